@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+TEST(UiSmokeTest, Builds) { EXPECT_TRUE(true); }
