@@ -1,0 +1,169 @@
+#pragma once
+// Shared texts, field splitting, number tests and formats, line and stream-string I/O, path and
+// width helpers. Every number written here uses the point as decimal separator, whatever the locale.
+//
+// Text in the core is UTF-8. The byte-stream functions below (ReadTextLine, WriteText*,
+// Read/WriteStreamString) stand at the file boundary: files hold 8-bit Latin-1, so they convert
+// Latin-1 <-> UTF-8 themselves. Callers pass and receive UTF-8.
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QFontMetrics;
+
+// ---------------------------------------------------------------------------------------------
+// Shared texts
+// ---------------------------------------------------------------------------------------------
+inline const std::string MissingValueText = "-9999";
+inline const std::string UnknownValueText = "????";
+inline const std::string BlankText = " ";
+inline const std::string IndentText = "     ";
+inline const std::string EmptyText = "";
+inline const std::string OpenBracketText = "(";
+inline const std::string CloseBracketText = ")";
+inline const std::string NameSeparatorText = ": ";
+inline const std::string GivenSuffixText = "  (given)";
+inline const std::string CalculatedSuffixText = "  (calculated)";
+inline const std::string NotEnabledText = "Not enabled";
+inline const std::string StepCancelledText = "Step cancelled due to error";
+inline const std::string RunCompletedText = "Run completed.";
+inline const std::string ResultsPendingText = "Model run is incomplete; new results pending";
+inline const std::string StandardDeviationText = "Standard Deviation";
+inline const std::string ConfidenceIntervalText = "Confidence Interval";
+inline const std::string RelativeDeviationText = "Standard Deviation / Mean";
+inline const std::string EmissionRateText = "Emission Rate (";
+inline const std::string TrueText = "true";
+inline const std::string FalseText = "false";
+inline const std::string ProductPrefixText = "Vortisan ";
+inline const std::string ProductCaptionText = ProductPrefixText + "- ";   // "Vortisan - "
+inline const std::string ErrorWordText = "Error ";
+// The prefix ends with a blank and each suffix begins with one: two blanks before the dash.
+inline const std::string QueryCaption = ProductPrefixText + " - Query";
+inline const std::string NoticeCaption = ProductPrefixText + " - Notice";
+inline const std::string WarningCaption = ProductPrefixText + " - Warning";
+inline const std::string ErrorCaption = ProductPrefixText + " - Error";
+inline const std::string FileErrorCaption = ProductPrefixText + " - File Error";
+inline const std::string UnspecifiedErrorText = "unspecified run-time error occurred;";
+
+// Counts below 11 are spelled with these words in messages.
+inline const std::array<std::string, 11> NumberWords = {
+    "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+
+// Texts of the error codes 0 to 16, indexed by code.
+inline const std::array<std::string, 17> ErrorCodeTexts = {
+    "no error",
+    "attempt to write to invalid data channel",
+    "error while deleting data bus",
+    "error while allocating memory",
+    "error while generating touchdowns",
+    "error while transmitting input file data",
+    "assigned non-valid data",
+    "attempt to assign non-valid measurement height",
+    "attempt to assign non-valid wind speed",
+    "incorrect data type for specified stability mode",
+    "error while connecting data channel",
+    "error while disconnecting data channel",
+    "error while parsing input data",
+    "error while creating object",
+    "error while deleting object",
+    "error while closing project",
+    "error while loading project file",
+};
+
+// ---------------------------------------------------------------------------------------------
+// Field splitting and number tests
+// ---------------------------------------------------------------------------------------------
+// Splits a line into fields at a delimiter (0: any of blank, TAB, ':', ',' and ';'). The line is
+// trimmed of control characters and blanks first; a run of delimiters separates once; only a
+// line starting with a non-blank delimiter yields an empty (first) field. Always true.
+bool SplitFieldsByChar(std::string_view text, std::vector<std::string>& fields, char delimiter = 0);
+// The same with a set of up to five delimiters; 0 entries are unused. A set without any
+// delimiter yields no field.
+bool SplitFields(std::string_view text, std::vector<std::string>& fields, const std::array<char, 5>& delimiters);
+
+// Whether a line is a data line of numbers and stability-class tokens; `marker` is the
+// file's no-value text.
+bool IsNumericLine(std::string_view text, std::string_view marker);
+bool IsStabilityClassToken(std::string_view token);
+// Whether the text is a well-formed decimal number: optional sign, at least one digit, at most
+// one point, optional exponent ("e" or "E", not first) with optional sign and at least one
+// digit. No blanks allowed; the point is the only decimal separator.
+bool IsValidNumber(std::string_view text);
+// IsValidNumber, and no "." and no upper-case "E" (a lower-case exponent passes: "1e5").
+bool IsValidInteger(std::string_view text);
+// The value of a text that passes IsValidNumber; nothing when it does not or is out of range.
+std::optional<double> ParseNumber(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Number formats
+// ---------------------------------------------------------------------------------------------
+// Display formats; 0 gives "0.0", values within 1 of -9999.9 give "-9999", NaN and infinities
+// give "-9999" as well.
+std::string FormatValue(double x);
+std::string FormatValuePrecise(double x);
+std::string FormatValueBrief(double x);
+// The automatic format of output data files: whole numbers (relative fraction < 1e-4, below 1e9)
+// without separator, else as FormatValue.
+std::string FormatDataValue(double x);
+// A count of significant figures, for output data files.
+std::string FormatSignificant(int digits, double x);
+// "m:ss", "h:mm:ss" or "d:hh:mm:ss".
+std::string FormatDuration(std::int64_t seconds);
+// Eight upper-case hexadecimal digits, optionally after "0x".
+std::string FormatHex(std::uint32_t value, bool prefix);
+// Formats a value by a number pattern ("0" a digit always written, "#" a digit written when
+// significant, "." the point, "e-" scientific notation); rounds halves away from zero.
+std::string FormatByPattern(double x, std::string_view pattern);
+
+// ---------------------------------------------------------------------------------------------
+// Latin-1 <-> UTF-8 (the file boundary)
+// ---------------------------------------------------------------------------------------------
+std::string Latin1ToUtf8(std::string_view latin1);
+// Characters outside Latin-1 (and malformed bytes) become '?'.
+std::string Utf8ToLatin1(std::string_view utf8);
+
+// ---------------------------------------------------------------------------------------------
+// Streams and lines
+// ---------------------------------------------------------------------------------------------
+// Reads one line of at most `size` characters. CR or LF ends it; the blanks, CRs, LFs, TABs and
+// backspaces after it are skipped, so empty lines vanish. Returns false when `size` characters
+// were read before a line end: `line` then holds them and the rest stays in the stream.
+bool ReadTextLine(std::istream& stream, std::string& line, std::size_t size);
+bool WriteText(std::ostream& stream, std::string_view text);      // the characters only
+bool WriteTextLine(std::ostream& stream, std::string_view text);  // the text, then CR LF
+bool WriteLineEnd(std::ostream& stream);                          // CR LF
+
+// Longest text the legacy stream string form carries (longer ones are cut on writing).
+inline constexpr std::size_t MaxStreamStringLength = 2058;
+// Legacy stream string: int32 LE n = characters + 1, the characters, a NUL.
+// Returns the stream's state after writing.
+bool WriteStreamString(std::ostream& stream, std::string_view text);
+// Reads the legacy stream string form. A stored length outside 1..2059 or a short read is a
+// failure: false, and `text` keeps its value.
+bool ReadStreamString(std::istream& stream, std::string& text);
+
+// ---------------------------------------------------------------------------------------------
+// Paths and widths
+// ---------------------------------------------------------------------------------------------
+// Turns the backslashes of a path read from a file into slashes.
+std::string NormalizePath(std::string_view path);
+// The folder part up to and including the last separator ('/' or '\'); "./" without one;
+// an empty path gives "".
+std::string ExtractDirectory(std::string_view path);
+// The name after the last separator; a name longer than maxLength becomes its first 7
+// characters, "..." and its last 10.
+std::string AbbreviateFileName(std::string_view path, int maxLength);
+// Shortens the text in the middle ("...") until it fits; stops at the shortest text reachable.
+std::string FitTextToWidth(int maxWidth, const QFontMetrics& metrics, std::string_view text);
+// Shortens the text behind the first occurrence of `ch` ("...") until it fits; stops at the
+// shortest text reachable.
+std::string AbbreviateTextAfter(int maxWidth, char32_t ch, std::string_view text, const QFontMetrics& metrics);
+bool FolderExists(std::string_view path);
+// Whether a file or folder matches the path; with wildcards allowed, '*' and '?' in the name part
+// match as patterns.
+bool FileExistsOnDisk(std::string_view path, bool wildcardsAllowed);
