@@ -1,0 +1,384 @@
+#pragma once
+// The project stream: the binary object stream of a project file, after the project header.
+//
+// Byte format (little-endian, packed):
+//   '@' signature, then per object: '|' marker, kind byte, the object's fields.
+//   short field: '*' key(2) length(1) data      (data shorter than 256 bytes)
+//   long field:  '+' key(2) length(4) data      (256 bytes or more, and every nested object)
+//   key = class ID x 200 + field number, kept in 16 bits (negative class IDs wrap).
+// Each class level calls SetClassID with its own ID before writing or reading its fields, so
+// levels read their own fields independently, unknown fields are skipped and missing ones can
+// fall back on a default.
+//
+// Boundary conversions done here, so that objects only ever see core types:
+//   - strings are UTF-8 std::string in memory and Latin-1 with a terminating NUL on disc;
+//     characters outside Latin-1 are written as '?';
+//   - colours are QColor in memory and Windows 0x00BBGGRR values on disc. Only the low three
+//     bytes carry the colour: a high byte is ignored on reading, and 0 is written.
+//
+// Reading never runs past the end of the data: a missing field clears `Ok`, a record cut short
+// yields only the bytes present, and every length is bounded by the bytes that remain before
+// anything is allocated.
+//
+// TLegacyStream (below) holds the sequential reading primitives of files older than format 32.
+
+#include <QColor>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class TProject;
+
+// Class IDs: the block of field keys that one class level writes. Two classes that never meet
+// in one record may share an ID. Negative IDs belong to structures written inline in the record
+// of the object that owns them.
+namespace ClassIDs {
+inline constexpr std::int16_t TConcentrationData = -5;
+inline constexpr std::int16_t TSonicCalculator = -5;
+inline constexpr std::int16_t TSensorLocation = -3;
+inline constexpr std::int16_t TDataChannel = -2;
+inline constexpr std::int16_t TDataBus = -1;
+inline constexpr std::int16_t T1DPlatform = 0;
+inline constexpr std::int16_t T2DMapObject = 1;
+inline constexpr std::int16_t T2DPlatform = 2;
+inline constexpr std::int16_t TAnemometer = 3;
+inline constexpr std::int16_t TAtmosphere = 5;
+inline constexpr std::int16_t TBackwardLSModel = 6;
+inline constexpr std::int16_t TBasicShape = 7;
+inline constexpr std::int16_t TBGConcentrationSensor = 8;
+inline constexpr std::int16_t TCamera = 9;
+inline constexpr std::int16_t TChartRecorder = 10;
+inline constexpr std::int16_t TClockedMapObject = 11;
+inline constexpr std::int16_t TConditionNumberTower = 12;
+inline constexpr std::int16_t TCompass = 13;
+inline constexpr std::int16_t TConcentrationField = 14;
+inline constexpr std::int16_t TConcentrationSensor = 15;
+inline constexpr std::int16_t TConditionNumberPlot = 17;
+inline constexpr std::int16_t TContourPlatform = 19;
+inline constexpr std::int16_t TContourPlot = 20;
+inline constexpr std::int16_t TCrossSectionPlot = 21;
+inline constexpr std::int16_t TCupAnemometer = 22;
+inline constexpr std::int16_t TConnector = 23;
+inline constexpr std::int16_t TDataDevice = 24;
+inline constexpr std::int16_t TDataLogger = 25;
+inline constexpr std::int16_t TFileDataDevice = 28;
+inline constexpr std::int16_t TForwardLSModel = 29;
+inline constexpr std::int16_t THeatFluxSensor = 30;
+inline constexpr std::int16_t TIcon2DMapObject = 31;
+inline constexpr std::int16_t TIHFSensor = 32;
+inline constexpr std::int16_t TImportedImage = 33;
+inline constexpr std::int16_t TInputDataFile = 34;
+inline constexpr std::int16_t TInstrumentPlatform = 35;
+inline constexpr std::int16_t TInstrumentSonde = 36;
+inline constexpr std::int16_t TInstrumentTower = 37;
+inline constexpr std::int16_t TInstrumentTruck = 38;
+inline constexpr std::int16_t TLinePlatform = 39;
+inline constexpr std::int16_t TLaser = 40;
+inline constexpr std::int16_t TLocationLabel = 41;
+inline constexpr std::int16_t TLSAlgebraEngine = 42;
+inline constexpr std::int16_t TLSConcentrationSensor = 43;
+inline constexpr std::int16_t TLSModel = 44;
+inline constexpr std::int16_t TMapGrid = 45;
+inline constexpr std::int16_t TMapObject = 46;
+inline constexpr std::int16_t TMapShape = 47;
+inline constexpr std::int16_t TMapSurface = 48;
+inline constexpr std::int16_t TModel = 50;
+inline constexpr std::int16_t TMoistureField = 51;
+inline constexpr std::int16_t TMOSurfaceLayerModel = 52;
+inline constexpr std::int16_t TProfile = 52;
+inline constexpr std::int16_t TMoveableMapObject = 53;
+inline constexpr std::int16_t TMultiMeter = 54;
+inline constexpr std::int16_t TMultiPointMapObject = 55;
+inline constexpr std::int16_t TPhysicalField = 58;
+inline constexpr std::int16_t TPointPlatform = 59;
+inline constexpr std::int16_t TPointSource = 60;
+inline constexpr std::int16_t TPointSourceGroup = 61;
+inline constexpr std::int16_t TPressureField = 63;
+inline constexpr std::int16_t TPressureSensor = 64;
+inline constexpr std::int16_t TProfilePlatform = 65;
+inline constexpr std::int16_t TProfilePlot = 66;
+inline constexpr std::int16_t TClock = 67;
+inline constexpr std::int16_t TProjectColor = 68;
+inline constexpr std::int16_t TProjectStatus = 69;
+inline constexpr std::int16_t TPSFluxSensor = 70;
+inline constexpr std::int16_t TRadiationField = 71;
+inline constexpr std::int16_t TRealTimeAutomationServer = 72;
+inline constexpr std::int16_t TRotatableMapObject = 73;
+inline constexpr std::int16_t TRotationPoint = 74;
+inline constexpr std::int16_t TSectionPlatform = 75;
+inline constexpr std::int16_t TSensor = 76;
+inline constexpr std::int16_t TSensorPlatform = 77;
+inline constexpr std::int16_t TSignalGenerator = 78;
+inline constexpr std::int16_t TSonicAnemometer = 79;
+inline constexpr std::int16_t TSoundField = 80;
+inline constexpr std::int16_t TSourceColor = 81;
+inline constexpr std::int16_t TStandardAnemometer = 83;
+inline constexpr std::int16_t TSurfaceColor = 84;
+inline constexpr std::int16_t TTemperatureField = 86;
+inline constexpr std::int16_t TTemperatureSensor = 87;
+inline constexpr std::int16_t TTextBox = 88;
+inline constexpr std::int16_t TThermometer = 89;
+inline constexpr std::int16_t TTwoPointMapObject = 91;
+inline constexpr std::int16_t TVerticalPlot = 92;
+inline constexpr std::int16_t TWindField = 93;
+inline constexpr std::int16_t TWindModel = 94;
+inline constexpr std::int16_t TWindStatisticsSensor = 95;
+inline constexpr std::int16_t TWindVane = 96;
+inline constexpr std::int16_t TCerexDataFile = 97;
+inline constexpr std::int16_t TTransectPlot = 98;
+inline constexpr std::int16_t TTransectPlatform = 99;
+inline constexpr std::int16_t TMultiPathSensor = 101;
+inline constexpr std::int16_t TNPointMapObject = 102;
+inline constexpr std::int16_t TMultiPointSensor = 104;
+inline constexpr std::int16_t TMultiSegmentPlatform = 105;
+} // namespace ClassIDs
+
+// Values that the stream stores as their bytes: plain structures, fixed arrays, points.
+template <class T>
+concept StreamPod = std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>;
+
+// One field as read from the file. Its bytes stay in the stream's buffer.
+struct TDataField {
+    std::uint16_t Key = 0;
+    std::uint32_t Length = 0;  // number of data bytes actually present
+    std::uint32_t Offset = 0;  // where the data begin in the stream's buffer
+    bool Consumed = false;     // taken by a getter (the design removes and frees it)
+};
+
+class TProjectStream {
+public:
+    // Multiplier of the class ID in a field key.
+    static constexpr int FieldKeyMultiplier = 200;
+    static constexpr int MaxFieldNumber = 199;
+    // A project file this size or larger is refused before it is read.
+    static constexpr std::int64_t MaxProjectFileSize = 30000000;
+    static constexpr std::uint8_t SignatureByte = 0x40;  // '@'
+    static constexpr std::uint8_t ObjectMarker = 0x7C;   // '|'
+    static constexpr std::uint8_t ShortFieldMarker = 0x2A;  // '*'
+    static constexpr std::uint8_t LongFieldMarker = 0x2B;   // '+'
+    static constexpr std::uint32_t ShortFieldLimit = 256;   // data this long or longer: long form
+    static inline const std::string ProjectFileTooLargeText = "Project file is too large.";
+
+    // Creates one object of the kind from the stream's current record through its tagged-stream
+    // constructor; returns whether an object was made. Unknown kinds clear the load flag there.
+    using ObjectFactory = std::function<bool(TProjectStream& stream, std::uint8_t kind)>;
+    // Shows a message to the user (the file-size refusal).
+    using MessageSink = std::function<void(const std::string& text)>;
+
+    // The stream writes to `file` when it is an output stream and reads from it when it is an
+    // input stream (a std::fstream or std::stringstream is both). Not owned.
+    TProjectStream(TProject* project, std::ios& file);
+    ~TProjectStream();
+    TProjectStream(const TProjectStream&) = delete;
+    TProjectStream& operator=(const TProjectStream&) = delete;
+
+    // ---- state -------------------------------------------------------------------------------
+    bool Ok = true;              // false once a required field was missing; then no getter stores
+    bool ObjectFailed = false;   // the factory made no object for a record
+    bool UnreadFields = false;   // a record held fields nobody read
+    bool DefaultsUsed = false;   // a getter with a default did not find its field
+    std::int64_t StartPosition = 0;  // file position where reading started
+    std::int64_t LastFieldEnd = 0;   // relative to StartPosition: just after the last field read
+    std::uint8_t CurrentKind = 0;    // kind code of the record being read
+    std::int16_t ClassID = ClassIDs::TMapObject;
+    TProject* Project = nullptr;     // not owned
+
+    void SetClassID(std::int16_t id) { ClassID = id; }
+    // The key of a field number under the current class ID.
+    std::uint16_t KeyOf(int fieldNumber) const;
+    static std::uint16_t MakeKey(std::int16_t classID, int fieldNumber);
+
+    // ---- writing -----------------------------------------------------------------------------
+    // The signature byte, then every object in list order (objects have `Kind` and
+    // `Write(TProjectStream&)`).
+    template <class ObjectList> void WriteProject(const ObjectList& objects)
+    {
+        WriteSignature();
+        for (auto* object : objects) WriteObject(*object);
+    }
+    template <class Object> void WriteObject(Object& object)
+    {
+        BeginObject(static_cast<std::uint8_t>(object.Kind));
+        object.Write(*this);
+    }
+    void WriteSignature();
+    // The start of an object record: the marker and the kind byte. Its fields follow; nothing
+    // marks the end of a record.
+    void BeginObject(std::uint8_t kind);
+
+    // One field of raw bytes, short or long form by its length.
+    void WriteData(int fieldNumber, const void* data, std::size_t length);
+    void WriteBool(int fieldNumber, bool value);
+    void WriteByte(int fieldNumber, std::uint8_t value);
+    void WriteInt16(int fieldNumber, std::int16_t value);
+    void WriteInt32(int fieldNumber, std::int32_t value);
+    void WriteFloat(int fieldNumber, float value);
+    void WriteDouble(int fieldNumber, double value);
+    void WriteColor(int fieldNumber, const QColor& color);
+    // Integer point: 8 bytes, x then y (TPoint, QPoint).
+    template <StreamPod P> void WritePoint(int fieldNumber, const P& point)
+    {
+        static_assert(sizeof(P) == 8, "an integer point is two 32-bit integers");
+        WriteData(fieldNumber, &point, sizeof point);
+    }
+    // Double point: 16 bytes, x then y (TDoublePoint, QPointF).
+    template <StreamPod P> void WriteDoublePoint(int fieldNumber, const P& point)
+    {
+        static_assert(sizeof(P) == 16, "a double point is two doubles");
+        WriteData(fieldNumber, &point, sizeof point);
+    }
+    // Fixed-size structures and arrays: their whole size.
+    template <StreamPod T> void WriteStruct(int fieldNumber, const T& value)
+    {
+        WriteData(fieldNumber, &value, sizeof value);
+    }
+    // The Latin-1 characters and a terminating NUL (length = characters + 1).
+    void WriteString(int fieldNumber, const std::string& text);
+    // An embedded stream image (an imported picture): always the long form.
+    void WriteNestedObject(int fieldNumber, const void* image, std::size_t length);
+
+    // ---- reading -----------------------------------------------------------------------------
+    // Reads every object record: the size limit, the signature, then one record after another
+    // while `loadOK` holds; `loadOK` is cleared on failure. On success the file is left just
+    // behind the last field read, so that the caller can read what follows.
+    void ReadProject(const ObjectFactory& createObjectOfKind, bool& loadOK,
+                     const MessageSink& showMessage = {});
+
+    // Getters without a default: when `Ok` is false nothing happens; a found field is copied
+    // (at most the destination's size) and consumed; an absent one clears `Ok`. Each returns
+    // whether it stored a value from the file.
+    bool ReadField(int fieldNumber, void* destination, std::size_t size);
+    bool ReadBool(int fieldNumber, bool& value);
+    bool ReadByte(int fieldNumber, std::uint8_t& value);
+    bool ReadInt16(int fieldNumber, std::int16_t& value);
+    bool ReadInt32(int fieldNumber, std::int32_t& value);
+    bool ReadFloat(int fieldNumber, float& value);
+    bool ReadDouble(int fieldNumber, double& value);
+    bool ReadColor(int fieldNumber, QColor& color);
+    template <StreamPod P> bool ReadPoint(int fieldNumber, P& point)
+    {
+        static_assert(sizeof(P) == 8, "an integer point is two 32-bit integers");
+        return ReadField(fieldNumber, &point, sizeof point);
+    }
+    template <StreamPod P> bool ReadDoublePoint(int fieldNumber, P& point)
+    {
+        static_assert(sizeof(P) == 16, "a double point is two doubles");
+        return ReadField(fieldNumber, &point, sizeof point);
+    }
+    template <StreamPod T> bool ReadStruct(int fieldNumber, T& value)
+    {
+        return ReadField(fieldNumber, &value, sizeof value);
+    }
+    // The text up to the first NUL (all the data when there is none), converted to UTF-8.
+    bool ReadString(int fieldNumber, std::string& text);
+    // The field's bytes, whatever their length; an absent field clears `Ok`.
+    bool ReadNestedObject(int fieldNumber, std::vector<std::uint8_t>& image);
+
+    // Getters with a default: as above, but an absent field stores the default and sets
+    // `DefaultsUsed` (`Ok` untouched). They return whether the value came from the file.
+    bool ReadFieldDefault(int fieldNumber, void* destination, std::size_t size, const void* defaultValue);
+    bool ReadBoolDefault(int fieldNumber, bool& value, bool defaultValue);
+    bool ReadByteDefault(int fieldNumber, std::uint8_t& value, std::uint8_t defaultValue);
+    bool ReadInt16Default(int fieldNumber, std::int16_t& value, std::int16_t defaultValue);
+    bool ReadInt32Default(int fieldNumber, std::int32_t& value, std::int32_t defaultValue);
+    bool ReadFloatDefault(int fieldNumber, float& value, float defaultValue);
+    bool ReadDoubleDefault(int fieldNumber, double& value, double defaultValue);
+    bool ReadColorDefault(int fieldNumber, QColor& color, const QColor& defaultValue);
+    template <StreamPod P> bool ReadPointDefault(int fieldNumber, P& point, const P& defaultValue)
+    {
+        static_assert(sizeof(P) == 8, "an integer point is two 32-bit integers");
+        return ReadFieldDefault(fieldNumber, &point, sizeof point, &defaultValue);
+    }
+    template <StreamPod P> bool ReadDoublePointDefault(int fieldNumber, P& point, const P& defaultValue)
+    {
+        static_assert(sizeof(P) == 16, "a double point is two doubles");
+        return ReadFieldDefault(fieldNumber, &point, sizeof point, &defaultValue);
+    }
+    template <StreamPod T> bool ReadStructDefault(int fieldNumber, T& value, const T& defaultValue)
+    {
+        return ReadFieldDefault(fieldNumber, &value, sizeof value, &defaultValue);
+    }
+    bool ReadStringDefault(int fieldNumber, std::string& text, const std::string& defaultValue);
+
+    // Whether the current record holds an unread field with this number under the current ID.
+    bool HasField(int fieldNumber) const;
+    // The fields of the record being read (consumed ones included, flagged).
+    const std::vector<TDataField>& Fields() const { return FieldList; }
+    std::size_t UnreadFieldCount() const;
+
+    // ---- boundary conversions ----------------------------------------------------------------
+    static QColor ColorFromFile(std::uint32_t bgr);
+    static std::uint32_t ColorToFile(const QColor& color);
+
+private:
+    void PutBytes(const void* data, std::size_t length);
+    void PutFieldHeader(bool longForm, std::uint16_t key, std::uint32_t length);
+    // Index of the first unread field with the key, or -1.
+    std::ptrdiff_t FindField(std::uint16_t key) const;
+    bool FindNextObjectMarker();
+    void ReadObjectRecord(const ObjectFactory& createObjectOfKind, bool& loadOK);
+    // Reads one field whose marker was just taken; false when its header is cut short.
+    bool ReadFieldRecord(bool longForm);
+    const std::uint8_t* FieldData(const TDataField& field) const { return Buffer.data() + field.Offset; }
+
+    std::ios* FileStream = nullptr;   // not owned
+    std::istream* InStream = nullptr; // FileStream as an input stream, if it is one
+    std::ostream* OutStream = nullptr;// FileStream as an output stream, if it is one
+    std::vector<std::uint8_t> Buffer; // the object stream as read (held while reading)
+    std::size_t Position = 0;         // read position in Buffer
+    std::vector<TDataField> FieldList;
+};
+
+// Sequential reading of the legacy object format (files older than format 32): each class level
+// reads its raw values in a fixed order. A read that would run past the end, or a legacy string
+// whose stored length is outside 1..2059, clears `Ok`; from then on every read fails and leaves
+// its destination unchanged. Counts are checked against the bytes that remain (ReadCount).
+class TLegacyStream {
+public:
+    TLegacyStream(TProject* project, std::istream& stream);
+
+    bool Ok = true;
+    TProject* Project = nullptr;  // not owned
+    std::istream& Stream;
+
+    // Bytes left in the stream, or -1 when the stream cannot tell.
+    std::int64_t BytesRemaining() const;
+
+    bool ReadBytes(void* destination, std::size_t count);
+    bool Skip(std::size_t count);
+    bool ReadInt8(std::int8_t& value);
+    bool ReadByte(std::uint8_t& value);
+    bool ReadBool(bool& value);  // one byte, non-zero is true
+    bool ReadInt16(std::int16_t& value);
+    bool ReadInt32(std::int32_t& value);
+    bool ReadUInt32(std::uint32_t& value);
+    bool ReadFloat(float& value);
+    bool ReadDouble(double& value);
+    bool ReadColor(QColor& color);  // 4 bytes 0x00BBGGRR
+    template <StreamPod P> bool ReadPoint(P& point)
+    {
+        static_assert(sizeof(P) == 8, "an integer point is two 32-bit integers");
+        return ReadBytes(&point, sizeof point);
+    }
+    template <StreamPod P> bool ReadDoublePoint(P& point)
+    {
+        static_assert(sizeof(P) == 16, "a double point is two doubles");
+        return ReadBytes(&point, sizeof point);
+    }
+    template <StreamPod T> bool ReadStruct(T& value) { return ReadBytes(&value, sizeof value); }
+    // The legacy string form: int32 length n (characters + 1), then n bytes; UTF-8 result.
+    bool ReadString(std::string& text);
+    // An int32 count that must lie in minimum..maximum and whose items, at least
+    // `bytesPerItem` each, must fit into the bytes that remain. A refused count clears `Ok`.
+    bool ReadCount(std::int32_t& count, std::size_t bytesPerItem, std::int32_t minimum = 0,
+                   std::int32_t maximum = INT32_MAX);
+
+private:
+    bool Fail();
+};
