@@ -1,0 +1,170 @@
+#include "platform/Settingsstore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    std::string FilePath(const std::string& name = "settings.ini") const
+    {
+        return (Dir.path() + "/").toStdString() + name;
+    }
+    std::string FileText(const std::string& path) const
+    {
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(SettingsStoreTest, DoublesReadBackBitForBit)
+{
+    const double values[] = {0.1,
+                             1e-300,
+                             1.0 / 3.0,
+                             -2.5,
+                             0.0,
+                             -0.0,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::lowest(),
+                             6.02214076e23,
+                             std::numeric_limits<double>::infinity()};
+    {
+        SettingsStore store(FilePath());
+        int i = 0;
+        for (double value : values)
+            store.WriteDouble("D" + std::to_string(i++), value);
+        ASSERT_TRUE(store.Flush());
+    }
+    SettingsStore store(FilePath());
+    int i = 0;
+    for (double value : values) {
+        const auto read = store.ReadDouble("D" + std::to_string(i++));
+        ASSERT_TRUE(read.has_value()) << value;
+        EXPECT_EQ(std::signbit(*read), std::signbit(value));
+        EXPECT_EQ(*read, value);
+    }
+    // The shortest round-trip text, with the point, not the locale's separator.
+    const std::string text = FileText(FilePath());
+    EXPECT_NE(text.find("D0=0.1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("D1=1e-300\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("D2=0.3333333333333333\n"), std::string::npos) << text;
+}
+
+TEST_F(SettingsStoreTest, IntegersAndBooleansAreInt32)
+{
+    {
+        SettingsStore store(FilePath());
+        store.WriteInt32("Min", std::numeric_limits<std::int32_t>::min());
+        store.WriteInt32("Max", std::numeric_limits<std::int32_t>::max());
+        store.WriteInt32("Colour", 13697023);
+        store.WriteBool("On", true);
+        store.WriteBool("Off", false);
+        store.WriteInt32("Seven", 7);
+        ASSERT_TRUE(store.Flush());
+    }
+    SettingsStore store(FilePath());
+    EXPECT_EQ(store.ReadInt32("Min"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(store.ReadInt32("Max"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(store.ReadInt32("Colour"), 13697023);
+    EXPECT_EQ(store.ReadInt32("On"), 1);
+    EXPECT_EQ(store.ReadInt32("Off"), 0);
+    EXPECT_EQ(store.ReadBool("On"), true);
+    EXPECT_EQ(store.ReadBool("Off"), false);
+    EXPECT_EQ(store.ReadBool("Seven"), true);  // any non-zero reads as true
+    EXPECT_EQ(FileText(FilePath()).find("true"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, StringsKeepEveryCharacter)
+{
+    const std::string values[] = {"",         " ",          "\t",       ",",   ";",  ":",       "a,b , c",
+                                  "@Variant", "  padded  ", "C:\\data\\x.vsx", "\"q\"", "µg/m³ Zürich", "*",
+                                  "line1\nline2", "x=y"};
+    {
+        SettingsStore store(FilePath());
+        int i = 0;
+        for (const auto& value : values)
+            store.WriteString("S" + std::to_string(i++), value);
+        ASSERT_TRUE(store.Flush());
+    }
+    SettingsStore store(FilePath());
+    int i = 0;
+    for (const auto& value : values)
+        EXPECT_EQ(store.ReadString("S" + std::to_string(i++)), value);
+}
+
+TEST_F(SettingsStoreTest, AbsentOrMistypedValuesReadAsNothing)
+{
+    {
+        SettingsStore store(FilePath());
+        store.WriteString("Text", "wide");
+        store.WriteString("Fraction", "1.5");
+        store.WriteString("Huge", "4294967296");
+        store.WriteString("Empty", "");
+        store.WriteDouble("Real", 2.5);
+        ASSERT_TRUE(store.Flush());
+    }
+    SettingsStore store(FilePath());
+    EXPECT_FALSE(store.Contains("Missing"));
+    EXPECT_FALSE(store.ReadInt32("Missing").has_value());
+    EXPECT_FALSE(store.ReadDouble("Missing").has_value());
+    EXPECT_FALSE(store.ReadString("Missing").has_value());
+    EXPECT_FALSE(store.ReadBool("Missing").has_value());
+    EXPECT_FALSE(store.ReadInt32("Text").has_value());
+    EXPECT_FALSE(store.ReadDouble("Text").has_value());
+    EXPECT_FALSE(store.ReadInt32("Fraction").has_value());
+    EXPECT_FALSE(store.ReadInt32("Huge").has_value());
+    EXPECT_FALSE(store.ReadInt32("Empty").has_value());
+    EXPECT_FALSE(store.ReadDouble("Empty").has_value());
+    EXPECT_EQ(store.ReadDouble("Fraction"), 1.5);
+    EXPECT_EQ(store.ReadString("Real"), "2.5");  // a number reads as its text too
+}
+
+TEST_F(SettingsStoreTest, RemoveAndPersistence)
+{
+    const std::string path = FilePath("made/on/demand/settings.ini");
+    {
+        SettingsStore store(path);
+        store.WriteInt32("Kept", 1);
+        store.WriteInt32("Dropped", 2);
+        ASSERT_TRUE(store.Flush());
+        store.Remove("Dropped");
+        EXPECT_FALSE(store.Contains("Dropped"));
+        ASSERT_TRUE(store.Flush());
+    }
+    SettingsStore store(path);
+    EXPECT_EQ(store.FilePath(), path);
+    EXPECT_TRUE(store.Contains("Kept"));
+    EXPECT_FALSE(store.Contains("Dropped"));
+}
+
+TEST_F(SettingsStoreTest, UnwritableFileFailsToFlush)
+{
+    // A folder stands where the file should be.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("blocked.ini"));
+    SettingsStore store(FilePath("blocked.ini"));
+    store.WriteInt32("Value", 1);
+    EXPECT_FALSE(store.Flush());
+}
+
+TEST_F(SettingsStoreTest, DefaultFileLiesInTheUserConfigFolder)
+{
+    const std::string path = SettingsStore::DefaultFilePath();
+    EXPECT_NE(path.find("/Quillmere/Vortisan-1.0.ini"), std::string::npos) << path;
+}
+
+} // namespace
