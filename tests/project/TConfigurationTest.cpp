@@ -1,0 +1,563 @@
+#include "project/Tconfiguration.h"
+
+#include "platform/Processpriority.h"
+#include "platform/Prompter.h"
+#include "platform/Settingsstore.h"
+#include "project/Tsession.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <variant>
+#include <vector>
+
+namespace {
+
+// Every stored value with its kind, the value that holds when the store lacks it, and a test value
+// that differs from it. Written down from the settings' documentation, not from the code.
+enum class Kind { Bool, Int, Byte, Double, Text };
+struct TValueCase
+{
+    const char* Name;
+    Kind Type;
+    std::variant<std::int32_t, double, std::string> Default;
+    std::variant<std::int32_t, double, std::string> Test;
+};
+
+const std::vector<TValueCase>& ValueCases()
+{
+    using S = std::string;
+    static const std::vector<TValueCase> cases = {
+        {"SHOWHINTS", Kind::Bool, 1, 0},
+        {"SHOWSPLASH", Kind::Bool, 0, 1},
+        {"LLAF", Kind::Bool, 1, 0},
+        {"LAFN", Kind::Text, S("*"), S("/data/projects/field trial.vsx")},
+        {"QOFU", Kind::Bool, 1, 0},
+        {"UFSL", Kind::Bool, 0, 1},
+        {"RWTPL", Kind::Bool, 0, 1},
+        {"ShowOLF", Kind::Bool, 0, 1},
+        {"ShowMOF", Kind::Bool, 0, 1},
+        {"OLFSPX", Kind::Int, 0, 17},
+        {"OLFSPY", Kind::Int, 0, -23},
+        {"OLFSW", Kind::Int, -1000, 640},
+        {"OLFSH", Kind::Int, -1000, 480},
+        {"POFSPX", Kind::Int, 0, 5},
+        {"POFSPY", Kind::Int, 0, 6},
+        {"MagStartX", Kind::Int, 0, 7},
+        {"MagStartY", Kind::Int, 0, 8},
+        {"StatusWrite", Kind::Bool, 1, 0},
+        {"MaxLines", Kind::Int, 10000, 250},
+        {"SoundOnStep", Kind::Bool, 1, 0},
+        {"SoundOnDone", Kind::Bool, 1, 0},
+        {"TPAHQP", Kind::Bool, 0, 1},
+        {"ASATP", Kind::Bool, 0, 1},
+        {"PSWD", Kind::Bool, 1, 0},
+        {"CMEQM", Kind::Byte, 1, 2},
+        {"ExtraCatalogFolder", Kind::Text, S(""), S("/nowhere/catalogs")},
+        {"PWPD", Kind::Text, S("?"), S("/data/p")},
+        {"PWBFD", Kind::Text, S("?"), S("/data/b")},
+        {"PWDID", Kind::Text, S("?"), S("/data/di")},
+        {"PWDOD", Kind::Text, S("?"), S("/data/do")},
+        {"PWIID", Kind::Text, S("?"), S("/data/ii")},
+        {"PWIOD", Kind::Text, S("?"), S("/data/io")},
+        {"WriteHeader", Kind::Bool, 1, 0},
+        {"WDLCNTF", Kind::Bool, 1, 0},
+        {"WriteWarnings", Kind::Bool, 1, 0},
+        {"QueryOverwrite", Kind::Bool, 1, 0},
+        {"CFVOFC", Kind::Bool, 1, 0},
+        {"TDLDIOF", Kind::Bool, 1, 0},
+        {"TFDDARSOAF", Kind::Bool, 0, 1},
+        {"SOBD", Kind::Bool, 1, 0},
+        {"DMDKS", Kind::Text, S("-9999"), S("NaN")},
+        {"DSLOMD", Kind::Bool, 1, 0},
+        {"DSLFS", Kind::Text, S("1"), S("s")},
+        {"DPLFS", Kind::Text, S("0"), S("p")},
+        {"DColDel", Kind::Text, S(" "), S(";")},
+        {"DNumberF", Kind::Byte, 0, 3},
+        {"DFSigFig", Kind::Bool, 0, 1},
+        {"DSIM", Kind::Bool, 1, 0},
+        {"DSCONC", Kind::Bool, 1, 0},
+        {"TCDHOR", Kind::Bool, 1, 0},
+        {"TCDAPFN", Kind::Bool, 1, 0},
+        {"TCDATS", Kind::Bool, 1, 0},
+        {"TCDAFD", Kind::Bool, 1, 0},
+        {"TCDDSAB", Kind::Bool, 0, 1},
+        {"TCDSL", Kind::Int, 10, 25},
+        {"TCDFT", Kind::Byte, 0, 1},
+        {"MapColor", Kind::Int, 13697023, 255},
+        {"GridSpacing", Kind::Int, 20, 35},
+        {"GridUnits", Kind::Byte, 1, 4},
+        {"DefaultGridScale", Kind::Double, 2.0, 0.1},
+        {"OriginX", Kind::Int, 0, -50},
+        {"OriginY", Kind::Int, 0, 60},
+        {"Zo", Kind::Double, 0.01, 1e-300},
+        {"ZoUnits", Kind::Byte, 2, 0},
+        {"SASHV", Kind::Double, 10.0, 1.0 / 3.0},
+        {"SASHU", Kind::Byte, 2, 4},
+        {"SAWSV", Kind::Double, 1.0, 2.5},
+        {"SAWSU", Kind::Byte, 2, 7},
+        {"SAWDAV", Kind::Double, 0.0, 4.71238898038469},
+        {"TCSDMU", Kind::Byte, 1, 9},
+        {"TCSDVU", Kind::Byte, 4, 5},
+        {"TCSDC", Kind::Double, 0.0, -1.5e-7},
+        {"DTST", Kind::Byte, 0, 41},
+        {"TFDMST", Kind::Double, 20.0, -12.25},
+        {"TFDSTU", Kind::Byte, 0, 2},
+        {"DPSRH", Kind::Double, 10.0, 0.1},
+        {"DPSHU", Kind::Byte, 2, 3},
+        {"PSHU", Kind::Byte, 2, 3},
+        {"DPSER", Kind::Double, 1.0, 1e300},
+        {"PSMU", Kind::Byte, 3, 0},
+        {"PSTU", Kind::Byte, 1, 5},
+        {"TMOSLMRCM", Kind::Bool, 1, 0},
+        {"TMOSLMSWOPR", Kind::Bool, 1, 0},
+        {"TMOSLMADS", Kind::Bool, 0, 1},
+        {"TMOSLMPUM", Kind::Int, 1, 0},
+        {"TMOSLMDUM", Kind::Int, 1, 0},
+        {"TMOSLMSUM", Kind::Int, 1, 0},
+        {"LSMDRNG", Kind::Bool, 0, 1},
+        {"LSMTSR", Kind::Double, 0.02, 0.03},
+        {"LSMAP", Kind::Double, 0.5, 0.25},
+        {"BLSMDPN", Kind::Int, 50000, 100},
+        {"BLSMDUC", Kind::Bool, 1, 0},
+        {"BLSMDUSC", Kind::Bool, 0, 1},
+        {"BLSMDMHTD", Kind::Double, 500.0, 1234.5},
+        {"BLSMDZCT", Kind::Double, 0.05, 0.07},
+        {"BLSMDZOT", Kind::Double, 0.05, 0.11},
+        {"BLSMDLT", Kind::Double, 0.1, 0.13},
+        {"BLSMDSUT", Kind::Double, 0.1, 0.17},
+        {"BLSMDSVT", Kind::Double, 0.1, 0.19},
+        {"BLSMDSWT", Kind::Double, 0.05, 0.23},
+        {"FLSMUFCA", Kind::Bool, 1, 0},
+        {"FLSMFCW", Kind::Double, 1.0, 2.0},
+        {"FLSMFCH", Kind::Double, 0.1, 0.3},
+        {"FLSMCWR", Kind::Double, 0.05, 0.075},
+        {"FLSMCHR", Kind::Double, 0.05, 0.125},
+    };
+    return cases;
+}
+
+void StoreValue(SettingsStore& store, const TValueCase& c, const std::variant<std::int32_t, double, std::string>& value)
+{
+    switch (c.Type) {
+    case Kind::Bool:
+    case Kind::Int:
+    case Kind::Byte: store.WriteInt32(c.Name, std::get<std::int32_t>(value)); break;
+    case Kind::Double: store.WriteDouble(c.Name, std::get<double>(value)); break;
+    case Kind::Text: store.WriteString(c.Name, std::get<std::string>(value)); break;
+    }
+}
+
+void ExpectStored(const SettingsStore& store, const TValueCase& c,
+                  const std::variant<std::int32_t, double, std::string>& expected)
+{
+    SCOPED_TRACE(c.Name);
+    switch (c.Type) {
+    case Kind::Bool:
+    case Kind::Int:
+    case Kind::Byte: EXPECT_EQ(store.ReadInt32(c.Name), std::get<std::int32_t>(expected)); break;
+    case Kind::Double: EXPECT_EQ(store.ReadDouble(c.Name), std::get<double>(expected)); break;
+    case Kind::Text: EXPECT_EQ(store.ReadString(c.Name), std::get<std::string>(expected)); break;
+    }
+}
+
+bool IsRememberedFolder(const TValueCase& c) { return std::string(c.Name).rfind("PW", 0) == 0; }
+
+class TConfigurationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Session().Reset();
+        Home = (Dir.path() + "/home").toStdString();
+        Path = (Dir.path() + "/settings.ini").toStdString();
+    }
+
+    std::unique_ptr<TConfiguration> Start(const std::string& path, std::vector<std::string> arguments = {})
+    {
+        return std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(path), std::move(arguments), Home);
+    }
+    std::unique_ptr<TConfiguration> Start() { return Start(Path); }
+
+    // Stores values before the configuration reads them.
+    template <typename F> void Prepare(F&& write)
+    {
+        SettingsStore store(Path);
+        write(store);
+        ASSERT_TRUE(store.Flush());
+    }
+
+    std::size_t CountMessages(const std::string& text) const
+    {
+        std::size_t n = 0;
+        for (const auto& record : Prompts.Messages())
+            n += record.Text == text;
+        return n;
+    }
+
+    QTemporaryDir Dir;
+    std::string Home;
+    std::string Path;
+    HeadlessPrompter Prompts;
+    PrompterScope Scope{Prompts};
+};
+
+const std::string UnexpectedTermination = "The last program termination was unexpected.";
+
+TEST_F(TConfigurationTest, EveryValueHasItsDefaultWhenTheStoreLacksIt)
+{
+    Start().reset();  // start and clean end on an empty store
+    SettingsStore store(Path);
+    for (const auto& c : ValueCases())
+        if (!IsRememberedFolder(c))
+            ExpectStored(store, c, c.Default);
+    EXPECT_EQ(store.ReadInt32("WTPL"), 32);
+    EXPECT_EQ(store.ReadInt32("NMLTERM"), 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(store.ReadString("FHIST" + std::to_string(i)), "*");
+
+    // The defaults are what the classes will read.
+    const TProgramDefaults& d = Session().Program.Defaults;
+    EXPECT_EQ(d.MapSurface.Color, 0xD0FFFF);
+    EXPECT_EQ(d.BackwardLSModel.ParticleNumber, 50000);
+    EXPECT_EQ(d.FileDataDevice.ColumnDelimiter, ' ');
+    EXPECT_EQ(d.CatalogManager.ExitMode, 1);
+    EXPECT_TRUE(Session().Program.FileHistory.empty());
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(TConfigurationTest, EveryValueRoundTrips)
+{
+    Prepare([](SettingsStore& store) {
+        for (const auto& c : ValueCases())
+            StoreValue(store, c, c.Test);
+        store.WriteInt32("WTPL", 64);
+        store.WriteInt32("NMLTERM", 1);
+    });
+    {
+        auto configuration = Start();
+        // A few settings as their users see them.
+        const TProgramState& p = Session().Program;
+        EXPECT_FALSE(configuration->ShowHints);
+        EXPECT_TRUE(configuration->ShowSplash);
+        EXPECT_EQ(configuration->LastActiveFile, "/data/projects/field trial.vsx");
+        EXPECT_EQ(p.Defaults.MapSurface.Zo, 1e-300);
+        EXPECT_EQ(p.Defaults.Anemometer.Height, 1.0 / 3.0);
+        EXPECT_EQ(p.Defaults.PointSource.HeightUnits, 3);
+        EXPECT_EQ(p.Defaults.FileDataDevice.ColumnDelimiter, ';');
+        EXPECT_EQ(p.Defaults.Tracer.Species, 41);
+        EXPECT_FALSE(p.Sound.OnStep);
+        EXPECT_EQ(p.Folders.DataOutputFolder, "/data/do");
+    }
+    SettingsStore store(Path);
+    for (const auto& c : ValueCases())
+        ExpectStored(store, c, c.Test);
+    EXPECT_EQ(store.ReadInt32("NMLTERM"), 1);
+}
+
+TEST_F(TConfigurationTest, PriorityClassAlwaysStartsNormal)
+{
+    for (const std::int32_t stored : {128, 64, 32}) {
+        Session().Reset();
+        Prepare([&](SettingsStore& store) { store.WriteInt32("WTPL", stored); });
+        auto configuration = Start();
+        EXPECT_EQ(configuration->PriorityClass, 32) << stored;
+        configuration.reset();
+        EXPECT_EQ(SettingsStore(Path).ReadInt32("WTPL"), 32);
+    }
+}
+
+TEST_F(TConfigurationTest, ValuesThatDoNotHoldTheirKindKeepTheDefault)
+{
+    Prepare([](SettingsStore& store) {
+        store.WriteString("GridSpacing", "wide");
+        store.WriteInt32("GridUnits", 300);  // beyond a byte
+        store.WriteInt32("DTST", -1);
+        store.WriteString("Zo", "0,5");      // the decimal comma is no number here
+        store.WriteInt32("SHOWSPLASH", 7);   // any non-zero is true
+        store.WriteString("DColDel", "\t;,");  // only the first character counts
+    });
+    auto configuration = Start();
+    const TProgramDefaults& d = Session().Program.Defaults;
+    EXPECT_EQ(d.MapGrid.Spacing, 20);
+    EXPECT_EQ(d.MapGrid.Units, 1);
+    EXPECT_EQ(d.Tracer.Species, 0);
+    EXPECT_EQ(d.MapSurface.Zo, 0.01);
+    EXPECT_TRUE(configuration->ShowSplash);
+    EXPECT_EQ(d.FileDataDevice.ColumnDelimiter, '\t');
+}
+
+TEST_F(TConfigurationTest, EmptyDelimiterKeepsTheBlank)
+{
+    Prepare([](SettingsStore& store) { store.WriteString("DColDel", ""); });
+    Start().reset();
+    EXPECT_EQ(Session().Program.Defaults.FileDataDevice.ColumnDelimiter, ' ');
+    EXPECT_EQ(SettingsStore(Path).ReadString("DColDel"), " ");
+}
+
+TEST_F(TConfigurationTest, PointSourceHeightUnitIsStoredUnderBothNames)
+{
+    Prepare([](SettingsStore& store) { store.WriteInt32("DPSHU", 4); });
+    Start().reset();
+    SettingsStore store(Path);
+    EXPECT_EQ(store.ReadInt32("DPSHU"), 4);
+    EXPECT_EQ(store.ReadInt32("PSHU"), 4);
+}
+
+TEST_F(TConfigurationTest, FileHistorySkipsEmptyEntries)
+{
+    Prepare([](SettingsStore& store) {
+        store.WriteString("FHIST0", "/p/a.vsx");
+        store.WriteString("FHIST1", "*");
+        store.WriteString("FHIST2", "/p/b.vsx");
+    });
+    Start().reset();
+    const std::vector<std::string> expected = {"/p/a.vsx", "/p/b.vsx"};
+    EXPECT_EQ(Session().Program.FileHistory, expected);
+    SettingsStore store(Path);
+    EXPECT_EQ(store.ReadString("FHIST0"), "/p/a.vsx");
+    EXPECT_EQ(store.ReadString("FHIST1"), "/p/b.vsx");
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(store.ReadString("FHIST" + std::to_string(i)), "*");
+}
+
+TEST_F(TConfigurationTest, LastActiveFileIsWrittenAsStarWhenThereIsNone)
+{
+    {
+        auto configuration = Start();
+        EXPECT_EQ(configuration->LastActiveFile, "*");
+        configuration->LastActiveFile = "";  // the main window has no file
+    }
+    EXPECT_EQ(SettingsStore(Path).ReadString("LAFN"), "*");
+}
+
+TEST_F(TConfigurationTest, NormalTerminationSequence)
+{
+    const std::string crashed = (Dir.path() + "/crashed.ini").toStdString();
+    {
+        // First start: no value, no notice; false is in the store at once.
+        auto first = Start();
+        EXPECT_FALSE(first->NormalTermination);
+        EXPECT_EQ(SettingsStore(Path).ReadInt32("NMLTERM"), 0);
+        // What a run that dies now leaves behind.
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(Path), QString::fromStdString(crashed)));
+    }
+    EXPECT_EQ(SettingsStore(Path).ReadInt32("NMLTERM"), 1);  // clean end
+    EXPECT_EQ(CountMessages(UnexpectedTermination), 0u);
+
+    {
+        auto second = Start();
+        EXPECT_TRUE(second->NormalTermination);
+        EXPECT_EQ(SettingsStore(Path).ReadInt32("NMLTERM"), 0);
+    }
+    EXPECT_EQ(CountMessages(UnexpectedTermination), 0u);
+
+    {
+        auto afterCrash = Start(crashed);
+        EXPECT_FALSE(afterCrash->NormalTermination);
+        ASSERT_EQ(CountMessages(UnexpectedTermination), 1u);
+        const auto& notice = Prompts.Messages().back();
+        EXPECT_EQ(notice.Caption, "Vortisan");
+        EXPECT_EQ(notice.Kind, Prompter::Icon::Information);
+        EXPECT_EQ(notice.ButtonSet, Prompter::Buttons::OK);
+    }
+    EXPECT_EQ(SettingsStore(crashed).ReadInt32("NMLTERM"), 1);
+}
+
+TEST_F(TConfigurationTest, HomeFoldersAreCreatedUnderVortisanHome)
+{
+    const std::string home = (Dir.path() + "/vortisan home").toStdString();
+    setenv("VORTISAN_HOME", home.c_str(), 1);
+    Home.clear();  // the configuration finds the home folder itself
+    auto configuration = Start();
+    unsetenv("VORTISAN_HOME");
+
+    EXPECT_EQ(configuration->ProgramFolder, home + "/");
+    EXPECT_EQ(configuration->DataFolder, home + "/");
+    EXPECT_EQ(configuration->ProjectsFolder, home + "/Projects/");
+    EXPECT_EQ(configuration->OutputFolder, home + "/Output/");
+    EXPECT_EQ(configuration->CatalogsFolder, home + "/Catalogs/");
+    EXPECT_EQ(configuration->HelpFolder, home + "/Help/");
+    EXPECT_EQ(configuration->CatalogSourceFolder, configuration->CatalogsFolder);
+    for (const char* sub : {"Projects", "Output", "Catalogs", "Help"})
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(home) + "/" + sub).isDir()) << sub;
+    EXPECT_TRUE(Prompts.Messages().empty());
+
+    // Blank remembered folders take their defaults.
+    const TRememberedFolders& f = Session().Program.Folders;
+    EXPECT_EQ(f.ProjectFolder, configuration->ProjectsFolder);
+    EXPECT_EQ(f.BatchFileFolder, configuration->DataFolder);
+    EXPECT_EQ(f.DataInputFolder, configuration->DataFolder);
+    EXPECT_EQ(f.DataOutputFolder, configuration->OutputFolder);
+    EXPECT_EQ(f.ImageInputFolder, configuration->DataFolder);
+    EXPECT_EQ(f.ImageOutputFolder, configuration->OutputFolder);
+}
+
+TEST_F(TConfigurationTest, FolderThatCannotBeMadeIsReportedAndFallsBack)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home)));
+    QFile blocker(QString::fromStdString(Home) + "/Help");  // a file where the folder belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto configuration = Start();
+    EXPECT_EQ(configuration->HelpFolder, configuration->ProgramFolder);
+    EXPECT_EQ(configuration->ProjectsFolder, configuration->ProgramFolder + "Projects/");
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    const auto& warning = Prompts.Messages().front();
+    EXPECT_EQ(warning.Text, "The following directories could not be found:\n" + configuration->ProgramFolder +
+                                "Help/\nThis could cause Vortisan to function incorrectly.");
+    EXPECT_EQ(warning.Caption, "Vortisan  - Warning");
+    EXPECT_EQ(warning.Kind, Prompter::Icon::Warning);
+}
+
+TEST_F(TConfigurationTest, CommandLineIsJoinedAndTrimmed)
+{
+    auto configuration = Start(Path, {"  first.vsx", "second "});
+    EXPECT_EQ(configuration->ArgumentCount, 2);
+    EXPECT_EQ(configuration->CommandLine, "first.vsx second");
+    configuration.reset();
+
+    auto none = Start(Path, {});
+    EXPECT_EQ(none->ArgumentCount, 0);
+    EXPECT_EQ(none->CommandLine, "");
+}
+
+TEST_F(TConfigurationTest, ShowHintsTellsTheProjectWindowOfAChange)
+{
+    auto configuration = Start();
+    std::vector<bool> told;
+    configuration->ShowHintsChanged = [&](bool show) { told.push_back(show); };
+    configuration->SetShowHints(true);  // unchanged
+    configuration->SetShowHints(false);
+    EXPECT_FALSE(configuration->ShowHints);
+    EXPECT_EQ(told, std::vector<bool>{false});
+}
+
+TEST_F(TConfigurationTest, ConfigurationEntersAndLeavesTheSession)
+{
+    auto configuration = Start();
+    EXPECT_EQ(Session().Program.Configuration, configuration.get());
+    configuration.reset();
+    EXPECT_EQ(Session().Program.Configuration, nullptr);
+}
+
+class CountingProgress : public TCatalogCopyProgress
+{
+public:
+    void SetProgressMax(int count) override { Max = count; }
+    void StepProgress() override { ++Steps; }
+    bool Cancelled() const override { return CancelAfter >= 0 && Steps >= CancelAfter; }
+    int Max = 0;
+    int Steps = 0;
+    int CancelAfter = -1;
+};
+
+class CatalogTransferTest : public TConfigurationTest
+{
+protected:
+    void SetUp() override
+    {
+        TConfigurationTest::SetUp();
+        Extra = Dir.path() + "/extra";
+        ASSERT_TRUE(QDir().mkpath(Extra));
+        Write(Extra + "/a.tdc", "new a");
+        Write(Extra + "/b.tdc", "new b");
+        Write(Extra + "/notes.txt", "not a catalog");
+        Prepare([&](SettingsStore& store) { store.WriteString("ExtraCatalogFolder", Extra.toStdString()); });
+        Configuration = Start();
+        Catalogs = QString::fromStdString(Configuration->CatalogsFolder);
+        Write(Catalogs + "a.tdc", "old a");
+        Write(Catalogs + "list.dat", "cache");
+    }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString Extra;
+    QString Catalogs;
+    std::unique_ptr<TConfiguration> Configuration;
+};
+
+TEST_F(CatalogTransferTest, ExtraFolderIsTheCatalogSource)
+{
+    EXPECT_EQ(Configuration->CatalogSourceFolder, Extra.toStdString() + "/");
+    Configuration->ExtraCatalogFolder = (Dir.path() + "/missing").toStdString();
+    EXPECT_FALSE(Configuration->FindCDCatalogFolder());
+    EXPECT_EQ(Configuration->CatalogSourceFolder, "");
+}
+
+TEST_F(CatalogTransferTest, YesCopiesNewCatalogsAndNeverReplaces)
+{
+    Prompts.ScriptAnswer(IDYES);
+    CountingProgress progress;
+    Configuration->TransferCatalogsFromCD(&progress);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].ButtonSet, Prompter::Buttons::YesNo);
+    EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan");
+    EXPECT_EQ(progress.Max, 355);
+    EXPECT_EQ(progress.Steps, 2);
+    EXPECT_EQ(Read(Catalogs + "a.tdc"), "old a");
+    EXPECT_EQ(Read(Catalogs + "b.tdc"), "new b");
+    EXPECT_FALSE(QFile::exists(Catalogs + "notes.txt"));
+    EXPECT_FALSE(QFile::exists(Catalogs + "list.dat"));
+}
+
+TEST_F(CatalogTransferTest, NoOrCancelCopiesNothingFurther)
+{
+    Prompts.ScriptAnswer(IDNO);
+    Configuration->TransferCatalogsFromCD(nullptr);
+    EXPECT_FALSE(QFile::exists(Catalogs + "b.tdc"));
+
+    // Cancelled after the first file (a.tdc, which exists): b.tdc is not copied.
+    Prompts.ScriptAnswer(IDYES);
+    CountingProgress progress;
+    progress.CancelAfter = 1;
+    Configuration->TransferCatalogsFromCD(&progress);
+    EXPECT_EQ(progress.Steps, 1);
+    EXPECT_FALSE(QFile::exists(Catalogs + "b.tdc"));
+}
+
+// Raising the priority needs privileges: an ordinary user is refused with a notice, and the
+// configuration keeps its priority class. Run in a child process, as an ordinary user.
+TEST_F(TConfigurationTest, RaisingThePriorityIsRefusedWithANotice)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto configuration = Start();
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                std::_Exit(0);  // privileges cannot be dropped here: nothing to test
+            if (configuration->ApplyPriorityClass(HighPriorityClass))
+                std::_Exit(3);
+            if (configuration->PriorityClass != NormalPriorityClass || Prompts.Messages().size() != 1 ||
+                Prompts.Messages()[0].Caption != "Vortisan  - Notice")
+                std::_Exit(4);
+            if (!configuration->ApplyPriorityClass(LowPriorityClass) ||
+                configuration->PriorityClass != LowPriorityClass)
+                std::_Exit(5);
+            configuration.release();  // no write-back from the child
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+} // namespace
