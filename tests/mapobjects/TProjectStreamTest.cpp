@@ -190,6 +190,33 @@ TEST(TProjectStreamTest, HandWorkedBytesReadBackIntoTheirValues)
     EXPECT_EQ(r.EndPosition, static_cast<std::int64_t>(FixtureBytes.size()));
 }
 
+namespace {
+struct FakeObject {
+    std::uint8_t Kind;
+    std::int32_t Value;
+    void Write(TProjectStream& s) const
+    {
+        s.SetClassID(ClassIDs::TMapObject);
+        s.WriteInt32(14, Value);
+    }
+};
+} // namespace
+
+TEST(TProjectStreamTest, WriteProjectWritesTheSignatureThenEveryObjectInListOrder)
+{
+    FakeObject first{3, 1}, second{59, -1};
+    const std::vector<FakeObject*> list = {&first, &second};
+    const Bytes bytes = Write([&](TProjectStream& s) { s.WriteProject(list); });
+    const Bytes expected = {
+        0x40,                                            // signature
+        0x7C, 0x03,                                      // first object, kind 3
+        0x2A, 0xFE, 0x23, 0x04, 0x01, 0x00, 0x00, 0x00,  //   key 9214, int32 1
+        0x7C, 0x3B,                                      // second object, kind 59
+        0x2A, 0xFE, 0x23, 0x04, 0xFF, 0xFF, 0xFF, 0xFF,  //   key 9214, int32 -1
+    };
+    EXPECT_EQ(bytes, expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Typed round trips, field forms and lengths
 // ---------------------------------------------------------------------------------------------
@@ -521,11 +548,12 @@ TEST(TProjectStreamTest, FramingRules)
 
     // A marker among the last ten bytes starts no record; one byte earlier it does.
     const Bytes record = {0x40, 0x7C, 0x05, 0x2A, 0xF0, 0x23, 0x01, 0x01};
+    // The marker stands at index 1: it is found only while 1 < size - 10.
     Bytes tail9 = record;
-    tail9.insert(tail9.end(), 2, 0);  // marker at index 1, size 10: 1 + 10 >= 10
+    tail9.insert(tail9.end(), 3, 0);  // size 11: the marker is among the last ten bytes
     EXPECT_TRUE(Read(tail9, nothing).Kinds.empty());
     Bytes tail10 = record;
-    tail10.insert(tail10.end(), 4, 0);  // size 12: 1 + 10 < 12
+    tail10.insert(tail10.end(), 4, 0);  // size 12
     EXPECT_EQ(Read(tail10, nothing).Kinds, std::vector<std::uint8_t>{5});
 
     // Bytes between fields that are no markers are skipped.
