@@ -1,0 +1,48 @@
+#pragma once
+// Property dialogs. Each object opens its own modal dialog; the core only names the form and passes the
+// object. The UI registers one factory per form name; the headless service opens nothing and answers
+// that the dialog was cancelled.
+#include <functional>
+#include <map>
+#include <string>
+
+class TMapObject;
+
+class DialogService
+{
+public:
+    // Runs the dialog and answers true when it was closed with OK.
+    using Factory = std::function<bool(TMapObject& object, bool flag)>;
+
+    virtual ~DialogService() = default;
+    virtual void Register(const std::string& formName, Factory factory) = 0;
+    // Shows the named form for the object, modally. False when it was cancelled or no such form exists.
+    virtual bool Execute(const std::string& formName, TMapObject& object, bool flag) = 0;
+};
+
+class HeadlessDialogService : public DialogService
+{
+public:
+    void Register(const std::string&, Factory) override {}
+    bool Execute(const std::string&, TMapObject&, bool) override { return false; }
+};
+
+// The registry the UI uses: one factory per form name.
+class RegistryDialogService : public DialogService
+{
+public:
+    void Register(const std::string& formName, Factory factory) override { Factories[formName] = std::move(factory); }
+    bool Execute(const std::string& formName, TMapObject& object, bool flag) override
+    {
+        auto found = Factories.find(formName);
+        return found != Factories.end() && found->second && found->second(object, flag);
+    }
+
+private:
+    std::map<std::string, Factory> Factories;
+};
+
+// The dialog service in use: the one set last, else a headless one of the program's own.
+DialogService& CurrentDialogService();
+// Installs a service (not owned; it must outlive its use); nullptr goes back to the program's own.
+void SetCurrentDialogService(DialogService* service);

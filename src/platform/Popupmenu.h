@@ -1,0 +1,46 @@
+#pragma once
+// The map's context menu as data: objects fill it (each item calls back the object that added it), the
+// shell view shows it, and a click runs the item's handler.
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TPopupMenuItem
+{
+    std::string Caption;
+    bool Enabled = true;
+    std::function<void(const TPopupMenuItem&)> OnClick;
+};
+
+class TPopupMenu
+{
+public:
+    TPopupMenuItem& Add(std::string caption, bool enabled, std::function<void(const TPopupMenuItem&)> onClick)
+    {
+        Items.push_back(TPopupMenuItem{std::move(caption), enabled, std::move(onClick)});
+        return Items.back();
+    }
+    void Clear() { Items.clear(); }
+    const std::vector<TPopupMenuItem>& GetItems() const { return Items; }
+    // The first item with exactly this caption, or null.
+    const TPopupMenuItem* Find(const std::string& caption) const
+    {
+        for (const auto& item : Items)
+            if (item.Caption == caption)
+                return &item;
+        return nullptr;
+    }
+    // Clicks an enabled item; a copy of the item is passed, since the handler may refill the menu.
+    bool Click(const std::string& caption)
+    {
+        const TPopupMenuItem* item = Find(caption);
+        if (item == nullptr || !item->Enabled || !item->OnClick)
+            return false;
+        TPopupMenuItem copy = *item;
+        copy.OnClick(copy);
+        return true;
+    }
+
+private:
+    std::vector<TPopupMenuItem> Items;
+};

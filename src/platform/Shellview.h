@@ -1,0 +1,162 @@
+#pragma once
+// What the core tells the main window: the object list, menus, the information panel, the popup menu,
+// the cursor, the status texts and the project-status window. The main window implements it; the
+// headless view records what it was told so that tests and batch runs can read it back. Every method
+// has an empty default, so a view implements only what it shows.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class TMapObject;
+class TPopupMenu;
+
+class ShellView
+{
+public:
+    virtual ~ShellView() = default;
+
+    // Object-list window.
+    virtual void ClearObjectLists() {}
+    virtual void AddOrRemoveListedObject(TMapObject*, bool /*add*/) {}
+    virtual void RenameListedObject(TMapObject*) {}
+    virtual void SelectListedObject(TMapObject*) {} // null deselects both lists
+    virtual bool ObjectListExists() const { return false; }
+
+    // Menu items and buttons of the main window, by their names ("CopyMI", "VDCMI").
+    virtual void SetMenuItemVisible(const std::string& /*name*/, bool /*visible*/) {}
+    virtual void SetMenuItemEnabled(const std::string& /*name*/, bool /*enabled*/) {}
+    virtual bool IsMenuItemVisible(const std::string& /*name*/) const { return false; }
+    virtual bool IsMenuItemChecked(const std::string& /*name*/) const { return false; }
+    virtual void SetMenuItemChecked(const std::string& /*name*/, bool /*checked*/) {}
+
+    // Title (" [Modified]"), status panel, rotation and rescale displays.
+    virtual void UpdateTitle(bool /*modified*/) {}
+    virtual void SetStatusMessage(const std::string& /*text*/) {}
+    virtual void ShowRotationAngle(double /*angle*/, bool /*editable*/) {}
+    virtual void ShowRescaleFactor(double /*scale*/, bool /*editable*/) {}
+    virtual int DrawingColorIndex() const { return 0; }
+    virtual int ScrollBoxClientWidth() const { return 800; }
+    virtual void SetMapColor(uint32_t /*color*/) {}
+
+    // Information panel.
+    virtual void ShowObjectInfo(TMapObject*, int /*x*/, int /*y*/) {}
+    virtual void UpdateInfo() {}
+    virtual bool InfoPanelVisible() const { return false; }
+    virtual TMapObject* InfoPanelObject() const { return nullptr; }
+    virtual void HideInfoPanel() {}
+
+    // Popup menu and cursor of the map.
+    virtual void ShowPopupMenu(const TPopupMenu&) {}
+    virtual void SetMapCursor(int /*cursor*/) {}
+    virtual int MapCursor() const { return 0; }
+
+    // Project-status window and simulation log.
+    virtual bool StatusWindowVisible() const { return false; }
+    virtual void ShowStatusWindow(bool /*show*/) {}
+    virtual void UpdateStatus() {}
+    virtual void AddLogLine(const std::string& /*text*/) {}
+    virtual void LogRunEvent(int /*event*/, int /*argument*/) {}
+    virtual void LogMapObjects(bool /*force*/) {}
+    virtual void LogObjectData(TMapObject*) {}
+
+    // The elapsed-time clock of a run, stopped while a run waits in pause.
+    virtual void StopSimulationClock() {}
+    virtual void StartSimulationClock() {}
+
+    // The text of an abort caused by an exception during a run.
+    virtual void AbortSimulation(const std::string& /*text*/) {}
+};
+
+// Records what it is told. Menu items start hidden and disabled, as the main window shows them before a
+// project has objects of their kind.
+class HeadlessShellView : public ShellView
+{
+public:
+    struct MenuItemState
+    {
+        bool Visible = false;
+        bool Enabled = false;
+        bool Checked = false;
+    };
+
+    void ClearObjectLists() override { Listed.clear(); }
+    void AddOrRemoveListedObject(TMapObject* object, bool add) override;
+    void RenameListedObject(TMapObject* object) override { Renamed.push_back(object); }
+    void SelectListedObject(TMapObject* object) override { ListSelection = object; }
+    bool ObjectListExists() const override { return ObjectListShown; }
+
+    void SetMenuItemVisible(const std::string& name, bool visible) override { Menu[name].Visible = visible; }
+    void SetMenuItemEnabled(const std::string& name, bool enabled) override { Menu[name].Enabled = enabled; }
+    bool IsMenuItemVisible(const std::string& name) const override;
+    bool IsMenuItemChecked(const std::string& name) const override;
+    void SetMenuItemChecked(const std::string& name, bool checked) override { Menu[name].Checked = checked; }
+    bool IsMenuItemEnabled(const std::string& name) const;
+
+    void UpdateTitle(bool modified) override { TitleModified = modified; }
+    void SetStatusMessage(const std::string& text) override { StatusMessage = text; }
+    void ShowRotationAngle(double angle, bool editable) override { Angle = angle; AngleEditable = editable; }
+    void ShowRescaleFactor(double scale, bool editable) override { Scale = scale; ScaleEditable = editable; }
+    void SetMapColor(uint32_t color) override { MapColor = color; }
+
+    void ShowObjectInfo(TMapObject* object, int x, int y) override;
+    void UpdateInfo() override { ++InfoUpdates; }
+    bool InfoPanelVisible() const override { return InfoVisible; }
+    TMapObject* InfoPanelObject() const override { return InfoObject; }
+    void HideInfoPanel() override { InfoVisible = false; }
+
+    void ShowPopupMenu(const TPopupMenu&) override { ++PopupsShown; }
+    void SetMapCursor(int cursor) override { Cursor = cursor; }
+    int MapCursor() const override { return Cursor; }
+
+    bool StatusWindowVisible() const override { return StatusVisible; }
+    void ShowStatusWindow(bool show) override { StatusVisible = show; }
+    void UpdateStatus() override { ++StatusUpdates; }
+    void AddLogLine(const std::string& text) override { Log.push_back(text); }
+    void LogRunEvent(int event, int argument) override;
+    void LogObjectData(TMapObject* object) override { LoggedObjects.push_back(object); }
+    void AbortSimulation(const std::string& text) override { Aborts.push_back(text); }
+
+    std::vector<TMapObject*> Listed;
+    std::vector<TMapObject*> Renamed;
+    std::vector<TMapObject*> LoggedObjects;
+    TMapObject* ListSelection = nullptr;
+    bool ObjectListShown = false;
+    std::map<std::string, MenuItemState> Menu;
+    bool TitleModified = false;
+    std::string StatusMessage;
+    double Angle = 0.0;
+    bool AngleEditable = false;
+    double Scale = 0.0;
+    bool ScaleEditable = false;
+    uint32_t MapColor = 0;
+    TMapObject* InfoObject = nullptr;
+    bool InfoVisible = false;
+    int InfoX = 0;
+    int InfoY = 0;
+    int InfoUpdates = 0;
+    int PopupsShown = 0;
+    int Cursor = 0;
+    bool StatusVisible = false;
+    int StatusUpdates = 0;
+    std::vector<std::string> Log;
+    std::vector<std::string> Aborts;
+};
+
+// The view in use: the one set last, else a headless view of the program's own.
+ShellView& CurrentShellView();
+// Installs a view (not owned; it must outlive its use); nullptr goes back to the program's own.
+void SetCurrentShellView(ShellView* view);
+
+// Installs a view for the life of the scope and puts the previous one back afterwards.
+class ShellViewScope
+{
+public:
+    explicit ShellViewScope(ShellView& view) : Previous(&CurrentShellView()) { SetCurrentShellView(&view); }
+    ~ShellViewScope() { SetCurrentShellView(Previous); }
+    ShellViewScope(const ShellViewScope&) = delete;
+    ShellViewScope& operator=(const ShellViewScope&) = delete;
+
+private:
+    ShellView* Previous;
+};

@@ -1,0 +1,176 @@
+#pragma once
+// The current project: the container of all map objects and the map they are drawn on. It owns every
+// map object through the object list, builds a new project with its owned objects, deletes objects at
+// safe points (never while the victim's code runs), keeps the selection count and the modified state,
+// orders objects within their layers, copies and pastes, and handles the messages that objects post and
+// send to the project window.
+//
+// The window itself is the main window's business: the project talks to it through the ShellView, asks
+// questions through the Prompter, and its posted messages wait in its own queue until the EventPump
+// drains it.
+#include "mapobjects/Units.h"
+#include "platform/Messagequeue.h"
+#include "platform/Popupmenu.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TMapObject;
+class TProjectStatus;
+class TClock;
+class TMapSurface;
+class TMapGrid;
+class TCompass;
+class TRotationPoint;
+class TAtmosphere;
+class ShellView;
+
+class TProject
+{
+public:
+    // Where a new project's random seed comes from; the default reads the current time.
+    using SeedSource = std::function<uint32_t()>;
+
+    // A new project with its owned objects. The map is at least 800 x 600 pixels.
+    TProject(int width, int height);
+    TProject(const TProject&) = delete;
+    TProject& operator=(const TProject&) = delete;
+    // Deletes every object, last first, the project-status object after all others.
+    virtual ~TProject();
+
+    // The seed source used by projects created from now on (kept by the session); an empty function
+    // restores the default.
+    static void SetSeedSource(SeedSource source);
+    // The seed the project gave the random number generator.
+    uint32_t GetRandomSeed() const { return RandomSeed; }
+
+    // ---- Modified state and changes ----
+    void SetModified(bool modified);
+    bool IsModified() const { return Modified; }
+    void CountChange(uint8_t code);
+
+    // ---- Selection ----
+    void SetSelectionCount(int32_t count);
+    int32_t GetSelectionCount() const { return SelectionCount; }
+
+    // ---- Deleting objects ----
+    // Deletes the object now unless it is not deletable and not forced. Call it only at a safe point:
+    // objects ask for their deletion with TMapObject::RequestDeletion.
+    void DeleteObject(TMapObject* object, bool force);
+    void DeleteSelectedObjects();
+
+    // ---- Order on the map, merge, copy and paste ----
+    void BringSelectedToFront();
+    void SendSelectedToBack();
+    void MergeSelection(bool merge);
+    void CopySelection();
+    void PasteSelection();
+
+    // ---- Status, locks, views ----
+    void SetStatusMessage(const std::string& text);
+    void SetTemporaryPositionLock(bool lock);
+    void SetLockPositions(bool lock);
+    void ShowProjectStatus(bool show);
+    void NoteMessageShown() { ModifiedWhileLoading = true; }
+
+    // ---- Popup menu ----
+    void ClearPopupMenu() { PopupMenu.Clear(); }
+    TPopupMenu& GetPopupMenu() { return PopupMenu; }
+    void ShowPopupMenu();
+
+    // ---- Zoom (the map canvas fills these in) ----
+    bool CanZoomIn() const { return Zoom < 8.0f; }
+    bool CanZoomOut() const { return Zoom > 1.0f; }
+    virtual void ZoomIn() {}
+    virtual void ZoomOut() {}
+
+    // ---- Messages of the project window ----
+    // Posts a message; it is handled when the event pump drains the queue.
+    void PostMessage(unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0, TMapObject* object = nullptr);
+    // Handles a message at once (the design's SendMessage to the project window).
+    intptr_t SendMessage(TMessage& message);
+    intptr_t SendMessage(unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0, TMapObject* object = nullptr);
+    // Handles every waiting message: a safe point, where deferred deletions are carried out.
+    int ProcessMessages() { return Queue.Drain(); }
+    TMessageQueue& GetQueue() { return Queue; }
+    // The window procedure.
+    virtual void WndProc(TMessage& message);
+    // Passes a message to every object, last to first.
+    void BroadcastMessage(TMessage& message);
+    void UpdateMenusForKind(TMapObject* object, bool present);
+    // The redraw of the map; the map canvas fills it in. Pending repaint requests are dropped.
+    virtual void RedrawMap();
+    // Waits in the event pump while a run is paused.
+    void WaitWhilePaused();
+    // Records a failure of an object; severity 2 stops the run after the current step.
+    void ReportError(TMapObject* sender, uint8_t code, const std::string& text, uint8_t severity);
+
+    // The map tool; the map tools fill in what the main window shows for it.
+    virtual void SelectMapTool(uint8_t tool) { MapTool = tool; }
+
+    // ---- Pointer and hover ----
+    TMapObject* ObjectUnderPoint(TPoint point);
+    void RefreshHoverObject();
+
+    // ---- Fields (the design's names) ----
+    bool LoadOK = true;
+    bool NotifyChanges = false;
+    bool Destroying = false;
+    bool LockPositions = false;
+    bool SavedLockPositions = false;
+    bool ExceptionReported = false;
+    bool ModifiedWhileLoading = false;
+    int32_t SavedVersion = 32;
+    int32_t Version = 32;
+    int32_t MapWidth = 800;
+    int32_t MapHeight = 600;
+    int32_t LineWidth = 1;
+    int32_t ChangeCount = 0;
+    float Zoom = 1.0f;
+    float InverseZoom = 1.0f;
+    uint8_t ColorMode = 0;
+    uint8_t MapTool = 1;
+    uint8_t PreviousMapTool = 1;
+    uint8_t OutputMode = 0;
+    TPoint PointerPos;
+    TPoint AnchorPos;
+    TRect MapRect;
+    std::string OwnerText;
+    std::string SaveDate;
+    std::string VersionText;
+    TMapObject* HoverObject = nullptr;
+
+    TProjectStatus* ProjectStatus = nullptr;
+    TClock* Clock = nullptr;
+    TMapObject* RealTimeServer = nullptr;
+    TMapSurface* MapSurface = nullptr;
+    TMapGrid* MapGrid = nullptr;
+    TCompass* Compass = nullptr;
+    TRotationPoint* RotationPoint = nullptr;
+    TAtmosphere* Atmosphere = nullptr;
+
+protected:
+    // For descendants that read a project from a file: sets up everything but the owned objects.
+    struct NoOwnedObjects {};
+    TProject(int width, int height, NoOwnedObjects);
+
+private:
+    void Initialise(int width, int height);
+    void CreateOwnedObjects();
+    void FinishNewProject();
+    // Steps 3 and 4 of a deletion: the rotation and rescale displays, hover, repaint.
+    void AfterDeletion();
+
+    bool Modified = false;
+    int32_t SelectionCount = 0;
+    uint32_t RandomSeed = 0;
+    TMessageQueue Queue;
+    TPopupMenu PopupMenu;
+};
+
+// The current project, or null.
+TProject* CurrentProject();
+// The text of the last error reported to a project.
+std::string GetLastProjectErrorText();
