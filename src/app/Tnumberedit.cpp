@@ -818,7 +818,9 @@ void TNumberEdit::inputMethodEvent(QInputMethodEvent* event)
 void TNumberEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    Q_EMIT OnEnter(this);
+    // Coming back from another window or a popup menu is no entering, as leaving for them is no exit.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        Q_EMIT OnEnter(this);
 }
 
 void TNumberEdit::focusOutEvent(QFocusEvent* event)

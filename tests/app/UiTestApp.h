@@ -16,7 +16,9 @@ inline QApplication& EnsureApp()
         static int argc = 1;
         static char name[] = "vortisan_ui_tests";
         static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
+        // Never destroyed: at exit Qt's own globals may be gone before a static application would go.
+        static QApplication* app = new QApplication(argc, argv);
+        (void)app;
         // Numbers always use the point, whatever the host locale.
         std::setlocale(LC_NUMERIC, "C");
     }
