@@ -348,6 +348,10 @@ TEST_F(TNumberEditTest, PropertiesCarryTheirNames)
                              "UpdateOnExit", "MinDigits", "MaxDigits", "Style", "DefaultValue", "Modulus",
                              "MinValue", "MaxValue", "Value", "StyleID"})
         EXPECT_GE(edit.metaObject()->indexOfProperty(name), 0) << name;
+    EXPECT_TRUE(edit.setProperty("Style", QVariant::fromValue(esFloat)));
+    EXPECT_EQ(edit.Style(), esFloat);
+    EXPECT_TRUE(edit.setProperty("Style", 2));
+    EXPECT_EQ(edit.Style(), esPositiveFloat);
     edit.setProperty("StyleID", 5);
     edit.setProperty("Value", 1.5);
     EXPECT_EQ(edit.text(), QStringLiteral("1.5"));
