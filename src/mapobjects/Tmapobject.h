@@ -15,6 +15,7 @@
 //
 // Drawing: the drawing slots take a QPainter* (the core links QtGui; the map bitmap is a QImage). The
 // painter may be null in headless use; every Draw must accept that.
+#include "mapobjects/Tdatabus.h"
 #include "mapobjects/Tstringlist.h"
 #include "mapobjects/Units.h"
 
@@ -266,6 +267,10 @@ private:
     void RefreshStatusLists(bool errors);
     void SetChannelNotice(TDataChannel* channel, uint8_t code);
     bool Registered = false;
+    // Set by the object list when the object enters it: tells a walk's snapshot entry apart from a
+    // new object that happens to reuse a deleted one's address.
+    uint64_t ListSerial = 0;
+    friend class TObjectList;
 };
 
 // The popup captions of the root.

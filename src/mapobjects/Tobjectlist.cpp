@@ -28,9 +28,8 @@ void TObjectList::InsertByLayer(TMapObject* object)
 {
     if (object == nullptr || Contains(object))
         return;
+    object->ListSerial = ++NextSerial;
     Objects.insert(Objects.begin() + FindLayerInsertIndex(object->Layer), object);
-    // An address that is reused by a new object is no longer gone.
-    Gone.erase(object);
 }
 
 void TObjectList::Remove(TMapObject* object)
@@ -40,7 +39,7 @@ void TObjectList::Remove(TMapObject* object)
         return;
     Objects.erase(found);
     if (WalkDepth > 0)
-        Gone.insert(object);
+        Gone.insert(object->ListSerial);
 }
 
 void TObjectList::Move(int from, int to)
@@ -61,15 +60,18 @@ void TObjectList::Swap(int a, int b)
 
 void TObjectList::Clear()
 {
-    for (TMapObject* object : Objects)
-        if (WalkDepth > 0)
-            Gone.insert(object);
+    if (WalkDepth > 0)
+        for (const TMapObject* object : Objects)
+            Gone.insert(object->ListSerial);
     Objects.clear();
 }
 
 void TObjectList::ForEach(const std::function<void(TMapObject*)>& visit, bool lastToFirst)
 {
-    const std::vector<TMapObject*> snapshot = Objects;
+    std::vector<std::pair<TMapObject*, uint64_t>> snapshot;
+    snapshot.reserve(Objects.size());
+    for (TMapObject* object : Objects)
+        snapshot.emplace_back(object, object->ListSerial);
     ++WalkDepth;
     struct Leave
     {
@@ -80,9 +82,9 @@ void TObjectList::ForEach(const std::function<void(TMapObject*)>& visit, bool la
                 List.Gone.clear();
         }
     } leave{*this};
-    auto step = [&](TMapObject* object) {
-        if (!Gone.contains(object))
-            visit(object);
+    auto step = [&](const std::pair<TMapObject*, uint64_t>& entry) {
+        if (!Gone.contains(entry.second))
+            visit(entry.first);
     };
     if (lastToFirst)
         std::for_each(snapshot.rbegin(), snapshot.rend(), step);

@@ -35,13 +35,12 @@ public:
     // Calls the function for every object of a snapshot of the list, first to last or last to first,
     // skipping objects that were deleted after the snapshot was taken.
     void ForEach(const std::function<void(TMapObject*)>& visit, bool lastToFirst = false);
-    // Whether the object was deleted during a walk that is still running.
-    bool IsGone(const TMapObject* object) const { return Gone.contains(object); }
-
 private:
     std::vector<TMapObject*> Objects;
     int WalkDepth = 0;
-    std::unordered_set<const TMapObject*> Gone;
+    uint64_t NextSerial = 0;
+    // Serials of the objects removed while a walk runs.
+    std::unordered_set<uint64_t> Gone;
 };
 
 // The list of the current project (the session's project state).

@@ -5,12 +5,18 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
+#include "mapobjects/Tobjectlist.h"
 #include "project/Programdefaults.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class TConfiguration;
+class TDataChannel;
+class TMapObject;
+class TProject;
 
 // The folders in which the file dialogs start, remembered across runs.
 struct TRememberedFolders
@@ -37,6 +43,11 @@ struct TProgramState
     TSoundFlags Sound;
     // The one configuration while it exists (it enters itself here); not owned.
     TConfiguration* Configuration = nullptr;
+    // The last error reported to a project (TProject::ReportError).
+    uint8_t LastErrorCode = 0;
+    std::string LastErrorText;
+    // Where a new project's random seed comes from; empty: the current time.
+    std::function<uint32_t()> RandomSeedSource;
 };
 
 // State that belongs to the current project. Each member has a default member initialiser and is
@@ -44,6 +55,37 @@ struct TProgramState
 // initialiser is its state in a new project.
 struct TProjectState
 {
+    // The current project, while one exists (the project enters itself after the reset).
+    TProject* CurrentProject = nullptr;
+
+    // The object list and the counters and totals beside it.
+    TObjectList Objects;
+    int32_t ObjectIdCounter = 0;
+    int32_t ProjectErrorCount = 0;
+    int32_t ProjectWarningCount = 0;
+    int32_t ProjectNoticeCount = 0;
+
+    // Data channels: every live channel in creation order, and the id counter.
+    std::vector<TDataChannel*> ChannelRegistry;
+    int32_t ChannelIdCounter = 0;
+
+    // The models of the project (kept by the model base); the project-status object counts them.
+    std::vector<TMapObject*> ModelList;
+
+    // Every connector cable of the project (kept by the connectors).
+    std::vector<TMapObject*> ConnectorList;
+
+    // The objects chosen by Copy. An object leaves the list when it is destroyed, so Paste never
+    // reaches a freed object.
+    std::vector<TMapObject*> CopyList;
+
+    // Simulation run flags; only the clock sets them.
+    bool SimulationAtRest = true;
+    bool SimulationRunning = false;
+    bool SingleStepMode = false;
+    bool StepCompleted = false;
+    bool SimulationPaused = false;
+    bool SimulationDone = false;
 };
 
 class TSession
