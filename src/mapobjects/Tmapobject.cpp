@@ -255,6 +255,26 @@ void TMapObject::AddLoadedToProject()
         Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 1, this);
 }
 
+TMapObject::TBusy::TBusy(TMapObject& object) : Object(object)
+{
+    ++Object.BusyDepth;
+}
+
+TMapObject::TBusy::~TBusy()
+{
+    if (--Object.BusyDepth > 0 || !Object.DeletionPending || Object.BeingDestroyed)
+        return;
+    Object.DeletionPending = false;
+    Object.RequestDeletion(Object.DeletionForced);
+    Object.DeletionForced = false;
+}
+
+void TMapObject::DeferDeletion(bool force)
+{
+    DeletionPending = true;
+    DeletionForced = DeletionForced || force;
+}
+
 void TMapObject::RequestDeletion(bool force)
 {
     if (Project != nullptr)
@@ -321,6 +341,7 @@ void TMapObject::MarkChanged(uint8_t code, bool post)
 {
     if (Project != nullptr && Project->Destroying)
         return;
+    TBusy busy(*this);
     Modified = true;
     ChangeCodes.Set(code, true);
     if (Project != nullptr && code != ChangeCode::Selection)
@@ -474,8 +495,10 @@ void TMapObject::AddPopupMenuItem(const std::string& caption, bool enabled)
     // The handler finds the object again by its id: a menu must never call an object that is gone.
     const int32_t id = ObjectId;
     Project->GetPopupMenu().Add(caption, enabled, [id](const TPopupMenuItem& item) {
-        if (TMapObject* object = FindMapObjectById(id))
+        if (TMapObject* object = FindMapObjectById(id)) {
+            TBusy busy(*object);
             object->OnPopupCommand(item);
+        }
     });
 }
 
@@ -586,6 +609,7 @@ void TMapObject::RedrawOutline()
 
 void TMapObject::HandleMessage(TMessage& message)
 {
+    TBusy busy(*this);
     HandleProjectMessage(message);
     if (!Visible)
         return;
@@ -675,6 +699,7 @@ void TMapObject::OnButtonUp(TMessage&)
 
 void TMapObject::EditProperties(void*, bool flag)
 {
+    TBusy busy(*this);
     ShowPropertiesDialog(flag);
 }
 
@@ -866,6 +891,7 @@ TMapObject* TMapObject::Clone() const
 
 void TMapObject::DispatchClockEvent(float time, uint8_t pass)
 {
+    TBusy busy(*this);
     if (Session().Project.SimulationPaused && Project != nullptr)
         Project->WaitWhilePaused();
     if (!Enabled)

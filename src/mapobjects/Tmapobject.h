@@ -214,6 +214,26 @@ public:
     // True while the object is in the project's object list.
     bool IsRegistered() const { return Registered; }
 
+    // Marks the object as on the stack for the life of the guard. Code that may run the event pump while
+    // a member function of the object runs (a modal dialog, a pause, a long computation that shows
+    // progress) holds one: a deletion that reaches the object meanwhile waits until the last guard is
+    // gone and is then posted again, so the object is never freed under its own feet. Message handling,
+    // clock events, popup commands and EditProperties hold one already.
+    class TBusy
+    {
+    public:
+        explicit TBusy(TMapObject& object);
+        ~TBusy();
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+
+    private:
+        TMapObject& Object;
+    };
+    bool IsBusy() const { return BusyDepth > 0; }
+    // Called by the project when it was asked to delete the object while it is busy.
+    void DeferDeletion(bool force);
+
     TProject* GetProject() const { return Project; }
     TDataBus& GetDataBus() const { return *DataBus; }
     bool HasErrors() const { return ErrorCount > 0; }
@@ -271,6 +291,9 @@ private:
     // new object that happens to reuse a deleted one's address.
     uint64_t ListSerial = 0;
     friend class TObjectList;
+    int BusyDepth = 0;
+    bool DeletionPending = false;
+    bool DeletionForced = false;
 };
 
 // The popup captions of the root.

@@ -134,7 +134,10 @@ void BroadcastObjectChanged(TMapObject* sender, uint8_t code)
     const TProject* project = Session().Project.CurrentProject;
     if (project != nullptr && project->Destroying)
         return;
-    MapObjectList().ForEach([sender, code](TMapObject* object) { object->ObjectChanged(sender, code); });
+    MapObjectList().ForEach([sender, code](TMapObject* object) {
+        TMapObject::TBusy busy(*object);
+        object->ObjectChanged(sender, code);
+    });
 }
 
 // ---- Names ------------------------------------------------------------------------------------------

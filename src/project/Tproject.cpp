@@ -206,8 +206,12 @@ void TProject::SetSelectionCount(int32_t count)
 
 void TProject::DeleteObject(TMapObject* object, bool force)
 {
-    if (object == nullptr || (!object->Deletable && !force))
+    if (object == nullptr || object->BeingDestroyed || (!object->Deletable && !force))
         return;
+    if (object->IsBusy()) {
+        object->DeferDeletion(force); // freed once its own code has returned
+        return;
+    }
     delete object;
     AfterDeletion();
 }
@@ -234,7 +238,11 @@ void TProject::DeleteSelectedObjects()
         if (i < 0)
             break;
         TMapObject* object = list.At(i);
-        if (object->Selected && object->Deletable)
+        if (!object->Selected || !object->Deletable)
+            continue;
+        if (object->IsBusy())
+            object->DeferDeletion(false);
+        else
             delete object;
     }
     AfterDeletion();
@@ -385,9 +393,18 @@ void TProject::BroadcastMessage(TMessage& message)
     MapObjectList().ForEach([&message](TMapObject* object) { object->HandleMessage(message); }, true);
 }
 
+void TProject::ScaleMouseMessage(TMessage& message) const
+{
+    const int x = static_cast<int>(LParamX(message.LParam) * InverseZoom);
+    const int y = static_cast<int>(LParamY(message.LParam) * InverseZoom);
+    message.LParam = MakeLParam(x, y);
+}
+
 void TProject::WndProc(TMessage& message)
 {
     const unsigned msg = message.Msg;
+    if (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONDBLCLK)
+        ScaleMouseMessage(message);
     switch (msg) {
     case WM_KEYDOWN:
     case WM_KEYUP:

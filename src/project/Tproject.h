@@ -97,6 +97,8 @@ public:
     TMessageQueue& GetQueue() { return Queue; }
     // The window procedure.
     virtual void WndProc(TMessage& message);
+    // Turns the window coordinates of a mouse message into map pixels (divided by the zoom).
+    void ScaleMouseMessage(TMessage& message) const;
     // Passes a message to every object, last to first.
     void BroadcastMessage(TMessage& message);
     void UpdateMenusForKind(TMapObject* object, bool present);

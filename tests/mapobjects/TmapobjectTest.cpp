@@ -350,3 +350,32 @@ TEST(TCodeSetTest, BitsFollowTheFileLayout)
 }
 
 } // namespace
+
+namespace {
+
+class TMapObjectBusyTest : public vortisan::test::ProjectFixture
+{
+};
+
+TEST_F(TMapObjectBusyTest, AnObjectIsNotFreedWhileItsOwnCodeRunsANestedPump)
+{
+    auto* a = new TTestObject(Project.get(), TPoint{1, 1});
+    const int32_t id = a->ObjectId;
+    bool aliveAfterPump = false;
+    // The object asks for its deletion, then a nested pump (a modal dialog, a pause) drains the queue
+    // while the object's handler is still on the stack.
+    a->OnChange = [&](TMapObject* sender, uint8_t code) {
+        if (sender != a || code != 91)
+            return;
+        a->RequestDeletion();
+        Project->ProcessMessages();
+        aliveAfterPump = FindMapObjectById(id) == a;
+    };
+    a->MarkChanged(91, false);
+    EXPECT_TRUE(aliveAfterPump);
+    EXPECT_EQ(FindMapObjectById(id), a) << "still there once its code has returned";
+    Project->ProcessMessages();
+    EXPECT_EQ(FindMapObjectById(id), nullptr) << "deleted at the next safe point";
+}
+
+} // namespace

@@ -375,3 +375,55 @@ TEST_F(TProjectTest, ANewProjectSurvivesSaveAndOpen)
 }
 
 } // namespace
+
+namespace {
+
+class TProjectMessageTest : public ProjectFixture
+{
+};
+
+TEST_F(TProjectMessageTest, ShowLayerReachesAllMoveableObjectsOrOneLayerAndHidingDeselects)
+{
+    auto* three = new TTestObject(Project.get(), TPoint{}, "Three", 3);
+    auto* four = new TTestObject(Project.get(), TPoint{}, "Four", 4);
+    three->SetSelected(true);
+    Project->SendMessage(WM_USER_SHOW_LAYER, 3, 0);
+    EXPECT_FALSE(three->Shown);
+    EXPECT_FALSE(three->Selectable);
+    EXPECT_FALSE(three->Selected);
+    EXPECT_TRUE(four->Shown);
+    Project->SendMessage(WM_USER_SHOW_LAYER, -1, 0);
+    EXPECT_FALSE(four->Shown);
+    Project->SendMessage(WM_USER_SHOW_LAYER, -1, 1);
+    EXPECT_TRUE(three->Shown);
+    EXPECT_TRUE(four->Shown);
+}
+
+TEST_F(TProjectMessageTest, MouseMessagesAreScaledToMapPixelsWithSignedHalves)
+{
+    Project->Zoom = 2.0f;
+    Project->InverseZoom = 0.5f;
+    TMessage message;
+    message.Msg = WM_MOUSEMOVE;
+    message.LParam = MakeLParam(-10, 41);
+    Project->ScaleMouseMessage(message);
+    EXPECT_EQ(LParamX(message.LParam), -5);
+    EXPECT_EQ(LParamY(message.LParam), 20);
+}
+
+TEST_F(TProjectMessageTest, APlainClickSelectsOnlyTheObjectAndShiftClickDeselectsIt)
+{
+    auto* a = new TTestObject(Project.get(), TPoint{});
+    auto* b = new TTestObject(Project.get(), TPoint{});
+    a->SetSelected(true);
+    b->HandleMessageWrapper(WM_LBUTTONDOWN, 0, 0);
+    EXPECT_FALSE(a->Selected);
+    EXPECT_TRUE(b->Selected);
+    a->HandleMessageWrapper(WM_LBUTTONDOWN, MK_SHIFT, 0);
+    EXPECT_FALSE(a->Selected) << "Shift on an unselected object adds nothing";
+    b->HandleMessageWrapper(WM_LBUTTONDOWN, MK_SHIFT, 0);
+    EXPECT_FALSE(b->Selected);
+    EXPECT_EQ(Project->GetSelectionCount(), 0);
+}
+
+} // namespace
