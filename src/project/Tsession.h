@@ -5,6 +5,7 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
+#include "dispersion/Ttracerspecies.h"
 #include "mapobjects/Tobjectlist.h"
 #include "project/Programdefaults.h"
 
@@ -78,6 +79,9 @@ struct TProjectState
     // The objects chosen by Copy. An object leaves the list when it is destroyed, so Paste never
     // reaches a freed object.
     std::vector<TMapObject*> CopyList;
+
+    // The current tracer names and molecular weights.
+    TTracerTables Tracers;
 
     // Simulation run flags; only the clock sets them.
     bool SimulationAtRest = true;
