@@ -12,7 +12,9 @@
 #include "platform/Messagequeue.h"
 #include "platform/Popupmenu.h"
 
+#include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ class TCompass;
 class TRotationPoint;
 class TAtmosphere;
 class ShellView;
+class TLegacyStream;
 
 class TProject
 {
@@ -35,6 +38,10 @@ public:
 
     // A new project with its owned objects. The map is at least 800 x 600 pixels.
     TProject(int width, int height);
+    // The design's OpenProject: builds a project from a stream positioned just after the project-type
+    // label (Tprojectfile.cpp). Afterwards LoadOK tells whether every part was read; when it is false
+    // the caller deletes the project, which frees whatever was read.
+    explicit TProject(std::istream& stream);
     TProject(const TProject&) = delete;
     TProject& operator=(const TProject&) = delete;
     // Deletes every object, last first, the project-status object after all others.
@@ -74,6 +81,10 @@ public:
     void SetLockPositions(bool lock);
     void ShowProjectStatus(bool show);
     void NoteMessageShown() { ModifiedWhileLoading = true; }
+
+    // ---- Project files (Tprojectfile.cpp) ----
+    // Writes the project header and every object. True when the stream took every byte.
+    bool SaveToStream(std::ostream& stream);
 
     // ---- Popup menu ----
     void ClearPopupMenu() { PopupMenu.Clear(); }
@@ -142,6 +153,14 @@ public:
     std::string OwnerText;
     std::string SaveDate;
     std::string VersionText;
+    // Header fields of the project file: the map's scroll position and the nine category checks of the
+    // View menu (sensor platforms, area sources, point sources, data connections, data displays,
+    // location labels, data files, particle touchdowns, particle trajectories); a window that shows them
+    // overrides them at saving. The zoom read from a file is applied when loading ends.
+    int32_t ScrollX = 0;
+    int32_t ScrollY = 0;
+    std::array<bool, 9> CategoryVisible{true, true, true, true, true, true, true, true, true};
+    float FileZoom = 1.0f;
     TMapObject* HoverObject = nullptr;
 
     TProjectStatus* ProjectStatus = nullptr;
@@ -164,6 +183,25 @@ private:
     void FinishNewProject();
     // Steps 3 and 4 of a deletion: the rotation and rescale displays, hover, repaint.
     void AfterDeletion();
+
+    // Steps of opening and saving a project file (Tprojectfile.cpp).
+    void OpenFromStream(std::istream& stream);
+    void BeginLoad();
+    void ReadHeader(std::istream& stream);
+    void ReadHeaderExtension(std::istream& stream);
+    void ReadProjectData();
+    void ReadObjects(std::istream& stream, TLegacyStream& legacy);
+    void ApplyLegacyReadFixups(TLegacyStream& legacy);
+    void AssignOwnedObjects();
+    void ResolveObjectLinks();
+    void ApplyMapSurfaceColor();
+    void ReadTrailer(std::istream& stream);
+    void FinishLegacyLoad();
+    void NotifyLinksResolved();
+    void EndLoad();
+    void ApplyLoadedZoom();
+    void RememberDataFolders();
+    void WriteHeaderExtension(std::ostream& stream);
 
     bool Modified = false;
     int32_t SelectionCount = 0;

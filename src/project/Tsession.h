@@ -10,6 +10,7 @@
 #include "project/Programdefaults.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ struct TProgramState
     std::string LastErrorText;
     // Where a new project's random seed comes from; empty: the current time.
     std::function<uint32_t()> RandomSeedSource;
+    // The local date and time written as a project file's save date; empty: the system clock.
+    std::function<std::tm()> SaveDateSource;
 };
 
 // State that belongs to the current project. Each member has a default member initialiser and is
@@ -75,6 +78,8 @@ struct TProjectState
 
     // Every connector cable of the project (kept by the connectors).
     std::vector<TMapObject*> ConnectorList;
+    // The connector counter: saved with every connector and overwritten by every connector read.
+    int32_t ConnectorCounter = 0;
 
     // The objects chosen by Copy. An object leaves the list when it is destroyed, so Paste never
     // reaches a freed object.
