@@ -27,6 +27,12 @@ constexpr intptr_t MK_RBUTTON = 0x0002;
 constexpr intptr_t MK_SHIFT = 0x0004;
 constexpr intptr_t MK_CONTROL = 0x0008;
 
+// Virtual keys of key messages.
+constexpr intptr_t VK_LEFT = 37;
+constexpr intptr_t VK_UP = 38;
+constexpr intptr_t VK_RIGHT = 39;
+constexpr intptr_t VK_DOWN = 40;
+
 constexpr unsigned WM_USER = 0x0400; // 1024
 
 // The project window's own messages, WM_USER + n.
@@ -73,12 +79,18 @@ struct TMessage
     void* Data = nullptr;
 };
 
-// Signed 16-bit halves of a mouse message's second parameter, as the pointer coordinates are packed.
-inline int LParamX(intptr_t lParam) { return static_cast<int16_t>(static_cast<uint32_t>(lParam) & 0xFFFF); }
-inline int LParamY(intptr_t lParam) { return static_cast<int16_t>((static_cast<uint32_t>(lParam) >> 16) & 0xFFFF); }
+// The pointer of a mouse message, in map pixels (the view has divided the zoom out), as two signed 32-bit
+// halves of the second parameter: x low, y high. Whole 32-bit coordinates, so that no map size or zoom
+// can wrap them. Mouse messages carry MK_ bits in the first parameter.
+// Key messages carry the virtual key in the first parameter and the MK_SHIFT and MK_CONTROL bits of the
+// modifiers held with the key in the second: the view takes them from the key event.
+static_assert(sizeof(intptr_t) >= 8, "a message parameter holds two 32-bit coordinates");
+inline int LParamX(intptr_t lParam) { return static_cast<int32_t>(static_cast<uint64_t>(lParam) & 0xFFFFFFFFu); }
+inline int LParamY(intptr_t lParam) { return static_cast<int32_t>(static_cast<uint64_t>(lParam) >> 32); }
 inline intptr_t MakeLParam(int x, int y)
 {
-    return static_cast<intptr_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+    return static_cast<intptr_t>((static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32) |
+                                 static_cast<uint64_t>(static_cast<uint32_t>(x)));
 }
 
 // First-in first-out queue of posted messages. The dispatcher is the project's window procedure.
