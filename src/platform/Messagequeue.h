@@ -79,8 +79,8 @@ struct TMessage
     void* Data = nullptr;
 };
 
-// The pointer of a mouse message, in map pixels (the view has divided the zoom out), as two signed 32-bit
-// halves of the second parameter: x low, y high. Whole 32-bit coordinates, so that no map size or zoom
+// The pointer of a mouse message as two signed 32-bit halves of the second parameter, x low, y high: in
+// window pixels from the view, in map pixels once the project window has divided the zoom out. Whole 32-bit coordinates, so that no map size or zoom
 // can wrap them. Mouse messages carry MK_ bits in the first parameter.
 // Key messages carry the virtual key in the first parameter and the MK_SHIFT and MK_CONTROL bits of the
 // modifiers held with the key in the second: the view takes them from the key event.
