@@ -153,9 +153,15 @@ TProject::~TProject()
     TObjectList& list = MapObjectList();
     if (ProjectStatus != nullptr && list.IndexOf(ProjectStatus) > 0)
         list.Move(list.IndexOf(ProjectStatus), 0);
-    // Last first; a destructor may take other objects with it, so always start again from the end.
-    while (list.Count() > 0)
-        delete list.At(list.Count() - 1);
+    // Last first; a destructor may take other objects with it, so always look again from the end. Only
+    // this project's objects: should a newer project have taken over the list, its objects stay.
+    for (int i = list.Count() - 1; i >= 0; i = std::min(i - 1, list.Count() - 1)) {
+        TMapObject* object = list.At(i);
+        if (object->GetProject() == this) {
+            delete object;
+            i = list.Count();
+        }
+    }
     ProjectStatus = nullptr;
     Clock = nullptr;
     RotationPoint = nullptr;
