@@ -1,28 +1,95 @@
 #include "atmosphere/Tatmosphere.h"
 
+#include "atmosphere/Tphysicalfield.h"
+#include "mapobjects/Strings.h"
 #include "mapobjects/Tobjectlist.h"
 #include "mapobjects/Tprojectstream.h"
+#include "platform/Dialogservice.h"
+#include "platform/Popupmenu.h"
+#include "platform/Shellview.h"
 #include "platforms/Tpointplatform.h"
 #include "project/Tproject.h"
+#include "sensors/Tbgconcentrationsensor.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr uint8_t BackgroundSensorKind = 25;
+constexpr uint8_t BackwardLSModelKind = 11;
+constexpr uint8_t ForwardLSModelKind = 12;
+constexpr uint8_t LSAlgebraEngineKind = 13;
+
+QImage MakeAtmosphereIcon()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor(170, 210, 255));
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 220, 60));
+    painter.drawEllipse(QRect(3, 3, 11, 11));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRect(8, 14, 14, 10));
+    painter.drawEllipse(QRect(15, 11, 13, 12));
+    painter.drawRect(QRect(11, 19, 14, 5));
+    painter.setPen(QColor(60, 60, 60));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(0, 0, 31, 31));
+    return image;
+}
+
+} // namespace
+
+const QImage& TAtmosphere::Icon()
+{
+    static const QImage icon = MakeAtmosphereIcon();
+    return icon;
+}
 
 void TAtmosphere::SetIdentity()
 {
-    Kind = 59;
+    Kind = AtmosphereKind::Atmosphere;
     Family = FamilyCode::Atmosphere;
     Deletable = false;
     Valid = false;
+    Selectable = true;
     InClipRegion = true;
-    BaseName = Name = "Atmosphere";
+    Width = Icon().width();
+    Height = Icon().height();
 }
 
-TAtmosphere::TAtmosphere(TProject* project, TPoint position) : TMoveableMapObject(project, position)
+void TAtmosphere::ClearReferences()
+{
+    PointPlatform = nullptr;
+    ConcentrationField = nullptr;
+    MoistureField = nullptr;
+    PressureField = nullptr;
+    RadiationField = nullptr;
+    SoundField = nullptr;
+    TemperatureField = nullptr;
+    WindField = nullptr;
+    SurfaceLayerModel = nullptr;
+    WindModel = nullptr;
+}
+
+TAtmosphere::TAtmosphere(TProject* project, TPoint position, bool legacy) : TMoveableMapObject(project, position)
 {
     SetIdentity();
+    SensorChecks = false;
+    AutoArrangeIcons = true;
+    InnerDialogPage = 0;
+    BaseName = Name = "Atmosphere";
+    UpdateScreenPosition();
+    // The fields and the model ask the project for its atmosphere while they are made.
     if (project != nullptr)
         project->Atmosphere = this;
-    AddToProject(true);
+    (void)legacy;
     PointPlatform = new TPointPlatform(project, this);
     PointPlatformId = PointPlatform->ObjectId;
+    MoistureField = new TMoistureField(project, this, legacy);
+    RadiationField = new TRadiationField(project, this, legacy);
+    SoundField = new TSoundField(project, this, legacy);
+    AddToProject(true);
 }
 
 TAtmosphere::TAtmosphere(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
@@ -32,6 +99,9 @@ TAtmosphere::TAtmosphere(TProject* project, TProjectStream& stream) : TMoveableM
     stream.ReadBoolDefault(1, AutoArrangeIcons, true);
     stream.ReadInt32Default(2, InnerDialogPage, 0);
     stream.ReadInt32(3, PointPlatformId);
+    Width = Icon().width();
+    Height = Icon().height();
+    ClearReferences();
     if (project != nullptr)
         project->Atmosphere = this;
     UpdateScreenPosition();
@@ -42,6 +112,7 @@ TAtmosphere::~TAtmosphere()
 {
     if (Project != nullptr && Project->Atmosphere == this)
         Project->Atmosphere = nullptr;
+    ClearReferences();
 }
 
 void TAtmosphere::Write(TProjectStream& stream) const
@@ -56,7 +127,151 @@ void TAtmosphere::Write(TProjectStream& stream) const
 
 void TAtmosphere::ResolveLinks()
 {
+    TMoveableMapObject::ResolveLinks();
     PointPlatform = dynamic_cast<TPointPlatform*>(FindMapObjectById(PointPlatformId));
-    if (PointPlatform == nullptr && Project != nullptr)
-        Project->LoadOK = false;
+    MoistureField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::MoistureField));
+    RadiationField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::RadiationField));
+    SoundField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::SoundField));
+    const bool complete =
+        PointPlatform != nullptr && MoistureField != nullptr && RadiationField != nullptr && SoundField != nullptr;
+    if (!complete) {
+        if (Project != nullptr)
+            Project->LoadOK = false;
+        return;
+    }
+    ArrangeModelIcons();
+    UpdateScreenPosition();
+}
+
+void TAtmosphere::UpdateScreenPosition()
+{
+    ScreenPosition = TPoint{Position.x + Width / 2, Position.y + Height - 4};
+}
+
+QRegion TAtmosphere::CreateRegion() const
+{
+    return QRegion(Position.x, Position.y, Width, Height);
+}
+
+void TAtmosphere::Draw(QPainter* canvas)
+{
+    if (canvas == nullptr)
+        return;
+    canvas->save();
+    canvas->setCompositionMode(QPainter::CompositionMode_Source);
+    canvas->drawImage(QRect(Position.x, Position.y, Width, Height), Icon());
+    canvas->restore();
+}
+
+void TAtmosphere::DrawIcon(QPainter* canvas, const TRect& rect)
+{
+    if (canvas == nullptr)
+        return;
+    canvas->save();
+    canvas->setCompositionMode(QPainter::CompositionMode_Source);
+    canvas->drawImage(QPoint(rect.left - 4, rect.top - 9), Icon());
+    canvas->restore();
+}
+
+void TAtmosphere::ShowPropertiesDialog(bool flag)
+{
+    if (Project == nullptr || (Project->MapTool != PointerTool && !flag))
+        return;
+    TBusy busy(*this);
+    CurrentDialogService().Execute("TAtmosphereDataForm", *this, flag);
+}
+
+void TAtmosphere::EditProperties(void*, bool flag)
+{
+    TBusy busy(*this);
+    ShowPropertiesDialog(flag);
+}
+
+void TAtmosphere::BuildPopupMenu()
+{
+    TMoveableMapObject::BuildPopupMenu();
+    AddPopupMenuItem(SeparatorItem, true);
+    AddPopupMenuItem(ArrangeModelIconsItem, true);
+}
+
+void TAtmosphere::OnPopupCommand(const TPopupMenuItem& item)
+{
+    TMoveableMapObject::OnPopupCommand(item);
+    if (item.Caption == ArrangeModelIconsItem)
+        ArrangeModelIcons();
+}
+
+void TAtmosphere::OnClockEvent(float, uint8_t pass)
+{
+    if (pass != 6 && pass != 30)
+        return;
+    ShellView& view = CurrentShellView();
+    if (!view.InfoPanelVisible())
+        return;
+    const TMapObject* shown = view.InfoPanelObject();
+    if (shown != nullptr && (shown == this || shown == PointPlatform))
+        view.UpdateInfo();
+}
+
+void TAtmosphere::WriteSummary(TStringList& list) const
+{
+    list.Add(BlankText + Name + NameSeparatorText, HeadingLineTag);
+    for (TPhysicalField* field : {MoistureField, RadiationField, SoundField})
+        if (field != nullptr && field->ShowInSummary)
+            field->WriteSummary(list);
+}
+
+void TAtmosphere::SetInnerDialogPage(int32_t page)
+{
+    if (page == InnerDialogPage)
+        return;
+    InnerDialogPage = page;
+    if (TBGConcentrationSensor* sensor = GetBackgroundSensor(); sensor != nullptr && DialogPage == 0)
+        sensor->SetDialogPage(page);
+    MarkChanged(ChangeCode::DialogPage, true);
+}
+
+TBGConcentrationSensor* TAtmosphere::GetBackgroundSensor() const
+{
+    return dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(BackgroundSensorKind));
+}
+
+TPoint TAtmosphere::GetModelIconPosition(uint8_t kind) const
+{
+    const TPoint base{HomePosition.x + ModelIconSpacing, HomePosition.y};
+    int offset = 5 * ModelIconSpacing;
+    switch (kind) {
+    case AtmosphereKind::SurfaceLayerModel:
+        offset = 0;
+        break;
+    case LSAlgebraEngineKind:
+        offset = ModelIconSpacing;
+        break;
+    case BackwardLSModelKind:
+        offset = 2 * ModelIconSpacing;
+        break;
+    case ForwardLSModelKind:
+        offset = FindMapObjectOfKind(BackwardLSModelKind) != nullptr ? 4 * ModelIconSpacing : 3 * ModelIconSpacing;
+        break;
+    default:
+        break;
+    }
+    return TPoint{base.x + offset, base.y};
+}
+
+void TAtmosphere::ArrangeModelIcons()
+{
+    if (Project != nullptr && Project->Destroying)
+        return;
+    SetPosition(HomePosition.x, HomePosition.y);
+    double x = HomePosition.x;
+    TMapObject* models[] = {nullptr, FindMapObjectOfKind(LSAlgebraEngineKind),
+                            FindMapObjectOfKind(BackwardLSModelKind), FindMapObjectOfKind(ForwardLSModelKind)};
+    for (TMapObject* model : models) {
+        auto* moveable = dynamic_cast<TMoveableMapObject*>(model);
+        if (moveable == nullptr)
+            continue;
+        x += ModelIconSpacing;
+        moveable->SetPosition(x, HomePosition.y);
+    }
 }
