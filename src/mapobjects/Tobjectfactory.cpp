@@ -1,6 +1,7 @@
 #include "mapobjects/Tobjectfactory.h"
 
 #include "atmosphere/Tatmosphere.h"
+#include "atmosphere/Tphysicalfield.h"
 #include "mapobjects/Tcompass.h"
 #include "mapobjects/Tmapgrid.h"
 #include "mapobjects/Tprojectstream.h"
@@ -122,6 +123,9 @@ void TObjectFactory::RegisterProductionKinds()
     Register(25, Tagged<TBGConcentrationSensor>, Legacy<TBGConcentrationSensor>);
     Register(33, Tagged<TPointPlatform>, Legacy<TPointPlatform>);
     Register(59, Tagged<TAtmosphere>);
+    Register(61, Tagged<TMoistureField>);
+    Register(63, Tagged<TRadiationField>);
+    Register(64, Tagged<TSoundField>);
 }
 
 void TObjectFactory::Register(uint8_t kind, TaggedCreator tagged, LegacyCreator legacy)

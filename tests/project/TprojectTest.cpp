@@ -44,7 +44,9 @@ TEST_F(TProjectTest, ANewProjectOwnsItsObjectsOnceEachInLayerOrder)
     const std::vector<std::pair<uint8_t, const char*>> owned{{3, "Project Clock"},  {2, "Project Status"},
                                                              {6, "Map Surface"},    {9, "Map Grid"},
                                                              {10, "North Indicator"}, {7, "Pivot/Rescale Point"},
-                                                             {59, "Atmosphere"},    {33, "Point Platform"}};
+                                                             {59, "Atmosphere"},    {33, "Point Platform"},
+                                                             {61, "Moisture Field"}, {63, "Radiation Field"},
+                                                             {64, "Sound Field"}};
     for (const auto& [kind, name] : owned) {
         EXPECT_EQ(CountOfKind(kind), 1) << "kind " << int(kind);
         const TMapObject* object = FindMapObjectOfKind(kind);
