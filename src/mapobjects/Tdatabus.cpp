@@ -1,8 +1,10 @@
 #include "mapobjects/Tdatabus.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/Tconnector.h"
 #include "mapobjects/Tmapobject.h"
 #include "mapobjects/Tprojectstream.h"
+#include "platform/Prompter.h"
 #include "project/Tproject.h"
 #include "project/Tsession.h"
 
@@ -27,9 +29,32 @@ bool ProjectNotifies(const TMapObject* owner)
     return project != nullptr && project->NotifyChanges && !project->Destroying;
 }
 
+// Sets a flag for the life of the scope.
+class TFlagScope
+{
+public:
+    explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
+    ~TFlagScope() { Flag = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& Flag;
+};
+
+bool Contains(const std::vector<TConnector*>& list, const TConnector* connector)
+{
+    return std::find(list.begin(), list.end(), connector) != list.end();
+}
+
+int ClampIndex(int index, int count)
+{
+    return std::clamp(index, 0, count);
+}
+
 } // namespace
 
-// ---- TDataChannel -----------------------------------------------------------------------------------
+// ---- TDataChannel: life ---------------------------------------------------------------------------------
 
 TDataChannel::TDataChannel(TMapObject* owner, uint8_t mode, const std::string& label, bool numeric,
                            uint8_t* givenFlag, uint16_t valueCount)
@@ -55,16 +80,36 @@ TDataChannel::TDataChannel(TMapObject* owner) : Owner(owner)
 
 TDataChannel::~TDataChannel()
 {
-    // Cables that touch the channel are deleted through the project once connectors exist; the channel
-    // only forgets them here.
+    // Every cable that touches the channel goes. DropConnector always takes the cable off this channel,
+    // deleted or not, so the loop ends and no cable is left pointing at a freed channel.
+    DropConnector(InputConnector);
     InputConnector = nullptr;
-    OutputConnectors.clear();
+    while (!OutputConnectors.empty())
+        DropConnector(OutputConnectors.front());
     std::erase(Session().Project.ChannelRegistry, this);
 }
 
 void TDataChannel::Register()
 {
     Session().Project.ChannelRegistry.push_back(this);
+}
+
+void TDataChannel::DropConnector(TConnector* connector)
+{
+    if (connector == nullptr)
+        return;
+    DeleteConnector(connector);
+    // The project may not have deleted it (not in the connector list, or its code is on the stack and
+    // its deletion waits): then it is cut loose from this channel here.
+    if (InputConnector == connector) {
+        connector->ForgetChannel(this);
+        InputConnector = nullptr;
+    }
+    if (auto found = std::find(OutputConnectors.begin(), OutputConnectors.end(), connector);
+        found != OutputConnectors.end()) {
+        connector->ForgetChannel(this);
+        OutputConnectors.erase(found);
+    }
 }
 
 TDataChannel* TDataChannel::FindById(int32_t id)
@@ -85,11 +130,23 @@ std::string TDataChannel::DeriveShortLabel(const std::string& label)
     return TrimBlanks(s);
 }
 
+// ---- TDataChannel: settings ------------------------------------------------------------------------------
+
 bool TDataChannel::IsCalculated() const
 {
     if (GivenFlag != nullptr)
         return *GivenFlag != 0;
     return Owner != nullptr && Owner->GivenMode != 0;
+}
+
+bool TDataChannel::OwnerPassesValuesOn() const
+{
+    return Owner != nullptr && (Owner->Kind == ConnectorKind || Owner->Family == FamilyCode::DataDevice);
+}
+
+bool TDataChannel::OwnerNotifies() const
+{
+    return Owner != nullptr && !Owner->BeingDestroyed;
 }
 
 void TDataChannel::SetGivenFlag(uint8_t* flag)
@@ -110,29 +167,102 @@ void TDataChannel::SetLabel(const std::string& label)
     }
 }
 
-bool TDataChannel::Transmit(const std::string&)
+void TDataChannel::SetNumeric(const TMapObject* caller, bool numeric)
 {
-    // Every output cable hands the text on; a channel without cables has nobody to refuse it.
-    return OutputConnectors.empty();
+    if (caller != nullptr && caller == Owner)
+        Numeric = numeric;
+}
+
+void TDataChannel::SetMode(const TMapObject* caller, uint8_t mode)
+{
+    if (caller != nullptr && caller == Owner)
+        Mode = mode;
+}
+
+void TDataChannel::SetOwner(TMapObject* owner, int index)
+{
+    if (Owner != nullptr)
+        Owner->GetDataBus().DetachChannel(this);
+    Owner = owner;
+    GivenFlag = nullptr;
+    if (Owner != nullptr)
+        Owner->GetDataBus().AttachChannel(this, index);
+    if (TDataChannel* source = GetInputSource(); source != nullptr && source->Owner != nullptr)
+        source->Owner->OnChannelConnected(this);
+    for (int i = 0; i < GetOutputCount(); ++i)
+        if (TDataChannel* target = GetOutputTarget(i); target != nullptr && target->Owner != nullptr)
+            target->Owner->OnChannelConnected(this);
+}
+
+// ---- TDataChannel: transfer ------------------------------------------------------------------------------
+
+bool TDataChannel::WriteValue(const std::string& text)
+{
+    if (Mode == ChannelMode::Input || Mode == ChannelMode::GivenOrCalculated) {
+        if (Numeric && !IsValidNumber(text)) {
+            // Not a number: the owner is not asked.
+            Bad = true;
+            NonNumeric = true;
+        } else {
+            Bad = Owner == nullptr || !Owner->WriteChannel(this, text);
+            NonNumeric = false;
+        }
+        if (Bad)
+            Invalidate();
+    }
+    // Cables and data devices pass on whatever reached them.
+    if (OwnerPassesValuesOn()) {
+        const bool delivered = Transmit(text);
+        return delivered && !Bad;
+    }
+    return !Bad;
+}
+
+bool TDataChannel::ReadValue(TMapObject* requester)
+{
+    if (InputConnector != nullptr && OwnerPassesValuesOn()) {
+        if (Requesting)
+            return false; // the request came round a cycle of cables
+        TFlagScope scope(Requesting);
+        return InputConnector->RequestFromSender(requester);
+    }
+    if (Owner == nullptr || Owner->BeingDestroyed)
+        return false;
+    return Owner->SendChannelValue(this, requester);
+}
+
+bool TDataChannel::Transmit(const std::string& text)
+{
+    if (Transmitting)
+        return false; // the value came round a cycle of cables
+    TFlagScope scope(Transmitting);
+    bool all = true;
+    // A receiver may change the cables meanwhile: walk a copy, and skip cables that have left.
+    const std::vector<TConnector*> cables = OutputConnectors;
+    for (TConnector* cable : cables) {
+        if (!Contains(OutputConnectors, cable))
+            continue;
+        if (!cable->TransmitThroughConnector(text))
+            all = false;
+    }
+    return all;
 }
 
 void TDataChannel::Invalidate()
 {
+    if (Invalidating)
+        return;
+    TFlagScope scope(Invalidating);
     const bool input = Mode == ChannelMode::Input || (Mode == ChannelMode::GivenOrCalculated && !IsCalculated());
-    if (Owner != nullptr && !Owner->BeingDestroyed && input)
+    if (OwnerNotifies() && input)
         Owner->OnChannelUpdated(this);
+    const std::vector<TConnector*> cables = OutputConnectors;
+    for (TConnector* cable : cables)
+        if (Contains(OutputConnectors, cable))
+            cable->InvalidateReceiver();
 }
 
-bool TDataChannel::IsConnectedToChannel(const TDataChannel*) const
-{
-    // Joined only through cables; a channel without cables is joined with nothing.
-    return false;
-}
-
-bool TDataChannel::IsConnectedToObject(const TMapObject*) const
-{
-    return false;
-}
+// ---- TDataChannel: connections ---------------------------------------------------------------------------
 
 bool TDataChannel::CanConnectTo(const TDataChannel* other) const
 {
@@ -156,9 +286,178 @@ bool TDataChannel::CanConnectTo(const TDataChannel* other) const
     }
 }
 
-void TDataChannel::ApplyGivenMode(const uint8_t*)
+bool TDataChannel::ConnectTo(TDataChannel* receiver)
 {
-    // Dropping connections that no longer fit is the cables' business; without cables nothing changes.
+    if (receiver == nullptr)
+        return false;
+    for (const TConnector* cable : OutputConnectors)
+        if (cable->JoinsChannel(receiver))
+            return false;
+    if (receiver->Owner == Owner) {
+        CurrentPrompter().MessageBox(ChannelSelfConnectionText, PlainMessageCaption, Prompter::Buttons::OK,
+                                     Prompter::Icon::None);
+        return false;
+    }
+    // The cable attaches itself to both channels.
+    new TConnector(Owner != nullptr ? Owner->GetProject() : nullptr, this, receiver);
+    if (OwnerNotifies())
+        Owner->OnChannelConnected(this);
+    Bad = false;
+    return true;
+}
+
+bool TDataChannel::ConnectFrom(TDataChannel* sender)
+{
+    if (InputConnector != nullptr && InputConnector->JoinsChannel(sender))
+        return false;
+    DropConnector(InputConnector);
+    InputConnector = nullptr;
+    TConnector* cable = CreateConnector(Owner != nullptr ? Owner->GetProject() : nullptr, sender, this);
+    if (cable == nullptr)
+        return false; // refused: the channel stays unfed
+    if (OwnerNotifies())
+        Owner->OnChannelConnected(this);
+    Bad = false;
+    return true;
+}
+
+void TDataChannel::AttachInputConnector(TConnector* connector)
+{
+    if (connector == nullptr)
+        return;
+    if (InputConnector != connector)
+        DisconnectInput();
+    InputConnector = connector;
+    if (OwnerNotifies())
+        Owner->OnChannelConnected(this);
+    Bad = false;
+}
+
+void TDataChannel::AttachOutputConnector(TConnector* connector)
+{
+    if (connector == nullptr || Contains(OutputConnectors, connector))
+        return;
+    OutputConnectors.push_back(connector);
+    if (OwnerNotifies())
+        Owner->OnChannelConnected(this);
+    Bad = false;
+}
+
+void TDataChannel::DetachConnector(TConnector* connector)
+{
+    if (connector == nullptr)
+        return;
+    Bad = false;
+    if (connector == InputConnector) {
+        InputConnector = nullptr;
+        // The owner sends its own value again, now that nothing feeds the channel.
+        if (ProjectNotifies(Owner))
+            Owner->SendChannelValue(this, nullptr);
+    } else {
+        auto found = std::find(OutputConnectors.begin(), OutputConnectors.end(), connector);
+        if (found == OutputConnectors.end())
+            return;
+        OutputConnectors.erase(found);
+    }
+    if (OwnerNotifies())
+        Owner->OnChannelDisconnected(this);
+}
+
+void TDataChannel::DisconnectInput()
+{
+    if (InputConnector == nullptr)
+        return;
+    DropConnector(InputConnector);
+    InputConnector = nullptr;
+    Bad = false;
+    if (Owner != nullptr)
+        Owner->SendChannelValue(this, nullptr);
+}
+
+void TDataChannel::DisconnectOutputs()
+{
+    // DropConnector always takes the cable off the list, so this ends.
+    while (!OutputConnectors.empty())
+        DropConnector(OutputConnectors.front());
+    Bad = false;
+}
+
+void TDataChannel::DisconnectOutput(TDataChannel* receiver)
+{
+    for (TConnector* cable : OutputConnectors)
+        if (cable->JoinsChannel(receiver)) {
+            DropConnector(cable);
+            break;
+        }
+    Bad = false;
+}
+
+void TDataChannel::DisconnectAll()
+{
+    DisconnectInput();
+    DisconnectOutputs();
+}
+
+TDataChannel* TDataChannel::GetInputSource() const
+{
+    return InputConnector != nullptr ? InputConnector->GetSender() : nullptr;
+}
+
+TDataChannel* TDataChannel::GetOutputTarget(int index) const
+{
+    if (index < 0 || index >= GetOutputCount())
+        return nullptr;
+    return OutputConnectors[static_cast<std::size_t>(index)]->GetReceiver();
+}
+
+bool TDataChannel::IsConnectedToChannel(const TDataChannel* channel) const
+{
+    if (channel == nullptr)
+        return false;
+    if (InputConnector != nullptr && InputConnector->JoinsChannel(channel))
+        return true;
+    return std::any_of(OutputConnectors.begin(), OutputConnectors.end(),
+                       [channel](const TConnector* cable) { return cable->JoinsChannel(channel); });
+}
+
+bool TDataChannel::IsConnectedToObject(const TMapObject* object) const
+{
+    if (object == nullptr)
+        return false;
+    if (InputConnector != nullptr && InputConnector->JoinsObject(object))
+        return true;
+    return std::any_of(OutputConnectors.begin(), OutputConnectors.end(),
+                       [object](const TConnector* cable) { return cable->JoinsObject(object); });
+}
+
+bool TDataChannel::IsConnectedToKind(uint8_t kind) const
+{
+    if (InputConnector != nullptr && InputConnector->JoinsKind(kind))
+        return true;
+    return std::any_of(OutputConnectors.begin(), OutputConnectors.end(),
+                       [kind](const TConnector* cable) { return cable->JoinsKind(kind); });
+}
+
+void TDataChannel::ApplyGivenMode(const uint8_t* flag)
+{
+    uint8_t value = 0;
+    if (flag == nullptr) {
+        value = Owner != nullptr ? Owner->GivenMode : 0;
+    } else {
+        if (GivenFlag != flag)
+            return; // the channel follows another byte
+        value = *flag;
+    }
+    if (value != 0) {
+        // Calculated: the owner produces the value; nothing may feed it.
+        if (Mode == ChannelMode::GivenOrCalculated || Mode == ChannelMode::Output ||
+            Mode == ChannelMode::CalculatedOutput)
+            DisconnectInput();
+    } else if (Mode == ChannelMode::Input || Mode == ChannelMode::GivenOrCalculated ||
+               Mode == ChannelMode::CalculatedOutput) {
+        DisconnectInput();
+        DisconnectOutputs();
+    }
 }
 
 void TDataChannel::AddInfoLine(TStringList& lines)
@@ -171,6 +470,8 @@ void TDataChannel::AddInfoLine(TStringList& lines)
     else
         lines.Add(IndentText + Label + NameSeparatorText + MissingValueText);
 }
+
+// ---- TDataChannel: persistence ---------------------------------------------------------------------------
 
 void TDataChannel::Write(TProjectStream& stream) const
 {
@@ -195,7 +496,7 @@ bool TDataChannel::Read(TProjectStream& stream)
     stream.ReadBool(3, Bad);
     stream.ReadByte(4, Mode);
     stream.ReadString(5, Label);
-    uint16_t one = 1;
+    const uint16_t one = 1;
     stream.ReadStructDefault(6, ValueCount, one);
     ShortLabel = DeriveShortLabel(Label);
     return stream.Ok;
@@ -217,7 +518,7 @@ bool TDataChannel::ReadLegacy(TLegacyStream& legacy)
     return legacy.Ok;
 }
 
-// ---- TDataBus ---------------------------------------------------------------------------------------
+// ---- TDataBus --------------------------------------------------------------------------------------------
 
 TDataBus::TDataBus(TMapObject* owner, const TDataBus& source) : Owner(owner)
 {
@@ -236,6 +537,33 @@ TDataChannel* TDataBus::AddChannel(uint8_t mode, const std::string& label, bool 
     auto* channel = new TDataChannel(Owner, mode, label, numeric, givenFlag, valueCount);
     Channels.push_back(channel);
     return channel;
+}
+
+TDataChannel* TDataBus::InsertChannel(uint8_t mode, const std::string& label, bool numeric, int index)
+{
+    return InsertLinkedChannel(mode, label, numeric, nullptr, index);
+}
+
+TDataChannel* TDataBus::InsertLinkedChannel(uint8_t mode, const std::string& label, bool numeric,
+                                            uint8_t* givenFlag, int index)
+{
+    auto* channel = new TDataChannel(Owner, mode, label, numeric, givenFlag, 1);
+    Channels.insert(Channels.begin() + ClampIndex(index, Count()), channel);
+    return channel;
+}
+
+void TDataBus::AttachChannel(TDataChannel* channel, int index)
+{
+    if (channel == nullptr || IndexOf(channel) >= 0)
+        return;
+    Channels.insert(Channels.begin() + ClampIndex(index, Count()), channel);
+    if (Owner != nullptr && !Owner->BeingDestroyed)
+        Owner->OnChannelConnected(channel);
+}
+
+void TDataBus::DetachChannel(TDataChannel* channel)
+{
+    std::erase(Channels, channel);
 }
 
 void TDataBus::Clear()
@@ -259,6 +587,29 @@ void TDataBus::DeleteChannel(TDataChannel* channel)
     delete channel;
 }
 
+void TDataBus::DeleteChannelAt(int index)
+{
+    DeleteChannel(GetChannel(index));
+}
+
+bool TDataBus::MoveChannel(TDataChannel* channel, int newIndex)
+{
+    const int oldIndex = IndexOf(channel);
+    if (channel == nullptr || oldIndex < 0)
+        return false;
+    MoveChannelAt(oldIndex, newIndex);
+    return true;
+}
+
+void TDataBus::MoveChannelAt(int oldIndex, int newIndex)
+{
+    TDataChannel* channel = GetChannel(oldIndex);
+    if (channel == nullptr)
+        return;
+    Channels.erase(Channels.begin() + oldIndex);
+    Channels.insert(Channels.begin() + ClampIndex(newIndex, Count()), channel);
+}
+
 TDataChannel* TDataBus::GetChannel(int index) const
 {
     if (index < 0 || index >= Count())
@@ -280,10 +631,46 @@ TDataChannel* TDataBus::FindChannel(const std::string& label) const
     return nullptr;
 }
 
+bool TDataBus::IsConnectedToObject(const TMapObject* object) const
+{
+    return std::any_of(Channels.begin(), Channels.end(),
+                       [object](const TDataChannel* channel) { return channel->IsConnectedToObject(object); });
+}
+
+bool TDataBus::AnyNonNumeric() const
+{
+    return std::any_of(Channels.begin(), Channels.end(), [](const TDataChannel* c) { return c->NonNumeric; });
+}
+
+void TDataBus::DisconnectAllInputs()
+{
+    // Over a copy: an owner told of a lost input may change its bus.
+    const std::vector<TDataChannel*> channels = Channels;
+    for (TDataChannel* channel : channels)
+        if (IndexOf(channel) >= 0)
+            channel->DisconnectInput();
+}
+
+void TDataBus::DisconnectAllOutputs()
+{
+    const std::vector<TDataChannel*> channels = Channels;
+    for (TDataChannel* channel : channels)
+        if (IndexOf(channel) >= 0)
+            channel->DisconnectOutputs();
+}
+
 void TDataBus::ApplyGivenMode(const uint8_t* flag)
 {
+    const std::vector<TDataChannel*> channels = Channels;
+    for (TDataChannel* channel : channels)
+        if (IndexOf(channel) >= 0)
+            channel->ApplyGivenMode(flag);
+}
+
+void TDataBus::SetValueCounts(uint16_t count)
+{
     for (TDataChannel* channel : Channels)
-        channel->ApplyGivenMode(flag);
+        channel->SetValueCount(count);
 }
 
 void TDataBus::AddInfoLines(TStringList& lines, int firstIndex) const
@@ -306,6 +693,9 @@ void RefuseBusCount(TMapObject* owner)
     if (owner != nullptr && owner->GetProject() != nullptr)
         owner->GetProject()->LoadOK = false;
 }
+
+// The smallest legacy channel: counter, id, three flag bytes and an empty label (length and NUL).
+constexpr std::size_t MinimumLegacyChannelBytes = 4 + 4 + 1 + 1 + 1 + 4 + 1;
 } // namespace
 
 void TDataBus::Read(TProjectStream& stream)
@@ -329,8 +719,7 @@ void TDataBus::Read(TProjectStream& stream)
 void TDataBus::ReadLegacy(TLegacyStream& legacy)
 {
     int32_t count = 0;
-    // Each legacy channel takes at least 4 + 4 + 1 + 1 + 1 + 4 bytes.
-    if (!legacy.ReadCount(count, 15, 0, MaxStoredChannels)) {
+    if (!legacy.ReadCount(count, MinimumLegacyChannelBytes, 0, MaxStoredChannels)) {
         RefuseBusCount(Owner);
         return;
     }

@@ -1,8 +1,12 @@
 #pragma once
 // Each object's data bus: its ordered list of named data channels. Values travel between channels as
-// text through connector cables. This unit keeps the channel model, the channel registry and the channel
-// id counter (both in the session's project state), creation, copying and clearing of channels; the
-// transfer protocol, the connection rules and persistence build on it.
+// text through connector cables (TConnector): a producer pushes a value into its channel (WriteValue,
+// or its owner's SendChannelValue), the channel hands it through every cable that leaves it to the
+// receiving channels, and each receiving owner accepts or refuses the text. A consumer pulls a value
+// (ReadValue): the request travels upstream through data devices to the channel that produces it.
+//
+// The channel registry and the channel id counter live in the session's project state. Channels only
+// refer to their cables; the project owns them, and a channel asks the project to delete a cable.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,11 +19,18 @@ class TStringList;
 
 // Connection modes of a channel.
 namespace ChannelMode {
-constexpr uint8_t Input = 0;
-constexpr uint8_t GivenOrCalculated = 1;
-constexpr uint8_t Output = 2;
-constexpr uint8_t CalculatedOutput = 3;
+constexpr uint8_t Input = 0;             // the owner consumes the value
+constexpr uint8_t GivenOrCalculated = 1; // an input while given, the owner's result while calculated
+constexpr uint8_t Output = 2;            // the owner produces the value
+constexpr uint8_t CalculatedOutput = 3;  // offered for connection only while calculated
 } // namespace ChannelMode
+
+// The kind code of a connector cable; a channel passes values on when its owner is a cable or a data
+// device.
+constexpr uint8_t ConnectorKind = 18;
+
+// The caption of the plain message boxes of the data bus, its cables and the project files.
+inline const std::string PlainMessageCaption = "Vortisan";
 
 class TDataChannel
 {
@@ -35,6 +46,8 @@ public:
     explicit TDataChannel(TMapObject* owner);
     TDataChannel(const TDataChannel&) = delete;
     TDataChannel& operator=(const TDataChannel&) = delete;
+    // Deletes every cable that touches the channel; a cable the project cannot delete now is cut loose
+    // from the channel, so no cable is left pointing at it. Then leaves the registry.
     ~TDataChannel();
 
     // The registered channel with this id, or null.
@@ -43,29 +56,70 @@ public:
     // Short label: the label trimmed; from its first ':' on when it has one; before its first '('; trimmed.
     static std::string DeriveShortLabel(const std::string& label);
 
+    // ---- Settings ----
     // The byte the channel follows: its own flag when set, else the owner's given-mode byte.
     bool IsCalculated() const;
     // Follows another flag byte (null: the owner's byte again); tells the owner when the value changed.
     void SetGivenFlag(uint8_t* flag);
     void SetLabel(const std::string& label);
+    // Only the owner may change these.
+    void SetNumeric(const TMapObject* caller, bool numeric);
+    void SetMode(const TMapObject* caller, uint8_t mode);
+    void SetValueCount(uint16_t count) { ValueCount = count; }
+    // Moves the channel into another object's bus at the index and tells the objects at its other ends.
+    void SetOwner(TMapObject* owner, int index);
 
+    // ---- Transfer ----
+    // Pushes a value into the channel. An input (mode 0 or 1) tests the text (a numeric channel takes
+    // only a number) and offers it to its owner; a refused text marks the channel bad and invalidates
+    // everything downstream. A channel of a cable or a data device passes the text on to its receivers
+    // whatever happened. Returns whether the value was taken (for devices: whether every receiver took it).
+    bool WriteValue(const std::string& text);
+    // Asks for the channel's current value: through a device the request goes upstream; otherwise the
+    // owner sends its value to every receiver of the channel (SendChannelValue).
+    bool ReadValue(TMapObject* requester);
     // Hands the text to every output cable; true when every receiver accepted it (true without cables).
     bool Transmit(const std::string& text);
     // Marks the value unusable: an input tells its owner, and everything downstream is invalidated.
     void Invalidate();
+
+    // ---- Connections ----
     // Whether this channel may be joined with the other one (already chosen, or null).
     bool CanConnectTo(const TDataChannel* other) const;
+    // Adds a cable from this channel to the receiver; false when one exists or the receiver is the
+    // owner's own.
+    bool ConnectTo(TDataChannel* receiver);
+    // Replaces the cable that feeds this channel by one from the sender (through CreateConnector and
+    // its checks); false when the sender feeds it already or the cable is refused.
+    bool ConnectFrom(TDataChannel* sender);
+    // Called by a new cable that ends or starts here.
+    void AttachInputConnector(TConnector* connector);
+    void AttachOutputConnector(TConnector* connector);
+    // Called by a cable that is being destroyed.
+    void DetachConnector(TConnector* connector);
+    void DisconnectInput();
+    void DisconnectOutputs();
+    void DisconnectOutput(TDataChannel* receiver);
+    void DisconnectAll();
+    // The channel at the other end of the input cable, or null.
+    TDataChannel* GetInputSource() const;
+    int GetOutputCount() const { return static_cast<int>(OutputConnectors.size()); }
+    // The channel at the other end of output cable i, or null for an index out of range.
+    TDataChannel* GetOutputTarget(int index) const;
     bool IsConnectedToChannel(const TDataChannel* channel) const;
     bool IsConnectedToObject(const TMapObject* object) const;
+    bool IsConnectedToKind(uint8_t kind) const;
     // Drops the connections that no longer fit a changed given-mode byte (null: the owner's byte).
     void ApplyGivenMode(const uint8_t* flag);
     // One line of the information panel for this channel.
     void AddInfoLine(TStringList& lines);
 
+    // ---- Persistence ----
     void Write(TProjectStream& stream) const;
     // Reads the channel's fields; false when a required field is missing.
     bool Read(TProjectStream& stream);
     bool ReadLegacy(TLegacyStream& legacy);
+
     const uint8_t* GivenFlagPointer() const { return GivenFlag; }
     TMapObject* GetOwner() const { return Owner; }
 
@@ -82,6 +136,16 @@ public:
 
 private:
     void Register();
+    // Asks the project to delete the cable; when it is still attached afterwards (the project could
+    // not delete it now), cuts it loose from this channel directly.
+    void DropConnector(TConnector* connector);
+    bool OwnerPassesValuesOn() const;
+    bool OwnerNotifies() const;
+    // Set while the channel passes a value, a request or an invalidation on: a cycle of cables between
+    // data devices ends where it meets itself instead of recursing without end.
+    bool Transmitting = false;
+    bool Requesting = false;
+    bool Invalidating = false;
     uint8_t* GivenFlag = nullptr; // null: the owner's given-mode byte
     TMapObject* Owner = nullptr;
 };
@@ -99,12 +163,28 @@ public:
     // Creates a channel for the owner and appends it; every object creates its channels here.
     TDataChannel* AddChannel(uint8_t mode, const std::string& label, bool numeric, uint8_t* givenFlag = nullptr,
                              uint16_t valueCount = 1);
+    // As AddChannel with value count 1, inserted at the index (clamped to the list).
+    TDataChannel* InsertChannel(uint8_t mode, const std::string& label, bool numeric, int index);
+    TDataChannel* InsertLinkedChannel(uint8_t mode, const std::string& label, bool numeric, uint8_t* givenFlag,
+                                      int index);
+    // Takes in a channel moved here from another bus and tells the owner.
+    void AttachChannel(TDataChannel* channel, int index);
+    // Removes the channel from the list without destroying it.
+    void DetachChannel(TDataChannel* channel);
     // Destroys every channel, first to last.
     void Clear();
     // Removes and destroys one channel (null does nothing).
     void DeleteChannel(TDataChannel* channel);
+    void DeleteChannelAt(int index);
+    bool MoveChannel(TDataChannel* channel, int newIndex);
+    void MoveChannelAt(int oldIndex, int newIndex);
+    bool IsConnectedToObject(const TMapObject* object) const;
+    bool AnyNonNumeric() const;
+    void DisconnectAllInputs();
+    void DisconnectAllOutputs();
     // Applies a changed given-mode byte to the channels (null: the owner's byte).
     void ApplyGivenMode(const uint8_t* flag);
+    void SetValueCounts(uint16_t count);
     // The info line of every channel from the first index on.
     void AddInfoLines(TStringList& lines, int firstIndex) const;
 

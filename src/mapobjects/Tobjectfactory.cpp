@@ -3,6 +3,7 @@
 #include "atmosphere/Tatmosphere.h"
 #include "atmosphere/Tphysicalfield.h"
 #include "mapobjects/Tcompass.h"
+#include "mapobjects/Tconnector.h"
 #include "mapobjects/Tmapgrid.h"
 #include "mapobjects/Tprojectstream.h"
 #include "mapobjects/Trotationpoint.h"
@@ -120,6 +121,7 @@ void TObjectFactory::RegisterProductionKinds()
     Register(7, Tagged<TRotationPoint>, Legacy<TRotationPoint>);
     Register(9, Tagged<TMapGrid>, Legacy<TMapGrid>);
     Register(10, Tagged<TCompass>, Legacy<TCompass>);
+    Register(18, Tagged<TConnector>, Legacy<TConnector>);
     Register(25, Tagged<TBGConcentrationSensor>, Legacy<TBGConcentrationSensor>);
     Register(33, Tagged<TPointPlatform>, Legacy<TPointPlatform>);
     Register(59, Tagged<TAtmosphere>);

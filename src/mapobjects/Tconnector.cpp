@@ -1,0 +1,408 @@
+#include "mapobjects/Tconnector.h"
+
+#include "mapobjects/Strings.h"
+#include "mapobjects/Tdatabus.h"
+#include "mapobjects/Tobjectlist.h"
+#include "mapobjects/Tprojectstream.h"
+#include "platform/Messagequeue.h"
+#include "platform/Prompter.h"
+#include "platform/Shellview.h"
+#include "project/Tproject.h"
+#include "project/Tsession.h"
+
+#include <algorithm>
+
+namespace {
+
+// Distance of the horizontal run below the lower end of the cable.
+constexpr int RunBelowLowerEnd = 15;
+
+bool RectContains(const TRect& rect, int x, int y)
+{
+    return rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom;
+}
+
+bool RectsIntersect(const TRect& a, const TRect& b)
+{
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+// The square of 5 x 5 pixels around a point, and the hit rectangle of the segment between two points.
+TRect AroundPoint(TPoint p)
+{
+    return TRect{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
+}
+
+TRect AroundSegment(TPoint a, TPoint b)
+{
+    return TRect{std::min(a.x, b.x) - 2, std::min(a.y, b.y) - 2, std::max(a.x, b.x) + 3, std::max(a.y, b.y) + 3};
+}
+
+void ShowPlainMessage(const std::string& text)
+{
+    CurrentPrompter().MessageBox(text, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+}
+
+std::string OwnerDisplayName(const TDataChannel* channel)
+{
+    if (channel == nullptr || channel->GetOwner() == nullptr)
+        return {};
+    return channel->GetOwner()->GetDisplayName();
+}
+
+
+} // namespace
+
+// ---- The connector list -----------------------------------------------------------------------------
+
+const std::vector<TMapObject*>& ConnectorList()
+{
+    return Session().Project.ConnectorList;
+}
+
+void ClearConnectorList()
+{
+    Session().Project.ConnectorList.clear();
+}
+
+TConnector* CreateConnector(TProject* project, TDataChannel* sender, TDataChannel* receiver)
+{
+    if (sender == receiver) {
+        ShowPlainMessage(SelfConnectionText);
+        return nullptr;
+    }
+    if (sender == nullptr) {
+        ShowPlainMessage(MissingInputText);
+        return nullptr;
+    }
+    if (receiver == nullptr) {
+        ShowPlainMessage(MissingOutputText);
+        return nullptr;
+    }
+    for (TMapObject* object : ConnectorList()) {
+        const auto* cable = static_cast<const TConnector*>(object);
+        if (cable->GetSender() == sender && cable->GetReceiver() == receiver)
+            return nullptr;
+    }
+    return new TConnector(project, sender, receiver);
+}
+
+void DeleteConnector(TConnector* connector)
+{
+    if (connector == nullptr)
+        return;
+    const auto& list = ConnectorList();
+    if (std::find(list.begin(), list.end(), connector) == list.end())
+        return;
+    // Sent, not posted: the cable is gone (or its deletion waits, when its own code is on the stack)
+    // before the request returns.
+    if (TProject* project = connector->GetProject())
+        project->SendMessage(WM_USER_DELETE_OBJECT, 0, 1, connector);
+}
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+void TConnector::SetIdentity()
+{
+    Kind = ConnectorKind;
+    BaseName = TypeName;
+    Layer = ConnectorLayer;
+}
+
+void TConnector::EnterList()
+{
+    Session().Project.ConnectorList.push_back(this);
+}
+
+TConnector::TConnector(TProject* project, TDataChannel* sender, TDataChannel* receiver)
+    : TMoveableMapObject(project, TPoint{0, 0})
+{
+    SetIdentity();
+    Name = UniqueObjectName(TypeName);
+    Shown = CurrentShellView().IsMenuItemChecked("VDCMI");
+    Selectable = Shown;
+    DragSegment = 0;
+    VertexCount = CableVertexCount;
+    SenderId = ReceiverId = 0;
+    Sender = sender;
+    Receiver = receiver;
+    if (Sender != nullptr)
+        Sender->AttachOutputConnector(this);
+    if (Receiver != nullptr)
+        Receiver->AttachInputConnector(this);
+    Vertices.fill(TPoint{0, 0});
+    Route();
+    EnterList();
+    AddToProject(true);
+}
+
+TConnector::TConnector(const TConnector& source)
+    : TMoveableMapObject(source), AnchorPosition(source.AnchorPosition), Vertices(source.Vertices),
+      SegmentRects(source.SegmentRects), HandleRects(source.HandleRects), DragSegment(source.DragSegment),
+      VertexCount(source.VertexCount)
+{
+    ++Session().Project.ConnectorCounter;
+    EnterList();
+    AddToProject(false);
+}
+
+TConnector::TConnector(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
+{
+    int32_t counter = 0;
+    if (legacy.ReadInt32(counter))
+        Session().Project.ConnectorCounter = counter;
+    legacy.ReadPoint(AnchorPosition);
+    legacy.ReadInt32(VertexCount);
+    // The stored arrays are as long as the vertex count says; a cable always has six vertices, and any
+    // other count would make the reader lose its place in the file.
+    if (legacy.Ok && VertexCount != CableVertexCount) {
+        legacy.Ok = false;
+        if (project != nullptr)
+            project->LoadOK = false;
+    }
+    VertexCount = CableVertexCount;
+    legacy.ReadInt32(SenderId);
+    legacy.ReadInt32(ReceiverId);
+    legacy.ReadStruct(Vertices);
+    legacy.ReadStruct(SegmentRects);
+    legacy.ReadStruct(HandleRects);
+    EnterList();
+    AddLoadedToProject();
+}
+
+TConnector::TConnector(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
+{
+    stream.SetClassID(ClassIDs::TConnector);
+    int32_t counter = 0;
+    if (stream.ReadInt32(0, counter))
+        Session().Project.ConnectorCounter = counter;
+    stream.ReadPoint(1, AnchorPosition);
+    stream.ReadInt32(2, VertexCount);
+    stream.ReadInt32(3, SenderId);
+    stream.ReadInt32(4, ReceiverId);
+    stream.ReadStruct(5, Vertices);
+    stream.ReadStruct(6, SegmentRects);
+    stream.ReadStruct(7, HandleRects);
+    // The arrays hold six vertices whatever the file said; only that many are written again.
+    VertexCount = CableVertexCount;
+    EnterList();
+    AddLoadedToProject();
+}
+
+TConnector::~TConnector()
+{
+    if (Sender != nullptr)
+        Sender->DetachConnector(this);
+    if (Receiver != nullptr)
+        Receiver->DetachConnector(this);
+    Sender = Receiver = nullptr;
+    auto& list = Session().Project.ConnectorList;
+    std::erase(list, this);
+    // The last cable gone: the main window hides its data-connection menu items.
+    if (list.empty() && Project != nullptr && Project->NotifyChanges)
+        Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 0, this);
+}
+
+// ---- The cable's own operations ---------------------------------------------------------------------
+
+bool TConnector::TransmitThroughConnector(const std::string& text)
+{
+    return Receiver != nullptr && Receiver->WriteValue(text);
+}
+
+bool TConnector::RequestFromSender(TMapObject* requester)
+{
+    return Sender != nullptr && Sender->ReadValue(requester);
+}
+
+void TConnector::InvalidateReceiver()
+{
+    if (Receiver != nullptr)
+        Receiver->Invalidate();
+}
+
+bool TConnector::JoinsObject(const TMapObject* object) const
+{
+    if (object == nullptr)
+        return false;
+    return (Sender != nullptr && Sender->GetOwner() == object) || (Receiver != nullptr && Receiver->GetOwner() == object);
+}
+
+bool TConnector::JoinsKind(uint8_t kind) const
+{
+    const auto ownerHasKind = [kind](const TDataChannel* channel) {
+        return channel != nullptr && channel->GetOwner() != nullptr && channel->GetOwner()->Kind == kind;
+    };
+    return ownerHasKind(Sender) || ownerHasKind(Receiver);
+}
+
+bool TConnector::JoinsChannel(const TDataChannel* channel) const
+{
+    return channel != nullptr && (channel == Sender || channel == Receiver);
+}
+
+void TConnector::ForgetChannel(const TDataChannel* channel)
+{
+    if (channel == nullptr)
+        return;
+    if (Sender == channel) {
+        Sender = nullptr;
+        SenderId = 0;
+    }
+    if (Receiver == channel) {
+        Receiver = nullptr;
+        ReceiverId = 0;
+    }
+}
+
+void TConnector::Route()
+{
+    if (Sender != nullptr && Sender->GetOwner() != nullptr)
+        Vertices[0] = Sender->GetOwner()->GetPosition();
+    if (Receiver != nullptr && Receiver->GetOwner() != nullptr)
+        Vertices[5] = Receiver->GetOwner()->GetPosition();
+    Position = Vertices[0];
+    // The run lies below the lower end and never moves up by itself.
+    int level = std::max(Vertices[0].y, Vertices[5].y) + RunBelowLowerEnd;
+    for (int i = 1; i <= 4; ++i)
+        level = std::max(level, Vertices[static_cast<std::size_t>(i)].y);
+    Vertices[1] = Vertices[0];
+    Vertices[2] = TPoint{Vertices[0].x, level};
+    Vertices[3] = TPoint{Vertices[5].x, level};
+    Vertices[4] = Vertices[5];
+    UpdateSegmentRects();
+    HandleRects[0] = AroundPoint(Vertices[0]);
+    HandleRects[1] = AroundPoint(Vertices[5]);
+    ExactPosition = ToDoublePoint(Position);
+    UpdateScreenPosition();
+    if (Project != nullptr)
+        Project->PostMessage(WM_USER_REPAINT);
+}
+
+void TConnector::UpdateSegmentRects()
+{
+    for (std::size_t i = 0; i < SegmentRects.size(); ++i)
+        SegmentRects[i] = AroundSegment(Vertices[i], Vertices[i + 1]);
+}
+
+// ---- Overrides ---------------------------------------------------------------------------------------
+
+void TConnector::BuildPopupMenu()
+{
+    if (Project == nullptr)
+        return;
+    Project->ClearPopupMenu();
+    AddPopupMenuItem(BringToFrontItem, true);
+    AddPopupMenuItem(SendToBackItem, true);
+    AddPopupMenuItem(SeparatorItem, true);
+    AddPopupMenuItem(ZoomInItem, Project->CanZoomIn());
+    AddPopupMenuItem(ZoomOutItem, Project->CanZoomOut());
+    if (Deletable && Selected) {
+        AddPopupMenuItem(SeparatorItem, true);
+        AddPopupMenuItem(DeleteItem, true);
+    }
+    Project->ShowPopupMenu();
+}
+
+void TConnector::ShowPropertiesDialog(bool)
+{
+    // A cable has no property dialog.
+}
+
+bool TConnector::IsVisibleInCurrentMode() const
+{
+    if (Project == nullptr)
+        return true;
+    const uint8_t tool = Project->MapTool;
+    return tool == PointerTool || tool == ObjectInfoTool || tool == TapeMeasureTool;
+}
+
+bool TConnector::HitTest(int x, int y) const
+{
+    if (!Visible)
+        return false;
+    return std::any_of(SegmentRects.begin(), SegmentRects.end(),
+                       [x, y](const TRect& rect) { return RectContains(rect, x, y); });
+}
+
+bool TConnector::IntersectsRect(const TRect& rect) const
+{
+    return std::any_of(SegmentRects.begin(), SegmentRects.end(),
+                       [&rect](const TRect& segment) { return RectsIntersect(segment, rect); });
+}
+
+std::string TConnector::GetListName() const
+{
+    const std::string from = Sender != nullptr ? OwnerDisplayName(Sender) : BlankText;
+    return Name + NameSeparatorText + from + " -> " + OwnerDisplayName(Receiver);
+}
+
+void TConnector::Write(TProjectStream& stream) const
+{
+    TMoveableMapObject::Write(stream);
+    stream.SetClassID(ClassIDs::TConnector);
+    stream.WriteInt32(0, Session().Project.ConnectorCounter);
+    stream.WritePoint(1, AnchorPosition);
+    stream.WriteInt32(2, VertexCount);
+    stream.WriteInt32(3, Sender != nullptr ? Sender->Id : SenderId);
+    stream.WriteInt32(4, Receiver != nullptr ? Receiver->Id : ReceiverId);
+    stream.WriteStruct(5, Vertices);
+    stream.WriteStruct(6, SegmentRects);
+    stream.WriteStruct(7, HandleRects);
+}
+
+void TConnector::FinishLegacyRead(TLegacyStream& legacy, int version)
+{
+    TMoveableMapObject::FinishLegacyRead(legacy, version);
+    // Files older than the view switches showed every cable.
+    if (version < 11) {
+        Shown = true;
+        Selectable = true;
+    }
+}
+
+void TConnector::ResolveLinks()
+{
+    Sender = FindDataChannelById(SenderId);
+    Receiver = FindDataChannelById(ReceiverId);
+    if (Sender != nullptr)
+        Sender->AttachOutputConnector(this);
+    if (Receiver != nullptr)
+        Receiver->AttachInputConnector(this);
+    // A missing end, or a cable from a channel to itself, which the program never makes: the file is
+    // not a valid project.
+    if (Sender == nullptr || Receiver == nullptr || Sender == Receiver) {
+        if (Project != nullptr)
+            Project->LoadOK = false;
+        return;
+    }
+    Route();
+}
+
+void TConnector::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TMoveableMapObject::ObjectChanged(sender, code);
+    if (Project == nullptr || !Project->NotifyChanges || Sender == nullptr || Receiver == nullptr)
+        return;
+    if (code == ChangeCode::Moved && sender != nullptr &&
+        (sender == Sender->GetOwner() || sender == Receiver->GetOwner()))
+        Route();
+}
+
+void TConnector::WriteSummary(TStringList& list) const
+{
+    list.Add(BlankText + Name, HeadingLineTag);
+    if (Sender != nullptr && Receiver != nullptr) {
+        list.Add(BlankText + "Sender: " + OwnerDisplayName(Sender) + NameSeparatorText + Sender->Label, PlainLineTag);
+        list.Add(BlankText + "Receiver: " + OwnerDisplayName(Receiver) + NameSeparatorText + Receiver->Label,
+                 PlainLineTag);
+    } else {
+        list.Add(BlankText + NotConnectedText, PlainLineTag);
+    }
+}
+
+TMapObject* TConnector::Clone() const
+{
+    return new TConnector(*this);
+}
