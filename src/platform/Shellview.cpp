@@ -40,6 +40,39 @@ void HeadlessShellView::LogRunEvent(int event, int argument)
     Log.push_back("run event " + std::to_string(event) + " " + std::to_string(argument));
 }
 
+void HeadlessShellView::FlashControlColor(const std::string& name, const QColor& first, const QColor& second,
+                                          int times, const QColor& final)
+{
+    Flashes.push_back(FlashRecord{name, first, second, times, final});
+    Colors[name] = final;
+}
+
+void HeadlessShellView::ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color)
+{
+    Visibility["SimStatusPanel"] = show;
+    Captions["SimLabel"] = text;
+    Colors["ImagePanel"] = color;
+    Visibility["RunPaintBox"] = showPaintBox;
+}
+
+bool HeadlessShellView::IsControlVisible(const std::string& name) const
+{
+    auto found = Visibility.find(name);
+    return found != Visibility.end() && found->second;
+}
+
+std::string HeadlessShellView::Caption(const std::string& name) const
+{
+    auto found = Captions.find(name);
+    return found != Captions.end() ? found->second : std::string();
+}
+
+QColor HeadlessShellView::ControlColor(const std::string& name) const
+{
+    auto found = Colors.find(name);
+    return found != Colors.end() ? found->second : QColor();
+}
+
 namespace {
 ShellView* InstalledView = nullptr;
 }

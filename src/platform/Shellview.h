@@ -3,6 +3,8 @@
 // the cursor, the status texts and the project-status window. The main window implements it; the
 // headless view records what it was told so that tests and batch runs can read it back. Every method
 // has an empty default, so a view implements only what it shows.
+#include <QColor>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +12,13 @@
 
 class TMapObject;
 class TPopupMenu;
+
+// The system sounds the core asks for.
+enum class SystemSound
+{
+    Information,
+    Exclamation
+};
 
 class ShellView
 {
@@ -66,6 +75,33 @@ public:
 
     // The text of an abort caused by an exception during a run.
     virtual void AbortSimulation(const std::string& /*text*/) {}
+
+    // Run controls and run state, as the clock sets them. Buttons and menu items are switched with
+    // SetMenuItemEnabled by name ("RunSpeedButton", "RunMenuItem"); panels and paint boxes by name here
+    // ("ModelStatusPanel", "SimStatusPanel", "StatusPanel", "RunPaintBox"), label captions ("SimLabel",
+    // "ClockLabel", "TimeLabel", "EstimatedTimeLabel") and panel colours ("ImagePanel") likewise.
+    virtual void SetControlVisible(const std::string& /*name*/, bool /*visible*/) {}
+    virtual void SetCaption(const std::string& /*name*/, const std::string& /*text*/) {}
+    virtual void SetControlColor(const std::string& /*name*/, const QColor& /*color*/) {}
+    // The panel's colour alternates `times` times between the two colours and then stays `final`. The
+    // window animates it by itself; the caller does not wait for it.
+    virtual void FlashControlColor(const std::string& /*name*/, const QColor& /*first*/, const QColor& /*second*/,
+                                   int /*times*/, const QColor& /*final*/) {}
+    // The run-state notice over the map: SimStatusPanel shown or hidden at the map's top left, its text in
+    // SimLabel, its colour in ImagePanel, RunPaintBox shown or hidden.
+    virtual void ShowRunStateNotice(bool /*show*/, const std::string& /*text*/, bool /*showPaintBox*/,
+                                    const QColor& /*color*/) {}
+    virtual void SetRunStateNoticeVisible(bool /*visible*/) {}
+    // The model progress bar (ModelProgressBar).
+    virtual void SetProgress(int /*position*/) {}
+    virtual void Beep(SystemSound) {}
+    // True while the main window runs a batch of projects.
+    virtual bool BatchMode() const { return false; }
+    // The screen's width in pixels (hint texts are added on wide screens only).
+    virtual int ScreenWidth() const { return 1024; }
+    // Clicks a button of the main window as the user would. False when there is no window whose handler
+    // could run; the caller then performs the command itself.
+    virtual bool ClickButton(const std::string& /*name*/) { return false; }
 };
 
 // Records what it is told. Menu items start hidden and disabled, as the main window shows them before a
@@ -117,6 +153,35 @@ public:
     void LogObjectData(TMapObject* object) override { LoggedObjects.push_back(object); }
     void AbortSimulation(const std::string& text) override { Aborts.push_back(text); }
 
+    void SetControlVisible(const std::string& name, bool visible) override { Visibility[name] = visible; }
+    void SetCaption(const std::string& name, const std::string& text) override { Captions[name] = text; }
+    void SetControlColor(const std::string& name, const QColor& color) override { Colors[name] = color; }
+    void FlashControlColor(const std::string& name, const QColor& first, const QColor& second, int times,
+                           const QColor& final) override;
+    void ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color) override;
+    void SetRunStateNoticeVisible(bool visible) override { Visibility["SimStatusPanel"] = visible; }
+    void SetProgress(int position) override { Progress = position; }
+    void Beep(SystemSound sound) override { Beeps.push_back(sound); }
+    bool BatchMode() const override { return BatchModeOn; }
+    int ScreenWidth() const override { return Width; }
+    bool ClickButton(const std::string& name) override
+    {
+        Clicks.push_back(name);
+        return false;
+    }
+    bool IsControlVisible(const std::string& name) const;
+    std::string Caption(const std::string& name) const;
+    QColor ControlColor(const std::string& name) const;
+
+    struct FlashRecord
+    {
+        std::string Name;
+        QColor First;
+        QColor Second;
+        int Times = 0;
+        QColor Final;
+    };
+
     std::vector<TMapObject*> Listed;
     std::vector<TMapObject*> Renamed;
     std::vector<TMapObject*> LoggedObjects;
@@ -141,6 +206,15 @@ public:
     int StatusUpdates = 0;
     std::vector<std::string> Log;
     std::vector<std::string> Aborts;
+    std::map<std::string, bool> Visibility;
+    std::map<std::string, std::string> Captions;
+    std::map<std::string, QColor> Colors;
+    std::vector<FlashRecord> Flashes;
+    int Progress = 0;
+    std::vector<SystemSound> Beeps;
+    bool BatchModeOn = false;
+    int Width = 1024;
+    std::vector<std::string> Clicks;
 };
 
 // The view in use: the one set last, else a headless view of the program's own.
