@@ -3,8 +3,10 @@
 void TSession::Reset()
 {
     TConfiguration* configuration = Program.Configuration;
+    TCatalogManager* catalogManager = Program.CatalogManager;
     Program = TProgramState{};
     Program.Configuration = configuration;
+    Program.CatalogManager = catalogManager;
     ResetProject();
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class TCatalogManager;
 class TConfiguration;
 class TDataChannel;
 class TMapObject;
@@ -45,6 +46,8 @@ struct TProgramState
     TSoundFlags Sound;
     // The one configuration while it exists (it enters itself here); not owned.
     TConfiguration* Configuration = nullptr;
+    // The one touchdown-catalog manager while it exists (it enters itself here); not owned.
+    TCatalogManager* CatalogManager = nullptr;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;
