@@ -1,0 +1,54 @@
+#pragma once
+// What the clock asks the data devices: whether a data source still delivers (another step is due),
+// and which sources are usable for the run controls. The data devices answer through one installed
+// object; until they install theirs, the answers are those of a project without data devices.
+//
+// A source "delivers" while an input data file or a Cerex data file is open (with the "Use files"
+// switch on) or a signal generator has steps left; input files close themselves at the end of their
+// data, which is how a run learns that the data have run out.
+class TDataSources
+{
+public:
+    virtual ~TDataSources() = default;
+
+    // "Use files" on and at least one input data file open.
+    virtual bool AnyFileOpen() const { return false; }
+    // "Use files" on and a Cerex data file open.
+    virtual bool AnyCerexFileOpen() const { return false; }
+    // Signal generators switched on and at least one with steps left.
+    virtual bool AnyGeneratorRunning() const { return false; }
+    // "Use files" on, an input data file enabled, and no enabled file data device with error codes.
+    virtual bool InputFilesActive() const { return false; }
+    // No enabled file data device with error codes, a Cerex data file present, and "Use files" on.
+    virtual bool CerexFilesActive() const { return false; }
+    // Signal generators switched on and at least one present.
+    virtual bool SignalGeneratorPresent() const { return false; }
+    // At least one file data device exists (the "Use files" button is then usable at rest).
+    virtual bool AnyFileDataDevice() const { return false; }
+
+    // True while some source still delivers: another step is due.
+    bool HasMoreSteps() const { return AnyFileOpen() || AnyCerexFileOpen() || AnyGeneratorRunning(); }
+    // True when some source could drive a step (input or Cerex files usable, or a generator present).
+    bool AnySourceUsable() const { return InputFilesActive() || CerexFilesActive() || SignalGeneratorPresent(); }
+};
+
+// The sources in use: the ones installed last, else answers for a project without data devices.
+TDataSources& CurrentDataSources();
+// Installs the sources (not owned; they must outlive their use); nullptr goes back to the default.
+void SetCurrentDataSources(TDataSources* sources);
+
+// Installs sources for the life of the scope and puts the previous ones back afterwards.
+class DataSourcesScope
+{
+public:
+    explicit DataSourcesScope(TDataSources& sources) : Previous(&CurrentDataSources())
+    {
+        SetCurrentDataSources(&sources);
+    }
+    ~DataSourcesScope() { SetCurrentDataSources(Previous); }
+    DataSourcesScope(const DataSourcesScope&) = delete;
+    DataSourcesScope& operator=(const DataSourcesScope&) = delete;
+
+private:
+    TDataSources* Previous;
+};
