@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #ifndef VORTISAN_VERSION
 #define VORTISAN_VERSION "1.0.0"
@@ -470,7 +471,7 @@ void TProject::WndProc(TMessage& message)
         if (Clock == nullptr)
             return;
         if (message.WParam != 0 && message.LParam != 0)
-            Clock->Step();
+            RunOrStep(true);
         else if (message.WParam != 0)
             Clock->UpdateRunControls();
         else if (message.LParam == 0)
@@ -552,6 +553,73 @@ void TProject::ReportError(TMapObject* sender, uint8_t code, const std::string& 
     program.LastErrorText = text.empty() ? ErrorStandardText(code) : text;
     if (NotifyChanges && severity == 2 && Clock != nullptr)
         Clock->ReportRunError(sender, code, program.LastErrorText, severity);
+}
+
+void TProject::ReportSimulationException(TMapObject* sender, const std::string& text)
+{
+    ExceptionReported = true;
+    const std::string name = sender != nullptr ? sender->GetDisplayName() : std::string();
+    CurrentShellView().AbortSimulation("An internal exception (" + name + ": " + text +
+                                       ") occurred during the simulation.  Please contact Quillmere for assistance.");
+}
+
+// ---- Simulation commands ----------------------------------------------------------------------------
+
+void TProject::RunOrStep(bool step)
+{
+    SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+    if (Clock == nullptr)
+        return;
+    std::string failure;
+    try {
+        if (step)
+            Clock->Step();
+        else
+            Clock->Run();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown exception";
+    }
+    if (!failure.empty() && !ExceptionReported)
+        CurrentShellView().AbortSimulation("An internal exception (" + failure +
+                                           ") occurred during the simulation.  Please contact Quillmere for assistance.");
+    ExceptionReported = false;
+}
+
+void TProject::PauseSimulation()
+{
+    if (Clock != nullptr)
+        Clock->Pause();
+}
+
+void TProject::StopSimulation()
+{
+    if (Clock != nullptr)
+        Clock->Stop();
+}
+
+void TProject::HaltSimulation()
+{
+    if (Clock != nullptr)
+        Clock->HaltSimulation();
+}
+
+void TProject::RewindSimulation()
+{
+    if (Clock != nullptr)
+        Clock->Rewind();
+}
+
+void TProject::PressStopButton()
+{
+    if (!CurrentShellView().ClickButton("StopSpeedButton"))
+        StopSimulation();
+}
+
+void TProject::SetProgress(int32_t position)
+{
+    CurrentShellView().SetProgress(position);
 }
 
 // ---- Pointer and hover ------------------------------------------------------------------------------

@@ -119,6 +119,21 @@ public:
     void WaitWhilePaused();
     // Records a failure of an object; severity 2 stops the run after the current step.
     void ReportError(TMapObject* sender, uint8_t code, const std::string& text, uint8_t severity);
+    // An object that caught an exception during its step reports it here; the run is aborted once.
+    void ReportSimulationException(TMapObject* sender, const std::string& text);
+
+    // ---- Simulation commands, passed on to the clock ----
+    // Deselects every object, then runs (or steps) the simulation; an exception that escapes the clock
+    // aborts the run with one message.
+    void RunOrStep(bool step);
+    void PauseSimulation();
+    void StopSimulation();
+    void HaltSimulation();
+    void RewindSimulation();
+    // Clicks the main window's Stop button; without a window the run is stopped directly.
+    void PressStopButton();
+    // The model progress bar.
+    void SetProgress(int32_t position);
 
     // The map tool; the map tools fill in what the main window shows for it.
     virtual void SelectMapTool(uint8_t tool) { MapTool = tool; }
