@@ -5,6 +5,7 @@
 // has an empty default, so a view implements only what it shows.
 #include <QColor>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -46,6 +47,7 @@ public:
     virtual void ShowRescaleFactor(double /*scale*/, bool /*editable*/) {}
     virtual int DrawingColorIndex() const { return 0; }
     virtual int ScrollBoxClientWidth() const { return 800; }
+    virtual int ScrollBoxClientHeight() const { return 600; }
     virtual void SetMapColor(uint32_t /*color*/) {}
 
     // Information panel.
@@ -102,6 +104,16 @@ public:
     // Clicks a button of the main window as the user would. False when there is no window whose handler
     // could run; the caller then performs the command itself.
     virtual bool ClickButton(const std::string& /*name*/) { return false; }
+
+    // The project file header: the map's scroll position and the nine category checks of the View menu,
+    // in file order. A view without them answers false, and the project's own fields are written.
+    virtual bool GetMapScrollPosition(int& /*x*/, int& /*y*/) const { return false; }
+    virtual bool GetCategoryChecks(std::array<bool, 9>& /*checks*/) const { return false; }
+    // The View items take the category checks of an opened project.
+    virtual void SetCategoryChecks(const std::array<bool, 9>& /*checks*/) {}
+    // A project file of a newer version was refused: the main window's start-up flag that selects its
+    // load-failure message is cleared.
+    virtual void ClearStartupLoadFlag() {}
 };
 
 // Records what it is told. Menu items start hidden and disabled, as the main window shows them before a
