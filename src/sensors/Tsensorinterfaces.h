@@ -1,0 +1,97 @@
+#pragma once
+// What the atmosphere and the surface-layer wind model read of the sensors. Each interface is a small
+// abstract class that a sensor class inherits beside its map-object base; the model finds a sensor's
+// kind by its kind code and reads it through the interface (dynamic_cast from TMapObject). The enabled
+// flag, the given-mode byte, the valid flag and the error codes are read from the map object itself.
+//
+// Readings are plain reads of the sensor's current values: none of these operations fails.
+#include <cstdint>
+
+class TMapObject;
+
+// Kind codes of the sensors the atmosphere reads.
+namespace SensorKind {
+constexpr uint8_t StandardAnemometer = 22;
+constexpr uint8_t Thermometer = 27;
+constexpr uint8_t PressureSensor = 30;
+constexpr uint8_t WindStatisticsSensor = 49;
+constexpr uint8_t SonicAnemometer = 54;
+constexpr uint8_t WindVane = 55;
+constexpr uint8_t CupAnemometer = 56;
+} // namespace SensorKind
+
+// A measurement point of a sensor: map position x, y and height z in metres.
+struct TSensorLocation
+{
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// Every sensor: where it measures.
+class TSensorReadout
+{
+public:
+    virtual ~TSensorReadout() = default;
+    // The measurement height in metres, from the sensor's location on its platform.
+    virtual double GetHeight() const = 0;
+    // The measurement location with this index on the sensor's platform.
+    virtual TSensorLocation GetLocation(int index) const = 0;
+};
+
+// Standard, cup and sonic anemometers: the current wind speed in m/s (the mean horizontal speed of a
+// sonic anemometer). A negative value marks an invalid reading.
+class TWindSpeedReadout
+{
+public:
+    virtual ~TWindSpeedReadout() = default;
+    virtual double GetWindSpeed() const = 0;
+};
+
+// Standard anemometers, wind vanes and sonic anemometers: the current (for a sonic the mean) wind
+// direction in radians.
+class TWindDirectionReadout
+{
+public:
+    virtual ~TWindDirectionReadout() = default;
+    virtual double GetWindDirection() const = 0;
+};
+
+// A sonic anemometer: the last values computed by its statistics engine.
+class TSonicReadout
+{
+public:
+    virtual ~TSonicReadout() = default;
+    virtual bool AreStatisticsValid() const = 0;
+    virtual double GetFrictionVelocity() const = 0;   // u*, m/s
+    virtual double GetMOLength() const = 0;           // L, m
+    virtual double GetZo() const = 0;                 // m
+    // Degrees C; 0 when its magnitude is below 1e-8.
+    virtual double GetMeanTemperature() const = 0;
+    virtual double GetSigmaU() const = 0;             // m/s
+    virtual double GetSigmaV() const = 0;             // m/s
+    virtual double GetSigmaURatio() const = 0;        // sigma_u/u*
+    virtual double GetSigmaVRatio() const = 0;        // sigma_v/u*
+    virtual double GetSigmaWRatio() const = 0;        // sigma_w/u*
+    virtual double GetCovarianceUW() const = 0;       // u'w', m^2/s^2
+    virtual double GetCovarianceVW() const = 0;       // v'w', m^2/s^2
+};
+
+// A wind statistics sensor: its given ratios.
+class TWindStatisticsReadout
+{
+public:
+    virtual ~TWindStatisticsReadout() = default;
+    virtual double GetSigmaURatio() const = 0;
+    virtual double GetSigmaVRatio() const = 0;
+    // True when the sensor calculates the statistic (0 sigma u, 1 sigma v, 2 sigma w), false when it is
+    // given.
+    virtual bool IsComponentUnknown(int component) const = 0;
+    // The sigma_w/u* ratio reduced to neutral conditions for L: the stored ratio times
+    // (1 - 3z/L)^(-0.33333333) for L below 0, the stored ratio otherwise.
+    virtual double GetNeutralSigmaWRatio(double moLength) const = 0;
+};
+
+// The first enabled standard or cup anemometer in given mode, or null: the model's default wind-speed
+// sensor.
+TMapObject* FirstMeasuredAnemometer();
