@@ -87,3 +87,8 @@ void SetCurrentShellView(ShellView* view)
 {
     InstalledView = view;
 }
+
+void HeadlessShellView::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
+{
+    ZoomDisplays.push_back(ZoomDisplayRecord{x, y, previousTool});
+}

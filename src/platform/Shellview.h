@@ -114,6 +114,26 @@ public:
     // A project file of a newer version was refused: the main window's start-up flag that selects its
     // load-failure message is cleared.
     virtual void ClearStartupLoadFlag() {}
+    // The map display. The project control shows the map bitmap stretched by the zoom with the window
+    // overlay's inverting marks over it (TProject::ComposeScreen gives that picture of the visible part);
+    // the scroll box shows part of the control.
+    virtual void RepaintMap() {}
+    // The control took a new size: the map's size times the zoom.
+    virtual void SetMapControlSize(int /*width*/, int /*height*/) {}
+    // The size of the control's visible part: the scroll box less its scroll bars and borders.
+    virtual int VisibleMapWidth() const { return ScrollBoxClientWidth() - 20; }
+    virtual int VisibleMapHeight() const { return ScrollBoxClientHeight() - 20; }
+    // The main window shows the new zoom and scrolls so that the point (control pixels) stays in view.
+    virtual void UpdateZoomDisplay(int /*x*/, int /*y*/, uint8_t /*previousTool*/) {}
+    // The overview window, when open: its frame of the visible area, or its whole picture.
+    virtual void UpdateOverviewRect() {}
+    virtual void RepaintOverview() {}
+    // The magnifier window, when open, shows the map bitmap around the point (map pixels).
+    virtual void UpdateMagnifier(int /*x*/, int /*y*/) {}
+    // The family of the map window's font, from which labels and text boxes start.
+    virtual std::string MapFontName() const { return "Sans Serif"; }
+    // The selected item of a list control ("TapeCB").
+    virtual void SetItemIndex(const std::string& /*name*/, int /*index*/) {}
 };
 
 // Records what it is told. Menu items start hidden and disabled, as the main window shows them before a
@@ -185,6 +205,15 @@ public:
     std::string Caption(const std::string& name) const;
     QColor ControlColor(const std::string& name) const;
 
+    int ScrollBoxClientWidth() const override { return ScrollBoxWidth; }
+    int ScrollBoxClientHeight() const override { return ScrollBoxHeight; }
+    void RepaintMap() override { ++MapRepaints; }
+    void SetMapControlSize(int width, int height) override { ControlWidth = width; ControlHeight = height; }
+    void UpdateZoomDisplay(int x, int y, uint8_t previousTool) override;
+    void RepaintOverview() override { ++OverviewRepaints; }
+    void UpdateMagnifier(int x, int y) override { MagnifierPoints.push_back({x, y}); }
+    void SetItemIndex(const std::string& name, int index) override { ItemIndexes[name] = index; }
+
     struct FlashRecord
     {
         std::string Name;
@@ -227,6 +256,21 @@ public:
     bool BatchModeOn = false;
     int Width = 1024;
     std::vector<std::string> Clicks;
+    int ScrollBoxWidth = 800;
+    int ScrollBoxHeight = 600;
+    int MapRepaints = 0;
+    int ControlWidth = 0;
+    int ControlHeight = 0;
+    struct ZoomDisplayRecord
+    {
+        int X = 0;
+        int Y = 0;
+        uint8_t PreviousTool = 0;
+    };
+    std::vector<ZoomDisplayRecord> ZoomDisplays;
+    int OverviewRepaints = 0;
+    std::vector<std::pair<int, int>> MagnifierPoints;
+    std::map<std::string, int> ItemIndexes;
 };
 
 // The view in use: the one set last, else a headless view of the program's own.
