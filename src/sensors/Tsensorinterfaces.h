@@ -6,6 +6,7 @@
 //
 // Readings are plain reads of the sensor's current values: none of these operations fails.
 #include <cstdint>
+#include <vector>
 
 class TMapObject;
 
@@ -95,3 +96,46 @@ public:
 // The first enabled standard or cup anemometer in given mode, or null: the model's default wind-speed
 // sensor.
 TMapObject* FirstMeasuredAnemometer();
+
+// A thermometer: the current temperature in degrees C (-9999, or any value at or below -99.9, is not a
+// valid reading).
+class TTemperatureReadout
+{
+public:
+    virtual ~TTemperatureReadout() = default;
+    virtual double GetTemperature() const = 0;
+};
+
+// A pressure sensor: the current reading in Pa.
+class TPressureReadout
+{
+public:
+    virtual ~TPressureReadout() = default;
+    virtual double GetPressure() const = 0;
+};
+
+// Display units of a species' concentration that are volume mixing ratios (0 to 8 are mass units).
+namespace ConcentrationUnit {
+constexpr uint8_t Ppbv = 9;
+constexpr uint8_t Ppmv = 10;
+} // namespace ConcentrationUnit
+
+// A concentration sensor, the background sensor included: the species it measures and the display unit
+// of each (species index 0 to 51).
+class TConcentrationReadout
+{
+public:
+    virtual ~TConcentrationReadout() = default;
+    virtual bool MeasuresSpecies(int species) const = 0;
+    // 0 to 8 mass units, 9 "ppbv", 10 "ppmv".
+    virtual uint8_t GetConcentrationUnits(int species) const = 0;
+    // Whether any measured species is shown in ppbv or ppmv (temperature and pressure are then needed).
+    virtual bool UsesMixingRatioUnits() const = 0;
+};
+
+// The number of measured species that the sensor shows in ppbv or ppmv.
+int CountMixingRatioSpecies(const TConcentrationReadout& sensor);
+
+// The enabled sensors of the kind in the given mode (0 given, 1 calculated), in the order of the object
+// list; sensors being destroyed are left out.
+std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode);

@@ -1,0 +1,28 @@
+// The sensor queries of Tsensorinterfaces.h that the physical fields use: the lists are read off the
+// project's object list, so that they always agree with the sensors' enabled flags and modes.
+#include "mapobjects/Tmapobject.h"
+#include "mapobjects/Tobjectlist.h"
+#include "sensors/Tsensorinterfaces.h"
+#include "dispersion/Ttracerspecies.h"
+
+int CountMixingRatioSpecies(const TConcentrationReadout& sensor)
+{
+    int count = 0;
+    for (int species = 0; species < TracerCount; ++species) {
+        if (!sensor.MeasuresSpecies(species))
+            continue;
+        const uint8_t units = sensor.GetConcentrationUnits(species);
+        if (units == ConcentrationUnit::Ppbv || units == ConcentrationUnit::Ppmv)
+            ++count;
+    }
+    return count;
+}
+
+std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode)
+{
+    std::vector<TMapObject*> sensors;
+    for (TMapObject* object : MapObjectList().Items())
+        if (object->Kind == kind && object->Enabled && object->GivenMode == givenMode && !object->BeingDestroyed)
+            sensors.push_back(object);
+    return sensors;
+}
