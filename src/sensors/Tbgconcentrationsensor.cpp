@@ -26,3 +26,31 @@ TBGConcentrationSensor::TBGConcentrationSensor(TProject* project, TProjectStream
 {
     AddLoadedToProject();
 }
+
+void TBGConcentrationSensor::SetPlatform(TMapObject* platform)
+{
+    if (platform == Platform)
+        return;
+    Platform = platform;
+    MarkChanged(ChangeCode::Moved, true);
+}
+
+int TBGConcentrationSensor::CountSpeciesUsers(int) const
+{
+    return 0;
+}
+
+bool TBGConcentrationSensor::MeasuresSpecies(int) const
+{
+    return false;
+}
+
+uint8_t TBGConcentrationSensor::GetConcentrationUnits(int) const
+{
+    return 0;
+}
+
+bool TBGConcentrationSensor::UsesMixingRatioUnits() const
+{
+    return false;
+}
