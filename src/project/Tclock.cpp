@@ -403,9 +403,7 @@ void TClock::RunSimulation()
         flags.SimulationRunning = false;
         PassEventsOn = false;
         if (StopRequested) {
-            Rewind();
-            ShowStoppedStatus();
-            BroadcastRunEvent(RunEvent::Stopped, 0);
+            EndStoppedRun();
         } else {
             if (flags.SingleStepMode) {
                 BroadcastRunEvent(RunEvent::StepPaused, 0);
@@ -426,6 +424,13 @@ void TClock::RunSimulation()
     }
     if (FrameDepth == 0)
         RunHeldCommands();
+}
+
+void TClock::EndStoppedRun()
+{
+    Rewind();
+    ShowStoppedStatus();
+    BroadcastRunEvent(RunEvent::Stopped, 0);
 }
 
 void TClock::CompleteSimulation()
@@ -486,26 +491,23 @@ void TClock::RunHeldCommands()
 
 void TClock::Run()
 {
-    if (RealTimeMode) {
+    if (RealTimeMode)
         RunRealTime();
-        return;
-    }
-    RunFlags().SingleStepMode = false;
-    Idle = false;
-    ShowRunningStatus();
-    if (RunFlags().SimulationPaused)
-        SetWaiting(false);
-    else if (!LoopActive())
-        StartOrHoldRunLoop();
+    else
+        RunOrStep(false);
 }
 
 void TClock::Step()
 {
-    if (RealTimeMode) {
+    if (RealTimeMode)
         StepRealTime();
-        return;
-    }
-    RunFlags().SingleStepMode = true;
+    else
+        RunOrStep(true);
+}
+
+void TClock::RunOrStep(bool singleStep)
+{
+    RunFlags().SingleStepMode = singleStep;
     Idle = false;
     ShowRunningStatus();
     if (RunFlags().SimulationPaused)
@@ -541,13 +543,16 @@ void TClock::Stop()
     // A touchdown catalog being generated stops first.
     if (TCatalogManager* catalogs = CurrentCatalogManager())
         catalogs->CancelGeneration();
-    if (RealTimeMode) {
-        StopRealTime();
-        return;
-    }
+    // In real-time mode too: the step on the stack ends, or the run rewinds.
+    StopLoopOrRewind();
+}
+
+void TClock::StopLoopOrRewind()
+{
     if (RunFlags().SimulationPaused)
         SetWaiting(false);
     if (LoopActive()) {
+        // The loop ends after the current step and rewinds.
         RunFlags().SimulationRunning = false;
         StopRequested = true;
         Idle = true;
@@ -644,28 +649,11 @@ void TClock::StepRealTime()
         BroadcastRunEvent(RunEvent::Started, 0);
         StepSimulation();
         if (StopRequested) {
-            Rewind();
-            ShowStoppedStatus();
-            BroadcastRunEvent(RunEvent::Stopped, 0);
+            EndStoppedRun();
         } else {
             ShowStepCompleteStatus();
         }
     }
     if (FrameDepth == 0)
         RunHeldCommands();
-}
-
-void TClock::StopRealTime()
-{
-    if (RunFlags().SimulationPaused)
-        SetWaiting(false);
-    if (LoopActive()) {
-        RunFlags().SimulationRunning = false;
-        StopRequested = true;
-        Idle = true;
-        PassEventsOn = false;
-    } else {
-        Rewind();
-        BroadcastRunEvent(RunEvent::Stopped, 0);
-    }
 }

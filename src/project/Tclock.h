@@ -109,10 +109,15 @@ private:
     void StepSimulation();
     void RunSimulation();
     void SetWaiting(bool paused);
+    // Run and Step outside real-time mode.
+    void RunOrStep(bool singleStep);
+    // Stop, in and out of real-time mode: a running loop ends after its step, else the run rewinds.
+    void StopLoopOrRewind();
+    // A loop or real-time step that ends on Stop: rewind, the stopped status, run event 4.
+    void EndStoppedRun();
     void RunRealTime();
     void PrepareRealTimeRun();
     void StepRealTime();
-    void StopRealTime();
     // True while the run loop (or a real-time step) really is on the stack and running. The run flag
     // alone is not enough: after an exception unwound the loop the flag is still set.
     bool LoopActive() const;
