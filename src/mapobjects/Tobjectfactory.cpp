@@ -2,6 +2,9 @@
 
 #include "atmosphere/Tatmosphere.h"
 #include "atmosphere/Tphysicalfield.h"
+#include "dispersion/Tbackwardlsmodel.h"
+#include "dispersion/Tforwardlsmodel.h"
+#include "dispersion/Tlsalgebraengine.h"
 #include "mapobjects/Tcompass.h"
 #include "mapobjects/Tconnector.h"
 #include "mapobjects/Tmapgrid.h"
@@ -121,6 +124,9 @@ void TObjectFactory::RegisterProductionKinds()
     Register(7, Tagged<TRotationPoint>, Legacy<TRotationPoint>);
     Register(9, Tagged<TMapGrid>, Legacy<TMapGrid>);
     Register(10, Tagged<TCompass>, Legacy<TCompass>);
+    Register(11, Tagged<TBackwardLSModel>, Legacy<TBackwardLSModel>);
+    Register(12, Tagged<TForwardLSModel>, Legacy<TForwardLSModel>);
+    Register(13, Tagged<TLSAlgebraEngine>, Legacy<TLSAlgebraEngine>);
     Register(18, Tagged<TConnector>, Legacy<TConnector>);
     Register(25, Tagged<TBGConcentrationSensor>, Legacy<TBGConcentrationSensor>);
     Register(33, Tagged<TPointPlatform>, Legacy<TPointPlatform>);
