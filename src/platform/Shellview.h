@@ -183,6 +183,7 @@ public:
     void AddLogLine(const std::string& text) override { Log.push_back(text); }
     void LogRunEvent(int event, int argument) override;
     void LogObjectData(TMapObject* object) override { LoggedObjects.push_back(object); }
+    void LogMapObjects(bool force) override { StepReports.push_back(force); }
     void AbortSimulation(const std::string& text) override { Aborts.push_back(text); }
 
     void SetControlVisible(const std::string& name, bool visible) override { Visibility[name] = visible; }
@@ -226,6 +227,7 @@ public:
     std::vector<TMapObject*> Listed;
     std::vector<TMapObject*> Renamed;
     std::vector<TMapObject*> LoggedObjects;
+    std::vector<bool> StepReports; // the force flag of each step's report to the simulation log
     TMapObject* ListSelection = nullptr;
     bool ObjectListShown = false;
     std::map<std::string, MenuItemState> Menu;
