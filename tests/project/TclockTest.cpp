@@ -114,6 +114,8 @@ TEST_F(TClockTest, ARunStepsUntilTheLastDataSourceIsExhaustedAndCompletes)
     // Each step that starts while a source delivers gets its header in the simulation log.
     EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), std::string(80, '-')), 4);
     EXPECT_NE(std::find(View.Log.begin(), View.Log.end(), "Step 4:"), View.Log.end());
+    // Every object's full summary after the first step only; afterwards the changed ones.
+    EXPECT_EQ(View.StepReports, (std::vector<bool>{true, false, false, false}));
 }
 
 TEST_F(TClockTest, PausingInsideAPassWaitsAndRunContinuesAtTheNextObject)
@@ -295,6 +297,7 @@ TEST_P(TClockStopTest, AStopRequestSkipsTheRestOfTheStep)
     const bool cancelLine = std::find(View.Log.begin(), View.Log.end(), StepCancelledText) != View.Log.end();
     EXPECT_EQ(cancelLine, c.Error);
     EXPECT_EQ(View.LoggedObjects, c.Error ? std::vector<TMapObject*>{A} : std::vector<TMapObject*>{});
+    EXPECT_EQ(View.StepReports, std::vector<bool>{true});
 
     // The next step runs whole.
     Trace.clear();
@@ -305,6 +308,7 @@ TEST_P(TClockStopTest, AStopRequestSkipsTheRestOfTheStep)
     next.push_back("e8");
     EXPECT_EQ(Trace, next);
     EXPECT_TRUE(Flags().StepCompleted);
+    EXPECT_EQ(View.StepReports.back(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TClockStopTest,
@@ -328,7 +332,7 @@ TEST_F(TClockTest, RunEventsBelowFourAreHeldBackWhileACancelIsPending)
 {
     Sources.GeneratorSteps = 3;
     A->OnPass = [&](int step, uint8_t pass) {
-        if (step == 1 && pass == 10) {
+        if (step == 2 && pass == 10) {
             Clock().RequestStop(false);
             Project->PauseSimulation(); // its event 3 is not sent
             Project->HaltSimulation();  // event 4 is
@@ -339,6 +343,7 @@ TEST_F(TClockTest, RunEventsBelowFourAreHeldBackWhileACancelIsPending)
     // The halted step ends with event 7, the run goes on, and the next step's first object waits in the
     // pause until Run resumes it: that event 1 is sent, since the cancel is over.
     EXPECT_EQ(RunEventsOnly(), (std::vector<std::string>{"e0", "e1", "e1", "e4", "e7", "e1", "e5"}));
+    EXPECT_EQ(View.StepReports, (std::vector<bool>{true, true, false})) << "a step cut short by an error reports fully";
     EXPECT_EQ(Clock().StepCount, 3);
 }
 
