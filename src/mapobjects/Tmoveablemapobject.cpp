@@ -1,10 +1,11 @@
 #include "mapobjects/Tmoveablemapobject.h"
 
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tprojectstream.h"
-#include "platform/Messagequeue.h"
 #include "platform/Shellview.h"
 #include "project/Tproject.h"
 
+#include <algorithm>
 #include <cmath>
 
 TMoveableMapObject::TMoveableMapObject(TProject* project, TPoint position) : TMapObject(project)
@@ -83,6 +84,16 @@ TRect TMoveableMapObject::GetRect() const
     return TRect{left, top, left + Width, top + Height};
 }
 
+uint8_t TMoveableMapObject::CurrentTool() const
+{
+    return Project != nullptr ? Project->MapTool : 0;
+}
+
+int32_t TMoveableMapObject::SelectionCount() const
+{
+    return Project != nullptr ? Project->GetSelectionCount() : 0;
+}
+
 // ---- Added operations -------------------------------------------------------------------------------
 
 void TMoveableMapObject::SetShown(bool shown)
@@ -112,11 +123,66 @@ void TMoveableMapObject::OnSelectRequest(TMessage&)
     SetSelected(false);
 }
 
-void TMoveableMapObject::OnMouseMove(TMessage&) {}
-void TMoveableMapObject::OnKeyDown(TMessage&) {}
-void TMoveableMapObject::OnKeyUp(TMessage&) {}
-void TMoveableMapObject::DrawFrame(int&, int&, int&, int&) {}
-void TMoveableMapObject::DragTo(TMessage&) {}
+void TMoveableMapObject::OnMouseMove(TMessage& message)
+{
+    if ((message.WParam & MK_LBUTTON) == 0)
+        return;
+    bool alsoWindow = true;
+    DrawOutline(alsoWindow); // drawing twice erases
+    DragTo(message);
+    alsoWindow = true;
+    DrawOutline(alsoWindow);
+    Moved = true;
+}
+
+void TMoveableMapObject::OnKeyDown(TMessage& message)
+{
+    if (message.WParam < VK_LEFT || message.WParam > VK_DOWN || !KeyCtrl(message))
+        return;
+    // A press at the rounded position starts the move, so the drag offset is only the rounding remainder.
+    TMessage down;
+    down.Msg = WM_LBUTTONDOWN;
+    down.WParam = MK_LBUTTON | MK_CONTROL | (KeyShift(message) ? MK_SHIFT : 0);
+    const TPoint at = RoundDoublePoint(ExactPosition);
+    down.LParam = MakeLParam(at.x, at.y);
+    CanvasMouseDown(down);
+    TMessage move = KeyToMoveMessage(message);
+    OnMouseMove(move);
+}
+
+void TMoveableMapObject::OnKeyUp(TMessage& message)
+{
+    if (message.WParam < VK_LEFT || message.WParam > VK_DOWN || !KeyCtrl(message))
+        return;
+    TMessage move = KeyToMoveMessage(message);
+    CanvasMouseUp(move);
+}
+
+void TMoveableMapObject::DrawFrame(int& left, int& top, int& right, int& bottom)
+{
+    TCanvas* window = WindowCanvas();
+    if (window == nullptr)
+        return;
+    const float zoom = WindowZoom();
+    const TRect frame = ZoomedFrameRect(left, top, right, bottom, zoom);
+    window->SetPenMode(TPenMode::Not);
+    window->SetPen(Qt::black, ZoomedPenWidth(zoom), TPenStyle::Solid);
+    window->SetBrushClear();
+    window->Rectangle(frame.left, frame.top, frame.right, frame.bottom);
+}
+
+void TMoveableMapObject::DragTo(TMessage& message)
+{
+    if (Project == nullptr || Project->MapTool != PointerTool)
+        return;
+    const TPoint pointer = MessagePoint(message);
+    const int x = ClampInt(static_cast<int>(std::trunc(pointer.x - DragOffset.x)), 0, Project->MapWidth - Width);
+    const int y = ClampInt(static_cast<int>(std::trunc(pointer.y - DragOffset.y)), 0, Project->MapHeight - Height);
+    PreviousPosition = ExactPosition;
+    Position = TPoint{x, y};
+    ExactPosition = ToDoublePoint(Position);
+    UpdateScreenPosition();
+}
 
 TMessage TMoveableMapObject::KeyToMoveMessage(const TMessage& key)
 {
@@ -125,10 +191,10 @@ TMessage TMoveableMapObject::KeyToMoveMessage(const TMessage& key)
     move.WParam = MK_LBUTTON;
     TPoint p = Position;
     switch (key.WParam) {
-    case 37: --p.x; break;
-    case 38: --p.y; break;
-    case 39: ++p.x; break;
-    case 40: ++p.y; break;
+    case VK_LEFT: --p.x; break;
+    case VK_UP: --p.y; break;
+    case VK_RIGHT: ++p.x; break;
+    case VK_DOWN: ++p.y; break;
     default: break;
     }
     move.LParam = MakeLParam(p.x, p.y);
@@ -162,7 +228,7 @@ void TMoveableMapObject::SetSelected(bool selected)
     ShellView& view = CurrentShellView();
     if (view.ObjectListExists() && Project != nullptr) {
         if (Selected && !Visible)
-            Project->MapTool = PointerTool; // the pointer tool shows every selectable object
+            Project->SelectMapTool(PointerTool); // the pointer tool shows every selectable object
         if (Project->GetSelectionCount() == 1 && Selected)
             view.SelectListedObject(this);
         else if (Project->GetSelectionCount() != 1)
@@ -210,7 +276,8 @@ void TMoveableMapObject::HandleSelectedMessage(TMessage& message)
 
 void TMoveableMapObject::CanvasMouseDown(TMessage& message)
 {
-    DragOffset = TDoublePoint{LParamX(message.LParam) - ExactPosition.x, LParamY(message.LParam) - ExactPosition.y};
+    const TPoint pointer = MessagePoint(message);
+    DragOffset = TDoublePoint{pointer.x - ExactPosition.x, pointer.y - ExactPosition.y};
 }
 
 void TMoveableMapObject::OnButtonDown(TMessage& message)
@@ -223,7 +290,7 @@ void TMoveableMapObject::OnButtonDown(TMessage& message)
         TMapObject::OnButtonDown(message);
         return;
     }
-    const bool shift = (message.WParam & MK_SHIFT) != 0;
+    const bool shift = MouseShift(message);
     if (Selected) {
         SetSelected(!shift);
     } else if (!shift) {
@@ -252,7 +319,41 @@ void TMoveableMapObject::MapResized(int width, int height)
     SetPosition(Position.x, Position.y);
 }
 
-void TMoveableMapObject::DrawOutline(bool&) {}
+void TMoveableMapObject::DrawOutline(bool& alsoWindow)
+{
+    const TRect rect = GetRect();
+    int left = rect.left - 1;
+    int top = rect.top - 1;
+    int right = rect.right + 1;
+    int bottom = rect.bottom + 1;
+    if (TCanvas* map = MapCanvas()) {
+        map->SetPenMode(TPenMode::Not);
+        map->SetPen(Qt::black, 1, TPenStyle::Solid);
+        map->SetBrushClear();
+        map->Rectangle(left, top, right, bottom);
+    }
+    if (alsoWindow)
+        DrawFrame(left, top, right, bottom);
+}
+
+void TMoveableMapObject::DrawCrossMarks(TPoint point, bool alsoWindow)
+{
+    if (TCanvas* map = MapCanvas()) {
+        map->SetPenMode(TPenMode::Not);
+        map->SetPen(Qt::black, 1, TPenStyle::Solid);
+        for (const auto& [from, to] : CrossMarkLines(point))
+            map->Line(from.x, from.y, to.x, to.y);
+    }
+    if (!alsoWindow)
+        return;
+    if (TCanvas* window = WindowCanvas()) {
+        const float zoom = WindowZoom();
+        window->SetPenMode(TPenMode::Not);
+        window->SetPen(Qt::black, ZoomedPenWidth(zoom), TPenStyle::Solid);
+        for (const auto& [from, to] : ZoomedCrossMarkLines(point, zoom))
+            window->Line(from.x, from.y, to.x, to.y);
+    }
+}
 
 void TMoveableMapObject::UpdateScreenPosition()
 {
@@ -289,4 +390,67 @@ void TMoveableMapObject::RedrawOutline()
 bool TMoveableMapObject::HitTestPoint(TPoint point) const
 {
     return Shown && HitTest(point.x, point.y);
+}
+
+// ---- Geometry of the outline marks ------------------------------------------------------------------
+
+namespace {
+int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+// Half a zoomed pixel, which centres map pixels in the window.
+int HalfZoom(float zoom) { return Trunc(0.5 * zoom); }
+} // namespace
+
+TRect ZoomedFrameRect(int left, int top, int right, int bottom, float zoom)
+{
+    const double z = zoom;
+    const int h = HalfZoom(zoom);
+    const int a = zoom > 1.0f ? 1 : 0;
+    return TRect{Trunc(left * z + h), Trunc(top * z + h), Trunc(right * z - (h - a)), Trunc(bottom * z - (h - a))};
+}
+
+int ZoomedPenWidth(float zoom)
+{
+    return std::max(1, RoundSingle(zoom));
+}
+
+std::vector<std::pair<TPoint, TPoint>> CrossMarkLines(TPoint p)
+{
+    return {{{p.x, p.y - 26}, {p.x, p.y - 17}},
+            {{p.x, p.y + 18}, {p.x, p.y + 27}},
+            {{p.x - 26, p.y}, {p.x - 17, p.y}},
+            {{p.x + 18, p.y}, {p.x + 27, p.y}}};
+}
+
+std::vector<std::pair<TPoint, TPoint>> ZoomedCrossMarkLines(TPoint p, float zoom)
+{
+    const double z = zoom;
+    const int h = HalfZoom(zoom);
+    const int e = zoom < 1.0f ? 0 : (std::fabs(z - 2.0) < 0.01 ? 1 : 2);
+    const int cx = Trunc(p.x * z + h);
+    const int cy = Trunc(p.y * z + h);
+    const int a = Trunc(17 * z + h + e);
+    const int b = Trunc(18 * z);
+    const int c = Trunc(26 * z);
+    const int d = Trunc(27 * z - (h + e));
+    return {{{cx, cy - c}, {cx, cy - a}},
+            {{cx, cy + b}, {cx, cy + d}},
+            {{cx - c, cy}, {cx - a, cy}},
+            {{cx + b, cy}, {cx + d, cy}}};
+}
+
+// ---- Outline canvases -------------------------------------------------------------------------------
+
+TCanvas* TMoveableMapObject::MapCanvas() const
+{
+    return nullptr;
+}
+
+TCanvas* TMoveableMapObject::WindowCanvas() const
+{
+    return nullptr;
+}
+
+float TMoveableMapObject::WindowZoom() const
+{
+    return Project != nullptr ? Project->Zoom : 1.0f;
 }

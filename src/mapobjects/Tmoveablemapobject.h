@@ -1,10 +1,24 @@
 #pragma once
 // The first base below the root: an object with a rectangle on the map, a position in map pixels, a
-// shown flag that the View menu switches per layer, and selection by click or rectangle. Drawing the
-// outline, dragging and key moves are filled in by the geometry classes; their slots are here.
+// shown flag that the View menu switches per layer, selection by click, Shift+click and rectangle,
+// dragging with the mouse, nudging with Ctrl and the arrow keys, and the inverting outline of a selected
+// object.
+//
+// Mouse messages reach the object in map pixels (the view has divided the zoom out), the pointer in
+// lParam (LParamX, LParamY) and the buttons and Ctrl and Shift in wParam. Key messages carry the virtual
+// key in wParam and the Ctrl and Shift bits in lParam.
+//
+// Outlines: the selection marks are drawn in pen mode "not" (each pixel inverted, so that drawing twice
+// erases) on the map bitmap while the map is drawn, and, when asked for, on the view's overlay in window
+// pixels, where map pixels are multiplied by the zoom. Either canvas may be absent (headless use, or the
+// view not painting): the drawing then simply does not happen. See Outline canvases below.
 #include "mapobjects/Tmapobject.h"
+#include "platform/Messagequeue.h"
 
+#include <utility>
 #include <vector>
+
+class TCanvas;
 
 class TMoveableMapObject : public TMapObject
 {
@@ -22,10 +36,12 @@ public:
     virtual void OnMouseMove(TMessage& message);
     virtual void OnKeyDown(TMessage& message);
     virtual void OnKeyUp(TMessage& message);
+    // The outline rectangle (map pixels) on the window canvas, scaled by the zoom.
     virtual void DrawFrame(int& left, int& top, int& right, int& bottom);
     virtual void DragTo(TMessage& message);
     virtual TMessage KeyToMoveMessage(const TMessage& key);
     virtual bool IntersectsRect(const TRect& rect) const;
+    // The points that stand for the object when a group is rotated or rescaled (copies).
     virtual std::vector<TPoint> GetScreenRects() const;
 
     // ---- Overrides of the root ----
@@ -48,6 +64,11 @@ public:
 
     // The object's rectangle: Position - HotSpot, Width x Height (right and bottom exclusive).
     TRect GetRect() const;
+    // The exact position in map pixels.
+    TDoublePoint GetMapPosition() const { return ExactPosition; }
+    // Four tick marks around a point on the map bitmap, with the pen the outline left there; with
+    // `alsoWindow` the same marks on the window canvas, scaled by the zoom.
+    void DrawCrossMarks(TPoint point, bool alsoWindow);
 
     bool Shown = true;
     bool Moved = false;
@@ -59,4 +80,33 @@ public:
     TDoublePoint DragOffset;
     TDoublePoint ExactPosition;
     TDoublePoint PreviousPosition;
+
+protected:
+    // ---- Outline canvases ----
+    // The map bitmap's canvas while the map is being drawn, else null.
+    TCanvas* MapCanvas() const;
+    // The canvas of the view's overlay (window pixels) while the view paints it, else null.
+    TCanvas* WindowCanvas() const;
+    // The zoom factor of the window canvas.
+    float WindowZoom() const;
+    // The pointer of a mouse message, in map pixels.
+    static TPoint MessagePoint(const TMessage& message) { return TPoint{LParamX(message.LParam), LParamY(message.LParam)}; }
+    // Whether Ctrl or Shift were held with a mouse message (wParam) or a key message (lParam).
+    static bool MouseCtrl(const TMessage& message) { return (message.WParam & MK_CONTROL) != 0; }
+    static bool MouseShift(const TMessage& message) { return (message.WParam & MK_SHIFT) != 0; }
+    static bool KeyCtrl(const TMessage& message) { return (message.LParam & MK_CONTROL) != 0; }
+    static bool KeyShift(const TMessage& message) { return (message.LParam & MK_SHIFT) != 0; }
+    // The project's current map tool (0 without a project).
+    uint8_t CurrentTool() const;
+    int32_t SelectionCount() const;
 };
+
+// ---- Geometry of the outline marks ----
+// The outline rectangle of the window canvas for a rectangle in map pixels at zoom z, and its pen width.
+TRect ZoomedFrameRect(int left, int top, int right, int bottom, float zoom);
+int ZoomedPenWidth(float zoom);
+// The four tick lines of the cross marks around (x, y), at zoom 1 on the map bitmap or scaled for the
+// window canvas; each line as (from, to) with `to` exclusive.
+std::vector<std::pair<TPoint, TPoint>> CrossMarkLines(TPoint point);
+std::vector<std::pair<TPoint, TPoint>> ZoomedCrossMarkLines(TPoint point, float zoom);
+
