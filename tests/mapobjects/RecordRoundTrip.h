@@ -1,0 +1,48 @@
+#pragma once
+// Writes one object's record into a tagged project stream and reads it back through a class's
+// tagged-stream constructor, into the current project. The record's bytes can be changed in between
+// (damaged files).
+#include "mapobjects/Tmapobject.h"
+#include "mapobjects/Tprojectstream.h"
+#include "project/Tproject.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace vortisan::test {
+
+template <class Object> std::string WriteRecord(TProject* project, Object& object)
+{
+    std::stringstream data(std::ios::in | std::ios::out | std::ios::binary);
+    TProjectStream out(project, data);
+    out.WriteSignature();
+    out.WriteObject(object);
+    return data.str();
+}
+
+// The object read back from the bytes, or null when no object was made; `loadOK` tells whether the
+// record read whole (the project's LoadOK counts too).
+template <class T> T* ReadRecord(TProject* project, const std::string& bytes, bool& loadOK)
+{
+    std::stringstream data(bytes, std::ios::in | std::ios::binary);
+    TProjectStream in(project, data);
+    T* made = nullptr;
+    loadOK = true;
+    project->LoadOK = true;
+    in.ReadProject(
+        [&](TProjectStream& stream, std::uint8_t) {
+            made = new T(project, stream);
+            return true;
+        },
+        loadOK);
+    loadOK = loadOK && in.Ok && project->LoadOK;
+    return made;
+}
+
+template <class T, class Object> T* RoundTrip(TProject* project, Object& object, bool& loadOK)
+{
+    return ReadRecord<T>(project, WriteRecord(project, object), loadOK);
+}
+
+} // namespace vortisan::test
