@@ -5,6 +5,7 @@
 #include "mapobjects/Tmapgrid.h"
 #include "mapobjects/Tmapobject.h"
 #include "mapobjects/Tobjectlist.h"
+#include "mapobjects/Tprojectstream.h"
 #include "mapobjects/Trotationpoint.h"
 #include "platform/Eventpump.h"
 #include "platform/Programhome.h"
@@ -104,6 +105,8 @@ void TProject::Initialise(int width, int height)
     SelectionCount = 0;
     MapTool = PreviousMapTool = PointerTool;
     OutputMode = 0;
+    DrawingColor = GetDrawingColor(view.DrawingColorIndex());
+    MakeMapBitmap();
     Queue.SetDispatcher([this](TMessage& message) { WndProc(message); });
     ResetMapObjectStatics();
     MapObjectList().Clear();
@@ -144,6 +147,7 @@ void TProject::FinishNewProject()
     Modified = false;
     ModifiedWhileLoading = false;
     RedrawMap();
+    PaintToScreen();
     SaveDate = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString();
 }
 
@@ -447,6 +451,7 @@ void TProject::WndProc(TMessage& message)
         return;
     case WM_USER_REPAINT:
         RedrawMap();
+        PaintToScreen();
         return;
     case WM_USER_DELETE_OBJECT:
         DeleteObject(message.Object, message.LParam != 0);
@@ -462,6 +467,7 @@ void TProject::WndProc(TMessage& message)
         return;
     }
     case WM_USER_SET_MAP_COLOR:
+        MapColor = TProjectStream::ColorFromFile(static_cast<uint32_t>(message.LParam));
         CurrentShellView().SetMapColor(static_cast<uint32_t>(message.LParam));
         return;
     case WM_USER_UPDATE_MENUS:
@@ -528,11 +534,6 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
     }
     view.SetMenuItemVisible("PSDMI", view.IsMenuItemVisible("PWMMI") || view.IsMenuItemVisible("PBGCSMI") ||
                                          view.IsMenuItemVisible("PBLSMMI") || view.IsMenuItemVisible("PFLSMMI"));
-}
-
-void TProject::RedrawMap()
-{
-    Queue.Remove(WM_USER_REPAINT);
 }
 
 void TProject::WaitWhilePaused()

@@ -8,11 +8,17 @@
 // The window itself is the main window's business: the project talks to it through the ShellView, asks
 // questions through the Prompter, and its posted messages wait in its own queue until the EventPump
 // drains it.
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Units.h"
 #include "platform/Messagequeue.h"
 #include "platform/Popupmenu.h"
 
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <iosfwd>
 #include <functional>
@@ -91,11 +97,44 @@ public:
     TPopupMenu& GetPopupMenu() { return PopupMenu; }
     void ShowPopupMenu();
 
-    // ---- Zoom (the map canvas fills these in) ----
-    bool CanZoomIn() const { return Zoom < 8.0f; }
-    bool CanZoomOut() const { return Zoom > 1.0f; }
-    virtual void ZoomIn() {}
-    virtual void ZoomOut() {}
+    // ---- Map canvas (Tmapcanvas.cpp) ----
+    // Objects draw in map pixels into MapBitmap; the control shows it stretched by the zoom. Selection
+    // outlines are drawn into the bitmap by RedrawMap; inverting marks drawn during a drag go to the
+    // window overlay (window pixels of the visible part), which the view inverts over the stretched map.
+    // The control's paint.
+    void Paint() { PaintToScreen(); }
+    // Asks the view to show the map again (it takes ComposeScreen).
+    void PaintToScreen();
+    // The visible part of the control: the map stretched by the zoom with the overlay's marks inverted.
+    QImage ComposeScreen();
+    // The canvas of the window overlay, in control pixels (map pixels times the zoom); null when nothing
+    // is visible. For inverting marks only: whatever it draws inverts the picture under it.
+    TCanvas* WindowCanvas();
+    // Redraws every object, then every outline, inside the rectangle (map pixels) only, and paints.
+    void RepaintRect(const TRect& rect);
+    void SetZoom(float factor);
+    bool CanZoomIn() const;
+    bool CanZoomOut() const;
+    virtual void ZoomIn();
+    virtual void ZoomOut();
+    // A new map size, at least the scroll box's and at most 3000 x 2400; the zoom goes back to 1 first.
+    void ResizeMap(int width, int height);
+    // (Re)makes the bitmap at MapWidth x MapHeight, black; the control's size follows the zoom. False
+    // when there is no memory for it.
+    bool MakeMapBitmap();
+    // Map images: every object is deselected first. The JPEG holds the whole map or the visible part
+    // with the text lines at the given left edge, at the top or the bottom; the bitmap file holds the
+    // visible part with the text at x = 10. False when the file could not be written.
+    bool SaveMapImageJpeg(const std::string& fileName, bool wholeMap, int textLeft, bool textAtBottom,
+                          const std::vector<std::string>& lines, int quality, bool progressive);
+    bool SaveMapImageBitmap(const std::string& fileName, const std::vector<std::string>& lines, bool textAtBottom);
+    // The drawing colour of new shapes; ColorMode is 2 when it is the map colour.
+    void SetDrawingColor(const QColor& color);
+    // The drawing colour table: 0 to 9, and 10 the map colour.
+    static constexpr int MapColorIndex = 10;
+    QColor GetDrawingColor(int index) const;
+    // Makes sure the View item of the object's layer shows the wanted state (connectors, profile plots).
+    void SetCategoryVisible(TMapObject* object, bool wanted);
 
     // ---- Messages of the project window ----
     // Posts a message; it is handled when the event pump drains the queue.
@@ -113,7 +152,8 @@ public:
     // Passes a message to every object, last to first.
     void BroadcastMessage(TMessage& message);
     void UpdateMenusForKind(TMapObject* object, bool present);
-    // The redraw of the map; the map canvas fills it in. Pending repaint requests are dropped.
+    // The redraw of the map bitmap (Tmapcanvas.cpp): every object, then every outline; the hit region is
+    // rebuilt and pending repaint requests are dropped.
     virtual void RedrawMap();
     // Waits in the event pump while a run is paused.
     void WaitWhilePaused();
@@ -177,6 +217,14 @@ public:
     std::array<bool, 9> CategoryVisible{true, true, true, true, true, true, true, true, true};
     float FileZoom = 1.0f;
     TMapObject* HoverObject = nullptr;
+    // The map canvas: the bitmap, its canvas while the map is drawn (else null), the control's rectangle
+    // (the map's size times the zoom), the union of the objects' regions, and the drawing colours.
+    QImage MapBitmap;
+    TCanvas* MapCanvas = nullptr;
+    TRect ControlRect;
+    QRegion HitRegion;
+    QColor DrawingColor{128, 128, 0};
+    QColor MapColor{255, 255, 208};
 
     TProjectStatus* ProjectStatus = nullptr;
     TClock* Clock = nullptr;
@@ -217,6 +265,20 @@ private:
     void ApplyLoadedZoom();
     void RememberDataFolders();
     void WriteHeaderExtension(std::ostream& stream);
+
+    // Map canvas steps (Tmapcanvas.cpp).
+    void DrawObjects(TCanvas& canvas);
+    void ApplyZoomToView();
+    QRect VisibleArea() const;
+    void SyncWindowOverlay();
+    void ClearWindowOverlay();
+    QImage VisibleMapImage(int textLeft, bool textAtBottom, const std::vector<std::string>& lines) const;
+    QImage PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom, const std::vector<std::string>& lines);
+
+    // The window overlay: marks in control pixels over OverlayArea, the visible part of the control.
+    QImage WindowOverlay;
+    QRect OverlayArea;
+    std::unique_ptr<TCanvas> OverlayCanvas;
 
     bool Modified = false;
     int32_t SelectionCount = 0;
