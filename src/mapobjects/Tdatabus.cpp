@@ -98,16 +98,22 @@ void TDataChannel::DropConnector(TConnector* connector)
 {
     if (connector == nullptr)
         return;
+    const auto& list = ConnectorList();
+    const bool listed = std::find(list.begin(), list.end(), connector) != list.end();
     DeleteConnector(connector);
-    // The project may not have deleted it (not in the connector list, or its code is on the stack and
-    // its deletion waits): then it is cut loose from this channel here.
+    // A deleted cable has left the list (and detached itself). The project may not have deleted it (not
+    // in the connector list, or its code is on the stack and its deletion waits): then it is cut loose
+    // from this channel here.
+    const bool deleted = listed && std::find(list.begin(), list.end(), connector) == list.end();
     if (InputConnector == connector) {
-        connector->ForgetChannel(this);
+        if (!deleted)
+            connector->ForgetChannel(this);
         InputConnector = nullptr;
     }
     if (auto found = std::find(OutputConnectors.begin(), OutputConnectors.end(), connector);
         found != OutputConnectors.end()) {
-        connector->ForgetChannel(this);
+        if (!deleted)
+            connector->ForgetChannel(this);
         OutputConnectors.erase(found);
     }
 }

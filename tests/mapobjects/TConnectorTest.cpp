@@ -1,0 +1,185 @@
+#include "DataBusFixtures.h"
+
+#include "platform/Popupmenu.h"
+
+using namespace vortisan::test;
+
+namespace {
+
+class TConnectorTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        Sender = new TProbe(Project.get(), "Tower", {{ChannelMode::Output, "U* (m/s)"}}, FamilyCode::Other,
+                            TPoint{100, 100});
+        Receiver = new TProbe(Project.get(), "Logger", {{ChannelMode::Input, "Column 1"}}, FamilyCode::DataDevice,
+                              TPoint{300, 200});
+    }
+    TDataChannel* Out() const { return Sender->Channel("U* (m/s)"); }
+    TDataChannel* In() const { return Receiver->Channel("Column 1"); }
+
+    TProbe* Sender = nullptr;
+    TProbe* Receiver = nullptr;
+};
+
+TEST_F(TConnectorTest, TheFactoryRefusesSelfConnectionsMissingEndsAndDuplicates)
+{
+    struct TCase
+    {
+        TDataChannel* From;
+        TDataChannel* To;
+        const char* Message;
+    };
+    const std::vector<TCase> refused{
+        {Out(), Out(), "Error: attempt to connect object to itself is not allowed."},
+        {nullptr, In(), "Error: invalid connector requested (missing Input)."},
+        {Out(), nullptr, "Error: invalid connector requested (missing Output)."},
+    };
+    for (const TCase& c : refused) {
+        Prompts.Clear();
+        EXPECT_EQ(CreateConnector(Project.get(), c.From, c.To), nullptr) << c.Message;
+        ASSERT_EQ(Prompts.Messages().size(), 1u) << c.Message;
+        EXPECT_EQ(Prompts.Messages()[0].Text, c.Message);
+    }
+    Prompts.Clear();
+    TConnector* cable = CreateConnector(Project.get(), Out(), In());
+    ASSERT_NE(cable, nullptr);
+    EXPECT_EQ(CreateConnector(Project.get(), Out(), In()), nullptr) << "the same cable again";
+    EXPECT_TRUE(Prompts.Messages().empty()) << "a duplicate is refused without a message";
+    EXPECT_EQ(CableCount(), 1u);
+    EXPECT_EQ(cable->Kind, 18);
+    EXPECT_EQ(cable->Layer, 15);
+    EXPECT_EQ(cable->Name, "Data Connector 1");
+    EXPECT_EQ(cable->GetSender(), Out());
+    EXPECT_EQ(cable->GetReceiver(), In());
+    EXPECT_FALSE(cable->Copyable) << "cables are never copied";
+}
+
+TEST_F(TConnectorTest, TheCableRunsBelowTheLowerEndAndItsRunNeverRisesByItself)
+{
+    TConnector* cable = CreateConnector(Project.get(), Out(), In());
+    ASSERT_NE(cable, nullptr);
+    const std::array<TPoint, 6> expected{TPoint{100, 100}, TPoint{100, 100}, TPoint{100, 215},
+                                         TPoint{300, 215}, TPoint{300, 200}, TPoint{300, 200}};
+    EXPECT_EQ(cable->Vertices, expected);
+    EXPECT_EQ(cable->Position, (TPoint{100, 100}));
+    EXPECT_EQ(cable->SegmentRects[1], (TRect{98, 98, 103, 218})) << "the run down from the sender";
+    EXPECT_EQ(cable->SegmentRects[2], (TRect{98, 213, 303, 218})) << "the horizontal run";
+    EXPECT_EQ(cable->SegmentRects[0], (TRect{98, 98, 103, 103})) << "a segment of no length";
+    EXPECT_EQ(cable->HandleRects[0], (TRect{98, 98, 103, 103}));
+    EXPECT_EQ(cable->HandleRects[1], (TRect{298, 198, 303, 203}));
+
+    Receiver->SetPosition(300, 50); // moved: the cable follows
+    EXPECT_EQ(cable->Vertices[5], (TPoint{300, 50}));
+    EXPECT_EQ(cable->Vertices[3], (TPoint{300, 215})) << "the run stays where it was";
+    Sender->SetPosition(120, 300);
+    EXPECT_EQ(cable->Vertices[0], (TPoint{120, 300}));
+    EXPECT_EQ(cable->Vertices[2], (TPoint{120, 315})) << "the run moves down below the lower end";
+}
+
+TEST_F(TConnectorTest, ACableIsHitOnlyInThePointerInfoAndTapeMeasureTools)
+{
+    TConnector* cable = CreateConnector(Project.get(), Out(), In());
+    const std::vector<std::pair<uint8_t, bool>> tools{{1, true}, {2, true}, {8, true}, {3, false}, {33, false}};
+    for (const auto& [tool, visible] : tools) {
+        Project->MapTool = tool;
+        cable->UpdateVisibility();
+        EXPECT_EQ(cable->HitTest(200, 215), visible) << int(tool);
+    }
+    Project->MapTool = 1;
+    cable->UpdateVisibility();
+    EXPECT_FALSE(cable->HitTest(200, 150)) << "between the runs";
+    EXPECT_TRUE(cable->HitTest(300, 210));
+    EXPECT_FALSE(cable->IntersectsRect(TRect{0, 214, 50, 500}));
+    EXPECT_TRUE(cable->IntersectsRect(TRect{90, 90, 101, 101}));
+}
+
+TEST_F(TConnectorTest, NewCablesFollowTheDataConnectionsViewItem)
+{
+    TConnector* hidden = CreateConnector(Project.get(), Out(), In());
+    EXPECT_FALSE(hidden->Shown);
+    View.SetMenuItemChecked("VDCMI", true);
+    auto* other = new TProbe(Project.get(), "Other", {{ChannelMode::Input, "In"}});
+    TConnector* shown = CreateConnector(Project.get(), Out(), other->Channel("In"));
+    EXPECT_TRUE(shown->Shown);
+}
+
+TEST_F(TConnectorTest, TheListNameAndTheSummaryNameBothEnds)
+{
+    TConnector* cable = CreateConnector(Project.get(), Out(), In());
+    EXPECT_EQ(cable->GetListName(), "Data Connector 1: Tower -> Logger");
+    TStringList summary;
+    cable->WriteSummary(summary);
+    ASSERT_EQ(summary.Count(), 3u);
+    EXPECT_EQ(summary.Text(0), " Data Connector 1");
+    EXPECT_EQ(summary[0].Tag, HeadingLineTag);
+    EXPECT_EQ(summary.Text(1), " Sender: Tower: U* (m/s)");
+    EXPECT_EQ(summary.Text(2), " Receiver: Logger: Column 1");
+
+    cable->ForgetChannel(Out());
+    EXPECT_EQ(cable->GetListName(), "Data Connector 1:   -> Logger");
+    EXPECT_FALSE(cable->RequestFromSender(nullptr));
+    cable->ForgetChannel(In());
+    EXPECT_FALSE(cable->TransmitThroughConnector("1"));
+    cable->InvalidateReceiver();
+    summary.Clear();
+    cable->WriteSummary(summary);
+    ASSERT_EQ(summary.Count(), 2u);
+    EXPECT_EQ(summary.Text(1), " This cable is not properly connected; please delete");
+}
+
+TEST_F(TConnectorTest, ItsPopupMenuHasNoPropertiesAndOffersDeleteWhenSelected)
+{
+    TConnector* cable = CreateConnector(Project.get(), Out(), In());
+    cable->BuildPopupMenu();
+    std::vector<std::string> captions;
+    for (const auto& item : Project->GetPopupMenu().GetItems())
+        captions.push_back(item.Caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Bring to &Front", "Send to &Back", "-", "Zoom &In", "Zoom &Out"}));
+    cable->Selected = true;
+    cable->BuildPopupMenu();
+    EXPECT_EQ(Project->GetPopupMenu().GetItems().back().Caption, "&Delete");
+    cable->Selected = false;
+}
+
+TEST_F(TConnectorTest, TheMenusOfDataConnectionsShowWithTheFirstCableAndHideWithTheLast)
+{
+    TConnector* cable = CreateConnector(Project.get(), Out(), In());
+    EXPECT_TRUE(View.IsMenuItemVisible("VDCMI"));
+    EXPECT_TRUE(View.IsMenuItemVisible("SDCMI"));
+    DeleteConnector(cable);
+    EXPECT_EQ(CableCount(), 0u);
+    EXPECT_FALSE(View.IsMenuItemVisible("VDCMI"));
+    EXPECT_FALSE(View.IsMenuItemVisible("SDCMI"));
+}
+
+TEST_F(TConnectorTest, DeleteConnectorLeavesACableOutsideTheListAlone)
+{
+    TConnector* cable = CreateConnector(Project.get(), Out(), In());
+    ClearConnectorList();
+    DeleteConnector(cable);
+    EXPECT_TRUE(List().Contains(cable));
+    // The channels still cut it loose when they go.
+    Project->DeleteObject(Sender, true);
+    EXPECT_EQ(cable->GetSender(), nullptr);
+    Project->DeleteObject(cable, true);
+    EXPECT_EQ(In()->InputConnector, nullptr);
+}
+
+TEST_F(TConnectorTest, ACopyJoinsNothingAndCountsTheCopy)
+{
+    TConnector* cable = CreateConnector(Project.get(), Out(), In());
+    const int32_t counter = Session().Project.ConnectorCounter;
+    TMapObject* copy = cable->Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Session().Project.ConnectorCounter, counter + 1);
+    EXPECT_EQ(static_cast<TConnector*>(copy)->GetSender(), nullptr);
+    EXPECT_EQ(CableCount(), 2u);
+    EXPECT_EQ(Out()->GetOutputCount(), 1);
+    Project->DeleteObject(copy, true);
+    EXPECT_EQ(CableCount(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,680 @@
+#include "../mapobjects/DataBusFixtures.h"
+
+#include "atmosphere/Tatmosphere.h"
+#include "mapobjects/Strings.h"
+#include "mapobjects/Tcompass.h"
+#include "mapobjects/Tmapgrid.h"
+#include "mapobjects/Tobjectfactory.h"
+#include "mapobjects/Tprojectstream.h"
+#include "mapobjects/Trotationpoint.h"
+#include "project/Tclock.h"
+#include "project/Tconfiguration.h"
+#include "project/Tprojectfile.h"
+#include "project/Tprojectstatus.h"
+#include "shapes/Tmapsurface.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+using namespace vortisan::test;
+
+namespace {
+
+using TBytes = std::string;
+
+std::tm LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+// Reads a fixture of hexadecimal bytes; '#' starts a comment that runs to the end of the line.
+TBytes ReadHexFixture(const std::string& name)
+{
+    std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/" + name);
+    TBytes bytes;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string word;
+        while (words >> word)
+            bytes.push_back(static_cast<char>(std::stoi(word, nullptr, 16)));
+    }
+    return bytes;
+}
+
+// Equal byte strings; otherwise the first difference.
+::testing::AssertionResult SameBytes(const TBytes& actual, const TBytes& expected)
+{
+    const auto [a, e] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (a == actual.end() && e == expected.end())
+        return ::testing::AssertionSuccess();
+    const auto offset = static_cast<std::size_t>(a - actual.begin());
+    auto result = ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                                << ", first difference at byte " << offset;
+    if (a != actual.end() && e != expected.end())
+        result << ": " << int(static_cast<uint8_t>(*a)) << " instead of " << int(static_cast<uint8_t>(*e));
+    return result;
+}
+
+template <class T> void Put(TBytes& bytes, std::size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+// Offsets of header fields in a file (after the 22 bytes of the label).
+constexpr std::size_t VersionOffset = 22;
+constexpr std::size_t MapWidthOffset = 26;
+constexpr std::size_t MapHeightOffset = 30;
+constexpr std::size_t ZoomOffset = 35;
+constexpr std::size_t SaveDateOffset = 22 + 4 * 3 + 1 + 4 + 4 + 1 + 4 * 2 + 9 + 5 + 4;
+
+// A test object that can fail to write itself.
+class TFailingObject : public TTestObject
+{
+public:
+    using TTestObject::TTestObject;
+    void Write(TProjectStream& stream) const override
+    {
+        if (Fail)
+            throw std::runtime_error("disc full");
+        TTestObject::Write(stream);
+    }
+    bool Fail = false;
+};
+
+class TProjectFileTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        TObjectFactory::Instance().RegisterTestKind(TTestObject::TestKind, [](TProject* p, TProjectStream& s) {
+            return static_cast<TMapObject*>(new TTestObject(p, s));
+        });
+        InjectSaveDate(LocalTime(2025, 3, 14, 9, 26, 53));
+    }
+    void TearDown() override
+    {
+        Project.reset();
+        TObjectFactory::Instance().RemoveTestKind(TTestObject::TestKind);
+        ProjectFixture::TearDown();
+    }
+    static void InjectSaveDate(const std::tm& time)
+    {
+        Session().Program.SaveDateSource = [time] { return time; };
+    }
+    TBytes Save()
+    {
+        std::ostringstream out(std::ios::binary);
+        EXPECT_TRUE(WriteProjectToStream(*Project, out));
+        return out.str();
+    }
+    // Replaces the current project by the one read from the bytes (null when the label is refused).
+    TProject* Open(const TBytes& bytes)
+    {
+        Project.reset();
+        std::istringstream in(bytes, std::ios::binary);
+        Project = ReadProjectFromStream(in);
+        return Project.get();
+    }
+    // Two test objects whose channels are joined: A's "Output" feeds B's "Input (m/s)".
+    void AddConnectedPair()
+    {
+        auto* a = new TTestObject(Project.get(), TPoint{100, 100}, "A", -1, false);
+        auto* b = new TTestObject(Project.get(), TPoint{300, 250}, "B", -1, false);
+        ASSERT_TRUE(a->GetDataBus().FindChannel("Output")->ConnectTo(b->GetDataBus().FindChannel("Input (m/s)")));
+    }
+    static TMapObject* Named(const std::string& name)
+    {
+        for (TMapObject* object : MapObjectList().Items())
+            if (object->Name == name)
+                return object;
+        return nullptr;
+    }
+};
+
+// ---- Saving -------------------------------------------------------------------------------------------
+
+TEST_F(TProjectFileTest, TheLabelAndHeaderMatchTheHandWorkedFixture)
+{
+    Project->ScrollX = 300;
+    Project->ScrollY = 200;
+    Project->CategoryVisible[3] = false;
+    const TBytes expected = ReadHexFixture("project-header.hex");
+    ASSERT_EQ(expected.size(), 92u);
+    const TBytes file = Save();
+    ASSERT_GE(file.size(), expected.size());
+    EXPECT_TRUE(SameBytes(file.substr(0, expected.size()), expected));
+    EXPECT_EQ(Project->SaveDate, "2025-03-14 09:26:53");
+}
+
+TEST_F(TProjectFileTest, TheSaveDateHasOneFixedFormWhateverTheClock)
+{
+    EXPECT_EQ(FormatSaveDate(LocalTime(2031, 12, 1, 23, 5, 7)), "2031-12-01 23:05:07");
+    Session().Program.SaveDateSource = nullptr;
+    Save();
+    EXPECT_TRUE(std::regex_match(Project->SaveDate, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+        << Project->SaveDate;
+}
+
+TEST_F(TProjectFileTest, ANewProjectSavedOpenedAndSavedAgainGivesTheSameBytes)
+{
+    Project->ScrollX = 300;
+    Project->ScrollY = 200;
+    Project->CategoryVisible[8] = false;
+    const TBytes first = Save();
+    ASSERT_NE(Open(first), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    EXPECT_EQ(Project->ScrollX, 300);
+    EXPECT_EQ(Project->ScrollY, 200);
+    EXPECT_FALSE(Project->CategoryVisible[8]);
+    EXPECT_TRUE(Project->CategoryVisible[0]);
+    EXPECT_EQ(Project->SaveDate, "2025-03-14 09:26:53");
+    EXPECT_EQ(Project->OwnerText, "");
+    EXPECT_EQ(Project->VersionText, ProgramVersionText);
+    EXPECT_EQ(Project->Version, 32);
+    EXPECT_EQ(Project->SavedVersion, 32);
+    EXPECT_FALSE(Project->IsModified());
+    EXPECT_TRUE(Project->NotifyChanges);
+    EXPECT_NE(Project->MapGrid, nullptr);
+    EXPECT_NE(Project->Compass, nullptr);
+    EXPECT_NE(Project->RotationPoint, nullptr);
+    EXPECT_TRUE(SameBytes(Save(), first));
+}
+
+TEST_F(TProjectFileTest, TwoSavesDifferOnlyInTheSaveDate)
+{
+    const TBytes first = Save();
+    InjectSaveDate(LocalTime(2026, 1, 2, 3, 4, 5));
+    const TBytes second = Save();
+    ASSERT_EQ(first.size(), second.size());
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        if (first[i] != second[i])
+            differing.push_back(i);
+    ASSERT_FALSE(differing.empty());
+    EXPECT_GE(differing.front(), SaveDateOffset);
+    EXPECT_LT(differing.back(), SaveDateOffset + 19);
+    EXPECT_EQ(second.substr(SaveDateOffset, 19), "2026-01-02 03:04:05");
+}
+
+TEST_F(TProjectFileTest, ConnectionsSurviveSaveAndOpen)
+{
+    AddConnectedPair();
+    const int32_t counter = Session().Project.ChannelIdCounter;
+    const TBytes file = Save();
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    auto* a = Named("A");
+    auto* b = Named("B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    TDataChannel* out = a->GetDataBus().FindChannel("Output");
+    TDataChannel* in = b->GetDataBus().FindChannel("Input (m/s)");
+    ASSERT_EQ(CableCount(), 1u);
+    EXPECT_EQ(in->GetInputSource(), out);
+    EXPECT_EQ(out->GetOutputTarget(0), in);
+    auto* cable = static_cast<TConnector*>(ConnectorList().front());
+    EXPECT_EQ(cable->Vertices[2], (TPoint{100, 265})) << "routed again after loading";
+    EXPECT_TRUE(out->Transmit("2.5"));
+    EXPECT_EQ(Session().Project.ChannelIdCounter, counter) << "the counter continues from the file";
+    EXPECT_TRUE(SameBytes(Save(), file));
+    EXPECT_GT(b->GetDataBus().AddChannel(ChannelMode::Input, "New", true)->Id, counter);
+}
+
+// ---- Opening: what fails ------------------------------------------------------------------------------
+
+TEST_F(TProjectFileTest, OnlyTheThreeProjectLabelsAreAccepted)
+{
+    const TBytes file = Save();
+    const TBytes rest = file.substr(22);
+    auto withLabel = [&](const std::string& label) {
+        std::ostringstream out;
+        WriteStreamString(out, label);
+        return out.str() + rest;
+    };
+    for (const std::string label : {"Vortisan Project ", "Meridane Project ", "Meridane Zel Project "}) {
+        ASSERT_NE(Open(withLabel(label)), nullptr) << label;
+        EXPECT_TRUE(Project->LoadOK) << label;
+    }
+    for (const std::string label : {"Vortisan Project", "vortisan project ", "Vortisan 2.0 Project ", ""})
+        EXPECT_EQ(Open(withLabel(label)), nullptr) << label;
+    for (int32_t length : {0, -1, 2060, 1 << 30}) {
+        TBytes bytes = file;
+        Put(bytes, 0, length);
+        EXPECT_EQ(Open(bytes), nullptr) << length;
+    }
+}
+
+TEST_F(TProjectFileTest, ANewerFormatVersionShowsItsMessageOnceAndFails)
+{
+    TBytes file = Save();
+    Put(file, VersionOffset, int32_t{33});
+    ASSERT_NE(Open(file), nullptr);
+    EXPECT_FALSE(Project->LoadOK);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "This project was created by a newer version of Vortisan and cannot be read.");
+}
+
+TEST_F(TProjectFileTest, TheMapSizeMustLieBetweenFiftyAndTwelveThousandPixels)
+{
+    const TBytes file = Save();
+    const std::vector<std::tuple<int32_t, int32_t, bool>> cases{
+        {40, 600, false}, {800, 49, false}, {12001, 600, false}, {50, 50, true}, {12000, 12000, true}};
+    for (const auto& [width, height, loads] : cases) {
+        TBytes bytes = file;
+        Put(bytes, MapWidthOffset, width);
+        Put(bytes, MapHeightOffset, height);
+        ASSERT_NE(Open(bytes), nullptr);
+        EXPECT_EQ(Project->LoadOK, loads) << width << " x " << height;
+        if (loads) {
+            EXPECT_EQ(Project->MapWidth, std::max(width, 800)) << "at least the scroll box";
+            EXPECT_EQ(Project->MapHeight, std::max(height, 600));
+        }
+    }
+    EXPECT_TRUE(Prompts.Messages().empty()) << "these failures are reported by the main window";
+}
+
+TEST_F(TProjectFileTest, AZoomOutsideAQuarterToEightOpensAtOne)
+{
+    const TBytes file = Save();
+    const std::vector<std::pair<float, float>> cases{{2.0f, 2.0f},
+                                                     {0.25f, 0.25f},
+                                                     {8.0f, 8.0f},
+                                                     {0.1f, 1.0f},
+                                                     {16.0f, 1.0f},
+                                                     {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
+    for (const auto& [stored, opened] : cases) {
+        TBytes bytes = file;
+        Put(bytes, ZoomOffset, stored);
+        ASSERT_NE(Open(bytes), nullptr);
+        ASSERT_TRUE(Project->LoadOK);
+        EXPECT_EQ(Project->Zoom, opened) << stored;
+        EXPECT_EQ(Project->InverseZoom, 1.0f / opened);
+    }
+}
+
+TEST_F(TProjectFileTest, AProjectWithoutOneOfItsOwnedObjectsFails)
+{
+    for (uint8_t kind : {2, 3, 6, 7, 9, 10, 59}) {
+        Project.reset();
+        Project = std::make_unique<TProject>(640, 480);
+        Project->DeleteObject(FindMapObjectOfKind(kind), true);
+        ASSERT_EQ(FindMapObjectOfKind(kind), nullptr);
+        const TBytes file = Save();
+        ASSERT_NE(Open(file), nullptr);
+        EXPECT_FALSE(Project->LoadOK) << "kind " << int(kind);
+    }
+}
+
+TEST_F(TProjectFileTest, ACableNamingAChannelThatNoObjectHasFailsTheLoad)
+{
+    AddConnectedPair();
+    static_cast<TConnector*>(ConnectorList().front())->ForgetChannel(
+        Named("B")->GetDataBus().FindChannel("Input (m/s)"));
+    const TBytes file = Save();
+    ASSERT_NE(Open(file), nullptr);
+    EXPECT_FALSE(Project->LoadOK);
+}
+
+TEST_F(TProjectFileTest, AnObjectOfAnUnknownKindFailsTheLoad)
+{
+    new TTestObject(Project.get(), TPoint{10, 10}, "Unknown", -1, false, 250);
+    const TBytes file = Save();
+    ASSERT_NE(Open(file), nullptr);
+    EXPECT_FALSE(Project->LoadOK);
+}
+
+class TProjectFileOnDiscTest : public TProjectFileTest
+{
+protected:
+    std::string PathOf(const std::string& name) const { return Folder.filePath(QString::fromStdString(name)).toStdString(); }
+    QStringList Entries() const { return QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden); }
+    QTemporaryDir Folder;
+};
+
+TEST_F(TProjectFileOnDiscTest, AFileOfThirtyMillionBytesIsRefusedWithAMessageAndOneByteLessIsRead)
+{
+    const TBytes image = Save();
+    for (const std::int64_t size : {std::int64_t{29999999}, std::int64_t{30000000}}) {
+        const std::string path = PathOf("large.vsx");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(image.data(), static_cast<std::streamsize>(image.size()));
+            out.seekp(size - 1);
+            out.put('\0');
+        }
+        Project.reset();
+        Prompts.Clear();
+        Project = OpenProjectFile(path);
+        ASSERT_NE(Project, nullptr);
+        if (size < 30000000) {
+            EXPECT_TRUE(Project->LoadOK);
+            EXPECT_TRUE(Prompts.Messages().empty());
+        } else {
+            EXPECT_FALSE(Project->LoadOK);
+            ASSERT_EQ(Prompts.Messages().size(), 1u);
+            EXPECT_EQ(Prompts.Messages()[0].Text, "Project file is too large.");
+        }
+    }
+}
+
+TEST_F(TProjectFileOnDiscTest, ASaveWritesTheWholeFileOrLeavesTheOldOneAndTheModifiedFlag)
+{
+    ASSERT_TRUE(Folder.isValid());
+    const std::string path = PathOf("project.vsx");
+    Project->SetModified(true);
+    std::string error;
+    ASSERT_TRUE(SaveProjectFile(*Project, path, &error)) << error;
+    EXPECT_FALSE(Project->IsModified());
+    const TBytes saved = Save();
+
+    auto* failing = new TFailingObject(Project.get(), TPoint{5, 5}, "Failing", -1, false);
+    failing->Fail = true;
+    Project->SetModified(true);
+    EXPECT_FALSE(SaveProjectFile(*Project, path, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(Project->IsModified()) << "a failed save keeps the changes marked";
+    std::ifstream in(path, std::ios::binary);
+    const TBytes onDisc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(SameBytes(onDisc, saved)) << "the old file is untouched";
+    EXPECT_EQ(Entries(), QStringList{"project.vsx"}) << "no temporary file is left behind";
+
+    EXPECT_FALSE(SaveProjectFile(*Project, PathOf("missing/project.vsx"), &error));
+    EXPECT_TRUE(Project->IsModified());
+    failing->Fail = false;
+}
+
+TEST_F(TProjectFileOnDiscTest, OpeningAFileRemembersItsFolder)
+{
+    const std::string path = PathOf("project.vsx");
+    ASSERT_TRUE(SaveProjectFile(*Project, path));
+    Project.reset();
+    Project = OpenProjectFile(path);
+    ASSERT_NE(Project, nullptr);
+    EXPECT_TRUE(Project->LoadOK);
+    EXPECT_EQ(Session().Program.Folders.ProjectFolder, ExtractDirectory(path));
+    Project.reset();
+    std::string error;
+    EXPECT_EQ(OpenProjectFile(PathOf("none.vsx"), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+// ---- Damaged files ------------------------------------------------------------------------------------
+
+class TProjectFileDamageTest : public TProjectFileTest
+{
+protected:
+    // Opens the bytes, and saves a project that loaded; a failed one is deleted with what it read.
+    void OpenDamaged(const TBytes& bytes)
+    {
+        if (Open(bytes) != nullptr && Project->LoadOK)
+            Save();
+        Project.reset();
+    }
+};
+
+TEST_F(TProjectFileDamageTest, AFileCutShortAtAnyLengthLoadsOrFails)
+{
+    AddConnectedPair();
+    const TBytes file = Save();
+    int loaded = 0;
+    for (std::size_t length = 0; length <= file.size(); ++length) {
+        if (Open(file.substr(0, length)) != nullptr && Project->LoadOK)
+            ++loaded;
+        Project.reset();
+    }
+    EXPECT_GE(loaded, 1) << "the whole file loads";
+}
+
+TEST_F(TProjectFileDamageTest, RandomByteDamageLoadsOrFails)
+{
+    AddConnectedPair();
+    const TBytes file = Save();
+    std::mt19937 random(20250314);
+    std::uniform_int_distribution<std::size_t> position(0, file.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> count(1, 8);
+    for (int round = 0; round < 1500; ++round) {
+        TBytes bytes = file;
+        for (int n = count(random); n > 0; --n)
+            bytes[position(random)] = static_cast<char>(byte(random));
+        OpenDamaged(bytes);
+    }
+    // Damage aimed at the counts and lengths: every 4-byte word made huge or negative in turn.
+    for (std::size_t offset = 0; offset + 4 <= file.size(); ++offset) {
+        for (int32_t value : {-1, 0x7FFFFFFF}) {
+            TBytes bytes = file;
+            Put(bytes, offset, value);
+            OpenDamaged(bytes);
+        }
+    }
+    SUCCEED();
+}
+
+// ---- Files of older format versions -------------------------------------------------------------------
+
+// The legacy object format of a test object: the root's part and the moveable part, then nothing of
+// its own. The owned objects are stood in for by test records of no bytes that make the real objects,
+// so that this test depends only on the root, the moveable part and the connector.
+class TLegacyProbe : public TMoveableMapObject
+{
+public:
+    TLegacyProbe(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
+    {
+        AddLoadedToProject();
+    }
+};
+
+struct TLegacyWriter
+{
+    TBytes Bytes;
+    template <class T> void Value(T value) { Bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    void Text(const std::string& text)
+    {
+        std::ostringstream out;
+        WriteStreamString(out, text);
+        Bytes += out.str();
+    }
+    struct TChannel
+    {
+        int32_t Id;
+        uint8_t Mode;
+        std::string Label;
+    };
+    // The kind byte, the root's part with the channels, and the moveable part.
+    void Object(uint8_t kind, int32_t id, const std::string& name, TPoint position, const std::vector<TChannel>& channels)
+    {
+        Value(kind);
+        Value('V');
+        for (bool flag : {true, true, true, false, false, true, false, false, false, true})
+            Value(static_cast<uint8_t>(flag));
+        for (int32_t number : {0, 0, 0, 0, 40, id, 0})
+            Value(number);
+        Value(kind);
+        Value(uint8_t{0});  // family
+        Value(int8_t{-1});  // layer
+        Value(uint8_t{0});  // given mode
+        Bytes.append(4 * 9, '\0');
+        Value(position);
+        Text(name);
+        Text(name);
+        Value(static_cast<int32_t>(channels.size()));
+        for (const TChannel& channel : channels) {
+            Value(int32_t{100});
+            Value(channel.Id);
+            Value(uint8_t{1});
+            Value(uint8_t{0});
+            Value(channel.Mode);
+            Text(channel.Label);
+        }
+        for (bool flag : {true, false, false})
+            Value(static_cast<uint8_t>(flag));
+        Value(int32_t{20});
+        Value(int32_t{20});
+        Value(position);
+        Value(TPoint{10, 10});
+        Value(TDoublePoint{0.0, 0.0});
+        Value(TDoublePoint{double(position.x), double(position.y)});
+    }
+};
+
+class TLegacyProjectFileTest : public TProjectFileTest
+{
+protected:
+    static constexpr uint8_t ProbeKind = 202;
+    static constexpr std::array<uint8_t, 6> OwnedKinds{2, 3, 6, 7, 9, 10};
+    static constexpr std::size_t OwnedFiller = 120;
+
+    void SetUp() override
+    {
+        TProjectFileTest::SetUp();
+        auto& factory = TObjectFactory::Instance();
+        factory.RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) {
+            return static_cast<TMapObject*>(new TLegacyProbe(p, s));
+        });
+        // Each stand-in record is a block of filler as long as the smallest real object.
+        const auto owned = [&factory](uint8_t kind, std::function<TMapObject*(TProject*)> make) {
+            factory.RegisterTestKind(kind, {}, [make](TProject* p, TLegacyStream& s) -> TMapObject* {
+                return s.Skip(OwnedFiller) ? make(p) : nullptr;
+            });
+        };
+        owned(2, [](TProject* p) { return new TProjectStatus(p, TPoint{770, 2}); });
+        owned(3, [](TProject* p) { return new TClock(p, TPoint{68, 22}); });
+        owned(6, [](TProject* p) { return new TMapSurface(p, 800, 600); });
+        owned(7, [](TProject* p) { return new TRotationPoint(p, TPoint{100, 100}); });
+        owned(9, [](TProject* p) { return new TMapGrid(p, 800, 600); });
+        owned(10, [](TProject* p) { return new TCompass(p, TPoint{8, 18}); });
+    }
+    void TearDown() override
+    {
+        Project.reset();
+        auto& factory = TObjectFactory::Instance();
+        factory.RemoveTestKind(ProbeKind);
+        for (uint8_t kind : OwnedKinds)
+            factory.RemoveTestKind(kind);
+        TProjectFileTest::TearDown();
+    }
+
+    // A version-10 file: label, the header without category flags and texts, the object count, the
+    // objects, and one check byte per object for the fix-up pass.
+    static TBytes LegacyFile(int32_t count, const std::function<void(TLegacyWriter&)>& objects, int checks)
+    {
+        TLegacyWriter w;
+        w.Text(ProjectTypeLabel);
+        w.Value(int32_t{10});
+        w.Value(int32_t{800});
+        w.Value(int32_t{600});
+        w.Value(uint8_t{0});
+        w.Value(1.0f);
+        w.Value(int32_t{1});
+        w.Value(uint8_t{0});
+        w.Value(int32_t{0});
+        w.Value(int32_t{0});
+        w.Value(count);
+        objects(w);
+        w.Bytes.append(static_cast<std::size_t>(checks), 'V');
+        return w.Bytes;
+    }
+    static void OwnedAndConnected(TLegacyWriter& w)
+    {
+        for (uint8_t kind : OwnedKinds) {
+            w.Value(kind);
+            w.Bytes.append(OwnedFiller, '\0');
+        }
+        w.Object(ProbeKind, 1, "Probe", TPoint{100, 100}, {{11, ChannelMode::Output, "Out"}});
+        w.Object(ProbeKind, 2, "Probe", TPoint{300, 200}, {{12, ChannelMode::Input, "In"}});
+        // A connector: the moveable part, then counter, anchor, vertex count, the two channel ids, six
+        // vertices, five segment rectangles and two handle rectangles.
+        w.Object(18, 3, "Data Connector 1", TPoint{0, 0}, {});
+        w.Value(int32_t{0});
+        w.Value(TPoint{0, 0});
+        w.Value(int32_t{6});
+        w.Value(int32_t{11});
+        w.Value(int32_t{12});
+        w.Bytes.append(8 * 6 + 16 * 5 + 32, '\0');
+    }
+};
+
+TEST_F(TLegacyProjectFileTest, AVersionTenFileOpensWithItsDefaultsAndShowsItsCables)
+{
+    const TBytes file = LegacyFile(9, OwnedAndConnected, 9);
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    EXPECT_EQ(Project->Version, 32);
+    EXPECT_EQ(Project->SavedVersion, 10);
+    for (bool visible : Project->CategoryVisible)
+        EXPECT_TRUE(visible);
+    EXPECT_EQ(Project->OwnerText, "Not specified");
+    EXPECT_EQ(Project->SaveDate, "Not specified");
+    EXPECT_EQ(Project->VersionText, "1.0") << "no trailer and no version text";
+    EXPECT_TRUE(Project->IsModified()) << "an older file counts as changed";
+    ASSERT_NE(Project->Atmosphere, nullptr) << "made for an older file";
+    EXPECT_NE(Named("Probe"), nullptr);
+    EXPECT_NE(Named("Probe 1"), nullptr) << "a repeated name is made unique";
+    ASSERT_EQ(CableCount(), 1u);
+    auto* cable = static_cast<TConnector*>(ConnectorList().front());
+    EXPECT_TRUE(cable->Shown) << "files before version 11 show every cable";
+    ASSERT_NE(cable->GetReceiver(), nullptr);
+    EXPECT_EQ(cable->GetReceiver()->GetInputSource(), cable->GetSender());
+}
+
+TEST_F(TLegacyProjectFileTest, ObjectCountsAndKindsAreCheckedAgainstTheFile)
+{
+    struct TCase
+    {
+        const char* What;
+        int32_t Count;
+        int Checks;
+    };
+    for (const TCase& c : {TCase{"no object", 0, 0}, TCase{"more than the file holds", 1000, 9},
+                           TCase{"a negative count", -5, 9}, TCase{"one too many", 10, 9},
+                           TCase{"missing check bytes", 9, 3}}) {
+        ASSERT_NE(Open(LegacyFile(c.Count, OwnedAndConnected, c.Checks)), nullptr) << c.What;
+        EXPECT_FALSE(Project->LoadOK) << c.What;
+    }
+    const TBytes unknown = LegacyFile(
+        8,
+        [](TLegacyWriter& w) {
+            OwnedAndConnected(w);
+            w.Value(uint8_t{249});
+        },
+        9);
+    ASSERT_NE(Open(unknown), nullptr);
+    EXPECT_FALSE(Project->LoadOK) << "an unknown kind";
+}
+
+TEST_F(TLegacyProjectFileTest, ALegacyCableWithAnotherVertexCountFails)
+{
+    TBytes file = LegacyFile(9, OwnedAndConnected, 9);
+    // The vertex count sits after the last connector's moveable part, counter and anchor.
+    const std::size_t tail = 9 + 8 * 6 + 16 * 5 + 32;
+    const std::size_t vertexCount = file.size() - tail - 4 * 3;
+    int32_t six = 0;
+    std::memcpy(&six, file.data() + vertexCount, 4);
+    ASSERT_EQ(six, 6);
+    Put(file, vertexCount, int32_t{1000});
+    ASSERT_NE(Open(file), nullptr);
+    EXPECT_FALSE(Project->LoadOK);
+}
+
+} // namespace
