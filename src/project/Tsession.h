@@ -81,6 +81,9 @@ struct TProjectState
 
     // Every connector cable of the project (kept by the connectors).
     std::vector<TMapObject*> ConnectorList;
+
+    // Every location label of the project (kept by the labels).
+    std::vector<TMapObject*> LocationLabels;
     // The connector counter: saved with every connector and overwritten by every connector read.
     int32_t ConnectorCounter = 0;
 
