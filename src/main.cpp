@@ -1,55 +1,196 @@
+#include "app/Batchprompter.h"
+#include "app/Commandline.h"
+#include "app/Exampleprojects.h"
+#include "app/Mainform.h"
+#include "app/Projectstatusform.h"
+#include "app/Qteventpump.h"
+#include "app/Qtprompter.h"
+#include "mapobjects/Strings.h"
+#include "platform/Dialogservice.h"
+#include "platform/Eventpump.h"
 #include "platform/Prompter.h"
 #include "platform/Settingsstore.h"
+#include "platform/Shellview.h"
 #include "project/Tconfiguration.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace {
+
+void PrintFolders(TConfiguration& configuration)
+{
+    std::printf("Vortisan %s\n", ProgramVersionText.c_str());
+    std::printf("Settings:  %s\n", configuration.Registry().FilePath().c_str());
+    std::printf("Home:      %s\n", configuration.ProgramFolder.c_str());
+    std::printf("Projects:  %s\n", configuration.ProjectsFolder.c_str());
+    std::printf("Output:    %s\n", configuration.OutputFolder.c_str());
+    std::printf("Catalogs:  %s\n", configuration.CatalogsFolder.c_str());
+    std::printf("Help:      %s\n", configuration.HelpFolder.c_str());
+    std::fflush(stdout);
+}
+
+// The program without a window: runs the batch file and tells where the results went. Exit code 0 when
+// every project of the batch ran, 1 when the batch file or its log could not be opened, 2 otherwise.
+int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument)
+{
+    const QFileInfo batchInfo(QString::fromStdString(batchArgument));
+    const std::string batchPath = batchInfo.absoluteFilePath().toStdString();
+    const QDir folder = batchInfo.absoluteDir();
+    const std::string simulationLogPath = folder.filePath(QStringLiteral("SimulationLog.log")).toStdString();
+    const std::string lastActive = configuration.LastActiveFile;
+
+    TBatchPrompter prompter;
+    PrompterScope prompterScope(prompter);
+    QtEventPump pump;
+    SetCurrentEventPump(&pump);
+    std::ofstream simulationLog;
+    TBatchResult result;
+    {
+        TMainForm form(configuration);
+        ShellViewScope viewScope(form);
+        prompter.Sink = [&form](const std::string& line) { form.AddLogLine(line); };
+        // The whole simulation log of the batch goes to disc beside the batch log.
+        form.StatusForm()->LogMirror = [&](const std::string& line) {
+            if (!simulationLog.is_open() && batchInfo.isFile())
+                simulationLog.open(simulationLogPath, std::ios::binary | std::ios::trunc);
+            if (simulationLog.is_open())
+                WriteTextLine(simulationLog, line);
+        };
+        result = form.RunBatchFile(batchPath);
+        form.StatusForm()->LogMirror = nullptr;
+        prompter.Sink = nullptr;
+    }
+    SetCurrentEventPump(nullptr);
+    // A run without a window leaves the program's last active project as it was.
+    configuration.LastActiveFile = lastActive;
+
+    for (const std::string& message : prompter.Messages)
+        std::printf("%s\n", message.c_str());
+    if (!result.BatchFileOpened || !result.LogFileCreated) {
+        std::fprintf(stderr, "The batch could not run: %s\n",
+                     !result.BatchFileOpened ? ("the batch file '" + batchPath + "' cannot be opened.").c_str()
+                                             : "the batch log cannot be created in the batch file's folder.");
+        return 1;
+    }
+    std::printf("Batch log:       %s\n", folder.filePath(QString::fromStdString(TMainForm::BatchLogName)).toStdString().c_str());
+    if (simulationLog.is_open()) {
+        simulationLog.close();
+        std::printf("Simulation log:  %s\n", simulationLogPath.c_str());
+    }
+    std::printf("Projects: %d, bad files: %d, not runnable: %d, bad lines: %d%s\n", result.ProjectLines,
+                result.BadFiles, result.NotRunnable, result.BadLines, result.Stopped ? " (stopped)" : "");
+    std::fflush(stdout);
+    return result.AllRan() ? 0 : 2;
+}
+
+int WriteExamples(const std::string& folder)
+{
+    std::vector<std::string> written;
+    std::string error;
+    if (!WriteExampleProjects(folder, written, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& path : written)
+        std::printf("Written:   %s\n", path.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+int RunWindow(QApplication& app, TConfiguration& configuration)
+{
+    QtPrompter prompter;
+    PrompterScope prompterScope(prompter);
+    QtEventPump pump;
+    SetCurrentEventPump(&pump);
+    RegistryDialogService dialogs;
+    SetCurrentDialogService(&dialogs);
+    int exitCode = 0;
+    {
+        TMainForm form(configuration);
+        ShellViewScope viewScope(form);
+        form.show();
+        // The first activation opens the first project once the window is up.
+        QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
+        exitCode = app.exec();
+    }
+    SetCurrentDialogService(nullptr);
+    SetCurrentEventPump(nullptr);
+    return exitCode;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    // Without a display the program still starts, headless.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    if (!commandLine.Error.empty()) {
+        std::fprintf(stderr, "%s\n", commandLine.Error.c_str());
+        return 1;
+    }
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (commandLine.Headless()) {
+        // Unattended runs never open a window.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
+    } else if (noDisplay && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "Vortisan needs a display to show its window. Without one, run a batch of projects:\n"
+                             "  vortisan --batch FILE\n");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vortisan"));
     // Numbers in files, channels and settings always use the point.
     std::setlocale(LC_NUMERIC, "C");
 
-    // Until the main window shows them, notices go to the terminal.
-    HeadlessPrompter prompter;
-    prompter.SetLogSink([](const std::string& caption, const std::string& text) {
+    if (commandLine.RegisterServer || commandLine.UnregisterServer) {
+        std::fprintf(stderr, "The automation server is not part of this build: nothing was %s.\n",
+                     commandLine.RegisterServer ? "registered" : "unregistered");
+        return 1;
+    }
+
+    // Until a window shows them, notices of the start go to the terminal.
+    HeadlessPrompter startPrompter;
+    startPrompter.SetLogSink([](const std::string& caption, const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     });
-    PrompterScope prompterScope(prompter);
-
-    std::vector<std::string> arguments;
-    const QStringList appArguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < appArguments.size(); ++i)
-        arguments.push_back(appArguments[i].toStdString());
-
     int exitCode = 0;
     {
-        TConfiguration configuration(SettingsStore::CreateDefault(), arguments);
-        configuration.ApplyPriorityClass(configuration.PriorityClass);
+        std::unique_ptr<TConfiguration> configuration;
+        {
+            PrompterScope startScope(startPrompter);
+            configuration = std::make_unique<TConfiguration>(SettingsStore::CreateDefault(), commandLine.ProjectArguments);
+            configuration->ApplyPriorityClass(configuration->PriorityClass);
+        }
+        PrintFolders(*configuration);
 
-        std::printf("Vortisan %s\n", ProgramVersionText.c_str());
-        std::printf("Settings:  %s\n", configuration.Registry().FilePath().c_str());
-        std::printf("Home:      %s\n", configuration.ProgramFolder.c_str());
-        std::printf("Projects:  %s\n", configuration.ProjectsFolder.c_str());
-        std::printf("Output:    %s\n", configuration.OutputFolder.c_str());
-        std::printf("Catalogs:  %s\n", configuration.CatalogsFolder.c_str());
-        std::printf("Help:      %s\n", configuration.HelpFolder.c_str());
-        std::fflush(stdout);
+        if (!commandLine.ExamplesFolder.empty())
+            exitCode = WriteExamples(commandLine.ExamplesFolder);
+        else if (!commandLine.BatchFile.empty())
+            exitCode = RunHeadlessBatch(*configuration, commandLine.BatchFile);
+        else
+            exitCode = RunWindow(app, *configuration);
 
         // A clean end: the configuration writes its values, normal termination among them.
-        if (!configuration.WriteRegistry()) {
-            std::fprintf(stderr, "The settings could not be saved to %s\n", configuration.Registry().FilePath().c_str());
-            exitCode = 1;
+        if (!configuration->WriteRegistry()) {
+            std::fprintf(stderr, "The settings could not be saved to %s\n", configuration->Registry().FilePath().c_str());
+            if (exitCode == 0)
+                exitCode = 1;
         }
     }
     return exitCode;
