@@ -1,6 +1,7 @@
 #include "mapobjects/Tmapobject.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/Tconnectpanel.h"
 #include "mapobjects/Tdatabus.h"
 #include "mapobjects/Tobjectlist.h"
 #include "mapobjects/Tprojectstream.h"
@@ -527,9 +528,8 @@ void TMapObject::MapResized(int, int) {}
 
 void TMapObject::UpdateCursor(TMapObject*, TMapObject* underPointer)
 {
-    // The connect panel picks the cursor for this object once it exists; until then the connect cursor.
     if (Project != nullptr && Project->MapTool == DataConnectorTool && underPointer == this)
-        CurrentShellView().SetMapCursor(ConnectCursor);
+        CurrentShellView().SetMapCursor(ConnectPanel().CursorFor(this));
 }
 
 void TMapObject::UpdateVisibility()
@@ -693,8 +693,9 @@ void TMapObject::ReservedOperation(intptr_t, intptr_t) {}
 
 void TMapObject::OnButtonUp(TMessage&)
 {
-    // The connect panel joins this object when the data connector tool shows its cursor; the panel
-    // comes with the connectors.
+    // The connect panel takes this object when the data connector tool shows its cursor here.
+    if (Project != nullptr && Project->MapTool == DataConnectorTool && CurrentShellView().MapCursor() == ConnectCursor)
+        ConnectPanel().ShowFor(this);
 }
 
 void TMapObject::EditProperties(void*, bool flag)

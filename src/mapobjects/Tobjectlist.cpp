@@ -1,5 +1,6 @@
 #include "mapobjects/Tobjectlist.h"
 
+#include "mapobjects/Tconnectpanel.h"
 #include "mapobjects/Tdatabus.h"
 #include "mapobjects/Tmapobject.h"
 #include "project/Tproject.h"
@@ -195,4 +196,6 @@ void ResetMapObjectStatics()
     // the session state (the backward LS model's defaults, the data devices' lists, the drawn shapes,
     // the tracer tables, the concentration sensor's legacy defaults) reset them here, in that order.
     Session().ResetProject();
+    // The connect panel's picks name channels of the old project.
+    ConnectPanel().Reset();
 }
