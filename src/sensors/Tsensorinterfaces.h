@@ -137,5 +137,6 @@ public:
 int CountMixingRatioSpecies(const TConcentrationReadout& sensor);
 
 // The enabled sensors of the kind in the given mode (0 given, 1 calculated), in the order of the object
-// list; sensors being destroyed are left out.
-std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode);
+// list; sensors being destroyed are left out. A sensor announces its arrival (change 1) before it enters
+// the list: pass it as `arriving` to count it then, and it comes last.
+std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode, TMapObject* arriving = nullptr);

@@ -18,11 +18,16 @@ int CountMixingRatioSpecies(const TConcentrationReadout& sensor)
     return count;
 }
 
-std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode)
+std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode, TMapObject* arriving)
 {
+    const auto matches = [&](const TMapObject* object) {
+        return object->Kind == kind && object->Enabled && object->GivenMode == givenMode && !object->BeingDestroyed;
+    };
     std::vector<TMapObject*> sensors;
     for (TMapObject* object : MapObjectList().Items())
-        if (object->Kind == kind && object->Enabled && object->GivenMode == givenMode && !object->BeingDestroyed)
+        if (matches(object))
             sensors.push_back(object);
+    if (arriving != nullptr && !arriving->IsRegistered() && matches(arriving))
+        sensors.push_back(arriving);
     return sensors;
 }
