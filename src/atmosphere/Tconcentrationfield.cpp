@@ -31,25 +31,30 @@ int CountEnabledOfKind(uint8_t kind)
     return count;
 }
 
-// Every concentration sensor of the project but the background sensor, enabled or not.
-std::vector<const TConcentrationReadout*> ConcentrationSensors(bool enabledOnly)
+// Every concentration sensor of the project but the background sensor (with `enabledOnly` the enabled
+// ones), and the arriving object when it is one and not in the list yet.
+std::vector<const TConcentrationReadout*> ConcentrationSensors(bool enabledOnly, const TMapObject* arriving = nullptr)
 {
     std::vector<const TConcentrationReadout*> sensors;
-    for (const TMapObject* object : MapObjectList().Items()) {
+    const auto take = [&](const TMapObject* object) {
         if (object->Kind == ConcentrationKind::BackgroundSensor || !IsLive(object) || (enabledOnly && !object->Enabled))
-            continue;
+            return;
         if (const auto* sensor = dynamic_cast<const TConcentrationReadout*>(object))
             sensors.push_back(sensor);
-    }
+    };
+    for (const TMapObject* object : MapObjectList().Items())
+        take(object);
+    if (arriving != nullptr && !arriving->IsRegistered())
+        take(arriving);
     return sensors;
 }
 
 } // namespace
 
-int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackground)
+int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackground, TMapObject* arriving)
 {
     int count = 0;
-    for (const TConcentrationReadout* sensor : ConcentrationSensors(false))
+    for (const TConcentrationReadout* sensor : ConcentrationSensors(false, arriving))
         count += CountMixingRatioSpecies(*sensor);
     if (includeBackground && field != nullptr && field->BackgroundSensor != nullptr)
         count += CountMixingRatioSpecies(*field->BackgroundSensor);

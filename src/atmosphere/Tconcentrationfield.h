@@ -88,5 +88,6 @@ private:
 
 // The number of (concentration sensor, species) pairs shown in ppbv or ppmv over all concentration
 // sensors of the project, plus, with `includeBackground` and a background sensor, those of the
-// background sensor: the conversions that need temperature and pressure.
-int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackground);
+// background sensor: the conversions that need temperature and pressure. `arriving` is a sensor that
+// announced itself but is not in the object list yet.
+int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackground, TMapObject* arriving = nullptr);

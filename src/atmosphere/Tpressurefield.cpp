@@ -128,13 +128,13 @@ bool TPressureField::AnyGivenSensorHasError() const
     return false;
 }
 
-void TPressureField::UpdateSensors()
+void TPressureField::UpdateSensors(TMapObject* arriving)
 {
     const TConcentrationField* concentrationField = Atmosphere != nullptr ? Atmosphere->ConcentrationField : nullptr;
     const bool countBackground = Project != nullptr && Project->NotifyChanges;
-    const int need = CountMixingRatioNeeds(concentrationField, countBackground) +
-                     static_cast<int>(EnabledSensorsOfKind(SensorKind::PressureSensor, 1).size());
-    const int given = static_cast<int>(GivenPressureSensors().size());
+    const int need = CountMixingRatioNeeds(concentrationField, countBackground, arriving) +
+                     static_cast<int>(EnabledSensorsOfKind(SensorKind::PressureSensor, 1, arriving).size());
+    const int given = static_cast<int>(EnabledSensorsOfKind(SensorKind::PressureSensor, 0, arriving).size());
     InUse = given + need >= 1;
     SetEstimateFromElevation(given == 0);
     SetNoticeCode(DataNotUsedNotice, need == 0 && given > 0);
@@ -192,7 +192,7 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
         case ChangeCode::Removed:
         case ChangeCode::EnabledSwitched:
         case ChangeCode::GivenModeSwitched:
-            UpdateSensors();
+            UpdateSensors(sender);
             if (sender->GivenMode == 0)
                 SetValid(false);
             return;
@@ -214,7 +214,7 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
         sender->Kind == ConcentrationKind::BackgroundSensor) {
         if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
             code == 24)
-            UpdateSensors();
+            UpdateSensors(sender);
         return;
     }
     if (sender->Kind == MapSurfaceKind && code == ElevationChangedCode && EstimateFromElevation) {

@@ -52,7 +52,8 @@ public:
     void SetReferenceFromReading(double z, double pressure);
 
     // Counts the sensors and the needs of the project and sets the flags and codes that follow.
-    void UpdateSensors();
+    // `arriving` is a sensor that announced itself but is not in the object list yet.
+    void UpdateSensors(TMapObject* arriving = nullptr);
 
     // ---- Fields (stream field number) ----
     double ReferencePressure = 101325.0;                     // 0: kept in the file only

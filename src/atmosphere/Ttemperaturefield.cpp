@@ -400,15 +400,17 @@ bool TTemperatureField::AnyGivenSensorHasError() const
     return false;
 }
 
-void TTemperatureField::UpdateSensors()
+void TTemperatureField::UpdateSensors(TMapObject* arriving)
 {
+    const auto count = [arriving](uint8_t kind, uint8_t mode) {
+        return static_cast<int>(EnabledSensorsOfKind(kind, mode, arriving).size());
+    };
     const TConcentrationField* concentrationField = Atmosphere != nullptr ? Atmosphere->ConcentrationField : nullptr;
     const bool countBackground = Project != nullptr && Project->NotifyChanges;
-    const int need = CountMixingRatioNeeds(concentrationField, countBackground) +
-                     static_cast<int>(EnabledSensorsOfKind(SensorKind::Thermometer, 1).size()) +
-                     static_cast<int>(EnabledSensorsOfKind(SensorKind::SonicAnemometer, 1).size());
-    const int givenThermometers = static_cast<int>(EnabledSensorsOfKind(SensorKind::Thermometer, 0).size());
-    const int givenSonics = static_cast<int>(EnabledSensorsOfKind(SensorKind::SonicAnemometer, 0).size());
+    const int need = CountMixingRatioNeeds(concentrationField, countBackground, arriving) +
+                     count(SensorKind::Thermometer, 1) + count(SensorKind::SonicAnemometer, 1);
+    const int givenThermometers = count(SensorKind::Thermometer, 0);
+    const int givenSonics = count(SensorKind::SonicAnemometer, 0);
 
     InUse = givenThermometers > 0 || need > 0 || givenSonics > 0;
     SetGivenSensorCount(givenThermometers + givenSonics);
@@ -482,7 +484,7 @@ void TTemperatureField::ObjectChanged(TMapObject* sender, uint8_t code)
         case ChangeCode::Removed:
         case ChangeCode::EnabledSwitched:
         case ChangeCode::GivenModeSwitched:
-            UpdateSensors();
+            UpdateSensors(sender);
             if (sender->GivenMode == 0)
                 SetValid(false);
             return;
@@ -504,7 +506,7 @@ void TTemperatureField::ObjectChanged(TMapObject* sender, uint8_t code)
         sender->Kind == ConcentrationKind::BackgroundSensor) {
         if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
             code == 24)
-            UpdateSensors();
+            UpdateSensors(sender);
     }
 }
 

@@ -85,7 +85,8 @@ public:
     double ComputeSurfaceTemperature(double zo, double moLength);
 
     // Counts the sensors and the needs of the project and sets the flags and codes that follow.
-    void UpdateSensors();
+    // `arriving` is a sensor that announced itself but is not in the object list yet.
+    void UpdateSensors(TMapObject* arriving = nullptr);
     void UpdateAirTemperature();
 
     // ---- Fields (stream field number) ----
