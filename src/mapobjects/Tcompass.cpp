@@ -114,7 +114,7 @@ void TCompass::CanvasResized(int, int)
 void TCompass::ShowPropertiesDialog(bool flag)
 {
     if (flag || (Project != nullptr && Project->MapTool == PointerTool))
-        CurrentDialogService().Execute("TMapOrientationForm", *this, flag);
+        CurrentDialogService().Execute("TCompassDataForm", *this, flag);
 }
 
 void TCompass::Draw(QPainter* painter)
