@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -123,6 +124,31 @@ QIcon NamedGlyph(const QString& name)
             p.setBrush(Qt::white);
             const QPointF arrow[7] = {{5, 2}, {5, 16}, {8.5, 12.5}, {11, 18}, {13, 17}, {10.5, 11.5}, {15, 11.5}};
             p.drawPolygon(arrow, 7);
+        });
+    if (name == QLatin1String("SHOWMAG"))
+        return DrawnGlyph([](QPainter& p) {
+            p.setPen(QPen(Qt::darkGray, 2));
+            p.drawLine(12, 12, 18, 18);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(QColor(220, 240, 255));
+            p.drawEllipse(QRectF(2, 2, 12, 12));
+        });
+    if (name == QLatin1String("SHOWOVERVIEW"))
+        return DrawnGlyph([](QPainter& p) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(QColor(255, 255, 208));
+            p.drawRect(QRectF(2, 3, 16, 13));
+            p.setPen(QPen(Qt::red, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(5, 6, 7, 5));
+        });
+    if (name == QLatin1String("SHOWOBJECTLIST"))
+        return DrawnGlyph([](QPainter& p) {
+            p.setPen(QPen(Qt::black, 1));
+            for (int y = 4; y <= 16; y += 4) {
+                p.fillRect(QRectF(3, y - 1, 3, 3), QColor(0, 90, 200));
+                p.drawLine(8, y, 17, y);
+            }
         });
     if (name == QLatin1String("HISTORY"))
         return StandardGlyph(QStyle::SP_FileDialogDetailedView);
@@ -886,9 +912,13 @@ void TMainForm::BuildToolTabs()
             item->trigger();
     });
     // The magnifier, the overview and the object list come with their windows.
-    viewButton("MagnifierSB", QStringLiteral("Show magnifying glass"))->setEnabled(false);
-    viewButton("ShowOverviewSB", QStringLiteral("Show map overview"))->setEnabled(false);
-    viewButton("ObjectListSB", QStringLiteral("Show object list"))->setEnabled(false);
+    for (auto [name, hint, glyph] : {std::tuple{"MagnifierSB", "Show magnifying glass", "SHOWMAG"},
+                                     std::tuple{"ShowOverviewSB", "Show map overview", "SHOWOVERVIEW"},
+                                     std::tuple{"ObjectListSB", "Show object list", "SHOWOBJECTLIST"}}) {
+        QToolButton* button = viewButton(name, QString::fromLatin1(hint));
+        button->setIcon(NamedGlyph(QString::fromLatin1(glyph)));
+        button->setEnabled(false);
+    }
     layouts[0]->addSpacing(6);
     QToolButton* zoomIn = viewButton("ZoomInSB", QStringLiteral("Zoom In"));
     QToolButton* zoomOut = viewButton("ZoomOutSB", QStringLiteral("Zoom Out"));
@@ -1303,6 +1333,39 @@ void TMainForm::SetCategoryChecks(const std::array<bool, 9>& checks)
         SetMenuItemChecked(CategoryCheckItems[i], checks[i]);
 }
 
+void TMainForm::RepaintMap()
+{
+    View->update();
+}
+
+void TMainForm::SetMapControlSize(int width, int height)
+{
+    View->resize(std::max(1, width), std::max(1, height));
+}
+
+int TMainForm::VisibleMapWidth() const
+{
+    return ProjectScrollBox->viewport()->isVisible() ? ProjectScrollBox->viewport()->width()
+                                                     : std::max(1, ScrollBoxClientWidth() - 20);
+}
+
+int TMainForm::VisibleMapHeight() const
+{
+    return ProjectScrollBox->viewport()->isVisible() ? ProjectScrollBox->viewport()->height()
+                                                     : std::max(1, ScrollBoxClientHeight() - 20);
+}
+
+std::string TMainForm::MapFontName() const
+{
+    return View->font().family().toStdString();
+}
+
+void TMainForm::SetItemIndex(const std::string& name, int index)
+{
+    if (auto* box = qobject_cast<QComboBox*>(Control(name)))
+        box->setCurrentIndex(index);
+}
+
 void TMainForm::UpdateTitle(bool)
 {
     UpdateTitle();
@@ -1581,7 +1644,7 @@ void TMainForm::ZoomSpeedButtonClick(QToolButton* button)
     ZoomMenuItemClick(findChild<QAction*>(in ? QStringLiteral("VZIMI") : QStringLiteral("VZOMI")));
 }
 
-void TMainForm::UpdateZoomDisplay(int x, int y, int previousTool)
+void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
 {
     if (Project == nullptr)
         return;

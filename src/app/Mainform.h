@@ -119,7 +119,7 @@ public:
     void VDFMIClick(QAction* item);
     void ZoomMenuItemClick(QAction* item);
     void ZoomSpeedButtonClick(QToolButton* button);
-    void UpdateZoomDisplay(int x, int y, int previousTool);
+    void UpdateZoomDisplay(int x, int y, uint8_t previousTool) override;
     void ShowPointerStatus(bool onMap, double x, double y, const std::string& text);
     void PriorityMIClick(QAction* item);
     void FileBitmapMIClick();
@@ -168,6 +168,12 @@ public:
     bool GetCategoryChecks(std::array<bool, 9>& checks) const override;
     void SetCategoryChecks(const std::array<bool, 9>& checks) override;
     void ClearStartupLoadFlag() override { StartupOpened = false; }
+    void RepaintMap() override;
+    void SetMapControlSize(int width, int height) override;
+    int VisibleMapWidth() const override;
+    int VisibleMapHeight() const override;
+    std::string MapFontName() const override;
+    void SetItemIndex(const std::string& name, int index) override;
 
     // ---- State others read ----
     TProject* GetProject() const { return Project; }

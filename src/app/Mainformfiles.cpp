@@ -503,6 +503,8 @@ void TMainForm::RebuildHistoryMenu()
 {
     for (QAction* action : HistoryActions) {
         FileMenu->removeAction(action);
+        // The item may be the one whose click runs this: it goes once the click is over.
+        action->setObjectName(QString());
         action->deleteLater();
     }
     HistoryActions.clear();

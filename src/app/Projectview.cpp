@@ -60,7 +60,24 @@ void TProjectView::SetMapColor(uint32_t color)
 void TProjectView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), Background);
+    QImage screen;
+    QPoint origin;
+    if (Project != nullptr && !Project->Destroying) {
+        // The project composes the visible part of the control: the map stretched by the zoom with the
+        // marks of its overlay.
+        screen = Project->ComposeScreen();
+        const QWidget* viewport = parentWidget();
+        if (viewport != nullptr)
+            origin = QPoint(std::max(0, -pos().x()), std::max(0, -pos().y()));
+    }
+    if (screen.isNull()) {
+        painter.fillRect(event->rect(), Background);
+        return;
+    }
+    const QRect shown(origin, screen.size());
+    for (const QRect& part : (QRegion(event->rect()) - shown))
+        painter.fillRect(part, Background);
+    painter.drawImage(origin, screen);
 }
 
 void TProjectView::SendMouse(unsigned msg, QMouseEvent* event)

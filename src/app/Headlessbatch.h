@@ -1,0 +1,12 @@
+#pragma once
+// The program without a window: a batch of projects run unattended. No question waits for a person
+// (each takes the answer of the batch prompter), every message goes to the simulation log, and the
+// batch log and the simulation log are written beside the batch file.
+#include <string>
+
+class TConfiguration;
+
+// Runs the batch file and tells on standard output where the results went. Exit code 0 when every
+// project of the batch ran, 1 when the batch file or its log could not be opened, 2 otherwise (a
+// project could not be read or run, a line named no project file, or the batch was stopped).
+int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument);

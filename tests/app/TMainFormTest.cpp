@@ -1,0 +1,406 @@
+// The main window at start and its project files: New, Open, the history, Save and Save As, the save
+// question, the title, and the failures of reading and writing.
+#include "MainFormFixture.h"
+
+#include "mapobjects/Strings.h"
+#include "app/Projectview.h"
+#include "project/Tclock.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QTabWidget>
+
+using namespace vortisan::test;
+
+namespace {
+
+const std::string Untitled = "Vortisan - [untitled project]";
+
+} // namespace
+
+class TMainFormTest : public MainFormFixture
+{
+};
+
+TEST_F(TMainFormTest, StartsWithAnUntitledProjectAndItsControls)
+{
+    Form->FormActivate();
+    ASSERT_NE(Form->GetProject(), nullptr);
+    EXPECT_EQ(Title(), Untitled);
+    EXPECT_TRUE(Action("FileSaveMI")->isEnabled()) << "a new untitled project can be saved at once";
+    EXPECT_EQ(Label("ZoomPanel")->text().toStdString(), "Zoom: 1");
+    EXPECT_EQ(Label("ToolTypePanel")->text().toStdString(), "Pointer");
+    EXPECT_TRUE(Button("PointerSB")->isChecked());
+    // A later activation opens nothing again.
+    TProject* first = Form->GetProject();
+    Form->FormActivate();
+    EXPECT_EQ(Form->GetProject(), first);
+}
+
+TEST_F(TMainFormTest, MenuItemsCarryTheirCaptionsAndShortcuts)
+{
+    struct TItem
+    {
+        const char* Name;
+        const char* Caption;
+        const char* Shortcut;
+        bool Enabled;
+    };
+    const TItem items[] = {
+        {"FileNewMI", "&New", "Ctrl+P", true},          {"FileOpenMI", "&Open...", "Ctrl+O", true},
+        {"FileSaveMI", "&Save", "Ctrl+S", true},        {"FileSaveAsMI", "Save &As...", "", true},
+        {"FileCloseMI", "&Close", "", true},            {"FilePropertiesMI", "&Properties", "", false},
+        {"FileBitmapMI", "Save Map &Image...", "", true}, {"FileExitMI", "E&xit", "", true},
+        {"RunMenuItem", "&Run", "F5", true},            {"StepRunMenuItem", "&Step", "F7", false},
+        {"PauseMenuItem", "&Pause", "F8", false},       {"StopMenuItem", "St&op", "F9", false},
+        {"RewindMenuItem", "&Rewind", "F10", false},    {"BatchRunMI", "&Batch Run...", "", true},
+        {"VPSFMI", "Project &Status", "Ctrl+Alt+S", true}, {"ViewGridMI", "&Grid", "Ctrl+Alt+G", true},
+        {"VZIMI", "Zoom &In", "Ctrl+I", true},          {"VZOMI", "Zoom &Out", "Ctrl+Shift+I", true},
+        {"EditDelMI", "&Delete", "Ctrl+Del", false},    {"HelpAboutMenuItem", "&About Vortisan...", "", false},
+    };
+    Form->FormActivate();
+    for (const TItem& item : items) {
+        QAction* action = Action(item.Name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text().toStdString(), item.Caption) << item.Name;
+        EXPECT_EQ(action->shortcut().toString().toStdString(), item.Shortcut) << item.Name;
+        EXPECT_EQ(action->isEnabled(), item.Enabled) << item.Name;
+    }
+    for (const char* menu : {"FileMI", "EditMI", "ViewMI", "DrawMI", "SimulationMI", "Model1", "ToolsMI", "HelpMenuItem"})
+        EXPECT_NE(Form->findChild<QMenu*>(QString::fromLatin1(menu)), nullptr) << menu;
+    EXPECT_EQ(Button("RewindSpeedButton")->toolTip().toStdString(), "Rewind (Return to edit mode)");
+    EXPECT_EQ(Button("FileHistorySB")->toolTip().toStdString(), "Project history list");
+}
+
+TEST_F(TMainFormTest, SaveAsWritesTheFileAndOpenReadsItBack)
+{
+    Form->FormActivate();
+    const std::string path = PathOf("site.vsx");
+    Prompts.ScriptFileName(path);
+    Trigger("FileSaveAsMI");
+    ASSERT_EQ(Prompts.FileQuestions().size(), 1u);
+    const TFileQuestion& asked = Prompts.FileQuestions()[0];
+    EXPECT_EQ(asked.Title, "Save Project");
+    EXPECT_EQ(asked.FileName, "Project1.vsx");
+    EXPECT_EQ(asked.Filter, "Vortisan 2.0 Project (*.vsx)|*.vsx");
+    EXPECT_EQ(asked.DefaultExtension, "vsx");
+    EXPECT_TRUE(asked.OverwritePrompt);
+
+    // The label frames the file: its length with the NUL, the characters and the NUL.
+    const QByteArray bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 22);
+    EXPECT_EQ(bytes.left(22), QByteArray("\x12\x00\x00\x00Vortisan Project \x00", 22));
+    EXPECT_EQ(Title(), "Vortisan - " + path);
+    EXPECT_EQ(Form->FileHistory(), std::vector<std::string>{path});
+    EXPECT_FALSE(Action("FileSaveMI")->isEnabled());
+
+    Trigger("FileNewMI");
+    EXPECT_EQ(Title(), Untitled);
+    Prompts.ScriptFileName(path);
+    Trigger("FileOpenMI");
+    ASSERT_EQ(Prompts.FileQuestions().size(), 2u);
+    EXPECT_EQ(Prompts.FileQuestions()[1].Title, "Open Project");
+    EXPECT_EQ(Prompts.FileQuestions()[1].Filter, "Vortisan Project Files (*.vsx, *.vsp)|*.vsx;*.vsp");
+    EXPECT_TRUE(Prompts.FileQuestions()[1].MustExist);
+    EXPECT_EQ(Title(), "Vortisan - " + path);
+    EXPECT_EQ(Form->GetFileName(), path);
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(TMainFormTest, TheUntitledNameCountsOnAfterItWasUsed)
+{
+    Form->FormActivate();
+    Prompts.ScriptFileName(PathOf("Project1.vsx"));
+    Trigger("FileSaveAsMI");
+    Trigger("FileNewMI");
+    Prompts.ScriptFileName(std::nullopt);
+    Trigger("FileSaveAsMI");
+    ASSERT_EQ(Prompts.FileQuestions().size(), 2u);
+    EXPECT_EQ(Prompts.FileQuestions()[1].FileName, "Project2.vsx");
+}
+
+TEST_F(TMainFormTest, AChangedProjectIsAskedAboutBeforeItIsReplaced)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Answer;
+        bool ScriptSaveName;  // Yes: the Save As dialog gets a name, else it is cancelled
+        bool Replaced;
+    };
+    const TCase cases[] = {{"cancel keeps the project", IDCANCEL, false, false},
+                           {"no replaces it", IDNO, false, true},
+                           {"yes and a cancelled dialog keeps it", IDYES, false, false},
+                           {"yes and a saved file replaces it", IDYES, true, true}};
+    Form->FormActivate();
+    int saved = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompts.Clear();
+        TProject* before = Form->GetProject();
+        before->SetModified(true);
+        EXPECT_EQ(Title(), Untitled + " [Modified]");
+        Prompts.ScriptAnswer(c.Answer);
+        if (c.Answer == IDYES)
+            Prompts.ScriptFileName(c.ScriptSaveName ? std::optional<std::string>(PathOf("saved" + std::to_string(++saved) + ".vsx"))
+                                                    : std::nullopt);
+        Trigger("FileNewMI");
+        ASSERT_EQ(Prompts.Messages().size(), 1u);
+        EXPECT_EQ(Prompts.Messages()[0].Text, "Save changes to project?");
+        EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan - Confirm");
+        EXPECT_EQ(Prompts.Messages()[0].ButtonSet, Prompter::Buttons::YesNoCancel);
+        // A replaced project is a new one, unchanged.
+        EXPECT_EQ(!Form->GetProject()->IsModified(), c.Replaced);
+        if (c.Replaced)
+            EXPECT_EQ(Title(), Untitled);
+        else
+            EXPECT_EQ(Form->GetProject(), before);
+    }
+    // A named project is named in the question.
+    Prompts.Clear();
+    Prompts.ScriptFileName(PathOf("named.vsx"));
+    Trigger("FileSaveAsMI");
+    Form->GetProject()->SetModified(true);
+    Prompts.ScriptAnswer(IDCANCEL);
+    Trigger("FileCloseMI");
+    ASSERT_FALSE(Prompts.Messages().empty());
+    EXPECT_EQ(Prompts.Messages().back().Text, "Save changes to project\n\"" + PathOf("named.vsx") + "\"?");
+}
+
+TEST_F(TMainFormTest, AnOlderProjectFileIsNeverOverwritten)
+{
+    const std::string old = PathOf("site.vsp");
+    WriteProjectFile(old);
+    const QByteArray before = ReadBytes(old);
+    Form->FormActivate();
+    Form->OpenProjectFile(old);
+    ASSERT_EQ(Title(), "Vortisan - " + old);
+    Form->GetProject()->SetModified(true);
+    Prompts.ScriptFileName(std::nullopt);
+    Trigger("FileSaveMI");
+    ASSERT_EQ(Prompts.FileQuestions().size(), 1u);
+    EXPECT_EQ(Prompts.FileQuestions()[0].FileName, PathOf("site.vsx"));
+    EXPECT_FALSE(Form->WasProjectSaved());
+    EXPECT_EQ(ReadBytes(old), before);
+
+    // Choosing an older name again leads to the dialog again; the new name is saved.
+    Prompts.ScriptFileName(old);
+    Prompts.ScriptFileName(PathOf("site.vsx"));
+    Trigger("FileSaveMI");
+    EXPECT_EQ(Prompts.FileQuestions().size(), 3u);
+    EXPECT_EQ(ReadBytes(old), before);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(PathOf("site.vsx"))));
+    EXPECT_EQ(Form->GetFileName(), PathOf("site.vsx"));
+}
+
+TEST_F(TMainFormTest, AFileThatIsNoProjectGivesItsMessageAndAnUntitledProject)
+{
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Bytes;
+    };
+    const std::string good = PathOf("good.vsx");
+    WriteProjectFile(good);
+    const QByteArray project = ReadBytes(good).mid(22);
+    const TCase cases[] = {
+        {"the save-as filter's label", QByteArray("\x16\x00\x00\x00Vortisan 2.0 Project \x00", 26) + project},
+        {"text", QByteArray("just some text, no project at all")},
+        {"a label and nothing after it", QByteArray("\x12\x00\x00\x00Vortisan Project \x00", 22)},
+        {"an empty file", QByteArray()},
+    };
+    Form->FormActivate();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompts.Clear();
+        const std::string path = PathOf("bad.vsx");
+        WriteBytes(path, c.Bytes);
+        Form->AddFileHistoryEntry(path, false);
+        Form->OpenProjectFile(path);
+        ASSERT_EQ(Prompts.Messages().size(), 1u);
+        EXPECT_EQ(Prompts.Messages()[0].Text, "The specified file is not a valid project.");
+        EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan - Error ");
+        EXPECT_EQ(Title(), Untitled);
+        EXPECT_TRUE(Form->GetFileName().empty());
+        ASSERT_NE(Form->GetProject(), nullptr);
+        const auto& history = Form->FileHistory();
+        EXPECT_EQ(std::find(history.begin(), history.end(), path), history.end());
+    }
+}
+
+TEST_F(TMainFormTest, TheOlderProjectLabelsAreAccepted)
+{
+    const std::string path = PathOf("old.vsx");
+    WriteProjectFile(path);
+    const QByteArray project = ReadBytes(path).mid(22);
+    WriteBytes(path, QByteArray("\x16\x00\x00\x00Meridane Zel Project \x00", 26) + project);
+    Form->FormActivate();
+    Form->OpenProjectFile(path);
+    EXPECT_TRUE(Prompts.Messages().empty());
+    EXPECT_EQ(Title(), "Vortisan - " + path);
+    EXPECT_EQ(Form->FileHistory().front(), path);
+}
+
+TEST_F(TMainFormTest, AHistoryEntryWhoseFileIsGoneLeavesTheHistory)
+{
+    const std::string gone = PathOf("gone.vsx");
+    const std::string kept = PathOf("kept.vsx");
+    WriteProjectFile(kept);
+    Form->FormActivate();
+    Form->AddFileHistoryEntry(kept, false);
+    Form->AddFileHistoryEntry(gone, false);
+    ASSERT_EQ(Label("FHL1")->text().toStdString(), gone);
+    Trigger("FileHistoryMI0");
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open file '" + gone + "'");
+    EXPECT_EQ(Title(), Untitled);
+    EXPECT_EQ(Form->FileHistory(), std::vector<std::string>{kept});
+    EXPECT_EQ(Label("FHL1")->text().toStdString(), kept);
+    EXPECT_TRUE(Label("FHL2")->text().isEmpty());
+    EXPECT_EQ(Action("FileHistoryMI0")->text().toStdString(), "kept.vsx");
+    EXPECT_EQ(Form->findChild<QAction*>(QStringLiteral("FileHistoryMI1")), nullptr);
+    // The entry that is there opens.
+    Trigger("FileHistoryMI0");
+    EXPECT_EQ(Title(), "Vortisan - " + kept);
+}
+
+TEST_F(TMainFormTest, TheHistoryKeepsTheFiveMostRecentFilesWithoutDuplicates)
+{
+    Form->FormActivate();
+    EXPECT_FALSE(Button("FileHistorySB")->isEnabled());
+    for (int i = 1; i <= 6; ++i)
+        Form->AddFileHistoryEntry(PathOf("p" + std::to_string(i) + ".vsx"), false);
+    std::vector<std::string> expected;
+    for (int i = 6; i >= 2; --i)
+        expected.push_back(PathOf("p" + std::to_string(i) + ".vsx"));
+    EXPECT_EQ(Form->FileHistory(), expected);
+    Form->AddFileHistoryEntry("  " + PathOf("p4.vsx") + " ", false);
+    EXPECT_EQ(Form->FileHistory().front(), PathOf("p4.vsx"));
+    EXPECT_EQ(Form->FileHistory().size(), 5u);
+    EXPECT_TRUE(Button("FileHistorySB")->isEnabled());
+    // Long names are shortened in the menu: the first seven characters, "..." and the last ten.
+    Form->AddFileHistoryEntry(PathOf("a-rather-long-project-name.vsx"), false);
+    EXPECT_EQ(Action("FileHistoryMI0")->text().toStdString(), "a-rathe...t-name.vsx");
+    Form->ClearFileHistory();
+    EXPECT_TRUE(Form->FileHistory().empty());
+    EXPECT_FALSE(Button("FileHistorySB")->isEnabled());
+    EXPECT_NE(Form->findChild<QAction*>(QStringLiteral("FileExitMI")), nullptr);
+}
+
+TEST_F(TMainFormTest, AFailedSaveKeepsTheNameTheChangesAndSave)
+{
+    const std::string path = PathOf("site.vsx");
+    WriteProjectFile(path);
+    Form->FormActivate();
+    Form->OpenProjectFile(path);
+    ASSERT_EQ(Form->GetFileName(), path);
+    // The file's folder is gone: nothing can be written there.
+    const std::string unwritable = PathOf("no-such-folder/site.vsx");
+    Form->FileName = unwritable;
+    Form->GetProject()->SetModified(true);
+    EXPECT_FALSE(Form->SaveProject());
+    EXPECT_FALSE(Form->WasProjectSaved());
+    EXPECT_EQ(Form->GetFileName(), unwritable);
+    EXPECT_TRUE(Form->GetProject()->IsModified());
+    EXPECT_TRUE(Action("FileSaveMI")->isEnabled());
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text.rfind("Unable to save project (", 0), 0u);
+    EXPECT_EQ(Title(), "Vortisan - " + unwritable + " [Modified]");
+
+    // Save As to such a place keeps the project's old name.
+    Form->FileName = path;
+    Prompts.ScriptFileName(unwritable);
+    Trigger("FileSaveAsMI");
+    EXPECT_EQ(Form->GetFileName(), path);
+    EXPECT_TRUE(Form->GetProject()->IsModified());
+    const auto& history = Form->FileHistory();
+    EXPECT_EQ(std::find(history.begin(), history.end(), unwritable), history.end());
+}
+
+TEST_F(TMainFormTest, ASavedProjectShowsItsChangesInTheTitle)
+{
+    Form->FormActivate();
+    const std::string path = PathOf("site.vsx");
+    Prompts.ScriptFileName(path);
+    Trigger("FileSaveAsMI");
+    EXPECT_EQ(Title(), "Vortisan - " + path);
+    Form->GetProject()->SetModified(true);
+    EXPECT_EQ(Title(), "Vortisan - " + path + " [Modified]");
+    EXPECT_TRUE(Action("FileSaveMI")->isEnabled());
+    Trigger("FileSaveMI");
+    EXPECT_EQ(Title(), "Vortisan - " + path);
+    EXPECT_FALSE(Form->GetProject()->IsModified());
+}
+
+TEST_F(TMainFormTest, TheLastActiveProjectThatIsGoneGivesItsMessage)
+{
+    Configuration->LoadLastActiveFile = true;
+    Configuration->LastActiveFile = PathOf("gone.vsx");
+    Form->FormActivate();
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open last active project, '" + PathOf("gone.vsx") + "'.");
+    EXPECT_EQ(Title(), Untitled);
+    ASSERT_NE(Form->GetProject(), nullptr);
+}
+
+TEST_F(TMainFormTest, TheLastActiveProjectOpensAndNamesItselfAtTheEnd)
+{
+    const std::string path = PathOf("last.vsx");
+    WriteProjectFile(path);
+    Configuration->LoadLastActiveFile = true;
+    Configuration->LastActiveFile = path;
+    Form->FormActivate();
+    EXPECT_TRUE(Prompts.Messages().empty());
+    EXPECT_EQ(Title(), "Vortisan - " + path);
+    Form.reset();
+    EXPECT_EQ(Configuration->LastActiveFile, path);
+}
+
+TEST_F(TMainFormTest, ZoomChangesTheViewAndTheStatusBar)
+{
+    Form->FormActivate();
+    TProject* project = Form->GetProject();
+    Click("ZoomInSB");
+    EXPECT_EQ(project->MapTool, 9);
+    EXPECT_EQ(Label("ToolTypePanel")->text().toStdString(), "Zoom in");
+    EXPECT_TRUE(Button("ZoomInSB")->isChecked());
+    const QSize before = Form->ProjectView()->size();
+    project->ZoomIn();
+    EXPECT_EQ(Label("ZoomPanel")->text().toStdString(), "Zoom: 2");
+    EXPECT_EQ(Form->ProjectView()->size(), before * 2);
+    EXPECT_TRUE(Action("VZOMI")->isEnabled());
+    project->ZoomOut();
+    project->ZoomOut();
+    EXPECT_EQ(Label("ZoomPanel")->text().toStdString(), "Zoom: 0.5");
+    EXPECT_FALSE(Action("VZOMI")->isEnabled()) << "zooming out stops above 0.55";
+    // Pressing the active zoom button again leaves zooming.
+    Click("ZoomOutSB");
+    Click("ZoomOutSB");
+    EXPECT_EQ(project->MapTool, PointerTool);
+    EXPECT_EQ(Label("ToolTypePanel")->text().toStdString(), "Pointer");
+}
+
+class TMainFormCommandLineTest : public MainFormFixture
+{
+protected:
+    std::vector<std::string> Arguments() const override { return {HomePath + "My", "site", "A.vsx"}; }
+};
+
+TEST_F(TMainFormCommandLineTest, TheArgumentsJoinedNameTheProjectToOpen)
+{
+    const std::string path = PathOf("My site A.vsx");
+    WriteProjectFile(path);
+    Form->FormActivate();
+    EXPECT_TRUE(Prompts.Messages().empty());
+    EXPECT_EQ(Title(), "Vortisan - " + path);
+    EXPECT_EQ(Form->FileHistory().front(), path);
+}
+
+TEST_F(TMainFormCommandLineTest, AProjectOfTheCommandLineThatCannotBeReadGivesAnUntitledProject)
+{
+    Form->FormActivate();
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open project '" + PathOf("My site A.vsx") + "'.");
+    EXPECT_EQ(Title(), Untitled);
+    EXPECT_TRUE(Form->FileHistory().empty());
+}
