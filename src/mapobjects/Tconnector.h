@@ -48,9 +48,6 @@ public:
     // Recomputes the cable's course from the positions of the two objects.
     void Route();
     void UpdateSegmentRects();
-    // Forgets one end without telling the channel: the channel is going away and could not have the
-    // cable deleted. The cable then joins nothing at that end.
-    void ForgetChannel(const TDataChannel* channel);
     TDataChannel* GetSender() const { return Sender; }
     TDataChannel* GetReceiver() const { return Receiver; }
 
@@ -78,6 +75,10 @@ public:
     int32_t ReceiverId = 0;
 
 private:
+    // Only a channel that is going away and could not have the cable deleted makes it forget that end;
+    // the cable then joins nothing there.
+    friend class TDataChannel;
+    void ForgetChannel(const TDataChannel* channel);
     void SetIdentity();
     void EnterList();
     TDataChannel* Sender = nullptr;

@@ -118,16 +118,22 @@ TEST_F(TConnectorTest, TheListNameAndTheSummaryNameBothEnds)
     EXPECT_EQ(summary.Text(1), " Sender: Tower: U* (m/s)");
     EXPECT_EQ(summary.Text(2), " Receiver: Logger: Column 1");
 
-    cable->ForgetChannel(Out());
-    EXPECT_EQ(cable->GetListName(), "Data Connector 1:   -> Logger");
-    EXPECT_FALSE(cable->RequestFromSender(nullptr));
-    cable->ForgetChannel(In());
-    EXPECT_FALSE(cable->TransmitThroughConnector("1"));
-    cable->InvalidateReceiver();
-    summary.Clear();
-    cable->WriteSummary(summary);
-    ASSERT_EQ(summary.Count(), 2u);
-    EXPECT_EQ(summary.Text(1), " This cable is not properly connected; please delete");
+    {
+        // While the cable's code runs it cannot be deleted: the dying ends only let go of it.
+        TMapObject::TBusy busy(*cable);
+        Project->DeleteObject(Sender, true);
+        EXPECT_EQ(cable->GetListName(), "Data Connector 1:   -> Logger");
+        EXPECT_FALSE(cable->RequestFromSender(nullptr));
+        Project->DeleteObject(Receiver, true);
+        EXPECT_FALSE(cable->TransmitThroughConnector("1"));
+        cable->InvalidateReceiver();
+        summary.Clear();
+        cable->WriteSummary(summary);
+        ASSERT_EQ(summary.Count(), 2u);
+        EXPECT_EQ(summary.Text(1), " This cable is not properly connected; please delete");
+    }
+    Project->ProcessMessages();
+    EXPECT_EQ(CableCount(), 0u);
 }
 
 TEST_F(TConnectorTest, ItsPopupMenuHasNoPropertiesAndOffersDeleteWhenSelected)

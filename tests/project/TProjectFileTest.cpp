@@ -329,9 +329,15 @@ TEST_F(TProjectFileTest, AProjectWithoutOneOfItsOwnedObjectsFails)
 TEST_F(TProjectFileTest, ACableNamingAChannelThatNoObjectHasFailsTheLoad)
 {
     AddConnectedPair();
-    static_cast<TConnector*>(ConnectorList().front())->ForgetChannel(
-        Named("B")->GetDataBus().FindChannel("Input (m/s)"));
-    const TBytes file = Save();
+    TBytes file = Save();
+    // The cable's field 4 (class 23): the receiving channel's id, a short field of 4 bytes.
+    const uint16_t key = 23 * 200 + 4;
+    const TBytes field{'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8), 4};
+    const std::size_t at = file.find(field);
+    ASSERT_NE(at, TBytes::npos);
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    Put(file, at + field.size(), int32_t{9999});
     ASSERT_NE(Open(file), nullptr);
     EXPECT_FALSE(Project->LoadOK);
 }
