@@ -62,6 +62,37 @@ int MeasureTextHeight(const TFont& font, const std::string&, const QPaintDevice*
     return metrics.height();
 }
 
+void FloodFillSurface(QImage& image, int x, int y, QRgb fill)
+{
+    if (!image.valid(x, y))
+        return;
+    const QRgb surface = image.pixel(x, y);
+    if (surface == fill)
+        return;
+    // Span by span, with an explicit stack: no recursion, whatever the area's size.
+    std::vector<QPoint> stack{QPoint(x, y)};
+    while (!stack.empty()) {
+        const QPoint seed = stack.back();
+        stack.pop_back();
+        if (image.pixel(seed) != surface)
+            continue;
+        int left = seed.x();
+        while (left > 0 && image.pixel(left - 1, seed.y()) == surface)
+            --left;
+        int right = seed.x();
+        while (right + 1 < image.width() && image.pixel(right + 1, seed.y()) == surface)
+            ++right;
+        for (int i = left; i <= right; ++i) {
+            image.setPixel(i, seed.y(), fill);
+            for (int dy : {-1, 1}) {
+                const int ny = seed.y() + dy;
+                if (ny >= 0 && ny < image.height() && image.pixel(i, ny) == surface)
+                    stack.push_back(QPoint(i, ny));
+            }
+        }
+    }
+}
+
 // ---- TCanvas ----------------------------------------------------------------------------------------
 
 TCanvas::TCanvas(QPainter& painter) : Paint(&painter)

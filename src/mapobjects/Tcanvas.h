@@ -46,6 +46,10 @@ bool FontsAvailable();
 int MeasureTextWidth(const TFont& font, const std::string& text, const QPaintDevice* device = nullptr);
 int MeasureTextHeight(const TFont& font, const std::string& text, const QPaintDevice* device = nullptr);
 
+// Fills the area of one colour around the seed point (4-connected) with another colour, as far as
+// that colour reaches. Nothing happens when the seed lies outside or already has the fill colour.
+void FloodFillSurface(QImage& image, int x, int y, QRgb fill);
+
 class TCanvas
 {
 public:

@@ -1,6 +1,8 @@
 #include "mapobjects/Tconnector.h"
 
+#include "mapobjects/Annotationicons.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tdatabus.h"
 #include "mapobjects/Tobjectlist.h"
 #include "mapobjects/Tprojectstream.h"
@@ -10,7 +12,10 @@
 #include "project/Tproject.h"
 #include "project/Tsession.h"
 
+#include <QPainter>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -405,4 +410,144 @@ void TConnector::WriteSummary(TStringList& list) const
 TMapObject* TConnector::Clone() const
 {
     return new TConnector(*this);
+}
+
+// ---- Drawing and dragging ---------------------------------------------------------------------------
+
+void TConnector::CanvasMouseDown(TMessage& message)
+{
+    TMoveableMapObject::CanvasMouseDown(message);
+    AnchorPosition = Position;
+}
+
+void TConnector::OnButtonDown(TMessage& message)
+{
+    TMoveableMapObject::OnButtonDown(message);
+    const TPoint pointer = MessagePoint(message);
+    DragSegment = NoSegment;
+    for (std::size_t i = 0; i < SegmentRects.size(); ++i)
+        if (RectContains(SegmentRects[i], pointer.x, pointer.y)) {
+            DragSegment = static_cast<int32_t>(i);
+            break;
+        }
+}
+
+void TConnector::Draw(QPainter* painter)
+{
+    if (painter == nullptr || Sender == nullptr || Receiver == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    const QColor grey(128, 128, 128);
+    canvas.SetPenMode(TPenMode::Copy);
+    canvas.SetPen(grey, 3);
+    canvas.SetBrush(grey);
+    canvas.Polyline(Vertices);
+    canvas.SetPen(grey, 1);
+    for (const TRect& handle : HandleRects)
+        canvas.Rectangle(handle.left, handle.top, handle.right, handle.bottom);
+    const bool output = Sender->Mode == ChannelMode::Output || Sender->Mode == ChannelMode::CalculatedOutput;
+    canvas.SetPen(output ? QColor(0, 255, 0) : QColor(0, 255, 255), 1);
+    canvas.Polyline(Vertices);
+}
+
+void TConnector::DrawOutline(bool& alsoWindow)
+{
+    if (Sender == nullptr || Receiver == nullptr)
+        return;
+    if (TCanvas* map = MapCanvas()) {
+        map->SetPenMode(TPenMode::Not);
+        map->SetPen(Qt::black, 5);
+        map->SetBrushClear();
+        map->Polyline(Vertices);
+    }
+    if (alsoWindow) {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        DrawFrame(left, top, right, bottom);
+    }
+}
+
+void TConnector::DrawFrame(int&, int&, int&, int&)
+{
+    TCanvas* window = WindowCanvas();
+    if (window == nullptr)
+        return;
+    const float zoom = WindowZoom();
+    std::array<TPoint, CableVertexCount> zoomed{};
+    for (std::size_t i = 0; i < Vertices.size(); ++i)
+        zoomed[i] = TPoint{static_cast<int>(std::trunc(Vertices[i].x * static_cast<double>(zoom))),
+                           static_cast<int>(std::trunc(Vertices[i].y * static_cast<double>(zoom)))};
+    window->SetPenMode(TPenMode::Not);
+    window->SetPen(Qt::black, std::max(1, RoundSingle(zoom)));
+    window->SetBrushClear();
+    window->Polyline(zoomed);
+}
+
+void TConnector::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    if (painter == nullptr || rect.Width() <= 0 || rect.Height() <= 0)
+        return;
+    const QColor mapColour = Project != nullptr ? Project->MapColor : QColor(255, 255, 208);
+    // The icon is made apart, so that its olive background can be flooded with the map colour.
+    QImage icon(rect.Width(), rect.Height(), QImage::Format_ARGB32);
+    icon.fill(mapColour);
+    const QImage& cable = AnnotationIcon("CABLEICON");
+    {
+        TCanvas canvas(icon);
+        if (!cable.isNull())
+            canvas.Draw(0, 0, cable);
+    }
+    const QRgb olive = qRgb(128, 128, 0);
+    for (const QPoint seed : {QPoint(1, 1), QPoint(1, 19)})
+        if (icon.valid(seed) && icon.pixel(seed) == olive)
+            FloodFillSurface(icon, seed.x(), seed.y(), mapColour.rgb());
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left, rect.top, icon);
+}
+
+void TConnector::OnSelectRequest(TMessage& message)
+{
+    if (!Shown) {
+        SetShown(true);
+        if (Project != nullptr)
+            Project->SetCategoryVisible(this, true);
+    }
+    const int code = static_cast<int>(message.LParam & 0xFF);
+    SetSelected(message.WParam != 0 && (code == 0 || code == ConnectorLayer));
+}
+
+void TConnector::DragTo(TMessage& message)
+{
+    if (Project == nullptr || Project->MapTool != PointerTool)
+        return;
+    const int maxX = Project->MapWidth - Width - 1;
+    const int maxY = Project->MapHeight - Height - 1;
+    const TPoint pointer = MessagePoint(message);
+    if (Project->GetSelectionCount() == 1) {
+        const int x = ClampInt(pointer.x, 1, maxX);
+        const int y = ClampInt(pointer.y, 1, maxY);
+        switch (DragSegment) {
+        case 1: Vertices[1].x = Vertices[2].x = x; break;
+        case 2: Vertices[2].y = Vertices[3].y = y; break;
+        case 3: Vertices[3].x = Vertices[4].x = x; break;
+        default: return;
+        }
+        UpdateSegmentRects();
+        return;
+    }
+    const TMapObject* from = Sender != nullptr ? Sender->GetOwner() : nullptr;
+    const TMapObject* to = Receiver != nullptr ? Receiver->GetOwner() : nullptr;
+    if (from == nullptr || to == nullptr || !from->Selected || !to->Selected)
+        return;
+    // The whole group is dragged: the cable moves along, every vertex kept inside the map.
+    const int x = ClampInt(static_cast<int>(std::trunc(pointer.x - DragOffset.x)), 1, maxX);
+    const int y = ClampInt(static_cast<int>(std::trunc(pointer.y - DragOffset.y)), 1, maxY);
+    Position = TPoint{x, y};
+    Vertices[0] = Position;
+    const TPoint shift{Position.x - AnchorPosition.x, Position.y - AnchorPosition.y};
+    for (std::size_t i = 1; i < Vertices.size(); ++i)
+        Vertices[i] = TPoint{ClampInt(Vertices[i].x + shift.x, 1, maxX), ClampInt(Vertices[i].y + shift.y, 1, maxY)};
+    ExactPosition = ToDoublePoint(Position);
+    AnchorPosition = Position;
+    UpdateScreenPosition();
+    UpdateSegmentRects();
 }

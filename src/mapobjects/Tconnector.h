@@ -65,6 +65,23 @@ public:
     TMapObject* Clone() const override;
     bool IntersectsRect(const TRect& rect) const override;
 
+    // ---- Drawing and dragging ----
+    void CanvasMouseDown(TMessage& message) override;
+    void OnButtonDown(TMessage& message) override;
+    // The cable (grey, with an aqua core from an input or given-or-calculated channel, a lime core from
+    // an output) and its end squares; nothing until both channels are known.
+    void Draw(QPainter* canvas) override;
+    // An inverting line of 5 pixels along the cable on the map; with the flag also DrawFrame.
+    void DrawOutline(bool& alsoWindow) override;
+    // The cable on the window canvas, scaled by the zoom.
+    void DrawFrame(int& left, int& top, int& right, int& bottom) override;
+    void DrawIcon(QPainter* canvas, const TRect& rect) override;
+    // A hidden cable asked to select shows itself and its category first.
+    void OnSelectRequest(TMessage& message) override;
+    // In the pointer tool: alone, the segment grabbed at the press follows the pointer; with both
+    // joined objects selected, the whole cable moves along with them.
+    void DragTo(TMessage& message) override;
+
     TPoint AnchorPosition;
     std::array<TPoint, CableVertexCount> Vertices{};
     std::array<TRect, SegmentCount> SegmentRects{};

@@ -147,3 +147,29 @@ TEST(TCanvasTest, TextStandsInTheCellItsMeasurementGives)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TCanvasTest, FloodFillStopsAtOtherColours)
+{
+    // A white picture with a red ring: filling outside leaves the inside white, and the reverse.
+    QImage image = Blank(30, 30);
+    {
+        TCanvas canvas(image);
+        canvas.SetPen(Qt::red);
+        canvas.SetBrushClear();
+        canvas.Rectangle(5, 5, 20, 20);
+    }
+    FloodFillSurface(image, 0, 0, qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(29, 29), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(4, 12), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(5, 12), Red);
+    EXPECT_EQ(image.pixel(12, 12), White);
+    FloodFillSurface(image, 12, 12, qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(6, 6), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(18, 18), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(19, 19), Red);
+    FloodFillSurface(image, 40, 40, qRgb(0, 0, 0)); // outside: nothing
+}
+
+} // namespace
