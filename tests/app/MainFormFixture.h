@@ -8,7 +8,9 @@
 #include "platform/Prompter.h"
 #include "platform/Settingsstore.h"
 #include "platform/Shellview.h"
+#include "project/Tclock.h"
 #include "project/Tconfiguration.h"
+#include "project/Tdatasources.h"
 #include "project/Tproject.h"
 #include "project/Tprojectfile.h"
 #include "project/Tsession.h"
@@ -22,11 +24,38 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vortisan::test {
+
+// A data source that delivers a fixed number of steps and lets the test act between them (the clock asks
+// it after every step whether more data come).
+class TTestSources : public TDataSources
+{
+public:
+    bool AnyFileOpen() const override
+    {
+        const TProject* project = CurrentProject();
+        const int steps = project != nullptr && project->Clock != nullptr ? project->Clock->StepCount : 0;
+        if (BetweenSteps)
+            BetweenSteps(steps);
+        return steps < Steps;
+    }
+    bool InputFilesActive() const override { return true; }
+    bool AnyFileDataDevice() const override { return true; }
+
+    int Steps = 3;
+    std::function<void(int)> BetweenSteps;
+};
+
+inline QByteArray ReadFileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class MainFormFixture : public ::testing::Test
 {
@@ -94,11 +123,7 @@ protected:
         std::string why;
         ASSERT_TRUE(SaveProjectFile(project, path, &why)) << why;
     }
-    static QByteArray ReadBytes(const std::string& path)
-    {
-        QFile file(QString::fromStdString(path));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static QByteArray ReadBytes(const std::string& path) { return ReadFileBytes(path); }
     static void WriteBytes(const std::string& path, const QByteArray& bytes)
     {
         QFile file(QString::fromStdString(path));

@@ -1,0 +1,243 @@
+// Batch runs: the log lines, the counts, the messages, the save question before a batch, and the
+// unattended run of the program's command line with its exit codes.
+#include "MainFormFixture.h"
+
+#include "app/Exampleprojects.h"
+#include "app/Headlessbatch.h"
+#include "app/Projectstatusform.h"
+
+#include <QFileInfo>
+
+#include <fstream>
+
+using namespace vortisan::test;
+
+namespace {
+
+// The log's lines, each of which must end with CR LF.
+std::vector<std::string> LogLines(const QByteArray& bytes)
+{
+    std::vector<std::string> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf("\r\n", start);
+        if (end < 0) {
+            ADD_FAILURE() << "a line without CR LF: " << bytes.mid(start).toStdString();
+            break;
+        }
+        lines.push_back(bytes.mid(start, end - start).toStdString());
+        start = end + 2;
+    }
+    return lines;
+}
+
+} // namespace
+
+class TBatchRunTest : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        // The projects are written before the window has one.
+        WriteProjectFile(PathOf("good1.vsx"));
+        WriteProjectFile(PathOf("good2.vsx"), 1000, 700);
+        WriteBytes(PathOf("broken.vsx"), QByteArray("\x12\x00\x00\x00Vortisan Project \x00garbage", 29));
+        Form->FormActivate();
+        Prompts.Clear();
+    }
+    std::string WriteBatch(const std::string& name, const std::string& text) const
+    {
+        const std::string path = PathOf(name);
+        std::ofstream file(path, std::ios::binary);
+        file << text;
+        return path;
+    }
+    std::vector<std::string> BatchLog() const { return LogLines(ReadBytes(PathOf("BatchFileLog.dat"))); }
+};
+
+TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
+{
+    const std::string batch = WriteBatch("list.vsq", "good1.vsx\r\n"
+                                                     "missing.vsx\r\n"
+                                                     "\r\n"
+                                                     "a line that names no project\n"
+                                                     "broken.vsx\n" +
+                                                         PathOf("good2.vsx") + "\n");
+    const TBatchResult result = Form->RunBatchFile(batch);
+    const std::vector<std::string> expected = {
+        "Processing batch file '" + batch + "'.",
+        "",
+        "Running project '" + PathOf("good1.vsx") + "'.",
+        "Problem running file 'missing.vsx'; skipping.",
+        "Unable to run project 'broken.vsx'.",
+        "Running project '" + PathOf("good2.vsx") + "'.",
+        "",
+        "Completed processing batch file '" + batch + "'.",
+        "Encountered one bad files out of a total of four specified.",
+    };
+    EXPECT_EQ(BatchLog(), expected);
+    EXPECT_EQ(result.ProjectLines, 4);
+    EXPECT_EQ(result.BadFiles, 1);
+    EXPECT_EQ(result.NotRunnable, 1);
+    EXPECT_EQ(result.BadLines, 1);
+    EXPECT_FALSE(result.AllRan());
+    EXPECT_TRUE(result.Completed());
+    // No question and no "not a valid project" message during the batch; one message at its end.
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "Batch run completed.  Encountered one bad lines in the list of files.  Check log for details.");
+    EXPECT_FALSE(Form->IsBatchRunning());
+    EXPECT_EQ(Title(), "Vortisan - " + PathOf("good2.vsx"));
+    EXPECT_TRUE(Session().Project.SimulationAtRest) << "each run was rewound for the next project";
+    // The log of the runs is kept across the projects of the batch.
+    const QStringList log = Form->StatusForm()->LogLines();
+    EXPECT_EQ(log.count(QStringLiteral("Simulation completed.")), 2);
+}
+
+TEST_F(TBatchRunTest, TheMessageNamesBadFilesWhenEveryLineNamesAProject)
+{
+    const std::string batch = WriteBatch("list.vsq", "good1.vsx\nmissing.vsx\ngood2.vsx\n");
+    Form->RunBatchFile(batch);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Batch run completed.  Encountered one bad files out of a total of three "
+                                          "specified.  Check log for details.");
+    Prompts.Clear();
+    Form->RunBatchFile(WriteBatch("clean.vsq", "good1.vsx\n"));
+    EXPECT_EQ(Prompts.Messages().at(0).Text, "Batch run completed.  Check log for details.");
+    EXPECT_EQ(BatchLog().back(), "Completed processing batch file '" + PathOf("clean.vsq") + "'.");
+}
+
+TEST_F(TBatchRunTest, CountsFromTenOnAreWrittenInDigits)
+{
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "no project here " + std::to_string(i) + "\n";
+    text += "good1.vsx\n";
+    Form->RunBatchFile(WriteBatch("list.vsq", text));
+    EXPECT_EQ(Prompts.Messages().at(0).Text,
+              "Batch run completed.  Encountered 12 bad lines in the list of files.  Check log for details.");
+}
+
+TEST_F(TBatchRunTest, MoreThanAHundredBadLinesStopTheBatch)
+{
+    std::string text;
+    for (int i = 0; i < 101; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += "good1.vsx\n";
+    const std::string batch = WriteBatch("list.vsq", text);
+    const TBatchResult result = Form->RunBatchFile(batch);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.ProjectLines, 0);
+    const std::vector<std::string> expected = {"Processing batch file '" + batch + "'.", "", "",
+                                               "Stopped processing batch file  '" + batch + "' on request."};
+    EXPECT_EQ(BatchLog(), expected);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                  "Bad data found.  File must contain only valid project file names, one per line.",
+                                  "Batch run stopped.  Check log for details of run."}));
+}
+
+TEST_F(TBatchRunTest, StopEndsTheBatchAfterTheCurrentProject)
+{
+    const std::string batch = WriteBatch("list.vsq", "good1.vsx\ngood2.vsx\n");
+    // The projects get data for many steps; Stop is pressed in the second step of the first one.
+    TTestSources sources;
+    sources.Steps = 100;
+    DataSourcesScope scope(sources);
+    bool pauseOffered = true;
+    sources.BetweenSteps = [&](int steps) {
+        if (steps == 2 && Button("StopSpeedButton")->isEnabled()) {
+            pauseOffered = Button("PauseSpeedButton")->isEnabled();
+            Click("StopSpeedButton");
+        }
+    };
+    const TBatchResult result = Form->RunBatchFile(batch);
+    EXPECT_FALSE(pauseOffered) << "a batch cannot be paused";
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.ProjectLines, 1);
+    const std::vector<std::string> expected = {"Processing batch file '" + batch + "'.", "",
+                                               "Running project '" + PathOf("good1.vsx") + "'.", "",
+                                               "Stopped processing batch file  '" + batch + "' on request."};
+    EXPECT_EQ(BatchLog(), expected);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run stopped.  Check log for details of run."});
+    EXPECT_TRUE(Session().Project.SimulationAtRest);
+}
+
+TEST_F(TBatchRunTest, AMissingBatchFileRunsNothing)
+{
+    const TBatchResult result = Form->RunBatchFile(PathOf("none.vsq"));
+    EXPECT_FALSE(result.BatchFileOpened);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Unable to open the specified batch file."});
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(PathOf("BatchFileLog.dat"))) &&
+                 !ReadBytes(PathOf("BatchFileLog.dat")).isEmpty());
+}
+
+TEST_F(TBatchRunTest, TheBatchAsksOnceAboutAChangedProjectBeforeItsDialog)
+{
+    Form->GetProject()->SetModified(true);
+    Prompts.ScriptAnswer(IDCANCEL);
+    Trigger("BatchRunMI");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Save changes to project?"});
+    EXPECT_TRUE(Prompts.FileQuestions().empty()) << "Cancel cancels the batch";
+
+    Prompts.Clear();
+    Prompts.ScriptAnswer(IDNO);
+    Prompts.ScriptFileName(WriteBatch("list.vsq", "good1.vsx\ngood2.vsx\n"));
+    Trigger("BatchRunMI");
+    ASSERT_EQ(Prompts.FileQuestions().size(), 1u);
+    const TFileQuestion& asked = Prompts.FileQuestions()[0];
+    EXPECT_EQ(asked.Title, "Open Batch File");
+    EXPECT_EQ(asked.Filter, "Vortisan batch file (*.*)|*.*");
+    EXPECT_EQ(asked.DefaultExtension, "vsq");
+    // One question before the batch, none between its projects.
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Save changes to project?",
+                                                        "Batch run completed.  Check log for details."}));
+    EXPECT_EQ(Session().Program.Folders.BatchFileFolder, HomePath);
+}
+
+class THeadlessBatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        ASSERT_TRUE(Home.isValid());
+        Session().Reset();
+        HomePath = Home.path().toStdString() + "/";
+        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(HomePath + "settings.ini"),
+                                                         std::vector<std::string>{}, HomePath + "home/");
+    }
+    void TearDown() override
+    {
+        Configuration.reset();
+        Session().Reset();
+    }
+    QTemporaryDir Home;
+    std::string HomePath;
+    std::unique_ptr<TConfiguration> Configuration;
+};
+
+TEST_F(THeadlessBatchTest, TheExamplesRunAndAMissingProjectFailsTheRun)
+{
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error)) << error;
+    ASSERT_EQ(written.size(), 3u);
+    const std::string batch = HomePath + "examples/" + ExampleBatchFileName;
+    EXPECT_EQ(written.back(), batch);
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, batch), 0);
+    const QByteArray log = ReadFileBytes(HomePath + "examples/BatchFileLog.dat");
+    EXPECT_TRUE(log.contains("Running project '" + QByteArray::fromStdString(HomePath) + "examples/Example2.vsx'."));
+    const QByteArray simulation = ReadFileBytes(HomePath + "examples/SimulationLog.log");
+    EXPECT_EQ(simulation.count("Simulation completed.\r\n"), 2);
+    EXPECT_TRUE(simulation.contains("Vortisan: Batch run completed."));
+
+    // Relative names resolve against the batch file's folder; a missing project fails the run.
+    {
+        std::ofstream file(HomePath + "examples/missing.vsq", std::ios::binary);
+        file << "Example1.vsx\nNotThere.vsx\n";
+    }
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/missing.vsq"), 2);
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/none.vsq"), 1);
+    EXPECT_EQ(Configuration->LastActiveFile, "*") << "a run without a window leaves the last active project";
+}
