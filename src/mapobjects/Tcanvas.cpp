@@ -37,6 +37,8 @@ QFont TFont::ToQFont() const
     font.setItalic(Italic);
     font.setUnderline(Underline);
     font.setStrikeOut(StrikeOut);
+    // Glyphs in the font's exact colour, like every other drawing on the map.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

@@ -1,6 +1,6 @@
 #include "mapobjects/Tcompass.h"
 
-#include "mapobjects/Annotationicons.h"
+#include "mapobjects/Mapicons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tprojectstream.h"
@@ -76,7 +76,7 @@ void TCompass::Write(TProjectStream& stream) const
 
 const QImage& TCompass::Icon()
 {
-    return AnnotationIcon("SHOWCOMPASS");
+    return MapIcon("SHOWCOMPASS");
 }
 
 // ---- Operations -------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "mapobjects/Tconnector.h"
 
-#include "mapobjects/Annotationicons.h"
+#include "mapobjects/Mapicons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tdatabus.h"
@@ -490,7 +490,7 @@ void TConnector::DrawIcon(QPainter* painter, const TRect& rect)
     // The icon is made apart, so that its olive background can be flooded with the map colour.
     QImage icon(rect.Width(), rect.Height(), QImage::Format_ARGB32);
     icon.fill(mapColour);
-    const QImage& cable = AnnotationIcon("CABLEICON");
+    const QImage& cable = MapIcon("CABLEICON");
     {
         TCanvas canvas(icon);
         if (!cable.isNull())

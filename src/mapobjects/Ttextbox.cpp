@@ -1,6 +1,6 @@
 #include "mapobjects/Ttextbox.h"
 
-#include "mapobjects/Annotationicons.h"
+#include "mapobjects/Mapicons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Tdatabus.h"
 #include "mapobjects/Textlines.h"
@@ -274,7 +274,7 @@ void TTextBox::UpdateScreenPosition()
 
 void TTextBox::DrawIcon(QPainter* painter, const TRect& rect)
 {
-    const QImage& glyph = AnnotationIcon("TEXTBOXTOOL");
+    const QImage& glyph = MapIcon("TEXTBOXTOOL");
     if (painter == nullptr || glyph.isNull())
         return;
     TCanvas canvas(*painter);

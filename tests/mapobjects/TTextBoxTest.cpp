@@ -6,7 +6,7 @@
 #include "MapObjectFixtures.h"
 #include "RecordRoundTrip.h"
 #include "TestApp.h"
-#include "mapobjects/Annotationicons.h"
+#include "mapobjects/Mapicons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Tdatabus.h"
 
@@ -162,7 +162,7 @@ TEST_F(TTextBoxTest, SummaryAndIcon)
     EXPECT_EQ(list.Text(0), "  Text Box 1");
     EXPECT_EQ(list[0].Tag, StateLineTag);
 
-    const QImage& glyph = AnnotationIcon("TEXTBOXTOOL");
+    const QImage& glyph = MapIcon("TEXTBOXTOOL");
     ASSERT_FALSE(glyph.isNull());
     QImage icon(20, 20, QImage::Format_ARGB32);
     icon.fill(Qt::green);

@@ -1,4 +1,4 @@
-#include "mapobjects/Annotationicons.h"
+#include "mapobjects/Mapicons.h"
 
 #include <QString>
 
@@ -7,15 +7,15 @@
 
 // The resources of a static library are registered by hand, once, before their first use. The
 // registration names a function of the global namespace, so this stays outside any namespace.
-static void RegisterAnnotationResources()
+static void RegisterMapIconResources()
 {
-    Q_INIT_RESOURCE(Annotationicons);
+    Q_INIT_RESOURCE(Mapicons);
 }
 
-const QImage& AnnotationIcon(const char* name)
+const QImage& MapIcon(const char* name)
 {
     static const bool registered = [] {
-        RegisterAnnotationResources();
+        RegisterMapIconResources();
         return true;
     }();
     (void)registered;
