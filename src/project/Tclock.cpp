@@ -1,7 +1,9 @@
 #include "project/Tclock.h"
 
 #include "dispersion/Tcatalogmanager.h"
+#include "mapobjects/Mapicons.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tobjectlist.h"
 #include "platform/Eventpump.h"
 #include "platform/Shellview.h"
@@ -54,6 +56,9 @@ void TClock::SetIdentity()
     BaseName = Name = "Project Clock";
     Shown = false;
     Selectable = false;
+    // The map symbol's size is the object's size.
+    Width = MapIcon("CLOCKSYMBOL").width();
+    Height = MapIcon("CLOCKSYMBOL").height();
 }
 
 void TClock::ResetRunState()
@@ -656,4 +661,39 @@ void TClock::StepRealTime()
     }
     if (FrameDepth == 0)
         RunHeldCommands();
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------
+
+void TClock::Draw(QPainter* painter)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    const TRect rect = GetRect();
+    const QImage& symbol = MapIcon("CLOCKSYMBOL");
+    if (!symbol.isNull())
+        canvas.Painter().drawImage(QRect(rect.left, rect.top, rect.Width(), rect.Height()), symbol);
+    const std::string text = FormatDuration(RoundHalfAway(std::max(Time, 0.0)));
+    TFont font;
+    font.Name = CurrentShellView().MapFontName();
+    font.Size = 8;
+    font.Color = Qt::black;
+    canvas.SetFont(font);
+    // Black on white, right-aligned 9 pixels inside the right edge, 10 pixels below the top.
+    const int width = canvas.TextWidth(text);
+    const int x = rect.right - 9 - width;
+    const int y = rect.top + 10;
+    canvas.SetBrush(Qt::white);
+    canvas.FillRect(TRect{x, y, x + width, y + canvas.TextHeight(text)});
+    canvas.TextOut(x, y, text);
+}
+
+void TClock::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    const QImage& icon = MapIcon("SHOWCLOCK");
+    if (painter == nullptr || icon.isNull())
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left, rect.top, icon);
 }

@@ -83,6 +83,9 @@ public:
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     void AppendStatusReport(TStringList& list, bool force) const override;
+    // The clock symbol with the run time written into its field; the list icon.
+    void Draw(QPainter* canvas) override;
+    void DrawIcon(QPainter* canvas, const TRect& rect) override;
 
     // ---- Fields (the design's names) ----
     bool Idle = true;

@@ -1,6 +1,8 @@
 #include "project/Tprojectstatus.h"
 
+#include "mapobjects/Mapicons.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tobjectlist.h"
 #include "mapobjects/Tprojectstream.h"
 #include "platform/Popupmenu.h"
@@ -17,6 +19,9 @@ void TProjectStatus::SetIdentity()
     BaseName = Name = "Project Status";
     Shown = false;
     Selectable = false;
+    // The symbol's size is the object's size.
+    Width = MapIcon("STATUS").width();
+    Height = MapIcon("STATUS").height();
 }
 
 void TProjectStatus::Enter()
@@ -162,9 +167,15 @@ void TProjectStatus::ShowPropertiesDialog(bool)
     ShowStatusWindow(true);
 }
 
-void TProjectStatus::Draw(QPainter*)
+void TProjectStatus::Draw(QPainter* painter)
 {
-    // The status symbol is drawn by the map canvas once bitmaps exist; the object is never shown.
+    // The object is never shown on the map, so this runs only when asked for directly.
+    const QImage& symbol = MapIcon("STATUS");
+    if (painter == nullptr || symbol.isNull())
+        return;
+    TCanvas canvas(*painter);
+    const TRect rect = GetRect();
+    canvas.Painter().drawImage(QRect(rect.left, rect.top, rect.Width(), rect.Height()), symbol);
 }
 
 void TProjectStatus::ClearChangeSet()
@@ -173,7 +184,14 @@ void TProjectStatus::ClearChangeSet()
     SetValid(true);
 }
 
-void TProjectStatus::DrawIcon(QPainter*, const TRect&) {}
+void TProjectStatus::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    const QImage& icon = MapIcon("STATUSICON");
+    if (painter == nullptr || icon.isNull())
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left, rect.top, icon);
+}
 
 void TProjectStatus::AppendErrorMessages(TStringList& list) const
 {
