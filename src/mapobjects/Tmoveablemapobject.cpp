@@ -442,12 +442,12 @@ std::vector<std::pair<TPoint, TPoint>> ZoomedCrossMarkLines(TPoint p, float zoom
 
 TCanvas* TMoveableMapObject::MapCanvas() const
 {
-    return nullptr;
+    return Project != nullptr ? Project->MapCanvas : nullptr;
 }
 
 TCanvas* TMoveableMapObject::WindowCanvas() const
 {
-    return nullptr;
+    return Project != nullptr ? Project->WindowCanvas() : nullptr;
 }
 
 float TMoveableMapObject::WindowZoom() const

@@ -9,9 +9,9 @@
 // key in wParam and the Ctrl and Shift bits in lParam.
 //
 // Outlines: the selection marks are drawn in pen mode "not" (each pixel inverted, so that drawing twice
-// erases) on the map bitmap while the map is drawn, and, when asked for, on the view's overlay in window
-// pixels, where map pixels are multiplied by the zoom. Either canvas may be absent (headless use, or the
-// view not painting): the drawing then simply does not happen. See Outline canvases below.
+// erases) on the map bitmap while the project draws the map, and, when asked for, on the project's window
+// overlay, where map pixels are multiplied by the zoom. Either canvas may be absent; the drawing on it
+// then does not happen. See Outline canvases below.
 #include "mapobjects/Tmapobject.h"
 #include "platform/Messagequeue.h"
 
@@ -83,9 +83,10 @@ public:
 
 protected:
     // ---- Outline canvases ----
-    // The map bitmap's canvas while the map is being drawn, else null.
+    // The map bitmap's canvas while the project draws the map, else null.
     TCanvas* MapCanvas() const;
-    // The canvas of the view's overlay (window pixels) while the view paints it, else null.
+    // The project's window overlay (control pixels: map pixels times the zoom), where marks drawn during a
+    // drag invert the shown map; null when nothing of the map is visible.
     TCanvas* WindowCanvas() const;
     // The zoom factor of the window canvas.
     float WindowZoom() const;

@@ -106,6 +106,35 @@ int TMultiPointMapObject::PickPointAt(int&, int&)
     return 0;
 }
 
+void TMultiPointMapObject::DragPoints(TMessage& message, bool picked, const std::function<void(TMessage&)>& movePicked)
+{
+    const bool ctrl = MouseCtrl(message);
+    switch (CurrentTool()) {
+    case PointerTool:
+        if (picked && SelectionCount() <= 1)
+            movePicked(message);
+        else
+            TrackMouse(message);
+        break;
+    case RotateTool: {
+        const TRotationPoint* pivot = Pivot();
+        if (pivot != nullptr && pivot->Active && !ctrl)
+            ApplyRotation();
+        else
+            TrackMouse(message);
+        break;
+    }
+    case RescaleTool:
+        if (!ctrl && (picked || (SelectionCount() > 1 && !MouseShift(message))))
+            RescaleAboutPivot();
+        else
+            TrackMouse(message);
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Overrides --------------------------------------------------------------------------------------
 
 void TMultiPointMapObject::OnButtonDown(TMessage& message)

@@ -7,6 +7,8 @@
 // from its last point to its first: an object running west to east has 3 pi / 2.
 #include "mapobjects/Trotatablemapobject.h"
 
+#include <functional>
+
 // No grab point under the pointer.
 constexpr uint8_t NoPointSelected = 255;
 
@@ -50,6 +52,11 @@ protected:
     // Sends the object's angle or scale on to the main window.
     void ShowAngle();
     void ShowScale();
+    // The drag of objects with grab points. Pointer tool: with a point picked and at most one object
+    // selected, `movePicked` moves that point alone; otherwise the whole object follows (TrackMouse).
+    // Rotate tool: the group turn while the pivot is active and Ctrl is not held. Rescale tool without
+    // Ctrl: the scale about the pivot for a picked point, or for a group without Shift. Else it follows.
+    void DragPoints(TMessage& message, bool picked, const std::function<void(TMessage&)>& movePicked);
 };
 
 // The bearing, clockwise from map north, of the direction from `last` to `first`, in [0, 2 pi); a

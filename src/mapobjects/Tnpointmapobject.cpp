@@ -269,42 +269,13 @@ void TNPointMapObject::TrackMouse(TMessage& message)
 {
     const TPoint pointer = MessagePoint(message);
     const bool ctrl = MouseCtrl(message);
-    for (int i = 0; i < NodeCount; ++i) {
-        ExactNodes[i] = TDoublePoint{pointer.x - NodeDragOffsets[i].x, pointer.y - NodeDragOffsets[i].y};
-        RoundNode(i);
-        if (ctrl)
-            ReferenceNodes[i] = AddDoublePoints(ReferenceNodes[i], SubtractDoublePoints(ExactNodes[i], PreviousNodes[i]));
-        PreviousNodes[i] = ExactNodes[i];
-    }
+    for (int i = 0; i < NodeCount; ++i)
+        FollowPointer(pointer, ctrl, NodeDragOffsets[i], ExactNodes[i], Nodes[i], PreviousNodes[i], ReferenceNodes[i]);
 }
 
 void TNPointMapObject::DragTo(TMessage& message)
 {
-    const bool ctrl = MouseCtrl(message);
-    switch (CurrentTool()) {
-    case PointerTool:
-        if (GrabbedNode >= 0 && SelectionCount() <= 1)
-            MoveGrabbedNode(MessagePoint(message));
-        else
-            TrackMouse(message);
-        break;
-    case RotateTool: {
-        const TRotationPoint* pivot = Pivot();
-        if (pivot != nullptr && pivot->Active && !ctrl)
-            ApplyRotation();
-        else
-            TrackMouse(message);
-        break;
-    }
-    case RescaleTool:
-        if (!ctrl && (GrabbedNode >= 0 || (SelectionCount() > 1 && !MouseShift(message))))
-            RescaleAboutPivot();
-        else
-            TrackMouse(message);
-        break;
-    default:
-        break;
-    }
+    DragPoints(message, GrabbedNode >= 0, [this](TMessage& m) { MoveGrabbedNode(MessagePoint(m)); });
     UpdateScreenPosition();
 }
 

@@ -82,14 +82,20 @@ void TRotatableMapObject::Rescale(TMessage&)
     MarkChanged(ChangeCode::Moved, true);
 }
 
+void FollowPointer(TPoint pointer, bool ctrl, TDoublePoint dragOffset, TDoublePoint& exact, TPoint& rounded,
+                   TDoublePoint& previous, TDoublePoint& reference)
+{
+    exact = TDoublePoint{pointer.x - dragOffset.x, pointer.y - dragOffset.y};
+    rounded = RoundDoublePoint(exact);
+    if (ctrl)
+        reference = AddDoublePoints(reference, SubtractDoublePoints(exact, previous));
+    previous = exact;
+}
+
 void TRotatableMapObject::TrackMouse(TMessage& message)
 {
-    const TPoint pointer = MessagePoint(message);
-    ExactPosition = TDoublePoint{pointer.x - DragOffset.x, pointer.y - DragOffset.y};
-    Position = RoundDoublePoint(ExactPosition);
-    if (MouseCtrl(message))
-        ReferencePosition = AddDoublePoints(ReferencePosition, SubtractDoublePoints(ExactPosition, PreviousPosition));
-    PreviousPosition = ExactPosition;
+    FollowPointer(MessagePoint(message), MouseCtrl(message), DragOffset, ExactPosition, Position, PreviousPosition,
+                  ReferencePosition);
 }
 
 void TRotatableMapObject::RescaleAboutPivot()

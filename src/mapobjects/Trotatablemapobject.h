@@ -49,3 +49,8 @@ protected:
     // The project's pivot, or null.
     TRotationPoint* Pivot() const;
 };
+
+// One point of an object following the pointer at its drag offset, without clamping: the exact point,
+// its rounding, and with Ctrl its reference moved by the same step; the previous point becomes the new.
+void FollowPointer(TPoint pointer, bool ctrl, TDoublePoint dragOffset, TDoublePoint& exact, TPoint& rounded,
+                   TDoublePoint& previous, TDoublePoint& reference);

@@ -183,54 +183,26 @@ void TTwoPointMapObject::OnButtonDown(TMessage& message)
 
 void TTwoPointMapObject::DragTo(TMessage& message)
 {
-    const bool ctrl = MouseCtrl(message);
-    const bool picked = SelectedPoint != NoPointSelected;
-    switch (CurrentTool()) {
-    case PointerTool:
-        if (picked && SelectionCount() <= 1) {
-            if (SelectedPoint == EndPointSelected) {
-                const TPoint pointer = MessagePoint(message);
-                ExactEndPoint = TDoublePoint{pointer.x - EndDragOffset.x, pointer.y - EndDragOffset.y};
-                EndPoint = RoundDoublePoint(ExactEndPoint);
-            } else if (SelectedPoint == StartPointSelected) {
-                TMultiPointMapObject::TrackMouse(message);
-            }
-            Scale = ReferenceScale = 1.0;
-            UpdateLength();
-            Angle = ComputeAngle();
+    DragPoints(message, SelectedPoint != NoPointSelected, [this](TMessage& m) {
+        if (SelectedPoint == EndPointSelected) {
+            const TPoint pointer = MessagePoint(m);
+            ExactEndPoint = TDoublePoint{pointer.x - EndDragOffset.x, pointer.y - EndDragOffset.y};
+            EndPoint = RoundDoublePoint(ExactEndPoint);
         } else {
-            TrackMouse(message);
+            TMultiPointMapObject::TrackMouse(m); // the start alone
         }
-        break;
-    case RotateTool: {
-        const TRotationPoint* pivot = Pivot();
-        if (pivot != nullptr && pivot->Active && !ctrl)
-            ApplyRotation();
-        else
-            TrackMouse(message);
-        break;
-    }
-    case RescaleTool:
-        if (!ctrl && (picked || (SelectionCount() > 1 && !MouseShift(message))))
-            RescaleAboutPivot();
-        else
-            TrackMouse(message);
-        break;
-    default:
-        break;
-    }
+        Scale = ReferenceScale = 1.0;
+        UpdateLength();
+        Angle = ComputeAngle();
+    });
     ScreenPosition = Position;
 }
 
 void TTwoPointMapObject::TrackMouse(TMessage& message)
 {
     TMultiPointMapObject::TrackMouse(message);
-    const TPoint pointer = MessagePoint(message);
-    ExactEndPoint = TDoublePoint{pointer.x - EndDragOffset.x, pointer.y - EndDragOffset.y};
-    EndPoint = RoundDoublePoint(ExactEndPoint);
-    if (MouseCtrl(message))
-        ReferenceEndPoint = AddDoublePoints(ReferenceEndPoint, SubtractDoublePoints(ExactEndPoint, PreviousEndPoint));
-    PreviousEndPoint = ExactEndPoint;
+    FollowPointer(MessagePoint(message), MouseCtrl(message), EndDragOffset, ExactEndPoint, EndPoint, PreviousEndPoint,
+                  ReferenceEndPoint);
 }
 
 // ---- Rotation and rescaling -------------------------------------------------------------------------

@@ -10,7 +10,11 @@
 #include "mapobjects/Trotationpoint.h"
 #include "mapobjects/Ttwopointmapobject.h"
 
+#include <QImage>
+
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace vortisan::test {
 
@@ -84,6 +88,57 @@ class TReadProject : public TProject
 public:
     TReadProject() : TProject(800, 600, NoOwnedObjects{}) {}
 };
+
+// A set of pixels toggled as a pen of mode "not" toggles them: drawing twice removes a pixel again.
+class TInvertedPixels
+{
+public:
+    void Toggle(int x, int y)
+    {
+        if (!Pixels.erase({x, y}))
+            Pixels.insert({x, y});
+    }
+    // The border of the box (left, top)-(right, bottom), right and bottom outside.
+    void Rectangle(int left, int top, int right, int bottom)
+    {
+        for (int x = left; x < right; ++x) {
+            Toggle(x, top);
+            Toggle(x, bottom - 1);
+        }
+        for (int y = top + 1; y < bottom - 1; ++y) {
+            Toggle(left, y);
+            Toggle(right - 1, y);
+        }
+    }
+    // A horizontal or vertical line without its last pixel.
+    void Line(TPoint a, TPoint b)
+    {
+        const int dx = (b.x > a.x) - (b.x < a.x);
+        const int dy = (b.y > a.y) - (b.y < a.y);
+        for (TPoint p = a; p != b; p = TPoint{p.x + dx, p.y + dy})
+            Toggle(p.x, p.y);
+    }
+    // The four ticks around a point that mark a single selection.
+    void CrossMarks(TPoint c)
+    {
+        for (const auto& [from, to] : CrossMarkLines(c))
+            Line(from, to);
+    }
+    std::set<std::pair<int, int>> Pixels;
+};
+
+// The pixels that differ between two images of the same size; each must be the other's inverse.
+inline std::set<std::pair<int, int>> InvertedBetween(const QImage& before, const QImage& after)
+{
+    std::set<std::pair<int, int>> changed;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                EXPECT_EQ(after.pixel(x, y) & 0xFFFFFFu, ~before.pixel(x, y) & 0xFFFFFFu) << x << "," << y;
+                changed.insert({x, y});
+            }
+    return changed;
+}
 
 class GeometryFixture : public ProjectFixture
 {
@@ -183,6 +238,22 @@ protected:
             [](TProjectStream& s, uint8_t kind) { return CreateObjectOfKind(s.Project, s, kind) != nullptr; },
             loadOK);
         return loadOK && Project->LoadOK;
+    }
+    // The map bitmap after a full redraw.
+    QImage Redrawn()
+    {
+        Project->RedrawMap();
+        return Project->MapBitmap.copy();
+    }
+    // The pixels that the selection marks of the objects invert on the map.
+    std::set<std::pair<int, int>> SelectionMarks(std::initializer_list<TMapObject*> objects)
+    {
+        Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+        const QImage before = Redrawn();
+        for (TMapObject* object : objects)
+            object->SetSelected(true);
+        Project->ProcessMessages();
+        return InvertedBetween(before, Redrawn());
     }
     template <class T> T* FindOfKind(uint8_t kind)
     {

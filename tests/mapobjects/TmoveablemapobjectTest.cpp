@@ -131,6 +131,44 @@ TEST_F(TMoveableMapObjectTest, TheWindowOutlineScalesWithTheZoom)
     EXPECT_EQ(marks[3], (std::pair<TPoint, TPoint>{{21 + 36, 41}, {21 + 52, 41}}));
 }
 
+TEST_F(TMoveableMapObjectTest, ASelectedObjectIsFramedOnePixelOutsideItsRectangle)
+{
+    TTestObject* object = Make(TPoint{100, 100});
+    TInvertedPixels expected;
+    expected.Rectangle(99, 99, 121, 111);
+    EXPECT_EQ(SelectionMarks({object}), expected.Pixels);
+
+    object->SetShown(false);
+    object->SetShown(true);
+    object->SetSelected(true);
+    object->HotSpot = TPoint{10, 5}; // the rectangle lies around the position
+    const QImage before = Redrawn();
+    object->SetSelected(false);
+    TInvertedPixels frame;
+    frame.Rectangle(89, 94, 111, 106);
+    EXPECT_EQ(InvertedBetween(Redrawn(), before), frame.Pixels);
+}
+
+TEST_F(TMoveableMapObjectTest, TheDragFrameOnTheWindowCoversTheFrameOfTheRedrawnMap)
+{
+    // At zoom 1 and 2 a key move erases the frame where the map showed it and draws it one pixel on: the
+    // screen then shows what a full redraw after the move shows.
+    for (const float zoom : {1.0f, 2.0f}) {
+        TTestObject* object = Make(TPoint{100, 100});
+        Project->SetZoom(zoom);
+        SelectOnly({object});
+        Project->RedrawMap();
+        Key(VK_RIGHT, MK_CONTROL, false);
+        ASSERT_EQ(object->Position, (TPoint{101, 100}));
+        const QImage dragged = Project->ComposeScreen();
+        ASSERT_FALSE(dragged.isNull());
+        Project->RedrawMap();
+        EXPECT_EQ(dragged, Project->ComposeScreen()) << zoom;
+        Project->DeleteObject(object, true);
+        Project->SetZoom(1.0f);
+    }
+}
+
 TEST_F(TMoveableMapObjectTest, AfterTheMapShrinksOnlyFixedObjectsComeBackOntoIt)
 {
     TTestObject* fixed = Make(TPoint{700, 550});

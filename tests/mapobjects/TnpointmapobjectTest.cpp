@@ -174,6 +174,23 @@ TEST_F(TNPointMapObjectTest, RescalingOneChainSpreadsItFromTheGrabbedNode)
     EXPECT_DOUBLE_EQ(chain->Scale, 0.5);
 }
 
+TEST_F(TNPointMapObjectTest, TheOutlineMarksEveryNodeJoinsThemAndCrossesTheCentroid)
+{
+    TTestNPoint* chain = Make({TPoint{100, 100}, TPoint{200, 100}, TPoint{200, 200}});
+    TInvertedPixels expected;
+    for (const TPoint c : chain->Nodes) {
+        expected.Rectangle(c.x - 4, c.y - 4, c.x + 4, c.y + 4); // 6 x 6 around the node, one pixel out
+        expected.CrossMarks(c);
+        expected.Rectangle(c.x - 8, c.y - 8, c.x + 9, c.y + 9); // the grab square
+    }
+    expected.Line(TPoint{100, 100}, TPoint{200, 100});
+    expected.Line(TPoint{200, 100}, TPoint{200, 200});
+    const TPoint centroid{166, 133}; // trunc(500 / 3), trunc(400 / 3)
+    expected.Line(TPoint{centroid.x, centroid.y - 5}, TPoint{centroid.x, centroid.y + 6});
+    expected.Line(TPoint{centroid.x - 5, centroid.y}, TPoint{centroid.x + 6, centroid.y});
+    EXPECT_EQ(SelectionMarks({chain}), expected.Pixels);
+}
+
 // The offset of the 4-byte field 0 of class ID 102 (NodeCount) in a written stream.
 std::size_t NodeCountOffset(const std::string& bytes)
 {

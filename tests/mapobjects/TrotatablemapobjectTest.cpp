@@ -117,23 +117,33 @@ TEST_F(TRotatableMapObjectTest, ArrowKeysTurnByTwoDegreesOrHalfADegreeAndScaleBy
 {
     TTestRotatable* a = Make(TPoint{100, 100});
     TTestRotatable* b = Make(TPoint{200, 100});
+    // The key as the project's broadcast hands it to the pivot (the map's own key handling, which may
+    // change the selection first, is not the pivot's business).
+    const auto key = [this](intptr_t code, intptr_t modifiers) {
+        Pivot().HandleMessageWrapper(WM_KEYDOWN, code, modifiers);
+        Pivot().HandleMessageWrapper(WM_KEYUP, code, modifiers);
+    };
     SetTool(RotateTool);
     SelectOnly({a, b});
-    Key(VK_RIGHT, 0);
+    key(VK_RIGHT, 0);
     EXPECT_NEAR(Pivot().Angle, 2.0 * Pi / 180.0, 1e-12);
-    Key(VK_UP, MK_SHIFT);
+    key(VK_UP, MK_SHIFT);
     EXPECT_NEAR(Pivot().Angle, 1.5 * Pi / 180.0, 1e-12);
     EXPECT_NEAR(View.Angle, Pivot().Angle, 1e-12);
 
     SetTool(RescaleTool);
     SelectOnly({a, b});
-    Key(VK_DOWN, 0);
+    key(VK_DOWN, 0);
     EXPECT_NEAR(Pivot().Scale, 1.02, 1e-12);
-    Key(VK_LEFT, MK_SHIFT);
+    key(VK_LEFT, MK_SHIFT);
     EXPECT_NEAR(Pivot().Scale, 1.015, 1e-12);
     Pivot().Scale = 0.021;
-    Key(VK_LEFT, 0);
+    key(VK_LEFT, 0);
     EXPECT_DOUBLE_EQ(Pivot().Scale, 0.02) << "never below 0.02";
+
+    SetTool(PointerTool);
+    key(VK_LEFT, 0);
+    EXPECT_DOUBLE_EQ(Pivot().Scale, 0.02) << "the pivot takes keys only in its tools";
 }
 
 TEST_F(TRotatableMapObjectTest, TypedValuesRotateAndRescaleTheGroupFromItsReferences)
@@ -177,6 +187,27 @@ TEST_F(TRotatableMapObjectTest, DeselectingAnObjectTurnedOffTheMapDeletesIt)
     Project->ProcessMessages();
     EXPECT_EQ(CountOfKind(RotatableKind), 1);
     EXPECT_TRUE(List().Contains(stays));
+}
+
+TEST_F(TRotatableMapObjectTest, ASingleSelectionIsMarkedWithTicksAndTheActivePivotWithItsCross)
+{
+    TTestRotatable* a = Make(TPoint{100, 100});
+    TInvertedPixels single;
+    single.Rectangle(94, 94, 106, 106);
+    single.CrossMarks(TPoint{100, 100});
+    EXPECT_EQ(SelectionMarks({a}), single.Pixels);
+
+    TTestRotatable* b = Make(TPoint{300, 100});
+    TInvertedPixels group; // no ticks with two objects selected
+    group.Rectangle(94, 94, 106, 106);
+    group.Rectangle(294, 94, 306, 106);
+    EXPECT_EQ(SelectionMarks({a, b}), group.Pixels);
+
+    // In the rotate tool the pivot shows its cross at the centre of the group, over the frames.
+    SetTool(RotateTool);
+    group.Line(TPoint{194, 100}, TPoint{207, 100});
+    group.Line(TPoint{200, 94}, TPoint{200, 107});
+    EXPECT_EQ(SelectionMarks({a, b}), group.Pixels);
 }
 
 TEST_F(TRotatableMapObjectTest, RotatableObjectsAndThePivotSurviveSaveAndOpen)

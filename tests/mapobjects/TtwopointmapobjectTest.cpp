@@ -155,6 +155,21 @@ TEST_F(TTwoPointMapObjectTest, HitTestsUseTheSquaresUntilSelectedThenTheRectangl
     EXPECT_FALSE(line->IntersectsRect(TRect{140, 90, 160, 110}));
 }
 
+TEST_F(TTwoPointMapObjectTest, TheOutlineFramesBothEndsJoinsThemAndCrossesTheMiddle)
+{
+    TTestTwoPoint* line = Make(TPoint{100, 100}, TPoint{200, 100});
+    TInvertedPixels expected;
+    for (const TPoint c : {TPoint{100, 100}, TPoint{200, 100}}) {
+        expected.Rectangle(c.x - 6, c.y - 6, c.x + 6, c.y + 6);  // the 10 x 10 rectangle, one pixel out
+        expected.CrossMarks(c);                                 // one object selected
+        expected.Rectangle(c.x - 7, c.y - 7, c.x + 8, c.y + 8); // the grab square
+    }
+    expected.Line(TPoint{100, 100}, TPoint{200, 100});
+    expected.Line(TPoint{150, 95}, TPoint{150, 106}); // the middle, in the pointer tool
+    expected.Line(TPoint{145, 100}, TPoint{156, 100});
+    EXPECT_EQ(SelectionMarks({line}), expected.Pixels);
+}
+
 TEST_F(TTwoPointMapObjectTest, TwoPointObjectsSurviveSaveAndOpen)
 {
     TTestTwoPoint* line = Make(TPoint{100, 100}, TPoint{200, 150});
