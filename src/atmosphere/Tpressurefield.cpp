@@ -1,5 +1,6 @@
 #include "atmosphere/Tpressurefield.h"
 
+#include "atmosphere/Fieldsensors.h"
 #include "atmosphere/Tatmosphere.h"
 #include "atmosphere/Tconcentrationfield.h"
 #include "atmosphere/Ttemperaturefield.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-// The style tags of the summary lines: the no-sensor line and the lines that list the sensors in use.
-constexpr int NoSensorLineTag = 3;
-constexpr int SensorLineTag = 4;
 // The map surface and its change of elevation.
 constexpr uint8_t MapSurfaceKind = 6;
 constexpr uint8_t ElevationChangedCode = 97;
@@ -120,14 +118,6 @@ void TPressureField::SetReferenceFromReading(double z, double pressure)
 
 // ---- Sensors ----------------------------------------------------------------------------------------
 
-bool TPressureField::AnyGivenSensorHasError() const
-{
-    for (const TMapObject* sensor : GivenPressureSensors())
-        if (!sensor->ErrorCodes.Empty())
-            return true;
-    return false;
-}
-
 void TPressureField::UpdateSensors(TMapObject* arriving)
 {
     const TConcentrationField* concentrationField = Atmosphere != nullptr ? Atmosphere->ConcentrationField : nullptr;
@@ -181,47 +171,19 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
     TPhysicalField::ObjectChanged(sender, code);
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges)
         return;
-    if (sender->Kind == AtmosphereKind::SurfaceLayerModel) {
-        if (code == ChangeCode::ValidSwitched && !sender->IsValid())
+    if (sender->Kind == MapSurfaceKind && code == ElevationChangedCode) {
+        if (EstimateFromElevation) {
             SetValid(false);
-        return;
-    }
-    if (sender->Kind == SensorKind::PressureSensor) {
-        switch (code) {
-        case ChangeCode::Added:
-        case ChangeCode::Removed:
-        case ChangeCode::EnabledSwitched:
-        case ChangeCode::GivenModeSwitched:
-            UpdateSensors(sender);
-            if (sender->GivenMode == 0)
-                SetValid(false);
-            return;
-        default:
-            break;
+            ReferencePressure = PressureAtElevation(Elevation(), KelvinOffset);
+            SetValid(true);
         }
-        if (sender->GivenMode != 0) {
-            if (code == ChangeCode::ErrorSetChanged)
-                SetErrorCode(SensorDataError, AnyGivenSensorHasError());
-            return;
-        }
-        if (code == 55 || code == 56 || code == 13 || code == 16)
-            SetValid(false);
-        else if (code == ChangeCode::Moved && Atmosphere != nullptr && Atmosphere->SensorChecks)
-            SetValid(false);
         return;
     }
-    if (sender->Kind == ConcentrationKind::LSConcentrationSensor ||
-        sender->Kind == ConcentrationKind::BackgroundSensor) {
-        if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
-            code == 24)
-            UpdateSensors(sender);
-        return;
-    }
-    if (sender->Kind == MapSurfaceKind && code == ElevationChangedCode && EstimateFromElevation) {
-        SetValid(false);
-        ReferencePressure = PressureAtElevation(Elevation(), KelvinOffset);
-        SetValid(true);
-    }
+    const FieldSensors::TReaction reaction = FieldSensors::Classify(sender, code, {SensorKind::PressureSensor},
+                                                                    {55, 56, 13, 16},
+                                                                    Atmosphere != nullptr && Atmosphere->SensorChecks);
+    FieldSensors::Apply(*this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); },
+                        GivenPressureSensors, SensorDataError);
 }
 
 // ---- Messages and summary ---------------------------------------------------------------------------
@@ -257,7 +219,8 @@ void TPressureField::WriteSummary(TStringList& list) const
         IndentText + "Estimated pressure @ 1.5 m: " + FormatByPattern(GetPressure(1.5), "0.0") + " Pa";
     if (EstimateFromElevation) {
         if (WarningCodes.Has(FromElevationWarning)) {
-            list.Add(IndentText + "No given-mode P sensors; P estimated from elevation", NoSensorLineTag);
+            list.Add(IndentText + "No given-mode P sensors; P estimated from elevation",
+                     FieldSensors::NoSensorLineTag);
             const TMapSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
             if (surface != nullptr) {
                 const std::string unit = ElevationUnitName(surface->ElevationUnit);
@@ -271,13 +234,7 @@ void TPressureField::WriteSummary(TStringList& list) const
         return;
     }
     const std::vector<TMapObject*> sensors = GivenPressureSensors();
-    const std::size_t count = sensors.size();
-    const std::string countText = count < 10 ? NumberWords[count] : std::to_string(count);
-    list.Add(IndentText + "Using " + countText + " given-mode P sensor" + (count > 1 ? "s" : "") + NameSeparatorText,
-             SensorLineTag);
-    for (const TMapObject* sensor : sensors)
-        if (sensor->ErrorCodes.Empty())
-            list.Add(IndentText + IndentText + sensor->GetDisplayName(), SensorLineTag);
+    FieldSensors::AppendSensorLines(list, sensors, static_cast<int>(sensors.size()), "P");
     if (Valid)
         list.Add(estimateLine, PlainLineTag);
 }

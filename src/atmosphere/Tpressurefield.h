@@ -65,5 +65,4 @@ public:
 private:
     void SetIdentity();
     double Elevation() const;
-    bool AnyGivenSensorHasError() const;
 };

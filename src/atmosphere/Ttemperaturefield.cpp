@@ -1,5 +1,6 @@
 #include "atmosphere/Ttemperaturefield.h"
 
+#include "atmosphere/Fieldsensors.h"
 #include "atmosphere/Surfacelayerrelations.h"
 #include "atmosphere/Tatmosphere.h"
 #include "atmosphere/Tconcentrationfield.h"
@@ -18,9 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// The style tag of the summary lines that list the sensors in use.
-constexpr int SensorLineTag = 4;
 
 // Sources of the wind model that read the temperatures of a surface-layer profile.
 constexpr uint8_t UStarFromProfiles = 3;
@@ -359,10 +357,9 @@ double TTemperatureField::ComputeSurfaceTemperature(double zo, double moLength)
         for (double trial = -100.0; trial < 200.0; trial += 0.1) {
             double score = 0.0;
             for (const TTemperaturePoint& point : points) {
-                const double profile = trial + InverseVonKarmanConstant * TStar *
-                                                   (std::log(point.Height / zo) - PsiHeat(point.Height, inverseL) + psiZo);
-                const double residual = point.Temperature - profile;
-                score += residual * residual / point.Height;
+                const double correction = std::log(point.Height / zo) - PsiHeat(point.Height, inverseL) + psiZo;
+                const double residual = point.Temperature - (trial + InverseVonKarmanConstant * TStar * correction);
+                score += (1.0 / point.Height) * residual * residual;
             }
             if (score < best) {
                 best = score;
@@ -390,14 +387,6 @@ bool TTemperatureField::ProfilesUseTemperatures() const
     const bool richardsonUsed =
         AnyCapableProfile(true) && model->StabilitySource == StabilityFromRichardsonProfile;
     return fitUsed || richardsonUsed;
-}
-
-bool TTemperatureField::AnyGivenSensorHasError() const
-{
-    for (const TMapObject* sensor : GivenTemperatureSensors())
-        if (!sensor->ErrorCodes.Empty())
-            return true;
-    return false;
 }
 
 void TTemperatureField::UpdateSensors(TMapObject* arriving)
@@ -473,41 +462,12 @@ void TTemperatureField::ObjectChanged(TMapObject* sender, uint8_t code)
     TPhysicalField::ObjectChanged(sender, code);
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges)
         return;
-    if (sender->Kind == AtmosphereKind::SurfaceLayerModel) {
-        if (code == ChangeCode::ValidSwitched && !sender->IsValid())
-            SetValid(false);
-        return;
-    }
-    if (sender->Kind == SensorKind::Thermometer || sender->Kind == SensorKind::SonicAnemometer) {
-        switch (code) {
-        case ChangeCode::Added:
-        case ChangeCode::Removed:
-        case ChangeCode::EnabledSwitched:
-        case ChangeCode::GivenModeSwitched:
-            UpdateSensors(sender);
-            if (sender->GivenMode == 0)
-                SetValid(false);
-            return;
-        default:
-            break;
-        }
-        if (sender->GivenMode != 0) {
-            if (code == ChangeCode::ErrorSetChanged)
-                SetErrorCode(SensorDataError, AnyGivenSensorHasError());
-            return;
-        }
-        if (code == 51 || code == 52 || code == 13 || code == 16)
-            SetValid(false);
-        else if (code == ChangeCode::Moved && Atmosphere != nullptr && Atmosphere->SensorChecks)
-            SetValid(false);
-        return;
-    }
-    if (sender->Kind == ConcentrationKind::LSConcentrationSensor ||
-        sender->Kind == ConcentrationKind::BackgroundSensor) {
-        if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
-            code == 24)
-            UpdateSensors(sender);
-    }
+    const FieldSensors::TReaction reaction =
+        FieldSensors::Classify(sender, code, {SensorKind::Thermometer, SensorKind::SonicAnemometer},
+                               {TemperatureChanged, UnitsChanged, 13, 16},
+                               Atmosphere != nullptr && Atmosphere->SensorChecks);
+    FieldSensors::Apply(*this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); },
+                        GivenTemperatureSensors, SensorDataError);
 }
 
 // ---- Messages and summary ---------------------------------------------------------------------------
@@ -545,21 +505,14 @@ void TTemperatureField::WriteSummary(TStringList& list) const
 {
     list.Add(BlankText + GetQualifiedName() + NameSeparatorText, StateLineTag);
     if (UseSensors == 0) {
-        list.Add(IndentText + "No given-mode T sensors; using specified screen temperature", NotEnabledLineTag);
+        list.Add(IndentText + "No given-mode T sensors; using specified screen temperature",
+                 FieldSensors::NoSensorLineTag);
         DataBus->AddInfoLines(list, 0);
     } else {
-        const int count = GivenSensorCount;
-        const std::string countText =
-            count >= 0 && count < 10 ? NumberWords[static_cast<std::size_t>(count)] : std::to_string(count);
-        list.Add(IndentText + "Using " + countText + " given-mode T sensor" + (count > 1 ? "s" : "") +
-                     NameSeparatorText,
-                 SensorLineTag);
-        for (const TMapObject* sensor : GivenTemperatureSensors())
-            if (sensor->ErrorCodes.Empty())
-                list.Add(IndentText + IndentText + sensor->GetDisplayName(), SensorLineTag);
+        FieldSensors::AppendSensorLines(list, GivenTemperatureSensors(), GivenSensorCount, "T");
     }
     if (Valid)
-        list.Add(IndentText + "Estimated temperature @ 1.5 m: " + FormatByPattern(GetTemperatureAtHeight(ScreenHeight), "0.0") +
-                     " C",
+        list.Add(IndentText + "Estimated temperature @ 1.5 m: " +
+                     FormatByPattern(GetTemperatureAtHeight(ScreenHeight), "0.0") + " C",
                  PlainLineTag);
 }

@@ -106,5 +106,4 @@ private:
     bool AdjustsForSensorHeight() const;
     // Whether a surface-layer profile that the wind model uses as a source reads temperatures.
     bool ProfilesUseTemperatures() const;
-    bool AnyGivenSensorHasError() const;
 };

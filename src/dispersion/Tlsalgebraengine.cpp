@@ -1,54 +1,17 @@
 #include "dispersion/Tlsalgebraengine.h"
 
-#include "atmosphere/Tatmosphere.h"
-#include "project/Tproject.h"
-
-namespace {
-
-TPoint IconPosition(TProject* project)
+TLSAlgebraEngine::TLSAlgebraEngine(TProject* project)
+    : TModelStandIn(project, KindCode, 5, ClockedKindCode::AlgebraEngine, "Algebra Engine")
 {
-    return project != nullptr && project->Atmosphere != nullptr
-               ? project->Atmosphere->GetModelIconPosition(TLSAlgebraEngine::KindCode)
-               : TPoint{};
-}
-
-} // namespace
-
-void TLSAlgebraEngine::SetIdentity()
-{
-    Kind = KindCode;
-    Layer = 5;
-    ClockedKind = ClockedKindCode::AlgebraEngine;
-    BaseName = Name = "Algebra Engine";
-}
-
-TLSAlgebraEngine::TLSAlgebraEngine(TProject* project) : TModel(project, IconPosition(project))
-{
-    SetIdentity();
     AddToProject(true);
 }
 
-TLSAlgebraEngine::TLSAlgebraEngine(TProject* project, TLegacyStream& legacy) : TModel(project, legacy)
+TLSAlgebraEngine::TLSAlgebraEngine(TProject* project, TLegacyStream& legacy) : TModelStandIn(project, legacy)
 {
     AddLoadedToProject();
 }
 
-TLSAlgebraEngine::TLSAlgebraEngine(TProject* project, TProjectStream& stream) : TModel(project, stream)
+TLSAlgebraEngine::TLSAlgebraEngine(TProject* project, TProjectStream& stream) : TModelStandIn(project, stream)
 {
     AddLoadedToProject();
-}
-
-void TLSAlgebraEngine::Calculate(float argument)
-{
-    ++CalculateCount;
-    LastArgument = argument;
-    if (CallLog != nullptr)
-        CallLog->push_back(Kind);
-}
-
-void TLSAlgebraEngine::OnNotReady()
-{
-    ++NotReadyCount;
-    if (CallLog != nullptr)
-        CallLog->push_back(Kind);
 }

@@ -1,14 +1,8 @@
 #pragma once
-// A stand-in for the LS algebra engine, which solves for the unknown emission rates. The concentration field creates and deletes it as sources and sensors come
-// and go, and runs it at pass 29. Until the model arrives it has the model's identity, takes the icon
-// position the atmosphere gives its kind, writes and reads the model record, and records the
-// calculations it is asked for; the real class replaces it under the same name and kind code.
-#include "project/Tmodel.h"
+// A stand-in for the LS algebra engine, which solves for the unknown emission rates (see Tmodelstandin.h).
+#include "dispersion/Tmodelstandin.h"
 
-#include <cstdint>
-#include <vector>
-
-class TLSAlgebraEngine : public TModel
+class TLSAlgebraEngine : public TModelStandIn
 {
 public:
     static constexpr uint8_t KindCode = 13;
@@ -16,17 +10,4 @@ public:
     explicit TLSAlgebraEngine(TProject* project);
     TLSAlgebraEngine(TProject* project, TLegacyStream& legacy);
     TLSAlgebraEngine(TProject* project, TProjectStream& stream);
-
-    // Both record the call: a count, the argument, and the kind code in the shared log when one is set.
-    void Calculate(float argument) override;
-    void OnNotReady() override;
-
-    int CalculateCount = 0;
-    int NotReadyCount = 0;
-    float LastArgument = 0.0f;
-    // Not owned: a log that several models share, so that the order of their calls shows.
-    std::vector<uint8_t>* CallLog = nullptr;
-
-private:
-    void SetIdentity();
 };
