@@ -4,6 +4,7 @@
 #include "platform/Prompter.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 

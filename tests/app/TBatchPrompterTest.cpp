@@ -1,0 +1,57 @@
+// The answers of an unattended run: each known question takes the answer the program takes when the
+// option that suppresses it is set; every message goes to the simulation log.
+#include "app/Batchprompter.h"
+#include "app/Qtprompter.h"
+
+#include <gtest/gtest.h>
+
+TEST(TBatchPrompterTest, QuestionsTakeTheAnswersOfTheirSuppressingOptions)
+{
+    using B = Prompter::Buttons;
+    struct TCase
+    {
+        const char* Text;
+        B Buttons;
+        int Answer;
+    };
+    const TCase cases[] = {
+        {"Save changes to project?", B::YesNoCancel, IDNO},
+        {"Overwrite existing output file?", B::YesNo, IDYES},
+        {"The data file associated with Input 1 is missing.  Search for new location?", B::YesNo, IDNO},
+        {"The directory associated with Logger 1 is missing. Specify new location?", B::YesNo, IDNO},
+        {"Save touchdown catalogs generated this session?", B::YesNo, IDYES},
+        {"Would you like to transfer the precalculated touchdown catalogs (~686 MB) from the CD to your hard drive?", B::YesNo, IDNO},
+        {"Some question nobody planned?", B::YesNo, IDNO},
+        {"Some question nobody planned?", B::YesNoCancel, IDCANCEL},
+        {"Some question nobody planned?", B::OKCancel, IDCANCEL},
+        {"Some question nobody planned?", B::AbortRetryIgnore, IDIGNORE},
+        {"A notice.", B::OK, IDOK},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TBatchPrompter::AnswerFor(c.Text, c.Buttons), c.Answer) << c.Text;
+}
+
+TEST(TBatchPrompterTest, MessagesGoToTheLogAndFileDialogsAreCancelled)
+{
+    TBatchPrompter prompter;
+    std::vector<std::string> log;
+    prompter.Sink = [&log](const std::string& line) { log.push_back(line); };
+    EXPECT_EQ(prompter.MessageBox("Overwrite existing output file?", "Vortisan  - Query", Prompter::Buttons::YesNo,
+                                  Prompter::Icon::Warning),
+              IDYES);
+    EXPECT_EQ(prompter.MessageBox("Two\nlines", "Vortisan", Prompter::Buttons::OK, Prompter::Icon::None), IDOK);
+    TFileQuestion question;
+    question.Title = "Output File Name";
+    EXPECT_FALSE(prompter.SaveFileName(question));
+    EXPECT_EQ(log, (std::vector<std::string>{"Vortisan  - Query: Overwrite existing output file?", "  Answered: Yes",
+                                             "Vortisan: Two lines", "Output File Name: no file chosen in a batch run."}));
+}
+
+TEST(QtPrompterTest, FiltersBecomeNameFilters)
+{
+    EXPECT_EQ(QtPrompter::NameFilters("Vortisan Project Files (*.vsx, *.vsp)|*.vsx;*.vsp"),
+              QStringList{QStringLiteral("Vortisan Project Files (*.vsx, *.vsp) (*.vsx *.vsp)")});
+    EXPECT_EQ(QtPrompter::NameFilters("JPeg image (*.jpg)|*.jpg|Bitmap image (*.bmp)|*.bmp"),
+              (QStringList{QStringLiteral("JPeg image (*.jpg) (*.jpg)"), QStringLiteral("Bitmap image (*.bmp) (*.bmp)")}));
+    EXPECT_TRUE(QtPrompter::NameFilters("").isEmpty());
+}

@@ -1,0 +1,195 @@
+// The project status window: the explanation, the status bar, the message list, the log of the run
+// events, its length limit and the double click after a completed run.
+#include "MainFormFixture.h"
+
+#include "app/Projectstatusform.h"
+#include "mapobjects/MapObjectFixtures.h"
+#include "project/Tprojectstatus.h"
+
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QStatusBar>
+
+using namespace vortisan::test;
+
+namespace {
+
+// A test object that words its warning as the objects with warnings of their own do.
+class TReportingObject : public TTestObject
+{
+public:
+    using TTestObject::TTestObject;
+    void AppendWarningMessages(TStringList& list) const override
+    {
+        if (WarningCodes.Has(21))
+            list.AddObject(GetQualifiedName() + ": doubtful value.", this);
+    }
+};
+
+} // namespace
+
+class TProjectStatusFormTest : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        Form->FormActivate();
+        Status = Form->StatusForm();
+        Status->ShowStatus(true);
+        // The owned objects of a new project may report notes of their own: the tests start clean.
+        for (TMapObject* object : MapObjectList().Items())
+            for (int code = 0; code <= TCodeSet::MaxCode; ++code) {
+                object->SetErrorCode(code, false);
+                object->SetWarningCode(code, false);
+                object->SetNoticeCode(code, false);
+            }
+    }
+    void TearDown() override
+    {
+        Status->hide();
+        Session().Program.Defaults.ProjectStatus = TProjectStatusDefaults{};
+        MainFormFixture::TearDown();
+    }
+    TTestObject* AddObject(const std::string& name)
+    {
+        return new TReportingObject(Form->GetProject(), TPoint{100, 100}, name);
+    }
+    std::string Panel(int i) const
+    {
+        return Status->findChild<QLabel*>(QStringLiteral("StatusBarPanel%1").arg(i))->text().toStdString();
+    }
+    QListWidget* List() const { return Status->findChild<QListWidget*>(QStringLiteral("StatusLB")); }
+
+    TProjectStatusForm* Status = nullptr;
+};
+
+TEST_F(TProjectStatusFormTest, TheExplanationIsMadeOfItsPieces)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Errors;
+        int Warnings;
+        int Notices;
+        const char* Text;
+        const char* State;
+    };
+    const TCase cases[] = {
+        {"a clean project", 0, 0, 0, " The simulation is enabled to run, with no errors, warnings, or notices reported.", "Ready"},
+        {"only notices", 0, 0, 1, " The simulation is enabled to run; however, the following notices have been generated:", "Ready"},
+        {"one error, two warnings", 1, 2, 0, " The simulation is not enabled; the following errors and warnings have been generated:", "Not Ready"},
+        {"everything", 1, 1, 1, " The simulation is not enabled; the following errors, warnings and notices have been generated:", "Not Ready"},
+        {"only an error", 1, 0, 0, " The simulation is not enabled; the following errors have been generated:", "Not Ready"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TTestObject*> objects;
+        for (int i = 0; i < c.Errors; ++i)
+            (objects.emplace_back(AddObject("Faulty")))->SetErrorCode(20, true);
+        for (int i = 0; i < c.Warnings; ++i)
+            (objects.emplace_back(AddObject("Doubtful")))->SetWarningCode(21, true);
+        for (int i = 0; i < c.Notices; ++i)
+            (objects.emplace_back(AddObject("Noted")))->SetNoticeCode(NotEnabledNotice, true);
+        Status->UpdateStatus();
+        EXPECT_EQ(Status->Explanation().toStdString(), c.Text);
+        EXPECT_EQ(Panel(0), std::string(" Status:  ") + c.State);
+        EXPECT_EQ(Panel(1), " Errors:  " + std::to_string(c.Errors));
+        EXPECT_EQ(Panel(2), " Warnings:  " + std::to_string(c.Warnings));
+        EXPECT_EQ(Panel(3), " Notices:  " + std::to_string(c.Notices));
+        // The list holds one line per message, errors first, each drawn with its prefix.
+        ASSERT_EQ(List()->count(), c.Errors + c.Warnings + c.Notices);
+        if (c.Errors > 0) {
+            EXPECT_EQ(List()->item(0)->data(TProjectStatusForm::SeverityRole).toInt(), 0);
+            EXPECT_EQ(List()->item(0)->data(TProjectStatusForm::PrefixedTextRole).toString().toStdString(),
+                      "Error: " + List()->item(0)->text().toStdString());
+            EXPECT_EQ(List()->item(0)->text().toStdString().rfind("Faulty 1: ", 0), 0u);
+        }
+        for (TTestObject* object : objects)
+            Form->GetProject()->DeleteObject(object, true);
+    }
+}
+
+TEST_F(TProjectStatusFormTest, RunEventsWriteTheirLinesAndSwitchTheView)
+{
+    Status->AddLogLine("an older line");
+    Status->LogRunEvent(0);
+    QStringList log = Status->LogLines();
+    ASSERT_EQ(log.size(), 6) << "a run start empties the log";
+    const QString stars(80, QLatin1Char('*'));
+    EXPECT_EQ(log[0], stars);
+    EXPECT_EQ(log[1], QStringLiteral("Project file \"\""));
+    EXPECT_EQ(log[2], stars);
+    EXPECT_EQ(log[3], QStringLiteral("Starting simulation."));
+    EXPECT_TRUE(log[4].startsWith(QStringLiteral("System time: ")));
+    EXPECT_EQ(log[5], stars);
+    EXPECT_TRUE(Status->LogViewShown());
+    Status->LogRunEvent(3);
+    EXPECT_EQ(Status->LogLines().back(), QStringLiteral("Simulation paused."));
+    Status->LogRunEvent(5);
+    log = Status->LogLines();
+    EXPECT_EQ(log[log.size() - 3], QStringLiteral("Simulation completed."));
+    EXPECT_TRUE(Status->LogViewShown());
+    Status->LogRunEvent(6);
+    EXPECT_FALSE(Status->LogViewShown()) << "a rewind brings the status list back";
+
+    // Without the log, run events add nothing, but a run start still shows the log.
+    Session().Program.Defaults.ProjectStatus.WriteLog = false;
+    const int before = static_cast<int>(Status->LogLines().size());
+    Status->LogRunEvent(0);
+    Status->LogRunEvent(4);
+    EXPECT_EQ(Status->LogLines().size(), before);
+    Status->LogRunEvent(0);
+    EXPECT_TRUE(Status->LogViewShown());
+}
+
+TEST_F(TProjectStatusFormTest, TheLogKeepsItsNewestLines)
+{
+    Session().Program.Defaults.ProjectStatus.MaxLines = 10;
+    TProjectStatusForm limited;
+    for (int i = 1; i <= 11; ++i)
+        limited.AddLogLine("line " + std::to_string(i));
+    const QStringList log = limited.LogLines();
+    ASSERT_EQ(log.size(), 10);
+    EXPECT_EQ(log.front(), QStringLiteral("line 2"));
+    EXPECT_EQ(log.back(), QStringLiteral("line 11"));
+}
+
+TEST_F(TProjectStatusFormTest, ADoubleClickAfterACompletedRunOpensNoDialog)
+{
+    TTestObject* object = AddObject("Faulty");
+    object->SetErrorCode(20, true);
+    Status->UpdateStatus();
+    ASSERT_EQ(List()->count(), 1);
+    Session().Project.SimulationDone = true;
+    const QPoint centre = List()->visualItemRect(List()->item(0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, List()->viewport()->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(List()->viewport(), &press);
+    EXPECT_TRUE(object->Selected) << "a press selects the object of the message";
+    QMouseEvent twice(QEvent::MouseButtonDblClick, centre, List()->viewport()->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(List()->viewport(), &twice);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Object properties cannot be modified until the Rewind button is pressed."});
+    Session().Project.SimulationDone = false;
+    // The list never reaches an object that is gone.
+    Form->GetProject()->DeleteObject(object, true);
+    QApplication::sendEvent(List()->viewport(), &press);
+}
+
+TEST_F(TProjectStatusFormTest, TheViewMenuAndTheMainWindowFollowTheWindow)
+{
+    EXPECT_TRUE(Form->IsMenuItemChecked("VPSFMI"));
+    Status->findChild<QAction*>(QStringLiteral("SimulationLogMI"))->trigger();
+    EXPECT_TRUE(Status->LogViewShown());
+    EXPECT_TRUE(Status->findChild<QAction*>(QStringLiteral("SimulationLogMI"))->isChecked());
+    EXPECT_FALSE(Status->findChild<QAction*>(QStringLiteral("StatusListMI"))->isChecked());
+    Status->findChild<QAction*>(QStringLiteral("CloseMI"))->trigger();
+    EXPECT_FALSE(Status->isVisible());
+    EXPECT_FALSE(Form->IsMenuItemChecked("VPSFMI"));
+    Trigger("VPSFMI");
+    EXPECT_TRUE(Status->isVisible());
+    Trigger("PSMI");
+    EXPECT_FALSE(Status->isVisible());
+    EXPECT_EQ(Status->windowTitle().toStdString(), "Project Status");
+}
