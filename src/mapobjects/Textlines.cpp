@@ -1,5 +1,6 @@
 #include "mapobjects/Textlines.h"
 
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tprojectstream.h"
 
 #include <algorithm>
@@ -83,4 +84,45 @@ bool ReadLegacyTextLines(TLegacyStream& legacy, std::vector<std::string>& lines)
     }
     lines = std::move(read);
     return true;
+}
+
+void WriteFontFields(TProjectStream& stream, int firstField, const TFont& font)
+{
+    stream.WriteColor(firstField, font.Color);
+    stream.WriteInt32(firstField + 1, font.Size);
+    stream.WriteString(firstField + 2, font.Name);
+    stream.WriteBool(firstField + 3, font.Italic);
+    stream.WriteBool(firstField + 4, font.Bold);
+    stream.WriteBool(firstField + 5, font.Underline);
+    stream.WriteBool(firstField + 6, font.StrikeOut);
+}
+
+bool ReadFontFields(TProjectStream& stream, int firstField, TFont& font)
+{
+    TFont read = font;
+    int32_t size = read.Size;
+    bool ok = stream.ReadColor(firstField, read.Color);
+    ok = stream.ReadInt32(firstField + 1, size) && ok;
+    ok = stream.ReadString(firstField + 2, read.Name) && ok;
+    ok = stream.ReadBool(firstField + 3, read.Italic) && ok;
+    ok = stream.ReadBool(firstField + 4, read.Bold) && ok;
+    ok = stream.ReadBool(firstField + 5, read.Underline) && ok;
+    ok = stream.ReadBool(firstField + 6, read.StrikeOut) && ok;
+    read.Size = size;
+    if (ok)
+        font = read;
+    return ok;
+}
+
+void ReadFontFieldsDefault(TProjectStream& stream, int firstField, TFont& font, const TFont& defaults)
+{
+    int32_t size = defaults.Size;
+    stream.ReadColorDefault(firstField, font.Color, defaults.Color);
+    stream.ReadInt32Default(firstField + 1, size, defaults.Size);
+    font.Size = size;
+    stream.ReadStringDefault(firstField + 2, font.Name, defaults.Name);
+    stream.ReadBoolDefault(firstField + 3, font.Italic, defaults.Italic);
+    stream.ReadBoolDefault(firstField + 4, font.Bold, defaults.Bold);
+    stream.ReadBoolDefault(firstField + 5, font.Underline, defaults.Underline);
+    stream.ReadBoolDefault(firstField + 6, font.StrikeOut, defaults.StrikeOut);
 }

@@ -92,15 +92,7 @@ TLocationLabel::TLocationLabel(TProject* project, TProjectStream& stream) : TRot
     stream.ReadInt32(4, TextWidth);
     stream.ReadInt32(5, TextHeight);
     stream.ReadBool(6, ShowMarker);
-    stream.ReadColor(7, Font.Color);
-    int32_t size = Font.Size;
-    if (stream.ReadInt32(8, size))
-        Font.Size = size;
-    stream.ReadString(9, Font.Name);
-    stream.ReadBool(10, Font.Italic);
-    stream.ReadBool(11, Font.Bold);
-    stream.ReadBool(12, Font.Underline);
-    stream.ReadBool(13, Font.StrikeOut);
+    ReadFontFields(stream, 7, Font);
     if (!ReadTextLines(stream, ClassIDs::TLocationLabel, 14, 15, Description))
         Fail();
     JoinLabelList();
@@ -172,13 +164,7 @@ void TLocationLabel::Write(TProjectStream& stream) const
     stream.WriteInt32(4, TextWidth);
     stream.WriteInt32(5, TextHeight);
     stream.WriteBool(6, ShowMarker);
-    stream.WriteColor(7, Font.Color);
-    stream.WriteInt32(8, Font.Size);
-    stream.WriteString(9, Font.Name);
-    stream.WriteBool(10, Font.Italic);
-    stream.WriteBool(11, Font.Bold);
-    stream.WriteBool(12, Font.Underline);
-    stream.WriteBool(13, Font.StrikeOut);
+    WriteFontFields(stream, 7, Font);
     WriteTextLines(stream, ClassIDs::TLocationLabel, 14, 15, Description);
 }
 

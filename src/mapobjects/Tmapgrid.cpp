@@ -358,26 +358,24 @@ void TMapGrid::ShowPropertiesDialog(bool flag)
         Project->SelectMapTool(PointerTool);
 }
 
+// The selected grid moves with the arrow keys alone: the key move of every moveable object, as if Ctrl
+// were held, in steps of one spacing (KeyToMoveMessage).
 void TMapGrid::OnKeyDown(TMessage& message)
 {
-    if (!Selected || message.WParam < VK_LEFT || message.WParam > VK_DOWN)
+    if (!Selected)
         return;
-    TMessage down;
-    down.Msg = WM_LBUTTONDOWN;
-    down.WParam = MK_LBUTTON | (message.LParam & MK_SHIFT);
-    const TPoint at = RoundDoublePoint(ExactPosition);
-    down.LParam = MakeLParam(at.x, at.y);
-    CanvasMouseDown(down);
-    TMessage move = KeyToMoveMessage(message);
-    OnMouseMove(move);
+    TMessage key = message;
+    key.LParam |= MK_CONTROL;
+    TMoveableMapObject::OnKeyDown(key);
 }
 
 void TMapGrid::OnKeyUp(TMessage& message)
 {
-    if (!Selected || message.WParam < VK_LEFT || message.WParam > VK_DOWN)
+    if (!Selected)
         return;
-    TMessage move = KeyToMoveMessage(message);
-    CanvasMouseUp(move);
+    TMessage key = message;
+    key.LParam |= MK_CONTROL;
+    TMoveableMapObject::OnKeyUp(key);
 }
 
 TMessage TMapGrid::KeyToMoveMessage(const TMessage& key)

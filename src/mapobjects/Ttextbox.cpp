@@ -101,15 +101,7 @@ TTextBox::TTextBox(TProject* project, TProjectStream& stream) : TRotatableMapObj
     stream.ReadColorDefault(3, BackgroundColor, Qt::white);
     stream.ReadColorDefault(4, BorderColor, Qt::black);
     stream.ReadInt32Default(5, BorderWidth, 1);
-    stream.ReadColorDefault(6, Font.Color, fallback.Color);
-    int32_t size = fallback.Size;
-    stream.ReadInt32Default(7, size, fallback.Size);
-    Font.Size = size;
-    stream.ReadStringDefault(8, Font.Name, fallback.Name);
-    stream.ReadBoolDefault(9, Font.Italic, false);
-    stream.ReadBoolDefault(10, Font.Bold, false);
-    stream.ReadBoolDefault(11, Font.Underline, false);
-    stream.ReadBoolDefault(12, Font.StrikeOut, false);
+    ReadFontFieldsDefault(stream, 6, Font, fallback);
     if (!stream.HasField(13))
         Lines.clear();
     else if (!ReadTextLines(stream, ClassIDs::TTextBox, 13, 14, Lines))
@@ -129,13 +121,7 @@ void TTextBox::Write(TProjectStream& stream) const
     stream.WriteColor(3, BackgroundColor);
     stream.WriteColor(4, BorderColor);
     stream.WriteInt32(5, BorderWidth);
-    stream.WriteColor(6, Font.Color);
-    stream.WriteInt32(7, Font.Size);
-    stream.WriteString(8, Font.Name);
-    stream.WriteBool(9, Font.Italic);
-    stream.WriteBool(10, Font.Bold);
-    stream.WriteBool(11, Font.Underline);
-    stream.WriteBool(12, Font.StrikeOut);
+    WriteFontFields(stream, 6, Font);
     WriteTextLines(stream, ClassIDs::TTextBox, 13, 14, Lines);
 }
 
