@@ -165,17 +165,20 @@ void TMoveableMapObject::DrawFrame(int& left, int& top, int& right, int& bottom)
         return;
     const float zoom = WindowZoom();
     const TRect frame = ZoomedFrameRect(left, top, right, bottom, zoom);
-    window->SetPenMode(TPenMode::Not);
-    window->SetPen(Qt::black, ZoomedPenWidth(zoom), TPenStyle::Solid);
-    window->SetBrushClear();
+    SetInvertingPen(*window, ZoomedPenWidth(zoom));
     window->Rectangle(frame.left, frame.top, frame.right, frame.bottom);
 }
 
 void TMoveableMapObject::DragTo(TMessage& message)
 {
-    if (Project == nullptr || Project->MapTool != PointerTool)
+    if (Project != nullptr && Project->MapTool == PointerTool)
+        DragClamped(MessagePoint(message));
+}
+
+void TMoveableMapObject::DragClamped(TPoint pointer)
+{
+    if (Project == nullptr)
         return;
-    const TPoint pointer = MessagePoint(message);
     const int x = ClampInt(static_cast<int>(std::trunc(pointer.x - DragOffset.x)), 0, Project->MapWidth - Width);
     const int y = ClampInt(static_cast<int>(std::trunc(pointer.y - DragOffset.y)), 0, Project->MapHeight - Height);
     PreviousPosition = ExactPosition;
@@ -322,14 +325,20 @@ void TMoveableMapObject::MapResized(int width, int height)
 void TMoveableMapObject::DrawOutline(bool& alsoWindow)
 {
     const TRect rect = GetRect();
-    int left = rect.left - 1;
-    int top = rect.top - 1;
-    int right = rect.right + 1;
-    int bottom = rect.bottom + 1;
+    InvertFrame(rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1, alsoWindow);
+}
+
+void TMoveableMapObject::SetInvertingPen(TCanvas& canvas, int width)
+{
+    canvas.SetPenMode(TPenMode::Not);
+    canvas.SetPen(Qt::black, width, TPenStyle::Solid);
+    canvas.SetBrushClear();
+}
+
+void TMoveableMapObject::InvertFrame(int left, int top, int right, int bottom, bool alsoWindow)
+{
     if (TCanvas* map = MapCanvas()) {
-        map->SetPenMode(TPenMode::Not);
-        map->SetPen(Qt::black, 1, TPenStyle::Solid);
-        map->SetBrushClear();
+        SetInvertingPen(*map);
         map->Rectangle(left, top, right, bottom);
     }
     if (alsoWindow)
@@ -339,8 +348,7 @@ void TMoveableMapObject::DrawOutline(bool& alsoWindow)
 void TMoveableMapObject::DrawCrossMarks(TPoint point, bool alsoWindow)
 {
     if (TCanvas* map = MapCanvas()) {
-        map->SetPenMode(TPenMode::Not);
-        map->SetPen(Qt::black, 1, TPenStyle::Solid);
+        SetInvertingPen(*map);
         for (const auto& [from, to] : CrossMarkLines(point))
             map->Line(from.x, from.y, to.x, to.y);
     }
@@ -348,8 +356,7 @@ void TMoveableMapObject::DrawCrossMarks(TPoint point, bool alsoWindow)
         return;
     if (TCanvas* window = WindowCanvas()) {
         const float zoom = WindowZoom();
-        window->SetPenMode(TPenMode::Not);
-        window->SetPen(Qt::black, ZoomedPenWidth(zoom), TPenStyle::Solid);
+        SetInvertingPen(*window, ZoomedPenWidth(zoom));
         for (const auto& [from, to] : ZoomedCrossMarkLines(point, zoom))
             window->Line(from.x, from.y, to.x, to.y);
     }

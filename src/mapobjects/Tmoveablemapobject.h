@@ -90,6 +90,15 @@ protected:
     TCanvas* WindowCanvas() const;
     // The zoom factor of the window canvas.
     float WindowZoom() const;
+    // Sets a canvas to the pen of the outlines: mode "not", solid, of the width, no fill.
+    static void SetInvertingPen(TCanvas& canvas, int width = 1);
+    // Inverts the border of the box (right and bottom outside) on the map bitmap and, with `alsoWindow`,
+    // draws it on the window canvas through DrawFrame.
+    void InvertFrame(int left, int top, int right, int bottom, bool alsoWindow);
+    // Moves the object so that it keeps its DragOffset from the pointer, with Position held inside
+    // [0, map size - object size] (the rectangle too while HotSpot is (0, 0)); the exact position
+    // follows the whole pixel.
+    void DragClamped(TPoint pointer);
     // The pointer of a mouse message, in map pixels.
     static TPoint MessagePoint(const TMessage& message) { return TPoint{LParamX(message.LParam), LParamY(message.LParam)}; }
     // Whether Ctrl or Shift were held with a mouse message (wParam) or a key message (lParam).

@@ -1,5 +1,6 @@
 #include "mapobjects/Tmultipointmapobject.h"
 
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tprojectstream.h"
 #include "mapobjects/Trotationpoint.h"
 #include "platform/Shellview.h"
@@ -132,6 +133,35 @@ void TMultiPointMapObject::DragPoints(TMessage& message, bool picked, const std:
         break;
     default:
         break;
+    }
+}
+
+void TMultiPointMapObject::InvertPointChain(const std::vector<TPoint>& points, TPoint centre, bool alsoWindow)
+{
+    const bool pointerTool = CurrentTool() == PointerTool;
+    const auto draw = [&](TCanvas& canvas, float zoom) {
+        const auto at = [zoom](TPoint p) { return ScalePoint(zoom, p); };
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            const TPoint a = at(points[i]);
+            const TPoint b = at(points[i + 1]);
+            canvas.Line(a.x, a.y, b.x, b.y);
+        }
+        if (pointerTool) {
+            const TPoint m = at(centre);
+            canvas.Line(m.x, m.y - 5, m.x, m.y + 6);
+            canvas.Line(m.x - 5, m.y, m.x + 6, m.y);
+        }
+    };
+    if (TCanvas* map = MapCanvas()) {
+        SetInvertingPen(*map);
+        draw(*map, 1.0f);
+    }
+    if (!alsoWindow)
+        return;
+    if (TCanvas* window = WindowCanvas()) {
+        const float zoom = WindowZoom();
+        SetInvertingPen(*window, ZoomedPenWidth(zoom)); // the pen the frames left
+        draw(*window, zoom);
     }
 }
 

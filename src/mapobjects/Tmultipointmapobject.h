@@ -57,6 +57,9 @@ protected:
     // Rotate tool: the group turn while the pivot is active and Ctrl is not held. Rescale tool without
     // Ctrl: the scale about the pivot for a picked point, or for a group without Shift. Else it follows.
     void DragPoints(TMessage& message, bool picked, const std::function<void(TMessage&)>& movePicked);
+    // Inverts the lines from each point to the next and, in the pointer tool, a small cross at `centre`,
+    // on the map bitmap and with `alsoWindow` on the window canvas (points times the zoom, truncated).
+    void InvertPointChain(const std::vector<TPoint>& points, TPoint centre, bool alsoWindow);
 };
 
 // The bearing, clockwise from map north, of the direction from `last` to `first`, in [0, 2 pi); a

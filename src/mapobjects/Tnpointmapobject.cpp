@@ -1,6 +1,5 @@
 #include "mapobjects/Tnpointmapobject.h"
 
-#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tprojectstream.h"
 #include "mapobjects/Trotationpoint.h"
 #include "platform/Popupmenu.h"
@@ -431,59 +430,18 @@ void TNPointMapObject::OnPopupCommand(const TPopupMenuItem& item)
 
 void TNPointMapObject::DrawOutline(bool& alsoWindow)
 {
-    TCanvas* map = MapCanvas();
-    const auto prepareMap = [map] {
-        map->SetPenMode(TPenMode::Not);
-        map->SetPen(Qt::black, 1, TPenStyle::Solid);
-        map->SetBrushClear();
-    };
-    const auto frame = [&](TRect r) {
-        if (map != nullptr) {
-            prepareMap();
-            map->Rectangle(r.left, r.top, r.right, r.bottom);
-        }
-        if (alsoWindow)
-            DrawFrame(r.left, r.top, r.right, r.bottom);
-    };
+    // The object's rectangle at every node, one pixel larger; the ticks; the grab squares.
     for (const TPoint& c : Nodes) {
-        const int left = c.x - HotSpot.x;
-        const int top = c.y - HotSpot.y;
-        frame(TRect{left - 1, top - 1, left + Width + 1, top + Height + 1});
+        const TPoint corner{c.x - HotSpot.x, c.y - HotSpot.y};
+        InvertFrame(corner.x - 1, corner.y - 1, corner.x + Width + 1, corner.y + Height + 1, alsoWindow);
     }
     for (const TPoint& c : Nodes)
         DrawCrossMarks(c, alsoWindow);
     for (const TPoint& c : Nodes)
-        frame(TRect{c.x - HandleSize, c.y - HandleSize, c.x + HandleSize + 1, c.y + HandleSize + 1});
-
-    const bool pointerTool = CurrentTool() == PointerTool;
+        InvertFrame(c.x - HandleSize, c.y - HandleSize, c.x + HandleSize + 1, c.y + HandleSize + 1, alsoWindow);
+    // The chain, and in the pointer tool a small cross at the centroid of the nodes.
     TPoint sum{};
     for (const TPoint& c : Nodes)
         sum = AddPoints(sum, c);
-    const TPoint centroid = DividePoint(sum, NodeCount);
-    if (map != nullptr) {
-        prepareMap();
-        for (int i = 0; i + 1 < NodeCount; ++i)
-            map->Line(Nodes[i].x, Nodes[i].y, Nodes[i + 1].x, Nodes[i + 1].y);
-        if (pointerTool) {
-            map->Line(centroid.x, centroid.y - 5, centroid.x, centroid.y + 6);
-            map->Line(centroid.x - 5, centroid.y, centroid.x + 6, centroid.y);
-        }
-    }
-    if (!alsoWindow)
-        return;
-    if (TCanvas* window = WindowCanvas()) {
-        const float zoom = WindowZoom();
-        window->SetPenMode(TPenMode::Not);
-        window->SetPen(Qt::black, ZoomedPenWidth(zoom), TPenStyle::Solid); // the pen the frames left
-        for (int i = 0; i + 1 < NodeCount; ++i) {
-            const TPoint a = ScalePoint(zoom, Nodes[i]);
-            const TPoint b = ScalePoint(zoom, Nodes[i + 1]);
-            window->Line(a.x, a.y, b.x, b.y);
-        }
-        if (pointerTool) {
-            const TPoint m = ScalePoint(zoom, centroid);
-            window->Line(m.x, m.y - 5, m.x, m.y + 6);
-            window->Line(m.x - 5, m.y, m.x + 6, m.y);
-        }
-    }
+    InvertPointChain(Nodes, DividePoint(sum, NodeCount), alsoWindow);
 }

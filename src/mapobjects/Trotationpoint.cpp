@@ -397,13 +397,8 @@ void TRotationPoint::DragTo(TMessage& message)
         return;
     const TPoint pointer = MessagePoint(message);
     if (Selected) {
-        // The user grabbed the pivot: it moves like any object, kept on the map.
-        const int x = ClampInt(static_cast<int>(std::trunc(pointer.x - DragOffset.x)), 0, Project->MapWidth - Width);
-        const int y = ClampInt(static_cast<int>(std::trunc(pointer.y - DragOffset.y)), 0, Project->MapHeight - Height);
-        PreviousPosition = ExactPosition;
-        Position = TPoint{x, y};
-        ExactPosition = ToDoublePoint(Position);
-        UpdateScreenPosition();
+        // The user grabbed the pivot: it moves like any object, kept on the map, in any tool.
+        DragClamped(pointer);
         return;
     }
     if (!Active)

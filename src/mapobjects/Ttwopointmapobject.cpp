@@ -1,6 +1,5 @@
 #include "mapobjects/Ttwopointmapobject.h"
 
-#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tprojectstream.h"
 #include "mapobjects/Trotationpoint.h"
 #include "project/Tproject.h"
@@ -297,46 +296,13 @@ void TTwoPointMapObject::DrawOutline(bool& alsoWindow)
 {
     TMultiPointMapObject::DrawOutline(alsoWindow);
     DrawCrossMarks(EndPoint, alsoWindow);
-    // Rectangles one pixel larger than the object at the end, and the grab squares of both ends.
-    std::vector<TRect> frames;
+    // The object's rectangle at the end, one pixel larger, and the grab squares of both ends.
     const TPoint endCorner{EndPoint.x - HotSpot.x, EndPoint.y - HotSpot.y};
-    frames.push_back(TRect{endCorner.x - 1, endCorner.y - 1, endCorner.x + Width + 1, endCorner.y + Height + 1});
+    InvertFrame(endCorner.x - 1, endCorner.y - 1, endCorner.x + Width + 1, endCorner.y + Height + 1, alsoWindow);
     for (const TPoint& c : {EndPoint, Position})
-        frames.push_back(TRect{c.x - HandleSize, c.y - HandleSize, c.x + HandleSize + 1, c.y + HandleSize + 1});
-    const bool pointerTool = CurrentTool() == PointerTool;
+        InvertFrame(c.x - HandleSize, c.y - HandleSize, c.x + HandleSize + 1, c.y + HandleSize + 1, alsoWindow);
+    // The line between the ends, and in the pointer tool a small cross at its middle.
     const TPoint middle{static_cast<int>(std::trunc(0.5 * (Position.x + EndPoint.x))),
                         static_cast<int>(std::trunc(0.5 * (Position.y + EndPoint.y)))};
-    if (TCanvas* map = MapCanvas()) {
-        map->SetPenMode(TPenMode::Not);
-        map->SetPen(Qt::black, 1, TPenStyle::Solid);
-        map->SetBrushClear();
-        for (const TRect& r : frames)
-            map->Rectangle(r.left, r.top, r.right, r.bottom);
-        map->Line(Position.x, Position.y, EndPoint.x, EndPoint.y);
-        if (pointerTool) {
-            map->Line(middle.x, middle.y - 5, middle.x, middle.y + 6);
-            map->Line(middle.x - 5, middle.y, middle.x + 6, middle.y);
-        }
-    }
-    if (!alsoWindow)
-        return;
-    for (TRect r : frames)
-        DrawFrame(r.left, r.top, r.right, r.bottom);
-    if (TCanvas* window = WindowCanvas()) {
-        const float zoom = WindowZoom();
-        const auto scaled = [zoom](TPoint p) {
-            return TPoint{static_cast<int>(std::trunc(p.x * static_cast<double>(zoom))),
-                          static_cast<int>(std::trunc(p.y * static_cast<double>(zoom)))};
-        };
-        window->SetPenMode(TPenMode::Not);
-        window->SetPen(Qt::black, ZoomedPenWidth(zoom), TPenStyle::Solid); // the pen the frames left
-        const TPoint a = scaled(Position);
-        const TPoint b = scaled(EndPoint);
-        window->Line(a.x, a.y, b.x, b.y);
-        if (pointerTool) {
-            const TPoint m = scaled(middle);
-            window->Line(m.x, m.y - 5, m.x, m.y + 6);
-            window->Line(m.x - 5, m.y, m.x + 6, m.y);
-        }
-    }
+    InvertPointChain({Position, EndPoint}, middle, alsoWindow);
 }
