@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Builds Vortisan in Release and starts it. Arguments are passed to the program.
+# Without a display (and without arguments) it runs the example projects without a window and says
+# where the results went.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTISAN_TESTS=OFF >/dev/null
 cmake --build build --target vortisan
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ $# -eq 0 ]; then
+  examples="$PWD/build/examples"
+  echo "No display: running the example projects without a window."
+  # The program writes its example projects itself, so they always hold what this build's projects hold.
+  build/vortisan --write-examples "$examples"
+  status=0
+  build/vortisan --batch "$examples/Examples.vsq" || status=$?
+  echo "Results of the batch run: $examples/BatchFileLog.dat (batch log), $examples/SimulationLog.log (simulation log)"
+  exit "$status"
+fi
 exec build/vortisan "$@"
