@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -33,15 +34,22 @@ bool RectsIntersect(const TRect& a, const TRect& b)
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
+// Positions read from a damaged file may lie anywhere: offsets from them saturate instead of overflowing.
+int32_t Offset(int32_t value, int delta)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} + delta, INT32_MIN, INT32_MAX));
+}
+
 // The square of 5 x 5 pixels around a point, and the hit rectangle of the segment between two points.
 TRect AroundPoint(TPoint p)
 {
-    return TRect{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
+    return TRect{Offset(p.x, -2), Offset(p.y, -2), Offset(p.x, 3), Offset(p.y, 3)};
 }
 
 TRect AroundSegment(TPoint a, TPoint b)
 {
-    return TRect{std::min(a.x, b.x) - 2, std::min(a.y, b.y) - 2, std::max(a.x, b.x) + 3, std::max(a.y, b.y) + 3};
+    return TRect{Offset(std::min(a.x, b.x), -2), Offset(std::min(a.y, b.y), -2), Offset(std::max(a.x, b.x), 3),
+                 Offset(std::max(a.y, b.y), 3)};
 }
 
 void ShowPlainMessage(const std::string& text)
@@ -269,7 +277,7 @@ void TConnector::Route()
         Vertices[5] = Receiver->GetOwner()->GetPosition();
     Position = Vertices[0];
     // The run lies below the lower end and never moves up by itself.
-    int level = std::max(Vertices[0].y, Vertices[5].y) + RunBelowLowerEnd;
+    int32_t level = Offset(std::max(Vertices[0].y, Vertices[5].y), RunBelowLowerEnd);
     for (int i = 1; i <= 4; ++i)
         level = std::max(level, Vertices[static_cast<std::size_t>(i)].y);
     Vertices[1] = Vertices[0];
