@@ -7,6 +7,7 @@
 #include "app/Tnumberedit.h"
 #include "dispersion/Tcatalogmanager.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/Tmapgrid.h"
 #include "mapobjects/Tmapobject.h"
 #include "platform/Popupmenu.h"
 #include "platform/Prompter.h"
@@ -15,6 +16,7 @@
 #include "project/Tproject.h"
 #include "project/Tprojectstatus.h"
 #include "project/Tsession.h"
+#include "shapes/Tmapsurface.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -184,6 +186,15 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 bool TMainForm::ToolButtonsRun = false;
 
 TMainForm* MainForm() { return TheMainForm; }
+
+std::string TMainForm::TrimBlanks(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
 
 // ---- Construction ------------------------------------------------------------------------------------
 
@@ -864,6 +875,13 @@ void TMainForm::BuildTopPanel()
     }
     auto* tapeUnits = new QComboBox(tape);
     tapeUnits->setObjectName(QStringLiteral("TapeCB"));
+    // The ten distance units of the map grid, all shown at once, the configured one selected.
+    for (int unit = 0; unit < TMapGrid::UnitCount; ++unit)
+        tapeUnits->addItem(QString::fromUtf8(TMapGrid::DistanceUnitName(unit).data(),
+                                             static_cast<qsizetype>(TMapGrid::DistanceUnitName(unit).size())));
+    tapeUnits->setMaxVisibleItems(TMapGrid::UnitCount);
+    tapeUnits->setCurrentIndex(std::clamp(static_cast<int>(Session().Program.Defaults.MapGrid.Units), 0,
+                                          TMapGrid::UnitCount - 1));
     tapeLayout->addWidget(tapeUnits);
     tape->hide();
     layout->addWidget(tape);
@@ -978,9 +996,9 @@ void TMainForm::BuildToolTabs()
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
         HideHistoryPanel();
         SelectMapTool(PointerTool);
-        // The notice shows on the View tab while no simulation is in progress.
+        // The notice shows on the View tab while no simulation is in progress (once it has said something).
         if (Project != nullptr)
-            SetRunStateNoticeVisible(Session().Project.SimulationAtRest);
+            SetRunStateNoticeVisible(Session().Project.SimulationAtRest && !SimLabel->text().isEmpty());
     });
 }
 
@@ -1582,7 +1600,7 @@ namespace {
 void SetProjectTool(TProject* project, int tool)
 {
     if (project != nullptr)
-        project->SelectMapTool(static_cast<uint8_t>(tool));
+        project->SetMapTool(static_cast<uint8_t>(tool));
 }
 } // namespace
 
@@ -1654,7 +1672,13 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
     SetMenuItemEnabled("VZOMI", zoom > 0.55);
     SetMenuItemEnabled("ZoomOutSB", zoom > 0.55);
     QPalette palette = ProjectScrollBox->palette();
-    palette.setColor(QPalette::Window, zoom > 0.95 ? View->palette().color(QPalette::Window) : this->palette().color(QPalette::Button));
+    if (zoom > 0.95 && Project->MapSurface != nullptr) {
+        const uint32_t color = Project->MapSurface->MapColor;
+        palette.setColor(QPalette::Window, QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                                                  static_cast<int>((color >> 16) & 0xFF)));
+    } else {
+        palette.setColor(QPalette::Window, this->palette().color(QPalette::Button));
+    }
     ProjectScrollBox->setPalette(palette);
     ZoomPanel->setText(Q("Zoom: " + FormatByPattern(zoom, "0.##")));
     View->FitToMap();
@@ -1668,11 +1692,19 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
                           : PointerTool);
 }
 
-void TMainForm::ShowPointerStatus(bool onMap, double x, double y, const std::string& text)
+void TMainForm::ShowPointerStatus(bool onMap, double x, double y, const std::string& text, const QColor& swatch,
+                                  const QImage& legend)
 {
     QPalette palette = StatusPanel->palette();
     if (onMap) {
         palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        if (!legend.isNull()) {
+            LegendImage->setPixmap(QPixmap::fromImage(legend.scaled(LegendImage->size(), Qt::KeepAspectRatio)));
+        } else if (swatch.isValid()) {
+            QPixmap pixmap(LegendImage->size());
+            pixmap.fill(swatch);
+            LegendImage->setPixmap(pixmap);
+        }
         LegendImage->show();
         XPositionPanel->setText(Q("X: " + FormatByPattern(x, "#####0.0#")));
         YPositionPanel->setText(Q("Y: " + FormatByPattern(y, "#####0.0#")));
@@ -1685,4 +1717,70 @@ void TMainForm::ShowPointerStatus(bool onMap, double x, double y, const std::str
         LegendLabel->setText(QStringLiteral("        Map Legend"));
     }
     StatusPanel->setPalette(palette);
+}
+
+// ---- Shell view: what the map tools ask of the window ---------------------------------------------------
+
+bool TMainForm::PressMapToolButton(uint8_t tool)
+{
+    SelectMapTool(tool);
+    return true;
+}
+
+void TMainForm::SetEditValue(const std::string& name, double value)
+{
+    if (auto* edit = qobject_cast<TNumberEdit*>(Control(name)))
+        edit->SetValue(value);
+}
+
+void TMainForm::SetMapHints(bool on)
+{
+    MapHintsOn = on;
+    if (!on)
+        View->setToolTip(QString());
+}
+
+void TMainForm::ShowMapHint(const std::string& text)
+{
+    if (MapHintsOn)
+        View->setToolTip(Q(text));
+}
+
+void TMainForm::FocusMap()
+{
+    if (View->isEnabled())
+        View->setFocus();
+}
+
+void TMainForm::SetMapScrollPosition(int x, int y)
+{
+    ProjectScrollBox->horizontalScrollBar()->setValue(x);
+    ProjectScrollBox->verticalScrollBar()->setValue(y);
+}
+
+bool TMainForm::LeftButtonHeld() const
+{
+    return QApplication::mouseButtons() & Qt::LeftButton;
+}
+
+bool TMainForm::CursorInScrollBox(int& x, int& y) const
+{
+    const QPoint point = ProjectScrollBox->viewport()->mapFromGlobal(QCursor::pos());
+    x = point.x();
+    y = point.y();
+    return true;
+}
+
+void TMainForm::StartAutoScroll()
+{
+    if (AutoScrollTimer == nullptr) {
+        AutoScrollTimer = new QTimer(this);
+        AutoScrollTimer->setObjectName(QStringLiteral("AutoScrollTimer"));
+        AutoScrollTimer->setInterval(100);
+        connect(AutoScrollTimer, &QTimer::timeout, this, [this] {
+            if (Project == nullptr || !Project->AutoScrollStep())
+                AutoScrollTimer->stop();
+        });
+    }
+    AutoScrollTimer->start();
 }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <fstream>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -120,7 +121,8 @@ public:
     void ZoomMenuItemClick(QAction* item);
     void ZoomSpeedButtonClick(QToolButton* button);
     void UpdateZoomDisplay(int x, int y, uint8_t previousTool) override;
-    void ShowPointerStatus(bool onMap, double x, double y, const std::string& text);
+    void ShowPointerStatus(bool onMap, double x, double y, const std::string& text, const QColor& swatch,
+                           const QImage& legend) override;
     void PriorityMIClick(QAction* item);
     void FileBitmapMIClick();
 
@@ -174,6 +176,16 @@ public:
     int VisibleMapHeight() const override;
     std::string MapFontName() const override;
     void SetItemIndex(const std::string& name, int index) override;
+    bool PressMapToolButton(uint8_t tool) override;
+    void SetEditValue(const std::string& name, double value) override;
+    void SetMapHints(bool on) override;
+    void ShowMapHint(const std::string& text) override;
+    void HideHistoryPanel() override { ShowHistoryPanel(false); }
+    void FocusMap() override;
+    void SetMapScrollPosition(int x, int y) override;
+    bool LeftButtonHeld() const override;
+    bool CursorInScrollBox(int& x, int& y) const override;
+    void StartAutoScroll() override;
 
     // ---- State others read ----
     TProject* GetProject() const { return Project; }
@@ -202,6 +214,9 @@ public:
     double LastRotation = 0.0;
     std::string DefaultSaveName;
     std::string FileName;
+
+    // The text without the blanks, tabs and line ends around it.
+    static std::string TrimBlanks(const std::string& text);
 
     // True from Run or Step until Pause, Stop or Rewind.
     static bool ToolButtonsRun;
@@ -241,10 +256,10 @@ private:
     void DeleteProject();
     void AfterProjectReplaced();
     void ShowHistoryPanel(bool show);
-    void HideHistoryPanel() { ShowHistoryPanel(false); }
     void RebuildHistoryMenu();
     void SetCaptionText(const std::string& text);
     std::string InitialProjectFolder() const;
+    bool OpenProjectStream(std::ifstream& stream);
     bool StartupOpen(const std::string& name, const std::string& failureStart, const std::string& failureEnd);
     int MessageBox(const std::string& text, const std::string& caption, int buttons, int icon);
 
@@ -297,6 +312,8 @@ private:
     QTimer* Timer = nullptr;
     QTimer* RunTimer = nullptr;
     QTimer* FlashTimer = nullptr;
+    QTimer* AutoScrollTimer = nullptr;
+    bool MapHintsOn = false;
     QMenu* FileMenu = nullptr;
     QAction* FileMenuLine = nullptr;
     std::vector<QAction*> HistoryActions;

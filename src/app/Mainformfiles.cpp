@@ -39,15 +39,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 const std::string ConfirmCaption = TMainForm::CaptionPrefix + "Confirm";
 const std::string MainErrorCaption = TMainForm::CaptionPrefix + "Error ";
 
@@ -78,7 +69,7 @@ void TMainForm::FormActivate()
     FirstActivation = false;
     if (!Configuration.CommandLine.empty()) {
         StartupOpened = true;
-        StartupOpen(Trimmed(Configuration.CommandLine), "Unable to open project '", "'.");
+        StartupOpen(TrimBlanks(Configuration.CommandLine), "Unable to open project '", "'.");
     } else if (Configuration.LoadLastActiveFile && Configuration.LastActiveFile != "*" && !Configuration.LastActiveFile.empty()) {
         LastProjectTried = true;
         StartupOpen(Configuration.LastActiveFile, "Unable to open last active project, '", "'.");
@@ -95,11 +86,8 @@ bool TMainForm::StartupOpen(const std::string& name, const std::string& failureS
     FileName = name;
     Session().Program.Folders.ProjectFolder = ExtractDirectory(FileName);
     Configuration.ProjectsFolder = ExtractDirectory(FileName);
-    std::ifstream stream(FileName, std::ios::binary);
-    const QFileInfo info(Q(FileName));
-    if (!stream || !info.isFile()) {
-        Configuration.ProjectsFolder = Configuration.ProgramFolder + "Projects/";
-        Session().Program.Folders.ProjectFolder = Configuration.ProjectsFolder;
+    std::ifstream stream;
+    if (!OpenProjectStream(stream)) {
         const std::string failed = FileName;
         NewUntitledProject();
         CurrentPrompter().MessageBox(failureStart + failed + failureEnd, ErrorCaption, Prompter::Buttons::OK,
@@ -114,6 +102,18 @@ bool TMainForm::StartupOpen(const std::string& name, const std::string& failureS
         UpdateTitle();
     }
     return loaded;
+}
+
+bool TMainForm::OpenProjectStream(std::ifstream& stream)
+{
+    if (QFileInfo(Q(FileName)).isFile())
+        stream.open(FileName, std::ios::binary);
+    if (stream.is_open() && stream.good())
+        return true;
+    // The file cannot be read: the dialogs start in the program's projects folder again.
+    Configuration.ProjectsFolder = Configuration.ProgramFolder + "Projects/";
+    Session().Program.Folders.ProjectFolder = Configuration.ProjectsFolder;
+    return false;
 }
 
 bool TMainForm::FormCloseQuery()
@@ -250,13 +250,10 @@ void TMainForm::FileOpenMIClick()
 void TMainForm::OpenProjectFile(const std::string& name)
 {
     Session().Program.Folders.ProjectFolder = ExtractDirectory(name);
-    FileName = Trimmed(name);
+    FileName = TrimBlanks(name);
     Configuration.ProjectsFolder = ExtractDirectory(FileName);
-    std::ifstream stream(FileName, std::ios::binary);
-    const QFileInfo info(Q(FileName));
-    if (!stream || !info.isFile()) {
-        Configuration.ProjectsFolder = Configuration.ProgramFolder + "Projects/";
-        Session().Program.Folders.ProjectFolder = Configuration.ProjectsFolder;
+    std::ifstream stream;
+    if (!OpenProjectStream(stream)) {
         const std::string failed = FileName;
         AddFileHistoryEntry(failed, true);
         CurrentPrompter().MessageBox("Unable to open file '" + failed + "'", ErrorCaption, Prompter::Buttons::OK,
@@ -424,7 +421,7 @@ void TMainForm::SaveProjectAs()
     if (FileName.empty()) {
         question.FileName = DefaultSaveName;
     } else if (const auto at = FileName.find(".vsp"); at != std::string::npos) {
-        std::string proposed = Trimmed(FileName);
+        std::string proposed = TrimBlanks(FileName);
         proposed.replace(proposed.find(".vsp"), 4, ".vsx");
         question.FileName = proposed;
     } else {
@@ -481,7 +478,7 @@ void TMainForm::AddFileHistoryEntry(const std::string& rawName, bool remove)
 {
     if (rawName.empty())
         return;
-    const std::string name = Trimmed(rawName);
+    const std::string name = TrimBlanks(rawName);
     if (name.empty())
         return;
     std::vector<std::string>& history = Session().Program.FileHistory;

@@ -33,15 +33,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // Plain messages carry the program's title.
 const std::string ProgramTitle = "Vortisan";
 
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // Counts below ten as words, others in digits.
 std::string CountText(int count)
 {
@@ -303,7 +294,7 @@ TBatchResult TMainForm::RunBatchFile(const std::string& batchPath)
                 std::string rest;
                 fits = ReadTextLine(batch, rest, MaxBatchLine);
             }
-            const std::string name = Trimmed(line);
+            const std::string name = TrimBlanks(line);
             const bool projectLine = line.size() < MaxBatchLine && !name.empty() &&
                                      (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
             if (!projectLine) {
@@ -332,7 +323,7 @@ TBatchResult TMainForm::RunBatchFile(const std::string& batchPath)
                 SetCaptionText(CaptionPrefix + " [Batch Mode] " + FileName);
                 auto* run = findChild<QToolButton*>(QStringLiteral("RunSpeedButton"));
                 const bool ready = Project != nullptr && Project->NotifyChanges && !Project->Destroying;
-                if (!Trimmed(FileName).empty() && ready && run != nullptr && run->isEnabled()) {
+                if (!TrimBlanks(FileName).empty() && ready && run != nullptr && run->isEnabled()) {
                     WriteTextLine(log, "Running project '" + FileName + "'.");
                     log.flush();
                     PressButton(run);

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -126,9 +127,28 @@ void TProjectView::mouseMoveEvent(QMouseEvent* event)
     SendMouse(WM_MOUSEMOVE, event);
 }
 
+void TProjectView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (Project != nullptr)
+        Project->CMMouseEnter();
+}
+
 void TProjectView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    if (Project != nullptr)
+        Project->CMMouseLeave();
+}
+
+void TProjectView::wheelEvent(QWheelEvent* event)
+{
+    if (Project == nullptr || event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
+    Project->MapMouseWheel(MouseKeys(event->buttons(), event->modifiers()), event->angleDelta().y());
+    event->accept();
 }
 
 intptr_t TProjectView::VirtualKey(int qtKey)

@@ -31,7 +31,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // Tab moves between the objects of the map, not out of it.
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     void SendMouse(unsigned msg, QMouseEvent* event);

@@ -404,3 +404,40 @@ TEST_F(TMainFormCommandLineTest, AProjectOfTheCommandLineThatCannotBeReadGivesAn
     EXPECT_EQ(Title(), Untitled);
     EXPECT_TRUE(Form->FileHistory().empty());
 }
+
+TEST_F(TMainFormTest, ClosingAsksAboutChangesAndCancelKeepsTheWindow)
+{
+    Form->FormActivate();
+    Form->GetProject()->SetModified(true);
+    Prompts.ScriptAnswer(IDCANCEL);
+    EXPECT_FALSE(Form->close());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Save changes to project?"});
+    ASSERT_NE(Form->GetProject(), nullptr);
+    Prompts.ScriptAnswer(IDNO);
+    EXPECT_TRUE(Form->close());
+}
+
+TEST_F(TMainFormTest, TheMapImageIsSavedAsJpegOrBitmap)
+{
+    Form->FormActivate();
+    struct TCase
+    {
+        const char* Name;
+        const char* Magic;
+    };
+    const TCase cases[] = {{"map.jpg", "\xFF\xD8"}, {"map.bmp", "BM"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompts.Clear();
+        Prompts.ScriptFileName(PathOf(c.Name));
+        Trigger("FileBitmapMI");
+        ASSERT_EQ(Prompts.FileQuestions().size(), 1u);
+        const TFileQuestion& asked = Prompts.FileQuestions()[0];
+        EXPECT_EQ(asked.Title, "Save Map Image");
+        EXPECT_EQ(asked.FileName, "Untitled");
+        EXPECT_EQ(asked.Filter, "JPeg image (*.jpg)|*.jpg|Bitmap image (*.bmp)|*.bmp");
+        EXPECT_TRUE(ReadBytes(PathOf(c.Name)).startsWith(c.Magic));
+        EXPECT_TRUE(Prompts.Messages().empty());
+    }
+    EXPECT_EQ(Session().Program.Folders.ImageOutputFolder, HomePath);
+}
