@@ -71,7 +71,17 @@ TBytes ReadHexFixture(const std::string& name)
                                                 << ", first difference at byte " << offset;
     if (a != actual.end() && e != expected.end())
         result << ": " << int(static_cast<uint8_t>(*a)) << " instead of " << int(static_cast<uint8_t>(*e));
-    return result;
+    // The bytes before it, to tell whose field it is (a record's name and the field's key).
+    const std::size_t from = offset > 48 ? offset - 48 : 0;
+    result << "; after \"";
+    for (std::size_t i = from; i < offset && i < actual.size(); ++i) {
+        const auto c = static_cast<unsigned char>(actual[i]);
+        if (c >= 32 && c < 127)
+            result << static_cast<char>(c);
+        else
+            result << "\\x" << std::hex << int(c) << std::dec;
+    }
+    return result << "\"";
 }
 
 template <class T> void Put(TBytes& bytes, std::size_t offset, T value)
