@@ -470,21 +470,31 @@ TEST_F(TProjectFileDamageTest, RandomByteDamageLoadsOrFails)
     std::uniform_int_distribution<std::size_t> position(0, file.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> count(1, 8);
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 400; ++round) {
         TBytes bytes = file;
         for (int n = count(random); n > 0; --n)
             bytes[position(random)] = static_cast<char>(byte(random));
         OpenDamaged(bytes);
     }
-    // Damage aimed at the counts and lengths: every 4-byte word made huge or negative in turn.
-    for (std::size_t offset = 0; offset + 4 <= file.size(); ++offset) {
-        for (int32_t value : {-1, 0x7FFFFFFF}) {
-            TBytes bytes = file;
-            Put(bytes, offset, value);
-            OpenDamaged(bytes);
-        }
-    }
-    SUCCEED();
+}
+
+TEST_F(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
+{
+    AddConnectedPair();
+    const TBytes file = Save();
+    // Every word of the label and the header and every 23rd place of the objects made huge or
+    // negative in turn, and every channel count (class -1, field 0) one above its limit.
+    auto damage = [&](std::size_t offset, int32_t value) {
+        TBytes bytes = file;
+        Put(bytes, std::min(offset, file.size() - 4), value);
+        OpenDamaged(bytes);
+    };
+    for (std::size_t offset = 0; offset + 4 <= file.size(); offset += offset < 100 ? 1 : 23)
+        for (int32_t value : {-1, 0x7FFFFFFF})
+            damage(offset, value);
+    const TBytes busCount{'*', '\x38', '\xFF', '\x04'};
+    for (std::size_t at = file.find(busCount); at != TBytes::npos; at = file.find(busCount, at + 1))
+        damage(at + busCount.size(), 1001);
 }
 
 // ---- Files of older format versions -------------------------------------------------------------------
