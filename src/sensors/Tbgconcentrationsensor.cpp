@@ -1,5 +1,8 @@
 #include "sensors/Tbgconcentrationsensor.h"
 
+#include "atmosphere/Tatmosphere.h"
+#include "mapobjects/Tobjectlist.h"
+
 void TBGConcentrationSensor::SetIdentity()
 {
     Kind = 25;
@@ -25,6 +28,13 @@ TBGConcentrationSensor::TBGConcentrationSensor(TProject* project, TProjectStream
     : TMapObject(project, stream)
 {
     AddLoadedToProject();
+}
+
+void TBGConcentrationSensor::ResolveLinks()
+{
+    TMapObject::ResolveLinks();
+    if (const auto* atmosphere = dynamic_cast<const TAtmosphere*>(FindMapObjectOfKind(59)))
+        Platform = FindMapObjectById(atmosphere->PointPlatformId);
 }
 
 void TBGConcentrationSensor::SetPlatform(TMapObject* platform)

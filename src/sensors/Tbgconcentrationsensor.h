@@ -12,6 +12,8 @@ public:
     TBGConcentrationSensor(TProject* project, TLegacyStream& legacy);
     TBGConcentrationSensor(TProject* project, TProjectStream& stream);
 
+    // The stand-in keeps no platform link in its record: it stands on the atmosphere's point platform again.
+    void ResolveLinks() override;
     // Moves the sensor to another platform (change 11); nothing when it is the current one.
     void SetPlatform(TMapObject* platform);
     // The number of objects of the project that use the tracer species (sources emitting it, LS
