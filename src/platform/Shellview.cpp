@@ -92,3 +92,10 @@ void HeadlessShellView::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
 {
     ZoomDisplays.push_back(ZoomDisplayRecord{x, y, previousTool});
 }
+
+void HeadlessShellView::ShowPointerStatus(bool inside, double x, double y, const std::string& text,
+                                          const QColor& swatch, const QImage& legend)
+{
+    PointerStatus = PointerStatusRecord{inside, x, y, text, swatch, legend.copy()};
+    ++PointerStatusUpdates;
+}

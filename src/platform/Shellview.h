@@ -4,6 +4,7 @@
 // headless view records what it was told so that tests and batch runs can read it back. Every method
 // has an empty default, so a view implements only what it shows.
 #include <QColor>
+#include <QImage>
 
 #include <array>
 #include <cstdint>
@@ -134,6 +135,36 @@ public:
     virtual std::string MapFontName() const { return "Sans Serif"; }
     // The selected item of a list control ("TapeCB").
     virtual void SetItemIndex(const std::string& /*name*/, int /*index*/) {}
+
+    // ---- The map tools ----
+    // Presses the main window's button of a map tool (the button of tool 8, 3, 4, 5, 20 or 2, else the
+    // pointer) and runs its handler, which sets the project's tool. False when there is no window: the
+    // project then sets the tool itself.
+    virtual bool PressMapToolButton(uint8_t /*tool*/) { return false; }
+    // The value of a number field of the main window ("TapeNE", "HeightNE", "RotationAngleNumberEdit").
+    virtual void SetEditValue(const std::string& /*name*/, double /*value*/) {}
+    // The status bar while the pointer is over the map (inside) or has left it: the pointer in map
+    // coordinates, the current action or the name of the object under the pointer, the colour swatch
+    // and the legend picture (the object's icon).
+    virtual void ShowPointerStatus(bool /*inside*/, double /*x*/, double /*y*/, const std::string& /*text*/,
+                                   const QColor& /*swatch*/, const QImage& /*legend*/) {}
+    // The map's hints on or off, and the hint of the object under the pointer shown at the cursor.
+    virtual void SetMapHints(bool /*on*/) {}
+    virtual void ShowMapHint(const std::string& /*text*/) {}
+    virtual void HideHistoryPanel() {}
+    // The map control takes the keyboard focus.
+    virtual void FocusMap() {}
+    // The scroll position of the map (control pixels).
+    virtual void SetMapScrollPosition(int /*x*/, int /*y*/) {}
+    // Whether the left mouse button is down now, and where the cursor is in the client area of the
+    // map's scroll box (false when that cannot be told).
+    virtual bool LeftButtonHeld() const { return false; }
+    virtual bool CursorInScrollBox(int& /*x*/, int& /*y*/) const { return false; }
+    // The pointer left the map with the button held: the window calls TProject::AutoScrollStep every
+    // 100 ms until it returns false.
+    virtual void StartAutoScroll() {}
+    // The magnifier window, when open, shows nothing.
+    virtual void ClearMagnifier() {}
 };
 
 // Records what it is told. Menu items start hidden and disabled, as the main window shows them before a
@@ -214,6 +245,28 @@ public:
     void RepaintOverview() override { ++OverviewRepaints; }
     void UpdateMagnifier(int x, int y) override { MagnifierPoints.push_back({x, y}); }
     void SetItemIndex(const std::string& name, int index) override { ItemIndexes[name] = index; }
+    bool PressMapToolButton(uint8_t tool) override
+    {
+        PressedToolButtons.push_back(tool);
+        return false;
+    }
+    void SetEditValue(const std::string& name, double value) override { EditValues[name] = value; }
+    void ShowPointerStatus(bool inside, double x, double y, const std::string& text, const QColor& swatch,
+                           const QImage& legend) override;
+    void SetMapHints(bool on) override { MapHints = on; }
+    void ShowMapHint(const std::string& text) override { MapHint = text; }
+    void HideHistoryPanel() override { ++HistoryPanelHides; }
+    void FocusMap() override { ++MapFocusRequests; }
+    void SetMapScrollPosition(int x, int y) override { ScrollPositions.push_back({x, y}); }
+    bool LeftButtonHeld() const override { return LeftButtonDown; }
+    bool CursorInScrollBox(int& x, int& y) const override
+    {
+        x = CursorX;
+        y = CursorY;
+        return true;
+    }
+    void StartAutoScroll() override { ++AutoScrollStarts; }
+    void ClearMagnifier() override { ++MagnifierClears; }
 
     struct FlashRecord
     {
@@ -273,6 +326,30 @@ public:
     int OverviewRepaints = 0;
     std::vector<std::pair<int, int>> MagnifierPoints;
     std::map<std::string, int> ItemIndexes;
+    // The map tools.
+    struct PointerStatusRecord
+    {
+        bool Inside = false;
+        double X = 0.0;
+        double Y = 0.0;
+        std::string Text;
+        QColor Swatch;
+        QImage Legend;
+    };
+    std::vector<uint8_t> PressedToolButtons;
+    std::map<std::string, double> EditValues;
+    PointerStatusRecord PointerStatus;
+    int PointerStatusUpdates = 0;
+    bool MapHints = false;
+    std::string MapHint;
+    int HistoryPanelHides = 0;
+    int MapFocusRequests = 0;
+    std::vector<std::pair<int, int>> ScrollPositions;
+    bool LeftButtonDown = false;
+    int CursorX = 0;
+    int CursorY = 0;
+    int AutoScrollStarts = 0;
+    int MagnifierClears = 0;
 };
 
 // The view in use: the one set last, else a headless view of the program's own.

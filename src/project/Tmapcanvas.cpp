@@ -121,6 +121,7 @@ void TProject::SetCategoryVisible(TMapObject* object, bool wanted)
 
 bool TProject::MakeMapBitmap()
 {
+    ++OverlayGeneration;
     OverlayCanvas.reset();
     WindowOverlay = QImage();
     OverlayArea = QRect();
@@ -230,6 +231,7 @@ void TProject::SyncWindowOverlay()
 
 void TProject::ClearWindowOverlay()
 {
+    ++OverlayGeneration;
     OverlayCanvas.reset();
     if (!WindowOverlay.isNull())
         WindowOverlay.fill(OverlayEmpty);

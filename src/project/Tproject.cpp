@@ -11,6 +11,7 @@
 #include "platform/Programhome.h"
 #include "platform/Shellview.h"
 #include "project/Tclock.h"
+#include "project/Tconfiguration.h"
 #include "project/Tsession.h"
 #include "project/Tprojectstatus.h"
 #include "shapes/Tmapsurface.h"
@@ -416,6 +417,12 @@ void TProject::WndProc(TMessage& message)
     const unsigned msg = message.Msg;
     if (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONDBLCLK)
         ScaleMouseMessage(message);
+    if (msg == WM_LBUTTONDOWN)
+        SelectionAtPress = SelectionCount;
+    // The control's own handlers run first, except for a left press or release: the objects see those
+    // before the project's mouse-down and mouse-up handlers run.
+    if (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONUP)
+        ControlMessage(message);
     switch (msg) {
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -448,6 +455,8 @@ void TProject::WndProc(TMessage& message)
             SendMessage(WM_USER_CANVAS_MOUSE_DOWN, message.WParam, message.LParam);
         else if (msg == WM_LBUTTONUP)
             SendMessage(WM_USER_CANVAS_MOUSE_UP, message.WParam, message.LParam);
+        if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP)
+            ControlMessage(message);
         return;
     case WM_USER_REPAINT:
         RedrawMap();
@@ -643,6 +652,10 @@ TMapObject* TProject::ObjectUnderPoint(TPoint point)
         found = MapSurface;
     if (found == HoverObject)
         return found;
+    const TConfiguration* configuration = Session().Program.Configuration;
+    if ((MapTool == PointerTool || MapTool == ObjectInfoTool) && found != nullptr &&
+        (configuration == nullptr || configuration->ShowHints))
+        CurrentShellView().ShowMapHint(found->GetListName());
     TMessage message;
     message.Msg = WM_USER_UPDATE_CURSOR;
     message.WParam = reinterpret_cast<intptr_t>(HoverObject);
