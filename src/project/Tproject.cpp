@@ -107,7 +107,8 @@ void TProject::Initialise(int width, int height)
     MapTool = PreviousMapTool = PointerTool;
     OutputMode = 0;
     DrawingColor = GetDrawingColor(view.DrawingColorIndex());
-    MakeMapBitmap();
+    // The bitmap itself is made by the first redraw: a file that fails to load never needs one.
+    ControlRect = MapRect;
     Queue.SetDispatcher([this](TMessage& message) { WndProc(message); });
     ResetMapObjectStatics();
     MapObjectList().Clear();
