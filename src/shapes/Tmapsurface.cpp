@@ -3,6 +3,7 @@
 #include "mapobjects/Strings.h"
 #include "platform/Messagequeue.h"
 #include "platform/Prompter.h"
+#include "platform/Shellview.h"
 #include "project/Tproject.h"
 
 #include <cmath>
@@ -96,4 +97,30 @@ void TMapSurface::SetColor(uint32_t color)
     MapColor = color;
     if (Project != nullptr)
         Project->SendMessage(WM_USER_SET_MAP_COLOR, 0, static_cast<intptr_t>(color));
+}
+
+void TMapSurface::SetSelected(bool)
+{
+    Selected = false;
+    CurrentShellView().SelectListedObject(nullptr);
+}
+
+void TMapSurface::OnButtonDown(TMessage& message)
+{
+    if (Project == nullptr)
+        return;
+    const uint8_t tool = Project->MapTool;
+    if (tool == ObjectInfoTool) {
+        TMapObject::OnButtonDown(message);
+        return;
+    }
+    if (Project->GetSelectionCount() > 0)
+        Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+    if (tool == 3 || tool == 4) {
+        double scale = 0.0;
+        TMessage rescale;
+        rescale.Msg = WM_USER_RESCALE_FACTOR;
+        rescale.Data = &scale;
+        Project->SendMessage(rescale);
+    }
 }

@@ -27,6 +27,11 @@ public:
     void SetTemperatureValid(bool valid);
     void SetColor(uint32_t color);
 
+    // The map surface is never selected; a press on it clears the selection (in the query tool it shows
+    // itself in the information panel).
+    void SetSelected(bool selected) override;
+    void OnButtonDown(TMessage& message) override;
+
     uint32_t MapColor = 0xD0FFFF;    // 0x00BBGGRR
     double Zo = 0.01;                // metres
     uint8_t RoughnessUnknown = 0;    // 1 while a model calculates Zo
