@@ -1,0 +1,463 @@
+// The map tools through the project window: the tool table, changing tools, selecting, dragging and
+// drawing with the mouse, rubber bands on the view's overlay, placing objects, the keyboard, the pointer
+// status, the wheel and the auto-scroll.
+#include "MapToolFixtures.h"
+
+#include "mapobjects/Tmapgrid.h"
+#include "mapobjects/Trotationpoint.h"
+
+#include <QImage>
+
+using vortisan::test::MapToolFixture;
+using vortisan::test::TBoxObject;
+using vortisan::test::TPlacedObject;
+
+namespace {
+
+class TMapToolsTest : public MapToolFixture
+{
+};
+
+// ---- The table --------------------------------------------------------------------------------------
+
+TEST(TMapToolsTableTest, NamesAndCursorsOfTheTools)
+{
+    struct TRow
+    {
+        uint8_t Code;
+        const char* Name;
+        int Cursor;
+    };
+    // Cursor numbers: 1 to 22 the program's own, 0 the default, -20 the help cursor.
+    const TRow rows[] = {{1, "Pointer", 0},           {2, "Object Info", -20},       {3, "Rotate", 0},
+                         {5, "Paint Can", 2},         {8, "Tape Measure", 3},        {9, "Zoom in", 19},
+                         {12, "Free Line", 1},        {20, "Map Grid", 0},           {21, "Point Source", 4},
+                         {23, "Instrument Truck", 15}, {33, "Data Connector", 13},   {43, "Pressure Sensor", 17},
+                         {46, "Wind Stat. Sensor", 8}, {52, "Sonic Anemometer", 22}, {54, "Cup Anemometer", 20},
+                         {61, "Multi-point C. Sensor", 3}};
+    for (const TRow& row : rows) {
+        const TMapToolInfo* info = FindMapTool(row.Code);
+        ASSERT_NE(info, nullptr) << int(row.Code);
+        EXPECT_STREQ(info->PaletteName, row.Name);
+        EXPECT_EQ(GetToolCursor(row.Code), row.Cursor) << row.Name;
+    }
+    for (uint8_t code : {0, 6, 7, 35, 36, 38, 40, 51, 56, 62}) {
+        EXPECT_EQ(FindMapTool(code), nullptr) << int(code);
+        EXPECT_EQ(GetToolCursor(code), 3) << "codes without a tool take the cross";
+        EXPECT_FALSE(IsMapToolAvailable(code));
+    }
+}
+
+TEST_F(TMapToolsTest, APlacingToolIsAvailableOnlyWhenItsObjectCanBeMadeAndReadBack)
+{
+    for (uint8_t code : {1, 2, 3, 4, 5, 8, 9, 10, 20, 33})
+        EXPECT_TRUE(IsMapToolAvailable(code)) << int(code);
+    EXPECT_FALSE(IsMapToolAvailable(15)) << "no rectangle class yet";
+    PlaceWith(15);
+    EXPECT_FALSE(IsMapToolAvailable(15)) << "kind 39 cannot be read from a file yet";
+    Readable(39);
+    EXPECT_TRUE(IsMapToolAvailable(15));
+    EXPECT_FALSE(IsMapToolAvailable(19)) << "the ellipse has a creator of its own";
+
+    PlaceWith(37);
+    Readable(22);
+    EXPECT_FALSE(IsMapToolAvailable(37)) << "a sensor may need a new tower";
+    PlaceWith(22);
+    Readable(19);
+    EXPECT_TRUE(IsMapToolAvailable(37));
+}
+
+// ---- Changing tools ---------------------------------------------------------------------------------
+
+TEST_F(TMapToolsTest, ChangingTheToolDeselectsSetsTheCursorAndTellsTheObjects)
+{
+    TBoxObject* a = Box(TPoint{300, 300}, "A");
+    a->SetSelected(true);
+    SetTool(9);
+    EXPECT_TRUE(a->Selected) << "zooming keeps the selection";
+    EXPECT_EQ(View.Cursor, 19);
+    SetTool(1);
+    a->SetSelected(true);
+    SetTool(15);
+    EXPECT_FALSE(a->Selected);
+    EXPECT_FALSE(a->Visible) << "objects follow the tool";
+    EXPECT_EQ(Project->PreviousMapTool, 1);
+    EXPECT_EQ(View.Cursor, 3);
+
+    View.InfoVisible = true;
+    SetTool(2);
+    EXPECT_TRUE(View.InfoVisible) << "the query tool keeps the information panel";
+    EXPECT_EQ(View.Cursor, -20);
+    SetTool(3);
+    EXPECT_FALSE(View.InfoVisible);
+    EXPECT_EQ(View.Angle, 0.0);
+    EXPECT_FALSE(View.AngleEditable);
+
+    SetTool(8);
+    Project->ProcessMessages();
+    SetTool(1);
+    EXPECT_EQ(Project->GetQueue().Count(WM_USER_REPAINT), 1u) << "the tape line goes with a redraw";
+}
+
+TEST_F(TMapToolsTest, SelectingAToolPressesItsButtonAndWithoutAWindowSetsItDirectly)
+{
+    TBoxObject* a = Box(TPoint{300, 300}, "A");
+    a->SetSelected(true);
+    Project->SelectMapTool(20);
+    EXPECT_EQ(View.PressedToolButtons, (std::vector<uint8_t>{20}));
+    EXPECT_EQ(Project->MapTool, 20);
+    EXPECT_TRUE(a->Selected) << "a tool pressed for the project keeps the selection";
+    EXPECT_FALSE(Project->SelectingTool);
+    Project->SelectMapTool(37);
+    EXPECT_EQ(Project->MapTool, 1) << "a tool without a button of its own gives the pointer";
+}
+
+// ---- Selecting and dragging -------------------------------------------------------------------------
+
+TEST_F(TMapToolsTest, AClickSelectsTheObjectUnderThePointerAndADragMovesIt)
+{
+    TBoxObject* a = Box(TPoint{300, 300}, "A");
+    TBoxObject* b = Box(TPoint{400, 300}, "B");
+    Click(TPoint{302, 298});
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{a}));
+    Click(TPoint{401, 301});
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{b}));
+    Drag(TPoint{400, 300}, TPoint{430, 340});
+    EXPECT_EQ(b->Position, (TPoint{430, 340}));
+    EXPECT_TRUE(Project->RubberBand().empty()) << "a press on an object starts no rectangle";
+}
+
+TEST_F(TMapToolsTest, ARectangleFromTheMapSurfaceSelectsWhatItTouchesInEitherDirection)
+{
+    TBoxObject* a = Box(TPoint{300, 300}, "A");
+    TBoxObject* b = Box(TPoint{400, 300}, "B");
+    TBoxObject* c = Box(TPoint{300, 400}, "C");
+    Drag(TPoint{250, 250}, TPoint{350, 320});
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{a}));
+    Drag(TPoint{420, 420}, TPoint{295, 295});
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{a, b, c})) << "dragged up and to the left";
+    Drag(TPoint{500, 450}, TPoint{520, 460});
+    EXPECT_TRUE(Selection().empty());
+}
+
+TEST_F(TMapToolsTest, TheSelectionRectangleIsDrawnOnTheOverlayAndLeavesNoTrace)
+{
+    Box(TPoint{300, 300}, "A");
+    Project->SetZoom(2.0f);
+    Project->RedrawMap();
+    const QImage map = Project->MapBitmap.copy();
+    const QImage before = Project->ComposeScreen();
+    Press(TPoint{100, 100});
+    Move(TPoint{150, 130}, MK_LBUTTON);
+    ASSERT_EQ(Project->RubberBand().size(), 1u);
+    EXPECT_EQ(Project->RubberBand()[0].Box, (TRect{200, 200, 300, 260})) << "control pixels at zoom 2";
+    EXPECT_EQ(Project->MapBitmap, map) << "the map bitmap is not touched";
+    const QImage during = Project->ComposeScreen();
+    EXPECT_EQ(during.pixel(200, 230), before.pixel(200, 230) ^ 0x00FFFFFFu) << "the band's left edge inverts";
+    EXPECT_EQ(during.pixel(250, 230), before.pixel(250, 230)) << "inside stays";
+
+    Project->RedrawMap(); // a redraw meanwhile wipes the overlay
+    Move(TPoint{160, 140}, MK_LBUTTON);
+    Release(TPoint{160, 140});
+    EXPECT_TRUE(Project->RubberBand().empty());
+    Project->RedrawMap();
+    EXPECT_EQ(Project->ComposeScreen(), before) << "no trace of the band";
+}
+
+TEST_F(TMapToolsTest, CtrlArrowsNudgeTheSelectionAndLockedPositionsStopEveryMove)
+{
+    TBoxObject* a = Box(TPoint{300, 300}, "A");
+    Click(TPoint{300, 300});
+    Key(VK_RIGHT, MK_CONTROL);
+    Key(VK_DOWN, MK_CONTROL);
+    EXPECT_EQ(a->Position, (TPoint{301, 301}));
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{a})) << "Ctrl+arrow keeps the selection";
+
+    Project->SetLockPositions(true);
+    Key(VK_RIGHT, MK_CONTROL);
+    Drag(TPoint{301, 301}, TPoint{350, 350});
+    EXPECT_EQ(a->Position, (TPoint{301, 301}));
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------------
+
+TEST_F(TMapToolsTest, TabMovesTheSelectionCtrlTabAddsAndShiftTabGoesBack)
+{
+    TBoxObject* a = Box(TPoint{300, 300}, "A");
+    TBoxObject* b = Box(TPoint{350, 300}, "B");
+    TBoxObject* c = Box(TPoint{400, 300}, "C");
+    a->SetSelected(true);
+    Key(9);
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{b}));
+    EXPECT_EQ(Project->HoverObject, b);
+    EXPECT_EQ(Project->PointerPos, b->GetPosition());
+    Key(9, MK_CONTROL);
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{b, c}));
+    Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+    c->SetSelected(true);
+    Key(9, MK_SHIFT);
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{b}));
+}
+
+TEST_F(TMapToolsTest, AnArrowSelectsTheNearestObjectThatWay)
+{
+    // (dx, dy) of the second object from the first; whether Right reaches it.
+    const struct
+    {
+        int Dx;
+        int Dy;
+        bool Reached;
+    } cases[] = {{30, 20, true}, {30, 60, false}, {30, -49, true}, {-30, 0, false}};
+    for (const auto& c : cases) {
+        Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+        TBoxObject* from = Box(TPoint{300, 300}, "From");
+        TBoxObject* to = Box(TPoint{300 + c.Dx, 300 + c.Dy}, "To");
+        from->SetSelected(true);
+        Key(VK_RIGHT);
+        EXPECT_EQ(Selection(), (std::vector<TMapObject*>{c.Reached ? to : from})) << c.Dx << "," << c.Dy;
+        Project->DeleteObject(from, true);
+        Project->DeleteObject(to, true);
+    }
+}
+
+TEST_F(TMapToolsTest, DeleteEnterAndCtrlTActOnTheSelection)
+{
+    TBoxObject* a = Box(TPoint{300, 300}, "A");
+    TBoxObject* b = Box(TPoint{350, 300}, "B");
+    a->GivenModeAllowed = b->GivenModeAllowed = true;
+    b->SetGivenMode(1);
+    a->SetSelected(true);
+    b->SetSelected(true);
+    Key(13);
+    EXPECT_EQ(a->DialogsOpened + b->DialogsOpened, 0) << "Enter opens nothing for two objects";
+    Key('T', MK_CONTROL);
+    EXPECT_EQ(a->GivenMode, 1);
+    EXPECT_EQ(b->GivenMode, 0);
+    EXPECT_FALSE(Project->TogglingGivenMode);
+    b->SetSelected(false);
+    Key('D', MK_CONTROL);
+    EXPECT_EQ(a->DialogsOpened, 1);
+
+    b->SetSelected(true);
+    Key(46);
+    EXPECT_FALSE(MapObjectList().Contains(a));
+    EXPECT_FALSE(MapObjectList().Contains(b));
+}
+
+// ---- Placing and drawing ----------------------------------------------------------------------------
+
+TEST_F(TMapToolsTest, RectangleAndSquareBandsGiveTheCornersOfTheirShapes)
+{
+    PlaceWith(15);
+    PlaceWith(14);
+    SetTool(15);
+    Drag(TPoint{100, 100}, TPoint{150, 180});
+    ASSERT_EQ(Placed.size(), 1u);
+    EXPECT_EQ(Placed[0]->Placement.First, (TPoint{100, 100}));
+    EXPECT_EQ(Placed[0]->Placement.Second, (TPoint{150, 180}));
+    EXPECT_EQ(Project->MapTool, 1) << "the pointer comes back after one shape";
+
+    SetTool(15);
+    Click(TPoint{200, 200});
+    EXPECT_EQ(Placed.size(), 1u) << "a click without moving makes nothing";
+
+    // Side 40 = the smaller of the two extents; the square grows towards the pointer.
+    const struct
+    {
+        TPoint To;
+        TPoint First;
+        TPoint Second;
+    } squares[] = {{{140, 170}, {100, 100}, {140, 140}}, {{60, 170}, {60, 100}, {100, 140}}};
+    for (const auto& square : squares) {
+        SetTool(14);
+        Press(TPoint{100, 100});
+        Move(square.To, MK_LBUTTON);
+        EXPECT_DOUBLE_EQ(View.EditValues["TapeNE"], 4.0) << "40 pixels at 0.1 m";
+        Release(square.To);
+        EXPECT_EQ(Placed.back()->Placement.First, square.First);
+        EXPECT_EQ(Placed.back()->Placement.Second, square.Second);
+    }
+}
+
+TEST_F(TMapToolsTest, ACircleWithShiftIsCentredOnThePressPoint)
+{
+    PlaceWith(18);
+    SetTool(18);
+    Press(TPoint{200, 200}, MK_SHIFT);
+    EXPECT_EQ(Project->RubberBand().size(), 2u) << "the cross at the press point";
+    Move(TPoint{230, 240}, MK_LBUTTON | MK_SHIFT);
+    Release(TPoint{230, 240}, MK_SHIFT);
+    ASSERT_EQ(Placed.size(), 1u);
+    EXPECT_EQ(Placed[0]->Placement.First, (TPoint{150, 150})) << "radius 50 = the pointer's distance";
+    EXPECT_EQ(Placed[0]->Placement.Second, (TPoint{250, 250}));
+    EXPECT_EQ(Project->MapTool, 18) << "Shift keeps the tool";
+}
+
+TEST_F(TMapToolsTest, APolygonEndsWithADoubleClickWhoseSecondPressAddsNoPoint)
+{
+    PlaceWith(16);
+    SetTool(16);
+    const TPoint a{100, 100}, b{200, 100}, c{200, 200}, d{100, 200};
+    Click(a);
+    Click(b);
+    Click(c);
+    Click(d);
+    Mouse(WM_LBUTTONDBLCLK, d, MK_LBUTTON);
+    Release(d);
+    ASSERT_EQ(Placed.size(), 1u);
+    EXPECT_EQ(Placed[0]->Placement.Points, (std::vector<TPoint>{a, b, c, d}));
+    EXPECT_FALSE(Project->PointsCollecting);
+    EXPECT_TRUE(Project->PointList.empty()) << "no new polygon started";
+    EXPECT_EQ(Project->MapTool, 16);
+    Click(a);
+    EXPECT_TRUE(Project->PointsCollecting) << "the next click starts the next polygon";
+    Mouse(WM_RBUTTONDOWN, b, MK_RBUTTON);
+    EXPECT_FALSE(Project->PointsCollecting) << "another button cancels the input";
+}
+
+TEST_F(TMapToolsTest, MultiPointSensorsReturnToThePointerAndFreeLinesTakeEveryPoint)
+{
+    PlaceWith(61);
+    PlaceWith(12);
+    SetTool(61);
+    Click(TPoint{100, 100});
+    Click(TPoint{150, 100});
+    Mouse(WM_LBUTTONDBLCLK, TPoint{150, 100}, MK_LBUTTON);
+    Release(TPoint{150, 100});
+    ASSERT_EQ(Placed.size(), 1u);
+    EXPECT_EQ(Placed[0]->Placement.Flag, 1);
+    EXPECT_EQ(Project->MapTool, 1);
+
+    SetTool(12);
+    Press(TPoint{10, 10});
+    Move(TPoint{20, 15}, MK_LBUTTON);
+    Move(TPoint{30, 25}, MK_LBUTTON);
+    Release(TPoint{30, 25});
+    ASSERT_EQ(Placed.size(), 2u);
+    EXPECT_EQ(Placed[1]->Placement.Points, (std::vector<TPoint>{{10, 10}, {20, 15}, {30, 25}}));
+    EXPECT_EQ(Project->MapTool, 12) << "free-hand tools stay";
+}
+
+TEST_F(TMapToolsTest, ObjectsPlacedAtThePressReturnToThePointerUnlessShiftIsHeld)
+{
+    PlaceWith(22, 19);
+    SetTool(22);
+    Click(TPoint{300, 200}, MK_SHIFT);
+    EXPECT_EQ(Project->MapTool, 22);
+    Click(TPoint{350, 200});
+    EXPECT_EQ(Project->MapTool, 1);
+    ASSERT_EQ(Placed.size(), 2u);
+    EXPECT_EQ(Placed[0]->Placement.First, (TPoint{300, 200}));
+    EXPECT_EQ(Placed[1]->Placement.First, (TPoint{350, 200}));
+}
+
+TEST_F(TMapToolsTest, ASensorGoesOnTheTowerUnderThePointerOrWithCtrlOnANewOne)
+{
+    PlaceWith(22, 19);
+    PlaceWith(37);
+    auto* tower = new TBoxObject(Project.get(), TPoint{300, 300}, "Tower", 100, 19, true);
+    SetTool(37);
+    Click(TPoint{302, 302});
+    ASSERT_EQ(Placed.size(), 1u);
+    EXPECT_EQ(Placed[0]->Placement.Carrier, tower);
+
+    SetTool(37);
+    Click(TPoint{302, 302}, MK_CONTROL);
+    ASSERT_EQ(Placed.size(), 3u) << "a new tower, then the sensor";
+    EXPECT_EQ(Placed[1]->Kind, 19);
+    EXPECT_EQ(Placed[2]->Placement.Carrier, Placed[1]);
+}
+
+TEST_F(TMapToolsTest, TheTapeMeasureShowsTheDistanceAndCalibratesTheGrid)
+{
+    SetTool(8);
+    Press(TPoint{100, 100});
+    Move(TPoint{160, 180}, MK_LBUTTON);
+    EXPECT_DOUBLE_EQ(View.EditValues["TapeNE"], 10.0) << "100 pixels at 0.1 m each";
+    ASSERT_EQ(Project->RubberBand().size(), 1u);
+    Release(TPoint{160, 180});
+    Project->CalibrateGrid(50.0);
+    EXPECT_DOUBLE_EQ(Project->MapGrid->MapDistance(TPoint{100, 100}, TPoint{160, 180}), 50.0);
+}
+
+TEST_F(TMapToolsTest, ZoomToolsStepTheZoom)
+{
+    SetTool(9);
+    Click(TPoint{100, 100});
+    EXPECT_FLOAT_EQ(Project->Zoom, 2.0f);
+    SetTool(10);
+    Click(TPoint{100, 100});
+    EXPECT_FLOAT_EQ(Project->Zoom, 1.0f);
+}
+
+// ---- Pointer status, wheel, auto-scroll ---------------------------------------------------------------
+
+TEST_F(TMapToolsTest, ThePointerStatusShowsMapUnitsBeforeAndAfterAGridChange)
+{
+    TMapGrid& grid = *Project->MapGrid;
+    const TDoublePoint origin = grid.ExactPosition;
+    Move(TPoint{200, 150});
+    ASSERT_TRUE(View.PointerStatus.Inside);
+    // Default grid: 20 pixels are 2 m; y grows upwards from the origin.
+    EXPECT_NEAR(View.PointerStatus.X, (200 - origin.x) * 0.1, 1e-9);
+    EXPECT_NEAR(View.PointerStatus.Y, (origin.y - 150) * 0.1, 1e-9);
+    grid.SetGridSpacing(5.0);
+    Move(TPoint{210, 150});
+    EXPECT_NEAR(View.PointerStatus.X, (210 - origin.x) * 0.25, 1e-9);
+    EXPECT_NEAR(View.PointerStatus.Y, (origin.y - 150) * 0.25, 1e-9);
+
+    Box(TPoint{300, 300}, "A");
+    // The object under the pointer is found after the status is shown: the next move shows it.
+    Move(TPoint{300, 300});
+    Move(TPoint{301, 301});
+    EXPECT_EQ(View.PointerStatus.Text, "A");
+    SetTool(15);
+    Move(TPoint{301, 300});
+    EXPECT_EQ(View.PointerStatus.Text, "Drawing shape on map");
+    EXPECT_EQ(View.PointerStatus.Legend.pixelColor(3, 3), QColor(Qt::white));
+    Project->CMMouseLeave();
+    EXPECT_FALSE(View.PointerStatus.Inside);
+}
+
+TEST_F(TMapToolsTest, TheWheelScrollsByOneGridSpacing)
+{
+    View.ScrollBoxWidth = 300;
+    View.ScrollBoxHeight = 200;
+    Project->MapMouseWheel(0, -120);
+    EXPECT_EQ(Project->ScrollY, 20);
+    Project->MapMouseWheel(MK_SHIFT, -120);
+    EXPECT_EQ(Project->ScrollX, 20);
+    Project->MapMouseWheel(MK_SHIFT, 120);
+    EXPECT_EQ(Project->ScrollX, 0);
+    Project->MapMouseWheel(MK_CONTROL, -120);
+    Project->MapMouseWheel(MK_LBUTTON, -120);
+    EXPECT_EQ(Project->ScrollY, 20) << "Ctrl or a held button: no scrolling";
+    Project->MapMouseWheel(0, 120);
+    Project->MapMouseWheel(0, 120);
+    EXPECT_EQ(Project->ScrollY, 0) << "never before the map's top";
+}
+
+TEST_F(TMapToolsTest, LeavingTheMapWithTheButtonHeldScrollsTenPixelsAStep)
+{
+    View.ScrollBoxWidth = 300;
+    View.ScrollBoxHeight = 200; // 280 x 180 visible
+    Project->CMMouseLeave();
+    EXPECT_EQ(View.AutoScrollStarts, 0);
+    View.LeftButtonDown = true;
+    Project->CMMouseLeave();
+    EXPECT_EQ(View.AutoScrollStarts, 1);
+    View.CursorX = 290;
+    View.CursorY = 50;
+    EXPECT_TRUE(Project->AutoScrollStep());
+    EXPECT_TRUE(Project->AutoScrollStep());
+    EXPECT_EQ(Project->ScrollX, 20);
+    EXPECT_EQ(Project->ScrollY, 0);
+    View.CursorX = -3;
+    EXPECT_TRUE(Project->AutoScrollStep());
+    EXPECT_EQ(Project->ScrollX, 10);
+    View.LeftButtonDown = false;
+    EXPECT_FALSE(Project->AutoScrollStep());
+    EXPECT_EQ(Project->ScrollX, 10);
+}
+
+} // namespace
