@@ -1,6 +1,11 @@
 #include "atmosphere/Tatmosphere.h"
 
+#include "atmosphere/Tconcentrationfield.h"
+#include "atmosphere/Tmosurfacelayermodel.h"
 #include "atmosphere/Tphysicalfield.h"
+#include "atmosphere/Tpressurefield.h"
+#include "atmosphere/Ttemperaturefield.h"
+#include "atmosphere/Twindfield.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Tobjectlist.h"
 #include "mapobjects/Tprojectstream.h"
@@ -83,9 +88,16 @@ TAtmosphere::TAtmosphere(TProject* project, TPoint position, bool legacy) : TMov
     // The fields and the model ask the project for its atmosphere while they are made.
     if (project != nullptr)
         project->Atmosphere = this;
-    (void)legacy;
+    // An old project file brings its own wind model.
+    if (!legacy)
+        SurfaceLayerModel = new TMOSurfaceLayerModel(project);
     PointPlatform = new TPointPlatform(project, this);
     PointPlatformId = PointPlatform->ObjectId;
+    WindModel = SurfaceLayerModel;
+    ConcentrationField = new TConcentrationField(project, this, legacy);
+    PressureField = new TPressureField(project, this, legacy);
+    TemperatureField = new TTemperatureField(project, this, legacy);
+    WindField = new TWindField(project, this, legacy);
     MoistureField = new TMoistureField(project, this, legacy);
     RadiationField = new TRadiationField(project, this, legacy);
     SoundField = new TSoundField(project, this, legacy);
@@ -129,11 +141,19 @@ void TAtmosphere::ResolveLinks()
 {
     TMoveableMapObject::ResolveLinks();
     PointPlatform = dynamic_cast<TPointPlatform*>(FindMapObjectById(PointPlatformId));
+    ConcentrationField = dynamic_cast<TConcentrationField*>(FindMapObjectOfKind(AtmosphereKind::ConcentrationField));
     MoistureField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::MoistureField));
+    PressureField = dynamic_cast<TPressureField*>(FindMapObjectOfKind(AtmosphereKind::PressureField));
     RadiationField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::RadiationField));
     SoundField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::SoundField));
-    const bool complete =
-        PointPlatform != nullptr && MoistureField != nullptr && RadiationField != nullptr && SoundField != nullptr;
+    TemperatureField = dynamic_cast<TTemperatureField*>(FindMapObjectOfKind(AtmosphereKind::TemperatureField));
+    WindField = dynamic_cast<TWindField*>(FindMapObjectOfKind(AtmosphereKind::WindField));
+    SurfaceLayerModel =
+        dynamic_cast<TMOSurfaceLayerModel*>(FindMapObjectOfKind(AtmosphereKind::SurfaceLayerModel));
+    WindModel = SurfaceLayerModel;
+    const bool complete = PointPlatform != nullptr && ConcentrationField != nullptr && MoistureField != nullptr &&
+                          PressureField != nullptr && RadiationField != nullptr && SoundField != nullptr &&
+                          TemperatureField != nullptr && WindField != nullptr && SurfaceLayerModel != nullptr;
     if (!complete) {
         if (Project != nullptr)
             Project->LoadOK = false;
@@ -216,6 +236,13 @@ void TAtmosphere::OnClockEvent(float, uint8_t pass)
 void TAtmosphere::WriteSummary(TStringList& list) const
 {
     list.Add(BlankText + Name + NameSeparatorText, HeadingLineTag);
+    if (ConcentrationField != nullptr)
+        ConcentrationField->WriteSummary(list);
+    if (WindField != nullptr)
+        WindField->WriteSummary(list);
+    for (TPhysicalField* field : {static_cast<TPhysicalField*>(PressureField), static_cast<TPhysicalField*>(TemperatureField)})
+        if (field != nullptr && field->InUse)
+            field->WriteSummary(list);
     for (TPhysicalField* field : {MoistureField, RadiationField, SoundField})
         if (field != nullptr && field->ShowInSummary)
             field->WriteSummary(list);
@@ -233,6 +260,8 @@ void TAtmosphere::SetInnerDialogPage(int32_t page)
 
 TBGConcentrationSensor* TAtmosphere::GetBackgroundSensor() const
 {
+    if (ConcentrationField != nullptr)
+        return ConcentrationField->BackgroundSensor;
     return dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(BackgroundSensorKind));
 }
 
@@ -265,7 +294,7 @@ void TAtmosphere::ArrangeModelIcons()
         return;
     SetPosition(HomePosition.x, HomePosition.y);
     double x = HomePosition.x;
-    TMapObject* models[] = {nullptr, FindMapObjectOfKind(LSAlgebraEngineKind),
+    TMapObject* models[] = {WindModel, FindMapObjectOfKind(LSAlgebraEngineKind),
                             FindMapObjectOfKind(BackwardLSModelKind), FindMapObjectOfKind(ForwardLSModelKind)};
     for (TMapObject* model : models) {
         auto* moveable = dynamic_cast<TMoveableMapObject*>(model);

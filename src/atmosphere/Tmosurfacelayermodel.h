@@ -18,6 +18,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ public:
     void Write(TProjectStream& stream) const override;
     // After the whole project is read: the channels, then the source lists by their ids.
     void ResolveLinks() override;
+    // A deleted source object leaves an empty entry in its list.
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
     bool IsReady() const override;
     void Calculate(float argument) override;
 
@@ -324,6 +327,12 @@ private:
     double SurfaceZo() const;
     // Reports run-time error 23 (severity 2) to the project.
     void ReportCalculationError();
+    // The steps shared by the directly specified and the wind-speed paths: 1/L, Zo and the corrections
+    // at Zo, then the stability descriptions; false when the path must stop.
+    bool PrepareSpecifiedPath();
+    // T* of a specified stability, computed by the temperature field (which also sets the surface
+    // temperature).
+    void StoreSpecifiedTStar();
     void CheckSpecifiedStability();
     void SetComputedFlag(uint8_t& flag, uint8_t value, int channelIndex);
     void SetSigmaSource(uint8_t& source, uint8_t value, uint8_t& computedFlag, int channelIndex);

@@ -1,0 +1,139 @@
+#pragma once
+// Small stand-ins for the sensors and profiles that the surface-layer model reads, and a fixture with a
+// fresh headless project (which brings the atmosphere, its fields and the model).
+#include "atmosphere/Tatmosphere.h"
+#include "atmosphere/Tmosurfacelayermodel.h"
+#include "atmosphere/Tprofileresults.h"
+#include "mapobjects/Tmoveablemapobject.h"
+#include "mapobjects/Tobjectlist.h"
+#include "platform/Prompter.h"
+#include "platform/Shellview.h"
+#include "project/Tproject.h"
+#include "project/Tsession.h"
+#include "sensors/Tsensorinterfaces.h"
+#include "shapes/Tmapsurface.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vortisan::test {
+
+// Any wind sensor: a kind code, a height, and whatever readings a test gives it.
+class TWindSensorDouble : public TMoveableMapObject,
+                          public TSensorReadout,
+                          public TWindSpeedReadout,
+                          public TWindDirectionReadout,
+                          public TSonicReadout,
+                          public TWindStatisticsReadout
+{
+public:
+    TWindSensorDouble(TProject* project, uint8_t kind, double height) : TMoveableMapObject(project, TPoint{300, 300})
+    {
+        Kind = kind;
+        Family = FamilyCode::Sensor;
+        GivenModeAllowed = true;
+        SensorHeight = height;
+        BaseName = Name = UniqueObjectName("Test Sensor");
+        AddToProject(true);
+    }
+
+    double GetHeight() const override { return MeasurementHeight(); }
+    TSensorLocation GetLocation(int) const override { return TSensorLocation{1.0, 2.0, MeasurementHeight()}; }
+    double GetWindSpeed() const override { return Speed; }
+    double GetWindDirection() const override { return DirectionValue; }
+    bool AreStatisticsValid() const override { return StatisticsOk; }
+    double GetFrictionVelocity() const override { return SonicUStar; }
+    double GetMOLength() const override { return SonicL; }
+    double GetZo() const override { return SonicZo; }
+    double GetMeanTemperature() const override { return MeanTemperature; }
+    double GetSigmaU() const override { return SigmaU; }
+    double GetSigmaV() const override { return SigmaV; }
+    double GetSigmaURatio() const override { return SigmaURatio; }
+    double GetSigmaVRatio() const override { return SigmaVRatio; }
+    double GetSigmaWRatio() const override { return SigmaWRatio; }
+    double GetCovarianceUW() const override { return CovarianceUW; }
+    double GetCovarianceVW() const override { return CovarianceVW; }
+    bool IsComponentUnknown(int component) const override { return Unknown[component]; }
+    double GetNeutralSigmaWRatio(double) const override { return SigmaWRatio; }
+
+    double MeasurementHeight() const { return SensorHeight; }
+
+    double SensorHeight = 10.0;
+    double Speed = 5.0;
+    double DirectionValue = 0.0;
+    bool StatisticsOk = true;
+    double SonicUStar = 0.3;
+    double SonicL = -20.0;
+    double SonicZo = 0.02;
+    double MeanTemperature = 25.0;
+    double SigmaU = 0.75;
+    double SigmaV = 0.6;
+    double SigmaURatio = 2.5;
+    double SigmaVRatio = 2.0;
+    double SigmaWRatio = 1.25;
+    double CovarianceUW = -0.05;
+    double CovarianceVW = -0.07;
+    bool Unknown[3] = {false, false, false};
+};
+
+// A surface-layer profile with fixed results.
+class TProfileDouble : public TMapObject, public TProfileResults
+{
+public:
+    explicit TProfileDouble(TProject* project) : TMapObject(project)
+    {
+        Kind = ProfileKind;
+        BaseName = Name = "Surface Layer Profile";
+        AddToProject(true);
+    }
+    double GetUStar() const override { return UStar; }
+    double GetTStar() const override { return TStar; }
+    double GetZo() const override { return Zo; }
+    double GetMOLength() const override { return MOLength; }
+    double GetSurfaceTemperature() const override { return SurfaceTemperature; }
+    double GetRichardsonNumber() const override { return RichardsonNumber; }
+    double GetRichardsonHeight() const override { return RichardsonHeight; }
+    int8_t GetMode() const override { return Mode; }
+    bool IsZoGiven() const override { return ZoGiven; }
+
+    double UStar = 0.4;
+    double TStar = 0.1;
+    double Zo = 0.05;
+    double MOLength = 50.0;
+    double SurfaceTemperature = 12.0;
+    double RichardsonNumber = 0.05;
+    double RichardsonHeight = 2.0;
+    int8_t Mode = ProfileMode::FullFit;
+    bool ZoGiven = false;
+};
+
+// A new headless project with its atmosphere.
+class AtmosphereFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Session().Reset();
+        Project = std::make_unique<TProject>(800, 600);
+        ASSERT_NE(Project->Atmosphere, nullptr);
+        Model = Project->Atmosphere->SurfaceLayerModel;
+        ASSERT_NE(Model, nullptr);
+    }
+    void TearDown() override
+    {
+        Model = nullptr;
+        Project.reset();
+        Session().Reset();
+    }
+    TMapSurface& Surface() { return *Project->MapSurface; }
+
+    HeadlessShellView View;
+    ShellViewScope ViewScope{View};
+    HeadlessPrompter Prompts;
+    PrompterScope PromptScope{Prompts};
+    std::unique_ptr<TProject> Project;
+    TMOSurfaceLayerModel* Model = nullptr;
+};
+
+} // namespace vortisan::test
