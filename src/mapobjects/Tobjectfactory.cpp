@@ -1,7 +1,12 @@
 #include "mapobjects/Tobjectfactory.h"
 
 #include "atmosphere/Tatmosphere.h"
+#include "atmosphere/Tconcentrationfield.h"
+#include "atmosphere/Tmosurfacelayermodel.h"
 #include "atmosphere/Tphysicalfield.h"
+#include "atmosphere/Tpressurefield.h"
+#include "atmosphere/Ttemperaturefield.h"
+#include "atmosphere/Twindfield.h"
 #include "dispersion/Tbackwardlsmodel.h"
 #include "dispersion/Tforwardlsmodel.h"
 #include "dispersion/Tlsalgebraengine.h"
@@ -122,6 +127,7 @@ void TObjectFactory::RegisterProductionKinds()
     Register(3, Tagged<TClock>, Legacy<TClock>);
     Register(6, Tagged<TMapSurface>, Legacy<TMapSurface>);
     Register(7, Tagged<TRotationPoint>, Legacy<TRotationPoint>);
+    Register(8, Tagged<TMOSurfaceLayerModel>);
     Register(9, Tagged<TMapGrid>, Legacy<TMapGrid>);
     Register(10, Tagged<TCompass>, Legacy<TCompass>);
     Register(11, Tagged<TBackwardLSModel>, Legacy<TBackwardLSModel>);
@@ -131,9 +137,13 @@ void TObjectFactory::RegisterProductionKinds()
     Register(25, Tagged<TBGConcentrationSensor>, Legacy<TBGConcentrationSensor>);
     Register(33, Tagged<TPointPlatform>, Legacy<TPointPlatform>);
     Register(59, Tagged<TAtmosphere>);
+    Register(60, Tagged<TConcentrationField>);
     Register(61, Tagged<TMoistureField>);
+    Register(62, Tagged<TPressureField>);
     Register(63, Tagged<TRadiationField>);
     Register(64, Tagged<TSoundField>);
+    Register(65, Tagged<TTemperatureField>);
+    Register(66, Tagged<TWindField>);
 }
 
 void TObjectFactory::Register(uint8_t kind, TaggedCreator tagged, LegacyCreator legacy)
