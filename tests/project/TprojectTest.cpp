@@ -46,7 +46,10 @@ TEST_F(TProjectTest, ANewProjectOwnsItsObjectsOnceEachInLayerOrder)
                                                              {10, "North Indicator"}, {7, "Pivot/Rescale Point"},
                                                              {59, "Atmosphere"},    {33, "Point Platform"},
                                                              {61, "Moisture Field"}, {63, "Radiation Field"},
-                                                             {64, "Sound Field"}};
+                                                             {64, "Sound Field"}, {60, "Concentration Field"},
+                                                             {62, "Pressure Field"}, {65, "Temperature Field"},
+                                                             {66, "Wind Field"}, {8, "Surface Layer Model"},
+                                                             {25, "Background Concentration"}};
     for (const auto& [kind, name] : owned) {
         EXPECT_EQ(CountOfKind(kind), 1) << "kind " << int(kind);
         const TMapObject* object = FindMapObjectOfKind(kind);
@@ -281,10 +284,11 @@ TEST_F(TProjectTest, TheStatusObjectCountsModelsAndStaysHidden)
             Family = FamilyCode::Model;
         }
     };
+    EXPECT_EQ(status->ModelCount, 1) << "the surface-layer model of a new project";
     auto* model = new TModel(Project.get());
     Session().Project.ModelList.push_back(model);
     model->MarkChanged(ChangeCode::Added, false);
-    EXPECT_EQ(status->ModelCount, 1);
+    EXPECT_EQ(status->ModelCount, 2);
 
     status->SetShown(true);
     EXPECT_FALSE(status->Shown);
