@@ -5,6 +5,7 @@
 #include "project/Tmodel.h"
 #include "project/Tprojectstatus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -125,17 +126,20 @@ TEST_F(TClockedMapObjectTest, ANewClockedObjectIsActiveButHasNoResultsYet)
 TEST_F(TClockedMapObjectTest, InactivationWarnsOnceAndOnlyWhileEnabled)
 {
     TTestObject* observer = MakeObserver();
+    // A new project's wind model already warns that u* and the direction are directly specified.
+    const int32_t before = GetProjectWarningCount();
     auto* device = new TTestDevice(Project.get());
     device->SetActive(false);
     device->SetActive(false);
     EXPECT_EQ(device->WarningCount, 1);
-    EXPECT_EQ(GetProjectWarningCount(), 1);
+    EXPECT_EQ(GetProjectWarningCount(), before + 1);
     EXPECT_EQ(ChangesOf(device, ChangeCode::Activation, observer), 1);
     EXPECT_TRUE(device->ChangeCodes.Has(ChangeCode::Activation));
 
     TStringList warnings;
     Project->ProjectStatus->ListWarningMessages(warnings);
-    EXPECT_EQ(Lines(warnings), std::vector<std::string>{"Logger: has been inactivated."});
+    const std::vector<std::string> lines = Lines(warnings);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Logger: has been inactivated."), 1);
 
     device->SetEnabled(false);
     EXPECT_FALSE(device->EnabledAtSave);
@@ -147,7 +151,7 @@ TEST_F(TClockedMapObjectTest, InactivationWarnsOnceAndOnlyWhileEnabled)
     EXPECT_TRUE(device->EnabledAtSave);
     device->SetActive(true);
     EXPECT_EQ(device->WarningCount, 0);
-    EXPECT_EQ(GetProjectWarningCount(), 0);
+    EXPECT_EQ(GetProjectWarningCount(), before);
     EXPECT_EQ(ChangesOf(device, ChangeCode::Activation, observer), 2);
 }
 
@@ -179,10 +183,13 @@ class TModelTest : public TClockedMapObjectTest
 
 TEST_F(TModelTest, ANewModelJoinsTheModelListAndAnchorsAtItsIconsBottomCentre)
 {
+    // A new project starts with its surface-layer model.
+    TMapObject* surfaceLayer = FindMapObjectOfKind(8);
+    ASSERT_EQ(ModelList(), std::vector<TMapObject*>{surfaceLayer});
     auto* wind = new TTestModel(Project.get(), "Wind Model");
     auto* backward = new TTestModel(Project.get(), "Backward Model");
-    EXPECT_EQ(ModelList(), (std::vector<TMapObject*>{wind, backward}));
-    EXPECT_EQ(Project->ProjectStatus->ModelCount, 2);
+    EXPECT_EQ(ModelList(), (std::vector<TMapObject*>{surfaceLayer, wind, backward}));
+    EXPECT_EQ(Project->ProjectStatus->ModelCount, 3);
     EXPECT_FALSE(wind->Deletable);
     EXPECT_TRUE(wind->Selectable);
     EXPECT_FALSE(wind->Valid);
@@ -194,8 +201,8 @@ TEST_F(TModelTest, ANewModelJoinsTheModelListAndAnchorsAtItsIconsBottomCentre)
     EXPECT_EQ(wind->CreateRegion(), QRegion(100, 50, 32, 24));
 
     Project->DeleteObject(wind, true);
-    EXPECT_EQ(ModelList(), std::vector<TMapObject*>{backward});
-    EXPECT_EQ(Project->ProjectStatus->ModelCount, 1);
+    EXPECT_EQ(ModelList(), (std::vector<TMapObject*>{surfaceLayer, backward}));
+    EXPECT_EQ(Project->ProjectStatus->ModelCount, 2);
 }
 
 TEST_F(TModelTest, CalculateIfReadyComputesOncePerChange)
