@@ -1,6 +1,7 @@
 #include "../mapobjects/DataBusFixtures.h"
 
 #include "atmosphere/Tatmosphere.h"
+#include "atmosphere/Tmosurfacelayermodel.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Tcompass.h"
 #include "mapobjects/Tmapgrid.h"
@@ -190,6 +191,8 @@ TEST_F(TProjectFileTest, ANewProjectSavedOpenedAndSavedAgainGivesTheSameBytes)
     Project->ScrollX = 300;
     Project->ScrollY = 200;
     Project->CategoryVisible[8] = false;
+    // A model's results are not current after opening (what they are derived from is not stored).
+    Project->Atmosphere->SurfaceLayerModel->SetValid(false);
     const TBytes first = Save();
     ASSERT_NE(Open(first), nullptr);
     ASSERT_TRUE(Project->LoadOK);
@@ -229,6 +232,8 @@ TEST_F(TProjectFileTest, TwoSavesDifferOnlyInTheSaveDate)
 TEST_F(TProjectFileTest, ConnectionsSurviveSaveAndOpen)
 {
     AddConnectedPair();
+    // A model's results are not current after opening (what they are derived from is not stored).
+    Project->Atmosphere->SurfaceLayerModel->SetValid(false);
     const int32_t counter = Session().Project.ChannelIdCounter;
     const TBytes file = Save();
     ASSERT_NE(Open(file), nullptr);
