@@ -12,9 +12,11 @@
 #include "dispersion/Tlsalgebraengine.h"
 #include "mapobjects/Tcompass.h"
 #include "mapobjects/Tconnector.h"
+#include "mapobjects/Tlocationlabel.h"
 #include "mapobjects/Tmapgrid.h"
 #include "mapobjects/Tprojectstream.h"
 #include "mapobjects/Trotationpoint.h"
+#include "mapobjects/Ttextbox.h"
 #include "platforms/Tpointplatform.h"
 #include "project/Tclock.h"
 #include "project/Tproject.h"
@@ -136,6 +138,8 @@ void TObjectFactory::RegisterProductionKinds()
     Register(18, Tagged<TConnector>, Legacy<TConnector>);
     Register(25, Tagged<TBGConcentrationSensor>, Legacy<TBGConcentrationSensor>);
     Register(33, Tagged<TPointPlatform>, Legacy<TPointPlatform>);
+    Register(47, Tagged<TLocationLabel>, Legacy<TLocationLabel>);
+    Register(51, Tagged<TTextBox>, Legacy<TTextBox>);
     Register(59, Tagged<TAtmosphere>);
     Register(60, Tagged<TConcentrationField>);
     Register(61, Tagged<TMoistureField>);
