@@ -9,6 +9,8 @@
 #include "mapobjects/Mapicons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Tdatabus.h"
+#include "mapobjects/Tlocationlabel.h"
+#include "project/Tprojectfile.h"
 
 #include <QImage>
 #include <QPainter>
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -241,6 +244,45 @@ TEST_F(TTextBoxTest, ALineCountOutsideTheLinesPresentFailsTheLoad)
         vortisan::test::ReadRecord<TTextBox>(Project.get(), damaged, loadOK);
         EXPECT_FALSE(loadOK) << count;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Through a whole project file: the factory makes both kinds again, and the label rejoins its list.
+TEST_F(TTextBoxTest, LabelsAndTextBoxesSurviveAProjectFile)
+{
+    TTextBox* box = Make(TPoint{30, 40});
+    box->WriteChannel(box->GetChannel(0), "7.25");
+    const TPoint boxAt = box->Position; // a narrower text moved the centred box
+    const int boxWidth = box->Width;
+    auto* label = new TLocationLabel(Project.get(), TPoint{200, 220});
+    label->SetName("Mast");
+    label->Description = {"north side"};
+    std::stringstream file(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(WriteProjectToStream(*Project, file));
+    Project.reset();
+    Session().Reset();
+    Project = ReadProjectFromStream(file);
+    ASSERT_TRUE(Project);
+    ASSERT_TRUE(Project->LoadOK);
+    const TTextBox* boxBack = nullptr;
+    const TLocationLabel* labelBack = nullptr;
+    for (TMapObject* object : MapObjectList().Items()) {
+        if (object->Kind == TTextBox::KindCode)
+            boxBack = static_cast<const TTextBox*>(object);
+        if (object->Kind == TLocationLabel::KindCode)
+            labelBack = static_cast<const TLocationLabel*>(object);
+    }
+    ASSERT_NE(boxBack, nullptr);
+    ASSERT_NE(labelBack, nullptr);
+    EXPECT_EQ(boxBack->Lines, (std::vector<std::string>{"7.25"}));
+    EXPECT_EQ(boxBack->Position, boxAt);
+    EXPECT_EQ(boxBack->Width, boxWidth);
+    EXPECT_EQ(labelBack->Name, "Mast");
+    EXPECT_EQ(labelBack->Description, (std::vector<std::string>{"north side"}));
+    EXPECT_EQ(LocationLabelList().size(), 1u);
 }
 
 } // namespace
