@@ -314,7 +314,7 @@ TEST_F(TMapObjectTest, RightClickSendsChangeFiveAndOffersDeleteOnlyWhenSelectedA
     EXPECT_NE(menu.Find("Sensor &Properties..."), nullptr);
     EXPECT_NE(menu.Find("Bring to &Front"), nullptr);
     ASSERT_NE(menu.Find("Zoom &Out"), nullptr);
-    EXPECT_FALSE(menu.Find("Zoom &Out")->Enabled) << "greyed at zoom 1";
+    EXPECT_TRUE(menu.Find("Zoom &Out")->Enabled) << "zoom 1 can still zoom out to 0.5";
     EXPECT_NE(menu.Find("&Delete"), nullptr) << "the click selected the object";
 
     a->SetDeletable(false);
