@@ -6,7 +6,9 @@
 #include "atmosphere/Tpressurefield.h"
 #include "atmosphere/Ttemperaturefield.h"
 #include "atmosphere/Twindfield.h"
+#include "mapobjects/Mapicons.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tobjectlist.h"
 #include "mapobjects/Tprojectstream.h"
 #include "platform/Dialogservice.h"
@@ -16,7 +18,6 @@
 #include "project/Tproject.h"
 #include "sensors/Tbgconcentrationsensor.h"
 
-#include <QPainter>
 
 namespace {
 
@@ -25,30 +26,11 @@ constexpr uint8_t BackwardLSModelKind = 11;
 constexpr uint8_t ForwardLSModelKind = 12;
 constexpr uint8_t LSAlgebraEngineKind = 13;
 
-QImage MakeAtmosphereIcon()
-{
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(QColor(170, 210, 255));
-    QPainter painter(&image);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 220, 60));
-    painter.drawEllipse(QRect(3, 3, 11, 11));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRect(8, 14, 14, 10));
-    painter.drawEllipse(QRect(15, 11, 13, 12));
-    painter.drawRect(QRect(11, 19, 14, 5));
-    painter.setPen(QColor(60, 60, 60));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(0, 0, 31, 31));
-    return image;
-}
-
 } // namespace
 
 const QImage& TAtmosphere::Icon()
 {
-    static const QImage icon = MakeAtmosphereIcon();
-    return icon;
+    return MapIcon("ATMOSPHERE");
 }
 
 void TAtmosphere::SetIdentity()
@@ -173,24 +155,20 @@ QRegion TAtmosphere::CreateRegion() const
     return QRegion(Position.x, Position.y, Width, Height);
 }
 
-void TAtmosphere::Draw(QPainter* canvas)
+void TAtmosphere::Draw(QPainter* painter)
 {
-    if (canvas == nullptr)
+    if (painter == nullptr)
         return;
-    canvas->save();
-    canvas->setCompositionMode(QPainter::CompositionMode_Source);
-    canvas->drawImage(QRect(Position.x, Position.y, Width, Height), Icon());
-    canvas->restore();
+    TCanvas canvas(*painter);
+    canvas.Draw(Position.x, Position.y, Icon());
 }
 
-void TAtmosphere::DrawIcon(QPainter* canvas, const TRect& rect)
+void TAtmosphere::DrawIcon(QPainter* painter, const TRect& rect)
 {
-    if (canvas == nullptr)
+    if (painter == nullptr)
         return;
-    canvas->save();
-    canvas->setCompositionMode(QPainter::CompositionMode_Source);
-    canvas->drawImage(QPoint(rect.left - 4, rect.top - 9), Icon());
-    canvas->restore();
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left - 4, rect.top - 9, Icon());
 }
 
 void TAtmosphere::ShowPropertiesDialog(bool flag)

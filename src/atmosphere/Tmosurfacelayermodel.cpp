@@ -6,6 +6,8 @@
 #include "atmosphere/Tprofileresults.h"
 #include "atmosphere/Ttemperaturefield.h"
 #include "atmosphere/Twindfield.h"
+#include "mapobjects/Mapicons.h"
+#include "mapobjects/Tcanvas.h"
 #include "mapobjects/Tobjectlist.h"
 #include "mapobjects/Tprojectstream.h"
 #include "platform/Dialogservice.h"
@@ -15,7 +17,6 @@
 #include "sensors/Tsensorinterfaces.h"
 #include "shapes/Tmapsurface.h"
 
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -33,27 +34,6 @@ constexpr double NotValidSigmaU = 1.25;
 constexpr double NotValidSigmaV = 1.0;
 constexpr double NotValidSigmaW = 0.625;
 constexpr double NotValidTurbulentKineticEnergy = 1.515625;
-
-QImage MakeModelIcon()
-{
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(QColor(255, 255, 230));
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(0, 0, 160), 2));
-    // A logarithmic wind profile: speed grows with the log of the height.
-    QPolygon profile;
-    for (int y = 28; y >= 4; y -= 2) {
-        const double height = (30.0 - y) / 26.0;
-        profile << QPoint(4 + static_cast<int>(24.0 * std::log1p(9.0 * height) / std::log(10.0)), y);
-    }
-    painter.drawPolyline(profile);
-    painter.setPen(QColor(60, 60, 60));
-    painter.drawLine(3, 29, 29, 29);
-    painter.drawLine(3, 3, 3, 29);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(0, 0, 31, 31));
-    return image;
-}
 
 std::string SpeedUnitName(uint8_t index)
 {
@@ -94,8 +74,7 @@ TMapObject* FirstOf(const std::vector<TMapObject*>& list)
 
 const QImage& TMOSurfaceLayerModel::Icon()
 {
-    static const QImage icon = MakeModelIcon();
-    return icon;
+    return MapIcon("MOWINDMODEL");
 }
 
 // ---- Construction -----------------------------------------------------------------------------------
@@ -454,24 +433,20 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
 
 // ---- Drawing and dialog -----------------------------------------------------------------------------
 
-void TMOSurfaceLayerModel::Draw(QPainter* canvas)
+void TMOSurfaceLayerModel::Draw(QPainter* painter)
 {
-    if (canvas == nullptr)
+    if (painter == nullptr)
         return;
-    canvas->save();
-    canvas->setCompositionMode(QPainter::CompositionMode_Source);
-    canvas->drawImage(QRect(Position.x, Position.y, Width, Height), Icon());
-    canvas->restore();
+    TCanvas canvas(*painter);
+    canvas.Draw(Position.x, Position.y, Icon());
 }
 
-void TMOSurfaceLayerModel::DrawIcon(QPainter* canvas, const TRect& rect)
+void TMOSurfaceLayerModel::DrawIcon(QPainter* painter, const TRect& rect)
 {
-    if (canvas == nullptr)
+    if (painter == nullptr)
         return;
-    canvas->save();
-    canvas->setCompositionMode(QPainter::CompositionMode_Source);
-    canvas->drawImage(QPoint(rect.left - 4, rect.top - 9), Icon());
-    canvas->restore();
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left - 4, rect.top - 9, Icon());
 }
 
 void TMOSurfaceLayerModel::ShowPropertiesDialog(bool flag)
@@ -1165,106 +1140,65 @@ const TSonicReadout* UsableSonic(const TMapObject* sensor)
 
 } // namespace
 
-void TMOSurfaceLayerModel::CalculateSigmaU()
+void TMOSurfaceLayerModel::CalculateHorizontalSigma(int component)
 {
     if (CalculationFailed)
         return;
+    const bool u = component == 0;
+    double& ratio = u ? SigmaURatio : SigmaVRatio;
+    double& sigma = u ? SigmaU : SigmaV;
+    double& sigma2 = u ? SigmaU2 : SigmaV2;
     auto fail = [this] {
         CalculationFailed = true;
         StatisticsValid = false;
         ReportCalculationError();
     };
-    switch (SigmaUSource) {
+    auto take = [&](double newRatio, double newSigma) {
+        if (!AllFinite({newRatio, newSigma, newSigma * newSigma}))
+            return fail();
+        ratio = newRatio;
+        sigma = newSigma;
+        sigma2 = newSigma * newSigma;
+    };
+    switch (u ? SigmaUSource : SigmaVSource) {
     case 0: {
-        const TSigmaResult result = DefaultSigmaU(UStar, MOLength, MixingHeight);
+        const TSigmaResult result =
+            u ? DefaultSigmaU(UStar, MOLength, MixingHeight) : DefaultSigmaV(UStar, MOLength, MixingHeight);
         if (result.Status != SurfaceLayerStatus::Valid)
             return fail();
-        SigmaURatio = result.Ratio;
-        SigmaU = result.Sigma;
-        SigmaU2 = result.Sigma2;
+        ratio = result.Ratio;
+        sigma = result.Sigma;
+        sigma2 = result.Sigma2;
         WStar2 = result.WStar2;
         return;
     }
     case 1: {
-        const TWindStatisticsReadout* sensor = GivenStatisticsSensor(GetSigmaUSensor(), 0);
+        const TWindStatisticsReadout* sensor = GivenStatisticsSensor(u ? GetSigmaUSensor() : GetSigmaVSensor(), component);
         if (sensor == nullptr)
             return fail();
-        const double ratio = sensor->GetSigmaURatio();
-        const double sigma = ratio * UStar;
-        if (!AllFinite({ratio, sigma, sigma * sigma}))
-            return fail();
-        SigmaURatio = ratio;
-        SigmaU = sigma;
-        SigmaU2 = sigma * sigma;
-        return;
+        const double given = u ? sensor->GetSigmaURatio() : sensor->GetSigmaVRatio();
+        return take(given, given * UStar);
     }
     case 2: {
-        const TSonicReadout* sonic = UsableSonic(GetSigmaUSensor());
+        // The sonic's own sigma, not its ratio times the model's u*.
+        const TSonicReadout* sonic = UsableSonic(u ? GetSigmaUSensor() : GetSigmaVSensor());
         if (sonic == nullptr)
             return fail();
-        const double ratio = sonic->GetSigmaURatio();
-        const double sigma = sonic->GetSigmaU();
-        if (!AllFinite({ratio, sigma, sigma * sigma}))
-            return fail();
-        SigmaURatio = ratio;
-        SigmaU = sigma;
-        SigmaU2 = sigma * sigma;
-        return;
+        return u ? take(sonic->GetSigmaURatio(), sonic->GetSigmaU()) : take(sonic->GetSigmaVRatio(), sonic->GetSigmaV());
     }
     default:
         return fail();
     }
 }
 
+void TMOSurfaceLayerModel::CalculateSigmaU()
+{
+    CalculateHorizontalSigma(0);
+}
+
 void TMOSurfaceLayerModel::CalculateSigmaV()
 {
-    if (CalculationFailed)
-        return;
-    auto fail = [this] {
-        CalculationFailed = true;
-        StatisticsValid = false;
-        ReportCalculationError();
-    };
-    switch (SigmaVSource) {
-    case 0: {
-        const TSigmaResult result = DefaultSigmaV(UStar, MOLength, MixingHeight);
-        if (result.Status != SurfaceLayerStatus::Valid)
-            return fail();
-        SigmaVRatio = result.Ratio;
-        SigmaV = result.Sigma;
-        SigmaV2 = result.Sigma2;
-        WStar2 = result.WStar2;
-        return;
-    }
-    case 1: {
-        const TWindStatisticsReadout* sensor = GivenStatisticsSensor(GetSigmaVSensor(), 1);
-        if (sensor == nullptr)
-            return fail();
-        const double ratio = sensor->GetSigmaVRatio();
-        const double sigma = ratio * UStar;
-        if (!AllFinite({ratio, sigma, sigma * sigma}))
-            return fail();
-        SigmaVRatio = ratio;
-        SigmaV = sigma;
-        SigmaV2 = sigma * sigma;
-        return;
-    }
-    case 2: {
-        const TSonicReadout* sonic = UsableSonic(GetSigmaVSensor());
-        if (sonic == nullptr)
-            return fail();
-        const double ratio = sonic->GetSigmaVRatio();
-        const double sigma = sonic->GetSigmaV();
-        if (!AllFinite({ratio, sigma, sigma * sigma}))
-            return fail();
-        SigmaVRatio = ratio;
-        SigmaV = sigma;
-        SigmaV2 = sigma * sigma;
-        return;
-    }
-    default:
-        return fail();
-    }
+    CalculateHorizontalSigma(1);
 }
 
 void TMOSurfaceLayerModel::CalculateSigmaW()

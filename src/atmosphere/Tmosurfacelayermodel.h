@@ -333,6 +333,8 @@ private:
     // T* of a specified stability, computed by the temperature field (which also sets the surface
     // temperature).
     void StoreSpecifiedTStar();
+    // sigma_u (component 0) or sigma_v (1) from the component's source.
+    void CalculateHorizontalSigma(int component);
     void CheckSpecifiedStability();
     void SetComputedFlag(uint8_t& flag, uint8_t value, int channelIndex);
     void SetSigmaSource(uint8_t& source, uint8_t value, uint8_t& computedFlag, int channelIndex);

@@ -14,6 +14,8 @@
 #include "project/Tdatasources.h"
 #include "project/Tprojectfile.h"
 
+#include <QPainter>
+
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -127,6 +129,71 @@ TEST_F(TAtmosphereTest, InnerDialogPageIsStoredOnceWithChange63)
     Atmosphere().SetInnerDialogPage(2);
     EXPECT_EQ(Atmosphere().InnerDialogPage, 2);
     EXPECT_TRUE(Atmosphere().ChangeCodes.Has(63));
+}
+
+TEST_F(TAtmosphereTest, IconsAreDrawnAtTheirPositions)
+{
+    TAtmosphere& atmosphere = Atmosphere();
+    ASSERT_FALSE(TAtmosphere::Icon().isNull());
+    EXPECT_EQ(atmosphere.Width, TAtmosphere::Icon().width());
+    EXPECT_EQ(Model->Width, TMOSurfaceLayerModel::Icon().width());
+    QImage map(300, 100, QImage::Format_ARGB32);
+    map.fill(Qt::black);
+    {
+        QPainter painter(&map);
+        atmosphere.Draw(&painter);
+        Model->Draw(&painter);
+        atmosphere.Draw(nullptr);
+    }
+    EXPECT_EQ(map.pixel(80 + 5, 5 + 5), TAtmosphere::Icon().pixel(5, 5));
+    EXPECT_EQ(map.pixel(115 + 5, 5 + 5), TMOSurfaceLayerModel::Icon().pixel(5, 5));
+    EXPECT_EQ(map.pixel(79, 4), qRgb(0, 0, 0));
+    EXPECT_EQ(atmosphere.CreateRegion(), QRegion(80, 5, atmosphere.Width, atmosphere.Height));
+}
+
+// ---- The wind-model interface -----------------------------------------------------------------------
+
+class TWindModelTest : public AtmosphereFixture
+{
+};
+
+TEST_F(TWindModelTest, PointFormsAnswerForTheHeight)
+{
+    Model->SetUStar(0.3);
+    Model->Calculate(0.0f);
+    for (int code = 0; code <= 10; ++code)
+        EXPECT_DOUBLE_EQ(Model->GetQuantityAtPoint(code, 100.0, -50.0, 4.0), Model->GetQuantity(code, 4.0)) << code;
+    EXPECT_DOUBLE_EQ(Model->GetQuantity(WindQuantity::Speed, 4.0), Model->GetWindSpeed(4.0));
+    EXPECT_DOUBLE_EQ(Model->GetQuantity(WindQuantity::TurbulentKineticEnergy, 4.0),
+                     Model->GetTurbulentKineticEnergy(4.0));
+    EXPECT_DOUBLE_EQ(Model->GetQuantity(11, 4.0), 0.0);
+    EXPECT_DOUBLE_EQ(Model->GetQuantity(-1, 4.0), 0.0);
+    EXPECT_DOUBLE_EQ(Model->GetWindSpeedAtPoint(1e6, -1e6, 4.0), Model->GetWindSpeed(4.0));
+    EXPECT_DOUBLE_EQ(Model->GetReferenceValue(), 0.01);
+}
+
+TEST_F(TWindModelTest, TheIconKeepsToTheTopRightCornerWhenTheCanvasIsResized)
+{
+    Model->CanvasResized(1000, 700);
+    EXPECT_EQ(Model->Position, (TPoint{1000 - Model->Width - 1, 1}));
+}
+
+TEST_F(TWindModelTest, OnlyMeasuredStandardAnemometersMakeTheResultsOutOfDate)
+{
+    auto* anemometer = new TWindSensorDouble(Project.get(), SensorKind::StandardAnemometer, 10.0);
+    auto* cup = new TWindSensorDouble(Project.get(), SensorKind::CupAnemometer, 10.0);
+    Model->SetValid(true);
+    anemometer->GivenMode = 1;
+    anemometer->MarkChanged(44, false);
+    EXPECT_TRUE(Model->IsValid()) << "a computed-mode anemometer";
+    cup->MarkChanged(44, false);
+    EXPECT_TRUE(Model->IsValid()) << "not a standard anemometer";
+    anemometer->GivenMode = 0;
+    anemometer->MarkChanged(44, false);
+    EXPECT_FALSE(Model->IsValid());
+    Model->ClearChangeSet();
+    Project->DeleteObject(anemometer, true);
+    EXPECT_TRUE(Model->ChangeCodes.Has(57));
 }
 
 // ---- The wind field ---------------------------------------------------------------------------------
