@@ -74,10 +74,7 @@ void TWindField::ObjectChanged(TMapObject* sender, uint8_t code)
     if (code != ChangeCode::Added && code != ChangeCode::Removed && code != ChangeCode::EnabledSwitched &&
         code != ChangeCode::GivenModeSwitched)
         return;
-    RebuildSensorLists(code != ChangeCode::Added);
-    // A new object announces itself before it enters the object list: sort it in as well.
-    if (code == ChangeCode::Added && !sender->BeingDestroyed && !MapObjectList().Contains(sender))
-        SortSensor(sender);
+    RebuildSensorLists(code != ChangeCode::Added, code == ChangeCode::Added ? sender : nullptr);
 }
 
 void TWindField::AppendWarningMessages(TStringList& list) const
@@ -151,7 +148,7 @@ void TWindField::SortSensor(TMapObject* object)
     }
 }
 
-void TWindField::RebuildSensorLists(bool notify)
+void TWindField::RebuildSensorLists(bool notify, TMapObject* arriving)
 {
     if (Project != nullptr && Project->Destroying)
         return;
@@ -162,6 +159,8 @@ void TWindField::RebuildSensorLists(bool notify)
     for (TMapObject* object : MapObjectList().Items())
         if (!object->BeingDestroyed)
             SortSensor(object);
+    if (arriving != nullptr && !arriving->BeingDestroyed && !MapObjectList().Contains(arriving))
+        SortSensor(arriving);
     const bool checks = Atmosphere != nullptr && Atmosphere->SensorChecks;
     SetWarningCode(NoGivenSensorsWarning, checks && (GivenSpeedSensors.empty() || GivenDirectionSensors.empty()));
     if (notify && (givenSpeed != GivenSpeedSensors.size() || givenDirection != GivenDirectionSensors.size() ||

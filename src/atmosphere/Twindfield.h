@@ -73,8 +73,9 @@ public:
     double GetTStarInUnits() const;
 
     // Sorts every wind sensor of the project into the nine lists; with `notify`, change 57 when the
-    // number of given-mode speed, direction or statistics sensors changed.
-    void RebuildSensorLists(bool notify);
+    // number of given-mode speed, direction or statistics sensors changed. A sensor announces its
+    // arrival before it enters the object list: pass it as `arriving` to sort it in as well.
+    void RebuildSensorLists(bool notify, TMapObject* arriving = nullptr);
 
     // Not owned, not stored.
     std::vector<TMapObject*> AllSpeedSensors;
