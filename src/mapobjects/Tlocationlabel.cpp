@@ -351,3 +351,15 @@ void TLocationLabel::AttachToProject(TMessage& message)
     UpdateLayout();
     JoinLabelList();
 }
+
+void TLocationLabel::ApplyRotation()
+{
+    TRotatableMapObject::ApplyRotation();
+    UpdateLayout();
+}
+
+void TLocationLabel::RescaleAboutPivot()
+{
+    TRotatableMapObject::RescaleAboutPivot();
+    UpdateLayout();
+}

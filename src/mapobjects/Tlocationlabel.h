@@ -46,6 +46,9 @@ public:
     void SetPosition(double x, double y) override;
     void DragTo(TMessage& message) override;
     void AttachToProject(TMessage& message) override;
+    // Group rotation and rescaling move the text with the location.
+    void ApplyRotation() override;
+    void RescaleAboutPivot() override;
     void Write(TProjectStream& stream) const override;
 
     // ---- Fields, in the design's order ----

@@ -7,6 +7,7 @@
 #include "RecordRoundTrip.h"
 #include "TestApp.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/Trotationpoint.h"
 
 #include <QImage>
 #include <QPainter>
@@ -87,6 +88,17 @@ TEST_F(TLocationLabelTest, TheTextStandsBesideTheLocationByItsMeasuredExtent)
     label->SetPosition(200, 150);
     EXPECT_EQ(label->TextLeft + label->TextWidth, 190);
     EXPECT_EQ(label->TextTop + label->TextHeight, 140);
+
+    // A rotation from the angle edit moves the text with the location.
+    Project->RotationPoint->Reset(100.0, 150.0);
+    label->SaveGeometry();
+    Project->RotationPoint->SetAngle(Pi / 2);
+    TMessage rotate;
+    rotate.Msg = WM_USER_ROTATE_SELECTED;
+    label->Rotate(rotate);
+    EXPECT_EQ(label->Position, (TPoint{100, 250})) << "a quarter turn about (100, 150)";
+    EXPECT_EQ(label->TextLeft + label->TextWidth, label->Position.x - 10);
+    EXPECT_EQ(label->TextTop + label->TextHeight, label->Position.y - 10);
 }
 
 TEST_F(TLocationLabelTest, MarkerAndTextAreDrawnWhereTheyBelong)
