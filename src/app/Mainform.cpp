@@ -1,6 +1,7 @@
 #include "app/Mainform.h"
 
 #include "app/Graphicsscrollbox.h"
+#include "app/Maptoolbar.h"
 #include "app/Nbgepaintbox.h"
 #include "app/Projectstatusform.h"
 #include "app/Projectview.h"
@@ -256,6 +257,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
 
     LoadRunAnimation();
     LayoutMapArea();
+    MapToolBar = new TMapToolBar(*this);
 }
 
 TMainForm::~TMainForm()
@@ -1451,7 +1453,18 @@ void TMainForm::SetMapCursor(int cursor)
         Qt::CrossCursor /*15*/, Qt::CrossCursor /*16*/,       Qt::CrossCursor /*17*/,
         Qt::ForbiddenCursor /*18*/, Qt::CrossCursor /*19 zoom*/, Qt::CrossCursor /*20*/,
         Qt::CrossCursor /*21*/, Qt::CrossCursor /*22*/};
-    View->setCursor(cursor >= 0 && cursor <= 22 ? shapes[cursor] : Qt::ArrowCursor);
+    // The class library's: -18 "no", -20 help, -21 hand.
+    const Qt::CursorShape library = cursor == -18   ? Qt::ForbiddenCursor
+                                    : cursor == -20 ? Qt::WhatsThisCursor
+                                    : cursor == -21 ? Qt::PointingHandCursor
+                                                    : Qt::ArrowCursor;
+    View->setCursor(cursor >= 0 && cursor <= 22 ? shapes[cursor] : library);
+}
+
+void TMainForm::ShowMeasurement(TMapObject* object, bool show)
+{
+    if (MapToolBar != nullptr)
+        MapToolBar->ShowMeasurement(object, show);
 }
 
 // ---- Shell view: the status window and the simulation log --------------------------------------------
@@ -1606,6 +1619,10 @@ void SetProjectTool(TProject* project, int tool)
 
 void TMainForm::SelectMapTool(int tool)
 {
+    if (MapToolBar != nullptr) {
+        MapToolBar->SelectMapTool(tool);
+        return;
+    }
     auto* pointer = findChild<QToolButton*>(QStringLiteral("PointerSB"));
     auto* query = findChild<QToolButton*>(QStringLiteral("QuerySB"));
     auto* zoomIn = findChild<QToolButton*>(QStringLiteral("ZoomInSB"));

@@ -50,6 +50,8 @@ struct TBatchResult
     bool AllRan() const { return Completed() && BadFiles == 0 && NotRunnable == 0 && BadLines == 0; }
 };
 
+class TMapToolBar;
+
 class TMainForm : public QMainWindow, public ShellView
 {
     Q_OBJECT
@@ -186,6 +188,9 @@ public:
     bool LeftButtonHeld() const override;
     bool CursorInScrollBox(int& x, int& y) const override;
     void StartAutoScroll() override;
+    void ShowMeasurement(TMapObject* object, bool show) override;
+    // The map tools: tool buttons, Draw menu, option controls, editing commands.
+    TMapToolBar* MapTools() const { return MapToolBar; }
 
     // ---- State others read ----
     TProject* GetProject() const { return Project; }
@@ -273,6 +278,7 @@ private:
 
     TConfiguration& Configuration;
     TProject* Project = nullptr;
+    TMapToolBar* MapToolBar = nullptr; // a child of the window
     std::unique_ptr<TCatalogManager> CatalogManager;
     std::unique_ptr<TProjectStatusForm> ProjectStatusForm;
     std::array<QPixmap, 11> RunBitmaps;

@@ -165,6 +165,9 @@ public:
     virtual void StartAutoScroll() {}
     // The magnifier window, when open, shows nothing.
     virtual void ClearMagnifier() {}
+    // An object being edited shows its length in the measure panel (line sensors, multi-path and
+    // multi-point sensors, transect plots).
+    virtual void ShowMeasurement(TMapObject* /*object*/, bool /*show*/) {}
 };
 
 // Records what it is told. Menu items start hidden and disabled, as the main window shows them before a

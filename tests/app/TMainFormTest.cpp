@@ -56,7 +56,7 @@ TEST_F(TMainFormTest, MenuItemsCarryTheirCaptionsAndShortcuts)
         {"RewindMenuItem", "&Rewind", "F10", false},    {"BatchRunMI", "&Batch Run...", "", true},
         {"VPSFMI", "Project &Status", "Ctrl+Alt+S", true}, {"ViewGridMI", "&Grid", "Ctrl+Alt+G", true},
         {"VZIMI", "Zoom &In", "Ctrl+I", true},          {"VZOMI", "Zoom &Out", "Ctrl+Shift+I", true},
-        {"EditDelMI", "&Delete", "Ctrl+Del", false},    {"HelpAboutMenuItem", "&About Vortisan...", "", false},
+        {"EditDelMI", "&Delete", "Ctrl+Del", true},     {"HelpAboutMenuItem", "&About Vortisan...", "", false},
     };
     Form->FormActivate();
     for (const TItem& item : items) {

@@ -1,0 +1,127 @@
+#pragma once
+// The map tools of the main window: the tool buttons of the tabs, the pointer and the query button, the
+// Draw menu that presses the same buttons, the option controls beside the tabs (colour, line width,
+// output mode, rotation angle, scale, measured length), the editing commands of the Edit menu and the
+// Actions tab, and the Select menu. The project carries out every tool and command; this chooses them.
+//
+// The main window builds the controls (by their objectNames) and makes one TMapToolBar, which wires them
+// and answers the window's SelectMapTool. It also owns the connect panel's widget.
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QWidget;
+class TConnectPanelForm;
+class TMainForm;
+class TMapObject;
+class TProject;
+
+class TMapToolBar : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The tabs of PageControl, in order.
+    enum TTab
+    {
+        ViewTab,
+        EditTab,
+        ActionsTab,
+        PlatformsTab,
+        SensorsTab,
+        ShapesTab,
+        DataTab,
+        MiscellaneousTab
+    };
+
+    // One row of the tool tables: a tool found by its tab and tag, its button ("" where the row has
+    // none) and the name shown in ToolTypePanel.
+    struct TToolRow
+    {
+        int Tab;
+        int Tag;
+        const char* Button;
+        uint8_t Tool;
+        const char* Name;
+    };
+    static const std::vector<TToolRow>& ToolRows();
+    // The row of a tab and tag, or null.
+    static const TToolRow* FindToolRow(int tab, int tag);
+    // The Draw menu items and the buttons they press (null: the item does nothing).
+    struct TDrawItem
+    {
+        const char* Item;
+        const char* Button;
+    };
+    static const std::vector<TDrawItem>& DrawItems();
+
+    explicit TMapToolBar(TMainForm& form);
+    ~TMapToolBar() override;
+
+    // ---- Choosing tools ----
+    void SpeedButtonClick(QToolButton* sender);
+    void PointerSBClick();
+    void PointerSBDblClick();
+    void ApplyToolButton(QToolButton* button);
+    void ReleaseToolButtons(QToolButton* except);
+    void ReleaseMapToolButtons(QToolButton* except);
+    // Presses the button of tool 8, 3, 4, 5, 20 or 2, else the pointer, and runs its handler.
+    void SelectMapTool(int tool);
+    void DrawMIClick(QAction* sender);
+    // Places the option controls after a tool change.
+    void UpdateToolPanels();
+    // Line sensors, multi-path and multi-point sensors and transect plots show their length.
+    void ShowMeasurement(TMapObject* object, bool show);
+    // Enables the buttons and Draw items of the tools that can be used; placing tools whose class is
+    // not built stay disabled.
+    void RefreshToolAvailability();
+
+    // ---- Option controls ----
+    void RotationAngleNumberEditValueUpdate(double degrees);
+    void RescaleNumberEditValueUpdate(double scale);
+    void ColorComboBoxChange(int index);
+    void LineWidthNEValueUpdate(double width);
+    void OutputModeComboBoxChange(int index);
+    void TapeNEValueUpdate(double length);
+    void TapeCBChange(int index);
+    void MapGridSBDblClick();
+
+    // ---- Editing and selection commands ----
+    void CopyMIClick();
+    void PasteMIClick();
+    void EditDelMIClick();
+    void EditFrontMIClick();
+    void EditBackMIClick();
+    void EditMergeMIClick(bool merge);
+    void EditLockMIClick();
+    void SelectMenuItemClick(QAction* item);
+
+    TConnectPanelForm* ConnectPanelForm() const { return PanelForm; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TProject* Project() const;
+    QToolButton* Button(const char* name) const;
+    QAction* Action(const char* name) const;
+    QWidget* Widget(const char* name) const;
+    int TabOf(const QWidget* button) const;
+    int ActiveTab() const;
+    // The tool of a button (pointer 1, query 2, a tab's row), 0 for none.
+    uint8_t ToolOf(const QToolButton* button, std::string* name = nullptr) const;
+    QToolButton* ButtonOfTool(uint8_t tool) const;
+    std::vector<QToolButton*> ToolButtons() const;
+    void WireControls();
+    void ShowMeasurePanel(const char* caption, bool withHeight);
+
+    TMainForm& Form;
+    TConnectPanelForm* PanelForm = nullptr;
+    QLabel* MeasureCaption = nullptr;
+};
