@@ -1332,22 +1332,27 @@ void TMOSurfaceLayerModel::CheckSpecifiedStability()
     }
 }
 
-namespace {
-
-template <class Model> void MarkSpecified(Model& model)
+void TMOSurfaceLayerModel::MarkSpecified()
 {
-    model.StabilitySpecified = true;
-    model.SetNoticeCode(Model::StabilityDefaultNotice, false);
+    StabilitySpecified = true;
+    SetNoticeCode(StabilityDefaultNotice, false);
 }
 
-} // namespace
+void TMOSurfaceLayerModel::StabilityGiven(bool outdates)
+{
+    MarkSpecified();
+    SynchronizeStability();
+    MarkChanged(StabilityChanged, true);
+    if (outdates)
+        SetValid(false);
+}
 
 void TMOSurfaceLayerModel::SetStabilityMode(uint8_t mode)
 {
     if (mode == StabilityMode)
         return;
     StabilityMode = mode;
-    MarkSpecified(*this);
+    MarkSpecified();
     if (TDataChannel* channel = Channels[StabilityChannelIndex]) {
         channel->Numeric = StabilityChannelNumeric(mode);
         channel->SetLabel(StabilityChannelLabel(mode));
@@ -1357,57 +1362,36 @@ void TMOSurfaceLayerModel::SetStabilityMode(uint8_t mode)
         SetValid(false);
 }
 
+void TMOSurfaceLayerModel::SetStabilityClass(uint8_t& stored, uint8_t value, bool valid)
+{
+    if (value != stored && valid) {
+        stored = value;
+        StabilityGiven(StabilitySource == 0);
+    }
+    // Also when the value is the stored one: a valid value clears an earlier refusal.
+    SetErrorCode(StabilityError, !valid);
+}
+
 void TMOSurfaceLayerModel::SetConditionsClass(uint8_t category)
 {
-    const bool valid = category < ConditionsClassCount;
-    if (category != ConditionsClass && valid) {
-        ConditionsClass = category;
-        MarkSpecified(*this);
-        SynchronizeStability();
-        MarkChanged(StabilityChanged, true);
-        if (StabilitySource == 0)
-            SetValid(false);
-    }
-    SetErrorCode(StabilityError, !valid);
+    SetStabilityClass(ConditionsClass, category, category < ConditionsClassCount);
 }
 
 void TMOSurfaceLayerModel::SetGeneralClass(uint8_t generalClass)
 {
-    const bool valid = generalClass != 255;
-    if (generalClass != GeneralClass && valid) {
-        GeneralClass = generalClass;
-        MarkSpecified(*this);
-        SynchronizeStability();
-        MarkChanged(StabilityChanged, true);
-        if (StabilitySource == 0)
-            SetValid(false);
-    }
-    SetErrorCode(StabilityError, !valid);
+    SetStabilityClass(GeneralClass, generalClass, generalClass != 255);
 }
 
 void TMOSurfaceLayerModel::SetPGClass(uint8_t pgClass)
 {
-    const bool valid = pgClass != 255;
-    if (pgClass != PGClass && valid) {
-        PGClass = pgClass;
-        MarkSpecified(*this);
-        SynchronizeStability();
-        MarkChanged(StabilityChanged, true);
-        if (StabilitySource == 0)
-            SetValid(false);
-    }
-    SetErrorCode(StabilityError, !valid);
+    SetStabilityClass(PGClass, pgClass, pgClass != 255);
 }
 
 void TMOSurfaceLayerModel::SetMOLength(double moLength)
 {
     if (std::fabs(moLength - MOLength) > 1e-8) {
         MOLength = moLength;
-        MarkSpecified(*this);
-        SynchronizeStability();
-        MarkChanged(StabilityChanged, true);
-        if (StabilitySource == 0)
-            SetValid(false);
+        StabilityGiven(StabilitySource == 0);
     }
     CheckSpecifiedStability();
 }
@@ -1416,10 +1400,7 @@ void TMOSurfaceLayerModel::SetRichardsonHeight(double height)
 {
     if (std::fabs(height - RichardsonHeight) > 1e-8) {
         RichardsonHeight = height;
-        MarkSpecified(*this);
-        SynchronizeStability();
-        MarkChanged(StabilityChanged, true);
-        SetValid(false);
+        StabilityGiven(true);
     }
     if (SurfaceZo() > RichardsonHeight) {
         SetWarningCode(StabilityWarning, RiClamped);
@@ -1436,9 +1417,7 @@ void TMOSurfaceLayerModel::SetRichardsonNumber(double ri)
     RiClamped = ri > 0.2;
     RichardsonNumber = RiClamped ? 0.2 : ri;
     SetWarningCode(RichardsonLimitedWarning, RiClamped);
-    MarkSpecified(*this);
-    SynchronizeStability();
-    MarkChanged(StabilityChanged, true);
+    StabilityGiven(false);
 }
 
 // ---- Parameters -------------------------------------------------------------------------------------

@@ -336,6 +336,12 @@ private:
     // sigma_u (component 0) or sigma_v (1) from the component's source.
     void CalculateHorizontalSigma(int component);
     void CheckSpecifiedStability();
+    // The stability was set by the user: notice 54 goes.
+    void MarkSpecified();
+    // A changed stability specification: specified, the other descriptions follow, change 54, and with
+    // `outdates` the results are not current.
+    void StabilityGiven(bool outdates);
+    void SetStabilityClass(uint8_t& stored, uint8_t value, bool valid);
     void SetComputedFlag(uint8_t& flag, uint8_t value, int channelIndex);
     void SetSigmaSource(uint8_t& source, uint8_t value, uint8_t& computedFlag, int channelIndex);
     void SetSourceList(std::vector<TMapObject*>& list, TMapObject* object, uint8_t code);
