@@ -501,8 +501,10 @@ void TMapToolBar::ApplyToolButton(QToolButton* button)
         if (auto* lineWidth = Form.findChild<TNumberEdit*>(QStringLiteral("LineWidthNE")))
             lineWidth->SetValue(1);
     project->SetMapTool(tool);
-    if (auto* panel = Form.findChild<QLabel*>(QStringLiteral("ToolTypePanel")))
-        panel->setText(Q(name));
+    // A tool that gave way at once (an import that was cancelled) has named its successor already.
+    if (project->MapTool == tool)
+        if (auto* panel = Form.findChild<QLabel*>(QStringLiteral("ToolTypePanel")))
+            panel->setText(Q(name));
     UpdateToolPanels();
     Form.FocusMap();
 }

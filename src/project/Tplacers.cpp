@@ -9,6 +9,11 @@
 //              [](const TPlacement& p) { return new TRectangle(p.Project, p.First, p.Second, p.Flag); });
 #include "project/Tmaptools.h"
 
+#include "mapobjects/Tlocationlabel.h"
+#include "mapobjects/Ttextbox.h"
+
 void TPlacingFactory::RegisterProductionPlacers()
 {
+    Register(MapToolCode::LocationLabel, [](const TPlacement& p) { return new TLocationLabel(p.Project, p.First); });
+    Register(MapToolCode::TextBox, [](const TPlacement& p) { return new TTextBox(p.Project, p.First); });
 }
