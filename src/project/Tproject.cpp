@@ -10,6 +10,7 @@
 #include "platform/Eventpump.h"
 #include "platform/Programhome.h"
 #include "platform/Shellview.h"
+#include "mapobjects/Strings.h"
 #include "project/Tclock.h"
 #include "project/Tconfiguration.h"
 #include "project/Tsession.h"
@@ -34,25 +35,11 @@ uint32_t SeedFromClock()
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-const std::string ErrorStandardText(uint8_t code)
+// The project's run-time error report knows the shared texts of codes 0 to 14 only.
+std::string ErrorStandardText(uint8_t code)
 {
-    static const char* const texts[] = {"no error",
-                                        "attempt to write to invalid data channel",
-                                        "error while deleting data bus",
-                                        "error while allocating memory",
-                                        "error while generating touchdowns",
-                                        "error while transmitting input file data",
-                                        "assigned non-valid data",
-                                        "attempt to assign non-valid measurement height",
-                                        "attempt to assign non-valid wind speed",
-                                        "incorrect data type for specified stability mode",
-                                        "error while connecting data channel",
-                                        "error while disconnecting data channel",
-                                        "error while parsing input data",
-                                        "error while creating object",
-                                        "error while deleting object"};
     if (code <= 14)
-        return texts[code];
+        return ErrorCodeTexts[code];
     return "unspecified run-time error occurred;";
 }
 
@@ -469,7 +456,8 @@ void TProject::WndProc(TMessage& message)
     case WM_USER_ROTATION_ANGLE:
     case WM_USER_RESCALE_FACTOR: {
         const double value = message.Data != nullptr ? *static_cast<const double*>(message.Data) : 0.0;
-        const bool editable = !LockPositions && message.LParam != 0;
+        // The main window's edit takes values while the pivot is active and positions are free.
+        const bool editable = !LockPositions && RotationPoint != nullptr && RotationPoint->Active;
         if (msg == WM_USER_ROTATION_ANGLE)
             CurrentShellView().ShowRotationAngle(value, editable);
         else
