@@ -1,0 +1,439 @@
+// The map tools of the main window, offscreen, by the objectNames of the controls and synthetic mouse
+// and key events on the map view: tool buttons, the Draw menu, option controls, editing commands,
+// rotation and rescaling through the option controls, the status bar and the connect panel.
+#include "MainFormFixture.h"
+
+#include "app/Connectpanelform.h"
+#include "app/Maptoolbar.h"
+#include "app/Projectview.h"
+#include "app/Tnumberedit.h"
+#include "mapobjects/GeometryFixtures.h"
+#include "mapobjects/Tconnectpanel.h"
+#include "mapobjects/Tmapgrid.h"
+#include "project/MapToolFixtures.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QWheelEvent>
+
+#include <set>
+
+using vortisan::test::MainFormFixture;
+using vortisan::test::TBoxObject;
+using vortisan::test::TTestRotatable;
+
+namespace {
+
+class TMapToolBarTest : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        Form->FormActivate();
+        Form->show();
+        QApplication::processEvents();
+        ASSERT_NE(Form->GetProject(), nullptr);
+    }
+    void TearDown() override
+    {
+        for (uint8_t tool : Placers)
+            TPlacingFactory::Instance().RemoveTestPlacer(tool);
+        for (uint8_t kind : Kinds)
+            TObjectFactory::Instance().RemoveTestKind(kind);
+        MainFormFixture::TearDown();
+    }
+    TProject& Project() const { return *Form->GetProject(); }
+    TMapToolBar& Tools() const { return *Form->MapTools(); }
+    TProjectView& View() const { return *Form->ProjectView(); }
+    std::string Text(const char* label) const { return Label(label)->text().toStdString(); }
+    template <class T> T* Control(const char* name) const
+    {
+        auto* control = Form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    // Every placing tool can be used: test creators, kinds that read back.
+    void MakeEveryToolAvailable()
+    {
+        for (const TMapToolInfo& info : MapTools()) {
+            if (info.Placing == TPlacingKind::None)
+                continue;
+            TPlacingFactory::Instance().RegisterTestPlacer(info.Code, [](const TPlacement& p) {
+                return new TBoxObject(p.Project, p.First, "Placed", 100);
+            });
+            Placers.insert(info.Code);
+            if (!TObjectFactory::Instance().CanCreateTagged(info.Kind)) {
+                TObjectFactory::Instance().RegisterTestKind(info.Kind, [](TProject*, TProjectStream&) { return nullptr; });
+                Kinds.insert(info.Kind);
+            }
+        }
+        Tools().RefreshToolAvailability();
+    }
+
+    // Mouse and keys on the view, in view pixels (map pixels at zoom 1).
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(View().mapToGlobal(at)), button, buttons, modifiers);
+        QApplication::sendEvent(&View(), &event);
+    }
+    void MoveTo(QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        Mouse(QEvent::MouseMove, at, Qt::NoButton, buttons);
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        MoveTo(from);
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+        MoveTo((from + to) / 2, Qt::LeftButton);
+        MoveTo(to, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    void ClickMap(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Drag(at, at, modifiers); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&View(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(&View(), &release);
+    }
+    // Types a value into a number field and commits it with Enter.
+    void Type(const char* field, const char* text)
+    {
+        auto* edit = Control<TNumberEdit>(field);
+        edit->setText(QString::fromLatin1(text));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(edit, &press);
+    }
+    std::vector<TMapObject*> Selection() const
+    {
+        std::vector<TMapObject*> selected;
+        for (TMapObject* object : MapObjectList().Items())
+            if (object->Selected)
+                selected.push_back(object);
+        return selected;
+    }
+
+    std::set<uint8_t> Placers;
+    std::set<uint8_t> Kinds;
+};
+
+// ---- Tool buttons and the Draw menu -------------------------------------------------------------------
+
+TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
+{
+    for (const char* name : {"RotateSB", "RescaleSB", "MapGridSB", "TapeSB", "PaintCanSB", "LocationLabelSB", "TextBoxSB",
+                             "DeleteSB", "FrontSB", "LockSB"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    for (const char* name : {"RectangleSB", "TowerSB", "StandardAnemometerSB", "InputFileSB", "BitmapSB"})
+        EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    EXPECT_FALSE(Action("DrawRectangleMI")->isEnabled());
+    EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
+    EXPECT_TRUE(Action("DrawPointerMI")->isEnabled());
+    MakeEveryToolAvailable();
+    EXPECT_TRUE(Button("RectangleSB")->isEnabled());
+    EXPECT_TRUE(Action("DrawRectangleMI")->isEnabled());
+    EXPECT_FALSE(Action("DrawCurvedTransectMI")->isEnabled()) << "an item without action";
+}
+
+TEST_F(TMapToolBarTest, EachToolButtonSetsItsToolAndItsNameInTheStatusBar)
+{
+    MakeEveryToolAvailable();
+    auto* pages = Control<QTabWidget>("PageControl");
+    for (const TMapToolBar::TToolRow& row : TMapToolBar::ToolRows()) {
+        if (*row.Button == '\0' || row.Tool == 11 || row.Tool == 47)
+            continue; // the imports ask for a file first (below)
+        pages->setCurrentIndex(row.Tab);
+        Click(row.Button);
+        EXPECT_EQ(Project().MapTool, row.Tool) << row.Button;
+        EXPECT_EQ(Text("ToolTypePanel"), row.Name) << row.Button;
+        EXPECT_TRUE(Button(row.Button)->isChecked()) << row.Button;
+        EXPECT_FALSE(Button("PointerSB")->isChecked()) << row.Button;
+    }
+    pages->setCurrentIndex(TMapToolBar::ShapesTab);
+    Click("RectangleSB");
+    Click("RectangleSB");
+    EXPECT_EQ(Project().MapTool, PointerTool) << "the active button pressed again gives the pointer";
+    EXPECT_EQ(Text("ToolTypePanel"), "Pointer");
+    EXPECT_FALSE(Button("RectangleSB")->isChecked());
+
+    pages->setCurrentIndex(TMapToolBar::ViewTab);
+    Click("QuerySB");
+    EXPECT_EQ(Project().MapTool, ObjectInfoTool);
+    EXPECT_EQ(Text("ToolTypePanel"), "Object Info");
+    Click("PointerSB");
+    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_TRUE(Button("PointerSB")->isChecked());
+    EXPECT_FALSE(Button("QuerySB")->isChecked());
+
+    // An image import that is cancelled gives the pointer back; a chosen image keeps the tool.
+    pages->setCurrentIndex(TMapToolBar::MiscellaneousTab);
+    Click("BitmapSB");
+    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_EQ(Text("ToolTypePanel"), "Pointer");
+    Prompts.ScriptFileName(PathOf("map.bmp"));
+    Click("BitmapSB");
+    EXPECT_EQ(Project().MapTool, 11);
+    EXPECT_EQ(Text("ToolTypePanel"), "Imported Bitmap");
+    EXPECT_EQ(Project().ImageFileName, PathOf("map.bmp"));
+}
+
+TEST_F(TMapToolBarTest, TheDrawMenuPressesTheButtonOfItsToolAndKeepsAnActiveTool)
+{
+    MakeEveryToolAvailable();
+    auto* pages = Control<QTabWidget>("PageControl");
+    Trigger("DrawRectangleMI");
+    EXPECT_EQ(pages->currentIndex(), TMapToolBar::ShapesTab);
+    EXPECT_TRUE(Button("RectangleSB")->isChecked());
+    EXPECT_EQ(Project().MapTool, 15);
+    Trigger("DrawRectangleMI");
+    EXPECT_EQ(Project().MapTool, 15) << "chosen again from the menu, the tool stays";
+    Trigger("DrawThermometerMI");
+    EXPECT_EQ(pages->currentIndex(), TMapToolBar::SensorsTab);
+    EXPECT_EQ(Text("ToolTypePanel"), "Thermometer");
+    Trigger("DrawPointerMI");
+    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_EQ(pages->currentIndex(), TMapToolBar::ViewTab);
+
+    // Either item inverts both marks; the output-mode box and the project follow the find mark.
+    const bool found = Action("DrawFindModeMI")->isChecked();
+    Trigger("DrawFindModeMI");
+    EXPECT_EQ(Action("DrawFindModeMI")->isChecked(), !found);
+    EXPECT_EQ(Action("DrawGivenModeMI")->isChecked(), found);
+    EXPECT_EQ(Control<QComboBox>("OutputModeComboBox")->currentIndex(), found ? 0 : 1);
+    EXPECT_EQ(Project().OutputMode, found ? 0 : 1);
+    Trigger("DrawGivenModeMI");
+    EXPECT_EQ(Project().OutputMode, found ? 1 : 0);
+}
+
+TEST_F(TMapToolBarTest, TheOptionControlsFollowTheTool)
+{
+    MakeEveryToolAvailable();
+    auto* pages = Control<QTabWidget>("PageControl");
+    pages->setCurrentIndex(TMapToolBar::EditTab);
+    Click("RotateSB");
+    EXPECT_FALSE(Control<QWidget>("RotationPanel")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("RescalePanel")->isHidden());
+    Click("RescaleSB");
+    EXPECT_TRUE(Control<QWidget>("RotationPanel")->isHidden());
+    EXPECT_FALSE(Control<QWidget>("RescalePanel")->isHidden());
+    Click("TapeSB");
+    EXPECT_FALSE(Control<QWidget>("TapeMeasurePanel")->isHidden());
+    EXPECT_EQ(Text("TapeMeasureCaption"), " Distance:");
+    Click("PaintCanSB");
+    EXPECT_FALSE(Control<QWidget>("ColorComboBox")->isHidden());
+
+    pages->setCurrentIndex(TMapToolBar::ShapesTab);
+    const struct
+    {
+        const char* Button;
+        const char* Caption;
+        bool Height;
+    } shapes[] = {{"RectangleSB", " (W,H):", true}, {"EllipseSB", " (W,H):", true}, {"CircleSB", " Diameter:", false},
+                  {"SquareSB", " Sides:", false}};
+    for (const auto& shape : shapes) {
+        Click(shape.Button);
+        EXPECT_EQ(Text("TapeMeasureCaption"), shape.Caption) << shape.Button;
+        EXPECT_EQ(!Control<QWidget>("HeightNE")->isHidden(), shape.Height) << shape.Button;
+    }
+    Click("FreeLineSB");
+    EXPECT_FALSE(Control<QWidget>("LineWidthNE")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("TapeMeasurePanel")->isHidden());
+    Control<TNumberEdit>("LineWidthNE")->setFocus();
+    Type("LineWidthNE", "4");
+    EXPECT_EQ(Project().LineWidth, 4);
+
+    pages->setCurrentIndex(TMapToolBar::SensorsTab);
+    Click("IHFSensorSB");
+    auto* mode = Control<QComboBox>("OutputModeComboBox");
+    EXPECT_FALSE(mode->isHidden());
+    EXPECT_FALSE(mode->isEnabled());
+    EXPECT_EQ(mode->currentText().toStdString(), "Unknown");
+    EXPECT_EQ(mode->toolTip().toStdString(), "Sensor output mode");
+    Click("ConcentrationSensorSB");
+    EXPECT_TRUE(mode->isEnabled());
+    EXPECT_EQ(mode->currentText().toStdString(), "Measured");
+}
+
+// ---- Rotation and rescaling through the option controls ------------------------------------------------
+
+TEST_F(TMapToolBarTest, TheAngleAndScaleFieldsTurnAndRescaleTheSelection)
+{
+    auto* a = new TTestRotatable(&Project(), TPoint{100, 100});
+    auto* b = new TTestRotatable(&Project(), TPoint{200, 100});
+    Control<QTabWidget>("PageControl")->setCurrentIndex(TMapToolBar::EditTab);
+    Click("RotateSB");
+    Drag(QPoint(80, 80), QPoint(220, 120)); // a selection rectangle round both
+    Project().ProcessMessages();            // idle: the objects save their geometry about the pivot
+    ASSERT_EQ(Selection().size(), 2u);
+    ASSERT_TRUE(Project().RotationPoint->Active);
+    EXPECT_TRUE(Control<TNumberEdit>("RotationAngleNumberEdit")->isEnabled());
+    Type("RotationAngleNumberEdit", "90");
+    // A quarter turn clockwise about the group's centre (150, 100).
+    EXPECT_EQ(a->Position, (TPoint{150, 50}));
+    EXPECT_EQ(b->Position, (TPoint{150, 150}));
+    Type("RotationAngleNumberEdit", "400");
+    EXPECT_DOUBLE_EQ(Control<TNumberEdit>("RotationAngleNumberEdit")->GetValue(), 40.0) << "the field's modulus";
+    EXPECT_NEAR(Project().RotationPoint->Angle, 40.0 * Pi / 180.0, 1e-9);
+
+    Click("RescaleSB");
+    Drag(QPoint(60, 30), QPoint(240, 170));
+    Project().ProcessMessages();
+    ASSERT_EQ(Selection().size(), 2u);
+    const TDoublePoint before = a->ExactPosition;
+    const TDoublePoint pivot = Project().RotationPoint->ExactPosition;
+    Type("RescaleNumberEdit", "2");
+    EXPECT_NEAR(a->ExactPosition.x - pivot.x, 2.0 * (before.x - pivot.x), 1e-6);
+    EXPECT_NEAR(a->ExactPosition.y - pivot.y, 2.0 * (before.y - pivot.y), 1e-6);
+}
+
+// ---- Editing commands ---------------------------------------------------------------------------------
+
+TEST_F(TMapToolBarTest, DeleteFrontBackAndLockPositions)
+{
+    TBoxObject* a = new TBoxObject(&Project(), TPoint{300, 300}, "A");
+    TBoxObject* b = new TBoxObject(&Project(), TPoint{350, 300}, "B");
+    TBoxObject* c = new TBoxObject(&Project(), TPoint{400, 300}, "C");
+    auto order = [] {
+        std::string names;
+        for (const TMapObject* object : MapObjectList().Items())
+            if (object->Kind == TBoxObject::TestKind)
+                names += object->Name;
+        return names;
+    };
+    ClickMap(QPoint(300, 300));
+    Click("FrontSB");
+    EXPECT_EQ(order(), "BCA");
+    Click("BackSB");
+    EXPECT_EQ(order(), "ABC");
+
+    Click("LockSB");
+    EXPECT_TRUE(Action("EditLockMI")->isChecked());
+    EXPECT_TRUE(Project().LockPositions);
+    EXPECT_EQ(Button("LockSB")->toolTip().toStdString(), "Unlock object positions");
+    EXPECT_EQ(Button("LockSB")->property("Glyph").toString().toStdString(), "UNLOCK");
+    Drag(QPoint(300, 300), QPoint(320, 330));
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(a->Position, (TPoint{300, 300})) << "locked";
+    Trigger("EditLockMI");
+    EXPECT_FALSE(Project().LockPositions);
+    EXPECT_EQ(Button("LockSB")->toolTip().toStdString(), "Lock object positions");
+
+    ClickMap(QPoint(350, 300));
+    ClickMap(QPoint(400, 300), Qt::ShiftModifier);
+    b->SetSelected(true);
+    c->SetSelected(true);
+    Click("DeleteSB");
+    EXPECT_FALSE(MapObjectList().Contains(b));
+    EXPECT_FALSE(MapObjectList().Contains(c));
+    EXPECT_TRUE(MapObjectList().Contains(a));
+}
+
+// ---- The map view: mouse, keys, status bar, wheel ---------------------------------------------------------
+
+TEST_F(TMapToolBarTest, MouseAndKeysOnTheMapSelectDragAndNavigate)
+{
+    TBoxObject* a = new TBoxObject(&Project(), TPoint{300, 300}, "A");
+    TBoxObject* b = new TBoxObject(&Project(), TPoint{350, 300}, "B");
+    ClickMap(QPoint(301, 302));
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{a}));
+    Drag(QPoint(300, 300), QPoint(310, 320));
+    EXPECT_EQ(a->Position, (TPoint{310, 320}));
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(a->Position, (TPoint{311, 320}));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{b}));
+    Drag(QPoint(250, 250), QPoint(420, 420)); // from the bare map: a rectangle
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{a, b}));
+    Key(Qt::Key_Delete);
+    EXPECT_FALSE(MapObjectList().Contains(a));
+    EXPECT_FALSE(MapObjectList().Contains(b));
+}
+
+TEST_F(TMapToolBarTest, ThePointerPositionIsShownInMapUnitsAfterAGridChange)
+{
+    TMapGrid& grid = *Project().MapGrid;
+    const TDoublePoint origin = grid.ExactPosition;
+    MoveTo(QPoint(static_cast<int>(origin.x) + 40, static_cast<int>(origin.y) - 20));
+    EXPECT_EQ(Text("XPositionPanel"), "X: 4.0");
+    EXPECT_EQ(Text("YPositionPanel"), "Y: 2.0");
+    grid.SetGridSpacing(5.0); // 20 pixels are 5 m now
+    MoveTo(QPoint(static_cast<int>(origin.x) + 42, static_cast<int>(origin.y) - 20));
+    EXPECT_EQ(Text("XPositionPanel"), "X: 10.5");
+    EXPECT_EQ(Text("YPositionPanel"), "Y: 5.0");
+    EXPECT_EQ(Text("GridScalePanel"), grid.GridLabel());
+}
+
+TEST_F(TMapToolBarTest, TheWheelScrollsTheMapByOneGridSpacing)
+{
+    Project().ResizeMap(2400, 2000);
+    QApplication::processEvents();
+    auto* box = Control<QScrollArea>("ProjectScrollBox");
+    ASSERT_GT(box->verticalScrollBar()->maximum(), 40);
+    box->verticalScrollBar()->setValue(0);
+    box->horizontalScrollBar()->setValue(0);
+    auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(10, 10), QPointF(View().mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&View(), &event);
+    };
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 20);
+    wheel(-120, Qt::ShiftModifier);
+    EXPECT_EQ(box->horizontalScrollBar()->value(), 20);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 20) << "Ctrl: no scrolling";
+    wheel(120, Qt::NoModifier);
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+}
+
+// ---- The connect panel ----------------------------------------------------------------------------------
+
+TEST_F(TMapToolBarTest, TheConnectPanelJoinsATestDevicesOutputToAnotherObjectsChannel)
+{
+    // A data device (family 5) with one output channel (mode 2), registered as a kind by the test.
+    constexpr uint8_t deviceKind = 212;
+    TObjectFactory::Instance().RegisterTestKind(deviceKind, [](TProject*, TProjectStream&) { return nullptr; });
+    Kinds.insert(deviceKind);
+    auto* device = new TBoxObject(&Project(), TPoint{200, 200}, "Device", 100, deviceKind);
+    device->Family = FamilyCode::DataDevice;
+    device->GetDataBus().Clear();
+    device->GetDataBus().AddChannel(ChannelMode::Output, "Column 1", true);
+    TBoxObject* sensor = new TBoxObject(&Project(), TPoint{400, 200}, "Sensor");
+
+    Project().SetMapTool(DataConnectorTool);
+    auto* panel = Control<TConnectPanelForm>("ConnectPanel");
+    MoveTo(QPoint(195, 195));
+    ClickMap(QPoint(200, 200));
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->TitlePanel->text().toStdString(), " Device");
+    EXPECT_EQ(panel->ChannelBox->count(), 1);
+    // Centred on the pointer: 260 x 96, half sizes rounded toward zero.
+    EXPECT_EQ(panel->pos(), View().mapTo(panel->parentWidget(), QPoint(200, 200)) - QPoint(130, 48));
+    panel->ConnectButton->click();
+    EXPECT_FALSE(panel->isVisible());
+
+    MoveTo(QPoint(395, 195));
+    ClickMap(QPoint(400, 200));
+    ASSERT_TRUE(panel->isVisible());
+    const int input = panel->ChannelBox->findText(QStringLiteral("Input (m/s)"));
+    ASSERT_GE(input, 0);
+    panel->ChannelBox->setCurrentIndex(input);
+    panel->ConnectButton->click();
+    EXPECT_EQ(sensor->GetDataBus().FindChannel("Input (m/s)")->GetInputSource(),
+              device->GetDataBus().FindChannel("Column 1"));
+
+    ClickMap(QPoint(400, 200));
+    ASSERT_TRUE(panel->isVisible());
+    panel->CancelButton->click();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(ConnectPanel().FirstChosen());
+}
+
+} // namespace
