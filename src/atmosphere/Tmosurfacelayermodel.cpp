@@ -8,10 +8,13 @@
 #include "atmosphere/Twindfield.h"
 #include "mapobjects/Mapicons.h"
 #include "mapobjects/Tcanvas.h"
+#include "mapobjects/Strings.h"
 #include "mapobjects/Tobjectlist.h"
 #include "mapobjects/Tprojectstream.h"
 #include "platform/Dialogservice.h"
+#include "platform/Prompter.h"
 #include "platform/Shellview.h"
+#include "project/Tclock.h"
 #include "project/Tproject.h"
 #include "project/Tsession.h"
 #include "sensors/Tsensorinterfaces.h"
@@ -220,6 +223,46 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TProjectStream& st
     AddLoadedToProject();
 }
 
+TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& legacy) : TWindModel(project, legacy)
+{
+    // What an old file does not hold: the settings of a new model, and the sources of the old layout
+    // (u* from the wind-speed sensor, the direction from sensors). The conversion settles the rest.
+    const TSurfaceLayerModelDefaults& defaults = Session().Program.Defaults.SurfaceLayerModel;
+    AutoParameterSources = defaults.AutoParameterSources != 0;
+    AutoDirectionSources = defaults.AutoDirectionSources != 0;
+    AutoStatisticsSources = defaults.AutoStatisticsSources != 0;
+    AverageDirection = defaults.AverageDirection;
+    ShowDataSources = defaults.ShowDataSourceInfo;
+    CalculationFailed = PrecalculateAverageZo = false;
+    UStarSource = 1;
+    ZoSource = StabilitySource = 0;
+    DirectionSource = 1;
+    SigmaUSource = SigmaVSource = SigmaWSource = 0;
+    ActiveParameterSource = 0;
+    UStarChannelComputed = 1;
+    StabilityChannelComputed = DirectionChannelComputed = 0;
+    SigmaUChannelComputed = SigmaVChannelComputed = SigmaWChannelComputed = 1;
+    UStarUnits = 2;
+    TemperatureUnits = DirectionUnits = 0;
+    ReservedValue30 = TStar = Residual = 0.0;
+    Direction = DefaultWindDirection;
+    if (const TMapSurface* surface = GetMapSurface())
+        AirTemperature = surface->Temperature;
+    MOLength = DefaultMOLength;
+    double* const fields[] = {&InverseZo, &InverseL66, &InverseL16, &InverseLStable, &SigmaU,   &SigmaU2,
+                              &SigmaV,    &SigmaV2,    &SigmaW,     &SigmaW2,        &CovarianceUW, &CovarianceVW,
+                              &UStar,     &UStar2,     &ReservedValue14, &WStar2};
+    legacy.Skip(4);
+    for (double* field : fields)
+        legacy.ReadDouble(*field);
+    legacy.Skip(4);
+    Zo = InverseZo != 0.0 && std::isfinite(InverseZo) ? 1.0 / InverseZo : 0.01;
+    UStarValid = ZoValid = MOLengthValid = DirectionValid = StatisticsValid = true;
+    SetIdentity();
+    SetUpDone = false;
+    AddLoadedToProject();
+}
+
 TMOSurfaceLayerModel::~TMOSurfaceLayerModel()
 {
     for (auto* list : {&UStarSensors, &DirectionSensors, &SigmaUSensors, &SigmaVSensors, &SigmaWSensors,
@@ -420,16 +463,6 @@ TDataChannel* TMOSurfaceLayerModel::GetModelChannel(int index) const
 
 // ---- Reactions ----------------------------------------------------------------------------------------
 
-void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
-{
-    TWindModel::ObjectChanged(sender, code);
-    if (code != ChangeCode::Removed || sender == nullptr || sender == this)
-        return;
-    // A deleted source leaves an empty entry, never a dangling one: the calculation reports it missing.
-    for (auto* list : {&UStarSensors, &DirectionSensors, &SigmaUSensors, &SigmaVSensors, &SigmaWSensors,
-                       &SonicAnemometers, &SpeedProfiles, &RiProfiles})
-        std::replace(list->begin(), list->end(), sender, static_cast<TMapObject*>(nullptr));
-}
 
 // ---- Drawing and dialog -----------------------------------------------------------------------------
 
@@ -1786,13 +1819,1253 @@ TMapObject* TMOSurfaceLayerModel::GetSonicAnemometer() const { return FirstOf(So
 TMapObject* TMOSurfaceLayerModel::GetSpeedProfile() const { return FirstOf(SpeedProfiles); }
 TMapObject* TMOSurfaceLayerModel::GetRiProfile() const { return FirstOf(RiProfiles); }
 
-// ---- Source selection, errors and resets ------------------------------------------------------------
-// The choice of sources, the errors for missing ones and the reset of invalid parameters follow the
-// sensors on the map; they are filled in together with the source selection.
+// ---- The objects the source selection reads ---------------------------------------------------------
 
-void TMOSurfaceLayerModel::UpdateSourceErrors() {}
-void TMOSurfaceLayerModel::UpdateIgnoredWarnings() {}
-void TMOSurfaceLayerModel::AutoSelectParameterSources() {}
-void TMOSurfaceLayerModel::AutoSelectDirectionSources() {}
-void TMOSurfaceLayerModel::AutoSelectStatisticsSources() {}
-void TMOSurfaceLayerModel::ResetInvalidParameters(bool) {}
+namespace {
+
+constexpr uint8_t NorthIndicatorKind = 10;
+constexpr uint8_t WindFieldKind = 66;
+constexpr uint8_t WindFieldSensorsChanged = 57;
+constexpr uint8_t ProfileTypeChanged = 76;
+constexpr uint8_t StatisticModeChanged = 88;
+constexpr uint8_t StatisticSwitched = 19;
+
+bool IsSpeedSensorKind(uint8_t kind)
+{
+    return kind == SensorKind::StandardAnemometer || kind == SensorKind::CupAnemometer;
+}
+
+int8_t ProfileModeOf(const TMapObject* object)
+{
+    if (object == nullptr || object->BeingDestroyed || object->Kind != ProfileKind)
+        return ProfileMode::None;
+    const auto* profile = dynamic_cast<const TProfileResults*>(object);
+    return profile != nullptr ? profile->GetMode() : ProfileMode::None;
+}
+
+bool IsSpeedProfile(const TMapObject* object)
+{
+    const int8_t mode = ProfileModeOf(object);
+    return mode == ProfileMode::SpeedFit || mode == ProfileMode::FullFit;
+}
+
+bool IsRiProfile(const TMapObject* object)
+{
+    return ProfileModeOf(object) >= ProfileMode::BulkRichardson;
+}
+
+bool IsZoGivenProfile(const TMapObject* object)
+{
+    const auto* profile = object != nullptr && !object->BeingDestroyed ? dynamic_cast<const TProfileResults*>(object)
+                                                                        : nullptr;
+    return profile != nullptr && profile->IsZoGiven();
+}
+
+bool GivesStatistic(const TMapObject* object, int component)
+{
+    if (object == nullptr || object->BeingDestroyed || object->Kind != SensorKind::WindStatisticsSensor)
+        return false;
+    const auto* sensor = dynamic_cast<const TWindStatisticsReadout*>(object);
+    return sensor != nullptr && !sensor->IsComponentUnknown(component);
+}
+
+bool Contains(const std::vector<TMapObject*>& list, const TMapObject* object)
+{
+    return object != nullptr && std::find(list.begin(), list.end(), object) != list.end();
+}
+
+TMapObject* FirstOtherThan(const std::vector<TMapObject*>& list, const TMapObject* other)
+{
+    for (TMapObject* object : list)
+        if (object != other)
+            return object;
+    return nullptr;
+}
+
+// The count in words from zero to ten, larger counts in digits.
+std::string CountText(long count)
+{
+    return count >= 0 && count < static_cast<long>(NumberWords.size()) ? NumberWords[static_cast<std::size_t>(count)]
+                                                                        : std::to_string(count);
+}
+
+} // namespace
+
+bool TMOSurfaceLayerModel::ClockIdle() const
+{
+    return Project == nullptr || Project->Clock == nullptr || Project->Clock->Idle;
+}
+
+std::vector<TMapObject*> TMOSurfaceLayerModel::EnabledObjects(uint8_t kind, bool (*accept)(const TMapObject*)) const
+{
+    std::vector<TMapObject*> objects;
+    const auto matches = [&](const TMapObject* object) {
+        return object->Kind == kind && object->Enabled && !object->BeingDestroyed && (accept == nullptr || accept(object));
+    };
+    for (TMapObject* object : MapObjectList().Items())
+        if (matches(object))
+            objects.push_back(object);
+    if (Arriving != nullptr && !Arriving->IsRegistered() && matches(Arriving))
+        objects.push_back(Arriving);
+    return objects;
+}
+
+std::vector<TMapObject*> TMOSurfaceLayerModel::GivenSensors(uint8_t kind) const
+{
+    return EnabledObjects(kind, [](const TMapObject* object) { return object->GivenMode == 0; });
+}
+
+std::vector<TMapObject*> TMOSurfaceLayerModel::GivenSpeedSensors() const
+{
+    std::vector<TMapObject*> sensors = GivenSensors(SensorKind::StandardAnemometer);
+    const std::vector<TMapObject*> cups = GivenSensors(SensorKind::CupAnemometer);
+    sensors.insert(sensors.end(), cups.begin(), cups.end());
+    return sensors;
+}
+
+std::vector<TMapObject*> TMOSurfaceLayerModel::SpeedProfileList() const
+{
+    return EnabledObjects(ProfileKind, IsSpeedProfile);
+}
+
+std::vector<TMapObject*> TMOSurfaceLayerModel::RiProfileList() const
+{
+    return EnabledObjects(ProfileKind, IsRiProfile);
+}
+
+std::vector<TMapObject*> TMOSurfaceLayerModel::StatisticsSensors() const
+{
+    return EnabledObjects(SensorKind::WindStatisticsSensor, nullptr);
+}
+
+std::vector<TMapObject*> TMOSurfaceLayerModel::StatisticsSensorsGiving(int component) const
+{
+    std::vector<TMapObject*> sensors;
+    for (TMapObject* sensor : StatisticsSensors())
+        if (GivesStatistic(sensor, component))
+            sensors.push_back(sensor);
+    return sensors;
+}
+
+// ---- Errors for missing sources, warnings for ignored ones ------------------------------------------
+
+void TMOSurfaceLayerModel::UpdateSourceErrors()
+{
+    const bool noSpeedSensor = GetUStarSensor() == nullptr;
+    const bool noRiProfile = GetRiProfile() == nullptr;
+    const bool noProfile = GetSpeedProfile() == nullptr;
+    const bool noSonic = GetSonicAnemometer() == nullptr;
+    bool error73 = false, error74 = false, error75 = false, error77 = false;
+    switch (UStarSource) {
+    case 1: error73 = noSpeedSensor; break;
+    case 2: error74 = noRiProfile; break;
+    case 3: error75 = noProfile; break;
+    case 4: error77 = noSonic; break;
+    default: break;
+    }
+    if (ZoSource == 1)
+        error75 = noProfile;
+    else if (ZoSource == 2)
+        error77 = noSonic;
+    if (StabilitySource == 1)
+        error74 = noRiProfile;
+    else if (StabilitySource == 2)
+        error75 = noProfile;
+    else if (StabilitySource == 3)
+        error77 = noSonic;
+    // A sonic needed by a statistic and missing is an error 77 too; one needed by a parameter stays one.
+    const std::pair<uint8_t, TMapObject*> statistics[] = {
+        {SigmaUSource, GetSigmaUSensor()}, {SigmaVSource, GetSigmaVSensor()}, {SigmaWSource, GetSigmaWSensor()}};
+    bool error78 = false;
+    for (const auto& [source, sensor] : statistics) {
+        if (source == 1 && sensor == nullptr)
+            error78 = true;
+        if (source == 2 && sensor == nullptr)
+            error77 = true;
+    }
+    SetErrorCode(73, error73);
+    SetErrorCode(74, error74);
+    SetErrorCode(75, error75);
+    SetErrorCode(77, error77);
+    SetErrorCode(78, error78);
+    SetErrorCode(80, DirectionSource == 1 && DirectionSensors.empty());
+    if (SigmaUSource == 2 && SigmaVSource == 2 && SigmaWSource == 2)
+        SetErrorCode(StatisticsError, false);
+    UpdateIgnoredWarnings();
+}
+
+void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
+{
+    const std::vector<TMapObject*> speedSensors = GivenSpeedSensors();
+    const std::vector<TMapObject*> sonics = GivenSensors(SensorKind::SonicAnemometer);
+    const std::size_t vanesAndAnemometers =
+        GivenSensors(SensorKind::WindVane).size() + GivenSensors(SensorKind::StandardAnemometer).size();
+
+    // Speed sensors. (The sensors of a speed profile are its own; the profile does not yet tell which.)
+    if (UStarSource == 1)
+        SetWarningCode(73, std::any_of(speedSensors.begin(), speedSensors.end(),
+                                       [&](const TMapObject* sensor) { return sensor != GetUStarSensor(); }));
+    else if (UStarSource == 2 || UStarSource == 3)
+        SetWarningCode(73, false);
+    else
+        SetWarningCode(73, !speedSensors.empty());
+
+    SetWarningCode(80, sonics.size() + vanesAndAnemometers > DirectionSensors.size());
+    SetNoticeCode(80, DirectionSensors.size() >= 2);
+
+    bool statisticsIgnored = false;
+    const uint8_t sources[] = {SigmaUSource, SigmaVSource, SigmaWSource};
+    for (int component = 0; component < 3; ++component) {
+        const std::size_t n = StatisticsSensorsGiving(component).size();
+        if (n >= 2 || (n >= 1 && sources[component] != 1))
+            statisticsIgnored = true;
+    }
+    SetWarningCode(78, statisticsIgnored);
+
+    if (UStarSource != 4 && ZoSource != 2 && StabilitySource != 3)
+        SetWarningCode(77, !sonics.empty() && std::none_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
+                               return Contains(DirectionSensors, sonic);
+                           }));
+    else
+        SetWarningCode(77, std::any_of(sonics.begin(), sonics.end(),
+                                       [&](const TMapObject* sonic) { return sonic != GetSonicAnemometer(); }));
+
+    const std::vector<TMapObject*> riProfiles = RiProfileList();
+    if (UStarSource == 2 || StabilitySource == 1)
+        SetWarningCode(74, std::any_of(riProfiles.begin(), riProfiles.end(),
+                                       [&](const TMapObject* profile) { return profile != GetRiProfile(); }));
+    else
+        SetWarningCode(74, !riProfiles.empty());
+
+    const std::vector<TMapObject*> speedProfiles = SpeedProfileList();
+    if (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2)
+        SetWarningCode(75, std::any_of(speedProfiles.begin(), speedProfiles.end(),
+                                       [&](const TMapObject* profile) { return profile != GetSpeedProfile(); }));
+    else
+        SetWarningCode(75, !speedProfiles.empty());
+}
+
+// ---- Automatic selection ----------------------------------------------------------------------------
+
+void TMOSurfaceLayerModel::AutoSelectParameterSources()
+{
+    if (!ClockIdle())
+        return;
+    SonicAnemometers.clear();
+    SpeedProfiles.clear();
+    RiProfiles.clear();
+    UStarSensors.clear();
+    if (const auto sonics = GivenSensors(SensorKind::SonicAnemometer); !sonics.empty()) {
+        SetSonicAnemometer(sonics.front());
+        SetActiveParameterSource(4);
+        SetStabilityMode(3);
+    } else if (const auto profiles = SpeedProfileList(); !profiles.empty()) {
+        SetSpeedProfile(profiles.front());
+        SetActiveParameterSource(IsZoGivenProfile(profiles.front()) ? 5 : 3);
+    } else if (const auto riProfiles = RiProfileList(); !riProfiles.empty()) {
+        SetRiProfile(riProfiles.front());
+        SetActiveParameterSource(2);
+    } else if (const auto speedSensors = GivenSpeedSensors(); !speedSensors.empty()) {
+        SetUStarSensor(speedSensors.front());
+        SetActiveParameterSource(1);
+    } else {
+        SetUStarSensor(nullptr);
+        SetActiveParameterSource(0);
+    }
+    UpdateSourceErrors();
+}
+
+void TMOSurfaceLayerModel::AutoSelectDirectionSources()
+{
+    if (!ClockIdle())
+        return;
+    DirectionSensors.clear();
+    const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
+    const auto vanes = GivenSensors(SensorKind::WindVane);
+    const auto anemometers = GivenSensors(SensorKind::StandardAnemometer);
+    for (const auto* group : {&sonics, &vanes, &anemometers}) {
+        if (AverageDirection) {
+            DirectionSensors.insert(DirectionSensors.end(), group->begin(), group->end());
+        } else if (!group->empty()) {
+            DirectionSensors.push_back(group->front());
+            break;
+        }
+    }
+    SetDirectionSource(DirectionSensors.empty() ? 0 : 1);
+    SetValid(false);
+    UpdateSourceErrors();
+}
+
+void TMOSurfaceLayerModel::SetStatisticSensor(int component, TMapObject* sensor, uint8_t source)
+{
+    switch (component) {
+    case 0:
+        SetSigmaUSensor(sensor);
+        SetSigmaUSource(source);
+        break;
+    case 1:
+        SetSigmaVSensor(sensor);
+        SetSigmaVSource(source);
+        break;
+    default:
+        SetSigmaWSensor(sensor);
+        SetSigmaWSource(source);
+        break;
+    }
+}
+
+void TMOSurfaceLayerModel::AutoSelectStatisticsSources()
+{
+    if (!ClockIdle())
+        return;
+    SigmaUSensors.clear();
+    SigmaVSensors.clear();
+    SigmaWSensors.clear();
+    if (const auto sonics = GivenSensors(SensorKind::SonicAnemometer); !sonics.empty()) {
+        for (int component = 0; component < 3; ++component)
+            SetStatisticSensor(component, sonics.front(), 2);
+        if (AutoParameterSources)
+            SetStabilityMode(3);
+    } else {
+        for (int component = 0; component < 3; ++component) {
+            const auto sensors = StatisticsSensorsGiving(component);
+            SetStatisticSensor(component, sensors.empty() ? nullptr : sensors.front(), sensors.empty() ? 0 : 1);
+        }
+    }
+    UpdateSourceErrors();
+}
+
+// ---- Incremental updates after a change of one sensor ------------------------------------------------
+
+TMOSurfaceLayerModel::TSensorEvent TMOSurfaceLayerModel::ClassifyChange(const TMapObject* s, uint8_t c) const
+{
+    TSensorEvent event;
+    const bool given = s->GivenMode == 0;
+    event.Available = given && s->Enabled && !s->BeingDestroyed &&
+                      (c == ChangeCode::Added || c == ChangeCode::EnabledSwitched || c == ChangeCode::GivenModeSwitched);
+    event.Unavailable = (c == ChangeCode::Removed && given && s->Enabled) ||
+                        (c == ChangeCode::EnabledSwitched && !s->Enabled && given) ||
+                        (c == ChangeCode::GivenModeSwitched && !given && s->Enabled);
+    // A profile that is no longer of the kind a list holds counts as gone from that list; one that became
+    // of that kind as arrived. Both are decided by the lists themselves.
+    if (s->Kind == ProfileKind && c == ProfileTypeChanged && s->Enabled) {
+        event.Available = true;
+        event.Unavailable = true;
+    }
+    if (c == StatisticModeChanged && s->Enabled &&
+        (s->Kind == SensorKind::WindStatisticsSensor || s->Kind == SensorKind::SonicAnemometer)) {
+        int component = -1;
+        if (s->Kind == SensorKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)
+            component = s->CurrentChannelIndex;
+        else if (s->Kind == SensorKind::SonicAnemometer)
+            component = s->CurrentChannelIndex == 5 ? 0 : s->CurrentChannelIndex == 8 ? 1
+                                                      : s->CurrentChannelIndex == 10 ? 2 : -1;
+        if (component >= 0)
+            (s->CurrentChannelMode == 0 ? event.StatisticGiven : event.StatisticCalculated) = component;
+    }
+    return event;
+}
+
+void TMOSurfaceLayerModel::FallBackFromSonic(const TMapObject* gone)
+{
+    if (TMapObject* profile = FirstOtherThan(SpeedProfileList(), gone)) {
+        SetSpeedProfile(profile);
+        SetActiveParameterSource(IsZoGivenProfile(profile) ? 5 : 3);
+    } else if (TMapObject* riProfile = FirstOtherThan(RiProfileList(), gone)) {
+        SetRiProfile(riProfile);
+        SetActiveParameterSource(2);
+    } else if (TMapObject* speedSensor = FirstOtherThan(GivenSpeedSensors(), gone)) {
+        SetUStarSensor(speedSensor);
+        SetActiveParameterSource(1);
+    } else {
+        SetActiveParameterSource(0);
+    }
+}
+
+void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TSensorEvent& event)
+{
+    if (IsSpeedSensorKind(s->Kind)) {
+        if (event.Available) {
+            if (ActiveParameterSource == 0) {
+                SetUStarSensor(s);
+                SetActiveParameterSource(1);
+            }
+            if (ActiveParameterSource == 1)
+                SetWarningCode(73, GivenSpeedSensors().size() >= 2);
+        } else if (event.Unavailable && ActiveParameterSource == 1) {
+            SetWarningCode(73, GivenSpeedSensors().size() >= 2);
+            if (s == GetUStarSensor()) {
+                TMapObject* next = FirstOtherThan(GivenSpeedSensors(), s);
+                SetUStarSensor(next);
+                if (next == nullptr)
+                    SetActiveParameterSource(0);
+            }
+        }
+        UpdateSourceErrors();
+        return;
+    }
+    // Sonic anemometers and profiles: the selection by priority gives the same result.
+    AutoSelectParameterSources();
+}
+
+void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSensorEvent& event)
+{
+    if (s->Kind == SensorKind::StandardAnemometer || s->Kind == SensorKind::WindVane) {
+        if (event.Available) {
+            if (DirectionSource == 0) {
+                DirectionSensors.assign(1, s);
+                SetDirectionSource(1);
+            } else {
+                AutoSelectDirectionSources();
+            }
+        } else if (event.Unavailable && Contains(DirectionSensors, s)) {
+            std::erase(DirectionSensors, s);
+            if (!DirectionSensors.empty()) {
+                SetValid(false);
+                UpdateSourceErrors();
+            } else {
+                AutoSelectDirectionSources();
+            }
+            MarkChanged(SourceListChanged, true);
+        }
+        return;
+    }
+    AutoSelectDirectionSources();
+}
+
+void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensorEvent& event)
+{
+    if (UStarSource == 1 && IsSpeedSensorKind(s->Kind)) {
+        if (event.Available && GetUStarSensor() == nullptr)
+            SetUStarSensor(s);
+        else if (event.Unavailable && s == GetUStarSensor())
+            SetUStarSensor(FirstOtherThan(GivenSpeedSensors(), s));
+    }
+    if (s->Kind == ProfileKind) {
+        if (UStarSource == 2 || StabilitySource == 1) {
+            const auto profiles = RiProfileList();
+            if (GetRiProfile() == nullptr && Contains(profiles, s))
+                SetRiProfile(s);
+            else if (s == GetRiProfile() && !Contains(profiles, s))
+                SetRiProfile(FirstOtherThan(profiles, s));
+        }
+        if (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2) {
+            const auto profiles = SpeedProfileList();
+            if (GetSpeedProfile() == nullptr && Contains(profiles, s))
+                SetSpeedProfile(s);
+            else if (s == GetSpeedProfile() && !Contains(profiles, s))
+                SetSpeedProfile(FirstOtherThan(profiles, s));
+        }
+    }
+    if ((UStarSource == 4 || ZoSource == 2 || StabilitySource == 3) && s->Kind == SensorKind::SonicAnemometer) {
+        const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
+        if (event.Available && GetSonicAnemometer() == nullptr && Contains(sonics, s))
+            SetSonicAnemometer(s);
+        else if (event.Unavailable && s == GetSonicAnemometer())
+            SetSonicAnemometer(FirstOtherThan(sonics, s));
+    }
+}
+
+void TMOSurfaceLayerModel::UpdateDirectionManually(TMapObject* s, const TSensorEvent& event)
+{
+    if (DirectionSource != 1 || !Contains(DirectionSensors, s))
+        return;
+    const bool sonicLost = s->Kind == SensorKind::SonicAnemometer && event.StatisticCalculated >= 0 && s->GivenMode != 0;
+    if (!event.Unavailable && !sonicLost)
+        return;
+    std::erase(DirectionSensors, s);
+    UpdateSourceErrors();
+    SetValid(false);
+    MarkChanged(SourceListChanged, true);
+}
+
+void TMOSurfaceLayerModel::UpdateStatisticsManually(TMapObject* s, const TSensorEvent& event)
+{
+    std::vector<TMapObject*>* lists[] = {&SigmaUSensors, &SigmaVSensors, &SigmaWSensors};
+    const uint8_t sources[] = {SigmaUSource, SigmaVSource, SigmaWSource};
+    bool removed = false;
+    for (int component = 0; component < 3; ++component) {
+        std::vector<TMapObject*>& list = *lists[component];
+        if ((sources[component] == 1 || sources[component] == 2) && FirstOf(list) == s &&
+            (event.Unavailable || event.StatisticCalculated == component)) {
+            std::erase(list, s);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    UpdateSourceErrors();
+    SetValid(false);
+    MarkChanged(SourceListChanged, true);
+}
+
+void TMOSurfaceLayerModel::OnSensorChanged(TMapObject* s, uint8_t c)
+{
+    if (s == nullptr || !ClockIdle())
+        return;
+    const TSensorEvent event = ClassifyChange(s, c);
+    if (!event.Available && !event.Unavailable && event.StatisticGiven < 0 && event.StatisticCalculated < 0)
+        return;
+    if (AutoParameterSources)
+        UpdateParametersAutomatically(s, event);
+    else
+        UpdateParametersManually(s, event);
+    if (AutoStatisticsSources)
+        AutoSelectStatisticsSources();
+    else
+        UpdateStatisticsManually(s, event);
+    if (AutoDirectionSources)
+        UpdateDirectionAutomatically(s, event);
+    else
+        UpdateDirectionManually(s, event);
+}
+
+void TMOSurfaceLayerModel::ReactToSourceChange(TMapObject* s, uint8_t c, bool parameters, bool direction,
+                                               bool statistics)
+{
+    const TSensorEvent event = ClassifyChange(s, c);
+    if (!event.Available && !event.Unavailable && event.StatisticGiven < 0 && event.StatisticCalculated < 0)
+        return;
+    if (parameters) {
+        if (AutoParameterSources)
+            AutoSelectParameterSources();
+        else
+            UpdateParametersManually(s, event);
+    }
+    if (statistics) {
+        if (AutoStatisticsSources)
+            AutoSelectStatisticsSources();
+        else
+            UpdateStatisticsManually(s, event);
+    }
+    if (direction) {
+        if (AutoDirectionSources)
+            AutoSelectDirectionSources();
+        else
+            UpdateDirectionManually(s, event);
+    }
+    UpdateSourceErrors();
+}
+
+void TMOSurfaceLayerModel::RemoveFromSourceLists(const TMapObject* object)
+{
+    for (auto* list : {&UStarSensors, &DirectionSensors, &SigmaUSensors, &SigmaVSensors, &SigmaWSensors,
+                       &SonicAnemometers, &SpeedProfiles, &RiProfiles})
+        std::erase(*list, object);
+}
+
+// ---- Reactions to other objects ---------------------------------------------------------------------
+
+void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TWindModel::ObjectChanged(sender, code);
+    if (sender == nullptr || sender == this)
+        return;
+    if (Project != nullptr && Project->NotifyChanges) {
+        Arriving = code == ChangeCode::Added ? sender : nullptr;
+        const bool editing = ClockIdle();
+        const bool given = sender->GivenMode == 0;
+        const bool outdating = code == ChangeCode::Moved || code == 13 || code == 16 || code == StatisticModeChanged;
+        switch (sender->Kind) {
+        case SensorKind::StandardAnemometer:
+        case SensorKind::CupAnemometer:
+        case SensorKind::SonicAnemometer:
+        case SensorKind::WindVane: {
+            const uint8_t kind = sender->Kind;
+            if (editing)
+                ReactToSourceChange(sender, code, kind != SensorKind::WindVane,
+                                    kind != SensorKind::CupAnemometer, kind == SensorKind::SonicAnemometer);
+            if (!given)
+                break;
+            // A sensor the model reads is read again at once while editing; the results go out of date.
+            if (code == DirectionChanged && kind != SensorKind::CupAnemometer) {
+                if (DirectionSource == 1 && Contains(DirectionSensors, sender)) {
+                    if (editing)
+                        CalculateDirection();
+                    SetValid(false);
+                }
+            } else if ((code == 44 || code == 46) && kind != SensorKind::WindVane) {
+                if (UStarSource == 1 && sender == GetUStarSensor()) {
+                    if (editing)
+                        CalculateUStarFromSpeed();
+                    SetValid(false);
+                }
+            } else if (outdating || (code == StatisticSwitched && kind == SensorKind::SonicAnemometer)) {
+                SetValid(false);
+            }
+            break;
+        }
+        case SensorKind::WindStatisticsSensor:
+            if (editing)
+                ReactToSourceChange(sender, code, false, false, true);
+            if (SigmaUSource == 1 || SigmaVSource == 1 || SigmaWSource == 1) {
+                if (code == ChangeCode::GivenModeSwitched || outdating) {
+                    SetValid(false);
+                } else if (code == StatisticSwitched && sender->CurrentChannelIndex >= 103 &&
+                           sender->CurrentChannelIndex <= 105 &&
+                           GivesStatistic(sender, sender->CurrentChannelIndex - 103)) {
+                    SetValid(false);
+                }
+                if (ErrorCodes.Has(StatisticsError)) {
+                    StatisticsValid = SigmaURatio * SigmaWRatio >= 1.0;
+                    SetValid(false);
+                    SetErrorCode(StatisticsError, !StatisticsValid);
+                }
+            }
+            break;
+        case ProfileKind:
+            if (editing)
+                ReactToSourceChange(sender, code, true, false, false);
+            if ((code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
+                 code == WindFieldSensorsChanged || code == ProfileTypeChanged || code == ChangeCode::Moved) &&
+                (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2))
+                SetValid(false);
+            break;
+        case MapSurfaceKind:
+            if ((code == 36 || code == 37) && !sender->BeingDestroyed) {
+                const auto* surface = dynamic_cast<const TMapSurface*>(sender);
+                if (surface != nullptr && surface->RoughnessUnknown == 0) {
+                    SynchronizeStability();
+                    MarkChanged(StabilityChanged, true);
+                    SetValid(false);
+                }
+            }
+            break;
+        case NorthIndicatorKind:
+            if (code == DirectionChanged)
+                SetValid(false);
+            break;
+        case AtmosphereKind::TemperatureField:
+            if ((code == ChangeCode::ValidSwitched && !sender->IsValid()) ||
+                ((code == 51 || code == 52 || code == 99) && given) ||
+                (code == ChangeCode::GivenModeSwitched && sender->CurrentChannelIndex == 51))
+                SetValid(false);
+            break;
+        case WindFieldKind:
+            if (code == WindFieldSensorsChanged)
+                UpdateSourceErrors();
+            break;
+        default:
+            break;
+        }
+        // The first measured anemometer drives the present-conditions class.
+        if (StabilityMode == 0 && (code == 44 || code == 13 || code == 46 || code == 16) &&
+            sender == FirstMeasuredAnemometer()) {
+            UpdateClassFromConditions();
+            MarkChanged(StabilityChanged, true);
+            if (StabilitySource == 0)
+                SetValid(false);
+        }
+        Arriving = nullptr;
+    }
+    // A deleted object never stays in a list, even when it went during a run.
+    if (code == ChangeCode::Removed)
+        RemoveFromSourceLists(sender);
+}
+
+// ---- Reset of invalid parameters, clock, run and reset events ----------------------------------------
+
+void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
+{
+    const bool allValid = UStarValid && ZoValid && MOLengthValid && DirectionValid && StatisticsValid;
+    const bool resetErrors = ErrorCodes.Has(StatisticsError) || ErrorCodes.Has(UStarRangeError) ||
+                             ErrorCodes.Has(51) || ErrorCodes.Has(StabilityError);
+    if (allValid && !resetErrors)
+        return;
+    TSurfaceLayerModelDefaults& defaults = Session().Program.Defaults.SurfaceLayerModel;
+    if (defaults.ShowResetNotice && showNotice) {
+        // The notice's check box writes the option back; headless runs show nothing.
+        TBusy busy(*this);
+        CurrentDialogService().Execute("TUserMessageForm", *this, false);
+    }
+    if (!ZoValid && (ZoSource != 0 || showNotice)) {
+        if (TMapSurface* surface = GetMapSurface())
+            surface->SetZo(0.01);
+        ZoValid = true;
+    }
+    if ((ErrorCodes.Has(StabilityError) || !MOLengthValid) && (StabilitySource != 0 || showNotice)) {
+        MOLength = NeutralMOLength;
+        MOLengthValid = true;
+        SetErrorCode(StabilityError, false);
+        SetWarningCode(StabilityWarning, false);
+        switch (StabilityMode) {
+        case 0: SetConditionsClass(3); break;
+        case 1: SetGeneralClass(3); break;
+        case 2: SetPGClass(3); break;
+        case 4: SetRichardsonNumber(0.0); break;
+        default: break;
+        }
+    }
+    if ((ErrorCodes.Has(UStarRangeError) || !UStarValid) && (UStarSource != 0 || showNotice)) {
+        double uStar = 0.5;
+        if (StatisticsValid) {
+            if (SigmaURatio > 0.0)
+                uStar = SigmaU / SigmaURatio;
+            else if (SigmaVRatio > 0.0)
+                uStar = SigmaV / SigmaVRatio;
+            else if (SigmaWRatio > 0.0)
+                uStar = SigmaW / SigmaWRatio;
+        }
+        SetUStar(uStar);
+        UStarValid = true;
+    }
+    // T* from u* and L; an L still at or near 0 gives no temperature scale rather than an infinite one.
+    SetTStar(std::fabs(MOLength) > 1e-8 ? UStar * UStar * 293.15 / (3.9224 * MOLength) : 0.0);
+    if (!DirectionValid && (DirectionSource != 0 || showNotice)) {
+        SetDirection(0.0);
+        DirectionValid = true;
+    }
+    if (!StatisticsValid) {
+        SigmaURatio = DefaultSigmaURatio;
+        SigmaVRatio = DefaultSigmaVRatio;
+        SigmaWRatio = DefaultSigmaWRatio;
+        SigmaWRatioNeutral = DefaultSigmaWRatio;
+        SigmaU = SigmaURatio * UStar;
+        SigmaV = SigmaVRatio * UStar;
+        SigmaW = SigmaWRatio * UStar;
+        SigmaU2 = SigmaU * SigmaU;
+        SigmaV2 = SigmaV * SigmaV;
+        SigmaW2 = SigmaW * SigmaW;
+        UStar2 = UStar * UStar;
+        CovarianceUW = -UStar2 * std::sin(Direction);
+        CovarianceVW = -UStar2 * std::cos(Direction);
+        StatisticsValid = true;
+    }
+    CalculateDirectlySpecified();
+    for (int code : {StatisticsError, StabilityError, UStarRangeError, 51})
+        SetErrorCode(code, false);
+    SetValid(false);
+}
+
+void TMOSurfaceLayerModel::ClearChangeSet()
+{
+    if (Session().Project.SimulationAtRest)
+        ResetInvalidParameters(false);
+    TWindModel::ClearChangeSet();
+}
+
+void TMOSurfaceLayerModel::OnRunEvent(int event, int argument)
+{
+    if (event == RunEvent::Stopped)
+        ResetInvalidParameters(false);
+    else if (event == RunEvent::Rewound)
+        ResetInvalidParameters(true);
+    TWindModel::OnRunEvent(event, argument);
+}
+
+void TMOSurfaceLayerModel::OnResetRequest()
+{
+    TWindModel::OnResetRequest();
+    if (StabilitySource == 1)
+        SetStabilityMode(4);
+    else if (StabilitySource != 0)
+        SetStabilityMode(3);
+    if (AutoParameterSources && !GivenSensors(SensorKind::SonicAnemometer).empty())
+        SetStabilityMode(3);
+    if (UStarSource == 0 && AutoParameterSources)
+        if (TMapObject* anemometer = FirstMeasuredAnemometer())
+            OnSensorChanged(anemometer, ChangeCode::Added);
+    UpdateSourceErrors();
+    ResetInvalidParameters(false);
+}
+
+// ---- Messages -----------------------------------------------------------------------------------------
+
+void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
+{
+    const auto add = [&](const std::string& text) { list.AddObject(Name + text, this); };
+    if (ErrorCodes.Has(StatisticsError)) {
+        if (!UStarValid)
+            add(": U* not valid.");
+        if (!ZoValid)
+            add(": Zo not valid.");
+        if (!MOLengthValid)
+            add(": L  not valid.");
+        if (!DirectionValid)
+            add(": direction not valid.");
+        if (!StatisticsValid)
+            add(": Schwartz inequality violated in wind statistics.");
+    }
+    if (ErrorCodes.Has(78)) {
+        static constexpr const char* Lower[] = {"sigma U", "sigma V", "sigma W"};
+        static constexpr const char* Upper[] = {"Sigma U", "Sigma V", "Sigma W"};
+        const uint8_t sources[] = {SigmaUSource, SigmaVSource, SigmaWSource};
+        const TMapObject* selected[] = {GetSigmaUSensor(), GetSigmaVSensor(), GetSigmaWSensor()};
+        bool missingOnMap[3] = {false, false, false};
+        bool anyMissing = false;
+        for (int i = 0; i < 3; ++i) {
+            missingOnMap[i] = sources[i] == 1 && StatisticsSensorsGiving(i).empty();
+            anyMissing = anyMissing || missingOnMap[i];
+        }
+        if (!anyMissing) {
+            bool any = false;
+            for (int i = 0; i < 3; ++i)
+                if (sources[i] == 1 && selected[i] == nullptr) {
+                    add(std::string(": no ") + Lower[i] + " sensor selected; required by present mode.");
+                    any = true;
+                }
+            if (!any)
+                add(": wind statistics mode not matched by available sensor(s).");
+        } else {
+            for (int i = 0; i < 3; ++i)
+                if (missingOnMap[i])
+                    add(std::string(": no valid ") + Upper[i] + " sensor on map; required by present mode.");
+        }
+    }
+    if (ErrorCodes.Has(StabilityError))
+        add(StabilityMode == 4 ? ": specified Zi must exceed Zo." : ": specified stability is not valid.");
+    if (ErrorCodes.Has(UStarRangeError))
+        add(": U* outside allowed range");
+    if (ErrorCodes.Has(73))
+        add(": no valid speed sensors on map; required by present mode.");
+    if (ErrorCodes.Has(74))
+        add(": no Richardson number profiles on map; required by present mode.");
+    if (ErrorCodes.Has(75))
+        add(": no valid profiles on map; required by present mode.");
+    if (ErrorCodes.Has(77))
+        add(GivenSensors(SensorKind::SonicAnemometer).empty()
+                ? ": no valid sonic anemometers on map; required by present mode."
+                : ": no sonic anemometers selected; required by present mode.");
+    if (ErrorCodes.Has(80)) {
+        const bool sensorsExist = !GivenSensors(SensorKind::SonicAnemometer).empty() ||
+                                  !GivenSensors(SensorKind::StandardAnemometer).empty() ||
+                                  !GivenSensors(SensorKind::WindVane).empty();
+        add(!AutoDirectionSources && sensorsExist ? ": no direction sensors selected; required by present mode."
+                                                  : ": no valid direction sensors on map; required by present mode.");
+    }
+}
+
+void TMOSurfaceLayerModel::AppendWarningMessages(TStringList& list) const
+{
+    TWindModel::AppendWarningMessages(list);
+    const auto add = [&](const std::string& text) { list.AddObject(Name + text, this); };
+    const std::size_t sonics = GivenSensors(SensorKind::SonicAnemometer).size();
+    const std::size_t anemometers = GivenSensors(SensorKind::StandardAnemometer).size();
+    const std::size_t vanes = GivenSensors(SensorKind::WindVane).size();
+    const std::size_t cups = GivenSensors(SensorKind::CupAnemometer).size();
+    if (WarningCodes.Has(UStarSpecifiedWarning))
+        add(std::string(": U* is directly specified") +
+            (sonics + anemometers + cups == 0 ? "; no sensor data available." : ""));
+    if (WarningCodes.Has(DirectionSpecifiedWarning))
+        add(std::string(": wind direction is directly specified") +
+            (sonics + anemometers + vanes == 0 ? "; no sensor data available." : ""));
+    if (WarningCodes.Has(StabilityWarning)) {
+        if (std::fabs(MOLength) < 2.0)
+            add(": MO length is small.");
+        else if (StabilityMode == 4)
+            add(": specified Ri exceeded Ric; reset to 0.19.");
+        else
+            add(": specified MO Length (or equivalent) is unlikely to be valid.");
+    }
+    if (WarningCodes.Has(ManualSourcesWarning)) {
+        std::string groups;
+        if (!AutoParameterSources && !AutoDirectionSources && !AutoStatisticsSources)
+            groups = "all";
+        else if (!AutoParameterSources && !AutoDirectionSources)
+            groups = "parameter and direction";
+        else if (!AutoDirectionSources && !AutoStatisticsSources)
+            groups = "direction and statistics";
+        else if (!AutoParameterSources && !AutoStatisticsSources)
+            groups = "parameter and statistics";
+        else
+            groups = !AutoParameterSources ? "parameter" : !AutoDirectionSources ? "direction" : "statistics";
+        add(": " + groups + " data sources are selected by user.");
+    }
+    if (WarningCodes.Has(73))
+        add(": one or more speed sensors are being ignored.");
+    if (WarningCodes.Has(74))
+        add(": one or more Richardson number profiles are being ignored.");
+    if (WarningCodes.Has(75))
+        add(": one or more wind speed profiles are being ignored.");
+    if (WarningCodes.Has(77)) {
+        const long n = static_cast<long>(sonics) - static_cast<long>(SonicAnemometers.size());
+        add(n == 1 ? std::string(": one given-mode sonic anemometer is being ignored.")
+                   : ": " + CountText(n) + " given-mode sonic anemometers are being ignored.");
+    }
+    if (WarningCodes.Has(78))
+        add(": one or more wind statistics sensors are being ignored.");
+    if (WarningCodes.Has(80) && anemometers + vanes > 0) {
+        const long n = static_cast<long>(sonics + anemometers + vanes) - static_cast<long>(DirectionSensors.size());
+        add(n == 1 ? std::string(": one direction sensor is being ignored.")
+                   : ": " + CountText(n) + " direction sensors are being ignored.");
+    }
+}
+
+void TMOSurfaceLayerModel::AppendNoticeMessages(TStringList& list) const
+{
+    TWindModel::AppendNoticeMessages(list);
+    if (NoticeCodes.Has(StabilityDefaultNotice))
+        list.AddObject(Name + ": stability not changed from default.", this);
+    if (NoticeCodes.Has(80))
+        list.AddObject(Name + ": direction calculated as average of data from specified sources.", this);
+}
+
+// ---- Summary ----------------------------------------------------------------------------------------
+
+namespace {
+constexpr int MissingSourceTag = 3;
+constexpr int PresentSourceTag = 4;
+} // namespace
+
+void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
+{
+    list.Add(" " + GetDisplayName() + NameSeparatorText, HeadingLineTag);
+    const TProjectState& flags = Session().Project;
+    if (!flags.SimulationDone && !flags.SingleStepMode && !flags.StepCompleted) {
+        if (flags.SimulationPaused)
+            list.Add("Model is paused.", StateLineTag);
+        else if (flags.SimulationRunning)
+            list.Add("Model is running.", StateLineTag);
+        else if (flags.SimulationAtRest)
+            list.Add(ErrorCodes.Empty() ? "Model is ready." : "Model is not ready.", StateLineTag);
+    } else if (IsValid()) {
+        list.Add(RunCompletedText, StateLineTag);
+    } else if (!flags.SimulationRunning) {
+        list.Add(StepCancelledText + NameSeparatorText, NotEnabledLineTag);
+    }
+    list.Add("Parameter values:", StateLineTag);
+    auto* self = const_cast<TMOSurfaceLayerModel*>(this);
+    for (int index = 0; index < DataBus->Count(); ++index) {
+        TDataChannel* channel = DataBus->GetChannel(index);
+        if (channel == nullptr)
+            continue;
+        const bool output = channel->IsCalculated();
+        std::string separator = NameSeparatorText;
+        std::string marker = output ? CalculatedSuffixText : GivenSuffixText;
+        if (channel == Channels[DirectionChannelIndex]) {
+            const bool sonicListed = std::any_of(DirectionSensors.begin(), DirectionSensors.end(), [](const TMapObject* s) {
+                return s != nullptr && s->Kind == SensorKind::SonicAnemometer;
+            });
+            marker = output && (sonicListed || DirectionSensors.size() != 1) ? CalculatedSuffixText : GivenSuffixText;
+        } else if (channel == Channels[MOLengthChannelIndex]) {
+            if (StabilityMode == 3)
+                continue;
+            marker = CalculatedSuffixText;
+        } else if (channel == Channels[ResidualChannelIndex]) {
+            if (UStarSource <= 2)
+                continue;
+            marker = CalculatedSuffixText;
+        } else if (channel == Channels[TStarChannelIndex]) {
+            marker = CalculatedSuffixText;
+        } else if (channel == Channels[SigmaWChannelIndex] && MOLength < 0.0) {
+            separator = " @ 1.5m: ";
+        }
+        list.Add(IndentText + channel->Label + separator + self->GetChannelTextDefault(channel) + marker, PlainLineTag);
+    }
+    if (ShowDataSources)
+        WriteDataSources(list);
+}
+
+std::string TMOSurfaceLayerModel::ProfileSourceText(const TMapObject* profile) const
+{
+    if (profile == nullptr)
+        return std::string(MissingText);
+    std::string text = ProfileModeOf(profile) == ProfileMode::FullFit ? "Speed & temperature profile" : "Speed profile";
+    // The profile's display name reads "Profile on " + its tower's display name.
+    const std::string name = profile->GetDisplayName();
+    const std::string prefix = "Profile on ";
+    return text + " on " + (name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name);
+}
+
+void TMOSurfaceLayerModel::WriteDataSources(TStringList& list) const
+{
+    list.Add("Data sources: ", StateLineTag);
+    const std::string specified(DirectlySpecifiedText);
+    const std::string missing(MissingText);
+    const auto line = [&](const std::string& title, const std::string& source, bool present) {
+        list.Add(IndentText + title + source, present ? PresentSourceTag : MissingSourceTag);
+    };
+    const auto named = [&](const TMapObject* object, const std::string& fallback) {
+        return object != nullptr ? object->GetDisplayName() : fallback + missing;
+    };
+    const TMapObject* sonic = GetSonicAnemometer();
+    const TMapObject* profile = GetSpeedProfile();
+    const TMapObject* riProfile = GetRiProfile();
+    const std::string riText = std::string("Richardson number profile") + (riProfile == nullptr ? missing : "");
+    switch (UStarSource) {
+    case 1: line("u*: ", named(GetUStarSensor(), " given-mode wind speed sensor"), GetUStarSensor() != nullptr); break;
+    case 2: line("u*: ", riText, riProfile != nullptr); break;
+    case 3: line("u*: ", ProfileSourceText(profile), profile != nullptr); break;
+    case 4: line("u*: ", named(sonic, " a sonic anemometer"), sonic != nullptr); break;
+    default: line("u*: ", specified, true); break;
+    }
+    switch (ZoSource) {
+    case 1: line("Zo: ", ProfileSourceText(profile), profile != nullptr); break;
+    case 2: line("Zo: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
+    default: line("Zo: ", specified + " (Map Surface)", true); break;
+    }
+    switch (StabilitySource) {
+    case 1: line("L: ", riText, riProfile != nullptr); break;
+    case 2: line("L: ", ProfileSourceText(profile), profile != nullptr); break;
+    case 3: line("L: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
+    default: line("L: ", specified, true); break;
+    }
+    if (DirectionSource == 0)
+        line("Wind direction: ", specified, true);
+    else if (DirectionSensors.empty())
+        line("Wind direction: ", "given-mode speed sensor" + missing, false);
+    else if (DirectionSensors.size() == 1)
+        line("Wind direction: ", DirectionSensors.front()->GetDisplayName(), true);
+    else
+        line("Wind direction: ", CountText(static_cast<long>(DirectionSensors.size())) + " given-mode direction sensors.",
+             true);
+    const std::pair<const char*, std::pair<uint8_t, const TMapObject*>> sigmas[] = {
+        {"Sigma U: ", {SigmaUSource, GetSigmaUSensor()}},
+        {"Sigma V: ", {SigmaVSource, GetSigmaVSensor()}},
+        {"Sigma W: ", {SigmaWSource, GetSigmaWSensor()}}};
+    for (const auto& [title, entry] : sigmas) {
+        const auto [source, sensor] = entry;
+        if (source == 0)
+            line(title, std::string(DefaultModelText), true);
+        else
+            line(title, named(sensor, source == 1 ? "wind statistics sensor" : "sonic anemometer"), sensor != nullptr);
+    }
+}
+
+// ---- Channels -----------------------------------------------------------------------------------------
+
+void TMOSurfaceLayerModel::ConvertLegacyChannels()
+{
+    DataBus->DeleteChannelAt(1);
+    if (TDataChannel* channel = DataBus->GetChannel(0))
+        channel->SetMode(this, ChannelMode::GivenOrCalculated);
+    for (int index = 1; index <= 4; ++index)
+        if (TDataChannel* channel = DataBus->GetChannel(index))
+            channel->SetMode(this, ChannelMode::Output);
+    DataBus->InsertLinkedChannel(ChannelMode::GivenOrCalculated, "Direction angle (" + AngleUnitName(DirectionUnits) + ")",
+                                 true, &DirectionChannelComputed, 2);
+    DataBus->AddChannel(ChannelMode::Output, "T* (" + TemperatureUnitName(TemperatureUnits) + ")", true);
+    DataBus->AddChannel(ChannelMode::Output, "Residual value", true);
+}
+
+bool TMOSurfaceLayerModel::HasChannels(TMapObject* other) const
+{
+    constexpr uint8_t InputDataFileKind = 14;
+    if (other == nullptr || other->Kind != InputDataFileKind)
+        return true;
+    return !(UStarChannelComputed != 0 && StabilityChannelComputed != 0 && DirectionChannelComputed != 0);
+}
+
+void TMOSurfaceLayerModel::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
+{
+    TChannelMenu all;
+    TWindModel::AddChannelMenuItems(other, all, includeConnected, tag);
+    for (const TChannelMenuItem& item : all)
+        if (!(item.Channel == Channels[ResidualChannelIndex] && UStarSource <= 2))
+            owner.Add(item.Name, item.Channel, item.Tag);
+}
+
+bool TMOSurfaceLayerModel::IsValidChannel(TDataChannel* channel) const
+{
+    if (channel == nullptr)
+        return false;
+    if (channel == Channels[UStarChannelIndex])
+        return UStarValid;
+    if (channel == Channels[StabilityChannelIndex] || channel == Channels[MOLengthChannelIndex])
+        return MOLengthValid;
+    if (channel == Channels[ZoChannelIndex])
+        return ZoValid;
+    if (channel == Channels[DirectionChannelIndex])
+        return DirectionValid;
+    if (channel == Channels[SigmaUChannelIndex] || channel == Channels[SigmaVChannelIndex] ||
+        channel == Channels[SigmaWChannelIndex])
+        return StatisticsValid;
+    if (channel == Channels[TStarChannelIndex])
+        return UStarValid && MOLengthValid;
+    if (channel == Channels[ResidualChannelIndex])
+        return IsValid() && (UStarSource == 3 || UStarSource == 4);
+    return false;
+}
+
+bool TMOSurfaceLayerModel::WriteChannel(TDataChannel* channel, const std::string& value)
+{
+    const auto number = [&]() { return ParseNumber(value).value_or(0.0); };
+    if (channel != nullptr && channel == Channels[UStarChannelIndex]) {
+        SetUStarInUnits(number());
+        return true;
+    }
+    if (channel != nullptr && channel == Channels[StabilityChannelIndex]) {
+        switch (StabilityMode) {
+        case 0:
+            if (!IsValidInteger(value)) {
+                SetErrorCode(StabilityError, true);
+            } else {
+                const double category = number();
+                SetConditionsClass(category >= 0.0 && category <= 255.0 ? static_cast<uint8_t>(category) : 255);
+            }
+            break;
+        case 1: {
+            const int token = GeneralClassFromToken(value);
+            SetGeneralClass(token < 0 ? 255 : static_cast<uint8_t>(token));
+            break;
+        }
+        case 2: {
+            const int token = PGClassFromToken(value);
+            SetPGClass(token < 0 ? 255 : static_cast<uint8_t>(token));
+            break;
+        }
+        case 3: SetMOLength(number()); break;
+        case 4: SetRichardsonNumber(number()); break;
+        default: break;
+        }
+        return !ErrorCodes.Has(StabilityError);
+    }
+    if (channel != nullptr && channel == Channels[DirectionChannelIndex]) {
+        SetDirection(DirectionUnits == 0 ? DegToRad(number()) : number());
+        return true;
+    }
+    if (Project != nullptr)
+        Project->ReportError(this, 1, "", 0);
+    return false;
+}
+
+std::string TMOSurfaceLayerModel::ChannelValue(TDataChannel* channel, bool brief)
+{
+    const auto format = [&](double value) { return brief ? FormatValue(value) : FormatSignificant(15, value); };
+    const bool known = channel != nullptr && std::find(Channels.begin(), Channels.end(), channel) != Channels.end();
+    if (!known) {
+        CurrentPrompter().MessageBox(Name + ": attempt to read from invalid channel.", ErrorCaption,
+                                     Prompter::Buttons::OK, Prompter::Icon::Error);
+        return MissingValueText;
+    }
+    if (!IsValidChannel(channel))
+        return MissingValueText;
+    const auto pick = [](const auto& table, uint8_t index) {
+        return index < table.size() ? std::string(table[index]) : MissingValueText;
+    };
+    if (channel == Channels[UStarChannelIndex])
+        return format(GetUStarInUnits());
+    if (channel == Channels[StabilityChannelIndex]) {
+        switch (StabilityMode) {
+        case 0: return pick(ConditionsClassNames, ConditionsClass);
+        case 1: return pick(GeneralClassTokens, GeneralClass);
+        case 2: return pick(PGClassLetters, PGClass);
+        case 3: return format(MOLength);
+        default: return format(RichardsonNumber);
+        }
+    }
+    if (channel == Channels[ZoChannelIndex])
+        return format(SurfaceZo());
+    if (channel == Channels[DirectionChannelIndex]) {
+        double direction = std::fmod(Direction, TwoPi);
+        if (direction < 0.0)
+            direction += TwoPi;
+        return FormatValue(DirectionUnits == 0 ? RadToDeg(direction) : direction);
+    }
+    const std::pair<int, double> ratios[] = {
+        {SigmaUChannelIndex, SigmaURatio}, {SigmaVChannelIndex, SigmaVRatio}, {SigmaWChannelIndex, SigmaWRatio}};
+    for (const auto& [index, ratio] : ratios)
+        if (channel == Channels[static_cast<std::size_t>(index)])
+            return UStar == 0.0 ? MissingValueText : format(ratio);
+    if (channel == Channels[TStarChannelIndex])
+        return format(TStar);
+    if (channel == Channels[ResidualChannelIndex])
+        return format(Residual);
+    return format(MOLength);
+}
+
+std::string TMOSurfaceLayerModel::GetChannelText(TDataChannel* channel, TMapObject*)
+{
+    return ChannelValue(channel, false);
+}
+
+std::string TMOSurfaceLayerModel::GetChannelTextDefault(TDataChannel* channel)
+{
+    return ChannelValue(channel, true);
+}
+
+// ---- Conversion of a model read from an old project file --------------------------------------------
+
+void TMOSurfaceLayerModel::FinishLoading()
+{
+    if (SetUpDone)
+        return;
+    constexpr int ChannelLayoutVersion = 26;
+    constexpr uint8_t StabilitySensorKind = 29;
+    const int version = Project != nullptr ? Project->Version : ChannelLayoutVersion;
+    // 1. Channels: the current set (its stability channel comes from step 4), or the old set rearranged.
+    if (version < ChannelLayoutVersion) {
+        DataBus->Clear();
+        DefineChannels();
+        DataBus->DeleteChannelAt(StabilityChannelIndex);
+    } else {
+        ConvertLegacyChannels();
+    }
+    Channels.fill(nullptr);
+    // 2. Beside the atmosphere's icon.
+    if (Project != nullptr && Project->Atmosphere != nullptr) {
+        Position = TPoint{Project->Atmosphere->Position.x + 35, Project->Atmosphere->Position.y};
+        ExactPosition = TDoublePoint{static_cast<double>(Position.x), static_cast<double>(Position.y)};
+    }
+    // 3. The sources of the old layout.
+    ZoSource = StabilitySource = 0;
+    DirectionSource = 1;
+    UStarChannelComputed = 1;
+    StabilityChannelComputed = 0;
+    DirectionChannelComputed = 1;
+    // 4. The stability: taken over from the old stability sensor, else a stability input channel.
+    TMapObject* stabilitySensor = FindMapObjectOfKind(StabilitySensorKind);
+    const auto* settings = dynamic_cast<const TLegacyStabilityReadout*>(stabilitySensor);
+    if (stabilitySensor != nullptr && settings != nullptr) {
+        const TLegacyStabilitySettings taken = settings->GetStabilitySettings();
+        StabilitySpecified = taken.StabilitySpecified;
+        RiClamped = taken.RiClamped;
+        StabilityMode = taken.StabilityMode;
+        ConditionsClass = taken.ConditionsClass;
+        GeneralClass = taken.GeneralClass;
+        PGClass = taken.PGClass;
+        MOLength = taken.MOLength;
+        ReservedValue21 = taken.ReservedValue;
+        MixingHeight = taken.MixingHeight;
+        RichardsonNumber = taken.RichardsonNumber;
+        RichardsonHeight = taken.RichardsonHeight;
+        StabilityChannelComputed = stabilitySensor->GivenMode;
+        if (TDataChannel* channel = stabilitySensor->GetDataBus().GetChannel(0))
+            channel->SetOwner(this, StabilityChannelIndex);
+        stabilitySensor->RequestDeletion(true);
+    } else {
+        DataBus->InsertChannel(ChannelMode::Input, StabilityChannelLabel(StabilityMode),
+                               StabilityChannelNumeric(StabilityMode), StabilityChannelIndex);
+    }
+    // 5. Wind speed and direction from the first measured anemometer.
+    if (TMapObject* anemometer = FirstMeasuredAnemometer()) {
+        LinkChannels();
+        SetUStarSource(1);
+        UStarSensors.push_back(anemometer);
+        DirectionSensors.push_back(anemometer);
+    }
+    // 6. Statistics from the first wind statistics sensor.
+    SigmaUSource = SigmaVSource = SigmaWSource = 0;
+    if (const auto sensors = StatisticsSensors(); !sensors.empty()) {
+        TMapObject* sensor = sensors.front();
+        std::vector<TMapObject*>* lists[] = {&SigmaUSensors, &SigmaVSensors, &SigmaWSensors};
+        uint8_t* sourcesOf[] = {&SigmaUSource, &SigmaVSource, &SigmaWSource};
+        uint8_t* computed[] = {&SigmaUChannelComputed, &SigmaVChannelComputed, &SigmaWChannelComputed};
+        const auto* statistics = dynamic_cast<const TWindStatisticsReadout*>(sensor);
+        for (int i = 0; i < 3; ++i) {
+            const bool unknown = statistics == nullptr || statistics->IsComponentUnknown(i);
+            if (!unknown)
+                lists[i]->push_back(sensor);
+            *sourcesOf[i] = unknown ? 0 : 1;
+            *computed[i] = unknown ? 1 : 0;
+        }
+    }
+    // 7. Ratios and T* from the stored statistics.
+    if (UStar > 0.0) {
+        SigmaURatio = SigmaU / UStar;
+        SigmaVRatio = SigmaV / UStar;
+        SigmaWRatio = SigmaW / UStar;
+        TStar = MOLength != 0.0 ? UStar * UStar * 293.15 / (3.9224 * MOLength) : 0.0;
+    } else {
+        SigmaURatio = DefaultSigmaURatio;
+        SigmaVRatio = DefaultSigmaVRatio;
+        SigmaWRatio = DefaultSigmaWRatio;
+        TStar = 0.0;
+    }
+    SigmaWRatioNeutral = SigmaWRatio;
+    // 8. and 9.
+    ActiveParameterSource = UStarSource != 0 ? 1 : 0;
+    LinkChannels();
+    UpdateScreenPosition();
+    SetUpDone = true;
+}

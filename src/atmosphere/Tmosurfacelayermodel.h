@@ -25,6 +25,30 @@
 
 class TMapSurface;
 
+// The stability settings of the stability sensor of old project files (kind 29), which the conversion
+// of an old model takes over before the sensor goes.
+struct TLegacyStabilitySettings
+{
+    bool StabilitySpecified = true;
+    bool RiClamped = false;
+    uint8_t StabilityMode = 3;
+    uint8_t ConditionsClass = 3;
+    uint8_t GeneralClass = 3;
+    uint8_t PGClass = 3;
+    double MOLength = 100000.0;
+    double ReservedValue = 0.0;
+    double MixingHeight = 1000.0;
+    double RichardsonNumber = 0.0;
+    double RichardsonHeight = 1.8204784532536746;
+};
+
+class TLegacyStabilityReadout
+{
+public:
+    virtual ~TLegacyStabilityReadout() = default;
+    virtual TLegacyStabilitySettings GetStabilitySettings() const = 0;
+};
+
 // Display units of the model's angle and temperature channels.
 inline constexpr std::array<std::string_view, 2> AngleUnitNames{"degrees", "radians"};
 inline constexpr std::array<std::string_view, 3> TemperatureUnitNames{"C", "K", "F"};
@@ -76,6 +100,7 @@ public:
 
     // A new model (called by the atmosphere) at the atmosphere's icon position for a wind model.
     explicit TMOSurfaceLayerModel(TProject* project);
+    TMOSurfaceLayerModel(TProject* project, TLegacyStream& legacy);
     TMOSurfaceLayerModel(TProject* project, TProjectStream& stream);
     ~TMOSurfaceLayerModel() override;
 
@@ -92,8 +117,26 @@ public:
     void Write(TProjectStream& stream) const override;
     // After the whole project is read: the channels, then the source lists by their ids.
     void ResolveLinks() override;
-    // A deleted source object leaves an empty entry in its list.
+    // The one-time conversion of a model read from an old project file.
+    void FinishLoading() override;
+    // Follows the sensors, profiles, the map surface and the fields that feed the model.
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void ClearChangeSet() override;
+    void OnRunEvent(int event, int argument) override;
+    void OnResetRequest() override;
+    void AppendErrorMessages(TStringList& list) const override;
+    void AppendWarningMessages(TStringList& list) const override;
+    void AppendNoticeMessages(TStringList& list) const override;
+    void WriteSummary(TStringList& list) const override;
+    void WriteDataSources(TStringList& list) const;
+    bool HasChannels(TMapObject* other) const override;
+    void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
+    bool IsValidChannel(TDataChannel* channel) const override;
+    bool WriteChannel(TDataChannel* channel, const std::string& value) override;
+    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
+    std::string GetChannelTextDefault(TDataChannel* channel) override;
+    // Rebuilds the channel list of a model read from a file of format version 26 to 31.
+    void ConvertLegacyChannels();
     bool IsReady() const override;
     void Calculate(float argument) override;
 
@@ -219,6 +262,8 @@ public:
     void AutoSelectDirectionSources();
     void AutoSelectStatisticsSources();
     void ResetInvalidParameters(bool showNotice);
+    // Incremental update of the three source groups after a change of one sensor (only while idle).
+    void OnSensorChanged(TMapObject* sensor, uint8_t code);
 
     // ---- Channels ----
     // Takes the ten channel references from the bus by position (appending a missing "MO Length (m)")
@@ -321,6 +366,36 @@ public:
     uint8_t SigmaWChannelComputed = 1;
 
 private:
+    // What a change of one sensor means for the source selection.
+    struct TSensorEvent
+    {
+        bool Available = false;
+        bool Unavailable = false;
+        int StatisticGiven = -1;      // 0..2, the statistic that became given
+        int StatisticCalculated = -1; // 0..2, the statistic that became calculated
+    };
+    TSensorEvent ClassifyChange(const TMapObject* sensor, uint8_t code) const;
+    bool ClockIdle() const;
+    // The objects the selection reads, all enabled, in object-list order (an arriving sensor last).
+    std::vector<TMapObject*> GivenSensors(uint8_t kind) const;
+    std::vector<TMapObject*> GivenSpeedSensors() const;
+    std::vector<TMapObject*> SpeedProfileList() const;
+    std::vector<TMapObject*> RiProfileList() const;
+    std::vector<TMapObject*> StatisticsSensorsGiving(int component) const;
+    std::vector<TMapObject*> StatisticsSensors() const;
+    std::vector<TMapObject*> EnabledObjects(uint8_t kind, bool (*accept)(const TMapObject*)) const;
+    void SetStatisticSensor(int component, TMapObject* sensor, uint8_t source);
+    // The u* path after the selected sensor, profile or sonic went: the next usable source in order.
+    void FallBackFromSonic(const TMapObject* gone);
+    void UpdateParametersAutomatically(TMapObject* sensor, const TSensorEvent& event);
+    void UpdateDirectionAutomatically(TMapObject* sensor, const TSensorEvent& event);
+    void UpdateParametersManually(TMapObject* sensor, const TSensorEvent& event);
+    void UpdateDirectionManually(TMapObject* sensor, const TSensorEvent& event);
+    void UpdateStatisticsManually(TMapObject* sensor, const TSensorEvent& event);
+    void ReactToSourceChange(TMapObject* sensor, uint8_t code, bool parameters, bool direction, bool statistics);
+    void RemoveFromSourceLists(const TMapObject* object);
+    std::string ProfileSourceText(const TMapObject* profile) const;
+    std::string ChannelValue(TDataChannel* channel, bool brief);
     void SetIdentity();
     TMapSurface* GetMapSurface() const;
     // The map surface's roughness length, or 0.01 m without a map surface.
@@ -353,6 +428,8 @@ private:
     void ReadSourceList(TProjectStream& stream, int field, std::vector<int32_t>& ids);
 
     std::array<TDataChannel*, ChannelCount> Channels{};
+    // A sensor that announced its arrival and is not yet in the object list.
+    TMapObject* Arriving = nullptr;
     // Object ids of the source lists between reading and ResolveLinks, in list order.
     std::array<std::vector<int32_t>, 8> PendingSourceIds;
 };

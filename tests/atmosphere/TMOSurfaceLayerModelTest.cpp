@@ -210,13 +210,11 @@ TEST_F(TMOSurfaceLayerModelTest, DirectionsAcrossNorthAverageToNorth)
     Model->Calculate(0.0f);
     EXPECT_NEAR(Model->GetDirectionInUnits(), 30.0, 1e-9);
 
-    // A deleted sensor leaves an empty entry: the step fails.
+    // A deleted sensor leaves the list: the direction is the remaining sensor's.
     Project->DeleteObject(second, true);
-    ASSERT_EQ(Model->DirectionSensors.size(), 2u);
-    EXPECT_EQ(Model->DirectionSensors[1], nullptr);
+    ASSERT_EQ(Model->DirectionSensors.size(), 1u);
     Model->Calculate(0.0f);
-    EXPECT_TRUE(Model->CalculationFailed);
-    EXPECT_FALSE(Model->IsValid());
+    EXPECT_NEAR(Model->GetDirectionInUnits(), 20.0, 1e-9);
 }
 
 TEST_F(TMOSurfaceLayerModelTest, OneDirectionSensorGivesItsDirection)
