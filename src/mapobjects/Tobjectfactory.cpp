@@ -129,7 +129,7 @@ void TObjectFactory::RegisterProductionKinds()
     Register(3, Tagged<TClock>, Legacy<TClock>);
     Register(6, Tagged<TMapSurface>, Legacy<TMapSurface>);
     Register(7, Tagged<TRotationPoint>, Legacy<TRotationPoint>);
-    Register(8, Tagged<TMOSurfaceLayerModel>);
+    Register(8, Tagged<TMOSurfaceLayerModel>, Legacy<TMOSurfaceLayerModel>);
     Register(9, Tagged<TMapGrid>, Legacy<TMapGrid>);
     Register(10, Tagged<TCompass>, Legacy<TCompass>);
     Register(11, Tagged<TBackwardLSModel>, Legacy<TBackwardLSModel>);

@@ -22,7 +22,7 @@ const std::set<int> TaggedOnly{17, 54, 55, 56, 58, 59, 60, 61, 62, 63, 64, 65, 6
 // Codes whose class or stand-in exists in this build.
 const std::set<int> Built{2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 18, 25, 33, 47, 51, 59, 60, 61, 62, 63, 64, 65, 66};
 // Built codes whose records of legacy files are not read yet.
-const std::set<int> LegacyPending{8};
+const std::set<int> LegacyPending{};
 
 TEST_F(TObjectFactoryTest, EveryKindCodeGetsTheTablesAnswer)
 {
