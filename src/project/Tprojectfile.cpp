@@ -423,7 +423,8 @@ void TProject::AssignOwnedObjects()
     if (Version >= ProjectFormatVersion)
         Atmosphere = dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(AtmosphereKind));
     else
-        Atmosphere = new TAtmosphere(this, TPoint{80, 5});
+        // The old file holds the wind model: the fresh atmosphere makes one only when it does not.
+        Atmosphere = new TAtmosphere(this, TPoint{80, 5}, FindMapObjectOfKind(8) != nullptr);
     // The kind byte of a damaged record may name another class: each is taken only when it is one.
     Clock = dynamic_cast<TClock*>(FindMapObjectOfKind(ClockKind));
     ProjectStatus = dynamic_cast<TProjectStatus*>(FindMapObjectOfKind(ProjectStatusKind));
