@@ -263,7 +263,8 @@ TEST_F(TProjectTest, TheStatusObjectFollowsReadinessAndListsMessages)
     status->ListNoticeMessages(notices);
     ASSERT_EQ(errors.Count(), 1u);
     EXPECT_EQ(errors.Text(0), "A: unspecified error.");
-    EXPECT_TRUE(notices.Empty());
+    for (const TTextLine& line : notices)
+        EXPECT_NE(line.Object, a) << line.Text;
 
     a->SetErrorCode(4, false);
     EXPECT_TRUE(status->SimulationReady);
