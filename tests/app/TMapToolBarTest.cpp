@@ -13,14 +13,18 @@
 #include "project/MapToolFixtures.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QWheelEvent>
 
+#include <clocale>
+#include <cstdlib>
 #include <set>
 
 using vortisan::test::MainFormFixture;
@@ -434,6 +438,61 @@ TEST_F(TMapToolBarTest, TheConnectPanelJoinsATestDevicesOutputToAnotherObjectsCh
     panel->CancelButton->click();
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(ConnectPanel().FirstChosen());
+}
+
+// ---- A look at the real window ----------------------------------------------------------------------------
+
+// Run by hand on a display (a virtual one will do) and take a screenshot while it holds the window:
+//   screenshot out.png 6 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests --gtest_also_run_disabled_tests \
+//       --gtest_filter='TMapToolBarScreenTest.*'
+// A text box and a location label are placed with their tools; the text box is dragged and both are then
+// selected with a rectangle, so their outlines show.
+class TMapToolBarScreenTest : public TMapToolBarTest
+{
+protected:
+    void SetUp() override
+    {
+        // On the display the session has, not offscreen: made before the fixture asks for an application.
+        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+            static int argc = 1;
+            static char name[] = "vortisan_ui_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        TMapToolBarTest::SetUp();
+    }
+    void Hold(int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            Project().ProcessMessages();
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+    }
+};
+
+TEST_F(TMapToolBarScreenTest, DISABLED_PlacingAndDraggingAnObject)
+{
+    Form->resize(1200, 800);
+    Hold(300);
+    Control<QTabWidget>("PageControl")->setCurrentIndex(TMapToolBar::MiscellaneousTab);
+    Click("TextBoxSB");
+    ClickMap(QPoint(300, 220));
+    Click("LocationLabelSB");
+    ClickMap(QPoint(520, 330));
+    Hold(300);
+    auto* box = dynamic_cast<TMoveableMapObject*>(FindMapObjectOfKind(51));
+    ASSERT_NE(box, nullptr);
+    const TRect rect = box->GetRect();
+    const QPoint grab((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    Drag(grab, grab + QPoint(120, 60));
+    EXPECT_EQ(box->GetRect().left, rect.left + 120);
+    Drag(QPoint(200, 150), QPoint(700, 450));
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    Hold(1000 * (hold != nullptr ? std::atoi(hold) : 1));
 }
 
 } // namespace
