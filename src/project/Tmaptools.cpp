@@ -623,20 +623,13 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
             break;
         }
         case Tool::LaserSensor:
-            EraseRubberBand();
-            PaintToScreen();
-            PlaceObject(tool, AnchorPos, PointerPos, 1);
-            break;
         case Tool::TransectPlot:
         case Tool::CurvedPlot:
-            EraseRubberBand();
-            PaintToScreen();
-            PlaceObject(tool, AnchorPos, PointerPos, tool == Tool::CurvedPlot ? 1 : 0);
-            break;
         case Tool::VertContourPlot:
+            // Line sensors are made with flag 1, curved transects with flag 1, the others with 0.
             EraseRubberBand();
             PaintToScreen();
-            PlaceObject(tool, AnchorPos, PointerPos, 0);
+            PlaceObject(tool, AnchorPos, PointerPos, tool == Tool::LaserSensor || tool == Tool::CurvedPlot ? 1 : 0);
             break;
         case Tool::IHFSensor:
             EraseRubberBand();
