@@ -2362,7 +2362,10 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender == nullptr || sender == this)
         return;
     if (Project != nullptr && Project->NotifyChanges) {
-        Arriving = code == ChangeCode::Added ? sender : nullptr;
+        // Nested notices (the model's own setters notify) keep the sensor that is arriving.
+        TMapObject* const outerArriving = Arriving;
+        if (code == ChangeCode::Added)
+            Arriving = sender;
         const bool editing = ClockIdle();
         const bool given = sender->GivenMode == 0;
         const bool outdating = code == ChangeCode::Moved || code == 13 || code == 16 || code == StatisticModeChanged;
@@ -2456,7 +2459,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             if (StabilitySource == 0)
                 SetValid(false);
         }
-        Arriving = nullptr;
+        Arriving = outerArriving;
     }
     // A deleted object never stays in a list, even when it went during a run.
     if (code == ChangeCode::Removed)
