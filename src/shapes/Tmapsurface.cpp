@@ -1,6 +1,8 @@
 #include "shapes/Tmapsurface.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/Tcanvas.h"
+#include "mapobjects/Tprojectstream.h"
 #include "platform/Messagequeue.h"
 #include "platform/Prompter.h"
 #include "platform/Shellview.h"
@@ -123,4 +125,16 @@ void TMapSurface::OnButtonDown(TMessage& message)
         rescale.Data = &scale;
         Project->SendMessage(rescale);
     }
+}
+
+void TMapSurface::Draw(QPainter* painter)
+{
+    if (painter == nullptr || Project == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    const QColor color = TProjectStream::ColorFromFile(MapColor);
+    canvas.SetPenMode(TPenMode::Copy);
+    canvas.SetPen(color);
+    canvas.SetBrush(color);
+    canvas.Rectangle(0, 0, Project->MapWidth, Project->MapHeight);
 }

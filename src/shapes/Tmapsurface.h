@@ -31,6 +31,8 @@ public:
     // itself in the information panel).
     void SetSelected(bool selected) override;
     void OnButtonDown(TMessage& message) override;
+    // The whole map in the surface's colour: the background every other object is drawn on.
+    void Draw(QPainter* canvas) override;
 
     uint32_t MapColor = 0xD0FFFF;    // 0x00BBGGRR
     double Zo = 0.01;                // metres

@@ -26,11 +26,11 @@ using vortisan::test::TTestObject;
 
 const QRgb Green = qRgb(0, 200, 0);
 
-// Covers the whole map in one colour, under everything else.
+// Covers the whole map in one colour, over the map surface and under everything else.
 class TBackdrop : public TTestObject
 {
 public:
-    explicit TBackdrop(TProject* project) : TTestObject(project, TPoint{0, 0}, "Backdrop", -100) {}
+    explicit TBackdrop(TProject* project) : TTestObject(project, TPoint{0, 0}, "Backdrop", 2) {}
     void Draw(QPainter* painter) override
     {
         if (painter != nullptr)
