@@ -6,6 +6,7 @@
 #include "atmosphere/Tprofileresults.h"
 #include "mapobjects/Tmoveablemapobject.h"
 #include "mapobjects/Tobjectlist.h"
+#include "mapobjects/Tprojectstream.h"
 #include "platform/Prompter.h"
 #include "platform/Shellview.h"
 #include "project/Tproject.h"
@@ -36,6 +37,11 @@ public:
         SensorHeight = height;
         BaseName = Name = UniqueObjectName("Test Sensor");
         AddToProject(true);
+    }
+    // Read back from a saved project (its kind, name and id come from the record; readings do not).
+    TWindSensorDouble(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
+    {
+        AddLoadedToProject();
     }
 
     double GetHeight() const override { return MeasurementHeight(); }
@@ -87,6 +93,7 @@ public:
         BaseName = Name = "Surface Layer Profile";
         AddToProject(true);
     }
+    TProfileDouble(TProject* project, TProjectStream& stream) : TMapObject(project, stream) { AddLoadedToProject(); }
     double GetUStar() const override { return UStar; }
     double GetTStar() const override { return TStar; }
     double GetZo() const override { return Zo; }
