@@ -13,6 +13,7 @@
 #include "platform/Prompter.h"
 #include "mapobjects/Tdatabus.h"
 #include "platform/Shellview.h"
+#include "shapes/Tmapsurface.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -141,7 +142,17 @@ void TProject::DrawObjects(TCanvas& canvas)
     QPainter& painter = canvas.Painter();
     const std::vector<TMapObject*> objects = MapObjectList().Items();
     MapCanvas = &canvas;
+    // The map surface is the background: it goes first, even under the objects of layer -1 that
+    // precede it in the list (the atmosphere's icon), which its fill would otherwise hide.
+    TMapObject* background = MapSurface;
+    if (background != nullptr && std::find(objects.begin(), objects.end(), background) != objects.end()) {
+        painter.save();
+        background->Redraw(&painter);
+        painter.restore();
+    }
     for (TMapObject* object : objects) {
+        if (object == background)
+            continue;
         painter.save();
         object->Redraw(&painter);
         painter.restore();

@@ -12,6 +12,21 @@
 namespace {
 
 using vortisan::test::ProjectFixture;
+using vortisan::test::TTestObject;
+
+const QRgb Red = qRgb(255, 0, 0);
+
+// A 10 x 10 red square of the default layer -1, which lies before the map surface in the list.
+class TSquare : public TTestObject
+{
+public:
+    TSquare(TProject* project, TPoint at) : TTestObject(project, at, "Square") {}
+    void Draw(QPainter* painter) override
+    {
+        if (painter != nullptr)
+            painter->fillRect(Position.x, Position.y, 10, 10, QColor(Red));
+    }
+};
 
 class TMapSurfaceTest : public ProjectFixture
 {
@@ -43,6 +58,19 @@ TEST_F(TMapSurfaceTest, TheRedrawPaintsTheWholeMapInTheSurfaceColour)
     }
     // The grid is drawn over the surface: its dot at a crossing keeps the grid colour.
     EXPECT_EQ(Project->MapBitmap.pixel(400, 400), qRgb(192, 192, 192));
+}
+
+TEST_F(TMapSurfaceTest, ObjectsBeforeTheSurfaceInTheListStayVisible)
+{
+    auto* square = new TSquare(Project.get(), TPoint{300, 200});
+    ASSERT_EQ(square->Layer, -1);
+    Project->RedrawMap();
+    EXPECT_EQ(Project->MapBitmap.pixel(305, 205), Red);
+    EXPECT_EQ(Project->MapBitmap.pixel(311, 205), qRgb(255, 255, 208));
+    // A clipped repaint keeps the same order.
+    Project->RepaintRect(TRect{295, 195, 315, 215});
+    EXPECT_EQ(Project->MapBitmap.pixel(305, 205), Red);
+    EXPECT_EQ(Project->MapBitmap.pixel(311, 205), qRgb(255, 255, 208));
 }
 
 } // namespace
