@@ -1,0 +1,432 @@
+// A surface-layer model read from a project file of an old format (version 10, written by hand) and
+// converted once the whole file is read: its stored parameters, the stability taken over from the old
+// stability sensor (whose connections now end at the model), the statistics sources, the ratios and T*,
+// the sources of the old layout, the channels and the position beside the atmosphere.
+#include "AtmosphereTestDoubles.h"
+
+#include "mapobjects/Strings.h"
+#include "mapobjects/Tconnector.h"
+#include "mapobjects/Tdatabus.h"
+#include "mapobjects/Tobjectfactory.h"
+#include "mapobjects/Tprojectstream.h"
+#include "project/Tclock.h"
+#include "project/Tprojectfile.h"
+#include "project/Tprojectstatus.h"
+#include "mapobjects/Tcompass.h"
+#include "mapobjects/Tmapgrid.h"
+#include "mapobjects/Trotationpoint.h"
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vortisan::test {
+namespace {
+
+constexpr uint8_t StabilitySensorKind = 29;
+constexpr uint8_t ModelKind = 8;
+constexpr uint8_t ConnectorKind = 18;
+constexpr uint8_t ProbeKind = 202;
+
+// The stability sensor of old files: its root and moveable parts are read from the file, its settings
+// are what the test gives it.
+class TLegacyStabilitySensorDouble : public TMoveableMapObject, public TLegacyStabilityReadout
+{
+public:
+    TLegacyStabilitySensorDouble(TProject* project, TLegacyStream& legacy, const TLegacyStabilitySettings& settings)
+        : TMoveableMapObject(project, legacy), Settings(settings)
+    {
+        AddLoadedToProject();
+    }
+    TLegacyStabilitySettings GetStabilitySettings() const override { return Settings; }
+    TLegacyStabilitySettings Settings;
+};
+
+// An object with one input channel, to receive a cable from the stability sensor.
+class TLegacyProbe : public TMoveableMapObject
+{
+public:
+    TLegacyProbe(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
+    {
+        AddLoadedToProject();
+    }
+};
+
+// Little-endian bytes of an old project file.
+struct TLegacyBytes
+{
+    std::string Bytes;
+    template <class T> void Value(T value) { Bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    void Text(const std::string& text)
+    {
+        std::ostringstream out;
+        WriteStreamString(out, text);
+        Bytes += out.str();
+    }
+    struct TChannel
+    {
+        int32_t Id;
+        uint8_t Mode;
+        std::string Label;
+    };
+    // The kind byte, the map object's part (with its channels) and the moveable part.
+    void Object(uint8_t kind, int32_t id, const std::string& name, TPoint position, uint8_t givenMode,
+                const std::vector<TChannel>& channels)
+    {
+        Value(kind);
+        Value('V'); // start mark
+        // Deletable, selectable, not-enabled notice, (unused), given mode allowed, enabled, dialog open,
+        // (unused), modified, valid
+        for (bool flag : {true, true, true, false, true, true, false, false, false, true})
+            Value(static_cast<uint8_t>(flag));
+        // Error, warning and notice counts, dialog page, the id counter, the object id, (unused)
+        for (int32_t number : {0, 0, 0, 0, 140, id, 0})
+            Value(number);
+        Value(kind);
+        Value(uint8_t{0}); // family
+        Value(int8_t{-1}); // layer
+        Value(givenMode);
+        Bytes.append(4 * 9, '\0'); // error, warning, notice and change codes: none
+        Value(position);           // screen position
+        Text(name);                // base name
+        Text(name);                // name
+        Value(static_cast<int32_t>(channels.size()));
+        for (const TChannel& channel : channels) {
+            Value(int32_t{300}); // channel id counter
+            Value(channel.Id);
+            Value(uint8_t{1}); // numeric
+            Value(uint8_t{0}); // bad
+            Value(channel.Mode);
+            Text(channel.Label);
+        }
+        for (bool flag : {true, false, false}) // shown, moved, reserved
+            Value(static_cast<uint8_t>(flag));
+        Value(int32_t{20}); // width
+        Value(int32_t{20}); // height
+        Value(position);
+        Value(TPoint{10, 10});         // hot spot
+        Value(TDoublePoint{0.0, 0.0}); // drag offset
+        Value(TDoublePoint{double(position.x), double(position.y)});
+    }
+};
+
+// The sixteen doubles of the model's old record, in their order.
+struct TLegacyModelValues
+{
+    double InverseZo = 20.0;
+    double InverseL66 = -0.132;
+    double InverseL16 = -0.32;
+    double InverseLStable = 0.096;
+    double SigmaU = 0.69;
+    double SigmaU2 = 0.4761;
+    double SigmaV = 0.54;
+    double SigmaV2 = 0.2916;
+    double SigmaW = 0.33;
+    double SigmaW2 = 0.1089;
+    double CovarianceUW = -0.07;
+    double CovarianceVW = -0.02;
+    double UStar = 0.3;
+    double UStar2 = 0.09;
+    double Reserved14 = 4.5;
+    double WStar2 = 0.81;
+};
+
+class TMOSurfaceLayerModelLegacyTest : public AtmosphereFixture
+{
+protected:
+    static constexpr uint8_t OwnedKinds[] = {2, 3, 6, 7, 9, 10};
+    static constexpr std::size_t OwnedFiller = 120;
+    // Ids of the old file's objects: clear of those the stand-ins below are given.
+    static constexpr int32_t StabilitySensorId = 101;
+    static constexpr int32_t StabilityOutputId = 121;
+    static constexpr int32_t ProbeInputId = 122;
+
+    void SetUp() override
+    {
+        AtmosphereFixture::SetUp();
+        auto& factory = TObjectFactory::Instance();
+        // The owned objects are stood in for by blocks of filler that make the real objects, so that
+        // only the model's own record is written field by field.
+        const auto owned = [&factory](uint8_t kind, std::function<TMapObject*(TProject*)> make) {
+            factory.RegisterTestKind(kind, {}, [make](TProject* p, TLegacyStream& s) -> TMapObject* {
+                return s.Skip(OwnedFiller) ? make(p) : nullptr;
+            });
+        };
+        owned(2, [](TProject* p) { return new TProjectStatus(p, TPoint{770, 2}); });
+        owned(3, [](TProject* p) { return new TClock(p, TPoint{68, 22}); });
+        owned(6, [](TProject* p) { return new TMapSurface(p, 800, 600); });
+        owned(7, [](TProject* p) { return new TRotationPoint(p, TPoint{100, 100}); });
+        owned(9, [](TProject* p) { return new TMapGrid(p, 800, 600); });
+        owned(10, [](TProject* p) { return new TCompass(p, TPoint{8, 18}); });
+        factory.RegisterTestKind(StabilitySensorKind, {}, [this](TProject* p, TLegacyStream& s) -> TMapObject* {
+            return new TLegacyStabilitySensorDouble(p, s, Stability);
+        });
+        factory.RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) -> TMapObject* {
+            return new TLegacyProbe(p, s);
+        });
+        // The wind statistics sensor: no bytes of its own, a test sensor giving what the test says.
+        factory.RegisterTestKind(SensorKind::WindStatisticsSensor, {}, [this](TProject* p, TLegacyStream&) -> TMapObject* {
+            auto* sensor = new TWindSensorDouble(p, SensorKind::WindStatisticsSensor, 6.0);
+            std::copy(std::begin(StatisticsUnknown), std::end(StatisticsUnknown), sensor->Unknown);
+            return sensor;
+        });
+    }
+    void TearDown() override
+    {
+        AtmosphereFixture::TearDown();
+        auto& factory = TObjectFactory::Instance();
+        for (uint8_t kind : OwnedKinds)
+            factory.RemoveTestKind(kind);
+        for (uint8_t kind : {StabilitySensorKind, ProbeKind, SensorKind::WindStatisticsSensor})
+            factory.RemoveTestKind(kind);
+    }
+
+    // A version-10 file: the label, the header, the object count, the objects and one check byte per
+    // object. `objects` writes what comes after the owned objects and returns how many it wrote.
+    static std::string LegacyFile(const std::function<int(TLegacyBytes&)>& objects)
+    {
+        TLegacyBytes w;
+        w.Text(ProjectTypeLabel);
+        w.Value(int32_t{10});  // format version
+        w.Value(int32_t{800}); // map width
+        w.Value(int32_t{600}); // map height
+        w.Value(uint8_t{0});   // locked
+        w.Value(1.0f);         // zoom
+        w.Value(int32_t{1});   // line width
+        w.Value(uint8_t{0});   // output mode
+        w.Value(int32_t{0});   // scroll position x
+        w.Value(int32_t{0});   // scroll position y
+        TLegacyBytes body;
+        for (uint8_t kind : OwnedKinds) {
+            body.Value(kind);
+            body.Bytes.append(OwnedFiller, '\0');
+        }
+        const int count = static_cast<int>(std::size(OwnedKinds)) + objects(body);
+        w.Value(int32_t{count});
+        w.Bytes += body.Bytes;
+        w.Bytes.append(static_cast<std::size_t>(count), 'V');
+        return w.Bytes;
+    }
+
+    // The model's old record: the parts of a map object, a moveable, clocked object and model, then its
+    // own values between two skipped 4-byte values.
+    static void ModelRecord(TLegacyBytes& w, const TLegacyModelValues& v)
+    {
+        w.Object(ModelKind, 102, "Wind Model", TPoint{600, 1}, 0, {{131, ChannelMode::Output, "U* (m/s)"}});
+        w.Value(uint8_t{1});  // active
+        w.Value(uint8_t{1});  // enabled at save
+        w.Value(uint8_t{2});  // clocked kind
+        w.Value(0.0f);        // reserved
+        w.Value(int32_t{0});  // model values 1 to 3
+        w.Value(int32_t{0});
+        w.Value(int32_t{0});
+        w.Value(int32_t{77}); // skipped
+        for (double value : {v.InverseZo, v.InverseL66, v.InverseL16, v.InverseLStable, v.SigmaU, v.SigmaU2, v.SigmaV,
+                             v.SigmaV2, v.SigmaW, v.SigmaW2, v.CovarianceUW, v.CovarianceVW, v.UStar, v.UStar2,
+                             v.Reserved14, v.WStar2})
+            w.Value(value);
+        w.Value(int32_t{88}); // skipped
+    }
+    // The stability sensor (given mode 1) whose output feeds the probe's input through a cable.
+    static int StabilitySensorAndCable(TLegacyBytes& w)
+    {
+        w.Object(StabilitySensorKind, StabilitySensorId, "Stability Sensor", TPoint{200, 200}, 1,
+                 {{StabilityOutputId, ChannelMode::Output, "Stability (PG class)"}});
+        w.Object(ProbeKind, 103, "Probe", TPoint{300, 300}, 0, {{ProbeInputId, ChannelMode::Input, "In"}});
+        // The cable: the moveable part, then counter, anchor, vertex count, the two channel ids, six
+        // vertices, five segment rectangles and two handle rectangles.
+        w.Object(ConnectorKind, 104, "Data Connector 1", TPoint{0, 0}, 0, {});
+        w.Value(int32_t{0});
+        w.Value(TPoint{0, 0});
+        w.Value(int32_t{6});
+        w.Value(StabilityOutputId);
+        w.Value(ProbeInputId);
+        w.Bytes.append(8 * 6 + 16 * 5 + 32, '\0');
+        return 3;
+    }
+
+    TMOSurfaceLayerModel* Open(const std::string& bytes)
+    {
+        Model = nullptr;
+        Project.reset();
+        std::istringstream in(bytes, std::ios::binary);
+        Project = ReadProjectFromStream(in);
+        if (Project == nullptr || !Project->LoadOK || Project->Atmosphere == nullptr)
+            return nullptr;
+        return Model = Project->Atmosphere->SurfaceLayerModel;
+    }
+    static int CountOfKind(uint8_t kind)
+    {
+        int count = 0;
+        for (const TMapObject* object : MapObjectList().Items())
+            count += object->Kind == kind ? 1 : 0;
+        return count;
+    }
+    static std::string ChannelLabel(const TMOSurfaceLayerModel& model, int index)
+    {
+        const TDataChannel* channel = model.GetModelChannel(index);
+        return channel != nullptr ? channel->Label : "(none)";
+    }
+
+    TLegacyStabilitySettings Stability;
+    bool StatisticsUnknown[3] = {false, true, false};
+};
+
+TEST_F(TMOSurfaceLayerModelLegacyTest, AModelWithAStabilitySensorAndAStatisticsSensorIsConverted)
+{
+    Stability.StabilitySpecified = true;
+    Stability.RiClamped = true;
+    Stability.StabilityMode = 2; // PG class
+    Stability.ConditionsClass = 1;
+    Stability.GeneralClass = 4;
+    Stability.PGClass = 5;
+    Stability.MOLength = -50.0;
+    Stability.ReservedValue = 7.5;
+    Stability.MixingHeight = 650.0;
+    Stability.RichardsonNumber = 0.12;
+    Stability.RichardsonHeight = 3.3;
+    const TLegacyModelValues v;
+    const std::string file = LegacyFile([&](TLegacyBytes& w) {
+        w.Value(SensorKind::WindStatisticsSensor);
+        ModelRecord(w, v);
+        return 2 + StabilitySensorAndCable(w);
+    });
+
+    TMOSurfaceLayerModel* model = Open(file);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(Project->SavedVersion, 10);
+    EXPECT_TRUE(model->SetUpDone);
+    EXPECT_EQ(model->Name, "Surface Layer Model");
+    EXPECT_EQ(CountOfKind(ModelKind), 1) << "no second model";
+
+    // The stored values in their order, and Zo from 1/Zo.
+    EXPECT_EQ(model->InverseZo, 20.0);
+    EXPECT_DOUBLE_EQ(model->Zo, 0.05);
+    EXPECT_EQ(model->InverseLStable, v.InverseLStable);
+    EXPECT_EQ(model->SigmaV2, v.SigmaV2);
+    EXPECT_EQ(model->CovarianceUW, v.CovarianceUW);
+    EXPECT_EQ(model->CovarianceVW, v.CovarianceVW);
+    EXPECT_EQ(model->UStar, 0.3);
+    EXPECT_EQ(model->UStar2, 0.09);
+    EXPECT_EQ(model->ReservedValue14, v.Reserved14);
+    EXPECT_EQ(model->WStar2, v.WStar2);
+
+    // 2. Beside the atmosphere's icon.
+    ASSERT_NE(Project->Atmosphere, nullptr);
+    EXPECT_EQ(model->Position.x, Project->Atmosphere->Position.x + 35);
+    EXPECT_EQ(model->Position.y, Project->Atmosphere->Position.y);
+    EXPECT_EQ(model->ExactPosition.x, double(model->Position.x));
+    EXPECT_EQ(model->ExactPosition.y, double(model->Position.y));
+
+    // 3. The sources of the old layout.
+    EXPECT_EQ(model->ZoSource, 0);
+    EXPECT_EQ(model->StabilitySource, 0);
+    EXPECT_EQ(model->DirectionSource, 1);
+    EXPECT_EQ(model->UStarChannelComputed, 1);
+    EXPECT_EQ(model->DirectionChannelComputed, 1);
+
+    // 4. The stability sensor's settings, its given mode, and its channel with its cable; the sensor is gone.
+    EXPECT_TRUE(model->StabilitySpecified);
+    EXPECT_TRUE(model->RiClamped);
+    EXPECT_EQ(model->StabilityMode, 2);
+    EXPECT_EQ(model->ConditionsClass, 1);
+    EXPECT_EQ(model->GeneralClass, 4);
+    EXPECT_EQ(model->PGClass, 5);
+    EXPECT_EQ(model->MOLength, -50.0);
+    EXPECT_EQ(model->ReservedValue21, 7.5);
+    EXPECT_EQ(model->MixingHeight, 650.0);
+    EXPECT_EQ(model->RichardsonNumber, 0.12);
+    EXPECT_EQ(model->RichardsonHeight, 3.3);
+    EXPECT_EQ(model->StabilityChannelComputed, 1);
+    EXPECT_EQ(CountOfKind(StabilitySensorKind), 0);
+    TDataChannel* stability = model->GetModelChannel(TMOSurfaceLayerModel::StabilityChannelIndex);
+    ASSERT_NE(stability, nullptr);
+    EXPECT_EQ(stability->Id, StabilityOutputId);
+    EXPECT_EQ(stability->Label, "Stability (PG class)");
+    TMapObject* probe = nullptr;
+    for (TMapObject* object : MapObjectList().Items())
+        if (object->Kind == ProbeKind)
+            probe = object;
+    ASSERT_NE(probe, nullptr);
+    TDataChannel* input = probe->GetDataBus().GetChannel(0);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->GetInputSource(), stability) << "the cable now ends at the model";
+
+    // 6. Sigma u and w given by the statistics sensor, sigma v not.
+    ASSERT_EQ(CountOfKind(SensorKind::WindStatisticsSensor), 1);
+    ASSERT_EQ(model->SigmaUSensors.size(), 1u);
+    EXPECT_EQ(model->SigmaUSensors[0]->Kind, SensorKind::WindStatisticsSensor);
+    EXPECT_TRUE(model->SigmaVSensors.empty());
+    ASSERT_EQ(model->SigmaWSensors.size(), 1u);
+    EXPECT_EQ(model->SigmaWSensors[0], model->SigmaUSensors[0]);
+    EXPECT_EQ(model->SigmaUSource, 1);
+    EXPECT_EQ(model->SigmaVSource, 0);
+    EXPECT_EQ(model->SigmaWSource, 1);
+    EXPECT_EQ(model->SigmaUChannelComputed, 0);
+    EXPECT_EQ(model->SigmaVChannelComputed, 1);
+    EXPECT_EQ(model->SigmaWChannelComputed, 0);
+
+    // 7. Ratios from the stored sigmas over u* = 0.3 m/s, and T* = u*^2 * 293.15 / (3.9224 L) with L = -50 m.
+    EXPECT_NEAR(model->SigmaURatio, 2.3, 1e-12);
+    EXPECT_NEAR(model->SigmaVRatio, 1.8, 1e-12);
+    EXPECT_NEAR(model->SigmaWRatio, 1.1, 1e-12);
+    EXPECT_NEAR(model->TStar, -0.13452733, 1e-8);
+
+    // 8. u* from a sensor (no anemometer in the file: still source 1), so the parameter source is 1.
+    EXPECT_EQ(model->UStarSource, 1);
+    EXPECT_EQ(model->ActiveParameterSource, 1);
+
+    // 9. The ten channels, linked by position.
+    ASSERT_EQ(model->GetChannelCount(), 10);
+    for (int i = 0; i < TMOSurfaceLayerModel::ChannelCount; ++i)
+        EXPECT_EQ(model->GetModelChannel(i), model->GetChannel(i)) << "channel " << i;
+    EXPECT_EQ(ChannelLabel(*model, 0), "U* (m/s)");
+    EXPECT_EQ(ChannelLabel(*model, 9), "MO Length (m)");
+    EXPECT_EQ(stability->GivenFlagPointer(), &model->StabilityChannelComputed);
+}
+
+TEST_F(TMOSurfaceLayerModelLegacyTest, AModelAloneGetsTheDefaultsAndAStabilityInputChannel)
+{
+    TLegacyModelValues v;
+    v.InverseZo = 0.0; // no roughness stored: Zo = 0.01 m
+    v.UStar = 0.0;     // no u*: the default ratios and no T*
+    v.UStar2 = 0.0;
+    const std::string file = LegacyFile([&](TLegacyBytes& w) {
+        ModelRecord(w, v);
+        return 1;
+    });
+
+    TMOSurfaceLayerModel* model = Open(file);
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->SetUpDone);
+    EXPECT_EQ(model->Zo, 0.01);
+    // A new model's stability specification: L in metres, neutral.
+    EXPECT_EQ(model->StabilityMode, 3);
+    EXPECT_EQ(model->MOLength, 100000.0);
+    EXPECT_EQ(model->StabilityChannelComputed, 0);
+    EXPECT_EQ(model->SigmaUSource, 0);
+    EXPECT_EQ(model->SigmaVSource, 0);
+    EXPECT_EQ(model->SigmaWSource, 0);
+    EXPECT_TRUE(model->SigmaUSensors.empty() && model->SigmaVSensors.empty() && model->SigmaWSensors.empty());
+    EXPECT_EQ(model->SigmaURatio, 2.5);
+    EXPECT_EQ(model->SigmaVRatio, 2.0);
+    EXPECT_EQ(model->SigmaWRatio, 1.25);
+    EXPECT_EQ(model->TStar, 0.0);
+    EXPECT_EQ(model->ActiveParameterSource, 1);
+
+    ASSERT_EQ(model->GetChannelCount(), 10);
+    EXPECT_EQ(ChannelLabel(*model, 0), "U* (m/s)");
+    EXPECT_EQ(ChannelLabel(*model, 1), "Stability (MO Length, m)");
+    EXPECT_EQ(model->GetModelChannel(1)->Mode, ChannelMode::Input);
+    EXPECT_TRUE(model->GetModelChannel(1)->Numeric) << "L is a number";
+    EXPECT_EQ(ChannelLabel(*model, 2), "Zo (m)");
+    EXPECT_EQ(ChannelLabel(*model, 9), "MO Length (m)");
+    for (int i = 0; i < TMOSurfaceLayerModel::ChannelCount; ++i)
+        EXPECT_EQ(model->GetModelChannel(i), model->GetChannel(i)) << "channel " << i;
+    EXPECT_EQ(model->GetModelChannel(0)->GivenFlagPointer(), &model->UStarChannelComputed);
+}
+
+} // namespace
+} // namespace vortisan::test
