@@ -75,6 +75,9 @@ void TPhysicalField::UpdateScreenPosition()
 void TPhysicalField::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMapObject::ObjectChanged(sender, code);
+    // The atmosphere owns the fields, but a forced deletion can take it first: never keep a freed one.
+    if (sender != nullptr && sender == Atmosphere && code == ChangeCode::Removed)
+        Atmosphere = nullptr;
     if (code == ChangeCode::Moved && sender != nullptr && sender->Kind == AtmosphereKind::Atmosphere)
         UpdateScreenPosition();
 }
