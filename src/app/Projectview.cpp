@@ -158,7 +158,8 @@ intptr_t TProjectView::VirtualKey(int qtKey)
     case Qt::Key_Up: return VK_UP;
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Tab: return 9;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9; // Qt reports Shift+Tab as its own key
     case Qt::Key_Return:
     case Qt::Key_Enter: return 13;
     case Qt::Key_Escape: return 27;
@@ -180,7 +181,7 @@ void TProjectView::SendKey(unsigned msg, QKeyEvent* event)
         return;
     }
     intptr_t modifiers = 0;
-    if (event->modifiers() & Qt::ShiftModifier)
+    if ((event->modifiers() & Qt::ShiftModifier) || event->key() == Qt::Key_Backtab)
         modifiers |= MK_SHIFT;
     if (event->modifiers() & Qt::ControlModifier)
         modifiers |= MK_CONTROL;

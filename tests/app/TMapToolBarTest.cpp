@@ -353,6 +353,10 @@ TEST_F(TMapToolBarTest, MouseAndKeysOnTheMapSelectDragAndNavigate)
     EXPECT_EQ(a->Position, (TPoint{311, 320}));
     Key(Qt::Key_Tab);
     EXPECT_EQ(Selection(), (std::vector<TMapObject*>{b}));
+    Key(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab steps back
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{a}));
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{b}));
     Drag(QPoint(250, 250), QPoint(420, 420)); // from the bare map: a rectangle
     EXPECT_EQ(Selection(), (std::vector<TMapObject*>{a, b}));
     Key(Qt::Key_Delete);
