@@ -108,8 +108,8 @@ struct TMapGridDefaults
     std::int32_t Spacing = 20;       // "GridSpacing": pixels
     std::uint8_t Units = 1;          // "GridUnits": unit of the grid scale
     double Scale = 2.0;              // "DefaultGridScale"
-    std::int32_t OriginX = 0;        // "OriginX": pixels
-    std::int32_t OriginY = 0;        // "OriginY"
+    std::int32_t OriginX = 80;       // "OriginX": pixels; a new grid starts at (80, 340) until one is stored
+    std::int32_t OriginY = 340;      // "OriginY"
 };
 
 // TAnemometer (wind speed and direction) and TStandardAnemometer (height).
