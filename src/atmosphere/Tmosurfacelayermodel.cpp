@@ -1351,7 +1351,7 @@ void TMOSurfaceLayerModel::UpdateClassFromConditions()
     GeneralClass = PGClass;
 }
 
-// ---- Stability specification ------------------------------------------------------------------------
+// ---- Stability setting ------------------------------------------------------------------------
 
 void TMOSurfaceLayerModel::CheckSpecifiedStability()
 {

@@ -189,7 +189,7 @@ public:
     // The present-conditions iteration of the class and the 10 m wind speed (ten rounds).
     void UpdateClassFromConditions();
 
-    // ---- Stability specification ----
+    // ---- Stability setting ----
     void SetStabilityMode(uint8_t mode);
     void SetConditionsClass(uint8_t category);
     void SetGeneralClass(uint8_t generalClass);
@@ -271,7 +271,7 @@ public:
     void LinkChannels();
     TDataChannel* GetModelChannel(int index) const;
 
-    // ---- Stability specification ----
+    // ---- Stability setting ----
     uint8_t StabilityMode = 3;
     uint8_t ConditionsClass = 3;
     uint8_t GeneralClass = 3;
@@ -413,7 +413,7 @@ private:
     void CheckSpecifiedStability();
     // The stability was set by the user: notice 54 goes.
     void MarkSpecified();
-    // A changed stability specification: specified, the other descriptions follow, change 54, and with
+    // A changed stability setting: specified, the other descriptions follow, change 54, and with
     // `outdates` the results are not current.
     void StabilityGiven(bool outdates);
     void SetStabilityClass(uint8_t& stored, uint8_t value, bool valid);

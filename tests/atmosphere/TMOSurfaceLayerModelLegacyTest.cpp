@@ -402,7 +402,7 @@ TEST_F(TMOSurfaceLayerModelLegacyTest, AModelAloneGetsTheDefaultsAndAStabilityIn
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(model->SetUpDone);
     EXPECT_EQ(model->Zo, 0.01);
-    // A new model's stability specification: L in metres, neutral.
+    // A new model's stability setting: L in metres, neutral.
     EXPECT_EQ(model->StabilityMode, 3);
     EXPECT_EQ(model->MOLength, 100000.0);
     EXPECT_EQ(model->StabilityChannelComputed, 0);
