@@ -3,6 +3,7 @@
 // stability sensor (whose connections now end at the model), the statistics sources, the ratios and T*,
 // the sources of the old layout, the channels and the position beside the atmosphere.
 #include "AtmosphereTestDoubles.h"
+#include "project/LegacyProjectBytes.h"
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/Tconnector.h"
@@ -44,74 +45,6 @@ public:
     TLegacyStabilitySettings Settings;
 };
 
-// An object with one input channel, to receive a cable from the stability sensor.
-class TLegacyProbe : public TMoveableMapObject
-{
-public:
-    TLegacyProbe(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
-    {
-        AddLoadedToProject();
-    }
-};
-
-// Little-endian bytes of an old project file.
-struct TLegacyBytes
-{
-    std::string Bytes;
-    template <class T> void Value(T value) { Bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
-    void Text(const std::string& text)
-    {
-        std::ostringstream out;
-        WriteStreamString(out, text);
-        Bytes += out.str();
-    }
-    struct TChannel
-    {
-        int32_t Id;
-        uint8_t Mode;
-        std::string Label;
-    };
-    // The kind byte, the map object's part (with its channels) and the moveable part.
-    void Object(uint8_t kind, int32_t id, const std::string& name, TPoint position, uint8_t givenMode,
-                const std::vector<TChannel>& channels)
-    {
-        Value(kind);
-        Value('V'); // start mark
-        // Deletable, selectable, not-enabled notice, (unused), given mode allowed, enabled, dialog open,
-        // (unused), modified, valid
-        for (bool flag : {true, true, true, false, true, true, false, false, false, true})
-            Value(static_cast<uint8_t>(flag));
-        // Error, warning and notice counts, dialog page, the id counter, the object id, (unused)
-        for (int32_t number : {0, 0, 0, 0, 140, id, 0})
-            Value(number);
-        Value(kind);
-        Value(uint8_t{0}); // family
-        Value(int8_t{-1}); // layer
-        Value(givenMode);
-        Bytes.append(4 * 9, '\0'); // error, warning, notice and change codes: none
-        Value(position);           // screen position
-        Text(name);                // base name
-        Text(name);                // name
-        Value(static_cast<int32_t>(channels.size()));
-        for (const TChannel& channel : channels) {
-            Value(int32_t{300}); // channel id counter
-            Value(channel.Id);
-            Value(uint8_t{1}); // numeric
-            Value(uint8_t{0}); // bad
-            Value(channel.Mode);
-            Text(channel.Label);
-        }
-        for (bool flag : {true, false, false}) // shown, moved, reserved
-            Value(static_cast<uint8_t>(flag));
-        Value(int32_t{20}); // width
-        Value(int32_t{20}); // height
-        Value(position);
-        Value(TPoint{10, 10});         // hot spot
-        Value(TDoublePoint{0.0, 0.0}); // drag offset
-        Value(TDoublePoint{double(position.x), double(position.y)});
-    }
-};
-
 // The sixteen doubles of the model's old record, in their order.
 struct TLegacyModelValues
 {
@@ -136,8 +69,6 @@ struct TLegacyModelValues
 class TMOSurfaceLayerModelLegacyTest : public AtmosphereFixture
 {
 protected:
-    static constexpr uint8_t OwnedKinds[] = {2, 3, 6, 7, 9, 10};
-    static constexpr std::size_t OwnedFiller = 120;
     // Ids of the old file's objects: clear of those the stand-ins below are given.
     static constexpr int32_t StabilitySensorId = 101;
     static constexpr int32_t StabilityOutputId = 121;
@@ -147,19 +78,7 @@ protected:
     {
         AtmosphereFixture::SetUp();
         auto& factory = TObjectFactory::Instance();
-        // The owned objects are stood in for by blocks of filler that make the real objects, so that
-        // only the model's own record is written field by field.
-        const auto owned = [&factory](uint8_t kind, std::function<TMapObject*(TProject*)> make) {
-            factory.RegisterTestKind(kind, {}, [make](TProject* p, TLegacyStream& s) -> TMapObject* {
-                return s.Skip(OwnedFiller) ? make(p) : nullptr;
-            });
-        };
-        owned(2, [](TProject* p) { return new TProjectStatus(p, TPoint{770, 2}); });
-        owned(3, [](TProject* p) { return new TClock(p, TPoint{68, 22}); });
-        owned(6, [](TProject* p) { return new TMapSurface(p, 800, 600); });
-        owned(7, [](TProject* p) { return new TRotationPoint(p, TPoint{100, 100}); });
-        owned(9, [](TProject* p) { return new TMapGrid(p, 800, 600); });
-        owned(10, [](TProject* p) { return new TCompass(p, TPoint{8, 18}); });
+        TLegacyOwnedStandIns::Register();
         factory.RegisterTestKind(StabilitySensorKind, {}, [this](TProject* p, TLegacyStream& s) -> TMapObject* {
             return new TLegacyStabilitySensorDouble(p, s, Stability);
         });
@@ -177,10 +96,19 @@ protected:
     {
         AtmosphereFixture::TearDown();
         auto& factory = TObjectFactory::Instance();
-        for (uint8_t kind : OwnedKinds)
-            factory.RemoveTestKind(kind);
+        TLegacyOwnedStandIns::Remove();
         for (uint8_t kind : {StabilitySensorKind, ProbeKind, SensorKind::WindStatisticsSensor})
             factory.RemoveTestKind(kind);
+    }
+
+    // The objects of this file allow the given mode and carry the counters of a project past its owned objects.
+    static TLegacyBytes LegacyObjects()
+    {
+        TLegacyBytes body;
+        body.GivenModeAllowed = true;
+        body.IdCounter = 140;
+        body.ChannelIdCounter = 300;
+        return body;
     }
 
     // A version-10 file: the label, the header, the object count, the objects and one check byte per
@@ -188,22 +116,10 @@ protected:
     static std::string LegacyFile(const std::function<int(TLegacyBytes&)>& objects)
     {
         TLegacyBytes w;
-        w.Text(ProjectTypeLabel);
-        w.Value(int32_t{10});  // format version
-        w.Value(int32_t{800}); // map width
-        w.Value(int32_t{600}); // map height
-        w.Value(uint8_t{0});   // locked
-        w.Value(1.0f);         // zoom
-        w.Value(int32_t{1});   // line width
-        w.Value(uint8_t{0});   // output mode
-        w.Value(int32_t{0});   // scroll position x
-        w.Value(int32_t{0});   // scroll position y
-        TLegacyBytes body;
-        for (uint8_t kind : OwnedKinds) {
-            body.Value(kind);
-            body.Bytes.append(OwnedFiller, '\0');
-        }
-        const int count = static_cast<int>(std::size(OwnedKinds)) + objects(body);
+        w.VersionTenHeader();
+        TLegacyBytes body = LegacyObjects();
+        TLegacyOwnedStandIns::Write(body);
+        const int count = static_cast<int>(TLegacyOwnedStandIns::Kinds.size()) + objects(body);
         w.Value(int32_t{count});
         w.Bytes += body.Bytes;
         w.Bytes.append(static_cast<std::size_t>(count), 'V');
@@ -214,7 +130,7 @@ protected:
     // own values between two skipped 4-byte values.
     static void ModelRecord(TLegacyBytes& w, const TLegacyModelValues& v)
     {
-        w.Object(ModelKind, 102, "Wind Model", TPoint{600, 1}, 0, {{131, ChannelMode::Output, "U* (m/s)"}});
+        w.Object(ModelKind, 102, "Wind Model", TPoint{600, 1}, {{131, ChannelMode::Output, "U* (m/s)"}});
         w.Value(uint8_t{1});  // active
         w.Value(uint8_t{1});  // enabled at save
         w.Value(uint8_t{2});  // clocked kind
@@ -232,12 +148,12 @@ protected:
     // The stability sensor (given mode 1) whose output feeds the probe's input through a cable.
     static int StabilitySensorAndCable(TLegacyBytes& w)
     {
-        w.Object(StabilitySensorKind, StabilitySensorId, "Stability Sensor", TPoint{200, 200}, 1,
-                 {{StabilityOutputId, ChannelMode::Output, "Stability (PG class)"}});
-        w.Object(ProbeKind, 103, "Probe", TPoint{300, 300}, 0, {{ProbeInputId, ChannelMode::Input, "In"}});
+        w.Object(StabilitySensorKind, StabilitySensorId, "Stability Sensor", TPoint{200, 200},
+                 {{StabilityOutputId, ChannelMode::Output, "Stability (PG class)"}}, 1);
+        w.Object(ProbeKind, 103, "Probe", TPoint{300, 300}, {{ProbeInputId, ChannelMode::Input, "In"}});
         // The cable: the moveable part, then counter, anchor, vertex count, the two channel ids, six
         // vertices, five segment rectangles and two handle rectangles.
-        w.Object(ConnectorKind, 104, "Data Connector 1", TPoint{0, 0}, 0, {});
+        w.Object(ConnectorKind, 104, "Data Connector 1", TPoint{0, 0}, {});
         w.Value(int32_t{0});
         w.Value(TPoint{0, 0});
         w.Value(int32_t{6});

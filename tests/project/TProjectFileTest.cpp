@@ -1,4 +1,5 @@
 #include "../mapobjects/DataBusFixtures.h"
+#include "LegacyProjectBytes.h"
 
 #include "atmosphere/Tatmosphere.h"
 #include "atmosphere/Tmosurfacelayermodel.h"
@@ -507,131 +508,40 @@ TEST_F(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
 // The legacy object format of a test object: the root's part and the moveable part, then nothing of
 // its own. The owned objects are stood in for by test records of no bytes that make the real objects,
 // so that this test depends only on the root, the moveable part and the connector.
-class TLegacyProbe : public TMoveableMapObject
-{
-public:
-    TLegacyProbe(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
-    {
-        AddLoadedToProject();
-    }
-};
-
-struct TLegacyWriter
-{
-    TBytes Bytes;
-    template <class T> void Value(T value) { Bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
-    void Text(const std::string& text)
-    {
-        std::ostringstream out;
-        WriteStreamString(out, text);
-        Bytes += out.str();
-    }
-    struct TChannel
-    {
-        int32_t Id;
-        uint8_t Mode;
-        std::string Label;
-    };
-    // The kind byte, the root's part with the channels, and the moveable part.
-    void Object(uint8_t kind, int32_t id, const std::string& name, TPoint position, const std::vector<TChannel>& channels)
-    {
-        Value(kind);
-        Value('V');
-        for (bool flag : {true, true, true, false, false, true, false, false, false, true})
-            Value(static_cast<uint8_t>(flag));
-        for (int32_t number : {0, 0, 0, 0, 40, id, 0})
-            Value(number);
-        Value(kind);
-        Value(uint8_t{0});  // family
-        Value(int8_t{-1});  // layer
-        Value(uint8_t{0});  // given mode
-        Bytes.append(4 * 9, '\0');
-        Value(position);
-        Text(name);
-        Text(name);
-        Value(static_cast<int32_t>(channels.size()));
-        for (const TChannel& channel : channels) {
-            Value(int32_t{100});
-            Value(channel.Id);
-            Value(uint8_t{1});
-            Value(uint8_t{0});
-            Value(channel.Mode);
-            Text(channel.Label);
-        }
-        for (bool flag : {true, false, false})
-            Value(static_cast<uint8_t>(flag));
-        Value(int32_t{20});
-        Value(int32_t{20});
-        Value(position);
-        Value(TPoint{10, 10});
-        Value(TDoublePoint{0.0, 0.0});
-        Value(TDoublePoint{double(position.x), double(position.y)});
-    }
-};
-
 class TLegacyProjectFileTest : public TProjectFileTest
 {
 protected:
     static constexpr uint8_t ProbeKind = 202;
-    static constexpr std::array<uint8_t, 6> OwnedKinds{2, 3, 6, 7, 9, 10};
-    static constexpr std::size_t OwnedFiller = 120;
-
     void SetUp() override
     {
         TProjectFileTest::SetUp();
-        auto& factory = TObjectFactory::Instance();
-        factory.RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) {
+        TObjectFactory::Instance().RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) {
             return static_cast<TMapObject*>(new TLegacyProbe(p, s));
         });
-        // Each stand-in record is a block of filler as long as the smallest real object.
-        const auto owned = [&factory](uint8_t kind, std::function<TMapObject*(TProject*)> make) {
-            factory.RegisterTestKind(kind, {}, [make](TProject* p, TLegacyStream& s) -> TMapObject* {
-                return s.Skip(OwnedFiller) ? make(p) : nullptr;
-            });
-        };
-        owned(2, [](TProject* p) { return new TProjectStatus(p, TPoint{770, 2}); });
-        owned(3, [](TProject* p) { return new TClock(p, TPoint{68, 22}); });
-        owned(6, [](TProject* p) { return new TMapSurface(p, 800, 600); });
-        owned(7, [](TProject* p) { return new TRotationPoint(p, TPoint{100, 100}); });
-        owned(9, [](TProject* p) { return new TMapGrid(p, 800, 600); });
-        owned(10, [](TProject* p) { return new TCompass(p, TPoint{8, 18}); });
+        TLegacyOwnedStandIns::Register();
     }
     void TearDown() override
     {
         Project.reset();
-        auto& factory = TObjectFactory::Instance();
-        factory.RemoveTestKind(ProbeKind);
-        for (uint8_t kind : OwnedKinds)
-            factory.RemoveTestKind(kind);
+        TObjectFactory::Instance().RemoveTestKind(ProbeKind);
+        TLegacyOwnedStandIns::Remove();
         TProjectFileTest::TearDown();
     }
 
     // A version-10 file: label, the header without category flags and texts, the object count, the
     // objects, and one check byte per object for the fix-up pass.
-    static TBytes LegacyFile(int32_t count, const std::function<void(TLegacyWriter&)>& objects, int checks)
+    static TBytes LegacyFile(int32_t count, const std::function<void(TLegacyBytes&)>& objects, int checks)
     {
-        TLegacyWriter w;
-        w.Text(ProjectTypeLabel);
-        w.Value(int32_t{10});
-        w.Value(int32_t{800});
-        w.Value(int32_t{600});
-        w.Value(uint8_t{0});
-        w.Value(1.0f);
-        w.Value(int32_t{1});
-        w.Value(uint8_t{0});
-        w.Value(int32_t{0});
-        w.Value(int32_t{0});
+        TLegacyBytes w;
+        w.VersionTenHeader();
         w.Value(count);
         objects(w);
         w.Bytes.append(static_cast<std::size_t>(checks), 'V');
         return w.Bytes;
     }
-    static void OwnedAndConnected(TLegacyWriter& w)
+    static void OwnedAndConnected(TLegacyBytes& w)
     {
-        for (uint8_t kind : OwnedKinds) {
-            w.Value(kind);
-            w.Bytes.append(OwnedFiller, '\0');
-        }
+        TLegacyOwnedStandIns::Write(w);
         w.Object(ProbeKind, 1, "Probe", TPoint{100, 100}, {{11, ChannelMode::Output, "Out"}});
         w.Object(ProbeKind, 2, "Probe", TPoint{300, 200}, {{12, ChannelMode::Input, "In"}});
         // A connector: the moveable part, then counter, anchor, vertex count, the two channel ids, six
@@ -685,7 +595,7 @@ TEST_F(TLegacyProjectFileTest, ObjectCountsAndKindsAreCheckedAgainstTheFile)
     }
     const TBytes unknown = LegacyFile(
         8,
-        [](TLegacyWriter& w) {
+        [](TLegacyBytes& w) {
             OwnedAndConnected(w);
             w.Value(uint8_t{249});
         },
