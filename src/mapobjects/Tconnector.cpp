@@ -306,15 +306,7 @@ void TConnector::BuildPopupMenu()
     if (Project == nullptr)
         return;
     Project->ClearPopupMenu();
-    AddPopupMenuItem(BringToFrontItem, true);
-    AddPopupMenuItem(SendToBackItem, true);
-    AddPopupMenuItem(SeparatorItem, true);
-    AddPopupMenuItem(ZoomInItem, Project->CanZoomIn());
-    AddPopupMenuItem(ZoomOutItem, Project->CanZoomOut());
-    if (Deletable && Selected) {
-        AddPopupMenuItem(SeparatorItem, true);
-        AddPopupMenuItem(DeleteItem, true);
-    }
+    AddArrangeAndZoomItems(); // a cable has no properties of its own
     Project->ShowPopupMenu();
 }
 

@@ -477,6 +477,12 @@ void TMapObject::BuildPopupMenu()
     Project->ClearPopupMenu();
     AddPopupMenuItem(BaseName + PropertiesItemSuffix, true);
     AddPopupMenuItem(SeparatorItem, true);
+    AddArrangeAndZoomItems();
+    Project->ShowPopupMenu();
+}
+
+void TMapObject::AddArrangeAndZoomItems()
+{
     AddPopupMenuItem(BringToFrontItem, true);
     AddPopupMenuItem(SendToBackItem, true);
     AddPopupMenuItem(SeparatorItem, true);
@@ -486,7 +492,6 @@ void TMapObject::BuildPopupMenu()
         AddPopupMenuItem(SeparatorItem, true);
         AddPopupMenuItem(DeleteItem, true);
     }
-    Project->ShowPopupMenu();
 }
 
 void TMapObject::AddPopupMenuItem(const std::string& caption, bool enabled)

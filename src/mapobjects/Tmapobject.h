@@ -211,6 +211,8 @@ public:
     void DispatchClockEvent(float time, uint8_t pass);
     // Adds an item to the project's popup menu whose click calls OnPopupCommand of this object.
     void AddPopupMenuItem(const std::string& caption, bool enabled);
+    // The items every object's menu ends with: front and back, zoom, and Delete for a selected object.
+    void AddArrangeAndZoomItems();
     // True while the object is in the project's object list.
     bool IsRegistered() const { return Registered; }
 

@@ -447,8 +447,8 @@ TEST_F(TMapToolBarTest, TheConnectPanelJoinsATestDevicesOutputToAnotherObjectsCh
 // ---- A look at the real window ----------------------------------------------------------------------------
 
 // Run by hand on a display (a virtual one will do) and take a screenshot while it holds the window:
-//   screenshot out.png 6 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests --gtest_also_run_disabled_tests \
-//       --gtest_filter='TMapToolBarScreenTest.*'
+//   screenshot out.png 6 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='TMapToolBarScreenTest.*'      (one command line)
 // A text box and a location label are placed with their tools; the text box is dragged and both are then
 // selected with a rectangle, so their outlines show.
 class TMapToolBarScreenTest : public TMapToolBarTest

@@ -76,8 +76,9 @@ TEST_F(TClockDrawingTest, SymbolsAndIconsOfClockAndStatus)
     EXPECT_EQ(status.Width, symbol.width());
     const QImage image = Drawn(status);
     const TRect rect = status.GetRect();
-    if (rect.left >= 0 && rect.right <= image.width())
+    if (rect.left >= 0 && rect.right <= image.width()) {
         EXPECT_EQ(image.pixel(rect.left + 11, rect.top + 4), symbol.pixel(11, 4));
+    }
 
     for (TMapObject* object : {static_cast<TMapObject*>(Project->Clock), static_cast<TMapObject*>(&status)}) {
         QImage icon(20, 20, QImage::Format_ARGB32);
