@@ -283,6 +283,14 @@ std::size_t TProjectStream::UnreadFieldCount() const
         std::count_if(FieldList.begin(), FieldList.end(), [](const TDataField& f) { return !f.Consumed; }));
 }
 
+void TProjectStream::CopyField(std::ptrdiff_t index, void* destination, std::size_t size)
+{
+    TDataField& field = FieldList[static_cast<std::size_t>(index)];
+    const std::size_t count = std::min<std::size_t>(size, field.Length);
+    if (count > 0) std::memcpy(destination, FieldData(field), count);
+    field.Consumed = true;
+}
+
 bool TProjectStream::ReadField(int fieldNumber, void* destination, std::size_t size)
 {
     if (!Ok) return false;
@@ -291,10 +299,7 @@ bool TProjectStream::ReadField(int fieldNumber, void* destination, std::size_t s
         Ok = false;
         return false;
     }
-    TDataField& field = FieldList[static_cast<std::size_t>(index)];
-    const std::size_t count = std::min<std::size_t>(size, field.Length);
-    if (count > 0) std::memcpy(destination, FieldData(field), count);
-    field.Consumed = true;
+    CopyField(index, destination, size);
     return true;
 }
 
@@ -307,10 +312,7 @@ bool TProjectStream::ReadFieldDefault(int fieldNumber, void* destination, std::s
         DefaultsUsed = true;
         return false;
     }
-    TDataField& field = FieldList[static_cast<std::size_t>(index)];
-    const std::size_t count = std::min<std::size_t>(size, field.Length);
-    if (count > 0) std::memcpy(destination, FieldData(field), count);
-    field.Consumed = true;
+    CopyField(index, destination, size);
     return true;
 }
 

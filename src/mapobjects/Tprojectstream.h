@@ -321,6 +321,8 @@ private:
     void PutFieldHeader(bool longForm, std::uint16_t key, std::uint32_t length);
     // Index of the first unread field with the key, or -1.
     std::ptrdiff_t FindField(std::uint16_t key) const;
+    // Copies at most `size` bytes of a found field (a shorter field leaves the rest as it was).
+    void CopyField(std::ptrdiff_t index, void* destination, std::size_t size);
     bool FindNextObjectMarker();
     void ReadObjectRecord(const ObjectFactory& createObjectOfKind, bool& loadOK);
     // Reads one field whose marker was just taken; false when its header is cut short.
