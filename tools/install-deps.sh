@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that build and test Vortisan, only when some are missing.
+# Installs the Debian packages of tools/packages.txt that are missing; installs nothing they only recommend.
 set -euo pipefail
-PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev qt6-charts-dev libmuparser-dev libjpeg-dev libtbb-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+cd "$(dirname "$0")"
+mapfile -t PACKAGES < <(grep -v '^\s*\(#\|$\)' packages.txt)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${missing[*]}" >&2
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   $SUDO apt-get update -qq
