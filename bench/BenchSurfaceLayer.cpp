@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "atmosphere/Surfacelayerrelations.h"
+#include "atmosphere/SurfaceLayerRelations.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 // A main window over a configuration in a temporary home folder, with a scripted prompter, for the
 // offscreen tests of the window. The window is not shown; tests drive it by the objectNames of its
 // controls.
-#include "app/Mainform.h"
+#include "app/TMainForm.h"
 #include "app/UiTestApp.h"
-#include "platform/Eventpump.h"
+#include "platform/EventPump.h"
 #include "platform/Prompter.h"
-#include "platform/Settingsstore.h"
-#include "platform/Shellview.h"
-#include "project/Tclock.h"
-#include "project/Tconfiguration.h"
-#include "project/Tdatasources.h"
-#include "project/Tproject.h"
-#include "project/Tprojectfile.h"
-#include "project/Tsession.h"
+#include "platform/SettingsStore.h"
+#include "platform/ShellView.h"
+#include "project/TClock.h"
+#include "project/TConfiguration.h"
+#include "project/TDataSources.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
+#include "project/TSession.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The exit code of an unattended batch run for each kind of line that keeps a project from running.
-#include "app/Exampleprojects.h"
-#include "app/Headlessbatch.h"
+#include "app/ExampleProjects.h"
+#include "app/HeadlessBatch.h"
 #include "app/UiTestApp.h"
-#include "platform/Settingsstore.h"
-#include "project/Tconfiguration.h"
-#include "project/Tsession.h"
+#include "platform/SettingsStore.h"
+#include "project/TConfiguration.h"
+#include "project/TSession.h"
 
 #include <QTemporaryDir>
 

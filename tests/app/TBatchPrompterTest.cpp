@@ -1,7 +1,7 @@
 // The answers of an unattended run: each known question takes the answer the program takes when the
 // option that suppresses it is set; every message goes to the simulation log.
-#include "app/Batchprompter.h"
-#include "app/Qtprompter.h"
+#include "app/TBatchPrompter.h"
+#include "app/QtPrompter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // unattended run of the program's command line with its exit codes.
 #include "MainFormFixture.h"
 
-#include "app/Exampleprojects.h"
-#include "app/Headlessbatch.h"
-#include "app/Projectstatusform.h"
+#include "app/ExampleProjects.h"
+#include "app/HeadlessBatch.h"
+#include "app/TProjectStatusForm.h"
 
 #include <QFileInfo>
 

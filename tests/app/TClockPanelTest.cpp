@@ -1,5 +1,5 @@
 // The clock panel: its date and time texts, its parts and its refresh.
-#include "app/Clockpanel.h"
+#include "app/TClockPanel.h"
 #include "app/UiTestApp.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 // The graphics scroll box: scroll ranges for children larger and smaller than the box, and the
 // area the child leaves uncovered.
-#include "app/Graphicsscrollbox.h"
+#include "app/TGraphicsScrollBox.h"
 #include "app/UiTestApp.h"
 
 #include <QImage>

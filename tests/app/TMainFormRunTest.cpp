@@ -2,8 +2,8 @@
 // run, and the run events in the status window's log.
 #include "MainFormFixture.h"
 
-#include "app/Projectstatusform.h"
-#include "project/Tclock.h"
+#include "app/TProjectStatusForm.h"
+#include "project/TClock.h"
 
 #include <QFrame>
 #include <QTabWidget>

@@ -3,8 +3,8 @@
 #include "MainFormFixture.h"
 
 #include "mapobjects/Strings.h"
-#include "app/Projectview.h"
-#include "project/Tclock.h"
+#include "app/TProjectView.h"
+#include "project/TClock.h"
 
 #include <QFileInfo>
 #include <QMenu>

@@ -3,13 +3,13 @@
 // rotation and rescaling through the option controls, the status bar and the connect panel.
 #include "MainFormFixture.h"
 
-#include "app/Connectpanelform.h"
-#include "app/Maptoolbar.h"
-#include "app/Projectview.h"
-#include "app/Tnumberedit.h"
+#include "app/TConnectPanelForm.h"
+#include "app/TMapToolBar.h"
+#include "app/TProjectView.h"
+#include "app/TNumberEdit.h"
 #include "mapobjects/GeometryFixtures.h"
-#include "mapobjects/Tconnectpanel.h"
-#include "mapobjects/Tmapgrid.h"
+#include "mapobjects/TConnectPanel.h"
+#include "mapobjects/TMapGrid.h"
 #include "project/MapToolFixtures.h"
 
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // events, its length limit and the double click after a completed run.
 #include "MainFormFixture.h"
 
-#include "app/Projectstatusform.h"
+#include "app/TProjectStatusForm.h"
 #include "mapobjects/MapObjectFixtures.h"
-#include "project/Tprojectstatus.h"
+#include "project/TProjectStatus.h"
 
 #include <QListWidget>
 #include <QMouseEvent>

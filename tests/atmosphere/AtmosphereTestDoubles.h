@@ -1,18 +1,18 @@
 #pragma once
 // Small stand-ins for the sensors and profiles that the surface-layer model reads, and a fixture with a
 // fresh headless project (which brings the atmosphere, its fields and the model).
-#include "atmosphere/Tatmosphere.h"
-#include "atmosphere/Tmosurfacelayermodel.h"
-#include "atmosphere/Tprofileresults.h"
-#include "mapobjects/Tmoveablemapobject.h"
-#include "mapobjects/Tobjectlist.h"
-#include "mapobjects/Tprojectstream.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TProfileResults.h"
+#include "mapobjects/TMoveableMapObject.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
-#include "platform/Shellview.h"
-#include "project/Tproject.h"
-#include "project/Tsession.h"
-#include "sensors/Tsensorinterfaces.h"
-#include "shapes/Tmapsurface.h"
+#include "platform/ShellView.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+#include "sensors/TSensorInterfaces.h"
+#include "shapes/TMapSurface.h"
 
 #include <gtest/gtest.h>
 

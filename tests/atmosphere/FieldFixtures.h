@@ -2,15 +2,15 @@
 // Test doubles of the sensors and sources that the temperature, pressure and concentration fields
 // follow, and a fixture with a fresh headless project (its atmosphere makes the fields).
 #include "AtmosphereTestDoubles.h"
-#include "atmosphere/Tatmosphere.h"
-#include "atmosphere/Tconcentrationfield.h"
-#include "atmosphere/Tmosurfacelayermodel.h"
-#include "atmosphere/Tpressurefield.h"
-#include "atmosphere/Ttemperaturefield.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TPressureField.h"
+#include "atmosphere/TTemperatureField.h"
 #include "mapobjects/MapObjectFixtures.h"
-#include "mapobjects/Tprojectstream.h"
-#include "sensors/Tbgconcentrationsensor.h"
-#include "sensors/Tsensorinterfaces.h"
+#include "mapobjects/TProjectStream.h"
+#include "sensors/TBGConcentrationSensor.h"
+#include "sensors/TSensorInterfaces.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "atmosphere/Stabilityclasses.h"
-#include "atmosphere/Surfacelayerrelations.h"
+#include "atmosphere/StabilityClasses.h"
+#include "atmosphere/SurfaceLayerRelations.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // project saved and opened again.
 #include "AtmosphereTestDoubles.h"
 
-#include "atmosphere/Tconcentrationfield.h"
-#include "atmosphere/Tpressurefield.h"
-#include "atmosphere/Ttemperaturefield.h"
-#include "atmosphere/Twindfield.h"
-#include "mapobjects/Tcompass.h"
-#include "mapobjects/Tmapgrid.h"
-#include "mapobjects/Tprojectstream.h"
-#include "platforms/Tpointplatform.h"
-#include "project/Tclock.h"
-#include "project/Tdatasources.h"
-#include "project/Tprojectfile.h"
+#include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TPressureField.h"
+#include "atmosphere/TTemperatureField.h"
+#include "atmosphere/TWindField.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TProjectStream.h"
+#include "platforms/TPointPlatform.h"
+#include "project/TClock.h"
+#include "project/TDataSources.h"
+#include "project/TProjectFile.h"
 
 #include <QPainter>
 

@@ -3,13 +3,13 @@
 // mixing-ratio question and the stream record.
 #include "FieldFixtures.h"
 
-#include "dispersion/Tbackwardlsmodel.h"
-#include "dispersion/Tforwardlsmodel.h"
-#include "dispersion/Tlsalgebraengine.h"
-#include "dispersion/Ttracerspecies.h"
-#include "platforms/Tpointplatform.h"
-#include "project/Tclock.h"
-#include "project/Tprojectfile.h"
+#include "dispersion/TBackwardLSModel.h"
+#include "dispersion/TForwardLSModel.h"
+#include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TTracerSpecies.h"
+#include "platforms/TPointPlatform.h"
+#include "project/TClock.h"
+#include "project/TProjectFile.h"
 
 namespace vortisan::test {
 namespace {

@@ -6,16 +6,16 @@
 #include "project/LegacyProjectBytes.h"
 
 #include "mapobjects/Strings.h"
-#include "mapobjects/Tconnector.h"
-#include "mapobjects/Tdatabus.h"
-#include "mapobjects/Tobjectfactory.h"
-#include "mapobjects/Tprojectstream.h"
-#include "project/Tclock.h"
-#include "project/Tprojectfile.h"
-#include "project/Tprojectstatus.h"
-#include "mapobjects/Tcompass.h"
-#include "mapobjects/Tmapgrid.h"
-#include "mapobjects/Trotationpoint.h"
+#include "mapobjects/TConnector.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TProjectStream.h"
+#include "project/TClock.h"
+#include "project/TProjectFile.h"
+#include "project/TProjectStatus.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TRotationPoint.h"
 
 #include <cmath>
 #include <functional>

@@ -2,9 +2,9 @@
 // come back as they were, and damaged list counts fail the load.
 #include "AtmosphereTestDoubles.h"
 
-#include "mapobjects/Tobjectfactory.h"
-#include "mapobjects/Tprojectstream.h"
-#include "project/Tprojectfile.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TProjectStream.h"
+#include "project/TProjectFile.h"
 
 #include <cstring>
 #include <functional>

@@ -2,7 +2,7 @@
 // reaction to a new roughness of the map surface.
 #include "AtmosphereTestDoubles.h"
 
-#include "shapes/Tmapsurface.h"
+#include "shapes/TMapSurface.h"
 
 namespace vortisan::test {
 namespace {

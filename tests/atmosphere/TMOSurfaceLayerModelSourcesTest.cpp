@@ -3,8 +3,8 @@
 #include "AtmosphereTestDoubles.h"
 
 #include "mapobjects/Strings.h"
-#include "platform/Dialogservice.h"
-#include "project/Tclock.h"
+#include "platform/DialogService.h"
+#include "project/TClock.h"
 
 #include <algorithm>
 #include <string>

@@ -2,8 +2,8 @@
 // psi_m and psi_h of Businger-Dyer form, the literals of the stored results).
 #include "AtmosphereTestDoubles.h"
 
-#include "atmosphere/Stabilityclasses.h"
-#include "atmosphere/Ttemperaturefield.h"
+#include "atmosphere/StabilityClasses.h"
+#include "atmosphere/TTemperatureField.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,9 +1,9 @@
 // The fields' link to their atmosphere.
 #include "../mapobjects/MapObjectFixtures.h"
 
-#include "atmosphere/Tatmosphere.h"
-#include "atmosphere/Tphysicalfield.h"
-#include "mapobjects/Tobjectlist.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TPhysicalField.h"
+#include "mapobjects/TObjectList.h"
 
 using vortisan::test::ProjectFixture;
 

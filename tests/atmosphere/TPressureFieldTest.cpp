@@ -2,7 +2,7 @@
 // sensors it follows, messages, summary and stream record.
 #include "FieldFixtures.h"
 
-#include "shapes/Tmapsurface.h"
+#include "shapes/TMapSurface.h"
 
 namespace vortisan::test {
 namespace {

@@ -3,7 +3,7 @@
 #include "FieldFixtures.h"
 
 #include "mapobjects/Strings.h"
-#include "shapes/Tmapsurface.h"
+#include "shapes/TMapSurface.h"
 
 #include <cmath>
 

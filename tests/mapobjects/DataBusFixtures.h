@@ -3,8 +3,8 @@
 // every value, request, invalidation and connection notice it receives, and can refuse values.
 #include "MapObjectFixtures.h"
 
-#include "mapobjects/Tconnector.h"
-#include "mapobjects/Tdatabus.h"
+#include "mapobjects/TConnector.h"
+#include "mapobjects/TDataBus.h"
 
 #include <string>
 #include <utility>

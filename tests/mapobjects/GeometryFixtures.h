@@ -3,12 +3,12 @@
 // as the view does: mouse messages in map pixels, key messages with their modifiers.
 #include "MapObjectFixtures.h"
 
-#include "mapobjects/Tnpointmapobject.h"
-#include "mapobjects/Tobjectfactory.h"
-#include "mapobjects/Tprojectstream.h"
-#include "mapobjects/Trotatablemapobject.h"
-#include "mapobjects/Trotationpoint.h"
-#include "mapobjects/Ttwopointmapobject.h"
+#include "mapobjects/TNPointMapObject.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TProjectStream.h"
+#include "mapobjects/TRotatableMapObject.h"
+#include "mapobjects/TRotationPoint.h"
+#include "mapobjects/TTwoPointMapObject.h"
 
 #include <QImage>
 

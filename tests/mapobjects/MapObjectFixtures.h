@@ -1,12 +1,12 @@
 #pragma once
 // Small test objects and a fixture with a fresh headless project.
-#include "mapobjects/Tmoveablemapobject.h"
-#include "mapobjects/Tobjectlist.h"
-#include "platform/Messagequeue.h"
+#include "mapobjects/TMoveableMapObject.h"
+#include "mapobjects/TObjectList.h"
+#include "platform/TMessageQueue.h"
 #include "platform/Prompter.h"
-#include "platform/Shellview.h"
-#include "project/Tproject.h"
-#include "project/Tsession.h"
+#include "platform/ShellView.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // Writes one object's record into a tagged project stream and reads it back through a class's
 // tagged-stream constructor, into the current project. The record's bytes can be changed in between
 // (damaged files).
-#include "mapobjects/Tmapobject.h"
-#include "mapobjects/Tprojectstream.h"
-#include "project/Tproject.h"
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TProjectStream.h"
+#include "project/TProject.h"
 
 #include <functional>
 #include <sstream>

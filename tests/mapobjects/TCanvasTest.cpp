@@ -1,6 +1,6 @@
 // The drawing layer's pixel rules: boxes by their edges, lines without their last pixel, the
 // inverting pen, dotted lines, and text placed where its measured cell says.
-#include "mapobjects/Tcanvas.h"
+#include "mapobjects/TCanvas.h"
 
 #include "TestApp.h"
 

@@ -1,7 +1,7 @@
 // The north indicator: identity, the angle and its threshold, turning points about the centre, the
 // disc hit test, staying inside a shrunk map, the summary, the drawn rose at a few pixels, the list
 // icon, its region, and save and open.
-#include "mapobjects/Tcompass.h"
+#include "mapobjects/TCompass.h"
 
 #include "MapObjectFixtures.h"
 #include "RecordRoundTrip.h"

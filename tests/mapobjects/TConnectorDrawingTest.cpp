@@ -1,10 +1,10 @@
 // Drawing and dragging of data cables: the grey cable with its core coloured by the sending channel's
 // mode, the end squares, segments dragged inside the map, the whole cable moving with its objects, the
 // list icon on the map colour, and a hidden cable showing itself when selected.
-#include "mapobjects/Tconnector.h"
+#include "mapobjects/TConnector.h"
 
 #include "MapObjectFixtures.h"
-#include "mapobjects/Tdatabus.h"
+#include "mapobjects/TDataBus.h"
 
 #include <QImage>
 #include <QPainter>

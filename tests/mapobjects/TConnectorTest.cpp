@@ -1,6 +1,6 @@
 #include "DataBusFixtures.h"
 
-#include "platform/Popupmenu.h"
+#include "platform/TPopupMenu.h"
 
 using namespace vortisan::test;
 

@@ -1,7 +1,7 @@
 #include "DataBusFixtures.h"
 
 #include "mapobjects/Strings.h"
-#include "mapobjects/Tprojectstream.h"
+#include "mapobjects/TProjectStream.h"
 
 #include <sstream>
 

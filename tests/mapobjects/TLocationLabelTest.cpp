@@ -1,13 +1,13 @@
 // Location labels: placement of the text by its measured extent, the marker and text drawn where
 // they belong, hits on the square and the text, copies, the summary, the record written and read
 // (long descriptions included), and refused description counts in tagged and legacy records.
-#include "mapobjects/Tlocationlabel.h"
+#include "mapobjects/TLocationLabel.h"
 
 #include "MapObjectFixtures.h"
 #include "RecordRoundTrip.h"
 #include "TestApp.h"
 #include "mapobjects/Strings.h"
-#include "mapobjects/Trotationpoint.h"
+#include "mapobjects/TRotationPoint.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // The map grid: scale values, conversions between map pixels and map coordinates for several
 // spacings, units and origins, calibration, snapping of the origin, key moves by one spacing, the
 // origin's name under the pointer, the drawn lines and marker, the summary, and save and open.
-#include "mapobjects/Tmapgrid.h"
+#include "mapobjects/TMapGrid.h"
 
 #include "MapObjectFixtures.h"
-#include "mapobjects/Tcanvas.h"
+#include "mapobjects/TCanvas.h"
 #include "RecordRoundTrip.h"
 
 #include <QImage>

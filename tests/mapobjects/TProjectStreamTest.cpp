@@ -1,4 +1,4 @@
-#include "mapobjects/Tprojectstream.h"
+#include "mapobjects/TProjectStream.h"
 #include "mapobjects/Units.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // Text boxes: the size from the lines and the font, moves by alignment, the "Text" channel, drawing
 // of box and text where the measured line height says, defaults of older records, the record written
 // and read, and refused line counts.
-#include "mapobjects/Ttextbox.h"
+#include "mapobjects/TTextBox.h"
 
 #include "MapObjectFixtures.h"
 #include "RecordRoundTrip.h"
 #include "TestApp.h"
-#include "mapobjects/Mapicons.h"
+#include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
-#include "mapobjects/Tdatabus.h"
-#include "mapobjects/Tlocationlabel.h"
-#include "project/Tprojectfile.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TLocationLabel.h"
+#include "project/TProjectFile.h"
 
 #include <QImage>
 #include <QPainter>

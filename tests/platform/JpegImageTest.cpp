@@ -1,6 +1,6 @@
 // JPEG images through libjpeg: size and colours survive a round trip, quality changes the size of the
 // file, the progressive flag reaches the file, and damaged or missing files read as no picture.
-#include "platform/Jpegimage.h"
+#include "platform/JpegImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/Settingsstore.h"
+#include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // of them installed.
 #include "../mapobjects/MapObjectFixtures.h"
 
-#include "dispersion/Tcatalogmanager.h"
-#include "platform/Eventpump.h"
-#include "project/Tclock.h"
-#include "project/Tdatasources.h"
+#include "dispersion/TCatalogManager.h"
+#include "platform/EventPump.h"
+#include "project/TClock.h"
+#include "project/TDataSources.h"
 
 #include <functional>
 #include <string>

@@ -3,16 +3,16 @@
 // its channels and moveable part, the file header, and stand-ins for the owned objects, which are
 // written as blocks of filler so that only the records under test are spelled out field by field.
 #include "mapobjects/Strings.h"
-#include "mapobjects/Tcompass.h"
-#include "mapobjects/Tmapgrid.h"
-#include "mapobjects/Tmoveablemapobject.h"
-#include "mapobjects/Tobjectfactory.h"
-#include "mapobjects/Tprojectstream.h"
-#include "mapobjects/Trotationpoint.h"
-#include "project/Tclock.h"
-#include "project/Tprojectfile.h"
-#include "project/Tprojectstatus.h"
-#include "shapes/Tmapsurface.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMoveableMapObject.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TProjectStream.h"
+#include "mapobjects/TRotationPoint.h"
+#include "project/TClock.h"
+#include "project/TProjectFile.h"
+#include "project/TProjectStatus.h"
+#include "shapes/TMapSurface.h"
 
 #include <array>
 #include <functional>

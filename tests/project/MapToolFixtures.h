@@ -4,8 +4,8 @@
 // and placing tools that record what they were asked to make.
 #include "../mapobjects/MapObjectFixtures.h"
 
-#include "mapobjects/Tobjectfactory.h"
-#include "project/Tmaptools.h"
+#include "mapobjects/TObjectFactory.h"
+#include "project/TMapTools.h"
 
 #include <cmath>
 #include <set>

@@ -1,13 +1,13 @@
 // The clock and the project status on the map and in lists: their symbols give their size, the clock
 // writes its run time black on white right-aligned in its field, and both draw their list icons.
-#include "project/Tclock.h"
+#include "project/TClock.h"
 
 #include "TestApp.h"
 #include "mapobjects/MapObjectFixtures.h"
-#include "mapobjects/Mapicons.h"
+#include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
-#include "mapobjects/Tcanvas.h"
-#include "project/Tprojectstatus.h"
+#include "mapobjects/TCanvas.h"
+#include "project/TProjectStatus.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "project/Tconfiguration.h"
+#include "project/TConfiguration.h"
 
-#include "platform/Processpriority.h"
+#include "platform/ProcessPriority.h"
 #include "platform/Prompter.h"
-#include "platform/Settingsstore.h"
-#include "project/Tsession.h"
+#include "platform/SettingsStore.h"
+#include "project/TSession.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // device's channel gives, the cursor over objects, and picks that outlive their channels or project.
 #include "MapToolFixtures.h"
 
-#include "mapobjects/Tconnectpanel.h"
-#include "mapobjects/Tconnector.h"
+#include "mapobjects/TConnectPanel.h"
+#include "mapobjects/TConnector.h"
 
 using vortisan::test::MapToolFixture;
 using vortisan::test::TBoxObject;

@@ -1,12 +1,12 @@
 // The map canvas: zoom steps and their limits, map resizing, the redraw of the bitmap with the hit
 // region, clipped repaints, the window overlay of inverting marks, map images as JPEG and bitmap
 // files read back with the right size and text placement, drawing colours and category switches.
-#include "project/Tproject.h"
+#include "project/TProject.h"
 
 #include "mapobjects/MapObjectFixtures.h"
-#include "mapobjects/Tcompass.h"
-#include "mapobjects/Tmapgrid.h"
-#include "platform/Jpegimage.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TMapGrid.h"
+#include "platform/JpegImage.h"
 
 #include "TestApp.h"
 

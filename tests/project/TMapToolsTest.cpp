@@ -3,8 +3,8 @@
 // status, the wheel and the auto-scroll.
 #include "MapToolFixtures.h"
 
-#include "mapobjects/Tmapgrid.h"
-#include "mapobjects/Trotationpoint.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TRotationPoint.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "project/Tsession.h"
+#include "project/TSession.h"
 
 #include <gtest/gtest.h>
 

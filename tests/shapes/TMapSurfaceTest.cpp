@@ -1,9 +1,9 @@
 // The map surface as the map's background: a redraw covers the whole map bitmap in the surface's
 // colour (stored as 0x00BBGGRR), under the grid and every other object.
-#include "shapes/Tmapsurface.h"
+#include "shapes/TMapSurface.h"
 
 #include "mapobjects/MapObjectFixtures.h"
-#include "project/Tproject.h"
+#include "project/TProject.h"
 
 #include <QImage>
 

@@ -1,0 +1,59 @@
+#include "app/ExampleProjects.h"
+
+#include "mapobjects/Strings.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
+
+#include <QDir>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+struct TExample
+{
+    const char* FileName;
+    int Width;
+    int Height;
+};
+
+// A map of the smallest size and a larger one.
+const TExample Examples[] = {{"Example1.vsx", 800, 600}, {"Example2.vsx", 1200, 900}};
+
+} // namespace
+
+bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error)
+{
+    QDir dir(QString::fromStdString(folder));
+    if (!dir.mkpath(QStringLiteral("."))) {
+        error = "Unable to create the folder '" + folder + "'.";
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const TExample& example : Examples) {
+        const std::string path = dir.absoluteFilePath(QString::fromLatin1(example.FileName)).toStdString();
+        auto project = std::make_unique<TProject>(example.Width, example.Height);
+        std::string why;
+        const bool saved = SaveProjectFile(*project, path, &why);
+        project.reset();
+        if (!saved) {
+            error = "Unable to save project (" + why + ")";
+            return false;
+        }
+        written.push_back(path);
+        names.push_back(example.FileName);
+    }
+    // The batch file names the projects relative to its own folder.
+    const std::string batchPath = dir.absoluteFilePath(QString::fromStdString(ExampleBatchFileName)).toStdString();
+    std::ofstream batch(batchPath, std::ios::binary | std::ios::trunc);
+    for (const std::string& name : names)
+        WriteTextLine(batch, name);
+    batch.close();
+    if (!batch) {
+        error = "Unable to write the batch file '" + batchPath + "'.";
+        return false;
+    }
+    written.push_back(batchPath);
+    return true;
+}

@@ -1,0 +1,44 @@
+#include "app/QtEventPump.h"
+
+#include "platform/TMessageQueue.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+QtEventPump::QtEventPump()
+{
+    SinceEvents.start();
+}
+
+void QtEventPump::DrainQueue()
+{
+    if (Queue != nullptr)
+        Queue->Drain();
+}
+
+void QtEventPump::ProcessMessages()
+{
+    DrainQueue();
+    if (QCoreApplication::instance() == nullptr || SinceEvents.elapsed() < IntervalMs)
+        return;
+    SinceEvents.restart();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A handler may have posted to the project meanwhile.
+    DrainQueue();
+}
+
+bool QtEventPump::WaitAndProcess()
+{
+    DrainQueue();
+    if (QCoreApplication::instance() == nullptr)
+        return false;
+    // The wake-up guarantees that the wait ends even when no event comes.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    SinceEvents.restart();
+    DrainQueue();
+    return true;
+}

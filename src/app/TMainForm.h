@@ -1,0 +1,333 @@
+#pragma once
+// The main window: the program's one long-lived window and the owner of the current project. It opens,
+// saves and replaces projects and keeps the file history, runs the simulation and batches of projects,
+// shows the map of the project in a scroll box with the status bar under it, and is the shell view
+// through which the core reaches the person: the run controls, the menus, the titles, the status window
+// and the simulation log.
+#include "platform/ShellView.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TCatalogManager;
+class TConfiguration;
+class TGraphicsScrollBox;
+class TNBGEPaintBox;
+class TNumberEdit;
+class TProject;
+class TProjectStatusForm;
+class TProjectView;
+
+// What a batch run did, for the caller of RunBatchFile (the headless run turns it into an exit code).
+struct TBatchResult
+{
+    bool BatchFileOpened = false;
+    bool LogFileCreated = false;
+    int ProjectLines = 0;
+    int BadFiles = 0;       // a project line whose file could not be read or run
+    int NotRunnable = 0;    // a project that loaded but could not run
+    int BadLines = 0;       // lines that name no project file
+    bool Stopped = false;   // Stop was pressed, or too many bad lines
+    bool Completed() const { return BatchFileOpened && LogFileCreated && !Stopped; }
+    bool AllRan() const { return Completed() && BadFiles == 0 && NotRunnable == 0 && BadLines == 0; }
+};
+
+class TMapToolBar;
+
+class TMainForm : public QMainWindow, public ShellView
+{
+    Q_OBJECT
+
+public:
+    // The configuration is the program's (the caller keeps it for the whole run and deletes it after the
+    // window); the window keeps the file history in it and gives it the last active file at the end.
+    explicit TMainForm(TConfiguration& configuration, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- Program texts ----
+    static inline const std::string CaptionPrefix = "Vortisan - ";
+    static inline const std::string UntitledTitle = "[untitled project]";
+    static inline const std::string WrittenLabel = "Vortisan Project ";
+    static inline const std::array<std::string, 3> AcceptedLabels = {"Vortisan Project ", "Meridane Project ",
+                                                                     "Meridane Zel Project "};
+    static inline const std::string SaveAsLabel = "Vortisan 2.0 Project ";
+    static inline const std::string BatchLogName = "BatchFileLog.dat";
+    // Project files of this size or more are refused.
+    static constexpr std::int64_t MaxProjectFileSize = 30000000;
+    static constexpr int MaxHistoryEntries = 5;
+
+    // ---- Start and end (program start and main window lifecycle) ----
+    // The first activation: the catalog disc, then the project named on the command line, else the last
+    // active project when that option is on, else a new untitled project. Later calls do nothing.
+    void FormActivate();
+    // Whether the window may close: the catalogs made during the run, the save question.
+    bool FormCloseQuery();
+
+    // ---- Project files ----
+    void FileNewMIClick();
+    void FileOpenMIClick();
+    void OpenProjectFile(const std::string& name);
+    void FileHistoryMIClick(int index);
+    void FileHistoryLabelClick(int index);
+    void FileSaveMIClick();
+    bool SaveProject();
+    void SaveProjectAs();
+    // The label and the project; false after a failure (ProjectSaved tells the same).
+    bool WriteProjectToStream(std::ostream& stream);
+    bool LoadProjectFromStream(std::istream& stream);
+    void RecoverFailedProjectLoad();
+    bool QuerySaveChanges();
+    void UpdateTitle();
+    void AddFileHistoryEntry(const std::string& name, bool remove);
+    void ClearFileHistory();
+    void SetToolbarEnabled(bool on);
+    void ResetCategoryMenus();
+    void RefreshViewControls();
+
+    // ---- Simulation controls and batch runs ----
+    void SimulationSpeedButtonClick(QToolButton* sender);
+    void StatusSpeedButtonClick();
+    void SetEditControlsEnabled(bool on);
+    void StartSimulationClock() override;
+    void StopSimulationClock() override;
+    void ResetSimulationClock();
+    void BatchRunMIClick();
+    TBatchResult RunBatchFile(const std::string& batchPath);
+    void SUFMIClick();
+    void ApplyUseFiles();
+
+    // ---- Views, zoom, status bar ----
+    void VPSFMIClick();
+    void ViewGridMIClick();
+    void ViewCompassMIClick();
+    void ViewMenuItemClick(QAction* item);
+    void VDFMIClick(QAction* item);
+    void ZoomMenuItemClick(QAction* item);
+    void ZoomSpeedButtonClick(QToolButton* button);
+    void UpdateZoomDisplay(int x, int y, uint8_t previousTool) override;
+    void ShowPointerStatus(bool onMap, double x, double y, const std::string& text, const QColor& swatch,
+                           const QImage& legend) override;
+    void PriorityMIClick(QAction* item);
+    void FileBitmapMIClick();
+
+    // ---- Map tools (the pointer, the query and the zoom buttons) ----
+    void SelectMapTool(int tool);
+    void PointerSBClick();
+
+    // ---- ShellView ----
+    void SetMenuItemVisible(const std::string& name, bool visible) override;
+    void SetMenuItemEnabled(const std::string& name, bool enabled) override;
+    bool IsMenuItemVisible(const std::string& name) const override;
+    bool IsMenuItemChecked(const std::string& name) const override;
+    void SetMenuItemChecked(const std::string& name, bool checked) override;
+    void UpdateTitle(bool modified) override;
+    void SetStatusMessage(const std::string& text) override;
+    void ShowRotationAngle(double angle, bool editable) override;
+    void ShowRescaleFactor(double scale, bool editable) override;
+    int ScrollBoxClientWidth() const override;
+    int ScrollBoxClientHeight() const override;
+    void SetMapColor(uint32_t color) override;
+    void ShowPopupMenu(const TPopupMenu& menu) override;
+    void SetMapCursor(int cursor) override;
+    int MapCursor() const override { return CurrentCursor; }
+    bool StatusWindowVisible() const override;
+    void ShowStatusWindow(bool show) override;
+    void UpdateStatus() override;
+    void AddLogLine(const std::string& text) override;
+    void LogRunEvent(int event, int argument) override;
+    void LogMapObjects(bool force) override;
+    void LogObjectData(TMapObject* object) override;
+    void AbortSimulation(const std::string& text) override;
+    void SetControlVisible(const std::string& name, bool visible) override;
+    void SetCaption(const std::string& name, const std::string& text) override;
+    void SetControlColor(const std::string& name, const QColor& color) override;
+    void FlashControlColor(const std::string& name, const QColor& first, const QColor& second, int times,
+                           const QColor& final) override;
+    void ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color) override;
+    void SetRunStateNoticeVisible(bool visible) override;
+    void SetProgress(int position) override;
+    void Beep(SystemSound sound) override;
+    bool BatchMode() const override { return BatchRunning; }
+    int ScreenWidth() const override;
+    bool ClickButton(const std::string& name) override;
+    bool GetMapScrollPosition(int& x, int& y) const override;
+    bool GetCategoryChecks(std::array<bool, 9>& checks) const override;
+    void SetCategoryChecks(const std::array<bool, 9>& checks) override;
+    void ClearStartupLoadFlag() override { StartupOpened = false; }
+    void RepaintMap() override;
+    void SetMapControlSize(int width, int height) override;
+    int VisibleMapWidth() const override;
+    int VisibleMapHeight() const override;
+    std::string MapFontName() const override;
+    void SetItemIndex(const std::string& name, int index) override;
+    bool PressMapToolButton(uint8_t tool) override;
+    void SetEditValue(const std::string& name, double value) override;
+    void SetMapHints(bool on) override;
+    void ShowMapHint(const std::string& text) override;
+    void HideHistoryPanel() override { ShowHistoryPanel(false); }
+    void FocusMap() override;
+    void SetMapScrollPosition(int x, int y) override;
+    bool LeftButtonHeld() const override;
+    bool CursorInScrollBox(int& x, int& y) const override;
+    void StartAutoScroll() override;
+    void ShowMeasurement(TMapObject* object, bool show) override;
+    // The map tools: tool buttons, Draw menu, option controls, editing commands.
+    TMapToolBar* MapTools() const { return MapToolBar; }
+
+    // ---- State others read ----
+    TProject* GetProject() const { return Project; }
+    const std::string& GetFileName() const { return FileName; }
+    bool IsBatchRunning() const { return BatchRunning; }
+    bool WasProjectSaved() const { return ProjectSaved; }
+    TProjectStatusForm* StatusForm() const { return ProjectStatusForm.get(); }
+    TProjectView* ProjectView() const { return View; }
+    const std::vector<std::string>& FileHistory() const;
+
+    // Fields of the window (the design's names).
+    bool FirstActivation = true;
+    bool StartupOpened = false;
+    bool LastProjectTried = false;
+    bool ProjectSaved = false;
+    bool ResumeClock = false;
+    bool BatchRunning = false;
+    bool ErrorAbort = false;
+    bool ToolChanging = false;
+    bool MenuToolSelect = false;
+    int32_t UntitledCounter = 1;
+    int32_t InitialClientWidth = 800;
+    int32_t InitialClientHeight = 600;
+    int32_t ElapsedSeconds = 0;
+    int32_t RunFrame = 0;
+    double LastRotation = 0.0;
+    std::string DefaultSaveName;
+    std::string FileName;
+
+    // The text without the blanks, tabs and line ends around it.
+    static std::string TrimBlanks(const std::string& text);
+
+    // True from Run or Step until Pause, Stop or Rewind.
+    static bool ToolButtonsRun;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction.
+    void FitToWorkArea();
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildEditMenu();
+    void BuildViewMenu();
+    void BuildDrawMenu();
+    void BuildSimulationMenu();
+    void BuildProjectMenu();
+    void BuildToolsMenu();
+    void BuildHelpMenu();
+    void BuildTopPanel();
+    void BuildToolTabs();
+    void BuildMapArea();
+    void BuildStatusPanels();
+    void BuildHistoryPanel();
+    void LoadToolGlyphs();
+    void LoadRunAnimation();
+    void LayoutMapArea();
+    QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
+    QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint);
+    QObject* Control(const std::string& name) const;
+
+    // Projects.
+    void NewUntitledProject();
+    void DeleteProject();
+    void AfterProjectReplaced();
+    void ShowHistoryPanel(bool show);
+    void RebuildHistoryMenu();
+    void SetCaptionText(const std::string& text);
+    std::string InitialProjectFolder() const;
+    bool OpenProjectStream(std::ifstream& stream);
+    bool StartupOpen(const std::string& name, const std::string& failureStart, const std::string& failureEnd);
+    int MessageBox(const std::string& text, const std::string& caption, int buttons, int icon);
+
+    // Runs.
+    void RunTimerTimer();
+    void TimerTimer();
+    void PaintRunFrame(QPainter& painter);
+    void ApplyViewState(const char* itemName, int category, bool shown);
+    void UpdateGridCompassButtons();
+    void PressButton(QToolButton* button);
+
+    TConfiguration& Configuration;
+    TProject* Project = nullptr;
+    TMapToolBar* MapToolBar = nullptr; // a child of the window
+    std::unique_ptr<TCatalogManager> CatalogManager;
+    std::unique_ptr<TProjectStatusForm> ProjectStatusForm;
+    std::array<QPixmap, 11> RunBitmaps;
+    int CurrentCursor = 0;
+    bool Destroying = false;
+    bool ClosingAccepted = false;
+
+    // Controls.
+    QFrame* TopPanel = nullptr;
+    QFrame* PointerPanel = nullptr;
+    QTabWidget* PageControl = nullptr;
+    TGraphicsScrollBox* ProjectScrollBox = nullptr;
+    TProjectView* View = nullptr;
+    QFrame* StatusPanel = nullptr;
+    QFrame* ModelStatusPanel = nullptr;
+    QFrame* SimStatusPanel = nullptr;
+    QFrame* ImagePanel = nullptr;
+    QLabel* SimLabel = nullptr;
+    TNBGEPaintBox* RunPaintBox = nullptr;
+    QFrame* FileHistoryPanel = nullptr;
+    std::array<QLabel*, MaxHistoryEntries> HistoryLabels{};
+    QLabel* LegendImage = nullptr;
+    QLabel* LegendLabel = nullptr;
+    QLabel* GridScalePanel = nullptr;
+    QLabel* XPositionPanel = nullptr;
+    QLabel* YPositionPanel = nullptr;
+    QLabel* ZoomPanel = nullptr;
+    QLabel* ToolTypePanel = nullptr;
+    QLabel* TimeLabel = nullptr;
+    QLabel* EstimatedTimeLabel = nullptr;
+    QLabel* ClockLabel = nullptr;
+    QProgressBar* ModelProgressBar = nullptr;
+    QFrame* RotationPanel = nullptr;
+    QFrame* RescalePanel = nullptr;
+    TNumberEdit* RotationAngleNumberEdit = nullptr;
+    TNumberEdit* RescaleNumberEdit = nullptr;
+    QTimer* Timer = nullptr;
+    QTimer* RunTimer = nullptr;
+    QTimer* FlashTimer = nullptr;
+    QTimer* AutoScrollTimer = nullptr;
+    bool MapHintsOn = false;
+    QMenu* FileMenu = nullptr;
+    QAction* FileMenuLine = nullptr;
+    std::vector<QAction*> HistoryActions;
+
+    // The flashing panel: colours still to show.
+    std::string FlashName;
+    std::vector<QColor> FlashColors;
+};
+
+// The one main window while it exists, else null.
+TMainForm* MainForm();

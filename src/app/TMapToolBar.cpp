@@ -1,0 +1,857 @@
+#include "app/TMapToolBar.h"
+
+#include "app/TConnectPanelForm.h"
+#include "app/TMainForm.h"
+#include "app/TProjectView.h"
+#include "app/TNumberEdit.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapObject.h"
+#include "platform/TMessageQueue.h"
+#include "project/TMapTools.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The lock glyph: closed while positions are locked ("UNLOCK": pressing unlocks), open otherwise.
+QIcon LockGlyph(bool locked)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(Qt::NoBrush);
+    if (locked)
+        p.drawArc(QRectF(6, 2, 8, 10), 0, 180 * 16);
+    else
+        p.drawArc(QRectF(10, 1, 8, 10), 0, 180 * 16);
+    p.drawLine(locked ? QPointF(6, 7) : QPointF(10, 6), locked ? QPointF(6, 9) : QPointF(10, 9));
+    p.drawLine(locked ? QPointF(14, 7) : QPointF(18, 6), locked ? QPointF(14, 9) : QPointF(18, 9));
+    p.setBrush(QColor(200, 160, 40));
+    p.drawRect(QRectF(4, 9, 12, 9));
+    return QIcon(pixmap);
+}
+
+// The Select menu: item, category, whether it selects, and the View item that takes the check mark.
+struct TSelectItem
+{
+    const char* Item;
+    int Category;
+    bool Select;
+    const char* ViewItem;
+};
+const TSelectItem SelectItems[] = {
+    {"SelAllMI", 0, true, nullptr},   {"SelNoneMI", 0, false, nullptr}, {"SLLMI", 7, true, "VLLMI"},
+    {"SSPMI", 8, true, "VSPMI"},      {"SASMI", 3, true, "VASMI"},      {"SPSMI", 9, true, "VPSMI"},
+    {"SSMI", 2, true, "VSMI"},        {"SDFMI", 13, true, "VDFMI"},     {"SDCMI", 15, true, "VDCMI"},
+    {"SDDMI", 14, true, "VDDMI"},     {"SMGMI", 0, true, nullptr},
+};
+
+} // namespace
+
+// ---- Tables -----------------------------------------------------------------------------------------
+
+const std::vector<TMapToolBar::TToolRow>& TMapToolBar::ToolRows()
+{
+    static const std::vector<TToolRow> rows{
+        {EditTab, 0, "RotateSB", 3, "Rotate"},
+        {EditTab, 1, "RescaleSB", 4, "Rescale"},
+        {EditTab, 2, "MapGridSB", 20, "Map Grid"},
+        {EditTab, 3, "TapeSB", 8, "Tape Measure"},
+        {EditTab, 4, "PaintCanSB", 5, "Paint Can"},
+        {PlatformsTab, 0, "TowerSB", 22, "Instrument Tower"},
+        {PlatformsTab, 1, "TruckSB", 23, "Instrument Truck"},
+        {PlatformsTab, 2, "SondeSB", 24, "Instrument Sonde"},
+        {PlatformsTab, 3, "ProfileSB", 25, "Vert. Profile Plot"},
+        {PlatformsTab, 4, "ContourSB", 26, "Horz. Contour Plot"},
+        {PlatformsTab, 5, "CrossSectionSB", 27, "Vert. Contour Plot"},
+        {PlatformsTab, 6, "TransectSB", 58, "Transect Plot"},
+        {PlatformsTab, 7, "CurvedTransectSB", 59, "Curved Plot"},
+        {SensorsTab, 0, "StandardAnemometerSB", 37, "Standard Anemometer"},
+        {SensorsTab, 1, "StatisticsSensorSB", 46, "Wind Stat. Sensor"},
+        {SensorsTab, 2, "ConcentrationSensorSB", 39, "Conc. Sensor"},
+        {SensorsTab, 3, "LaserSB", 44, "Laser C. Sensor"},
+        {SensorsTab, 4, "IHFSensorSB", 45, "IHF Sensor"},
+        {SensorsTab, 5, "TemperatureSensorSB", 41, "Thermometer"},
+        {SensorsTab, 6, "", 42, "Heat Flux Sensor"},
+        {SensorsTab, 7, "PressureSensorSB", 43, "Pressure Sensor"},
+        {SensorsTab, 8, "", 28, "Condition Number Plot"},
+        {SensorsTab, 9, "CupAnemometerSB", 54, "Cup Anemometer"},
+        {SensorsTab, 10, "WindVaneSB", 53, "Wind Vane"},
+        {SensorsTab, 11, "SonicAnemometerSB", 52, "Sonic Anemometer"},
+        {SensorsTab, 12, "MultiPathSB", 60, "Multi-path C. Sensor"},
+        {SensorsTab, 13, "MultiPointSB", 61, "Multi-point C. Sensor"},
+        {ShapesTab, 0, "FreeLineSB", 12, "Free Line"},
+        {ShapesTab, 1, "PolyLineSB", 13, "Poly Line"},
+        {ShapesTab, 2, "FreeShapeSB", 17, "Free Shape"},
+        {ShapesTab, 3, "PolygonSB", 16, "Polygon"},
+        {ShapesTab, 4, "CircleSB", 18, "Circle"},
+        {ShapesTab, 5, "SquareSB", 14, "Square"},
+        {ShapesTab, 6, "EllipseSB", 19, "Ellipse"},
+        {ShapesTab, 7, "RectangleSB", 15, "Rectangle"},
+        {DataTab, 0, "InputFileSB", 29, "Input Data File"},
+        {DataTab, 1, "DataLoggerSB", 30, "Data Logger"},
+        {DataTab, 2, "MultiMeterSB", 31, "Multimeter"},
+        {DataTab, 3, "ChartRecorderSB", 32, "Chart Recorder"},
+        {DataTab, 4, "", 33, "Data Connector"},
+        {DataTab, 5, "CameraSB", 48, "Camera"},
+        {DataTab, 6, "RealTimeAutoServerSB", 50, "Real-time data server"},
+        {DataTab, 7, "CerexDataSB", 57, "Cerex data file"},
+        {DataTab, 8, "SignalGeneratorSB", 55, "Signal generator"},
+        {MiscellaneousTab, 0, "PointSourceSB", 21, "Point Source"},
+        {MiscellaneousTab, 1, "LocationLabelSB", 34, "Location Label"},
+        {MiscellaneousTab, 2, "TextBoxSB", 49, "Text box"},
+        {MiscellaneousTab, 3, "BitmapSB", 11, "Imported Bitmap"},
+        {MiscellaneousTab, 4, "ImportedPolygonSB", 47, "Imported Polygon"},
+        {MiscellaneousTab, 5, "", 28, "Condition Number"},
+    };
+    return rows;
+}
+
+const TMapToolBar::TToolRow* TMapToolBar::FindToolRow(int tab, int tag)
+{
+    for (const TToolRow& row : ToolRows())
+        if (row.Tab == tab && row.Tag == tag)
+            return &row;
+    return nullptr;
+}
+
+const std::vector<TMapToolBar::TDrawItem>& TMapToolBar::DrawItems()
+{
+    static const std::vector<TDrawItem> items{
+        {"DrawTowerMI", "TowerSB"},
+        {"DrawTruckMI", "TruckSB"},
+        {"DrawProfileMI", "ProfileSB"},
+        {"DrawContourMI", "ContourSB"},
+        {"DrawCrossSectionMI", "CrossSectionSB"},
+        {"DrawTransectMI", "TransectSB"},
+        {"DrawCurvedTransectMI", nullptr},
+        {"DrawPointConcentrationMI", "ConcentrationSensorSB"},
+        {"DrawLineSensorMI", "LaserSB"},
+        {"DIHFMI", "IHFSensorSB"},
+        {"DrawMultiPathConcentrationMI", nullptr},
+        {"DrawAnemometerMI", "StandardAnemometerSB"},
+        {"DrawCupAnemometerMI", "CupAnemometerSB"},
+        {"DrawSonicAnemometerMI", "SonicAnemometerSB"},
+        {"DrawWindStatisticsMI", "StatisticsSensorSB"},
+        {"DrawWindVaneMI", "WindVaneSB"},
+        {"DrawPressureMI", "PressureSensorSB"},
+        {"DrawThermometerMI", "TemperatureSensorSB"},
+        {"DPSMI", "PointSourceSB"},
+        {"DLLMI", "LocationLabelSB"},
+        {"DrawTextBoxMI", "TextBoxSB"},
+        {"DBIMI", "BitmapSB"},
+        {"DIPMI", "ImportedPolygonSB"},
+        {"DrawIFMI", "InputFileSB"},
+        {"DrawDLMI", "DataLoggerSB"},
+        {"DMMMI", "MultiMeterSB"},
+        {"DrawCameraMI", "CameraSB"},
+        {"DrawRealtimeCOMServerMI", "RealTimeAutoServerSB"},
+        {"DrawCerexDataMI", "CerexDataSB"},
+        {"DrawSignalGeneratorMI", "SignalGeneratorSB"},
+        {"DrawChartRecorderMI", "ChartRecorderSB"},
+        {"DrawPointerMI", "PointerSB"},
+        {"DrawQueryMI", "QuerySB"},
+        {"DrawPaintCanMI", "PaintCanSB"},
+        {"DrawTapeMI", "TapeSB"},
+        {"DrawRotateMI", "RotateSB"},
+        {"DrawRescaleMI", "RescaleSB"},
+        {"DrawFreeLineMI", "FreeLineSB"},
+        {"DrawPolyLineMI", "PolyLineSB"},
+        {"DrawPolygonMI", "PolygonSB"},
+        {"DrawFreeShapeMI", "FreeShapeSB"},
+        {"DrawSquareMI", "SquareSB"},
+        {"DrawRectangleMI", "RectangleSB"},
+        {"DrawCircleMI", "CircleSB"},
+        {"DrawEllipseMI", "EllipseSB"},
+        {"DrawGivenModeMI", nullptr},
+        {"DrawFindModeMI", nullptr},
+    };
+    return items;
+}
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+TMapToolBar::TMapToolBar(TMainForm& form) : QObject(&form), Form(form)
+{
+    setObjectName(QStringLiteral("MapToolBar"));
+    PanelForm = new TConnectPanelForm(&form, form.ProjectView());
+    WireControls();
+    RefreshToolAvailability();
+}
+
+TMapToolBar::~TMapToolBar() = default;
+
+TProject* TMapToolBar::Project() const
+{
+    return Form.GetProject();
+}
+
+QToolButton* TMapToolBar::Button(const char* name) const
+{
+    return Form.findChild<QToolButton*>(QString::fromLatin1(name));
+}
+
+QAction* TMapToolBar::Action(const char* name) const
+{
+    return Form.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QWidget* TMapToolBar::Widget(const char* name) const
+{
+    return Form.findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+int TMapToolBar::TabOf(const QWidget* button) const
+{
+    auto* pages = Form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    if (pages == nullptr || button == nullptr)
+        return -1;
+    for (const QWidget* w = button->parentWidget(); w != nullptr; w = w->parentWidget()) {
+        const int index = pages->indexOf(const_cast<QWidget*>(w));
+        if (index >= 0)
+            return index;
+    }
+    return -1;
+}
+
+int TMapToolBar::ActiveTab() const
+{
+    auto* pages = Form.findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    return pages != nullptr ? pages->currentIndex() : -1;
+}
+
+uint8_t TMapToolBar::ToolOf(const QToolButton* button, std::string* name) const
+{
+    if (button == nullptr)
+        return 0;
+    const QString object = button->objectName();
+    auto give = [name](uint8_t tool, const char* text) {
+        if (name != nullptr)
+            *name = text;
+        return tool;
+    };
+    if (object == QLatin1String("PointerSB"))
+        return give(PointerTool, "Pointer");
+    if (object == QLatin1String("QuerySB"))
+        return give(ObjectInfoTool, "Object Info");
+    for (const TToolRow& row : ToolRows())
+        if (object == QLatin1String(row.Button) && *row.Button != '\0')
+            return give(row.Tool, row.Name);
+    return 0;
+}
+
+QToolButton* TMapToolBar::ButtonOfTool(uint8_t tool) const
+{
+    switch (tool) {
+    case 8: return Button("TapeSB");
+    case 3: return Button("RotateSB");
+    case 4: return Button("RescaleSB");
+    case 5: return Button("PaintCanSB");
+    case 20: return Button("MapGridSB");
+    case 2: return Button("QuerySB");
+    default: return Button("PointerSB");
+    }
+}
+
+std::vector<QToolButton*> TMapToolBar::ToolButtons() const
+{
+    std::vector<QToolButton*> buttons;
+    for (const TToolRow& row : ToolRows())
+        if (*row.Button != '\0')
+            if (QToolButton* button = Button(row.Button))
+                buttons.push_back(button);
+    return buttons;
+}
+
+void TMapToolBar::WireControls()
+{
+    // The pointer and the query button are chosen here, with the rest of the tools.
+    for (const char* name : {"PointerSB", "QuerySB"})
+        if (QToolButton* button = Button(name)) {
+            disconnect(button, &QToolButton::clicked, &Form, nullptr);
+            button->installEventFilter(this);
+        }
+    if (QToolButton* pointer = Button("PointerSB"))
+        connect(pointer, &QToolButton::clicked, this, [this] { PointerSBClick(); });
+    if (QToolButton* query = Button("QuerySB"))
+        connect(query, &QToolButton::clicked, this, [this, query] { SpeedButtonClick(query); });
+    for (QToolButton* button : ToolButtons()) {
+        button->setCheckable(true);
+        connect(button, &QToolButton::clicked, this, [this, button] { SpeedButtonClick(button); });
+    }
+    if (QToolButton* grid = Button("MapGridSB"))
+        grid->installEventFilter(this);
+
+    for (const TDrawItem& item : DrawItems())
+        if (QAction* action = Action(item.Item))
+            connect(action, &QAction::triggered, this, [this, action] { DrawMIClick(action); });
+
+    // Option controls.
+    if (auto* edit = Form.findChild<TNumberEdit*>(QStringLiteral("RotationAngleNumberEdit")))
+        connect(edit, &TNumberEdit::OnValueUpdate, this, [this](TNumberEdit* sender, double value) {
+            RotationAngleNumberEditValueUpdate(value);
+            sender->selectAll();
+        });
+    if (auto* edit = Form.findChild<TNumberEdit*>(QStringLiteral("RescaleNumberEdit")))
+        connect(edit, &TNumberEdit::OnValueUpdate, this, [this](TNumberEdit* sender, double value) {
+            RescaleNumberEditValueUpdate(value);
+            sender->selectAll();
+        });
+    if (auto* edit = Form.findChild<TNumberEdit*>(QStringLiteral("LineWidthNE")))
+        connect(edit, &TNumberEdit::OnValueUpdate, this, [this](TNumberEdit*, double value) { LineWidthNEValueUpdate(value); });
+    for (const char* name : {"TapeNE", "HeightNE"})
+        if (auto* edit = Form.findChild<TNumberEdit*>(QString::fromLatin1(name)))
+            connect(edit, &TNumberEdit::OnValueUpdate, this, [this](TNumberEdit* sender, double value) {
+                TapeNEValueUpdate(value);
+                sender->selectAll();
+            });
+    if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox"))) {
+        // Owner-drawn swatches: each item shows its key colour.
+        for (int i = 0; i < box->count(); ++i) {
+            QPixmap swatch(40, 12);
+            swatch.fill(Project() != nullptr ? Project()->GetDrawingColor(i) : QColor(Qt::white));
+            box->setItemIcon(i, QIcon(swatch));
+        }
+        connect(box, &QComboBox::activated, this, [this](int index) { ColorComboBoxChange(index); });
+    }
+    if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox")))
+        connect(box, &QComboBox::activated, this, [this](int index) { OutputModeComboBoxChange(index); });
+    if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("TapeCB")))
+        connect(box, &QComboBox::activated, this, [this](int index) { TapeCBChange(index); });
+    if (auto* panel = Form.findChild<QFrame*>(QStringLiteral("TapeMeasurePanel"))) {
+        MeasureCaption = new QLabel(panel);
+        MeasureCaption->setObjectName(QStringLiteral("TapeMeasureCaption"));
+        if (auto* layout = qobject_cast<QHBoxLayout*>(panel->layout()))
+            layout->insertWidget(0, MeasureCaption);
+    }
+
+    // Editing commands: the Edit menu and the Actions tab.
+    auto onTriggered = [this](const char* name, auto handler) {
+        if (QAction* action = Action(name)) {
+            connect(action, &QAction::triggered, this, handler);
+            return action;
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    onTriggered("CopyMI", [this] { CopyMIClick(); });
+    onTriggered("PasteMI", [this] { PasteMIClick(); });
+    for (const char* name : {"EditDelMI", "EditFrontMI", "EditBackMI", "EditMergeMI", "EditUnmergeMI", "EditLockMI"})
+        if (QAction* action = Action(name))
+            action->setEnabled(true);
+    onTriggered("EditDelMI", [this] { EditDelMIClick(); });
+    onTriggered("EditFrontMI", [this] { EditFrontMIClick(); });
+    onTriggered("EditBackMI", [this] { EditBackMIClick(); });
+    onTriggered("EditMergeMI", [this] { EditMergeMIClick(true); });
+    onTriggered("EditUnmergeMI", [this] { EditMergeMIClick(false); });
+    onTriggered("EditLockMI", [this] { EditLockMIClick(); });
+    struct TActionButton
+    {
+        const char* Button;
+        const char* Item;
+    };
+    for (const TActionButton& pair : {TActionButton{"DeleteSB", "EditDelMI"}, TActionButton{"MergeSB", "EditMergeMI"},
+                                      TActionButton{"UnmergeSB", "EditUnmergeMI"}, TActionButton{"LockSB", "EditLockMI"}})
+        if (QToolButton* button = Button(pair.Button)) {
+            button->setEnabled(true);
+            const char* item = pair.Item;
+            connect(button, &QToolButton::clicked, this, [this, item] {
+                Form.HideHistoryPanel();
+                if (QAction* action = Action(item); action != nullptr && action->isEnabled())
+                    action->trigger();
+            });
+        }
+    if (QToolButton* lock = Button("LockSB")) {
+        lock->setIcon(LockGlyph(false));
+        lock->setProperty("Glyph", QStringLiteral("LOCK"));
+    }
+    if (QToolButton* front = Button("FrontSB")) {
+        front->setEnabled(true);
+        connect(front, &QToolButton::clicked, this, [this] {
+            Form.HideHistoryPanel();
+            EditFrontMIClick();
+        });
+    }
+    if (QToolButton* back = Button("BackSB")) {
+        back->setEnabled(true);
+        connect(back, &QToolButton::clicked, this, [this] {
+            Form.HideHistoryPanel();
+            EditBackMIClick();
+        });
+    }
+    for (const TSelectItem& entry : SelectItems)
+        if (QAction* action = Action(entry.Item)) {
+            action->setEnabled(true);
+            connect(action, &QAction::triggered, this, [this, action] { SelectMenuItemClick(action); });
+        }
+
+    if (auto* pages = Form.findChild<QTabWidget*>(QStringLiteral("PageControl")))
+        connect(pages, &QTabWidget::currentChanged, this, [this](int) { UpdateToolPanels(); });
+}
+
+void TMapToolBar::RefreshToolAvailability()
+{
+    for (const TToolRow& row : ToolRows())
+        if (*row.Button != '\0')
+            if (QToolButton* button = Button(row.Button))
+                button->setEnabled(IsMapToolAvailable(row.Tool));
+    for (const TDrawItem& item : DrawItems()) {
+        QAction* action = Action(item.Item);
+        if (action == nullptr)
+            continue;
+        if (item.Button == nullptr) {
+            const bool outputMode = std::string_view(item.Item) == "DrawGivenModeMI" || std::string_view(item.Item) == "DrawFindModeMI";
+            action->setEnabled(outputMode);
+            continue;
+        }
+        QToolButton* button = Button(item.Button);
+        const uint8_t tool = ToolOf(button);
+        action->setEnabled(button != nullptr && IsMapToolAvailable(tool));
+    }
+}
+
+// ---- Choosing tools ---------------------------------------------------------------------------------
+
+void TMapToolBar::SpeedButtonClick(QToolButton* sender)
+{
+    if (sender == nullptr)
+        return;
+    Form.HideHistoryPanel();
+    Form.ToolChanging = true;
+    TProject* project = Project();
+    if (!Form.MenuToolSelect) {
+        const uint8_t tool = ToolOf(sender);
+        if (!TMainForm::ToolButtonsRun && sender != Button("PointerSB") && project != nullptr && tool == project->MapTool) {
+            // The active tool pressed again: back to the pointer.
+            SelectMapTool(PointerTool);
+            UpdateToolPanels();
+            Form.ToolChanging = Form.MenuToolSelect = false;
+            return;
+        }
+    }
+    ReleaseToolButtons(sender);
+    if (TabOf(sender) != ActionsTab)
+        if (QToolButton* pointer = Button("PointerSB"))
+            pointer->setChecked(false);
+    sender->setChecked(true);
+    ApplyToolButton(sender);
+    UpdateToolPanels();
+    Form.ToolChanging = Form.MenuToolSelect = false;
+}
+
+void TMapToolBar::PointerSBClick()
+{
+    QToolButton* pointer = Button("PointerSB");
+    QWidget* scrollBox = Widget("ProjectScrollBox");
+    if (pointer == nullptr)
+        return;
+    if (scrollBox != nullptr && !scrollBox->isEnabled()) {
+        pointer->setChecked(Project() != nullptr && Project()->MapTool == PointerTool);
+        return;
+    }
+    ReleaseToolButtons(pointer);
+    pointer->setChecked(true);
+    if (QWidget* lineWidth = Widget("LineWidthNE"))
+        lineWidth->hide();
+    ApplyToolButton(pointer);
+    UpdateToolPanels();
+    pointer->setChecked(true);
+}
+
+void TMapToolBar::PointerSBDblClick()
+{
+    if (auto* pages = Form.findChild<QTabWidget*>(QStringLiteral("PageControl")))
+        pages->setCurrentIndex(ViewTab);
+    PointerSBClick();
+}
+
+void TMapToolBar::ApplyToolButton(QToolButton* button)
+{
+    TProject* project = Project();
+    if (project == nullptr || button == nullptr)
+        return;
+    for (const char* zoom : {"ZoomInSB", "ZoomOutSB"})
+        if (QToolButton* b = Button(zoom))
+            b->setChecked(false);
+    std::string name;
+    const uint8_t tool = ToolOf(button, &name);
+    if (tool == 0)
+        return;
+    if (TabOf(button) == ShapesTab)
+        if (auto* lineWidth = Form.findChild<TNumberEdit*>(QStringLiteral("LineWidthNE")))
+            lineWidth->SetValue(1);
+    project->SetMapTool(tool);
+    // A tool that gave way at once (an import that was cancelled) has named its successor already.
+    if (project->MapTool == tool)
+        if (auto* panel = Form.findChild<QLabel*>(QStringLiteral("ToolTypePanel")))
+            panel->setText(Q(name));
+    UpdateToolPanels();
+    Form.FocusMap();
+}
+
+void TMapToolBar::ReleaseToolButtons(QToolButton* except)
+{
+    std::vector<QToolButton*> buttons = ToolButtons();
+    for (const char* name : {"QuerySB", "ZoomInSB", "ZoomOutSB"})
+        if (QToolButton* button = Button(name))
+            buttons.push_back(button);
+    for (QToolButton* button : buttons)
+        if (button != except && TabOf(button) != ActionsTab)
+            button->setChecked(false);
+}
+
+void TMapToolBar::ReleaseMapToolButtons(QToolButton* except)
+{
+    for (const char* name : {"PointerSB", "RotateSB", "RescaleSB", "MapGridSB", "TapeSB", "PaintCanSB", "QuerySB"})
+        if (QToolButton* button = Button(name); button != nullptr && button != except)
+            button->setChecked(false);
+    if (except != Button("ZoomInSB"))
+        for (const char* name : {"ZoomInSB", "ZoomOutSB"})
+            if (QToolButton* button = Button(name); button != nullptr && button != except)
+                button->setChecked(false);
+}
+
+void TMapToolBar::SelectMapTool(int tool)
+{
+    QToolButton* button = ButtonOfTool(static_cast<uint8_t>(tool));
+    if (button == nullptr)
+        return;
+    TProject* project = Project();
+    if (button == Button("PointerSB")) {
+        PointerSBClick();
+        return;
+    }
+    if (project != nullptr && project->MapTool == ToolOf(button)) {
+        // Already the tool: only the buttons follow.
+        ReleaseToolButtons(button);
+        if (QToolButton* pointer = Button("PointerSB"))
+            pointer->setChecked(false);
+        button->setChecked(true);
+        return;
+    }
+    button->setChecked(true);
+    SpeedButtonClick(button);
+}
+
+void TMapToolBar::DrawMIClick(QAction* sender)
+{
+    if (sender == nullptr)
+        return;
+    const QString name = sender->objectName();
+    if (name == QLatin1String("DrawGivenModeMI") || name == QLatin1String("DrawFindModeMI")) {
+        QAction* given = Action("DrawGivenModeMI");
+        QAction* find = Action("DrawFindModeMI");
+        // Triggering a checkable item has already inverted its own mark: both marks end up inverted.
+        if (given != nullptr && find != nullptr) {
+            const bool findChecked = sender == find ? find->isChecked() : !find->isChecked();
+            given->setChecked(!findChecked);
+            find->setChecked(findChecked);
+            if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox"))) {
+                box->setCurrentIndex(findChecked ? 1 : 0);
+                OutputModeComboBoxChange(box->currentIndex());
+            }
+        }
+        return;
+    }
+    const char* buttonName = nullptr;
+    for (const TDrawItem& item : DrawItems())
+        if (name == QLatin1String(item.Item))
+            buttonName = item.Button;
+    QToolButton* button = buttonName != nullptr ? Button(buttonName) : nullptr;
+    if (button == nullptr || !button->isEnabled())
+        return;
+    if (auto* pages = Form.findChild<QTabWidget*>(QStringLiteral("PageControl"))) {
+        const int tab = TabOf(button);
+        // Turning to the button's page is no tab change by the user.
+        const QSignalBlocker blocker(pages);
+        pages->setCurrentIndex(tab >= 0 ? tab : ViewTab);
+    }
+    Form.MenuToolSelect = true;
+    UpdateToolPanels();
+    button->setChecked(true);
+    if (button == Button("PointerSB")) {
+        PointerSBClick();
+        Form.MenuToolSelect = false;
+    } else {
+        SpeedButtonClick(button);
+    }
+}
+
+void TMapToolBar::ShowMeasurePanel(const char* caption, bool withHeight)
+{
+    if (MeasureCaption != nullptr)
+        MeasureCaption->setText(QString::fromLatin1(caption));
+    if (auto* tape = Form.findChild<TNumberEdit*>(QStringLiteral("TapeNE")))
+        tape->SetValue(0.0);
+    if (auto* height = Form.findChild<TNumberEdit*>(QStringLiteral("HeightNE"))) {
+        height->setVisible(withHeight);
+        if (withHeight)
+            height->SetValue(0.0);
+    }
+    if (QWidget* panel = Widget("TapeMeasurePanel"))
+        panel->show();
+}
+
+void TMapToolBar::UpdateToolPanels()
+{
+    TProject* project = Project();
+    const int tool = project != nullptr ? project->MapTool : PointerTool;
+    const int tab = ActiveTab();
+    // 1. The map grid tool shows the grid.
+    if (tool == TMapGrid::MapGridTool)
+        if (QAction* grid = Action("ViewGridMI"); grid != nullptr && !grid->isChecked())
+            grid->trigger();
+    if (QToolButton* showGrid = Button("ShowGridSB"))
+        showGrid->setEnabled(tool != TMapGrid::MapGridTool);
+    // 2. Rotation and scale.
+    QWidget* rotation = Widget("RotationPanel");
+    QWidget* rescale = Widget("RescalePanel");
+    if (rotation != nullptr)
+        rotation->setVisible(tool == 3);
+    if (rescale != nullptr)
+        rescale->setVisible(tool == 4);
+    if (tool != 3 && tool != 4) {
+        Form.setFocus();
+        Form.FocusMap();
+    }
+    // 3. Colour.
+    if (auto* colors = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox"))) {
+        colors->setVisible(tab == ShapesTab || (tab == EditTab && tool == 5));
+        if (project != nullptr)
+            for (int i = 0; i < colors->count(); ++i)
+                if (project->GetDrawingColor(i) == project->DrawingColor) {
+                    colors->setCurrentIndex(i);
+                    break;
+                }
+    }
+    // 4. Line width.
+    if (QWidget* lineWidth = Widget("LineWidthNE"))
+        lineWidth->setVisible(tab == ShapesTab && (tool == 12 || tool == 13));
+    // 5. Output mode.
+    if (auto* mode = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox"))) {
+        bool shown = (tab == SensorsTab && tool != PointerTool) || tab == ShapesTab || (tab == MiscellaneousTab && tool == 21);
+        if (Form.MenuToolSelect)
+            shown = (tool >= 37 && tool <= 44) || tool == 21 || tool == 5 || tool == 60 || (tool >= 12 && tool <= 19);
+        mode->setVisible(shown);
+        if (shown) {
+            mode->setEnabled(tool != 45);
+            mode->setCurrentIndex(tab == SensorsTab && tool != 45 ? 0 : 1);
+            OutputModeComboBoxChange(mode->currentIndex());
+            mode->setToolTip(tab == SensorsTab  ? QStringLiteral("Sensor output mode")
+                             : tab == ShapesTab ? QStringLiteral("Shape output mode")
+                                                : QStringLiteral("Point source output mode"));
+        }
+    }
+    // 6. The measure panel, never on narrow screens.
+    QWidget* measure = Widget("TapeMeasurePanel");
+    if (measure == nullptr)
+        return;
+    measure->hide();
+    if (Form.ScreenWidth() <= 600)
+        return;
+    if (tool == 8 && tab == EditTab)
+        ShowMeasurePanel(" Distance:", false);
+    else if (tool == 44 && tab == SensorsTab)
+        ShowMeasurePanel(" Path length:", false);
+    else if ((tool == 58 || tool == 59) && tab == PlatformsTab)
+        ShowMeasurePanel(" Length:", false);
+    else if (tab == ShapesTab && tool == 18)
+        ShowMeasurePanel(" Diameter:", false);
+    else if (tab == ShapesTab && tool == 14)
+        ShowMeasurePanel(" Sides:", false);
+    else if (tab == ShapesTab && (tool == 15 || tool == 19))
+        ShowMeasurePanel(" (W,H):", true);
+}
+
+void TMapToolBar::ShowMeasurement(TMapObject* object, bool show)
+{
+    QWidget* measure = Widget("TapeMeasurePanel");
+    if (measure == nullptr || object == nullptr)
+        return;
+    measure->setVisible(show && Form.ScreenWidth() > 600);
+    const char* caption = nullptr;
+    if (object->Kind == 31 || object->Kind == 73 || object->Kind == 75)
+        caption = " Path length:";
+    else if (object->Kind == 70)
+        caption = " Length:";
+    if (caption == nullptr)
+        return;
+    if (MeasureCaption != nullptr)
+        MeasureCaption->setText(QString::fromLatin1(caption));
+    if (auto* tape = Form.findChild<TNumberEdit*>(QStringLiteral("TapeNE")))
+        tape->SetValue(0.0);
+    if (QWidget* height = Widget("HeightNE"))
+        height->hide();
+}
+
+// ---- Option controls --------------------------------------------------------------------------------
+
+void TMapToolBar::RotationAngleNumberEditValueUpdate(double degrees)
+{
+    TProject* project = Project();
+    double angle = degrees * Pi / 180.0;
+    if (project == nullptr || std::fabs(angle - Form.LastRotation) < 0.0001)
+        return;
+    TMessage message;
+    message.Msg = WM_USER_ROTATE_SELECTED;
+    message.Data = &angle;
+    project->SendMessage(message);
+    Form.LastRotation = angle;
+}
+
+void TMapToolBar::RescaleNumberEditValueUpdate(double scale)
+{
+    TProject* project = Project();
+    if (project == nullptr || std::fabs(scale) < 0.01)
+        return;
+    TMessage message;
+    message.Msg = WM_USER_RESCALE_SELECTED;
+    message.Data = &scale;
+    project->SendMessage(message);
+}
+
+void TMapToolBar::ColorComboBoxChange(int index)
+{
+    if (TProject* project = Project(); project != nullptr && index >= 0)
+        project->SetDrawingColor(project->GetDrawingColor(index));
+}
+
+void TMapToolBar::LineWidthNEValueUpdate(double width)
+{
+    if (TProject* project = Project())
+        project->LineWidth = RoundHalfAway(width);
+}
+
+void TMapToolBar::OutputModeComboBoxChange(int index)
+{
+    if (TProject* project = Project())
+        project->OutputMode = static_cast<uint8_t>(std::max(index, 0));
+    if (QAction* given = Action("DrawGivenModeMI"))
+        given->setChecked(index == 0);
+    if (QAction* find = Action("DrawFindModeMI"))
+        find->setChecked(index == 1);
+}
+
+void TMapToolBar::TapeNEValueUpdate(double length)
+{
+    if (TProject* project = Project())
+        project->CalibrateGrid(length);
+}
+
+void TMapToolBar::TapeCBChange(int index)
+{
+    if (TProject* project = Project(); project != nullptr && project->MapGrid != nullptr)
+        project->MapGrid->SetDistanceUnit(index);
+}
+
+void TMapToolBar::MapGridSBDblClick()
+{
+    // As if the grid were double-clicked on the map.
+    if (TProject* project = Project(); project != nullptr && project->MapGrid != nullptr)
+        project->MapGrid->HandleMessageWrapper(WM_LBUTTONDBLCLK, 0, 0);
+}
+
+// ---- Editing and selection --------------------------------------------------------------------------
+
+void TMapToolBar::CopyMIClick()
+{
+    if (TProject* project = Project(); project != nullptr && project->MapTool == PointerTool)
+        project->CopySelection();
+}
+
+void TMapToolBar::PasteMIClick()
+{
+    if (TProject* project = Project(); project != nullptr && project->MapTool == PointerTool)
+        project->PasteSelection();
+}
+
+void TMapToolBar::EditDelMIClick()
+{
+    if (TProject* project = Project())
+        project->DeleteSelectedObjects();
+}
+
+void TMapToolBar::EditFrontMIClick()
+{
+    if (TProject* project = Project())
+        project->BringSelectedToFront();
+}
+
+void TMapToolBar::EditBackMIClick()
+{
+    if (TProject* project = Project())
+        project->SendSelectedToBack();
+}
+
+void TMapToolBar::EditMergeMIClick(bool merge)
+{
+    if (TProject* project = Project())
+        project->MergeSelection(merge);
+}
+
+void TMapToolBar::EditLockMIClick()
+{
+    QAction* item = Action("EditLockMI");
+    if (item == nullptr)
+        return;
+    // The item is checkable: the trigger has inverted its mark already.
+    const bool locked = item->isChecked();
+    if (TProject* project = Project(); project != nullptr && project->NotifyChanges)
+        project->SetLockPositions(locked);
+    if (QToolButton* lock = Button("LockSB")) {
+        lock->setIcon(LockGlyph(locked));
+        lock->setProperty("Glyph", locked ? QStringLiteral("UNLOCK") : QStringLiteral("LOCK"));
+        lock->setToolTip(locked ? QStringLiteral("Unlock object positions") : QStringLiteral("Lock object positions"));
+    }
+}
+
+void TMapToolBar::SelectMenuItemClick(QAction* item)
+{
+    TProject* project = Project();
+    if (project == nullptr || item == nullptr)
+        return;
+    for (const TSelectItem& entry : SelectItems) {
+        if (item->objectName() != QLatin1String(entry.Item))
+            continue;
+        project->SendMessage(WM_USER_SELECT_REQUEST, entry.Select ? 1 : 0, entry.Category);
+        if (entry.ViewItem != nullptr)
+            if (QAction* view = Action(entry.ViewItem))
+                view->setChecked(true);
+        return;
+    }
+}
+
+bool TMapToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Button("PointerSB")) {
+            PointerSBDblClick();
+            return true;
+        }
+        if (watched == Button("MapGridSB")) {
+            MapGridSBDblClick();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

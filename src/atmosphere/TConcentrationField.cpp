@@ -1,0 +1,349 @@
+#include "atmosphere/TConcentrationField.h"
+
+#include "atmosphere/TAtmosphere.h"
+#include "dispersion/TBackwardLSModel.h"
+#include "dispersion/TForwardLSModel.h"
+#include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TTracerSpecies.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "platforms/TPointPlatform.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "sensors/TBGConcentrationSensor.h"
+#include "sensors/TSensorInterfaces.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsLive(const TMapObject* object)
+{
+    return object != nullptr && !object->BeingDestroyed;
+}
+
+int CountEnabledOfKind(uint8_t kind)
+{
+    int count = 0;
+    for (const TMapObject* object : MapObjectList().Items())
+        if (object->Kind == kind && object->Enabled && IsLive(object))
+            ++count;
+    return count;
+}
+
+// Every concentration sensor of the project but the background sensor (with `enabledOnly` the enabled
+// ones), and the arriving object when it is one and not in the list yet.
+std::vector<const TConcentrationReadout*> ConcentrationSensors(bool enabledOnly, const TMapObject* arriving = nullptr)
+{
+    std::vector<const TConcentrationReadout*> sensors;
+    const auto take = [&](const TMapObject* object) {
+        if (object->Kind == ConcentrationKind::BackgroundSensor || !IsLive(object) || (enabledOnly && !object->Enabled))
+            return;
+        if (const auto* sensor = dynamic_cast<const TConcentrationReadout*>(object))
+            sensors.push_back(sensor);
+    };
+    for (const TMapObject* object : MapObjectList().Items())
+        take(object);
+    if (arriving != nullptr && !arriving->IsRegistered())
+        take(arriving);
+    return sensors;
+}
+
+} // namespace
+
+int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackground, TMapObject* arriving)
+{
+    int count = 0;
+    for (const TConcentrationReadout* sensor : ConcentrationSensors(false, arriving))
+        count += CountMixingRatioSpecies(*sensor);
+    if (includeBackground && field != nullptr && field->BackgroundSensor != nullptr)
+        count += CountMixingRatioSpecies(*field->BackgroundSensor);
+    return count;
+}
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+void TConcentrationField::SetIdentity()
+{
+    Kind = AtmosphereKind::ConcentrationField;
+    BaseName = Name = "Concentration Field";
+    InUse = true;
+    SetupInteger1 = 0;
+    SetupInteger2 = 0;
+}
+
+TConcentrationField::TConcentrationField(TProject* project, TAtmosphere* atmosphere, bool legacy)
+    : TPhysicalField(project, atmosphere, legacy)
+{
+    SetIdentity();
+    if (!legacy)
+        BackgroundSensor = new TBGConcentrationSensor(
+            project, atmosphere != nullptr ? atmosphere->PointPlatform : nullptr, false);
+    CheckMolecularWeights();
+    AddToProject(true);
+}
+
+TConcentrationField::TConcentrationField(TProject* project, TProjectStream& stream) : TPhysicalField(project, stream)
+{
+    stream.SetClassID(ClassIDs::TConcentrationField);
+    // The file's tables replace the current ones only when the whole record is there.
+    TMolecularWeightTable weights{};
+    std::array<std::string, TracerCount - FirstUserTracer> names;
+    bool complete = stream.ReadStruct(0, weights);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        complete = stream.ReadString(static_cast<int>(i) + 1, names[i]) && complete;
+    stream.ReadBoolDefault(18, AdjustForSensorHeight, false);
+    if (complete && stream.Ok) {
+        MolecularWeights() = weights;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            TracerNames()[FirstUserTracer + i] = names[i];
+    }
+    AddLoadedToProject();
+}
+
+TConcentrationField::~TConcentrationField()
+{
+    BackwardModel = nullptr;
+    ForwardModel = nullptr;
+    AlgebraEngine = nullptr;
+    BackgroundSensor = nullptr;
+}
+
+void TConcentrationField::Write(TProjectStream& stream) const
+{
+    TPhysicalField::Write(stream);
+    stream.SetClassID(ClassIDs::TConcentrationField);
+    stream.WriteStruct(0, MolecularWeights());
+    for (int species = FirstUserTracer; species < TracerCount; ++species)
+        stream.WriteString(species - FirstUserTracer + 1, TracerNames()[static_cast<std::size_t>(species)]);
+    stream.WriteBool(18, AdjustForSensorHeight);
+}
+
+void TConcentrationField::ResolveLinks()
+{
+    TPhysicalField::ResolveLinks();
+    BackwardModel = dynamic_cast<TBackwardLSModel*>(FindMapObjectOfKind(ConcentrationKind::BackwardLSModel));
+    ForwardModel = dynamic_cast<TForwardLSModel*>(FindMapObjectOfKind(ConcentrationKind::ForwardLSModel));
+    AlgebraEngine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(ConcentrationKind::LSAlgebraEngine));
+    BackgroundSensor =
+        dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(ConcentrationKind::BackgroundSensor));
+}
+
+// ---- Settings and tracer tables ---------------------------------------------------------------------
+
+void TConcentrationField::SetAdjustForSensorHeight(bool adjust)
+{
+    if (adjust == AdjustForSensorHeight)
+        return;
+    AdjustForSensorHeight = adjust;
+    SetValid(false);
+    MarkChanged(SettingChanged, true);
+}
+
+void TConcentrationField::SetTracerName(int species, const std::string& name)
+{
+    if (species < FirstUserTracer || species >= TracerCount)
+        return;
+    std::string& current = TracerNames()[static_cast<std::size_t>(species)];
+    if (name == current)
+        return;
+    current = name;
+    CurrentChannelIndex = species;
+    MarkChanged(TracerNameChanged, true);
+    CheckMolecularWeights();
+}
+
+void TConcentrationField::SetMolecularWeight(int species, double weight)
+{
+    if (species < FirstUserTracer || species >= TracerCount)
+        return;
+    double& current = MolecularWeights()[static_cast<std::size_t>(species)];
+    if (std::fabs(weight - current) < 1e-12)
+        return;
+    current = weight;
+    CurrentChannelIndex = species;
+    MarkChanged(MolecularWeightChanged, true);
+    CheckMolecularWeights();
+}
+
+bool TConcentrationField::UsesMixingRatioUnits() const
+{
+    if (BackgroundSensor != nullptr && BackgroundSensor->UsesMixingRatioUnits())
+        return true;
+    for (const TConcentrationReadout* sensor : ConcentrationSensors(true))
+        if (sensor->UsesMixingRatioUnits())
+            return true;
+    return false;
+}
+
+std::vector<std::string> TConcentrationField::ZeroWeightGases() const
+{
+    std::vector<std::string> names;
+    if (BackgroundSensor == nullptr)
+        return names;
+    for (int species = 0; species < FirstParticulateTracer; ++species) {
+        const auto index = static_cast<std::size_t>(species);
+        if (std::fabs(MolecularWeights()[index]) < SmallestMolecularWeight &&
+            BackgroundSensor->CountSpeciesUsers(species) > 0)
+            names.push_back(TracerNames()[index]);
+    }
+    return names;
+}
+
+void TConcentrationField::CheckMolecularWeights()
+{
+    SetErrorCode(ZeroMolecularWeightError, !ZeroWeightGases().empty());
+}
+
+// ---- The dispersion models --------------------------------------------------------------------------
+
+void TConcentrationField::ArrangeModelIcons()
+{
+    if (Atmosphere != nullptr)
+        Atmosphere->ArrangeModelIcons();
+}
+
+template <class Model> void TConcentrationField::DeleteModel(Model*& model)
+{
+    Model* victim = model;
+    model = nullptr;
+    if (victim != nullptr && Project != nullptr)
+        Project->DeleteObject(victim, true);
+}
+
+void TConcentrationField::EnsureAlgebraEngine()
+{
+    if (AlgebraEngine == nullptr)
+        AlgebraEngine = new TLSAlgebraEngine(Project);
+}
+
+template <class Model>
+void TConcentrationField::FollowSource(TMapObject* sender, uint8_t code, Model*& model, uint8_t sourceKind,
+                                       const TMapObject* otherModel)
+{
+    const bool appeared = code == ChangeCode::Added || (code == ChangeCode::EnabledSwitched && sender->Enabled);
+    const bool left = code == ChangeCode::Removed || (code == ChangeCode::EnabledSwitched && !sender->Enabled);
+    if (appeared) {
+        if (!Project->NotifyChanges)
+            return;
+        if (model == nullptr) {
+            model = new Model(Project);
+            EnsureAlgebraEngine();
+        }
+        ArrangeModelIcons();
+    } else if (left) {
+        if (model != nullptr && CountEnabledOfKind(sourceKind) == 0) {
+            DeleteModel(model);
+            if (AlgebraEngine != nullptr && otherModel == nullptr && ConcentrationSensors(false).empty())
+                DeleteModel(AlgebraEngine);
+        }
+        ArrangeModelIcons();
+    }
+}
+
+void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TPhysicalField::ObjectChanged(sender, code);
+    if (sender == nullptr || Project == nullptr || sender == this)
+        return;
+    // A linked object that goes away by any other road leaves no dangling link behind.
+    if (code == ChangeCode::Removed) {
+        if (sender == BackwardModel)
+            BackwardModel = nullptr;
+        else if (sender == ForwardModel)
+            ForwardModel = nullptr;
+        else if (sender == AlgebraEngine)
+            AlgebraEngine = nullptr;
+        else if (sender == BackgroundSensor)
+            BackgroundSensor = nullptr;
+    }
+    switch (sender->Kind) {
+    case ConcentrationKind::PointSource:
+        FollowSource(sender, code, ForwardModel, ConcentrationKind::PointSource, BackwardModel);
+        break;
+    case ConcentrationKind::AreaSource:
+        FollowSource(sender, code, BackwardModel, ConcentrationKind::AreaSource, ForwardModel);
+        break;
+    case ConcentrationKind::LSConcentrationSensor:
+        if (code == ChangeCode::Added || (code == ChangeCode::EnabledSwitched && sender->Enabled)) {
+            if (!Project->NotifyChanges)
+                break;
+            EnsureAlgebraEngine();
+            ArrangeModelIcons();
+        } else if (code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched) {
+            if (AlgebraEngine != nullptr && BackwardModel == nullptr && ForwardModel == nullptr &&
+                ConcentrationSensors(false).empty())
+                DeleteModel(AlgebraEngine);
+            ArrangeModelIcons();
+        }
+        break;
+    case ConcentrationKind::LSAlgebraEngine:
+        SetValid(sender->IsValid());
+        if (code == ChangeCode::ModelCalculated)
+            NotifyDataChanged();
+        else if (code == ChangeCode::Removed)
+            ArrangeModelIcons();
+        break;
+    case ConcentrationKind::BackgroundSensor:
+        if (code == BackgroundSpeciesChanged && Project->NotifyChanges)
+            CheckMolecularWeights();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Events -----------------------------------------------------------------------------------------
+
+void TConcentrationField::OnClockEvent(float time, uint8_t pass)
+{
+    TPhysicalField::OnClockEvent(time, pass);
+    if (pass != 29)
+        return;
+    const auto passEventsOn = [this] {
+        return Project == nullptr || Project->Clock == nullptr || Project->Clock->PassEventsOn;
+    };
+    if (BackwardModel != nullptr && passEventsOn())
+        BackwardModel->CalculateIfReady(time);
+    if (ForwardModel != nullptr && passEventsOn())
+        ForwardModel->CalculateIfReady(time);
+    if (AlgebraEngine != nullptr && passEventsOn())
+        AlgebraEngine->CalculateIfReady(time);
+    SetValid(AlgebraEngine != nullptr ? AlgebraEngine->IsValid() : true);
+}
+
+void TConcentrationField::OnResetRequest()
+{
+    TPhysicalField::OnResetRequest();
+    TMapObject* platform = Atmosphere != nullptr ? Atmosphere->PointPlatform : nullptr;
+    if (BackgroundSensor != nullptr) {
+        if (BackgroundSensor->Platform != platform)
+            BackgroundSensor->SetPlatform(platform);
+    } else {
+        BackgroundSensor = new TBGConcentrationSensor(Project, platform, false);
+    }
+    if (BackwardModel != nullptr && CountEnabledOfKind(ConcentrationKind::AreaSource) == 0)
+        DeleteModel(BackwardModel);
+    CheckMolecularWeights();
+}
+
+// ---- Messages and summary ---------------------------------------------------------------------------
+
+void TConcentrationField::AppendErrorMessages(TStringList& list) const
+{
+    if (!ErrorCodes.Has(ZeroMolecularWeightError))
+        return;
+    std::string names;
+    for (const std::string& name : ZeroWeightGases())
+        names += name + ", ";
+    if (names.size() >= 2)
+        names.resize(names.size() - 2);
+    list.AddObject("TAtmosphere: the following tracer(s) have specified molecular weights of zero: " + names,
+                   Atmosphere);
+}
+
+void TConcentrationField::WriteSummary(TStringList& list) const
+{
+    if (BackgroundSensor != nullptr)
+        BackgroundSensor->WriteSummary(list);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// A stand-in for the backward LS model, which works back from the concentration sensors to the area
+// sources (see TModelStandIn.h).
+#include "dispersion/TModelStandIn.h"
+
+class TBackwardLSModel : public TModelStandIn
+{
+public:
+    static constexpr uint8_t KindCode = 11;
+
+    explicit TBackwardLSModel(TProject* project);
+    TBackwardLSModel(TProject* project, TLegacyStream& legacy);
+    TBackwardLSModel(TProject* project, TProjectStream& stream);
+};

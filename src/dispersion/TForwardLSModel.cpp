@@ -1,0 +1,17 @@
+#include "dispersion/TForwardLSModel.h"
+
+TForwardLSModel::TForwardLSModel(TProject* project)
+    : TModelStandIn(project, KindCode, 11, ClockedKindCode::ForwardModel, "Forward LS Model")
+{
+    AddToProject(true);
+}
+
+TForwardLSModel::TForwardLSModel(TProject* project, TLegacyStream& legacy) : TModelStandIn(project, legacy)
+{
+    AddLoadedToProject();
+}
+
+TForwardLSModel::TForwardLSModel(TProject* project, TProjectStream& stream) : TModelStandIn(project, stream)
+{
+    AddLoadedToProject();
+}

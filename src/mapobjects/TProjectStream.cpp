@@ -1,0 +1,529 @@
+#include "mapobjects/TProjectStream.h"
+
+#include "mapobjects/Strings.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <istream>
+#include <ostream>
+
+// Values go to disc as their in-memory bytes; the file format is little-endian.
+static_assert(std::endian::native == std::endian::little, "the project stream assumes a little-endian machine");
+
+// =============================================================================================
+// TProjectStream
+// =============================================================================================
+TProjectStream::TProjectStream(TProject* project, std::ios& file)
+    : Project(project), FileStream(&file), InStream(dynamic_cast<std::istream*>(&file)),
+      OutStream(dynamic_cast<std::ostream*>(&file))
+{
+}
+
+TProjectStream::~TProjectStream() = default;
+
+std::uint16_t TProjectStream::MakeKey(std::int16_t classID, int fieldNumber)
+{
+    assert(fieldNumber >= 0 && fieldNumber <= MaxFieldNumber);
+    // Negative class IDs wrap around: ID -1, field 3 gives 65339.
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(classID) * FieldKeyMultiplier + fieldNumber);
+}
+
+std::uint16_t TProjectStream::KeyOf(int fieldNumber) const
+{
+    return MakeKey(ClassID, fieldNumber);
+}
+
+QColor TProjectStream::ColorFromFile(std::uint32_t bgr)
+{
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+std::uint32_t TProjectStream::ColorToFile(const QColor& color)
+{
+    if (!color.isValid()) return 0;
+    const QColor rgb = color.toRgb();
+    return static_cast<std::uint32_t>(rgb.red()) | (static_cast<std::uint32_t>(rgb.green()) << 8) |
+           (static_cast<std::uint32_t>(rgb.blue()) << 16);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------------
+void TProjectStream::PutBytes(const void* data, std::size_t length)
+{
+    assert(OutStream != nullptr);
+    if (OutStream == nullptr || length == 0) return;
+    OutStream->write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
+}
+
+void TProjectStream::PutFieldHeader(bool longForm, std::uint16_t key, std::uint32_t length)
+{
+    std::uint8_t header[7];
+    header[0] = longForm ? LongFieldMarker : ShortFieldMarker;
+    header[1] = static_cast<std::uint8_t>(key & 0xFF);
+    header[2] = static_cast<std::uint8_t>(key >> 8);
+    std::size_t size = 3;
+    if (longForm) {
+        for (int i = 0; i < 4; ++i) header[size++] = static_cast<std::uint8_t>((length >> (8 * i)) & 0xFF);
+    } else {
+        header[size++] = static_cast<std::uint8_t>(length);
+    }
+    PutBytes(header, size);
+}
+
+void TProjectStream::WriteSignature()
+{
+    PutBytes(&SignatureByte, 1);
+}
+
+void TProjectStream::BeginObject(std::uint8_t kind)
+{
+    const std::uint8_t head[2] = {ObjectMarker, kind};
+    PutBytes(head, 2);
+}
+
+void TProjectStream::WriteData(int fieldNumber, const void* data, std::size_t length)
+{
+    assert(length <= 0xFFFFFFFFu);
+    const auto length32 = static_cast<std::uint32_t>(length);
+    PutFieldHeader(length32 >= ShortFieldLimit, KeyOf(fieldNumber), length32);
+    PutBytes(data, length32);
+}
+
+void TProjectStream::WriteBool(int fieldNumber, bool value)
+{
+    const std::uint8_t byte = value ? 1 : 0;
+    WriteData(fieldNumber, &byte, 1);
+}
+
+void TProjectStream::WriteByte(int fieldNumber, std::uint8_t value) { WriteData(fieldNumber, &value, 1); }
+void TProjectStream::WriteInt16(int fieldNumber, std::int16_t value) { WriteData(fieldNumber, &value, 2); }
+void TProjectStream::WriteInt32(int fieldNumber, std::int32_t value) { WriteData(fieldNumber, &value, 4); }
+void TProjectStream::WriteFloat(int fieldNumber, float value) { WriteData(fieldNumber, &value, 4); }
+void TProjectStream::WriteDouble(int fieldNumber, double value) { WriteData(fieldNumber, &value, 8); }
+
+void TProjectStream::WriteColor(int fieldNumber, const QColor& color)
+{
+    const std::uint32_t bgr = ColorToFile(color);
+    WriteData(fieldNumber, &bgr, 4);
+}
+
+void TProjectStream::WriteString(int fieldNumber, const std::string& text)
+{
+    std::string bytes = Utf8ToLatin1(text);
+    bytes.push_back('\0');
+    WriteData(fieldNumber, bytes.data(), bytes.size());
+}
+
+void TProjectStream::WriteNestedObject(int fieldNumber, const void* image, std::size_t length)
+{
+    // The image is complete before it is written, so its length and bytes always agree.
+    assert(length <= 0xFFFFFFFFu);
+    const auto length32 = static_cast<std::uint32_t>(length);
+    PutFieldHeader(true, KeyOf(fieldNumber), length32);
+    PutBytes(image, length32);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the object stream
+// ---------------------------------------------------------------------------------------------
+void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& loadOK, const MessageSink& showMessage)
+{
+    if (InStream == nullptr) {
+        loadOK = false;
+        return;
+    }
+    std::istream& in = *InStream;
+
+    // The size limit counts the whole file, header included.
+    std::int64_t start = static_cast<std::int64_t>(in.tellg());
+    std::int64_t fileSize = -1;
+    if (start >= 0) {
+        in.seekg(0, std::ios::end);
+        fileSize = static_cast<std::int64_t>(in.tellg());
+        in.seekg(start);
+    } else {
+        start = 0;
+    }
+    const auto refuseTooLarge = [&] {
+        if (showMessage) showMessage(ProjectFileTooLargeText);
+        loadOK = false;
+    };
+    if (fileSize >= MaxProjectFileSize) {
+        refuseTooLarge();
+        return;
+    }
+    StartPosition = start;
+
+    // The rest of the file into memory. The size is known and bounded when the stream can seek;
+    // otherwise read in pieces and stop at the limit.
+    Buffer.clear();
+    if (fileSize >= 0) {
+        Buffer.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, fileSize - start)));
+        in.read(reinterpret_cast<char*>(Buffer.data()), static_cast<std::streamsize>(Buffer.size()));
+        Buffer.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    } else {
+        char piece[65536];
+        while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+            Buffer.insert(Buffer.end(), piece, piece + in.gcount());
+            if (start + static_cast<std::int64_t>(Buffer.size()) >= MaxProjectFileSize) {
+                Buffer.clear();
+                Buffer.shrink_to_fit();
+                refuseTooLarge();
+                return;
+            }
+        }
+    }
+    Position = 0;
+    LastFieldEnd = 0;
+
+    Ok = true;
+    ObjectFailed = false;
+    UnreadFields = false;
+    DefaultsUsed = false;
+
+    if (Buffer.empty() || Buffer[Position++] != SignatureByte) {
+        loadOK = false;
+    } else {
+        while (FindNextObjectMarker()) {
+            if (!loadOK) break;
+            ReadObjectRecord(createObjectOfKind, loadOK);
+        }
+        if (loadOK) {
+            in.clear();
+            in.seekg(StartPosition + LastFieldEnd);
+        }
+    }
+    FieldList.clear();
+    Buffer.clear();
+    Buffer.shrink_to_fit();
+    Position = 0;
+}
+
+bool TProjectStream::FindNextObjectMarker()
+{
+    // A marker among the last 10 bytes starts no object.
+    while (Position + 10 < Buffer.size()) {
+        if (Buffer[Position++] == ObjectMarker) return true;
+    }
+    return false;
+}
+
+bool TProjectStream::ReadFieldRecord(bool longForm)
+{
+    const std::size_t headerSize = longForm ? 6 : 3;
+    if (Buffer.size() - Position < headerSize) return false;
+    const std::uint8_t* p = Buffer.data() + Position;
+    TDataField field;
+    field.Key = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    std::uint32_t length = p[2];
+    if (longForm) {
+        length = static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[3]) << 8) |
+                 (static_cast<std::uint32_t>(p[4]) << 16) | (static_cast<std::uint32_t>(p[5]) << 24);
+    }
+    Position += headerSize;
+    // A length that runs past the end yields only the bytes present.
+    field.Length = static_cast<std::uint32_t>(std::min<std::size_t>(length, Buffer.size() - Position));
+    field.Offset = static_cast<std::uint32_t>(Position);
+    Position += field.Length;
+    FieldList.push_back(field);
+    return true;
+}
+
+void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, bool& loadOK)
+{
+    CurrentKind = Buffer[Position++];  // present: markers are only found 10 bytes before the end
+    FieldList.clear();
+
+    while (Position < Buffer.size() && loadOK) {
+        const std::uint8_t marker = Buffer[Position++];
+        if (marker == ObjectMarker) {
+            --Position;  // the next record starts here
+            break;
+        }
+        if (marker == ShortFieldMarker || marker == LongFieldMarker) {
+            if (!ReadFieldRecord(marker == LongFieldMarker)) {
+                Position = Buffer.size();  // a field header cut short ends the stream
+                break;
+            }
+            LastFieldEnd = static_cast<std::int64_t>(Position);
+        }
+        // Any other byte between fields is skipped.
+    }
+
+    const bool created = createObjectOfKind && createObjectOfKind(*this, CurrentKind);
+    if (!created) ObjectFailed = true;
+    if (!Ok) loadOK = false;
+    // Fields written by a newer or different class level are ignored, not an error.
+    if (loadOK && UnreadFieldCount() > 0) UnreadFields = true;
+    FieldList.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Getters
+// ---------------------------------------------------------------------------------------------
+std::ptrdiff_t TProjectStream::FindField(std::uint16_t key) const
+{
+    for (std::size_t i = 0; i < FieldList.size(); ++i) {
+        if (!FieldList[i].Consumed && FieldList[i].Key == key) return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
+}
+
+bool TProjectStream::HasField(int fieldNumber) const
+{
+    return FindField(KeyOf(fieldNumber)) >= 0;
+}
+
+std::size_t TProjectStream::UnreadFieldCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(FieldList.begin(), FieldList.end(), [](const TDataField& f) { return !f.Consumed; }));
+}
+
+void TProjectStream::CopyField(std::ptrdiff_t index, void* destination, std::size_t size)
+{
+    TDataField& field = FieldList[static_cast<std::size_t>(index)];
+    const std::size_t count = std::min<std::size_t>(size, field.Length);
+    if (count > 0) std::memcpy(destination, FieldData(field), count);
+    field.Consumed = true;
+}
+
+bool TProjectStream::ReadField(int fieldNumber, void* destination, std::size_t size)
+{
+    if (!Ok) return false;
+    const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
+    if (index < 0) {
+        Ok = false;
+        return false;
+    }
+    CopyField(index, destination, size);
+    return true;
+}
+
+bool TProjectStream::ReadFieldDefault(int fieldNumber, void* destination, std::size_t size, const void* defaultValue)
+{
+    if (!Ok) return false;
+    const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
+    if (index < 0) {
+        if (size > 0) std::memmove(destination, defaultValue, size);
+        DefaultsUsed = true;
+        return false;
+    }
+    CopyField(index, destination, size);
+    return true;
+}
+
+// A bool is read through a byte, so that any non-zero byte in the file gives true.
+bool TProjectStream::ReadBool(int fieldNumber, bool& value)
+{
+    std::uint8_t byte = value ? 1 : 0;
+    const bool found = ReadField(fieldNumber, &byte, 1);
+    if (found) value = byte != 0;
+    return found;
+}
+
+bool TProjectStream::ReadBoolDefault(int fieldNumber, bool& value, bool defaultValue)
+{
+    if (!Ok) return false;
+    std::uint8_t byte = value ? 1 : 0;
+    const std::uint8_t defaultByte = defaultValue ? 1 : 0;
+    const bool found = ReadFieldDefault(fieldNumber, &byte, 1, &defaultByte);
+    value = byte != 0;
+    return found;
+}
+
+bool TProjectStream::ReadByte(int fieldNumber, std::uint8_t& value) { return ReadField(fieldNumber, &value, 1); }
+bool TProjectStream::ReadInt16(int fieldNumber, std::int16_t& value) { return ReadField(fieldNumber, &value, 2); }
+bool TProjectStream::ReadInt32(int fieldNumber, std::int32_t& value) { return ReadField(fieldNumber, &value, 4); }
+bool TProjectStream::ReadFloat(int fieldNumber, float& value) { return ReadField(fieldNumber, &value, 4); }
+bool TProjectStream::ReadDouble(int fieldNumber, double& value) { return ReadField(fieldNumber, &value, 8); }
+
+bool TProjectStream::ReadByteDefault(int fieldNumber, std::uint8_t& value, std::uint8_t defaultValue)
+{
+    return ReadFieldDefault(fieldNumber, &value, 1, &defaultValue);
+}
+bool TProjectStream::ReadInt16Default(int fieldNumber, std::int16_t& value, std::int16_t defaultValue)
+{
+    return ReadFieldDefault(fieldNumber, &value, 2, &defaultValue);
+}
+bool TProjectStream::ReadInt32Default(int fieldNumber, std::int32_t& value, std::int32_t defaultValue)
+{
+    return ReadFieldDefault(fieldNumber, &value, 4, &defaultValue);
+}
+bool TProjectStream::ReadFloatDefault(int fieldNumber, float& value, float defaultValue)
+{
+    return ReadFieldDefault(fieldNumber, &value, 4, &defaultValue);
+}
+bool TProjectStream::ReadDoubleDefault(int fieldNumber, double& value, double defaultValue)
+{
+    return ReadFieldDefault(fieldNumber, &value, 8, &defaultValue);
+}
+
+bool TProjectStream::ReadColor(int fieldNumber, QColor& color)
+{
+    std::uint32_t bgr = ColorToFile(color);
+    const bool found = ReadField(fieldNumber, &bgr, 4);
+    if (found) color = ColorFromFile(bgr);
+    return found;
+}
+
+bool TProjectStream::ReadColorDefault(int fieldNumber, QColor& color, const QColor& defaultValue)
+{
+    if (!Ok) return false;
+    if (!HasField(fieldNumber)) {
+        color = defaultValue;
+        DefaultsUsed = true;
+        return false;
+    }
+    return ReadColor(fieldNumber, color);
+}
+
+bool TProjectStream::ReadString(int fieldNumber, std::string& text)
+{
+    if (!Ok) return false;
+    const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
+    if (index < 0) {
+        Ok = false;
+        return false;
+    }
+    TDataField& field = FieldList[static_cast<std::size_t>(index)];
+    const auto* data = reinterpret_cast<const char*>(FieldData(field));
+    const std::string_view bytes(data, field.Length);
+    text = Latin1ToUtf8(bytes.substr(0, bytes.find('\0')));
+    field.Consumed = true;
+    return true;
+}
+
+bool TProjectStream::ReadStringDefault(int fieldNumber, std::string& text, const std::string& defaultValue)
+{
+    if (!Ok) return false;
+    if (!HasField(fieldNumber)) {
+        text = defaultValue;
+        DefaultsUsed = true;
+        return false;
+    }
+    return ReadString(fieldNumber, text);
+}
+
+bool TProjectStream::ReadNestedObject(int fieldNumber, std::vector<std::uint8_t>& image)
+{
+    if (!Ok) return false;
+    const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
+    if (index < 0) {
+        Ok = false;
+        return false;
+    }
+    TDataField& field = FieldList[static_cast<std::size_t>(index)];
+    const std::uint8_t* data = FieldData(field);
+    image.assign(data, data + field.Length);
+    field.Consumed = true;
+    return true;
+}
+
+// =============================================================================================
+// TLegacyStream
+// =============================================================================================
+TLegacyStream::TLegacyStream(TProject* project, std::istream& stream) : Project(project), Stream(stream) {}
+
+bool TLegacyStream::Fail()
+{
+    Ok = false;
+    return false;
+}
+
+std::int64_t TLegacyStream::BytesRemaining() const
+{
+    if (!Stream) return 0;
+    const std::streampos here = Stream.tellg();
+    if (here < 0) return -1;
+    Stream.seekg(0, std::ios::end);
+    const std::streampos end = Stream.tellg();
+    Stream.seekg(here);
+    if (end < 0) return -1;
+    return std::max<std::int64_t>(0, static_cast<std::int64_t>(end - here));
+}
+
+bool TLegacyStream::ReadBytes(void* destination, std::size_t count)
+{
+    if (!Ok) return false;
+    if (count == 0) return true;
+    // Through a scratch buffer, so that a short read leaves the destination unchanged.
+    std::uint8_t small[64];
+    std::vector<std::uint8_t> large;
+    std::uint8_t* scratch = small;
+    if (count > sizeof small) {
+        large.resize(count);
+        scratch = large.data();
+    }
+    Stream.read(reinterpret_cast<char*>(scratch), static_cast<std::streamsize>(count));
+    if (!Stream || static_cast<std::size_t>(Stream.gcount()) != count) return Fail();
+    std::memcpy(destination, scratch, count);
+    return true;
+}
+
+bool TLegacyStream::Skip(std::size_t count)
+{
+    if (!Ok) return false;
+    const std::int64_t remaining = BytesRemaining();
+    if (remaining >= 0) {
+        if (static_cast<std::uint64_t>(remaining) < count) return Fail();
+        Stream.seekg(static_cast<std::streamoff>(count), std::ios::cur);
+        return Stream ? true : Fail();
+    }
+    Stream.ignore(static_cast<std::streamsize>(count));
+    if (!Stream || static_cast<std::size_t>(Stream.gcount()) != count) return Fail();
+    return true;
+}
+
+bool TLegacyStream::ReadInt8(std::int8_t& value) { return ReadBytes(&value, 1); }
+bool TLegacyStream::ReadByte(std::uint8_t& value) { return ReadBytes(&value, 1); }
+bool TLegacyStream::ReadInt16(std::int16_t& value) { return ReadBytes(&value, 2); }
+bool TLegacyStream::ReadInt32(std::int32_t& value) { return ReadBytes(&value, 4); }
+bool TLegacyStream::ReadUInt32(std::uint32_t& value) { return ReadBytes(&value, 4); }
+bool TLegacyStream::ReadFloat(float& value) { return ReadBytes(&value, 4); }
+bool TLegacyStream::ReadDouble(double& value) { return ReadBytes(&value, 8); }
+
+bool TLegacyStream::ReadBool(bool& value)
+{
+    std::uint8_t byte = 0;
+    if (!ReadBytes(&byte, 1)) return false;
+    value = byte != 0;
+    return true;
+}
+
+bool TLegacyStream::ReadColor(QColor& color)
+{
+    std::uint32_t bgr = 0;
+    if (!ReadBytes(&bgr, 4)) return false;
+    color = TProjectStream::ColorFromFile(bgr);
+    return true;
+}
+
+bool TLegacyStream::ReadString(std::string& text)
+{
+    if (!Ok) return false;
+    std::string read;
+    // A stored length outside 1..2059 or a short read is a failure, never a silent skip.
+    if (!ReadStreamString(Stream, read)) return Fail();
+    text = std::move(read);
+    return true;
+}
+
+bool TLegacyStream::ReadCount(std::int32_t& count, std::size_t bytesPerItem, std::int32_t minimum, std::int32_t maximum)
+{
+    std::int32_t value = 0;
+    if (!ReadInt32(value)) return false;
+    if (value < minimum || value > maximum) return Fail();
+    if (value > 0 && bytesPerItem > 0) {
+        const std::int64_t remaining = BytesRemaining();
+        if (remaining >= 0 &&
+            static_cast<std::uint64_t>(value) * bytesPerItem > static_cast<std::uint64_t>(remaining)) {
+            return Fail();
+        }
+    }
+    count = value;
+    return true;
+}

@@ -1,0 +1,180 @@
+#include "platform/JpegImage.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports failures through error_exit, which must not return: it jumps back to the call.
+struct TErrorManager
+{
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<TErrorManager*>(info->err);
+    (*info->err->format_message)(info, errors->Message);
+    std::longjmp(errors->Jump, 1);
+}
+
+void SilentOutput(j_common_ptr) {}
+
+// The compressor's part that runs under setjmp: only plain values live here.
+bool Compress(const QImage& rgb, int quality, bool progressive, unsigned char** buffer, unsigned long* size,
+              TErrorManager& errors)
+{
+    jpeg_compress_struct info;
+    std::memset(&info, 0, sizeof info);
+    info.err = jpeg_std_error(&errors.Manager);
+    errors.Manager.error_exit = ErrorExit;
+    errors.Manager.output_message = SilentOutput;
+    if (setjmp(errors.Jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, buffer, size);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// Reads the header (and, with `image`, the picture) from bytes in memory.
+bool Decompress(const QByteArray& bytes, long long maxPixels, QImage* image, bool* progressive, TErrorManager& errors)
+{
+    jpeg_decompress_struct info;
+    std::memset(&info, 0, sizeof info);
+    info.err = jpeg_std_error(&errors.Manager);
+    errors.Manager.error_exit = ErrorExit;
+    errors.Manager.output_message = SilentOutput;
+    if (setjmp(errors.Jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (progressive != nullptr)
+        *progressive = info.progressive_mode != 0;
+    if (image == nullptr) {
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
+    const long long pixels = static_cast<long long>(info.image_width) * static_cast<long long>(info.image_height);
+    if (pixels <= 0 || pixels > maxPixels || info.image_width > 65535 || info.image_height > 65535) {
+        std::snprintf(errors.Message, sizeof errors.Message, "picture too large (%u x %u)", info.image_width,
+                      info.image_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB888);
+    if (image->isNull()) {
+        std::snprintf(errors.Message, sizeof errors.Message, "not enough memory for the picture");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image->scanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+TJpegResult EncodeJpeg(const QImage& image, int quality, bool progressive, std::string& bytes)
+{
+    TJpegResult result;
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        result.Error = "empty picture";
+        return result;
+    }
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    TErrorManager errors{};
+    const bool ok = Compress(rgb, std::clamp(quality, 1, 100), progressive, &buffer, &size, errors);
+    if (ok && buffer != nullptr)
+        bytes.assign(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    result.Ok = ok && buffer != nullptr;
+    if (!result.Ok)
+        result.Error = errors.Message[0] != '\0' ? errors.Message : "compression failed";
+    return result;
+}
+
+TJpegResult WriteJpegFile(const std::string& fileName, const QImage& image, int quality, bool progressive)
+{
+    std::string bytes;
+    TJpegResult result = EncodeJpeg(image, quality, progressive, bytes);
+    if (!result.Ok)
+        return result;
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        result.Ok = false;
+        result.Error = file.errorString().toStdString();
+    }
+    return result;
+}
+
+QImage ReadJpegFile(const std::string& fileName, std::string* error, long long maxPixels)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error != nullptr)
+            *error = file.errorString().toStdString();
+        return QImage();
+    }
+    const QByteArray bytes = file.readAll();
+    QImage image;
+    TErrorManager errors{};
+    if (!Decompress(bytes, maxPixels, &image, nullptr, errors)) {
+        if (error != nullptr)
+            *error = errors.Message[0] != '\0' ? errors.Message : "not a JPEG file";
+        return QImage();
+    }
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool IsProgressiveJpeg(const std::string& fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    bool progressive = false;
+    TErrorManager errors{};
+    return Decompress(bytes, 0, nullptr, &progressive, errors) && progressive;
+}

@@ -1,0 +1,699 @@
+#include "project/TClock.h"
+
+#include "dispersion/TCatalogManager.h"
+#include "mapobjects/MapIcons.h"
+#include "mapobjects/Strings.h"
+#include "mapobjects/TCanvas.h"
+#include "mapobjects/TObjectList.h"
+#include "platform/EventPump.h"
+#include "platform/ShellView.h"
+#include "project/TDataSources.h"
+#include "project/TProject.h"
+#include "project/TProjectStatus.h"
+#include "project/TSession.h"
+
+namespace {
+
+TProjectState& RunFlags()
+{
+    return Session().Project;
+}
+
+// Counts a run loop or real-time step on the stack; unwinding (an exception) takes it off again.
+class TFrame
+{
+public:
+    explicit TFrame(int& depth) : Depth(depth) { ++Depth; }
+    ~TFrame() { --Depth; }
+    TFrame(const TFrame&) = delete;
+    TFrame& operator=(const TFrame&) = delete;
+
+private:
+    int& Depth;
+};
+
+const std::string PauseOrStopHint = "  Press Pause or Stop to halt.";
+const std::string WaitingText = "Waiting for real-time data input.";
+const std::string StoppedText = "Simulation stopped.";
+
+// The run and step controls: buttons and the menu items that follow them.
+void EnableRunControl(ShellView& view, const char* button, const char* menuItem, bool enabled)
+{
+    view.SetMenuItemEnabled(button, enabled);
+    view.SetMenuItemEnabled(menuItem, enabled);
+}
+
+} // namespace
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+void TClock::SetIdentity()
+{
+    Kind = KindCode;
+    Deletable = false;
+    ShowsNotEnabledNotice = false;
+    Layer = 12;
+    BaseName = Name = "Project Clock";
+    Shown = false;
+    Selectable = false;
+    // The map symbol's size is the object's size.
+    Width = MapIcon("CLOCKSYMBOL").width();
+    Height = MapIcon("CLOCKSYMBOL").height();
+}
+
+void TClock::ResetRunState()
+{
+    Idle = true;
+    RunInitialised = StopRequested = CancelStep = CancelForError = false;
+    RealTimeMode = false;
+    NoMoreSteps = StepFinished = true;
+    PassEventsOn = false;
+    auto& flags = RunFlags();
+    flags.SimulationAtRest = true;
+    flags.SimulationRunning = flags.SingleStepMode = flags.StepCompleted = false;
+    flags.SimulationPaused = flags.SimulationDone = false;
+}
+
+TClock::TClock(TProject* project, TPoint position) : TMoveableMapObject(project, position)
+{
+    SetIdentity();
+    ResetRunState();
+    if (project != nullptr)
+        project->Clock = this;
+    AddToProject(true);
+}
+
+TClock::TClock(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
+{
+    ResetRunState();
+    if (project != nullptr)
+        project->Clock = this;
+    AddLoadedToProject();
+}
+
+TClock::TClock(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
+{
+    ResetRunState();
+    if (project != nullptr)
+        project->Clock = this;
+    AddLoadedToProject();
+}
+
+TClock::~TClock()
+{
+    if (Project != nullptr && Project->Clock == this)
+        Project->Clock = nullptr;
+}
+
+// ---- Overrides --------------------------------------------------------------------------------------
+
+void TClock::SetShown(bool shown)
+{
+    TMoveableMapObject::SetShown(shown);
+    ShowsNotEnabledNotice = Shown;
+    CurrentShellView().AddOrRemoveListedObject(this, false);
+}
+
+void TClock::ResolveLinks()
+{
+    RealTimeMode = false;
+    for (const TMapObject* object : MapObjectList().Items())
+        if (object->Kind == RealTimeServerKind && object->Enabled)
+            RealTimeMode = true;
+}
+
+void TClock::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    if (sender == nullptr || sender->Kind != RealTimeServerKind)
+        return;
+    if (code == ChangeCode::EnabledSwitched)
+        RealTimeMode = sender->Enabled;
+    else if (code == ChangeCode::Added)
+        RealTimeMode = true;
+    else if (code == ChangeCode::Removed)
+        RealTimeMode = false;
+}
+
+void TClock::AppendStatusReport(TStringList&, bool) const {}
+
+// ---- Small helpers ----------------------------------------------------------------------------------
+
+void TClock::RecomputePassEvents()
+{
+    PassEventsOn = RunFlags().SimulationRunning && !CancelStep;
+}
+
+bool TClock::LoopActive() const
+{
+    return RunFlags().SimulationRunning && FrameDepth > 0;
+}
+
+bool TClock::HasMoreSteps() const
+{
+    return CurrentDataSources().HasMoreSteps();
+}
+
+void TClock::SetTime(double time)
+{
+    if (time != Time)
+        Time = time;
+}
+
+bool TClock::ClockOrSourceUsable() const
+{
+    return Shown || CurrentDataSources().AnySourceUsable();
+}
+
+bool TClock::ShowsHints(bool inclusive) const
+{
+    const int width = CurrentShellView().ScreenWidth();
+    return inclusive ? width >= 800 : width > 800;
+}
+
+void TClock::AddLogLine(const std::string& text)
+{
+    if (Project != nullptr && Project->ProjectStatus != nullptr)
+        Project->ProjectStatus->AddLogLine(text);
+}
+
+void TClock::PumpMessages()
+{
+    CurrentEventPump().ProcessMessages();
+}
+
+void TClock::ShowClockLabel()
+{
+    CurrentShellView().SetCaption("ClockLabel", std::to_string(StepCount));
+}
+
+// ---- Broadcasts -------------------------------------------------------------------------------------
+
+void TClock::BroadcastRunEvent(int code, int argument)
+{
+    if ((CancelStep || CancelForError) && code < RunEvent::Stopped)
+        return;
+    // The walk goes over a snapshot: an object deleted meanwhile is skipped, one created is not visited.
+    MapObjectList().ForEach([&](TMapObject* object) {
+        if (object->Enabled)
+            object->OnRunEvent(code, argument);
+    });
+}
+
+void TClock::BroadcastClockPass(double time, uint8_t pass)
+{
+    const auto shortTime = static_cast<float>(time);
+    MapObjectList().ForEach([&](TMapObject* object) {
+        if (CancelStep || CancelForError)
+            return;
+        if (object->Enabled)
+            object->DispatchClockEvent(shortTime, pass);
+    });
+}
+
+// ---- Run controls -----------------------------------------------------------------------------------
+
+void TClock::UpdateRunControls()
+{
+    if (Project == nullptr || !Project->NotifyChanges)
+        return;
+    const auto& flags = RunFlags();
+    ShellView& view = CurrentShellView();
+    const bool ready = Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
+    const bool run = ready && !flags.SimulationDone &&
+                     (flags.SimulationPaused || flags.SimulationAtRest || ClockOrSourceUsable());
+    const bool step = run && ClockOrSourceUsable();
+    const bool pause = flags.SimulationRunning && !flags.SimulationPaused && !view.BatchMode();
+    EnableRunControl(view, "RunSpeedButton", "RunMenuItem", run);
+    EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", step);
+    EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", pause);
+    EnableRunControl(view, "StopSpeedButton", "StopMenuItem", flags.SimulationRunning);
+    EnableRunControl(view, "RewindSpeedButton", "RewindMenuItem", flags.SimulationDone);
+    view.SetControlVisible("ModelStatusPanel", flags.SimulationRunning);
+    view.SetMenuItemEnabled("UseFilesSB", CurrentDataSources().AnyFileDataDevice() && flags.SimulationAtRest);
+}
+
+// ---- Statuses ---------------------------------------------------------------------------------------
+
+void TClock::ShowRunningStatus()
+{
+    ShellView& view = CurrentShellView();
+    AddLogLine(BlankText);
+    std::string text = "The simulation is running";
+    text += view.BatchMode() ? " in batch mode." : ".";
+    if (ShowsHints(false))
+        text += PauseOrStopHint;
+    view.ShowRunStateNotice(true, text, false, RunStateColor::Aqua);
+    if (Project != nullptr)
+        Project->SetProgress(0);
+    view.SetCaption("TimeLabel", "0:00");
+    view.SetCaption("EstimatedTimeLabel", "T.B.D.");
+    PumpMessages();
+}
+
+void TClock::ShowWaitingStatus()
+{
+    ShellView& view = CurrentShellView();
+    AddLogLine(BlankText);
+    view.ShowRunStateNotice(true, WaitingText + (ShowsHints(false) ? PauseOrStopHint : EmptyText), false,
+                            RunStateColor::Yellow);
+    if (Project != nullptr)
+        Project->SetProgress(0);
+    view.SetCaption("TimeLabel", "0:00");
+    view.SetCaption("EstimatedTimeLabel", "T.B.D.");
+    PumpMessages();
+}
+
+void TClock::ShowRealTimeStepStatus()
+{
+    CurrentShellView().ShowRunStateNotice(
+        true, "Performing step in real-time mode." + (ShowsHints(false) ? PauseOrStopHint : EmptyText), true,
+        RunStateColor::Aqua);
+    PumpMessages();
+}
+
+void TClock::ShowPausedStatus()
+{
+    ShellView& view = CurrentShellView();
+    view.SetCaption("SimLabel",
+                    "The simulation is paused." + (ShowsHints(false) ? "  Press Start or Step to continue." : EmptyText));
+    view.SetControlColor("ImagePanel", RunStateColor::Yellow);
+    view.SetControlVisible("RunPaintBox", false);
+    PumpMessages();
+}
+
+void TClock::ShowStepCompleteStatus()
+{
+    ShellView& view = CurrentShellView();
+    view.SetControlVisible("SimStatusPanel", true);
+    view.SetControlVisible("StatusPanel", true);
+    view.SetControlVisible("ModelStatusPanel", false);
+    std::string text = "The simulation step is complete.";
+    if (!RealTimeMode && ShowsHints(false))
+        text += "  Press Start/Step/Stop to continue.";
+    view.ShowRunStateNotice(true, text, false, RunStateColor::Green);
+    if (RealTimeMode) {
+        view.ShowRunStateNotice(true, WaitingText + (ShowsHints(false) ? PauseOrStopHint : EmptyText), false,
+                                RunStateColor::Yellow);
+    } else {
+        view.FlashControlColor("ImagePanel", RunStateColor::Green, RunStateColor::Lime, 3, RunStateColor::Yellow);
+    }
+    PumpMessages();
+}
+
+void TClock::ShowDoneStatus()
+{
+    ShellView& view = CurrentShellView();
+    view.SetCaption("SimLabel",
+                    "The simulation is done." + (ShowsHints(true) ? "  Press Rewind to resume editing." : EmptyText));
+    view.SetControlVisible("RunPaintBox", false);
+    if (!RealTimeMode)
+        view.FlashControlColor("ImagePanel", RunStateColor::Blue, RunStateColor::Aqua, 3, RunStateColor::Aqua);
+    PumpMessages();
+}
+
+void TClock::ShowStoppedStatus()
+{
+    CurrentShellView().SetCaption("SimLabel", StoppedText);
+    PumpMessages();
+}
+
+// ---- The run ----------------------------------------------------------------------------------------
+
+void TClock::StartRun()
+{
+    auto& flags = RunFlags();
+    Idle = false;
+    flags.SimulationPaused = flags.SimulationAtRest = flags.StepCompleted = flags.SimulationDone = false;
+    StopRequested = NoMoreSteps = CancelStep = CancelForError = false;
+    RecomputePassEvents();
+    StepCount = 0;
+    SetTime(-1.0);
+    ClearEndTime();
+    BroadcastRunEvent(RunEvent::Initialised, 0);
+    BroadcastRunEvent(RunEvent::Started, 0);
+    ShellView& view = CurrentShellView();
+    view.SetMenuItemEnabled("PauseSpeedButton", !view.BatchMode());
+    view.SetMenuItemEnabled("StopSpeedButton", true);
+    view.SetMenuItemEnabled("StopMenuItem", true);
+    view.SetMenuItemEnabled("UseFilesSB", false);
+    view.SetControlVisible("ModelStatusPanel", true);
+    ShowClockLabel();
+    RunInitialised = true;
+}
+
+void TClock::StepSimulation()
+{
+    auto& flags = RunFlags();
+    if (RealTimeMode) {
+        Idle = CancelStep = CancelForError = false;
+        flags.SimulationRunning = true;
+    }
+    flags.StepCompleted = false;
+    StepFinished = false;
+    RecomputePassEvents();
+    if (Project != nullptr && Project->ProjectStatus != nullptr && HasMoreSteps()) {
+        AddLogLine(std::string(80, '-'));
+        AddLogLine("Step " + std::to_string(StepCount + 1) + ":");
+    }
+    for (int pass = 0; pass < PassCount; ++pass) {
+        if (!flags.SimulationRunning || CancelStep || CancelForError)
+            break;
+        BroadcastClockPass(Time, static_cast<uint8_t>(pass));
+    }
+    if (RealTimeMode)
+        flags.SimulationRunning = false;
+    const bool cancelledForError = CancelStep && CancelForError;
+    flags.StepCompleted = !CancelStep && !CancelForError;
+    RecomputePassEvents();
+    if (cancelledForError) {
+        BroadcastRunEvent(RunEvent::StepCancelled, 0);
+        if (CurrentDataSources().AnyFileOpen())
+            AddLogLine(StepCancelledText);
+    }
+    // The first step of a run and a step cut short by an error log every object's full summary.
+    const bool force = StepCount == 0 || cancelledForError;
+    ++StepCount;
+    if (Project != nullptr && Project->ProjectStatus != nullptr)
+        Project->ProjectStatus->LogStepReports(force);
+    CancelStep = CancelForError = false;
+    SetTime(Time + TimeStep);
+    ShowClockLabel();
+    StepFinished = true;
+    PumpMessages();
+}
+
+void TClock::RunSimulation()
+{
+    {
+        TFrame frame(FrameDepth);
+        auto& flags = RunFlags();
+        ShellView& view = CurrentShellView();
+        flags.SimulationRunning = true;
+        Idle = false;
+        if (!RunInitialised)
+            StartRun();
+        RecomputePassEvents();
+        const bool batch = view.BatchMode();
+        EnableRunControl(view, "RunSpeedButton", "RunMenuItem", false);
+        EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", false);
+        EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", !batch);
+        BroadcastRunEvent(RunEvent::Started, 0);
+        for (;;) {
+            StepSimulation();
+            NoMoreSteps = !HasMoreSteps();
+            RecomputePassEvents();
+            if (!flags.SimulationRunning || flags.SingleStepMode || StopRequested || NoMoreSteps)
+                break;
+        }
+        flags.SimulationRunning = false;
+        PassEventsOn = false;
+        if (StopRequested) {
+            EndStoppedRun();
+        } else {
+            if (flags.SingleStepMode) {
+                BroadcastRunEvent(RunEvent::StepPaused, 0);
+                ShowStepCompleteStatus();
+                if (Session().Program.Sound.OnStep)
+                    view.Beep(SystemSound::Information);
+                EnableRunControl(view, "RunSpeedButton", "RunMenuItem", true);
+                EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", true);
+                EnableRunControl(view, "StopSpeedButton", "StopMenuItem", true);
+                EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", false);
+            }
+            NoMoreSteps = !HasMoreSteps();
+            // A run rewound or completed while this loop was on the stack stays so: completing it now
+            // would turn a rewound project back into a finished run.
+            if (NoMoreSteps && !flags.SimulationAtRest && !flags.SimulationDone)
+                CompleteSimulation();
+        }
+    }
+    if (FrameDepth == 0)
+        RunHeldCommands();
+}
+
+void TClock::EndStoppedRun()
+{
+    Rewind();
+    ShowStoppedStatus();
+    BroadcastRunEvent(RunEvent::Stopped, 0);
+}
+
+void TClock::CompleteSimulation()
+{
+    auto& flags = RunFlags();
+    flags.SimulationRunning = flags.SingleStepMode = flags.SimulationPaused = flags.SimulationAtRest = false;
+    flags.SimulationDone = true;
+    StopRequested = false;
+    NoMoreSteps = true;
+    RecomputePassEvents();
+    ++RunGeneration;
+    BroadcastRunEvent(RunEvent::Completed, 0);
+    if (Project != nullptr) {
+        Project->SetStatusMessage("Simulation is complete.");
+        Project->SetProgress(100);
+    }
+    ShellView& view = CurrentShellView();
+    UpdateRunControls();
+    if (view.InfoPanelVisible())
+        view.UpdateInfo();
+    if (Session().Program.Sound.OnDone)
+        view.Beep(SystemSound::Exclamation);
+    ShowDoneStatus();
+    // A batch goes on with its next project once this one is rewound; the window's Rewind button does
+    // both. Without a window the rewind happens here.
+    if (view.BatchMode() && !view.ClickButton("RewindSpeedButton"))
+        Rewind();
+}
+
+void TClock::StartOrHoldRunLoop()
+{
+    if (FrameDepth > 0) {
+        RunLoopHeld = true;
+        HeldRunGeneration = RunGeneration;
+        return;
+    }
+    RunSimulation();
+}
+
+void TClock::RunHeldCommands()
+{
+    for (;;) {
+        if (HeldRealTimeSteps > 0) {
+            --HeldRealTimeSteps;
+            StepRealTime();
+        } else if (RunLoopHeld) {
+            RunLoopHeld = false;
+            // Rewound or completed since it was asked for: the request belonged to that run.
+            if (HeldRunGeneration == RunGeneration && !RunFlags().SimulationDone && !LoopActive())
+                RunSimulation();
+        } else {
+            return;
+        }
+    }
+}
+
+// ---- Commands ---------------------------------------------------------------------------------------
+
+void TClock::Run()
+{
+    if (RealTimeMode)
+        RunRealTime();
+    else
+        RunOrStep(false);
+}
+
+void TClock::Step()
+{
+    if (RealTimeMode)
+        StepRealTime();
+    else
+        RunOrStep(true);
+}
+
+void TClock::RunOrStep(bool singleStep)
+{
+    RunFlags().SingleStepMode = singleStep;
+    Idle = false;
+    ShowRunningStatus();
+    if (RunFlags().SimulationPaused)
+        SetWaiting(false);
+    else if (!LoopActive())
+        StartOrHoldRunLoop();
+}
+
+void TClock::Pause()
+{
+    SetWaiting(true);
+}
+
+void TClock::SetWaiting(bool paused)
+{
+    RunFlags().SimulationPaused = paused;
+    StopRequested = false;
+    if (paused) {
+        BroadcastRunEvent(RunEvent::Paused, 0);
+        ShowPausedStatus();
+    } else {
+        BroadcastRunEvent(RunEvent::Started, 0);
+    }
+    ShellView& view = CurrentShellView();
+    EnableRunControl(view, "RunSpeedButton", "RunMenuItem", paused);
+    EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", paused && ClockOrSourceUsable());
+    EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", !paused);
+    EnableRunControl(view, "StopSpeedButton", "StopMenuItem", true);
+}
+
+void TClock::Stop()
+{
+    // A touchdown catalog being generated stops first.
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->CancelGeneration();
+    // In real-time mode too: the step on the stack ends, or the run rewinds.
+    StopLoopOrRewind();
+}
+
+void TClock::StopLoopOrRewind()
+{
+    if (RunFlags().SimulationPaused)
+        SetWaiting(false);
+    if (LoopActive()) {
+        // The loop ends after the current step and rewinds.
+        RunFlags().SimulationRunning = false;
+        StopRequested = true;
+        Idle = true;
+        PassEventsOn = false;
+    } else {
+        Rewind();
+        BroadcastRunEvent(RunEvent::Stopped, 0);
+    }
+}
+
+void TClock::Rewind()
+{
+    auto& flags = RunFlags();
+    Idle = true;
+    flags.SimulationRunning = flags.SimulationPaused = flags.SimulationDone = false;
+    flags.SingleStepMode = flags.StepCompleted = false;
+    flags.SimulationAtRest = true;
+    RunInitialised = StopRequested = CancelStep = CancelForError = false;
+    NoMoreSteps = true;
+    RecomputePassEvents();
+    ++RunGeneration;
+    UpdateRunControls();
+    BroadcastRunEvent(RunEvent::Rewound, 0);
+    ShellView& view = CurrentShellView();
+    view.SetMenuItemEnabled("UseFilesSB", CurrentDataSources().AnyFileDataDevice());
+    view.SetRunStateNoticeVisible(false);
+}
+
+void TClock::HaltSimulation()
+{
+    CancelStep = CancelForError = true;
+    PassEventsOn = false;
+    CurrentShellView().SetCaption("SimLabel", StoppedText);
+    BroadcastRunEvent(RunEvent::Stopped, 0);
+}
+
+void TClock::RequestStop(bool error)
+{
+    CancelStep = true;
+    CancelForError = error;
+    RecomputePassEvents();
+}
+
+void TClock::ReportRunError(TMapObject* sender, uint8_t, const std::string&, uint8_t severity)
+{
+    if (severity != 2)
+        return;
+    if (Project != nullptr && Project->ProjectStatus != nullptr)
+        Project->ProjectStatus->LogObjectData(sender);
+    RequestStop(true);
+}
+
+// ---- Real-time mode ---------------------------------------------------------------------------------
+
+void TClock::RunRealTime()
+{
+    RunFlags().SingleStepMode = true;
+    Idle = false;
+    if (LoopActive())
+        ShowRealTimeStepStatus();
+    else
+        ShowWaitingStatus();
+    if (RunFlags().SimulationPaused) {
+        SetWaiting(false);
+        return;
+    }
+    if (!LoopActive())
+        PrepareRealTimeRun();
+}
+
+void TClock::PrepareRealTimeRun()
+{
+    ShellView& view = CurrentShellView();
+    EnableRunControl(view, "RunSpeedButton", "RunMenuItem", false);
+    EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", false);
+    EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", true);
+    view.SetMenuItemEnabled("StopSpeedButton", true);
+    if (!RunInitialised)
+        StartRun();
+}
+
+void TClock::StepRealTime()
+{
+    // One step at a time: a step asked for while another is on the stack follows when it is done.
+    if (FrameDepth > 0) {
+        ++HeldRealTimeSteps;
+        return;
+    }
+    {
+        TFrame frame(FrameDepth);
+        if (!RunInitialised)
+            PrepareRealTimeRun();
+        ShowRealTimeStepStatus();
+        BroadcastRunEvent(RunEvent::Started, 0);
+        StepSimulation();
+        if (StopRequested) {
+            EndStoppedRun();
+        } else {
+            ShowStepCompleteStatus();
+        }
+    }
+    if (FrameDepth == 0)
+        RunHeldCommands();
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------
+
+void TClock::Draw(QPainter* painter)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    const TRect rect = GetRect();
+    const QImage& symbol = MapIcon("CLOCKSYMBOL");
+    if (!symbol.isNull())
+        canvas.Painter().drawImage(QRect(rect.left, rect.top, rect.Width(), rect.Height()), symbol);
+    const std::string text = FormatDuration(RoundHalfAway(std::max(Time, 0.0)));
+    TFont font;
+    font.Name = CurrentShellView().MapFontName();
+    font.Size = 8;
+    font.Color = Qt::black;
+    canvas.SetFont(font);
+    // Black on white, right-aligned 9 pixels inside the right edge, 10 pixels below the top.
+    const int width = canvas.TextWidth(text);
+    const int x = rect.right - 9 - width;
+    const int y = rect.top + 10;
+    canvas.SetBrush(Qt::white);
+    canvas.FillRect(TRect{x, y, x + width, y + canvas.TextHeight(text)});
+    canvas.TextOut(x, y, text);
+}
+
+void TClock::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    const QImage& icon = MapIcon("SHOWCLOCK");
+    if (painter == nullptr || icon.isNull())
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left, rect.top, icon);
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The project clock: the one map object of every project that runs the simulation. It turns Run, Step,
+// Pause, Stop and Rewind into steps; a step is 38 passes, and in each pass every enabled object, in list
+// order, gets the clock event. Around the steps it broadcasts run events, keeps the session's run flags
+// (no one else sets them), shows the run state in the main window and decides when the data have run out.
+//
+// Everything runs on the GUI thread. The run loop does not return to the window between steps: it runs
+// the event pump after each step and in its status updates, and objects pump while a run is paused, so
+// Pause, Stop, Rewind and automation calls arrive while a step is on the stack. They act on the flags at
+// once; the pass loop and the run loop re-read the flags before every object, pass and step. A command
+// that would start a run loop or a real-time step while one is still on the stack is held and carried
+// out when that one has returned, so loops never nest.
+#include "mapobjects/TMoveableMapObject.h"
+
+#include <QColor>
+
+#include <cstdint>
+#include <string>
+
+// Run events (OnRunEvent) of every enabled object.
+namespace RunEvent {
+constexpr int Initialised = 0;
+constexpr int Started = 1;       // started or resumed
+constexpr int Paused = 3;
+constexpr int Stopped = 4;
+constexpr int Completed = 5;
+constexpr int Rewound = 6;
+constexpr int StepCancelled = 7; // the step was cut short by an error
+constexpr int StepPaused = 8;    // paused after a single step
+} // namespace RunEvent
+
+// The colours of the run-state notice.
+namespace RunStateColor {
+inline const QColor Aqua{0, 255, 255};
+inline const QColor Yellow{255, 255, 0};
+inline const QColor Green{0, 128, 0};
+inline const QColor Lime{0, 255, 0};
+inline const QColor Blue{0, 0, 255};
+} // namespace RunStateColor
+
+class TClock : public TMoveableMapObject
+{
+public:
+    static constexpr uint8_t KindCode = 3;
+    static constexpr int PassCount = 38;
+    static constexpr uint8_t RealTimeServerKind = 52;
+
+    TClock(TProject* project, TPoint position);
+    TClock(TProject* project, TLegacyStream& legacy);
+    TClock(TProject* project, TProjectStream& stream);
+    ~TClock() override;
+
+    // ---- Commands (from the project) ----
+    void Run();
+    void Step();
+    void Pause();
+    void Stop();
+    void Rewind();
+    // A stop from the project or a data device: the step ends at the next pass boundary, as for an error.
+    void HaltSimulation();
+    // The current step ends at the next pass boundary; `error` marks it cut short by an error.
+    void RequestStop(bool error);
+    // A severity-2 error: the sender's data go to the simulation log; the step is to end with an error.
+    void ReportRunError(TMapObject* sender, uint8_t code, const std::string& text, uint8_t severity);
+    // Ends the run as completed (also the real-time automation server's Done).
+    void CompleteSimulation();
+
+    // ---- Queries and helpers ----
+    // The number of the step about to run or running.
+    int32_t GetStepNumber() const { return StepCount + 1; }
+    // True while a data source still delivers.
+    bool HasMoreSteps() const;
+    void SetTime(double time);
+    void ClearEndTime() { EndTime = -1.0; }
+    void BroadcastRunEvent(int code, int argument);
+    void BroadcastClockPass(double time, uint8_t pass);
+    void UpdateRunControls();
+    // True while a run loop or a real-time step is on the stack.
+    bool IsBusyRunning() const { return FrameDepth > 0; }
+
+    // ---- Overrides ----
+    void SetShown(bool shown) override;
+    void ResolveLinks() override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void AppendStatusReport(TStringList& list, bool force) const override;
+    // The clock symbol with the run time written into its field; the list icon.
+    void Draw(QPainter* canvas) override;
+    void DrawIcon(QPainter* canvas, const TRect& rect) override;
+
+    // ---- Fields (the design's names) ----
+    bool Idle = true;
+    bool RunInitialised = false;
+    bool StopRequested = false;
+    bool CancelStep = false;
+    bool CancelForError = false;
+    bool RealTimeMode = false;
+    bool NoMoreSteps = true;
+    bool StepFinished = true;
+    // Objects receive clock events only while this is set: the run loop is active and the step not cancelled.
+    bool PassEventsOn = false;
+    int32_t StepCount = 0;
+    double EndTime = -1.0;
+    double Time = -1.0;
+    double TimeStep = 0.0;
+
+private:
+    void SetIdentity();
+    // The run state of a clock that was just read: at rest, whatever the file held.
+    void ResetRunState();
+    void RecomputePassEvents();
+    void StartRun();
+    void StepSimulation();
+    void RunSimulation();
+    void SetWaiting(bool paused);
+    // Run and Step outside real-time mode.
+    void RunOrStep(bool singleStep);
+    // Stop, in and out of real-time mode: a running loop ends after its step, else the run rewinds.
+    void StopLoopOrRewind();
+    // A loop or real-time step that ends on Stop: rewind, the stopped status, run event 4.
+    void EndStoppedRun();
+    void RunRealTime();
+    void PrepareRealTimeRun();
+    void StepRealTime();
+    // True while the run loop (or a real-time step) really is on the stack and running. The run flag
+    // alone is not enough: after an exception unwound the loop the flag is still set.
+    bool LoopActive() const;
+    // Starts the run loop now, or holds the request while a loop or step is still on the stack.
+    void StartOrHoldRunLoop();
+    // At the end of the outermost loop or real-time step: the requests held meanwhile.
+    void RunHeldCommands();
+
+    // Statuses of the main window.
+    void ShowRunningStatus();
+    void ShowWaitingStatus();
+    void ShowRealTimeStepStatus();
+    void ShowPausedStatus();
+    void ShowStepCompleteStatus();
+    void ShowDoneStatus();
+    void ShowStoppedStatus();
+    void ShowClockLabel();
+    void AddLogLine(const std::string& text);
+    void PumpMessages();
+    bool ShowsHints(bool inclusive) const;
+    bool ClockOrSourceUsable() const;
+
+    // Depth of run loops and real-time steps on the stack, and of steps on the stack.
+    int FrameDepth = 0;
+    int StepDepth = 0;
+    // A run loop asked for while a loop or step was on the stack; dropped when the run is rewound or
+    // completed before it could start.
+    bool RunLoopHeld = false;
+    uint64_t RunGeneration = 0;
+    uint64_t HeldRunGeneration = 0;
+    // Real-time steps asked for while a step was on the stack.
+    int HeldRealTimeSteps = 0;
+};

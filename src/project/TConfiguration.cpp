@@ -1,0 +1,407 @@
+#include "project/TConfiguration.h"
+
+#include "mapobjects/Strings.h"
+#include "platform/ProcessPriority.h"
+#include "platform/ProgramHome.h"
+#include "platform/Prompter.h"
+#include "platform/SettingsStore.h"
+#include "project/TSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+namespace {
+
+// Message boxes "captioned with the program name" carry the bare name.
+const std::string ProgramNameCaption = "Vortisan";
+
+constexpr const char* NormalTerminationName = "NMLTERM";
+constexpr const char* ExtraCatalogFolderName = "ExtraCatalogFolder";
+constexpr int FileHistoryLength = 5;
+// The catalog set of the transfer question, for the progress bar.
+constexpr int CatalogTransferCount = 355;
+
+// One stored value and the setting it fills. Booleans and integers are stored as 32-bit integers,
+// one-byte settings as integers read back into the byte, the delimiter as a one-character text.
+using TSettingRef = std::variant<bool*, std::int32_t*, std::uint8_t*, double*, std::string*, char*>;
+
+struct TBinding
+{
+    const char* Name;
+    TSettingRef Setting;
+};
+
+std::string FolderText(const QString& folder)
+{
+    QString text = QDir::cleanPath(folder);
+    if (!text.endsWith(QLatin1Char('/')))
+        text += QLatin1Char('/');
+    return text.toStdString();
+}
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// Creates the folder when it is missing; whether it exists afterwards.
+bool EnsureFolder(const std::string& folder)
+{
+    const QString path = QString::fromStdString(folder);
+    if (QFileInfo(path).isDir())
+        return true;
+    return QDir().mkpath(path) && QFileInfo(path).isDir();
+}
+
+// Every stored value of the program in reading order ("NMLTERM", the file history and the
+// priority class are handled on their own). "DPSHU" and "PSHU" hold the same setting.
+std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
+{
+    TProgramDefaults& d = p.Defaults;
+    return {
+        // Program, windows and start-up.
+        {"SHOWHINTS", &c.ShowHints},
+        {"SHOWSPLASH", &c.ShowSplash},
+        {"LLAF", &c.LoadLastActiveFile},
+        {"LAFN", &c.LastActiveFile},
+        {"QOFU", &c.MarkOlderProjectsModified},
+        {"UFSL", &c.DialogsAtLastPosition},
+        {"WTPL", &c.PriorityClass},
+        {"RWTPL", &c.RememberPriority},
+        {"ShowOLF", &d.MainForm.ShowObjectList},
+        {"ShowMOF", &d.MainForm.ShowMapOverview},
+        {"OLFSPX", &d.MainForm.ObjectListLeft},
+        {"OLFSPY", &d.MainForm.ObjectListTop},
+        {"OLFSW", &d.MainForm.ObjectListWidth},
+        {"OLFSH", &d.MainForm.ObjectListHeight},
+        {"POFSPX", &d.MainForm.OverviewLeft},
+        {"POFSPY", &d.MainForm.OverviewTop},
+        {"MagStartX", &d.MainForm.MagnifierLeft},
+        {"MagStartY", &d.MainForm.MagnifierTop},
+        {"StatusWrite", &d.ProjectStatus.WriteLog},
+        {"MaxLines", &d.ProjectStatus.MaxLines},
+        {"SoundOnStep", &p.Sound.OnStep},
+        {"SoundOnDone", &p.Sound.OnDone},
+        {"TPAHQP", &d.Project.AutoHideQueryInfo},
+        {"ASATP", &d.Project.AddStandardAnemometer},
+        {"PSWD", &d.MainForm.SaveWorkingFolders},
+        {"CMEQM", &d.CatalogManager.ExitMode},
+        {ExtraCatalogFolderName, &c.ExtraCatalogFolder},
+        // Remembered folders.
+        {"PWPD", &p.Folders.ProjectFolder},
+        {"PWBFD", &p.Folders.BatchFileFolder},
+        {"PWDID", &p.Folders.DataInputFolder},
+        {"PWDOD", &p.Folders.DataOutputFolder},
+        {"PWIID", &p.Folders.ImageInputFolder},
+        {"PWIOD", &p.Folders.ImageOutputFolder},
+        // Data files.
+        {"WriteHeader", &d.DataLogger.WriteHeader},
+        {"WDLCNTF", &d.DataLogger.WriteColumnNumbers},
+        {"WriteWarnings", &d.DataLogger.WriteWarnings},
+        {"QueryOverwrite", &d.SensorPlatform.QueryOverwrite},
+        {"CFVOFC", &d.FileDataDevice.CloseFileViewers},
+        {"TDLDIOF", &d.DataLogger.DeleteIncompleteOutput},
+        {"TFDDARSOAF", &d.FileDataDevice.SharedReadAccess},
+        {"SOBD", &d.InputDataFile.BeepOnBadData},
+        {"DMDKS", &d.InputDataFile.MissingDataTag},
+        {"DSLOMD", &d.InputDataFile.SkipLineOnMissingData},
+        {"DSLFS", &d.InputDataFile.ForcedSkipSymbol},
+        {"DPLFS", &d.InputDataFile.ForcedProcessSymbol},
+        {"DColDel", &d.FileDataDevice.ColumnDelimiter},
+        {"DNumberF", &d.DataLogger.NumberFormat},
+        {"DFSigFig", &d.DataLogger.FixedSignificantFigures},
+        {"DSIM", &d.DataLogger.InLineMessages},
+        {"DSCONC", &d.FileDataDevice.KeepConnections},
+        // Camera.
+        {"TCDHOR", &d.Camera.HideDuringRun},
+        {"TCDAPFN", &d.Camera.StampFileName},
+        {"TCDATS", &d.Camera.StampTime},
+        {"TCDAFD", &d.Camera.StampFileData},
+        {"TCDDSAB", &d.Camera.StampAtBottom},
+        {"TCDSL", &d.Camera.StampLeft},
+        {"TCDFT", &d.Camera.FileType},
+        // Map.
+        {"MapColor", &d.MapSurface.Color},
+        {"GridSpacing", &d.MapGrid.Spacing},
+        {"GridUnits", &d.MapGrid.Units},
+        {"DefaultGridScale", &d.MapGrid.Scale},
+        {"OriginX", &d.MapGrid.OriginX},
+        {"OriginY", &d.MapGrid.OriginY},
+        {"Zo", &d.MapSurface.Zo},
+        {"ZoUnits", &d.MapSurface.ZoUnits},
+        // Sensors, sources and atmosphere.
+        {"SASHV", &d.Anemometer.Height},
+        {"SASHU", &d.Anemometer.HeightUnits},
+        {"SAWSV", &d.Anemometer.WindSpeed},
+        {"SAWSU", &d.Anemometer.WindSpeedUnits},
+        {"SAWDAV", &d.Anemometer.WindDirection},
+        {"TCSDMU", &d.ConcentrationSensor.MassUnits},
+        {"TCSDVU", &d.ConcentrationSensor.VolumeUnits},
+        {"TCSDC", &d.ConcentrationSensor.Concentration},
+        {"DTST", &d.Tracer.Species},
+        {"TFDMST", &d.TemperatureField.ScreenTemperature},
+        {"TFDSTU", &d.TemperatureField.TemperatureUnits},
+        {"DPSRH", &d.PointSource.ReleaseHeight},
+        {"DPSHU", &d.PointSource.HeightUnits},
+        {"PSHU", &d.PointSource.HeightUnits},
+        {"DPSER", &d.PointSource.EmissionRate},
+        {"PSMU", &d.PointSource.MassUnits},
+        {"PSTU", &d.PointSource.TimeUnits},
+        // Models.
+        {"TMOSLMRCM", &d.SurfaceLayerModel.ShowDataSourceInfo},
+        {"TMOSLMSWOPR", &d.SurfaceLayerModel.ShowResetNotice},
+        {"TMOSLMADS", &d.SurfaceLayerModel.AverageDirection},
+        {"TMOSLMPUM", &d.SurfaceLayerModel.AutoParameterSources},
+        {"TMOSLMDUM", &d.SurfaceLayerModel.AutoDirectionSources},
+        {"TMOSLMSUM", &d.SurfaceLayerModel.AutoStatisticsSources},
+        {"LSMDRNG", &d.LSModel.PrecalculatedRandomNumbers},
+        {"LSMTSR", &d.LSModel.TimeScaleRatio},
+        {"LSMAP", &d.LSModel.SecondRatio},
+        {"BLSMDPN", &d.BackwardLSModel.ParticleNumber},
+        {"BLSMDUC", &d.BackwardLSModel.UseStoredCatalogs},
+        {"BLSMDUSC", &d.BackwardLSModel.UseStandardCatalogs},
+        {"BLSMDMHTD", &d.BackwardLSModel.TrackingDistance},
+        {"BLSMDZCT", &d.BackwardLSModel.ZcTolerance},
+        {"BLSMDZOT", &d.BackwardLSModel.ZoTolerance},
+        {"BLSMDLT", &d.BackwardLSModel.LTolerance},
+        {"BLSMDSUT", &d.BackwardLSModel.SigmaUTolerance},
+        {"BLSMDSVT", &d.BackwardLSModel.SigmaVTolerance},
+        {"BLSMDSWT", &d.BackwardLSModel.SigmaWTolerance},
+        {"FLSMUFCA", &d.ForwardLSModel.FixedCollectionVolume},
+        {"FLSMFCW", &d.ForwardLSModel.FixedHalfWidth},
+        {"FLSMFCH", &d.ForwardLSModel.FixedHalfHeight},
+        {"FLSMCWR", &d.ForwardLSModel.HalfWidthRatio},
+        {"FLSMCHR", &d.ForwardLSModel.HalfHeightRatio},
+    };
+}
+
+void ReadSetting(const SettingsStore& store, const TBinding& binding)
+{
+    const std::string name = binding.Name;
+    std::visit(
+        [&](auto* setting) {
+            using T = std::remove_pointer_t<decltype(setting)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (const auto value = store.ReadBool(name))
+                    *setting = *value;
+            } else if constexpr (std::is_same_v<T, std::int32_t>) {
+                if (const auto value = store.ReadInt32(name))
+                    *setting = *value;
+            } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+                // A value that does not fit the byte (a unit index, a mode) keeps the setting.
+                if (const auto value = store.ReadInt32(name); value && *value >= 0 && *value <= 255)
+                    *setting = static_cast<std::uint8_t>(*value);
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (const auto value = store.ReadDouble(name))
+                    *setting = *value;
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (const auto value = store.ReadString(name))
+                    *setting = *value;
+            } else {
+                // The first character counts; an empty text or one that starts beyond ASCII (no
+                // delimiter) keeps the setting.
+                if (const auto value = store.ReadString(name);
+                    value && !value->empty() && static_cast<unsigned char>((*value)[0]) < 0x80)
+                    *setting = (*value)[0];
+            }
+        },
+        binding.Setting);
+}
+
+void WriteSetting(SettingsStore& store, const TBinding& binding)
+{
+    const std::string name = binding.Name;
+    std::visit(
+        [&](auto* setting) {
+            using T = std::remove_pointer_t<decltype(setting)>;
+            if constexpr (std::is_same_v<T, bool>)
+                store.WriteBool(name, *setting);
+            else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint8_t>)
+                store.WriteInt32(name, *setting);
+            else if constexpr (std::is_same_v<T, double>)
+                store.WriteDouble(name, *setting);
+            else if constexpr (std::is_same_v<T, std::string>)
+                store.WriteString(name, *setting);
+            else
+                store.WriteString(name, std::string(1, *setting));
+        },
+        binding.Setting);
+}
+
+} // namespace
+
+TConfiguration::TConfiguration(std::unique_ptr<SettingsStore> registry, std::vector<std::string> arguments,
+                               std::string homeFolder)
+    : Store(std::move(registry)), Arguments(std::move(arguments)), HomeFolder(std::move(homeFolder))
+{
+    Session().Program.Configuration = this;
+    CheckProgramFolders();
+    ReadRegistry();
+    SetDefaultFolders();
+}
+
+TConfiguration::~TConfiguration()
+{
+    WriteRegistry();
+    if (Session().Program.Configuration == this)
+        Session().Program.Configuration = nullptr;
+}
+
+void TConfiguration::CheckProgramFolders()
+{
+    ProgramFolder = HomeFolder.empty() ? ProgramHomeFolder() : FolderText(QString::fromStdString(HomeFolder));
+
+    ArgumentCount = static_cast<std::int32_t>(Arguments.size());
+    CommandLine.clear();
+    for (const std::string& argument : Arguments)
+        CommandLine += " " + argument;
+    CommandLine = QString::fromStdString(CommandLine).trimmed().toStdString();
+
+    ProjectsFolder = ProgramFolder + "Projects/";
+    OutputFolder = ProgramFolder + "Output/";
+    CatalogsFolder = ProgramFolder + "Catalogs/";
+    DataFolder = ProgramFolder;
+    HelpFolder = ProgramFolder + "Help/";
+
+    // The extra catalog folder is a setting, so it is needed before the settings are read.
+    if (const auto folder = Store->ReadString(ExtraCatalogFolderName))
+        ExtraCatalogFolder = *folder;
+    if (!FindCDCatalogFolder())
+        CatalogSourceFolder = CatalogsFolder;
+
+    // The folders are made on the first start; one that cannot be made falls back to the
+    // program folder, and all such are named in one warning.
+    std::string missing;
+    for (std::string* folder : {&ProjectsFolder, &OutputFolder, &DataFolder, &CatalogsFolder, &HelpFolder}) {
+        if (EnsureFolder(*folder))
+            continue;
+        missing += *folder + "\n";
+        *folder = ProgramFolder;
+    }
+    if (!missing.empty())
+        CurrentPrompter().MessageBox("The following directories could not be found:\n" + missing +
+                                         "This could cause Vortisan to function incorrectly.",
+                                     WarningCaption, Prompter::Buttons::OK, Prompter::Icon::Warning);
+}
+
+void TConfiguration::ReadRegistry()
+{
+    TProgramState& program = Session().Program;
+    for (const TBinding& binding : Bindings(*this, program)) {
+        ReadSetting(*Store, binding);
+        if (std::string_view(binding.Name) != "ShowMOF")
+            continue;
+        // Normal termination: read, then marked false in the store at once, so that a run that
+        // never reaches WriteRegistry leaves false behind for the next start.
+        if (const auto normal = Store->ReadBool(NormalTerminationName)) {
+            NormalTermination = *normal;
+            if (!NormalTermination)
+                CurrentPrompter().MessageBox("The last program termination was unexpected.", ProgramNameCaption,
+                                             Prompter::Buttons::OK, Prompter::Icon::Information);
+        }
+        Store->WriteBool(NormalTerminationName, false);
+        Store->Flush();
+    }
+
+    for (int i = 0; i < FileHistoryLength; ++i) {
+        const auto entry = Store->ReadString("FHIST" + std::to_string(i));
+        if (entry && *entry != "*")
+            program.FileHistory.push_back(*entry);
+    }
+
+    // The program always starts at normal priority.
+    PriorityClass = NormalPriorityClass;
+}
+
+bool TConfiguration::WriteRegistry()
+{
+    TProgramState& program = Session().Program;
+    for (const TBinding& binding : Bindings(*this, program))
+        WriteSetting(*Store, binding);
+    if (LastActiveFile.empty())
+        Store->WriteString("LAFN", "*");
+    Store->WriteBool(NormalTerminationName, true);
+
+    // Only the first entries are ever read back.
+    for (int i = 0; i < FileHistoryLength; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        Store->WriteString("FHIST" + std::to_string(i),
+                           index < program.FileHistory.size() ? program.FileHistory[index] : std::string("*"));
+    }
+    return Store->Flush();
+}
+
+void TConfiguration::SetDefaultFolders()
+{
+    TRememberedFolders& folders = Session().Program.Folders;
+    const std::pair<std::string*, const std::string*> defaults[] = {
+        {&folders.ProjectFolder, &ProjectsFolder},  {&folders.BatchFileFolder, &DataFolder},
+        {&folders.DataInputFolder, &DataFolder},    {&folders.DataOutputFolder, &OutputFolder},
+        {&folders.ImageInputFolder, &DataFolder},   {&folders.ImageOutputFolder, &OutputFolder},
+    };
+    for (const auto& [folder, fallback] : defaults)
+        if (IsBlank(*folder))
+            *folder = *fallback;
+}
+
+void TConfiguration::SetShowHints(bool show)
+{
+    if (show == ShowHints)
+        return;
+    ShowHints = show;
+    if (ShowHintsChanged)
+        ShowHintsChanged(show);
+}
+
+bool TConfiguration::FindCDCatalogFolder()
+{
+    CatalogSourceFolder.clear();
+    if (IsBlank(ExtraCatalogFolder))
+        return false;
+    const QString folder = QString::fromStdString(ExtraCatalogFolder);
+    if (!QFileInfo(folder).isDir())
+        return false;
+    CatalogSourceFolder = FolderText(folder);
+    return true;
+}
+
+void TConfiguration::TransferCatalogsFromCD(TCatalogCopyProgress* progress)
+{
+    if (!FindCDCatalogFolder())
+        return;
+    const int answer = CurrentPrompter().MessageBox(
+        "Would you like to transfer the precalculated touchdown catalogs (~686 MB) from the CD to your hard drive?",
+        ProgramNameCaption, Prompter::Buttons::YesNo, Prompter::Icon::Question);
+    if (answer == IDYES) {
+        if (progress)
+            progress->SetProgressMax(CatalogTransferCount);
+        const QDir source(QString::fromStdString(CatalogSourceFolder));
+        const QString target = QString::fromStdString(CatalogsFolder);
+        const QStringList names = source.entryList({QStringLiteral("*.tdc")}, QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            // QFile::copy never replaces an existing file; a failed copy leaves the file as it was.
+            QFile::copy(source.filePath(name), target + name);
+            if (progress) {
+                progress->StepProgress();
+                if (progress->Cancelled())
+                    break;
+            }
+        }
+    }
+    // The catalog manager lists the catalogs afresh.
+    QFile::remove(QString::fromStdString(CatalogsFolder) + QStringLiteral("list.dat"));
+}
+
+bool TConfiguration::ApplyPriorityClass(std::int32_t priorityClass)
+{
+    if (!SetProcessPriorityClass(priorityClass)) {
+        CurrentPrompter().MessageBox(
+            "The priority could not be changed: the system allows a higher priority only with extra privileges.",
+            NoticeCaption, Prompter::Buttons::OK, Prompter::Icon::Information);
+        return false;
+    }
+    PriorityClass = priorityClass;
+    return true;
+}

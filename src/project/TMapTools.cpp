@@ -1,0 +1,1140 @@
+// The map tools of the project: the tool table, the placing factory, changing tools, the control's
+// mouse handlers for every tool, point inputs, rubber bands on the view's overlay, hover and the pointer
+// status, the auto-scroll and the wheel, and the keyboard on the map.
+#include "project/TMapTools.h"
+
+#include "mapobjects/TCanvas.h"
+#include "mapobjects/TConnectPanel.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TMoveableMapObject.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TRotationPoint.h"
+#include "mapobjects/TTwoPointMapObject.h"
+#include "mapobjects/Strings.h"
+#include "platform/ProgramHome.h"
+#include "platform/Prompter.h"
+#include "platform/ShellView.h"
+#include "project/TConfiguration.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+#include "shapes/TMapSurface.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Tool = MapToolCode;
+
+// ---- The tool table ---------------------------------------------------------------------------------
+
+const std::vector<TMapToolInfo>& MapTools()
+{
+    using P = TPlacingKind;
+    static const std::vector<TMapToolInfo> tools{
+        {1, "Pointer", MapCursor::Default, 0, P::None},
+        {2, "Object Info", MapCursor::Help, 0, P::None},
+        {3, "Rotate", MapCursor::Default, 0, P::None},
+        {4, "Rescale", MapCursor::Default, 0, P::None},
+        {5, "Paint Can", 2, 0, P::None},
+        {8, "Tape Measure", 3, 0, P::None},
+        {9, "Zoom in", 19, 0, P::None},
+        {10, "Zoom out", 19, 0, P::None},
+        {11, "Imported Bitmap", 5, 40, P::AtPress},
+        {12, "Free Line", 1, 39, P::Points},
+        {13, "Poly Line", 3, 39, P::Points},
+        {14, "Square", 3, 39, P::TwoPoints},
+        {15, "Rectangle", 3, 39, P::TwoPoints},
+        {16, "Polygon", 3, 39, P::Points},
+        {17, "Free Shape", 1, 39, P::Points},
+        {18, "Circle", 3, 39, P::TwoPoints},
+        {19, "Ellipse", 3, 39, P::TwoPoints},
+        {20, "Map Grid", MapCursor::Default, 0, P::None},
+        {21, "Point Source", 4, 38, P::AtPress},
+        {22, "Instrument Tower", 6, 19, P::AtPress},
+        {23, "Instrument Truck", 15, 20, P::AtPress},
+        {24, "Instrument Sonde", 16, 21, P::AtPress},
+        {25, "Vert. Profile Plot", 6, 42, P::AtPress},
+        {26, "Horz. Contour Plot", 3, 43, P::TwoPoints},
+        {27, "Vert. Contour Plot", 3, 44, P::TwoPoints},
+        {28, "Condition Number Plot", 3, 45, P::TwoPoints},
+        {29, "Input Data File", 5, 14, P::AtPress},
+        {30, "Data Logger", 5, 15, P::AtPress},
+        {31, "Multimeter", 5, 16, P::AtPress},
+        {32, "Chart Recorder", 5, 17, P::AtPress},
+        {33, "Data Connector", 13, 0, P::None},
+        {34, "Location Label", 5, 47, P::AtPress},
+        {37, "Standard Anemometer", 7, 22, P::Sensor},
+        {39, "Conc. Sensor", 9, 24, P::Sensor},
+        {41, "Thermometer", 11, 27, P::Sensor},
+        {42, "Heat Flux Sensor", 12, 28, P::Sensor},
+        {43, "Pressure Sensor", 17, 30, P::Sensor},
+        {44, "Laser C. Sensor", 3, 31, P::TwoPoints},
+        {45, "IHF Sensor", 3, 48, P::TwoPoints},
+        {46, "Wind Stat. Sensor", 8, 49, P::Sensor},
+        {47, "Imported Polygon", 5, 39, P::Import},
+        {48, "Camera", 5, 50, P::AtPress},
+        {49, "Text box", 5, 51, P::AtPress},
+        {50, "Real-time data server", 5, 52, P::AtPress},
+        {52, "Sonic Anemometer", 22, 54, P::Sensor},
+        {53, "Wind Vane", 21, 55, P::Sensor},
+        {54, "Cup Anemometer", 20, 56, P::Sensor},
+        {55, "Signal generator", 5, 58, P::AtPress},
+        {57, "Cerex data file", 5, 69, P::AtPress},
+        {58, "Transect Plot", 3, 70, P::TwoPoints},
+        {59, "Curved Plot", 3, 70, P::TwoPoints},
+        {60, "Multi-path C. Sensor", 3, 73, P::Points},
+        {61, "Multi-point C. Sensor", 3, 75, P::Points},
+    };
+    return tools;
+}
+
+const TMapToolInfo* FindMapTool(uint8_t code)
+{
+    for (const TMapToolInfo& info : MapTools())
+        if (info.Code == code)
+            return &info;
+    return nullptr;
+}
+
+int GetToolCursor(uint8_t code)
+{
+    const TMapToolInfo* info = FindMapTool(code);
+    return info != nullptr ? info->Cursor : MapCursor::Cross;
+}
+
+bool IsMapToolAvailable(uint8_t code)
+{
+    const TMapToolInfo* info = FindMapTool(code);
+    if (info == nullptr)
+        return false;
+    if (info->Placing == TPlacingKind::None)
+        return true;
+    // A placed object must be readable from the file it will be saved in.
+    if (!TPlacingFactory::Instance().CanPlace(code) || !TObjectFactory::Instance().CanCreateTagged(info->Kind))
+        return false;
+    return info->Placing != TPlacingKind::Sensor || IsMapToolAvailable(Tool::InstrumentTower);
+}
+
+// ---- The placing factory ----------------------------------------------------------------------------
+
+TPlacingFactory& TPlacingFactory::Instance()
+{
+    static TPlacingFactory factory;
+    return factory;
+}
+
+TPlacingFactory::TPlacingFactory()
+{
+    RegisterProductionPlacers();
+}
+
+void TPlacingFactory::Register(uint8_t tool, Placer placer)
+{
+    Production[tool] = std::move(placer);
+}
+
+bool TPlacingFactory::CanPlace(uint8_t tool) const
+{
+    if (auto test = TestPlacers.find(tool); test != TestPlacers.end())
+        return static_cast<bool>(test->second);
+    auto found = Production.find(tool);
+    return found != Production.end() && static_cast<bool>(found->second);
+}
+
+TMapObject* TPlacingFactory::Place(const TPlacement& placement) const
+{
+    if (auto test = TestPlacers.find(placement.Tool); test != TestPlacers.end())
+        return test->second ? test->second(placement) : nullptr;
+    auto found = Production.find(placement.Tool);
+    return found != Production.end() && found->second ? found->second(placement) : nullptr;
+}
+
+void TPlacingFactory::RegisterTestPlacer(uint8_t tool, Placer placer)
+{
+    TestPlacers[tool] = std::move(placer);
+}
+
+void TPlacingFactory::RemoveTestPlacer(uint8_t tool)
+{
+    TestPlacers.erase(tool);
+}
+
+// ---- Helpers ----------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr intptr_t VK_TAB_KEY = 9;
+constexpr intptr_t VK_RETURN_KEY = 13;
+constexpr intptr_t VK_CONTROL_KEY = 17;
+constexpr intptr_t VK_DELETE_KEY = 46;
+constexpr intptr_t KeyD = 'D';
+constexpr intptr_t KeyT = 'T';
+
+// Kinds of the objects whose sensor platform takes a sensor placed over them: instrument tower, truck,
+// sonde, profile plot, contour plot, cross-section plot, transect plot.
+constexpr uint8_t SensorCarrierKinds[] = {19, 20, 21, 42, 43, 44, 70};
+constexpr uint8_t ShapeKind = 39;
+constexpr uint8_t LineSensorKind = 31;
+constexpr uint8_t TransectPlotKind = 70;
+
+int Trunc(double value)
+{
+    return static_cast<int>(std::trunc(value));
+}
+
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+bool ShowHints()
+{
+    const TConfiguration* configuration = Session().Program.Configuration;
+    return configuration == nullptr || configuration->ShowHints;
+}
+
+bool OneOf(uint8_t tool, std::initializer_list<uint8_t> tools)
+{
+    return std::find(tools.begin(), tools.end(), tool) != tools.end();
+}
+
+bool IsPointInputTool(uint8_t tool)
+{
+    return OneOf(tool, {Tool::PolyLine, Tool::Polygon, Tool::MultiPathSensor, Tool::MultiPointSensor});
+}
+
+bool IsSensorTool(uint8_t tool)
+{
+    const TMapToolInfo* info = FindMapTool(tool);
+    return info != nullptr && info->Placing == TPlacingKind::Sensor;
+}
+
+TRect Normalised(const TRect& r)
+{
+    return TRect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom)};
+}
+
+} // namespace
+
+// ---- Changing tools ---------------------------------------------------------------------------------
+
+void TProject::SetMapTool(uint8_t tool)
+{
+    if (tool == MapTool)
+        return;
+    ShellView& view = CurrentShellView();
+    if (tool != Tool::ZoomIn && tool != Tool::ZoomOut && !SelectingTool)
+        SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+    PreviousMapTool = MapTool;
+    MapTool = tool;
+    view.SetMapHints(ShowHints() && (tool == Tool::Pointer || tool == Tool::ObjectInfo));
+    view.SetMapCursor(GetToolCursor(tool));
+    if (tool == Tool::Rotate) {
+        view.ShowRotationAngle(0.0, false);
+    } else if (tool == Tool::ImportedBitmap) {
+        ImportImage();
+    } else if (tool == Tool::ImportedPolygon) {
+        TPlacement placement;
+        placement.Project = this;
+        placement.Tool = tool;
+        TPlacingFactory::Instance().Place(placement);
+        if (!view.ClickButton("PointerSB"))
+            SetMapTool(Tool::Pointer);
+    } else {
+        LineWidth = 1;
+    }
+    if (tool != Tool::ObjectInfo)
+        view.HideInfoPanel();
+    SendMessage(WM_USER_TOOL_CHANGED, tool);
+    if (PreviousMapTool == Tool::TapeMeasure)
+        PostMessage(WM_USER_REPAINT);
+}
+
+void TProject::SelectMapTool(uint8_t tool)
+{
+    const bool selecting = SelectingTool;
+    SelectingTool = true;
+    if (!CurrentShellView().PressMapToolButton(tool)) {
+        // No window: the tool of the button that the window would press.
+        const bool ownButton = OneOf(tool, {Tool::TapeMeasure, Tool::Rotate, Tool::Rescale, Tool::PaintCan,
+                                            Tool::MapGrid, Tool::ObjectInfo});
+        SetMapTool(ownButton ? tool : Tool::Pointer);
+    }
+    SelectingTool = selecting;
+}
+
+// ---- Placing objects --------------------------------------------------------------------------------
+
+TMapObject* TProject::PlaceObject(uint8_t tool, TPoint first, TPoint second, uint8_t flag, TMapObject* carrier)
+{
+    TPlacement placement;
+    placement.Project = this;
+    placement.Tool = tool;
+    placement.First = first;
+    placement.Second = second;
+    placement.Points = PointList;
+    placement.Flag = flag;
+    placement.LineWidth = LineWidth;
+    placement.OutputMode = OutputMode;
+    placement.ImageFileName = ImageFileName;
+    placement.Carrier = carrier;
+    TMapObject* object = TPlacingFactory::Instance().Place(placement);
+    if (object != nullptr && tool == Tool::RealTimeServer)
+        RealTimeServer = object;
+    return object;
+}
+
+void TProject::PlaceSensor(intptr_t keys)
+{
+    TMapObject* carrier = nullptr;
+    if ((keys & MK_CONTROL) == 0 && HoverObject != nullptr &&
+        std::find(std::begin(SensorCarrierKinds), std::end(SensorCarrierKinds), HoverObject->Kind) !=
+            std::end(SensorCarrierKinds))
+        carrier = HoverObject;
+    else
+        carrier = PlaceObject(Tool::InstrumentTower, AnchorPos, AnchorPos, 0);
+    if (carrier != nullptr)
+        PlaceObject(MapTool, AnchorPos, AnchorPos, 0, carrier);
+}
+
+void TProject::ImportImage()
+{
+    ShellView& view = CurrentShellView();
+    ImageFileName.clear();
+    auto& folders = Session().Program.Folders;
+    TFileQuestion question;
+    question.Title = "Import Image";
+    question.Filter = "Bitmap Image (*.bmp)|*.bmp|JPEG Image (*.jpg; *.jpeg)|*.jpg;*.jpeg";
+    question.FilterIndex = ImageFilterIndex;
+    question.MustExist = true;
+    if (Session().Program.Defaults.MainForm.SaveWorkingFolders && folders.ImageInputFolder.size() > 1) {
+        question.InitialFolder = folders.ImageInputFolder;
+    } else {
+        const TConfiguration* configuration = Session().Program.Configuration;
+        question.InitialFolder = configuration != nullptr ? configuration->ProgramFolder : ProgramHomeFolder();
+    }
+    if (!CurrentPrompter().OpenFileName(question)) {
+        if (!view.ClickButton("PointerSB"))
+            SetMapTool(Tool::Pointer);
+        return;
+    }
+    folders.ImageInputFolder = ExtractDirectory(question.FileName);
+    ImageFileName = question.FileName;
+    ImageFilterIndex = question.FilterIndex;
+    view.SetMapCursor(MapCursor::PlaceObject);
+}
+
+void TProject::CalibrateGrid(double length)
+{
+    if (MapGrid == nullptr)
+        return;
+    if (MapTool == Tool::TapeMeasure) {
+        MapGrid->CalibrateSpacing(length, AnchorPos, ReleasePos);
+        return;
+    }
+    for (TMapObject* object : MapObjectList().Items()) {
+        if (!object->Selected || (object->Kind != LineSensorKind && object->Kind != TransectPlotKind))
+            continue;
+        if (auto* line = dynamic_cast<TTwoPointMapObject*>(object))
+            MapGrid->CalibrateSpacing(length, line->Position, line->EndPoint);
+        return;
+    }
+}
+
+// ---- The control's mouse handlers -------------------------------------------------------------------
+
+void TProject::ControlMessage(const TMessage& message)
+{
+    const int x = LParamX(message.LParam);
+    const int y = LParamY(message.LParam);
+    switch (message.Msg) {
+    case WM_MOUSEMOVE: MapMouseMove(message.WParam, x, y); break;
+    case WM_LBUTTONDOWN: MapMouseDown(TMouseButton::Left, message.WParam, x, y); break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: MapMouseDown(TMouseButton::Right, message.WParam, x, y); break;
+    case WM_LBUTTONUP: MapMouseUp(TMouseButton::Left, message.WParam, x, y); break;
+    case WM_RBUTTONUP: MapMouseUp(TMouseButton::Right, message.WParam, x, y); break;
+    case WM_LBUTTONDBLCLK:
+        // The second press of a double click: the double click, then the press itself.
+        MapDblClick();
+        MapMouseDown(TMouseButton::Left, message.WParam, x, y);
+        break;
+    case WM_KEYDOWN: MapKeyDown(message.WParam, message.LParam); break;
+    default: break;
+    }
+}
+
+void TProject::CancelPointInput()
+{
+    PointsCollecting = false;
+    PointList.clear();
+    EraseRubberBand();
+    SendMessage(WM_USER_REPAINT);
+}
+
+void TProject::DrawInputLine(TPoint from, TPoint to, const QColor& color, int width)
+{
+    // Point and free-hand inputs draw straight into the map bitmap; the next redraw takes them away.
+    if (MapBitmap.isNull())
+        return;
+    {
+        TCanvas canvas(MapBitmap);
+        canvas.SetPenMode(TPenMode::Copy);
+        canvas.SetPen(color, std::max(width, 1), TPenStyle::Solid);
+        canvas.Line(from.x, from.y, to.x, to.y);
+    }
+    PaintToScreen();
+}
+
+void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
+{
+    ShellView& view = CurrentShellView();
+    view.SetMapHints(false);
+    view.HideHistoryPanel();
+    PointerPos = PressPos = PreviousPointerPos = TPoint{x, y};
+    ShapeCorner = TPoint{Trunc(x * static_cast<double>(Zoom)), Trunc(y * static_cast<double>(Zoom))};
+    if (button == TMouseButton::Right)
+        HoverObject = ObjectUnderPoint(PointerPos);
+    if (button != TMouseButton::Left && MapTool != Tool::Square && MapTool != Tool::Circle) {
+        if (IsPointInputTool(MapTool))
+            CancelPointInput();
+        return;
+    }
+    view.FocusMap();
+    ShiftAtPress = (keys & MK_SHIFT) != 0;
+    AnchorPos = PointerPos;
+    SurfaceUnderPress = HoverObject != nullptr && HoverObject == static_cast<TMapObject*>(MapSurface);
+    DrawingAllowed = SurfaceUnderPress || (keys & MK_CONTROL) == 0;
+    const uint8_t tool = MapTool;
+    switch (tool) {
+    case Tool::FreeLine:
+    case Tool::FreeShape:
+        PointList.push_back(PointerPos);
+        break;
+    case Tool::PolyLine:
+    case Tool::Polygon:
+        if (DoubleClickDone) {
+            DoubleClickDone = false;
+            break;
+        }
+        [[fallthrough]];
+    case Tool::MultiPathSensor:
+    case Tool::MultiPointSensor: {
+        const bool sensor = tool == Tool::MultiPathSensor || tool == Tool::MultiPointSensor;
+        EraseRubberBand();
+        if (PointsCollecting && !PointList.empty())
+            DrawInputLine(PointList.back(), PointerPos, sensor ? QColor(255, 0, 0) : DrawingColor,
+                          tool == Tool::PolyLine ? LineWidth : 1);
+        else
+            PointsCollecting = true;
+        PointList.push_back(PointerPos);
+        break;
+    }
+    case Tool::Square:
+    case Tool::Rectangle:
+    case Tool::Circle:
+    case Tool::Ellipse:
+        view.SetEditValue("TapeNE", 0.0);
+        EraseRubberBand();
+        if (ShiftAtPress)
+            DrawCrossMark(TPoint{Trunc(AnchorPos.x * static_cast<double>(Zoom)), Trunc(AnchorPos.y * static_cast<double>(Zoom))});
+        break;
+    case Tool::Rotate:
+    case Tool::Rescale: {
+        const bool active = RotationPoint != nullptr && RotationPoint->Active;
+        const char* edit = tool == Tool::Rotate ? "RotationAngleNumberEdit" : "RescaleNumberEdit";
+        view.SetMenuItemEnabled(edit, active);
+        if (!active)
+            view.SetEditValue(edit, 0.0);
+        break;
+    }
+    case Tool::TapeMeasure:
+        view.SetEditValue("TapeNE", 0.0);
+        SendMessage(WM_USER_REPAINT);
+        break;
+    case Tool::ZoomIn:
+        ZoomIn();
+        break;
+    case Tool::ZoomOut:
+        ZoomOut();
+        break;
+    case Tool::ImportedBitmap:
+        PlaceObject(tool, AnchorPos, AnchorPos, 0);
+        SelectMapTool(Tool::Pointer);
+        break;
+    case Tool::LaserSensor:
+        view.SetEditValue("TapeNE", 0.0);
+        break;
+    case Tool::ImportedPolygon:
+        SelectMapTool(Tool::Pointer);
+        break;
+    default:
+        if (IsSensorTool(tool)) {
+            PlaceSensor(keys);
+        } else if (const TMapToolInfo* info = FindMapTool(tool); info != nullptr && info->Placing == TPlacingKind::AtPress) {
+            PlaceObject(tool, AnchorPos, AnchorPos, 0);
+        }
+        break;
+    }
+    HoverObject = ObjectUnderPoint(PointerPos);
+}
+
+void TProject::MapMouseMove(intptr_t keys, int x, int y)
+{
+    ShellView& view = CurrentShellView();
+    PointerPos = TPoint{x, y};
+    view.UpdateMagnifier(x, y);
+    UpdatePointerStatus(true);
+    if (!Session().Project.SimulationAtRest)
+        return;
+    const uint8_t tool = MapTool;
+    auto measure = [this](TPoint a, TPoint b) { return MapGrid != nullptr ? MapGrid->MapDistance(a, b) : 0.0; };
+    if ((keys & MK_LBUTTON) != 0) {
+        switch (tool) {
+        case Tool::Pointer:
+        case Tool::Rotate:
+        case Tool::Rescale:
+        case Tool::MapGrid:
+            if (SurfaceUnderPress)
+                DrawRubberShape(false, false, keys, false);
+            break;
+        case Tool::FreeLine:
+        case Tool::FreeShape: {
+            const TPoint last = PointList.empty() ? PointerPos : PointList.back();
+            PointList.push_back(PointerPos);
+            DrawInputLine(last, PointerPos, DrawingColor, LineWidth);
+            break;
+        }
+        case Tool::Rectangle:
+        case Tool::Ellipse: {
+            const TRect r = DrawRubberShape(false, false, keys, false);
+            view.SetEditValue("TapeNE", measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
+            view.SetEditValue("HeightNE", measure(TPoint{r.left, r.top}, TPoint{r.left, r.bottom}));
+            break;
+        }
+        case Tool::Square:
+        case Tool::Circle: {
+            const TRect r = DrawRubberShape(false, true, keys, false);
+            view.SetEditValue("TapeNE", measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
+            break;
+        }
+        case Tool::HorzContourPlot:
+        case Tool::ConditionNumberPlot:
+            DrawRubberShape(true, false, keys, false);
+            break;
+        case Tool::TapeMeasure:
+        case Tool::LaserSensor:
+        case Tool::TransectPlot:
+            view.SetEditValue("TapeNE", measure(AnchorPos, PointerPos));
+            DrawRubberLine(1);
+            break;
+        case Tool::VertContourPlot:
+        case Tool::IHFSensor:
+            DrawRubberLine(1);
+            break;
+        case Tool::CurvedPlot:
+            view.SetEditValue("TapeNE", measure(AnchorPos, PointerPos));
+            DrawRubberArc(1);
+            break;
+        case Tool::ImportedBitmap:
+        case Tool::ImportedPolygon:
+            if (ImageFileName.size() > 1)
+                view.SetMapCursor(MapCursor::PlaceObject);
+            break;
+        default:
+            break;
+        }
+    }
+    if (IsPointInputTool(tool)) {
+        if (PointsCollecting)
+            DrawRubberLine(tool == Tool::Polygon ? 1 : LineWidth);
+    } else if ((tool == Tool::Square || tool == Tool::Circle) && (keys & MK_RBUTTON) != 0) {
+        DrawRubberShape(false, true, keys, false);
+    } else if (tool == Tool::DataConnector) {
+        if (ConnectPanel().FirstChosen())
+            DrawThinRubberLine();
+    } else if (tool == Tool::PaintCan) {
+        view.SetMapCursor(HoverObject == nullptr || HoverObject->Kind == ShapeKind ? MapCursor::PaintCan : MapCursor::No);
+    }
+    PreviousPointerPos = PointerPos;
+}
+
+void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
+{
+    ShellView& view = CurrentShellView();
+    const uint8_t tool = MapTool;
+    view.SetMapHints(ShowHints() && (tool == Tool::Pointer || tool == Tool::ObjectInfo));
+    if (button == TMouseButton::Right && (tool == Tool::Pointer || tool == Tool::MapGrid)) {
+        ShowPopupMenu();
+        return;
+    }
+    const bool squareOrCircle = tool == Tool::Square || tool == Tool::Circle;
+    if (button != TMouseButton::Left && !squareOrCircle && tool != Tool::Pointer && tool != Tool::MapGrid)
+        return;
+    ReleasePos = PointerPos = TPoint{x, y};
+    const bool differs = PointsDiffer(ReleasePos, AnchorPos);
+    if (button != TMouseButton::Middle) {
+        switch (tool) {
+        case Tool::Pointer:
+        case Tool::Rotate:
+        case Tool::Rescale:
+        case Tool::MapGrid:
+            if (SurfaceUnderPress) {
+                SurfaceUnderPress = false;
+                // Dragged up or to the left, the band's corners come reversed: the objects are asked
+                // about the rectangle itself.
+                TRect rect = Normalised(DrawRubberShape(false, false, keys, true));
+                PaintToScreen();
+                TMessage message;
+                message.Msg = WM_USER_SELECT_RECT;
+                message.Data = &rect;
+                SendMessage(message);
+            }
+            break;
+        case Tool::FreeLine:
+        case Tool::FreeShape:
+            if (DrawingAllowed)
+                PlaceObject(tool, AnchorPos, PointerPos, 0);
+            PostMessage(WM_USER_REPAINT); // the free-hand trace goes
+            break;
+        case Tool::Rectangle:
+        case Tool::Ellipse:
+            DrawRubberShape(false, false, keys, true);
+            PaintToScreen();
+            if (DrawingAllowed && differs)
+                PlaceObject(tool, AnchorPos, PointerPos, 0);
+            else
+                PostMessage(WM_USER_REPAINT);
+            break;
+        case Tool::Square:
+        case Tool::Circle: {
+            const TRect r = DrawRubberShape(false, true, keys, true);
+            PaintToScreen();
+            if (DrawingAllowed && (differs || button == TMouseButton::Right))
+                PlaceObject(tool, TPoint{std::min(r.left, r.right), std::min(r.top, r.bottom - 1)},
+                            TPoint{std::max(r.left, r.right), std::max(r.top, r.bottom)}, 0);
+            else
+                PostMessage(WM_USER_REPAINT);
+            break;
+        }
+        case Tool::LaserSensor:
+        case Tool::TransectPlot:
+        case Tool::CurvedPlot:
+        case Tool::VertContourPlot:
+            // Line sensors are made with flag 1, curved transects with flag 1, the others with 0.
+            EraseRubberBand();
+            PaintToScreen();
+            PlaceObject(tool, AnchorPos, PointerPos, tool == Tool::LaserSensor || tool == Tool::CurvedPlot ? 1 : 0);
+            break;
+        case Tool::IHFSensor:
+            EraseRubberBand();
+            PaintToScreen();
+            if (DrawingAllowed && differs)
+                PlaceObject(tool, AnchorPos, PointerPos, 0);
+            else
+                PostMessage(WM_USER_REPAINT);
+            break;
+        case Tool::HorzContourPlot:
+            DrawRubberShape(true, false, keys, true);
+            PaintToScreen();
+            if (differs)
+                PlaceObject(tool, TPoint{x - 1, y - 1}, AnchorPos, 0);
+            else
+                PostMessage(WM_USER_REPAINT);
+            break;
+        case Tool::ConditionNumberPlot:
+            DrawRubberShape(true, false, keys, true);
+            PaintToScreen();
+            PlaceObject(tool, TPoint{x - 1, y - 1}, AnchorPos, 0);
+            break;
+        case Tool::DataConnector:
+            EraseRubberBand();
+            PaintToScreen();
+            break;
+        case Tool::TapeMeasure:
+            // The tape line stays until the next redraw, with its two end marks.
+            Band.clear();
+            DrawCircleMark(AnchorPos);
+            DrawCircleMark(PointerPos);
+            PaintToScreen();
+            break;
+        case Tool::ObjectInfo:
+            if (Session().Program.Defaults.Project.AutoHideQueryInfo)
+                view.HideInfoPanel();
+            break;
+        default:
+            break;
+        }
+    }
+    // A placing tool is used once, unless Shift is held.
+    if ((keys & MK_SHIFT) == 0 &&
+        !OneOf(tool, {Tool::Pointer, Tool::ObjectInfo, Tool::Rotate, Tool::Rescale, Tool::PaintCan, Tool::TapeMeasure,
+                      Tool::ImportedBitmap, Tool::FreeLine, Tool::PolyLine, Tool::Polygon, Tool::FreeShape,
+                      Tool::MapGrid, Tool::DataConnector, Tool::ImportedPolygon, Tool::MultiPathSensor,
+                      Tool::MultiPointSensor}))
+        SelectMapTool(Tool::Pointer);
+    if (!IsPointInputTool(tool)) {
+        DrawingAllowed = false;
+        PointsCollecting = false;
+        PointList.clear();
+    }
+}
+
+void TProject::MapDblClick()
+{
+    if (!DrawingAllowed || !PointsCollecting)
+        return;
+    DoubleClickDone = true;
+    DrawingAllowed = false;
+    PointsCollecting = false;
+    EraseRubberBand();
+    const uint8_t tool = MapTool;
+    switch (tool) {
+    case Tool::Polygon: PlaceObject(tool, AnchorPos, PointerPos, 0); break;
+    case Tool::PolyLine: PlaceObject(tool, AnchorPos, PointerPos, 0); break;
+    case Tool::MultiPathSensor:
+    case Tool::MultiPointSensor: PlaceObject(tool, AnchorPos, PointerPos, 1); break;
+    default: break;
+    }
+    PointList.clear();
+    PostMessage(WM_USER_REPAINT); // the lines of the input go
+    if (tool == Tool::MultiPathSensor || tool == Tool::MultiPointSensor)
+        SelectMapTool(Tool::Pointer);
+}
+
+// ---- Rubber bands -----------------------------------------------------------------------------------
+
+const std::vector<TRubberMark>& TProject::RubberBand()
+{
+    if (BandGeneration != OverlayGeneration)
+        Band.clear(); // the overlay was cleared by a redraw: the band is gone with it
+    return Band;
+}
+
+void TProject::DrawMarks(const std::vector<TRubberMark>& marks)
+{
+    if (marks.empty())
+        return;
+    TCanvas* canvas = WindowCanvas();
+    if (canvas == nullptr)
+        return;
+    const int scale = std::max(1, RoundSingle(Zoom));
+    canvas->SetPenMode(TPenMode::Not);
+    canvas->SetBrushClear();
+    for (const TRubberMark& mark : marks) {
+        canvas->SetPen(Qt::black, scale * mark.Width, mark.Dashed ? TPenStyle::Dot : TPenStyle::Solid);
+        const TRect& b = mark.Box;
+        switch (mark.Shape) {
+        case TRubberMark::TShape::Rectangle: canvas->Rectangle(b.left, b.top, b.right, b.bottom); break;
+        case TRubberMark::TShape::Ellipse: canvas->Ellipse(b.left, b.top, b.right, b.bottom); break;
+        case TRubberMark::TShape::Line: canvas->Line(b.left, b.top, b.right, b.bottom); break;
+        case TRubberMark::TShape::Arc:
+            if (b.Width() > 0 && b.Height() > 0)
+                canvas->Painter().drawArc(QRect(b.left, b.top, b.Width(), b.Height()), Trunc(mark.StartAngle * 16.0),
+                                          Trunc(mark.SpanAngle * 16.0));
+            break;
+        }
+    }
+    canvas->SetPenMode(TPenMode::Copy);
+    // The canvas belongs to the overlay: what it drew stays there until the next redraw.
+    BandGeneration = OverlayGeneration;
+}
+
+void TProject::EraseRubberBand()
+{
+    // Drawing the same marks again inverts them back.
+    std::vector<TRubberMark> marks = RubberBand();
+    Band.clear();
+    DrawMarks(marks);
+}
+
+void TProject::SetRubberBand(std::vector<TRubberMark> marks)
+{
+    EraseRubberBand();
+    DrawMarks(marks);
+    Band = std::move(marks);
+    BandGeneration = OverlayGeneration;
+    PaintToScreen();
+}
+
+TRect TProject::DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, bool eraseOnly)
+{
+    const double zoom = Zoom;
+    const TPoint a{Trunc(AnchorPos.x * zoom), Trunc(AnchorPos.y * zoom)};
+    const TPoint c{Trunc(PointerPos.x * zoom), Trunc(PointerPos.y * zoom)};
+    const bool shift = (keys & MK_SHIFT) != 0;
+    if (ShiftAtPress && !shift) {
+        // Shift let go: the band drawn about the press point gives way to a full redraw.
+        ShiftAtPress = false;
+        SendMessage(WM_USER_REPAINT);
+    }
+    auto toMap = [this](const TRect& r) {
+        const double inverse = InverseZoom;
+        return TRect{Trunc(r.left * inverse), Trunc(r.top * inverse), Trunc(r.right * inverse), Trunc(r.bottom * inverse)};
+    };
+    if (eraseOnly) {
+        EraseRubberBand();
+        return toMap(BandRect);
+    }
+    TRect rect;
+    if (!equalSided) {
+        if (shift) {
+            const int hx = std::abs(c.x - a.x);
+            const int hy = std::abs(c.y - a.y);
+            rect = TRect{a.x - hx, a.y - hy, a.x + hx, a.y + hy};
+        } else {
+            rect = TRect{a.x, a.y, c.x, c.y};
+        }
+    } else if (shift) {
+        const int half = Trunc(std::hypot(static_cast<double>(c.x - a.x), static_cast<double>(c.y - a.y)));
+        rect = TRect{a.x - half, a.y - half, a.x + half, a.y + half};
+    } else {
+        const int side = std::min(std::abs(c.x - a.x), std::abs(c.y - a.y));
+        ShapeCorner = TPoint{a.x + side * Sign(c.x - a.x), a.y + side * Sign(c.y - a.y)};
+        rect = TRect{a.x, a.y, ShapeCorner.x, ShapeCorner.y};
+    }
+    std::vector<TRubberMark> marks;
+    TRubberMark band;
+    band.Shape = OneOf(MapTool, {Tool::Circle, Tool::Ellipse}) ? TRubberMark::TShape::Ellipse : TRubberMark::TShape::Rectangle;
+    band.Box = Normalised(rect);
+    band.Dashed = dashed;
+    marks.push_back(band);
+    if (OneOf(MapTool, {Tool::Square, Tool::Rectangle, Tool::Circle, Tool::Ellipse})) {
+        const TPoint centre = shift ? a : TPoint{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        for (const TRubberMark& mark : CrossMarks(centre))
+            marks.push_back(mark);
+    }
+    SetRubberBand(std::move(marks));
+    BandRect = rect;
+    return toMap(rect);
+}
+
+std::vector<TRubberMark> TProject::CrossMarks(TPoint point) const
+{
+    const int before = Trunc(5.0 * Zoom);
+    const int after = Trunc(6.0 * Zoom);
+    TRubberMark horizontal;
+    horizontal.Shape = TRubberMark::TShape::Line;
+    horizontal.Box = TRect{point.x - before, point.y, point.x + after, point.y};
+    TRubberMark vertical = horizontal;
+    vertical.Box = TRect{point.x, point.y - before, point.x, point.y + after};
+    return {horizontal, vertical};
+}
+
+void TProject::DrawCrossMark(TPoint point)
+{
+    std::vector<TRubberMark> marks = RubberBand();
+    for (const TRubberMark& mark : CrossMarks(point))
+        marks.push_back(mark);
+    SetRubberBand(std::move(marks));
+}
+
+void TProject::DrawCircleMark(TPoint point)
+{
+    // A mark that stays until the next redraw: it is not part of the band.
+    const double zoom = Zoom;
+    TRubberMark mark;
+    mark.Shape = TRubberMark::TShape::Ellipse;
+    mark.Box = TRect{Trunc((point.x - 5) * zoom), Trunc((point.y - 5) * zoom), Trunc((point.x + 6) * zoom),
+                     Trunc((point.y + 6) * zoom)};
+    DrawMarks({mark});
+}
+
+void TProject::DrawRubberLine(int width)
+{
+    const double zoom = Zoom;
+    TRubberMark line;
+    line.Shape = TRubberMark::TShape::Line;
+    line.Box = TRect{Trunc(AnchorPos.x * zoom), Trunc(AnchorPos.y * zoom), Trunc(PointerPos.x * zoom),
+                     Trunc(PointerPos.y * zoom)};
+    line.Width = std::max(width, 1);
+    SetRubberBand({line});
+    BandRect = line.Box;
+}
+
+void TProject::DrawThinRubberLine()
+{
+    DrawRubberLine(1);
+}
+
+void TProject::DrawRubberArc(int width)
+{
+    const double zoom = Zoom;
+    const double ax = AnchorPos.x * zoom;
+    const double ay = AnchorPos.y * zoom;
+    const double px = PointerPos.x * zoom;
+    const double py = PointerPos.y * zoom;
+    const double cx = 0.5 * (ax + px);
+    const double cy = 0.5 * (ay + py);
+    const double radius = 0.5 * std::hypot(px - ax, py - ay);
+    TRubberMark arc;
+    arc.Shape = TRubberMark::TShape::Arc;
+    arc.Box = TRect{Trunc(cx - radius), Trunc(cy - radius), Trunc(cx + radius), Trunc(cy + radius)};
+    arc.Width = std::max(width, 1);
+    // From the pointer, counter-clockwise on the screen (y down), half a turn to the press point.
+    arc.StartAngle = std::atan2(-(py - cy), px - cx) * 180.0 / Pi;
+    arc.SpanAngle = 180.0;
+    SetRubberBand({arc});
+}
+
+// ---- Hover and the pointer status -------------------------------------------------------------------
+
+void TProject::UpdatePointerStatus(bool inside)
+{
+    if (!NotifyChanges)
+        return;
+    if (!SwatchColor.isValid())
+        SwatchColor = MapColor;
+    // The swatch reads the map bitmap under the pointer; the red of point inputs leaves it alone.
+    if (MapBitmap.valid(PointerPos.x, PointerPos.y)) {
+        const QColor pixel = QColor::fromRgb(MapBitmap.pixel(PointerPos.x, PointerPos.y)).toRgb();
+        if (pixel != QColor(255, 0, 0)) {
+            bool drawingColor = false;
+            for (int i = 0; i <= MapColorIndex && !drawingColor; ++i)
+                drawingColor = GetDrawingColor(i).rgb() == pixel.rgb();
+            SwatchColor = drawingColor ? pixel : MapColor;
+        }
+    }
+    if (LegendBitmap.isNull() || LegendBitmap.width() != LegendWidth || LegendBitmap.height() != LegendHeight)
+        LegendBitmap = QImage(std::max(LegendWidth, 1), std::max(LegendHeight, 1), QImage::Format_ARGB32);
+    if (HoverObject == nullptr || MapTool > Tool::ZoomOut) {
+        if (HoverObject == nullptr)
+            ActionText.clear();
+        else if (MapTool == Tool::MapGrid)
+            ActionText = "Editing map grid";
+        else if (MapTool >= Tool::FreeLine && MapTool <= Tool::Ellipse)
+            ActionText = "Drawing shape on map";
+        else
+            ActionText = "Placing object on map";
+        LegendBitmap.fill(Qt::white);
+    } else {
+        ActionText = HoverObject->GetQualifiedName();
+        LegendBitmap.fill(SwatchColor);
+        QPainter painter(&LegendBitmap);
+        painter.setPen(Qt::black);
+        HoverObject->DrawIcon(&painter, TRect{0, 0, LegendWidth, LegendHeight});
+    }
+    const TDoublePoint map = MapGrid != nullptr ? MapGrid->PointToMap(PointerPos) : ToDoublePoint(PointerPos);
+    CurrentShellView().ShowPointerStatus(inside, map.x, map.y, ActionText, SwatchColor, LegendBitmap);
+}
+
+void TProject::CMMouseEnter()
+{
+    ShellView& view = CurrentShellView();
+    view.SetMapHints(ShowHints() && (MapTool == Tool::Pointer || MapTool == Tool::ObjectInfo));
+    UpdatePointerStatus(true);
+    view.UpdateMagnifier(PointerPos.x, PointerPos.y);
+}
+
+void TProject::CMMouseLeave()
+{
+    ShellView& view = CurrentShellView();
+    UpdatePointerStatus(false);
+    view.ClearMagnifier();
+    // Leaving the map with the button held scrolls towards the pointer, one step per tick of the
+    // window's timer, until the button is let go.
+    if (view.LeftButtonHeld())
+        view.StartAutoScroll();
+}
+
+void TProject::CurrentScroll(int& x, int& y) const
+{
+    if (!CurrentShellView().GetMapScrollPosition(x, y)) {
+        x = ScrollX;
+        y = ScrollY;
+    }
+}
+
+void TProject::ScrollMapTo(int x, int y)
+{
+    ShellView& view = CurrentShellView();
+    const int maxX = std::max(0, ControlRect.Width() - view.VisibleMapWidth());
+    const int maxY = std::max(0, ControlRect.Height() - view.VisibleMapHeight());
+    ScrollX = ClampInt(x, 0, maxX);
+    ScrollY = ClampInt(y, 0, maxY);
+    view.SetMapScrollPosition(ScrollX, ScrollY);
+}
+
+bool TProject::AutoScrollStep()
+{
+    ShellView& view = CurrentShellView();
+    int cursorX = 0;
+    int cursorY = 0;
+    if (!view.LeftButtonHeld() || !view.CursorInScrollBox(cursorX, cursorY))
+        return false;
+    int x = 0;
+    int y = 0;
+    CurrentScroll(x, y);
+    int newX = x;
+    int newY = y;
+    if (cursorX >= view.VisibleMapWidth())
+        newX += 10;
+    else if (cursorX < 0)
+        newX -= 10;
+    if (cursorY >= view.VisibleMapHeight())
+        newY += 10;
+    else if (cursorY < 0)
+        newY -= 10;
+    if (newX != x || newY != y)
+        ScrollMapTo(newX, newY);
+    return true;
+}
+
+void TProject::MapMouseWheel(intptr_t keys, int delta)
+{
+    const int step = MapGrid != nullptr ? MapGrid->GridSpacingPixels : 20;
+    const bool shift = (keys & MK_SHIFT) != 0;
+    const bool ctrl = (keys & MK_CONTROL) != 0;
+    const bool left = (keys & MK_LBUTTON) != 0;
+    int x = 0;
+    int y = 0;
+    CurrentScroll(x, y);
+    if (shift && !left)
+        ScrollMapTo(delta >= 0 ? x - step : x + step, y);
+    else if (!shift && !ctrl && !left)
+        ScrollMapTo(x, delta < 0 ? y + step : y - step);
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------------
+
+void TProject::MapKeyDown(intptr_t key, intptr_t keys)
+{
+    const bool shift = (keys & MK_SHIFT) != 0;
+    const bool ctrl = (keys & MK_CONTROL) != 0;
+    bool followUp = false;
+    auto selected = [] {
+        std::vector<TMapObject*> objects;
+        for (TMapObject* object : MapObjectList().Items())
+            if (object->Selected)
+                objects.push_back(object);
+        return objects;
+    };
+    auto editSelected = [&] {
+        // Each opens its dialog; a dialog may delete objects meanwhile.
+        MapObjectList().ForEach([this](TMapObject* object) {
+            if (object->Selected)
+                object->EditProperties(this, false);
+        });
+    };
+    switch (key) {
+    case VK_DELETE_KEY:
+        DeleteSelectedObjects();
+        break;
+    case VK_CONTROL_KEY:
+        if (MapTool == Tool::PaintCan)
+            CurrentShellView().SetMapCursor(HoverObject == nullptr || HoverObject->Kind == ShapeKind ? MapCursor::PaintCan
+                                                                                                 : MapCursor::No);
+        break;
+    case VK_TAB_KEY:
+        SelectNextObject(!shift, ctrl, key);
+        followUp = true;
+        break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (MapTool != Tool::MapGrid && !ctrl && !shift) {
+            SelectNextObject(true, false, key);
+            followUp = true;
+        }
+        break;
+    case VK_RETURN_KEY:
+        if (SelectionCount == 1)
+            editSelected();
+        break;
+    case KeyD:
+        if (ctrl && SelectionCount == 1)
+            editSelected();
+        break;
+    case KeyT:
+        if (ctrl && SelectionCount >= 1) {
+            TogglingGivenMode = true;
+            for (TMapObject* object : selected())
+                object->SetGivenMode(object->GivenMode == 0 ? 1 : 0);
+            TogglingGivenMode = false;
+            UpdatePointerStatus(true);
+            PostMessage(WM_USER_REPAINT);
+        }
+        break;
+    default:
+        break;
+    }
+    if (!followUp)
+        return;
+    PointerPos = HoverObject != nullptr ? HoverObject->GetPosition() : TPoint{0, 0};
+    if (MapTool == Tool::ObjectInfo && HoverObject != nullptr)
+        HoverObject->ShowInInfoPanel(TPoint{Trunc(PointerPos.x * static_cast<double>(Zoom)),
+                                            Trunc(PointerPos.y * static_cast<double>(Zoom))});
+}
+
+void TProject::SelectNextObject(bool forward, bool ctrl, intptr_t key)
+{
+    const std::vector<TMapObject*> objects = MapObjectList().Items();
+    const int count = static_cast<int>(objects.size());
+    if (count == 0)
+        return;
+    auto candidate = [this](TMapObject* object) {
+        return dynamic_cast<TMoveableMapObject*>(object) != nullptr && object->Selectable &&
+               object != static_cast<TMapObject*>(MapGrid);
+    };
+    if (SelectionCount == 0) {
+        const auto first = std::find_if(objects.begin(), objects.end(), candidate);
+        if (first != objects.end())
+            (*first)->SetSelected(true);
+    }
+    int current = count;
+    for (int i = 0; i < count; ++i)
+        if (objects[static_cast<std::size_t>(i)]->Selected && dynamic_cast<TMoveableMapObject*>(objects[static_cast<std::size_t>(i)]) != nullptr) {
+            current = i;
+            break;
+        }
+    current %= count;
+    TMapObject* currentObject = objects[static_cast<std::size_t>(current)];
+    TMapObject* choice = currentObject;
+    if (key == VK_TAB_KEY) {
+        if (!ctrl)
+            SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+        int index = current;
+        do {
+            index = forward ? (index + 1) % count : (index - 1 + count) % count;
+            TMapObject* object = objects[static_cast<std::size_t>(index)];
+            if (candidate(object) && !(ctrl && object->Selected))
+                break;
+        } while (index != current);
+        choice = objects[static_cast<std::size_t>(index)];
+    } else {
+        const TPoint from = currentObject->ScreenPosition;
+        int best = 100000000;
+        for (TMapObject* object : objects) {
+            if (object == currentObject || !candidate(object) || !static_cast<TMoveableMapObject*>(object)->Shown)
+                continue;
+            const TPoint to = object->ScreenPosition;
+            const int dx = to.x - from.x;
+            const int dy = to.y - from.y;
+            bool ahead = false;
+            int across = 0;
+            int along = 0;
+            switch (key) {
+            case VK_LEFT: ahead = to.x <= from.x; across = std::abs(dy); along = -dx; break;
+            case VK_RIGHT: ahead = to.x >= from.x; across = std::abs(dy); along = dx; break;
+            case VK_UP: ahead = to.y <= from.y; across = std::abs(dx); along = -dy; break;
+            case VK_DOWN: ahead = to.y >= from.y; across = std::abs(dx); along = dy; break;
+            default: break;
+            }
+            if (ahead && across < 50 && along < best) {
+                best = along;
+                choice = object;
+            }
+        }
+        currentObject->SetSelected(false);
+    }
+    if (dynamic_cast<TMoveableMapObject*>(choice) == nullptr)
+        return;
+    choice->SetSelected(true);
+    HoverObject = choice;
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The map tools: one byte per tool, 1 to 61, the project's current tool. The table gives each tool its
+// palette name, its cursor and the kind of object it places. The project's mouse handlers act by the
+// tool (TMapTools.cpp holds them, beside the rubber bands, the hover and keyboard handling).
+//
+// Placing tools create objects of classes that arrive one by one. A placing tool is available exactly
+// when the placing factory has a creator for it and the object factory can read its kind back from a
+// project file; the main window enables a tool's button and menu item by IsMapToolAvailable. A class
+// turns its tool on with one line in RegisterProductionPlacers (TProjectPlacers.cpp):
+//     Register(ToolCode, [](const TPlacement& p) { return new TClass(p.Project, p.First); });
+// Nothing in the tools' own code changes.
+#include "mapobjects/Units.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class TMapObject;
+class TProject;
+
+// Tool codes beside the ones the root names (PointerTool, ObjectInfoTool, TapeMeasureTool,
+// DataConnectorTool) and the map grid's (TMapGrid::MapGridTool).
+namespace MapToolCode {
+constexpr uint8_t Pointer = 1;
+constexpr uint8_t ObjectInfo = 2;
+constexpr uint8_t Rotate = 3;
+constexpr uint8_t Rescale = 4;
+constexpr uint8_t PaintCan = 5;
+constexpr uint8_t TapeMeasure = 8;
+constexpr uint8_t ZoomIn = 9;
+constexpr uint8_t ZoomOut = 10;
+constexpr uint8_t ImportedBitmap = 11;
+constexpr uint8_t FreeLine = 12;
+constexpr uint8_t PolyLine = 13;
+constexpr uint8_t Square = 14;
+constexpr uint8_t Rectangle = 15;
+constexpr uint8_t Polygon = 16;
+constexpr uint8_t FreeShape = 17;
+constexpr uint8_t Circle = 18;
+constexpr uint8_t Ellipse = 19;
+constexpr uint8_t MapGrid = 20;
+constexpr uint8_t PointSource = 21;
+constexpr uint8_t InstrumentTower = 22;
+constexpr uint8_t HorzContourPlot = 26;
+constexpr uint8_t VertContourPlot = 27;
+constexpr uint8_t ConditionNumberPlot = 28;
+constexpr uint8_t DataConnector = 33;
+constexpr uint8_t LocationLabel = 34;
+constexpr uint8_t LaserSensor = 44;
+constexpr uint8_t IHFSensor = 45;
+constexpr uint8_t ImportedPolygon = 47;
+constexpr uint8_t TextBox = 49;
+constexpr uint8_t RealTimeServer = 50;
+constexpr uint8_t TransectPlot = 58;
+constexpr uint8_t CurvedPlot = 59;
+constexpr uint8_t MultiPathSensor = 60;
+constexpr uint8_t MultiPointSensor = 61;
+} // namespace MapToolCode
+
+// Cursor numbers: 1 to 22 are the program's own (PENCILCURSOR ... SONICCURSOR, loaded by the main
+// window in that order); the others are the class library's.
+namespace MapCursor {
+constexpr int Default = 0;
+constexpr int Pencil = 1;
+constexpr int PaintCan = 2;
+constexpr int Cross = 3;
+constexpr int PlaceObject = 5;
+constexpr int Cable = 13;
+constexpr int No = -18;
+constexpr int Help = -20;
+constexpr int HandPoint = -21;
+} // namespace MapCursor
+
+// How a tool makes its object.
+enum class TPlacingKind : uint8_t
+{
+    None,       // no object (pointer, zoom, tape measure, ...)
+    AtPress,    // at the press point
+    Sensor,     // on a platform at the press point (PlaceSensor)
+    TwoPoints,  // from the press point to the release point
+    Points,     // from the points of a free-hand or point input
+    Import      // from a file chosen by the user
+};
+
+struct TMapToolInfo
+{
+    uint8_t Code = 0;
+    const char* PaletteName = "";
+    int Cursor = MapCursor::Cross;
+    uint8_t Kind = 0; // kind code of the object placed; 0 for none
+    TPlacingKind Placing = TPlacingKind::None;
+};
+
+// The tool of a code, or null for a code that no control selects (0, 6, 7, 35, 36, 38, 40, 51, 56, > 61).
+const TMapToolInfo* FindMapTool(uint8_t code);
+// Every tool, by ascending code.
+const std::vector<TMapToolInfo>& MapTools();
+// The cursor of a tool; codes not in the table take the cross cursor.
+int GetToolCursor(uint8_t code);
+// Whether the tool can be used now: tools that place nothing always, placing tools when their object
+// can be made and read back; sensors also need the instrument tower that may carry them.
+bool IsMapToolAvailable(uint8_t code);
+
+// What a placing tool knows when it makes its object; all points in map pixels.
+struct TPlacement
+{
+    TProject* Project = nullptr;
+    uint8_t Tool = 0;
+    // The point at which an object is placed, or the first of the two points of a two-point object
+    // (usually the press point), and the second (usually the release point).
+    TPoint First;
+    TPoint Second;
+    std::vector<TPoint> Points;     // the points of a free-hand or point input
+    uint8_t Flag = 0;               // the class's creation flag (curved, sensor-made, ...)
+    int32_t LineWidth = 1;
+    uint8_t OutputMode = 0;         // the given mode of placed sensors and point sources
+    std::string ImageFileName;      // the imported image
+    // Sensors: the carrier whose sensor platform receives the sensor (a tower, truck, sonde or plot).
+    TMapObject* Carrier = nullptr;
+};
+
+class TPlacingFactory
+{
+public:
+    using Placer = std::function<TMapObject*(const TPlacement&)>;
+
+    static TPlacingFactory& Instance();
+
+    bool CanPlace(uint8_t tool) const;
+    // The new object, or null when the tool has no creator (or the creator made none).
+    TMapObject* Place(const TPlacement& placement) const;
+
+    // Tests may register creators of their own; they take precedence until removed.
+    void RegisterTestPlacer(uint8_t tool, Placer placer);
+    void RemoveTestPlacer(uint8_t tool);
+
+private:
+    TPlacingFactory();
+    void Register(uint8_t tool, Placer placer);
+    // The production table (TProjectPlacers.cpp).
+    void RegisterProductionPlacers();
+
+    std::map<uint8_t, Placer> Production;
+    std::map<uint8_t, Placer> TestPlacers;
+};
+
+// The mouse buttons of the map's press and release handlers.
+enum class TMouseButton : uint8_t
+{
+    Left,
+    Right,
+    Middle
+};
+
+// One mark of a rubber band, in control pixels (map pixels times the zoom), drawn inverting on the
+// view's overlay: a rectangle or ellipse in Box (normalised), a line from (Box.left, Box.top) to
+// (Box.right, Box.bottom), or an arc of the ellipse in Box from StartAngle over SpanAngle degrees
+// (counter-clockwise on the screen).
+struct TRubberMark
+{
+    enum class TShape : uint8_t
+    {
+        Rectangle,
+        Ellipse,
+        Line,
+        Arc
+    };
+    TShape Shape = TShape::Rectangle;
+    TRect Box;
+    int Width = 1;
+    bool Dashed = false;
+    double StartAngle = 0.0;
+    double SpanAngle = 0.0;
+    friend bool operator==(const TRubberMark&, const TRubberMark&) = default;
+};

@@ -1,0 +1,659 @@
+#include "project/TProject.h"
+
+#include "atmosphere/TAtmosphere.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "mapobjects/TRotationPoint.h"
+#include "platform/EventPump.h"
+#include "platform/ProgramHome.h"
+#include "platform/ShellView.h"
+#include "mapobjects/Strings.h"
+#include "project/TClock.h"
+#include "project/TConfiguration.h"
+#include "project/TSession.h"
+#include "project/TProjectStatus.h"
+#include "shapes/TMapSurface.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#ifndef VORTISAN_VERSION
+#define VORTISAN_VERSION "1.0.0"
+#endif
+
+namespace {
+
+uint32_t SeedFromClock()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// The project's run-time error report knows the shared texts of codes 0 to 14 only.
+std::string ErrorStandardText(uint8_t code)
+{
+    if (code <= 14)
+        return ErrorCodeTexts[code];
+    return "unspecified run-time error occurred;";
+}
+
+} // namespace
+
+TProject* CurrentProject()
+{
+    return Session().Project.CurrentProject;
+}
+
+std::string GetLastProjectErrorText()
+{
+    return Session().Program.LastErrorText;
+}
+
+void TProject::SetSeedSource(SeedSource source)
+{
+    Session().Program.RandomSeedSource = std::move(source);
+}
+
+// ---- Building and destroying ------------------------------------------------------------------------
+
+TProject::TProject(int width, int height)
+{
+    Initialise(width, height);
+    CreateOwnedObjects();
+    FinishNewProject();
+}
+
+TProject::TProject(int width, int height, NoOwnedObjects)
+{
+    Initialise(width, height);
+}
+
+void TProject::Initialise(int width, int height)
+{
+    ShellView& view = CurrentShellView();
+    Version = SavedVersion = 32;
+    VersionText = VORTISAN_VERSION;
+    const SeedSource& seedSource = Session().Program.RandomSeedSource;
+    RandomSeed = seedSource ? seedSource() : SeedFromClock();
+    view.ClearObjectLists();
+    LoadOK = true;
+    if (view.IsMenuItemChecked("EditLockMI"))
+        view.SetMenuItemChecked("EditLockMI", false);
+    MapWidth = std::max(width, 800);
+    MapHeight = std::max(height, 600);
+    MapRect = TRect{0, 0, MapWidth, MapHeight};
+    Zoom = InverseZoom = 1.0f;
+    LineWidth = 1;
+    SelectionCount = 0;
+    MapTool = PreviousMapTool = PointerTool;
+    OutputMode = 0;
+    DrawingColor = GetDrawingColor(view.DrawingColorIndex());
+    // The bitmap itself is made by the first redraw: a file that fails to load never needs one.
+    ControlRect = MapRect;
+    Queue.SetDispatcher([this](TMessage& message) { WndProc(message); });
+    ResetMapObjectStatics();
+    MapObjectList().Clear();
+    Session().Project.CurrentProject = this;
+    CurrentEventPump().SetQueue(&Queue);
+}
+
+void TProject::CreateOwnedObjects()
+{
+    Clock = new TClock(this, TPoint{68, 22});
+    ProjectStatus = new TProjectStatus(this, TPoint{CurrentShellView().ScrollBoxClientWidth() - 30, 2});
+    MapSurface = new TMapSurface(this, MapWidth, MapHeight);
+    MapGrid = new TMapGrid(this, MapWidth, MapHeight);
+    Compass = new TCompass(this, TPoint{8, 18});
+    RotationPoint = new TRotationPoint(this, TPoint{100, 100});
+    Atmosphere = new TAtmosphere(this, TPoint{80, 5});
+    RealTimeServer = nullptr;
+}
+
+void TProject::FinishNewProject()
+{
+    ShellView& view = CurrentShellView();
+    Modified = false;
+    if (Clock != nullptr)
+        Clock->UpdateRunControls();
+    if (MapSurface != nullptr)
+        view.SetMapColor(MapSurface->MapColor);
+    PopupMenu.Clear();
+    if (Session().Program.Defaults.Project.AddStandardAnemometer)
+        // The automatic tower needs the instrument tower and the sensor factory, which are not part of
+        // this build yet; the project is made without it.
+        view.AddLogLine("The automatic sensor tower (ASATP) is not built yet; the project starts without it.");
+    NotifyChanges = true;
+    auto& folders = Session().Program.Folders;
+    if (folders.ImageInputFolder.empty())
+        folders.ImageInputFolder = ProgramHomeFolder();
+    SendMessage(WM_USER_RESET_REQUEST);
+    Modified = false;
+    ModifiedWhileLoading = false;
+    RedrawMap();
+    PaintToScreen();
+    SaveDate = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString();
+}
+
+TProject::~TProject()
+{
+    Destroying = true;
+    NotifyChanges = false;
+    TObjectList& list = MapObjectList();
+    if (ProjectStatus != nullptr && list.IndexOf(ProjectStatus) > 0)
+        list.Move(list.IndexOf(ProjectStatus), 0);
+    // Last first; a destructor may take other objects with it, so always look again from the end. Only
+    // this project's objects: should a newer project have taken over the list, its objects stay.
+    for (int i = list.Count() - 1; i >= 0; i = std::min(i - 1, list.Count() - 1)) {
+        TMapObject* object = list.At(i);
+        if (object->GetProject() == this) {
+            delete object;
+            i = list.Count();
+        }
+    }
+    ProjectStatus = nullptr;
+    Clock = nullptr;
+    RotationPoint = nullptr;
+    Atmosphere = nullptr;
+    MapSurface = nullptr;
+    MapGrid = nullptr;
+    Compass = nullptr;
+    HoverObject = nullptr;
+    PopupMenu.Clear();
+    Queue.Clear();
+    if (CurrentEventPump().GetQueue() == &Queue)
+        CurrentEventPump().SetQueue(nullptr);
+    if (Session().Project.CurrentProject == this) {
+        ResetMapObjectStatics();
+        Session().Project.CurrentProject = nullptr;
+    }
+}
+
+// ---- Modified state, changes, selection -------------------------------------------------------------
+
+void TProject::SetModified(bool modified)
+{
+    if (modified == Modified || !NotifyChanges || Session().Project.SimulationRunning)
+        return;
+    Modified = modified;
+    CurrentShellView().UpdateTitle(Modified);
+}
+
+void TProject::CountChange(uint8_t code)
+{
+    if (NotifyChanges && code != ChangeCode::Selection && code != ChangeCode::ErrorSetChanged &&
+        code != ChangeCode::ValidSwitched)
+        ++ChangeCount;
+}
+
+void TProject::SetSelectionCount(int32_t count)
+{
+    if (count == SelectionCount)
+        return;
+    SelectionCount = count;
+    const auto& objects = MapObjectList().Items();
+    const bool copyable = std::any_of(objects.begin(), objects.end(),
+                                      [](const TMapObject* o) { return o->Selected && o->Copyable; });
+    CurrentShellView().SetMenuItemEnabled("CopyMI", copyable);
+}
+
+// ---- Deletion ---------------------------------------------------------------------------------------
+
+void TProject::DeleteObject(TMapObject* object, bool force)
+{
+    if (object == nullptr || object->BeingDestroyed || (!object->Deletable && !force))
+        return;
+    if (object->IsBusy()) {
+        object->DeferDeletion(force); // freed once its own code has returned
+        return;
+    }
+    delete object;
+    AfterDeletion();
+}
+
+void TProject::AfterDeletion()
+{
+    ShellView& view = CurrentShellView();
+    if (MapTool == 3)
+        view.ShowRotationAngle(0.0, false);
+    else if (MapTool == 4)
+        view.ShowRescaleFactor(0.0, false);
+    HoverObject = ObjectUnderPoint(PointerPos);
+    PostMessage(WM_USER_REPAINT);
+}
+
+void TProject::DeleteSelectedObjects()
+{
+    if (SelectionCount <= 0)
+        return;
+    TObjectList& list = MapObjectList();
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        if (i > list.Count() - 1)
+            i = list.Count() - 1;
+        if (i < 0)
+            break;
+        TMapObject* object = list.At(i);
+        if (!object->Selected || !object->Deletable)
+            continue;
+        if (object->IsBusy())
+            object->DeferDeletion(false);
+        else
+            delete object;
+    }
+    AfterDeletion();
+}
+
+// ---- Order, merge, copy and paste -------------------------------------------------------------------
+
+void TProject::BringSelectedToFront()
+{
+    if (SelectionCount == 0)
+        return;
+    TObjectList& list = MapObjectList();
+    const int n = list.Count();
+    for (int i = 0; i <= n - 2; ++i)
+        for (int j = 0; j <= n - 2 - i; ++j) {
+            TMapObject* a = list.At(j);
+            TMapObject* b = list.At(j + 1);
+            if (a->Selected && !b->Selected && a->Layer == b->Layer)
+                list.Swap(j, j + 1);
+        }
+    SendMessage(WM_USER_REPAINT);
+}
+
+void TProject::SendSelectedToBack()
+{
+    if (SelectionCount == 0)
+        return;
+    TObjectList& list = MapObjectList();
+    const int n = list.Count();
+    for (int i = n - 1; i >= 0; --i)
+        for (int j = n - 1; j >= n - i; --j) {
+            TMapObject* a = list.At(j - 1);
+            TMapObject* b = list.At(j);
+            if (b->Selected && !a->Selected && a->Layer == b->Layer)
+                list.Swap(j - 1, j);
+        }
+    SendMessage(WM_USER_REPAINT);
+}
+
+void TProject::MergeSelection(bool merge)
+{
+    if (SelectionCount <= 0)
+        return;
+    if (merge && SelectionCount > 1)
+        return; // merged shapes come with the shapes
+    SendMessage(WM_USER_UNMERGE);
+}
+
+void TProject::CopySelection()
+{
+    if (SelectionCount <= 0)
+        return;
+    auto& copyList = Session().Project.CopyList;
+    copyList.clear();
+    for (TMapObject* object : MapObjectList().Items())
+        if (object->Selected && object->Copyable)
+            copyList.push_back(object);
+    CurrentShellView().SetMenuItemEnabled("PasteMI", !copyList.empty());
+}
+
+void TProject::PasteSelection()
+{
+    SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+    // The list is pasted once: it is taken here, so that a second paste needs a new copy.
+    std::vector<TMapObject*> listed;
+    listed.swap(Session().Project.CopyList);
+    TPoint corner{100000, 100000};
+    for (const TMapObject* object : listed) {
+        corner.x = std::min(corner.x, object->ScreenPosition.x);
+        corner.y = std::min(corner.y, object->ScreenPosition.y);
+    }
+    for (const TMapObject* object : listed) {
+        if (TMapObject* copy = object->Clone()) {
+            TMessage message;
+            message.Msg = WM_USER_ATTACH_PASTED;
+            message.WParam = reinterpret_cast<intptr_t>(this);
+            message.Data = &corner;
+            copy->HandleMessage(message);
+        }
+    }
+    SendMessage(WM_USER_REPAINT);
+    CurrentShellView().SetMenuItemEnabled("PasteMI", false);
+}
+
+// ---- Status, locks, views ---------------------------------------------------------------------------
+
+void TProject::SetStatusMessage(const std::string& text)
+{
+    CurrentShellView().SetStatusMessage(" " + text);
+}
+
+void TProject::SetTemporaryPositionLock(bool lock)
+{
+    if (lock) {
+        SavedLockPositions = LockPositions;
+        LockPositions = true;
+    } else {
+        LockPositions = SavedLockPositions;
+    }
+}
+
+void TProject::SetLockPositions(bool lock)
+{
+    if (lock == LockPositions)
+        return;
+    LockPositions = lock;
+    SetModified(true);
+    CurrentShellView().ShowRotationAngle(0.0, !lock);
+    CurrentShellView().ShowRescaleFactor(0.0, !lock);
+}
+
+void TProject::ShowProjectStatus(bool show)
+{
+    if (ProjectStatus != nullptr)
+        ProjectStatus->ShowStatusWindow(show);
+}
+
+void TProject::ShowPopupMenu()
+{
+    CurrentShellView().ShowPopupMenu(PopupMenu);
+}
+
+// ---- Messages ---------------------------------------------------------------------------------------
+
+void TProject::PostMessage(unsigned msg, intptr_t wParam, intptr_t lParam, TMapObject* object)
+{
+    Queue.Post(msg, wParam, lParam, object);
+}
+
+intptr_t TProject::SendMessage(TMessage& message)
+{
+    WndProc(message);
+    return message.Result;
+}
+
+intptr_t TProject::SendMessage(unsigned msg, intptr_t wParam, intptr_t lParam, TMapObject* object)
+{
+    TMessage message;
+    message.Msg = msg;
+    message.WParam = wParam;
+    message.LParam = lParam;
+    message.Object = object;
+    return SendMessage(message);
+}
+
+void TProject::BroadcastMessage(TMessage& message)
+{
+    MapObjectList().ForEach([&message](TMapObject* object) { object->HandleMessage(message); }, true);
+}
+
+void TProject::ScaleMouseMessage(TMessage& message) const
+{
+    const int x = static_cast<int>(LParamX(message.LParam) * InverseZoom);
+    const int y = static_cast<int>(LParamY(message.LParam) * InverseZoom);
+    message.LParam = MakeLParam(x, y);
+}
+
+void TProject::WndProc(TMessage& message)
+{
+    const unsigned msg = message.Msg;
+    if (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONDBLCLK)
+        ScaleMouseMessage(message);
+    if (msg == WM_LBUTTONDOWN)
+        SelectionAtPress = SelectionCount;
+    // The control's own handlers run first, except for a left press or release: the objects see those
+    // before the project's mouse-down and mouse-up handlers run.
+    if (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONUP)
+        ControlMessage(message);
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_USER_17:
+    case WM_USER_ROTATE_SELECTED:
+    case WM_USER_SAVE_GEOMETRY:
+    case WM_USER_RESCALE_SELECTED:
+        if (!LockPositions)
+            BroadcastMessage(message);
+        return;
+    case WM_MOUSEMOVE:
+        if (PointsDiffer(PointerPos, AnchorPos))
+            HoverObject = ObjectUnderPoint(PointerPos);
+        if (!LockPositions)
+            BroadcastMessage(message);
+        else if (RotationPoint != nullptr)
+            RotationPoint->HandleMessage(message);
+        return;
+    case WM_RBUTTONDOWN:
+        AnchorPos = PointerPos;
+        [[fallthrough]];
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+        if (HoverObject != nullptr)
+            HoverObject->HandleMessage(message);
+        if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)
+            SendMessage(WM_USER_CANVAS_MOUSE_DOWN, message.WParam, message.LParam);
+        else if (msg == WM_LBUTTONUP)
+            SendMessage(WM_USER_CANVAS_MOUSE_UP, message.WParam, message.LParam);
+        if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP)
+            ControlMessage(message);
+        return;
+    case WM_USER_REPAINT:
+        RedrawMap();
+        PaintToScreen();
+        return;
+    case WM_USER_DELETE_OBJECT:
+        DeleteObject(message.Object, message.LParam != 0);
+        return;
+    case WM_USER_ROTATION_ANGLE:
+    case WM_USER_RESCALE_FACTOR: {
+        const double value = message.Data != nullptr ? *static_cast<const double*>(message.Data) : 0.0;
+        // The main window's edit takes values while the pivot is active and positions are free.
+        const bool editable = !LockPositions && RotationPoint != nullptr && RotationPoint->Active;
+        if (msg == WM_USER_ROTATION_ANGLE)
+            CurrentShellView().ShowRotationAngle(value, editable);
+        else
+            CurrentShellView().ShowRescaleFactor(value, editable);
+        return;
+    }
+    case WM_USER_SET_MAP_COLOR:
+        MapColor = TProjectStream::ColorFromFile(static_cast<uint32_t>(message.LParam));
+        CurrentShellView().SetMapColor(static_cast<uint32_t>(message.LParam));
+        return;
+    case WM_USER_UPDATE_MENUS:
+        UpdateMenusForKind(message.Object, message.LParam != 0);
+        return;
+    case WM_USER_REAL_TIME_STEP:
+        if (Clock == nullptr)
+            return;
+        if (message.WParam != 0 && message.LParam != 0)
+            RunOrStep(true);
+        else if (message.WParam != 0)
+            Clock->UpdateRunControls();
+        else if (message.LParam == 0)
+            Clock->RequestStop(false);
+        return;
+    case WM_USER_DELETE_SELECTED:
+        DeleteSelectedObjects();
+        return;
+    default:
+        break;
+    }
+    if ((msg >= WM_USER_TOOL_CHANGED && msg <= WM_USER_MAP_RESIZED) || msg == WM_USER_SHOW_LAYER ||
+        msg == WM_USER_UNMERGE || (msg >= WM_USER_26 && msg <= WM_USER_ZOOM_CHANGED) ||
+        msg == WM_USER_RESET_REQUEST)
+        BroadcastMessage(message);
+}
+
+void TProject::UpdateMenusForKind(TMapObject* object, bool present)
+{
+    if (object == nullptr)
+        return;
+    ShellView& view = CurrentShellView();
+    auto show = [&](const char* name) { view.SetMenuItemVisible(name, present); };
+    switch (object->Kind) {
+    case 4: show("SASMI"); show("VASMI"); break;
+    case 5: show("SSMI"); show("VSMI"); break;
+    case 8: show("PWMMI"); break;
+    case 11:
+        show("PBLSMMI");
+        show("VTDMI");
+        view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
+        break;
+    case 12:
+        show("PFLSMMI");
+        show("VTMI");
+        view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
+        break;
+    case 14:
+    case 15:
+    case 69:
+        view.SetMenuItemEnabled("SUFMI", present);
+        show("VDFMI");
+        show("SDFMI");
+        break;
+    case 16:
+    case 17: show("SDDMI"); show("VDDMI"); break;
+    case 18: show("VDCMI"); show("SDCMI"); break;
+    case 25: show("PBGCSMI"); break;
+    case 29: show("PSSMI"); break;
+    case 38: show("VPSMI"); show("SPSMI"); break;
+    case 45: show("VCNPMI"); break;
+    case 47: show("SLLMI"); show("VLLMI"); break;
+    default: break;
+    }
+    view.SetMenuItemVisible("PSDMI", view.IsMenuItemVisible("PWMMI") || view.IsMenuItemVisible("PBGCSMI") ||
+                                         view.IsMenuItemVisible("PBLSMMI") || view.IsMenuItemVisible("PFLSMMI"));
+}
+
+void TProject::WaitWhilePaused()
+{
+    ShellView& view = CurrentShellView();
+    view.StopSimulationClock();
+    EventPump& pump = CurrentEventPump();
+    while (Session().Project.SimulationPaused)
+        if (!pump.WaitAndProcess())
+            break; // nothing can end the pause any more: do not hang
+    view.StartSimulationClock();
+}
+
+void TProject::ReportError(TMapObject* sender, uint8_t code, const std::string& text, uint8_t severity)
+{
+    auto& program = Session().Program;
+    program.LastErrorCode = code;
+    program.LastErrorText = text.empty() ? ErrorStandardText(code) : text;
+    if (NotifyChanges && severity == 2 && Clock != nullptr)
+        Clock->ReportRunError(sender, code, program.LastErrorText, severity);
+}
+
+void TProject::ReportSimulationException(TMapObject* sender, const std::string& text)
+{
+    ExceptionReported = true;
+    const std::string name = sender != nullptr ? sender->GetDisplayName() : std::string();
+    CurrentShellView().AbortSimulation("An internal exception (" + name + ": " + text +
+                                       ") occurred during the simulation.  Please contact Quillmere for assistance.");
+}
+
+// ---- Simulation commands ----------------------------------------------------------------------------
+
+void TProject::RunOrStep(bool step)
+{
+    SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+    if (Clock == nullptr)
+        return;
+    std::string failure;
+    try {
+        if (step)
+            Clock->Step();
+        else
+            Clock->Run();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown exception";
+    }
+    if (!failure.empty() && !ExceptionReported)
+        CurrentShellView().AbortSimulation("An internal exception (" + failure +
+                                           ") occurred during the simulation.  Please contact Quillmere for assistance.");
+    ExceptionReported = false;
+}
+
+void TProject::PauseSimulation()
+{
+    if (Clock != nullptr)
+        Clock->Pause();
+}
+
+void TProject::StopSimulation()
+{
+    if (Clock != nullptr)
+        Clock->Stop();
+}
+
+void TProject::HaltSimulation()
+{
+    if (Clock != nullptr)
+        Clock->HaltSimulation();
+}
+
+void TProject::RewindSimulation()
+{
+    if (Clock != nullptr)
+        Clock->Rewind();
+}
+
+void TProject::PressStopButton()
+{
+    if (!CurrentShellView().ClickButton("StopSpeedButton"))
+        StopSimulation();
+}
+
+void TProject::SetProgress(int32_t position)
+{
+    CurrentShellView().SetProgress(position);
+}
+
+// ---- Pointer and hover ------------------------------------------------------------------------------
+
+TMapObject* TProject::ObjectUnderPoint(TPoint point)
+{
+    if (!NotifyChanges)
+        return nullptr;
+    TMapObject* rotationPoint = RotationPoint;
+    if (rotationPoint != nullptr && rotationPoint->HitTestPoint(point))
+        return rotationPoint;
+    TMapObject* found = nullptr;
+    const auto& objects = MapObjectList().Items();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if ((*it)->HitTestPoint(point)) {
+            found = *it;
+            break;
+        }
+    if (found == nullptr)
+        found = MapSurface;
+    if (found == HoverObject)
+        return found;
+    const TConfiguration* configuration = Session().Program.Configuration;
+    if ((MapTool == PointerTool || MapTool == ObjectInfoTool) && found != nullptr &&
+        (configuration == nullptr || configuration->ShowHints))
+        CurrentShellView().ShowMapHint(found->GetListName());
+    TMessage message;
+    message.Msg = WM_USER_UPDATE_CURSOR;
+    message.WParam = reinterpret_cast<intptr_t>(HoverObject);
+    message.LParam = reinterpret_cast<intptr_t>(found);
+    SendMessage(message);
+    return found;
+}
+
+void TProject::RefreshHoverObject()
+{
+    HoverObject = ObjectUnderPoint(PointerPos);
+}

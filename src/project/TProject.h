@@ -1,0 +1,379 @@
+#pragma once
+// The current project: the container of all map objects and the map they are drawn on. It owns every
+// map object through the object list, builds a new project with its owned objects, deletes objects at
+// safe points (never while the victim's code runs), keeps the selection count and the modified state,
+// orders objects within their layers, copies and pastes, and handles the messages that objects post and
+// send to the project window.
+//
+// The window itself is the main window's business: the project talks to it through the ShellView, asks
+// questions through the Prompter, and its posted messages wait in its own queue until the EventPump
+// drains it.
+#include "mapobjects/TCanvas.h"
+#include "mapobjects/Units.h"
+#include "platform/TMessageQueue.h"
+#include "platform/TPopupMenu.h"
+#include "project/TMapTools.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+
+#include <array>
+#include <memory>
+#include <cstdint>
+#include <iosfwd>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TMapObject;
+class TProjectStatus;
+class TClock;
+class TMapSurface;
+class TMapGrid;
+class TCompass;
+class TRotationPoint;
+class TAtmosphere;
+class ShellView;
+class TLegacyStream;
+
+class TProject
+{
+public:
+    // Where a new project's random seed comes from; the default reads the current time.
+    using SeedSource = std::function<uint32_t()>;
+
+    // A new project with its owned objects. The map is at least 800 x 600 pixels.
+    TProject(int width, int height);
+    // The design's OpenProject: builds a project from a stream positioned just after the project-type
+    // label (TProjectFile.cpp). Afterwards LoadOK tells whether every part was read; when it is false
+    // the caller deletes the project, which frees whatever was read.
+    explicit TProject(std::istream& stream);
+    TProject(const TProject&) = delete;
+    TProject& operator=(const TProject&) = delete;
+    // Deletes every object, last first, the project-status object after all others.
+    virtual ~TProject();
+
+    // The seed source used by projects created from now on (kept by the session); an empty function
+    // restores the default.
+    static void SetSeedSource(SeedSource source);
+    // The seed the project gave the random number generator.
+    uint32_t GetRandomSeed() const { return RandomSeed; }
+
+    // ---- Modified state and changes ----
+    void SetModified(bool modified);
+    bool IsModified() const { return Modified; }
+    void CountChange(uint8_t code);
+
+    // ---- Selection ----
+    void SetSelectionCount(int32_t count);
+    int32_t GetSelectionCount() const { return SelectionCount; }
+
+    // ---- Deleting objects ----
+    // Deletes the object now unless it is not deletable and not forced. Call it only at a safe point:
+    // objects ask for their deletion with TMapObject::RequestDeletion.
+    void DeleteObject(TMapObject* object, bool force);
+    void DeleteSelectedObjects();
+
+    // ---- Order on the map, merge, copy and paste ----
+    void BringSelectedToFront();
+    void SendSelectedToBack();
+    void MergeSelection(bool merge);
+    void CopySelection();
+    void PasteSelection();
+
+    // ---- Status, locks, views ----
+    void SetStatusMessage(const std::string& text);
+    void SetTemporaryPositionLock(bool lock);
+    void SetLockPositions(bool lock);
+    void ShowProjectStatus(bool show);
+    void NoteMessageShown() { ModifiedWhileLoading = true; }
+
+    // ---- Project files (TProjectFile.cpp) ----
+    // Writes the project header and every object. True when the stream took every byte.
+    bool SaveToStream(std::ostream& stream);
+
+    // ---- Popup menu ----
+    void ClearPopupMenu() { PopupMenu.Clear(); }
+    TPopupMenu& GetPopupMenu() { return PopupMenu; }
+    void ShowPopupMenu();
+
+    // ---- Map canvas (TProjectMapCanvas.cpp) ----
+    // Objects draw in map pixels into MapBitmap; the control shows it stretched by the zoom. Selection
+    // outlines are drawn into the bitmap by RedrawMap; inverting marks drawn during a drag go to the
+    // window overlay (window pixels of the visible part), which the view inverts over the stretched map.
+    // The control's paint.
+    void Paint() { PaintToScreen(); }
+    // Asks the view to show the map again (it takes ComposeScreen).
+    void PaintToScreen();
+    // The visible part of the control: the map stretched by the zoom with the overlay's marks inverted.
+    QImage ComposeScreen();
+    // The canvas of the window overlay, in control pixels (map pixels times the zoom); null when nothing
+    // is visible. For inverting marks only: whatever it draws inverts the picture under it.
+    TCanvas* WindowCanvas();
+    // Redraws every object, then every outline, inside the rectangle (map pixels) only, and paints.
+    void RepaintRect(const TRect& rect);
+    void SetZoom(float factor);
+    bool CanZoomIn() const;
+    bool CanZoomOut() const;
+    virtual void ZoomIn();
+    virtual void ZoomOut();
+    // A new map size, at least the scroll box's and at most 3000 x 2400; the zoom goes back to 1 first.
+    void ResizeMap(int width, int height);
+    // (Re)makes the bitmap at MapWidth x MapHeight, black; the control's size follows the zoom. False
+    // when there is no memory for it.
+    bool MakeMapBitmap();
+    // Map images: every object is deselected first. The JPEG holds the whole map or the visible part
+    // with the text lines at the given left edge, at the top or the bottom; the bitmap file holds the
+    // visible part with the text at x = 10. False when the file could not be written.
+    bool SaveMapImageJpeg(const std::string& fileName, bool wholeMap, int textLeft, bool textAtBottom,
+                          const std::vector<std::string>& lines, int quality, bool progressive);
+    bool SaveMapImageBitmap(const std::string& fileName, const std::vector<std::string>& lines, bool textAtBottom);
+    // The drawing colour of new shapes; ColorMode is 2 when it is the map colour.
+    void SetDrawingColor(const QColor& color);
+    // The drawing colour table: 0 to 9, and 10 the map colour.
+    static constexpr int MapColorIndex = 10;
+    QColor GetDrawingColor(int index) const;
+    // Makes sure the View item of the object's layer shows the wanted state (connectors, profile plots).
+    void SetCategoryVisible(TMapObject* object, bool wanted);
+
+    // ---- Messages of the project window ----
+    // Posts a message; it is handled when the event pump drains the queue.
+    void PostMessage(unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0, TMapObject* object = nullptr);
+    // Handles a message at once (the design's SendMessage to the project window).
+    intptr_t SendMessage(TMessage& message);
+    intptr_t SendMessage(unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0, TMapObject* object = nullptr);
+    // Handles every waiting message: a safe point, where deferred deletions are carried out.
+    int ProcessMessages() { return Queue.Drain(); }
+    TMessageQueue& GetQueue() { return Queue; }
+    // The window procedure.
+    virtual void WndProc(TMessage& message);
+    // Turns the window coordinates of a mouse message into map pixels (divided by the zoom).
+    void ScaleMouseMessage(TMessage& message) const;
+    // Passes a message to every object, last to first.
+    void BroadcastMessage(TMessage& message);
+    void UpdateMenusForKind(TMapObject* object, bool present);
+    // The redraw of the map bitmap (TProjectMapCanvas.cpp): every object, then every outline; the hit region is
+    // rebuilt and pending repaint requests are dropped.
+    virtual void RedrawMap();
+    // Waits in the event pump while a run is paused.
+    void WaitWhilePaused();
+    // Records a failure of an object; severity 2 stops the run after the current step.
+    void ReportError(TMapObject* sender, uint8_t code, const std::string& text, uint8_t severity);
+    // An object that caught an exception during its step reports it here; the run is aborted once.
+    void ReportSimulationException(TMapObject* sender, const std::string& text);
+
+    // ---- Simulation commands, passed on to the clock ----
+    // Deselects every object, then runs (or steps) the simulation; an exception that escapes the clock
+    // aborts the run with one message.
+    void RunOrStep(bool step);
+    void PauseSimulation();
+    void StopSimulation();
+    void HaltSimulation();
+    void RewindSimulation();
+    // Clicks the main window's Stop button; without a window the run is stopped directly.
+    void PressStopButton();
+    // The model progress bar.
+    void SetProgress(int32_t position);
+
+    // ---- Map tools and mouse interaction (TMapTools.cpp) ----
+    // Changes the tool: deselects everything (not for the zoom tools, nor while the main window presses
+    // a tool's button for the project), sets the cursor, starts the tool (image or polygon import,
+    // rotation display) and lets the objects follow it.
+    void SetMapTool(uint8_t tool);
+    // Presses the main window's button of the tool (8, 3, 4, 5, 20 or 2, else the pointer), whose
+    // handler sets it; without a window the tool is set directly.
+    virtual void SelectMapTool(uint8_t tool);
+    // The control's mouse handlers: the pointer in map pixels, `keys` the MK_ bits held. The window
+    // procedure calls them; a left press or release reaches the objects first.
+    void MapMouseDown(TMouseButton button, intptr_t keys, int x, int y);
+    void MapMouseMove(intptr_t keys, int x, int y);
+    void MapMouseUp(TMouseButton button, intptr_t keys, int x, int y);
+    // Ends a point input (poly line, polygon, multi-path and multi-point sensors).
+    void MapDblClick();
+    // The sensor of the current tool on the tower, truck, sonde or plot under the pointer, else (or
+    // with Ctrl) on a new tower at the press point.
+    void PlaceSensor(intptr_t keys);
+    // Asks for the image that the next press places.
+    void ImportImage();
+    // The measured length typed into the main window: the tape measure, or else the first selected
+    // line sensor or transect plot, calibrates the map grid.
+    void CalibrateGrid(double length);
+    // Rubber bands, drawn inverting on the view's overlay in control pixels. Each call takes the
+    // previous band away first. DrawRubberShape returns its band's rectangle (the one taken away with
+    // `eraseOnly`) in map pixels, corners as dragged.
+    TRect DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, bool eraseOnly);
+    void DrawRubberLine(int width);
+    void DrawThinRubberLine();
+    void DrawRubberArc(int width);
+    // A cross through a point in control pixels, added to the band.
+    void DrawCrossMark(TPoint point);
+    // A small circle round a map point that stays until the next redraw.
+    void DrawCircleMark(TPoint point);
+    // The marks of the band now on the overlay (empty after a redraw took it away).
+    const std::vector<TRubberMark>& RubberBand();
+
+    // ---- Pointer, hover and keyboard (TMapTools.cpp) ----
+    TMapObject* ObjectUnderPoint(TPoint point);
+    void RefreshHoverObject();
+    // The status bar: the pointer in map units, the swatch, the action or the object under the pointer.
+    void UpdatePointerStatus(bool inside);
+    void CMMouseEnter();
+    void CMMouseLeave();
+    // One step of the scroll towards a pointer that left the map with the button held; false when the
+    // button is up and the scrolling ends.
+    bool AutoScrollStep();
+    void MapMouseWheel(intptr_t keys, int delta);
+    // `keys`: the MK_SHIFT and MK_CONTROL bits held with the key.
+    void MapKeyDown(intptr_t key, intptr_t keys);
+    void SelectNextObject(bool forward, bool ctrl, intptr_t key);
+    // Scrolls the map (control pixels, kept inside the control).
+    void ScrollMapTo(int x, int y);
+
+    // ---- Fields (the design's names) ----
+    bool LoadOK = true;
+    bool NotifyChanges = false;
+    bool Destroying = false;
+    bool LockPositions = false;
+    bool SavedLockPositions = false;
+    bool ExceptionReported = false;
+    bool ModifiedWhileLoading = false;
+    int32_t SavedVersion = 32;
+    int32_t Version = 32;
+    int32_t MapWidth = 800;
+    int32_t MapHeight = 600;
+    int32_t LineWidth = 1;
+    int32_t ChangeCount = 0;
+    float Zoom = 1.0f;
+    float InverseZoom = 1.0f;
+    uint8_t ColorMode = 0;
+    uint8_t MapTool = 1;
+    uint8_t PreviousMapTool = 1;
+    uint8_t OutputMode = 0;
+    TPoint PointerPos;
+    TPoint AnchorPos;
+    TRect MapRect;
+    std::string OwnerText;
+    std::string SaveDate;
+    std::string VersionText;
+    // Header fields of the project file: the map's scroll position and the nine category checks of the
+    // View menu (sensor platforms, area sources, point sources, data connections, data displays,
+    // location labels, data files, particle touchdowns, particle trajectories); a window that shows them
+    // overrides them at saving. The zoom read from a file is applied when loading ends.
+    int32_t ScrollX = 0;
+    int32_t ScrollY = 0;
+    std::array<bool, 9> CategoryVisible{true, true, true, true, true, true, true, true, true};
+    float FileZoom = 1.0f;
+    TMapObject* HoverObject = nullptr;
+    // The map tools' state (map pixels unless said otherwise).
+    bool SelectingTool = false;
+    bool SurfaceUnderPress = false;
+    bool DrawingAllowed = false;
+    bool PointsCollecting = false;
+    bool DoubleClickDone = false;
+    bool ShiftAtPress = false;
+    bool TogglingGivenMode = false;
+    int32_t SelectionAtPress = 0;
+    int32_t ImageFilterIndex = 1;
+    std::string ImageFileName;
+    std::string ActionText;
+    std::vector<TPoint> PointList;
+    TPoint PreviousPointerPos;
+    TPoint PressPos;
+    TPoint ReleasePos;
+    TPoint ShapeCorner; // control pixels
+    // The legend picture of the status bar and the swatch colour (invalid until first needed).
+    QImage LegendBitmap;
+    int32_t LegendWidth = 16;
+    int32_t LegendHeight = 16;
+    QColor SwatchColor;
+    // Counts the times the window overlay was wiped (a redraw, a new bitmap).
+    uint32_t OverlayGeneration = 0;
+    // The map canvas: the bitmap, its canvas while the map is drawn (else null), the control's rectangle
+    // (the map's size times the zoom), the union of the objects' regions, and the drawing colours.
+    QImage MapBitmap;
+    TCanvas* MapCanvas = nullptr;
+    TRect ControlRect;
+    QRegion HitRegion;
+    QColor DrawingColor{128, 128, 0};
+    QColor MapColor{255, 255, 208};
+
+    TProjectStatus* ProjectStatus = nullptr;
+    TClock* Clock = nullptr;
+    TMapObject* RealTimeServer = nullptr;
+    TMapSurface* MapSurface = nullptr;
+    TMapGrid* MapGrid = nullptr;
+    TCompass* Compass = nullptr;
+    TRotationPoint* RotationPoint = nullptr;
+    TAtmosphere* Atmosphere = nullptr;
+
+protected:
+    // For descendants that read a project from a file: sets up everything but the owned objects.
+    struct NoOwnedObjects {};
+    TProject(int width, int height, NoOwnedObjects);
+
+private:
+    void Initialise(int width, int height);
+    void CreateOwnedObjects();
+    void FinishNewProject();
+    // Steps 3 and 4 of a deletion: the rotation and rescale displays, hover, repaint.
+    void AfterDeletion();
+
+    // Map tools (TMapTools.cpp): the control's own handling of a mouse or key message.
+    void ControlMessage(const TMessage& message);
+    TMapObject* PlaceObject(uint8_t tool, TPoint first, TPoint second, uint8_t flag, TMapObject* carrier = nullptr);
+    void CancelPointInput();
+    void DrawInputLine(TPoint from, TPoint to, const QColor& color, int width);
+    std::vector<TRubberMark> CrossMarks(TPoint point) const;
+    void DrawMarks(const std::vector<TRubberMark>& marks);
+    void SetRubberBand(std::vector<TRubberMark> marks);
+    void EraseRubberBand();
+    void CurrentScroll(int& x, int& y) const;
+    std::vector<TRubberMark> Band;
+    uint32_t BandGeneration = 0;
+    TRect BandRect;
+
+    // Steps of opening and saving a project file (TProjectFile.cpp).
+    void OpenFromStream(std::istream& stream);
+    void BeginLoad();
+    void ReadHeader(std::istream& stream);
+    void ReadHeaderExtension(std::istream& stream);
+    void ReadProjectData();
+    void ReadObjects(std::istream& stream, TLegacyStream& legacy);
+    void ApplyLegacyReadFixups(TLegacyStream& legacy);
+    void AssignOwnedObjects();
+    void ResolveObjectLinks();
+    void ApplyMapSurfaceColor();
+    void ReadTrailer(std::istream& stream);
+    void FinishLegacyLoad();
+    void NotifyLinksResolved();
+    void EndLoad();
+    void ApplyLoadedZoom();
+    void RememberDataFolders();
+    void WriteHeaderExtension(std::ostream& stream);
+
+    // Map canvas steps (TProjectMapCanvas.cpp).
+    void DrawObjects(TCanvas& canvas);
+    void ApplyZoomToView();
+    QRect VisibleArea() const;
+    void SyncWindowOverlay();
+    void ClearWindowOverlay();
+    QImage VisibleMapImage(int textLeft, bool textAtBottom, const std::vector<std::string>& lines) const;
+    QImage PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom, const std::vector<std::string>& lines);
+
+    // The window overlay: marks in control pixels over OverlayArea, the visible part of the control.
+    QImage WindowOverlay;
+    QRect OverlayArea;
+    std::unique_ptr<TCanvas> OverlayCanvas;
+
+    bool Modified = false;
+    int32_t SelectionCount = 0;
+    uint32_t RandomSeed = 0;
+    TMessageQueue Queue;
+    TPopupMenu PopupMenu;
+};
+
+// The current project, or null.
+TProject* CurrentProject();
+// The text of the last error reported to a project.
+std::string GetLastProjectErrorText();

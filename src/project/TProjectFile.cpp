@@ -1,0 +1,546 @@
+// Project files: the project-type label, the project header, saving, and building a project from a
+// file (the TProject stream constructor and its steps).
+#include "project/TProjectFile.h"
+
+#include "atmosphere/TAtmosphere.h"
+#include "mapobjects/Strings.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "mapobjects/TRotationPoint.h"
+#include "platform/EventPump.h"
+#include "platform/TMessageQueue.h"
+#include "platform/ProgramHome.h"
+#include "platform/Prompter.h"
+#include "platform/ShellView.h"
+#include "project/TClock.h"
+#include "project/TConfiguration.h"
+#include "project/TProject.h"
+#include "project/TProjectStatus.h"
+#include "project/TSession.h"
+#include "shapes/TMapSurface.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Header versions that added fields.
+constexpr int32_t CategoryFlagsVersion = 11;
+constexpr int32_t HeaderTextsVersion = 17;
+// The version text of a file that names none.
+const std::string UnnamedVersionText = "1.0";
+// The kinds of the owned objects and of the surface-layer model.
+constexpr uint8_t ProjectStatusKind = 2;
+constexpr uint8_t ClockKind = 3;
+constexpr uint8_t MapSurfaceKind = 6;
+constexpr uint8_t RotationPointKind = 7;
+constexpr uint8_t SurfaceLayerModelKind = 8;
+constexpr uint8_t MapGridKind = 9;
+constexpr uint8_t CompassKind = 10;
+constexpr uint8_t RealTimeServerKind = 52;
+constexpr uint8_t AtmosphereKind = 59;
+// The smallest object of a legacy file: its kind byte and the root's part (check byte, ten flags, seven
+// integers, four bytes, four code sets of nine bytes, a point, two empty texts and the channel count).
+constexpr std::size_t MinimumLegacyObjectBytes = 1 + 1 + 10 + 7 * 4 + 4 + 4 * 9 + 8 + 2 * 5 + 4;
+// A walk that keeps changing the object list gives up after this many fresh starts.
+constexpr int MaximumWalkRestarts = 10000;
+
+template <class T> void WriteValue(std::ostream& stream, const T& value)
+{
+    stream.write(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <class T> bool ReadValue(std::istream& stream, T& value)
+{
+    T read{};
+    if (!stream.read(reinterpret_cast<char*>(&read), sizeof read))
+        return false;
+    value = read;
+    return true;
+}
+
+bool ReadFlag(std::istream& stream, bool& flag)
+{
+    uint8_t byte = 0;
+    if (!ReadValue(stream, byte))
+        return false;
+    flag = byte != 0;
+    return true;
+}
+
+void ShowPlainMessage(const std::string& text)
+{
+    CurrentPrompter().MessageBox(text, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+}
+
+std::string ProgramFolder()
+{
+    const TConfiguration* configuration = Session().Program.Configuration;
+    return configuration != nullptr ? configuration->ProgramFolder : ProgramHomeFolder();
+}
+
+bool MarkOlderProjectsModified()
+{
+    const TConfiguration* configuration = Session().Program.Configuration;
+    return configuration == nullptr || configuration->MarkOlderProjectsModified;
+}
+
+// Calls the step for every object of a snapshot of the list while the load holds; an exception thrown
+// by an object fails the load and ends the walk.
+template <class Step> void WalkObjects(bool& loadOK, Step step)
+{
+    try {
+        MapObjectList().ForEach([&](TMapObject* object) {
+            if (loadOK)
+                step(object);
+        });
+    } catch (const std::exception&) {
+        loadOK = false;
+    }
+}
+
+} // namespace
+
+// ---- The save date --------------------------------------------------------------------------------------
+
+std::string FormatSaveDate(const std::tm& localTime)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", localTime.tm_year + 1900,
+                  localTime.tm_mon + 1, localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    return text;
+}
+
+std::tm CurrentSaveTime()
+{
+    if (const auto& source = Session().Program.SaveDateSource)
+        return source();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// ---- The project-type label -------------------------------------------------------------------------
+
+bool WriteProjectTypeLabel(std::ostream& stream)
+{
+    return WriteStreamString(stream, ProjectTypeLabel);
+}
+
+bool ReadProjectTypeLabel(std::istream& stream)
+{
+    std::string label;
+    if (!ReadStreamString(stream, label))
+        return false;
+    return std::find(AcceptedProjectTypeLabels.begin(), AcceptedProjectTypeLabels.end(), label) !=
+           AcceptedProjectTypeLabels.end();
+}
+
+// ---- Saving -------------------------------------------------------------------------------------------
+
+bool TProject::SaveToStream(std::ostream& stream)
+{
+    ShellView& view = CurrentShellView();
+    CurrentEventPump().ProcessMessages();
+    VersionText = ProgramVersionText;
+    int x = 0;
+    int y = 0;
+    if (view.GetMapScrollPosition(x, y)) {
+        ScrollX = x;
+        ScrollY = y;
+    }
+    WriteValue(stream, Version);
+    WriteValue(stream, MapWidth);
+    WriteValue(stream, MapHeight);
+    WriteValue(stream, static_cast<uint8_t>(LockPositions ? 1 : 0));
+    WriteValue(stream, Zoom);
+    WriteValue(stream, LineWidth);
+    WriteValue(stream, OutputMode);
+    WriteValue(stream, ScrollX);
+    WriteValue(stream, ScrollY);
+    WriteHeaderExtension(stream);
+    {
+        TProjectStream objects(this, stream);
+        objects.WriteProject(MapObjectList().Items());
+    }
+    CurrentEventPump().ProcessMessages();
+    SavedVersion = Version;
+    return static_cast<bool>(stream);
+}
+
+void TProject::WriteHeaderExtension(std::ostream& stream)
+{
+    std::array<bool, 9> checks{};
+    if (CurrentShellView().GetCategoryChecks(checks))
+        CategoryVisible = checks;
+    for (const bool visible : CategoryVisible)
+        WriteValue(stream, static_cast<uint8_t>(visible ? 1 : 0));
+    SaveDate = FormatSaveDate(CurrentSaveTime());
+    WriteStreamString(stream, OwnerText);
+    WriteStreamString(stream, SaveDate);
+}
+
+bool WriteProjectToStream(TProject& project, std::ostream& stream)
+{
+    try {
+        return WriteProjectTypeLabel(stream) && project.SaveToStream(stream);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool SaveProjectFile(TProject& project, const std::string& path, std::string* error)
+{
+    auto fail = [error](const std::string& why) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    };
+    // The whole file is made in memory first: nothing touches the disc unless every object wrote itself.
+    std::ostringstream image(std::ios::binary);
+    if (!WriteProjectToStream(project, image))
+        return fail("the project could not be written");
+    const std::string bytes = std::move(image).str();
+
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString().toStdString());
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        const std::string why = file.errorString().toStdString();
+        file.cancelWriting();
+        return fail(why);
+    }
+    if (!file.commit())
+        return fail(file.errorString().toStdString());
+    project.SetModified(false);
+    return true;
+}
+
+// ---- Opening ------------------------------------------------------------------------------------------
+
+std::unique_ptr<TProject> ReadProjectFromStream(std::istream& stream)
+{
+    if (!ReadProjectTypeLabel(stream))
+        return nullptr;
+    return std::make_unique<TProject>(stream);
+}
+
+std::unique_ptr<TProject> OpenProjectFile(const std::string& path, std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (error != nullptr)
+            *error = "the file cannot be opened";
+        return nullptr;
+    }
+    std::unique_ptr<TProject> project = ReadProjectFromStream(file);
+    if (project != nullptr && project->LoadOK)
+        Session().Program.Folders.ProjectFolder = ExtractDirectory(path);
+    return project;
+}
+
+TProject::TProject(std::istream& stream) : TProject(800, 600, NoOwnedObjects{})
+{
+    OpenFromStream(stream);
+}
+
+void TProject::OpenFromStream(std::istream& stream)
+{
+    try {
+        BeginLoad();
+        ReadHeader(stream);
+        if (LoadOK)
+            ReadProjectData();
+        TLegacyStream legacy(this, stream);
+        if (LoadOK)
+            ReadObjects(stream, legacy);
+        if (LoadOK)
+            ApplyLegacyReadFixups(legacy);
+        if (LoadOK)
+            AssignOwnedObjects();
+        if (LoadOK)
+            ResolveObjectLinks();
+        if (Clock == nullptr || ProjectStatus == nullptr || Atmosphere == nullptr) {
+            LoadOK = false;
+            return;
+        }
+        if (LoadOK)
+            ApplyMapSurfaceColor();
+        ReadTrailer(stream);
+        if (LoadOK && Version < ProjectFormatVersion)
+            FinishLegacyLoad();
+        if (LoadOK)
+            NotifyLinksResolved();
+        if (LoadOK)
+            EndLoad();
+    } catch (const std::exception&) {
+        // Whatever was read stays in the object list; the caller deletes the project with it.
+        LoadOK = false;
+    }
+}
+
+void TProject::BeginLoad()
+{
+    CurrentShellView().ClearObjectLists();
+    NotifyChanges = false;
+    Modified = false;
+    Destroying = false;
+    ExceptionReported = false;
+    ModifiedWhileLoading = false;
+    LoadOK = true;
+    OwnerText.clear();
+}
+
+void TProject::ReadHeader(std::istream& stream)
+{
+    Zoom = 1.0f;
+    VersionText.clear();
+    OwnerText = NotSpecifiedText;
+    SaveDate = NotSpecifiedText;
+    Session().Program.Folders.ImageInputFolder = ProgramFolder();
+    uint8_t outputMode = 0;
+    const bool read = ReadValue(stream, Version) && ReadValue(stream, MapWidth) && ReadValue(stream, MapHeight) &&
+                      ReadFlag(stream, LockPositions) && ReadValue(stream, FileZoom) &&
+                      ReadValue(stream, LineWidth) && ReadValue(stream, outputMode) && ReadValue(stream, ScrollX) &&
+                      ReadValue(stream, ScrollY);
+    OutputMode = outputMode;
+    if (!read) {
+        LoadOK = false;
+        return;
+    }
+    ReadHeaderExtension(stream);
+}
+
+void TProject::ReadHeaderExtension(std::istream& stream)
+{
+    if (Version < CategoryFlagsVersion) {
+        CategoryVisible.fill(true);
+    } else {
+        for (bool& visible : CategoryVisible)
+            if (!ReadFlag(stream, visible)) {
+                LoadOK = false;
+                return;
+            }
+        if (Version >= HeaderTextsVersion) {
+            // A text whose length is out of range is not read: it stays "Not specified" and the stream
+            // stays just behind its length.
+            ReadStreamString(stream, OwnerText);
+            if (stream)
+                ReadStreamString(stream, SaveDate);
+            if (!stream) {
+                LoadOK = false;
+                return;
+            }
+        }
+    }
+    CurrentShellView().SetCategoryChecks(CategoryVisible);
+}
+
+void TProject::ReadProjectData()
+{
+    ShellView& view = CurrentShellView();
+    if (MapWidth < MinimumMapSize || MapWidth > MaximumMapSize || MapHeight < MinimumMapSize ||
+        MapHeight > MaximumMapSize)
+        LoadOK = false;
+    if (!(FileZoom >= 0.25f && FileZoom <= 8.0f))
+        FileZoom = 1.0f;
+    InverseZoom = 1.0f / FileZoom;
+    MapWidth = std::max(MapWidth, view.ScrollBoxClientWidth());
+    MapHeight = std::max(MapHeight, view.ScrollBoxClientHeight());
+    MapRect = TRect{0, 0, MapWidth, MapHeight};
+    if (Version > ProjectFormatVersion) {
+        ShowPlainMessage(NewerVersionText);
+        view.ClearStartupLoadFlag();
+        LoadOK = false;
+    }
+    if (view.IsMenuItemChecked("EditLockMI") != LockPositions)
+        view.SetMenuItemChecked("EditLockMI", LockPositions);
+    SavedLockPositions = LockPositions;
+    // The working state of a new project.
+    SelectionCount = 0;
+    PointerPos = AnchorPos = TPoint{0, 0};
+    MapTool = PreviousMapTool = PointerTool;
+    PopupMenu.Clear();
+    HoverObject = nullptr;
+    Clock = nullptr;
+    ProjectStatus = nullptr;
+    RotationPoint = nullptr;
+    RealTimeServer = nullptr;
+    Atmosphere = nullptr;
+}
+
+void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
+{
+    if (Version < ProjectFormatVersion) {
+        // The count must leave room for that many objects in what remains of the file.
+        int32_t count = 0;
+        if (!legacy.ReadCount(count, MinimumLegacyObjectBytes, 1)) {
+            LoadOK = false;
+            return;
+        }
+        for (int32_t i = 0; i < count && LoadOK; ++i) {
+            // An unknown kind leaves the reader inside a record it cannot measure: the file cannot be
+            // read any further.
+            if (ReadLegacyObject(this, legacy) == nullptr || !legacy.Ok)
+                LoadOK = false;
+        }
+        LoadOK = LoadOK && MapObjectList().Count() > 0;
+        return;
+    }
+    TProjectStream objects(this, stream);
+    objects.ReadProject(
+        [](TProjectStream& reader, uint8_t kind) { return CreateObjectOfKind(reader.Project, reader, kind) != nullptr; },
+        LoadOK, ShowPlainMessage);
+}
+
+void TProject::ApplyLegacyReadFixups(TLegacyStream& legacy)
+{
+    if (Version >= ProjectFormatVersion)
+        return;
+    const int version = Version;
+    WalkObjects(LoadOK, [&](TMapObject* object) {
+        object->FinishLegacyRead(legacy, version);
+        if (!legacy.Ok)
+            LoadOK = false;
+    });
+}
+
+void TProject::AssignOwnedObjects()
+{
+    if (Version >= ProjectFormatVersion)
+        Atmosphere = dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(AtmosphereKind));
+    else
+        // The old file holds the wind model: the fresh atmosphere makes one only when it does not.
+        Atmosphere = new TAtmosphere(this, TPoint{80, 5}, FindMapObjectOfKind(8) != nullptr);
+    // The kind byte of a damaged record may name another class: each is taken only when it is one.
+    Clock = dynamic_cast<TClock*>(FindMapObjectOfKind(ClockKind));
+    ProjectStatus = dynamic_cast<TProjectStatus*>(FindMapObjectOfKind(ProjectStatusKind));
+    MapSurface = dynamic_cast<TMapSurface*>(FindMapObjectOfKind(MapSurfaceKind));
+    MapGrid = dynamic_cast<TMapGrid*>(FindMapObjectOfKind(MapGridKind));
+    Compass = dynamic_cast<TCompass*>(FindMapObjectOfKind(CompassKind));
+    RotationPoint = dynamic_cast<TRotationPoint*>(FindMapObjectOfKind(RotationPointKind));
+    RealTimeServer = FindMapObjectOfKind(RealTimeServerKind);
+    if (Clock == nullptr || ProjectStatus == nullptr || MapSurface == nullptr || MapGrid == nullptr ||
+        Compass == nullptr || RotationPoint == nullptr)
+        LoadOK = false;
+}
+
+void TProject::ResolveObjectLinks()
+{
+    WalkObjects(LoadOK, [](TMapObject* object) { object->ResolveLinks(); });
+}
+
+void TProject::ApplyMapSurfaceColor()
+{
+    Clock->UpdateRunControls();
+    if (MapSurface != nullptr)
+        CurrentShellView().SetMapColor(MapSurface->MapColor);
+}
+
+void TProject::ReadTrailer(std::istream& stream)
+{
+    if (stream) {
+        const std::streampos here = stream.tellg();
+        stream.seekg(0, std::ios::end);
+        const std::streampos end = stream.tellg();
+        stream.seekg(here);
+        if (here >= 0 && end >= 0 && here < end - std::streamoff(1)) {
+            uint8_t ignored = 0;
+            if (ReadValue(stream, ignored) && stream.tellg() < end - std::streamoff(1)) {
+                std::string text;
+                if (ReadStreamString(stream, text))
+                    VersionText = text;
+            }
+        }
+    }
+    if (VersionText.empty())
+        VersionText = UnnamedVersionText;
+}
+
+void TProject::FinishLegacyLoad()
+{
+    MakeObjectNamesUnique();
+    // One walk per group: the map surface, the surface-layer model, then every object. A walk starts
+    // again when a call changes the number of objects in the list.
+    const auto walk = [this](auto selects) {
+        TObjectList& list = MapObjectList();
+        int restarts = 0;
+        try {
+            for (int i = 0; i < list.Count() && LoadOK; ++i) {
+                TMapObject* object = list.At(i);
+                if (!selects(object))
+                    continue;
+                const int before = list.Count();
+                object->FinishLoading();
+                if (list.Count() != before) {
+                    if (++restarts > MaximumWalkRestarts) {
+                        LoadOK = false;
+                        return;
+                    }
+                    i = -1;
+                }
+            }
+        } catch (const std::exception&) {
+            LoadOK = false;
+        }
+    };
+    bool surfaceDone = false;
+    walk([&](TMapObject* object) {
+        if (surfaceDone || object->Kind != MapSurfaceKind)
+            return false;
+        surfaceDone = true;
+        return true;
+    });
+    bool modelDone = false;
+    walk([&](TMapObject* object) {
+        if (modelDone || object->Kind != SurfaceLayerModelKind)
+            return false;
+        modelDone = true;
+        return true;
+    });
+    walk([](TMapObject*) { return true; });
+}
+
+void TProject::NotifyLinksResolved()
+{
+    WalkObjects(LoadOK, [](TMapObject* object) { object->AfterLinksResolved(); });
+}
+
+void TProject::EndLoad()
+{
+    CurrentEventPump().ProcessMessages();
+    ApplyLoadedZoom();
+    NotifyChanges = true;
+    SendMessage(WM_USER_RESET_REQUEST);
+    SavedVersion = Version;
+    Version = ProjectFormatVersion;
+    Modified = ModifiedWhileLoading || (MarkOlderProjectsModified() && SavedVersion < ProjectFormatVersion);
+    ModifiedWhileLoading = false;
+    RememberDataFolders();
+    RedrawMap();
+}
+
+void TProject::ApplyLoadedZoom()
+{
+    Zoom = FileZoom;
+    InverseZoom = 1.0f / Zoom;
+}
+
+void TProject::RememberDataFolders()
+{
+    // The folders of the data files and cameras follow from the data devices, which add them here; the
+    // project-files folder is set by whoever knows the file's name (OpenProjectFile).
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Project files as a whole: the project-type label that frames every file, and saving and opening
+// complete files without a window. The project header and the objects after the label are written by
+// TProject::SaveToStream and read by the TProject stream constructor (TProjectFile.cpp holds both).
+//
+// File layout (little-endian): int32 L = label characters + 1, the label and a NUL; the project header
+// (format version 32, map size, lock, zoom, line width, output mode, scroll position, nine category
+// bytes, owner text, save date); then the tagged object stream.
+#include <array>
+#include <ctime>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+class TProject;
+
+// The label written by every save, and the labels a load accepts (the trailing blank belongs to each).
+inline const std::string ProjectTypeLabel = "Vortisan Project ";
+inline const std::array<std::string, 3> AcceptedProjectTypeLabels{"Vortisan Project ", "Meridane Project ",
+                                                                   "Meridane Zel Project "};
+// Header texts of a file that has none.
+inline const std::string NotSpecifiedText = "Not specified";
+inline const std::string NewerVersionText =
+    "This project was created by a newer version of Vortisan and cannot be read.";
+// The format version that this program writes; newer files are refused.
+inline constexpr int32_t ProjectFormatVersion = 32;
+// Map sizes a file may give, in map pixels.
+inline constexpr int32_t MinimumMapSize = 50;
+inline constexpr int32_t MaximumMapSize = 12000;
+
+// The save date as the header carries it: "yyyy-MM-dd hh:mm:ss", the same whatever the locale.
+std::string FormatSaveDate(const std::tm& localTime);
+// The local date and time of saving, from the session's save-date source (the system clock unless a
+// test injected another).
+std::tm CurrentSaveTime();
+
+// The label: int32 L = characters + 1, the characters and a NUL.
+bool WriteProjectTypeLabel(std::ostream& stream);
+// Reads the label; true only for one of the accepted labels. A length outside 1..2059 is refused.
+bool ReadProjectTypeLabel(std::istream& stream);
+
+// The label, then the project (TProject::SaveToStream). False when a byte could not be written or an
+// object failed to write itself.
+bool WriteProjectToStream(TProject& project, std::ostream& stream);
+// Reads the label and, when it is accepted, builds the project from the rest of the stream. Null when
+// the label is refused; otherwise the project, whose LoadOK says whether every part was read (when it
+// is false, delete the project). The current project must have been deleted before: a project being
+// read takes over the session's project state.
+std::unique_ptr<TProject> ReadProjectFromStream(std::istream& stream);
+
+// Saves the project under the path: the whole file is written to a temporary file in the same folder
+// and then renamed over the old one, so a failed save leaves the old file as it was. On success the
+// project is no longer modified; on failure its modified flag stays and `error` (when given) says why.
+bool SaveProjectFile(TProject& project, const std::string& path, std::string* error = nullptr);
+// Opens the file and reads it as ReadProjectFromStream does; null when the file cannot be read (then
+// `error`, when given, says why) or its label is refused. On success the project-files folder ("PWPD")
+// becomes the file's folder.
+std::unique_ptr<TProject> OpenProjectFile(const std::string& path, std::string* error = nullptr);

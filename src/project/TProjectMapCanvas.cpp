@@ -1,0 +1,467 @@
+// The map canvas of the project: the map bitmap that every object draws into in map pixels, its
+// redraw with clipping and the hit region, the window overlay of inverting marks, zoom, resizing the
+// map, the map images saved as JPEG or bitmap files, the drawing colours and the category switches.
+#include "project/TProject.h"
+
+#include "mapobjects/Strings.h"
+#include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "platform/EventPump.h"
+#include "platform/JpegImage.h"
+#include "platform/Prompter.h"
+#include "mapobjects/TDataBus.h"
+#include "platform/ShellView.h"
+#include "shapes/TMapSurface.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+
+namespace {
+
+// The drawing colours 0 to 9; entry 10 is the map colour.
+const std::array<QRgb, 10> DrawingColorTable{
+    qRgb(128, 128, 0), qRgb(0, 128, 0), qRgb(0, 128, 128), qRgb(0, 0, 128), qRgb(128, 0, 128),
+    qRgb(255, 255, 0), qRgb(0, 255, 0), qRgb(0, 255, 255), qRgb(0, 0, 255), qRgb(255, 0, 255),
+};
+
+// An overlay pixel that inverts nothing; drawing over it in pen mode "not" makes it invert.
+constexpr QRgb OverlayEmpty = 0xFF000000u;
+
+constexpr float MaxZoom = 8.0f;
+constexpr int MaxResizeWidth = 3000;
+constexpr int MaxResizeHeight = 2400;
+
+const std::string ZoomFailedText = "Unable to peform zoom.";
+const std::string ResizeFailedText = "Unable to resize map as requested.";
+
+int Trunc(double value)
+{
+    return static_cast<int>(std::trunc(value));
+}
+
+// The View item of a category layer and its index among the project's nine category flags (-1: none).
+struct TCategoryItem
+{
+    int8_t Layer;
+    const char* Item;
+    int Flag;
+};
+
+constexpr std::array<TCategoryItem, 9> CategoryItems{{
+    {2, "VSMI", -1},
+    {3, "VASMI", 1},
+    {4, "VCNPMI", -1},
+    {6, "VMGMI", -1},
+    {7, "VLLMI", 5},
+    {8, "VSPMI", 0},
+    {9, "VPSMI", 2},
+    {13, "VDFMI", 6},
+    {15, "VDCMI", 3},
+}};
+
+void ProcessPendingMessages()
+{
+    CurrentEventPump().ProcessMessages();
+}
+
+bool SaveBytes(const std::string& fileName, const QByteArray& bytes)
+{
+    QSaveFile file(QString::fromStdString(fileName));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+// ---- Colours ----------------------------------------------------------------------------------------
+
+QColor TProject::GetDrawingColor(int index) const
+{
+    if (index == MapColorIndex)
+        return MapColor;
+    if (index < 0 || index >= MapColorIndex)
+        index = 0;
+    return QColor(DrawingColorTable[static_cast<std::size_t>(index)]);
+}
+
+void TProject::SetDrawingColor(const QColor& color)
+{
+    if (color == DrawingColor)
+        return;
+    DrawingColor = color;
+    ColorMode = color == MapColor ? 2 : 0;
+}
+
+void TProject::SetCategoryVisible(TMapObject* object, bool wanted)
+{
+    if (object == nullptr)
+        return;
+    const auto found = std::find_if(CategoryItems.begin(), CategoryItems.end(),
+                                    [object](const TCategoryItem& item) { return item.Layer == object->Layer; });
+    if (found == CategoryItems.end())
+        return;
+    ShellView& view = CurrentShellView();
+    if (view.IsMenuItemChecked(found->Item) == wanted)
+        return;
+    if (view.ClickButton(found->Item))
+        return;
+    // No window to click: toggle the item and show or hide the layer as its handler does.
+    view.SetMenuItemChecked(found->Item, wanted);
+    if (found->Flag >= 0)
+        CategoryVisible[static_cast<std::size_t>(found->Flag)] = wanted;
+    SendMessage(WM_USER_SHOW_LAYER, found->Layer, wanted ? 1 : 0);
+}
+
+// ---- The bitmap -------------------------------------------------------------------------------------
+
+bool TProject::MakeMapBitmap()
+{
+    ++OverlayGeneration;
+    OverlayCanvas.reset();
+    WindowOverlay = QImage();
+    OverlayArea = QRect();
+    MapBitmap = QImage();
+    QImage bitmap(std::max(MapWidth, 1), std::max(MapHeight, 1), QImage::Format_ARGB32);
+    if (bitmap.isNull())
+        return false;
+    bitmap.fill(Qt::black);
+    MapBitmap = std::move(bitmap);
+    ControlRect = TRect{0, 0, Trunc(MapWidth * static_cast<double>(Zoom)), Trunc(MapHeight * static_cast<double>(Zoom))};
+    CurrentShellView().SetMapControlSize(ControlRect.right, ControlRect.bottom);
+    return true;
+}
+
+void TProject::DrawObjects(TCanvas& canvas)
+{
+    QPainter& painter = canvas.Painter();
+    const std::vector<TMapObject*> objects = MapObjectList().Items();
+    MapCanvas = &canvas;
+    // The map surface is the background: it goes first, even under the objects of layer -1 that
+    // precede it in the list (the atmosphere's icon), which its fill would otherwise hide.
+    TMapObject* background = MapSurface;
+    if (background != nullptr && std::find(objects.begin(), objects.end(), background) != objects.end()) {
+        painter.save();
+        background->Redraw(&painter);
+        painter.restore();
+    }
+    for (TMapObject* object : objects) {
+        if (object == background)
+            continue;
+        painter.save();
+        object->Redraw(&painter);
+        painter.restore();
+    }
+    for (TMapObject* object : objects) {
+        painter.save();
+        object->RedrawOutline();
+        painter.restore();
+    }
+    MapCanvas = nullptr;
+}
+
+void TProject::RedrawMap()
+{
+    if (MapBitmap.isNull() || MapBitmap.width() != MapWidth || MapBitmap.height() != MapHeight)
+        MakeMapBitmap();
+    if (!MapBitmap.isNull()) {
+        TCanvas canvas(MapBitmap);
+        canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
+        canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
+        canvas.SetPenMode(TPenMode::Copy);
+        DrawObjects(canvas);
+    }
+    // The outlines are in the bitmap again: marks drawn on the window since the last redraw are moot.
+    ClearWindowOverlay();
+    ShellView& view = CurrentShellView();
+    view.RepaintOverview();
+    if (SelectionCount == 1)
+        view.UpdateMagnifier(PointerPos.x, PointerPos.y);
+    HitRegion = QRegion();
+    for (TMapObject* object : MapObjectList().Items())
+        if (object->InClipRegion)
+            HitRegion = HitRegion.united(object->CreateRegion());
+    Queue.Remove(WM_USER_REPAINT);
+}
+
+void TProject::RepaintRect(const TRect& rect)
+{
+    if (MapBitmap.isNull())
+        return;
+    {
+        TCanvas canvas(MapBitmap);
+        canvas.Painter().setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+        DrawObjects(canvas);
+    }
+    PaintToScreen();
+}
+
+// ---- The screen -------------------------------------------------------------------------------------
+
+QRect TProject::VisibleArea() const
+{
+    ShellView& view = CurrentShellView();
+    int x = ScrollX;
+    int y = ScrollY;
+    if (!view.GetMapScrollPosition(x, y)) {
+        x = ScrollX;
+        y = ScrollY;
+    }
+    const QRect visible(x, y, std::max(view.VisibleMapWidth(), 0), std::max(view.VisibleMapHeight(), 0));
+    return visible.intersected(QRect(0, 0, ControlRect.Width(), ControlRect.Height()));
+}
+
+void TProject::SyncWindowOverlay()
+{
+    const QRect area = VisibleArea();
+    if (area == OverlayArea && (!WindowOverlay.isNull() || area.isEmpty()))
+        return;
+    OverlayCanvas.reset();
+    QImage overlay;
+    if (!area.isEmpty()) {
+        overlay = QImage(area.size(), QImage::Format_ARGB32);
+        if (!overlay.isNull()) {
+            overlay.fill(OverlayEmpty);
+            // Marks already drawn keep their place on the control when the view scrolls.
+            const QRect kept = area.intersected(OverlayArea);
+            if (!kept.isEmpty() && !WindowOverlay.isNull())
+                for (int y = kept.top(); y <= kept.bottom(); ++y)
+                    for (int x = kept.left(); x <= kept.right(); ++x)
+                        overlay.setPixel(x - area.left(), y - area.top(),
+                                         WindowOverlay.pixel(x - OverlayArea.left(), y - OverlayArea.top()));
+        }
+    }
+    WindowOverlay = std::move(overlay);
+    OverlayArea = WindowOverlay.isNull() ? QRect() : area;
+}
+
+void TProject::ClearWindowOverlay()
+{
+    ++OverlayGeneration;
+    OverlayCanvas.reset();
+    if (!WindowOverlay.isNull())
+        WindowOverlay.fill(OverlayEmpty);
+}
+
+TCanvas* TProject::WindowCanvas()
+{
+    SyncWindowOverlay();
+    if (WindowOverlay.isNull())
+        return nullptr;
+    if (!OverlayCanvas) {
+        OverlayCanvas = std::make_unique<TCanvas>(WindowOverlay);
+        OverlayCanvas->Painter().translate(-OverlayArea.left(), -OverlayArea.top());
+    }
+    return OverlayCanvas.get();
+}
+
+QImage TProject::ComposeScreen()
+{
+    SyncWindowOverlay();
+    const QRect area = OverlayArea;
+    if (area.isEmpty() || MapBitmap.isNull())
+        return QImage();
+    QImage screen(area.size(), QImage::Format_ARGB32);
+    if (screen.isNull())
+        return screen;
+    const double inverse = InverseZoom;
+    const int lastX = MapBitmap.width() - 1;
+    const int lastY = MapBitmap.height() - 1;
+    for (int y = 0; y < area.height(); ++y) {
+        const int my = std::min(Trunc((area.top() + y) * inverse), lastY);
+        const QRgb* source = reinterpret_cast<const QRgb*>(MapBitmap.constScanLine(my));
+        const QRgb* marks = reinterpret_cast<const QRgb*>(WindowOverlay.constScanLine(y));
+        QRgb* target = reinterpret_cast<QRgb*>(screen.scanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const int mx = std::min(Trunc((area.left() + x) * inverse), lastX);
+            target[x] = source[mx] ^ (marks[x] & 0x00FFFFFFu);
+        }
+    }
+    return screen;
+}
+
+void TProject::PaintToScreen()
+{
+    ShellView& view = CurrentShellView();
+    view.RepaintMap();
+    view.UpdateOverviewRect();
+}
+
+// ---- Zoom -------------------------------------------------------------------------------------------
+
+bool TProject::CanZoomIn() const
+{
+    return Zoom < MaxZoom;
+}
+
+bool TProject::CanZoomOut() const
+{
+    return Zoom > 0.95f;
+}
+
+void TProject::ZoomIn()
+{
+    SetZoom(Zoom > 0.95f ? std::min(2.0f * Zoom, MaxZoom) : 2.0f * Zoom);
+}
+
+void TProject::ZoomOut()
+{
+    SetZoom(Zoom > 1.05f ? std::max(0.5f * Zoom, 1.0f) : std::max(0.5f * Zoom, 0.5f));
+}
+
+void TProject::ApplyZoomToView()
+{
+    ControlRect = TRect{0, 0, Trunc(MapWidth * static_cast<double>(Zoom)), Trunc(MapHeight * static_cast<double>(Zoom))};
+    ShellView& view = CurrentShellView();
+    view.SetMapControlSize(ControlRect.right, ControlRect.bottom);
+    SendMessage(WM_USER_ZOOM_CHANGED, Trunc(Zoom));
+}
+
+void TProject::SetZoom(float factor)
+{
+    if (factor == Zoom || !(factor > 0.0f))
+        return;
+    const float previous = Zoom;
+    ShellView& view = CurrentShellView();
+    try {
+        Zoom = factor;
+        InverseZoom = 1.0f / factor;
+        ApplyZoomToView();
+        RedrawMap();
+        PaintToScreen();
+        view.UpdateZoomDisplay(Trunc(AnchorPos.x * static_cast<double>(Zoom)),
+                               Trunc(AnchorPos.y * static_cast<double>(Zoom)), PreviousMapTool);
+        view.RepaintOverview();
+    } catch (const std::bad_alloc&) {
+        CurrentPrompter().MessageBox(ZoomFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+        Zoom = previous;
+        InverseZoom = 1.0f / previous;
+        ApplyZoomToView();
+        view.UpdateZoomDisplay(Trunc(AnchorPos.x * static_cast<double>(Zoom)),
+                               Trunc(AnchorPos.y * static_cast<double>(Zoom)), PreviousMapTool);
+        view.RepaintOverview();
+        PaintToScreen();
+    }
+}
+
+// ---- Map size ---------------------------------------------------------------------------------------
+
+void TProject::ResizeMap(int width, int height)
+{
+    while (Zoom > 1.0f) {
+        const float before = Zoom;
+        ZoomOut();
+        if (Zoom == before)
+            break;
+    }
+    ShellView& view = CurrentShellView();
+    const int oldWidth = MapWidth;
+    const int oldHeight = MapHeight;
+    MapWidth = std::min(std::max(width, view.ScrollBoxClientWidth()), MaxResizeWidth);
+    MapHeight = std::min(std::max(height, view.ScrollBoxClientHeight()), MaxResizeHeight);
+    MapRect = TRect{0, 0, MapWidth, MapHeight};
+    bool made = false;
+    try {
+        made = MakeMapBitmap();
+    } catch (const std::bad_alloc&) {
+        made = false;
+    }
+    if (!made) {
+        MapWidth = oldWidth;
+        MapHeight = oldHeight;
+        MapRect = TRect{0, 0, MapWidth, MapHeight};
+        MakeMapBitmap();
+        CurrentPrompter().MessageBox(ResizeFailedText, PlainMessageCaption, Prompter::Buttons::OK,
+                                     Prompter::Icon::None);
+    }
+    SendMessage(WM_USER_MAP_RESIZED, MapWidth, MapHeight);
+    RedrawMap();
+    PaintToScreen();
+}
+
+// ---- Map images -------------------------------------------------------------------------------------
+
+QImage TProject::VisibleMapImage(int textLeft, bool textAtBottom, const std::vector<std::string>& lines) const
+{
+    ShellView& view = CurrentShellView();
+    const int width = std::max(view.VisibleMapWidth(), 1);
+    const int height = std::max(view.VisibleMapHeight(), 1);
+    int scrollX = ScrollX;
+    int scrollY = ScrollY;
+    if (!view.GetMapScrollPosition(scrollX, scrollY)) {
+        scrollX = ScrollX;
+        scrollY = ScrollY;
+    }
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    TCanvas canvas(image);
+    // The scroll position is in window pixels: the visible part of the map starts where it shows.
+    const QPoint start(Trunc(scrollX * static_cast<double>(InverseZoom)), Trunc(scrollY * static_cast<double>(InverseZoom)));
+    canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.Painter().drawImage(QPoint(0, 0), MapBitmap, QRect(start, QSize(width, height)));
+    canvas.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    TFont font;
+    font.Name = view.MapFontName();
+    font.Color = Qt::black;
+    canvas.SetFont(font);
+    canvas.SetBrush(Qt::white);
+    const int h = canvas.TextHeight("Qj");
+    const int n = static_cast<int>(lines.size());
+    for (int i = 0; i < n; ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i)];
+        if (line.empty())
+            continue;
+        const int y = textAtBottom ? height - h * (n - i) - 5 : 5 + i * h;
+        // The text stands on the canvas's white brush.
+        canvas.FillRect(TRect{textLeft, y, textLeft + canvas.TextWidth(line), y + h});
+        canvas.TextOut(textLeft, y, line);
+    }
+    return image;
+}
+
+QImage TProject::PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom, const std::vector<std::string>& lines)
+{
+    // No selection marks in the image: deselect everything and draw the map without them.
+    SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+    RedrawMap();
+    if (wholeMap)
+        return MapBitmap.copy();
+    return VisibleMapImage(textLeft, textAtBottom, lines);
+}
+
+bool TProject::SaveMapImageJpeg(const std::string& fileName, bool wholeMap, int textLeft, bool textAtBottom,
+                                const std::vector<std::string>& lines, int quality, bool progressive)
+{
+    const QImage image = PrepareMapImage(wholeMap, textLeft, textAtBottom, lines);
+    if (image.isNull())
+        return false;
+    ProcessPendingMessages();
+    std::string bytes;
+    if (!EncodeJpeg(image, quality, progressive, bytes).Ok)
+        return false;
+    ProcessPendingMessages();
+    const bool saved = SaveBytes(fileName, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    ProcessPendingMessages();
+    return saved;
+}
+
+bool TProject::SaveMapImageBitmap(const std::string& fileName, const std::vector<std::string>& lines, bool textAtBottom)
+{
+    const QImage image = PrepareMapImage(false, 10, textAtBottom, lines);
+    if (image.isNull())
+        return false;
+    ProcessPendingMessages();
+    QSaveFile file(QString::fromStdString(fileName));
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") && file.commit();
+    ProcessPendingMessages();
+    return saved;
+}

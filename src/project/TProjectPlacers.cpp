@@ -1,0 +1,19 @@
+// The production table of the placing factory: one line per placing tool whose class is built. A tool
+// whose class has no line here stays unavailable (its button and menu item disabled). The placement
+// gives the project, the two points (the press point first), the points of a free-hand or point input,
+// the creation flag, the line width, the output mode, the imported image's file and, for sensors, the
+// carrier whose sensor platform takes the sensor. Two-point objects take First and Second; objects
+// placed at the press point take First.
+//
+//     Register(MapToolCode::Rectangle,
+//              [](const TPlacement& p) { return new TRectangle(p.Project, p.First, p.Second, p.Flag); });
+#include "project/TMapTools.h"
+
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TTextBox.h"
+
+void TPlacingFactory::RegisterProductionPlacers()
+{
+    Register(MapToolCode::LocationLabel, [](const TPlacement& p) { return new TLocationLabel(p.Project, p.First); });
+    Register(MapToolCode::TextBox, [](const TPlacement& p) { return new TTextBox(p.Project, p.First); });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The project-status object: the one object of every project that stands for its status. It owns the
+// project-status window (reached through the shell view), keeps the project's readiness to run (no error
+// codes anywhere) and the number of models, and carries the program version text in project files.
+#include "mapobjects/TMoveableMapObject.h"
+
+class TProjectStatus : public TMoveableMapObject
+{
+public:
+    static constexpr int NoModelsActiveError = 10;
+
+    TProjectStatus(TProject* project, TPoint position);
+    TProjectStatus(TProject* project, TLegacyStream& legacy);
+    TProjectStatus(TProject* project, TProjectStream& stream);
+    ~TProjectStatus() override;
+
+    void SetSimulationReady(bool ready);
+    void SetModelCount(int32_t count);
+    void ShowStatusWindow(bool show);
+    void RefreshErrorList();
+    void RefreshStatusWindow();
+    void AddLogLine(const std::string& text);
+    void LogStepReports(bool force);
+    void LogObjectData(TMapObject* object);
+    // Every enabled object's error, warning or notice lines, in list order.
+    void ListErrorMessages(TStringList& list) const;
+    void ListWarningMessages(TStringList& list) const;
+    void ListNoticeMessages(TStringList& list) const;
+
+    void BuildPopupMenu() override;
+    void OnPopupCommand(const TPopupMenuItem& item) override;
+    void ShowPropertiesDialog(bool flag) override;
+    void Draw(QPainter* canvas) override;
+    void ClearChangeSet() override;
+    void DrawIcon(QPainter* canvas, const TRect& rect) override;
+    void Write(TProjectStream& stream) const override;
+    void AppendErrorMessages(TStringList& list) const override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void OnRunEvent(int event, int argument) override;
+    void ShowInInfoPanel(TPoint point) override;
+    void UpdateInfoPanel(TPoint point) override;
+    void WriteSummary(TStringList& list) const override;
+    // The object stays hidden whatever is asked.
+    void SetShown(bool shown) override;
+
+    bool SimulationReady = false;
+    int32_t ModelCount = 0;
+
+private:
+    void SetIdentity();
+    void Enter();
+};
+
+inline const std::string ShowStatusItem = "&Show status";
+inline const std::string HideStatusItem = "&Hide status";

@@ -1,0 +1,119 @@
+#pragma once
+// The program-wide state, in one place. Two parts:
+// - Program: kept from start to exit — the configuration's default settings, the remembered
+//   folders, the file history and the sound switches, and the one configuration.
+// - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
+//   fresh one whenever a project is created, opened or closed.
+// There is one session, reached through Session().
+#include "dispersion/TTracerSpecies.h"
+#include "mapobjects/TObjectList.h"
+#include "project/ProgramDefaults.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TCatalogManager;
+class TConfiguration;
+class TDataChannel;
+class TMapObject;
+class TProject;
+
+// The folders in which the file dialogs start, remembered across runs.
+struct TRememberedFolders
+{
+    std::string ProjectFolder;      // "PWPD": project files
+    std::string BatchFileFolder;    // "PWBFD": batch files
+    std::string DataInputFolder;    // "PWDID": input data files
+    std::string DataOutputFolder;   // "PWDOD": output data files and result files
+    std::string ImageInputFolder;   // "PWIID": imported map images
+    std::string ImageOutputFolder;  // "PWIOD": saved map images and camera images
+};
+
+struct TSoundFlags
+{
+    bool OnStep = true;  // "SoundOnStep": beep after each simulation step
+    bool OnDone = true;  // "SoundOnDone": an option of the options dialog
+};
+
+struct TProgramState
+{
+    TProgramDefaults Defaults;
+    TRememberedFolders Folders;
+    std::vector<std::string> FileHistory;  // most recent first, as the main window keeps it
+    TSoundFlags Sound;
+    // The one configuration while it exists (it enters itself here); not owned.
+    TConfiguration* Configuration = nullptr;
+    // The one touchdown-catalog manager while it exists (it enters itself here); not owned.
+    TCatalogManager* CatalogManager = nullptr;
+    // The last error reported to a project (TProject::ReportError).
+    uint8_t LastErrorCode = 0;
+    std::string LastErrorText;
+    // Where a new project's random seed comes from; empty: the current time.
+    std::function<uint32_t()> RandomSeedSource;
+    // The local date and time written as a project file's save date; empty: the system clock.
+    std::function<std::tm()> SaveDateSource;
+};
+
+// State that belongs to the current project. Each member has a default member initialiser and is
+// move-assignable: ResetProject() assigns a value-initialised TProjectState, so a member's
+// initialiser is its state in a new project.
+struct TProjectState
+{
+    // The current project, while one exists (the project enters itself after the reset).
+    TProject* CurrentProject = nullptr;
+
+    // The object list and the counters and totals beside it.
+    TObjectList Objects;
+    int32_t ObjectIdCounter = 0;
+    int32_t ProjectErrorCount = 0;
+    int32_t ProjectWarningCount = 0;
+    int32_t ProjectNoticeCount = 0;
+
+    // Data channels: every live channel in creation order, and the id counter.
+    std::vector<TDataChannel*> ChannelRegistry;
+    int32_t ChannelIdCounter = 0;
+
+    // The models of the project (kept by the model base); the project-status object counts them.
+    std::vector<TMapObject*> ModelList;
+
+    // Every connector cable of the project (kept by the connectors).
+    std::vector<TMapObject*> ConnectorList;
+
+    // Every location label of the project (kept by the labels).
+    std::vector<TMapObject*> LocationLabels;
+    // The connector counter: saved with every connector and overwritten by every connector read.
+    int32_t ConnectorCounter = 0;
+
+    // The objects chosen by Copy. An object leaves the list when it is destroyed, so Paste never
+    // reaches a freed object.
+    std::vector<TMapObject*> CopyList;
+
+    // The current tracer names and molecular weights.
+    TTracerTables Tracers;
+
+    // Simulation run flags; only the clock sets them.
+    bool SimulationAtRest = true;
+    bool SimulationRunning = false;
+    bool SingleStepMode = false;
+    bool StepCompleted = false;
+    bool SimulationPaused = false;
+    bool SimulationDone = false;
+};
+
+class TSession
+{
+public:
+    TProgramState Program;
+    TProjectState Project;
+
+    // A fresh project state (a project is created, opened or closed).
+    void ResetProject() { Project = TProjectState{}; }
+    // Everything back to its state at program start (tests). The configuration, if one exists,
+    // stays entered.
+    void Reset();
+};
+
+TSession& Session();

@@ -1,0 +1,13 @@
+#include "sensors/TSensorInterfaces.h"
+
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectList.h"
+
+TMapObject* FirstMeasuredAnemometer()
+{
+    for (TMapObject* object : MapObjectList().Items())
+        if ((object->Kind == SensorKind::StandardAnemometer || object->Kind == SensorKind::CupAnemometer) &&
+            object->Enabled && object->GivenMode == 0 && !object->BeingDestroyed)
+            return object;
+    return nullptr;
+}

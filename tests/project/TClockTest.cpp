@@ -1,0 +1,604 @@
+#include "ClockFixtures.h"
+
+#include "mapobjects/Strings.h"
+#include "project/TProjectStatus.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+using vortisan::test::ClockFixture;
+using vortisan::test::TTraceObject;
+
+namespace {
+
+class TClockTest : public ClockFixture
+{
+protected:
+    void SetUp() override
+    {
+        ClockFixture::SetUp();
+        MakeStandardObjects();
+    }
+    bool Enabled(const char* control) const { return View.IsMenuItemEnabled(control); }
+    // The five run buttons and their menu items, as "RSPTW" letters for the enabled ones.
+    std::string RunControls() const
+    {
+        static const std::vector<std::tuple<char, const char*, const char*>> controls{
+            {'R', "RunSpeedButton", "RunMenuItem"},     {'S', "StepRunSpeedButton", "StepRunMenuItem"},
+            {'P', "PauseSpeedButton", "PauseMenuItem"}, {'T', "StopSpeedButton", "StopMenuItem"},
+            {'W', "RewindSpeedButton", "RewindMenuItem"}};
+        std::string letters;
+        for (const auto& [letter, button, item] : controls) {
+            const bool on = View.IsMenuItemEnabled(button);
+            EXPECT_EQ(on, View.IsMenuItemEnabled(item)) << item << " follows " << button;
+            if (on)
+                letters += letter;
+        }
+        return letters;
+    }
+    std::vector<std::string> RunEventsOnly() const
+    {
+        std::vector<std::string> events;
+        std::copy_if(Trace.begin(), Trace.end(), std::back_inserter(events),
+                     [](const std::string& e) { return e[0] == 'e'; });
+        return events;
+    }
+};
+
+TEST_F(TClockTest, ASingleStepSendsEveryPassInListOrderBetweenItsRunEvents)
+{
+    Sources.GeneratorSteps = 3;
+    Sources.GeneratorPresent = true;
+    Project->RunOrStep(true);
+
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B"}));
+    expected.push_back("e8");
+    EXPECT_EQ(Trace, expected);
+    EXPECT_EQ(A->Times, std::vector<float>{-1.0f});
+    EXPECT_EQ(Clock().StepCount, 1);
+
+    const auto& flags = Flags();
+    EXPECT_FALSE(flags.SimulationRunning);
+    EXPECT_TRUE(flags.SingleStepMode);
+    EXPECT_TRUE(flags.StepCompleted);
+    EXPECT_FALSE(flags.SimulationAtRest);
+    EXPECT_FALSE(flags.SimulationDone);
+    EXPECT_FALSE(Clock().PassEventsOn);
+    EXPECT_TRUE(Clock().StepFinished);
+
+    EXPECT_EQ(RunControls(), "RST");
+    EXPECT_EQ(View.Caption("SimLabel"), "The simulation step is complete.  Press Start/Step/Stop to continue.");
+    EXPECT_TRUE(View.IsControlVisible("SimStatusPanel"));
+    EXPECT_TRUE(View.IsControlVisible("StatusPanel"));
+    EXPECT_FALSE(View.IsControlVisible("ModelStatusPanel"));
+    EXPECT_FALSE(View.IsControlVisible("RunPaintBox"));
+    ASSERT_EQ(View.Flashes.size(), 1u);
+    EXPECT_EQ(View.Flashes[0].First, RunStateColor::Green);
+    EXPECT_EQ(View.Flashes[0].Second, RunStateColor::Lime);
+    EXPECT_EQ(View.Flashes[0].Times, 3);
+    EXPECT_EQ(View.ControlColor("ImagePanel"), RunStateColor::Yellow);
+    EXPECT_EQ(View.Beeps, std::vector<SystemSound>{SystemSound::Information});
+    EXPECT_EQ(View.Caption("ClockLabel"), "1");
+}
+
+TEST_F(TClockTest, ARunStepsUntilTheLastDataSourceIsExhaustedAndCompletes)
+{
+    Sources.FileSteps = 2;
+    Sources.GeneratorSteps = 4; // outlasts the file: four steps
+    Sources.GeneratorPresent = true;
+    Clock().TimeStep = 2.5;
+    Project->RunOrStep(false);
+
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    for (int step = 0; step < 4; ++step)
+        Append(expected, Passes({"A", "B"}));
+    expected.push_back("e5");
+    EXPECT_EQ(Trace, expected);
+    EXPECT_EQ(A->Times, (std::vector<float>{-1.0f, 1.5f, 4.0f, 6.5f}));
+    EXPECT_EQ(Clock().StepCount, 4);
+
+    const auto& flags = Flags();
+    EXPECT_TRUE(flags.SimulationDone);
+    EXPECT_FALSE(flags.SimulationRunning);
+    EXPECT_FALSE(flags.SimulationAtRest);
+    EXPECT_FALSE(flags.SingleStepMode);
+    EXPECT_EQ(RunControls(), "W");
+    EXPECT_EQ(View.Caption("SimLabel"), "The simulation is done.  Press Rewind to resume editing.");
+    EXPECT_EQ(View.StatusMessage, " Simulation is complete.");
+    EXPECT_EQ(View.Progress, 100);
+    EXPECT_EQ(View.Beeps, std::vector<SystemSound>{SystemSound::Exclamation});
+    ASSERT_FALSE(View.Flashes.empty());
+    EXPECT_EQ(View.Flashes.back().First, RunStateColor::Blue);
+    EXPECT_EQ(View.Flashes.back().Second, RunStateColor::Aqua);
+    // Each step that starts while a source delivers gets its header in the simulation log.
+    EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), std::string(80, '-')), 4);
+    EXPECT_NE(std::find(View.Log.begin(), View.Log.end(), "Step 4:"), View.Log.end());
+    // Every object's full summary after the first step only; afterwards the changed ones.
+    EXPECT_EQ(View.StepReports, (std::vector<bool>{true, false, false, false}));
+}
+
+TEST_F(TClockTest, PausingInsideAPassWaitsAndRunContinuesAtTheNextObject)
+{
+    Sources.GeneratorSteps = 3;
+    std::string pausedControls;
+    std::string pausedLabel;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 2 && pass == 10)
+            Project->PauseSimulation();
+    };
+    // While B waits, the window delivers Run.
+    Pump.Script([&] {
+        pausedControls = RunControls();
+        pausedLabel = View.Caption("SimLabel");
+        EXPECT_TRUE(Flags().SimulationPaused);
+        EXPECT_TRUE(Flags().SimulationRunning) << "a pause keeps the loop";
+        Project->RunOrStep(false);
+    });
+    Project->RunOrStep(false);
+
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B"}));
+    Append(expected, Passes({"A", "B"}, 0, 9));
+    Append(expected, {"A10", "e3", "e1", "B10"});
+    Append(expected, Passes({"A", "B"}, 11, 37));
+    Append(expected, Passes({"A", "B"}));
+    expected.push_back("e5");
+    EXPECT_EQ(Trace, expected);
+    EXPECT_EQ(pausedControls, "RT") << "Run and Stop, no Pause";
+    EXPECT_EQ(pausedLabel, "The simulation is paused.  Press Start or Step to continue.");
+    EXPECT_TRUE(Flags().SimulationDone);
+}
+
+TEST_F(TClockTest, StepWhilePausedInsideAPassFinishesThatStepOnly)
+{
+    Sources.GeneratorSteps = 5;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 20)
+            Project->PauseSimulation();
+    };
+    Pump.Script([&] { Project->RunOrStep(true); });
+    Project->RunOrStep(false);
+    EXPECT_EQ(Clock().StepCount, 1);
+    EXPECT_EQ(RunEventsOnly(), (std::vector<std::string>{"e0", "e1", "e1", "e3", "e1", "e8"}));
+    EXPECT_TRUE(Flags().StepCompleted);
+}
+
+TEST_F(TClockTest, StopDuringARunEndsTheStepThenRewinds)
+{
+    TCatalogManager catalogs;
+    catalogs.Generating = true;
+    Sources.GeneratorSteps = 5;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 2 && pass == 10)
+            Project->StopSimulation();
+    };
+    Project->RunOrStep(false);
+
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B"}));
+    Append(expected, Passes({"A", "B"}, 0, 9));
+    Append(expected, {"A10", "e6", "e4"});
+    EXPECT_EQ(Trace, expected) << "B gets no more events once Stop was pressed";
+    EXPECT_EQ(catalogs.CancelCalls, 1);
+    EXPECT_TRUE(catalogs.CancelRequested) << "a catalog generation is cancelled first";
+    const auto& flags = Flags();
+    EXPECT_TRUE(flags.SimulationAtRest);
+    EXPECT_FALSE(flags.SimulationRunning);
+    EXPECT_FALSE(Clock().RunInitialised);
+    EXPECT_TRUE(Clock().Idle);
+    EXPECT_EQ(View.Caption("SimLabel"), "Simulation stopped.");
+    EXPECT_FALSE(View.IsControlVisible("SimStatusPanel"));
+}
+
+TEST_F(TClockTest, StopAfterASingleStepRewindsAtOnce)
+{
+    Sources.GeneratorSteps = 3;
+    Project->RunOrStep(true);
+    Trace.clear();
+    Project->StopSimulation();
+    EXPECT_EQ(Trace, (std::vector<std::string>{"e6", "e4"}));
+    EXPECT_TRUE(Flags().SimulationAtRest);
+    EXPECT_FALSE(Flags().SingleStepMode);
+}
+
+TEST_F(TClockTest, AfterASingleStepRunContinuesWithoutANewStart)
+{
+    Sources.GeneratorSteps = 2;
+    Project->RunOrStep(true);
+    Project->RunOrStep(false);
+    EXPECT_EQ(RunEventsOnly(), (std::vector<std::string>{"e0", "e1", "e1", "e8", "e1", "e5"}));
+    EXPECT_EQ(Clock().StepCount, 2);
+}
+
+TEST_F(TClockTest, RewindAfterCompletionRestartsTheNextRunAtStepOne)
+{
+    Sources.GeneratorSteps = 2;
+    Sources.FileDevice = true;
+    Clock().TimeStep = 1.0;
+    Project->RunOrStep(false);
+    ASSERT_TRUE(Flags().SimulationDone);
+    EXPECT_FALSE(Enabled("UseFilesSB"));
+
+    Trace.clear();
+    Project->RewindSimulation();
+    EXPECT_EQ(Trace, std::vector<std::string>{"e6"});
+    const auto& flags = Flags();
+    EXPECT_TRUE(flags.SimulationAtRest);
+    EXPECT_FALSE(flags.SimulationDone);
+    EXPECT_TRUE(Enabled("UseFilesSB"));
+    EXPECT_FALSE(View.IsControlVisible("SimStatusPanel"));
+
+    Trace.clear();
+    A->Times.clear();
+    Sources.GeneratorSteps = 1;
+    Project->RunOrStep(false);
+    EXPECT_EQ(RunEventsOnly(), (std::vector<std::string>{"e0", "e1", "e1", "e5"}));
+    EXPECT_EQ(A->Times, std::vector<float>{-1.0f});
+    EXPECT_EQ(Clock().StepCount, 1);
+}
+
+TEST_F(TClockTest, StepPressedDuringARunStopsTheLoopAfterTheCurrentStep)
+{
+    Sources.GeneratorSteps = 5;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 2 && pass == 10)
+            Project->RunOrStep(true);
+    };
+    Project->RunOrStep(false);
+
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B"}));
+    Append(expected, Passes({"A", "B"}));
+    expected.push_back("e8");
+    EXPECT_EQ(Trace, expected);
+    EXPECT_EQ(Clock().StepCount, 2);
+    EXPECT_EQ(RunControls(), "RST");
+}
+
+struct TStopCase
+{
+    const char* Name;
+    uint8_t Pass;
+    bool Error;
+};
+
+class TClockStopTest : public TClockTest, public ::testing::WithParamInterface<TStopCase>
+{
+};
+
+TEST_P(TClockStopTest, AStopRequestSkipsTheRestOfTheStep)
+{
+    const TStopCase c = GetParam();
+    Sources.GeneratorSteps = 3;
+    Sources.FileSteps = 3;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step != 1 || pass != c.Pass)
+            return;
+        if (c.Error) {
+            Project->ReportError(A, 6, "", 2);
+        } else {
+            // The automation server's Cancel, handled by the pump in the middle of the pass.
+            Project->PostMessage(WM_USER_REAL_TIME_STEP, 0, 0);
+            Pump.ProcessMessages();
+        }
+    };
+    Project->RunOrStep(true);
+
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B"}, 0, c.Pass - 1));
+    expected.push_back("A" + std::to_string(c.Pass));
+    if (c.Error)
+        expected.push_back("e7");
+    expected.push_back("e8");
+    EXPECT_EQ(Trace, expected);
+    EXPECT_FALSE(Flags().StepCompleted);
+    EXPECT_FALSE(Clock().CancelStep) << "cleared for the next step";
+    const bool cancelLine = std::find(View.Log.begin(), View.Log.end(), StepCancelledText) != View.Log.end();
+    EXPECT_EQ(cancelLine, c.Error);
+    EXPECT_EQ(View.LoggedObjects, c.Error ? std::vector<TMapObject*>{A} : std::vector<TMapObject*>{});
+    EXPECT_EQ(View.StepReports, std::vector<bool>{true});
+
+    // The next step runs whole.
+    Trace.clear();
+    A->OnPass = nullptr;
+    Project->RunOrStep(true);
+    std::vector<std::string> next{"e1"};
+    Append(next, Passes({"A", "B"}));
+    next.push_back("e8");
+    EXPECT_EQ(Trace, next);
+    EXPECT_TRUE(Flags().StepCompleted);
+    EXPECT_EQ(View.StepReports.back(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TClockStopTest,
+                         ::testing::Values(TStopCase{"SeverityTwoErrorInPassFive", 5, true},
+                                           TStopCase{"StopWithoutErrorInPassTen", 10, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(TClockTest, OtherSeveritiesOnlyRecordTheError)
+{
+    Sources.GeneratorSteps = 3;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 5)
+            Project->ReportError(A, 6, "", 1);
+    };
+    Project->RunOrStep(true);
+    EXPECT_TRUE(Flags().StepCompleted);
+    EXPECT_EQ(GetLastProjectErrorText(), "assigned non-valid data");
+}
+
+TEST_F(TClockTest, RunEventsBelowFourAreHeldBackWhileACancelIsPending)
+{
+    Sources.GeneratorSteps = 3;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 2 && pass == 10) {
+            Clock().RequestStop(false);
+            Project->PauseSimulation(); // its event 3 is not sent
+            Project->HaltSimulation();  // event 4 is
+        }
+    };
+    Pump.Script([&] { Project->RunOrStep(false); });
+    Project->RunOrStep(false);
+    // The halted step ends with event 7, the run goes on, and the next step's first object waits in the
+    // pause until Run resumes it: that event 1 is sent, since the cancel is over.
+    EXPECT_EQ(RunEventsOnly(), (std::vector<std::string>{"e0", "e1", "e1", "e4", "e7", "e1", "e5"}));
+    EXPECT_EQ(View.StepReports, (std::vector<bool>{true, true, false})) << "a step cut short by an error reports fully";
+    EXPECT_EQ(Clock().StepCount, 3);
+}
+
+TEST_F(TClockTest, AnObjectDeletedDuringAPassGoesAtASafePointAndSkipsNoOne)
+{
+    Sources.GeneratorSteps = 2;
+    TTraceObject* c = Make("C");
+    bool aliveAfterOwnPump = false;
+    B->OnPass = [&](int step, uint8_t pass) {
+        if (step != 1 || pass != 3)
+            return;
+        B->RequestDeletion();
+        Pump.ProcessMessages(); // B is on the stack: its deletion waits
+        aliveAfterOwnPump = List().Contains(B);
+    };
+    c->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 3)
+            Pump.ProcessMessages(); // a safe point for B
+    };
+    Project->RunOrStep(false);
+
+    EXPECT_TRUE(aliveAfterOwnPump);
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B", "C"}, 0, 3));
+    Append(expected, Passes({"A", "C"}, 4, 37));
+    Append(expected, Passes({"A", "C"}));
+    expected.push_back("e5");
+    EXPECT_EQ(Trace, expected);
+}
+
+TEST_F(TClockTest, WithoutDataSourcesAndAHiddenClockRunIsOnlyOneStep)
+{
+    ASSERT_TRUE(Project->ProjectStatus->SimulationReady);
+    Clock().UpdateRunControls();
+    EXPECT_EQ(RunControls(), "R") << "Step needs a shown clock or a data source";
+
+    Clock().SetShown(true);
+    EXPECT_TRUE(Clock().ShowsNotEnabledNotice);
+    Clock().UpdateRunControls();
+    EXPECT_EQ(RunControls(), "RS");
+    Clock().SetShown(false);
+    Sources.GeneratorPresent = true;
+    Clock().UpdateRunControls();
+    EXPECT_EQ(RunControls(), "RS");
+    Sources.GeneratorPresent = false;
+
+    Project->RunOrStep(false);
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B"}));
+    expected.push_back("e5");
+    EXPECT_EQ(Trace, expected);
+    EXPECT_TRUE(Flags().SimulationDone);
+}
+
+TEST_F(TClockTest, RunControlsDuringAStepAndWithErrors)
+{
+    Sources.GeneratorSteps = 2;
+    Sources.FileDevice = true;
+    std::string during;
+    bool modelPanel = false;
+    bool useFiles = true;
+    std::string runningText;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 0) {
+            during = RunControls();
+            modelPanel = View.IsControlVisible("ModelStatusPanel");
+            useFiles = Enabled("UseFilesSB");
+            runningText = View.Caption("SimLabel");
+        }
+    };
+    Project->RunOrStep(false);
+    EXPECT_EQ(during, "PT");
+    EXPECT_TRUE(modelPanel);
+    EXPECT_FALSE(useFiles);
+    EXPECT_EQ(runningText, "The simulation is running.  Press Pause or Stop to halt.");
+
+    // A project with an error is not ready: nothing may start.
+    Project->RewindSimulation();
+    A->SetErrorCode(3, true);
+    ASSERT_FALSE(Project->ProjectStatus->SimulationReady);
+    EXPECT_EQ(RunControls(), "");
+}
+
+TEST_F(TClockTest, InBatchModePauseStaysOffAndCompletionRewinds)
+{
+    View.BatchModeOn = true;
+    Sources.GeneratorSteps = 2;
+    bool pauseEnabled = true;
+    std::string runningText;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 2 && pass == 0) {
+            pauseEnabled = Enabled("PauseSpeedButton") || Enabled("PauseMenuItem");
+            runningText = View.Caption("SimLabel");
+        }
+    };
+    Project->RunOrStep(false);
+    EXPECT_FALSE(pauseEnabled);
+    EXPECT_EQ(runningText, "The simulation is running in batch mode.  Press Pause or Stop to halt.");
+    EXPECT_EQ(View.Clicks, std::vector<std::string>{"RewindSpeedButton"});
+    EXPECT_EQ(RunEventsOnly().back(), "e6") << "without a window the clock rewinds itself";
+    EXPECT_TRUE(Flags().SimulationAtRest);
+}
+
+TEST_F(TClockTest, HintsAreShownOnWideScreensOnly)
+{
+    struct
+    {
+        int Width;
+        bool RunningHint;
+        bool DoneHint;
+    } const cases[] = {{1024, true, true}, {801, true, true}, {800, false, true}, {799, false, false}};
+    for (const auto& c : cases) {
+        View.Width = c.Width;
+        std::string running;
+        A->OnPass = [&](int, uint8_t pass) {
+            if (pass == 0)
+                running = View.Caption("SimLabel");
+        };
+        Project->RunOrStep(false);
+        EXPECT_EQ(running, std::string("The simulation is running.") + (c.RunningHint ? "  Press Pause or Stop to halt." : ""))
+            << c.Width;
+        EXPECT_EQ(View.Caption("SimLabel"),
+                  std::string("The simulation is done.") + (c.DoneHint ? "  Press Rewind to resume editing." : ""))
+            << c.Width;
+        Project->RewindSimulation();
+    }
+}
+
+TEST_F(TClockTest, ARunAskedForWhileTheLoopIsStillOnTheStackFollowsIt)
+{
+    Sources.GeneratorSteps = 3;
+    // The click arrives in the step-complete status of the first step: the loop is over but still on
+    // the stack. A second loop inside it would complete the run before the first step's beep.
+    Pump.OnProcess = [&] {
+        if (Flags().SimulationRunning || Flags().SimulationAtRest || Clock().StepCount != 1)
+            return false;
+        Project->RunOrStep(false);
+        return true;
+    };
+    Project->RunOrStep(true);
+    EXPECT_EQ(View.Beeps, (std::vector<SystemSound>{SystemSound::Information, SystemSound::Exclamation}));
+    EXPECT_EQ(RunEventsOnly(), (std::vector<std::string>{"e0", "e1", "e1", "e8", "e1", "e5"}));
+    EXPECT_EQ(Clock().StepCount, 3);
+    EXPECT_TRUE(Flags().SimulationDone);
+}
+
+TEST_F(TClockTest, RunAfterStopInsideAStepStartsNoSecondLoop)
+{
+    Sources.GeneratorSteps = 5;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 10) {
+            Project->StopSimulation();
+            Project->RunOrStep(false); // belongs to the run that is stopping
+        }
+    };
+    Project->RunOrStep(false);
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B"}, 0, 9));
+    Append(expected, {"A10", "e6", "e4"});
+    EXPECT_EQ(Trace, expected);
+    EXPECT_TRUE(Flags().SimulationAtRest);
+    EXPECT_EQ(Clock().StepCount, 1);
+}
+
+TEST_F(TClockTest, RewindInsideAStepLeavesTheProjectAtRest)
+{
+    Sources.GeneratorSteps = 5;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 10) {
+            Project->RewindSimulation();
+            Sources.GeneratorSteps = 0; // rewinding closes the data sources
+        }
+    };
+    Project->RunOrStep(false);
+    EXPECT_TRUE(Flags().SimulationAtRest);
+    EXPECT_FALSE(Flags().SimulationDone) << "a rewound run does not complete afterwards";
+    EXPECT_EQ(RunEventsOnly(), (std::vector<std::string>{"e0", "e1", "e1", "e6"}));
+}
+
+TEST_F(TClockTest, RealTimeStepsComeFromTheProjectWindowOneAtATime)
+{
+    Sources.GeneratorSteps = 5;
+    auto* server = new TTraceObject(Project.get(), "Server", Ignored, false);
+    server->Kind = TClock::RealTimeServerKind;
+    Clock().ResolveLinks();
+    ASSERT_TRUE(Clock().RealTimeMode);
+
+    // A second request arrives while the first step is on the stack: it waits for that step.
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 10) {
+            Project->PostMessage(WM_USER_REAL_TIME_STEP, 1, 1);
+            Pump.ProcessMessages();
+        }
+    };
+    Project->PostMessage(WM_USER_REAL_TIME_STEP, 1, 1);
+    Project->ProcessMessages();
+
+    std::vector<std::string> expected{"e0", "e1", "e1"};
+    Append(expected, Passes({"A", "B"}));
+    expected.push_back("e1");
+    Append(expected, Passes({"A", "B"}));
+    EXPECT_EQ(Trace, expected);
+    EXPECT_EQ(Clock().StepCount, 2);
+    EXPECT_FALSE(Flags().SimulationRunning);
+    EXPECT_TRUE(Clock().StepFinished);
+    EXPECT_EQ(View.Caption("SimLabel"), "Waiting for real-time data input.  Press Pause or Stop to halt.");
+    EXPECT_EQ(View.ControlColor("ImagePanel"), RunStateColor::Yellow);
+    EXPECT_TRUE(View.Flashes.empty());
+    EXPECT_EQ(RunControls(), "PT");
+
+    // (0, 0) asks the clock to stop; (1, 0) refreshes the controls; (0, 1) does nothing.
+    Project->SendMessage(WM_USER_REAL_TIME_STEP, 0, 1);
+    EXPECT_FALSE(Clock().CancelStep);
+    Project->SendMessage(WM_USER_REAL_TIME_STEP, 0, 0);
+    EXPECT_TRUE(Clock().CancelStep);
+
+    // Stop from the automation server ends the run.
+    Trace.clear();
+    Project->StopSimulation();
+    EXPECT_EQ(Trace, (std::vector<std::string>{"e6", "e4"}));
+
+    server->SetEnabled(false);
+    EXPECT_FALSE(Clock().RealTimeMode);
+}
+
+TEST_F(TClockTest, AnExceptionDuringAStepIsReportedOnceAndStopRewinds)
+{
+    Sources.GeneratorSteps = 3;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 7)
+            throw std::runtime_error("boom");
+    };
+    Project->RunOrStep(false);
+    ASSERT_EQ(View.Aborts.size(), 1u);
+    EXPECT_EQ(View.Aborts[0],
+              "An internal exception (boom) occurred during the simulation.  Please contact Quillmere for assistance.");
+    Trace.clear();
+    Project->StopSimulation();
+    EXPECT_EQ(Trace, (std::vector<std::string>{"e6", "e4"})) << "the loop is gone: Stop rewinds at once";
+    EXPECT_TRUE(Flags().SimulationAtRest);
+
+    // An object that reports its own exception is not reported a second time.
+    View.Aborts.clear();
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 7) {
+            Project->ReportSimulationException(A, "disk full");
+            throw std::runtime_error("disk full");
+        }
+    };
+    A->Step = 0;
+    Project->RunOrStep(false);
+    ASSERT_EQ(View.Aborts.size(), 1u);
+    EXPECT_EQ(View.Aborts[0], "An internal exception (A: disk full) occurred during the simulation.  Please "
+                              "contact Quillmere for assistance.");
+    EXPECT_FALSE(Project->ExceptionReported);
+}
+
+} // namespace
