@@ -1690,7 +1690,7 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
     SetMenuItemEnabled("ZoomOutSB", zoom > 0.55);
     QPalette palette = ProjectScrollBox->palette();
     if (zoom > 0.95 && Project->MapSurface != nullptr) {
-        const uint32_t color = Project->MapSurface->MapColor;
+        const uint32_t color = Project->MapSurface->Color;
         palette.setColor(QPalette::Window, QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                                                   static_cast<int>((color >> 16) & 0xFF)));
     } else {

@@ -167,7 +167,7 @@ void TMainForm::AfterProjectReplaced()
 {
     View->SetProject(Project);
     if (Project != nullptr && Project->MapSurface != nullptr)
-        SetMapColor(Project->MapSurface->MapColor);
+        SetMapColor(Project->MapSurface->Color);
     if (ProjectStatusForm != nullptr && !BatchRunning) {
         ProjectStatusForm->ClearLog();
         ProjectStatusForm->hide();

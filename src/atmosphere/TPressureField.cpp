@@ -224,7 +224,7 @@ void TPressureField::WriteSummary(TStringList& list) const
             const TMapSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
             if (surface != nullptr) {
                 const std::string unit = ElevationUnitName(surface->ElevationUnit);
-                list.Add(IndentText + surface->ElevationLabel + NameSeparatorText +
+                list.Add(IndentText + surface->GetElevationLabel() + NameSeparatorText +
                              FormatValue(surface->Elevation / LengthUnitFactor(unit)) + " (" + unit + ")" +
                              GivenSuffixText,
                          PlainLineTag);

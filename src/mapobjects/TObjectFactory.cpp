@@ -22,7 +22,11 @@
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "sensors/TBGConcentrationSensor.h"
+#include "shapes/TMapShape.h"
 #include "shapes/TMapSurface.h"
+#include "shapes/TMergeShape.h"
+#include "shapes/TSourceColor.h"
+#include "shapes/TSurfaceColor.h"
 
 #include <array>
 
@@ -148,6 +152,12 @@ void TObjectFactory::RegisterProductionKinds()
     Register(64, Tagged<TSoundField>);
     Register(65, Tagged<TTemperatureField>);
     Register(66, Tagged<TWindField>);
+
+    // Shapes, colour keys, area sources and surfaces. A shape record with a line width is a polyline.
+    Register(4, Tagged<TSourceColor>, Legacy<TSourceColor>);
+    Register(5, Tagged<TSurfaceColor>, Legacy<TSurfaceColor>);
+    Register(39, &TMapShape::CreateFromStream, Legacy<TMapShape>);
+    Register(41, Tagged<TMergeShape>, Legacy<TMergeShape>);
 }
 
 void TObjectFactory::Register(uint8_t kind, TaggedCreator tagged, LegacyCreator legacy)

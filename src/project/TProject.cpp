@@ -16,6 +16,8 @@
 #include "project/TSession.h"
 #include "project/TProjectStatus.h"
 #include "shapes/TMapSurface.h"
+#include "shapes/TMergeShape.h"
+#include "shapes/TBasicShape.h"
 
 #include <QDateTime>
 
@@ -122,7 +124,7 @@ void TProject::FinishNewProject()
     if (Clock != nullptr)
         Clock->UpdateRunControls();
     if (MapSurface != nullptr)
-        view.SetMapColor(MapSurface->MapColor);
+        view.SetMapColor(MapSurface->Color);
     PopupMenu.Clear();
     if (Session().Program.Defaults.Project.AddStandardAnemometer)
         // The automatic tower needs the instrument tower and the sensor factory, which are not part of
@@ -263,6 +265,7 @@ void TProject::BringSelectedToFront()
             if (a->Selected && !b->Selected && a->Layer == b->Layer)
                 list.Swap(j, j + 1);
         }
+    TBasicShape::MoveSelectedShapesFirst();
     SendMessage(WM_USER_REPAINT);
 }
 
@@ -279,6 +282,7 @@ void TProject::SendSelectedToBack()
             if (b->Selected && !a->Selected && a->Layer == b->Layer)
                 list.Swap(j - 1, j);
         }
+    TBasicShape::MoveSelectedShapesFirst();
     SendMessage(WM_USER_REPAINT);
 }
 
@@ -286,8 +290,11 @@ void TProject::MergeSelection(bool merge)
 {
     if (SelectionCount <= 0)
         return;
-    if (merge && SelectionCount > 1)
-        return; // merged shapes come with the shapes
+    if (merge) {
+        if (SelectionCount > 1)
+            new TMergeShape(this);
+        return;
+    }
     SendMessage(WM_USER_UNMERGE);
 }
 

@@ -461,7 +461,7 @@ void TProject::ApplyMapSurfaceColor()
 {
     Clock->UpdateRunControls();
     if (MapSurface != nullptr)
-        CurrentShellView().SetMapColor(MapSurface->MapColor);
+        CurrentShellView().SetMapColor(MapSurface->Color);
 }
 
 void TProject::ReadTrailer(std::istream& stream)

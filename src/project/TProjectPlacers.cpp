@@ -11,9 +11,40 @@
 
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TTextBox.h"
+#include "shapes/TEllipse.h"
+#include "shapes/TPolyLine.h"
+#include "shapes/TPolygon.h"
+#include "shapes/TRectangle.h"
 
 void TPlacingFactory::RegisterProductionPlacers()
 {
     Register(MapToolCode::LocationLabel, [](const TPlacement& p) { return new TLocationLabel(p.Project, p.First); });
     Register(MapToolCode::TextBox, [](const TPlacement& p) { return new TTextBox(p.Project, p.First); });
+
+    // Drawn shapes: boxes from the two corners, polygons and polylines from the points of the input,
+    // and polygons imported from a coordinate file.
+    const auto rectangle = [](const TPlacement& p) -> TMapObject* {
+        return new TRectangle(p.Project, nullptr, p.Second.x, p.Second.y, p.First.x, p.First.y);
+    };
+    const auto ellipse = [](const TPlacement& p) -> TMapObject* {
+        return new TEllipse(p.Project, nullptr, p.Second.x, p.Second.y, p.First.x, p.First.y);
+    };
+    const auto polygon = [](const TPlacement& p) -> TMapObject* {
+        return p.Points.empty() ? nullptr : new TPolygon(p.Project, p.Points, nullptr);
+    };
+    const auto polyline = [](const TPlacement& p) -> TMapObject* {
+        return p.Points.empty() ? nullptr : new TPolyLine(p.Project, p.Points, nullptr, p.LineWidth);
+    };
+    Register(MapToolCode::Rectangle, rectangle);
+    Register(MapToolCode::Square, rectangle);
+    Register(MapToolCode::Ellipse, ellipse);
+    Register(MapToolCode::Circle, ellipse);
+    Register(MapToolCode::Polygon, polygon);
+    Register(MapToolCode::FreeShape, polygon);
+    Register(MapToolCode::PolyLine, polyline);
+    Register(MapToolCode::FreeLine, polyline);
+    Register(MapToolCode::ImportedPolygon, [](const TPlacement& p) -> TMapObject* {
+        TPolygon::ImportFromFile(p.Project);
+        return nullptr;
+    });
 }

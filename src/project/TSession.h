@@ -48,6 +48,8 @@ struct TProgramState
     TConfiguration* Configuration = nullptr;
     // The one touchdown-catalog manager while it exists (it enters itself here); not owned.
     TCatalogManager* CatalogManager = nullptr;
+    // The Base Map entry of the key-colour table (0x00BBGGRR): the map colour the user picked last.
+    uint32_t BaseMapKeyColor = 0xD0FFFF;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;
@@ -93,6 +95,17 @@ struct TProjectState
 
     // The current tracer names and molecular weights.
     TTracerTables Tracers;
+
+    // The drawn shapes, in the order they registered (the paint can, the overlay, the merge command).
+    std::vector<TMapObject*> Shapes;
+    // The area sources: all, the enabled ones, and the enabled ones with given and with unknown rates,
+    // each in the order the sources joined it (the models index sources by the enabled list).
+    std::vector<TMapObject*> AreaSources;
+    std::vector<TMapObject*> EnabledAreaSources;
+    std::vector<TMapObject*> GivenAreaSources;
+    std::vector<TMapObject*> UnknownAreaSources;
+    // The surface keys, searched by colour.
+    std::vector<TMapObject*> SurfaceKeys;
 
     // Simulation run flags; only the clock sets them.
     bool SimulationAtRest = true;

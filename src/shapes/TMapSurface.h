@@ -1,49 +1,137 @@
 #pragma once
-// The map surface: the map's background object covering the whole map, with the roughness length, the
-// surface temperature and the elevation that the wind model and other objects read. This is a stand-in
-// until the surfaces arrive: it keeps those values and writes and reads the root, bus and moveable
-// record; the real class replaces it under the same name and kind code.
-#include "mapobjects/TMoveableMapObject.h"
+// The map surface: the base map, the colour key of class 2 that every project owns. It paints the whole
+// map in its colour as the background and holds the site's roughness length Zo (metres), the surface
+// temperature (degrees C) and the elevation (metres), on three data channels. Zo is given (typed, or
+// chosen from the surface-type table) or unknown (derived by the wind model); so is the temperature.
+#include "shapes/TProjectColor.h"
+#include "shapes/TSurfaceType.h"
 
 #include <cstdint>
+#include <string>
 
-class TMapSurface : public TMoveableMapObject
+class TMapSurface : public TProjectColor
 {
 public:
+    static constexpr uint8_t KindCode = 6;
     static constexpr int ZoNotUsableError = 36;
-    static constexpr double MaximumZo = 0.15; // metres, unless the user overrides the limit
+    static constexpr int ElevationError = 97;
+    static constexpr int TemperatureWarning = 51;
+    static constexpr int SurfaceTypeNotice = 35;
+    static constexpr double MaximumZo = 0.15;        // metres, unless the user overrides the limit
+    static constexpr double MaximumOverriddenZo = 1.0;
+    static inline const std::string TypeLabel = "Map Surface";
+    static inline const std::string ZoLimitText = "Maximum Zo is 15 cm unless you override the limit.";
+    // Change codes.
+    static constexpr uint8_t SurfaceTypeChanged = 35;
+    static constexpr uint8_t ZoChanged = 36;
+    static constexpr uint8_t ZoUnitChanged = 37;
+    static constexpr uint8_t TemperatureChanged = 51;
+    static constexpr uint8_t TemperatureUnitChanged = 52;
+    static constexpr uint8_t ElevationUnitChanged = 55;
+    static constexpr uint8_t UnknownChanged = 88;
+    static constexpr uint8_t ElevationChanged = 97;
+    static constexpr uint8_t ZoValidChanged = 98;
+    static constexpr uint8_t TemperatureValidChanged = 99;
+    static constexpr uint8_t OverrideChanged = 120;
+
+    static std::string_view TemperatureUnitName(int index); // "C", "K", "F"
+    static std::string_view ElevationUnitName(int index);   // "m", "ft."
 
     TMapSurface(TProject* project, int mapWidth, int mapHeight);
     TMapSurface(TProject* project, TLegacyStream& legacy);
     TMapSurface(TProject* project, TProjectStream& stream);
     ~TMapSurface() override;
 
-    // Stores a new roughness length; a value above 0.15 m is refused unless the override is set.
-    // Returns whether it was taken.
+    // ---- Setters ----
+    // Every typed, measured or derived Zo (metres). While no run is busy, more than 0.15 m is refused
+    // without the override, with a message. Returns whether the value was taken.
     bool SetZo(double zo);
+    void SetZoInUnits(double value);
+    double GetZoInUnits() const;
+    void SetSurfaceType(int index);
+    void SetZoByValue(bool byValue);
+    void SetZoUnits(uint8_t index);
+    void SetOverrideMaxZo(bool override);
     void SetZoValid(bool valid);
-    void SetRoughnessUnknown(bool unknown);
-    void SetTemperature(double celsius);
     void SetTemperatureValid(bool valid);
+    void SetRoughnessUnknown(bool unknown);
+    void SetTemperatureUnknown(bool unknown);
+    void SetTemperature(double celsius);
+    void SetTemperatureInUnits(double value);
+    double GetTemperatureInUnits() const;
+    void SetTemperatureUnits(uint8_t index);
+    void SetElevation(double metres);
+    void SetElevationInUnits(double value);
+    double GetElevation() const { return Elevation; }
+    double GetElevationInUnits() const;
+    uint8_t GetElevationUnits() const { return ElevationUnit; }
+    void SetElevationUnits(uint8_t index);
+    std::string GetElevationLabel() const;
     void SetColor(uint32_t color);
+    // The user picks the base map colour; the colour now in force.
+    uint32_t PickColor(bool keepTable);
 
-    // The map surface is never selected; a press on it clears the selection (in the query tool it shows
-    // itself in the information panel).
+    // ---- Overrides ----
     void SetSelected(bool selected) override;
+    void SetGivenMode(uint8_t mode) override;
+    void CanvasResized(int width, int height) override;
     void OnButtonDown(TMessage& message) override;
-    // The whole map in the surface's colour: the background every other object is drawn on.
+    void BuildPopupMenu() override;
+    void ShowPropertiesDialog(bool flag) override;
+    void MapResized(int width, int height) override;
     void Draw(QPainter* canvas) override;
+    void DefineChannels() override;
+    void UpdateScreenPosition() override;
+    void OnResetRequest() override;
+    bool IsVisibleInCurrentMode() const override;
+    bool HitTest(int x, int y) const override;
+    std::string GetQualifiedName() const override;
+    void DrawIcon(QPainter* canvas, const TRect& rect) override;
+    void Write(TProjectStream& stream) const override;
+    void FinishLoading() override;
+    void AppendErrorMessages(TStringList& list) const override;
+    void AppendWarningMessages(TStringList& list) const override;
+    void AppendNoticeMessages(TStringList& list) const override;
+    void EditProperties(void* caller, bool flag) override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void WriteSummary(TStringList& list) const override;
+    bool WriteChannel(TDataChannel* channel, const std::string& value) override;
+    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
+    std::string GetChannelTextDefault(TDataChannel* channel) override;
 
-    uint32_t MapColor = 0xD0FFFF;    // 0x00BBGGRR
-    double Zo = 0.01;                // metres
-    uint8_t RoughnessUnknown = 0;    // 1 while a model calculates Zo
-    bool ZoOverride = false;         // the user lifted the 0.15 m limit
-    double Temperature = 20.0;       // degrees C
+    // ---- Fields, in the design's order ----
+    bool ZoOverride = false;
+    bool ZoValid = true;
+    bool SpareFlag = true;
     bool TemperatureValid = true;
-    double Elevation = 0.0;          // metres
-    int32_t ElevationUnit = 0;       // index in the length-unit table
-    std::string ElevationLabel = "Elevation (m)";
+    int32_t MapWidth = 800;
+    int32_t MapHeight = 600;
+    uint8_t RoughnessUnknown = 0;
+    uint8_t SpareMode = 0;
+    uint8_t TemperatureUnknown = 1;
+    bool ZoByValue = true;
+    uint8_t ZoUnit = 2;
+    uint8_t SurfaceType = 5;
+    uint8_t TemperatureUnit = 0;
+    uint8_t ElevationUnit = 0;
+    double Zo = 0.01;               // metres
+    double SpareValue = 0.0;
+    double Temperature = 20.0;      // degrees C
+    double Elevation = 0.0;         // metres
+    TRect MapRectangle;
+    // The colour the colour dialog left (0x00BBGGRR), preset to the configured map colour.
+    uint32_t PickedColor = 0;
 
 private:
     void SetIdentity();
+    void FollowSurfaceType();
+    bool ZoOutOfRange() const;
+    void UpdateZoError();
+    std::string ZoLabel() const;
+    std::string ChannelValue(TDataChannel* channel, bool display) const;
+    void AddValueLine(TStringList& list, TDataChannel* channel, bool unknown, bool valid) const;
+    TDataChannel* ZoChannel = nullptr;
+    TDataChannel* TemperatureChannel = nullptr;
+    TDataChannel* ElevationChannel = nullptr;
+    bool ReadFromLegacy = false;
 };

@@ -135,14 +135,16 @@ TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
     for (const char* name : {"RotateSB", "RescaleSB", "MapGridSB", "TapeSB", "PaintCanSB", "LocationLabelSB", "TextBoxSB",
                              "DeleteSB", "FrontSB", "LockSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
-    for (const char* name : {"RectangleSB", "TowerSB", "StandardAnemometerSB", "InputFileSB", "BitmapSB"})
+    for (const char* name : {"RectangleSB", "EllipseSB", "PolygonSB", "PolyLineSB"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
+    for (const char* name : {"ContourSB", "TowerSB", "StandardAnemometerSB", "InputFileSB", "BitmapSB"})
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
-    EXPECT_FALSE(Action("DrawRectangleMI")->isEnabled());
+    EXPECT_FALSE(Action("DrawContourMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
     EXPECT_TRUE(Action("DrawPointerMI")->isEnabled());
     MakeEveryToolAvailable();
-    EXPECT_TRUE(Button("RectangleSB")->isEnabled());
-    EXPECT_TRUE(Action("DrawRectangleMI")->isEnabled());
+    EXPECT_TRUE(Button("ContourSB")->isEnabled());
+    EXPECT_TRUE(Action("DrawContourMI")->isEnabled());
     EXPECT_FALSE(Action("DrawCurvedTransectMI")->isEnabled()) << "an item without action";
 }
 

@@ -373,7 +373,7 @@ TEST_F(TMOSurfaceLayerModelTest, ProfilePathTakesTheProfilesResults)
     Model->Calculate(0.0f);
     EXPECT_TRUE(Model->CalculationFailed);
     EXPECT_FALSE(Surface().TemperatureValid);
-    EXPECT_TRUE(Surface().ErrorCodes.Has(36));
+    EXPECT_FALSE(Surface().ZoValid);
 }
 
 TEST_F(TMOSurfaceLayerModelTest, RichardsonProfilePathCopiesTheNumberAndItsHeight)

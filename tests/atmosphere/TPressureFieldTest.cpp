@@ -198,7 +198,7 @@ TEST_F(TPressureFieldTest, SummaryFromTheElevationAndFromSensors)
     EXPECT_EQ(Lines(list), (std::vector<std::string>{
                                " Pressure Field: ",
                                "     No given-mode P sensors; P estimated from elevation",
-                               "     Elevation (m): 250.0 (m)  (given)",
+                               "     Surface elevation (m): 250.0 (m)  (given)",
                                "     Estimated pressure @ 1.5 m: 98348.4 Pa",
                            }));
     EXPECT_EQ(list[1].Tag, 3);

@@ -124,6 +124,14 @@ struct TLegacyBytes
     }
 };
 
+// A map surface whose trailing part is only the check byte: the stand-in's record holds no area data.
+class TMapSurfaceStandIn : public TMapSurface
+{
+public:
+    using TMapSurface::TMapSurface;
+    void FinishLegacyRead(TLegacyStream& legacy, int version) override { TMapObject::FinishLegacyRead(legacy, version); }
+};
+
 // The owned objects of an old file, in the order a project holds them. The clock's record is real, so
 // that every object after it is read only when the clock takes exactly its own bytes; the others are
 // each a block of filler as long as the smallest real object.
@@ -146,7 +154,7 @@ struct TLegacyOwnedStandIns
             });
         };
         owned(2, [](TProject* p) { return new TProjectStatus(p, TPoint{770, 2}); });
-        owned(6, [](TProject* p) { return new TMapSurface(p, 800, 600); });
+        owned(6, [](TProject* p) { return new TMapSurfaceStandIn(p, 800, 600); });
         owned(7, [](TProject* p) { return new TRotationPoint(p, TPoint{100, 100}); });
         owned(9, [](TProject* p) { return new TMapGrid(p, 800, 600); });
         owned(10, [](TProject* p) { return new TCompass(p, TPoint{8, 18}); });

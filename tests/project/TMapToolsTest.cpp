@@ -52,12 +52,12 @@ TEST_F(TMapToolsTest, APlacingToolIsAvailableOnlyWhenItsObjectCanBeMadeAndReadBa
 {
     for (uint8_t code : {1, 2, 3, 4, 5, 8, 9, 10, 20, 33})
         EXPECT_TRUE(IsMapToolAvailable(code)) << int(code);
-    EXPECT_FALSE(IsMapToolAvailable(15)) << "no rectangle class yet";
-    PlaceWith(15);
-    EXPECT_FALSE(IsMapToolAvailable(15)) << "kind 39 cannot be read from a file yet";
-    Readable(39);
-    EXPECT_TRUE(IsMapToolAvailable(15));
-    EXPECT_FALSE(IsMapToolAvailable(19)) << "the ellipse has a creator of its own";
+    EXPECT_FALSE(IsMapToolAvailable(26)) << "no contour plot class yet";
+    PlaceWith(26);
+    EXPECT_FALSE(IsMapToolAvailable(26)) << "kind 43 cannot be read from a file yet";
+    Readable(43);
+    EXPECT_TRUE(IsMapToolAvailable(26));
+    EXPECT_FALSE(IsMapToolAvailable(27)) << "the vertical contour plot has a creator of its own";
 
     PlaceWith(37);
     Readable(22);

@@ -42,7 +42,7 @@ TEST_F(TProjectTest, ANewProjectOwnsItsObjectsOnceEachInLayerOrder)
     EXPECT_EQ(Project->MapWidth, 800);
     EXPECT_EQ(Project->MapHeight, 600);
     const std::vector<std::pair<uint8_t, const char*>> owned{{3, "Project Clock"},  {2, "Project Status"},
-                                                             {6, "Map Surface"},    {9, "Map Grid"},
+                                                             {6, "Map Surface (Bare Soil)"}, {9, "Map Grid"},
                                                              {10, "North Indicator"}, {7, "Pivot/Rescale Point"},
                                                              {59, "Atmosphere"},    {33, "Point Platform"},
                                                              {61, "Moisture Field"}, {63, "Radiation Field"},

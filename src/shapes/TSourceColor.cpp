@@ -1,0 +1,755 @@
+#include "shapes/TSourceColor.h"
+
+#include "mapobjects/Strings.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TProjectStream.h"
+#include "platform/Prompter.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+#include "shapes/TMapShape.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<std::string_view, TSourceColor::MassUnitCount> MassUnitNames{"ng", "ug", "mg",  "g",   "kg",
+                                                                                  "T",  "oz.", "lb.", "tons"};
+constexpr std::array<std::string_view, TSourceColor::TimeUnitCount> TimeUnitNames{"/ms", "/s",   "/min.",
+                                                                                  "/hr.", "/day", "/year"};
+constexpr uint8_t AlgebraEngineKind = 13;
+constexpr uint8_t TracerNameChanged = 106;
+// The values the tagged record keeps per species: 52 flags, units or doubles.
+using TFlags = std::array<bool, TracerCount>;
+using TBytes = std::array<uint8_t, TracerCount>;
+using TDoubles = std::array<double, TracerCount>;
+
+// The plain number text that travels on the data bus (up to 15 significant digits).
+std::string NumberText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
+}
+
+bool Contains(const std::string& text, char c)
+{
+    return text.find(c) != std::string::npos;
+}
+
+} // namespace
+
+std::string_view TSourceColor::MassUnitName(int index)
+{
+    return index >= 0 && index < MassUnitCount ? MassUnitNames[static_cast<std::size_t>(index)] : MassUnitNames[1];
+}
+
+std::string_view TSourceColor::TimeUnitName(int index)
+{
+    return index >= 0 && index < TimeUnitCount ? TimeUnitNames[static_cast<std::size_t>(index)] : TimeUnitNames[1];
+}
+
+std::size_t TSourceColor::Index(int species)
+{
+    return static_cast<std::size_t>(std::clamp(species, 0, TracerCount - 1));
+}
+
+// ---- Class-wide lists -------------------------------------------------------------------------------
+
+std::vector<TMapObject*>& TSourceColor::AllSources() { return Session().Project.AreaSources; }
+std::vector<TMapObject*>& TSourceColor::EnabledSources() { return Session().Project.EnabledAreaSources; }
+std::vector<TMapObject*>& TSourceColor::GivenSources() { return Session().Project.GivenAreaSources; }
+std::vector<TMapObject*>& TSourceColor::UnknownSources() { return Session().Project.UnknownAreaSources; }
+
+void TSourceColor::AddToLists(TSourceColor* source, bool toAll, bool toEnabled)
+{
+    const auto add = [source](std::vector<TMapObject*>& list) {
+        if (std::find(list.begin(), list.end(), source) == list.end())
+            list.push_back(source);
+    };
+    if (toAll)
+        add(AllSources());
+    if (toEnabled) {
+        add(EnabledSources());
+        add(source->GivenMode == 0 ? GivenSources() : UnknownSources());
+    }
+}
+
+void TSourceColor::RemoveFromLists(TSourceColor* source, bool fromAll)
+{
+    if (fromAll)
+        std::erase(AllSources(), source);
+    std::erase(EnabledSources(), source);
+    std::erase(GivenSources(), source);
+    std::erase(UnknownSources(), source);
+}
+
+namespace {
+int CountEmitting(const std::vector<TMapObject*>& list, int species)
+{
+    int n = 0;
+    for (const TMapObject* object : list)
+        if (const auto* source = dynamic_cast<const TSourceColor*>(object); source != nullptr && source->EmitsSpecies(species))
+            ++n;
+    return n;
+}
+
+TSourceColor* NthEmitting(const std::vector<TMapObject*>& list, int species, int n)
+{
+    for (TMapObject* object : list)
+        if (auto* source = dynamic_cast<TSourceColor*>(object); source != nullptr && source->EmitsSpecies(species) && n-- == 0)
+            return source;
+    return nullptr;
+}
+} // namespace
+
+int TSourceColor::CountKnownSources(int species) { return CountEmitting(GivenSources(), species); }
+int TSourceColor::CountUnknownSources(int species) { return CountEmitting(UnknownSources(), species); }
+TSourceColor* TSourceColor::GetKnownSource(int species, int n) { return NthEmitting(GivenSources(), species, n); }
+TSourceColor* TSourceColor::GetUnknownSource(int species, int n) { return NthEmitting(UnknownSources(), species, n); }
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+void TSourceColor::SetIdentity()
+{
+    Kind = KindCode;
+    GivenModeAllowed = true;
+    ColorClassValue = ColorClass::Source;
+    BaseName = TypeLabel;
+}
+
+void TSourceColor::SetSpeciesDefaults()
+{
+    RateValid.fill(false);
+    Detected.fill(false);
+    Active.fill(false);
+    EmissionRate.fill(0.0);
+    AreaIntegratedRate.fill(0.0);
+    RateStdDev.fill(0.0);
+    AreaIntegratedStdDev.fill(0.0);
+    MassUnit.fill(DefaultMassUnit);
+    RateAreaUnit.fill(DefaultAreaUnit);
+    TimeUnit.fill(DefaultTimeUnit);
+    GroupSolutions.fill(0.0);
+    TouchedPixels = 0;
+    TouchdownFraction = 0.0;
+    ActiveSpeciesCount = 0;
+}
+
+TSourceColor::TSourceColor(TProject* project, TMapShape* shape) : TProjectColor(project, shape)
+{
+    SetIdentity();
+    GivenMode = shape != nullptr ? shape->GivenMode : 0;
+    Name = std::string(KeyColorName(IndexOfColor(Color))) + " Area Source";
+    SetSpeciesDefaults();
+    const int species = std::min<int>(Session().Program.Defaults.Tracer.Species, TracerCount - 1);
+    Active[Index(species)] = true;
+    RateValid[Index(species)] = GivenMode == 0;
+    ActiveSpeciesCount = 1;
+    AddToLists(this, true, true);
+    AddToProject(true);
+}
+
+TSourceColor::TSourceColor(TProject* project, TLegacyStream& legacy) : TProjectColor(project, legacy)
+{
+    SetIdentity();
+    SetSpeciesDefaults();
+    ReadFromLegacy = true;
+    int32_t unused = 0;
+    uint8_t mass = DefaultMassUnit, area = DefaultAreaUnit, time = DefaultTimeUnit;
+    legacy.ReadBool(RateValid[0]);
+    legacy.ReadInt32(unused);
+    legacy.ReadByte(mass);
+    legacy.ReadByte(area);
+    legacy.ReadByte(time);
+    legacy.ReadDouble(EmissionRate[0]);
+    legacy.ReadDouble(RateStdDev[0]);
+    MassUnit[0] = mass < MassUnitCount ? mass : DefaultMassUnit;
+    RateAreaUnit[0] = area < AreaUnitCount ? area : DefaultAreaUnit;
+    TimeUnit[0] = time < TimeUnitCount ? time : DefaultTimeUnit;
+    AreaUnit = RateAreaUnit[0];
+    Active[0] = true;
+    ActiveSpeciesCount = 1;
+    if (project != nullptr && project->LoadOK) {
+        AreaChannel = DataBus->GetChannel(4);
+        FractionChannel = DataBus->GetChannel(7);
+    }
+    AddToLists(this, true, Enabled);
+    AddLoadedToProject();
+}
+
+TSourceColor::TSourceColor(TProject* project, TProjectStream& stream) : TProjectColor(project, stream)
+{
+    SetIdentity();
+    SetSpeciesDefaults();
+    stream.SetClassID(ClassIDs::TSourceColor);
+    stream.ReadStruct(0, Active);
+    stream.ReadStruct(1, RateValid);
+    stream.ReadStruct(2, Detected);
+    stream.ReadInt32(3, ActiveSpeciesCount);
+    stream.ReadStruct(4, MassUnit);
+    stream.ReadStruct(5, RateAreaUnit);
+    stream.ReadStruct(6, TimeUnit);
+    stream.ReadStruct(7, EmissionRate);
+    stream.ReadStruct(8, RateStdDev);
+    stream.ReadStruct(9, AreaIntegratedRate);
+    stream.ReadStruct(10, AreaIntegratedStdDev);
+    stream.ReadInt32(11, TouchedPixels);
+    stream.ReadDouble(12, TouchdownFraction);
+    // Unit indices from outside are held to their tables; the count follows the flags.
+    for (std::size_t s = 0; s < TracerCount; ++s) {
+        if (MassUnit[s] >= MassUnitCount)
+            MassUnit[s] = DefaultMassUnit;
+        if (RateAreaUnit[s] >= AreaUnitCount)
+            RateAreaUnit[s] = DefaultAreaUnit;
+        if (TimeUnit[s] >= TimeUnitCount)
+            TimeUnit[s] = DefaultTimeUnit;
+    }
+    ActiveSpeciesCount = static_cast<int32_t>(std::count(Active.begin(), Active.end(), true));
+    CheckZeroRates();
+    AddToLists(this, true, Enabled);
+    AddLoadedToProject();
+}
+
+TSourceColor::~TSourceColor()
+{
+    RemoveFromLists(this, true);
+}
+
+void TSourceColor::Write(TProjectStream& stream) const
+{
+    TProjectColor::Write(stream);
+    stream.SetClassID(ClassIDs::TSourceColor);
+    stream.WriteStruct(0, Active);
+    stream.WriteStruct(1, RateValid);
+    stream.WriteStruct(2, Detected);
+    stream.WriteInt32(3, ActiveSpeciesCount);
+    stream.WriteStruct(4, MassUnit);
+    stream.WriteStruct(5, RateAreaUnit);
+    stream.WriteStruct(6, TimeUnit);
+    stream.WriteStruct(7, EmissionRate);
+    stream.WriteStruct(8, RateStdDev);
+    stream.WriteStruct(9, AreaIntegratedRate);
+    stream.WriteStruct(10, AreaIntegratedStdDev);
+    stream.WriteInt32(11, TouchedPixels);
+    stream.WriteDouble(12, TouchdownFraction);
+}
+
+void TSourceColor::FinishLegacyRead(TLegacyStream& legacy, int version)
+{
+    TProjectColor::FinishLegacyRead(legacy, version);
+    if (version >= 8) {
+        legacy.ReadInt32(TouchedPixels);
+        legacy.ReadDouble(TouchdownFraction);
+        legacy.ReadDouble(AreaIntegratedRate[0]);
+        legacy.ReadDouble(AreaIntegratedStdDev[0]);
+        for (double& value : GroupSolutions)
+            legacy.ReadDouble(value);
+        ReadObjectEndMark(legacy);
+        return;
+    }
+    const std::string mass(MassUnitName(MassUnit[0]));
+    const std::string time(TimeUnitName(TimeUnit[0]));
+    const std::string area(AreaUnitName(AreaUnit));
+    AreaChannel = DataBus->AddChannel(ChannelMode::Output, "Area (" + area.substr(1) + ")", true);
+    DataBus->AddChannel(ChannelMode::Output, "Area-integrated Emission Rate (" + mass + time + ")", true);
+    DataBus->AddChannel(ChannelMode::CalculatedOutput, "Area-integrated Std. Dev. (" + mass + time + ")", true);
+    FractionChannel = DataBus->AddChannel(ChannelMode::Output, FractionLabel, true);
+}
+
+void TSourceColor::ResolveLinks()
+{
+    TProjectColor::ResolveLinks();
+    if (Project == nullptr || !Project->LoadOK || ReadFromLegacy)
+        return;
+    if (DataBus->Count() >= TDataBus::MaxStoredChannels) {
+        Project->LoadOK = false;
+        return;
+    }
+    FractionChannel = DataBus->FindChannel(FractionLabel);
+    const int fraction = DataBus->IndexOf(FractionChannel);
+    AreaChannel = fraction > 0 ? DataBus->GetChannel(fraction - 1) : nullptr;
+    EnabledChannel = DataBus->FindChannel(EnabledLabel);
+}
+
+void TSourceColor::AfterLinksResolved()
+{
+    TProjectColor::AfterLinksResolved();
+    if (Shapes.empty() && Project != nullptr)
+        Project->PostMessage(WM_USER_DELETE_OBJECT, 0, 1, this);
+}
+
+// ---- Channels ---------------------------------------------------------------------------------------
+
+std::string TSourceColor::SpeciesPrefix(int species) const
+{
+    return TracerNames()[Index(species)] + " ";
+}
+
+std::string TSourceColor::RateUnitText(int species) const
+{
+    const std::size_t s = Index(species);
+    return std::string(MassUnitName(MassUnit[s])) + std::string(AreaUnitName(RateAreaUnit[s])) +
+           std::string(TimeUnitName(TimeUnit[s]));
+}
+
+void TSourceColor::DefineChannels()
+{
+    for (int s = 0; s < TracerCount; ++s) {
+        const std::string sp = SpeciesPrefix(s);
+        const std::string mass(MassUnitName(MassUnit[Index(s)]));
+        const std::string time(TimeUnitName(TimeUnit[Index(s)]));
+        DataBus->AddChannel(ChannelMode::GivenOrCalculated, sp + "Emission Rate (" + RateUnitText(s) + ")", true);
+        DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Confidence Interval", true);
+        DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Standard Deviation", true);
+        DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Standard Deviation / Mean", true);
+        DataBus->AddChannel(ChannelMode::Output, sp + "Area-integrated Emission Rate (" + mass + time + ")", true);
+        DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Area-integrated Std. Dev. (" + mass + time + ")", true);
+    }
+    AreaChannel = DataBus->AddChannel(ChannelMode::Output,
+                                      "Area (" + std::string(AreaUnitName(AreaUnit)).substr(1) + ")", true);
+    FractionChannel = DataBus->AddChannel(ChannelMode::Output, FractionLabel, true);
+    EnabledChannel = DataBus->AddChannel(ChannelMode::Input, EnabledLabel, false);
+}
+
+void TSourceColor::AddEnabledChannel()
+{
+    if (EnabledChannel == nullptr)
+        EnabledChannel = DataBus->AddChannel(ChannelMode::Input, EnabledLabel, false);
+}
+
+void TSourceColor::RelabelSpecies(int species)
+{
+    const int first = species * ChannelsPerSpecies;
+    if (DataBus->Count() < first + ChannelsPerSpecies)
+        return;
+    const std::string sp = SpeciesPrefix(species);
+    const std::string mass(MassUnitName(MassUnit[Index(species)]));
+    const std::string time(TimeUnitName(TimeUnit[Index(species)]));
+    DataBus->GetChannel(first)->SetLabel(sp + "Emission Rate (" + RateUnitText(species) + ")");
+    DataBus->GetChannel(first + 1)->SetLabel(sp + "Confidence Interval");
+    DataBus->GetChannel(first + 2)->SetLabel(sp + "Standard Deviation");
+    DataBus->GetChannel(first + 3)->SetLabel(sp + "Standard Deviation / Mean");
+    DataBus->GetChannel(first + 4)->SetLabel(sp + "Area-integrated Emission Rate (" + mass + time + ")");
+    DataBus->GetChannel(first + 5)->SetLabel(sp + "Area-integrated Std. Dev. (" + mass + time + ")");
+}
+
+void TSourceColor::OnResetRequest()
+{
+    TProjectColor::OnResetRequest();
+    for (int s = 0; s < TracerCount; ++s)
+        RelabelSpecies(s);
+    AddEnabledChannel();
+}
+
+bool TSourceColor::SpeciesChannel(const TDataChannel* channel, int& species, int& position) const
+{
+    const int index = DataBus->IndexOf(channel);
+    if (index < 0 || index >= SpeciesChannelCount)
+        return false;
+    species = index / ChannelsPerSpecies;
+    position = index % ChannelsPerSpecies;
+    return true;
+}
+
+bool TSourceColor::IsValidChannel(TDataChannel* channel) const
+{
+    int species = 0, position = 0;
+    if (!SpeciesChannel(channel, species, position))
+        return DataBus->IndexOf(channel) >= 0;
+    if (!Active[Index(species)])
+        return false;
+    if (GivenMode == 0 && ErrorCodes.Empty())
+        return true;
+    return RateValid[Index(species)];
+}
+
+bool TSourceColor::WriteChannel(TDataChannel* channel, const std::string& value)
+{
+    int species = 0, position = 0;
+    if (SpeciesChannel(channel, species, position)) {
+        if (GivenMode != 0 || position != 0)
+            return false;
+        const std::optional<double> number = ParseNumber(value);
+        if (!number)
+            return false;
+        SetEmissionRateInUnits(species, *number);
+        return true;
+    }
+    if (channel != nullptr && channel == EnabledChannel) {
+        if (const std::optional<double> number = ParseNumber(value)) {
+            SetEnabled(*number > 1e-8);
+            return true;
+        }
+        if (Contains(value, 'f') || Contains(value, 'F')) {
+            SetEnabled(false);
+            return true;
+        }
+        if (Contains(value, 't') || Contains(value, 'T')) {
+            SetEnabled(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TSourceColor::ChannelValue(TDataChannel* channel, bool display)
+{
+    const auto text = [display](double value) { return display ? FormatValue(value) : NumberText(value); };
+    if (!IsValidChannel(channel))
+        return "-9999";
+    int species = 0, position = 0;
+    if (SpeciesChannel(channel, species, position)) {
+        switch (position) {
+        case 0: return text(GetEmissionRateInUnits(species));
+        case 1: return text(0.75 * GetEmissionRateStdDevInUnits(species));
+        case 2: return text(GetEmissionRateStdDevInUnits(species));
+        case 3: {
+            const double rate = GetEmissionRateInUnits(species);
+            return rate == 0.0 ? "U.D." : text(GetEmissionRateStdDevInUnits(species) / rate);
+        }
+        case 4: return AreaValid ? text(GetAreaIntegratedRateInUnits(species)) : "T.B.D.";
+        default: return AreaValid ? text(GetAreaIntegratedStdDevInUnits(species)) : "T.B.D.";
+        }
+    }
+    if (channel == AreaChannel)
+        return AreaValid ? text(GetAreaInUnits()) : "T.B.D.";
+    if (channel == FractionChannel) {
+        if (!AreaValid)
+            return "T.B.D.";
+        const double fraction = GetTouchdownFraction();
+        return display ? FormatByPattern(fraction, "0.000") : NumberText(fraction);
+    }
+    if (channel == EnabledChannel)
+        return Enabled ? "true" : "false";
+    CurrentPrompter().MessageBox(Name + ": attempt to read from invalid channel.", ErrorCaption,
+                                 Prompter::Buttons::OK, Prompter::Icon::Error);
+    return "-9999";
+}
+
+std::string TSourceColor::GetChannelText(TDataChannel* channel, TMapObject*)
+{
+    return ChannelValue(channel, false);
+}
+
+std::string TSourceColor::GetChannelTextDefault(TDataChannel* channel)
+{
+    return ChannelValue(channel, true);
+}
+
+std::string TSourceColor::GetMissingValueText(TDataChannel*) const
+{
+    return "-9999";
+}
+
+void TSourceColor::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
+{
+    const bool otherDelivers = other != nullptr && other->Family == FamilyCode::DataDevice && other->InputDevice != 0;
+    for (TDataChannel* channel : DataBus->GetChannels()) {
+        int species = 0, position = 0;
+        if (SpeciesChannel(channel, species, position)) {
+            if (!Active[Index(species)])
+                continue;
+            if (ActiveSpeciesCount > 1 && DataBus->IndexOf(channel) % 2 != 0)
+                continue;
+        }
+        if (!includeConnected && channel->IsConnectedToObject(other))
+            continue;
+        if (otherDelivers) {
+            if (!(channel->Mode == ChannelMode::Input || (channel->Mode == ChannelMode::GivenOrCalculated && GivenMode == 0)))
+                continue;
+        } else if (channel->Mode == ChannelMode::CalculatedOutput && GivenMode == 0) {
+            continue;
+        }
+        owner.Add(channel->Label, channel, tag);
+    }
+}
+
+void TSourceColor::SetAreaUnits(uint8_t index)
+{
+    TProjectColor::SetAreaUnits(index);
+    if (AreaChannel != nullptr)
+        AreaChannel->SetLabel("Area (" + std::string(AreaUnitName(AreaUnit)).substr(1) + ")");
+}
+
+// ---- Species and rates ------------------------------------------------------------------------------
+
+bool TSourceColor::EmitsSpecies(int species) const
+{
+    return species >= 0 && species < TracerCount && Active[static_cast<std::size_t>(species)];
+}
+
+int TSourceColor::FirstActiveSpecies() const
+{
+    for (int s = 0; s < TracerCount; ++s)
+        if (Active[static_cast<std::size_t>(s)])
+            return s;
+    return -1;
+}
+
+void TSourceColor::AddSpecies(int species, uint8_t massUnit, double rateInUnits, uint8_t timeUnit, uint8_t areaUnit)
+{
+    if (species < 0 || species >= TracerCount)
+        return;
+    if (Active[0] && species != 0)
+        RemoveSpecies(0);
+    const std::size_t s = Index(species);
+    if (!Active[s]) {
+        Active[s] = true;
+        Detected[s] = false;
+        RateValid[s] = GivenMode == 0;
+        ++ActiveSpeciesCount;
+        CurrentChannelIndex = species;
+        CurrentChannelMode = 1;
+        MarkChanged(SpeciesAdded, true);
+        MarkChanged(SpeciesRemoved, true);
+    }
+    SetMassUnits(species, massUnit);
+    SetRateAreaUnits(species, areaUnit);
+    SetTimeUnits(species, timeUnit);
+    if (GivenMode == 0)
+        SetEmissionRateInUnits(species, rateInUnits);
+}
+
+void TSourceColor::RemoveSpecies(int species)
+{
+    if (!EmitsSpecies(species))
+        return;
+    const std::size_t s = Index(species);
+    Active[s] = Detected[s] = RateValid[s] = false;
+    MassUnit[s] = DefaultMassUnit;
+    RateAreaUnit[s] = DefaultAreaUnit;
+    TimeUnit[s] = DefaultTimeUnit;
+    EmissionRate[s] = 0.0;
+    AreaIntegratedRate[s] = 0.0;
+    RelabelSpecies(species);
+    for (int k = 0; k < ChannelsPerSpecies; ++k)
+        if (TDataChannel* channel = DataBus->GetChannel(species * ChannelsPerSpecies + k))
+            channel->DisconnectAll();
+    --ActiveSpeciesCount;
+    CurrentChannelIndex = species;
+    CurrentChannelMode = 0;
+    CheckZeroRates();
+    MarkChanged(SpeciesAdded, true);
+    MarkChanged(SpeciesRemoved, true);
+}
+
+void TSourceColor::SetMassUnits(int species, uint8_t index)
+{
+    if (index >= MassUnitCount || MassUnit[Index(species)] == index)
+        return;
+    MassUnit[Index(species)] = index;
+    RelabelSpecies(species);
+    CurrentChannelIndex = species;
+    CurrentChannelMode = index;
+    MarkChanged(MassUnitChanged, true);
+}
+
+void TSourceColor::SetRateAreaUnits(int species, uint8_t index)
+{
+    if (index >= AreaUnitCount || RateAreaUnit[Index(species)] == index)
+        return;
+    RateAreaUnit[Index(species)] = index;
+    RelabelSpecies(species);
+    CurrentChannelIndex = species;
+    CurrentChannelMode = index;
+    MarkChanged(AreaUnitChanged, true);
+}
+
+void TSourceColor::SetTimeUnits(int species, uint8_t index)
+{
+    if (index >= TimeUnitCount || TimeUnit[Index(species)] == index)
+        return;
+    TimeUnit[Index(species)] = index;
+    RelabelSpecies(species);
+    CurrentChannelIndex = species;
+    CurrentChannelMode = index;
+    MarkChanged(TimeUnitChanged, true);
+}
+
+double TSourceColor::RateFactor(int species) const
+{
+    const std::size_t s = Index(species);
+    return MassUnitFactor(MassUnitName(MassUnit[s])) /
+           (TimeUnitFactor(TimeUnitName(TimeUnit[s])) * AreaUnitFactor(AreaUnitName(RateAreaUnit[s])));
+}
+
+void TSourceColor::CheckZeroRates()
+{
+    bool zero = false;
+    if (GivenMode == 0)
+        for (std::size_t s = 0; s < TracerCount; ++s)
+            zero = zero || (Active[s] && std::fabs(EmissionRate[s]) < 1e-35);
+    SetWarningCode(ZeroRateWarning, zero);
+}
+
+void TSourceColor::SetEmissionRate(int species, double rate)
+{
+    const std::size_t s = Index(species);
+    if (!(std::fabs(rate - EmissionRate[s]) > 1e-35))
+        return;
+    EmissionRate[s] = rate;
+    AreaIntegratedRate[s] = rate * Area;
+    CheckZeroRates();
+    MarkChanged(RateChanged, true);
+}
+
+void TSourceColor::SetEmissionRateInUnits(int species, double value)
+{
+    SetEmissionRate(species, value * RateFactor(species));
+}
+
+double TSourceColor::GetEmissionRateInUnits(int species) const
+{
+    return EmissionRate[Index(species)] / RateFactor(species);
+}
+
+void TSourceColor::SetEmissionRateStdDev(int species, double value)
+{
+    const std::size_t s = Index(species);
+    if (std::fabs(value - RateStdDev[s]) < 1e-35)
+        return;
+    RateStdDev[s] = value;
+    AreaIntegratedStdDev[s] = value * Area;
+    MarkChanged(StdDevChanged, true);
+}
+
+double TSourceColor::GetEmissionRateStdDevInUnits(int species) const
+{
+    return RateStdDev[Index(species)] / RateFactor(species);
+}
+
+double TSourceColor::GetAreaIntegratedRateInUnits(int species) const
+{
+    const std::size_t s = Index(species);
+    return EmissionRate[s] / MassUnitFactor(MassUnitName(MassUnit[s])) * TimeUnitFactor(TimeUnitName(TimeUnit[s])) * Area;
+}
+
+double TSourceColor::GetAreaIntegratedStdDevInUnits(int species) const
+{
+    const std::size_t s = Index(species);
+    return RateStdDev[s] / MassUnitFactor(MassUnitName(MassUnit[s])) * TimeUnitFactor(TimeUnitName(TimeUnit[s])) * Area;
+}
+
+double TSourceColor::GetTouchdownFraction()
+{
+    TouchdownFraction = PixelCount != 0 ? static_cast<double>(TouchedPixels) / PixelCount : -9999.0;
+    return TouchdownFraction;
+}
+
+// ---- Modes and state --------------------------------------------------------------------------------
+
+void TSourceColor::SetEnabled(bool enabled)
+{
+    if (enabled == Enabled)
+        return;
+    if (enabled) {
+        Enabled = true; // the lists read the state
+        AddToLists(this, false, true);
+        Enabled = false;
+    } else {
+        RemoveFromLists(this, false);
+    }
+    TProjectColor::SetEnabled(enabled);
+    RateValid.fill(false);
+}
+
+void TSourceColor::SetGivenMode(uint8_t mode)
+{
+    if (!GivenModeAllowed || mode == GivenMode)
+        return;
+    if (Enabled) {
+        RemoveFromLists(this, false);
+        const uint8_t old = GivenMode;
+        GivenMode = mode;
+        AddToLists(this, false, true);
+        GivenMode = old;
+    }
+    TProjectColor::SetGivenMode(mode);
+    const bool toggling = Project != nullptr && Project->TogglingGivenMode;
+    const std::vector<TMapShape*> shapes = Shapes;
+    for (TMapShape* shape : shapes)
+        if (!(toggling && shape->Selected))
+            shape->SetGivenMode(mode);
+    CheckZeroRates();
+    if (GivenMode == 0)
+        SetValid(ErrorCodes.Empty());
+}
+
+std::string TSourceColor::GetListName() const
+{
+    std::string names;
+    for (int s = 0; s < TracerCount; ++s)
+        if (Active[static_cast<std::size_t>(s)])
+            names += (names.empty() ? "" : ", ") + TracerNames()[static_cast<std::size_t>(s)];
+    return Name + " (" + names + ")";
+}
+
+void TSourceColor::AppendWarningMessages(TStringList& list) const
+{
+    TProjectColor::AppendWarningMessages(list);
+    if (Enabled && GivenMode == 0 && WarningCodes.Has(ZeroRateWarning))
+        list.AddObject(Name + ": specified emission rate is zero.", this);
+}
+
+void TSourceColor::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TProjectColor::ObjectChanged(sender, code);
+    if (sender == nullptr || sender == this)
+        return;
+    if (sender->Kind == AlgebraEngineKind && code == ChangeCode::ModelCalculated)
+        MarkChanged(ChangeCode::ModelCalculated, true);
+    if (code == TracerNameChanged)
+        for (int s = FirstUserTracer; s < TracerCount; ++s)
+            RelabelSpecies(s);
+}
+
+void TSourceColor::WriteSummary(TStringList& list) const
+{
+    const std::string s1 = " ";
+    const std::string s5 = "     ";
+    list.Add(s1 + Name + ": ", HeadingLineTag);
+    if (!Enabled) {
+        list.Add(s1 + "Not enabled", NotEnabledLineTag);
+        return;
+    }
+    const auto& state = Session().Project;
+    const bool unknown = GivenMode != 0;
+    if (unknown && (state.SimulationRunning || state.SimulationPaused))
+        list.Add(s1 + "Model run is incomplete; new results pending", NotEnabledLineTag);
+    auto* self = const_cast<TSourceColor*>(this);
+    for (int index = 0; index < SpeciesChannelCount && index < DataBus->Count(); ++index) {
+        const int species = index / ChannelsPerSpecies;
+        const int k = index % ChannelsPerSpecies;
+        if (!Active[Index(species)])
+            continue;
+        TDataChannel* channel = DataBus->GetChannel(index);
+        if (unknown && k == 0)
+            list.Add(s1 + TracerNames()[Index(species)] + ": ", 4);
+        const bool several = ActiveSpeciesCount > 1;
+        if (several && k != 0 && k != 2)
+            continue;
+        if (!unknown && channel->Mode == ChannelMode::CalculatedOutput)
+            continue;
+        std::string label = channel->Label;
+        const std::string prefix = SpeciesPrefix(species);
+        if (unknown && label.rfind(prefix, 0) == 0)
+            label = label.substr(prefix.size());
+        const std::string indent = unknown ? s1 + s5 : s1;
+        if (IsValidChannel(channel))
+            list.Add(indent + label + ": " + self->GetChannelTextDefault(channel) + (unknown ? "  (calculated)" : "  (given)"));
+        else
+            list.Add(indent + label + ": -9999");
+        const bool last = several ? k == 2 : k == 5;
+        if (last && unknown && state.SimulationDone && !Detected[Index(species)])
+            list.Add(s5 + " Source not detected by any " +
+                         (species > 0 ? TracerNames()[Index(species)] + " " : std::string()) + "sensors.",
+                     NotEnabledLineTag);
+    }
+    list.Add(s1 + "Area data:", StateLineTag);
+    if (AreaChannel != nullptr)
+        list.Add(s5 + AreaChannel->Label + ": " + self->GetChannelTextDefault(AreaChannel));
+    if (FractionChannel != nullptr)
+        list.Add(s5 + FractionChannel->Label + ": " + self->GetChannelTextDefault(FractionChannel) + "  (calculated)");
+}
