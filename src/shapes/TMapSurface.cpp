@@ -650,7 +650,7 @@ void TMapSurface::ObjectChanged(TMapObject* sender, uint8_t code)
 
 void TMapSurface::AppendErrorMessages(TStringList& list) const
 {
-    TProjectColor::AppendErrorMessages(list);
+    // Every error code of the surface has its own line.
     if (ErrorCodes.Has(ZoNotUsableError))
         list.AddObject(Name + ": Zo is outside the allowed range.", this);
     if (ErrorCodes.Has(ElevationError))

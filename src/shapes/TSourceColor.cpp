@@ -147,6 +147,7 @@ TSourceColor::TSourceColor(TProject* project, TMapShape* shape) : TProjectColor(
     Active[Index(species)] = true;
     RateValid[Index(species)] = GivenMode == 0;
     ActiveSpeciesCount = 1;
+    CheckZeroRates();
     AddToLists(this, true, true);
     AddToProject(true);
 }

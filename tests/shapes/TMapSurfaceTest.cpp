@@ -3,9 +3,13 @@
 #include "shapes/TMapSurface.h"
 
 #include "mapobjects/MapObjectFixtures.h"
+#include "mapobjects/RecordRoundTrip.h"
 #include "project/TProject.h"
 
 #include <QImage>
+
+#include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,117 @@ TEST_F(TMapSurfaceTest, ObjectsBeforeTheSurfaceInTheListStayVisible)
     Project->RepaintRect(TRect{295, 195, 315, 215});
     EXPECT_EQ(Project->MapBitmap.pixel(305, 205), Red);
     EXPECT_EQ(Project->MapBitmap.pixel(311, 205), qRgb(255, 255, 208));
+}
+
+} // namespace
+
+// ---- Roughness, temperature, elevation ----------------------------------------------------------------
+
+namespace {
+
+class TMapSurfaceSettingsTest : public ProjectFixture
+{
+protected:
+    TMapSurface& Surface() { return *Project->MapSurface; }
+};
+
+TEST_F(TMapSurfaceSettingsTest, ZoAboveFifteenCentimetresNeedsTheOverrideAndAboveOneMetreIsAnError)
+{
+    EXPECT_DOUBLE_EQ(Surface().Zo, 0.01);
+    EXPECT_EQ(Surface().Name, "Map Surface (Bare Soil)");
+    EXPECT_FALSE(Surface().SetZo(0.2));
+    EXPECT_DOUBLE_EQ(Surface().Zo, 0.01);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Maximum Zo is 15 cm unless you override the limit.");
+    Surface().SetOverrideMaxZo(true);
+    EXPECT_TRUE(Surface().SetZo(0.2));
+    EXPECT_FALSE(Surface().ErrorCodes.Has(36));
+    EXPECT_TRUE(Surface().SetZo(1.5));
+    EXPECT_FALSE(Surface().ErrorCodes.Has(36));
+    Surface().SetOverrideMaxZo(false);
+    EXPECT_TRUE(Surface().ErrorCodes.Has(36));
+    TStringList errors;
+    Surface().AppendErrorMessages(errors);
+    ASSERT_EQ(errors.Count(), 1u);
+    EXPECT_EQ(errors.Text(0), Surface().Name + ": Zo is outside the allowed range.");
+    // Zero and negative values are ignored; the unit converts typed values (cm by default).
+    EXPECT_FALSE(Surface().SetZo(0.0));
+    EXPECT_FALSE(Surface().SetZo(-0.1));
+    Surface().SetZoInUnits(3.0);
+    EXPECT_DOUBLE_EQ(Surface().Zo, 0.03);
+    EXPECT_DOUBLE_EQ(Surface().GetZoInUnits(), 3.0);
+}
+
+TEST_F(TMapSurfaceSettingsTest, TheNearestSurfaceTypeIsFoundOnTheLogarithmicScale)
+{
+    // |1 - sqrt(Zo / Zo_i)|: 0.05 m lies at 0.39 from Alfalfa (0.026) and 0.29 from Tall Grass (0.1);
+    // 3 m at 0.225 from Low Forest (2) and 0.225 + 0.0007 from Tall Forest (5).
+    struct Case
+    {
+        double Zo;
+        const char* Description;
+    };
+    const Case cases[] = {{0.01, "Bare Soil"},    {0.12, "Mustard"},   {0.05, "Tall Grass"},
+                          {0.00001, "Firm Snow"}, {3.0, "Low Forest"}, {4.0, "Tall Forest"}, {0.0004, "Sand"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TSurfaceType::Table()[static_cast<std::size_t>(NearestSurfaceType(c.Zo))].Description, c.Description)
+            << c.Zo;
+    EXPECT_EQ(NearestSurfaceType(std::nan("")), 0);
+    // Ice is reached only by choosing it; the limit does not apply to a chosen type.
+    Surface().SetSurfaceType(0);
+    EXPECT_DOUBLE_EQ(Surface().Zo, 0.00001);
+    EXPECT_EQ(Surface().Name, "Map Surface (Ice)");
+    Surface().SetSurfaceType(14);
+    EXPECT_DOUBLE_EQ(Surface().Zo, 1.3);
+    EXPECT_TRUE(Prompts.Messages().empty());
+}
+
+TEST_F(TMapSurfaceSettingsTest, TemperatureAndElevationAreHeldToTheirRanges)
+{
+    struct Case
+    {
+        double Given;
+        double Stored;
+        bool Warning;
+    };
+    const Case cases[] = {{-300.0, -270.0, true}, {0.000001, 0.0, false}, {120.0, 120.0, true}, {25.0, 25.0, false}};
+    for (const Case& c : cases) {
+        Surface().SetTemperature(c.Given);
+        EXPECT_DOUBLE_EQ(Surface().Temperature, c.Stored) << c.Given;
+        EXPECT_EQ(Surface().WarningCodes.Has(51), c.Warning) << c.Given;
+    }
+    Surface().SetTemperature(120.0);
+    TStringList warnings;
+    Surface().AppendWarningMessages(warnings);
+    ASSERT_EQ(warnings.Count(), 1u);
+    EXPECT_EQ(warnings.Text(0), Surface().Name + ": temperature is high.");
+    for (double elevation : {-500.0, 9000.0}) {
+        Surface().SetElevation(elevation);
+        EXPECT_TRUE(Surface().ErrorCodes.Has(97)) << elevation;
+    }
+    Surface().SetElevationUnits(1); // ft.
+    Surface().SetElevationInUnits(1000.0);
+    EXPECT_DOUBLE_EQ(Surface().Elevation, 304.8);
+    EXPECT_FALSE(Surface().ErrorCodes.Has(97));
+}
+
+TEST_F(TMapSurfaceSettingsTest, TheSurfaceSurvivesSaveAndOpen)
+{
+    Surface().SetOverrideMaxZo(true);
+    Surface().SetZo(0.4);
+    Surface().SetZoUnits(3);
+    Surface().SetTemperature(12.5);
+    Surface().SetElevation(250.0);
+    bool loadOK = false;
+    std::unique_ptr<TMapSurface> copy(vortisan::test::RoundTrip<TMapSurface>(Project.get(), Surface(), loadOK));
+    ASSERT_TRUE(loadOK);
+    EXPECT_DOUBLE_EQ(copy->Zo, 0.4);
+    EXPECT_EQ(copy->ZoUnit, 3);
+    EXPECT_TRUE(copy->ZoOverride);
+    EXPECT_DOUBLE_EQ(copy->Temperature, 12.5);
+    EXPECT_DOUBLE_EQ(copy->Elevation, 250.0);
+    EXPECT_EQ(copy->Color, Surface().Color);
+    EXPECT_EQ(copy->GetDataBus().Count(), 3);
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// A fresh project whose map grid has a chosen scale, with helpers that draw shapes in a key colour and
+// class, and save and reopen the whole project.
+#include "mapobjects/MapObjectFixtures.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TProjectStream.h"
+#include "project/TProjectFile.h"
+#include "shapes/TMapShape.h"
+#include "shapes/TMapSurface.h"
+#include "shapes/TProjectColor.h"
+#include "shapes/TSourceColor.h"
+
+#include <sstream>
+#include <string>
+
+namespace vortisan::test {
+
+// Key colours by their table names (0x00BBGGRR).
+constexpr uint32_t Olive = 0x008080;
+constexpr uint32_t Green = 0x008000;
+constexpr uint32_t Navy = 0x800000;
+
+class ShapeFixture : public ProjectFixture
+{
+protected:
+    // Metres per map pixel: the grid's spacing of 20 pixels is this many metres times 20.
+    void SetScale(double metresPerPixel)
+    {
+        Project->MapGrid->SetDistanceUnit(1); // m
+        Project->MapGrid->SetGridSpacingPixels(20);
+        Project->MapGrid->SetGridSpacing(20.0 * metresPerPixel);
+        ASSERT_NEAR(Project->MapGrid->GetMetresPerPixel(), metresPerPixel, 1e-12);
+    }
+    // The drawing colour and class of the next shapes.
+    void Paint(uint32_t color, uint8_t colorClass = ColorClass::Source)
+    {
+        Project->SetDrawingColor(TProjectStream::ColorFromFile(color));
+        Project->ColorMode = colorClass;
+    }
+    std::string Save()
+    {
+        std::ostringstream out(std::ios::binary);
+        EXPECT_TRUE(WriteProjectToStream(*Project, out));
+        return out.str();
+    }
+    // Replaces the current project by the one read from the bytes.
+    TProject* Open(const std::string& bytes)
+    {
+        Project.reset();
+        std::istringstream in(bytes, std::ios::binary);
+        Project = ReadProjectFromStream(in);
+        return Project.get();
+    }
+    template <class T> std::vector<T*> All() const
+    {
+        std::vector<T*> found;
+        for (TMapObject* object : MapObjectList().Items())
+            if (auto* t = dynamic_cast<T*>(object))
+                found.push_back(t);
+        return found;
+    }
+    TSourceColor* SourceOf(uint32_t color) const
+    {
+        for (TSourceColor* source : All<TSourceColor>())
+            if (source->Color == color)
+                return source;
+        return nullptr;
+    }
+};
+
+} // namespace vortisan::test

@@ -1,0 +1,141 @@
+// Area sources: emission rates per species in their display units, the channels' texts, the given and
+// unknown lists, the "Enabled" channel and the record.
+#include "ShapeFixtures.h"
+
+#include "mapobjects/RecordRoundTrip.h"
+#include "shapes/TRectangle.h"
+
+#include <memory>
+
+namespace {
+
+using namespace vortisan::test;
+
+class TSourceColorTest : public ShapeFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShapeFixture::SetUp();
+        SetScale(0.5);
+        Paint(Olive);
+        Shape = new TRectangle(Project.get(), nullptr, 200, 150, 100, 100); // 5,000 pixels, 1,250 m^2
+        Source = SourceOf(Olive);
+        ASSERT_NE(Source, nullptr);
+    }
+    std::string Text(int channel) { return Source->GetChannelText(Source->GetDataBus().GetChannel(channel), nullptr); }
+    std::string Shown(int channel) { return Source->GetChannelTextDefault(Source->GetDataBus().GetChannel(channel)); }
+    TRectangle* Shape = nullptr;
+    TSourceColor* Source = nullptr;
+};
+
+constexpr int CH4 = 1;
+constexpr int N2O = 13;
+
+TEST_F(TSourceColorTest, ANewSourceEmitsTheDefaultTracerWithTheDefaultUnits)
+{
+    EXPECT_TRUE(Source->EmitsSpecies(0));
+    EXPECT_EQ(Source->ActiveSpeciesCount, 1);
+    EXPECT_EQ(Source->GetDataBus().Count(), 315);
+    EXPECT_EQ(Source->GetDataBus().GetChannel(0)->Label, "Tracer Emission Rate (ug/m^2/s)");
+    EXPECT_EQ(Source->GetDataBus().GetChannel(312)->Label, "Area (m^2)");
+    EXPECT_EQ(Source->GetDataBus().GetChannel(313)->Label, "Fraction covered by touchdowns");
+    EXPECT_EQ(Source->GetDataBus().GetChannel(314)->Label, "Enabled");
+    EXPECT_EQ(Source->GetListName(), "Olive Area Source (Tracer)");
+    // A given source with a rate of zero is warned about.
+    TStringList warnings;
+    Source->AppendWarningMessages(warnings);
+    ASSERT_EQ(warnings.Count(), 1u);
+    EXPECT_EQ(warnings.Text(0), "Olive Area Source: specified emission rate is zero.");
+}
+
+TEST_F(TSourceColorTest, RatesConvertByTheUnitsOfEachSpecies)
+{
+    // Adding CH4 removes the default tracer; N2O comes beside it.
+    Source->AddSpecies(CH4, 1, 5.0, 1, 2); // 5 ug/m^2/s = 5e-9 kg m^-2 s^-1
+    Source->AddSpecies(N2O, 3, 36.0, 3, 3); // 36 g/Ha/hr = 0.036 kg / 1e4 m^2 / 3600 s = 1e-9
+    EXPECT_FALSE(Source->EmitsSpecies(0));
+    EXPECT_EQ(Source->ActiveSpeciesCount, 2);
+    EXPECT_EQ(Source->GetListName(), "Olive Area Source (CH4, N2O)");
+    EXPECT_NEAR(Source->GetEmissionRate(CH4), 5e-9, 1e-22);
+    EXPECT_NEAR(Source->GetEmissionRate(N2O), 1e-9, 1e-22);
+    EXPECT_EQ(Source->GetDataBus().GetChannel(6 * N2O)->Label, "N2O Emission Rate (g/Ha/hr.)");
+    EXPECT_EQ(Source->GetDataBus().GetChannel(6 * N2O + 4)->Label, "N2O Area-integrated Emission Rate (g/hr.)");
+    // Changing a unit keeps the stored rate: 5 ug/m^2/s is 18 mg/m^2/hr.
+    Source->SetMassUnits(CH4, 2);
+    Source->SetTimeUnits(CH4, 3);
+    EXPECT_NEAR(Source->GetEmissionRateInUnits(CH4), 18.0, 1e-9);
+    EXPECT_EQ(Source->RateUnitText(CH4), "mg/m^2/hr.");
+    EXPECT_FALSE(Source->WarningCodes.Has(TSourceColor::ZeroRateWarning));
+    // The area-integrated rate waits for the area: 1e-9 kg/m^2/s x 1,250 m^2 = 1.25e-6 kg/s = 4.5 g/hr.
+    EXPECT_EQ(Text(6 * N2O + 4), "T.B.D.");
+    EXPECT_EQ(Text(312), "T.B.D.");
+    Source->MeasureAreas();
+    EXPECT_NEAR(Source->GetAreaIntegratedRateInUnits(N2O), 4.5, 1e-9);
+    EXPECT_EQ(Text(312), "1250");
+    // A rate of zero has no relative deviation.
+    Source->SetEmissionRateInUnits(CH4, 0.0);
+    EXPECT_EQ(Text(6 * CH4 + 3), "U.D.");
+    EXPECT_EQ(Shown(6 * CH4 + 3), "U.D.");
+    // The fraction reads -9999 while no pixel belongs to the source... here 5,000 do.
+    Source->TouchedPixels = 1000;
+    EXPECT_EQ(Shown(313), "0.200");
+}
+
+TEST_F(TSourceColorTest, AnUnknownSourceIsReadOnlyOnceTheEngineSolvedIt)
+{
+    Source->AddSpecies(CH4, 1, 5.0, 1, 2);
+    Shape->SetGivenMode(1);
+    EXPECT_EQ(Source->GivenMode, 1);
+    EXPECT_EQ(TSourceColor::CountUnknownSources(CH4), 1);
+    EXPECT_EQ(TSourceColor::CountKnownSources(CH4), 0);
+    EXPECT_EQ(TSourceColor::GetUnknownSource(CH4, 0), Source);
+    EXPECT_FALSE(Source->WarningCodes.Has(TSourceColor::ZeroRateWarning)) << "an unknown rate is not zero";
+    Source->RateValid.fill(false);
+    EXPECT_EQ(Text(6 * CH4), "-9999");
+    Source->SetRateCalculated(CH4, true);
+    EXPECT_EQ(Text(6 * CH4), "5") << "the plain number text, in ug/m^2/s";
+    // Enabling or disabling clears every solution.
+    Source->SetEnabled(false);
+    EXPECT_TRUE(TSourceColor::EnabledSources().empty());
+    Source->SetEnabled(true);
+    EXPECT_EQ(Text(6 * CH4), "-9999");
+}
+
+TEST_F(TSourceColorTest, TheEnabledChannelTakesNumbersAndTheWordsTrueAndFalse)
+{
+    TDataChannel* enabled = Source->GetEnabledChannel();
+    struct Case
+    {
+        const char* Text;
+        bool Accepted;
+        bool Enabled;
+    };
+    const Case cases[] = {{"false", true, false}, {"true", true, true},  {"0", true, false}, {"TRUE", true, true},
+                          {"1e-9", true, false},  {"2", true, true},     {"F", true, false}, {"1", true, true},
+                          {"yes", false, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Source->WriteChannel(enabled, c.Text), c.Accepted) << c.Text;
+        EXPECT_EQ(Source->Enabled, c.Enabled) << c.Text;
+    }
+}
+
+TEST_F(TSourceColorTest, TheSourceSurvivesSaveAndOpenWithItsSpecies)
+{
+    Source->AddSpecies(CH4, 2, 7.0, 4, 3);
+    Source->SetEmissionRateStdDev(CH4, 2e-10);
+    bool loadOK = false;
+    const std::string bytes = vortisan::test::WriteRecord(Project.get(), *Source);
+    std::unique_ptr<TSourceColor> copy(vortisan::test::ReadRecord<TSourceColor>(Project.get(), bytes, loadOK));
+    ASSERT_TRUE(loadOK);
+    EXPECT_TRUE(copy->EmitsSpecies(CH4));
+    EXPECT_FALSE(copy->EmitsSpecies(0));
+    EXPECT_EQ(copy->ActiveSpeciesCount, 1);
+    EXPECT_DOUBLE_EQ(copy->GetEmissionRate(CH4), Source->GetEmissionRate(CH4));
+    EXPECT_DOUBLE_EQ(copy->GetEmissionRateStdDev(CH4), 2e-10);
+    EXPECT_EQ(copy->RateUnitText(CH4), "mg/Ha/day");
+    EXPECT_EQ(copy->Color, Olive);
+    EXPECT_EQ(copy->GetDataBus().Count(), 315);
+}
+
+} // namespace
