@@ -226,7 +226,7 @@ void TMapSurface::OnResetRequest()
         if (ElevationChannel != nullptr && ElevationChannel == TemperatureChannel)
             ElevationChannel = DataBus->GetChannel(1);
     }
-    if (ElevationChannel != nullptr)
+    if (ElevationChannel != nullptr && ElevationChannel->Label != elevationLabel)
         ElevationChannel->SetLabel(elevationLabel);
     if (ZoChannel != nullptr)
         ZoChannel->SetGivenFlag(&RoughnessUnknown);

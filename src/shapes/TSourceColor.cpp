@@ -328,12 +328,18 @@ void TSourceColor::RelabelSpecies(int species)
     const std::string sp = SpeciesPrefix(species);
     const std::string mass(MassUnitName(MassUnit[Index(species)]));
     const std::string time(TimeUnitName(TimeUnit[Index(species)]));
-    DataBus->GetChannel(first)->SetLabel(sp + "Emission Rate (" + RateUnitText(species) + ")");
-    DataBus->GetChannel(first + 1)->SetLabel(sp + "Confidence Interval");
-    DataBus->GetChannel(first + 2)->SetLabel(sp + "Standard Deviation");
-    DataBus->GetChannel(first + 3)->SetLabel(sp + "Standard Deviation / Mean");
-    DataBus->GetChannel(first + 4)->SetLabel(sp + "Area-integrated Emission Rate (" + mass + time + ")");
-    DataBus->GetChannel(first + 5)->SetLabel(sp + "Area-integrated Std. Dev. (" + mass + time + ")");
+    // Only a label that changes is set: an unchanged one is no change of the source's.
+    const auto relabel = [this, first](int k, const std::string& label) {
+        TDataChannel* channel = DataBus->GetChannel(first + k);
+        if (channel->Label != label)
+            channel->SetLabel(label);
+    };
+    relabel(0, sp + "Emission Rate (" + RateUnitText(species) + ")");
+    relabel(1, sp + "Confidence Interval");
+    relabel(2, sp + "Standard Deviation");
+    relabel(3, sp + "Standard Deviation / Mean");
+    relabel(4, sp + "Area-integrated Emission Rate (" + mass + time + ")");
+    relabel(5, sp + "Area-integrated Std. Dev. (" + mass + time + ")");
 }
 
 void TSourceColor::OnResetRequest()

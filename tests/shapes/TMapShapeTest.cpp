@@ -1,0 +1,226 @@
+// Drawn shapes in a project: what they keep through save and open, damaged records, merging and the
+// paint can.
+#include "ShapeFixtures.h"
+
+#include "mapobjects/RecordRoundTrip.h"
+#include "shapes/TEllipse.h"
+#include "shapes/TMergeShape.h"
+#include "shapes/TPolyLine.h"
+#include "shapes/TPolygon.h"
+#include "shapes/TRectangle.h"
+#include "shapes/TShapeMessage.h"
+#include "shapes/TSurfaceColor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace vortisan::test;
+
+class TMapShapeTest : public ShapeFixture
+{
+protected:
+    TRectangle* Box(uint32_t color, int left, int top, int right, int bottom, uint8_t colorClass = ColorClass::Source)
+    {
+        Paint(color, colorClass);
+        return new TRectangle(Project.get(), nullptr, right, bottom, left, top);
+    }
+    TMessage Click(int x, int y, intptr_t keys)
+    {
+        TMessage message;
+        message.Msg = WM_LBUTTONDOWN;
+        message.WParam = keys;
+        message.LParam = MakeLParam(x, y);
+        return message;
+    }
+};
+
+TEST_F(TMapShapeTest, AnEllipseStartsAndEndsAtTheMiddleOfItsRightSide)
+{
+    Paint(Olive);
+    auto* ellipse = new TEllipse(Project.get(), nullptr, 300, 250, 100, 150);
+    const auto& points = ellipse->GetReferencePoints();
+    ASSERT_EQ(points.size(), 400u);
+    // a = 100, b = 50: (a (1 + cos 0), b (1 + sin 0)) = (200, 50).
+    EXPECT_NEAR(points.front().x, 200.0, 1e-9);
+    EXPECT_NEAR(points.front().y, 50.0, 1e-9);
+    EXPECT_NEAR(points.back().x, 200.0, 1e-9);
+    EXPECT_NEAR(points.back().y, 50.0, 1e-9);
+    EXPECT_EQ(ellipse->GetScreenPoints().front(), (TPoint{300, 200}));
+}
+
+TEST_F(TMapShapeTest, EveryKindOfShapeAndKeySurvivesSaveAndOpen)
+{
+    Box(Olive, 100, 100, 200, 150);
+    Box(Navy, 300, 100, 350, 160, ColorClass::Surface);
+    Paint(Green);
+    new TPolygon(Project.get(), {{400, 400}, {450, 420}, {420, 470}}, nullptr);
+    new TPolyLine(Project.get(), {{500, 100}, {600, 150}, {650, 100}}, nullptr, 4);
+    SourceOf(Olive)->AddSpecies(1, 1, 3.0, 1, 2);
+    Project->MapSurface->SetZo(0.05);
+    const std::string first = Save();
+
+    ASSERT_NE(Open(first), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    const auto shapes = All<TMapShape>();
+    ASSERT_EQ(shapes.size(), 4u);
+    EXPECT_EQ(All<TSourceColor>().size(), 2u);
+    EXPECT_EQ(All<TSurfaceColor>().size(), 1u);
+    EXPECT_EQ(TBasicShape::ShapeList().size(), 4u);
+    for (TMapShape* shape : shapes) {
+        ASSERT_NE(shape->GetColorKey(), nullptr);
+        EXPECT_EQ(shape->GetColorKey()->Color, shape->GetColor());
+    }
+    EXPECT_EQ(shapes[1]->GetColorClass(), ColorClass::Surface);
+    EXPECT_TRUE(SourceOf(Olive)->EmitsSpecies(1));
+    EXPECT_DOUBLE_EQ(Project->MapSurface->Zo, 0.05);
+    // The polyline is a polyline again, with its width: it fills nothing, so the model's mask is unchanged.
+    auto* line = dynamic_cast<TPolyLine*>(shapes[3]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetLineWidth(), 4);
+    EXPECT_EQ(dynamic_cast<TPolyLine*>(shapes[2]), nullptr);
+    const QImage mask = PaintAreaMask(Project.get());
+    EXPECT_EQ(TProjectStream::ColorToFile(QColor(mask.pixel(600, 130))), Project->MapSurface->Color)
+        << "inside the polyline's bend, off its line";
+    // Saved again, the same bytes.
+    const std::string again = Save();
+    const auto [a, b] = std::mismatch(again.begin(), again.end(), first.begin(), first.end());
+    const std::size_t at = static_cast<std::size_t>(a - again.begin());
+    EXPECT_TRUE(a == again.end() && b == first.end())
+        << "sizes " << again.size() << " and " << first.size() << ", first difference at " << at << " after \""
+        << again.substr(at > 40 ? at - 40 : 0, std::min<std::size_t>(at, 40)) << "\"";
+}
+
+TEST_F(TMapShapeTest, AShapeRecordWhosePointCountDoesNotMatchItsPointsFailsTheLoad)
+{
+    Paint(Olive);
+    auto* polygon = new TPolygon(Project.get(), {{400, 400}, {450, 420}, {420, 470}}, nullptr);
+    const std::string good = WriteRecord(Project.get(), *polygon);
+    // Field 0 of class 47 (the count), a short field: marker, key 9400 (two bytes), length 4, value.
+    const uint16_t key = TProjectStream::MakeKey(ClassIDs::TMapShape, 0);
+    const char header[] = {'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8), 4};
+    const std::size_t at = good.find(std::string(header, 4));
+    ASSERT_NE(at, std::string::npos);
+    for (int32_t count : {4, 2, -1, 2000000}) {
+        std::string bad = good;
+        std::memcpy(bad.data() + at + 4, &count, 4);
+        bool loadOK = true;
+        std::unique_ptr<TMapShape> read(ReadRecord<TMapShape>(Project.get(), bad, loadOK));
+        EXPECT_FALSE(loadOK) << count;
+        if (read)
+            EXPECT_TRUE(read->GetReferencePoints().empty()) << count;
+    }
+    bool loadOK = false;
+    std::unique_ptr<TMapShape> read(ReadRecord<TMapShape>(Project.get(), good, loadOK));
+    EXPECT_TRUE(loadOK);
+}
+
+TEST_F(TMapShapeTest, MergedShapesActAsOneUntilUnmerged)
+{
+    TRectangle* a = Box(Olive, 100, 100, 200, 150);
+    TRectangle* b = Box(Green, 300, 100, 350, 150);
+    TRectangle* c = Box(Navy, 400, 100, 450, 150);
+    a->SetSelected(true);
+    b->SetSelected(true);
+    Project->MergeSelection(true);
+    ASSERT_EQ(All<TMergeShape>().size(), 1u);
+    TMergeShape* group = All<TMergeShape>()[0];
+    EXPECT_EQ(group->MemberCount(), 2);
+    // Both take the first member's colour and key; the green key left with its last shape.
+    EXPECT_EQ(b->GetColor(), Olive);
+    EXPECT_EQ(SourceOf(Green), nullptr);
+    EXPECT_EQ(SourceOf(Olive)->GetShapes().size(), 2u);
+    // Selecting one selects the other; a new colour given to one reaches both.
+    Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+    EXPECT_FALSE(b->Selected);
+    a->SetSelected(true);
+    EXPECT_TRUE(b->Selected);
+    EXPECT_FALSE(c->Selected);
+    Paint(Navy);
+    b->SetColor(Navy);
+    EXPECT_EQ(a->GetColor(), Navy);
+
+    // Reopened, the group is whole again.
+    const std::string bytes = Save();
+    ASSERT_NE(Open(bytes), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    group = All<TMergeShape>()[0];
+    ASSERT_EQ(group->MemberCount(), 2);
+    TMapShape* first = group->GetMember(0);
+    TMapShape* second = group->GetMember(1);
+    first->SetSelected(true);
+    EXPECT_TRUE(second->Selected);
+
+    Project->MergeSelection(false);
+    Project->ProcessMessages();
+    EXPECT_TRUE(All<TMergeShape>().empty());
+    EXPECT_EQ(first->MergeGroup, 0);
+    first->SetSelected(true);
+    EXPECT_FALSE(second->Selected);
+}
+
+TEST_F(TMapShapeTest, ADeletedMemberLeavesItsGroup)
+{
+    TRectangle* a = Box(Olive, 100, 100, 200, 150);
+    TRectangle* b = Box(Olive, 300, 100, 350, 150);
+    TRectangle* c = Box(Olive, 400, 100, 450, 150);
+    for (TRectangle* shape : {a, b, c})
+        shape->SetSelected(true);
+    Project->MergeSelection(true);
+    TMergeShape* group = All<TMergeShape>()[0];
+    Project->DeleteObject(b, false);
+    ASSERT_EQ(group->MemberCount(), 2);
+    EXPECT_EQ(group->GetMember(0), a);
+    EXPECT_EQ(group->GetMember(1), c);
+    group->Unmerge(); // walks the list: no freed member is touched
+    Project->ProcessMessages();
+    EXPECT_EQ(a->MergeGroup, 0);
+    EXPECT_EQ(c->MergeGroup, 0);
+}
+
+TEST_F(TMapShapeTest, ThePaintCanRecoloursOneShapeOrEveryShapeOfAColourOrUnderThePoint)
+{
+    TRectangle* a = Box(Olive, 100, 100, 200, 150);
+    TRectangle* b = Box(Olive, 300, 100, 350, 150);
+    TRectangle* c = Box(Green, 150, 120, 250, 170);
+    Project->MapTool = 5;
+    Paint(Navy);
+    TMessage plain = Click(110, 110, MK_LBUTTON);
+    a->OnButtonDown(plain);
+    EXPECT_EQ(a->GetColor(), Navy);
+    EXPECT_EQ(b->GetColor(), Olive);
+    // Ctrl: every shape of the clicked colour.
+    Paint(Green);
+    TMessage ctrl = Click(310, 110, MK_LBUTTON | MK_CONTROL);
+    b->OnButtonDown(ctrl);
+    EXPECT_EQ(b->GetColor(), Green);
+    EXPECT_EQ(a->GetColor(), Navy);
+    // Shift: every shape under the point, of whatever colour.
+    Paint(Olive);
+    TMessage shift = Click(160, 130, MK_LBUTTON | MK_SHIFT);
+    c->OnButtonDown(shift);
+    EXPECT_EQ(a->GetColor(), Olive);
+    EXPECT_EQ(c->GetColor(), Olive);
+    EXPECT_EQ(b->GetColor(), Green);
+}
+
+TEST_F(TMapShapeTest, TheShapeToolsPlaceShapes)
+{
+    Paint(Olive);
+    for (uint8_t tool : {MapToolCode::Rectangle, MapToolCode::Ellipse, MapToolCode::Polygon, MapToolCode::PolyLine})
+        EXPECT_TRUE(IsMapToolAvailable(tool)) << int(tool);
+    TPlacement placement;
+    placement.Project = Project.get();
+    placement.Points = {{100, 100}, {150, 100}, {150, 150}};
+    placement.Tool = MapToolCode::Polygon;
+    EXPECT_NE(TPlacingFactory::Instance().Place(placement), nullptr);
+    placement.Tool = MapToolCode::Rectangle;
+    placement.First = TPoint{200, 200};
+    placement.Second = TPoint{300, 250};
+    EXPECT_NE(TPlacingFactory::Instance().Place(placement), nullptr);
+    EXPECT_EQ(All<TMapShape>().size(), 2u);
+}
+
+} // namespace
