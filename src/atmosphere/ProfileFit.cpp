@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -80,7 +81,7 @@ TBlockBest ScanRow(const TProfileResidual& residual, double u, const std::vector
     TBlockBest best;
     best.Residual = seed;
     for (double t : tValues) {
-        const double r = residual.Evaluate(u, t, scratch);
+        const double r = residual.EvaluateBelow(u, t, best.Residual, scratch);
         if (r < best.Residual) {
             best.Residual = r;
             best.UStar = u;
@@ -172,7 +173,7 @@ void RefinePass(const TProfileResidual& residual, TGridBest& best, double step, 
     for (double u = std::max(best.UStar - halfWidth, 0.0001); u < best.UStar + halfWidth; u += step) {
         double t = stable ? std::max(best.TStar - halfWidth, 0.0) : best.TStar - halfWidth;
         while (stable ? t < best.TStar + halfWidth : t < std::min(best.TStar + halfWidth, 0.0)) {
-            const double r = residual.Evaluate(u, t, scratch);
+            const double r = residual.EvaluateBelow(u, t, best.Residual, scratch);
             if (r < best.Residual) {
                 best.Residual = r;
                 best.UStar = u;
@@ -187,7 +188,7 @@ void RefinePass(const TProfileResidual& residual, TGridBest& best, double step, 
     }
 }
 
-struct TPassSpec {
+struct TRefinementPass {
     double Step;
     double HalfWidth;
 };
@@ -315,21 +316,35 @@ TProfileResidual::TProfileResidual(const TProfilePoints& points, const TProfileF
 
 double TProfileResidual::Evaluate(double uStar, double tStar, std::span<double> scratch) const
 {
+    return EvaluateBelow(uStar, tStar, std::numeric_limits<double>::infinity(), scratch);
+}
+
+double TProfileResidual::EvaluateBelow(double uStar, double tStar, double bound, std::span<double> scratch) const
+{
     const TProfileTerms terms = ProfileTerms(uStar, tStar, Scale);
     // Each correction once per height: the same value the pairwise form computes at every use.
     double* psiM = scratch.data();
     double* psiH = scratch.data() + SpeedLevels.size();
-    for (std::size_t k = 0; k < SpeedLevels.size(); ++k)
-        psiM[k] = ProfilePsiM(SpeedLevels[k], terms);
     for (std::size_t k = 0; k < TemperatureLevels.size(); ++k)
         psiH[k] = ProfilePsiH(TemperatureLevels[k], terms);
-
+    const double temperatureTerm = TemperatureWeight * TemperatureSum(terms, psiH);
+    // Both terms are sums of squares: once the cheaper temperature term reaches the bound, the whole
+    // residual does too (adding a non-negative number never lowers a sum), and the trial cannot win.
+    if (std::isfinite(bound) && temperatureTerm >= bound)
+        return temperatureTerm;
+    for (std::size_t k = 0; k < SpeedLevels.size(); ++k)
+        psiM[k] = ProfilePsiM(SpeedLevels[k], terms);
     double speedSum = 0.0;
     for (const TPair& pair : SpeedPairs) {
         const double p = terms.UStarOverK * (pair.LogRatio - psiM[pair.Upper] + psiM[pair.Lower]);
         const double d = pair.Difference - p;
         speedSum += d * d;
     }
+    return temperatureTerm + SpeedWeight * speedSum;
+}
+
+double TProfileResidual::TemperatureSum(const TProfileTerms& terms, const double* psiH) const
+{
     double temperatureSum = 0.0;
     for (const TPair& pair : TemperaturePairs) {
         const double p = terms.TStarOverK * (pair.LogRatio - psiH[pair.Upper] + psiH[pair.Lower]);
@@ -350,7 +365,7 @@ double TProfileResidual::Evaluate(double uStar, double tStar, std::span<double> 
             break;
         }
     }
-    return TemperatureWeight * temperatureSum + SpeedWeight * speedSum;
+    return temperatureSum;
 }
 
 double TProfileResidual::Evaluate(double uStar, double tStar) const
@@ -381,12 +396,12 @@ TGridBest RefineStable(const TProfileResidual& residual, TGridBest start, bool p
     if (best.Stopped)
         return best;
     std::vector<double> scratch(residual.ScratchSize());
-    constexpr TPassSpec passes[] = {{0.0005, 40 * 0.0005},
+    constexpr TRefinementPass passes[] = {{0.0005, 40 * 0.0005},
                                     {0.0002, 40 * 0.0002},
                                     {0.00002, 40 * 0.00002},
                                     {0.000002, 40 * 0.000002},
                                     {0.0000005, 40 * 0.0000005}};
-    for (const TPassSpec& pass : passes) {
+    for (const TRefinementPass& pass : passes) {
         RefinePass(residual, best, pass.Step, pass.HalfWidth, true, scratch, pacer);
         if (best.Stopped)
             break;
@@ -401,13 +416,13 @@ TGridBest RefineUnstable(const TProfileResidual& residual, TGridBest start, TPro
     best.Stopped = false;
     best.Residual = residual.Evaluate(best.UStar, best.TStar);
     std::vector<double> scratch(residual.ScratchSize());
-    constexpr TPassSpec passes[] = {{0.001, 0.2},
+    constexpr TRefinementPass passes[] = {{0.001, 0.2},
                                     {0.0002, 40 * 0.0002},
                                     {0.00005, 40 * 0.00005},
                                     {0.00002, 30 * 0.00002},
                                     {0.000002, 30 * 0.000002},
                                     {0.0000005, 30 * 0.0000005}};
-    for (const TPassSpec& pass : passes) {
+    for (const TRefinementPass& pass : passes) {
         RefinePass(residual, best, pass.Step, pass.HalfWidth, false, scratch, pacer);
         if (best.Stopped)
             break;

@@ -94,6 +94,9 @@ public:
     // The residual at u*, T*. `scratch` holds at least ScratchSize() doubles.
     double Evaluate(double uStar, double tStar, std::span<double> scratch) const;
     double Evaluate(double uStar, double tStar) const;
+    // The residual when it is below `bound`; otherwise some value at or above the bound (the search only
+    // needs to know that the trial cannot win, and skips the rest of its sums).
+    double EvaluateBelow(double uStar, double tStar, double bound, std::span<double> scratch) const;
     std::size_t ScratchSize() const { return SpeedLevels.size() + TemperatureLevels.size(); }
     double TemperatureScale() const { return Scale; }
 
@@ -105,6 +108,9 @@ private:
         double LogRatio = 0.0;     // ln(z_j/z_i)
         double HeightDifference = 0.0;
     };
+    // S_T from the temperature pairs and psi_h at the temperature levels.
+    double TemperatureSum(const TProfileTerms& terms, const double* psiH) const;
+
     std::vector<double> SpeedLevels;        // heights where psi_m is needed
     std::vector<double> TemperatureLevels;  // heights where psi_h is needed
     std::vector<TPair> SpeedPairs;

@@ -138,6 +138,26 @@ TEST(ProfileFitTest, TheLowestSensorTakesNoPartWhenZoIsFittedAndSlowSpeedsOpenNo
     EXPECT_NEAR(TProfileResidual(given, settings).Evaluate(0.4, 0.0), 400.0 * (a * a + b * b + c * c), 1e-9);
 }
 
+TEST(ProfileFitTest, ABoundedResidualIsExactBelowItsBoundAndNeverFallsBelowItAbove)
+{
+    // What keeps the searches exact when they skip the rest of a trial's sums.
+    TProfilePoints points = MakeTower(0.3, 0.12, 0.03, 18.0, FiveAnemometers, FourThermometers, false).Points;
+    points.Speeds[3] += 0.05;
+    const TProfileResidual residual(points, SettingsFor(points, 0.03));
+    std::vector<double> scratch(residual.ScratchSize());
+    for (double u : {0.05, 0.3, 1.2})
+        for (double t : {-2.0, -0.1, 0.0, 0.12, 1.5}) {
+            const double full = residual.Evaluate(u, t, scratch);
+            for (double bound : {full * 0.5, full, full * 2.0 + 1.0}) {
+                const double bounded = residual.EvaluateBelow(u, t, bound, scratch);
+                if (full < bound)
+                    EXPECT_TRUE(SameBits(bounded, full)) << u << " " << t;
+                else
+                    EXPECT_GE(bounded, bound) << u << " " << t;
+            }
+        }
+}
+
 TEST(ProfileFitTest, TrialTermsFollowTheDivisionGuards)
 {
     // T* = 0 gives L = 1e20; u* = 0 and T* != 0 gives L = 0 and 1/L = 1e40.
