@@ -754,13 +754,20 @@ void TProfile::OnClockEvent(float, uint8_t pass)
         }
         ShellView& view = CurrentShellView();
         view.StartSimulationClock();
-        const TMOSurfaceLayerModel* model = WindModel();
+        TMOSurfaceLayerModel* model = WindModel();
+        bool calculated = false;
         if (model != nullptr && model->UStarSource == 3 && (FullFitPossible || SpeedFitPossible)) {
             const bool zoGiven = ZoGiven == 1 || (model->PrecalculateAverageZo && PassEventsOn());
             DeriveParameters(zoGiven);
+            calculated = true;
         } else if (model != nullptr && model->UStarSource == 2 && (BulkRiPossible || GradientRiPossible)) {
             CalculateRichardson();
+            calculated = true;
         }
+        // New results of the model's own source put the model's results out of date, so that its pass 5
+        // takes them instead of keeping last step's.
+        if (calculated && model != nullptr && (model->GetSpeedProfile() == this || model->GetRiProfile() == this))
+            model->SetValid(false);
         Calculated = true;
         view.ResetSimulationClock();
     } else if (pass == 6) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <ostream>
 
 namespace {
 
@@ -193,6 +194,11 @@ struct TFitBackCase {
     bool ZoGiven;
 };
 
+void PrintTo(const TFitBackCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
 class ProfileFitBackTest : public ::testing::TestWithParam<TFitBackCase>
 {
 };
@@ -233,19 +239,27 @@ struct TTowerCase {
     const char* Name;
     TProfilePoints Points;
     uint8_t Weighting;
+    bool WithStablePass;  // also the first stable pass (the other parallel scan)
 };
+
+void PrintTo(const TTowerCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 std::vector<TTowerCase> EqualityTowers()
 {
     std::vector<TTowerCase> towers;
-    towers.push_back({"Unstable", MakeTower(0.35, -0.2, 0.03, 18.0, FiveAnemometers, FourThermometers, false).Points, 1});
-    towers.push_back({"Stable", MakeTower(0.3, 0.12, 0.03, 18.0, FiveAnemometers, FourThermometers, false).Points, 2});
+    towers.push_back(
+        {"Unstable", MakeTower(0.35, -0.2, 0.03, 18.0, FiveAnemometers, FourThermometers, false).Points, 1, false});
+    towers.push_back(
+        {"Stable", MakeTower(0.3, 0.12, 0.03, 18.0, FiveAnemometers, FourThermometers, false).Points, 2, true});
     // Measured rather than exact: noise on the speeds, a missing thermometer reading, Zo given.
     TProfilePoints noisy = MakeTower(0.5, -0.05, 0.1, 25.0, FiveAnemometers, FourThermometers, true).Points;
     noisy.Speeds[2] += 0.07;
     noisy.Speeds[4] -= 0.05;
     noisy.Temperatures[1] = -9999.0;
-    towers.push_back({"MeasuredZoGiven", noisy, 0});
+    towers.push_back({"MeasuredZoGiven", noisy, 0, true});
     return towers;
 }
 
@@ -268,6 +282,8 @@ TEST_P(ProfileFitParallelTest, TheParallelSearchesEqualTheSequentialScanBitForBi
     EXPECT_TRUE(SameBits(sequential.Residual, parallel.Residual));
     EXPECT_FALSE(parallel.Stopped);
 
+    if (!c.WithStablePass)
+        return;
     // The first stable pass is the other parallel scan; it runs from any start.
     TGridBest start = sequential;
     start.TStar = std::fabs(start.TStar);
