@@ -74,19 +74,37 @@ struct TBlockBest {
     bool Done = false;
 };
 
-// One u row of a fixed grid: the first T* whose residual is below `seed` and every later one.
-TBlockBest ScanRow(const TProfileResidual& residual, double u, const std::vector<double>& tValues, double seed,
-                   std::vector<double>& scratch)
+// Lowers the shared bound to `value` unless it is lower already.
+void LowerBound(std::atomic<double>& bound, double value)
 {
+    double current = bound.load(std::memory_order_relaxed);
+    while (value < current && !bound.compare_exchange_weak(current, value, std::memory_order_relaxed)) {
+    }
+}
+
+// One u row of a fixed grid: its first minimum below `seed`.
+// In parallel, `shared` holds the smallest residual any row has found so far. A trial whose residual is
+// certainly above it cannot be the grid's minimum and is skipped; one equal to it is still evaluated,
+// since an earlier row wins a tie. So the row that holds the grid's first minimum always reports it,
+// and every row reports true residuals.
+TBlockBest ScanRow(const TProfileResidual& residual, double u, const std::vector<double>& tValues, double seed,
+                   std::vector<double>& scratch, std::atomic<double>* shared)
+{
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
     TBlockBest best;
     best.Residual = seed;
     for (double t : tValues) {
-        const double r = residual.EvaluateBelow(u, t, best.Residual, scratch);
+        double bound = best.Residual;
+        if (shared != nullptr)
+            bound = std::min(bound, std::nextafter(shared->load(std::memory_order_relaxed), Infinity));
+        const double r = residual.EvaluateBelow(u, t, bound, scratch);
         if (r < best.Residual) {
             best.Residual = r;
             best.UStar = u;
             best.TStar = t;
             best.Found = true;
+            if (shared != nullptr)
+                LowerBound(*shared, r);
         }
     }
     best.Done = true;
@@ -105,7 +123,7 @@ TGridBest ScanFixedGrid(const TProfileResidual& residual, const std::vector<doub
         double best = start.Residual;
         for (int row = 0; row < rows; ++row) {
             TBlockBest& block = blocks[static_cast<std::size_t>(row)];
-            block = ScanRow(residual, uValues[static_cast<std::size_t>(row)], tValues, best, scratch);
+            block = ScanRow(residual, uValues[static_cast<std::size_t>(row)], tValues, best, scratch, nullptr);
             if (block.Found)
                 best = block.Residual;
             if (!pacer.BlockDone())
@@ -114,6 +132,7 @@ TGridBest ScanFixedGrid(const TProfileResidual& residual, const std::vector<doub
     } else {
         // Each row keeps its own first minimum below the start; the GUI thread pumps meanwhile.
         std::atomic<bool> cancel{false};
+        std::atomic<double> shared{start.Residual};
         std::mutex mutex;
         std::condition_variable finishedSignal;
         bool finished = false;
@@ -125,8 +144,8 @@ TGridBest ScanFixedGrid(const TProfileResidual& residual, const std::vector<doub
                     for (int row = range.begin(); row < range.end(); ++row) {
                         if (cancel.load(std::memory_order_relaxed))
                             return;
-                        blocks[static_cast<std::size_t>(row)] =
-                            ScanRow(residual, uValues[static_cast<std::size_t>(row)], tValues, start.Residual, scratch);
+                        blocks[static_cast<std::size_t>(row)] = ScanRow(
+                            residual, uValues[static_cast<std::size_t>(row)], tValues, start.Residual, scratch, &shared);
                     }
                 });
             } catch (...) {
@@ -331,7 +350,7 @@ double TProfileResidual::EvaluateBelow(double uStar, double tStar, double bound,
     // Both terms are sums of squares: once the cheaper temperature term reaches the bound, the whole
     // residual does too (adding a non-negative number never lowers a sum), and the trial cannot win.
     if (std::isfinite(bound) && temperatureTerm >= bound)
-        return temperatureTerm;
+        return std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < SpeedLevels.size(); ++k)
         psiM[k] = ProfilePsiM(SpeedLevels[k], terms);
     double speedSum = 0.0;

@@ -94,8 +94,8 @@ public:
     // The residual at u*, T*. `scratch` holds at least ScratchSize() doubles.
     double Evaluate(double uStar, double tStar, std::span<double> scratch) const;
     double Evaluate(double uStar, double tStar) const;
-    // The residual when it is below `bound`; otherwise some value at or above the bound (the search only
-    // needs to know that the trial cannot win, and skips the rest of its sums).
+    // The residual when it is below `bound`; otherwise the residual or +infinity (the search only needs to
+    // know that the trial cannot win, and skips the rest of its sums).
     double EvaluateBelow(double uStar, double tStar, double bound, std::span<double> scratch) const;
     std::size_t ScratchSize() const { return SpeedLevels.size() + TemperatureLevels.size(); }
     double TemperatureScale() const { return Scale; }
