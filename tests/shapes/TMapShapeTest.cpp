@@ -109,8 +109,9 @@ TEST_F(TMapShapeTest, AShapeRecordWhosePointCountDoesNotMatchItsPointsFailsTheLo
         bool loadOK = true;
         std::unique_ptr<TMapShape> read(ReadRecord<TMapShape>(Project.get(), bad, loadOK));
         EXPECT_FALSE(loadOK) << count;
-        if (read)
+        if (read) {
             EXPECT_TRUE(read->GetReferencePoints().empty()) << count;
+        }
     }
     bool loadOK = false;
     std::unique_ptr<TMapShape> read(ReadRecord<TMapShape>(Project.get(), good, loadOK));
