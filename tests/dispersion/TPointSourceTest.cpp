@@ -9,6 +9,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TObjectList.h"
+#include "project/LegacyProjectBytes.h"
 #include "project/TMapTools.h"
 #include "project/TSession.h"
 #include "shapes/TMapSurface.h"
@@ -342,6 +343,54 @@ TEST_F(TPointSourceTest, ARecordWithAMixingRatioUnitFallsBackOnTheDefault)
     EXPECT_EQ(copy->GetMassUnit(0), 3);
     EXPECT_EQ(copy->GetMassUnit(CH4), 3);
     EXPECT_EQ(copy->GetEmissionRate(0), 0.001);
+}
+
+// A version-6 record of the oldest layout (record version 0): height, the four channels of tracer 0 and
+// nothing else. The rate-valid byte follows the records; per-group solutions and jet fields do not.
+TEST_F(TPointSourceTest, AnOldVersionSixRecordReadsTheRateValidFlagButNoGroupSolutions)
+{
+    TLegacyBytes w;
+    w.Object(TPointSource::KindCode, 41, "Stack", TPoint{120, 80},
+             {{1, ChannelMode::Input, "Source Height (m)"}, {2, 1, "Emission Rate (g/s)"}, {3, 3, "Confidence Interval"},
+              {4, 3, "Standard Deviation"}, {5, 3, "Standard Deviation / Mean"}});
+    w.Value(TDoublePoint{120.0, 80.0}); // reference position
+    w.Value(TDoublePoint{120.0, 80.0}); // previous position
+    w.Value(uint8_t{1});                // tracked
+    w.Value(int32_t{0});                // record version 0: before the jet
+    w.Value(int32_t{77});               // dropped
+    w.Value(uint8_t{4});                // height in ft.
+    w.Value(uint8_t{2});                // mg
+    w.Value(uint8_t{2});                // /min.
+    w.Value(15.0);                      // height, m
+    w.Value(6e-5);                      // rate: 6e-5 kg/s = 3600 mg/min.
+    w.Value(1e-5);                      // deviation
+    w.Value(uint8_t{1});                // rate valid (versions above 5)
+    w.Value(uint8_t{0xEE});             // the next record's first byte
+    std::stringstream bytes(w.Bytes);
+    TLegacyStream legacy(Project.get(), bytes);
+    auto* s = dynamic_cast<TPointSource*>(ReadLegacyObject(Project.get(), legacy));
+    ASSERT_NE(s, nullptr);
+    s->FinishLegacyRead(legacy, 6);
+    ASSERT_TRUE(legacy.Ok);
+    EXPECT_EQ(bytes.get(), 0xEE);
+    EXPECT_TRUE(s->IsRateValid(0));
+    EXPECT_EQ(s->GroupSolutions, (std::array<double, TPointSource::GroupCount>{}));
+    EXPECT_EQ(s->Tracked, 0);
+    EXPECT_EQ(s->HeightUnit, 4);
+    EXPECT_DOUBLE_EQ(s->GetEmissionRateInUnits(0), 3600.0);
+    EXPECT_EQ(s->GroupIndex, 0);
+    EXPECT_FALSE(s->JetRelease);
+    EXPECT_TRUE(s->Selectable);
+    s->FinishLoading();
+    s->OnResetRequest();
+    ASSERT_EQ(s->GetDataBus().Count(), 215);
+    EXPECT_EQ(s->GetDataBus().GetChannel(0)->Label, "Tracer Emission Rate (mg/min.)");
+    EXPECT_EQ(s->GetDataBus().GetChannel(0)->Id, 2);
+    EXPECT_EQ(s->GetDataBus().GetChannel(3)->Id, 5);
+    EXPECT_EQ(s->GetDataBus().GetChannel(TPointSource::HeightChannel)->Id, 1);
+    EXPECT_EQ(s->GetDataBus().GetChannel(TPointSource::XChannel)->Label, "X Coordinate (m)");
+    EXPECT_EQ(s->GetDataBus().GetChannel(TPointSource::JetAltitudeChannel)->Label, "Jet Altitude Angle (degrees)");
+    EXPECT_EQ(s->GetDataBus().GetChannel(TPointSource::EnabledChannelIndex), s->GetEnabledChannel());
 }
 
 } // namespace
