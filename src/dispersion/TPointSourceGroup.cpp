@@ -23,6 +23,7 @@ namespace {
 constexpr uint8_t DataLoggerKind = 15;
 constexpr uint8_t MultiMeterKind = 16;
 constexpr int GreenLineTag = 4;
+constexpr uint8_t TracerNameChanged = 106;
 inline const std::string DashedLine = " ------------------------------------------------------";
 inline const std::string MemberErrorText = ": data of one or more sources in group is not valid.";
 
@@ -711,6 +712,13 @@ void TPointSourceGroup::SetGivenMode(uint8_t mode)
 void TPointSourceGroup::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMoveableMapObject::ObjectChanged(sender, code);
+    // A user species got a new name: the channels of the user species follow it.
+    if (code == TracerNameChanged && sender != nullptr) {
+        for (int index = 4 * FirstUserTracer; index < JetSpeedChannel; ++index)
+            if (TDataChannel* channel = DataBus->GetChannel(index))
+                channel->SetLabel(ChannelLabel(index));
+        return;
+    }
     if (Changing || sender == nullptr || sender->Kind != TPointSource::KindCode)
         return;
     auto* source = static_cast<TPointSource*>(sender);

@@ -2,6 +2,8 @@
 // the channels offered and valid, the report lines and the group surviving save and open with its members.
 #include "dispersion/TPointSourceGroup.h"
 
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "dispersion/TPointSource.h"
 #include "mapobjects/MapObjectFixtures.h"
 #include "mapobjects/Strings.h"
@@ -138,6 +140,15 @@ TEST_F(TPointSourceGroupTest, UnknownRatesAreValidOnlyWhenEveryMemberHasOne)
     a->SetGivenMode(0);
     EXPECT_EQ(group->GivenMode, 0);
     EXPECT_EQ(b->GivenMode, 0);
+}
+
+TEST_F(TPointSourceGroupTest, ARenamedUserSpeciesRelabelsTheChannelsOfSourceAndGroup)
+{
+    TPointSource* a = Member(6);
+    Project->Atmosphere->ConcentrationField->SetTracerName(37, "Ethylene");
+    EXPECT_EQ(a->GetDataBus().GetChannel(4 * 37)->Label, "Ethylene Emission Rate (g/s)");
+    EXPECT_EQ(TPointSourceGroup::Find(6)->GetDataBus().GetChannel(4 * 37 + 2)->Label,
+              "Ethylene Group Standard Deviation");
 }
 
 TEST_F(TPointSourceGroupTest, AMembersErrorMarksTheGroup)
