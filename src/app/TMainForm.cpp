@@ -913,7 +913,7 @@ void TMainForm::BuildToolTabs()
     QToolButton* query = SpeedButton(viewPage, "QuerySB", QStringLiteral("Query object states"));
     query->setCheckable(true);
     query->setIcon(NamedGlyph(QStringLiteral("QUERY")));
-    connect(query, &QToolButton::clicked, this, [this] { SelectMapTool(ObjectInfoTool); });
+    connect(query, &QToolButton::clicked, this, [this] { SelectMapTool(ToolCode(TMapTool::ObjectInfo)); });
     layouts[0]->addWidget(query);
     layouts[0]->addSpacing(6);
     auto viewButton = [&](const char* name, const QString& hint) {
@@ -997,7 +997,7 @@ void TMainForm::BuildToolTabs()
         layouts[i]->addStretch(1);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
         HideHistoryPanel();
-        SelectMapTool(PointerTool);
+        SelectMapTool(ToolCode(TMapTool::Pointer));
         // The notice shows on the View tab while no simulation is in progress (once it has said something).
         if (Project != nullptr)
             SetRunStateNoticeVisible(Session().Project.SimulationAtRest && !SimLabel->text().isEmpty());
@@ -1629,15 +1629,15 @@ void TMainForm::SelectMapTool(int tool)
     auto* zoomOut = findChild<QToolButton*>(QStringLiteral("ZoomOutSB"));
     zoomIn->setChecked(false);
     zoomOut->setChecked(false);
-    if (tool == ObjectInfoTool) {
+    if (tool == TMapTool::ObjectInfo) {
         pointer->setChecked(false);
         query->setChecked(true);
-        SetProjectTool(Project, ObjectInfoTool);
+        SetProjectTool(Project, ToolCode(TMapTool::ObjectInfo));
         ToolTypePanel->setText(QStringLiteral("Object Info"));
     } else {
         query->setChecked(false);
         pointer->setChecked(true);
-        SetProjectTool(Project, PointerTool);
+        SetProjectTool(Project, ToolCode(TMapTool::Pointer));
         ToolTypePanel->setText(QStringLiteral("Pointer"));
     }
     if (Project != nullptr && View->isEnabled())
@@ -1648,10 +1648,10 @@ void TMainForm::PointerSBClick()
 {
     if (!ProjectScrollBox->isEnabled()) {
         // The button stays as it was while the map cannot be used.
-        findChild<QToolButton*>(QStringLiteral("PointerSB"))->setChecked(Project != nullptr && Project->MapTool == PointerTool);
+        findChild<QToolButton*>(QStringLiteral("PointerSB"))->setChecked(Project != nullptr && Project->MapTool == TMapTool::Pointer);
         return;
     }
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
 void TMainForm::ZoomMenuItemClick(QAction* item)
@@ -1673,7 +1673,7 @@ void TMainForm::ZoomSpeedButtonClick(QToolButton* button)
     const int tool = in ? 9 : 10;
     if (Project != nullptr && Project->MapTool == tool) {
         // The active zoom button pressed again leaves zooming.
-        SelectMapTool(Session().Project.SimulationRunning ? ObjectInfoTool : PointerTool);
+        SelectMapTool(Session().Project.SimulationRunning ? ToolCode(TMapTool::ObjectInfo) : ToolCode(TMapTool::Pointer));
         return;
     }
     ZoomMenuItemClick(findChild<QAction*>(in ? QStringLiteral("VZIMI") : QStringLiteral("VZOMI")));
@@ -1704,9 +1704,9 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
     ProjectScrollBox->verticalScrollBar()->setValue(y - pointer.y());
     const bool shift = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     if (zoom == 1.0 || zoom == 8.0 || !shift)
-        SelectMapTool(previousTool == ObjectInfoTool || (previousTool != PointerTool && Session().Project.SimulationRunning)
-                          ? ObjectInfoTool
-                          : PointerTool);
+        SelectMapTool(previousTool == TMapTool::ObjectInfo || (previousTool != TMapTool::Pointer && Session().Project.SimulationRunning)
+                          ? ToolCode(TMapTool::ObjectInfo)
+                          : ToolCode(TMapTool::Pointer));
 }
 
 void TMainForm::ShowPointerStatus(bool onMap, double x, double y, const std::string& text, const QColor& swatch,

@@ -223,7 +223,7 @@ void TMainForm::NewUntitledProject()
     FileName.clear();
     RefreshViewControls();
     SetCaptionText(CaptionPrefix + UntitledTitle);
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
     if (Project->MapGrid != nullptr)
         SetCaption("GridScalePanel", "Grid: " + FormatByPattern(Project->MapGrid->GridSpacing, "####0.0##") + " " +
                                          Project->MapGrid->GetUnitName());
@@ -260,12 +260,12 @@ void TMainForm::OpenProjectFile(const std::string& name)
                                      Prompter::Icon::Error);
         // The save question was asked before the file was chosen.
         NewUntitledProject();
-        SelectMapTool(PointerTool);
+        SelectMapTool(ToolCode(TMapTool::Pointer));
         return;
     }
     const bool loaded = LoadProjectFromStream(stream);
     AddFileHistoryEntry(FileName.empty() ? name : FileName, !loaded);
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
 void TMainForm::FileHistoryMIClick(int index)

@@ -73,7 +73,7 @@ void TMainForm::SimulationSpeedButtonClick(QToolButton* sender)
     if (run || step) {
         ToolButtonsRun = true;
         PageControl->setCurrentIndex(0);
-        SelectMapTool(ObjectInfoTool);
+        SelectMapTool(ToolCode(TMapTool::ObjectInfo));
         SetEditControlsEnabled(false);
         Project->RunOrStep(step);
         return;
@@ -98,7 +98,7 @@ void TMainForm::SimulationSpeedButtonClick(QToolButton* sender)
         Project->RewindSimulation();
     }
     SetEditControlsEnabled(true);
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
 void TMainForm::SetEditControlsEnabled(bool on)
@@ -373,7 +373,7 @@ TBatchResult TMainForm::RunBatchFile(const std::string& batchPath)
     batch.close();
     log.close();
     BatchRunning = false;
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
     UpdateTitle();
     return result;
 }

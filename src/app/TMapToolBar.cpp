@@ -252,9 +252,9 @@ uint8_t TMapToolBar::ToolOf(const QToolButton* button, std::string* name) const
         return tool;
     };
     if (object == QLatin1String("PointerSB"))
-        return give(PointerTool, "Pointer");
+        return give(ToolCode(TMapTool::Pointer), "Pointer");
     if (object == QLatin1String("QuerySB"))
-        return give(ObjectInfoTool, "Object Info");
+        return give(ToolCode(TMapTool::ObjectInfo), "Object Info");
     for (const TToolRow& row : ToolRows())
         if (object == QLatin1String(row.Button) && *row.Button != '\0')
             return give(row.Tool, row.Name);
@@ -443,7 +443,7 @@ void TMapToolBar::SpeedButtonClick(QToolButton* sender)
         const uint8_t tool = ToolOf(sender);
         if (!TMainForm::ToolButtonsRun && sender != Button("PointerSB") && project != nullptr && tool == project->MapTool) {
             // The active tool pressed again: back to the pointer.
-            SelectMapTool(PointerTool);
+            SelectMapTool(ToolCode(TMapTool::Pointer));
             UpdateToolPanels();
             Form.ToolChanging = Form.MenuToolSelect = false;
             return;
@@ -466,7 +466,7 @@ void TMapToolBar::PointerSBClick()
     if (pointer == nullptr)
         return;
     if (scrollBox != nullptr && !scrollBox->isEnabled()) {
-        pointer->setChecked(Project() != nullptr && Project()->MapTool == PointerTool);
+        pointer->setChecked(Project() != nullptr && Project()->MapTool == TMapTool::Pointer);
         return;
     }
     ReleaseToolButtons(pointer);
@@ -615,14 +615,14 @@ void TMapToolBar::ShowMeasurePanel(const char* caption, bool withHeight)
 void TMapToolBar::UpdateToolPanels()
 {
     TProject* project = Project();
-    const int tool = project != nullptr ? project->MapTool : PointerTool;
+    const int tool = project != nullptr ? project->MapTool : ToolCode(TMapTool::Pointer);
     const int tab = ActiveTab();
     // 1. The map grid tool shows the grid.
-    if (tool == TMapGrid::MapGridTool)
+    if (tool == TMapTool::MapGrid)
         if (QAction* grid = Action("ViewGridMI"); grid != nullptr && !grid->isChecked())
             grid->trigger();
     if (QToolButton* showGrid = Button("ShowGridSB"))
-        showGrid->setEnabled(tool != TMapGrid::MapGridTool);
+        showGrid->setEnabled(tool != TMapTool::MapGrid);
     // 2. Rotation and scale.
     QWidget* rotation = Widget("RotationPanel");
     QWidget* rescale = Widget("RescalePanel");
@@ -649,7 +649,7 @@ void TMapToolBar::UpdateToolPanels()
         lineWidth->setVisible(tab == ShapesTab && (tool == 12 || tool == 13));
     // 5. Output mode.
     if (auto* mode = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox"))) {
-        bool shown = (tab == SensorsTab && tool != PointerTool) || tab == ShapesTab || (tab == MiscellaneousTab && tool == 21);
+        bool shown = (tab == SensorsTab && tool != TMapTool::Pointer) || tab == ShapesTab || (tab == MiscellaneousTab && tool == 21);
         if (Form.MenuToolSelect)
             shown = (tool >= 37 && tool <= 44) || tool == 21 || tool == 5 || tool == 60 || (tool >= 12 && tool <= 19);
         mode->setVisible(shown);
@@ -690,9 +690,9 @@ void TMapToolBar::ShowMeasurement(TMapObject* object, bool show)
         return;
     measure->setVisible(show && Form.ScreenWidth() > 600);
     const char* caption = nullptr;
-    if (object->Kind == 31 || object->Kind == 73 || object->Kind == 75)
+    if (object->Kind == TKind::Laser || object->Kind == TKind::MultiPathSensor || object->Kind == TKind::MultiPointSensor)
         caption = " Path length:";
-    else if (object->Kind == 70)
+    else if (object->Kind == TKind::TransectPlot)
         caption = " Length:";
     if (caption == nullptr)
         return;
@@ -775,13 +775,13 @@ void TMapToolBar::MapGridSBDblClick()
 
 void TMapToolBar::CopyMIClick()
 {
-    if (TProject* project = Project(); project != nullptr && project->MapTool == PointerTool)
+    if (TProject* project = Project(); project != nullptr && project->MapTool == TMapTool::Pointer)
         project->CopySelection();
 }
 
 void TMapToolBar::PasteMIClick()
 {
-    if (TProject* project = Project(); project != nullptr && project->MapTool == PointerTool)
+    if (TProject* project = Project(); project != nullptr && project->MapTool == TMapTool::Pointer)
         project->PasteSelection();
 }
 

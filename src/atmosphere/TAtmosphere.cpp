@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr uint8_t BackgroundSensorKind = 25;
-constexpr uint8_t BackwardLSModelKind = 11;
-constexpr uint8_t ForwardLSModelKind = 12;
-constexpr uint8_t LSAlgebraEngineKind = 13;
 
 } // namespace
 
@@ -35,7 +31,7 @@ const QImage& TAtmosphere::Icon()
 
 void TAtmosphere::SetIdentity()
 {
-    Kind = AtmosphereKind::Atmosphere;
+    Kind = KindCode(TKind::Atmosphere);
     Family = FamilyCode::Atmosphere;
     Deletable = false;
     Valid = false;
@@ -123,15 +119,15 @@ void TAtmosphere::ResolveLinks()
 {
     TMoveableMapObject::ResolveLinks();
     PointPlatform = dynamic_cast<TPointPlatform*>(FindMapObjectById(PointPlatformId));
-    ConcentrationField = dynamic_cast<TConcentrationField*>(FindMapObjectOfKind(AtmosphereKind::ConcentrationField));
-    MoistureField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::MoistureField));
-    PressureField = dynamic_cast<TPressureField*>(FindMapObjectOfKind(AtmosphereKind::PressureField));
-    RadiationField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::RadiationField));
-    SoundField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::SoundField));
-    TemperatureField = dynamic_cast<TTemperatureField*>(FindMapObjectOfKind(AtmosphereKind::TemperatureField));
-    WindField = dynamic_cast<TWindField*>(FindMapObjectOfKind(AtmosphereKind::WindField));
+    ConcentrationField = dynamic_cast<TConcentrationField*>(FindMapObjectOfKind(TKind::ConcentrationField));
+    MoistureField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(TKind::MoistureField));
+    PressureField = dynamic_cast<TPressureField*>(FindMapObjectOfKind(TKind::PressureField));
+    RadiationField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(TKind::RadiationField));
+    SoundField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(TKind::SoundField));
+    TemperatureField = dynamic_cast<TTemperatureField*>(FindMapObjectOfKind(TKind::TemperatureField));
+    WindField = dynamic_cast<TWindField*>(FindMapObjectOfKind(TKind::WindField));
     SurfaceLayerModel =
-        dynamic_cast<TMOSurfaceLayerModel*>(FindMapObjectOfKind(AtmosphereKind::SurfaceLayerModel));
+        dynamic_cast<TMOSurfaceLayerModel*>(FindMapObjectOfKind(TKind::MOSurfaceLayerModel));
     WindModel = SurfaceLayerModel;
     const bool complete = PointPlatform != nullptr && ConcentrationField != nullptr && MoistureField != nullptr &&
                           PressureField != nullptr && RadiationField != nullptr && SoundField != nullptr &&
@@ -173,7 +169,7 @@ void TAtmosphere::DrawIcon(QPainter* painter, const TRect& rect)
 
 void TAtmosphere::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != PointerTool && !flag))
+    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TAtmosphereDataForm", *this, flag);
@@ -240,25 +236,25 @@ TBGConcentrationSensor* TAtmosphere::GetBackgroundSensor() const
 {
     if (ConcentrationField != nullptr)
         return ConcentrationField->BackgroundSensor;
-    return dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(BackgroundSensorKind));
+    return dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(TKind::BGConcentrationSensor));
 }
 
 TPoint TAtmosphere::GetModelIconPosition(uint8_t kind) const
 {
     const TPoint base{HomePosition.x + ModelIconSpacing, HomePosition.y};
     int offset = 5 * ModelIconSpacing;
-    switch (kind) {
-    case AtmosphereKind::SurfaceLayerModel:
+    switch (static_cast<TKind>(kind)) {
+    case TKind::MOSurfaceLayerModel:
         offset = 0;
         break;
-    case LSAlgebraEngineKind:
+    case TKind::LSAlgebraEngine:
         offset = ModelIconSpacing;
         break;
-    case BackwardLSModelKind:
+    case TKind::BackwardLSModel:
         offset = 2 * ModelIconSpacing;
         break;
-    case ForwardLSModelKind:
-        offset = FindMapObjectOfKind(BackwardLSModelKind) != nullptr ? 4 * ModelIconSpacing : 3 * ModelIconSpacing;
+    case TKind::ForwardLSModel:
+        offset = FindMapObjectOfKind(TKind::BackwardLSModel) != nullptr ? 4 * ModelIconSpacing : 3 * ModelIconSpacing;
         break;
     default:
         break;
@@ -272,8 +268,8 @@ void TAtmosphere::ArrangeModelIcons()
         return;
     SetPosition(HomePosition.x, HomePosition.y);
     double x = HomePosition.x;
-    TMapObject* models[] = {WindModel, FindMapObjectOfKind(LSAlgebraEngineKind),
-                            FindMapObjectOfKind(BackwardLSModelKind), FindMapObjectOfKind(ForwardLSModelKind)};
+    TMapObject* models[] = {WindModel, FindMapObjectOfKind(TKind::LSAlgebraEngine),
+                            FindMapObjectOfKind(TKind::BackwardLSModel), FindMapObjectOfKind(TKind::ForwardLSModel)};
     for (TMapObject* model : models) {
         auto* moveable = dynamic_cast<TMoveableMapObject*>(model);
         if (moveable == nullptr)

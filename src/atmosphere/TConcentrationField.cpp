@@ -22,7 +22,7 @@ bool IsLive(const TMapObject* object)
     return object != nullptr && !object->BeingDestroyed;
 }
 
-int CountEnabledOfKind(uint8_t kind)
+int CountEnabledOfKind(TKind kind)
 {
     int count = 0;
     for (const TMapObject* object : MapObjectList().Items())
@@ -37,7 +37,7 @@ std::vector<const TConcentrationReadout*> ConcentrationSensors(bool enabledOnly,
 {
     std::vector<const TConcentrationReadout*> sensors;
     const auto take = [&](const TMapObject* object) {
-        if (object->Kind == ConcentrationKind::BackgroundSensor || !IsLive(object) || (enabledOnly && !object->Enabled))
+        if (object->Kind == TKind::BGConcentrationSensor || !IsLive(object) || (enabledOnly && !object->Enabled))
             return;
         if (const auto* sensor = dynamic_cast<const TConcentrationReadout*>(object))
             sensors.push_back(sensor);
@@ -65,7 +65,7 @@ int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackgrou
 
 void TConcentrationField::SetIdentity()
 {
-    Kind = AtmosphereKind::ConcentrationField;
+    Kind = KindCode(TKind::ConcentrationField);
     BaseName = Name = "Concentration Field";
     InUse = true;
     SetupInteger1 = 0;
@@ -122,11 +122,11 @@ void TConcentrationField::Write(TProjectStream& stream) const
 void TConcentrationField::ResolveLinks()
 {
     TPhysicalField::ResolveLinks();
-    BackwardModel = dynamic_cast<TBackwardLSModel*>(FindMapObjectOfKind(ConcentrationKind::BackwardLSModel));
-    ForwardModel = dynamic_cast<TForwardLSModel*>(FindMapObjectOfKind(ConcentrationKind::ForwardLSModel));
-    AlgebraEngine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(ConcentrationKind::LSAlgebraEngine));
+    BackwardModel = dynamic_cast<TBackwardLSModel*>(FindMapObjectOfKind(TKind::BackwardLSModel));
+    ForwardModel = dynamic_cast<TForwardLSModel*>(FindMapObjectOfKind(TKind::ForwardLSModel));
+    AlgebraEngine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(TKind::LSAlgebraEngine));
     BackgroundSensor =
-        dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(ConcentrationKind::BackgroundSensor));
+        dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(TKind::BGConcentrationSensor));
 }
 
 // ---- Settings and tracer tables ---------------------------------------------------------------------
@@ -218,7 +218,7 @@ void TConcentrationField::EnsureAlgebraEngine()
 }
 
 template <class Model>
-void TConcentrationField::FollowSource(TMapObject* sender, uint8_t code, Model*& model, uint8_t sourceKind,
+void TConcentrationField::FollowSource(TMapObject* sender, uint8_t code, Model*& model, TKind sourceKind,
                                        const TMapObject* otherModel)
 {
     const bool appeared = code == ChangeCode::Added || (code == ChangeCode::EnabledSwitched && sender->Enabled);
@@ -257,14 +257,14 @@ void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
         else if (sender == BackgroundSensor)
             BackgroundSensor = nullptr;
     }
-    switch (sender->Kind) {
-    case ConcentrationKind::PointSource:
-        FollowSource(sender, code, ForwardModel, ConcentrationKind::PointSource, BackwardModel);
+    switch (static_cast<TKind>(sender->Kind)) {
+    case TKind::PointSource:
+        FollowSource(sender, code, ForwardModel, TKind::PointSource, BackwardModel);
         break;
-    case ConcentrationKind::AreaSource:
-        FollowSource(sender, code, BackwardModel, ConcentrationKind::AreaSource, ForwardModel);
+    case TKind::SourceColor:
+        FollowSource(sender, code, BackwardModel, TKind::SourceColor, ForwardModel);
         break;
-    case ConcentrationKind::LSConcentrationSensor:
+    case TKind::LSConcentrationSensor:
         if (code == ChangeCode::Added || (code == ChangeCode::EnabledSwitched && sender->Enabled)) {
             if (!Project->NotifyChanges)
                 break;
@@ -277,14 +277,14 @@ void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
             ArrangeModelIcons();
         }
         break;
-    case ConcentrationKind::LSAlgebraEngine:
+    case TKind::LSAlgebraEngine:
         SetValid(sender->IsValid());
         if (code == ChangeCode::ModelCalculated)
             NotifyDataChanged();
         else if (code == ChangeCode::Removed)
             ArrangeModelIcons();
         break;
-    case ConcentrationKind::BackgroundSensor:
+    case TKind::BGConcentrationSensor:
         if (code == BackgroundSpeciesChanged && Project->NotifyChanges)
             CheckMolecularWeights();
         break;
@@ -322,7 +322,7 @@ void TConcentrationField::OnResetRequest()
     } else {
         BackgroundSensor = new TBGConcentrationSensor(Project, platform, false);
     }
-    if (BackwardModel != nullptr && CountEnabledOfKind(ConcentrationKind::AreaSource) == 0)
+    if (BackwardModel != nullptr && CountEnabledOfKind(TKind::SourceColor) == 0)
         DeleteModel(BackwardModel);
     CheckMolecularWeights();
 }

@@ -17,17 +17,6 @@ class TForwardLSModel;
 class TLSAlgebraEngine;
 class TBGConcentrationSensor;
 
-// Kind codes of the objects the concentration field follows.
-namespace ConcentrationKind {
-constexpr uint8_t AreaSource = 4;
-constexpr uint8_t BackwardLSModel = 11;
-constexpr uint8_t ForwardLSModel = 12;
-constexpr uint8_t LSAlgebraEngine = 13;
-constexpr uint8_t LSConcentrationSensor = 24;
-constexpr uint8_t BackgroundSensor = 25;
-constexpr uint8_t PointSource = 38;
-} // namespace ConcentrationKind
-
 class TConcentrationField : public TPhysicalField
 {
 public:
@@ -83,7 +72,7 @@ private:
     template <class Model> void DeleteModel(Model*& model);
     // The rules for point sources (forward model) and area sources (backward model).
     template <class Model>
-    void FollowSource(TMapObject* sender, uint8_t code, Model*& model, uint8_t sourceKind, const TMapObject* otherModel);
+    void FollowSource(TMapObject* sender, uint8_t code, Model*& model, TKind sourceKind, const TMapObject* otherModel);
 };
 
 // The number of (concentration sensor, species) pairs shown in ppbv or ppmv over all concentration

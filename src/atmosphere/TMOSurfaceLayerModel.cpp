@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint8_t MapSurfaceKind = 6;
 constexpr int ZoNotUsableError = 36;
 constexpr double TwoPi = 2.0 * Pi;
 
@@ -87,7 +86,7 @@ namespace {
 TPoint NewModelPosition(TProject* project)
 {
     if (project != nullptr && project->Atmosphere != nullptr)
-        return project->Atmosphere->GetModelIconPosition(AtmosphereKind::SurfaceLayerModel);
+        return project->Atmosphere->GetModelIconPosition(KindCode(TKind::MOSurfaceLayerModel));
     return TPoint{TAtmosphere::HomePosition.x + TAtmosphere::ModelIconSpacing, TAtmosphere::HomePosition.y};
 }
 
@@ -95,7 +94,7 @@ TPoint NewModelPosition(TProject* project)
 
 void TMOSurfaceLayerModel::SetIdentity()
 {
-    Kind = AtmosphereKind::SurfaceLayerModel;
+    Kind = KindCode(TKind::MOSurfaceLayerModel);
     BaseName = Name = "Surface Layer Model";
     Width = Icon().width();
     Height = Icon().height();
@@ -144,8 +143,8 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
     SetNoticeCode(StabilityDefaultNotice, true);
     CheckSpecifiedStability();
     SetValid(true);
-    SetWarningCode(UStarSpecifiedWarning, UStarSource == 0);
-    SetWarningCode(DirectionSpecifiedWarning, DirectionSource == 0);
+    SetWarningCode(UStarSpecifiedWarning, UStarSource == TUStarSource::Given);
+    SetWarningCode(DirectionSpecifiedWarning, DirectionSource == TDirectionSource::Given);
     AddToProject(true);
 }
 
@@ -234,11 +233,11 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& leg
     AverageDirection = defaults.AverageDirection;
     ShowDataSources = defaults.ShowDataSourceInfo;
     CalculationFailed = PrecalculateAverageZo = false;
-    UStarSource = 1;
-    ZoSource = StabilitySource = 0;
-    DirectionSource = 1;
-    SigmaUSource = SigmaVSource = SigmaWSource = 0;
-    ActiveParameterSource = 0;
+    UStarSource  = SourceCode(TUStarSource::SpeedSensor);
+    ZoSource = StabilitySource  = SourceCode(TStabilitySource::Given);
+    DirectionSource  = SourceCode(TDirectionSource::Sensors);
+    SigmaUSource = SigmaVSource = SigmaWSource  = SourceCode(TSigmaSource::Ratios);
+    ActiveParameterSource  = SourceCode(TParameterSource::Given);
     UStarChannelComputed = 1;
     StabilityChannelComputed = DirectionChannelComputed = 0;
     SigmaUChannelComputed = SigmaVChannelComputed = SigmaWChannelComputed = 1;
@@ -484,7 +483,7 @@ void TMOSurfaceLayerModel::DrawIcon(QPainter* painter, const TRect& rect)
 
 void TMOSurfaceLayerModel::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != PointerTool && !flag))
+    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TMOSurfaceLayerModelForm", *this, flag);
@@ -496,7 +495,7 @@ TMapSurface* TMOSurfaceLayerModel::GetMapSurface() const
 {
     if (Project != nullptr && Project->MapSurface != nullptr)
         return Project->MapSurface;
-    return dynamic_cast<TMapSurface*>(FindMapObjectOfKind(MapSurfaceKind));
+    return dynamic_cast<TMapSurface*>(FindMapObjectOfKind(TKind::MapSurface));
 }
 
 double TMOSurfaceLayerModel::SurfaceZo() const
@@ -624,7 +623,7 @@ double TMOSurfaceLayerModel::GetTemperatureAt(const double& z) const
 
 double TMOSurfaceLayerModel::SurfaceTemperatureFrom(double temperature, double z) const
 {
-    const auto* surface = dynamic_cast<const TMapSurface*>(FindMapObjectOfKind(MapSurfaceKind));
+    const auto* surface = dynamic_cast<const TMapSurface*>(FindMapObjectOfKind(TKind::MapSurface));
     const double zs = surface != nullptr ? surface->Zo : 0.01;
     return ::SurfaceTemperatureFrom(temperature, z, zs, TStar, InverseL);
 }
@@ -663,35 +662,35 @@ bool TMOSurfaceLayerModel::IsReady() const
         return false;
     if (const TMapSurface* surface = GetMapSurface(); surface != nullptr && surface->HasErrors())
         return false;
-    switch (UStarSource) {
-    case 1:
+    switch (static_cast<TUStarSource>(UStarSource)) {
+    case TUStarSource::SpeedSensor:
         if (!usable(GetUStarSensor()))
             return false;
         break;
-    case 2:
+    case TUStarSource::RichardsonProfile:
         if (!usable(GetRiProfile()))
             return false;
         break;
-    case 3:
+    case TUStarSource::SpeedProfile:
         if (!usable(GetSpeedProfile()))
             return false;
         break;
-    case 4:
+    case TUStarSource::Sonic:
         if (!usable(GetSonicAnemometer()))
             return false;
         break;
     default:
         break;
     }
-    if ((ZoSource == 1 && !usable(GetSpeedProfile())) || (ZoSource == 2 && !usable(GetSonicAnemometer())))
+    if ((ZoSource == TZoSource::SpeedProfile && !usable(GetSpeedProfile())) || (ZoSource == TZoSource::Sonic && !usable(GetSonicAnemometer())))
         return false;
-    if ((StabilitySource == 1 && !usable(GetRiProfile())) || (StabilitySource == 2 && !usable(GetSpeedProfile())) ||
-        (StabilitySource == 3 && !usable(GetSonicAnemometer())))
+    if ((StabilitySource == TStabilitySource::RichardsonProfile && !usable(GetRiProfile())) || (StabilitySource == TStabilitySource::SpeedProfile && !usable(GetSpeedProfile())) ||
+        (StabilitySource == TStabilitySource::Sonic && !usable(GetSonicAnemometer())))
         return false;
-    if ((SigmaUSource != 0 && !usable(GetSigmaUSensor())) || (SigmaVSource != 0 && !usable(GetSigmaVSensor())) ||
-        (SigmaWSource != 0 && !usable(GetSigmaWSensor())))
+    if ((SigmaUSource != TSigmaSource::Ratios && !usable(GetSigmaUSensor())) || (SigmaVSource != TSigmaSource::Ratios && !usable(GetSigmaVSensor())) ||
+        (SigmaWSource != TSigmaSource::Ratios && !usable(GetSigmaWSensor())))
         return false;
-    if (DirectionSource == 1)
+    if (DirectionSource == TDirectionSource::Sensors)
         for (const TMapObject* sensor : DirectionSensors)
             if (sensor != nullptr && sensor->HasErrors())
                 return false;
@@ -725,22 +724,23 @@ void TMOSurfaceLayerModel::CalculateParameters()
     enum class Path { None, Direct, Speed, Richardson, Profile, Sonic };
     Path path = Path::None;
     if (!AutoParameterSources) {
-        const int triple = UStarSource * 100 + ZoSource * 10 + StabilitySource;
+        const int triple = SourceTriple(static_cast<TUStarSource>(UStarSource), static_cast<TZoSource>(ZoSource),
+                                        static_cast<TStabilitySource>(StabilitySource));
         switch (triple) {
-        case 0:
+        case SourceTriple(TUStarSource::Given, TZoSource::Given, TStabilitySource::Given):
             path = Path::Direct;
             break;
-        case 100:
+        case SourceTriple(TUStarSource::SpeedSensor, TZoSource::Given, TStabilitySource::Given):
             path = Path::Speed;
             break;
-        case 201:
+        case SourceTriple(TUStarSource::RichardsonProfile, TZoSource::Given, TStabilitySource::RichardsonProfile):
             path = Path::Richardson;
             break;
-        case 312:
-        case 302:
+        case SourceTriple(TUStarSource::SpeedProfile, TZoSource::SpeedProfile, TStabilitySource::SpeedProfile):
+        case SourceTriple(TUStarSource::SpeedProfile, TZoSource::Given, TStabilitySource::SpeedProfile):
             path = Path::Profile;
             break;
-        case 423:
+        case SourceTriple(TUStarSource::Sonic, TZoSource::Sonic, TStabilitySource::Sonic):
             path = Path::Sonic;
             break;
         default:
@@ -748,21 +748,21 @@ void TMOSurfaceLayerModel::CalculateParameters()
             return;
         }
     } else {
-        switch (ActiveParameterSource) {
-        case 0:
+        switch (static_cast<TParameterSource>(ActiveParameterSource)) {
+        case TParameterSource::Given:
             path = Path::Direct;
             break;
-        case 1:
+        case TParameterSource::SpeedSensor:
             path = Path::Speed;
             break;
-        case 2:
+        case TParameterSource::RichardsonProfile:
             path = Path::Richardson;
             break;
-        case 3:
-        case 5:
+        case TParameterSource::SpeedProfile:
+        case TParameterSource::SpeedProfileGivenZo:
             path = Path::Profile;
             break;
-        case 4:
+        case TParameterSource::Sonic:
             path = Path::Sonic;
             break;
         default:
@@ -863,8 +863,8 @@ void TMOSurfaceLayerModel::CalculateUStarFromSpeed()
     }
     const auto* speed = dynamic_cast<const TWindSpeedReadout*>(sensor);
     const auto* readout = dynamic_cast<const TSensorReadout*>(sensor);
-    const bool speedKind = sensor->Kind == SensorKind::StandardAnemometer || sensor->Kind == SensorKind::CupAnemometer ||
-                           sensor->Kind == SensorKind::SonicAnemometer;
+    const bool speedKind = sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::CupAnemometer ||
+                           sensor->Kind == TKind::SonicAnemometer;
     if (!speedKind || speed == nullptr || readout == nullptr) {
         CalculationFailed = true;
         return;
@@ -930,7 +930,7 @@ void TMOSurfaceLayerModel::CalculateFromSpeedProfile()
         UStarValid = MOLengthValid = false;
         if (surface != nullptr)
             surface->SetTemperatureValid(false);
-        if (ZoSource == 1) {
+        if (ZoSource == TZoSource::SpeedProfile) {
             ZoValid = false;
             if (surface != nullptr)
                 surface->SetZoValid(false);
@@ -938,7 +938,7 @@ void TMOSurfaceLayerModel::CalculateFromSpeedProfile()
         return;
     }
     SetUStar(profile->GetUStar());
-    if (ZoSource == 1) {
+    if (ZoSource == TZoSource::SpeedProfile) {
         Zo = profile->GetZo();
         InverseZo = 1.0 / Zo;
         // The map surface may refuse a roughness above its limit; RefreshZo then takes the surface's.
@@ -1007,7 +1007,7 @@ void TMOSurfaceLayerModel::CheckUStar()
     if (CalculationFailed)
         return;
     UStarValid = UStarValid && UStarInRange(UStar);
-    if (UStarSource == 0)
+    if (UStarSource == TUStarSource::Given)
         SetErrorCode(UStarRangeError, !UStarValid);
     if (UStarValid) {
         UStar2 = UStar * UStar;
@@ -1020,7 +1020,7 @@ void TMOSurfaceLayerModel::CheckMOLength()
     if (CalculationFailed)
         return;
     MOLengthValid = MOLengthInRange(MOLength);
-    if (StabilitySource == 0) {
+    if (StabilitySource == TStabilitySource::Given) {
         SetErrorCode(StabilityError, !MOLengthValid);
         SetWarningCode(StabilityWarning,
                        std::fabs(MOLength) < 2.0 || (StabilityMode == 4 && RiClamped));
@@ -1063,11 +1063,11 @@ void TMOSurfaceLayerModel::RefreshZo()
 
 void TMOSurfaceLayerModel::CalculateDirection()
 {
-    if (DirectionSource == 0) {
+    if (DirectionSource == TDirectionSource::Given) {
         DirectionValid = true;
         return;
     }
-    if (CalculationFailed || DirectionSource != 1 || DirectionSensors.empty()) {
+    if (CalculationFailed || DirectionSource != TDirectionSource::Sensors || DirectionSensors.empty()) {
         DirectionValid = false;
         return;
     }
@@ -1083,8 +1083,8 @@ void TMOSurfaceLayerModel::CalculateDirection()
             return;
         }
         double direction = std::nan("");
-        if (sensor->Kind == SensorKind::StandardAnemometer || sensor->Kind == SensorKind::WindVane ||
-            (sensor->Kind == SensorKind::SonicAnemometer && sensor->IsValid()))
+        if (sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::WindVane ||
+            (sensor->Kind == TKind::SonicAnemometer && sensor->IsValid()))
             direction = directionOf(sensor);
         else {
             DirectionValid = false;
@@ -1105,9 +1105,9 @@ void TMOSurfaceLayerModel::CalculateDirection()
             DirectionValid = false;
             break;
         }
-        if (sensor->Kind == SensorKind::StandardAnemometer || sensor->Kind == SensorKind::WindVane)
+        if (sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::WindVane)
             directions.push_back(directionOf(sensor));
-        else if (sensor->Kind == SensorKind::SonicAnemometer) {
+        else if (sensor->Kind == TKind::SonicAnemometer) {
             if (sensor->GivenMode != 0 || !sensor->IsValid()) {
                 DirectionValid = false;
                 break;
@@ -1154,7 +1154,7 @@ namespace {
 // A wind statistics sensor that gives the statistic (0 sigma u, 1 sigma v, 2 sigma w), or null.
 const TWindStatisticsReadout* GivenStatisticsSensor(const TMapObject* sensor, int component)
 {
-    if (sensor == nullptr || sensor->Kind != SensorKind::WindStatisticsSensor || !sensor->Enabled ||
+    if (sensor == nullptr || sensor->Kind != TKind::WindStatisticsSensor || !sensor->Enabled ||
         !sensor->IsValid())
         return nullptr;
     const auto* readout = dynamic_cast<const TWindStatisticsReadout*>(sensor);
@@ -1164,7 +1164,7 @@ const TWindStatisticsReadout* GivenStatisticsSensor(const TMapObject* sensor, in
 // A given-mode sonic anemometer with usable statistics, or null.
 const TSonicReadout* UsableSonic(const TMapObject* sensor)
 {
-    if (sensor == nullptr || sensor->Kind != SensorKind::SonicAnemometer || !sensor->Enabled || !sensor->IsValid() ||
+    if (sensor == nullptr || sensor->Kind != TKind::SonicAnemometer || !sensor->Enabled || !sensor->IsValid() ||
         sensor->GivenMode != 0)
         return nullptr;
     const auto* readout = dynamic_cast<const TSonicReadout*>(sensor);
@@ -1193,8 +1193,8 @@ void TMOSurfaceLayerModel::CalculateHorizontalSigma(int component)
         sigma = newSigma;
         sigma2 = newSigma * newSigma;
     };
-    switch (u ? SigmaUSource : SigmaVSource) {
-    case 0: {
+    switch (static_cast<TSigmaSource>(u ? SigmaUSource : SigmaVSource)) {
+    case TSigmaSource::Ratios: {
         const TSigmaResult result =
             u ? DefaultSigmaU(UStar, MOLength, MixingHeight) : DefaultSigmaV(UStar, MOLength, MixingHeight);
         if (result.Status != SurfaceLayerStatus::Valid)
@@ -1205,14 +1205,14 @@ void TMOSurfaceLayerModel::CalculateHorizontalSigma(int component)
         WStar2 = result.WStar2;
         return;
     }
-    case 1: {
+    case TSigmaSource::StatisticsSensor: {
         const TWindStatisticsReadout* sensor = GivenStatisticsSensor(u ? GetSigmaUSensor() : GetSigmaVSensor(), component);
         if (sensor == nullptr)
             return fail();
         const double given = u ? sensor->GetSigmaURatio() : sensor->GetSigmaVRatio();
         return take(given, given * UStar);
     }
-    case 2: {
+    case TSigmaSource::Sonic: {
         // The sonic's own sigma, not its ratio times the model's u*.
         const TSonicReadout* sonic = UsableSonic(u ? GetSigmaUSensor() : GetSigmaVSensor());
         if (sonic == nullptr)
@@ -1249,8 +1249,8 @@ void TMOSurfaceLayerModel::CalculateSigmaW()
         SigmaWRatio = result.Ratio;
         SigmaWRatioNeutral = result.RatioNeutral;
     };
-    switch (SigmaWSource) {
-    case 0: {
+    switch (static_cast<TSigmaSource>(SigmaWSource)) {
+    case TSigmaSource::Ratios: {
         const TSigmaWResult result = DefaultSigmaW(UStar, MOLength);
         if (result.Status != SurfaceLayerStatus::Valid)
             return fail();
@@ -1262,7 +1262,7 @@ void TMOSurfaceLayerModel::CalculateSigmaW()
         CovarianceVW = covariances.VW;
         return;
     }
-    case 1: {
+    case TSigmaSource::StatisticsSensor: {
         const TWindStatisticsReadout* sensor = GivenStatisticsSensor(GetSigmaWSensor(), 2);
         if (sensor == nullptr)
             return fail();
@@ -1275,7 +1275,7 @@ void TMOSurfaceLayerModel::CalculateSigmaW()
         CovarianceVW = covariances.VW;
         return;
     }
-    case 2: {
+    case TSigmaSource::Sonic: {
         const TSonicReadout* sonic = UsableSonic(GetSigmaWSensor());
         if (sonic == nullptr)
             return fail();
@@ -1391,7 +1391,7 @@ void TMOSurfaceLayerModel::SetStabilityMode(uint8_t mode)
         channel->SetLabel(StabilityChannelLabel(mode));
     }
     MarkChanged(StabilityModeChanged, true);
-    if (StabilitySource == 0)
+    if (StabilitySource == TStabilitySource::Given)
         SetValid(false);
 }
 
@@ -1399,7 +1399,7 @@ void TMOSurfaceLayerModel::SetStabilityClass(uint8_t& stored, uint8_t value, boo
 {
     if (value != stored && valid) {
         stored = value;
-        StabilityGiven(StabilitySource == 0);
+        StabilityGiven(StabilitySource == TStabilitySource::Given);
     }
     // Also when the value is the stored one: a valid value clears an earlier refusal.
     SetErrorCode(StabilityError, !valid);
@@ -1424,7 +1424,7 @@ void TMOSurfaceLayerModel::SetMOLength(double moLength)
 {
     if (std::fabs(moLength - MOLength) > 1e-8) {
         MOLength = moLength;
-        StabilityGiven(StabilitySource == 0);
+        StabilityGiven(StabilitySource == TStabilitySource::Given);
     }
     CheckSpecifiedStability();
 }
@@ -1459,7 +1459,7 @@ void TMOSurfaceLayerModel::SetUStar(double uStar)
 {
     if (std::fabs(uStar - UStar) > 1e-15) {
         UStar = uStar;
-        if (UStarSource == 0)
+        if (UStarSource == TUStarSource::Given)
             SetValid(false);
         MarkChanged(ParameterChanged, true);
     }
@@ -1493,7 +1493,7 @@ void TMOSurfaceLayerModel::SetDirection(double radians)
     if (!(std::fabs(radians - Direction) > 1e-15))
         return;
     Direction = radians;
-    if (DirectionSource == 0)
+    if (DirectionSource == TDirectionSource::Given)
         SetValid(false);
     MarkChanged(DirectionChanged, true);
 }
@@ -1556,8 +1556,8 @@ void TMOSurfaceLayerModel::SetUStarSource(uint8_t source)
     if (source == UStarSource)
         return;
     UStarSource = source;
-    SetUStarChannelComputed(source != 0 ? 1 : 0);
-    SetWarningCode(UStarSpecifiedWarning, source == 0);
+    SetUStarChannelComputed(source != TUStarSource::Given ? 1 : 0);
+    SetWarningCode(UStarSpecifiedWarning, source == TUStarSource::Given);
     UpdateSourceErrors();
     MarkChanged(ChannelComputedChanged, true);
     SetValid(false);
@@ -1569,18 +1569,18 @@ void TMOSurfaceLayerModel::SetZoSource(uint8_t source)
         return;
     ZoSource = source;
     TMapSurface* surface = GetMapSurface();
-    switch (source) {
-    case 0:
+    switch (static_cast<TZoSource>(source)) {
+    case TZoSource::Given:
         if (surface != nullptr)
             surface->SetRoughnessUnknown(false);
-        if (ActiveParameterSource == 3)
-            SetActiveParameterSource(5);
+        if (ActiveParameterSource == TParameterSource::SpeedProfile)
+            SetActiveParameterSource(SourceCode(TParameterSource::SpeedProfileGivenZo));
         break;
-    case 1:
+    case TZoSource::SpeedProfile:
         if (surface != nullptr && AutoParameterSources)
             surface->SetRoughnessUnknown(true);
-        if (ActiveParameterSource == 5)
-            SetActiveParameterSource(3);
+        if (ActiveParameterSource == TParameterSource::SpeedProfileGivenZo)
+            SetActiveParameterSource(SourceCode(TParameterSource::SpeedProfile));
         break;
     default:
         if (surface != nullptr)
@@ -1597,7 +1597,7 @@ void TMOSurfaceLayerModel::SetStabilitySource(uint8_t source)
     if (source == StabilitySource)
         return;
     StabilitySource = source;
-    SetStabilityChannelComputed(source != 0 ? 1 : 0);
+    SetStabilityChannelComputed(source != TStabilitySource::Given ? 1 : 0);
     UpdateSourceErrors();
     MarkChanged(SourceChanged, true);
     SetValid(false);
@@ -1608,7 +1608,7 @@ void TMOSurfaceLayerModel::SetDirectionSource(uint8_t source)
     if (source != DirectionSource) {
         DirectionSource = source;
         UpdateSourceErrors();
-        SetWarningCode(DirectionSpecifiedWarning, source == 0);
+        SetWarningCode(DirectionSpecifiedWarning, source == TDirectionSource::Given);
         MarkChanged(SourceChanged, true);
         SetValid(false);
     }
@@ -1763,9 +1763,9 @@ void TMOSurfaceLayerModel::SetSigmaSensor(std::vector<TMapObject*>& list, TMapOb
     if (!AutoStatisticsSources)
         return;
     uint8_t value = 0;
-    if (sensor != nullptr && sensor->Kind == SensorKind::WindStatisticsSensor)
+    if (sensor != nullptr && sensor->Kind == TKind::WindStatisticsSensor)
         value = 1;
-    else if (sensor != nullptr && sensor->Kind == SensorKind::SonicAnemometer)
+    else if (sensor != nullptr && sensor->Kind == TKind::SonicAnemometer)
         value = 2;
     SetSigmaSource(source, value, computedFlag, channelIndex);
 }
@@ -1823,8 +1823,6 @@ TMapObject* TMOSurfaceLayerModel::GetRiProfile() const { return FirstOf(RiProfil
 
 namespace {
 
-constexpr uint8_t NorthIndicatorKind = 10;
-constexpr uint8_t WindFieldKind = 66;
 constexpr uint8_t WindFieldSensorsChanged = 57;
 constexpr uint8_t ProfileTypeChanged = 76;
 constexpr uint8_t StatisticModeChanged = 88;
@@ -1832,12 +1830,12 @@ constexpr uint8_t StatisticSwitched = 19;
 
 bool IsSpeedSensorKind(uint8_t kind)
 {
-    return kind == SensorKind::StandardAnemometer || kind == SensorKind::CupAnemometer;
+    return kind == TKind::StandardAnemometer || kind == TKind::CupAnemometer;
 }
 
 int8_t ProfileModeOf(const TMapObject* object)
 {
-    if (object == nullptr || object->BeingDestroyed || object->Kind != ProfileKind)
+    if (object == nullptr || object->BeingDestroyed || object->Kind != TKind::Profile)
         return ProfileMode::None;
     const auto* profile = dynamic_cast<const TProfileResults*>(object);
     return profile != nullptr ? profile->GetMode() : ProfileMode::None;
@@ -1863,7 +1861,7 @@ bool IsZoGivenProfile(const TMapObject* object)
 
 bool GivesStatistic(const TMapObject* object, int component)
 {
-    if (object == nullptr || object->BeingDestroyed || object->Kind != SensorKind::WindStatisticsSensor)
+    if (object == nullptr || object->BeingDestroyed || object->Kind != TKind::WindStatisticsSensor)
         return false;
     const auto* sensor = dynamic_cast<const TWindStatisticsReadout*>(object);
     return sensor != nullptr && !sensor->IsComponentUnknown(component);
@@ -1896,7 +1894,7 @@ bool TMOSurfaceLayerModel::ClockIdle() const
     return Project == nullptr || Project->Clock == nullptr || Project->Clock->Idle;
 }
 
-std::vector<TMapObject*> TMOSurfaceLayerModel::EnabledObjects(uint8_t kind, bool (*accept)(const TMapObject*)) const
+std::vector<TMapObject*> TMOSurfaceLayerModel::EnabledObjects(TKind kind, bool (*accept)(const TMapObject*)) const
 {
     std::vector<TMapObject*> objects;
     const auto matches = [&](const TMapObject* object) {
@@ -1910,32 +1908,32 @@ std::vector<TMapObject*> TMOSurfaceLayerModel::EnabledObjects(uint8_t kind, bool
     return objects;
 }
 
-std::vector<TMapObject*> TMOSurfaceLayerModel::GivenSensors(uint8_t kind) const
+std::vector<TMapObject*> TMOSurfaceLayerModel::GivenSensors(TKind kind) const
 {
     return EnabledObjects(kind, [](const TMapObject* object) { return object->GivenMode == 0; });
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::GivenSpeedSensors() const
 {
-    std::vector<TMapObject*> sensors = GivenSensors(SensorKind::StandardAnemometer);
-    const std::vector<TMapObject*> cups = GivenSensors(SensorKind::CupAnemometer);
+    std::vector<TMapObject*> sensors = GivenSensors(TKind::StandardAnemometer);
+    const std::vector<TMapObject*> cups = GivenSensors(TKind::CupAnemometer);
     sensors.insert(sensors.end(), cups.begin(), cups.end());
     return sensors;
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::SpeedProfileList() const
 {
-    return EnabledObjects(ProfileKind, IsSpeedProfile);
+    return EnabledObjects(TKind::Profile, IsSpeedProfile);
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::RiProfileList() const
 {
-    return EnabledObjects(ProfileKind, IsRiProfile);
+    return EnabledObjects(TKind::Profile, IsRiProfile);
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::StatisticsSensors() const
 {
-    return EnabledObjects(SensorKind::WindStatisticsSensor, nullptr);
+    return EnabledObjects(TKind::WindStatisticsSensor, nullptr);
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::StatisticsSensorsGiving(int component) const
@@ -1956,31 +1954,31 @@ void TMOSurfaceLayerModel::UpdateSourceErrors()
     const bool noProfile = GetSpeedProfile() == nullptr;
     const bool noSonic = GetSonicAnemometer() == nullptr;
     bool error73 = false, error74 = false, error75 = false, error77 = false;
-    switch (UStarSource) {
-    case 1: error73 = noSpeedSensor; break;
-    case 2: error74 = noRiProfile; break;
-    case 3: error75 = noProfile; break;
-    case 4: error77 = noSonic; break;
+    switch (static_cast<TUStarSource>(UStarSource)) {
+    case TUStarSource::SpeedSensor: error73 = noSpeedSensor; break;
+    case TUStarSource::RichardsonProfile: error74 = noRiProfile; break;
+    case TUStarSource::SpeedProfile: error75 = noProfile; break;
+    case TUStarSource::Sonic: error77 = noSonic; break;
     default: break;
     }
-    if (ZoSource == 1)
+    if (ZoSource == TZoSource::SpeedProfile)
         error75 = noProfile;
-    else if (ZoSource == 2)
+    else if (ZoSource == TZoSource::Sonic)
         error77 = noSonic;
-    if (StabilitySource == 1)
+    if (StabilitySource == TStabilitySource::RichardsonProfile)
         error74 = noRiProfile;
-    else if (StabilitySource == 2)
+    else if (StabilitySource == TStabilitySource::SpeedProfile)
         error75 = noProfile;
-    else if (StabilitySource == 3)
+    else if (StabilitySource == TStabilitySource::Sonic)
         error77 = noSonic;
     // A sonic needed by a statistic and missing is an error 77 too; one needed by a parameter stays one.
     const std::pair<uint8_t, TMapObject*> statistics[] = {
         {SigmaUSource, GetSigmaUSensor()}, {SigmaVSource, GetSigmaVSensor()}, {SigmaWSource, GetSigmaWSensor()}};
     bool error78 = false;
     for (const auto& [source, sensor] : statistics) {
-        if (source == 1 && sensor == nullptr)
+        if (source == TSigmaSource::StatisticsSensor && sensor == nullptr)
             error78 = true;
-        if (source == 2 && sensor == nullptr)
+        if (source == TSigmaSource::Sonic && sensor == nullptr)
             error77 = true;
     }
     SetErrorCode(73, error73);
@@ -1988,8 +1986,8 @@ void TMOSurfaceLayerModel::UpdateSourceErrors()
     SetErrorCode(75, error75);
     SetErrorCode(77, error77);
     SetErrorCode(78, error78);
-    SetErrorCode(80, DirectionSource == 1 && DirectionSensors.empty());
-    if (SigmaUSource == 2 && SigmaVSource == 2 && SigmaWSource == 2)
+    SetErrorCode(80, DirectionSource == TDirectionSource::Sensors && DirectionSensors.empty());
+    if (SigmaUSource == TSigmaSource::Sonic && SigmaVSource == TSigmaSource::Sonic && SigmaWSource == TSigmaSource::Sonic)
         SetErrorCode(StatisticsError, false);
     UpdateIgnoredWarnings();
 }
@@ -1997,15 +1995,15 @@ void TMOSurfaceLayerModel::UpdateSourceErrors()
 void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
 {
     const std::vector<TMapObject*> speedSensors = GivenSpeedSensors();
-    const std::vector<TMapObject*> sonics = GivenSensors(SensorKind::SonicAnemometer);
+    const std::vector<TMapObject*> sonics = GivenSensors(TKind::SonicAnemometer);
     const std::size_t vanesAndAnemometers =
-        GivenSensors(SensorKind::WindVane).size() + GivenSensors(SensorKind::StandardAnemometer).size();
+        GivenSensors(TKind::WindVane).size() + GivenSensors(TKind::StandardAnemometer).size();
 
     // Speed sensors. (The sensors of a speed profile are its own; the profile does not yet tell which.)
-    if (UStarSource == 1)
+    if (UStarSource == TUStarSource::SpeedSensor)
         SetWarningCode(73, std::any_of(speedSensors.begin(), speedSensors.end(),
                                        [&](const TMapObject* sensor) { return sensor != GetUStarSensor(); }));
-    else if (UStarSource == 2 || UStarSource == 3)
+    else if (UStarSource == TUStarSource::RichardsonProfile || UStarSource == TUStarSource::SpeedProfile)
         SetWarningCode(73, false);
     else
         SetWarningCode(73, !speedSensors.empty());
@@ -2017,12 +2015,12 @@ void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
     const uint8_t sources[] = {SigmaUSource, SigmaVSource, SigmaWSource};
     for (int component = 0; component < 3; ++component) {
         const std::size_t n = StatisticsSensorsGiving(component).size();
-        if (n >= 2 || (n >= 1 && sources[component] != 1))
+        if (n >= 2 || (n >= 1 && sources[component] != TSigmaSource::StatisticsSensor))
             statisticsIgnored = true;
     }
     SetWarningCode(78, statisticsIgnored);
 
-    if (UStarSource != 4 && ZoSource != 2 && StabilitySource != 3)
+    if (UStarSource != TUStarSource::Sonic && ZoSource != TZoSource::Sonic && StabilitySource != TStabilitySource::Sonic)
         SetWarningCode(77, !sonics.empty() && std::none_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
                                return Contains(DirectionSensors, sonic);
                            }));
@@ -2031,14 +2029,14 @@ void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
                                        [&](const TMapObject* sonic) { return sonic != GetSonicAnemometer(); }));
 
     const std::vector<TMapObject*> riProfiles = RiProfileList();
-    if (UStarSource == 2 || StabilitySource == 1)
+    if (UStarSource == TUStarSource::RichardsonProfile || StabilitySource == TStabilitySource::RichardsonProfile)
         SetWarningCode(74, std::any_of(riProfiles.begin(), riProfiles.end(),
                                        [&](const TMapObject* profile) { return profile != GetRiProfile(); }));
     else
         SetWarningCode(74, !riProfiles.empty());
 
     const std::vector<TMapObject*> speedProfiles = SpeedProfileList();
-    if (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2)
+    if (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile)
         SetWarningCode(75, std::any_of(speedProfiles.begin(), speedProfiles.end(),
                                        [&](const TMapObject* profile) { return profile != GetSpeedProfile(); }));
     else
@@ -2055,22 +2053,22 @@ void TMOSurfaceLayerModel::AutoSelectParameterSources()
     SpeedProfiles.clear();
     RiProfiles.clear();
     UStarSensors.clear();
-    if (const auto sonics = GivenSensors(SensorKind::SonicAnemometer); !sonics.empty()) {
+    if (const auto sonics = GivenSensors(TKind::SonicAnemometer); !sonics.empty()) {
         SetSonicAnemometer(sonics.front());
-        SetActiveParameterSource(4);
+        SetActiveParameterSource(SourceCode(TParameterSource::Sonic));
         SetStabilityMode(3);
     } else if (const auto profiles = SpeedProfileList(); !profiles.empty()) {
         SetSpeedProfile(profiles.front());
         SetActiveParameterSource(IsZoGivenProfile(profiles.front()) ? 5 : 3);
     } else if (const auto riProfiles = RiProfileList(); !riProfiles.empty()) {
         SetRiProfile(riProfiles.front());
-        SetActiveParameterSource(2);
+        SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
     } else if (const auto speedSensors = GivenSpeedSensors(); !speedSensors.empty()) {
         SetUStarSensor(speedSensors.front());
-        SetActiveParameterSource(1);
+        SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
     } else {
         SetUStarSensor(nullptr);
-        SetActiveParameterSource(0);
+        SetActiveParameterSource(SourceCode(TParameterSource::Given));
     }
     UpdateSourceErrors();
 }
@@ -2080,9 +2078,9 @@ void TMOSurfaceLayerModel::AutoSelectDirectionSources()
     if (!ClockIdle())
         return;
     DirectionSensors.clear();
-    const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
-    const auto vanes = GivenSensors(SensorKind::WindVane);
-    const auto anemometers = GivenSensors(SensorKind::StandardAnemometer);
+    const auto sonics = GivenSensors(TKind::SonicAnemometer);
+    const auto vanes = GivenSensors(TKind::WindVane);
+    const auto anemometers = GivenSensors(TKind::StandardAnemometer);
     for (const auto* group : {&sonics, &vanes, &anemometers}) {
         if (AverageDirection) {
             DirectionSensors.insert(DirectionSensors.end(), group->begin(), group->end());
@@ -2121,7 +2119,7 @@ void TMOSurfaceLayerModel::AutoSelectStatisticsSources()
     SigmaUSensors.clear();
     SigmaVSensors.clear();
     SigmaWSensors.clear();
-    if (const auto sonics = GivenSensors(SensorKind::SonicAnemometer); !sonics.empty()) {
+    if (const auto sonics = GivenSensors(TKind::SonicAnemometer); !sonics.empty()) {
         for (int component = 0; component < 3; ++component)
             SetStatisticSensor(component, sonics.front(), 2);
         if (AutoParameterSources)
@@ -2148,16 +2146,16 @@ TMOSurfaceLayerModel::TSensorEvent TMOSurfaceLayerModel::ClassifyChange(const TM
                         (c == ChangeCode::GivenModeSwitched && !given && s->Enabled);
     // A profile that is no longer of the kind a list holds counts as gone from that list; one that became
     // of that kind as arrived. Both are decided by the lists themselves.
-    if (s->Kind == ProfileKind && c == ProfileTypeChanged && s->Enabled) {
+    if (s->Kind == TKind::Profile && c == ProfileTypeChanged && s->Enabled) {
         event.Available = true;
         event.Unavailable = true;
     }
     if (c == StatisticModeChanged && s->Enabled &&
-        (s->Kind == SensorKind::WindStatisticsSensor || s->Kind == SensorKind::SonicAnemometer)) {
+        (s->Kind == TKind::WindStatisticsSensor || s->Kind == TKind::SonicAnemometer)) {
         int component = -1;
-        if (s->Kind == SensorKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)
+        if (s->Kind == TKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)
             component = s->CurrentChannelIndex;
-        else if (s->Kind == SensorKind::SonicAnemometer)
+        else if (s->Kind == TKind::SonicAnemometer)
             component = s->CurrentChannelIndex == 5 ? 0 : s->CurrentChannelIndex == 8 ? 1
                                                       : s->CurrentChannelIndex == 10 ? 2 : -1;
         if (component >= 0)
@@ -2173,12 +2171,12 @@ void TMOSurfaceLayerModel::FallBackFromSonic(const TMapObject* gone)
         SetActiveParameterSource(IsZoGivenProfile(profile) ? 5 : 3);
     } else if (TMapObject* riProfile = FirstOtherThan(RiProfileList(), gone)) {
         SetRiProfile(riProfile);
-        SetActiveParameterSource(2);
+        SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
     } else if (TMapObject* speedSensor = FirstOtherThan(GivenSpeedSensors(), gone)) {
         SetUStarSensor(speedSensor);
-        SetActiveParameterSource(1);
+        SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
     } else {
-        SetActiveParameterSource(0);
+        SetActiveParameterSource(SourceCode(TParameterSource::Given));
     }
 }
 
@@ -2186,19 +2184,19 @@ void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TS
 {
     if (IsSpeedSensorKind(s->Kind)) {
         if (event.Available) {
-            if (ActiveParameterSource == 0) {
+            if (ActiveParameterSource == TParameterSource::Given) {
                 SetUStarSensor(s);
-                SetActiveParameterSource(1);
+                SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
             }
-            if (ActiveParameterSource == 1)
+            if (ActiveParameterSource == TParameterSource::SpeedSensor)
                 SetWarningCode(73, GivenSpeedSensors().size() >= 2);
-        } else if (event.Unavailable && ActiveParameterSource == 1) {
+        } else if (event.Unavailable && ActiveParameterSource == TParameterSource::SpeedSensor) {
             SetWarningCode(73, GivenSpeedSensors().size() >= 2);
             if (s == GetUStarSensor()) {
                 TMapObject* next = FirstOtherThan(GivenSpeedSensors(), s);
                 SetUStarSensor(next);
                 if (next == nullptr)
-                    SetActiveParameterSource(0);
+                    SetActiveParameterSource(SourceCode(TParameterSource::Given));
             }
         }
         UpdateSourceErrors();
@@ -2210,11 +2208,11 @@ void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TS
 
 void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSensorEvent& event)
 {
-    if (s->Kind == SensorKind::StandardAnemometer || s->Kind == SensorKind::WindVane) {
+    if (s->Kind == TKind::StandardAnemometer || s->Kind == TKind::WindVane) {
         if (event.Available) {
-            if (DirectionSource == 0) {
+            if (DirectionSource == TDirectionSource::Given) {
                 DirectionSensors.assign(1, s);
-                SetDirectionSource(1);
+                SetDirectionSource(SourceCode(TDirectionSource::Sensors));
             } else {
                 AutoSelectDirectionSources();
             }
@@ -2235,21 +2233,21 @@ void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSe
 
 void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensorEvent& event)
 {
-    if (UStarSource == 1 && IsSpeedSensorKind(s->Kind)) {
+    if (UStarSource == TUStarSource::SpeedSensor && IsSpeedSensorKind(s->Kind)) {
         if (event.Available && GetUStarSensor() == nullptr)
             SetUStarSensor(s);
         else if (event.Unavailable && s == GetUStarSensor())
             SetUStarSensor(FirstOtherThan(GivenSpeedSensors(), s));
     }
-    if (s->Kind == ProfileKind) {
-        if (UStarSource == 2 || StabilitySource == 1) {
+    if (s->Kind == TKind::Profile) {
+        if (UStarSource == TUStarSource::RichardsonProfile || StabilitySource == TStabilitySource::RichardsonProfile) {
             const auto profiles = RiProfileList();
             if (GetRiProfile() == nullptr && Contains(profiles, s))
                 SetRiProfile(s);
             else if (s == GetRiProfile() && !Contains(profiles, s))
                 SetRiProfile(FirstOtherThan(profiles, s));
         }
-        if (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2) {
+        if (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile) {
             const auto profiles = SpeedProfileList();
             if (GetSpeedProfile() == nullptr && Contains(profiles, s))
                 SetSpeedProfile(s);
@@ -2257,8 +2255,8 @@ void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensor
                 SetSpeedProfile(FirstOtherThan(profiles, s));
         }
     }
-    if ((UStarSource == 4 || ZoSource == 2 || StabilitySource == 3) && s->Kind == SensorKind::SonicAnemometer) {
-        const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
+    if ((UStarSource == TUStarSource::Sonic || ZoSource == TZoSource::Sonic || StabilitySource == TStabilitySource::Sonic) && s->Kind == TKind::SonicAnemometer) {
+        const auto sonics = GivenSensors(TKind::SonicAnemometer);
         if (event.Available && GetSonicAnemometer() == nullptr && Contains(sonics, s))
             SetSonicAnemometer(s);
         else if (event.Unavailable && s == GetSonicAnemometer())
@@ -2268,9 +2266,9 @@ void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensor
 
 void TMOSurfaceLayerModel::UpdateDirectionManually(TMapObject* s, const TSensorEvent& event)
 {
-    if (DirectionSource != 1 || !Contains(DirectionSensors, s))
+    if (DirectionSource != TDirectionSource::Sensors || !Contains(DirectionSensors, s))
         return;
-    const bool sonicLost = s->Kind == SensorKind::SonicAnemometer && event.StatisticCalculated >= 0 && s->GivenMode != 0;
+    const bool sonicLost = s->Kind == TKind::SonicAnemometer && event.StatisticCalculated >= 0 && s->GivenMode != 0;
     if (!event.Unavailable && !sonicLost)
         return;
     std::erase(DirectionSensors, s);
@@ -2286,7 +2284,7 @@ void TMOSurfaceLayerModel::UpdateStatisticsManually(TMapObject* s, const TSensor
     bool removed = false;
     for (int component = 0; component < 3; ++component) {
         std::vector<TMapObject*>& list = *lists[component];
-        if ((sources[component] == 1 || sources[component] == 2) && FirstOf(list) == s &&
+        if ((sources[component] == TSigmaSource::StatisticsSensor || sources[component] == TSigmaSource::Sonic) && FirstOf(list) == s &&
             (event.Unavailable || event.StatisticCalculated == component)) {
             std::erase(list, s);
             removed = true;
@@ -2369,39 +2367,39 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
         const bool editing = ClockIdle();
         const bool given = sender->GivenMode == 0;
         const bool outdating = code == ChangeCode::Moved || code == 13 || code == 16 || code == StatisticModeChanged;
-        switch (sender->Kind) {
-        case SensorKind::StandardAnemometer:
-        case SensorKind::CupAnemometer:
-        case SensorKind::SonicAnemometer:
-        case SensorKind::WindVane: {
+        switch (static_cast<TKind>(sender->Kind)) {
+        case TKind::StandardAnemometer:
+        case TKind::CupAnemometer:
+        case TKind::SonicAnemometer:
+        case TKind::WindVane: {
             const uint8_t kind = sender->Kind;
             if (editing)
-                ReactToSourceChange(sender, code, kind != SensorKind::WindVane,
-                                    kind != SensorKind::CupAnemometer, kind == SensorKind::SonicAnemometer);
+                ReactToSourceChange(sender, code, kind != TKind::WindVane,
+                                    kind != TKind::CupAnemometer, kind == TKind::SonicAnemometer);
             if (!given)
                 break;
             // A sensor the model reads is read again at once while editing; the results go out of date.
-            if (code == DirectionChanged && kind != SensorKind::CupAnemometer) {
-                if (DirectionSource == 1 && Contains(DirectionSensors, sender)) {
+            if (code == DirectionChanged && kind != TKind::CupAnemometer) {
+                if (DirectionSource == TDirectionSource::Sensors && Contains(DirectionSensors, sender)) {
                     if (editing)
                         CalculateDirection();
                     SetValid(false);
                 }
-            } else if ((code == 44 || code == 46) && kind != SensorKind::WindVane) {
-                if (UStarSource == 1 && sender == GetUStarSensor()) {
+            } else if ((code == 44 || code == 46) && kind != TKind::WindVane) {
+                if (UStarSource == TUStarSource::SpeedSensor && sender == GetUStarSensor()) {
                     if (editing)
                         CalculateUStarFromSpeed();
                     SetValid(false);
                 }
-            } else if (outdating || (code == StatisticSwitched && kind == SensorKind::SonicAnemometer)) {
+            } else if (outdating || (code == StatisticSwitched && kind == TKind::SonicAnemometer)) {
                 SetValid(false);
             }
             break;
         }
-        case SensorKind::WindStatisticsSensor:
+        case TKind::WindStatisticsSensor:
             if (editing)
                 ReactToSourceChange(sender, code, false, false, true);
-            if (SigmaUSource == 1 || SigmaVSource == 1 || SigmaWSource == 1) {
+            if (SigmaUSource == TSigmaSource::StatisticsSensor || SigmaVSource == TSigmaSource::StatisticsSensor || SigmaWSource == TSigmaSource::StatisticsSensor) {
                 if (code == ChangeCode::GivenModeSwitched || outdating) {
                     SetValid(false);
                 } else if (code == StatisticSwitched && sender->CurrentChannelIndex >= 103 &&
@@ -2416,15 +2414,15 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 }
             }
             break;
-        case ProfileKind:
+        case TKind::Profile:
             if (editing)
                 ReactToSourceChange(sender, code, true, false, false);
             if ((code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
                  code == WindFieldSensorsChanged || code == ProfileTypeChanged || code == ChangeCode::Moved) &&
-                (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2))
+                (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile))
                 SetValid(false);
             break;
-        case MapSurfaceKind:
+        case TKind::MapSurface:
             if ((code == 36 || code == 37) && !sender->BeingDestroyed) {
                 const auto* surface = dynamic_cast<const TMapSurface*>(sender);
                 if (surface != nullptr && surface->RoughnessUnknown == 0) {
@@ -2434,17 +2432,17 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 }
             }
             break;
-        case NorthIndicatorKind:
+        case TKind::Compass:
             if (code == DirectionChanged)
                 SetValid(false);
             break;
-        case AtmosphereKind::TemperatureField:
+        case TKind::TemperatureField:
             if ((code == ChangeCode::ValidSwitched && !sender->IsValid()) ||
                 ((code == 51 || code == 52 || code == 99) && given) ||
                 (code == ChangeCode::GivenModeSwitched && sender->CurrentChannelIndex == 51))
                 SetValid(false);
             break;
-        case WindFieldKind:
+        case TKind::WindField:
             if (code == WindFieldSensorsChanged)
                 UpdateSourceErrors();
             break;
@@ -2456,7 +2454,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             sender == FirstMeasuredAnemometer()) {
             UpdateClassFromConditions();
             MarkChanged(StabilityChanged, true);
-            if (StabilitySource == 0)
+            if (StabilitySource == TStabilitySource::Given)
                 SetValid(false);
         }
         Arriving = outerArriving;
@@ -2481,12 +2479,12 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
         TBusy busy(*this);
         CurrentDialogService().Execute("TUserMessageForm", *this, false);
     }
-    if (!ZoValid && (ZoSource != 0 || showNotice)) {
+    if (!ZoValid && (ZoSource != TZoSource::Given || showNotice)) {
         if (TMapSurface* surface = GetMapSurface())
             surface->SetZo(0.01);
         ZoValid = true;
     }
-    if ((ErrorCodes.Has(StabilityError) || !MOLengthValid) && (StabilitySource != 0 || showNotice)) {
+    if ((ErrorCodes.Has(StabilityError) || !MOLengthValid) && (StabilitySource != TStabilitySource::Given || showNotice)) {
         MOLength = NeutralMOLength;
         MOLengthValid = true;
         SetErrorCode(StabilityError, false);
@@ -2499,7 +2497,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
         default: break;
         }
     }
-    if ((ErrorCodes.Has(UStarRangeError) || !UStarValid) && (UStarSource != 0 || showNotice)) {
+    if ((ErrorCodes.Has(UStarRangeError) || !UStarValid) && (UStarSource != TUStarSource::Given || showNotice)) {
         double uStar = 0.5;
         if (StatisticsValid) {
             if (SigmaURatio > 0.0)
@@ -2514,7 +2512,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
     }
     // T* from u* and L; an L still at or near 0 gives no temperature scale rather than an infinite one.
     SetTStar(std::fabs(MOLength) > 1e-8 ? UStar * UStar * 293.15 / (3.9224 * MOLength) : 0.0);
-    if (!DirectionValid && (DirectionSource != 0 || showNotice)) {
+    if (!DirectionValid && (DirectionSource != TDirectionSource::Given || showNotice)) {
         SetDirection(0.0);
         DirectionValid = true;
     }
@@ -2559,13 +2557,13 @@ void TMOSurfaceLayerModel::OnRunEvent(int event, int argument)
 void TMOSurfaceLayerModel::OnResetRequest()
 {
     TWindModel::OnResetRequest();
-    if (StabilitySource == 1)
+    if (StabilitySource == TStabilitySource::RichardsonProfile)
         SetStabilityMode(4);
-    else if (StabilitySource != 0)
+    else if (StabilitySource != TStabilitySource::Given)
         SetStabilityMode(3);
-    if (AutoParameterSources && !GivenSensors(SensorKind::SonicAnemometer).empty())
+    if (AutoParameterSources && !GivenSensors(TKind::SonicAnemometer).empty())
         SetStabilityMode(3);
-    if (UStarSource == 0 && AutoParameterSources)
+    if (UStarSource == TUStarSource::Given && AutoParameterSources)
         if (TMapObject* anemometer = FirstMeasuredAnemometer())
             OnSensorChanged(anemometer, ChangeCode::Added);
     UpdateSourceErrors();
@@ -2597,13 +2595,13 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
         bool missingOnMap[3] = {false, false, false};
         bool anyMissing = false;
         for (int i = 0; i < 3; ++i) {
-            missingOnMap[i] = sources[i] == 1 && StatisticsSensorsGiving(i).empty();
+            missingOnMap[i] = sources[i] == TSigmaSource::StatisticsSensor && StatisticsSensorsGiving(i).empty();
             anyMissing = anyMissing || missingOnMap[i];
         }
         if (!anyMissing) {
             bool any = false;
             for (int i = 0; i < 3; ++i)
-                if (sources[i] == 1 && selected[i] == nullptr) {
+                if (sources[i] == TSigmaSource::StatisticsSensor && selected[i] == nullptr) {
                     add(std::string(": no ") + Lower[i] + " sensor selected; required by present mode.");
                     any = true;
                 }
@@ -2626,13 +2624,13 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
     if (ErrorCodes.Has(75))
         add(": no valid profiles on map; required by present mode.");
     if (ErrorCodes.Has(77))
-        add(GivenSensors(SensorKind::SonicAnemometer).empty()
+        add(GivenSensors(TKind::SonicAnemometer).empty()
                 ? ": no valid sonic anemometers on map; required by present mode."
                 : ": no sonic anemometers selected; required by present mode.");
     if (ErrorCodes.Has(80)) {
-        const bool sensorsExist = !GivenSensors(SensorKind::SonicAnemometer).empty() ||
-                                  !GivenSensors(SensorKind::StandardAnemometer).empty() ||
-                                  !GivenSensors(SensorKind::WindVane).empty();
+        const bool sensorsExist = !GivenSensors(TKind::SonicAnemometer).empty() ||
+                                  !GivenSensors(TKind::StandardAnemometer).empty() ||
+                                  !GivenSensors(TKind::WindVane).empty();
         add(!AutoDirectionSources && sensorsExist ? ": no direction sensors selected; required by present mode."
                                                   : ": no valid direction sensors on map; required by present mode.");
     }
@@ -2642,10 +2640,10 @@ void TMOSurfaceLayerModel::AppendWarningMessages(TStringList& list) const
 {
     TWindModel::AppendWarningMessages(list);
     const auto add = [&](const std::string& text) { list.AddObject(Name + text, this); };
-    const std::size_t sonics = GivenSensors(SensorKind::SonicAnemometer).size();
-    const std::size_t anemometers = GivenSensors(SensorKind::StandardAnemometer).size();
-    const std::size_t vanes = GivenSensors(SensorKind::WindVane).size();
-    const std::size_t cups = GivenSensors(SensorKind::CupAnemometer).size();
+    const std::size_t sonics = GivenSensors(TKind::SonicAnemometer).size();
+    const std::size_t anemometers = GivenSensors(TKind::StandardAnemometer).size();
+    const std::size_t vanes = GivenSensors(TKind::WindVane).size();
+    const std::size_t cups = GivenSensors(TKind::CupAnemometer).size();
     if (WarningCodes.Has(UStarSpecifiedWarning))
         add(std::string(": U* is directly specified") +
             (sonics + anemometers + cups == 0 ? "; no sensor data available." : ""));
@@ -2737,7 +2735,7 @@ void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
         std::string marker = output ? CalculatedSuffixText : GivenSuffixText;
         if (channel == Channels[DirectionChannelIndex]) {
             const bool sonicListed = std::any_of(DirectionSensors.begin(), DirectionSensors.end(), [](const TMapObject* s) {
-                return s != nullptr && s->Kind == SensorKind::SonicAnemometer;
+                return s != nullptr && s->Kind == TKind::SonicAnemometer;
             });
             marker = output && (sonicListed || DirectionSensors.size() != 1) ? CalculatedSuffixText : GivenSuffixText;
         } else if (channel == Channels[MOLengthChannelIndex]) {
@@ -2745,7 +2743,7 @@ void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
                 continue;
             marker = CalculatedSuffixText;
         } else if (channel == Channels[ResidualChannelIndex]) {
-            if (UStarSource <= 2)
+            if (UStarSource <= SourceCode(TUStarSource::RichardsonProfile))
                 continue;
             marker = CalculatedSuffixText;
         } else if (channel == Channels[TStarChannelIndex]) {
@@ -2785,25 +2783,25 @@ void TMOSurfaceLayerModel::WriteDataSources(TStringList& list) const
     const TMapObject* profile = GetSpeedProfile();
     const TMapObject* riProfile = GetRiProfile();
     const std::string riText = std::string("Richardson number profile") + (riProfile == nullptr ? missing : "");
-    switch (UStarSource) {
-    case 1: line("u*: ", named(GetUStarSensor(), " given-mode wind speed sensor"), GetUStarSensor() != nullptr); break;
-    case 2: line("u*: ", riText, riProfile != nullptr); break;
-    case 3: line("u*: ", ProfileSourceText(profile), profile != nullptr); break;
-    case 4: line("u*: ", named(sonic, " a sonic anemometer"), sonic != nullptr); break;
+    switch (static_cast<TUStarSource>(UStarSource)) {
+    case TUStarSource::SpeedSensor: line("u*: ", named(GetUStarSensor(), " given-mode wind speed sensor"), GetUStarSensor() != nullptr); break;
+    case TUStarSource::RichardsonProfile: line("u*: ", riText, riProfile != nullptr); break;
+    case TUStarSource::SpeedProfile: line("u*: ", ProfileSourceText(profile), profile != nullptr); break;
+    case TUStarSource::Sonic: line("u*: ", named(sonic, " a sonic anemometer"), sonic != nullptr); break;
     default: line("u*: ", specified, true); break;
     }
-    switch (ZoSource) {
-    case 1: line("Zo: ", ProfileSourceText(profile), profile != nullptr); break;
-    case 2: line("Zo: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
+    switch (static_cast<TZoSource>(ZoSource)) {
+    case TZoSource::SpeedProfile: line("Zo: ", ProfileSourceText(profile), profile != nullptr); break;
+    case TZoSource::Sonic: line("Zo: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
     default: line("Zo: ", specified + " (Map Surface)", true); break;
     }
-    switch (StabilitySource) {
-    case 1: line("L: ", riText, riProfile != nullptr); break;
-    case 2: line("L: ", ProfileSourceText(profile), profile != nullptr); break;
-    case 3: line("L: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
+    switch (static_cast<TStabilitySource>(StabilitySource)) {
+    case TStabilitySource::RichardsonProfile: line("L: ", riText, riProfile != nullptr); break;
+    case TStabilitySource::SpeedProfile: line("L: ", ProfileSourceText(profile), profile != nullptr); break;
+    case TStabilitySource::Sonic: line("L: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
     default: line("L: ", specified, true); break;
     }
-    if (DirectionSource == 0)
+    if (DirectionSource == TDirectionSource::Given)
         line("Wind direction: ", specified, true);
     else if (DirectionSensors.empty())
         line("Wind direction: ", "given-mode speed sensor" + missing, false);
@@ -2818,10 +2816,10 @@ void TMOSurfaceLayerModel::WriteDataSources(TStringList& list) const
         {"Sigma W: ", {SigmaWSource, GetSigmaWSensor()}}};
     for (const auto& [title, entry] : sigmas) {
         const auto [source, sensor] = entry;
-        if (source == 0)
+        if (source == TSigmaSource::Ratios)
             line(title, std::string(DefaultModelText), true);
         else
-            line(title, named(sensor, source == 1 ? "wind statistics sensor" : "sonic anemometer"), sensor != nullptr);
+            line(title, named(sensor, source == TSigmaSource::StatisticsSensor ? "wind statistics sensor" : "sonic anemometer"), sensor != nullptr);
     }
 }
 
@@ -2843,8 +2841,7 @@ void TMOSurfaceLayerModel::ConvertLegacyChannels()
 
 bool TMOSurfaceLayerModel::HasChannels(TMapObject* other) const
 {
-    constexpr uint8_t InputDataFileKind = 14;
-    if (other == nullptr || other->Kind != InputDataFileKind)
+    if (other == nullptr || other->Kind != TKind::InputDataFile)
         return true;
     return !(UStarChannelComputed != 0 && StabilityChannelComputed != 0 && DirectionChannelComputed != 0);
 }
@@ -2854,7 +2851,7 @@ void TMOSurfaceLayerModel::AddChannelMenuItems(TMapObject* other, TChannelMenu& 
     TChannelMenu all;
     TWindModel::AddChannelMenuItems(other, all, includeConnected, tag);
     for (const TChannelMenuItem& item : all)
-        if (!(item.Channel == Channels[ResidualChannelIndex] && UStarSource <= 2))
+        if (!(item.Channel == Channels[ResidualChannelIndex] && UStarSource <= SourceCode(TUStarSource::RichardsonProfile)))
             owner.Add(item.Name, item.Channel, item.Tag);
 }
 
@@ -2876,7 +2873,7 @@ bool TMOSurfaceLayerModel::IsValidChannel(TDataChannel* channel) const
     if (channel == Channels[TStarChannelIndex])
         return UStarValid && MOLengthValid;
     if (channel == Channels[ResidualChannelIndex])
-        return IsValid() && (UStarSource == 3 || UStarSource == 4);
+        return IsValid() && (UStarSource == TUStarSource::SpeedProfile || UStarSource == TUStarSource::Sonic);
     return false;
 }
 
@@ -2984,7 +2981,6 @@ void TMOSurfaceLayerModel::FinishLoading()
     if (SetUpDone)
         return;
     constexpr int ChannelLayoutVersion = 26;
-    constexpr uint8_t StabilitySensorKind = 29;
     const int version = Project != nullptr ? Project->Version : ChannelLayoutVersion;
     // 1. Channels: the current set (its stability channel comes from step 4), or the old set rearranged.
     if (version < ChannelLayoutVersion) {
@@ -3001,13 +2997,13 @@ void TMOSurfaceLayerModel::FinishLoading()
         ExactPosition = TDoublePoint{static_cast<double>(Position.x), static_cast<double>(Position.y)};
     }
     // 3. The sources of the old layout.
-    ZoSource = StabilitySource = 0;
-    DirectionSource = 1;
+    ZoSource = StabilitySource  = SourceCode(TStabilitySource::Given);
+    DirectionSource  = SourceCode(TDirectionSource::Sensors);
     UStarChannelComputed = 1;
     StabilityChannelComputed = 0;
     DirectionChannelComputed = 1;
     // 4. The stability: taken over from the old stability sensor, else a stability input channel.
-    TMapObject* stabilitySensor = FindMapObjectOfKind(StabilitySensorKind);
+    TMapObject* stabilitySensor = FindMapObjectOfKind(TKind::StabilitySensor);
     const auto* settings = dynamic_cast<const TLegacyStabilityReadout*>(stabilitySensor);
     if (stabilitySensor != nullptr && settings != nullptr) {
         const TLegacyStabilitySettings taken = settings->GetStabilitySettings();
@@ -3033,12 +3029,12 @@ void TMOSurfaceLayerModel::FinishLoading()
     // 5. Wind speed and direction from the first measured anemometer.
     if (TMapObject* anemometer = FirstMeasuredAnemometer()) {
         LinkChannels();
-        SetUStarSource(1);
+        SetUStarSource(SourceCode(TUStarSource::SpeedSensor));
         UStarSensors.push_back(anemometer);
         DirectionSensors.push_back(anemometer);
     }
     // 6. Statistics from the first wind statistics sensor.
-    SigmaUSource = SigmaVSource = SigmaWSource = 0;
+    SigmaUSource = SigmaVSource = SigmaWSource  = SourceCode(TSigmaSource::Ratios);
     if (const auto sensors = StatisticsSensors(); !sensors.empty()) {
         TMapObject* sensor = sensors.front();
         std::vector<TMapObject*>* lists[] = {&SigmaUSensors, &SigmaVSensors, &SigmaWSensors};
@@ -3067,7 +3063,7 @@ void TMOSurfaceLayerModel::FinishLoading()
     }
     SigmaWRatioNeutral = SigmaWRatio;
     // 8. and 9.
-    ActiveParameterSource = UStarSource != 0 ? 1 : 0;
+    ActiveParameterSource = UStarSource != TUStarSource::Given ? 1 : 0;
     LinkChannels();
     UpdateScreenPosition();
     SetUpDone = true;

@@ -34,7 +34,7 @@ void TWindModel::CanvasResized(int width, int)
 
 void TWindModel::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    if (sender == nullptr || sender->Kind != SensorKind::StandardAnemometer)
+    if (sender == nullptr || sender->Kind != TKind::StandardAnemometer)
         return;
     switch (code) {
     case ChangeCode::Added:

@@ -1,7 +1,7 @@
 #include "dispersion/TLSAlgebraEngine.h"
 
 TLSAlgebraEngine::TLSAlgebraEngine(TProject* project)
-    : TModelStandIn(project, KindCode, 5, ClockedKindCode::AlgebraEngine, "Algebra Engine")
+    : TModelStandIn(project, KindCode(TKind::LSAlgebraEngine), 5, ClockedKindCode::AlgebraEngine, "Algebra Engine")
 {
     AddToProject(true);
 }

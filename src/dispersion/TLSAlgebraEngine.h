@@ -5,7 +5,6 @@
 class TLSAlgebraEngine : public TModelStandIn
 {
 public:
-    static constexpr uint8_t KindCode = 13;
 
     explicit TLSAlgebraEngine(TProject* project);
     TLSAlgebraEngine(TProject* project, TLegacyStream& legacy);

@@ -17,7 +17,7 @@
 TCompass::TCompass(TProject* project, TPoint position) : TMoveableMapObject(project, position)
 {
     Deletable = false;
-    Kind = KindCode;
+    Kind = KindCode(TKind::Compass);
     Layer = 10;
     Shown = true;
     InClipRegion = true;
@@ -113,7 +113,7 @@ void TCompass::CanvasResized(int, int)
 
 void TCompass::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == PointerTool))
+    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
         CurrentDialogService().Execute("TCompassDataForm", *this, flag);
 }
 

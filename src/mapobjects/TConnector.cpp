@@ -118,7 +118,7 @@ void DeleteConnector(TConnector* connector)
 
 void TConnector::SetIdentity()
 {
-    Kind = ConnectorKind;
+    Kind = KindCode(TKind::Connector);
     BaseName = TypeName;
     Layer = ConnectorLayer;
 }
@@ -320,7 +320,7 @@ bool TConnector::IsVisibleInCurrentMode() const
     if (Project == nullptr)
         return true;
     const uint8_t tool = Project->MapTool;
-    return tool == PointerTool || tool == ObjectInfoTool || tool == TapeMeasureTool;
+    return tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo || tool == TMapTool::TapeMeasure;
 }
 
 bool TConnector::HitTest(int x, int y) const
@@ -517,7 +517,7 @@ void TConnector::OnSelectRequest(TMessage& message)
 
 void TConnector::DragTo(TMessage& message)
 {
-    if (Project == nullptr || Project->MapTool != PointerTool)
+    if (Project == nullptr || Project->MapTool != TMapTool::Pointer)
         return;
     const int maxX = Project->MapWidth - Width - 1;
     const int maxY = Project->MapHeight - Height - 1;

@@ -37,7 +37,7 @@ const std::vector<TMapObject*>& LocationLabelList()
 
 TLocationLabel::TLocationLabel(TProject* project, TPoint position) : TRotatableMapObject(project, position)
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::LocationLabel);
     Layer = 7;
     BaseName = LabelBaseName;
     Name = UnspecifiedName;
@@ -239,7 +239,7 @@ void TLocationLabel::SetFont(const TFont& font)
 
 void TLocationLabel::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == PointerTool))
+    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
         CurrentDialogService().Execute("TLocationLabelDataForm", *this, flag);
 }
 

@@ -34,7 +34,7 @@ TFont StoredFontDefault()
 
 TTextBox::TTextBox(TProject* project, TPoint position) : TRotatableMapObject(project, position)
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::TextBox);
     Family = FamilyCode::TextBox;
     Layer = 18;
     BaseName = TextBoxBaseName;
@@ -220,7 +220,7 @@ void TTextBox::SetBorderColor(const QColor& color)
 
 void TTextBox::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == PointerTool))
+    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
         CurrentDialogService().Execute("TTextBoxDataForm", *this, flag);
 }
 

@@ -49,7 +49,7 @@ void EnableRunControl(ShellView& view, const char* button, const char* menuItem,
 
 void TClock::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::Clock);
     Deletable = false;
     ShowsNotEnabledNotice = false;
     Layer = 12;
@@ -118,13 +118,13 @@ void TClock::ResolveLinks()
 {
     RealTimeMode = false;
     for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == RealTimeServerKind && object->Enabled)
+        if (object->Kind == TKind::RealTimeAutomationServer && object->Enabled)
             RealTimeMode = true;
 }
 
 void TClock::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    if (sender == nullptr || sender->Kind != RealTimeServerKind)
+    if (sender == nullptr || sender->Kind != TKind::RealTimeAutomationServer)
         return;
     if (code == ChangeCode::EnabledSwitched)
         RealTimeMode = sender->Enabled;

@@ -41,9 +41,7 @@ inline const QColor Blue{0, 0, 255};
 class TClock : public TMoveableMapObject
 {
 public:
-    static constexpr uint8_t KindCode = 3;
     static constexpr int PassCount = 38;
-    static constexpr uint8_t RealTimeServerKind = 52;
 
     TClock(TProject* project, TPoint position);
     TClock(TProject* project, TLegacyStream& legacy);

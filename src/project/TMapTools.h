@@ -9,6 +9,8 @@
 // turns its tool on with one line in RegisterProductionPlacers (TProjectPlacers.cpp):
 //     Register(ToolCode, [](const TPlacement& p) { return new TClass(p.Project, p.First); });
 // Nothing in the tools' own code changes.
+#include "mapobjects/TKind.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/Units.h"
 
 #include <cstdint>
@@ -19,45 +21,6 @@
 
 class TMapObject;
 class TProject;
-
-// Tool codes beside the ones the root names (PointerTool, ObjectInfoTool, TapeMeasureTool,
-// DataConnectorTool) and the map grid's (TMapGrid::MapGridTool).
-namespace MapToolCode {
-constexpr uint8_t Pointer = 1;
-constexpr uint8_t ObjectInfo = 2;
-constexpr uint8_t Rotate = 3;
-constexpr uint8_t Rescale = 4;
-constexpr uint8_t PaintCan = 5;
-constexpr uint8_t TapeMeasure = 8;
-constexpr uint8_t ZoomIn = 9;
-constexpr uint8_t ZoomOut = 10;
-constexpr uint8_t ImportedBitmap = 11;
-constexpr uint8_t FreeLine = 12;
-constexpr uint8_t PolyLine = 13;
-constexpr uint8_t Square = 14;
-constexpr uint8_t Rectangle = 15;
-constexpr uint8_t Polygon = 16;
-constexpr uint8_t FreeShape = 17;
-constexpr uint8_t Circle = 18;
-constexpr uint8_t Ellipse = 19;
-constexpr uint8_t MapGrid = 20;
-constexpr uint8_t PointSource = 21;
-constexpr uint8_t InstrumentTower = 22;
-constexpr uint8_t HorzContourPlot = 26;
-constexpr uint8_t VertContourPlot = 27;
-constexpr uint8_t ConditionNumberPlot = 28;
-constexpr uint8_t DataConnector = 33;
-constexpr uint8_t LocationLabel = 34;
-constexpr uint8_t LaserSensor = 44;
-constexpr uint8_t IHFSensor = 45;
-constexpr uint8_t ImportedPolygon = 47;
-constexpr uint8_t TextBox = 49;
-constexpr uint8_t RealTimeServer = 50;
-constexpr uint8_t TransectPlot = 58;
-constexpr uint8_t CurvedPlot = 59;
-constexpr uint8_t MultiPathSensor = 60;
-constexpr uint8_t MultiPointSensor = 61;
-} // namespace MapToolCode
 
 // Cursor numbers: 1 to 22 are the program's own (PENCILCURSOR ... SONICCURSOR, loaded by the main
 // window in that order); the others are the class library's.
@@ -86,10 +49,10 @@ enum class TPlacingKind : uint8_t
 
 struct TMapToolInfo
 {
-    uint8_t Code = 0;
+    TMapTool Code = TMapTool::None;
     const char* PaletteName = "";
     int Cursor = MapCursor::Cross;
-    uint8_t Kind = 0; // kind code of the object placed; 0 for none
+    TKind Kind{}; // the kind of the object placed; 0 for none
     TPlacingKind Placing = TPlacingKind::None;
 };
 

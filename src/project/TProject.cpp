@@ -91,7 +91,7 @@ void TProject::Initialise(int width, int height)
     Zoom = InverseZoom = 1.0f;
     LineWidth = 1;
     SelectionCount = 0;
-    MapTool = PreviousMapTool = PointerTool;
+    MapTool = PreviousMapTool = ToolCode(TMapTool::Pointer);
     OutputMode = 0;
     DrawingColor = GetDrawingColor(view.DrawingColorIndex());
     // The bitmap itself is made by the first redraw: a file that fails to load never needs one.
@@ -642,7 +642,7 @@ TMapObject* TProject::ObjectUnderPoint(TPoint point)
     if (found == HoverObject)
         return found;
     const TConfiguration* configuration = Session().Program.Configuration;
-    if ((MapTool == PointerTool || MapTool == ObjectInfoTool) && found != nullptr &&
+    if ((MapTool == TMapTool::Pointer || MapTool == TMapTool::ObjectInfo) && found != nullptr &&
         (configuration == nullptr || configuration->ShowHints))
         CurrentShellView().ShowMapHint(found->GetListName());
     TMessage message;

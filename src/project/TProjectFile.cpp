@@ -41,16 +41,6 @@ constexpr int32_t CategoryFlagsVersion = 11;
 constexpr int32_t HeaderTextsVersion = 17;
 // The version text of a file that names none.
 const std::string UnnamedVersionText = "1.0";
-// The kinds of the owned objects and of the surface-layer model.
-constexpr uint8_t ProjectStatusKind = 2;
-constexpr uint8_t ClockKind = 3;
-constexpr uint8_t MapSurfaceKind = 6;
-constexpr uint8_t RotationPointKind = 7;
-constexpr uint8_t SurfaceLayerModelKind = 8;
-constexpr uint8_t MapGridKind = 9;
-constexpr uint8_t CompassKind = 10;
-constexpr uint8_t RealTimeServerKind = 52;
-constexpr uint8_t AtmosphereKind = 59;
 // The smallest object of a legacy file: its kind byte and the root's part (check byte, ten flags, seven
 // integers, four bytes, four code sets of nine bytes, a point, two empty texts and the channel count).
 constexpr std::size_t MinimumLegacyObjectBytes = 1 + 1 + 10 + 7 * 4 + 4 + 4 * 9 + 8 + 2 * 5 + 4;
@@ -372,7 +362,7 @@ void TProject::ReadProjectData()
     // The working state of a new project.
     SelectionCount = 0;
     PointerPos = AnchorPos = TPoint{0, 0};
-    MapTool = PreviousMapTool = PointerTool;
+    MapTool = PreviousMapTool = ToolCode(TMapTool::Pointer);
     PopupMenu.Clear();
     HoverObject = nullptr;
     Clock = nullptr;
@@ -421,18 +411,18 @@ void TProject::ApplyLegacyReadFixups(TLegacyStream& legacy)
 void TProject::AssignOwnedObjects()
 {
     if (Version >= ProjectFormatVersion)
-        Atmosphere = dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(AtmosphereKind));
+        Atmosphere = dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(TKind::Atmosphere));
     else
         // The old file holds the wind model: the fresh atmosphere makes one only when it does not.
-        Atmosphere = new TAtmosphere(this, TPoint{80, 5}, FindMapObjectOfKind(8) != nullptr);
+        Atmosphere = new TAtmosphere(this, TPoint{80, 5}, FindMapObjectOfKind(TKind::MOSurfaceLayerModel) != nullptr);
     // The kind byte of a damaged record may name another class: each is taken only when it is one.
-    Clock = dynamic_cast<TClock*>(FindMapObjectOfKind(ClockKind));
-    ProjectStatus = dynamic_cast<TProjectStatus*>(FindMapObjectOfKind(ProjectStatusKind));
-    MapSurface = dynamic_cast<TMapSurface*>(FindMapObjectOfKind(MapSurfaceKind));
-    MapGrid = dynamic_cast<TMapGrid*>(FindMapObjectOfKind(MapGridKind));
-    Compass = dynamic_cast<TCompass*>(FindMapObjectOfKind(CompassKind));
-    RotationPoint = dynamic_cast<TRotationPoint*>(FindMapObjectOfKind(RotationPointKind));
-    RealTimeServer = FindMapObjectOfKind(RealTimeServerKind);
+    Clock = dynamic_cast<TClock*>(FindMapObjectOfKind(TKind::Clock));
+    ProjectStatus = dynamic_cast<TProjectStatus*>(FindMapObjectOfKind(TKind::ProjectStatus));
+    MapSurface = dynamic_cast<TMapSurface*>(FindMapObjectOfKind(TKind::MapSurface));
+    MapGrid = dynamic_cast<TMapGrid*>(FindMapObjectOfKind(TKind::MapGrid));
+    Compass = dynamic_cast<TCompass*>(FindMapObjectOfKind(TKind::Compass));
+    RotationPoint = dynamic_cast<TRotationPoint*>(FindMapObjectOfKind(TKind::RotationPoint));
+    RealTimeServer = FindMapObjectOfKind(TKind::RealTimeAutomationServer);
     if (Clock == nullptr || ProjectStatus == nullptr || MapSurface == nullptr || MapGrid == nullptr ||
         Compass == nullptr || RotationPoint == nullptr)
         LoadOK = false;
@@ -499,14 +489,14 @@ void TProject::FinishLegacyLoad()
     };
     bool surfaceDone = false;
     walk([&](TMapObject* object) {
-        if (surfaceDone || object->Kind != MapSurfaceKind)
+        if (surfaceDone || object->Kind != TKind::MapSurface)
             return false;
         surfaceDone = true;
         return true;
     });
     bool modelDone = false;
     walk([&](TMapObject* object) {
-        if (modelDone || object->Kind != SurfaceLayerModelKind)
+        if (modelDone || object->Kind != TKind::MOSurfaceLayerModel)
             return false;
         modelDone = true;
         return true;

@@ -5,7 +5,7 @@
 // carrier whose sensor platform takes the sensor. Two-point objects take First and Second; objects
 // placed at the press point take First.
 //
-//     Register(MapToolCode::Rectangle,
+//     Register(ToolCode(TMapTool::Rectangle),
 //              [](const TPlacement& p) { return new TRectangle(p.Project, p.First, p.Second, p.Flag); });
 #include "project/TMapTools.h"
 
@@ -14,6 +14,6 @@
 
 void TPlacingFactory::RegisterProductionPlacers()
 {
-    Register(MapToolCode::LocationLabel, [](const TPlacement& p) { return new TLocationLabel(p.Project, p.First); });
-    Register(MapToolCode::TextBox, [](const TPlacement& p) { return new TTextBox(p.Project, p.First); });
+    Register(ToolCode(TMapTool::LocationLabel), [](const TPlacement& p) { return new TLocationLabel(p.Project, p.First); });
+    Register(ToolCode(TMapTool::TextBox), [](const TPlacement& p) { return new TTextBox(p.Project, p.First); });
 }

@@ -12,7 +12,7 @@
 
 void TMapSurface::SetIdentity()
 {
-    Kind = 6;
+    Kind = KindCode(TKind::MapSurface);
     Layer = 1;
     Deletable = false;
     BaseName = Name = "Map Surface";
@@ -112,7 +112,7 @@ void TMapSurface::OnButtonDown(TMessage& message)
     if (Project == nullptr)
         return;
     const uint8_t tool = Project->MapTool;
-    if (tool == ObjectInfoTool) {
+    if (tool == TMapTool::ObjectInfo) {
         TMapObject::OnButtonDown(message);
         return;
     }

@@ -376,7 +376,7 @@ TEST_F(TMainFormTest, ZoomChangesTheViewAndTheStatusBar)
     // Pressing the active zoom button again leaves zooming.
     Click("ZoomOutSB");
     Click("ZoomOutSB");
-    EXPECT_EQ(project->MapTool, PointerTool);
+    EXPECT_EQ(project->MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_EQ(Label("ToolTypePanel")->text().toStdString(), "Pointer");
 }
 

@@ -68,13 +68,13 @@ protected:
         for (const TMapToolInfo& info : MapTools()) {
             if (info.Placing == TPlacingKind::None)
                 continue;
-            TPlacingFactory::Instance().RegisterTestPlacer(info.Code, [](const TPlacement& p) {
+            TPlacingFactory::Instance().RegisterTestPlacer(ToolCode(info.Code), [](const TPlacement& p) {
                 return new TBoxObject(p.Project, p.First, "Placed", 100);
             });
-            Placers.insert(info.Code);
-            if (!TObjectFactory::Instance().CanCreateTagged(info.Kind)) {
-                TObjectFactory::Instance().RegisterTestKind(info.Kind, [](TProject*, TProjectStream&) { return nullptr; });
-                Kinds.insert(info.Kind);
+            Placers.insert(ToolCode(info.Code));
+            if (!TObjectFactory::Instance().CanCreateTagged(KindCode(info.Kind))) {
+                TObjectFactory::Instance().RegisterTestKind(KindCode(info.Kind), [](TProject*, TProjectStream&) { return nullptr; });
+                Kinds.insert(KindCode(info.Kind));
             }
         }
         Tools().RefreshToolAvailability();
@@ -163,23 +163,23 @@ TEST_F(TMapToolBarTest, EachToolButtonSetsItsToolAndItsNameInTheStatusBar)
     pages->setCurrentIndex(TMapToolBar::ShapesTab);
     Click("RectangleSB");
     Click("RectangleSB");
-    EXPECT_EQ(Project().MapTool, PointerTool) << "the active button pressed again gives the pointer";
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer)) << "the active button pressed again gives the pointer";
     EXPECT_EQ(Text("ToolTypePanel"), "Pointer");
     EXPECT_FALSE(Button("RectangleSB")->isChecked());
 
     pages->setCurrentIndex(TMapToolBar::ViewTab);
     Click("QuerySB");
-    EXPECT_EQ(Project().MapTool, ObjectInfoTool);
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::ObjectInfo));
     EXPECT_EQ(Text("ToolTypePanel"), "Object Info");
     Click("PointerSB");
-    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_TRUE(Button("PointerSB")->isChecked());
     EXPECT_FALSE(Button("QuerySB")->isChecked());
 
     // An image import that is cancelled gives the pointer back; a chosen image keeps the tool.
     pages->setCurrentIndex(TMapToolBar::MiscellaneousTab);
     Click("BitmapSB");
-    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_EQ(Text("ToolTypePanel"), "Pointer");
     Prompts.ScriptFileName(PathOf("map.bmp"));
     Click("BitmapSB");
@@ -202,7 +202,7 @@ TEST_F(TMapToolBarTest, TheDrawMenuPressesTheButtonOfItsToolAndKeepsAnActiveTool
     EXPECT_EQ(pages->currentIndex(), TMapToolBar::SensorsTab);
     EXPECT_EQ(Text("ToolTypePanel"), "Thermometer");
     Trigger("DrawPointerMI");
-    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_EQ(pages->currentIndex(), TMapToolBar::ViewTab);
 
     // Either item inverts both marks; the output-mode box and the project follow the find mark.
@@ -415,7 +415,7 @@ TEST_F(TMapToolBarTest, TheConnectPanelJoinsATestDevicesOutputToAnotherObjectsCh
     device->GetDataBus().AddChannel(ChannelMode::Output, "Column 1", true);
     TBoxObject* sensor = new TBoxObject(&Project(), TPoint{400, 200}, "Sensor");
 
-    Project().SetMapTool(DataConnectorTool);
+    Project().SetMapTool(ToolCode(TMapTool::DataConnector));
     auto* panel = Control<TConnectPanelForm>("ConnectPanel");
     MoveTo(QPoint(195, 195));
     ClickMap(QPoint(200, 200));

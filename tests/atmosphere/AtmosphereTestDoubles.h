@@ -89,7 +89,7 @@ class TProfileDouble : public TMapObject, public TProfileResults
 public:
     explicit TProfileDouble(TProject* project) : TMapObject(project)
     {
-        Kind = ProfileKind;
+        Kind = KindCode(TKind::Profile);
         BaseName = Name = "Surface Layer Profile";
         AddToProject(true);
     }

@@ -76,14 +76,14 @@ TEST_F(TConcentrationFieldTest, ModelsFollowTheSourcesAndSensors)
     TTestSource* area = nullptr;
     TTestConcentrationSensor* sensor = nullptr;
     const Step steps[] = {
-        {"first point source", [&] { point = new TTestSource(Project.get(), ConcentrationKind::PointSource); }, "FE"},
-        {"second point source", [&] { new TTestSource(Project.get(), ConcentrationKind::PointSource); }, "FE"},
-        {"first area source", [&] { area = new TTestSource(Project.get(), ConcentrationKind::AreaSource); }, "BFE"},
+        {"first point source", [&] { point = new TTestSource(Project.get(), KindCode(TKind::PointSource)); }, "FE"},
+        {"second point source", [&] { new TTestSource(Project.get(), KindCode(TKind::PointSource)); }, "FE"},
+        {"first area source", [&] { area = new TTestSource(Project.get(), KindCode(TKind::SourceColor)); }, "BFE"},
         {"one of two point sources deleted", [&] { Delete(point); }, "BFE"},
         {"last point source disabled",
          [&] {
              for (TMapObject* object : std::vector<TMapObject*>(MapObjectList().Items()))
-                 if (object->Kind == ConcentrationKind::PointSource)
+                 if (object->Kind == KindCode(TKind::PointSource))
                      point = static_cast<TTestSource*>(object);
              point->SetEnabled(false);
          },
@@ -93,7 +93,7 @@ TEST_F(TConcentrationFieldTest, ModelsFollowTheSourcesAndSensors)
         {"area source deleted", [&] { Delete(area); }, ""},
         {"LS concentration sensor", [&] { sensor = new TTestConcentrationSensor(Project.get(), {{0, 1}}); }, "E"},
         {"point source beside the sensor",
-         [&] { point = new TTestSource(Project.get(), ConcentrationKind::PointSource); }, "FE"},
+         [&] { point = new TTestSource(Project.get(), KindCode(TKind::PointSource)); }, "FE"},
         {"point source deleted beside the sensor", [&] { Delete(point); }, "E"},
         {"sensor disabled", [&] { sensor->SetEnabled(false); }, "E"},
         {"sensor deleted", [&] { Delete(sensor); }, ""},
@@ -107,7 +107,7 @@ TEST_F(TConcentrationFieldTest, ModelsFollowTheSourcesAndSensors)
 TEST_F(TConcentrationFieldTest, ModelsAreCreatedOnlyWhileChangesAreNotedButAlwaysDeleted)
 {
     Project->NotifyChanges = false;
-    auto* point = new TTestSource(Project.get(), ConcentrationKind::PointSource);
+    auto* point = new TTestSource(Project.get(), KindCode(TKind::PointSource));
     new TTestConcentrationSensor(Project.get(), {{0, 1}});
     EXPECT_EQ(Models(), "");
     Project->NotifyChanges = true;
@@ -121,8 +121,8 @@ TEST_F(TConcentrationFieldTest, ModelsAreCreatedOnlyWhileChangesAreNotedButAlway
 
 TEST_F(TConcentrationFieldTest, TheModelIconsStandInARowAfterTheWindModel)
 {
-    new TTestSource(Project.get(), ConcentrationKind::AreaSource);
-    new TTestSource(Project.get(), ConcentrationKind::PointSource);
+    new TTestSource(Project.get(), KindCode(TKind::SourceColor));
+    new TTestSource(Project.get(), KindCode(TKind::PointSource));
     const TConcentrationField& field = Concentration();
     ASSERT_EQ(Models(), "BFE");
     EXPECT_EQ(Model().Position, (TPoint{115, 5}));
@@ -134,8 +134,8 @@ TEST_F(TConcentrationFieldTest, TheModelIconsStandInARowAfterTheWindModel)
 TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEnginesValidity)
 {
     TConcentrationField& field = Concentration();
-    new TTestSource(Project.get(), ConcentrationKind::AreaSource);
-    new TTestSource(Project.get(), ConcentrationKind::PointSource);
+    new TTestSource(Project.get(), KindCode(TKind::SourceColor));
+    new TTestSource(Project.get(), KindCode(TKind::PointSource));
     ASSERT_EQ(Models(), "BFE");
     std::vector<uint8_t> log;
     field.BackwardModel->CallLog = &log;
@@ -171,7 +171,7 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
 TEST_F(TConcentrationFieldTest, AModelDeletedElsewhereLeavesNoLinkBehind)
 {
     TConcentrationField& field = Concentration();
-    new TTestSource(Project.get(), ConcentrationKind::PointSource);
+    new TTestSource(Project.get(), KindCode(TKind::PointSource));
     ASSERT_EQ(Models(), "FE");
     Delete(field.ForwardModel);
     EXPECT_EQ(field.ForwardModel, nullptr);

@@ -142,7 +142,7 @@ TEST_F(TMapGridTest, ArrowKeysMoveTheSelectedOriginByOneSpacing)
 {
     TMapGrid& grid = Grid();
     PlaceOrigin(80, 340);
-    Project->MapTool = TMapGrid::MapGridTool;
+    Project->MapTool = ToolCode(TMapTool::MapGrid);
     grid.UpdateVisibility();
     ASSERT_TRUE(grid.Selected);
 
@@ -160,7 +160,7 @@ TEST_F(TMapGridTest, ArrowKeysMoveTheSelectedOriginByOneSpacing)
     right.Msg = WM_KEYUP;
     grid.OnKeyUp(right);
     EXPECT_FALSE(grid.Moved);
-    EXPECT_EQ(Project->MapTool, PointerTool) << "a move without Ctrl returns to the pointer tool";
+    EXPECT_EQ(Project->MapTool, ToolCode(TMapTool::Pointer)) << "a move without Ctrl returns to the pointer tool";
 
     // Not selected: keys do nothing.
     grid.SetSelected(false);
@@ -179,7 +179,7 @@ TEST_F(TMapGridTest, TheNameFollowsThePointersDistanceFromTheOrigin)
     grid.HitTest(206, 206);
     EXPECT_EQ(grid.Name, "Map Grid");
     // In the map grid tool the grid is selected, takes every hit, and the box around the origin counts.
-    Project->MapTool = TMapGrid::MapGridTool;
+    Project->MapTool = ToolCode(TMapTool::MapGrid);
     grid.UpdateVisibility();
     EXPECT_TRUE(grid.HitTest(500, 500));
     EXPECT_EQ(grid.Name, "Map Grid");

@@ -70,7 +70,7 @@ TEST_F(TMoveableMapObjectTest, ADragStopsAtTheMapEdgesAndMarksOneMoveOnRelease)
     EXPECT_EQ(MovesSeenFrom(object), 1);
 
     // Only the pointer tool drags the base class.
-    SetTool(TapeMeasureTool);
+    SetTool(ToolCode(TMapTool::TapeMeasure));
     const TPoint before = object->Position;
     Drag(TPoint{5, 595}, TPoint{50, 500});
     EXPECT_EQ(object->Position, before);

@@ -141,7 +141,7 @@ TEST_F(TRotatableMapObjectTest, ArrowKeysTurnByTwoDegreesOrHalfADegreeAndScaleBy
     key(VK_LEFT, 0);
     EXPECT_DOUBLE_EQ(Pivot().Scale, 0.02) << "never below 0.02";
 
-    SetTool(PointerTool);
+    SetTool(ToolCode(TMapTool::Pointer));
     key(VK_LEFT, 0);
     EXPECT_DOUBLE_EQ(Pivot().Scale, 0.02) << "the pivot takes keys only in its tools";
 }

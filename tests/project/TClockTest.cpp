@@ -527,7 +527,7 @@ TEST_F(TClockTest, RealTimeStepsComeFromTheProjectWindowOneAtATime)
 {
     Sources.GeneratorSteps = 5;
     auto* server = new TTraceObject(Project.get(), "Server", Ignored, false);
-    server->Kind = TClock::RealTimeServerKind;
+    server->Kind = KindCode(TKind::RealTimeAutomationServer);
     Clock().ResolveLinks();
     ASSERT_TRUE(Clock().RealTimeMode);
 

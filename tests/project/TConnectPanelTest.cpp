@@ -69,7 +69,7 @@ protected:
 
 TEST_F(TConnectPanelTest, ADevicesOutputIsJoinedToAnotherObjectsChannelOnTheMap)
 {
-    SetTool(DataConnectorTool);
+    SetTool(ToolCode(TMapTool::DataConnector));
     Move(TPoint{195, 205});
     Move(TPoint{200, 200});
     EXPECT_EQ(View.Cursor, ConnectCursor);
@@ -96,7 +96,7 @@ TEST_F(TConnectPanelTest, ADevicesOutputIsJoinedToAnotherObjectsChannelOnTheMap)
     Pick("Input (m/s)");
     EXPECT_FALSE(Panel().FirstChosen());
     EXPECT_EQ(Channel(Sensor, "Input (m/s)")->GetInputSource(), Channel(Device, "Column 1"));
-    EXPECT_EQ(CountOfKind(ConnectorKind), 1);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::Connector)), 1);
 }
 
 TEST_F(TConnectPanelTest, TheDevicesChannelDecidesTheDirectionAndWithoutADeviceNothingIsJoined)
@@ -114,7 +114,7 @@ TEST_F(TConnectPanelTest, TheDevicesChannelDecidesTheDirectionAndWithoutADeviceN
     Panel().ShowFor(other);
     Pick("Input (m/s)");
     EXPECT_EQ(Channel(other, "Input (m/s)")->GetInputSource(), nullptr);
-    EXPECT_EQ(CountOfKind(ConnectorKind), 1);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::Connector)), 1);
 }
 
 TEST_F(TConnectPanelTest, TheCursorRefusesObjectsWithoutChannelsAndTheFirstPicksKind)
@@ -128,7 +128,7 @@ TEST_F(TConnectPanelTest, TheCursorRefusesObjectsWithoutChannelsAndTheFirstPicks
     EXPECT_EQ(Panel().CursorFor(secondDevice), TConnectPanel::NoCursor);
     EXPECT_EQ(Panel().CursorFor(Sensor), ConnectCursor);
 
-    SetTool(DataConnectorTool);
+    SetTool(ToolCode(TMapTool::DataConnector));
     Move(TPoint{295, 295});
     Move(TPoint{300, 300});
     EXPECT_EQ(View.Cursor, TConnectPanel::NoCursor);
