@@ -9,6 +9,7 @@
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"

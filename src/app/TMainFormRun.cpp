@@ -7,6 +7,7 @@
 #include "app/TProjectView.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"

@@ -1,5 +1,6 @@
 #include "atmosphere/TAtmosphere.h"
 
+#include "atmosphere/TAtmosphereParts.h"
 #include "atmosphere/TConcentrationField.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TPhysicalField.h"
@@ -9,14 +10,13 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/TPopupMenu.h"
 #include "platform/ShellView.h"
-#include "platforms/TPointPlatform.h"
 #include "project/TProject.h"
-#include "sensors/TBGConcentrationSensor.h"
 
 
 namespace {
@@ -69,7 +69,7 @@ TAtmosphere::TAtmosphere(TProject* project, TPoint position, bool legacy) : TMov
     // An old project file brings its own wind model.
     if (!legacy)
         SurfaceLayerModel = new TMOSurfaceLayerModel(project);
-    PointPlatform = new TPointPlatform(project, this);
+    PointPlatform = NewAtmospherePointPlatform(project, this);
     PointPlatformId = PointPlatform->ObjectId;
     WindModel = SurfaceLayerModel;
     ConcentrationField = new TConcentrationField(project, this, legacy);
@@ -118,7 +118,9 @@ void TAtmosphere::Write(TProjectStream& stream) const
 void TAtmosphere::ResolveLinks()
 {
     TMoveableMapObject::ResolveLinks();
-    PointPlatform = dynamic_cast<TPointPlatform*>(FindMapObjectById(PointPlatformId));
+    PointPlatform = FindMapObjectById(PointPlatformId);
+    if (PointPlatform != nullptr && PointPlatform->Kind != TKind::PointPlatform)
+        PointPlatform = nullptr;
     ConcentrationField = dynamic_cast<TConcentrationField*>(FindMapObjectOfKind(TKind::ConcentrationField));
     MoistureField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(TKind::MoistureField));
     PressureField = dynamic_cast<TPressureField*>(FindMapObjectOfKind(TKind::PressureField));
@@ -227,16 +229,16 @@ void TAtmosphere::SetInnerDialogPage(int32_t page)
     if (page == InnerDialogPage)
         return;
     InnerDialogPage = page;
-    if (TBGConcentrationSensor* sensor = GetBackgroundSensor(); sensor != nullptr && DialogPage == 0)
+    if (TMapObject* sensor = GetBackgroundSensor(); sensor != nullptr && DialogPage == 0)
         sensor->SetDialogPage(page);
     MarkChanged(ChangeCode::DialogPage, true);
 }
 
-TBGConcentrationSensor* TAtmosphere::GetBackgroundSensor() const
+TMapObject* TAtmosphere::GetBackgroundSensor() const
 {
     if (ConcentrationField != nullptr)
         return ConcentrationField->BackgroundSensor;
-    return dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(TKind::BGConcentrationSensor));
+    return FindMapObjectOfKind(TKind::BGConcentrationSensor);
 }
 
 TPoint TAtmosphere::GetModelIconPosition(uint8_t kind) const

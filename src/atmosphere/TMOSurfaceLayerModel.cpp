@@ -9,6 +9,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -17,8 +18,8 @@
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "sensors/TSensorInterfaces.h"
-#include "shapes/TMapSurface.h"
+#include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TGroundSurface.h"
 
 
 #include <algorithm>
@@ -132,7 +133,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
     InverseL66 = 6.6 * InverseL;
     InverseL16 = 16.0 * InverseL;
     InverseLStable = -4.8 * InverseL;
-    if (const TMapSurface* surface = GetMapSurface())
+    if (const TGroundSurface* surface = GetMapSurface())
         AirTemperature = surface->Temperature;
     // A roughness the map surface should never hold (10 m or more) would leave no usable u*.
     UStarValid = UStarInRange(UStar);
@@ -245,7 +246,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& leg
     TemperatureUnits = DirectionUnits = 0;
     ReservedValue30 = TStar = Residual = 0.0;
     Direction = DefaultWindDirection;
-    if (const TMapSurface* surface = GetMapSurface())
+    if (const TGroundSurface* surface = GetMapSurface())
         AirTemperature = surface->Temperature;
     MOLength = DefaultMOLength;
     double* const fields[] = {&InverseZo, &InverseL66, &InverseL16, &InverseLStable, &SigmaU,   &SigmaU2,
@@ -413,7 +414,7 @@ void TMOSurfaceLayerModel::ResolveLinks()
 
 void TMOSurfaceLayerModel::DefineChannels()
 {
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     uint8_t* zoFlag = surface != nullptr ? &surface->RoughnessUnknown : nullptr;
     Channels[UStarChannelIndex] = DataBus->AddChannel(ChannelMode::GivenOrCalculated,
                                                       "U* (" + SpeedUnitName(UStarUnits) + ")", true,
@@ -441,7 +442,7 @@ void TMOSurfaceLayerModel::LinkChannels()
     if (Channels[MOLengthChannelIndex] == nullptr)
         Channels[MOLengthChannelIndex] =
             DataBus->AddChannel(ChannelMode::Output, "MO Length (m)", true, &StabilityChannelComputed);
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     const std::pair<int, uint8_t*> bindings[] = {
         {UStarChannelIndex, &UStarChannelComputed},
         {StabilityChannelIndex, &StabilityChannelComputed},
@@ -491,16 +492,16 @@ void TMOSurfaceLayerModel::ShowPropertiesDialog(bool flag)
 
 // ---- Helpers ----------------------------------------------------------------------------------------
 
-TMapSurface* TMOSurfaceLayerModel::GetMapSurface() const
+TGroundSurface* TMOSurfaceLayerModel::GetMapSurface() const
 {
     if (Project != nullptr && Project->MapSurface != nullptr)
         return Project->MapSurface;
-    return dynamic_cast<TMapSurface*>(FindMapObjectOfKind(TKind::MapSurface));
+    return dynamic_cast<TGroundSurface*>(FindMapObjectOfKind(TKind::MapSurface));
 }
 
 double TMOSurfaceLayerModel::SurfaceZo() const
 {
-    const TMapSurface* surface = GetMapSurface();
+    const TGroundSurface* surface = GetMapSurface();
     return surface != nullptr ? surface->Zo : 0.01;
 }
 
@@ -611,7 +612,7 @@ double TMOSurfaceLayerModel::PsiHeat(const double& z) const
 
 double TMOSurfaceLayerModel::GetTemperatureAt(const double& z) const
 {
-    const TMapSurface* surface = GetMapSurface();
+    const TGroundSurface* surface = GetMapSurface();
     if (!IsValid() || surface == nullptr) {
         const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
         if (atmosphere != nullptr && atmosphere->TemperatureField != nullptr)
@@ -623,7 +624,7 @@ double TMOSurfaceLayerModel::GetTemperatureAt(const double& z) const
 
 double TMOSurfaceLayerModel::SurfaceTemperatureFrom(double temperature, double z) const
 {
-    const auto* surface = dynamic_cast<const TMapSurface*>(FindMapObjectOfKind(TKind::MapSurface));
+    const auto* surface = dynamic_cast<const TGroundSurface*>(FindMapObjectOfKind(TKind::MapSurface));
     const double zs = surface != nullptr ? surface->Zo : 0.01;
     return ::SurfaceTemperatureFrom(temperature, z, zs, TStar, InverseL);
 }
@@ -660,7 +661,7 @@ bool TMOSurfaceLayerModel::IsReady() const
     auto usable = [](const TMapObject* object) { return object != nullptr && !object->HasErrors(); };
     if (HasErrors())
         return false;
-    if (const TMapSurface* surface = GetMapSurface(); surface != nullptr && surface->HasErrors())
+    if (const TGroundSurface* surface = GetMapSurface(); surface != nullptr && surface->HasErrors())
         return false;
     switch (static_cast<TUStarSource>(UStarSource)) {
     case TUStarSource::SpeedSensor:
@@ -898,7 +899,7 @@ void TMOSurfaceLayerModel::CalculateFromRichardsonProfile()
 {
     TMapObject* object = GetRiProfile();
     const auto* profile = dynamic_cast<const TProfileResults*>(object);
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     if (profile == nullptr || !object->IsValid()) {
         CalculationFailed = true;
         UStarValid = MOLengthValid = false;
@@ -924,7 +925,7 @@ void TMOSurfaceLayerModel::CalculateFromSpeedProfile()
 {
     TMapObject* object = GetSpeedProfile();
     const auto* profile = dynamic_cast<const TProfileResults*>(object);
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     if (profile == nullptr || !object->IsValid()) {
         CalculationFailed = true;
         UStarValid = MOLengthValid = false;
@@ -961,7 +962,7 @@ void TMOSurfaceLayerModel::CalculateFromSonic()
 {
     TMapObject* object = GetSonicAnemometer();
     const auto* sonic = dynamic_cast<const TSonicReadout*>(object);
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     if (sonic == nullptr || !sonic->AreStatisticsValid()) {
         CalculationFailed = true;
         UStarValid = ZoValid = MOLengthValid = false;
@@ -1044,7 +1045,7 @@ void TMOSurfaceLayerModel::RefreshZo()
 {
     if (CalculationFailed)
         return;
-    const TMapSurface* surface = GetMapSurface();
+    const TGroundSurface* surface = GetMapSurface();
     if (surface != nullptr && surface->ErrorCodes.Has(ZoNotUsableError)) {
         CalculationFailed = true;
         ZoValid = false;
@@ -1568,7 +1569,7 @@ void TMOSurfaceLayerModel::SetZoSource(uint8_t source)
     if (source == ZoSource)
         return;
     ZoSource = source;
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     switch (static_cast<TZoSource>(source)) {
     case TZoSource::Given:
         if (surface != nullptr)
@@ -2424,7 +2425,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             break;
         case TKind::MapSurface:
             if ((code == 36 || code == 37) && !sender->BeingDestroyed) {
-                const auto* surface = dynamic_cast<const TMapSurface*>(sender);
+                const auto* surface = dynamic_cast<const TGroundSurface*>(sender);
                 if (surface != nullptr && surface->RoughnessUnknown == 0) {
                     SynchronizeStability();
                     MarkChanged(StabilityChanged, true);
@@ -2480,7 +2481,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
         CurrentDialogService().Execute("TUserMessageForm", *this, false);
     }
     if (!ZoValid && (ZoSource != TZoSource::Given || showNotice)) {
-        if (TMapSurface* surface = GetMapSurface())
+        if (TGroundSurface* surface = GetMapSurface())
             surface->SetZo(0.01);
         ZoValid = true;
     }

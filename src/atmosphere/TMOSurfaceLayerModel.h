@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class TMapSurface;
+class TGroundSurface;
 
 // The stability settings of the stability sensor of old project files (kind 29), which the conversion
 // of an old model takes over before the sensor goes.
@@ -398,7 +398,7 @@ private:
     std::string ProfileSourceText(const TMapObject* profile) const;
     std::string ChannelValue(TDataChannel* channel, bool brief);
     void SetIdentity();
-    TMapSurface* GetMapSurface() const;
+    TGroundSurface* GetMapSurface() const;
     // The map surface's roughness length, or 0.01 m without a map surface.
     double SurfaceZo() const;
     // Reports run-time error 23 (severity 2) to the project.

@@ -7,8 +7,8 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
-#include "sensors/TSensorInterfaces.h"
-#include "shapes/TMapSurface.h"
+#include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <array>
 #include <cmath>
@@ -220,7 +220,7 @@ void TPressureField::WriteSummary(TStringList& list) const
         if (WarningCodes.Has(FromElevationWarning)) {
             list.Add(IndentText + "No given-mode P sensors; P estimated from elevation",
                      FieldSensors::NoSensorLineTag);
-            const TMapSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
+            const TGroundSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
             if (surface != nullptr) {
                 const std::string unit = ElevationUnitName(surface->ElevationUnit);
                 list.Add(IndentText + surface->ElevationLabel + NameSeparatorText +

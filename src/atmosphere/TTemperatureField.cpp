@@ -12,8 +12,8 @@
 #include "platform/Prompter.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "sensors/TSensorInterfaces.h"
-#include "shapes/TMapSurface.h"
+#include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "atmosphere/TWindModel.h"
 
 #include "mapobjects/TProjectStream.h"
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 
 TWindModel::TWindModel(TProject* project, TPoint position) : TModel(project, position)
 {

@@ -3,6 +3,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "project/TProject.h"

@@ -4,6 +4,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/TMessageQueue.h"

@@ -1,5 +1,6 @@
 #include "mapobjects/TLocationLabel.h"
 
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TextLines.h"
 #include "platform/DialogService.h"

@@ -2,6 +2,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/TMessageQueue.h"

@@ -3,6 +3,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/TMessageQueue.h"

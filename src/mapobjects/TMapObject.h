@@ -17,7 +17,6 @@
 // painter may be null in headless use; every Draw must accept that.
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
 

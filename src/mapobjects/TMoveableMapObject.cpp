@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TMoveableMapObject.h"
 
 #include "mapobjects/TCanvas.h"

@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TMultiPointMapObject.h"
 
 #include "mapobjects/TCanvas.h"

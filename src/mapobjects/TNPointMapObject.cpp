@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TNPointMapObject.h"
 
 #include "mapobjects/TProjectStream.h"

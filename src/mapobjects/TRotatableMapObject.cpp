@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TRotatableMapObject.h"
 
 #include "mapobjects/TProjectStream.h"

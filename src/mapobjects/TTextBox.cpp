@@ -4,7 +4,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TextLines.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"

@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TTwoPointMapObject.h"
 
 #include "mapobjects/TProjectStream.h"

@@ -1,6 +1,5 @@
 #include "project/TClock.h"
 
-#include "dispersion/TCatalogManager.h"
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -9,6 +8,7 @@
 #include "platform/ShellView.h"
 #include "project/TDataSources.h"
 #include "project/TProject.h"
+#include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
 
@@ -546,8 +546,7 @@ void TClock::SetWaiting(bool paused)
 void TClock::Stop()
 {
     // A touchdown catalog being generated stops first.
-    if (TCatalogManager* catalogs = CurrentCatalogManager())
-        catalogs->CancelGeneration();
+    CancelCatalogGeneration();
     // In real-time mode too: the step on the stack ends, or the run rewinds.
     StopLoopOrRewind();
 }

@@ -8,7 +8,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMoveableMapObject.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TRotationPoint.h"
 #include "mapobjects/TTwoPointMapObject.h"
@@ -19,7 +19,7 @@
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "shapes/TMapSurface.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <QPainter>
 
@@ -112,53 +112,10 @@ bool IsMapToolAvailable(uint8_t code)
     if (info->Placing == TPlacingKind::None)
         return true;
     // A placed object must be readable from the file it will be saved in.
-    if (!TPlacingFactory::Instance().CanPlace(code) || !TObjectFactory::Instance().CanCreateTagged(KindCode(info->Kind)))
+    const TKindRegistry& registry = TKindRegistry::Instance();
+    if (!registry.CanPlace(code) || !registry.CanCreateTagged(KindCode(info->Kind)))
         return false;
     return info->Placing != TPlacingKind::Sensor || IsMapToolAvailable(ToolCode(TMapTool::InstrumentTower));
-}
-
-// ---- The placing factory ----------------------------------------------------------------------------
-
-TPlacingFactory& TPlacingFactory::Instance()
-{
-    static TPlacingFactory factory;
-    return factory;
-}
-
-TPlacingFactory::TPlacingFactory()
-{
-    RegisterProductionPlacers();
-}
-
-void TPlacingFactory::Register(uint8_t tool, Placer placer)
-{
-    Production[tool] = std::move(placer);
-}
-
-bool TPlacingFactory::CanPlace(uint8_t tool) const
-{
-    if (auto test = TestPlacers.find(tool); test != TestPlacers.end())
-        return static_cast<bool>(test->second);
-    auto found = Production.find(tool);
-    return found != Production.end() && static_cast<bool>(found->second);
-}
-
-TMapObject* TPlacingFactory::Place(const TPlacement& placement) const
-{
-    if (auto test = TestPlacers.find(placement.Tool); test != TestPlacers.end())
-        return test->second ? test->second(placement) : nullptr;
-    auto found = Production.find(placement.Tool);
-    return found != Production.end() && found->second ? found->second(placement) : nullptr;
-}
-
-void TPlacingFactory::RegisterTestPlacer(uint8_t tool, Placer placer)
-{
-    TestPlacers[tool] = std::move(placer);
-}
-
-void TPlacingFactory::RemoveTestPlacer(uint8_t tool)
-{
-    TestPlacers.erase(tool);
 }
 
 // ---- Helpers ----------------------------------------------------------------------------------------
@@ -239,7 +196,7 @@ void TProject::SetMapTool(uint8_t tool)
         TPlacement placement;
         placement.Project = this;
         placement.Tool = tool;
-        TPlacingFactory::Instance().Place(placement);
+        TKindRegistry::Instance().Place(placement);
         if (!view.ClickButton("PointerSB"))
             SetMapTool(ToolCode(TMapTool::Pointer));
     } else {
@@ -280,7 +237,7 @@ TMapObject* TProject::PlaceObject(uint8_t tool, TPoint first, TPoint second, uin
     placement.OutputMode = OutputMode;
     placement.ImageFileName = ImageFileName;
     placement.Carrier = carrier;
-    TMapObject* object = TPlacingFactory::Instance().Place(placement);
+    TMapObject* object = TKindRegistry::Instance().Place(placement);
     if (object != nullptr && tool == TMapTool::RealTimeServer)
         RealTimeServer = object;
     return object;

@@ -1,9 +1,9 @@
 #include "project/TProject.h"
 
-#include "atmosphere/TAtmosphere.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
@@ -14,8 +14,9 @@
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
+#include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
-#include "shapes/TMapSurface.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <QDateTime>
 
@@ -105,13 +106,7 @@ void TProject::Initialise(int width, int height)
 
 void TProject::CreateOwnedObjects()
 {
-    Clock = new TClock(this, TPoint{68, 22});
-    ProjectStatus = new TProjectStatus(this, TPoint{CurrentShellView().ScrollBoxClientWidth() - 30, 2});
-    MapSurface = new TMapSurface(this, MapWidth, MapHeight);
-    MapGrid = new TMapGrid(this, MapWidth, MapHeight);
-    Compass = new TCompass(this, TPoint{8, 18});
-    RotationPoint = new TRotationPoint(this, TPoint{100, 100});
-    Atmosphere = new TAtmosphere(this, TPoint{80, 5});
+    CreateNewProjectObjects(*this);
     RealTimeServer = nullptr;
 }
 

@@ -2,13 +2,12 @@
 // file (the TProject stream constructor and its steps).
 #include "project/TProjectFile.h"
 
-#include "atmosphere/TAtmosphere.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
@@ -20,9 +19,10 @@
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
+#include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
-#include "shapes/TMapSurface.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <QSaveFile>
 
@@ -410,15 +410,11 @@ void TProject::ApplyLegacyReadFixups(TLegacyStream& legacy)
 
 void TProject::AssignOwnedObjects()
 {
-    if (Version >= ProjectFormatVersion)
-        Atmosphere = dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(TKind::Atmosphere));
-    else
-        // The old file holds the wind model: the fresh atmosphere makes one only when it does not.
-        Atmosphere = new TAtmosphere(this, TPoint{80, 5}, FindMapObjectOfKind(TKind::MOSurfaceLayerModel) != nullptr);
+    Atmosphere = FindOrMakeAtmosphere(*this, Version >= ProjectFormatVersion);
     // The kind byte of a damaged record may name another class: each is taken only when it is one.
     Clock = dynamic_cast<TClock*>(FindMapObjectOfKind(TKind::Clock));
     ProjectStatus = dynamic_cast<TProjectStatus*>(FindMapObjectOfKind(TKind::ProjectStatus));
-    MapSurface = dynamic_cast<TMapSurface*>(FindMapObjectOfKind(TKind::MapSurface));
+    MapSurface = dynamic_cast<TGroundSurface*>(FindMapObjectOfKind(TKind::MapSurface));
     MapGrid = dynamic_cast<TMapGrid*>(FindMapObjectOfKind(TKind::MapGrid));
     Compass = dynamic_cast<TCompass*>(FindMapObjectOfKind(TKind::Compass));
     RotationPoint = dynamic_cast<TRotationPoint*>(FindMapObjectOfKind(TKind::RotationPoint));

@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TMapTool.h"
 #include "app/TProjectView.h"
 #include "project/TClock.h"
 

@@ -10,6 +10,7 @@
 #include "mapobjects/GeometryFixtures.h"
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapTool.h"
 #include "project/MapToolFixtures.h"
 
 #include <QComboBox>
@@ -47,9 +48,9 @@ protected:
     void TearDown() override
     {
         for (uint8_t tool : Placers)
-            TPlacingFactory::Instance().RemoveTestPlacer(tool);
+            TKindRegistry::Instance().RemoveTestPlacer(tool);
         for (uint8_t kind : Kinds)
-            TObjectFactory::Instance().RemoveTestKind(kind);
+            TKindRegistry::Instance().RemoveTestKind(kind);
         MainFormFixture::TearDown();
     }
     TProject& Project() const { return *Form->GetProject(); }
@@ -68,12 +69,12 @@ protected:
         for (const TMapToolInfo& info : MapTools()) {
             if (info.Placing == TPlacingKind::None)
                 continue;
-            TPlacingFactory::Instance().RegisterTestPlacer(ToolCode(info.Code), [](const TPlacement& p) {
+            TKindRegistry::Instance().RegisterTestPlacer(ToolCode(info.Code), [](const TPlacement& p) {
                 return new TBoxObject(p.Project, p.First, "Placed", 100);
             });
             Placers.insert(ToolCode(info.Code));
-            if (!TObjectFactory::Instance().CanCreateTagged(KindCode(info.Kind))) {
-                TObjectFactory::Instance().RegisterTestKind(KindCode(info.Kind), [](TProject*, TProjectStream&) { return nullptr; });
+            if (!TKindRegistry::Instance().CanCreateTagged(KindCode(info.Kind))) {
+                TKindRegistry::Instance().RegisterTestKind(KindCode(info.Kind), [](TProject*, TProjectStream&) { return nullptr; });
                 Kinds.insert(KindCode(info.Kind));
             }
         }
@@ -407,7 +408,7 @@ TEST_F(TMapToolBarTest, TheConnectPanelJoinsATestDevicesOutputToAnotherObjectsCh
 {
     // A data device (family 5) with one output channel (mode 2), registered as a kind by the test.
     constexpr uint8_t deviceKind = 212;
-    TObjectFactory::Instance().RegisterTestKind(deviceKind, [](TProject*, TProjectStream&) { return nullptr; });
+    TKindRegistry::Instance().RegisterTestKind(deviceKind, [](TProject*, TProjectStream&) { return nullptr; });
     Kinds.insert(deviceKind);
     auto* device = new TBoxObject(&Project(), TPoint{200, 200}, "Device", 100, deviceKind);
     device->Family = FamilyCode::DataDevice;

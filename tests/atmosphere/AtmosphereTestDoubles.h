@@ -11,7 +11,7 @@
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "shapes/TMapSurface.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ protected:
         Project.reset();
         Session().Reset();
     }
-    TMapSurface& Surface() { return *Project->MapSurface; }
+    TGroundSurface& Surface() { return *Project->MapSurface; }
 
     HeadlessShellView View;
     ShellViewScope ViewScope{View};

@@ -10,7 +10,7 @@
 #include "mapobjects/MapObjectFixtures.h"
 #include "mapobjects/TProjectStream.h"
 #include "sensors/TBGConcentrationSensor.h"
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 
 #include <gtest/gtest.h>
 

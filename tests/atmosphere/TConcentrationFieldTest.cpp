@@ -6,7 +6,8 @@
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TForwardLSModel.h"
 #include "dispersion/TLSAlgebraEngine.h"
-#include "dispersion/TTracerSpecies.h"
+#include "dispersion/TModelStandIn.h"
+#include "project/TTracerSpecies.h"
 #include "platforms/TPointPlatform.h"
 #include "project/TClock.h"
 #include "project/TProjectFile.h"
@@ -28,6 +29,12 @@ protected:
         return std::string(field.BackwardModel != nullptr ? "B" : "") + (field.ForwardModel != nullptr ? "F" : "") +
                (field.AlgebraEngine != nullptr ? "E" : "");
     }
+    // The field's links as the classes they are in this build.
+    static TBGConcentrationSensor* BackgroundOf(const TConcentrationField& field)
+    {
+        return dynamic_cast<TBGConcentrationSensor*>(field.BackgroundSensor);
+    }
+    static TModelStandIn* StandIn(TModel* model) { return dynamic_cast<TModelStandIn*>(model); }
     // Puts a test background sensor with chosen species users in place of the project's.
     TTestBackgroundSensor* ReplaceBackgroundSensor()
     {
@@ -57,7 +64,7 @@ TEST_F(TConcentrationFieldTest, ANewFieldHasItsBackgroundSensorAndNoModels)
     EXPECT_TRUE(field.InUse);
     EXPECT_FALSE(field.AdjustForSensorHeight);
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(field.BackgroundSensor->Platform, Atmosphere().PointPlatform);
+    EXPECT_EQ(BackgroundOf(field)->Platform, Atmosphere().PointPlatform);
     EXPECT_EQ(CountOfKind(25), 1);
     EXPECT_EQ(Models(), "");
     EXPECT_FALSE(field.ErrorCodes.Has(107));
@@ -138,9 +145,9 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     new TTestSource(Project.get(), KindCode(TKind::PointSource));
     ASSERT_EQ(Models(), "BFE");
     std::vector<uint8_t> log;
-    field.BackwardModel->CallLog = &log;
-    field.ForwardModel->CallLog = &log;
-    field.AlgebraEngine->CallLog = &log;
+    StandIn(field.BackwardModel)->CallLog = &log;
+    StandIn(field.ForwardModel)->CallLog = &log;
+    StandIn(field.AlgebraEngine)->CallLog = &log;
     Project->Clock->PassEventsOn = true; // as in a step
 
     field.OnClockEvent(12.0f, 28);
@@ -298,7 +305,7 @@ TEST_F(TConcentrationFieldTest, AProjectSavedAndOpenedKeepsTheTablesAndFindsItsM
     // The reset of an opened project drops the backward model that no area source needs.
     EXPECT_EQ(Models(), "FE");
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(field.BackgroundSensor->Platform, Atmosphere().PointPlatform);
+    EXPECT_EQ(BackgroundOf(field)->Platform, Atmosphere().PointPlatform);
     EXPECT_EQ(Temperature().Channel, Temperature().GetChannel(0));
 }
 
@@ -325,17 +332,17 @@ TEST_F(TConcentrationFieldTest, ARecordWithoutItsTracerNamesFailsAndLeavesTheTab
 TEST_F(TConcentrationFieldTest, AResetRequestPutsTheBackgroundSensorInPlace)
 {
     TConcentrationField& field = Concentration();
-    TPointPlatform* platform = Atmosphere().PointPlatform;
+    TMapObject* platform = Atmosphere().PointPlatform;
     auto* elsewhere = new TPointPlatform(Project.get(), nullptr);
-    field.BackgroundSensor->SetPlatform(elsewhere);
+    BackgroundOf(field)->SetPlatform(elsewhere);
     field.OnResetRequest();
-    EXPECT_EQ(field.BackgroundSensor->Platform, platform);
+    EXPECT_EQ(BackgroundOf(field)->Platform, platform);
 
     Delete(field.BackgroundSensor);
     EXPECT_EQ(field.BackgroundSensor, nullptr);
     field.OnResetRequest();
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(field.BackgroundSensor->Platform, platform);
+    EXPECT_EQ(BackgroundOf(field)->Platform, platform);
     EXPECT_EQ(CountOfKind(25), 1);
 
     // A backward model without an enabled area source goes.

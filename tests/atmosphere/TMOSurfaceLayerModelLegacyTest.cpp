@@ -8,7 +8,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TClock.h"
 #include "project/TProjectFile.h"
@@ -74,7 +74,7 @@ protected:
     void SetUp() override
     {
         AtmosphereFixture::SetUp();
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         TLegacyOwnedStandIns::Register();
         factory.RegisterTestKind(KindCode(TKind::StabilitySensor), {}, [this](TProject* p, TLegacyStream& s) -> TMapObject* {
             return new TLegacyStabilitySensorDouble(p, s, Stability);
@@ -92,7 +92,7 @@ protected:
     void TearDown() override
     {
         AtmosphereFixture::TearDown();
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         TLegacyOwnedStandIns::Remove();
         for (uint8_t kind : {KindCode(TKind::StabilitySensor), ProbeKind, KindCode(TKind::WindStatisticsSensor)})
             factory.RemoveTestKind(kind);

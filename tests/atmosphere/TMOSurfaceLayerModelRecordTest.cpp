@@ -2,7 +2,7 @@
 // come back as they were, and damaged list counts fail the load.
 #include "AtmosphereTestDoubles.h"
 
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProjectFile.h"
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         AtmosphereFixture::SetUp();
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         for (uint8_t kind : SensorKinds)
             factory.RegisterTestKind(kind, [](TProject* p, TProjectStream& s) -> TMapObject* {
                 return new TWindSensorDouble(p, s);
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         AtmosphereFixture::TearDown();
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         for (uint8_t kind : SensorKinds)
             factory.RemoveTestKind(kind);
         factory.RemoveTestKind(KindCode(TKind::Profile));

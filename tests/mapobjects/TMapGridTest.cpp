@@ -5,6 +5,7 @@
 
 #include "MapObjectFixtures.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "RecordRoundTrip.h"
 
 #include <QImage>

@@ -1,6 +1,7 @@
 // Moveable objects: rounding onto map pixels, dragging kept on the map, Ctrl and the arrow keys, the
 // outline on the window at several zooms, and the place of fixed objects after the map shrinks.
 #include "GeometryFixtures.h"
+#include "mapobjects/TMapTool.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // scale every selected object from its saved reference, Ctrl drags that move the references along, the
 // arrow keys, deletion of objects left off the map, and the records of both classes.
 #include "GeometryFixtures.h"
+#include "mapobjects/TMapTool.h"
 
 #include <cmath>
 

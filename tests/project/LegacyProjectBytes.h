@@ -6,7 +6,7 @@
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMoveableMapObject.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "project/TClock.h"
@@ -117,7 +117,7 @@ struct TLegacyOwnedStandIns
 
     static void Register()
     {
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         const auto owned = [&factory](uint8_t kind, std::function<TMapObject*(TProject*)> make) {
             factory.RegisterTestKind(kind, {}, [make](TProject* p, TLegacyStream& s) -> TMapObject* {
                 return s.Skip(Filler) ? make(p) : nullptr;
@@ -133,7 +133,7 @@ struct TLegacyOwnedStandIns
     static void Remove()
     {
         for (uint8_t kind : Kinds)
-            TObjectFactory::Instance().RemoveTestKind(kind);
+            TKindRegistry::Instance().RemoveTestKind(kind);
     }
     static void Write(TLegacyBytes& w)
     {

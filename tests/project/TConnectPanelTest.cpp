@@ -4,6 +4,7 @@
 
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TConnector.h"
+#include "mapobjects/TMapTool.h"
 
 using vortisan::test::MapToolFixture;
 using vortisan::test::TBoxObject;
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         MapToolFixture::SetUp();
-        TObjectFactory::Instance().RegisterTestKind(DeviceKind, [](TProject*, TProjectStream&) { return nullptr; });
+        TKindRegistry::Instance().RegisterTestKind(DeviceKind, [](TProject*, TProjectStream&) { return nullptr; });
         TestKinds.insert(DeviceKind);
         Device = new TTestDataDevice(Project.get(), TPoint{200, 200});
         Sensor = Box(TPoint{400, 200}, "Sensor");

@@ -6,7 +6,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "project/TClock.h"
@@ -118,7 +118,7 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        TObjectFactory::Instance().RegisterTestKind(TTestObject::TestKind, [](TProject* p, TProjectStream& s) {
+        TKindRegistry::Instance().RegisterTestKind(TTestObject::TestKind, [](TProject* p, TProjectStream& s) {
             return static_cast<TMapObject*>(new TTestObject(p, s));
         });
         InjectSaveDate(LocalTime(2025, 3, 14, 9, 26, 53));
@@ -126,7 +126,7 @@ protected:
     void TearDown() override
     {
         Project.reset();
-        TObjectFactory::Instance().RemoveTestKind(TTestObject::TestKind);
+        TKindRegistry::Instance().RemoveTestKind(TTestObject::TestKind);
         ProjectFixture::TearDown();
     }
     static void InjectSaveDate(const std::tm& time)
@@ -515,7 +515,7 @@ protected:
     void SetUp() override
     {
         TProjectFileTest::SetUp();
-        TObjectFactory::Instance().RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) {
+        TKindRegistry::Instance().RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) {
             return static_cast<TMapObject*>(new TLegacyProbe(p, s));
         });
         TLegacyOwnedStandIns::Register();
@@ -523,7 +523,7 @@ protected:
     void TearDown() override
     {
         Project.reset();
-        TObjectFactory::Instance().RemoveTestKind(ProbeKind);
+        TKindRegistry::Instance().RemoveTestKind(ProbeKind);
         TLegacyOwnedStandIns::Remove();
         TProjectFileTest::TearDown();
     }

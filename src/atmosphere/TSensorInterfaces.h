@@ -124,6 +124,19 @@ public:
     virtual bool UsesMixingRatioUnits() const = 0;
 };
 
+// The background concentration sensor that the concentration field keeps on the atmosphere's point
+// platform: its species, the users of a species, and its platform.
+class TBackgroundSensorReadout : public TConcentrationReadout
+{
+public:
+    // The number of objects of the project that use the tracer species (sources emitting it, LS
+    // concentration sensors measuring it).
+    virtual int CountSpeciesUsers(int species) const = 0;
+    virtual TMapObject* GetPlatform() const = 0;
+    // Moves the sensor to another platform; nothing when it is the current one.
+    virtual void SetPlatform(TMapObject* platform) = 0;
+};
+
 // The number of measured species that the sensor shows in ppbv or ppmv.
 int CountMixingRatioSpecies(const TConcentrationReadout& sensor);
 

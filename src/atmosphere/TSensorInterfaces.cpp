@@ -1,4 +1,4 @@
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
