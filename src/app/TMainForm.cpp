@@ -249,7 +249,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
 
     ProjectStatusForm = std::make_unique<TProjectStatusForm>();
     ProjectStatusForm->ProjectFileName = [this] { return FileName; };
-    ProjectStatusForm->BatchRunning = [this] { return BatchRunning; };
+    ProjectStatusForm->BatchRunning = [this] { return IsBatchRunning(); };
     ProjectStatusForm->ViewItemChecked = [this](bool checked) { SetMenuItemChecked("VPSFMI", checked); };
 
     // Process priority from the configuration.
@@ -1309,7 +1309,7 @@ void TMainForm::SetProgress(int position)
 
 void TMainForm::Beep(SystemSound)
 {
-    if (!BatchRunning)
+    if (!IsBatchRunning())
         QApplication::beep();
 }
 
@@ -1480,7 +1480,7 @@ void TMainForm::ShowStatusWindow(bool show)
     if (ProjectStatusForm == nullptr)
         return;
     // A batch run without a window keeps the window hidden.
-    if (show && QApplication::platformName() == QLatin1String("offscreen") && BatchRunning)
+    if (show && QApplication::platformName() == QLatin1String("offscreen") && IsBatchRunning())
         return;
     ProjectStatusForm->ShowStatus(show);
 }

@@ -5,6 +5,7 @@
 // through which the core reaches the person: the run controls, the menus, the titles, the status window
 // and the simulation log.
 #include "platform/ShellView.h"
+#include "project/TBatchRunner.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -36,20 +37,6 @@ class TProject;
 class TProjectStatusForm;
 class TProjectView;
 
-// What a batch run did, for the caller of RunBatchFile (the headless run turns it into an exit code).
-struct TBatchResult
-{
-    bool BatchFileOpened = false;
-    bool LogFileCreated = false;
-    int ProjectLines = 0;
-    int BadFiles = 0;       // a project line whose file could not be read or run
-    int NotRunnable = 0;    // a project that loaded but could not run
-    int BadLines = 0;       // lines that name no project file
-    bool Stopped = false;   // Stop was pressed, or too many bad lines
-    bool Completed() const { return BatchFileOpened && LogFileCreated && !Stopped; }
-    bool AllRan() const { return Completed() && BadFiles == 0 && NotRunnable == 0 && BadLines == 0; }
-};
-
 class TMapToolBar;
 
 class TMainForm : public QMainWindow, public ShellView
@@ -69,7 +56,7 @@ public:
     static inline const std::array<std::string, 3> AcceptedLabels = {"Vortisan Project ", "Meridane Project ",
                                                                      "Meridane Zel Project "};
     static inline const std::string SaveAsLabel = "Vortisan 2.0 Project ";
-    static inline const std::string BatchLogName = "BatchFileLog.dat";
+    static inline const std::string BatchLogName = TBatchRunner::BatchLogName;
     // Project files of this size or more are refused.
     static constexpr std::int64_t MaxProjectFileSize = 30000000;
     static constexpr int MaxHistoryEntries = 5;
@@ -165,7 +152,7 @@ public:
     void SetRunStateNoticeVisible(bool visible) override;
     void SetProgress(int position) override;
     void Beep(SystemSound sound) override;
-    bool BatchMode() const override { return BatchRunning; }
+    bool BatchMode() const override { return IsBatchRunning(); }
     int ScreenWidth() const override;
     bool ClickButton(const std::string& name) override;
     bool GetMapScrollPosition(int& x, int& y) const override;
@@ -195,7 +182,7 @@ public:
     // ---- State others read ----
     TProject* GetProject() const { return Project; }
     const std::string& GetFileName() const { return FileName; }
-    bool IsBatchRunning() const { return BatchRunning; }
+    bool IsBatchRunning() const { return ActiveBatch != nullptr && ActiveBatch->IsRunning(); }
     bool WasProjectSaved() const { return ProjectSaved; }
     TProjectStatusForm* StatusForm() const { return ProjectStatusForm.get(); }
     TProjectView* ProjectView() const { return View; }
@@ -207,7 +194,9 @@ public:
     bool LastProjectTried = false;
     bool ProjectSaved = false;
     bool ResumeClock = false;
-    bool BatchRunning = false;
+    // The batch being run, while the Batch Run command runs one.
+    TBatchRunner* ActiveBatch = nullptr;
+    friend class TWindowBatchHost;
     bool ErrorAbort = false;
     bool ToolChanging = false;
     bool MenuToolSelect = false;

@@ -160,7 +160,7 @@ void TMainForm::AfterProjectReplaced()
     View->SetProject(Project);
     if (Project != nullptr && Project->MapSurface != nullptr)
         SetMapColor(Project->MapSurface->MapColor);
-    if (ProjectStatusForm != nullptr && !BatchRunning) {
+    if (ProjectStatusForm != nullptr && !IsBatchRunning()) {
         ProjectStatusForm->ClearLog();
         ProjectStatusForm->hide();
     }
@@ -345,7 +345,7 @@ void TMainForm::RecoverFailedProjectLoad()
     AfterProjectReplaced();
     FileName.clear();
     SetCaptionText(CaptionPrefix + UntitledTitle);
-    if (!BatchRunning)
+    if (!IsBatchRunning())
         CurrentPrompter().MessageBox("The specified file is not a valid project.", MainErrorCaption,
                                      Prompter::Buttons::OK, Prompter::Icon::Error);
     LastProjectTried = true;
@@ -457,7 +457,7 @@ void TMainForm::SaveProjectAs()
 void TMainForm::UpdateTitle()
 {
     std::string caption = CaptionPrefix + (FileName.empty() ? UntitledTitle : FileName);
-    if (BatchRunning && !FileName.empty())
+    if (IsBatchRunning() && !FileName.empty())
         caption = CaptionPrefix + " [Batch Mode] " + FileName;
     if (Project != nullptr) {
         const bool modified = Project->IsModified();

@@ -212,15 +212,21 @@ void TClock::BroadcastClockPass(double time, uint8_t pass)
 
 // ---- Run controls -----------------------------------------------------------------------------------
 
+bool TClock::CanRun() const
+{
+    const auto& flags = RunFlags();
+    const bool ready = Project != nullptr && Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
+    return ready && !flags.SimulationDone &&
+           (flags.SimulationPaused || flags.SimulationAtRest || ClockOrSourceUsable());
+}
+
 void TClock::UpdateRunControls()
 {
     if (Project == nullptr || !Project->NotifyChanges)
         return;
     const auto& flags = RunFlags();
     ShellView& view = CurrentShellView();
-    const bool ready = Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
-    const bool run = ready && !flags.SimulationDone &&
-                     (flags.SimulationPaused || flags.SimulationAtRest || ClockOrSourceUsable());
+    const bool run = CanRun();
     const bool step = run && ClockOrSourceUsable();
     const bool pause = flags.SimulationRunning && !flags.SimulationPaused && !view.BatchMode();
     EnableRunControl(view, "RunSpeedButton", "RunMenuItem", run);

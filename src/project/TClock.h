@@ -11,23 +11,12 @@
 // that would start a run loop or a real-time step while one is still on the stack is held and carried
 // out when that one has returned, so loops never nest.
 #include "mapobjects/TMoveableMapObject.h"
+#include "project/TSimulationLog.h"
 
 #include <QColor>
 
 #include <cstdint>
 #include <string>
-
-// Run events (OnRunEvent) of every enabled object.
-namespace RunEvent {
-constexpr int Initialised = 0;
-constexpr int Started = 1;       // started or resumed
-constexpr int Paused = 3;
-constexpr int Stopped = 4;
-constexpr int Completed = 5;
-constexpr int Rewound = 6;
-constexpr int StepCancelled = 7; // the step was cut short by an error
-constexpr int StepPaused = 8;    // paused after a single step
-} // namespace RunEvent
 
 // The colours of the run-state notice.
 namespace RunStateColor {
@@ -73,6 +62,8 @@ public:
     void BroadcastRunEvent(int code, int argument);
     void BroadcastClockPass(double time, uint8_t pass);
     void UpdateRunControls();
+    // Whether Run can start or go on now (the Run command is enabled exactly then).
+    bool CanRun() const;
     // True while a run loop or a real-time step is on the stack.
     bool IsBusyRunning() const { return FrameDepth > 0; }
 
