@@ -1276,10 +1276,9 @@ void TMainForm::SetControlColor(const std::string& name, const QColor& color)
     }
 }
 
-void TMainForm::FlashControlColor(const std::string& name, const QColor& first, const QColor& second, int times,
-                                  const QColor& final)
+void TMainForm::FlashRunStateColor(const QColor& first, const QColor& second, int times, const QColor& final)
 {
-    FlashName = name;
+    FlashName = "ImagePanel";
     FlashColors.clear();
     for (int i = 0; i < times; ++i) {
         FlashColors.push_back(first);
@@ -1289,11 +1288,126 @@ void TMainForm::FlashControlColor(const std::string& name, const QColor& first, 
     FlashTimer->start();
 }
 
-void TMainForm::ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color)
+// ---- The run display: each meaning of the shell view and the controls that show it -------------------
+
+namespace {
+
+struct TRunCommandControls
+{
+    const char* Button;
+    const char* MenuItem;
+};
+TRunCommandControls ControlsOf(TRunCommand command)
+{
+    switch (command) {
+    case TRunCommand::Run: return {"RunSpeedButton", "RunMenuItem"};
+    case TRunCommand::Step: return {"StepRunSpeedButton", "StepRunMenuItem"};
+    case TRunCommand::Pause: return {"PauseSpeedButton", "PauseMenuItem"};
+    case TRunCommand::Stop: return {"StopSpeedButton", "StopMenuItem"};
+    case TRunCommand::Rewind: return {"RewindSpeedButton", "RewindMenuItem"};
+    }
+    return {"", ""};
+}
+
+const char* ControlOf(TRunText which)
+{
+    switch (which) {
+    case TRunText::StepCount: return "ClockLabel";
+    case TRunText::ElapsedTime: return "TimeLabel";
+    case TRunText::EstimatedTime: return "EstimatedTimeLabel";
+    case TRunText::RunState: return "SimLabel";
+    }
+    return "";
+}
+
+const char* ControlOf(TRunPanel panel)
+{
+    switch (panel) {
+    case TRunPanel::ModelStatus: return "ModelStatusPanel";
+    case TRunPanel::RunStateNotice: return "SimStatusPanel";
+    case TRunPanel::Status: return "StatusPanel";
+    case TRunPanel::RunActivity: return "RunPaintBox";
+    }
+    return "";
+}
+
+const char* ControlOf(TMeasureField field)
+{
+    switch (field) {
+    case TMeasureField::Distance: return "TapeNE";
+    case TMeasureField::Height: return "HeightNE";
+    case TMeasureField::RotationAngle: return "RotationAngleNumberEdit";
+    case TMeasureField::RescaleFactor: return "RescaleNumberEdit";
+    }
+    return "";
+}
+
+} // namespace
+
+void TMainForm::SetRunCommandEnabled(TRunCommand command, bool enabled, TCommandControls controls)
+{
+    const TRunCommandControls names = ControlsOf(command);
+    if (controls != TCommandControls::MenuItem)
+        SetMenuItemEnabled(names.Button, enabled);
+    if (controls != TCommandControls::Button)
+        SetMenuItemEnabled(names.MenuItem, enabled);
+}
+
+bool TMainForm::InvokeRunCommand(TRunCommand command)
+{
+    return ClickButton(ControlsOf(command).Button);
+}
+
+void TMainForm::SetUseFilesEnabled(bool enabled)
+{
+    SetMenuItemEnabled("UseFilesSB", enabled);
+}
+
+void TMainForm::SetRunText(TRunText which, const std::string& text)
+{
+    SetCaption(ControlOf(which), text);
+}
+
+void TMainForm::SetRunPanelVisible(TRunPanel panel, bool visible)
+{
+    SetControlVisible(ControlOf(panel), visible);
+}
+
+void TMainForm::SetRunStateColor(const QColor& color)
+{
+    SetControlColor("ImagePanel", color);
+}
+
+void TMainForm::ShowGridScale(const std::string& text)
+{
+    SetCaption("GridScalePanel", text);
+}
+
+void TMainForm::SetTapeUnit(int unit)
+{
+    SetItemIndex("TapeCB", unit);
+}
+
+bool TMainForm::SelectPointerTool()
+{
+    return ClickButton("PointerSB");
+}
+
+void TMainForm::SetMeasureValue(TMeasureField field, double value)
+{
+    SetEditValue(ControlOf(field), value);
+}
+
+void TMainForm::SetMeasureEnabled(TMeasureField field, bool enabled)
+{
+    SetMenuItemEnabled(ControlOf(field), enabled);
+}
+
+void TMainForm::ShowRunStateNotice(bool show, const std::string& text, bool showActivity, const QColor& color)
 {
     SimLabel->setText(Q(text));
     SetControlColor("ImagePanel", color);
-    RunPaintBox->setVisible(showPaintBox);
+    RunPaintBox->setVisible(showActivity);
     SimStatusPanel->setVisible(show);
 }
 

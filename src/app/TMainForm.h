@@ -143,12 +143,14 @@ public:
     void LogMapObjects(bool force) override;
     void LogObjectData(TMapObject* object) override;
     void AbortSimulation(const std::string& text) override;
-    void SetControlVisible(const std::string& name, bool visible) override;
-    void SetCaption(const std::string& name, const std::string& text) override;
-    void SetControlColor(const std::string& name, const QColor& color) override;
-    void FlashControlColor(const std::string& name, const QColor& first, const QColor& second, int times,
-                           const QColor& final) override;
-    void ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color) override;
+    void SetRunCommandEnabled(TRunCommand command, bool enabled, TCommandControls controls) override;
+    bool InvokeRunCommand(TRunCommand command) override;
+    void SetUseFilesEnabled(bool enabled) override;
+    void SetRunText(TRunText which, const std::string& text) override;
+    void SetRunPanelVisible(TRunPanel panel, bool visible) override;
+    void SetRunStateColor(const QColor& color) override;
+    void FlashRunStateColor(const QColor& first, const QColor& second, int times, const QColor& final) override;
+    void ShowRunStateNotice(bool show, const std::string& text, bool showActivity, const QColor& color) override;
     void SetRunStateNoticeVisible(bool visible) override;
     void SetProgress(int position) override;
     void Beep(SystemSound sound) override;
@@ -164,9 +166,12 @@ public:
     int VisibleMapWidth() const override;
     int VisibleMapHeight() const override;
     std::string MapFontName() const override;
-    void SetItemIndex(const std::string& name, int index) override;
+    void ShowGridScale(const std::string& text) override;
+    void SetTapeUnit(int unit) override;
     bool PressMapToolButton(uint8_t tool) override;
-    void SetEditValue(const std::string& name, double value) override;
+    bool SelectPointerTool() override;
+    void SetMeasureValue(TMeasureField field, double value) override;
+    void SetMeasureEnabled(TMeasureField field, bool enabled) override;
     void SetMapHints(bool on) override;
     void ShowMapHint(const std::string& text) override;
     void HideHistoryPanel() override { ShowHistoryPanel(false); }
@@ -252,6 +257,12 @@ private:
     void ShowHistoryPanel(bool show);
     void RebuildHistoryMenu();
     void SetCaptionText(const std::string& text);
+    // The window's controls by their names, for the typed calls of the shell view.
+    void SetControlVisible(const std::string& name, bool visible);
+    void SetCaption(const std::string& name, const std::string& text);
+    void SetControlColor(const std::string& name, const QColor& color);
+    void SetItemIndex(const std::string& name, int index);
+    void SetEditValue(const std::string& name, double value);
     std::string InitialProjectFolder() const;
     bool OpenProjectStream(std::ifstream& stream);
     bool StartupOpen(const std::string& name, const std::string& failureStart, const std::string& failureEnd);

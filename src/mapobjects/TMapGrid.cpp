@@ -224,8 +224,8 @@ std::string TMapGrid::GridLabel() const
 void TMapGrid::ShowScale() const
 {
     ShellView& view = CurrentShellView();
-    view.SetCaption("GridScalePanel", GridLabel());
-    view.SetItemIndex("TapeCB", DistanceUnit);
+    view.ShowGridScale(GridLabel());
+    view.SetTapeUnit(DistanceUnit);
 }
 
 void TMapGrid::SetGridSpacingPixels(int pixels)

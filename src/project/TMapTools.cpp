@@ -197,7 +197,7 @@ void TProject::SetMapTool(uint8_t tool)
         placement.Project = this;
         placement.Tool = tool;
         TKindRegistry::Instance().Place(placement);
-        if (!view.ClickButton("PointerSB"))
+        if (!view.SelectPointerTool())
             SetMapTool(ToolCode(TMapTool::Pointer));
     } else {
         LineWidth = 1;
@@ -273,7 +273,7 @@ void TProject::ImportImage()
         question.InitialFolder = configuration != nullptr ? configuration->ProgramFolder : ProgramHomeFolder();
     }
     if (!CurrentPrompter().OpenFileName(question)) {
-        if (!view.ClickButton("PointerSB"))
+        if (!view.SelectPointerTool())
             SetMapTool(ToolCode(TMapTool::Pointer));
         return;
     }
@@ -393,7 +393,7 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     case TMapTool::Rectangle:
     case TMapTool::Circle:
     case TMapTool::Ellipse:
-        view.SetEditValue("TapeNE", 0.0);
+        view.SetMeasureValue(TMeasureField::Distance, 0.0);
         EraseRubberBand();
         if (ShiftAtPress)
             DrawCrossMark(TPoint{Trunc(AnchorPos.x * static_cast<double>(Zoom)), Trunc(AnchorPos.y * static_cast<double>(Zoom))});
@@ -401,14 +401,14 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     case TMapTool::Rotate:
     case TMapTool::Rescale: {
         const bool active = RotationPoint != nullptr && RotationPoint->Active;
-        const char* edit = tool == TMapTool::Rotate ? "RotationAngleNumberEdit" : "RescaleNumberEdit";
-        view.SetMenuItemEnabled(edit, active);
+        const TMeasureField field = tool == TMapTool::Rotate ? TMeasureField::RotationAngle : TMeasureField::RescaleFactor;
+        view.SetMeasureEnabled(field, active);
         if (!active)
-            view.SetEditValue(edit, 0.0);
+            view.SetMeasureValue(field, 0.0);
         break;
     }
     case TMapTool::TapeMeasure:
-        view.SetEditValue("TapeNE", 0.0);
+        view.SetMeasureValue(TMeasureField::Distance, 0.0);
         SendMessage(WM_USER_REPAINT);
         break;
     case TMapTool::ZoomIn:
@@ -422,7 +422,7 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
         SelectMapTool(ToolCode(TMapTool::Pointer));
         break;
     case TMapTool::LaserSensor:
-        view.SetEditValue("TapeNE", 0.0);
+        view.SetMeasureValue(TMeasureField::Distance, 0.0);
         break;
     case TMapTool::ImportedPolygon:
         SelectMapTool(ToolCode(TMapTool::Pointer));
@@ -467,14 +467,14 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
         case TMapTool::Rectangle:
         case TMapTool::Ellipse: {
             const TRect r = DrawRubberShape(false, false, keys, false);
-            view.SetEditValue("TapeNE", measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
-            view.SetEditValue("HeightNE", measure(TPoint{r.left, r.top}, TPoint{r.left, r.bottom}));
+            view.SetMeasureValue(TMeasureField::Distance, measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
+            view.SetMeasureValue(TMeasureField::Height, measure(TPoint{r.left, r.top}, TPoint{r.left, r.bottom}));
             break;
         }
         case TMapTool::Square:
         case TMapTool::Circle: {
             const TRect r = DrawRubberShape(false, true, keys, false);
-            view.SetEditValue("TapeNE", measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
+            view.SetMeasureValue(TMeasureField::Distance, measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
             break;
         }
         case TMapTool::HorzContourPlot:
@@ -484,7 +484,7 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
         case TMapTool::TapeMeasure:
         case TMapTool::LaserSensor:
         case TMapTool::TransectPlot:
-            view.SetEditValue("TapeNE", measure(AnchorPos, PointerPos));
+            view.SetMeasureValue(TMeasureField::Distance, measure(AnchorPos, PointerPos));
             DrawRubberLine(1);
             break;
         case TMapTool::VertContourPlot:
@@ -492,7 +492,7 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
             DrawRubberLine(1);
             break;
         case TMapTool::CurvedPlot:
-            view.SetEditValue("TapeNE", measure(AnchorPos, PointerPos));
+            view.SetMeasureValue(TMeasureField::Distance, measure(AnchorPos, PointerPos));
             DrawRubberArc(1);
             break;
         case TMapTool::ImportedBitmap:

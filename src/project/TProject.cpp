@@ -607,7 +607,7 @@ void TProject::RewindSimulation()
 
 void TProject::PressStopButton()
 {
-    if (!CurrentShellView().ClickButton("StopSpeedButton"))
+    if (!CurrentShellView().InvokeRunCommand(TRunCommand::Stop))
         StopSimulation();
 }
 

@@ -92,8 +92,9 @@ TEST_F(TKindRegistryTest, OnlyRegisteredKindsAreMadeAndEveryOtherCodeIsRefused)
         const TKindRecord* record = registry.Find(kind);
         EXPECT_EQ(registry.CanCreateTagged(kind), record != nullptr && record->Tagged) << code;
         EXPECT_EQ(registry.CanCreateLegacy(kind), record != nullptr && record->Legacy) << code;
-        if (FindRow(code) == nullptr)
+        if (FindRow(code) == nullptr) {
             EXPECT_EQ(record, nullptr) << code;
+        }
     }
 }
 

@@ -46,11 +46,11 @@ TEST_F(TMapGridTest, DefaultScaleAndAUnitChange)
     EXPECT_DOUBLE_EQ(grid.GetUnitsPerPixel(), 0.1);
     EXPECT_NEAR(grid.GetMetresPerPixel(), 0.03048, 1e-15);
     EXPECT_NEAR(grid.GetAreaPerPixel(), 0.03048 * 0.03048, 1e-15);
-    EXPECT_EQ(View.Caption("GridScalePanel"), "Grid: 2.0 ft.");
-    EXPECT_EQ(View.ItemIndexes["TapeCB"], 4);
+    EXPECT_EQ(View.GridScale, "Grid: 2.0 ft.");
+    EXPECT_EQ(View.TapeUnit, 4);
 
     grid.SetGridSpacing(2.5);
-    EXPECT_EQ(View.Caption("GridScalePanel"), "Grid: 2.5 ft.");
+    EXPECT_EQ(View.GridScale, "Grid: 2.5 ft.");
     EXPECT_DOUBLE_EQ(grid.GetUnitsPerPixel(), 0.125);
     EXPECT_NEAR(grid.GetMetresPerPixel(), 0.125 * 0.3048, 1e-15);
 }
@@ -253,8 +253,8 @@ TEST_F(TMapGridTest, SurvivesSaveAndOpenAndCoversALargerMap)
     EXPECT_EQ(back->ExactPosition, (TDoublePoint{150.0, 275.0}));
     EXPECT_EQ(back->ExtentWidth, 1200) << "grid lines over the whole current map";
     EXPECT_EQ(back->ExtentHeight, Project->MapHeight);
-    EXPECT_EQ(View.Caption("GridScalePanel"), "Grid: 0.75 km");
-    EXPECT_EQ(View.ItemIndexes["TapeCB"], 2);
+    EXPECT_EQ(View.GridScale, "Grid: 0.75 km");
+    EXPECT_EQ(View.TapeUnit, 2);
 }
 
 TEST_F(TMapGridTest, ADamagedSpacingNeitherCrashesNorHangs)
