@@ -1,6 +1,7 @@
 #include "app/QtPrompter.h"
 #include "app/TCommandLine.h"
 #include "app/TMainForm.h"
+#include "app/TUiRegistry.h"
 #include "platform/DialogService.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
@@ -56,6 +57,7 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
     QtEventPump pump;
     SetCurrentEventPump(&pump);
     RegistryDialogService dialogs;
+    TUiRegistry::Instance().InstallDialogs(dialogs);
     SetCurrentDialogService(&dialogs);
     int exitCode = 0;
     {

@@ -5,6 +5,7 @@
 #include "app/TNBGEPaintBox.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
+#include "app/TUiRegistry.h"
 #include "app/TNumberEdit.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
@@ -647,77 +648,6 @@ void TMainForm::BuildHelpMenu()
 
 // ---- The top panel: file and run buttons, the tool tabs, the option controls ---------------------------
 
-namespace {
-
-struct TToolButtonRow
-{
-    int Tab;
-    int Tag;
-    const char* Name;
-    const char* Hint;
-    const char* Text;
-    bool Hidden;
-};
-
-// Tabs in order: View, Edit, Actions, Platforms, Sensors, Shapes, Data, Miscellaneous.
-const TToolButtonRow ToolButtonRows[] = {
-    {1, 0, "RotateSB", "Rotate object(s)", "Rot", false},
-    {1, 1, "RescaleSB", "Rescale selected shape(s)", "Scl", false},
-    {1, 2, "MapGridSB", "Adjust map grid/origin", "#", false},
-    {1, 3, "TapeSB", "Tape measure", "Tape", false},
-    {1, 4, "PaintCanSB", "Change shape colour", "Pnt", false},
-    {2, 29, "DeleteSB", "Delete selected object(s)", "Del", false},
-    {2, 32, "FrontSB", "Bring selected shape(s) to front", "Frt", false},
-    {2, 33, "BackSB", "Send selected shape(s) to back", "Bck", false},
-    {2, 30, "MergeSB", "Merge selected shapes", "Mrg", false},
-    {2, 31, "UnmergeSB", "Unmerge selected shape(s)", "Unm", false},
-    {2, 26, "LockSB", "Lock object positions", "Lck", false},
-    {3, 0, "TowerSB", "Tower", "Twr", false},
-    {3, 1, "TruckSB", "Truck", "Trk", false},
-    {3, 2, "SondeSB", "Sonde", "Snd", true},
-    {3, 3, "ProfileSB", "Vertical profile plot", "Prf", false},
-    {3, 4, "ContourSB", "Horizontal contour plot", "Cnt", false},
-    {3, 5, "CrossSectionSB", "Vertical contour plot", "X-S", false},
-    {3, 6, "TransectSB", "Transect plot", "Trn", false},
-    {3, 7, "CurvedTransectSB", "Curved transect plot", "CTr", false},
-    {4, 0, "StandardAnemometerSB", "Standard anemometer (speed + direction)", "A", false},
-    {4, 1, "StatisticsSensorSB", "Wind statistics sensor", "A'", false},
-    {4, 2, "ConcentrationSensorSB", "Concentration sensor", "C", false},
-    {4, 3, "LaserSB", "Line concentration sensor", "L", false},
-    {4, 4, "IHFSensorSB", "Integrated horizontal flux sensor", "IHF", false},
-    {4, 5, "TemperatureSensorSB", "Thermometer", "T", false},
-    {4, 7, "PressureSensorSB", "Pressure sensor", "P", false},
-    {4, 9, "CupAnemometerSB", "Cup anemometer (speed only)", "WS", false},
-    {4, 10, "WindVaneSB", "Wind vane (direction only)", "WD", false},
-    {4, 11, "SonicAnemometerSB", "Sonic anemometer", "SA", false},
-    {4, 12, "MultiPathSB", "Multi-path concentration sensor", "MP", false},
-    {4, 13, "MultiPointSB", "Multi-point concentration sensor", "MPt", false},
-    {5, 0, "FreeLineSB", "Draw free line", "~", false},
-    {5, 1, "PolyLineSB", "Draw straight line(s)", "/", false},
-    {5, 2, "FreeShapeSB", "Draw arbitrary filled shape", "Frm", false},
-    {5, 3, "PolygonSB", "Draw filled polygon", "Pgn", false},
-    {5, 4, "CircleSB", "Draw filled circle", "O", false},
-    {5, 5, "SquareSB", "Draw filled square", "Sq", false},
-    {5, 6, "EllipseSB", "Draw filled ellipse", "Ell", false},
-    {5, 7, "RectangleSB", "Draw filled rectangle", "Rct", false},
-    {6, 0, "InputFileSB", "Data source (input file)", "In", false},
-    {6, 1, "DataLoggerSB", "Data logger (output file)", "Out", false},
-    {6, 2, "MultiMeterSB", "Multimeter (data display)", "MM", false},
-    {6, 3, "ChartRecorderSB", "Chart recorder (data display)", "CR", false},
-    {6, 5, "CameraSB", "Camera (stores map images)", "Cam", false},
-    {6, 6, "RealTimeAutoServerSB", "Real-time data source (COM automation server)", "RT", false},
-    {6, 7, "ODSB", "Object data display", "OD", true},
-    {6, 7, "CerexDataSB", "Cerex formatted input data file", "Cx", false},
-    {6, 8, "SignalGeneratorSB", "Data source (signal generator)", "SG", false},
-    {7, 0, "PointSourceSB", "Point source", "PS", false},
-    {7, 1, "LocationLabelSB", "Location label", "LL", false},
-    {7, 2, "TextBoxSB", "Text box", "Txt", false},
-    {7, 3, "BitmapSB", "Import image...", "Img", false},
-    {7, 4, "ImportedPolygonSB", "Import polygon...", "IPg", false},
-};
-
-} // namespace
-
 void TMainForm::BuildTopPanel()
 {
     QWidget* client = centralWidget();
@@ -977,9 +907,11 @@ void TMainForm::BuildToolTabs()
     layouts[0]->addStretch(1);
 
     // The tool buttons of the other tabs come with the map tools: present, disabled until then.
-    for (const TToolButtonRow& row : ToolButtonRows) {
+    for (const TToolUiRecord& row : TUiRegistry::Instance().Tools()) {
+        if (*row.Hint == '\0')
+            continue; // a tool without a button of its own
         QWidget* page = PageControl->widget(row.Tab);
-        QToolButton* button = SpeedButton(page, row.Name, QString::fromLatin1(row.Hint));
+        QToolButton* button = SpeedButton(page, row.Button, QString::fromLatin1(row.Hint));
         button->setText(QString::fromLatin1(row.Text));
         button->setProperty("Tag", row.Tag);
         button->setCheckable(row.Tab != 2);
@@ -1778,14 +1710,14 @@ void TMainForm::ZoomMenuItemClick(QAction* item)
     findChild<QToolButton*>(QStringLiteral("ZoomInSB"))->setChecked(in);
     findChild<QToolButton*>(QStringLiteral("ZoomOutSB"))->setChecked(!in);
     ToolTypePanel->setText(in ? QStringLiteral("Zoom in") : QStringLiteral("Zoom out"));
-    SetProjectTool(Project, in ? 9 : 10);
+    SetProjectTool(Project, ToolCode(in ? TMapTool::ZoomIn : TMapTool::ZoomOut));
 }
 
 void TMainForm::ZoomSpeedButtonClick(QToolButton* button)
 {
     HideHistoryPanel();
     const bool in = button->objectName() == QLatin1String("ZoomInSB");
-    const int tool = in ? 9 : 10;
+    const int tool = ToolCode(in ? TMapTool::ZoomIn : TMapTool::ZoomOut);
     if (Project != nullptr && Project->MapTool == tool) {
         // The active zoom button pressed again leaves zooming.
         SelectMapTool(Session().Project.SimulationRunning ? ToolCode(TMapTool::ObjectInfo) : ToolCode(TMapTool::Pointer));

@@ -14,13 +14,15 @@
 // Tests may register their own records, creators and placers (RegisterTest...); they take precedence
 // over the production records until removed, and the production records themselves never change.
 #include "mapobjects/TKind.h"
-#include "mapobjects/TMapTool.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
 
+// The map tools (mapobjects/TMapTool.h), declared here so that a new tool code rebuilds only the
+// files that use the codes.
+enum class TMapTool : uint8_t;
 class TMapObject;
 class TProject;
 class TProjectStream;
@@ -34,7 +36,7 @@ struct TKindRecord
     using Placer = std::function<TMapObject*(const TPlacement&)>;
     struct TToolPlacer
     {
-        TMapTool Tool = TMapTool::None;
+        TMapTool Tool{};
         Placer Place;
     };
 

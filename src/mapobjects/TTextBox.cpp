@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TTextBox.h"
 
 #include "mapobjects/MapIcons.h"

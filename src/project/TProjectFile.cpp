@@ -8,6 +8,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"

@@ -6,11 +6,14 @@
 #include "app/TConnectPanelForm.h"
 #include "app/TMapToolBar.h"
 #include "app/TProjectView.h"
+#include "app/TUiRegistry.h"
 #include "app/TNumberEdit.h"
 #include "mapobjects/GeometryFixtures.h"
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapTool.h"
+#include "mapobjects/TObjectList.h"
+#include "platform/DialogService.h"
 #include "project/MapToolFixtures.h"
 
 #include <QComboBox>
@@ -187,6 +190,56 @@ TEST_F(TMapToolBarTest, EachToolButtonSetsItsToolAndItsNameInTheStatusBar)
     EXPECT_EQ(Project().MapTool, 11);
     EXPECT_EQ(Text("ToolTypePanel"), "Imported Bitmap");
     EXPECT_EQ(Project().ImageFileName, PathOf("map.bmp"));
+}
+
+// A kind that arrives with its class, one core record (kind, class, creator, tool and placer) and one UI
+// record (its dialog): nothing else names it.
+class TTestCamera : public TBoxObject
+{
+public:
+    TTestCamera(TProject* project, TPoint at) : TBoxObject(project, at, "Test camera", 100, KindCode(TKind::Camera)) {}
+    void ShowPropertiesDialog(bool flag) override { CurrentDialogService().Execute("TTestCameraForm", *this, flag); }
+};
+
+TEST_F(TMapToolBarTest, AKindWithOneCoreAndOneUiRecordIsPlacedByItsToolAndOpensItsDialog)
+{
+    TKindRecord core;
+    core.Kind = TKind::Camera;
+    core.ClassName = "TTestCamera";
+    core.Tagged = TKindRegistry::Tagged<vortisan::test::TTestObject>;
+    core.PlacedBy(TMapTool::Camera, [](const TPlacement& p) { return new TTestCamera(p.Project, p.First); });
+    TKindRegistry::Instance().RegisterTestRecord(core);
+    int dialogs = 0;
+    TUiRegistry::Instance().RegisterTestKind({TKind::Camera, "TTestCameraForm", [&dialogs](TMapObject&, bool) {
+                                                  ++dialogs;
+                                                  return true;
+                                              }});
+    RegistryDialogService service;
+    TUiRegistry::Instance().InstallDialogs(service);
+    SetCurrentDialogService(&service);
+
+    auto* pages = Control<QTabWidget>("PageControl");
+    EXPECT_FALSE(Button("CameraSB")->isEnabled()) << "the button waits for the next refresh";
+    Tools().RefreshToolAvailability();
+    pages->setCurrentIndex(TMapToolBar::DataTab);
+    ASSERT_TRUE(Button("CameraSB")->isEnabled());
+    Click("CameraSB");
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Camera));
+    EXPECT_EQ(Text("ToolTypePanel"), "Camera");
+    Mouse(QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    auto* camera = dynamic_cast<TTestCamera*>(FindMapObjectOfKind(TKind::Camera));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->Position, (TPoint{300, 200}));
+    camera->ShowPropertiesDialog(false);
+    EXPECT_EQ(dialogs, 1);
+
+    SetCurrentDialogService(nullptr);
+    TUiRegistry::Instance().RemoveTestKind(KindCode(TKind::Camera));
+    TKindRegistry::Instance().RemoveTestRecord(KindCode(TKind::Camera));
+    Tools().RefreshToolAvailability();
+    EXPECT_FALSE(Button("CameraSB")->isEnabled());
 }
 
 TEST_F(TMapToolBarTest, TheDrawMenuPressesTheButtonOfItsToolAndKeepsAnActiveTool)
