@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <regex>
@@ -176,6 +177,16 @@ TEST_F(TProjectFileTest, TheLabelAndHeaderMatchTheHandWorkedFixture)
     ASSERT_GE(file.size(), expected.size());
     EXPECT_TRUE(SameBytes(file.substr(0, expected.size()), expected));
     EXPECT_EQ(Project->SaveDate, "2025-03-14 09:26:53");
+}
+
+TEST_F(TProjectFileTest, ANewProjectSavesToTheBytesOfItsFixture)
+{
+    // new-project.vsx is a new 640 x 480 project saved on 2025-03-14 09:26:53 by the program before its
+    // kinds were registered in one place: where the objects are made must not change what is written.
+    std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/new-project.vsx", std::ios::binary);
+    const TBytes expected{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(expected.size(), 8804u);
+    EXPECT_TRUE(SameBytes(Save(), expected));
 }
 
 TEST_F(TProjectFileTest, TheSaveDateHasOneFixedFormWhateverTheClock)
