@@ -81,6 +81,8 @@ public:
     bool WriteProjectToStream(std::ostream& stream);
     bool LoadProjectFromStream(std::istream& stream);
     void RecoverFailedProjectLoad();
+    // Why the last load failed, for the second line of its message.
+    std::string LoadFailure;
     bool QuerySaveChanges();
     void UpdateTitle();
     void AddFileHistoryEntry(const std::string& name, bool remove);
@@ -95,7 +97,7 @@ public:
     void SetEditControlsEnabled(bool on);
     void StartSimulationClock() override;
     void StopSimulationClock() override;
-    void ResetSimulationClock();
+    void ResetSimulationClock() override;
     void BatchRunMIClick();
     TBatchResult RunBatchFile(const std::string& batchPath);
     void SUFMIClick();

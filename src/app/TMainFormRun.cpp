@@ -265,7 +265,7 @@ public:
     void LoadProject(std::istream& stream) override
     {
         Form.LoadProjectFromStream(stream);
-        Form.SetCaptionText(TMainForm::CaptionPrefix + " [Batch Mode] " + Form.FileName);
+        Form.SetCaptionText(TMainForm::CaptionPrefix + "[Batch Mode] " + Form.FileName);
     }
     bool CanRun() const override
     {

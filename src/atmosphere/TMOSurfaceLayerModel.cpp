@@ -143,7 +143,9 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
         UStarSensors.push_back(anemometer);
     SetNoticeCode(StabilityDefaultNotice, true);
     CheckSpecifiedStability();
-    SetValid(true);
+    // Nothing has been calculated yet: the first step calculates, as it does for a model just read,
+    // so that T* and the derived values never stay at their placeholders.
+    SetValid(false);
     SetWarningCode(UStarSpecifiedWarning, UStarSource == TUStarSource::Given);
     SetWarningCode(DirectionSpecifiedWarning, DirectionSource == TDirectionSource::Given);
     AddToProject(true);
@@ -2060,7 +2062,8 @@ void TMOSurfaceLayerModel::AutoSelectParameterSources()
         SetStabilityMode(3);
     } else if (const auto profiles = SpeedProfileList(); !profiles.empty()) {
         SetSpeedProfile(profiles.front());
-        SetActiveParameterSource(IsZoGivenProfile(profiles.front()) ? 5 : 3);
+        SetActiveParameterSource(SourceCode(IsZoGivenProfile(profiles.front()) ? TParameterSource::SpeedProfileGivenZo
+                                                                               : TParameterSource::SpeedProfile));
     } else if (const auto riProfiles = RiProfileList(); !riProfiles.empty()) {
         SetRiProfile(riProfiles.front());
         SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
@@ -2090,7 +2093,7 @@ void TMOSurfaceLayerModel::AutoSelectDirectionSources()
             break;
         }
     }
-    SetDirectionSource(DirectionSensors.empty() ? 0 : 1);
+    SetDirectionSource(SourceCode(DirectionSensors.empty() ? TDirectionSource::Given : TDirectionSource::Sensors));
     SetValid(false);
     UpdateSourceErrors();
 }
@@ -2167,18 +2170,40 @@ TMOSurfaceLayerModel::TSensorEvent TMOSurfaceLayerModel::ClassifyChange(const TM
 
 void TMOSurfaceLayerModel::FallBackFromSonic(const TMapObject* gone)
 {
-    if (TMapObject* profile = FirstOtherThan(SpeedProfileList(), gone)) {
+    // The selected profile first, then a speed and temperature profile before a speed-only one.
+    TMapObject* profile = GetSpeedProfile();
+    const auto speedProfiles = SpeedProfileList();
+    if (profile == gone || !Contains(speedProfiles, profile))
+        profile = nullptr;
+    for (int8_t mode : {ProfileMode::FullFit, ProfileMode::SpeedFit})
+        for (TMapObject* candidate : speedProfiles)
+            if (profile == nullptr && candidate != gone && ProfileModeOf(candidate) == mode)
+                profile = candidate;
+    if (profile != nullptr) {
         SetSpeedProfile(profile);
-        SetActiveParameterSource(IsZoGivenProfile(profile) ? 5 : 3);
-    } else if (TMapObject* riProfile = FirstOtherThan(RiProfileList(), gone)) {
+        SetActiveParameterSource(SourceCode(IsZoGivenProfile(profile) ? TParameterSource::SpeedProfileGivenZo
+                                                                      : TParameterSource::SpeedProfile));
+        return;
+    }
+    TMapObject* riProfile = GetRiProfile();
+    const auto riProfiles = RiProfileList();
+    if (riProfile == gone || !Contains(riProfiles, riProfile))
+        riProfile = FirstOtherThan(riProfiles, gone);
+    if (riProfile != nullptr) {
         SetRiProfile(riProfile);
         SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
-    } else if (TMapObject* speedSensor = FirstOtherThan(GivenSpeedSensors(), gone)) {
+        return;
+    }
+    TMapObject* speedSensor = GetUStarSensor();
+    const auto speedSensors = GivenSpeedSensors();
+    if (speedSensor == gone || !Contains(speedSensors, speedSensor))
+        speedSensor = FirstOtherThan(speedSensors, gone);
+    if (speedSensor != nullptr) {
         SetUStarSensor(speedSensor);
         SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
-    } else {
-        SetActiveParameterSource(SourceCode(TParameterSource::Given));
+        return;
     }
+    SetActiveParameterSource(SourceCode(TParameterSource::Given));
 }
 
 void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TSensorEvent& event)
@@ -2203,8 +2228,29 @@ void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TS
         UpdateSourceErrors();
         return;
     }
-    // Sonic anemometers and profiles: the selection by priority gives the same result.
-    AutoSelectParameterSources();
+    if (s->Kind == TKind::SonicAnemometer) {
+        // A sonic already in use stays in use: a second one is only noted as ignored.
+        const auto sonics = GivenSensors(TKind::SonicAnemometer);
+        if (event.Available) {
+            if (ActiveParameterSource != TParameterSource::Sonic) {
+                SetSonicAnemometer(s);
+                SetActiveParameterSource(SourceCode(TParameterSource::Sonic));
+            } else {
+                SetWarningCode(77, sonics.size() >= 2);
+            }
+            SetStabilityMode(3);
+        } else if (event.Unavailable && ActiveParameterSource == TParameterSource::Sonic) {
+            SetWarningCode(77, sonics.size() >= 2);
+            if (TMapObject* next = FirstOtherThan(sonics, s))
+                SetSonicAnemometer(next);
+            else
+                FallBackFromSonic(s);
+        }
+        return;
+    }
+    // Profiles: a sonic in use keeps its place; otherwise the profiles and speed sensors by priority.
+    if (ActiveParameterSource != TParameterSource::Sonic)
+        AutoSelectParameterSources();
 }
 
 void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSensorEvent& event)
@@ -2229,7 +2275,51 @@ void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSe
         }
         return;
     }
-    AutoSelectDirectionSources();
+    if (s->Kind != TKind::SonicAnemometer)
+        return;
+    // The sonic that gives the parameters gives the direction too, alone, whether or not directions are
+    // averaged.
+    const auto sonics = GivenSensors(TKind::SonicAnemometer);
+    TMapObject* parameterSonic = GetSonicAnemometer();
+    if (parameterSonic == s && !Contains(sonics, s))
+        parameterSonic = nullptr;
+    const bool given = s->GivenMode == 0 && s->Enabled && !s->BeingDestroyed;
+    if (event.Available) {
+        TMapObject* sonic = parameterSonic != nullptr ? parameterSonic : s;
+        DirectionSensors.assign(1, sonic);
+        SetDirectionSource(SourceCode(TDirectionSource::Sensors));
+        SetValid(false);
+    } else if (event.Unavailable) {
+        if (parameterSonic != nullptr) {
+            DirectionSensors.assign(1, parameterSonic);
+        } else {
+            const auto vanes = GivenSensors(TKind::WindVane);
+            const auto anemometers = GivenSensors(TKind::StandardAnemometer);
+            if (vanes.size() + anemometers.size() < 2) {
+                DirectionSensors.clear();
+                for (const auto* group : {&sonics, &vanes, &anemometers})
+                    if (DirectionSensors.empty())
+                        if (TMapObject* first = FirstOtherThan(*group, s))
+                            DirectionSensors.push_back(first);
+            } else {
+                AutoSelectDirectionSources();
+            }
+        }
+        SetDirectionSource(SourceCode(DirectionSensors.empty() ? TDirectionSource::Given : TDirectionSource::Sensors));
+        SetValid(false);
+        MarkChanged(SourceListChanged, true);
+    } else if (event.StatisticGiven >= 0) {
+        if (given && DirectionSource == TDirectionSource::Given) {
+            DirectionSensors.assign(1, s);
+            SetDirectionSource(SourceCode(TDirectionSource::Sensors));
+        } else if (given) {
+            AutoSelectDirectionSources();
+        }
+    } else if (event.StatisticCalculated >= 0) {
+        if (s->GivenMode != 0 && Contains(DirectionSensors, s))
+            AutoSelectDirectionSources();
+    }
+    UpdateSourceErrors();
 }
 
 void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensorEvent& event)
@@ -2325,9 +2415,10 @@ void TMOSurfaceLayerModel::ReactToSourceChange(TMapObject* s, uint8_t c, bool pa
     const TSensorEvent event = ClassifyChange(s, c);
     if (!event.Available && !event.Unavailable && event.StatisticGiven < 0 && event.StatisticCalculated < 0)
         return;
+    // Automatic selection follows one change at a time: what is in use stays unless it went.
     if (parameters) {
         if (AutoParameterSources)
-            AutoSelectParameterSources();
+            UpdateParametersAutomatically(s, event);
         else
             UpdateParametersManually(s, event);
     }
@@ -2339,7 +2430,7 @@ void TMOSurfaceLayerModel::ReactToSourceChange(TMapObject* s, uint8_t c, bool pa
     }
     if (direction) {
         if (AutoDirectionSources)
-            AutoSelectDirectionSources();
+            UpdateDirectionAutomatically(s, event);
         else
             UpdateDirectionManually(s, event);
     }
@@ -2437,12 +2528,18 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             if (code == DirectionChanged)
                 SetValid(false);
             break;
-        case TKind::TemperatureField:
+        case TKind::TemperatureField: {
+            // The screen temperature feeds the model only while the user gives it; while sensors are used
+            // the field writes the model's own estimate back into it every step, which must not outdate
+            // the model in the middle of that step.
+            const auto* field = dynamic_cast<const TTemperatureField*>(sender);
+            const bool screenGiven = field != nullptr && field->UseSensors == 0;
             if ((code == ChangeCode::ValidSwitched && !sender->IsValid()) ||
-                ((code == 51 || code == 52 || code == 99) && given) ||
+                ((code == 51 || code == 52 || code == 99) && screenGiven) ||
                 (code == ChangeCode::GivenModeSwitched && sender->CurrentChannelIndex == 51))
                 SetValid(false);
             break;
+        }
         case TKind::WindField:
             if (code == WindFieldSensorsChanged)
                 UpdateSourceErrors();
@@ -2760,9 +2857,9 @@ void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
 
 std::string TMOSurfaceLayerModel::ProfileSourceText(const TMapObject* profile) const
 {
-    if (profile == nullptr)
-        return std::string(MissingText);
     std::string text = ProfileModeOf(profile) == ProfileMode::FullFit ? "Speed & temperature profile" : "Speed profile";
+    if (profile == nullptr)
+        return text + std::string(MissingText);
     // The profile's display name reads "Profile on " + its tower's display name.
     const std::string name = profile->GetDisplayName();
     const std::string prefix = "Profile on ";

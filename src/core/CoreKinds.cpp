@@ -8,12 +8,15 @@
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TPhysicalField.h"
 #include "atmosphere/TPressureField.h"
+#include "atmosphere/TProfile.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TCatalogManager.h"
 #include "dispersion/TForwardLSModel.h"
 #include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TPointSource.h"
+#include "dispersion/TPointSourceGroup.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TKindRegistry.h"
@@ -94,6 +97,13 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>));
     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", C::TTextBox, F::TextBox, Both)
                    .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>));
+    r.Register(Record<TPointSource>(TKind::PointSource, "TPointSource", C::TPointSource, F::Other, Both)
+                   .PlacedBy(TMapTool::PointSource, [](const TPlacement& p) -> TMapObject* {
+                       // Given or unknown rates by the output mode.
+                       return new TPointSource(p.Project, p.First, p.OutputMode);
+                   }));
+    r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other,
+                                         Both));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
                                            F::PhysicalField, TaggedOnly));
@@ -107,6 +117,7 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", C::TTemperatureField,
                                          F::PhysicalField, TaggedOnly));
     r.Register(Record<TWindField>(TKind::WindField, "TWindField", C::TWindField, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TProfile>(TKind::Profile, "TProfile", C::TProfile, F::Other, TaggedOnly));
 }
 
 // ---- The objects lower layers own but may not name -----------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <QColor>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,8 @@ class TClock : public TMoveableMapObject
 {
 public:
     static constexpr int PassCount = 38;
+    // The old record keeps seven bytes of the run flags after its own two.
+    static constexpr std::size_t LegacyRunFlagCount = 7;
 
     TClock(TProject* project, TPoint position);
     TClock(TProject* project, TLegacyStream& legacy);
@@ -69,6 +72,7 @@ public:
 
     // ---- Overrides ----
     void SetShown(bool shown) override;
+    void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     void AppendStatusReport(TStringList& list, bool force) const override;

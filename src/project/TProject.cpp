@@ -214,9 +214,9 @@ void TProject::DeleteObject(TMapObject* object, bool force)
 void TProject::AfterDeletion()
 {
     ShellView& view = CurrentShellView();
-    if (MapTool == 3)
+    if (MapTool == TMapTool::Rotate)
         view.ShowRotationAngle(0.0, false);
-    else if (MapTool == 4)
+    else if (MapTool == TMapTool::Rescale)
         view.ShowRescaleFactor(0.0, false);
     HoverObject = ObjectUnderPoint(PointerPos);
     PostMessage(WM_USER_REPAINT);
@@ -494,35 +494,35 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
         return;
     ShellView& view = CurrentShellView();
     auto show = [&](const char* name) { view.SetMenuItemVisible(name, present); };
-    switch (object->Kind) {
-    case 4: show("SASMI"); show("VASMI"); break;
-    case 5: show("SSMI"); show("VSMI"); break;
-    case 8: show("PWMMI"); break;
-    case 11:
+    switch (static_cast<TKind>(object->Kind)) {
+    case TKind::SourceColor: show("SASMI"); show("VASMI"); break;
+    case TKind::SurfaceColor: show("SSMI"); show("VSMI"); break;
+    case TKind::MOSurfaceLayerModel: show("PWMMI"); break;
+    case TKind::BackwardLSModel:
         show("PBLSMMI");
         show("VTDMI");
         view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
         break;
-    case 12:
+    case TKind::ForwardLSModel:
         show("PFLSMMI");
         show("VTMI");
         view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
         break;
-    case 14:
-    case 15:
-    case 69:
+    case TKind::InputDataFile:
+    case TKind::DataLogger:
+    case TKind::CerexDataFile:
         view.SetMenuItemEnabled("SUFMI", present);
         show("VDFMI");
         show("SDFMI");
         break;
-    case 16:
-    case 17: show("SDDMI"); show("VDDMI"); break;
-    case 18: show("VDCMI"); show("SDCMI"); break;
-    case 25: show("PBGCSMI"); break;
-    case 29: show("PSSMI"); break;
-    case 38: show("VPSMI"); show("SPSMI"); break;
-    case 45: show("VCNPMI"); break;
-    case 47: show("SLLMI"); show("VLLMI"); break;
+    case TKind::MultiMeter:
+    case TKind::ChartRecorder: show("SDDMI"); show("VDDMI"); break;
+    case TKind::Connector: show("VDCMI"); show("SDCMI"); break;
+    case TKind::BGConcentrationSensor: show("PBGCSMI"); break;
+    case TKind::StabilitySensor: show("PSSMI"); break;
+    case TKind::PointSource: show("VPSMI"); show("SPSMI"); break;
+    case TKind::ConditionNumberPlot: show("VCNPMI"); break;
+    case TKind::LocationLabel: show("SLLMI"); show("VLLMI"); break;
     default: break;
     }
     view.SetMenuItemVisible("PSDMI", view.IsMenuItemVisible("PWMMI") || view.IsMenuItemVisible("PBGCSMI") ||

@@ -2,6 +2,7 @@
 // and go, the models' run at pass 29, the tracer tables with error 107, the reset request, the
 // mixing-ratio question and the stream record.
 #include "FieldFixtures.h"
+#include "dispersion/LSAlgebraTestDoubles.h"
 
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TForwardLSModel.h"
@@ -147,7 +148,10 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     std::vector<uint8_t> log;
     StandIn(field.BackwardModel)->CallLog = &log;
     StandIn(field.ForwardModel)->CallLog = &log;
-    StandIn(field.AlgebraEngine)->CallLog = &log;
+    // The engine fetches the background sensor first whether it calculates or clears its results.
+    auto inputs = std::make_unique<TLSTestInputs>();
+    inputs->Log = &log;
+    dynamic_cast<TLSAlgebraEngine*>(field.AlgebraEngine)->SetInputs(std::move(inputs));
     Project->Clock->PassEventsOn = true; // as in a step
 
     field.OnClockEvent(12.0f, 28);
