@@ -10,7 +10,7 @@
 // backward and forward models. The engine reaches the other objects only through TLSAlgebraInputs.
 #include "dispersion/LSAlgebraSolver.h"
 #include "dispersion/TLSAlgebraInputs.h"
-#include "dispersion/TTracerSpecies.h"
+#include "project/TTracerSpecies.h"
 #include "project/TModel.h"
 
 #include <array>
@@ -22,7 +22,6 @@
 class TLSAlgebraEngine : public TModel
 {
 public:
-    static constexpr uint8_t KindCode = 13;
     // Error 59: every tracer's system is under-determined. Warning 59: some system is nonexistent or
     // over-determined while a source emits its tracer, or unique with two or more sensors.
     static constexpr int SystemError = 59;

@@ -2,7 +2,7 @@
 
 void TPointPlatform::SetIdentity()
 {
-    Kind = 33;
+    Kind = KindCode(TKind::PointPlatform);
     Deletable = false;
     ShowsNotEnabledNotice = false;
     BaseName = Name = "Point Platform";

@@ -13,7 +13,7 @@
 #include "platform/Prompter.h"
 #include "mapobjects/TDataBus.h"
 #include "platform/ShellView.h"
-#include "shapes/TMapSurface.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -144,7 +144,7 @@ void TProject::DrawObjects(TCanvas& canvas)
     MapCanvas = &canvas;
     // The map surface is the background: it goes first, even under the objects of layer -1 that
     // precede it in the list (the atmosphere's icon), which its fill would otherwise hide.
-    TMapObject* background = MapSurface;
+    TMapObject* background = MapSurface != nullptr ? &MapSurface->AsMapObject() : nullptr;
     if (background != nullptr && std::find(objects.begin(), objects.end(), background) != objects.end()) {
         painter.save();
         background->Redraw(&painter);

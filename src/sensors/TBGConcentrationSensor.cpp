@@ -5,7 +5,7 @@
 
 void TBGConcentrationSensor::SetIdentity()
 {
-    Kind = 25;
+    Kind = KindCode(TKind::BGConcentrationSensor);
     Family = FamilyCode::Sensor;
     Deletable = false;
     GivenModeAllowed = true;
@@ -33,7 +33,7 @@ TBGConcentrationSensor::TBGConcentrationSensor(TProject* project, TProjectStream
 void TBGConcentrationSensor::ResolveLinks()
 {
     TMapObject::ResolveLinks();
-    if (const auto* atmosphere = dynamic_cast<const TAtmosphere*>(FindMapObjectOfKind(59)))
+    if (const auto* atmosphere = dynamic_cast<const TAtmosphere*>(FindMapObjectOfKind(TKind::Atmosphere)))
         Platform = FindMapObjectById(atmosphere->PointPlatformId);
 }
 

@@ -1,6 +1,7 @@
 #include "shapes/T2DMapObject.h"
 
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "project/TProject.h"
@@ -191,7 +192,7 @@ bool T2DMapObject::HitTest(int x, int y) const
         return false;
     if (Region.contains(QPoint(x, y)))
         return true;
-    if (Selected && (CurrentTool() == PointerTool || CurrentTool() == RescaleTool)) {
+    if (Selected && (CurrentTool() == TMapTool::Pointer || CurrentTool() == TMapTool::Rescale)) {
         int px = x, py = y;
         return const_cast<T2DMapObject*>(this)->PickPointAt(px, py) != 0;
     }
@@ -216,9 +217,9 @@ int T2DMapObject::PickPointAt(int& x, int& y)
     if (Moved || HandleDragActive)
         return SelectedPoint != NoPointSelected ? SizeAllCursor : 0;
     const uint8_t tool = CurrentTool();
-    if (SelectionCount() == 1 && (tool == PointerTool || tool == RescaleTool)) {
+    if (SelectionCount() == 1 && (tool == TMapTool::Pointer || tool == TMapTool::Rescale)) {
         SelectedPoint = NoPointSelected;
-        const int step = tool == RescaleTool ? 2 : 1;
+        const int step = tool == TMapTool::Rescale ? 2 : 1;
         for (int i = 0; i < 8; i += step) {
             const TPoint p = GetOutlinePoint(i);
             if (std::abs(x - p.x) <= HandleReach && std::abs(y - p.y) <= HandleReach) {
@@ -246,7 +247,7 @@ void T2DMapObject::SetPosition(double x, double y)
 void T2DMapObject::OnButtonDown(TMessage& message)
 {
     TMultiPointMapObject::OnButtonDown(message);
-    if (SelectionCount() == 1 && CurrentTool() == RescaleTool && SelectedPoint != NoPointSelected) {
+    if (SelectionCount() == 1 && CurrentTool() == TMapTool::Rescale && SelectedPoint != NoPointSelected) {
         const TPoint anchor = GetOutlinePoint((SelectedPoint + 4) % 8);
         Anchor = ToDoublePoint(anchor);
         HandleDragActive = true;
@@ -267,20 +268,20 @@ void T2DMapObject::CanvasMouseUp(TMessage& message)
 void T2DMapObject::DragTo(TMessage& message)
 {
     const bool ctrl = MouseCtrl(message);
-    switch (CurrentTool()) {
-    case PointerTool:
+    switch (static_cast<TMapTool>(CurrentTool())) {
+    case TMapTool::Pointer:
         if (SelectedPoint != NoPointSelected)
             DragHandle(message);
         else
             TrackMouse(message);
         break;
-    case RotateTool:
+    case TMapTool::Rotate:
         if (!ctrl)
             ApplyRotation();
         else
             TrackMouse(message);
         break;
-    case RescaleTool:
+    case TMapTool::Rescale:
         if (ctrl || (SelectedPoint == NoPointSelected && SelectionCount() == 1))
             TrackMouse(message);
         else
@@ -442,9 +443,9 @@ void T2DMapObject::DrawFrame(int&, int&, int&, int&)
 void T2DMapObject::DrawSelection(bool alsoWindow)
 {
     const uint8_t tool = CurrentTool();
-    if ((tool != PointerTool && tool != RescaleTool) || SelectionCount() != 1)
+    if ((tool != TMapTool::Pointer && tool != TMapTool::Rescale) || SelectionCount() != 1)
         return;
-    const int step = tool == RescaleTool ? 2 : 1;
+    const int step = tool == TMapTool::Rescale ? 2 : 1;
     if (TCanvas* map = MapCanvas()) {
         map->SetPenMode(TPenMode::Copy);
         map->SetBrush(Qt::black);

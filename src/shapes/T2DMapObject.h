@@ -72,7 +72,7 @@ public:
     TPoint LocalToMapPoint(double x, double y) const;
     const QRegion& GetRegion() const { return Region; }
 
-    // ---- Fields, in the design's order ----
+    // ---- Fields ----
     bool HandleDragActive = false;
     double AreaWidth = DefaultMinimumSide;
     double AreaHeight = DefaultMinimumSide;

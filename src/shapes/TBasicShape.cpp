@@ -2,7 +2,8 @@
 
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
@@ -12,10 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-constexpr uint8_t PaintCanTool = 5;
-} // namespace
 
 TBasicShape::TBasicShape(TProject* project, TBasicShape* owner, int x2, int y2, int x1, int y1)
     : T2DMapObject(project, x2, y2, x1, y1), Owner(owner)
@@ -204,7 +201,7 @@ void TBasicShape::DrawOutline(bool& alsoWindow)
     if (Owner != nullptr)
         return;
     T2DMapObject::DrawOutline(alsoWindow);
-    if (CurrentTool() != PointerTool)
+    if (CurrentTool() != TMapTool::Pointer)
         return;
     if (TCanvas* map = MapCanvas()) {
         const TPoint p = ScreenPosition;
@@ -216,7 +213,8 @@ void TBasicShape::DrawOutline(bool& alsoWindow)
 bool TBasicShape::IsVisibleInCurrentMode() const
 {
     const uint8_t tool = CurrentTool();
-    return T2DMapObject::IsVisibleInCurrentMode() || tool == PaintCanTool || tool == 6 || tool == 7;
+    // 6 and 7 are tool codes that no control selects.
+    return T2DMapObject::IsVisibleInCurrentMode() || tool == TMapTool::PaintCan || tool == 6 || tool == 7;
 }
 
 void TBasicShape::ObjectChanged(TMapObject* sender, uint8_t code)
@@ -224,7 +222,7 @@ void TBasicShape::ObjectChanged(TMapObject* sender, uint8_t code)
     T2DMapObject::ObjectChanged(sender, code);
     if (sender == nullptr || sender == this)
         return;
-    if (FollowsMapGrid && sender->Kind == TMapGrid::KindCode &&
+    if (FollowsMapGrid && sender->Kind == TKind::MapGrid &&
         (code == TMapGrid::UnitChanged || code == TMapGrid::ScaleChanged || code == TMapGrid::SpacingChanged))
         GridChangedHook();
     if (sender == Owner && code == ChangeCode::Removed && Project != nullptr && Project->NotifyChanges) {
@@ -239,7 +237,7 @@ void TBasicShape::DrawFrame(int& left, int& top, int& right, int& bottom)
     if (Owner != nullptr)
         return;
     T2DMapObject::DrawFrame(left, top, right, bottom);
-    if (CurrentTool() != PointerTool)
+    if (CurrentTool() != TMapTool::Pointer)
         return;
     TCanvas* window = WindowCanvas();
     if (window == nullptr)

@@ -54,7 +54,7 @@ public:
 
     TBasicShape* GetOwner() const { return Owner; }
 
-    // ---- Fields, in the design's order ----
+    // ---- Fields ----
     bool FollowsMapGrid = true;
     int32_t OwnerId = -1;
     double ShapeReferenceWidth = 0.0;

@@ -1,7 +1,8 @@
 #include "shapes/TMapShape.h"
 
 #include "mapobjects/TCanvas.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint8_t PaintCanTool = 5;
 constexpr uint8_t ShapeLayer = 3;
 constexpr int PolylineWidthField = 12;
 
@@ -38,7 +38,7 @@ QPolygon PolygonOf(const std::vector<TPoint>& points)
 
 void TMapShape::SetShapeDefaults()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::MapShape);
     Layer = ShapeLayer;
     Selectable = true;
     Copyable = true;
@@ -437,7 +437,7 @@ void TMapShape::SetColor(uint32_t color)
 {
     if (color == Color)
         return;
-    TProjectColor* baseMap = Project != nullptr ? Project->MapSurface : nullptr;
+    TProjectColor* baseMap = TMapSurface::OfProject(Project);
     const bool linkedToBaseMap = baseMap != nullptr && ColorKey == baseMap;
     const uint32_t baseColor = baseMap != nullptr ? baseMap->Color : 0;
     const bool stays = linkedToBaseMap && color == baseColor;
@@ -519,7 +519,7 @@ void TMapShape::OnButtonDown(TMessage& message)
     if (Project == nullptr)
         return;
     const uint8_t tool = Project->MapTool;
-    if (tool == PaintCanTool) {
+    if (tool == TMapTool::PaintCan) {
         const uint32_t paint = TProjectStream::ColorToFile(Project->DrawingColor);
         const uint8_t paintClass = Project->ColorMode;
         const bool modified = (message.WParam & (MK_SHIFT | MK_CONTROL)) != 0;
@@ -536,7 +536,7 @@ void TMapShape::OnButtonDown(TMessage& message)
         }
         return;
     }
-    if (tool == 6)
+    if (tool == 6) // a code no control selects
         return;
     TBasicShape::OnButtonDown(message);
 }
@@ -602,7 +602,7 @@ void TMapShape::ShowPropertiesDialog(bool flag)
 {
     if (Project == nullptr || ColorKey == nullptr || !Session().Project.SimulationAtRest)
         return;
-    if (Project->MapTool == PointerTool || flag)
+    if (Project->MapTool == TMapTool::Pointer || flag)
         ColorKey->EditProperties(this, flag);
 }
 
@@ -611,7 +611,7 @@ void TMapShape::ShowPropertiesDialog(bool flag)
 void TMapShape::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TBasicShape::ObjectChanged(sender, code);
-    if (MergeGroup <= 0 || sender == nullptr || sender == this || sender->Kind != KindCode)
+    if (MergeGroup <= 0 || sender == nullptr || sender == this || sender->Kind != TKind::MapShape)
         return;
     auto* other = dynamic_cast<TMapShape*>(sender);
     if (other == nullptr || other->MergeGroup != MergeGroup)

@@ -18,7 +18,6 @@ class TProjectColor;
 class TMapShape : public TBasicShape
 {
 public:
-    static constexpr uint8_t KindCode = 39;
     static constexpr int32_t MaxPointCount = 1000000;
     static inline const std::string TypeLabel = "Shape";
     static inline const std::string MergeItem = "&Merge";
@@ -83,7 +82,7 @@ public:
     // The line width of a polyline; 0 for a filled shape.
     int32_t GetLineWidth() const { return LineWidth; }
 
-    // ---- Fields, in the design's order ----
+    // ---- Fields ----
     int32_t MergeGroup = 0;
     int32_t PointCount = 0;
     int32_t ColorKeyId = -1;

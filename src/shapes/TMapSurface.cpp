@@ -2,6 +2,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/Prompter.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> TemperatureUnits{"C", "K", "F"};
 constexpr std::array<std::string_view, 2> ElevationUnits{"m", "ft."};
-constexpr uint8_t TemperatureFieldKind = 65;
-constexpr uint8_t WindFieldKind = 66;
 
 std::string NumberText(double value)
 {
@@ -46,11 +45,16 @@ std::string_view TMapSurface::ElevationUnitName(int index)
     return index >= 0 && index < 2 ? ElevationUnits[static_cast<std::size_t>(index)] : ElevationUnits[0];
 }
 
+TMapSurface* TMapSurface::OfProject(const TProject* project)
+{
+    return project != nullptr ? dynamic_cast<TMapSurface*>(project->MapSurface) : nullptr;
+}
+
 // ---- Construction -----------------------------------------------------------------------------------
 
 void TMapSurface::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::MapSurface);
     ColorClassValue = ColorClass::BaseMap;
     Layer = 1;
     Deletable = false;
@@ -541,13 +545,13 @@ void TMapSurface::OnButtonDown(TMessage& message)
     if (Project == nullptr)
         return;
     const uint8_t tool = Project->MapTool;
-    if (tool == ObjectInfoTool) {
+    if (tool == TMapTool::ObjectInfo) {
         TMapObject::OnButtonDown(message);
         return;
     }
     if (Project->GetSelectionCount() > 0)
         Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
-    if (tool == 3 || tool == 4) {
+    if (tool == TMapTool::Rotate || tool == TMapTool::Rescale) {
         double scale = 0.0;
         TMessage rescale;
         rescale.Msg = WM_USER_RESCALE_FACTOR;
@@ -569,7 +573,7 @@ void TMapSurface::BuildPopupMenu()
 
 void TMapSurface::ShowPropertiesDialog(bool flag)
 {
-    if (Project != nullptr && (Project->MapTool == PointerTool || flag))
+    if (Project != nullptr && (Project->MapTool == TMapTool::Pointer || flag))
         EditProperties(this, flag);
 }
 
@@ -621,8 +625,11 @@ void TMapSurface::UpdateScreenPosition()
 
 bool TMapSurface::IsVisibleInCurrentMode() const
 {
-    const uint8_t tool = Project != nullptr ? Project->MapTool : PointerTool;
-    return !(tool == 9 || tool == 10 || tool == 13 || tool == 16 || tool == 20 || tool == 60);
+    if (Project == nullptr)
+        return true;
+    const uint8_t tool = Project->MapTool;
+    return !(tool == TMapTool::ZoomIn || tool == TMapTool::ZoomOut || tool == TMapTool::PolyLine ||
+             tool == TMapTool::Polygon || tool == TMapTool::MapGrid || tool == TMapTool::MultiPathSensor);
 }
 
 bool TMapSurface::HitTest(int, int) const
@@ -640,9 +647,9 @@ void TMapSurface::ObjectChanged(TMapObject* sender, uint8_t code)
     TProjectColor::ObjectChanged(sender, code);
     if (sender == nullptr || code != ChangeCode::ValidSwitched)
         return;
-    if (sender->Kind == TemperatureFieldKind && TemperatureUnknown != 0)
+    if (sender->Kind == TKind::TemperatureField && TemperatureUnknown != 0)
         TemperatureValid = sender->IsValid();
-    else if (sender->Kind == WindFieldKind && RoughnessUnknown != 0)
+    else if (sender->Kind == TKind::WindField && RoughnessUnknown != 0)
         ZoValid = sender->IsValid();
 }
 

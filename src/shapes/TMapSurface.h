@@ -3,21 +3,20 @@
 // map in its colour as the background and holds the site's roughness length Zo (metres), the surface
 // temperature (degrees C) and the elevation (metres), on three data channels. Zo is given (typed, or
 // chosen from the surface-type table) or unknown (derived by the wind model); so is the temperature.
+#include "mapobjects/TGroundSurface.h"
 #include "shapes/TProjectColor.h"
 #include "shapes/TSurfaceType.h"
 
 #include <cstdint>
 #include <string>
 
-class TMapSurface : public TProjectColor
+// The project and the atmosphere reach it through TGroundSurface (Project->MapSurface).
+class TMapSurface : public TProjectColor, public TGroundSurface
 {
 public:
-    static constexpr uint8_t KindCode = 6;
-    static constexpr int ZoNotUsableError = 36;
     static constexpr int ElevationError = 97;
     static constexpr int TemperatureWarning = 51;
     static constexpr int SurfaceTypeNotice = 35;
-    static constexpr double MaximumZo = 0.15;        // metres, unless the user overrides the limit
     static constexpr double MaximumOverriddenZo = 1.0;
     static inline const std::string TypeLabel = "Map Surface";
     static inline const std::string ZoLimitText = "Maximum Zo is 15 cm unless you override the limit.";
@@ -36,6 +35,8 @@ public:
 
     static std::string_view TemperatureUnitName(int index); // "C", "K", "F"
     static std::string_view ElevationUnitName(int index);   // "m", "ft."
+    // The project's map surface, or null.
+    static TMapSurface* OfProject(const TProject* project);
 
     TMapSurface(TProject* project, int mapWidth, int mapHeight);
     TMapSurface(TProject* project, TLegacyStream& legacy);
@@ -45,18 +46,18 @@ public:
     // ---- Setters ----
     // Every typed, measured or derived Zo (metres). While no run is busy, more than 0.15 m is refused
     // without the override, with a message. Returns whether the value was taken.
-    bool SetZo(double zo);
+    bool SetZo(double zo) override;
     void SetZoInUnits(double value);
     double GetZoInUnits() const;
     void SetSurfaceType(int index);
     void SetZoByValue(bool byValue);
     void SetZoUnits(uint8_t index);
     void SetOverrideMaxZo(bool override);
-    void SetZoValid(bool valid);
-    void SetTemperatureValid(bool valid);
-    void SetRoughnessUnknown(bool unknown);
+    void SetZoValid(bool valid) override;
+    void SetTemperatureValid(bool valid) override;
+    void SetRoughnessUnknown(bool unknown) override;
     void SetTemperatureUnknown(bool unknown);
-    void SetTemperature(double celsius);
+    void SetTemperature(double celsius) override;
     void SetTemperatureInUnits(double value);
     double GetTemperatureInUnits() const;
     void SetTemperatureUnits(uint8_t index);
@@ -66,7 +67,7 @@ public:
     double GetElevationInUnits() const;
     uint8_t GetElevationUnits() const { return ElevationUnit; }
     void SetElevationUnits(uint8_t index);
-    std::string GetElevationLabel() const;
+    std::string GetElevationLabel() const override;
     void SetColor(uint32_t color);
     // The user picks the base map colour; the colour now in force.
     uint32_t PickColor(bool keepTable);
@@ -99,25 +100,23 @@ public:
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
     std::string GetChannelTextDefault(TDataChannel* channel) override;
 
-    // ---- Fields, in the design's order ----
-    bool ZoOverride = false;
-    bool ZoValid = true;
+    // ---- TGroundSurface ----
+    TMapObject& AsMapObject() override { return *this; }
+    const TMapObject& AsMapObject() const override { return *this; }
+    uint32_t GetMapColor() const override { return Color; }
+
+    // ---- Fields (Zo, RoughnessUnknown, ZoOverride, ZoValid, Temperature, TemperatureValid, Elevation
+    // and ElevationUnit are the ground values of TGroundSurface) ----
     bool SpareFlag = true;
-    bool TemperatureValid = true;
     int32_t MapWidth = 800;
     int32_t MapHeight = 600;
-    uint8_t RoughnessUnknown = 0;
     uint8_t SpareMode = 0;
     uint8_t TemperatureUnknown = 1;
     bool ZoByValue = true;
     uint8_t ZoUnit = 2;
     uint8_t SurfaceType = 5;
     uint8_t TemperatureUnit = 0;
-    uint8_t ElevationUnit = 0;
-    double Zo = 0.01;               // metres
     double SpareValue = 0.0;
-    double Temperature = 20.0;      // degrees C
-    double Elevation = 0.0;         // metres
     TRect MapRectangle;
     // The colour the colour dialog left (0x00BBGGRR), preset to the configured map colour.
     uint32_t PickedColor = 0;

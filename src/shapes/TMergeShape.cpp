@@ -8,7 +8,7 @@
 
 void TMergeShape::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::MergeShape);
     Selectable = false;
     ShowsNotEnabledNotice = false;
     BaseName = Name = "Merge Group";
@@ -90,7 +90,7 @@ void TMergeShape::ResolveLinks()
 void TMergeShape::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     T2DMapObject::ObjectChanged(sender, code);
-    if (sender == nullptr || sender == this || sender->Kind != TMapShape::KindCode)
+    if (sender == nullptr || sender == this || sender->Kind != TKind::MapShape)
         return;
     auto* shape = static_cast<TMapShape*>(sender);
     // A member that goes away leaves the group at once, so that no pointer to it stays behind.

@@ -11,7 +11,6 @@ class TMapShape;
 class TMergeShape : public T2DMapObject
 {
 public:
-    static constexpr uint8_t KindCode = 41;
 
     // Merges the selected shapes of the shape list, in list order, on the colour and class of the first.
     explicit TMergeShape(TProject* project);

@@ -1,13 +1,10 @@
 #include "shapes/TPolyLine.h"
 
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
 #include "shapes/TPolygon.h"
-
-namespace {
-constexpr uint8_t PaintCanTool = 5;
-} // namespace
 
 TPolyLine::TPolyLine(TProject* project, const std::vector<TPoint>& points, TBasicShape* owner, int32_t lineWidth)
     : TMapShape(project, owner, TPolygon::Corners(points).right, TPolygon::Corners(points).bottom,
@@ -60,7 +57,7 @@ bool TPolyLine::HitTest(int x, int y) const
     if (!Visible || !ShapeRegion.contains(QPoint(x, y)))
         return false;
     // With the paint can only the line itself counts.
-    if (Project != nullptr && Project->MapTool == PaintCanTool) {
+    if (Project != nullptr && Project->MapTool == TMapTool::PaintCan) {
         const QImage& map = Project->MapBitmap;
         return map.valid(x, y) && TProjectStream::ColorToFile(QColor(map.pixel(x, y))) == Color;
     }

@@ -126,8 +126,8 @@ void TPolygon::ImportFromFile(TProject* project)
     ShellView& view = CurrentShellView();
     // The form leaves its choice in the project's drawing colour and output mode; without a person both
     // stay as they are.
-    if (project->MapSurface != nullptr)
-        CurrentDialogService().Execute("TImportedPolygonDataForm", *project->MapSurface, false);
+    if (TMapSurface* surface = TMapSurface::OfProject(project))
+        CurrentDialogService().Execute("TImportedPolygonDataForm", *surface, false);
     view.SetMapCursor(HourglassCursor);
     std::ifstream file(question.FileName, std::ios::binary);
     TImportResult result;

@@ -1,6 +1,7 @@
 #include "shapes/TProjectColor.h"
 
 #include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -233,7 +234,7 @@ TProjectColor* TProjectColor::LinkShape(TMapShape* shape, bool attach)
         }
         return key;
     }
-    TProjectColor* surface = project != nullptr ? project->MapSurface : nullptr;
+    TProjectColor* surface = TMapSurface::OfProject(project);
     if (surface == nullptr)
         return nullptr;
     if (attach) {
@@ -316,7 +317,7 @@ void TProjectColor::SetSelected(bool selected)
 
 void TProjectColor::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != PointerTool && !flag) || Shapes.empty())
+    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag) || Shapes.empty())
         return;
     DialogOpen = true;
     CurrentDialogService().Execute("TColorDataForm", *Shapes.front(), flag);
@@ -325,7 +326,7 @@ void TProjectColor::ShowPropertiesDialog(bool flag)
 
 void TProjectColor::EditProperties(void* caller, bool flag)
 {
-    if (Project == nullptr || (Project->MapTool == DataConnectorTool && !flag) || Shapes.empty())
+    if (Project == nullptr || (Project->MapTool == TMapTool::DataConnector && !flag) || Shapes.empty())
         return;
     TBusy busy(*this);
     TMapObject* target = caller == this || caller == nullptr ? Shapes.front() : static_cast<TMapObject*>(caller);
@@ -339,11 +340,11 @@ void TProjectColor::ObjectChanged(TMapObject* sender, uint8_t code)
     TMapObject::ObjectChanged(sender, code);
     if (sender == nullptr || sender == this)
         return;
-    if ((sender->Kind == ShapeKindCode::MapShape || sender->Kind == ShapeKindCode::ImportedImage) && ChangesArea(code)) {
+    if ((sender->Kind == TKind::MapShape || sender->Kind == TKind::ImportedImage) && ChangesArea(code)) {
         AreaValid = false;
-        if (sender->Kind == ShapeKindCode::MapShape)
+        if (sender->Kind == TKind::MapShape)
             UpdateScreenPosition();
-    } else if (sender->Kind == ShapeKindCode::MapGrid &&
+    } else if (sender->Kind == TKind::MapGrid &&
                (code == TMapGrid::UnitChanged || code == TMapGrid::ScaleChanged || code == TMapGrid::SpacingChanged)) {
         AreaValid = false;
     }
@@ -357,7 +358,7 @@ QImage PaintAreaMask(TProject* project)
         return {};
     QImage mask(std::max(1, project->MapWidth), std::max(1, project->MapHeight), QImage::Format_ARGB32);
     const uint32_t base = project->MapSurface != nullptr
-                              ? project->MapSurface->Color
+                              ? project->MapSurface->GetMapColor()
                               : Session().Program.BaseMapKeyColor;
     mask.fill(TProjectStream::ColorFromFile(base));
     QPainter painter(&mask);
@@ -366,9 +367,9 @@ QImage PaintAreaMask(TProject* project)
     for (TMapObject* object : objects) {
         if (object->BeingDestroyed)
             continue;
-        if (object->Kind == ShapeKindCode::ImportedImage)
+        if (object->Kind == TKind::ImportedImage)
             object->Draw(&painter);
-        else if (object->Kind == ShapeKindCode::MapShape) {
+        else if (object->Kind == TKind::MapShape) {
             const auto* shape = dynamic_cast<const TMapShape*>(object);
             if (shape != nullptr && shape->GetColorClass() != ColorClass::Surface)
                 object->Draw(&painter);

@@ -24,17 +24,6 @@ constexpr uint8_t Surface = 1;
 constexpr uint8_t BaseMap = 2;
 } // namespace ColorClass
 
-// Kind codes of the shapes subsystem.
-namespace ShapeKindCode {
-constexpr uint8_t SourceColor = 4;
-constexpr uint8_t SurfaceColor = 5;
-constexpr uint8_t MapSurface = 6;
-constexpr uint8_t MapGrid = 9;
-constexpr uint8_t MapShape = 39;
-constexpr uint8_t ImportedImage = 40;
-constexpr uint8_t MergeShape = 41;
-} // namespace ShapeKindCode
-
 // Grey: the colour a disabled shape paints.
 inline constexpr uint32_t DisabledShapeColor = 0x808080;
 
@@ -100,7 +89,7 @@ public:
     double GetArea() const { return Area; }
     bool IsAreaValid() const { return AreaValid; }
 
-    // ---- Fields, in the design's order ----
+    // ---- Fields ----
     bool AreaValid = false;
     int32_t PixelCount = 0;
     uint32_t Color = 0;

@@ -1,7 +1,7 @@
 #include "shapes/TSourceColor.h"
 
 #include "mapobjects/Strings.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
 #include "project/TProject.h"
@@ -18,7 +18,6 @@ constexpr std::array<std::string_view, TSourceColor::MassUnitCount> MassUnitName
                                                                                   "T",  "oz.", "lb.", "tons"};
 constexpr std::array<std::string_view, TSourceColor::TimeUnitCount> TimeUnitNames{"/ms", "/s",   "/min.",
                                                                                   "/hr.", "/day", "/year"};
-constexpr uint8_t AlgebraEngineKind = 13;
 constexpr uint8_t TracerNameChanged = 106;
 // The values the tagged record keeps per species: 52 flags, units or doubles.
 using TFlags = std::array<bool, TracerCount>;
@@ -113,7 +112,7 @@ TSourceColor* TSourceColor::GetUnknownSource(int species, int n) { return NthEmi
 
 void TSourceColor::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::SourceColor);
     GivenModeAllowed = true;
     ColorClassValue = ColorClass::Source;
     BaseName = TypeLabel;
@@ -705,7 +704,7 @@ void TSourceColor::ObjectChanged(TMapObject* sender, uint8_t code)
     TProjectColor::ObjectChanged(sender, code);
     if (sender == nullptr || sender == this)
         return;
-    if (sender->Kind == AlgebraEngineKind && code == ChangeCode::ModelCalculated)
+    if (sender->Kind == TKind::LSAlgebraEngine && code == ChangeCode::ModelCalculated)
         MarkChanged(ChangeCode::ModelCalculated, true);
     if (code == TracerNameChanged)
         for (int s = FirstUserTracer; s < TracerCount; ++s)

@@ -7,7 +7,7 @@
 // Channels: six per species (rate, confidence interval, standard deviation, standard deviation / mean,
 // area-integrated rate and standard deviation), then the area, the touchdown fraction and "Enabled":
 // 315 in all.
-#include "dispersion/TTracerSpecies.h"
+#include "project/TTracerSpecies.h"
 #include "shapes/TProjectColor.h"
 
 #include <array>
@@ -15,7 +15,6 @@
 class TSourceColor : public TProjectColor
 {
 public:
-    static constexpr uint8_t KindCode = 4;
     static constexpr int GroupCount = 10;
     static constexpr int ChannelsPerSpecies = 6;
     static constexpr int SpeciesChannelCount = ChannelsPerSpecies * TracerCount; // 312
@@ -105,7 +104,7 @@ public:
     TDataChannel* GetFractionChannel() const { return FractionChannel; }
     TDataChannel* GetEnabledChannel() const { return EnabledChannel; }
 
-    // ---- Fields, in the design's order ----
+    // ---- Fields ----
     std::array<bool, TracerCount> RateValid{};
     std::array<bool, TracerCount> Detected{};
     std::array<bool, TracerCount> Active{};

@@ -16,7 +16,7 @@ void TSurfaceColor::EnterList()
 
 TSurfaceColor::TSurfaceColor(TProject* project, TMapShape* shape) : TProjectColor(project, shape)
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::SurfaceColor);
     GivenModeAllowed = false;
     GivenMode = project != nullptr ? project->OutputMode : 0;
     ColorClassValue = ColorClass::Surface;

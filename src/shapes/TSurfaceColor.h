@@ -6,7 +6,6 @@
 class TSurfaceColor : public TProjectColor
 {
 public:
-    static constexpr uint8_t KindCode = 5;
     static inline const std::string TypeLabel = "Surface Color";
 
     TSurfaceColor(TProject* project, TMapShape* shape);

@@ -50,7 +50,7 @@ public:
     TThermometerDouble(TProject* project, double height, double temperature)
         : TMoveableMapObject(project, TPoint{300, 300}), SensorHeight(height), Temperature(temperature)
     {
-        Kind = SensorKind::Thermometer;
+        Kind = KindCode(TKind::Thermometer);
         Family = FamilyCode::Sensor;
         GivenModeAllowed = true;
         BaseName = Name = UniqueObjectName("Test Thermometer");
@@ -78,7 +78,7 @@ struct TTowerRig {
         Tower = new TTowerDouble(project, name, where);
         Platform = new TPlatformDouble(project, Tower);
         for (auto [z, u] : winds) {
-            auto* sensor = new TWindSensorDouble(project, SensorKind::StandardAnemometer, z);
+            auto* sensor = new TWindSensorDouble(project, KindCode(TKind::StandardAnemometer), z);
             sensor->Speed = u;
             Anemometers.push_back(sensor);
             Platform->Sensors.push_back(sensor);

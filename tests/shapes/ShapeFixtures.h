@@ -5,11 +5,13 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProjectFile.h"
+#include "project/TSession.h"
 #include "shapes/TMapShape.h"
 #include "shapes/TMapSurface.h"
 #include "shapes/TProjectColor.h"
 #include "shapes/TSourceColor.h"
 
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -37,8 +39,18 @@ protected:
         Project->SetDrawingColor(TProjectStream::ColorFromFile(color));
         Project->ColorMode = colorClass;
     }
+    // The project's bytes, with a fixed save date: two saves of one project are the same bytes even
+    // when the clock's second turns between them.
     std::string Save()
     {
+        Session().Program.SaveDateSource = [] {
+            std::tm t{};
+            t.tm_year = 2025 - 1900;
+            t.tm_mon = 2;
+            t.tm_mday = 14;
+            t.tm_hour = 9;
+            return t;
+        };
         std::ostringstream out(std::ios::binary);
         EXPECT_TRUE(WriteProjectToStream(*Project, out));
         return out.str();

@@ -3,6 +3,9 @@
 #include "ShapeFixtures.h"
 
 #include "mapobjects/RecordRoundTrip.h"
+#include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapTool.h"
+#include "project/TMapTools.h"
 #include "shapes/TEllipse.h"
 #include "shapes/TMergeShape.h"
 #include "shapes/TPolyLine.h"
@@ -82,7 +85,7 @@ TEST_F(TMapShapeTest, EveryKindOfShapeAndKeySurvivesSaveAndOpen)
     EXPECT_EQ(line->GetLineWidth(), 4);
     EXPECT_EQ(dynamic_cast<TPolyLine*>(shapes[2]), nullptr);
     const QImage mask = PaintAreaMask(Project.get());
-    EXPECT_EQ(TProjectStream::ColorToFile(QColor(mask.pixel(600, 130))), Project->MapSurface->Color)
+    EXPECT_EQ(TProjectStream::ColorToFile(QColor(mask.pixel(600, 130))), Project->MapSurface->GetMapColor())
         << "inside the polyline's bend, off its line";
     // Saved again, the same bytes.
     const std::string again = Save();
@@ -207,21 +210,45 @@ TEST_F(TMapShapeTest, ThePaintCanRecoloursOneShapeOrEveryShapeOfAColourOrUnderTh
     EXPECT_EQ(b->GetColor(), Green);
 }
 
-TEST_F(TMapShapeTest, TheShapeToolsPlaceShapes)
+TEST_F(TMapShapeTest, EachShapeToolPlacesItsShapeThroughTheKindRegistry)
 {
     Paint(Olive);
-    for (uint8_t tool : {MapToolCode::Rectangle, MapToolCode::Ellipse, MapToolCode::Polygon, MapToolCode::PolyLine})
+    EXPECT_TRUE(IsMapToolAvailable(ToolCode(TMapTool::ImportedPolygon)));
+    struct Case
+    {
+        TMapTool Tool;
+        bool (*IsItsShape)(const TMapObject*);
+    };
+    const auto rectangle = [](const TMapObject* o) { return dynamic_cast<const TRectangle*>(o) != nullptr; };
+    const auto ellipse = [](const TMapObject* o) { return dynamic_cast<const TEllipse*>(o) != nullptr; };
+    const auto polygon = [](const TMapObject* o) { return dynamic_cast<const TPolygon*>(o) != nullptr; };
+    const auto polyline = [](const TMapObject* o) { return dynamic_cast<const TPolyLine*>(o) != nullptr; };
+    const Case cases[] = {
+        {TMapTool::Rectangle, rectangle}, {TMapTool::Square, rectangle},   {TMapTool::Ellipse, ellipse},
+        {TMapTool::Circle, ellipse},      {TMapTool::Polygon, polygon},    {TMapTool::FreeShape, polygon},
+        {TMapTool::PolyLine, polyline},   {TMapTool::FreeLine, polyline},
+    };
+    for (const Case& c : cases) {
+        const uint8_t tool = ToolCode(c.Tool);
         EXPECT_TRUE(IsMapToolAvailable(tool)) << int(tool);
-    TPlacement placement;
-    placement.Project = Project.get();
-    placement.Points = {{100, 100}, {150, 100}, {150, 150}};
-    placement.Tool = MapToolCode::Polygon;
-    EXPECT_NE(TPlacingFactory::Instance().Place(placement), nullptr);
-    placement.Tool = MapToolCode::Rectangle;
-    placement.First = TPoint{200, 200};
-    placement.Second = TPoint{300, 250};
-    EXPECT_NE(TPlacingFactory::Instance().Place(placement), nullptr);
-    EXPECT_EQ(All<TMapShape>().size(), 2u);
+        TPlacement placement;
+        placement.Project = Project.get();
+        placement.Tool = tool;
+        placement.First = TPoint{200, 200};
+        placement.Second = TPoint{300, 250};
+        placement.Points = {{100, 100}, {150, 100}, {150, 150}};
+        TMapObject* placed = TKindRegistry::Instance().Place(placement);
+        ASSERT_NE(placed, nullptr) << int(tool);
+        EXPECT_EQ(placed->Kind, KindCode(TKind::MapShape)) << int(tool);
+        EXPECT_TRUE(c.IsItsShape(placed)) << int(tool);
+        // A point input that ended with no point makes nothing.
+        if (c.Tool != TMapTool::Rectangle && c.Tool != TMapTool::Square && c.Tool != TMapTool::Ellipse &&
+            c.Tool != TMapTool::Circle) {
+            placement.Points.clear();
+            EXPECT_EQ(TKindRegistry::Instance().Place(placement), nullptr) << int(tool);
+        }
+    }
+    EXPECT_EQ(All<TMapShape>().size(), std::size(cases));
 }
 
 } // namespace

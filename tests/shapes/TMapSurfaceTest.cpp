@@ -51,7 +51,7 @@ TEST_F(TMapSurfaceTest, TheRedrawPaintsTheWholeMapInTheSurfaceColour)
         {0x00C0B0A0, qRgb(0xA0, 0xB0, 0xC0)},
     };
     for (const Case& c : cases) {
-        Project->MapSurface->SetColor(c.Stored);
+        TMapSurface::OfProject(Project.get())->SetColor(c.Stored);
         Project->RedrawMap();
         const QImage& map = Project->MapBitmap;
         ASSERT_EQ(map.size(), QSize(w, h));
@@ -86,7 +86,7 @@ namespace {
 class TMapSurfaceSettingsTest : public ProjectFixture
 {
 protected:
-    TMapSurface& Surface() { return *Project->MapSurface; }
+    TMapSurface& Surface() { return *TMapSurface::OfProject(Project.get()); }
 };
 
 TEST_F(TMapSurfaceSettingsTest, ZoAboveFifteenCentimetresNeedsTheOverrideAndAboveOneMetreIsAnError)

@@ -5,21 +5,12 @@
 // flag, the given-mode byte, the valid flag and the error codes are read from the map object itself.
 //
 // Readings are plain reads of the sensor's current values: none of these operations fails.
+#include "mapobjects/TKind.h"
+
 #include <cstdint>
 #include <vector>
 
 class TMapObject;
-
-// Kind codes of the sensors the atmosphere reads.
-namespace SensorKind {
-constexpr uint8_t StandardAnemometer = 22;
-constexpr uint8_t Thermometer = 27;
-constexpr uint8_t PressureSensor = 30;
-constexpr uint8_t WindStatisticsSensor = 49;
-constexpr uint8_t SonicAnemometer = 54;
-constexpr uint8_t WindVane = 55;
-constexpr uint8_t CupAnemometer = 56;
-} // namespace SensorKind
 
 // A measurement point of a sensor: map position x, y and height z in metres.
 struct TSensorLocation
@@ -133,6 +124,19 @@ public:
     virtual bool UsesMixingRatioUnits() const = 0;
 };
 
+// The background concentration sensor that the concentration field keeps on the atmosphere's point
+// platform: its species, the users of a species, and its platform.
+class TBackgroundSensorReadout : public TConcentrationReadout
+{
+public:
+    // The number of objects of the project that use the tracer species (sources emitting it, LS
+    // concentration sensors measuring it).
+    virtual int CountSpeciesUsers(int species) const = 0;
+    virtual TMapObject* GetPlatform() const = 0;
+    // Moves the sensor to another platform; nothing when it is the current one.
+    virtual void SetPlatform(TMapObject* platform) = 0;
+};
+
 // The number of measured species that the sensor shows in ppbv or ppmv.
 int CountMixingRatioSpecies(const TConcentrationReadout& sensor);
 
@@ -140,3 +144,7 @@ int CountMixingRatioSpecies(const TConcentrationReadout& sensor);
 // list; sensors being destroyed are left out. A sensor announces its arrival (change 1) before it enters
 // the list: pass it as `arriving` to count it then, and it comes last.
 std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode, TMapObject* arriving = nullptr);
+inline std::vector<TMapObject*> EnabledSensorsOfKind(TKind kind, uint8_t givenMode, TMapObject* arriving = nullptr)
+{
+    return EnabledSensorsOfKind(KindCode(kind), givenMode, arriving);
+}
