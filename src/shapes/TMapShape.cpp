@@ -217,6 +217,9 @@ TMapShape::~TMapShape()
             TProjectColor::LinkShape(this, false);
         else
             ColorKey->RemoveShape(this);
+    } else if (ColorKey != nullptr) {
+        // While the project closes, a key that outlives this shape must not keep a pointer to it.
+        ColorKey->RemoveShape(this);
     }
     ColorKey = nullptr;
     LeaveShapeList();
