@@ -21,11 +21,12 @@ TMergeShape::TMergeShape(TProject* project) : T2DMapObject(project, 0, 0, 0, 0)
         if (auto* shape = dynamic_cast<TMapShape*>(object); shape != nullptr && shape->Selected && !shape->BeingDestroyed)
             Members.push_back(shape);
     if (!Members.empty()) {
-        const TMapShape* first = Members.front();
+        const TMapShape* first = GetMember(0);
         const uint32_t color = first->GetColor();
         const uint8_t colorClass = first->GetColorClass();
         const bool followsGrid = first->FollowsMapGrid;
-        for (TMapShape* member : Members) {
+        for (int i = 0; i < MemberCount(); ++i) {
+            TMapShape* member = GetMember(i);
             member->SetColor(color);
             member->SetColorIndex(colorClass);
             member->MergeGroup = ObjectId;
@@ -38,7 +39,7 @@ TMergeShape::TMergeShape(TProject* project) : T2DMapObject(project, 0, 0, 0, 0)
 TMergeShape::TMergeShape(const TMergeShape& source) : T2DMapObject(source)
 {
     SetIdentity();
-    for (const TMapShape* member : source.Members)
+    for (const TMapObject* member : source.Members)
         if (auto* clone = dynamic_cast<TMapShape*>(member->Clone())) {
             clone->MergeGroup = 0;
             Members.push_back(clone);
@@ -70,7 +71,9 @@ TMapObject* TMergeShape::Clone() const
 
 TMapShape* TMergeShape::GetMember(int index) const
 {
-    return index >= 0 && index < MemberCount() ? Members[static_cast<std::size_t>(index)] : nullptr;
+    // Only shapes join, and each leaves before it is gone.
+    return index >= 0 && index < MemberCount() ? static_cast<TMapShape*>(Members[static_cast<std::size_t>(index)])
+                                               : nullptr;
 }
 
 void TMergeShape::Draw(QPainter*) {}
@@ -92,14 +95,15 @@ void TMergeShape::ObjectChanged(TMapObject* sender, uint8_t code)
     T2DMapObject::ObjectChanged(sender, code);
     if (sender == nullptr || sender == this || sender->Kind != TKind::MapShape)
         return;
-    auto* shape = static_cast<TMapShape*>(sender);
-    // A member that goes away leaves the group at once, so that no pointer to it stays behind.
+    // A member that goes away leaves the group at once, so that no pointer to it stays behind. Its
+    // removal comes from the map object's destructor, when the shape part is already gone: the sender
+    // is compared and read only as a map object.
     if (code == ChangeCode::Removed) {
-        std::erase(Members, shape);
+        std::erase(Members, sender);
         return;
     }
-    if (code == ChangeCode::Selection && std::find(Members.begin(), Members.end(), shape) != Members.end())
-        SetSelected(shape->Selected);
+    if (code == ChangeCode::Selection && std::find(Members.begin(), Members.end(), sender) != Members.end())
+        SetSelected(sender->Selected);
 }
 
 void TMergeShape::HandleSelectedMessage(TMessage& message)
@@ -112,7 +116,7 @@ void TMergeShape::HandleSelectedMessage(TMessage& message)
 void TMergeShape::Unmerge()
 {
     while (!Members.empty()) {
-        TMapShape* member = Members.front();
+        TMapShape* member = GetMember(0);
         Members.erase(Members.begin());
         member->SetSelected(false);
         member->MergeGroup = 0;

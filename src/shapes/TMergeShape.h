@@ -11,7 +11,6 @@ class TMapShape;
 class TMergeShape : public T2DMapObject
 {
 public:
-
     // Merges the selected shapes of the shape list, in list order, on the colour and class of the first.
     explicit TMergeShape(TProject* project);
     TMergeShape(const TMergeShape& source);
@@ -33,5 +32,7 @@ public:
 
 private:
     void SetIdentity();
-    std::vector<TMapShape*> Members; // not owned
+    // Not owned. Held as map objects: a member being deleted reports its removal from the map object's
+    // destructor, when it is no longer a shape, and must still be found here by its address.
+    std::vector<TMapObject*> Members;
 };
