@@ -271,7 +271,7 @@ void TLSModel::OnResetRequest()
 {
     Valid = false;
     if (DataBus != nullptr && DataBus->Count() > 3)
-        DataBus->RemoveChannel(3);
+        DataBus->DeleteChannelAt(3);
 }
 
 // ---- Files ---------------------------------------------------------------------------------------
