@@ -40,6 +40,9 @@ template <class T> std::string Number(T value)
     return std::string(text, result.ptr);
 }
 
+// The ending of a catalog file that is still being written.
+const std::string TemporaryCatalogSuffix = std::string(".tdc") + TTouchdownGenerator::TemporarySuffix;
+
 std::string WithSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/')
@@ -237,7 +240,7 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
         if (!it->is_regular_file(ignored))
             continue;
         // A temporary file is a catalog whose generation never finished.
-        if (deleteBroken && name.size() > 8 && name.ends_with(std::string(".tdc") + TTouchdownGenerator::TemporarySuffix)) {
+        if (deleteBroken && name.ends_with(TemporaryCatalogSuffix)) {
             fs::remove(path, ignored);
             continue;
         }
@@ -258,7 +261,10 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
             target.push_back(std::move(specifier));
             continue;
         }
-        std::string text = "\"" + path.string() + "\" is not used: " + CatalogFileStatusText(status);
+        std::string text = "\"";
+        text += path.string();
+        text += "\" is not used: ";
+        text += CatalogFileStatusText(status);
         if (deleteBroken) {
             std::error_code ignored;
             fs::remove(path, ignored);
@@ -275,15 +281,11 @@ void TCatalogManager::WriteListFile() const
     std::error_code error;
     if (!fs::is_directory(LocalCatalogFolder, error))
         return;
-    std::vector<uint8_t> bytes;
-    const auto put32 = [&](int32_t value) {
-        uint8_t b[4];
-        std::memcpy(b, &value, 4);
-        bytes.insert(bytes.end(), b, b + 4);
-    };
-    bytes.push_back('S');
-    put32(static_cast<int32_t>(StoredCatalogs.size()));
-    bytes.push_back('F');
+    std::vector<uint8_t> bytes(6);
+    const auto count = static_cast<int32_t>(StoredCatalogs.size());
+    bytes[0] = 'S';
+    std::memcpy(bytes.data() + 1, &count, 4);
+    bytes[5] = 'F';
     for (const auto& catalog : StoredCatalogs) {
         bytes.push_back('S');
         catalog->WriteHeader(bytes, true);

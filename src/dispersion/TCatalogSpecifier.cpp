@@ -248,8 +248,10 @@ std::string CatalogFileName(double moLength, double zc, double zo, char first, c
 {
     std::string name = moLength > 0.0 ? "sL" : "uL";
     name += std::fabs(moLength) >= 1000.0 ? std::string("Inf") : Digits(std::fabs(moLength), 1);
-    name += "Z" + Digits(100.0 * zc, 3);
-    name += "o" + Digits(100000.0 * zo, 4);
+    name += 'Z';
+    name += Digits(100.0 * zc, 3);
+    name += 'o';
+    name += Digits(100000.0 * zo, 4);
     name += first;
     name += second;
     name += std::to_string(tick % 100000u);

@@ -7,6 +7,7 @@
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 
+#include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
@@ -310,11 +311,15 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
         }
     };
 
-    const int threads = ThreadCount > 0 ? ThreadCount : static_cast<int>(std::thread::hardware_concurrency());
-    tbb::task_arena arena(std::max(1, threads), 0);
+    const int threads =
+        std::max(1, ThreadCount > 0 ? ThreadCount : static_cast<int>(std::thread::hardware_concurrency()));
+    // Every core works on trajectories while this thread pumps events and writes: one thread more than
+    // the default limit, which counts this one among the workers.
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads) + 1);
+    tbb::task_arena arena(threads, 0);
     tbb::task_group group;
     arena.execute([&] {
-        for (int t = 0; t < std::max(1, threads); ++t)
+        for (int t = 0; t < threads; ++t)
             group.run(work);
     });
 
