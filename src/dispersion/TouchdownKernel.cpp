@@ -13,9 +13,9 @@ constexpr double ProfileTop = ProfileStep * (TRandomTable::ProfileSize - 1);
 
 bool PositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
-struct TJustInTime
+template <class Gaussians> struct TJustInTime
 {
-    TGaussianGenerator& Random;
+    Gaussians& Random;
     void Start(double& a, double& b, double& c) { Step(a, b, c); }
     void Step(double& a, double& b, double& c)
     {
@@ -270,8 +270,8 @@ int64_t TrackBlock(const TTrajectoryConstants& k, int32_t first, int32_t count, 
         steps = k.Stable ? RunBlock<true, true>(k, first, count, random, tables, out, stop, &done)
                          : RunBlock<false, true>(k, first, count, random, tables, out, stop, &done);
     } else {
-        TGaussianGenerator gaussian(seed);
-        TJustInTime random{gaussian};
+        TGaussianBatch gaussian(seed);
+        TJustInTime<TGaussianBatch> random{gaussian};
         steps = k.Stable ? RunBlock<true, false>(k, first, count, random, tables, out, stop, &done)
                          : RunBlock<false, false>(k, first, count, random, tables, out, stop, &done);
     }
@@ -283,7 +283,7 @@ int64_t TrackBlock(const TTrajectoryConstants& k, int32_t first, int32_t count, 
 int64_t TrackTrajectoryJustInTime(const TTrajectoryConstants& k, int32_t particle, TGaussianGenerator& random,
                                   std::vector<TTouchdown>& out)
 {
-    TJustInTime source{random};
+    TJustInTime<TGaussianGenerator> source{random};
     const TBlockTables none;
     return k.Stable ? Track<true, false>(k, particle, source, none, out)
                     : Track<false, false>(k, particle, source, none, out);
