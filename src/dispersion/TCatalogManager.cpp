@@ -152,6 +152,9 @@ void TCatalogManager::RebuildCatalogList()
 
 void TCatalogManager::ScanCDCatalogs()
 {
+    // The configuration has just looked for the extra folder again.
+    if (Session().Program.Configuration != nullptr)
+        DiscCatalogFolder = ConfiguredFolders().Disc;
     if (DiscCatalogFolder.empty())
         return;
     std::error_code error;
