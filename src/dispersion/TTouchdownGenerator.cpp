@@ -298,7 +298,10 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
                 const int32_t first = b * CatalogBlockSize;
                 const int32_t count = std::min(CatalogBlockSize, ParticleCount - first);
                 const int32_t seed = CatalogBlockSeed(identity, static_cast<uint32_t>(b), stream);
-                block.Steps = TrackBlock(constants, first, count, seed, tables, block.Records, stop, &block.Completed);
+                block.Steps = precalculated ? TouchdownKernelB(constants, first, count, seed, tables, block.Records,
+                                                               stop, &block.Completed)
+                                            : TouchdownKernelA(constants, first, count, seed, block.Records, stop,
+                                                               &block.Completed);
             } catch (...) {
                 workerFailed.store(true);
                 CancelRequest.store(true);

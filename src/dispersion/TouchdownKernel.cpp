@@ -210,7 +210,7 @@ TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLeng
     k.A2 = sigmaWn * sigmaWn;
     k.A4 = k.A2 * k.A2;
     k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (secondRatio * sigmaWn);
-    k.PsiZo = KernelPsi(k, zo);
+    k.PsiZo = SimilarityFunction(k, zo);
     k.Uc = KernelWindSpeed(k, zc);
     k.InverseUc = 1.0 / k.Uc;
     k.SigmaU2 = sigmaU * sigmaU;
@@ -226,7 +226,7 @@ TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLeng
     return k;
 }
 
-double KernelPsi(const TTrajectoryConstants& k, double z)
+double SimilarityFunction(const TTrajectoryConstants& k, double z)
 {
     if (k.Stable)
         return -4.8 * z * k.InverseL;
@@ -236,7 +236,7 @@ double KernelPsi(const TTrajectoryConstants& k, double z)
 
 double KernelWindSpeed(const TTrajectoryConstants& k, double z)
 {
-    return (std::log(z * k.InverseZo) - KernelPsi(k, z) + k.PsiZo) * InverseKappa;
+    return (std::log(z * k.InverseZo) - SimilarityFunction(k, z) + k.PsiZo) * InverseKappa;
 }
 
 double KernelWindShear(const TTrajectoryConstants& k, double z)
@@ -278,6 +278,19 @@ int64_t TrackBlock(const TTrajectoryConstants& k, int32_t first, int32_t count, 
     if (completed != nullptr)
         *completed = done;
     return steps;
+}
+
+int64_t TouchdownKernelA(const TTrajectoryConstants& k, int32_t first, int32_t count, int32_t seed,
+                         std::vector<TTouchdown>& out, const std::function<bool()>& stop, bool* completed)
+{
+    return TrackBlock(k, first, count, seed, TBlockTables{}, out, stop, completed);
+}
+
+int64_t TouchdownKernelB(const TTrajectoryConstants& k, int32_t first, int32_t count, int32_t seed,
+                         const TBlockTables& tables, std::vector<TTouchdown>& out, const std::function<bool()>& stop,
+                         bool* completed)
+{
+    return TrackBlock(k, first, count, seed, tables, out, stop, completed);
 }
 
 int64_t TrackTrajectoryJustInTime(const TTrajectoryConstants& k, int32_t particle, TGaussianGenerator& random,

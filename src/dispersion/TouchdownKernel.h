@@ -77,8 +77,8 @@ TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLeng
                                              double trackingDistance, double sigmaU, double sigmaV,
                                              double sigmaWn, double secondRatio);
 
-// psi(z) and the mean wind U(z) of the kernel (u* = 1).
-double KernelPsi(const TTrajectoryConstants& k, double z);
+// psi(z), the mean wind U(z) and the shear dU/dz of the kernel (u* = 1).
+double SimilarityFunction(const TTrajectoryConstants& k, double z);
 double KernelWindSpeed(const TTrajectoryConstants& k, double z);
 double KernelWindShear(const TTrajectoryConstants& k, double z);
 
@@ -104,6 +104,14 @@ struct TBlockTables
 int64_t TrackBlock(const TTrajectoryConstants& k, int32_t first, int32_t count, int32_t seed,
                    const TBlockTables& tables, std::vector<TTouchdown>& out, const std::function<bool()>& stop,
                    bool* completed);
+
+// The two kernels by name: just-in-time random numbers (A), and the precalculated table with the profile
+// tables (B).
+int64_t TouchdownKernelA(const TTrajectoryConstants& k, int32_t first, int32_t count, int32_t seed,
+                         std::vector<TTouchdown>& out, const std::function<bool()>& stop, bool* completed);
+int64_t TouchdownKernelB(const TTrajectoryConstants& k, int32_t first, int32_t count, int32_t seed,
+                         const TBlockTables& tables, std::vector<TTouchdown>& out, const std::function<bool()>& stop,
+                         bool* completed);
 
 // One trajectory of the just-in-time kernel with a given Gaussian stream (tests and benchmarks).
 int64_t TrackTrajectoryJustInTime(const TTrajectoryConstants& k, int32_t particle, TGaussianGenerator& random,

@@ -61,8 +61,8 @@ TEST(TouchdownKernelTest, SurfaceLayerOfTheKernel)
     EXPECT_DOUBLE_EQ(neutral.EndDistance, 501.0);
 
     const auto unstable = MakeTrajectoryConstants(1.5, 0.01, -20.0, 0.02, 500.0, 2.5, 2.0, 1.25, 0.5);
-    EXPECT_NEAR(KernelPsi(unstable, 1.5), 0.2273785, 1e-6);
-    EXPECT_NEAR(unstable.Uc, (5.0106353 - KernelPsi(unstable, 1.5) + KernelPsi(unstable, 0.01)) / 0.4, 1e-6);
+    EXPECT_NEAR(SimilarityFunction(unstable, 1.5), 0.2273785, 1e-6);
+    EXPECT_NEAR(unstable.Uc, (5.0106353 - SimilarityFunction(unstable, 1.5) + SimilarityFunction(unstable, 0.01)) / 0.4, 1e-6);
     // dU/dz = (1 - 16 z/L)^(-1/4)/(0.4 z) = 1/(0.4 x 1.5 x 1.2178833)
     EXPECT_NEAR(KernelWindShear(unstable, 1.5), 1.0 / (0.4 * 1.5 * 1.2178833), 1e-6);
 
