@@ -122,6 +122,18 @@ TEST(TouchdownKernelTest, NeutralTouchdownsFollowTheWellMixedTheory)
     EXPECT_GT(steps, 0);
 }
 
+// Constants made from refused input (sigma_u sigma_w = 0.625: sqrt(1 - rho^2) is not a number) reach the
+// kernel only by mistake; the trajectory then ends at its first step instead of looping for ever.
+TEST(TouchdownKernelTest, ATrajectoryWhoseStateIsNotFiniteEndsAtOnce)
+{
+    const auto k = MakeTrajectoryConstants(1.5, 0.01, 100000.0, 0.02, 500.0, 0.5, 2.0, 1.25, 0.5);
+    TGaussianGenerator random(-5);
+    std::vector<TTouchdown> records;
+    for (int32_t n = 0; n < 10; ++n)
+        EXPECT_EQ(TrackTrajectoryJustInTime(k, n, random, records), 1);
+    EXPECT_TRUE(records.empty());
+}
+
 TEST(TouchdownKernelTest, BlocksAreReproducibleAndStopBeforeATrajectory)
 {
     const auto k = MakeTrajectoryConstants(2.0, 0.05, -20.0, 0.02, 50.0, 2.5, 2.0, 1.25, 0.5);
