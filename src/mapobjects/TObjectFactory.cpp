@@ -5,6 +5,7 @@
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TPhysicalField.h"
 #include "atmosphere/TPressureField.h"
+#include "atmosphere/TProfile.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
 #include "dispersion/TBackwardLSModel.h"
@@ -148,6 +149,7 @@ void TObjectFactory::RegisterProductionKinds()
     Register(64, Tagged<TSoundField>);
     Register(65, Tagged<TTemperatureField>);
     Register(66, Tagged<TWindField>);
+    Register(68, Tagged<TProfile>);
 }
 
 void TObjectFactory::Register(uint8_t kind, TaggedCreator tagged, LegacyCreator legacy)
