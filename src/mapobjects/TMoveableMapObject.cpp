@@ -39,8 +39,10 @@ TMoveableMapObject::TMoveableMapObject(TProject* project, TLegacyStream& legacy)
     legacy.ReadDoublePoint(DragOffset);
     legacy.ReadDoublePoint(ExactPosition);
     PreviousPosition = ExactPosition;
-    if (!HasFileGeometry())
+    if (!HasFileGeometry()) {
         legacy.Ok = false;
+        ForgetFileGeometry();
+    }
 }
 
 TMoveableMapObject::TMoveableMapObject(TProject* project, TProjectStream& stream) : TMapObject(project, stream)
@@ -56,8 +58,10 @@ TMoveableMapObject::TMoveableMapObject(TProject* project, TProjectStream& stream
     stream.ReadDoublePoint(7, DragOffset);
     stream.ReadDoublePoint(8, ExactPosition);
     PreviousPosition = ExactPosition;
-    if (!HasFileGeometry())
+    if (!HasFileGeometry()) {
         stream.Ok = false;
+        ForgetFileGeometry();
+    }
 }
 
 TMoveableMapObject::~TMoveableMapObject()
@@ -102,6 +106,14 @@ bool TMoveableMapObject::HasFileGeometry() const
 {
     return IsFileCoordinate(Position) && IsFileCoordinate(HotSpot) && IsFileSize(Width) && IsFileSize(Height) &&
            IsFileCoordinate(ExactPosition) && IsFileCoordinate(DragOffset);
+}
+
+void TMoveableMapObject::ForgetFileGeometry()
+{
+    // The load fails; until the object is deleted with it, its own classes compute with these.
+    Width = Height = 0;
+    Position = HotSpot = TPoint{};
+    ExactPosition = PreviousPosition = DragOffset = TDoublePoint{};
 }
 
 TRect TMoveableMapObject::GetRect() const

@@ -94,6 +94,9 @@ public:
     TDoublePoint PreviousPosition;
 
 protected:
+    // Puts zeros in place of a position, hot spot, size or offset that a file gave out of bounds.
+    void ForgetFileGeometry();
+
     // ---- Outline canvases ----
     // The map bitmap's canvas while the project draws the map, else null.
     TCanvas* MapCanvas() const;

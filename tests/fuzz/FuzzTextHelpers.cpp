@@ -1,25 +1,25 @@
 // The text helpers that meet outside text: the line reader, the number tests, the field splitters, the
 // Latin-1 conversion and the stored-string reader. Checks what they promise each other: a number that
 // passes the test parses (unless out of range), an integer is a number, Latin-1 survives a round trip
-// through UTF-8, and the line reader never gives more than asked for.
+// through UTF-8, and the line reader never gives more characters than asked for.
 #include "mapobjects/Strings.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+// A broken promise aborts with its line, so that the fuzzer keeps the input.
+#define Check(condition)                                                                                        \
+    do {                                                                                                        \
+        if (!(condition)) {                                                                                     \
+            std::fprintf(stderr, "FuzzTextHelpers.cpp:%d: %s\n", __LINE__, #condition);                         \
+            std::abort();                                                                                       \
+        }                                                                                                       \
+    } while (false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string line;
         for (int i = 0; i < 1000 && lines.peek() != std::char_traits<char>::eof(); ++i) {
             ReadTextLine(lines, line, limit);
-            Check(line.size() <= limit);
+            Check(Utf8ToLatin1(line).size() <= limit); // characters, not UTF-8 bytes
         }
     }
     {
