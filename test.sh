@@ -57,6 +57,7 @@ ctest --output-on-failure -j "$jobs" "${extra[@]}" >"$(basename "$test_log")" 2>
 awk '
   /^ *[0-9]+\/[0-9]+ Test +#/ { show = ($0 !~ / Passed +[0-9.]+ sec/) }
   /tests passed, [0-9]+ tests failed/ { exit }
+  /^ +Start +[0-9]+: / { next }
   show { print }
 ' "$(basename "$test_log")"
 # ctest's totals, the list of failures and the time, last.
