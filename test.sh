@@ -55,7 +55,7 @@ status=0
 ctest --output-on-failure -j "$jobs" "${extra[@]}" >"$(basename "$test_log")" 2>&1 || status=$?
 # Every failed test with its output: from its status line to the next status line or the totals.
 awk '
-  /^ *[0-9]+\/[0-9]+ Test +#/ { show = ($0 !~ / Passed +[0-9.]+ sec/) }
+  /^ *[0-9]+\/[0-9]+ Test +#/ { show = ($0 !~ / Passed +[0-9.]+ sec/ && $0 !~ /\(Disabled\)/) }
   /tests passed, [0-9]+ tests failed/ { exit }
   /^ +Start +[0-9]+: / { next }
   show { print }
