@@ -5,11 +5,14 @@
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TPhysicalField.h"
 #include "atmosphere/TPressureField.h"
+#include "atmosphere/TProfile.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TForwardLSModel.h"
 #include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TPointSource.h"
+#include "dispersion/TPointSourceGroup.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TLocationLabel.h"
@@ -125,6 +128,10 @@ TObjectFactory::TObjectFactory()
 
 void TObjectFactory::RegisterProductionKinds()
 {
+    // Point sources and point-source groups.
+    Register(TPointSource::KindCode, Tagged<TPointSource>, Legacy<TPointSource>);
+    Register(TPointSourceGroup::KindCode, Tagged<TPointSourceGroup>, Legacy<TPointSourceGroup>);
+
     Register(2, Tagged<TProjectStatus>, Legacy<TProjectStatus>);
     Register(3, Tagged<TClock>, Legacy<TClock>);
     Register(6, Tagged<TMapSurface>, Legacy<TMapSurface>);
@@ -148,6 +155,7 @@ void TObjectFactory::RegisterProductionKinds()
     Register(64, Tagged<TSoundField>);
     Register(65, Tagged<TTemperatureField>);
     Register(66, Tagged<TWindField>);
+    Register(68, Tagged<TProfile>);
 }
 
 void TObjectFactory::Register(uint8_t kind, TaggedCreator tagged, LegacyCreator legacy)
