@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint8_t CompassKind = 10;
 constexpr uint8_t MapGridScaleCodes[] = {38, 39, 40};
 constexpr uint8_t NorthAngleChanged = 45;
 
@@ -56,7 +55,7 @@ int CountLSConcentrationSensors()
 {
     int count = 0;
     for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == TLSModel::LSConcentrationSensorKind && object->Enabled && !object->BeingDestroyed)
+        if (object->Kind == TKind::LSConcentrationSensor && object->Enabled && !object->BeingDestroyed)
             ++count;
     return count;
 }
@@ -350,14 +349,14 @@ void TLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender == nullptr)
         return;
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
-    if (atmosphere != nullptr && sender == reinterpret_cast<const TMapObject*>(atmosphere->SurfaceLayerModel) &&
+    if (atmosphere != nullptr && sender == static_cast<const TMapObject*>(atmosphere->SurfaceLayerModel) &&
         code == ChangeCode::ValidSwitched && !sender->IsValid())
         RecalculationState = FullRecalculation;
-    if (sender->Kind == TMapGrid::KindCode && std::ranges::find(MapGridScaleCodes, code) != std::end(MapGridScaleCodes))
+    if (sender->Kind == TKind::MapGrid && std::ranges::find(MapGridScaleCodes, code) != std::end(MapGridScaleCodes))
         RecalculationState = FullRecalculation;
-    if (sender->Kind == CompassKind && code == NorthAngleChanged)
+    if (sender->Kind == TKind::Compass && code == NorthAngleChanged)
         RecalculationState = FullRecalculation;
-    if (sender->Kind == LSConcentrationSensorKind &&
+    if (sender->Kind == TKind::LSConcentrationSensor &&
         (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched))
         CheckSensors();
 }

@@ -29,8 +29,6 @@ public:
     static constexpr uint8_t RandomNumbersChanged = 117;
     static constexpr uint8_t RunStateChanged = 59;
     static constexpr uint8_t SensorsChanged = 57;
-    // The kind code of the LS concentration sensors whose presence error 57 follows.
-    static constexpr uint8_t LSConcentrationSensorKind = 24;
     static constexpr int32_t MaximumGroupNumber = 10;
     // Recalculation states.
     static constexpr uint8_t UpToDate = 0;

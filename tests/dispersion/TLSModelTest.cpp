@@ -92,7 +92,7 @@ TEST_F(TLSModelTest, WithoutLSConcentrationSensorsTheModelCarriesError57)
     model->AppendErrorMessages(messages);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Text(0), "LS Model: no enabled concentration sensors on map.");
-    auto* sensor = new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, TLSModel::LSConcentrationSensorKind);
+    auto* sensor = new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, KindCode(TKind::LSConcentrationSensor));
     model->ObjectChanged(sensor, ChangeCode::Added);
     EXPECT_FALSE(model->ErrorCodes.Has(TLSModel::NoSensorsError));
 }

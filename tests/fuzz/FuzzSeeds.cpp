@@ -9,7 +9,7 @@
 // stays empty).
 #include "FuzzSession.h"
 
-#include "app/ExampleProjects.h"
+#include "project/ExampleProjects.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TObjectList.h"
