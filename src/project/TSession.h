@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TCatalogManager;
+struct TLSClassState;
 class TConfiguration;
 class TDataChannel;
 class TMapObject;
@@ -52,6 +54,9 @@ struct TProgramState
     TCatalogManager* CatalogManager = nullptr;
     // The Base Map entry of the key-colour table (0x00BBGGRR): the map colour the user picked last.
     uint32_t BaseMapKeyColor = 0xD0FFFF;
+    // What the LS models share for the run of the program (random streams, the precalculated table, the
+    // neutral |L| limit); made at its first use.
+    std::shared_ptr<TLSClassState> LSModels;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;
@@ -117,6 +122,8 @@ struct TProjectState
     std::vector<TMapObject*> UnknownAreaSources;
     // The surface keys, searched by colour.
     std::vector<TMapObject*> SurfaceKeys;
+    // The LS models of the project (kept by the LS model base), in the order of their construction.
+    std::vector<TMapObject*> LSModelList;
 
     // Simulation run flags; only the clock sets them.
     bool SimulationAtRest = true;
