@@ -78,7 +78,7 @@ TConcentrationField::TConcentrationField(TProject* project, TAtmosphere* atmosph
     SetIdentity();
     if (!legacy)
         BackgroundSensor = new TBGConcentrationSensor(
-            project, atmosphere != nullptr ? atmosphere->PointPlatform : nullptr, false);
+            project, atmosphere != nullptr ? atmosphere->PointPlatform : nullptr, 0);
     CheckMolecularWeights();
     AddToProject(true);
 }
@@ -315,12 +315,12 @@ void TConcentrationField::OnClockEvent(float time, uint8_t pass)
 void TConcentrationField::OnResetRequest()
 {
     TPhysicalField::OnResetRequest();
-    TMapObject* platform = Atmosphere != nullptr ? Atmosphere->PointPlatform : nullptr;
+    TPointPlatform* platform = Atmosphere != nullptr ? Atmosphere->PointPlatform : nullptr;
     if (BackgroundSensor != nullptr) {
         if (BackgroundSensor->Platform != platform)
             BackgroundSensor->SetPlatform(platform);
     } else {
-        BackgroundSensor = new TBGConcentrationSensor(Project, platform, false);
+        BackgroundSensor = new TBGConcentrationSensor(Project, platform, 0);
     }
     if (BackwardModel != nullptr && CountEnabledOfKind(ConcentrationKind::AreaSource) == 0)
         DeleteModel(BackwardModel);

@@ -5,6 +5,7 @@
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TPhysicalField.h"
 #include "atmosphere/TPressureField.h"
+#include "atmosphere/TProfile.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
 #include "dispersion/TBackwardLSModel.h"
@@ -17,11 +18,13 @@
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "mapobjects/TTextBox.h"
+#include "platforms/TInstrumentTower.h"
 #include "platforms/TPointPlatform.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "sensors/TBGConcentrationSensor.h"
+#include "sensors/TLSConcentrationSensor.h"
 #include "shapes/TMapSurface.h"
 
 #include <array>
@@ -148,6 +151,11 @@ void TObjectFactory::RegisterProductionKinds()
     Register(64, Tagged<TSoundField>);
     Register(65, Tagged<TTemperatureField>);
     Register(66, Tagged<TWindField>);
+
+    // Sensors on platforms: the LS concentration sensor, the instrument tower and its profile.
+    Register(24, Tagged<TLSConcentrationSensor>, Legacy<TLSConcentrationSensor>);
+    Register(19, Tagged<TInstrumentTower>, Legacy<TInstrumentTower>);
+    Register(68, Tagged<TProfile>);
 }
 
 void TObjectFactory::Register(uint8_t kind, TaggedCreator tagged, LegacyCreator legacy)

@@ -11,9 +11,21 @@
 
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TTextBox.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TSensorPlatform.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
+#include "sensors/TSensor.h"
 
 void TPlacingFactory::RegisterProductionPlacers()
 {
     Register(MapToolCode::LocationLabel, [](const TPlacement& p) { return new TLocationLabel(p.Project, p.First); });
     Register(MapToolCode::TextBox, [](const TPlacement& p) { return new TTextBox(p.Project, p.First); });
+
+    // Sensors on platforms: the instrument tower, and the concentration sensor on the carrier's platform.
+    Register(MapToolCode::InstrumentTower, [](const TPlacement& p) { return new TInstrumentTower(p.Project, p.First); });
+    Register(SensorToolCode::Concentration, [](const TPlacement& p) -> TMapObject* {
+        const auto* carrier = dynamic_cast<const TInstrumentPlatform*>(p.Carrier);
+        return carrier != nullptr ? CreateSensorForTool(p.Tool, carrier->GetPlatform(), p.OutputMode) : nullptr;
+    });
 }

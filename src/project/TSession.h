@@ -94,6 +94,17 @@ struct TProjectState
     // The current tracer names and molecular weights.
     TTracerTables Tracers;
 
+    // The class lists of the LS concentration sensors, kept by the sensors: all, the enabled ones, and
+    // the enabled ones in Measured and in Unknown mode, each in the order the sensors joined it.
+    std::vector<TMapObject*> LSConcentrationSensors;
+    std::vector<TMapObject*> EnabledLSConcentrationSensors;
+    std::vector<TMapObject*> MeasuredLSConcentrationSensors;
+    std::vector<TMapObject*> UnknownLSConcentrationSensors;
+    // The species code of the last concentration record read from an old file, and its molecular
+    // weight (air until one is read).
+    uint8_t LegacySpeciesCode = 0;
+    double LegacyMolecularWeight = 28.964;
+
     // Simulation run flags; only the clock sets them.
     bool SimulationAtRest = true;
     bool SimulationRunning = false;

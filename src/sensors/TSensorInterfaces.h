@@ -5,6 +5,8 @@
 // flag, the given-mode byte, the valid flag and the error codes are read from the map object itself.
 //
 // Readings are plain reads of the sensor's current values: none of these operations fails.
+#include "sensors/TSensorLocation.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -21,13 +23,6 @@ constexpr uint8_t WindVane = 55;
 constexpr uint8_t CupAnemometer = 56;
 } // namespace SensorKind
 
-// A measurement point of a sensor: map position x, y and height z in metres.
-struct TSensorLocation
-{
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
 
 // Every sensor: where it measures.
 class TSensorReadout
@@ -131,6 +126,14 @@ public:
     virtual uint8_t GetConcentrationUnits(int species) const = 0;
     // Whether any measured species is shown in ppbv or ppmv (temperature and pressure are then needed).
     virtual bool UsesMixingRatioUnits() const = 0;
+};
+
+// An emission source (area source, point source): whether it emits a tracer species.
+class TEmissionReadout
+{
+public:
+    virtual ~TEmissionReadout() = default;
+    virtual bool EmitsSpecies(int species) const = 0;
 };
 
 // The number of measured species that the sensor shows in ppbv or ppmv.

@@ -122,7 +122,7 @@ public:
 class TTestBackgroundSensor : public TBGConcentrationSensor
 {
 public:
-    TTestBackgroundSensor(TProject* project, TMapObject* platform) : TBGConcentrationSensor(project, platform, false) {}
+    TTestBackgroundSensor(TProject* project, TSensorPlatformInterface* platform) : TBGConcentrationSensor(project, platform, 0) {}
     int CountSpeciesUsers(int species) const override
     {
         const auto found = Users.find(species);
