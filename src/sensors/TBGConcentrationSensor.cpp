@@ -31,15 +31,19 @@ bool ValidSpecies(int species)
 
 } // namespace
 
-int CountSpeciesUsers(int species)
+int CountSpeciesUsers(int species, const TMapObject* arriving)
 {
     int users = 0;
-    for (const TMapObject* object : MapObjectList().Items()) {
+    const auto count = [&](const TMapObject* object) {
         if (object->BeingDestroyed || (object->Kind != AreaSourceKind && object->Kind != PointSourceKind))
-            continue;
+            return;
         if (const auto* source = dynamic_cast<const TEmissionReadout*>(object); source != nullptr && source->EmitsSpecies(species))
             ++users;
-    }
+    };
+    for (const TMapObject* object : MapObjectList().Items())
+        count(object);
+    if (arriving != nullptr && !arriving->IsRegistered())
+        count(arriving);
     for (const TMapObject* object : TLSConcentrationSensor::AllSensors())
         if (const auto* sensor = dynamic_cast<const TLSConcentrationSensor*>(object); sensor != nullptr && sensor->MeasuresSpecies(species))
             ++users;
@@ -120,8 +124,15 @@ bool TBGConcentrationSensor::IsSpeciesComputed(int species) const
 
 void TBGConcentrationSensor::LinkChannelFlags()
 {
+    // The channels only learn which flag they follow: what the file says of the changes stays.
+    const TCodeSet changes = ChangeCodes;
+    const uint8_t lastChange = LastChange;
+    const bool modified = Modified;
     for (int i = 0; i < DataBus->Count() && i < 4 * TracerCount; ++i)
         DataBus->GetChannel(i)->SetGivenFlag(&SpeciesUnknown[At(i / 4)]);
+    ChangeCodes = changes;
+    LastChange = lastChange;
+    Modified = modified;
 }
 
 void TBGConcentrationSensor::DefineChannels()
@@ -223,7 +234,7 @@ void TBGConcentrationSensor::AddSpecies(int species, int units, bool unknown, do
 
 int TBGConcentrationSensor::CountSpeciesUsers(int species) const
 {
-    return ::CountSpeciesUsers(species);
+    return ::CountSpeciesUsers(species, Arriving);
 }
 
 void TBGConcentrationSensor::SyncSpecies()
@@ -272,8 +283,12 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     const uint8_t kind = sender->Kind;
     if (kind == TLSConcentrationSensor::KindCode || kind == AreaSourceKind || kind == PointSourceKind ||
         kind == PointSourceGroupKind) {
-        if (code == ChangeCode::Added || code == ChangeCode::Removed || code == SpeciesAddedOrRemoved)
+        if (code == ChangeCode::Added || code == ChangeCode::Removed || code == SpeciesAddedOrRemoved) {
+            // A new source announces itself before it enters the object list.
+            Arriving = code == ChangeCode::Added ? sender : nullptr;
             SyncSpecies();
+            Arriving = nullptr;
+        }
         return;
     }
     if (code == SpeciesAddedOrRemoved) {

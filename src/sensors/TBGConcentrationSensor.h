@@ -55,7 +55,10 @@ private:
     void SetIdentity();
     // Each species' channels follow its unknown flag.
     void LinkChannelFlags();
+    // A source that announced itself and is not in the object list yet.
+    const TMapObject* Arriving = nullptr;
 };
 
 // The number of objects that use the species: emitting sources and measuring LS concentration sensors.
-int CountSpeciesUsers(int species);
+// `arriving` is a source that announced itself but is not in the object list yet.
+int CountSpeciesUsers(int species, const TMapObject* arriving = nullptr);

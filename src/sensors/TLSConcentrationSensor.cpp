@@ -210,3 +210,48 @@ void TLSConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     }
     TConcentrationSensor::ObjectChanged(sender, code);
 }
+
+// ---- Class-wide counts ------------------------------------------------------------------------------
+
+int TLSConcentrationSensor::CountEnabledRecords()
+{
+    int count = 0;
+    for (const TMapObject* object : EnabledSensors())
+        if (const auto* sensor = dynamic_cast<const TLSConcentrationSensor*>(object))
+            count += sensor->GetRecordCount();
+    return count;
+}
+
+namespace {
+
+int CountMeasuring(const std::vector<TMapObject*>& list, int species)
+{
+    int count = 0;
+    for (const TMapObject* object : list)
+        if (const auto* sensor = dynamic_cast<const TLSConcentrationSensor*>(object);
+            sensor != nullptr && sensor->Enabled && sensor->MeasuresSpecies(species))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+int TLSConcentrationSensor::CountMeasuredSensors(int species)
+{
+    return CountMeasuring(MeasuredSensors(), species);
+}
+
+int TLSConcentrationSensor::CountUnknownSensors(int species)
+{
+    return CountMeasuring(UnknownSensors(), species);
+}
+
+TLSConcentrationSensor* TLSConcentrationSensor::GetMeasuredSensor(int species, int n)
+{
+    for (TMapObject* object : MeasuredSensors()) {
+        auto* sensor = dynamic_cast<TLSConcentrationSensor*>(object);
+        if (sensor != nullptr && sensor->Enabled && sensor->MeasuresSpecies(species) && n-- == 0)
+            return sensor;
+    }
+    return nullptr;
+}

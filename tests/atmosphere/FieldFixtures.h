@@ -36,7 +36,7 @@ public:
         BaseName = Name = name;
     }
     double GetHeight() const override { return Height; }
-    TSensorLocation GetLocation(int) const override { return TSensorLocation{0.0, 0.0, Height}; }
+    TSensorLocation GetLocation(int) const override { return TSensorLocation(Height, 0.0, 0.0); }
 
     double Height = 0.0;
 };

@@ -460,7 +460,11 @@ TEST_F(TProjectFileDamageTest, AFileCutShortAtAnyLengthLoadsOrFails)
     AddConnectedPair();
     const TBytes file = Save();
     int loaded = 0;
-    for (std::size_t length = 0; length <= file.size(); ++length) {
+    // Every length through the label, the header and the first records; beyond, a sample of lengths
+    // spread over the rest (the atmosphere's background sensor alone brings some 200 channels).
+    const std::size_t dense = 2000;
+    const std::size_t step = std::max<std::size_t>(1, (file.size() > dense ? file.size() - dense : 0) / 600);
+    for (std::size_t length = 0; length <= file.size(); length += length < dense ? 1 : step) {
         if (Open(file.substr(0, length)) != nullptr && Project->LoadOK)
             ++loaded;
         Project.reset();
@@ -495,7 +499,8 @@ TEST_F(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
         Put(bytes, std::min(offset, file.size() - 4), value);
         OpenDamaged(bytes);
     };
-    for (std::size_t offset = 0; offset + 4 <= file.size(); offset += offset < 100 ? 1 : 23)
+    const std::size_t stride = std::max<std::size_t>(23, file.size() / 400 | 1);
+    for (std::size_t offset = 0; offset + 4 <= file.size(); offset += offset < 100 ? 1 : stride)
         for (int32_t value : {-1, 0x7FFFFFFF})
             damage(offset, value);
     const TBytes busCount{'*', '\x38', '\xFF', '\x04'};
