@@ -11,6 +11,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ $# -eq 0 ]; then
   examples="$PWD/build/examples"
   echo "No display: running the example projects without a window."
   # The program writes its example projects itself, so they always hold what this build's projects hold.
+  # The folder belongs to the build: the examples of an earlier run make way for this build's.
+  rm -f "$examples/Example1.vsx" "$examples/Example2.vsx" "$examples/Examples.vsq"
   build/vortisan --write-examples "$examples"
   status=0
   build/vortisan --batch "$examples/Examples.vsq" || status=$?

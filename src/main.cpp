@@ -17,22 +17,24 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Where the program keeps its files; on stderr, so that stdout carries only what was asked for.
 void PrintFolders(TConfiguration& configuration)
 {
-    std::printf("Vortisan %s\n", ProgramVersionText.c_str());
-    std::printf("Settings:  %s\n", configuration.Registry().FilePath().c_str());
-    std::printf("Home:      %s\n", configuration.ProgramFolder.c_str());
-    std::printf("Projects:  %s\n", configuration.ProjectsFolder.c_str());
-    std::printf("Output:    %s\n", configuration.OutputFolder.c_str());
-    std::printf("Catalogs:  %s\n", configuration.CatalogsFolder.c_str());
-    std::printf("Help:      %s\n", configuration.HelpFolder.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "Vortisan %s\n", ProgramVersionText.c_str());
+    std::fprintf(stderr, "Settings:  %s\n", configuration.Registry().FilePath().c_str());
+    std::fprintf(stderr, "Home:      %s\n", configuration.ProgramFolder.c_str());
+    std::fprintf(stderr, "Projects:  %s\n", configuration.ProjectsFolder.c_str());
+    std::fprintf(stderr, "Output:    %s\n", configuration.OutputFolder.c_str());
+    std::fprintf(stderr, "Catalogs:  %s\n", configuration.CatalogsFolder.c_str());
+    std::fprintf(stderr, "Help:      %s\n", configuration.HelpFolder.c_str());
 }
 
 int WriteExamples(const std::string& folder)
@@ -44,8 +46,7 @@ int WriteExamples(const std::string& folder)
         return 1;
     }
     for (const std::string& path : written)
-        std::printf("Written:   %s\n", path.c_str());
-    std::fflush(stdout);
+        std::fprintf(stderr, "Written:   %s\n", path.c_str());
     return 0;
 }
 
@@ -79,10 +80,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     const TCommandLine commandLine = ParseCommandLine(arguments);
-    if (!commandLine.Error.empty()) {
-        std::fprintf(stderr, "%s\n", commandLine.Error.c_str());
-        return 1;
-    }
+    // Help, version and a refused line need no display and start nothing.
+    if (const std::optional<int> answered = AnswerCommandLine(commandLine, std::cout, std::cerr))
+        return *answered;
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (commandLine.Headless()) {
         // Unattended runs never open a window.

@@ -5,6 +5,7 @@
 # asks dpkg which package owns each, and fails unless that package is in the list or something the list
 # depends on (Depends and Pre-Depends only, since the list is installed without recommends).
 set -euo pipefail
+# No "head" in pipelines: under pipefail its early exit would fail the writer with SIGPIPE.
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -57,12 +58,12 @@ status=0
 while IFS= read -r f; do
   # Folders are shared between packages: a folder stands for the files directly in it.
   if [ -d "$f" ]; then
-    f=$(find "$f" -maxdepth 1 -type f | sort | head -1)
+    f=$(find "$f" -maxdepth 1 -type f | sort | sed -n 1p)
     [ -n "$f" ] || continue
   fi
   # A file may belong to several packages ("a, b: /path"); any of them in the closure will do.
   owners=$( (dpkg-query -S "$f" 2>/dev/null || dpkg-query -S "$(readlink -f "$f")" 2>/dev/null || true) \
-            | head -1 | sed 's/: .*//' | tr -d ' ' | tr ',' '\n' | sed 's/:.*//')
+            | sed -n 1p | sed 's/: .*//' | tr -d ' ' | tr ',' '\n' | sed 's/:.*//')
   [ -n "$owners" ] || continue   # not from a package (built here or installed by hand)
   if ! grep -qxF -f <(echo "$owners") "$work/closure"; then
     echo "check-deps: the build uses $f from package '$(echo $owners)', which tools/packages.txt does not bring" >&2

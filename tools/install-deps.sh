@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 mapfile -t PACKAGES < <(grep -v '^\s*\(#\|$\)' packages.txt)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  # Compared whole, not piped to grep -q: under pipefail an early exit of grep fails the writer with SIGPIPE.
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}" >&2

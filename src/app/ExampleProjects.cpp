@@ -5,6 +5,7 @@
 #include "project/TProjectFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <fstream>
 #include <memory>
@@ -30,6 +31,16 @@ bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& w
         error = "Unable to create the folder '" + folder + "'.";
         return false;
     }
+    // A file of the same name may be the user's own project: nothing is written over it.
+    std::vector<QString> targets;
+    for (const TExample& example : Examples)
+        targets.push_back(dir.absoluteFilePath(QString::fromLatin1(example.FileName)));
+    targets.push_back(dir.absoluteFilePath(QString::fromStdString(ExampleBatchFileName)));
+    for (const QString& target : targets)
+        if (QFileInfo::exists(target)) {
+            error = "The file '" + target.toStdString() + "' is already there; no example was written.";
+            return false;
+        }
     std::vector<std::string> names;
     for (const TExample& example : Examples) {
         const std::string path = dir.absoluteFilePath(QString::fromLatin1(example.FileName)).toStdString();

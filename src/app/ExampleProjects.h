@@ -7,5 +7,6 @@
 inline const std::string ExampleBatchFileName = "Examples.vsq";
 
 // Writes the projects and the batch file into the folder (made when missing). The written paths go
-// to `written`; false with `error` set when something could not be written.
+// to `written`; false with `error` set when something could not be written, or when one of the files
+// is already there (then nothing is written).
 bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error);

@@ -94,6 +94,8 @@ public:
     bool WriteProjectToStream(std::ostream& stream);
     bool LoadProjectFromStream(std::istream& stream);
     void RecoverFailedProjectLoad();
+    // Why the last load failed, for the second line of its message.
+    std::string LoadFailure;
     bool QuerySaveChanges();
     void UpdateTitle();
     void AddFileHistoryEntry(const std::string& name, bool remove);

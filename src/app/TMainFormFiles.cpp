@@ -32,6 +32,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -40,7 +41,15 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const std::string ConfirmCaption = TMainForm::CaptionPrefix + "Confirm";
-const std::string MainErrorCaption = TMainForm::CaptionPrefix + "Error ";
+const std::string MainErrorCaption = TMainForm::CaptionPrefix + "Error";
+
+// A reason as the start of a sentence.
+std::string Capitalised(std::string text)
+{
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
 
 // The folder where a person's dialogs start.
 std::string StartFolder(const std::string& remembered, const std::string& fallback)
@@ -90,8 +99,8 @@ bool TMainForm::StartupOpen(const std::string& name, const std::string& failureS
     if (!OpenProjectStream(stream)) {
         const std::string failed = FileName;
         NewUntitledProject();
-        CurrentPrompter().MessageBox(failureStart + failed + failureEnd, ErrorCaption, Prompter::Buttons::OK,
-                                     Prompter::Icon::Error);
+        CurrentPrompter().MessageBox(failureStart + failed + failureEnd + "\n" + Capitalised(FileAccessProblem(failed)) + ".",
+                                     ErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
         AddFileHistoryEntry(failed, true);
         return false;
     }
@@ -304,6 +313,7 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
             ResetCategoryMenus();
             Project = new TProject(stream);
         }
+        LoadFailure = size >= MaxProjectFileSize ? "it is larger than any project" : ProjectLoadProblem(Project);
         if (Project != nullptr && Project->LoadOK) {
             View->SetProject(Project);
             UpdateZoomDisplay(static_cast<int>(Project->ScrollX * Project->Zoom),
@@ -315,6 +325,7 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
             RecoverFailedProjectLoad();
         }
     } catch (const std::exception&) {
+        LoadFailure = "it is damaged";
         RecoverFailedProjectLoad();
     }
     if (result)
@@ -337,6 +348,7 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
 
 void TMainForm::RecoverFailedProjectLoad()
 {
+    const std::string failed = FileName;
     DeleteProject();
     ResetCategoryMenus();
     AddFileHistoryEntry(FileName, true);
@@ -345,8 +357,8 @@ void TMainForm::RecoverFailedProjectLoad()
     FileName.clear();
     SetCaptionText(CaptionPrefix + UntitledTitle);
     if (!BatchRunning)
-        CurrentPrompter().MessageBox("The specified file is not a valid project.", MainErrorCaption,
-                                     Prompter::Buttons::OK, Prompter::Icon::Error);
+        CurrentPrompter().MessageBox("The specified file is not a valid project.\n'" + failed + "': " + LoadFailure + ".",
+                                     MainErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
     LastProjectTried = true;
 }
 
@@ -457,7 +469,7 @@ void TMainForm::UpdateTitle()
 {
     std::string caption = CaptionPrefix + (FileName.empty() ? UntitledTitle : FileName);
     if (BatchRunning && !FileName.empty())
-        caption = CaptionPrefix + " [Batch Mode] " + FileName;
+        caption = CaptionPrefix + "[Batch Mode] " + FileName;
     if (Project != nullptr) {
         const bool modified = Project->IsModified();
         if (modified)

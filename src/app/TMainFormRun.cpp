@@ -320,7 +320,7 @@ TBatchResult TMainForm::RunBatchFile(const std::string& batchPath)
                 if (!stream.is_open() || !stream.good())
                     throw std::runtime_error("the file cannot be opened");
                 LoadProjectFromStream(stream);
-                SetCaptionText(CaptionPrefix + " [Batch Mode] " + FileName);
+                SetCaptionText(CaptionPrefix + "[Batch Mode] " + FileName);
                 auto* run = findChild<QToolButton*>(QStringLiteral("RunSpeedButton"));
                 const bool ready = Project != nullptr && Project->NotifyChanges && !Project->Destroying;
                 if (!TrimBlanks(FileName).empty() && ready && run != nullptr && run->isEnabled()) {

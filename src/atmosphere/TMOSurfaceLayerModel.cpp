@@ -143,7 +143,9 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
         UStarSensors.push_back(anemometer);
     SetNoticeCode(StabilityDefaultNotice, true);
     CheckSpecifiedStability();
-    SetValid(true);
+    // Nothing has been calculated yet: the first step calculates, as it does for a model just read,
+    // so that T* and the derived values never stay at their placeholders.
+    SetValid(false);
     SetWarningCode(UStarSpecifiedWarning, UStarSource == 0);
     SetWarningCode(DirectionSpecifiedWarning, DirectionSource == 0);
     AddToProject(true);
@@ -2168,18 +2170,39 @@ TMOSurfaceLayerModel::TSensorEvent TMOSurfaceLayerModel::ClassifyChange(const TM
 
 void TMOSurfaceLayerModel::FallBackFromSonic(const TMapObject* gone)
 {
-    if (TMapObject* profile = FirstOtherThan(SpeedProfileList(), gone)) {
+    // The selected profile first, then a speed and temperature profile before a speed-only one.
+    TMapObject* profile = GetSpeedProfile();
+    const auto speedProfiles = SpeedProfileList();
+    if (profile == gone || !Contains(speedProfiles, profile))
+        profile = nullptr;
+    for (int8_t mode : {ProfileMode::FullFit, ProfileMode::SpeedFit})
+        for (TMapObject* candidate : speedProfiles)
+            if (profile == nullptr && candidate != gone && ProfileModeOf(candidate) == mode)
+                profile = candidate;
+    if (profile != nullptr) {
         SetSpeedProfile(profile);
         SetActiveParameterSource(IsZoGivenProfile(profile) ? 5 : 3);
-    } else if (TMapObject* riProfile = FirstOtherThan(RiProfileList(), gone)) {
+        return;
+    }
+    TMapObject* riProfile = GetRiProfile();
+    const auto riProfiles = RiProfileList();
+    if (riProfile == gone || !Contains(riProfiles, riProfile))
+        riProfile = FirstOtherThan(riProfiles, gone);
+    if (riProfile != nullptr) {
         SetRiProfile(riProfile);
         SetActiveParameterSource(2);
-    } else if (TMapObject* speedSensor = FirstOtherThan(GivenSpeedSensors(), gone)) {
+        return;
+    }
+    TMapObject* speedSensor = GetUStarSensor();
+    const auto speedSensors = GivenSpeedSensors();
+    if (speedSensor == gone || !Contains(speedSensors, speedSensor))
+        speedSensor = FirstOtherThan(speedSensors, gone);
+    if (speedSensor != nullptr) {
         SetUStarSensor(speedSensor);
         SetActiveParameterSource(1);
-    } else {
-        SetActiveParameterSource(0);
+        return;
     }
+    SetActiveParameterSource(0);
 }
 
 void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TSensorEvent& event)
@@ -2204,8 +2227,29 @@ void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TS
         UpdateSourceErrors();
         return;
     }
-    // Sonic anemometers and profiles: the selection by priority gives the same result.
-    AutoSelectParameterSources();
+    if (s->Kind == SensorKind::SonicAnemometer) {
+        // A sonic already in use stays in use: a second one is only noted as ignored.
+        const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
+        if (event.Available) {
+            if (ActiveParameterSource != 4) {
+                SetSonicAnemometer(s);
+                SetActiveParameterSource(4);
+            } else {
+                SetWarningCode(77, sonics.size() >= 2);
+            }
+            SetStabilityMode(3);
+        } else if (event.Unavailable && ActiveParameterSource == 4) {
+            SetWarningCode(77, sonics.size() >= 2);
+            if (TMapObject* next = FirstOtherThan(sonics, s))
+                SetSonicAnemometer(next);
+            else
+                FallBackFromSonic(s);
+        }
+        return;
+    }
+    // Profiles: a sonic in use keeps its place; otherwise the profiles and speed sensors by priority.
+    if (ActiveParameterSource != 4)
+        AutoSelectParameterSources();
 }
 
 void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSensorEvent& event)
@@ -2230,7 +2274,51 @@ void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSe
         }
         return;
     }
-    AutoSelectDirectionSources();
+    if (s->Kind != SensorKind::SonicAnemometer)
+        return;
+    // The sonic that gives the parameters gives the direction too, alone, whether or not directions are
+    // averaged.
+    const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
+    TMapObject* parameterSonic = GetSonicAnemometer();
+    if (parameterSonic == s && !Contains(sonics, s))
+        parameterSonic = nullptr;
+    const bool given = s->GivenMode == 0 && s->Enabled && !s->BeingDestroyed;
+    if (event.Available) {
+        TMapObject* sonic = parameterSonic != nullptr ? parameterSonic : s;
+        DirectionSensors.assign(1, sonic);
+        SetDirectionSource(1);
+        SetValid(false);
+    } else if (event.Unavailable) {
+        if (parameterSonic != nullptr) {
+            DirectionSensors.assign(1, parameterSonic);
+        } else {
+            const auto vanes = GivenSensors(SensorKind::WindVane);
+            const auto anemometers = GivenSensors(SensorKind::StandardAnemometer);
+            if (vanes.size() + anemometers.size() < 2) {
+                DirectionSensors.clear();
+                for (const auto* group : {&sonics, &vanes, &anemometers})
+                    if (DirectionSensors.empty())
+                        if (TMapObject* first = FirstOtherThan(*group, s))
+                            DirectionSensors.push_back(first);
+            } else {
+                AutoSelectDirectionSources();
+            }
+        }
+        SetDirectionSource(DirectionSensors.empty() ? 0 : 1);
+        SetValid(false);
+        MarkChanged(SourceListChanged, true);
+    } else if (event.StatisticGiven >= 0) {
+        if (given && DirectionSource == 0) {
+            DirectionSensors.assign(1, s);
+            SetDirectionSource(1);
+        } else if (given) {
+            AutoSelectDirectionSources();
+        }
+    } else if (event.StatisticCalculated >= 0) {
+        if (s->GivenMode != 0 && Contains(DirectionSensors, s))
+            AutoSelectDirectionSources();
+    }
+    UpdateSourceErrors();
 }
 
 void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensorEvent& event)
@@ -2326,9 +2414,10 @@ void TMOSurfaceLayerModel::ReactToSourceChange(TMapObject* s, uint8_t c, bool pa
     const TSensorEvent event = ClassifyChange(s, c);
     if (!event.Available && !event.Unavailable && event.StatisticGiven < 0 && event.StatisticCalculated < 0)
         return;
+    // Automatic selection follows one change at a time: what is in use stays unless it went.
     if (parameters) {
         if (AutoParameterSources)
-            AutoSelectParameterSources();
+            UpdateParametersAutomatically(s, event);
         else
             UpdateParametersManually(s, event);
     }
@@ -2340,7 +2429,7 @@ void TMOSurfaceLayerModel::ReactToSourceChange(TMapObject* s, uint8_t c, bool pa
     }
     if (direction) {
         if (AutoDirectionSources)
-            AutoSelectDirectionSources();
+            UpdateDirectionAutomatically(s, event);
         else
             UpdateDirectionManually(s, event);
     }
@@ -2438,12 +2527,18 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             if (code == DirectionChanged)
                 SetValid(false);
             break;
-        case AtmosphereKind::TemperatureField:
+        case AtmosphereKind::TemperatureField: {
+            // The screen temperature feeds the model only while the user gives it; while sensors are used
+            // the field writes the model's own estimate back into it every step, which must not outdate
+            // the model in the middle of that step.
+            const auto* field = dynamic_cast<const TTemperatureField*>(sender);
+            const bool screenGiven = field != nullptr && field->UseSensors == 0;
             if ((code == ChangeCode::ValidSwitched && !sender->IsValid()) ||
-                ((code == 51 || code == 52 || code == 99) && given) ||
+                ((code == 51 || code == 52 || code == 99) && screenGiven) ||
                 (code == ChangeCode::GivenModeSwitched && sender->CurrentChannelIndex == 51))
                 SetValid(false);
             break;
+        }
         case WindFieldKind:
             if (code == WindFieldSensorsChanged)
                 UpdateSourceErrors();
@@ -2761,9 +2856,9 @@ void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
 
 std::string TMOSurfaceLayerModel::ProfileSourceText(const TMapObject* profile) const
 {
-    if (profile == nullptr)
-        return std::string(MissingText);
     std::string text = ProfileModeOf(profile) == ProfileMode::FullFit ? "Speed & temperature profile" : "Speed profile";
+    if (profile == nullptr)
+        return text + std::string(MissingText);
     // The profile's display name reads "Profile on " + its tower's display name.
     const std::string name = profile->GetDisplayName();
     const std::string prefix = "Profile on ";

@@ -1,23 +1,171 @@
 #pragma once
-// A stand-in for the LS algebra engine, which solves for the unknown emission rates (see TModelStandIn.h).
-#include "dispersion/TModelStandIn.h"
+// The LS algebra engine: for each tracer that the background sensor measures it forms one linear system
+// (one equation per measuring LS concentration sensor, one unknown per unknown emission rate and one for
+// an unknown background), classifies it, solves it by least squares from the group means and from each
+// particle group, and writes the solved rates into the sources, the solved background into the
+// background sensor and predicted concentrations into the sensors in Unknown mode. The ten group
+// solutions give the standard deviations; the condition number of the mean system gives the sensitivity.
+//
+// There is one engine per project; the concentration field creates it and runs it at pass 29 after the
+// backward and forward models. The engine reaches the other objects only through TLSAlgebraInputs.
+#include "dispersion/LSAlgebraSolver.h"
+#include "dispersion/TLSAlgebraInputs.h"
+#include "dispersion/TTracerSpecies.h"
+#include "project/TModel.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-class TLSAlgebraEngine : public TModelStandIn
+class TLSAlgebraEngine : public TModel
 {
 public:
     static constexpr uint8_t KindCode = 13;
+    // Error 59: every tracer's system is under-determined. Warning 59: some system is nonexistent or
+    // over-determined while a source emits its tracer, or unique with two or more sensors.
+    static constexpr int SystemError = 59;
+    static constexpr int SystemWarning = 59;
+
+    // Solution status of a tracer.
+    static constexpr uint8_t NotSolved = 0;
+    static constexpr uint8_t NothingToSolve = 1;
+    static constexpr uint8_t Inconsistent = 2;
+    static constexpr uint8_t Solved = 3;
+
+    // The counts of one tracer, recomputed by CountUnknowns. Point sources of one group count once.
+    struct TTracerCounts {
+        int32_t KnownAreaSources = 0;
+        int32_t UnknownAreaSources = 0;
+        int32_t AllAreaSources = 0;
+        int32_t KnownPointSources = 0;
+        int32_t UnknownPointSources = 0;
+        int32_t AllPointSources = 0;
+        int32_t KnownSources = 0;
+        int32_t UnknownRates = 0;
+        int32_t AllSources = 0;
+        int32_t MeasuringSensors = 0;
+        int32_t UnknownSensors = 0;
+        int32_t AllSensors = 0;
+        int32_t BackgroundSensors = 0;
+        int32_t KnownBackgrounds = 0;
+        int32_t UnknownBackgrounds = 0;
+    };
 
     explicit TLSAlgebraEngine(TProject* project);
     TLSAlgebraEngine(TProject* project, TLegacyStream& legacy);
     TLSAlgebraEngine(TProject* project, TProjectStream& stream);
+    ~TLSAlgebraEngine() override;
 
-    // Per tracer: whether every measuring sensor's equation covers the tracer (the concentration sensors
-    // show solved values only then), and the solution status (2: inconsistent). The stand-in answers
-    // from these tables, which a test may fill.
+    // ---- Overrides, in slot order ----
+    void DefineChannels() override;
+    void OnResetRequest() override;
+    void Write(TProjectStream& stream) const override;
+    void FinishLegacyRead(TLegacyStream& legacy, int version) override;
+    void ResolveLinks() override;
+    void AppendErrorMessages(TStringList& list) const override;
+    void AppendWarningMessages(TStringList& list) const override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void WriteSummary(TStringList& list) const override;
+    void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
+    void ListChannels(TChannelMenu& list) override;
+    void ListChannelsLinkedTo(TMapObject* other, TChannelMenu& list) override;
+    bool HasChannels(TMapObject* other) const override;
+    bool IsValidChannel(TDataChannel* channel) const override;
+    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
+    std::string GetChannelTextDefault(TDataChannel* channel) override;
+    void Calculate(float argument) override;
+    void OnNotReady() override;
+    bool IsReady() const override;
+
+    // The objects the engine reads and writes; the project's unless replaced.
+    void SetInputs(std::unique_ptr<TLSAlgebraInputs> inputs);
+    TLSAlgebraInputs& GetInputs() const { return *Inputs; }
+
+    // Counts the unknowns and equations of every measured tracer, sets each system state and error and
+    // warning 59. Nothing while suspended.
+    void Classify();
+    void SetClassifySuspended(bool suspended) { ClassifySuspended = suspended; }
+    void CountUnknowns();
+
     bool HasSolution(int tracer) const;
-    int GetSolutionState(int tracer) const;
-    std::array<bool, 52> Solved{};
-    std::array<int, 52> SolutionStates{};
+    uint8_t GetSolutionState(int tracer) const;
+    LSSystemState GetSystemState(int tracer) const;
+    const TTracerCounts& GetCounts(int tracer) const;
+
+    // ---- Per-tracer results (52 entries each) ----
+    std::array<uint8_t, TracerCount> SolutionStatus{};
+    std::array<uint8_t, TracerCount> SystemState{};
+    std::array<bool, TracerCount> SensorCoverage{};
+    std::array<bool, TracerCount> UnknownCoverage{};
+    std::array<int32_t, TracerCount> FirstUncovered{};
+    std::array<double, TracerCount> MeanCondition{};
+    std::array<double, TracerCount> ConditionDeviation{};
+    std::array<double, TracerCount> Sensitivity{};
+    std::array<double, TracerCount> MeanSystemCondition{};
+    std::array<TTracerCounts, TracerCount> Counts{};
+    // Why the last solution of a tracer failed numerically (Solved when it did not).
+    std::array<LSSolveStatus, TracerCount> SolveFailure{};
+    // The shown name of each tracer's first uncovered unknown, and whether it is the background.
+    std::array<std::string, TracerCount> FirstUncoveredName{};
+    std::array<bool, TracerCount> FirstUncoveredIsBackground{};
+
+    TGroupValues GroupConditions{};
+    bool ClassifySuspended = false;
+    uint8_t CurrentTracer = 0;
+    // The project's background concentration sensor (kind 25), found again when a project is opened.
+    TMapObject* BackgroundSensor = nullptr;
+
+private:
+    // One column of the current tracer's system.
+    struct TUnknown {
+        enum class Type : uint8_t { AreaSource, PointSource, Group, Background };
+        Type Kind = Type::AreaSource;
+        TLSAlgebraSource* Source = nullptr;       // area or point source
+        int Position = 0;                          // index of an area or point source in its enabled list
+        int GroupIndex = 0;                        // a group's number
+        std::vector<int> Members;                  // a group's unknown-rate members (point positions)
+    };
+    // The system of the current tracer, one row per measuring sensor.
+    struct TSystem {
+        Eigen::MatrixXd A;
+        Eigen::VectorXd B;
+        Eigen::VectorXd X;
+        Eigen::VectorXd W;
+    };
+
+    void SetIdentity();
+    void ClearTracerEntries();
+    void GatherObjects();
+    TTracerCounts CountTracer(int tracer) const;
+    std::vector<TUnknown> BuildUnknownList(int tracer) const;
+    // group < 0: the mean system.
+    bool BuildSystem(int group, TSystem& system);
+    bool SolveSystem(TSystem& system);
+    void StoreMeanSolution(const TSystem& system);
+    void StoreGroupSolution(int group, const TSystem& system);
+    void PredictConcentrations(int group);
+    void StoreStatistics();
+    void StoreBackgroundDeviation();
+    void ClearSolution();
+    void SolveTracer(int tracer);
+    bool BackgroundUnknown(int tracer) const;
+    // The ratio of a record for a source: the group's value, or with group < 0 the mean over the groups.
+    bool Ratio(const TLSAlgebraSensor& sensor, int record, bool area, int position, int group, double& value);
+    int TracerOfChannel(const TDataChannel* channel) const;
+    std::string ChannelValue(TDataChannel* channel, bool precise);
+    void FilterMeasuredTracers(TChannelMenu& list) const;
+    std::string UnknownName(const TUnknown& unknown) const;
+
+    std::unique_ptr<TLSAlgebraInputs> Inputs;
+    // The objects of the current calculation (valid while Calculate or Classify runs).
+    std::vector<TLSAlgebraSource*> AreaSources;
+    std::vector<TLSAlgebraSource*> PointSources;
+    std::vector<TLSAlgebraSensor*> Sensors;
+    TLSAlgebraBackground* Background = nullptr;
+    std::vector<TUnknown> Unknowns;
+    std::vector<TLSAlgebraSensor*> MeasuringSensors;
+    // Records whose ratio tables do not match the sources (left not calculated for the current tracer).
+    std::vector<std::pair<TLSAlgebraSensor*, int>> MismatchedRecords;
 };

@@ -5,12 +5,15 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
 #include "platform/EventPump.h"
 #include "platform/ShellView.h"
 #include "project/TDataSources.h"
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
+
+#include <array>
 
 namespace {
 
@@ -85,6 +88,17 @@ TClock::TClock(TProject* project, TPoint position) : TMoveableMapObject(project,
 
 TClock::TClock(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
 {
+    // The run state at the time of saving is read to keep the record aligned, then dropped: a project
+    // always opens at rest.
+    bool runInitialised = false;
+    bool stopRequested = false;
+    std::array<uint8_t, LegacyRunFlagCount> runFlags{};
+    legacy.ReadBool(runInitialised);
+    legacy.ReadBool(stopRequested);
+    legacy.ReadBytes(runFlags.data(), runFlags.size());
+    legacy.ReadDouble(EndTime);
+    legacy.ReadDouble(Time);
+    legacy.ReadDouble(TimeStep);
     ResetRunState();
     if (project != nullptr)
         project->Clock = this;
@@ -93,6 +107,12 @@ TClock::TClock(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(pr
 
 TClock::TClock(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
 {
+    stream.SetClassID(ClassIDs::TClock);
+    stream.ReadDoubleDefault(0, EndTime, 0.0);
+    stream.ReadDoubleDefault(1, Time, 0.0);
+    stream.ReadDoubleDefault(2, TimeStep, 0.0);
+    stream.ReadBoolDefault(3, RealTimeMode, false);
+    // Only the times are kept; real-time mode follows the server found when the links are resolved.
     ResetRunState();
     if (project != nullptr)
         project->Clock = this;
@@ -106,6 +126,16 @@ TClock::~TClock()
 }
 
 // ---- Overrides --------------------------------------------------------------------------------------
+
+void TClock::Write(TProjectStream& stream) const
+{
+    TMoveableMapObject::Write(stream);
+    stream.SetClassID(ClassIDs::TClock);
+    stream.WriteDouble(0, EndTime);
+    stream.WriteDouble(1, Time);
+    stream.WriteDouble(2, TimeStep);
+    stream.WriteBool(3, RealTimeMode);
+}
 
 void TClock::SetShown(bool shown)
 {

@@ -14,6 +14,7 @@
 
 #include <QColor>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,8 @@ public:
     static constexpr uint8_t KindCode = 3;
     static constexpr int PassCount = 38;
     static constexpr uint8_t RealTimeServerKind = 52;
+    // The old record keeps seven bytes of the run flags after its own two.
+    static constexpr std::size_t LegacyRunFlagCount = 7;
 
     TClock(TProject* project, TPoint position);
     TClock(TProject* project, TLegacyStream& legacy);
@@ -80,6 +83,7 @@ public:
 
     // ---- Overrides ----
     void SetShown(bool shown) override;
+    void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     void AppendStatusReport(TStringList& list, bool force) const override;

@@ -232,6 +232,8 @@ public:
 
     // ---- Fields (the design's names) ----
     bool LoadOK = true;
+    // Where in the file reading stopped when the load failed (bytes from the file's start), or -1.
+    int64_t LoadStoppedAt = -1;
     bool NotifyChanges = false;
     bool Destroying = false;
     bool LockPositions = false;

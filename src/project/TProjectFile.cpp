@@ -24,6 +24,7 @@
 #include "project/TSession.h"
 #include "shapes/TMapSurface.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -259,14 +260,24 @@ TProject::TProject(std::istream& stream) : TProject(800, 600, NoOwnedObjects{})
 
 void TProject::OpenFromStream(std::istream& stream)
 {
+    // The place where reading stopped, for the message that tells the user the file is damaged.
+    const auto noteStop = [&] {
+        if (LoadOK || LoadStoppedAt >= 0)
+            return;
+        stream.clear();
+        LoadStoppedAt = static_cast<int64_t>(stream.tellg());
+    };
     try {
         BeginLoad();
         ReadHeader(stream);
+        noteStop();
         if (LoadOK)
             ReadProjectData();
+        noteStop();
         TLegacyStream legacy(this, stream);
         if (LoadOK)
             ReadObjects(stream, legacy);
+        noteStop();
         if (LoadOK)
             ApplyLegacyReadFixups(legacy);
         if (LoadOK)
@@ -404,6 +415,9 @@ void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
     objects.ReadProject(
         [](TProjectStream& reader, uint8_t kind) { return CreateObjectOfKind(reader.Project, reader, kind) != nullptr; },
         LoadOK, ShowPlainMessage);
+    // The tagged reader takes the rest of the file at once: the last field it could read tells where.
+    if (!LoadOK)
+        LoadStoppedAt = objects.StartPosition + objects.LastFieldEnd;
 }
 
 void TProject::ApplyLegacyReadFixups(TLegacyStream& legacy)
@@ -543,4 +557,25 @@ void TProject::RememberDataFolders()
 {
     // The folders of the data files and cameras follow from the data devices, which add them here; the
     // project-files folder is set by whoever knows the file's name (OpenProjectFile).
+}
+
+std::string FileAccessProblem(const std::string& path)
+{
+    const QFileInfo file(QString::fromStdString(path));
+    if (!file.exists())
+        return "no such file";
+    if (file.isDir())
+        return "it is a folder";
+    if (!file.isReadable())
+        return "no permission to read it";
+    return "it cannot be read";
+}
+
+std::string ProjectLoadProblem(const TProject* project)
+{
+    if (project == nullptr)
+        return "it is not a Vortisan project file";
+    if (project->LoadStoppedAt >= 0)
+        return "damaged at byte " + std::to_string(project->LoadStoppedAt);
+    return "it is damaged";
 }

@@ -56,3 +56,10 @@ bool SaveProjectFile(TProject& project, const std::string& path, std::string* er
 // `error`, when given, says why) or its label is refused. On success the project-files folder ("PWPD")
 // becomes the file's folder.
 std::unique_ptr<TProject> OpenProjectFile(const std::string& path, std::string* error = nullptr);
+
+// Why a file cannot be opened for reading, as the second line of a message: "no such file", "it is a
+// folder", "no permission to read it", or "it cannot be read".
+std::string FileAccessProblem(const std::string& path);
+// Why a file did not load as a project: null when its label was refused ("it is not a Vortisan project
+// file"), else the place where reading stopped ("damaged at byte N").
+std::string ProjectLoadProblem(const TProject* project);

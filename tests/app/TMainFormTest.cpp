@@ -199,15 +199,18 @@ TEST_F(TMainFormTest, AFileThatIsNoProjectGivesItsMessageAndAnUntitledProject)
     {
         const char* Name;
         QByteArray Bytes;
+        std::string Reason;
     };
     const std::string good = PathOf("good.vsx");
     WriteProjectFile(good);
     const QByteArray project = ReadBytes(good).mid(22);
+    const std::string noProject = "it is not a Vortisan project file";
     const TCase cases[] = {
-        {"the save-as filter's label", QByteArray("\x16\x00\x00\x00Vortisan 2.0 Project \x00", 26) + project},
-        {"text", QByteArray("just some text, no project at all")},
-        {"a label and nothing after it", QByteArray("\x12\x00\x00\x00Vortisan Project \x00", 22)},
-        {"an empty file", QByteArray()},
+        {"the save-as filter's label", QByteArray("\x16\x00\x00\x00Vortisan 2.0 Project \x00", 26) + project, noProject},
+        {"text", QByteArray("just some text, no project at all"), noProject},
+        // The label takes 4 + 18 bytes; the header that should follow it is missing.
+        {"a label and nothing after it", QByteArray("\x12\x00\x00\x00Vortisan Project \x00", 22), "damaged at byte 22"},
+        {"an empty file", QByteArray(), noProject},
     };
     Form->FormActivate();
     for (const TCase& c : cases) {
@@ -218,8 +221,8 @@ TEST_F(TMainFormTest, AFileThatIsNoProjectGivesItsMessageAndAnUntitledProject)
         Form->AddFileHistoryEntry(path, false);
         Form->OpenProjectFile(path);
         ASSERT_EQ(Prompts.Messages().size(), 1u);
-        EXPECT_EQ(Prompts.Messages()[0].Text, "The specified file is not a valid project.");
-        EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan - Error ");
+        EXPECT_EQ(Prompts.Messages()[0].Text, "The specified file is not a valid project.\n'" + path + "': " + c.Reason + ".");
+        EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan - Error");
         EXPECT_EQ(Title(), Untitled);
         EXPECT_TRUE(Form->GetFileName().empty());
         ASSERT_NE(Form->GetProject(), nullptr);
@@ -338,7 +341,7 @@ TEST_F(TMainFormTest, TheLastActiveProjectThatIsGoneGivesItsMessage)
     Configuration->LastActiveFile = PathOf("gone.vsx");
     Form->FormActivate();
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open last active project, '" + PathOf("gone.vsx") + "'.");
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open last active project, '" + PathOf("gone.vsx") + "'.\nNo such file.");
     EXPECT_EQ(Title(), Untitled);
     ASSERT_NE(Form->GetProject(), nullptr);
 }
@@ -400,7 +403,7 @@ TEST_F(TMainFormCommandLineTest, AProjectOfTheCommandLineThatCannotBeReadGivesAn
 {
     Form->FormActivate();
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open project '" + PathOf("My site A.vsx") + "'.");
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open project '" + PathOf("My site A.vsx") + "'.\nNo such file.");
     EXPECT_EQ(Title(), Untitled);
     EXPECT_TRUE(Form->FileHistory().empty());
 }

@@ -133,9 +133,9 @@ protected:
 TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
 {
     for (const char* name : {"RotateSB", "RescaleSB", "MapGridSB", "TapeSB", "PaintCanSB", "LocationLabelSB", "TextBoxSB",
-                             "DeleteSB", "FrontSB", "LockSB"})
+                             "DeleteSB", "FrontSB", "LockSB", "TowerSB", "ConcentrationSensorSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
-    for (const char* name : {"RectangleSB", "TowerSB", "StandardAnemometerSB", "InputFileSB", "BitmapSB"})
+    for (const char* name : {"RectangleSB", "StandardAnemometerSB", "InputFileSB", "BitmapSB"})
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
     EXPECT_FALSE(Action("DrawRectangleMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());

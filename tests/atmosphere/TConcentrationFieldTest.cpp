@@ -2,6 +2,7 @@
 // and go, the models' run at pass 29, the tracer tables with error 107, the reset request, the
 // mixing-ratio question and the stream record.
 #include "FieldFixtures.h"
+#include "dispersion/LSAlgebraTestDoubles.h"
 
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TForwardLSModel.h"
@@ -140,7 +141,10 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     std::vector<uint8_t> log;
     field.BackwardModel->CallLog = &log;
     field.ForwardModel->CallLog = &log;
-    field.AlgebraEngine->CallLog = &log;
+    // The engine fetches the background sensor first whether it calculates or clears its results.
+    auto inputs = std::make_unique<TLSTestInputs>();
+    inputs->Log = &log;
+    field.AlgebraEngine->SetInputs(std::move(inputs));
     Project->Clock->PassEventsOn = true; // as in a step
 
     field.OnClockEvent(12.0f, 28);

@@ -78,6 +78,60 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, AutomaticParameterSourcesFollowTheirPrio
     EXPECT_TRUE(Model->WarningCodes.Has(TMOSurfaceLayerModel::UStarSpecifiedWarning));
 }
 
+// Automatic selection follows each change by itself: what is in use stays unless it went.
+TEST_F(TMOSurfaceLayerModelSourcesTest, LosingTheSonicPrefersTheSpeedAndTemperatureProfile)
+{
+    auto* sonic = Sensor(SensorKind::SonicAnemometer);
+    Profile(ProfileMode::SpeedFit);
+    auto* full = Profile(ProfileMode::FullFit);
+    ASSERT_EQ(Model->ActiveParameterSource, 4);
+    ASSERT_EQ(Model->GetSpeedProfile(), nullptr) << "profiles placed while the sonic is in use are not selected";
+    Project->DeleteObject(sonic, true);
+    EXPECT_EQ(Model->ActiveParameterSource, 3);
+    EXPECT_EQ(Model->GetSpeedProfile(), full) << "the speed-only profile comes first on the map, yet second here";
+}
+
+TEST_F(TMOSurfaceLayerModelSourcesTest, ASonicComingBackLeavesTheSonicInUse)
+{
+    auto* first = Sensor(SensorKind::SonicAnemometer);
+    auto* second = Sensor(SensorKind::SonicAnemometer);
+    ASSERT_EQ(Model->GetSonicAnemometer(), first);
+    first->SetEnabled(false);
+    ASSERT_EQ(Model->GetSonicAnemometer(), second);
+    first->SetEnabled(true);
+    EXPECT_EQ(Model->ActiveParameterSource, 4);
+    EXPECT_EQ(Model->GetSonicAnemometer(), second);
+    EXPECT_EQ(Model->DirectionSensors, (std::vector<TMapObject*>{second}));
+    EXPECT_TRUE(Model->WarningCodes.Has(77)) << "the other sonic is ignored";
+}
+
+TEST_F(TMOSurfaceLayerModelSourcesTest, ANewSonicAloneGivesTheDirectionEvenWhenAveraging)
+{
+    Sensor(SensorKind::WindVane);
+    Sensor(SensorKind::StandardAnemometer);
+    Model->SetAverageDirection(true);
+    ASSERT_EQ(Model->DirectionSensors.size(), 2u);
+    auto* sonic = Sensor(SensorKind::SonicAnemometer);
+    EXPECT_EQ(Model->DirectionSensors, (std::vector<TMapObject*>{sonic}));
+    EXPECT_EQ(Model->DirectionSource, 1);
+    EXPECT_TRUE(Model->WarningCodes.Has(80)) << "the vane and the anemometer are ignored";
+}
+
+TEST_F(TMOSurfaceLayerModelSourcesTest, AMissingProfileIsNamedInTheDataSources)
+{
+    Model->SetAutoParameterSources(false);
+    Model->SetActiveParameterSource(3);
+    ASSERT_EQ(Model->GetSpeedProfile(), nullptr);
+    TStringList list;
+    Model->WriteDataSources(list);
+    std::vector<std::string> lines;
+    for (const TTextLine& line : list)
+        lines.push_back(line.Text);
+    for (const char* expected : {"     u*: Speed profile (missing)", "     Zo: Speed profile (missing)",
+                                 "     L: Speed profile (missing)"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+}
+
 TEST_F(TMOSurfaceLayerModelSourcesTest, AProfileWithTheMapSurfacesZoLeadsToPathFive)
 {
     Profile(ProfileMode::SpeedFit, true);

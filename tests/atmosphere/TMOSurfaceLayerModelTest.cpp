@@ -38,7 +38,7 @@ TEST_F(TMOSurfaceLayerModelTest, ANewModelIsNeutralOverTheMapSurfacesZo)
     EXPECT_TRUE(Model->WarningCodes.Has(101));
     EXPECT_TRUE(Model->WarningCodes.Has(102));
     EXPECT_FALSE(Model->ErrorCodes.Has(54));
-    EXPECT_TRUE(Model->IsValid());
+    EXPECT_FALSE(Model->IsValid()) << "nothing is calculated before the first step";
     EXPECT_EQ(Model->Position, (TPoint{115, 5}));
     EXPECT_EQ(Model->ClockedKind, ClockedKindCode::WindModel);
     ASSERT_EQ(Model->GetChannelCount(), 10);

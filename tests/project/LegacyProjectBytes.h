@@ -1,7 +1,8 @@
 #pragma once
 // Old-format (version 10) project files built byte by byte for tests: the record of a map object with
-// its channels and moveable part, the file header, and stand-ins for the owned objects, which are
-// written as blocks of filler so that only the records under test are spelled out field by field.
+// its channels and moveable part, the clock's record, the file header, and stand-ins for the other
+// owned objects, which are written as blocks of filler so that only the records under test are spelled
+// out field by field.
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
@@ -93,6 +94,20 @@ struct TLegacyBytes
         Value(TDoublePoint{0.0, 0.0}); // drag offset
         Value(TDoublePoint{double(position.x), double(position.y)});
     }
+    // The clock's record: its moveable part, then the two bytes of its own run state, seven bytes of
+    // the program's run flags and the end time, time and time step.
+    void Clock(int32_t id, double endTime, double time, double timeStep)
+    {
+        Object(TClock::KindCode, id, "Project Clock", TPoint{68, 22}, {});
+        Value(uint8_t{1}); // run initialised: the file was saved mid-run
+        Value(uint8_t{0}); // stop requested
+        // At rest, running, single step, step completed, paused, done, (unused): a paused run
+        for (uint8_t flag : {0, 1, 1, 1, 1, 0, 0})
+            Value(flag);
+        Value(endTime);
+        Value(time);
+        Value(timeStep);
+    }
     // The label and the version-10 header, without category flags and texts; the object count follows.
     void VersionTenHeader()
     {
@@ -109,11 +124,18 @@ struct TLegacyBytes
     }
 };
 
-// The owned objects of an old file, each a block of filler as long as the smallest real object.
+// The owned objects of an old file, in the order a project holds them. The clock's record is real, so
+// that every object after it is read only when the clock takes exactly its own bytes; the others are
+// each a block of filler as long as the smallest real object.
 struct TLegacyOwnedStandIns
 {
     static constexpr std::array<uint8_t, 6> Kinds{2, 3, 6, 7, 9, 10};
     static constexpr std::size_t Filler = 120;
+    // What the clock's record holds: its id, an end time of an hour, a time of two minutes, steps of one.
+    static constexpr int32_t ClockId = 30;
+    static constexpr double ClockEndTime = 3600.0;
+    static constexpr double ClockTime = 120.0;
+    static constexpr double ClockTimeStep = 60.0;
 
     static void Register()
     {
@@ -124,7 +146,6 @@ struct TLegacyOwnedStandIns
             });
         };
         owned(2, [](TProject* p) { return new TProjectStatus(p, TPoint{770, 2}); });
-        owned(3, [](TProject* p) { return new TClock(p, TPoint{68, 22}); });
         owned(6, [](TProject* p) { return new TMapSurface(p, 800, 600); });
         owned(7, [](TProject* p) { return new TRotationPoint(p, TPoint{100, 100}); });
         owned(9, [](TProject* p) { return new TMapGrid(p, 800, 600); });
@@ -138,6 +159,10 @@ struct TLegacyOwnedStandIns
     static void Write(TLegacyBytes& w)
     {
         for (uint8_t kind : Kinds) {
+            if (kind == TClock::KindCode) {
+                w.Clock(ClockId, ClockEndTime, ClockTime, ClockTimeStep);
+                continue;
+            }
             w.Value(kind);
             w.Bytes.append(Filler, '\0');
         }

@@ -1,4 +1,5 @@
 #include "ClockFixtures.h"
+#include "../mapobjects/RecordRoundTrip.h"
 
 #include "mapobjects/Strings.h"
 #include "project/TProjectStatus.h"
@@ -599,6 +600,70 @@ TEST_F(TClockTest, AnExceptionDuringAStepIsReportedOnceAndStopRewinds)
     EXPECT_EQ(View.Aborts[0], "An internal exception (A: disk full) occurred during the simulation.  Please "
                               "contact Quillmere for assistance.");
     EXPECT_FALSE(Project->ExceptionReported);
+}
+
+} // namespace
+
+// ---- The clock's record ---------------------------------------------------------------------------
+
+namespace {
+
+// One short field as written: '*', the key (class 67 times 200 plus the field number), little-endian,
+// the length byte and the value's bytes.
+std::string ClockField(int field, const std::string& value)
+{
+    const int key = 67 * 200 + field;
+    return std::string{'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8), static_cast<char>(value.size())} +
+           value;
+}
+
+TEST_F(TClockTest, TheClockWritesItsTimesAndReadsThemBackAtRest)
+{
+    Clock().EndTime = -1.0;
+    Clock().Time = 120.0;
+    Clock().TimeStep = 60.0;
+    Clock().RealTimeMode = true;
+    const std::string record = vortisan::test::WriteRecord(Project.get(), Clock());
+    // Keys 13400 to 13403 are 0x3458 to 0x345B. IEEE doubles: -1 is BFF0 0000 0000 0000, 120 is
+    // 405E 0000 0000 0000, 60 is 404E 0000 0000 0000; stored low byte first.
+    const std::string zeros(6, '\0');
+    for (const std::string& field : {ClockField(0, zeros + "\xF0\xBF"), ClockField(1, zeros + "\x5E\x40"),
+                                     ClockField(2, zeros + "\x4E\x40"), ClockField(3, std::string(1, '\x01'))})
+        EXPECT_NE(record.find(field), std::string::npos) << "field key " << int(uint8_t(field[1]));
+
+    Clock().Run();
+    ASSERT_FALSE(Flags().SimulationAtRest);
+    bool loadOK = false;
+    TClock* back = vortisan::test::ReadRecord<TClock>(Project.get(), record, loadOK);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(loadOK);
+    EXPECT_EQ(back->EndTime, -1.0);
+    EXPECT_EQ(back->Time, 120.0);
+    EXPECT_EQ(back->TimeStep, 60.0);
+    EXPECT_FALSE(back->RealTimeMode) << "real-time mode follows the server present, not the file";
+    EXPECT_TRUE(back->Idle);
+    EXPECT_FALSE(back->RunInitialised);
+    EXPECT_TRUE(Flags().SimulationAtRest);
+    EXPECT_FALSE(Flags().SimulationDone);
+}
+
+TEST_F(TClockTest, AClockRecordWithoutItsOwnFieldsReadsZeroTimes)
+{
+    Clock().Time = Clock().EndTime = Clock().TimeStep = 5.0;
+    std::string record = vortisan::test::WriteRecord(Project.get(), Clock());
+    for (int field = 0; field < 4; ++field) {
+        const int key = 67 * 200 + field;
+        const auto at = record.find(std::string{'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8)});
+        ASSERT_NE(at, std::string::npos);
+        record[at + 1] = static_cast<char>(record[at + 1] + 100); // an unknown field of the same class
+    }
+    bool loadOK = false;
+    TClock* back = vortisan::test::ReadRecord<TClock>(Project.get(), record, loadOK);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(loadOK);
+    EXPECT_EQ(back->EndTime, 0.0);
+    EXPECT_EQ(back->Time, 0.0);
+    EXPECT_EQ(back->TimeStep, 0.0);
 }
 
 } // namespace

@@ -214,6 +214,62 @@ TEST_F(TProjectFileTest, ANewProjectSavedOpenedAndSavedAgainGivesTheSameBytes)
     EXPECT_TRUE(SameBytes(Save(), first));
 }
 
+TEST_F(TProjectFileTest, AProjectKeepsItsTimeStepThroughSaveAndOpen)
+{
+    Project->Clock->TimeStep = 60.0;
+    ASSERT_NE(Open(Save()), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    ASSERT_NE(Project->Clock, nullptr);
+    EXPECT_EQ(Project->Clock->TimeStep, 60.0);
+}
+
+// A new project and the same project saved and opened again give the same wind model after a step:
+// u* = 0.4 / ln(10 / 0.01) = 0.0579059 m/s, L = 100000 m, and with the screen temperature of 20 C
+// T* = u*^2 (20 + 273.15) / (3.9224 L) = 0.00335310 * 293.15 / 392240 = 2.50602e-6 K.
+TEST_F(TProjectFileTest, ANewProjectAndTheSameProjectReopenedHaveTheSameTemperatureScale)
+{
+    const TBytes file = Save();
+    const auto stepped = [this] {
+        Project->Clock->Step();
+        const TMOSurfaceLayerModel& model = *Project->Atmosphere->SurfaceLayerModel;
+        EXPECT_TRUE(model.IsValid());
+        EXPECT_NEAR(model.UStar, 0.057905930920433585, 1e-15);
+        EXPECT_EQ(model.MOLength, 100000.0);
+        EXPECT_EQ(model.Zo, 0.01);
+        const double tStar = model.TStar;
+        Project->Clock->Rewind();
+        return tStar;
+    };
+    const double made = stepped();
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    const double read = stepped();
+    EXPECT_NEAR(made, 2.50602e-6, 1e-11);
+    EXPECT_EQ(read, made);
+}
+
+TEST_F(TProjectFileTest, AFailedLoadTellsWhyAndWhereReadingStopped)
+{
+    const TBytes file = Save();
+    EXPECT_EQ(ProjectLoadProblem(nullptr), "it is not a Vortisan project file");
+    // The label is 4 + 18 bytes; ten bytes of the header follow it, and then the file ends.
+    ASSERT_NE(Open(file.substr(0, 32)), nullptr);
+    ASSERT_FALSE(Project->LoadOK);
+    EXPECT_EQ(ProjectLoadProblem(Project.get()), "damaged at byte 32");
+    // Cut among the objects: reading stops after the header and not beyond the end.
+    const std::size_t cut = file.size() / 2;
+    ASSERT_NE(Open(file.substr(0, cut)), nullptr);
+    ASSERT_FALSE(Project->LoadOK);
+    EXPECT_GT(Project->LoadStoppedAt, 92);
+    EXPECT_LE(Project->LoadStoppedAt, static_cast<int64_t>(cut));
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.path().toStdString();
+    EXPECT_EQ(FileAccessProblem(path + "/none.vsx"), "no such file");
+    EXPECT_EQ(FileAccessProblem(path), "it is a folder");
+}
+
 TEST_F(TProjectFileTest, TwoSavesDifferOnlyInTheSaveDate)
 {
     const TBytes first = Save();
@@ -511,8 +567,9 @@ TEST_F(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
 // ---- Files of older format versions -------------------------------------------------------------------
 
 // The legacy object format of a test object: the root's part and the moveable part, then nothing of
-// its own. The owned objects are stood in for by test records of no bytes that make the real objects,
-// so that this test depends only on the root, the moveable part and the connector.
+// its own. The owned objects other than the clock are stood in for by blocks of filler that make the
+// real objects, so that this test depends only on the root, the moveable part, the clock and the
+// connector.
 class TLegacyProjectFileTest : public TProjectFileTest
 {
 protected:
@@ -582,6 +639,24 @@ TEST_F(TLegacyProjectFileTest, AVersionTenFileOpensWithItsDefaultsAndShowsItsCab
     EXPECT_TRUE(cable->Shown) << "files before version 11 show every cable";
     ASSERT_NE(cable->GetReceiver(), nullptr);
     EXPECT_EQ(cable->GetReceiver()->GetInputSource(), cable->GetSender());
+}
+
+TEST_F(TLegacyProjectFileTest, TheClockKeepsItsTimesFromAnOldFileAndOpensAtRest)
+{
+    ASSERT_NE(Open(LegacyFile(9, OwnedAndConnected, 9)), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    TClock* clock = Project->Clock;
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->ObjectId, TLegacyOwnedStandIns::ClockId);
+    EXPECT_EQ(clock->EndTime, 3600.0);
+    EXPECT_EQ(clock->Time, 120.0);
+    EXPECT_EQ(clock->TimeStep, 60.0);
+    // The file was saved paused in the middle of a run: it opens at rest all the same.
+    EXPECT_FALSE(clock->RunInitialised);
+    EXPECT_TRUE(clock->Idle);
+    EXPECT_TRUE(Session().Project.SimulationAtRest);
+    EXPECT_FALSE(Session().Project.SimulationRunning);
+    EXPECT_FALSE(Session().Project.SimulationPaused);
 }
 
 TEST_F(TLegacyProjectFileTest, ObjectCountsAndKindsAreCheckedAgainstTheFile)

@@ -145,7 +145,7 @@ TEST_F(TLSConcentrationSensorTest, UnknownModeShowsValuesOnlyWithASolution)
     EXPECT_EQ(sensor->GetConcentrationInUnits(0, 0), -9999.0) << "no engine yet";
     TLSAlgebraEngine* engine = Concentration().AlgebraEngine;
     ASSERT_NE(engine, nullptr) << "the first LS sensor brings the engine";
-    engine->Solved[0] = true;
+    engine->SensorCoverage[0] = true;
     EXPECT_DOUBLE_EQ(sensor->GetConcentrationInUnits(0, 0), 2.0);
     EXPECT_EQ(sensor->GetConcentrationInUnits(0, 5), -9999.0) << "a record that does not exist";
     EXPECT_DOUBLE_EQ(sensor->GetValueRatio(0, 0), 0.0);
@@ -192,6 +192,36 @@ TEST_F(TLSConcentrationSensorTest, DamagedCountsFailTheLoadWithoutALargeAllocati
         Load<TLSConcentrationSensor>(damaged(key, value), loadOK);
         EXPECT_FALSE(loadOK) << key << " " << value;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A refused value is reported each time at rest, but once per sensor and run while a run goes on, so
+// that a run without a person is not held up at every step.
+TEST_F(TLSConcentrationSensorTest, ARefusedValueIsReportedOncePerRun)
+{
+    TLSConcentrationSensor* sensor = NewSensor(NewTower()->GetPlatform());
+    TDataChannel* deviation = sensor->GetDataBus().GetChannel(3);
+    const auto refusals = [&] {
+        int n = 0;
+        for (const auto& message : Prompts.Messages())
+            n += message.Text == TConcentrationSensor::NonValidChannelText ? 1 : 0;
+        return n;
+    };
+    EXPECT_FALSE(sensor->WriteChannel(deviation, "1"));
+    EXPECT_FALSE(sensor->WriteChannel(deviation, "1"));
+    EXPECT_EQ(refusals(), 2);
+    Session().Project.SimulationRunning = true;
+    sensor->OnRunEvent(0, 0);
+    for (int step = 0; step < 5; ++step)
+        EXPECT_FALSE(sensor->WriteChannel(deviation, "1"));
+    EXPECT_EQ(refusals(), 3);
+    sensor->OnRunEvent(0, 0);
+    EXPECT_FALSE(sensor->WriteChannel(deviation, "1"));
+    EXPECT_EQ(refusals(), 4) << "a new run reports it again";
+    Session().Project.SimulationRunning = false;
 }
 
 } // namespace

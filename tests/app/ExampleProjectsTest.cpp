@@ -1,0 +1,29 @@
+// The example projects the program writes for a run without a display.
+#include "app/ExampleProjects.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+TEST(ExampleProjectsTest, TheExamplesAreNeverWrittenOverAFileThatIsThere)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.path().toStdString();
+    std::ofstream(path + "/Example2.vsx", std::ios::binary) << "the user's own project";
+    std::vector<std::string> written;
+    std::string error;
+    EXPECT_FALSE(WriteExampleProjects(path, written, error));
+    EXPECT_EQ(error, "The file '" + path + "/Example2.vsx' is already there; no example was written.");
+    EXPECT_TRUE(written.empty());
+    std::ifstream kept(path + "/Example2.vsx", std::ios::binary);
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "the user's own project");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path + "/Example1.vsx"))) << "nothing else was written";
+}

@@ -1,0 +1,269 @@
+// The least-squares solution of one tracer: classification, coverage, the solution by singular value
+// decomposition with its cut, the condition number and sensitivity, and the group statistics. Expected
+// values are worked out by hand in the comments.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "dispersion/LSAlgebraSolver.h"
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double Inf = std::numeric_limits<double>::infinity();
+
+Eigen::MatrixXd Matrix(int rows, int cols, std::initializer_list<double> values)
+{
+    Eigen::MatrixXd a(rows, cols);
+    auto it = values.begin();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) a(r, c) = *it++;
+    return a;
+}
+
+Eigen::VectorXd Vector(std::initializer_list<double> values)
+{
+    Eigen::VectorXd v(static_cast<Eigen::Index>(values.size()));
+    Eigen::Index i = 0;
+    for (double x : values) v(i++) = x;
+    return v;
+}
+
+// Condition number of a two-column matrix from A^T A: its eigenvalues are the squared singular values,
+// l = (tr -+ sqrt(tr^2 - 4 det)) / 2, and the condition number is sqrt(l_max / l_min).
+double TwoColumnCondition(double trace, double det)
+{
+    const double root = std::sqrt(trace * trace - 4.0 * det);
+    return std::sqrt((trace + root) / (trace - root));
+}
+
+TEST(LSAlgebraSolverTest, ClassificationFollowsUnknownsAgainstMeasuringSensors)
+{
+    struct Row {
+        int u, b, s, q;
+        LSSystemState state;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0, LSSystemState::Nonexistent},
+        {0, 0, 3, 0, LSSystemState::Nonexistent},      // all known, nothing to predict
+        {0, 0, 0, 1, LSSystemState::Unique},           // only a prediction: 0 unknowns, 0 equations
+        {0, 0, 2, 1, LSSystemState::Overdetermined},
+        {2, 1, 3, 0, LSSystemState::Unique},
+        {2, 1, 2, 0, LSSystemState::Underdetermined},
+        {1, 1, 5, 2, LSSystemState::Overdetermined},
+        {0, 1, 0, 0, LSSystemState::Underdetermined},  // an unknown background and no sensor
+        {0, 1, 1, 0, LSSystemState::Unique},
+        {1, 0, 2, 0, LSSystemState::Overdetermined},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ClassifySystem(r.u, r.b, r.s, r.q), r.state) << r.u << " " << r.b << " " << r.s << " " << r.q;
+    EXPECT_EQ(SystemStateName(LSSystemState::Nonexistent), "Nonexistent");
+    EXPECT_EQ(SystemStateName(LSSystemState::Underdetermined), "Underdetermined");
+    EXPECT_EQ(SystemStateName(LSSystemState::Overdetermined), "Overdetermined");
+    EXPECT_EQ(SystemStateName(LSSystemState::Unique), "Unique");
+}
+
+// Three sensors with coefficients 10, 20, 30 s/m for one area source and 1 for an unknown background,
+// data C = 10 Q + B etc. with Q = 1e-6 kg m^-2 s^-1 and B = 2e-6 kg/m^3: 1.2e-5, 2.2e-5, 3.2e-5 kg/m^3.
+// A^T A = [[1400, 60], [60, 3]]: trace 1403, det 4200 - 3600 = 600.
+TEST(LSAlgebraSolverTest, OverdeterminedAreaSourceAndBackgroundFromExactData)
+{
+    const Eigen::MatrixXd a = Matrix(3, 2, {10, 1, 20, 1, 30, 1});
+    const TLSSolution s = SolveLeastSquares(a, Vector({1.2e-5, 2.2e-5, 3.2e-5}));
+    ASSERT_TRUE(s.IsSolved());
+    EXPECT_NEAR(s.X(0), 1e-6, 1e-18);
+    EXPECT_NEAR(s.X(1), 2e-6, 1e-17);
+    EXPECT_NEAR(ConditionNumber(s.W, true), TwoColumnCondition(1403, 600), 1e-9);
+    EXPECT_TRUE(CheckCoverage(a, true).Succeeded());
+}
+
+// Two sensors, one unknown source and an unknown background: A = [[10, 1], [30, 1]], exact data
+// 1.2e-5 and 3.2e-5 give Q = (3.2e-5 - 1.2e-5) / 20 = 1e-6 and B = 1.2e-5 - 1e-5 = 2e-6.
+// Singular values: s1 s2 = |det A| = 20, s1^2 + s2^2 = 100 + 1 + 900 + 1 = 1002, so A^T A has trace
+// 1002 and det 400.
+TEST(LSAlgebraSolverTest, UniqueTwoSensorSystemIsSolvedExactly)
+{
+    EXPECT_EQ(ClassifySystem(1, 1, 2, 0), LSSystemState::Unique);
+    const TLSSolution s = SolveLeastSquares(Matrix(2, 2, {10, 1, 30, 1}), Vector({1.2e-5, 3.2e-5}));
+    ASSERT_TRUE(s.IsSolved());
+    EXPECT_NEAR(s.X(0), 1e-6, 1e-18);
+    EXPECT_NEAR(s.X(1), 2e-6, 1e-17);
+    EXPECT_NEAR(s.W(0) * s.W(1), 20.0, 1e-10);
+    EXPECT_NEAR(ConditionNumber(s.W, true), TwoColumnCondition(1002, 400), 1e-9);
+}
+
+// Two sensors with the same ratio 5 for the one unknown: least squares x = (5*1 + 5*3) / (25 + 25) = 0.4;
+// a single column has one singular value, so the condition number is 1.
+TEST(LSAlgebraSolverTest, TwoSensorsWithIdenticalRatiosGiveTheLeastSquaresRateAndConditionOne)
+{
+    EXPECT_EQ(ClassifySystem(1, 0, 2, 0), LSSystemState::Overdetermined);
+    const TLSSolution s = SolveLeastSquares(Matrix(2, 1, {5, 5}), Vector({1, 3}));
+    ASSERT_TRUE(s.IsSolved());
+    EXPECT_NEAR(s.X(0), 0.4, 1e-15);
+    EXPECT_DOUBLE_EQ(ConditionNumber(s.W, true), 1.0);
+}
+
+// Singular values 1 and 1e-21: the second is below 1e-20 of the largest and becomes 0, so its direction
+// contributes nothing (x2 = 0 instead of 1e21), the condition number is 1e10 and the sensitivity 10.
+TEST(LSAlgebraSolverTest, ASingularValueBelowTheCutIsZeroedAndTheSystemCountsAsSingular)
+{
+    const TLSSolution s = SolveLeastSquares(Matrix(2, 2, {1, 0, 0, 1e-21}), Vector({2, 1}));
+    ASSERT_TRUE(s.IsSolved());
+    EXPECT_DOUBLE_EQ(s.X(0), 2.0);
+    EXPECT_EQ(s.X(1), 0.0);
+    EXPECT_EQ(ConditionNumber(s.W, true), 1e10);
+    TGroupValues groups;
+    groups.fill(1e10);
+    const TConditionStatistics c = ConditionStatistics(groups, ConditionNumber(s.W, true), true);
+    EXPECT_DOUBLE_EQ(c.Sensitivity, 10.0);
+    EXPECT_EQ(SensitivityName(c.Sensitivity), "High");
+
+    // Just above the cut the direction is kept: x2 = 1 / 2e-20.
+    const TLSSolution kept = SolveLeastSquares(Matrix(2, 2, {1, 0, 0, 2e-20}), Vector({2, 1}));
+    EXPECT_NEAR(kept.X(1), 5e19, 5e4);
+    EXPECT_NEAR(ConditionNumber(kept.W, true), 5e19, 5e4);
+}
+
+// The second unknown is seen by no sensor: its column is zero, its singular value 0 and its share of the
+// solution 0; the first is solved by least squares: x1 = (2*4 + 4*8) / (4 + 16) = 2.
+TEST(LSAlgebraSolverTest, AnUnknownNoSensorSeesIsUncoveredAndTakesNoShare)
+{
+    const Eigen::MatrixXd a = Matrix(2, 3, {2, 0, 0, 4, 0, 1e-25});
+    const TLSCoverage coverage = CheckCoverage(a, false);
+    EXPECT_TRUE(coverage.SensorCoverage);
+    EXPECT_FALSE(coverage.UnknownCoverage);
+    EXPECT_EQ(coverage.FirstUncovered, 1);
+    // Every column gets its flag, the one after the first unseen column too.
+    ASSERT_EQ(coverage.Seen.size(), 3);
+    EXPECT_TRUE(coverage.Seen(0));
+    EXPECT_FALSE(coverage.Seen(1));
+    EXPECT_FALSE(coverage.Seen(2)); // 1e-25 is below the coverage limit 1e-24
+
+    const TLSSolution s = SolveLeastSquares(Matrix(2, 2, {2, 0, 4, 0}), Vector({4, 8}));
+    ASSERT_TRUE(s.IsSolved());
+    EXPECT_NEAR(s.X(0), 2.0, 1e-14);
+    EXPECT_EQ(s.X(1), 0.0);
+    EXPECT_EQ(ConditionNumber(s.W, true), 1e10);
+}
+
+TEST(LSAlgebraSolverTest, WithAnUnknownBackgroundEveryRowMustSeeSomeUnknown)
+{
+    // A row of zeros fails the sensor coverage, and the columns are not examined then.
+    const TLSCoverage failed = CheckCoverage(Matrix(2, 2, {1, 1, 0, 0}), true);
+    EXPECT_FALSE(failed.SensorCoverage);
+    EXPECT_FALSE(failed.Succeeded());
+    EXPECT_EQ(failed.Seen.size(), 0);
+    // Without an unknown background the same rows only ask whether each column is seen.
+    EXPECT_TRUE(CheckCoverage(Matrix(2, 2, {1, 1, 0, 0}), false).Succeeded());
+    // The background's own column of ones lets every row see something.
+    EXPECT_TRUE(CheckCoverage(Matrix(2, 2, {3, 1, 0, 1}), true).Succeeded());
+}
+
+TEST(LSAlgebraSolverTest, AFailedOrNonFiniteSolutionIsAFailureWithTheSolutionCleared)
+{
+    struct Row {
+        Eigen::MatrixXd a;
+        Eigen::VectorXd b;
+        LSSolveStatus status;
+    };
+    const Row rows[] = {
+        {Matrix(2, 1, {NaN, 1}), Vector({1, 1}), LSSolveStatus::DecompositionFailed},
+        {Matrix(2, 1, {Inf, 1}), Vector({1, 1}), LSSolveStatus::DecompositionFailed},
+        {Matrix(2, 1, {1, 1}), Vector({NaN, 1}), LSSolveStatus::NotFinite},
+        // 1e300 / 1e-300 overflows.
+        {Matrix(1, 1, {1e-300}), Vector({1e300}), LSSolveStatus::NotFinite},
+    };
+    for (const Row& r : rows) {
+        const TLSSolution s = SolveLeastSquares(r.a, r.b);
+        EXPECT_EQ(s.Status, r.status);
+        EXPECT_FALSE(s.IsSolved());
+        ASSERT_EQ(s.X.size(), r.a.cols());
+        EXPECT_TRUE(s.X.isZero(0.0));
+        EXPECT_FALSE(SolveStatusText(s.Status).empty());
+        EXPECT_EQ(SolveStatusText(s.Status).substr(0, 2), ": ");
+    }
+}
+
+// With fewer rows than columns the missing singular values count as zero: one row (1, 1) has singular
+// value sqrt(2) and a zero; the minimum-norm solution of x1 + x2 = 2 is (1, 1).
+TEST(LSAlgebraSolverTest, FewerRowsThanColumnsGivesTheMinimumNormSolutionAndASingularCondition)
+{
+    const TLSSolution s = SolveLeastSquares(Matrix(1, 2, {1, 1}), Vector({2}));
+    ASSERT_TRUE(s.IsSolved());
+    EXPECT_NEAR(s.X(0), 1.0, 1e-15);
+    EXPECT_NEAR(s.X(1), 1.0, 1e-15);
+    EXPECT_EQ(ConditionNumber(s.W, true), 1e10);
+}
+
+TEST(LSAlgebraSolverTest, ConditionNumberEdgeCases)
+{
+    // An unknown background alone: 0 whatever the singular value.
+    EXPECT_EQ(ConditionNumber(Vector({1.7}), false), 0.0);
+    EXPECT_EQ(ConditionNumber(Vector({4, 0.5}), true), 8.0);
+    EXPECT_EQ(ConditionNumber(Vector({0, 0}), true), 1e10);
+    // A zero matrix is solved as zero.
+    const TLSSolution zero = SolveLeastSquares(Eigen::MatrixXd::Zero(2, 2), Vector({1, 1}));
+    EXPECT_TRUE(zero.IsSolved());
+    EXPECT_TRUE(zero.X.isZero(0.0));
+}
+
+// Conditions 1..10: mean 5.5, deviation sqrt(sum (i - 5.5)^2 / 9) = sqrt(82.5 / 9) = 3.0276504;
+// the mean system's condition 100 gives sensitivity 2.
+TEST(LSAlgebraSolverTest, ConditionStatisticsAndSensitivityNames)
+{
+    const TGroupValues c = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const TConditionStatistics s = ConditionStatistics(c, 100.0, true);
+    EXPECT_DOUBLE_EQ(s.Mean, 5.5);
+    EXPECT_NEAR(s.Deviation, 3.0276504, 1e-7);
+    EXPECT_DOUBLE_EQ(s.Sensitivity, 2.0);
+    // Only the background unknown: all zero.
+    const TConditionStatistics none = ConditionStatistics(c, 100.0, false);
+    EXPECT_EQ(none.Mean, 0.0);
+    EXPECT_EQ(none.Deviation, 0.0);
+    EXPECT_EQ(none.Sensitivity, 0.0);
+
+    struct Row {
+        double sensitivity;
+        const char* name;
+    };
+    for (const Row& r : {Row{0.0, "Low"}, Row{0.99, "Low"}, Row{1.0, "Moderate"}, Row{1.999, "Moderate"},
+                         Row{2.0, "High"}, Row{2.5, "High"}, Row{10.0, "High"}, Row{-0.5, "Low"}})
+        EXPECT_EQ(SensitivityName(r.sensitivity), r.name) << r.sensitivity;
+}
+
+// Group rates 1..10 (times 1e-6) about the reported rate 5.5e-6: deviation 3.0276504e-6 and the
+// confidence interval 0.75 of it, 2.2707378e-6. Members of a point-source group with deviations 3 and 4:
+// group deviation sqrt(9 + 16) = 5, confidence interval sqrt(2.25^2 + 3^2) = 3.75.
+TEST(LSAlgebraSolverTest, GroupSpreadsAndConfidenceIntervals)
+{
+    TGroupValues rates;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g) rates[static_cast<size_t>(g)] = (g + 1) * 1e-6;
+    EXPECT_DOUBLE_EQ(GroupMean(rates), 5.5e-6);
+    const double sd = GroupDeviation(rates, 5.5e-6);
+    EXPECT_NEAR(sd, 3.0276504e-6, 1e-13);
+    EXPECT_NEAR(ConfidenceInterval(sd), 2.2707378e-6, 1e-13);
+    // The deviation is taken about the reported value, not about the groups' own mean: about 0 the
+    // spread is sqrt(sum i^2 / 9) = sqrt(385 / 9) = 6.5404723e-6.
+    EXPECT_NEAR(GroupDeviation(rates, 0.0), 6.5404723e-6, 1e-13);
+
+    TGroupValues same;
+    same.fill(3.3e-7);
+    EXPECT_EQ(GroupDeviation(same, 3.3e-7), 0.0);
+
+    const std::vector<double> members = {3.0, 4.0};
+    EXPECT_DOUBLE_EQ(GroupStandardDeviation(members), 5.0);
+    EXPECT_DOUBLE_EQ(GroupConfidenceInterval(members), 3.75);
+    EXPECT_EQ(GroupStandardDeviation({}), 0.0);
+
+    // Cuts: a rate of 1e-16 is stored as 0; a relative deviation below 1e-12 is 0; none over a zero mean.
+    EXPECT_EQ(CutSmall(1e-16, 1e-15), 0.0);
+    EXPECT_EQ(CutSmall(-2e-15, 1e-15), -2e-15);
+    EXPECT_EQ(CutRelativeDeviation(1e-20, 1e-6), 0.0);
+    EXPECT_EQ(CutRelativeDeviation(2e-18, 1e-6), 2e-18);
+    EXPECT_EQ(CutRelativeDeviation(1.0, 0.0), 0.0);
+}
+
+} // namespace

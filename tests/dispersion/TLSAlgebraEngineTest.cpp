@@ -1,0 +1,422 @@
+// The LS algebra engine on small systems worked out by hand: classification with error and warning 59,
+// the solved rates and backgrounds, group spreads, predictions for sensors in Unknown mode, point-source
+// groups, the cases that leave a tracer inconsistent, the information-panel lines, the channels and the
+// engine's record. Tracer 1 (CH4) throughout; the wind speed is 2 m/s unless a test says otherwise, so an
+// area-source ratio table holds 2 x the coefficient in s/m.
+#include "dispersion/LSAlgebraTestDoubles.h"
+#include "dispersion/TLSAlgebraEngine.h"
+#include "mapobjects/MapObjectFixtures.h"
+#include "mapobjects/RecordRoundTrip.h"
+#include "mapobjects/Strings.h"
+#include "mapobjects/TObjectList.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+namespace vortisan::test {
+namespace {
+
+constexpr int CH4 = 1;
+constexpr double U = 2.0;
+
+class TLSAlgebraEngineTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        Engine = new TLSAlgebraEngine(Project.get());
+        auto inputs = std::make_unique<TLSTestInputs>();
+        In = inputs.get();
+        In->Background = &Background;
+        In->WindSpeed = U;
+        Engine->SetInputs(std::move(inputs));
+    }
+    // A measuring sensor whose record 0 has these area-source coefficients (s/m, times U in the table).
+    TLSTestSensor& MeasuringSensor(double concentration, std::vector<double> areaCoefficients,
+                                   std::vector<double> pointRatios = {})
+    {
+        auto& s = Sensors.emplace_back(std::vector<int>{CH4}, false);
+        s.Measured[CH4] = concentration;
+        for (double a : areaCoefficients) s.Records[0].Area.push_back(Flat(a * U));
+        for (double p : pointRatios) s.Records[0].Point.push_back(Flat(p));
+        return s;
+    }
+    void Run()
+    {
+        for (TLSTestSensor& s : Sensors) In->Sensors.push_back(&s);
+        Engine->Classify();
+        Engine->Calculate(0.0f);
+    }
+    std::vector<std::string> Summary(bool completed = true)
+    {
+        Session().Project.StepCompleted = completed;
+        TStringList list;
+        Engine->WriteSummary(list);
+        std::vector<std::string> lines;
+        for (const TTextLine& line : list) lines.push_back(line.Text);
+        return lines;
+    }
+    static bool Contains(const std::vector<std::string>& lines, const std::string& text)
+    {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+
+    TLSAlgebraEngine* Engine = nullptr;
+    TLSTestInputs* In = nullptr;
+    TLSTestBackground Background{{CH4}};
+    std::deque<TLSTestSensor> Sensors;
+};
+
+// Coefficients 10, 20, 30 s/m for one unknown area source and an unknown background, exact data
+// C = 10 Q + B with Q = 1e-6 kg m^-2 s^-1, B = 2e-6 kg/m^3: 1.2e-5, 2.2e-5, 3.2e-5. All groups alike, so
+// every deviation is 0. Condition number from A^T A = [[1400, 60], [60, 3]] (trace 1403, det 600):
+// sqrt(l1/l2) with l = (1403 -+ sqrt(1403^2 - 2400)) / 2, l1 = 1402.57221, l2 = 0.427785: sqrt(3278.71) = 57.25977.
+// A sensor in Unknown mode with coefficient 25 s/m is predicted at 25e-6 + 2e-6 = 2.7e-5.
+TEST_F(TLSAlgebraEngineTest, SolvesAnAreaSourceAndTheBackgroundAndPredictsTheUnknownModeSensor)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    In->AreaSources = {&area};
+    Background.Unknown[CH4] = true;
+    MeasuringSensor(1.2e-5, {10});
+    MeasuringSensor(2.2e-5, {20});
+    MeasuringSensor(3.2e-5, {30});
+    auto& predicted = Sensors.emplace_back(std::vector<int>{CH4}, true, 2);
+    predicted.Records[0].Area = {Flat(25 * U)};
+    predicted.Records[1].Area = {Flat(5 * U)};
+    predicted.Records[1].Height = 4.0;
+    Run();
+
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Overdetermined);
+    EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_TRUE(Engine->HasSolution(CH4));
+    EXPECT_TRUE(Engine->Valid);
+    EXPECT_NEAR(area.Rate[CH4], 1e-6, 1e-18);
+    EXPECT_EQ(area.StdDev[CH4], 0.0);
+    EXPECT_TRUE(area.Valid[CH4]);
+    EXPECT_TRUE(area.Detected[CH4]);
+    EXPECT_NEAR(Background.Concentration[CH4], 2e-6, 1e-17);
+    EXPECT_EQ(Background.Deviation[CH4], 0.0);
+    EXPECT_GT(Background.DataChanges, 0);
+    EXPECT_NEAR(predicted.Records[0].Concentration[CH4], 2.7e-5, 1e-17);
+    EXPECT_NEAR(predicted.Records[1].Concentration[CH4], 7e-6, 1e-17);
+    EXPECT_EQ(predicted.Records[0].Deviation[CH4], 0.0);
+    EXPECT_TRUE(predicted.Records[0].Calculated);
+    EXPECT_GT(predicted.Refreshes, 0);
+    EXPECT_NEAR(Engine->MeanSystemCondition[CH4], 57.25977, 1e-4);
+    EXPECT_NEAR(Engine->MeanCondition[CH4], 57.25977, 1e-4);
+    EXPECT_NEAR(Engine->ConditionDeviation[CH4], 0.0, 1e-9);
+    EXPECT_NEAR(Engine->Sensitivity[CH4], std::log10(57.25977), 1e-6);
+    // Over-determined with a source emitting: warning 59.
+    EXPECT_TRUE(Engine->WarningCodes.Has(TLSAlgebraEngine::SystemWarning));
+}
+
+// One sensor, one unknown area source, a known background of 0: C = 1e-5 and coefficients 8 s/m in five
+// groups and 12 s/m in the other five. The mean system has 10 s/m: Q = 1e-6. The groups give 1.25e-6
+// and 0.833333e-6; about Q: sqrt((5 (2.5e-7)^2 + 5 (1.666667e-7)^2) / 9) = sqrt(4.513889e-13 / 9)
+// = 2.239516e-7, confidence interval 0.75 of it = 1.679637e-7. Each group's system has one column:
+// condition 1, mean 1, deviation 0, sensitivity 0. The sensor in Unknown mode with the same table is
+// predicted at 1e-5 in every group, so its deviation is 0.
+TEST_F(TLSAlgebraEngineTest, GroupSolutionsGiveTheRateSpreadAndPredictionsPerGroup)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    In->AreaSources = {&area};
+    TGroupValues split;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g) split[static_cast<size_t>(g)] = (g < 5 ? 8.0 : 12.0) * U;
+    auto& measuring = MeasuringSensor(1e-5, {});
+    measuring.Records[0].Area = {split};
+    auto& predicted = Sensors.emplace_back(std::vector<int>{CH4}, true);
+    predicted.Records[0].Area = {split};
+    Run();
+
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_NEAR(area.Rate[CH4], 1e-6, 1e-18);
+    EXPECT_NEAR(area.Groups[0], 1.25e-6, 1e-18);
+    EXPECT_NEAR(area.Groups[9], 0.8333333e-6, 1e-13);
+    EXPECT_NEAR(area.StdDev[CH4], 2.239516e-7, 1e-12);
+    EXPECT_NEAR(ConfidenceInterval(area.StdDev[CH4]), 1.679637e-7, 1e-12);
+    EXPECT_NEAR(predicted.Records[0].Concentration[CH4], 1e-5, 1e-18);
+    EXPECT_EQ(predicted.Records[0].Deviation[CH4], 0.0);
+    EXPECT_DOUBLE_EQ(Engine->MeanCondition[CH4], 1.0);
+    EXPECT_EQ(Engine->ConditionDeviation[CH4], 0.0);
+    EXPECT_EQ(Engine->Sensitivity[CH4], 0.0);
+    // Unique with a single sensor raises no warning.
+    EXPECT_FALSE(Engine->WarningCodes.Has(TLSAlgebraEngine::SystemWarning));
+}
+
+// Two sources of point-source group 3 with ratios 2 and 3 s/m^3 form one column of 5; a known point
+// source of 1 kg/s with ratio 4 is taken off the data: C = 14 gives 5 x = 14 - 4, x = 2 kg/s, which every
+// member receives.
+TEST_F(TLSAlgebraEngineTest, AGroupIsOneUnknownWhoseRateEveryMemberShares)
+{
+    TLSTestSource a("Stack A", true, {CH4}, 3);
+    TLSTestSource b("Stack B", true, {CH4}, 3);
+    TLSTestSource known("Vent", false, {CH4});
+    known.Rate[CH4] = 1.0;
+    In->PointSources = {&a, &known, &b};
+    MeasuringSensor(14.0, {}, {2.0, 4.0, 3.0});
+    Run();
+
+    const auto& counts = Engine->GetCounts(CH4);
+    EXPECT_EQ(counts.UnknownPointSources, 1);
+    EXPECT_EQ(counts.KnownPointSources, 1);
+    EXPECT_EQ(counts.UnknownRates, 1);
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_NEAR(a.Rate[CH4], 2.0, 1e-14);
+    EXPECT_NEAR(b.Rate[CH4], 2.0, 1e-14);
+    EXPECT_TRUE(a.Valid[CH4] && b.Valid[CH4]);
+    EXPECT_EQ(known.Rate[CH4], 1.0);
+    EXPECT_EQ(known.Groups[4], 1.0);
+    EXPECT_TRUE(In->GroupDetected.at({3, CH4}));
+}
+
+// With an unknown background alone the condition number, its mean and the sensitivity are 0.
+TEST_F(TLSAlgebraEngineTest, OnlyTheBackgroundUnknownGivesConditionZero)
+{
+    Background.Unknown[CH4] = true;
+    MeasuringSensor(5e-6, {});
+    Run();
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_NEAR(Background.Concentration[CH4], 5e-6, 1e-20);
+    EXPECT_EQ(Engine->MeanSystemCondition[CH4], 0.0);
+    EXPECT_EQ(Engine->MeanCondition[CH4], 0.0);
+    EXPECT_EQ(Engine->Sensitivity[CH4], 0.0);
+}
+
+// A source no touchdown reaches: the tracer is inconsistent, the rates are cleared and the seen source's
+// too, the unseen one is not detected, and the background keeps its solved value 2e-6.
+TEST_F(TLSAlgebraEngineTest, AnUnknownNoSensorInterceptsLeavesTheTracerInconsistentButKeepsTheBackground)
+{
+    TLSTestSource seen("Field A", true, {CH4});
+    TLSTestSource unseen("Field B", true, {CH4});
+    In->AreaSources = {&seen, &unseen};
+    Background.Unknown[CH4] = true;
+    MeasuringSensor(1.2e-5, {10, 0});
+    MeasuringSensor(2.2e-5, {20, 0});
+    MeasuringSensor(3.2e-5, {30, 0});
+    MeasuringSensor(4.2e-5, {40, 0});
+    Run();
+
+    EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
+    EXPECT_TRUE(Engine->HasSolution(CH4));
+    EXPECT_FALSE(Engine->Valid);
+    EXPECT_EQ(seen.Rate[CH4], 0.0);
+    EXPECT_FALSE(seen.Valid[CH4]);
+    EXPECT_TRUE(seen.Detected[CH4]);
+    EXPECT_FALSE(unseen.Detected[CH4]);
+    EXPECT_NEAR(Background.Concentration[CH4], 2e-6, 1e-17);
+    EXPECT_EQ(Engine->MeanCondition[CH4], -9999.0);
+    const auto lines = Summary();
+    EXPECT_TRUE(Contains(lines, "     Solution is inconsistent"));
+    EXPECT_TRUE(Contains(lines, "     Field B was not intercepted by any CH4 sensors"));
+    // The channel reads "Inconsistent" whatever the system state.
+    EXPECT_EQ(Engine->GetChannelText(Engine->GetDataBus().GetChannel(2 * CH4), nullptr), "Inconsistent");
+}
+
+// A measured value that is not a number makes the solution not finite: the tracer is inconsistent,
+// nothing is kept (the background included) and the panel says why.
+TEST_F(TLSAlgebraEngineTest, ANonFiniteSolutionIsAFailureWithEverythingCleared)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    area.Rate[CH4] = 7.0;
+    In->AreaSources = {&area};
+    Background.Unknown[CH4] = true;
+    Background.Concentration[CH4] = 3.0;
+    MeasuringSensor(1.2e-5, {10});
+    MeasuringSensor(std::numeric_limits<double>::quiet_NaN(), {20});
+    MeasuringSensor(3.2e-5, {30});
+    Run();
+
+    EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
+    EXPECT_FALSE(Engine->HasSolution(CH4));
+    EXPECT_FALSE(Engine->Valid);
+    EXPECT_EQ(area.Rate[CH4], 0.0);
+    EXPECT_FALSE(area.Valid[CH4]);
+    EXPECT_EQ(Background.Concentration[CH4], 0.0);
+    EXPECT_TRUE(Contains(Summary(), "     Algebra Engine: the least-squares solution is not a finite number; no solution."));
+
+    // A wind speed of 0 at the sensors gives infinite coefficients: the decomposition fails.
+    In->WindSpeed = 0.0;
+    Sensors[1].Measured[CH4] = 2.2e-5;
+    Engine->Calculate(0.0f);
+    EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
+    EXPECT_EQ(Engine->SolveFailure[CH4], LSSolveStatus::DecompositionFailed);
+    EXPECT_EQ(area.Rate[CH4], 0.0);
+}
+
+// A record whose tables do not match the sources is never read past its end.
+TEST_F(TLSAlgebraEngineTest, TablesThatDoNotMatchTheSourcesLeaveTheRecordNotCalculated)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    TLSTestSource other("Field B", false, {CH4});
+    In->AreaSources = {&area, &other};
+    // The measuring sensor's table has no entry for the second (known) source: inconsistent.
+    MeasuringSensor(1e-5, {10});
+    Run();
+    EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
+    EXPECT_FALSE(Engine->HasSolution(CH4));
+    EXPECT_EQ(area.Rate[CH4], 0.0);
+
+    // With matching measuring tables, a predicted record that lacks one stays not calculated while the
+    // sensor's other record is predicted: 10 x 1e-6 + 5 x 0 = 1e-5.
+    Sensors[0].Records[0].Area.push_back(Flat(5 * U));
+    auto& predicted = Sensors.emplace_back(std::vector<int>{CH4}, true, 2);
+    predicted.Records[0].Area = {Flat(10 * U), Flat(5 * U)};
+    predicted.Records[1].Area = {Flat(10 * U)};
+    In->Sensors.push_back(&predicted);
+    Engine->Classify();
+    Engine->Calculate(0.0f);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_NEAR(predicted.Records[0].Concentration[CH4], 1e-5, 1e-18);
+    EXPECT_TRUE(predicted.Records[0].Calculated);
+    EXPECT_FALSE(predicted.Records[1].Calculated);
+    EXPECT_EQ(predicted.Records[1].Concentration[CH4], 0.0);
+
+    // A measuring sensor without any record: inconsistent.
+    Sensors[0].Records.clear();
+    Engine->Calculate(0.0f);
+    EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
+}
+
+TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
+{
+    TLSTestSource a("Field A", true, {CH4});
+    TLSTestSource b("Field B", true, {CH4});
+    In->AreaSources = {&a, &b};
+    Background.Unknown[CH4] = true;
+    MeasuringSensor(0, {1, 2});
+    MeasuringSensor(0, {2, 1});
+    for (TLSTestSensor& s : Sensors) In->Sensors.push_back(&s);
+    const auto messages = [&](bool errors) {
+        TStringList list;
+        if (errors)
+            Engine->AppendErrorMessages(list);
+        else
+            Engine->AppendWarningMessages(list);
+        std::vector<std::string> lines;
+        for (const TTextLine& line : list) lines.push_back(line.Text);
+        return lines;
+    };
+
+    // Two unknown rates and the background against two sensors.
+    Engine->Classify();
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Underdetermined);
+    EXPECT_EQ(messages(true),
+              std::vector<std::string>{"Algebra Engine: system is under-determined; no solution is possible."});
+    EXPECT_TRUE(Contains(Summary(false), "     No solution will be calculated."));
+
+    // A third sensor makes it unique, which warns with two or more sensors.
+    Sensors.emplace_back(std::vector<int>{CH4}, false);
+    In->Sensors.push_back(&Sensors.back());
+    Engine->Classify();
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
+    EXPECT_TRUE(messages(true).empty());
+    EXPECT_EQ(messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
+
+    // A tracer with nothing known or unknown is nonexistent and, while no source emits it, warns of nothing.
+    In->AreaSources.clear();
+    In->Sensors.clear();
+    Background.Unknown[CH4] = false;
+    Engine->Classify();
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Nonexistent);
+    EXPECT_TRUE(messages(false).empty());
+    EXPECT_TRUE(messages(true).empty());
+
+    // A background sensor that measures no tracer: every system counts as under-determined.
+    Background.Measures[CH4] = false;
+    Engine->Classify();
+    EXPECT_EQ(messages(true), std::vector<std::string>{
+                                  "Algebra Engine: all tracer systems are under-determined; no solution is possible."});
+}
+
+TEST_F(TLSAlgebraEngineTest, TheSummaryNamesTheSensitivityByItsSize)
+{
+    struct Row {
+        double sensitivity;
+        const char* line;
+        int tag;
+    };
+    const Row rows[] = {{0.99, " (Low)", 0}, {1.0, " (Moderate)", 3}, {2.5, " (High)", 3}};
+    Engine->SystemState[CH4] = static_cast<uint8_t>(LSSystemState::Overdetermined);
+    Engine->SolutionStatus[CH4] = TLSAlgebraEngine::Solved;
+    Session().Project.StepCompleted = true;
+    for (const Row& r : rows) {
+        Engine->Sensitivity[CH4] = r.sensitivity;
+        TStringList list;
+        Engine->WriteSummary(list);
+        ASSERT_EQ(list.Count(), 4u);
+        EXPECT_EQ(list.Text(0), " Algebra Engine");
+        EXPECT_EQ(list.Text(1), "     System state: Overdetermined");
+        EXPECT_EQ(list.Text(2).rfind("     Condition number: ", 0), 0u);
+        const std::string line = list.Text(3);
+        EXPECT_EQ(line.rfind("     Sensitivity: " + FormatValuePrecise(r.sensitivity) + r.line, 0), 0u) << line;
+        EXPECT_EQ(line.substr(line.size() - std::string(r.line).size()), r.line);
+        EXPECT_EQ(list[3].Tag, r.tag);
+    }
+    // Before a step, an over-determined system says how it will be solved.
+    EXPECT_TRUE(Contains(Summary(false), "     Solution will be least-squares fit"));
+}
+
+TEST_F(TLSAlgebraEngineTest, AStoppedRunLeavesTheResultsAndOtherwiseNotReadyClearsThem)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    area.Rate[CH4] = 4.0;
+    In->AreaSources = {&area};
+    Project->Clock->StopRequested = true;
+    Engine->OnNotReady();
+    EXPECT_EQ(area.Rate[CH4], 4.0);
+    Project->Clock->StopRequested = false;
+    Engine->OnNotReady();
+    EXPECT_EQ(area.Rate[CH4], 0.0);
+    EXPECT_EQ(Engine->MeanCondition[CH4], -9999.0);
+    // Without a valid wind model nothing is solved and the engine is not valid.
+    In->WindValid = false;
+    Engine->SetValid(true);
+    Engine->Calculate(0.0f);
+    EXPECT_FALSE(Engine->Valid);
+}
+
+TEST_F(TLSAlgebraEngineTest, TheRecordSurvivesSaveAndOpen)
+{
+    Engine->MeanCondition[CH4] = 57.25;
+    Engine->SolutionStatus[CH4] = TLSAlgebraEngine::Solved;
+    Engine->SystemState[CH4] = static_cast<uint8_t>(LSSystemState::Overdetermined);
+    Engine->ConditionDeviation[CH4] = 0.5;
+    Engine->Sensitivity[CH4] = 1.757;
+    Engine->SolutionStatus[51] = TLSAlgebraEngine::Inconsistent;
+    const std::string bytes = WriteRecord(Project.get(), *Engine);
+    bool ok = false;
+    TLSAlgebraEngine* copy = ReadRecord<TLSAlgebraEngine>(Project.get(), bytes, ok);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(copy->MeanCondition, Engine->MeanCondition);
+    EXPECT_EQ(copy->SolutionStatus, Engine->SolutionStatus);
+    EXPECT_EQ(copy->SystemState, Engine->SystemState);
+    EXPECT_EQ(copy->ConditionDeviation, Engine->ConditionDeviation);
+    EXPECT_EQ(copy->Sensitivity, Engine->Sensitivity);
+    EXPECT_EQ(copy->GetDataBus().Count(), 2 * TracerCount);
+    EXPECT_EQ(copy->GetDataBus().GetChannel(2 * CH4 + 1)->Label, "CH4 Sensitivity");
+}
+
+TEST_F(TLSAlgebraEngineTest, AProjectWithoutABackgroundSensorFailsToLoad)
+{
+    Project->LoadOK = true;
+    Engine->ResolveLinks();
+    EXPECT_TRUE(Project->LoadOK);
+    EXPECT_NE(Engine->BackgroundSensor, nullptr);
+    Project->DeleteObject(FindMapObjectOfKind(25), true);
+    Engine->ResolveLinks();
+    EXPECT_FALSE(Project->LoadOK);
+}
+
+} // namespace
+} // namespace vortisan::test
