@@ -6,7 +6,6 @@
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/ShellView.h"
-#include "platform/TMessageQueue.h"
 #include "platforms/TPointPlatform.h"
 #include "project/TProject.h"
 #include "sensors/SensorKinds.h"
@@ -412,7 +411,8 @@ void TInstrumentTower::ShowPropertiesDialog(bool flag)
             return;
         SensorDialogFlag = 1;
         DialogOpen = true;
-        sensor->HandleMessageWrapper(WM_LBUTTONDBLCLK, 0, 0);
+        // As a double click on the sensor would: its own dialog, whatever the sensor's visibility.
+        sensor->ShowPropertiesDialog(true);
         DialogOpen = false;
         SensorDialogFlag = 0;
         return;
