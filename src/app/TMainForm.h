@@ -110,7 +110,7 @@ public:
     void SetEditControlsEnabled(bool on);
     void StartSimulationClock() override;
     void StopSimulationClock() override;
-    void ResetSimulationClock();
+    void ResetSimulationClock() override;
     void BatchRunMIClick();
     TBatchResult RunBatchFile(const std::string& batchPath);
     void SUFMIClick();

@@ -75,6 +75,8 @@ public:
     // The elapsed-time clock of a run, stopped while a run waits in pause.
     virtual void StopSimulationClock() {}
     virtual void StartSimulationClock() {}
+    // Stops the elapsed-time clock and shows it as not yet known.
+    virtual void ResetSimulationClock() {}
 
     // The text of an abort caused by an exception during a run.
     virtual void AbortSimulation(const std::string& /*text*/) {}

@@ -143,7 +143,7 @@ void TInstrumentTower::ResolveLinks()
 {
     TInstrumentPlatform::ResolveLinks();
     Profile = ProfileId != 0 ? FindMapObjectById(ProfileId) : nullptr;
-    if (Profile != nullptr && Profile->Kind != TProfile::KindCode)
+    if (Profile != nullptr && Profile->Kind != ProfileKind)
         Profile = nullptr;
     LayOutGlyphs();
 }

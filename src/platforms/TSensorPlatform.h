@@ -5,8 +5,10 @@
 // points (TSensorLocation) and hands them to the sensors and, through them, to the dispersion models.
 //
 // Never placed by itself: the point platform and the other platform classes derive from it.
+#include "atmosphere/TProfileOwner.h"
 #include "mapobjects/TMapObject.h"
 #include "sensors/SensorKinds.h"
+#include "sensors/TSensor.h"
 #include "sensors/TSensorLocation.h"
 #include "sensors/TSensorPlatformInterface.h"
 
@@ -15,9 +17,7 @@
 #include <string>
 #include <vector>
 
-class TSensor;
-
-class TSensorPlatform : public TMapObject, public TSensorPlatformInterface
+class TSensorPlatform : public TMapObject, public TSensorPlatformInterface, public TProfileOwner
 {
 public:
     static constexpr int HeightError = 13;
@@ -75,8 +75,10 @@ public:
     void ListChannels(TChannelMenu& list) override;
 
     // ---- Non-virtual operations ----
-    TSensor* GetSensor(int index) const;
-    int GetSensorCount() const { return static_cast<int>(Sensors.size()); }
+    // ---- TProfileOwner: the tower's profile reads the sensors and the instrument through these ----
+    TSensor* GetSensor(int index) const override;
+    int GetSensorCount() const override { return static_cast<int>(Sensors.size()); }
+    TMapObject* GetInstrument() const override { return Carrier; }
     TSensor* FindSensorOfKind(int kind) const;
     int GetKindCount(int kind) const;
     int GetMeasuredKindCount(int kind) const;

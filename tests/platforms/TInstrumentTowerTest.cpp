@@ -16,7 +16,7 @@ TEST_F(TInstrumentTowerTest, ANewTowerHasItsPlatformAndProfile)
     ASSERT_NE(tower->GetPlatform(), nullptr);
     EXPECT_EQ(tower->GetPlatform()->Carrier, tower);
     ASSERT_NE(tower->Profile, nullptr);
-    EXPECT_EQ(tower->Profile->Kind, TProfile::KindCode);
+    EXPECT_EQ(tower->Profile->Kind, ProfileKind);
     EXPECT_EQ(tower->Name, "Instrument Tower 1");
 }
 
@@ -84,7 +84,7 @@ TEST_F(TInstrumentTowerTest, DeletingATowerDeletesItsSensorsWithoutHanging)
     EXPECT_EQ(CountOfKind(TLSConcentrationSensor::KindCode), 0);
     EXPECT_EQ(CountOfKind(TInstrumentTower::KindCode), 0);
     EXPECT_EQ(CountOfKind(TPointPlatform::KindCode), 1) << "the atmosphere's stays";
-    EXPECT_EQ(CountOfKind(TProfile::KindCode), 0);
+    EXPECT_EQ(CountOfKind(ProfileKind), 0);
     // The tower, its platform and profile, three sensors, and the algebra engine the first sensor brought.
     EXPECT_EQ(List().Count(), before - 7);
     EXPECT_TRUE(TLSConcentrationSensor::AllSensors().empty());
