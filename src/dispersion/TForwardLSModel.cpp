@@ -15,3 +15,9 @@ TForwardLSModel::TForwardLSModel(TProject* project, TProjectStream& stream) : TM
 {
     AddLoadedToProject();
 }
+
+void TForwardLSModel::Calculate(float argument)
+{
+    TModelStandIn::Calculate(argument);
+    SetValid(true);
+}

@@ -3,6 +3,8 @@
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
 #include "atmosphere/TWindModel.h"
+#include "dispersion/TPointSource.h"
+#include "dispersion/TPointSourceGroup.h"
 #include "project/TProject.h"
 #include "sensors/TBGConcentrationSensor.h"
 
@@ -45,6 +47,28 @@ private:
     TGroupValues Groups{};
 };
 
+// A point source as the engine reads and writes it: the per-group solutions are the source's own.
+class TLSAlgebraProjectInputs::TPointSourceInput : public TLSAlgebraSource
+{
+public:
+    explicit TPointSourceInput(TPointSource* source) : Source(source) {}
+
+    std::string GetDisplayName() const override { return Source->GetDisplayName(); }
+    bool EmitsTracer(int tracer) const override { return Source->EmitsTracer(tracer); }
+    bool IsRateUnknown() const override { return Source->IsRateUnknown(); }
+    int GetGroupIndex() const override { return Source->GetGroup() != nullptr ? Source->GroupIndex : 0; }
+    double GetEmissionRate(int tracer) const override { return Source->GetEmissionRate(tracer); }
+    void SetEmissionRate(int tracer, double rate) override { Source->SetEmissionRate(tracer, rate); }
+    void SetRateStdDev(int tracer, double deviation) override { Source->SetRateStdDev(tracer, deviation); }
+    void SetRateValid(int tracer, bool valid) override { Source->SetRateValid(tracer, valid); }
+    void SetDetected(int tracer, bool detected) override { Source->SetDetected(tracer, detected); }
+    double GetGroupRate(int group) const override { return Source->GetGroupSolution(group); }
+    void SetGroupRate(int group, double rate) override { Source->SetGroupSolution(group, rate); }
+
+private:
+    TPointSource* Source;
+};
+
 TLSAlgebraProjectInputs::TLSAlgebraProjectInputs(TProject* project)
     : Project(project), Background(std::make_unique<TBackground>())
 {
@@ -67,7 +91,13 @@ std::vector<TLSAlgebraSource*> TLSAlgebraProjectInputs::GetAreaSources()
 
 std::vector<TLSAlgebraSource*> TLSAlgebraProjectInputs::GetPointSources()
 {
-    return {};
+    PointSourceInputs.clear();
+    std::vector<TLSAlgebraSource*> sources;
+    for (TPointSource* source : TPointSource::EnabledSources()) {
+        PointSourceInputs.push_back(std::make_unique<TPointSourceInput>(source));
+        sources.push_back(PointSourceInputs.back().get());
+    }
+    return sources;
 }
 
 std::vector<TLSAlgebraSensor*> TLSAlgebraProjectInputs::GetSensors()
@@ -87,9 +117,14 @@ double TLSAlgebraProjectInputs::GetWindSpeed(double height) const
     return atmosphere != nullptr && atmosphere->WindModel != nullptr ? atmosphere->WindModel->GetWindSpeed(height) : 0.0;
 }
 
-void TLSAlgebraProjectInputs::SetGroupDetected(int, int, bool) {}
-
-std::string TLSAlgebraProjectInputs::GetGroupDisplayName(int) const
+void TLSAlgebraProjectInputs::SetGroupDetected(int groupIndex, int tracer, bool detected)
 {
-    return {};
+    if (TPointSourceGroup* group = TPointSourceGroup::Find(groupIndex))
+        group->SetDetected(tracer, detected);
+}
+
+std::string TLSAlgebraProjectInputs::GetGroupDisplayName(int groupIndex) const
+{
+    const TPointSourceGroup* group = TPointSourceGroup::Find(groupIndex);
+    return group != nullptr ? group->GetDisplayName() : std::string();
 }

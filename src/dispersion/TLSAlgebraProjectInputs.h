@@ -1,11 +1,12 @@
 #pragma once
-// The LS algebra engine's view of its project: the background sensor of the concentration field and the
-// atmosphere's wind model. The area sources, point sources and LS concentration sensors join the lists as
-// their classes take part in the project; until then the lists are empty and the engine classifies and
-// solves the background sensor's tracers with what there is.
+// The LS algebra engine's view of its project: the background sensor of the concentration field, the
+// atmosphere's wind model, the enabled point sources (each through a small adapter, in the order of their
+// class-wide enabled list) and the point-source groups. The area sources and LS concentration sensors join
+// the lists as their classes take part in the project; until then those lists are empty.
 #include "dispersion/TLSAlgebraInputs.h"
 
 #include <memory>
+#include <vector>
 
 class TProject;
 
@@ -26,6 +27,9 @@ public:
 
 private:
     class TBackground;
+    class TPointSourceInput;
     TProject* Project = nullptr;
     std::unique_ptr<TBackground> Background;
+    // The adapters of the last GetPointSources, alive until the next call.
+    std::vector<std::unique_ptr<TPointSourceInput>> PointSourceInputs;
 };

@@ -11,6 +11,8 @@
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TForwardLSModel.h"
 #include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TPointSource.h"
+#include "dispersion/TPointSourceGroup.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TLocationLabel.h"
@@ -128,6 +130,10 @@ TObjectFactory::TObjectFactory()
 
 void TObjectFactory::RegisterProductionKinds()
 {
+    // Point sources and point-source groups.
+    Register(TPointSource::KindCode, Tagged<TPointSource>, Legacy<TPointSource>);
+    Register(TPointSourceGroup::KindCode, Tagged<TPointSourceGroup>, Legacy<TPointSourceGroup>);
+
     Register(2, Tagged<TProjectStatus>, Legacy<TProjectStatus>);
     Register(3, Tagged<TClock>, Legacy<TClock>);
     Register(6, Tagged<TMapSurface>, Legacy<TMapSurface>);

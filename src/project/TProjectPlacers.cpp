@@ -9,6 +9,7 @@
 //              [](const TPlacement& p) { return new TRectangle(p.Project, p.First, p.Second, p.Flag); });
 #include "project/TMapTools.h"
 
+#include "dispersion/TPointSource.h"
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TTextBox.h"
 #include "platforms/TInstrumentTower.h"
@@ -19,6 +20,10 @@
 
 void TPlacingFactory::RegisterProductionPlacers()
 {
+    // Point sources, with given or unknown rates by the output mode.
+    Register(MapToolCode::PointSource,
+             [](const TPlacement& p) { return new TPointSource(p.Project, p.First, p.OutputMode); });
+
     Register(MapToolCode::LocationLabel, [](const TPlacement& p) { return new TLocationLabel(p.Project, p.First); });
     Register(MapToolCode::TextBox, [](const TPlacement& p) { return new TTextBox(p.Project, p.First); });
 

@@ -19,6 +19,8 @@ class TCatalogManager;
 class TConfiguration;
 class TDataChannel;
 class TMapObject;
+class TPointSource;
+class TPointSourceGroup;
 class TProject;
 
 // The folders in which the file dialogs start, remembered across runs.
@@ -86,6 +88,15 @@ struct TProjectState
     std::vector<TMapObject*> LocationLabels;
     // The connector counter: saved with every connector and overwritten by every connector read.
     int32_t ConnectorCounter = 0;
+
+    // The class lists of the point sources, kept by the sources: all, the enabled ones, and the enabled
+    // ones with given and with unknown rates, each in order of insertion; and the point-source groups in
+    // order of creation.
+    std::vector<TPointSource*> PointSources;
+    std::vector<TPointSource*> EnabledPointSources;
+    std::vector<TPointSource*> GivenPointSources;
+    std::vector<TPointSource*> UnknownPointSources;
+    std::vector<TPointSourceGroup*> PointSourceGroups;
 
     // The objects chosen by Copy. An object leaves the list when it is destroyed, so Paste never
     // reaches a freed object.

@@ -239,16 +239,23 @@ int TBGConcentrationSensor::CountSpeciesUsers(int species) const
 
 void TBGConcentrationSensor::SyncSpecies()
 {
+    // The wanted set first, the generic tracer when nobody uses any gas: only real differences are
+    // added or removed, so that a source that brings nothing new changes nothing.
     const auto& defaults = Session().Program.Defaults.ConcentrationSensor;
+    std::array<bool, TracerCount> wanted{};
+    bool any = false;
     for (int species = 0; species < TracerCount; ++species) {
-        const int users = CountSpeciesUsers(species);
-        if (users > 0 && !MeasuresSpecies(species))
-            AddSpecies(species, defaults.MassUnits, false, 0.0, defaults.VolumeUnits);
-        else if (users == 0 && MeasuresSpecies(species))
-            RemoveSpecies(species);
+        wanted[At(species)] = CountSpeciesUsers(species) > 0;
+        any = any || wanted[At(species)];
     }
-    if (GetFirstSpecies() < 0)
-        AddSpecies(0, defaults.MassUnits, false, 0.0, defaults.VolumeUnits);
+    if (!any)
+        wanted[0] = true;
+    for (int species = 0; species < TracerCount; ++species)
+        if (wanted[At(species)] && !MeasuresSpecies(species))
+            AddSpecies(species, defaults.MassUnits, false, 0.0, defaults.VolumeUnits);
+    for (int species = 0; species < TracerCount; ++species)
+        if (!wanted[At(species)] && MeasuresSpecies(species))
+            RemoveSpecies(species);
 }
 
 void TBGConcentrationSensor::UpdateGivenData()

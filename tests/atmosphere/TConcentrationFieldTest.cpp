@@ -150,7 +150,9 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     field.OnClockEvent(12.0f, 28);
     EXPECT_TRUE(log.empty());
     field.OnClockEvent(12.0f, 29);
-    EXPECT_EQ(log, (std::vector<uint8_t>{11, 12, 13}));
+    // The forward model turns valid once run, and the engine counts its inputs again on that (13), then
+    // runs itself (13).
+    EXPECT_EQ(log, (std::vector<uint8_t>{11, 12, 13, 13}));
     EXPECT_FALSE(field.Valid);
     field.AlgebraEngine->SetValid(true);
     EXPECT_TRUE(field.Valid);
@@ -166,6 +168,8 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     // Without an engine the field is valid after the pass.
     Delete(field.AlgebraEngine);
     EXPECT_EQ(field.AlgebraEngine, nullptr);
+    field.ForwardModel->SetValid(false);
+    log.clear();
     field.SetValid(false);
     field.OnClockEvent(14.0f, 29);
     EXPECT_EQ(log, (std::vector<uint8_t>{11, 12}));

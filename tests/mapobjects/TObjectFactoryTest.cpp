@@ -20,7 +20,7 @@ const std::set<int> NoClass{0, 1, 23, 32, 53, 67};
 const std::set<int> LegacyOnly{29};
 const std::set<int> TaggedOnly{17, 54, 55, 56, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 70, 71, 72, 73, 74, 75};
 // Codes whose class or stand-in exists in this build.
-const std::set<int> Built{2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 18, 19, 24, 25, 33, 47, 51, 59, 60, 61, 62, 63, 64, 65, 66, 68};
+const std::set<int> Built{2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 18, 19, 24, 25, 33, 38, 47, 51, 57, 59, 60, 61, 62, 63, 64, 65, 66, 68};
 // Built codes whose records of legacy files are not read yet.
 const std::set<int> LegacyPending{};
 

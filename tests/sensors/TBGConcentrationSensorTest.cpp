@@ -1,5 +1,7 @@
 #include "SensorFixtures.h"
 
+#include "dispersion/TPointSource.h"
+
 using namespace vortisan::test;
 
 namespace {
@@ -50,6 +52,17 @@ TEST_F(TBGConcentrationSensorTest, FollowsTheSpeciesOfTheLSSensorsAndTheSources)
 // Without a pressure sensor the field estimates p(z) = 101325 exp(-z / H), H = 8.314 * 288.15 /
 // (0.028964 * 9.806) = 8434.87 m; at 10 m p = 101204.94 Pa. 2 ppmv CH4 at 20 C there:
 // 2e-6 * 101204.94 * 16.0431 / (1000 * 8.314 * 293.15) = 1.332355e-6 kg/m^3; at 0 C 1.429910e-6.
+TEST_F(TBGConcentrationSensorTest, ARealPointSourceBringsItsGas)
+{
+    auto* source = new TPointSource(Project.get(), TPoint{200, 200}, 0);
+    source->AddTracer(N2O, 1, 1, 1.0);
+    EXPECT_TRUE(Background().MeasuresSpecies(N2O));
+    source->RemoveTracer(N2O);
+    EXPECT_FALSE(Background().MeasuresSpecies(N2O));
+    Delete(source);
+    EXPECT_EQ(Measured(Background()), std::vector<int>{0});
+}
+
 TEST_F(TBGConcentrationSensorTest, AGasInPpmvConvertsAtTheHeightTheCallerGives)
 {
     TBGConcentrationSensor& background = Background();

@@ -1,0 +1,1340 @@
+#include "dispersion/TPointSource.h"
+
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "dispersion/EmissionRateUnits.h"
+#include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TPointSourceGroup.h"
+#include "mapobjects/Strings.h"
+#include "mapobjects/TCanvas.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "platform/DialogService.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+#include "shapes/TMapSurface.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace U = EmissionRateUnits;
+
+namespace {
+
+constexpr uint8_t MapGridKind = 9;
+constexpr uint8_t MapSurfaceKind = 6;
+constexpr uint8_t ForwardModelKind = 12;
+constexpr uint8_t AlgebraEngineKind = 13;
+constexpr uint8_t DataLoggerKind = 15;
+constexpr uint8_t MultiMeterKind = 16;
+// The map grid's unit and the map surface's roughness changes.
+constexpr uint8_t GridUnitChanged = 38;
+constexpr uint8_t SurfaceZoChanged = 36;
+constexpr uint8_t SurfaceZoSet = 37;
+// The forward model is to recalculate everything.
+constexpr uint8_t ForwardRecalculate = 59;
+constexpr uint8_t TracerNameChanged = 106;
+
+inline const std::string BaseNameText = "Point Source";
+inline const std::string HeightErrorText = ": source height must be above Zo.";
+inline const std::string ZeroRateWarningText = ": one or more specified emission rates are zero or negative.";
+inline const std::string InconsistentText = "Solution inconsistent; see LS Algebra Engine";
+inline const std::string EnabledLabel = "Enabled";
+
+std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
+bool IsTracer(int t) { return t >= 0 && t < TracerCount; }
+
+const TPointSourceDefaults& Defaults() { return Session().Program.Defaults.PointSource; }
+
+int DefaultHeightUnit()
+{
+    const int unit = Defaults().HeightUnits;
+    return U::IsHeightUnit(unit) ? unit : U::DefaultHeightUnit;
+}
+int DefaultMassUnit()
+{
+    const int unit = Defaults().MassUnits;
+    return U::IsMassUnit(unit) ? unit : 3;
+}
+int DefaultTimeUnit()
+{
+    const int unit = Defaults().TimeUnits;
+    return U::IsTimeUnit(unit) ? unit : 1;
+}
+int DefaultTracer()
+{
+    const int tracer = Session().Program.Defaults.Tracer.Species;
+    return IsTracer(tracer) ? tracer : 0;
+}
+double DefaultRate()
+{
+    return Defaults().EmissionRate * U::RateFactor(DefaultMassUnit(), DefaultTimeUnit());
+}
+
+// ---- Icons ----------------------------------------------------------------------------------------------
+// A stack seen from above: a dark disc with a light rim and a red core. The mask is white where the map
+// shows through and black under the symbol; the symbol is black where the map shows through.
+constexpr std::array<int, 3> SymbolSizes = {15, 11, 7};
+
+struct TIconPair
+{
+    QImage Mask;
+    QImage Symbol;
+};
+
+TIconPair MakeIcon(int size)
+{
+    TIconPair pair{QImage(size, size, QImage::Format_RGB32), QImage(size, size, QImage::Format_RGB32)};
+    pair.Mask.fill(Qt::white);
+    pair.Symbol.fill(Qt::black);
+    const double c = (size - 1) / 2.0;
+    const double r = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x - c, y - c);
+            if (d > r - 0.25)
+                continue;
+            pair.Mask.setPixel(x, y, qRgb(0, 0, 0));
+            QRgb colour = qRgb(64, 64, 64);
+            if (d > r - 1.5)
+                colour = qRgb(224, 224, 224);
+            else if (d < r / 2.5)
+                colour = qRgb(255, 0, 0);
+            pair.Symbol.setPixel(x, y, colour);
+        }
+    return pair;
+}
+
+const TIconPair& Icon(int size)
+{
+    // Loaded once per program run.
+    static const std::array<TIconPair, 3> icons = {MakeIcon(SymbolSizes[0]), MakeIcon(SymbolSizes[1]),
+                                                   MakeIcon(SymbolSizes[2])};
+    return icons[Idx(std::clamp(size, 0, 2))];
+}
+
+// Mask with "and", then symbol with "or", top-left corner at (x, y).
+void DrawMaskedIcon(QPainter& painter, int x, int y, int size)
+{
+    const TIconPair& icon = Icon(size);
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter.drawImage(x, y, icon.Mask);
+    painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+    painter.drawImage(x, y, icon.Symbol);
+    painter.setCompositionMode(mode);
+}
+
+void RemoveFrom(std::vector<TPointSource*>& list, const TPointSource* source)
+{
+    list.erase(std::remove(list.begin(), list.end(), source), list.end());
+}
+
+void AddOnce(std::vector<TPointSource*>& list, TPointSource* source)
+{
+    if (std::find(list.begin(), list.end(), source) == list.end())
+        list.push_back(source);
+}
+
+} // namespace
+
+// ---- Construction -----------------------------------------------------------------------------------------
+
+void TPointSource::SetIdentity()
+{
+    Kind = KindCode;
+    Layer = LayerCode;
+    Copyable = true;
+    Selectable = true;
+    GivenModeAllowed = true;
+    InClipRegion = true;
+}
+
+void TPointSource::SetTracerDefaults(int tracer)
+{
+    const std::size_t i = Idx(tracer);
+    Active[i] = 0;
+    RateValid[i] = 0;
+    Detected[i] = 0;
+    MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
+    TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
+    EmissionRate[i] = DefaultRate();
+    RateStdDev[i] = 0.0;
+}
+
+TPointSource::TPointSource(TProject* project, TPoint position, uint8_t rateUnknown)
+    : TRotatableMapObject(project, position)
+{
+    SetIdentity();
+    BaseName = BaseNameText;
+    Name = UniqueObjectName(BaseName);
+    GivenMode = rateUnknown != 0 ? 1 : 0;
+    ShowGroupIndex = true;
+    JetRelease = false;
+    IconSize = LargeIcon;
+    HeightUnit = static_cast<uint8_t>(DefaultHeightUnit());
+    JetSpeedUnit = U::DefaultSpeedUnit;
+    for (int t = 0; t < TracerCount; ++t)
+        SetTracerDefaults(t);
+    ReleaseHeight = Defaults().ReleaseHeight * U::HeightFactor(HeightUnit);
+    const int tracer = DefaultTracer();
+    Active[Idx(tracer)] = 1;
+    RateValid[Idx(tracer)] = GivenMode == 0 ? 1 : 0;
+    ActiveTracerCount = 1;
+    CheckZeroRates();
+    CheckHeight();
+    UpdateIconGeometry();
+    AddToLists(this, true, Enabled);
+    AddToProject(true);
+}
+
+TPointSource::TPointSource(const TPointSource& source)
+    : TRotatableMapObject(source), Tracked(0), Active(source.Active), JetRelease(source.JetRelease),
+      ShowGroupIndex(source.ShowGroupIndex), LegacyRecordVersion(1), GroupIndex(source.GroupIndex),
+      ActiveTracerCount(source.ActiveTracerCount), ReleaseHeight(source.ReleaseHeight),
+      EmissionRate(source.EmissionRate), RateStdDev(source.RateStdDev), JetSpeed(source.JetSpeed),
+      JetAltitude(source.JetAltitude), JetAzimuth(source.JetAzimuth), IconSize(source.IconSize),
+      HeightUnit(source.HeightUnit), MassUnit(source.MassUnit), TimeUnit(source.TimeUnit),
+      JetSpeedUnit(source.JetSpeedUnit)
+{
+    SetIdentity();
+    Name = UniqueObjectName(BaseName);
+    UpdateIconGeometry();
+    EnabledChannel = DataBus->FindChannel(EnabledLabel);
+    AddToLists(this, true, Enabled);
+    AddToProject(false);
+    if (GroupIndex > 0)
+        TPointSourceGroup::AddSource(this, GroupIndex);
+    UpdateScreenPosition();
+}
+
+TPointSource::TPointSource(TProject* project, TLegacyStream& legacy) : TRotatableMapObject(project, legacy)
+{
+    SetIdentity();
+    for (int t = 0; t < TracerCount; ++t)
+        SetTracerDefaults(t);
+    IconSize = LargeIcon;
+    HeightUnit = static_cast<uint8_t>(DefaultHeightUnit());
+    int32_t dropped = 0;
+    uint8_t heightUnit = HeightUnit, massUnit = MassUnit[0], timeUnit = TimeUnit[0];
+    legacy.ReadByte(Tracked);
+    legacy.ReadInt32(LegacyRecordVersion);
+    legacy.ReadInt32(dropped);
+    legacy.ReadByte(heightUnit);
+    legacy.ReadByte(massUnit);
+    legacy.ReadByte(timeUnit);
+    legacy.ReadDouble(ReleaseHeight);
+    legacy.ReadDouble(EmissionRate[0]);
+    legacy.ReadDouble(RateStdDev[0]);
+    // A unit byte outside its table would name no unit: the default stands in.
+    if (U::IsHeightUnit(heightUnit)) HeightUnit = heightUnit;
+    if (U::IsMassUnit(massUnit)) MassUnit[0] = massUnit;
+    if (U::IsTimeUnit(timeUnit)) TimeUnit[0] = timeUnit;
+    Active[0] = 1;
+    ActiveTracerCount = 1;
+    Tracked = 0;
+    UpdateIconGeometry();
+    AddToLists(this, true, Enabled);
+    AddLoadedToProject();
+}
+
+TPointSource::TPointSource(TProject* project, TProjectStream& stream) : TRotatableMapObject(project, stream)
+{
+    SetIdentity();
+    for (int t = 0; t < TracerCount; ++t)
+        SetTracerDefaults(t);
+    const auto defaultUnits = [](int unit) {
+        std::array<uint8_t, TracerCount> units{};
+        units.fill(static_cast<uint8_t>(unit));
+        return units;
+    };
+    std::array<double, TracerCount> rates{};
+    rates.fill(DefaultRate());
+    const std::array<uint8_t, TracerCount> none{};
+    stream.SetClassID(ClassIDs::TPointSource);
+    stream.ReadByteDefault(0, Tracked, 0);
+    stream.ReadStructDefault(1, RateValid, none);
+    stream.ReadStructDefault(2, Active, none);
+    stream.ReadStructDefault(3, Detected, none);
+    stream.ReadInt32Default(4, ActiveTracerCount, 1);
+    stream.ReadByteDefault(5, HeightUnit, static_cast<uint8_t>(DefaultHeightUnit()));
+    stream.ReadStructDefault(6, MassUnit, defaultUnits(DefaultMassUnit()));
+    stream.ReadStructDefault(7, TimeUnit, defaultUnits(DefaultTimeUnit()));
+    stream.ReadDoubleDefault(8, ReleaseHeight, Defaults().ReleaseHeight * U::HeightFactor(DefaultHeightUnit()));
+    stream.ReadStructDefault(9, EmissionRate, rates);
+    stream.ReadStructDefault(10, RateStdDev, std::array<double, TracerCount>{});
+    stream.ReadBoolDefault(11, ShowGroupIndex, true);
+    stream.ReadBoolDefault(12, JetRelease, false);
+    stream.ReadByteDefault(13, IconSize, LargeIcon);
+    stream.ReadInt32Default(14, GroupIndex, 0);
+    stream.ReadByteDefault(15, JetSpeedUnit, U::DefaultSpeedUnit);
+    stream.ReadDoubleDefault(16, JetSpeed, 0.0);
+    stream.ReadDoubleDefault(17, JetAltitude, 0.0);
+    stream.ReadDoubleDefault(18, JetAzimuth, 0.0);
+    // Bytes from a file are bounded to what they may mean: flags to 0 or 1, units to their tables (a
+    // mixing-ratio mass unit included, which an emission rate cannot have), the count to the flags.
+    for (int t = 0; t < TracerCount; ++t) {
+        const std::size_t i = Idx(t);
+        RateValid[i] = RateValid[i] != 0 ? 1 : 0;
+        Active[i] = Active[i] != 0 ? 1 : 0;
+        Detected[i] = Detected[i] != 0 ? 1 : 0;
+        if (!U::IsMassUnit(MassUnit[i])) MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
+        if (!U::IsTimeUnit(TimeUnit[i])) TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
+    }
+    ActiveTracerCount = static_cast<int32_t>(std::count(Active.begin(), Active.end(), uint8_t{1}));
+    if (!U::IsHeightUnit(HeightUnit)) HeightUnit = static_cast<uint8_t>(DefaultHeightUnit());
+    if (!U::IsSpeedUnit(JetSpeedUnit)) JetSpeedUnit = U::DefaultSpeedUnit;
+    if (IconSize > TinyIcon) IconSize = LargeIcon;
+    if (GroupIndex < 0) GroupIndex = 0;
+    Tracked = 0;
+    LegacyRecordVersion = 1;
+    UpdateIconGeometry();
+    AddToLists(this, true, Enabled);
+    AddLoadedToProject();
+}
+
+TPointSource::~TPointSource()
+{
+    if (GroupIndex > 0 || Group != nullptr)
+        TPointSourceGroup::RemoveSource(this, GroupIndex);
+    Group = nullptr;
+    RemoveFromLists(this, true);
+    if (Project != nullptr && Project->NotifyChanges && !Project->Destroying && AllSources().empty())
+        Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 0, this);
+}
+
+TMapObject* TPointSource::Clone() const
+{
+    return new TPointSource(*this);
+}
+
+void TPointSource::Fail() const
+{
+    if (Project != nullptr)
+        Project->LoadOK = false;
+}
+
+// ---- Persistence ------------------------------------------------------------------------------------------
+
+void TPointSource::Write(TProjectStream& stream) const
+{
+    TRotatableMapObject::Write(stream);
+    stream.SetClassID(ClassIDs::TPointSource);
+    stream.WriteByte(0, Tracked);
+    stream.WriteStruct(1, RateValid);
+    stream.WriteStruct(2, Active);
+    stream.WriteStruct(3, Detected);
+    stream.WriteInt32(4, ActiveTracerCount);
+    stream.WriteByte(5, HeightUnit);
+    stream.WriteStruct(6, MassUnit);
+    stream.WriteStruct(7, TimeUnit);
+    stream.WriteDouble(8, ReleaseHeight);
+    stream.WriteStruct(9, EmissionRate);
+    stream.WriteStruct(10, RateStdDev);
+    stream.WriteBool(11, ShowGroupIndex);
+    stream.WriteBool(12, JetRelease);
+    stream.WriteByte(13, IconSize);
+    stream.WriteInt32(14, GroupIndex);
+    stream.WriteByte(15, JetSpeedUnit);
+    stream.WriteDouble(16, JetSpeed);
+    stream.WriteDouble(17, JetAltitude);
+    stream.WriteDouble(18, JetAzimuth);
+}
+
+void TPointSource::FinishLegacyRead(TLegacyStream& legacy, int version)
+{
+    // The source's own trailing fields take the place of the root's end mark.
+    if (version > 5) {
+        uint8_t valid = 0;
+        if (legacy.ReadByte(valid)) RateValid[0] = valid != 0 ? 1 : 0;
+    }
+    if (version > 7) {
+        legacy.ReadStruct(GroupSolutions);
+        ReadObjectEndMark(legacy);
+    }
+    if (version < 10) {
+        DataBus->AddChannel(ChannelMode::Input, ChannelLabel(XChannel), true);
+        DataBus->AddChannel(ChannelMode::Input, ChannelLabel(YChannel), true);
+    }
+    if (version < 11)
+        Selectable = true;
+    if (LegacyRecordVersion < 1) {
+        Detected[0] = 0;
+        ShowGroupIndex = true;
+        JetRelease = false;
+        IconSize = LargeIcon;
+        LegacyRecordVersion = 1;
+        GroupIndex = 0;
+        JetSpeedUnit = U::DefaultSpeedUnit;
+        JetSpeed = JetAltitude = JetAzimuth = 0.0;
+        Group = nullptr;
+        DataBus->AddChannel(ChannelMode::Input, ChannelLabel(JetSpeedChannel), true);
+        DataBus->AddChannel(ChannelMode::Input, ChannelLabel(JetAzimuthChannel), true);
+        DataBus->AddChannel(ChannelMode::Input, ChannelLabel(JetAltitudeChannel), true);
+    } else {
+        uint8_t detected = 0, iconSize = IconSize, speedUnit = JetSpeedUnit;
+        legacy.ReadByte(detected);
+        legacy.ReadBool(ShowGroupIndex);
+        legacy.ReadBool(JetRelease);
+        legacy.ReadByte(iconSize);
+        legacy.ReadInt32(GroupIndex);
+        legacy.ReadByte(speedUnit);
+        legacy.ReadDouble(JetSpeed);
+        legacy.ReadDouble(JetAltitude);
+        legacy.ReadDouble(JetAzimuth);
+        Detected[0] = detected != 0 ? 1 : 0;
+        IconSize = iconSize <= TinyIcon ? iconSize : LargeIcon;
+        JetSpeedUnit = U::IsSpeedUnit(speedUnit) ? speedUnit : U::DefaultSpeedUnit;
+        if (GroupIndex < 0) GroupIndex = 0;
+        UpdateIconGeometry();
+    }
+}
+
+void TPointSource::ResolveLinks()
+{
+    TRotatableMapObject::ResolveLinks();
+    if (Project == nullptr || Project->LoadOK)
+        EnabledChannel = DataBus->FindChannel(EnabledLabel);
+}
+
+void TPointSource::FinishLoading()
+{
+    if (SetUpDone) {
+        TRotatableMapObject::FinishLoading();
+        return;
+    }
+    // Channel rebuild: from the old layout (height, the four tracer channels, X, Y, jet speed, jet
+    // azimuth, jet altitude) to the current one.
+    while (DataBus->Count() > 10) {
+        TDataChannel* victim = DataBus->GetChannel(10);
+        if (victim == EnabledChannel) EnabledChannel = nullptr;
+        DataBus->DeleteChannel(victim);
+    }
+    const int f = std::max(FirstActiveTracer(), 0);
+    if (DataBus->Count() == 10) {
+        for (int k = 0; k < 4; ++k)
+            DataBus->GetChannel(1 + k)->SetLabel(ChannelLabel(4 * f + k));
+        const uint8_t modes[4] = {ChannelMode::GivenOrCalculated, ChannelMode::CalculatedOutput,
+                                  ChannelMode::CalculatedOutput, ChannelMode::CalculatedOutput};
+        for (int t = 0; t < TracerCount; ++t) {
+            if (t == f) continue;
+            for (int k = 0; k < 4; ++k)
+                DataBus->AddChannel(modes[k], ChannelLabel(4 * t + k), true);
+        }
+        // Height to the end, the first tracer's four channels behind it, then the height back in
+        // front of the fixed channels: the tracer channels of f land at 4f .. 4f + 3.
+        DataBus->MoveChannelAt(0, DataBus->Count() - 1);
+        for (int k = 0; k < 5; ++k)
+            DataBus->MoveChannelAt(4, DataBus->Count() - 1);
+        for (int k = 0; k < 4; ++k)
+            DataBus->MoveChannelAt(0, 4 * f + 3);
+        // The moves above leave the layout as built now; put every channel in place by its label.
+        for (int index = 0; index < EnabledChannelIndex && index < DataBus->Count(); ++index)
+            if (TDataChannel* channel = DataBus->FindChannel(ChannelLabel(index)))
+                DataBus->MoveChannel(channel, index);
+    } else {
+        Fail();
+    }
+    TRotatableMapObject::FinishLoading();
+}
+
+// ---- Class-wide lists ---------------------------------------------------------------------------------------
+
+const std::vector<TPointSource*>& TPointSource::AllSources() { return Session().Project.PointSources; }
+const std::vector<TPointSource*>& TPointSource::EnabledSources() { return Session().Project.EnabledPointSources; }
+const std::vector<TPointSource*>& TPointSource::GivenSources() { return Session().Project.GivenPointSources; }
+const std::vector<TPointSource*>& TPointSource::UnknownSources() { return Session().Project.UnknownPointSources; }
+
+void TPointSource::AddToLists(TPointSource* source, bool toAll, bool toEnabled)
+{
+    TProjectState& state = Session().Project;
+    if (toAll)
+        AddOnce(state.PointSources, source);
+    if (toEnabled) {
+        AddOnce(state.EnabledPointSources, source);
+        AddOnce(source->IsRateUnknown() ? state.UnknownPointSources : state.GivenPointSources, source);
+    }
+}
+
+void TPointSource::RemoveFromLists(TPointSource* source, bool fromAll)
+{
+    TProjectState& state = Session().Project;
+    if (fromAll)
+        RemoveFrom(state.PointSources, source);
+    RemoveFrom(state.EnabledPointSources, source);
+    RemoveFrom(state.GivenPointSources, source);
+    RemoveFrom(state.UnknownPointSources, source);
+}
+
+void TPointSource::ClearTrackedFlags()
+{
+    for (TPointSource* source : AllSources())
+        source->Tracked = 0;
+}
+
+int TPointSource::CountEmitting(int tracer)
+{
+    return static_cast<int>(std::count_if(EnabledSources().begin(), EnabledSources().end(),
+                                          [tracer](const TPointSource* s) { return s->EmitsTracer(tracer); }));
+}
+
+int TPointSource::CountUnknownEmitting(int tracer)
+{
+    return static_cast<int>(std::count_if(UnknownSources().begin(), UnknownSources().end(),
+                                          [tracer](const TPointSource* s) { return s->EmitsTracer(tracer); }));
+}
+
+int TPointSource::CountIndependent(int tracer)
+{
+    return CountEmitting(tracer) - TPointSourceGroup::CountMembersEmitting(tracer) +
+           TPointSourceGroup::CountEmitting(tracer);
+}
+
+int TPointSource::CountIndependentUnknown(int tracer)
+{
+    return CountUnknownEmitting(tracer) - TPointSourceGroup::CountUnknownMembersEmitting(tracer) +
+           TPointSourceGroup::CountUnknownEmitting(tracer);
+}
+
+int TPointSource::CountIndependentGiven(int tracer)
+{
+    return CountIndependent(tracer) - CountIndependentUnknown(tracer);
+}
+
+namespace {
+TPointSource* KthEmitting(const std::vector<TPointSource*>& list, int tracer, int k)
+{
+    for (TPointSource* source : list)
+        if (source->Enabled && source->EmitsTracer(tracer) && k-- == 0)
+            return source;
+    return nullptr;
+}
+} // namespace
+
+TPointSource* TPointSource::GetGivenEmitting(int tracer, int k) { return KthEmitting(GivenSources(), tracer, k); }
+TPointSource* TPointSource::GetUnknownEmitting(int tracer, int k) { return KthEmitting(UnknownSources(), tracer, k); }
+
+// ---- Setters ------------------------------------------------------------------------------------------------
+
+void TPointSource::CheckHeight()
+{
+    const TMapSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
+    SetErrorCode(HeightError, surface != nullptr && ReleaseHeight <= surface->Zo);
+    NotifyGroupOfErrors();
+}
+
+void TPointSource::NotifyGroupOfErrors()
+{
+    // The status codes change without a change notice: the group is told directly.
+    if (Group != nullptr)
+        Group->ObjectChanged(this, ChangeCode::ErrorSetChanged);
+}
+
+void TPointSource::CheckZeroRates()
+{
+    bool zero = false;
+    if (GivenMode == 0)
+        for (int t = 0; t < TracerCount; ++t)
+            zero = zero || (Active[Idx(t)] != 0 && EmissionRate[Idx(t)] < 1e-35);
+    SetWarningCode(ZeroRateWarning, zero);
+}
+
+void TPointSource::SetHeight(double metres)
+{
+    if (std::fabs(metres - ReleaseHeight) < 1e-8)
+        return;
+    ReleaseHeight = metres;
+    Tracked = 0;
+    CheckHeight();
+    MarkChanged(HeightChanged, true);
+}
+
+void TPointSource::SetHeightInUnits(double value) { SetHeight(value * U::HeightFactor(HeightUnit)); }
+double TPointSource::GetHeightInUnits() const { return ReleaseHeight / U::HeightFactor(HeightUnit); }
+
+void TPointSource::SetHeightUnits(int index)
+{
+    if (!U::IsHeightUnit(index) || index == HeightUnit)
+        return;
+    HeightUnit = static_cast<uint8_t>(index);
+    RelabelChannel(HeightChannel);
+    Tracked = 0;
+    MarkChanged(HeightUnitChanged, true);
+}
+
+void TPointSource::SetEmissionRate(int tracer, double kgPerSecond)
+{
+    if (!IsTracer(tracer) || std::fabs(kgPerSecond - EmissionRate[Idx(tracer)]) < 1e-35)
+        return;
+    EmissionRate[Idx(tracer)] = kgPerSecond;
+    CheckZeroRates();
+    ChangeTracer = tracer;
+    ChangeValue = GetEmissionRateInUnits(tracer);
+    CurrentChannelIndex = tracer;
+    MarkChanged(RateChanged, true);
+}
+
+void TPointSource::SetEmissionRateInUnits(int tracer, double value)
+{
+    if (IsTracer(tracer))
+        SetEmissionRate(tracer, value * U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)]));
+}
+
+double TPointSource::GetEmissionRate(int tracer) const { return IsTracer(tracer) ? EmissionRate[Idx(tracer)] : 0.0; }
+
+double TPointSource::GetEmissionRateInUnits(int tracer) const
+{
+    return IsTracer(tracer) ? EmissionRate[Idx(tracer)] / U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)])
+                            : 0.0;
+}
+
+void TPointSource::SetMassUnit(int tracer, int index)
+{
+    if (!IsTracer(tracer) || !U::IsMassUnit(index) || index == MassUnit[Idx(tracer)])
+        return;
+    MassUnit[Idx(tracer)] = static_cast<uint8_t>(index);
+    RelabelChannel(4 * tracer);
+    ChangeTracer = tracer;
+    ChangeValue = index;
+    CurrentChannelIndex = tracer;
+    MarkChanged(MassUnitChanged, true);
+}
+
+void TPointSource::SetTimeUnit(int tracer, int index)
+{
+    if (!IsTracer(tracer) || !U::IsTimeUnit(index) || index == TimeUnit[Idx(tracer)])
+        return;
+    TimeUnit[Idx(tracer)] = static_cast<uint8_t>(index);
+    RelabelChannel(4 * tracer);
+    ChangeTracer = tracer;
+    ChangeValue = index;
+    CurrentChannelIndex = tracer;
+    MarkChanged(TimeUnitChanged, true);
+}
+
+int TPointSource::GetMassUnit(int tracer) const { return IsTracer(tracer) ? MassUnit[Idx(tracer)] : 0; }
+int TPointSource::GetTimeUnit(int tracer) const { return IsTracer(tracer) ? TimeUnit[Idx(tracer)] : 0; }
+
+void TPointSource::AddTracer(int tracer, int massUnit, int timeUnit, double rateInUnits)
+{
+    if (!IsTracer(tracer))
+        return;
+    if (Active[0] != 0 && tracer != 0)
+        RemoveTracer(0);
+    const std::size_t i = Idx(tracer);
+    if (Active[i] == 0) {
+        Tracked = 0;
+        Active[i] = 1;
+        Detected[i] = 0;
+        RateValid[i] = GivenMode == 0 ? 1 : 0;
+        ++ActiveTracerCount;
+        ChangeTracer = tracer;
+        CurrentChannelIndex = tracer;
+        MarkChanged(TracerAdded, true);
+        MarkChanged(TracerRemoved, true);
+    }
+    SetMassUnit(tracer, massUnit);
+    SetTimeUnit(tracer, timeUnit);
+    if (GivenMode == 0)
+        SetEmissionRateInUnits(tracer, rateInUnits);
+    CheckZeroRates();
+}
+
+void TPointSource::RemoveTracer(int tracer)
+{
+    if (!IsTracer(tracer) || Active[Idx(tracer)] == 0)
+        return;
+    Tracked = 0;
+    SetTracerDefaults(tracer);
+    RelabelChannel(4 * tracer);
+    DisconnectTracerChannels(tracer);
+    --ActiveTracerCount;
+    CheckZeroRates();
+    ChangeTracer = tracer;
+    CurrentChannelIndex = tracer;
+    MarkChanged(TracerAdded, true);
+    MarkChanged(TracerRemoved, true);
+}
+
+bool TPointSource::EmitsTracer(int tracer) const { return IsTracer(tracer) && Active[Idx(tracer)] != 0; }
+
+int TPointSource::FirstActiveTracer() const
+{
+    for (int t = 0; t < TracerCount; ++t)
+        if (Active[Idx(t)] != 0)
+            return t;
+    return -1;
+}
+
+void TPointSource::SetGroupIndex(int index)
+{
+    if (index < 0)
+        index = 0;
+    if (index == GroupIndex && (index == 0 || Group != nullptr))
+        return;
+    TPointSourceGroup::RemoveSource(this, GroupIndex);
+    GroupIndex = index;
+    Tracked = 0;
+    if (index > 0) {
+        // A member takes its rates and its jet speed from the group.
+        for (int t = 0; t < TracerCount; ++t)
+            DisconnectChannel(4 * t);
+        DisconnectChannel(JetSpeedChannel);
+        TPointSourceGroup::AddSource(this, index);
+    }
+    MarkChanged(GroupIndexChanged, true);
+}
+
+void TPointSource::SetShowGroupIndex(bool show)
+{
+    if (GroupIndex <= 0 || show == ShowGroupIndex)
+        return;
+    ShowGroupIndex = show;
+    MarkChanged(ShowGroupIndexChanged, true);
+}
+
+void TPointSource::SetIconSize(int size)
+{
+    if (size < LargeIcon || size > TinyIcon || size == IconSize)
+        return;
+    IconSize = static_cast<uint8_t>(size);
+    UpdateIconGeometry();
+    MarkChanged(IconSizeChanged, true);
+}
+
+void TPointSource::SetJetRelease(bool release)
+{
+    if (release == JetRelease)
+        return;
+    JetRelease = release;
+    if (!release) {
+        JetSpeed = JetAltitude = JetAzimuth = 0.0;
+        SetErrorCode(JetSpeedError, false);
+        DisconnectChannel(JetSpeedChannel);
+        DisconnectChannel(JetAzimuthChannel);
+        DisconnectChannel(JetAltitudeChannel);
+    }
+    Tracked = 0;
+    MarkChanged(JetReleaseChanged, true);
+}
+
+void TPointSource::SetJetSpeed(double metresPerSecond)
+{
+    if (std::fabs(metresPerSecond - JetSpeed) >= 1e-30) {
+        JetSpeed = metresPerSecond;
+        Tracked = 0;
+        MarkChanged(JetSpeedChanged, true);
+    }
+    SetErrorCode(JetSpeedError, JetSpeed < -1e-8);
+    NotifyGroupOfErrors();
+}
+
+void TPointSource::SetJetSpeedInUnits(double value) { SetJetSpeed(value * U::SpeedFactor(JetSpeedUnit)); }
+double TPointSource::GetJetSpeedInUnits() const { return JetSpeed / U::SpeedFactor(JetSpeedUnit); }
+
+void TPointSource::SetJetSpeedUnits(int index)
+{
+    if (!U::IsSpeedUnit(index) || index == JetSpeedUnit)
+        return;
+    JetSpeedUnit = static_cast<uint8_t>(index);
+    Tracked = 0;
+    RelabelChannel(JetSpeedChannel);
+    MarkChanged(JetSpeedUnitChanged, true);
+}
+
+void TPointSource::SetJetAltitude(double radians)
+{
+    if (std::fabs(radians - JetAltitude) < 1e-35)
+        return;
+    JetAltitude = radians;
+    Tracked = 0;
+    MarkChanged(JetAngleChanged, true);
+}
+
+void TPointSource::SetJetAzimuth(double radians)
+{
+    if (std::fabs(radians - JetAzimuth) < 1e-35)
+        return;
+    JetAzimuth = radians;
+    Tracked = 0;
+    MarkChanged(JetAngleChanged, true);
+}
+
+void TPointSource::SetRateValid(int tracer, bool valid)
+{
+    if (IsTracer(tracer)) RateValid[Idx(tracer)] = valid ? 1 : 0;
+}
+bool TPointSource::IsRateValid(int tracer) const { return IsTracer(tracer) && RateValid[Idx(tracer)] != 0; }
+void TPointSource::SetDetected(int tracer, bool detected)
+{
+    if (IsTracer(tracer)) Detected[Idx(tracer)] = detected ? 1 : 0;
+}
+bool TPointSource::IsDetected(int tracer) const { return IsTracer(tracer) && Detected[Idx(tracer)] != 0; }
+void TPointSource::SetRateStdDev(int tracer, double kgPerSecond)
+{
+    if (IsTracer(tracer)) RateStdDev[Idx(tracer)] = kgPerSecond;
+}
+double TPointSource::GetRateStdDev(int tracer) const { return IsTracer(tracer) ? RateStdDev[Idx(tracer)] : 0.0; }
+double TPointSource::GetRateStdDevInUnits(int tracer) const
+{
+    return IsTracer(tracer) ? RateStdDev[Idx(tracer)] / U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)])
+                            : 0.0;
+}
+double TPointSource::GetGroupSolution(int group) const
+{
+    return group >= 0 && group < GroupCount ? GroupSolutions[Idx(group)] : 0.0;
+}
+void TPointSource::SetGroupSolution(int group, double rate)
+{
+    if (group >= 0 && group < GroupCount) GroupSolutions[Idx(group)] = rate;
+}
+
+void TPointSource::SetPosition(double x, double y)
+{
+    TRotatableMapObject::SetPosition(x, y);
+    Tracked = 0;
+}
+
+void TPointSource::SetEnabled(bool enabled)
+{
+    if (enabled != Enabled) {
+        if (enabled)
+            AddToLists(this, false, true);
+        else
+            RemoveFromLists(this, false);
+        Tracked = 0;
+    }
+    TRotatableMapObject::SetEnabled(enabled);
+}
+
+void TPointSource::SetGivenMode(uint8_t mode)
+{
+    mode = mode != 0 ? 1 : 0;
+    if (mode != GivenMode && Enabled) {
+        TProjectState& state = Session().Project;
+        RemoveFrom(mode != 0 ? state.GivenPointSources : state.UnknownPointSources, this);
+        AddOnce(mode != 0 ? state.UnknownPointSources : state.GivenPointSources, this);
+    }
+    TRotatableMapObject::SetGivenMode(mode);
+    if (GivenMode != 0)
+        Tracked = 0;
+    CheckZeroRates();
+}
+
+// ---- Reactions ----------------------------------------------------------------------------------------------
+
+void TPointSource::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TRotatableMapObject::ObjectChanged(sender, code);
+    if (sender == nullptr)
+        return;
+    if (sender == this) {
+        if (code == ChangeCode::Moved)
+            Tracked = 0;
+        return;
+    }
+    if (code == TracerNameChanged) {
+        for (int index = 4 * FirstUserTracer; index < HeightChannel; ++index)
+            RelabelChannel(index);
+        return;
+    }
+    switch (sender->Kind) {
+    case AlgebraEngineKind:
+        if (code == ChangeCode::ModelCalculated)
+            MarkChanged(SolvedRatesChanged, true);
+        break;
+    case ForwardModelKind:
+        // The forward model will recalculate everything: this source is tracked again.
+        if (code == ForwardRecalculate)
+            Tracked = 0;
+        break;
+    case MapGridKind:
+        if (code == GridUnitChanged) {
+            RelabelChannel(XChannel);
+            RelabelChannel(YChannel);
+        }
+        break;
+    case MapSurfaceKind:
+        if (code == SurfaceZoChanged || code == SurfaceZoSet)
+            CheckHeight();
+        break;
+    default:
+        break;
+    }
+}
+
+void TPointSource::OnResetRequest()
+{
+    TRotatableMapObject::OnResetRequest();
+    // A file may hold a member without its group: the group is made again.
+    if (GroupIndex > 0 && Group == nullptr)
+        TPointSourceGroup::AddSource(this, GroupIndex);
+    if (Group != nullptr)
+        for (int t = 0; t < TracerCount; ++t)
+            EmissionRate[Idx(t)] = Group->GetSourceRate(t);
+    if (EnabledChannel == nullptr)
+        CreateEnabledChannel();
+    CheckHeight();
+}
+
+void TPointSource::ShowPropertiesDialog(bool flag)
+{
+    int selected = 0;
+    for (const TPointSource* source : AllSources())
+        selected += source->Selected ? 1 : 0;
+    if (Project == nullptr || (Project->MapTool != PointerTool && !flag))
+        return;
+    TBusy busy(*this);
+    CurrentDialogService().Execute(selected < 2 ? "TPointSourceDataForm" : "TMultiplePointSourceDataForm", *this,
+                                   flag);
+}
+
+// ---- Status -------------------------------------------------------------------------------------------------
+
+void TPointSource::AppendErrorMessages(TStringList& list) const
+{
+    if (ErrorCodes.Has(HeightError))
+        list.AddObject(Name + HeightErrorText, this);
+}
+
+void TPointSource::AppendWarningMessages(TStringList& list) const
+{
+    TRotatableMapObject::AppendWarningMessages(list);
+    if (Enabled && GivenMode == 0 && WarningCodes.Has(ZeroRateWarning))
+        list.AddObject(Name + ZeroRateWarningText, this);
+}
+
+// ---- Icon and drawing ---------------------------------------------------------------------------------------
+
+const QImage& TPointSource::IconMask(int size) { return Icon(size).Mask; }
+const QImage& TPointSource::IconSymbol(int size) { return Icon(size).Symbol; }
+
+void TPointSource::UpdateIconGeometry()
+{
+    const QImage& symbol = IconSymbol(IconSize);
+    Width = symbol.width() + 4;
+    Height = symbol.height() + 4;
+    HotSpot = TPoint{symbol.width() / 2 + 2, symbol.height() / 2 + 2};
+    UpdateScreenPosition();
+}
+
+void TPointSource::Draw(QPainter* canvas)
+{
+    if (canvas == nullptr || !Shown)
+        return;
+    const int x = Position.x;
+    const int y = Position.y;
+    DrawMaskedIcon(*canvas, x - HotSpot.x + 2, y - HotSpot.y + 2, IconSize);
+    TCanvas draw(*canvas);
+    TFont font = draw.Font();
+    font.Color = Qt::red;
+    draw.SetFont(font);
+    const bool showGroup = GroupIndex > 0 && ShowGroupIndex;
+    const std::string number = std::to_string(GroupIndex);
+    if (showGroup)
+        draw.TextOut(x + Width / 2 + 2, y - 6, number);
+    if (Enabled && GivenMode == 0)
+        return;
+    draw.SetPenMode(TPenMode::Copy);
+    draw.SetPen(Qt::red, 1, TPenStyle::Solid);
+    draw.SetBrushClear();
+    if (!Enabled)
+        draw.Rectangle(x - HotSpot.x - 1, y - HotSpot.y - 1, x - HotSpot.x + Width + 1, y - HotSpot.y + Height + 1);
+    if (GivenMode != 0) {
+        const int e = showGroup ? draw.TextWidth(number) + 3 : 0;
+        draw.TextOut(x + Width / 2 + e, y - 6, "?");
+    }
+}
+
+void TPointSource::DrawIcon(QPainter* canvas, const TRect&)
+{
+    if (canvas != nullptr)
+        DrawMaskedIcon(*canvas, -5, -5, LargeIcon);
+}
+
+void TPointSource::DrawAllAtOffset(QPainter* canvas, TPoint offset)
+{
+    if (canvas == nullptr)
+        return;
+    for (const TPointSource* source : AllSources())
+        DrawMaskedIcon(*canvas, source->Position.x - source->HotSpot.x + 2 - offset.x,
+                       source->Position.y - source->HotSpot.y + 2 - offset.y, source->IconSize);
+}
+
+std::string TPointSource::GetListName() const
+{
+    std::string text = GroupIndex > 0 ? "Group " + std::to_string(GroupIndex) : Name;
+    std::string tracers;
+    for (int t = 0; t < TracerCount; ++t)
+        if (Active[Idx(t)] != 0)
+            tracers += (tracers.empty() ? "" : ", ") + TracerNames()[Idx(t)];
+    text += " (" + tracers + ")";
+    if (GroupIndex > 0)
+        text += " (" + Name + ")";
+    return text;
+}
+
+// ---- Channels -----------------------------------------------------------------------------------------------
+
+std::string TPointSource::ChannelLabel(int index) const
+{
+    if (const int t = TracerOfChannelIndex(index); t >= 0) {
+        const std::string& name = TracerNames()[Idx(t)];
+        switch (index % 4) {
+        case 0:
+            return name + " " + EmissionRateText + std::string(U::MassUnitName(MassUnit[Idx(t)])) +
+                   std::string(U::TimeUnitName(TimeUnit[Idx(t)])) + ")";
+        case 1: return name + " " + ConfidenceIntervalText;
+        case 2: return name + " " + StandardDeviationText;
+        default: return name + " " + RelativeDeviationText;
+        }
+    }
+    const std::string gridUnit =
+        Project != nullptr && Project->MapGrid != nullptr ? Project->MapGrid->GetUnitName() : std::string("m");
+    switch (index) {
+    case HeightChannel: return "Source Height (" + std::string(U::HeightUnitName(HeightUnit)) + ")";
+    case XChannel: return "X Coordinate (" + gridUnit + ")";
+    case YChannel: return "Y Coordinate (" + gridUnit + ")";
+    case JetSpeedChannel: return "Jet Speed (" + std::string(U::SpeedUnitName(JetSpeedUnit)) + ")";
+    case JetAzimuthChannel: return "Jet Azimuth Angle (degrees)";
+    case JetAltitudeChannel: return "Jet Altitude Angle (degrees)";
+    case EnabledChannelIndex: return EnabledLabel;
+    default: return {};
+    }
+}
+
+void TPointSource::DefineChannels()
+{
+    for (int t = 0; t < TracerCount; ++t) {
+        DataBus->AddChannel(ChannelMode::GivenOrCalculated, ChannelLabel(4 * t), true);
+        for (int k = 1; k < 4; ++k)
+            DataBus->AddChannel(ChannelMode::CalculatedOutput, ChannelLabel(4 * t + k), true);
+    }
+    for (int index = HeightChannel; index < EnabledChannelIndex; ++index)
+        DataBus->AddChannel(ChannelMode::Input, ChannelLabel(index), true);
+    // A new source has its "Enabled" channel at once, not only after the project is opened again.
+    CreateEnabledChannel();
+}
+
+void TPointSource::CreateEnabledChannel()
+{
+    if (EnabledChannel == nullptr)
+        EnabledChannel = DataBus->AddChannel(ChannelMode::Input, EnabledLabel, false);
+}
+
+TDataChannel* TPointSource::ChannelAt(int index) const
+{
+    if (index == EnabledChannelIndex)
+        return EnabledChannel;
+    return index >= 0 && index < EnabledChannelIndex ? DataBus->GetChannel(index) : nullptr;
+}
+
+int TPointSource::LayoutIndex(const TDataChannel* channel) const
+{
+    if (channel == nullptr)
+        return -1;
+    if (channel == EnabledChannel)
+        return EnabledChannelIndex;
+    const int index = DataBus->IndexOf(channel);
+    return index >= 0 && index < EnabledChannelIndex ? index : -1;
+}
+
+void TPointSource::RelabelChannel(int index)
+{
+    if (TDataChannel* channel = ChannelAt(index))
+        channel->SetLabel(ChannelLabel(index));
+}
+
+void TPointSource::DisconnectChannel(int index)
+{
+    if (TDataChannel* channel = ChannelAt(index))
+        channel->DisconnectAll();
+}
+
+void TPointSource::DisconnectTracerChannels(int tracer)
+{
+    for (int k = 0; k < 4; ++k)
+        DisconnectChannel(4 * tracer + k);
+}
+
+bool TPointSource::IsValidChannel(TDataChannel* channel) const
+{
+    const int index = LayoutIndex(channel);
+    if (index >= HeightChannel || index < 0)
+        return true;
+    const int t = TracerOfChannelIndex(index);
+    return Active[Idx(t)] != 0 && ((!HasErrors() && GivenMode == 0) || RateValid[Idx(t)] != 0);
+}
+
+double TPointSource::GridX() const
+{
+    return Project != nullptr && Project->MapGrid != nullptr ? Project->MapGrid->PixelToMap(ExactPosition).x
+                                                             : ExactPosition.x;
+}
+
+double TPointSource::GridY() const
+{
+    return Project != nullptr && Project->MapGrid != nullptr ? Project->MapGrid->PixelToMap(ExactPosition).y
+                                                             : ExactPosition.y;
+}
+
+bool TPointSource::WriteChannel(TDataChannel* channel, const std::string& value)
+{
+    const int index = LayoutIndex(channel);
+    const std::optional<double> number = ParseNumber(value);
+    const auto refuse = [this] {
+        if (Project != nullptr)
+            Project->ReportError(this, 1, "", 0);
+        return false;
+    };
+    if (index == EnabledChannelIndex) {
+        if (number) {
+            SetEnabled(*number > 1e-8);
+            return true;
+        }
+        if (value.find_first_of("fF") != std::string::npos) {
+            SetEnabled(false);
+            return true;
+        }
+        if (value.find_first_of("tT") != std::string::npos) {
+            SetEnabled(true);
+            return true;
+        }
+        return false;
+    }
+    const bool jetChannel = index >= JetSpeedChannel && index <= JetAltitudeChannel;
+    if (index < 0 || (index < HeightChannel && index % 4 != 0) || (jetChannel && !JetRelease))
+        return refuse();
+    if (!number)
+        return false;
+    if (index < HeightChannel) {
+        SetEmissionRateInUnits(index / 4, *number);
+        return true;
+    }
+    switch (index) {
+    case HeightChannel:
+        SetHeightInUnits(*number);
+        return !ErrorCodes.Has(HeightError);
+    case XChannel:
+    case YChannel: {
+        TDoublePoint map{GridX(), GridY()};
+        (index == XChannel ? map.x : map.y) = *number;
+        const TDoublePoint pixel = Project != nullptr && Project->MapGrid != nullptr
+                                       ? Project->MapGrid->MapToPixel(map.x, map.y)
+                                       : map;
+        SetPosition(pixel.x, pixel.y);
+        if (Project != nullptr)
+            Project->PostMessage(WM_USER_REPAINT);
+        return true;
+    }
+    case JetSpeedChannel:
+        SetJetSpeedInUnits(*number);
+        return !ErrorCodes.Has(JetSpeedError);
+    case JetAzimuthChannel:
+        SetJetAzimuth(DegToRad(*number));
+        return true;
+    case JetAltitudeChannel:
+        SetJetAltitude(DegToRad(*number));
+        return true;
+    default:
+        return refuse();
+    }
+}
+
+std::string TPointSource::ChannelValue(int index, bool display) const
+{
+    const auto text = [display](double x) { return display ? FormatValue(x) : FormatDataValue(x); };
+    if (index < HeightChannel) {
+        const int t = index / 4;
+        const double rate = GetEmissionRateInUnits(t);
+        const double deviation = GetRateStdDevInUnits(t);
+        switch (index % 4) {
+        case 0: return text(rate);
+        case 1: return text(0.75 * deviation);
+        case 2: return text(deviation);
+        default: return rate == 0.0 ? std::string("U.D.") : text(deviation / rate);
+        }
+    }
+    switch (index) {
+    case HeightChannel: return text(GetHeightInUnits());
+    case XChannel: return text(GridX());
+    case YChannel: return text(GridY());
+    case JetSpeedChannel: return text(GetJetSpeedInUnits());
+    case JetAzimuthChannel: return text(RadToDeg(JetAzimuth));
+    case JetAltitudeChannel: return text(RadToDeg(JetAltitude));
+    default: return Enabled ? TrueText : FalseText;
+    }
+}
+
+std::string TPointSource::GetChannelText(TDataChannel* channel, TMapObject*)
+{
+    const int index = LayoutIndex(channel);
+    const bool jetChannel = index >= JetSpeedChannel && index <= JetAltitudeChannel;
+    if (index < 0 || (jetChannel && !JetRelease)) {
+        if (Project != nullptr)
+            Project->ReportError(this, 1, "", 0);
+        return {};
+    }
+    if (!IsValidChannel(channel))
+        return MissingValueText;
+    return ChannelValue(index, false);
+}
+
+std::string TPointSource::GetChannelTextDefault(TDataChannel* channel)
+{
+    const int index = LayoutIndex(channel);
+    const bool jetChannel = index >= JetSpeedChannel && index <= JetAltitudeChannel;
+    if (index < 0 || (jetChannel && !JetRelease)) {
+        if (Project != nullptr)
+            Project->ReportError(this, 1, "", 0);
+        return MissingValueText;
+    }
+    if (!IsValidChannel(channel))
+        return MissingValueText;
+    return ChannelValue(index, true);
+}
+
+bool TPointSource::PassesTracerFilter(int index) const
+{
+    const int t = TracerOfChannelIndex(index);
+    if (t < 0)
+        return true;
+    if (Active[Idx(t)] == 0)
+        return false;
+    return ActiveTracerCount <= 1 || index % 4 == 0 || index % 4 == 2;
+}
+
+std::vector<int> TPointSource::OfferedIndices() const
+{
+    std::vector<int> indices;
+    const int end = JetRelease ? EnabledChannelIndex : JetSpeedChannel;
+    for (int index = 0; index < end; ++index)
+        if (PassesTracerFilter(index) && ChannelAt(index) != nullptr)
+            indices.push_back(index);
+    return indices;
+}
+
+void TPointSource::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
+{
+    // The menu serves the receiving side when the other object delivers values (an input device).
+    const bool receiving = other != nullptr && other->Family == FamilyCode::DataDevice && other->InputDevice != 0;
+    const auto offered = [&](TDataChannel* channel) {
+        return includeConnected || !channel->IsConnectedToObject(other);
+    };
+    for (int index : OfferedIndices()) {
+        TDataChannel* channel = ChannelAt(index);
+        if (!offered(channel))
+            continue;
+        bool passes = false;
+        if (receiving)
+            passes = channel->Mode == ChannelMode::Input ||
+                     (channel->Mode == ChannelMode::GivenOrCalculated && GivenMode == 0 && GroupIndex <= 0);
+        else
+            passes = channel->Mode == ChannelMode::CalculatedOutput && GivenMode != 0;
+        if (passes)
+            owner.Add(channel->Label, channel, tag);
+    }
+    if (EnabledChannel != nullptr && offered(EnabledChannel))
+        owner.Add(EnabledChannel->Label, EnabledChannel, tag);
+}
+
+void TPointSource::ListChannels(TChannelMenu& list)
+{
+    for (int index : OfferedIndices()) {
+        TDataChannel* channel = ChannelAt(index);
+        if (channel->Mode == ChannelMode::CalculatedOutput && !channel->IsCalculated())
+            continue;
+        if (GroupIndex > 0 && index < HeightChannel && index % 4 == 0)
+            continue;
+        list.Add(channel->Label, channel);
+    }
+    if (EnabledChannel != nullptr)
+        list.Add(EnabledChannel->Label, EnabledChannel);
+}
+
+void TPointSource::ListChannelsLinkedTo(TMapObject* other, TChannelMenu& list)
+{
+    if (other == nullptr)
+        return;
+    const auto connects = [other](const TDataChannel* channel) {
+        for (TDataChannel* target : other->GetDataBus().GetChannels())
+            if (channel->CanConnectTo(target))
+                return true;
+        return false;
+    };
+    for (int index : OfferedIndices()) {
+        TDataChannel* channel = ChannelAt(index);
+        if (GroupIndex > 0 && index < HeightChannel && index % 4 == 0)
+            continue;
+        if (connects(channel))
+            list.Add(channel->Label, channel);
+    }
+    if (EnabledChannel != nullptr && GroupIndex <= 0 && connects(EnabledChannel))
+        list.Add(EnabledChannel->Label, EnabledChannel);
+}
+
+// ---- Report -------------------------------------------------------------------------------------------------
+
+void TPointSource::WriteSummary(TStringList& list) const
+{
+    constexpr int Green = 4;
+    const std::string s1 = " ";
+    const std::string s6 = "      ";
+    list.Add(s1 + Name + NameSeparatorText, HeadingLineTag);
+    const TProjectState& state = Session().Project;
+    const bool unknown = GivenMode != 0;
+    if (Enabled && unknown && (state.SimulationRunning || state.SimulationPaused))
+        list.Add(s1 + ResultsPendingText, NotEnabledLineTag);
+    if (!Enabled) {
+        list.Add(s1 + NotEnabledText, NotEnabledLineTag);
+    } else {
+        if (!JetRelease && IsValidChannel(ChannelAt(HeightChannel)) && ChannelAt(HeightChannel) != nullptr)
+            list.Add(s1 + ChannelAt(HeightChannel)->Label + NameSeparatorText +
+                         const_cast<TPointSource*>(this)->GetChannelTextDefault(ChannelAt(HeightChannel)) +
+                         GivenSuffixText,
+                     PlainLineTag);
+        const TLSAlgebraEngine* engine =
+            Project != nullptr && Project->Atmosphere != nullptr && Project->Atmosphere->ConcentrationField != nullptr
+                ? Project->Atmosphere->ConcentrationField->AlgebraEngine
+                : nullptr;
+        for (int index : OfferedIndices()) {
+            if (index >= HeightChannel)
+                break;
+            const int t = index / 4;
+            const std::string& name = TracerNames()[Idx(t)];
+            TDataChannel* channel = ChannelAt(index);
+            if (unknown && index % 4 == 0)
+                list.Add(s1 + name + NameSeparatorText, Green);
+            if (unknown || channel->Mode <= ChannelMode::GivenOrCalculated) {
+                std::string label = channel->Label;
+                if (unknown && label.rfind(name + " ", 0) == 0)
+                    label = label.substr(name.size() + 1);
+                std::string line = (unknown ? s6 : s1) + label + NameSeparatorText;
+                if (IsValidChannel(channel))
+                    line += const_cast<TPointSource*>(this)->GetChannelTextDefault(channel) +
+                            (unknown ? CalculatedSuffixText : GivenSuffixText);
+                else
+                    line += MissingValueText;
+                list.Add(line, PlainLineTag);
+            }
+            const bool closes = ActiveTracerCount <= 1 ? index % 4 == 3 : index % 4 == 2;
+            if (closes && unknown && (state.StepCompleted || state.SimulationDone)) {
+                if (Detected[Idx(t)] != 0) {
+                    if (engine != nullptr && engine->GetSolutionState(t) == TLSAlgebraEngine::Inconsistent)
+                        list.Add(s1 + InconsistentText, NotEnabledLineTag);
+                } else {
+                    list.Add(s6 + "Source not detected by any " + (t > 0 ? name + " " : std::string()) + "sensors.",
+                             NotEnabledLineTag);
+                }
+            }
+        }
+    }
+    if (Group != nullptr)
+        Group->WriteSummary(list);
+}

@@ -1,0 +1,987 @@
+#include "dispersion/TPointSourceGroup.h"
+
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "dispersion/EmissionRateUnits.h"
+#include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TPointSource.h"
+#include "mapobjects/Strings.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace U = EmissionRateUnits;
+
+namespace {
+
+constexpr uint8_t DataLoggerKind = 15;
+constexpr uint8_t MultiMeterKind = 16;
+constexpr int GreenLineTag = 4;
+constexpr uint8_t TracerNameChanged = 106;
+inline const std::string DashedLine = " ------------------------------------------------------";
+inline const std::string MemberErrorText = ": data of one or more sources in group is not valid.";
+
+std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
+bool IsTracer(int t) { return t >= 0 && t < TracerCount; }
+
+const TPointSourceDefaults& Defaults() { return Session().Program.Defaults.PointSource; }
+int DefaultMassUnit() { return U::IsMassUnit(Defaults().MassUnits) ? Defaults().MassUnits : 3; }
+int DefaultTimeUnit() { return U::IsTimeUnit(Defaults().TimeUnits) ? Defaults().TimeUnits : 1; }
+double DefaultRate() { return Defaults().EmissionRate * U::RateFactor(DefaultMassUnit(), DefaultTimeUnit()); }
+
+// Holds a flag for the life of the guard: the group's own pushes to its members do not come back to it.
+class TFlagGuard
+{
+public:
+    explicit TFlagGuard(bool& flag) : Flag(flag), Old(flag) { Flag = true; }
+    ~TFlagGuard() { Flag = Old; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& Flag;
+    bool Old;
+};
+
+TLSAlgebraEngine* AlgebraEngineOf(TProject* project)
+{
+    return project != nullptr && project->Atmosphere != nullptr && project->Atmosphere->ConcentrationField != nullptr
+               ? project->Atmosphere->ConcentrationField->AlgebraEngine
+               : nullptr;
+}
+
+} // namespace
+
+// ---- Construction -------------------------------------------------------------------------------------------
+
+void TPointSourceGroup::SetIdentity()
+{
+    Kind = KindCode;
+    Layer = TPointSource::LayerCode;
+    Selectable = false;
+    Deletable = false;
+    GivenModeAllowed = true;
+    BaseName = TypeName;
+}
+
+void TPointSourceGroup::SetTracerDefaults(int tracer)
+{
+    const std::size_t i = Idx(tracer);
+    Emits[i] = Detected[i] = EngineMark[i] = 0;
+    MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
+    TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
+    SourceRate[i] = DefaultRate();
+    GroupRate[i] = static_cast<double>(MemberCount()) * SourceRate[i];
+}
+
+void TPointSourceGroup::Register()
+{
+    auto& groups = Session().Project.PointSourceGroups;
+    if (std::find(groups.begin(), groups.end(), this) == groups.end())
+        groups.push_back(this);
+}
+
+TPointSourceGroup::TPointSourceGroup(TProject* project, TPointSource* source, int number)
+    : TMoveableMapObject(project, source->Position)
+{
+    SetIdentity();
+    GroupNumber = number;
+    Name = TypeName + " " + std::to_string(number);
+    ShowGroupIndex = true;
+    TracerCountEmitted = 0;
+    DialogPage = source->DialogPage;
+    GivenMode = source->GivenMode;
+    IconSize = source->IconSize;
+    JetRelease = source->JetRelease;
+    JetSpeedUnit = source->JetSpeedUnit;
+    JetSpeed = source->JetSpeed;
+    for (int t = 0; t < TracerCount; ++t) {
+        const std::size_t i = Idx(t);
+        Emits[i] = Detected[i] = EngineMark[i] = 0;
+        MassUnit[i] = static_cast<uint8_t>(source->GetMassUnit(t));
+        TimeUnit[i] = static_cast<uint8_t>(source->GetTimeUnit(t));
+        SourceRate[i] = GroupRate[i] = source->GetEmissionRate(t);
+        ThirdRate[i] = 0.0;
+    }
+    Register();
+    AddToProject(true);
+    AddMember(source);
+}
+
+TPointSourceGroup::TPointSourceGroup(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
+{
+    SetIdentity();
+    for (int t = 0; t < TracerCount; ++t) {
+        SetTracerDefaults(t);
+        SourceRate[Idx(t)] = GroupRate[Idx(t)] = 0.0;
+    }
+    uint8_t detected = 0, mark = 0, iconSize = 0, massUnit = MassUnit[0], timeUnit = TimeUnit[0];
+    uint8_t speedUnit = U::DefaultSpeedUnit;
+    legacy.ReadInt32(GroupNumber);
+    legacy.ReadBool(ShowGroupIndex);
+    legacy.ReadByte(detected);
+    legacy.ReadByte(mark);
+    legacy.ReadBool(JetRelease);
+    legacy.ReadByte(iconSize);
+    legacy.ReadByte(massUnit);
+    legacy.ReadByte(timeUnit);
+    legacy.ReadByte(speedUnit);
+    legacy.ReadDouble(SourceRate[0]);
+    legacy.ReadDouble(GroupRate[0]);
+    legacy.ReadDouble(ThirdRate[0]);
+    legacy.ReadDouble(JetSpeed);
+    ReadObjectEndMark(legacy);
+    Detected[0] = detected != 0 ? 1 : 0;
+    EngineMark[0] = mark != 0 ? 1 : 0;
+    IconSize = iconSize <= TPointSource::TinyIcon ? iconSize : 0;
+    if (U::IsMassUnit(massUnit)) MassUnit[0] = massUnit;
+    if (U::IsTimeUnit(timeUnit)) TimeUnit[0] = timeUnit;
+    JetSpeedUnit = U::IsSpeedUnit(speedUnit) ? speedUnit : U::DefaultSpeedUnit;
+    Emits[0] = 1;
+    TracerCountEmitted = 1;
+    Name = TypeName + " " + std::to_string(GroupNumber);
+    Register();
+    AddLoadedToProject();
+}
+
+TPointSourceGroup::TPointSourceGroup(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
+{
+    SetIdentity();
+    for (int t = 0; t < TracerCount; ++t)
+        SetTracerDefaults(t);
+    const std::array<uint8_t, TracerCount> none{};
+    const std::array<double, TracerCount> zero{};
+    std::array<uint8_t, TracerCount> massUnits{}, timeUnits{};
+    massUnits.fill(static_cast<uint8_t>(DefaultMassUnit()));
+    timeUnits.fill(static_cast<uint8_t>(DefaultTimeUnit()));
+    std::array<double, TracerCount> rates{};
+    rates.fill(DefaultRate());
+    stream.SetClassID(ClassIDs::TPointSourceGroup);
+    stream.ReadStructDefault(0, Emits, none);
+    stream.ReadStructDefault(1, Detected, none);
+    stream.ReadStructDefault(2, EngineMark, none);
+    stream.ReadBoolDefault(3, JetRelease, false);
+    stream.ReadInt32Default(4, GroupNumber, 1);
+    stream.ReadInt32Default(5, TracerCountEmitted, 0);
+    stream.ReadBoolDefault(6, ShowGroupIndex, true);
+    stream.ReadByteDefault(7, IconSize, 0);
+    stream.ReadStructDefault(8, MassUnit, massUnits);
+    stream.ReadStructDefault(9, TimeUnit, timeUnits);
+    stream.ReadByteDefault(10, JetSpeedUnit, U::DefaultSpeedUnit);
+    stream.ReadStructDefault(11, SourceRate, rates);
+    stream.ReadStructDefault(12, GroupRate, zero);
+    stream.ReadStructDefault(13, ThirdRate, zero);
+    stream.ReadDoubleDefault(14, JetSpeed, 0.0);
+    for (int t = 0; t < TracerCount; ++t) {
+        const std::size_t i = Idx(t);
+        Emits[i] = Emits[i] != 0 ? 1 : 0;
+        Detected[i] = Detected[i] != 0 ? 1 : 0;
+        EngineMark[i] = EngineMark[i] != 0 ? 1 : 0;
+        if (!U::IsMassUnit(MassUnit[i])) MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
+        if (!U::IsTimeUnit(TimeUnit[i])) TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
+    }
+    TracerCountEmitted = static_cast<int32_t>(std::count(Emits.begin(), Emits.end(), uint8_t{1}));
+    if (!U::IsSpeedUnit(JetSpeedUnit)) JetSpeedUnit = U::DefaultSpeedUnit;
+    if (IconSize > TPointSource::TinyIcon) IconSize = 0;
+    Name = TypeName + " " + std::to_string(GroupNumber);
+    Register();
+    AddLoadedToProject();
+}
+
+TPointSourceGroup::~TPointSourceGroup()
+{
+    auto& groups = Session().Project.PointSourceGroups;
+    groups.erase(std::remove(groups.begin(), groups.end(), this), groups.end());
+    for (TPointSource* member : MemberList)
+        if (member->Group == this)
+            member->Group = nullptr;
+    MemberList.clear();
+}
+
+void TPointSourceGroup::Fail() const
+{
+    if (Project != nullptr)
+        Project->LoadOK = false;
+}
+
+void TPointSourceGroup::Write(TProjectStream& stream) const
+{
+    TMoveableMapObject::Write(stream);
+    stream.SetClassID(ClassIDs::TPointSourceGroup);
+    stream.WriteStruct(0, Emits);
+    stream.WriteStruct(1, Detected);
+    stream.WriteStruct(2, EngineMark);
+    stream.WriteBool(3, JetRelease);
+    stream.WriteInt32(4, GroupNumber);
+    stream.WriteInt32(5, TracerCountEmitted);
+    stream.WriteBool(6, ShowGroupIndex);
+    stream.WriteByte(7, IconSize);
+    stream.WriteStruct(8, MassUnit);
+    stream.WriteStruct(9, TimeUnit);
+    stream.WriteByte(10, JetSpeedUnit);
+    stream.WriteStruct(11, SourceRate);
+    stream.WriteStruct(12, GroupRate);
+    stream.WriteStruct(13, ThirdRate);
+    stream.WriteDouble(14, JetSpeed);
+}
+
+void TPointSourceGroup::ResolveLinks()
+{
+    TMoveableMapObject::ResolveLinks();
+    // A second group of the same number (a damaged file) stays without members and goes away.
+    if (Find(GroupNumber) != this) {
+        RequestDeletion(true);
+        return;
+    }
+    for (TPointSource* source : TPointSource::AllSources())
+        if (source->GroupIndex == GroupNumber && source->Group == nullptr)
+            AddMember(source);
+    if (MemberList.empty())
+        RequestDeletion(true);
+}
+
+void TPointSourceGroup::FinishLoading()
+{
+    if (SetUpDone) {
+        TMoveableMapObject::FinishLoading();
+        return;
+    }
+    // The old layout held the four channels of tracer 0 and the jet speed channel: the jet speed goes last,
+    // the other tracers' channels are added and everything stands in the current layout.
+    TDataChannel* jet = nullptr;
+    for (TDataChannel* channel : DataBus->GetChannels())
+        if (channel->Label.rfind("Jet Speed (", 0) == 0)
+            jet = channel;
+    const int f = [this] {
+        for (int t = 0; t < TracerCount; ++t)
+            if (Emits[Idx(t)] != 0) return t;
+        return 0;
+    }();
+    if (DataBus->Count() != 5 || jet == nullptr) {
+        Fail();
+        TMoveableMapObject::FinishLoading();
+        return;
+    }
+    DataBus->MoveChannel(jet, DataBus->Count() - 1);
+    for (int k = 0; k < 4; ++k)
+        DataBus->GetChannel(k)->SetLabel(ChannelLabel(4 * f + k));
+    jet->SetLabel(ChannelLabel(JetSpeedChannel));
+    for (int t = 0; t < TracerCount; ++t) {
+        if (t == f) continue;
+        DataBus->AddChannel(ChannelMode::GivenOrCalculated, ChannelLabel(4 * t), true);
+        for (int k = 1; k < 4; ++k)
+            DataBus->AddChannel(ChannelMode::CalculatedOutput, ChannelLabel(4 * t + k), true);
+    }
+    for (int index = 0; index <= JetSpeedChannel; ++index)
+        if (TDataChannel* channel = DataBus->FindChannel(ChannelLabel(index)))
+            DataBus->MoveChannel(channel, index);
+    TMoveableMapObject::FinishLoading();
+}
+
+// ---- Registry -----------------------------------------------------------------------------------------------
+
+const std::vector<TPointSourceGroup*>& TPointSourceGroup::Groups() { return Session().Project.PointSourceGroups; }
+
+TPointSourceGroup* TPointSourceGroup::Find(int number)
+{
+    for (TPointSourceGroup* group : Groups())
+        if (group->GroupNumber == number)
+            return group;
+    return nullptr;
+}
+
+void TPointSourceGroup::AddSource(TPointSource* source, int number)
+{
+    if (source == nullptr || number < 1)
+        return;
+    if (TPointSourceGroup* group = Find(number))
+        group->AddMember(source);
+    else
+        new TPointSourceGroup(source->GetProject(), source, number);
+}
+
+void TPointSourceGroup::RemoveSource(TPointSource* source, int number)
+{
+    TPointSourceGroup* group = source != nullptr && source->Group != nullptr ? source->Group : Find(number);
+    if (group == nullptr)
+        return;
+    group->RemoveMember(source);
+    if (!group->MemberList.empty() || group->BeingDestroyed)
+        return;
+    auto& groups = Session().Project.PointSourceGroups;
+    groups.erase(std::remove(groups.begin(), groups.end(), group), groups.end());
+    TProject* project = group->GetProject();
+    // While the project itself is going, it deletes the group in its turn.
+    if (project == nullptr)
+        delete group;
+    else if (!project->Destroying)
+        project->DeleteObject(group, true);
+}
+
+namespace {
+template <class Test> int CountGroups(Test test)
+{
+    return static_cast<int>(std::count_if(TPointSourceGroup::Groups().begin(), TPointSourceGroup::Groups().end(), test));
+}
+template <class Test> int SumMembers(Test test)
+{
+    int sum = 0;
+    for (const TPointSourceGroup* group : TPointSourceGroup::Groups())
+        if (test(group))
+            sum += group->EnabledMemberCount;
+    return sum;
+}
+} // namespace
+
+int TPointSourceGroup::CountEmitting(int tracer)
+{
+    return CountGroups([tracer](const TPointSourceGroup* g) { return g->Enabled && g->EmitsTracer(tracer); });
+}
+
+int TPointSourceGroup::CountUnknownEmitting(int tracer)
+{
+    return CountGroups(
+        [tracer](const TPointSourceGroup* g) { return g->Enabled && g->GivenMode != 0 && g->EmitsTracer(tracer); });
+}
+
+int TPointSourceGroup::CountMembersEmitting(int tracer)
+{
+    return SumMembers([tracer](const TPointSourceGroup* g) { return g->EmitsTracer(tracer); });
+}
+
+int TPointSourceGroup::CountUnknownMembersEmitting(int tracer)
+{
+    return SumMembers([tracer](const TPointSourceGroup* g) { return g->GivenMode != 0 && g->EmitsTracer(tracer); });
+}
+
+void TPointSourceGroup::ClearEngineMarks()
+{
+    for (TPointSourceGroup* group : Groups())
+        group->EngineMark.fill(0);
+}
+
+// ---- Members ------------------------------------------------------------------------------------------------
+
+void TPointSourceGroup::AddMember(TPointSource* source)
+{
+    if (source == nullptr || std::find(MemberList.begin(), MemberList.end(), source) != MemberList.end())
+        return;
+    {
+        TFlagGuard guard(Changing);
+        source->Group = this;
+        source->GroupIndex = GroupNumber;
+        source->SetGivenMode(GivenMode);
+        source->ShowGroupIndex = ShowGroupIndex;
+        source->SetJetRelease(JetRelease);
+        source->SetIconSize(IconSize);
+        source->SetJetSpeedUnits(JetSpeedUnit);
+        source->SetJetSpeed(JetSpeed);
+        MemberList.push_back(source);
+        for (int t = 0; t < TracerCount; ++t)
+            if (EmitsTracer(t) && !source->EmitsTracer(t))
+                source->AddTracer(t, MassUnit[Idx(t)], TimeUnit[Idx(t)], GetSourceRateInUnits(t));
+        for (int t = 0; t < TracerCount; ++t)
+            if (source->EmitsTracer(t) && !EmitsTracer(t))
+                AddTracer(t, source->GetMassUnit(t), source->GetEmissionRateInUnits(t), source->GetTimeUnit(t));
+        // The members share the group's rates; the group rate counts the newcomer.
+        for (int t = 0; t < TracerCount; ++t)
+            if (EmitsTracer(t)) {
+                source->SetEmissionRate(t, SourceRate[Idx(t)]);
+                GroupRate[Idx(t)] = static_cast<double>(MemberCount()) * SourceRate[Idx(t)];
+            }
+    }
+    RecountEnabledMembers();
+    CheckMembers();
+    if (MemberList.size() == 1)
+        FollowFirstMember();
+}
+
+void TPointSourceGroup::RemoveMember(TPointSource* source)
+{
+    const auto found = std::find(MemberList.begin(), MemberList.end(), source);
+    if (found == MemberList.end())
+        return;
+    MemberList.erase(found);
+    if (source->Group == this)
+        source->Group = nullptr;
+    if (MemberList.empty())
+        return;
+    for (int t = 0; t < TracerCount; ++t)
+        GroupRate[Idx(t)] = static_cast<double>(MemberCount()) * SourceRate[Idx(t)];
+    FollowFirstMember();
+    RecountEnabledMembers();
+    CheckMembers();
+}
+
+void TPointSourceGroup::FollowFirstMember()
+{
+    if (MemberList.empty())
+        return;
+    const TPointSource* first = MemberList.front();
+    Position = first->Position;
+    ExactPosition = first->GetMapPosition();
+    UpdateScreenPosition();
+    if (Project != nullptr && Project->NotifyChanges)
+        MarkChanged(ChangeCode::Moved, true);
+}
+
+void TPointSourceGroup::RecountEnabledMembers()
+{
+    EnabledMemberCount = static_cast<int32_t>(
+        std::count_if(MemberList.begin(), MemberList.end(), [](const TPointSource* s) { return s->Enabled; }));
+}
+
+void TPointSourceGroup::CheckMembers()
+{
+    const bool bad = std::any_of(MemberList.begin(), MemberList.end(), [](const TPointSource* s) { return s->HasErrors(); });
+    SetErrorCode(MemberError, bad);
+}
+
+// ---- Per tracer ---------------------------------------------------------------------------------------------
+
+bool TPointSourceGroup::EmitsTracer(int tracer) const { return IsTracer(tracer) && Emits[Idx(tracer)] != 0; }
+
+void TPointSourceGroup::SetDetected(int tracer, bool detected)
+{
+    if (!IsTracer(tracer) || (Detected[Idx(tracer)] != 0) == detected)
+        return;
+    Detected[Idx(tracer)] = detected ? 1 : 0;
+    for (TPointSource* member : MemberList)
+        member->SetDetected(tracer, detected);
+}
+
+bool TPointSourceGroup::IsDetected(int tracer) const { return IsTracer(tracer) && Detected[Idx(tracer)] != 0; }
+
+void TPointSourceGroup::SetEngineMark(int tracer, bool mark)
+{
+    if (IsTracer(tracer)) EngineMark[Idx(tracer)] = mark ? 1 : 0;
+}
+
+bool TPointSourceGroup::GetEngineMark(int tracer) const { return IsTracer(tracer) && EngineMark[Idx(tracer)] != 0; }
+
+void TPointSourceGroup::AddTracer(int tracer, int massUnit, double rateInUnits, int timeUnit)
+{
+    if (!IsTracer(tracer))
+        return;
+    if (EmitsTracer(0) && tracer != 0)
+        RemoveTracer(0);
+    if (!EmitsTracer(tracer)) {
+        Emits[Idx(tracer)] = 1;
+        Detected[Idx(tracer)] = 0;
+        ++TracerCountEmitted;
+        {
+            TFlagGuard guard(Changing);
+            for (TPointSource* member : MemberList)
+                member->AddTracer(tracer, massUnit, timeUnit, rateInUnits);
+        }
+        CurrentChannelIndex = tracer;
+        MarkChanged(TPointSource::TracerAdded, true);
+        MarkChanged(TPointSource::TracerRemoved, true);
+    }
+    SetMassUnit(tracer, massUnit);
+    SetTimeUnit(tracer, timeUnit);
+    SetSourceRateInUnits(tracer, rateInUnits);
+    SetGroupRateInUnits(tracer, static_cast<double>(MemberCount()) * rateInUnits);
+}
+
+void TPointSourceGroup::RemoveTracer(int tracer)
+{
+    if (!EmitsTracer(tracer))
+        return;
+    SetTracerDefaults(tracer);
+    if (TDataChannel* channel = DataBus->GetChannel(4 * tracer))
+        channel->SetLabel(ChannelLabel(4 * tracer));
+    for (int k = 0; k < 4; ++k)
+        if (TDataChannel* channel = DataBus->GetChannel(4 * tracer + k))
+            channel->DisconnectAll();
+    --TracerCountEmitted;
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->RemoveTracer(tracer);
+    }
+    CurrentChannelIndex = tracer;
+    MarkChanged(TPointSource::TracerAdded, true);
+    MarkChanged(TPointSource::TracerRemoved, true);
+}
+
+void TPointSourceGroup::SetSourceRate(int tracer, double kgPerSecond)
+{
+    if (!IsTracer(tracer) || std::fabs(kgPerSecond - SourceRate[Idx(tracer)]) < 1e-35)
+        return;
+    SourceRate[Idx(tracer)] = kgPerSecond;
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetEmissionRate(tracer, kgPerSecond);
+    }
+    GroupRate[Idx(tracer)] = static_cast<double>(MemberCount()) * kgPerSecond;
+    CurrentChannelIndex = tracer;
+    MarkChanged(TPointSource::RateChanged, true);
+}
+
+void TPointSourceGroup::SetGroupRate(int tracer, double kgPerSecond)
+{
+    if (!IsTracer(tracer) || std::fabs(kgPerSecond - GroupRate[Idx(tracer)]) < 1e-35)
+        return;
+    GroupRate[Idx(tracer)] = kgPerSecond;
+    // Without members the group rate stands alone; the members' rate is the share of each.
+    if (!MemberList.empty())
+        SourceRate[Idx(tracer)] = kgPerSecond / static_cast<double>(MemberCount());
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetEmissionRate(tracer, SourceRate[Idx(tracer)]);
+    }
+    CurrentChannelIndex = tracer;
+    MarkChanged(TPointSource::RateChanged, true);
+}
+
+void TPointSourceGroup::SetSourceRateInUnits(int tracer, double value)
+{
+    if (IsTracer(tracer))
+        SetSourceRate(tracer, value * U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)]));
+}
+
+void TPointSourceGroup::SetGroupRateInUnits(int tracer, double value)
+{
+    if (IsTracer(tracer))
+        SetGroupRate(tracer, value * U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)]));
+}
+
+double TPointSourceGroup::GetSourceRate(int tracer) const { return IsTracer(tracer) ? SourceRate[Idx(tracer)] : 0.0; }
+
+double TPointSourceGroup::GetSourceRateInUnits(int tracer) const
+{
+    return IsTracer(tracer) ? SourceRate[Idx(tracer)] / U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)])
+                            : 0.0;
+}
+
+double TPointSourceGroup::GetGroupRate(int tracer) const { return IsTracer(tracer) ? GroupRate[Idx(tracer)] : 0.0; }
+
+void TPointSourceGroup::SetMassUnit(int tracer, int unit)
+{
+    if (!IsTracer(tracer) || !U::IsMassUnit(unit) || unit == MassUnit[Idx(tracer)])
+        return;
+    MassUnit[Idx(tracer)] = static_cast<uint8_t>(unit);
+    if (TDataChannel* channel = DataBus->GetChannel(4 * tracer))
+        channel->SetLabel(ChannelLabel(4 * tracer));
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetMassUnit(tracer, unit);
+    }
+    CurrentChannelIndex = tracer;
+    MarkChanged(TPointSource::MassUnitChanged, true);
+}
+
+void TPointSourceGroup::SetTimeUnit(int tracer, int unit)
+{
+    if (!IsTracer(tracer) || !U::IsTimeUnit(unit) || unit == TimeUnit[Idx(tracer)])
+        return;
+    TimeUnit[Idx(tracer)] = static_cast<uint8_t>(unit);
+    if (TDataChannel* channel = DataBus->GetChannel(4 * tracer))
+        channel->SetLabel(ChannelLabel(4 * tracer));
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetTimeUnit(tracer, unit);
+    }
+    CurrentChannelIndex = tracer;
+    MarkChanged(TPointSource::TimeUnitChanged, true);
+}
+
+int TPointSourceGroup::GetMassUnit(int tracer) const { return IsTracer(tracer) ? MassUnit[Idx(tracer)] : 0; }
+int TPointSourceGroup::GetTimeUnit(int tracer) const { return IsTracer(tracer) ? TimeUnit[Idx(tracer)] : 0; }
+
+// ---- Shared settings ----------------------------------------------------------------------------------------
+
+void TPointSourceGroup::SetJetRelease(bool release)
+{
+    if (release == JetRelease)
+        return;
+    JetRelease = release;
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetJetRelease(release);
+    }
+    if (!release)
+        if (TDataChannel* channel = DataBus->GetChannel(JetSpeedChannel))
+            channel->DisconnectAll();
+    MarkChanged(TPointSource::JetReleaseChanged, true);
+}
+
+void TPointSourceGroup::SetShowGroupIndex(bool show)
+{
+    if (show == ShowGroupIndex)
+        return;
+    ShowGroupIndex = show;
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetShowGroupIndex(show);
+    }
+    MarkChanged(TPointSource::ShowGroupIndexChanged, true);
+}
+
+void TPointSourceGroup::SetIconSize(int size)
+{
+    if (size < 0 || size > TPointSource::TinyIcon || size == IconSize)
+        return;
+    IconSize = static_cast<uint8_t>(size);
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetIconSize(size);
+    }
+    MarkChanged(TPointSource::IconSizeChanged, true);
+}
+
+void TPointSourceGroup::SetJetSpeedUnit(int unit)
+{
+    if (!U::IsSpeedUnit(unit) || unit == JetSpeedUnit)
+        return;
+    JetSpeedUnit = static_cast<uint8_t>(unit);
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetJetSpeedUnits(unit);
+    }
+    if (TDataChannel* channel = DataBus->GetChannel(JetSpeedChannel))
+        channel->SetLabel(ChannelLabel(JetSpeedChannel));
+    MarkChanged(TPointSource::JetSpeedUnitChanged, true);
+}
+
+void TPointSourceGroup::SetJetSpeedInUnits(double value)
+{
+    const double speed = value * U::SpeedFactor(JetSpeedUnit);
+    if (std::fabs(speed - JetSpeed) < 1e-30)
+        return;
+    JetSpeed = speed;
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetJetSpeed(speed);
+    }
+    MarkChanged(TPointSource::JetSpeedChanged, true);
+}
+
+double TPointSourceGroup::GetJetSpeedInUnits() const { return JetSpeed / U::SpeedFactor(JetSpeedUnit); }
+
+void TPointSourceGroup::SetDialogPage(int page)
+{
+    if (page == DialogPage)
+        return;
+    TMoveableMapObject::SetDialogPage(page);
+    TFlagGuard guard(Changing);
+    for (TPointSource* member : MemberList)
+        member->SetDialogPage(page);
+}
+
+void TPointSourceGroup::SetGivenMode(uint8_t mode)
+{
+    mode = mode != 0 ? 1 : 0;
+    if (mode == GivenMode)
+        return;
+    GivenMode = mode;
+    // The engine classifies once for the whole group, not once per member.
+    TLSAlgebraEngine* engine = AlgebraEngineOf(Project);
+    const bool held = engine != nullptr && engine->ClassifySuspended;
+    if (engine != nullptr) engine->SetClassifySuspended(true);
+    {
+        TFlagGuard guard(Changing);
+        for (TPointSource* member : MemberList)
+            member->SetGivenMode(mode);
+    }
+    if (engine != nullptr) engine->SetClassifySuspended(held);
+    DataBus->ApplyGivenMode(nullptr);
+    MarkChanged(ChangeCode::GivenModeSwitched, true);
+    if (GivenMode == 0)
+        SetValid(ErrorCodes.Empty());
+}
+
+// ---- Reacting to members ------------------------------------------------------------------------------------
+
+void TPointSourceGroup::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TMoveableMapObject::ObjectChanged(sender, code);
+    // A user species got a new name: the channels of the user species follow it.
+    if (code == TracerNameChanged && sender != nullptr) {
+        for (int index = 4 * FirstUserTracer; index < JetSpeedChannel; ++index)
+            if (TDataChannel* channel = DataBus->GetChannel(index))
+                channel->SetLabel(ChannelLabel(index));
+        return;
+    }
+    if (Changing || sender == nullptr || sender->Kind != TPointSource::KindCode)
+        return;
+    auto* source = static_cast<TPointSource*>(sender);
+    if (source->Group != this || source->GroupIndex != GroupNumber)
+        return;
+    const int t = source->ChangeTracer;
+    switch (code) {
+    case ChangeCode::EnabledSwitched:
+        RecountEnabledMembers();
+        if ((EnabledMemberCount > 0) != Enabled)
+            SetEnabled(EnabledMemberCount > 0);
+        break;
+    case ChangeCode::GivenModeSwitched: SetGivenMode(source->GivenMode); break;
+    case ChangeCode::ErrorSetChanged: CheckMembers(); break;
+    case ChangeCode::Moved:
+        if (!MemberList.empty() && MemberList.front() == source) FollowFirstMember();
+        break;
+    case TPointSource::RateChanged: SetSourceRate(t, source->GetEmissionRate(t)); break;
+    case TPointSource::MassUnitChanged: SetMassUnit(t, source->GetMassUnit(t)); break;
+    case TPointSource::TimeUnitChanged: SetTimeUnit(t, source->GetTimeUnit(t)); break;
+    case TPointSource::JetReleaseChanged: SetJetRelease(source->JetRelease); break;
+    case TPointSource::JetSpeedChanged:
+        SetJetSpeedInUnits(source->JetSpeed / U::SpeedFactor(JetSpeedUnit));
+        break;
+    case TPointSource::JetSpeedUnitChanged: SetJetSpeedUnit(source->JetSpeedUnit); break;
+    case TPointSource::ShowGroupIndexChanged: SetShowGroupIndex(source->ShowGroupIndex); break;
+    case ChangeCode::DialogPage: SetDialogPage(source->DialogPage); break;
+    case TPointSource::IconSizeChanged: SetIconSize(source->IconSize); break;
+    case TPointSource::TracerAdded:
+        if (source->EmitsTracer(t) && !EmitsTracer(t))
+            AddTracer(t, source->GetMassUnit(t), source->GetEmissionRateInUnits(t), source->GetTimeUnit(t));
+        else if (!source->EmitsTracer(t) && EmitsTracer(t))
+            RemoveTracer(t);
+        break;
+    default: break;
+    }
+}
+
+void TPointSourceGroup::AppendErrorMessages(TStringList& list) const
+{
+    if (ErrorCodes.Has(MemberError))
+        list.AddObject(Name + MemberErrorText, this);
+}
+
+// ---- Map ----------------------------------------------------------------------------------------------------
+
+void TPointSourceGroup::Draw(QPainter*) {}
+void TPointSourceGroup::DrawIcon(QPainter*, const TRect&) {}
+bool TPointSourceGroup::HitTest(int, int) const { return false; }
+bool TPointSourceGroup::HitTestPoint(TPoint) const { return false; }
+bool TPointSourceGroup::IntersectsRect(const TRect&) const { return false; }
+
+// ---- Channels -----------------------------------------------------------------------------------------------
+
+std::string TPointSourceGroup::ChannelLabel(int index) const
+{
+    if (index == JetSpeedChannel)
+        return "Jet Speed (" + std::string(U::SpeedUnitName(JetSpeedUnit)) + ")";
+    const int t = index / 4;
+    if (!IsTracer(t) || index < 0)
+        return {};
+    const std::string& name = TracerNames()[Idx(t)];
+    switch (index % 4) {
+    case 0:
+        return name + " Group " + EmissionRateText + std::string(U::MassUnitName(MassUnit[Idx(t)])) +
+               std::string(U::TimeUnitName(TimeUnit[Idx(t)])) + ")";
+    case 1: return name + " Group Q Confidence Interval (95%)";
+    case 2: return name + " Group Standard Deviation";
+    default: return name + " Group Standard Deviation / Mean";
+    }
+}
+
+void TPointSourceGroup::DefineChannels()
+{
+    for (int t = 0; t < TracerCount; ++t) {
+        DataBus->AddChannel(ChannelMode::GivenOrCalculated, ChannelLabel(4 * t), true);
+        for (int k = 1; k < 4; ++k)
+            DataBus->AddChannel(ChannelMode::CalculatedOutput, ChannelLabel(4 * t + k), true);
+    }
+    DataBus->AddChannel(ChannelMode::Input, ChannelLabel(JetSpeedChannel), true);
+}
+
+int TPointSourceGroup::LayoutIndex(const TDataChannel* channel) const
+{
+    return channel != nullptr ? DataBus->IndexOf(channel) : -1;
+}
+
+TPointSourceGroup::TStatistics TPointSourceGroup::GetStatistics(int tracer) const
+{
+    TStatistics s;
+    if (MemberList.empty() || !IsTracer(tracer))
+        return s;
+    double sumSquares = 0.0;
+    for (const TPointSource* member : MemberList) {
+        const double sd = member->GetRateStdDevInUnits(tracer);
+        sumSquares += sd * sd;
+    }
+    s.Rate = MemberList.front()->GetEmissionRateInUnits(tracer) * static_cast<double>(MemberCount());
+    s.Deviation = std::sqrt(sumSquares);
+    s.Confidence = std::sqrt(0.75 * 0.75 * sumSquares);
+    s.Relative = std::fabs(s.Rate) >= 1e-20 ? s.Deviation / s.Rate : 0.0;
+    return s;
+}
+
+bool TPointSourceGroup::HasChannels(TMapObject* other) const
+{
+    if (other != nullptr && (other->Kind == DataLoggerKind || other->Kind == MultiMeterKind))
+        return true;
+    return (TracerCountEmitted > 0 && GivenMode == 0) || JetRelease;
+}
+
+bool TPointSourceGroup::IsValidChannel(TDataChannel* channel) const
+{
+    if (HasErrors())
+        return false;
+    if (GivenMode == 0)
+        return true;
+    const int index = LayoutIndex(channel);
+    if (index < 0 || index >= JetSpeedChannel)
+        return true;
+    const int t = index / 4;
+    return !MemberList.empty() && std::all_of(MemberList.begin(), MemberList.end(), [t](const TPointSource* m) {
+        return m->EmitsTracer(t) && m->IsRateValid(t);
+    });
+}
+
+bool TPointSourceGroup::WriteChannel(TDataChannel* channel, const std::string& value)
+{
+    const int index = LayoutIndex(channel);
+    const std::optional<double> number = ParseNumber(value);
+    if (index >= 0 && index < JetSpeedChannel && index % 4 == 0) {
+        if (!number) return false;
+        SetGroupRateInUnits(index / 4, *number);
+        return true;
+    }
+    if (index == JetSpeedChannel && !MemberList.empty()) {
+        if (!number) return false;
+        SetJetSpeedInUnits(*number);
+        return true;
+    }
+    if (Project != nullptr)
+        Project->ReportError(this, 1, "", 0);
+    return false;
+}
+
+std::string TPointSourceGroup::ChannelValue(int index, bool display) const
+{
+    const auto text = [display](double x) { return display ? FormatValue(x) : FormatDataValue(x); };
+    if (index == JetSpeedChannel)
+        return text(GetJetSpeedInUnits());
+    const TStatistics s = GetStatistics(index / 4);
+    switch (index % 4) {
+    case 0: return text(s.Rate);
+    case 1: return text(s.Confidence);
+    case 2: return text(s.Deviation);
+    default: return text(s.Relative);
+    }
+}
+
+std::string TPointSourceGroup::GetChannelText(TDataChannel* channel, TMapObject*)
+{
+    const int index = LayoutIndex(channel);
+    if (index < 0 || index > JetSpeedChannel) {
+        if (Project != nullptr)
+            Project->ReportError(this, 1, "", 0);
+        return MissingValueText;
+    }
+    return IsValidChannel(channel) ? ChannelValue(index, false) : MissingValueText;
+}
+
+std::string TPointSourceGroup::GetChannelTextDefault(TDataChannel* channel)
+{
+    const int index = LayoutIndex(channel);
+    if (index < 0 || index > JetSpeedChannel) {
+        if (Project != nullptr)
+            Project->ReportError(this, 1, "", 0);
+        return {};
+    }
+    return IsValidChannel(channel) ? ChannelValue(index, true) : MissingValueText;
+}
+
+std::vector<int> TPointSourceGroup::OfferedIndices() const
+{
+    std::vector<int> indices;
+    for (int index = 0; index < JetSpeedChannel; ++index) {
+        const int t = index / 4;
+        if (!EmitsTracer(t))
+            continue;
+        if (TracerCountEmitted != 1 && (index % 4 == 2 || index % 4 == 3))
+            continue;
+        indices.push_back(index);
+    }
+    if (JetRelease)
+        indices.push_back(JetSpeedChannel);
+    return indices;
+}
+
+namespace {
+// Keeps of a menu the entries whose channel stands at one of the offered indices of the bus.
+void KeepOffered(const TChannelMenu& all, const TDataBus& bus, const std::vector<int>& offered, TChannelMenu& out)
+{
+    for (const TChannelMenuItem& item : all)
+        if (std::find(offered.begin(), offered.end(), bus.IndexOf(item.Channel)) != offered.end())
+            out.Add(item.Name, item.Channel, item.Tag);
+}
+} // namespace
+
+void TPointSourceGroup::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
+{
+    TChannelMenu all;
+    TMoveableMapObject::AddChannelMenuItems(other, all, includeConnected, tag);
+    KeepOffered(all, *DataBus, OfferedIndices(), owner);
+}
+
+void TPointSourceGroup::ListChannels(TChannelMenu& list)
+{
+    TChannelMenu all;
+    TMoveableMapObject::ListChannels(all);
+    KeepOffered(all, *DataBus, OfferedIndices(), list);
+}
+
+void TPointSourceGroup::ListChannelsLinkedTo(TMapObject* other, TChannelMenu& list)
+{
+    TChannelMenu all;
+    TMoveableMapObject::ListChannelsLinkedTo(other, all);
+    KeepOffered(all, *DataBus, OfferedIndices(), list);
+}
+
+// ---- Report -------------------------------------------------------------------------------------------------
+
+void TPointSourceGroup::WriteSummary(TStringList& list) const
+{
+    if (Enabled)
+        list.Add(DashedLine, StateLineTag);
+    list.Add(" Member of Group " + std::to_string(GroupNumber) + " (" + std::to_string(MemberCount()) +
+                 " members in total)",
+             StateLineTag);
+    if (!Enabled)
+        return;
+    list.Add(DashedLine, StateLineTag);
+    const bool unknown = GivenMode != 0;
+    auto* self = const_cast<TPointSourceGroup*>(this);
+    for (int index : OfferedIndices()) {
+        if (TracerCountEmitted != 1 && index < JetSpeedChannel && index % 2 == 1)
+            continue;
+        TDataChannel* channel = DataBus->GetChannel(index);
+        if (channel == nullptr)
+            continue;
+        const bool tracerChannel = index < JetSpeedChannel;
+        const std::string& name = tracerChannel ? TracerNames()[Idx(index / 4)] : std::string();
+        if (unknown && tracerChannel && index % 4 == 0)
+            list.Add(IndentText + name + NameSeparatorText, GreenLineTag);
+        if (!unknown && channel->Mode > ChannelMode::GivenOrCalculated)
+            continue;
+        std::string label = channel->Label;
+        // Under the tracer's sub-heading the name goes; the blank behind it stays.
+        if (unknown && tracerChannel && label.rfind(name, 0) == 0)
+            label = label.substr(name.size());
+        std::string line = std::string(unknown ? " " + IndentText : " ") + label + NameSeparatorText;
+        if (IsValidChannel(channel))
+            line += self->GetChannelTextDefault(channel) + (unknown ? CalculatedSuffixText : GivenSuffixText);
+        else
+            line += MissingValueText;
+        list.Add(line, PlainLineTag);
+    }
+}
