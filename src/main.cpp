@@ -1,14 +1,15 @@
-#include "app/TCommandLine.h"
-#include "app/ExampleProjects.h"
-#include "app/HeadlessBatch.h"
-#include "app/TMainForm.h"
-#include "app/QtEventPump.h"
 #include "app/QtPrompter.h"
+#include "app/TCommandLine.h"
+#include "app/TMainForm.h"
+#include "app/TUiRegistry.h"
 #include "platform/DialogService.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
+#include "platform/QtEventPump.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellView.h"
+#include "project/ExampleProjects.h"
+#include "project/HeadlessBatch.h"
 #include "project/TConfiguration.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
     QtEventPump pump;
     SetCurrentEventPump(&pump);
     RegistryDialogService dialogs;
+    TUiRegistry::Instance().InstallDialogs(dialogs);
     SetCurrentDialogService(&dialogs);
     int exitCode = 0;
     {
@@ -93,8 +95,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vortisan"));
+    // An unattended run makes no widget, so it needs no widget application.
+    std::unique_ptr<QGuiApplication> app;
+    if (commandLine.Headless())
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Vortisan"));
     // Numbers in files, channels and settings always use the point.
     std::setlocale(LC_NUMERIC, "C");
 
@@ -124,7 +131,7 @@ int main(int argc, char** argv)
         else if (!commandLine.BatchFile.empty())
             exitCode = RunHeadlessBatch(*configuration, commandLine.BatchFile);
         else
-            exitCode = RunWindow(app, *configuration);
+            exitCode = RunWindow(static_cast<QApplication&>(*app), *configuration);
 
         // A clean end: the configuration writes its values, normal termination among them.
         if (!configuration->WriteRegistry()) {

@@ -5,11 +5,13 @@
 #include "app/TNBGEPaintBox.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
+#include "app/TUiRegistry.h"
 #include "app/TNumberEdit.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "platform/TPopupMenu.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -248,7 +250,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
 
     ProjectStatusForm = std::make_unique<TProjectStatusForm>();
     ProjectStatusForm->ProjectFileName = [this] { return FileName; };
-    ProjectStatusForm->BatchRunning = [this] { return BatchRunning; };
+    ProjectStatusForm->BatchRunning = [this] { return IsBatchRunning(); };
     ProjectStatusForm->ViewItemChecked = [this](bool checked) { SetMenuItemChecked("VPSFMI", checked); };
 
     // Process priority from the configuration.
@@ -646,77 +648,6 @@ void TMainForm::BuildHelpMenu()
 
 // ---- The top panel: file and run buttons, the tool tabs, the option controls ---------------------------
 
-namespace {
-
-struct TToolButtonRow
-{
-    int Tab;
-    int Tag;
-    const char* Name;
-    const char* Hint;
-    const char* Text;
-    bool Hidden;
-};
-
-// Tabs in order: View, Edit, Actions, Platforms, Sensors, Shapes, Data, Miscellaneous.
-const TToolButtonRow ToolButtonRows[] = {
-    {1, 0, "RotateSB", "Rotate object(s)", "Rot", false},
-    {1, 1, "RescaleSB", "Rescale selected shape(s)", "Scl", false},
-    {1, 2, "MapGridSB", "Adjust map grid/origin", "#", false},
-    {1, 3, "TapeSB", "Tape measure", "Tape", false},
-    {1, 4, "PaintCanSB", "Change shape colour", "Pnt", false},
-    {2, 29, "DeleteSB", "Delete selected object(s)", "Del", false},
-    {2, 32, "FrontSB", "Bring selected shape(s) to front", "Frt", false},
-    {2, 33, "BackSB", "Send selected shape(s) to back", "Bck", false},
-    {2, 30, "MergeSB", "Merge selected shapes", "Mrg", false},
-    {2, 31, "UnmergeSB", "Unmerge selected shape(s)", "Unm", false},
-    {2, 26, "LockSB", "Lock object positions", "Lck", false},
-    {3, 0, "TowerSB", "Tower", "Twr", false},
-    {3, 1, "TruckSB", "Truck", "Trk", false},
-    {3, 2, "SondeSB", "Sonde", "Snd", true},
-    {3, 3, "ProfileSB", "Vertical profile plot", "Prf", false},
-    {3, 4, "ContourSB", "Horizontal contour plot", "Cnt", false},
-    {3, 5, "CrossSectionSB", "Vertical contour plot", "X-S", false},
-    {3, 6, "TransectSB", "Transect plot", "Trn", false},
-    {3, 7, "CurvedTransectSB", "Curved transect plot", "CTr", false},
-    {4, 0, "StandardAnemometerSB", "Standard anemometer (speed + direction)", "A", false},
-    {4, 1, "StatisticsSensorSB", "Wind statistics sensor", "A'", false},
-    {4, 2, "ConcentrationSensorSB", "Concentration sensor", "C", false},
-    {4, 3, "LaserSB", "Line concentration sensor", "L", false},
-    {4, 4, "IHFSensorSB", "Integrated horizontal flux sensor", "IHF", false},
-    {4, 5, "TemperatureSensorSB", "Thermometer", "T", false},
-    {4, 7, "PressureSensorSB", "Pressure sensor", "P", false},
-    {4, 9, "CupAnemometerSB", "Cup anemometer (speed only)", "WS", false},
-    {4, 10, "WindVaneSB", "Wind vane (direction only)", "WD", false},
-    {4, 11, "SonicAnemometerSB", "Sonic anemometer", "SA", false},
-    {4, 12, "MultiPathSB", "Multi-path concentration sensor", "MP", false},
-    {4, 13, "MultiPointSB", "Multi-point concentration sensor", "MPt", false},
-    {5, 0, "FreeLineSB", "Draw free line", "~", false},
-    {5, 1, "PolyLineSB", "Draw straight line(s)", "/", false},
-    {5, 2, "FreeShapeSB", "Draw arbitrary filled shape", "Frm", false},
-    {5, 3, "PolygonSB", "Draw filled polygon", "Pgn", false},
-    {5, 4, "CircleSB", "Draw filled circle", "O", false},
-    {5, 5, "SquareSB", "Draw filled square", "Sq", false},
-    {5, 6, "EllipseSB", "Draw filled ellipse", "Ell", false},
-    {5, 7, "RectangleSB", "Draw filled rectangle", "Rct", false},
-    {6, 0, "InputFileSB", "Data source (input file)", "In", false},
-    {6, 1, "DataLoggerSB", "Data logger (output file)", "Out", false},
-    {6, 2, "MultiMeterSB", "Multimeter (data display)", "MM", false},
-    {6, 3, "ChartRecorderSB", "Chart recorder (data display)", "CR", false},
-    {6, 5, "CameraSB", "Camera (stores map images)", "Cam", false},
-    {6, 6, "RealTimeAutoServerSB", "Real-time data source (COM automation server)", "RT", false},
-    {6, 7, "ODSB", "Object data display", "OD", true},
-    {6, 7, "CerexDataSB", "Cerex formatted input data file", "Cx", false},
-    {6, 8, "SignalGeneratorSB", "Data source (signal generator)", "SG", false},
-    {7, 0, "PointSourceSB", "Point source", "PS", false},
-    {7, 1, "LocationLabelSB", "Location label", "LL", false},
-    {7, 2, "TextBoxSB", "Text box", "Txt", false},
-    {7, 3, "BitmapSB", "Import image...", "Img", false},
-    {7, 4, "ImportedPolygonSB", "Import polygon...", "IPg", false},
-};
-
-} // namespace
-
 void TMainForm::BuildTopPanel()
 {
     QWidget* client = centralWidget();
@@ -913,7 +844,7 @@ void TMainForm::BuildToolTabs()
     QToolButton* query = SpeedButton(viewPage, "QuerySB", QStringLiteral("Query object states"));
     query->setCheckable(true);
     query->setIcon(NamedGlyph(QStringLiteral("QUERY")));
-    connect(query, &QToolButton::clicked, this, [this] { SelectMapTool(ObjectInfoTool); });
+    connect(query, &QToolButton::clicked, this, [this] { SelectMapTool(ToolCode(TMapTool::ObjectInfo)); });
     layouts[0]->addWidget(query);
     layouts[0]->addSpacing(6);
     auto viewButton = [&](const char* name, const QString& hint) {
@@ -976,9 +907,11 @@ void TMainForm::BuildToolTabs()
     layouts[0]->addStretch(1);
 
     // The tool buttons of the other tabs come with the map tools: present, disabled until then.
-    for (const TToolButtonRow& row : ToolButtonRows) {
+    for (const TToolUiRecord& row : TUiRegistry::Instance().Tools()) {
+        if (*row.Hint == '\0')
+            continue; // a tool without a button of its own
         QWidget* page = PageControl->widget(row.Tab);
-        QToolButton* button = SpeedButton(page, row.Name, QString::fromLatin1(row.Hint));
+        QToolButton* button = SpeedButton(page, row.Button, QString::fromLatin1(row.Hint));
         button->setText(QString::fromLatin1(row.Text));
         button->setProperty("Tag", row.Tag);
         button->setCheckable(row.Tab != 2);
@@ -997,7 +930,7 @@ void TMainForm::BuildToolTabs()
         layouts[i]->addStretch(1);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
         HideHistoryPanel();
-        SelectMapTool(PointerTool);
+        SelectMapTool(ToolCode(TMapTool::Pointer));
         // The notice shows on the View tab while no simulation is in progress (once it has said something).
         if (Project != nullptr)
             SetRunStateNoticeVisible(Session().Project.SimulationAtRest && !SimLabel->text().isEmpty());
@@ -1275,10 +1208,9 @@ void TMainForm::SetControlColor(const std::string& name, const QColor& color)
     }
 }
 
-void TMainForm::FlashControlColor(const std::string& name, const QColor& first, const QColor& second, int times,
-                                  const QColor& final)
+void TMainForm::FlashRunStateColor(const QColor& first, const QColor& second, int times, const QColor& final)
 {
-    FlashName = name;
+    FlashName = "ImagePanel";
     FlashColors.clear();
     for (int i = 0; i < times; ++i) {
         FlashColors.push_back(first);
@@ -1288,11 +1220,126 @@ void TMainForm::FlashControlColor(const std::string& name, const QColor& first, 
     FlashTimer->start();
 }
 
-void TMainForm::ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color)
+// ---- The run display: each meaning of the shell view and the controls that show it -------------------
+
+namespace {
+
+struct TRunCommandControls
+{
+    const char* Button;
+    const char* MenuItem;
+};
+TRunCommandControls ControlsOf(TRunCommand command)
+{
+    switch (command) {
+    case TRunCommand::Run: return {"RunSpeedButton", "RunMenuItem"};
+    case TRunCommand::Step: return {"StepRunSpeedButton", "StepRunMenuItem"};
+    case TRunCommand::Pause: return {"PauseSpeedButton", "PauseMenuItem"};
+    case TRunCommand::Stop: return {"StopSpeedButton", "StopMenuItem"};
+    case TRunCommand::Rewind: return {"RewindSpeedButton", "RewindMenuItem"};
+    }
+    return {"", ""};
+}
+
+const char* ControlOf(TRunText which)
+{
+    switch (which) {
+    case TRunText::StepCount: return "ClockLabel";
+    case TRunText::ElapsedTime: return "TimeLabel";
+    case TRunText::EstimatedTime: return "EstimatedTimeLabel";
+    case TRunText::RunState: return "SimLabel";
+    }
+    return "";
+}
+
+const char* ControlOf(TRunPanel panel)
+{
+    switch (panel) {
+    case TRunPanel::ModelStatus: return "ModelStatusPanel";
+    case TRunPanel::RunStateNotice: return "SimStatusPanel";
+    case TRunPanel::Status: return "StatusPanel";
+    case TRunPanel::RunActivity: return "RunPaintBox";
+    }
+    return "";
+}
+
+const char* ControlOf(TMeasureField field)
+{
+    switch (field) {
+    case TMeasureField::Distance: return "TapeNE";
+    case TMeasureField::Height: return "HeightNE";
+    case TMeasureField::RotationAngle: return "RotationAngleNumberEdit";
+    case TMeasureField::RescaleFactor: return "RescaleNumberEdit";
+    }
+    return "";
+}
+
+} // namespace
+
+void TMainForm::SetRunCommandEnabled(TRunCommand command, bool enabled, TCommandControls controls)
+{
+    const TRunCommandControls names = ControlsOf(command);
+    if (controls != TCommandControls::MenuItem)
+        SetMenuItemEnabled(names.Button, enabled);
+    if (controls != TCommandControls::Button)
+        SetMenuItemEnabled(names.MenuItem, enabled);
+}
+
+bool TMainForm::InvokeRunCommand(TRunCommand command)
+{
+    return ClickButton(ControlsOf(command).Button);
+}
+
+void TMainForm::SetUseFilesEnabled(bool enabled)
+{
+    SetMenuItemEnabled("UseFilesSB", enabled);
+}
+
+void TMainForm::SetRunText(TRunText which, const std::string& text)
+{
+    SetCaption(ControlOf(which), text);
+}
+
+void TMainForm::SetRunPanelVisible(TRunPanel panel, bool visible)
+{
+    SetControlVisible(ControlOf(panel), visible);
+}
+
+void TMainForm::SetRunStateColor(const QColor& color)
+{
+    SetControlColor("ImagePanel", color);
+}
+
+void TMainForm::ShowGridScale(const std::string& text)
+{
+    SetCaption("GridScalePanel", text);
+}
+
+void TMainForm::SetTapeUnit(int unit)
+{
+    SetItemIndex("TapeCB", unit);
+}
+
+bool TMainForm::SelectPointerTool()
+{
+    return ClickButton("PointerSB");
+}
+
+void TMainForm::SetMeasureValue(TMeasureField field, double value)
+{
+    SetEditValue(ControlOf(field), value);
+}
+
+void TMainForm::SetMeasureEnabled(TMeasureField field, bool enabled)
+{
+    SetMenuItemEnabled(ControlOf(field), enabled);
+}
+
+void TMainForm::ShowRunStateNotice(bool show, const std::string& text, bool showActivity, const QColor& color)
 {
     SimLabel->setText(Q(text));
     SetControlColor("ImagePanel", color);
-    RunPaintBox->setVisible(showPaintBox);
+    RunPaintBox->setVisible(showActivity);
     SimStatusPanel->setVisible(show);
 }
 
@@ -1308,7 +1355,7 @@ void TMainForm::SetProgress(int position)
 
 void TMainForm::Beep(SystemSound)
 {
-    if (!BatchRunning)
+    if (!IsBatchRunning())
         QApplication::beep();
 }
 
@@ -1479,7 +1526,7 @@ void TMainForm::ShowStatusWindow(bool show)
     if (ProjectStatusForm == nullptr)
         return;
     // A batch run without a window keeps the window hidden.
-    if (show && QApplication::platformName() == QLatin1String("offscreen") && BatchRunning)
+    if (show && QApplication::platformName() == QLatin1String("offscreen") && IsBatchRunning())
         return;
     ProjectStatusForm->ShowStatus(show);
 }
@@ -1629,15 +1676,15 @@ void TMainForm::SelectMapTool(int tool)
     auto* zoomOut = findChild<QToolButton*>(QStringLiteral("ZoomOutSB"));
     zoomIn->setChecked(false);
     zoomOut->setChecked(false);
-    if (tool == ObjectInfoTool) {
+    if (tool == TMapTool::ObjectInfo) {
         pointer->setChecked(false);
         query->setChecked(true);
-        SetProjectTool(Project, ObjectInfoTool);
+        SetProjectTool(Project, ToolCode(TMapTool::ObjectInfo));
         ToolTypePanel->setText(QStringLiteral("Object Info"));
     } else {
         query->setChecked(false);
         pointer->setChecked(true);
-        SetProjectTool(Project, PointerTool);
+        SetProjectTool(Project, ToolCode(TMapTool::Pointer));
         ToolTypePanel->setText(QStringLiteral("Pointer"));
     }
     if (Project != nullptr && View->isEnabled())
@@ -1648,10 +1695,10 @@ void TMainForm::PointerSBClick()
 {
     if (!ProjectScrollBox->isEnabled()) {
         // The button stays as it was while the map cannot be used.
-        findChild<QToolButton*>(QStringLiteral("PointerSB"))->setChecked(Project != nullptr && Project->MapTool == PointerTool);
+        findChild<QToolButton*>(QStringLiteral("PointerSB"))->setChecked(Project != nullptr && Project->MapTool == TMapTool::Pointer);
         return;
     }
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
 void TMainForm::ZoomMenuItemClick(QAction* item)
@@ -1663,17 +1710,17 @@ void TMainForm::ZoomMenuItemClick(QAction* item)
     findChild<QToolButton*>(QStringLiteral("ZoomInSB"))->setChecked(in);
     findChild<QToolButton*>(QStringLiteral("ZoomOutSB"))->setChecked(!in);
     ToolTypePanel->setText(in ? QStringLiteral("Zoom in") : QStringLiteral("Zoom out"));
-    SetProjectTool(Project, in ? 9 : 10);
+    SetProjectTool(Project, ToolCode(in ? TMapTool::ZoomIn : TMapTool::ZoomOut));
 }
 
 void TMainForm::ZoomSpeedButtonClick(QToolButton* button)
 {
     HideHistoryPanel();
     const bool in = button->objectName() == QLatin1String("ZoomInSB");
-    const int tool = in ? 9 : 10;
+    const int tool = ToolCode(in ? TMapTool::ZoomIn : TMapTool::ZoomOut);
     if (Project != nullptr && Project->MapTool == tool) {
         // The active zoom button pressed again leaves zooming.
-        SelectMapTool(Session().Project.SimulationRunning ? ObjectInfoTool : PointerTool);
+        SelectMapTool(Session().Project.SimulationRunning ? ToolCode(TMapTool::ObjectInfo) : ToolCode(TMapTool::Pointer));
         return;
     }
     ZoomMenuItemClick(findChild<QAction*>(in ? QStringLiteral("VZIMI") : QStringLiteral("VZOMI")));
@@ -1704,9 +1751,9 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
     ProjectScrollBox->verticalScrollBar()->setValue(y - pointer.y());
     const bool shift = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     if (zoom == 1.0 || zoom == 8.0 || !shift)
-        SelectMapTool(previousTool == ObjectInfoTool || (previousTool != PointerTool && Session().Project.SimulationRunning)
-                          ? ObjectInfoTool
-                          : PointerTool);
+        SelectMapTool(previousTool == TMapTool::ObjectInfo || (previousTool != TMapTool::Pointer && Session().Project.SimulationRunning)
+                          ? ToolCode(TMapTool::ObjectInfo)
+                          : ToolCode(TMapTool::Pointer));
 }
 
 void TMainForm::ShowPointerStatus(bool onMap, double x, double y, const std::string& text, const QColor& swatch,

@@ -5,6 +5,7 @@
 // through which the core reaches the person: the run controls, the menus, the titles, the status window
 // and the simulation log.
 #include "platform/ShellView.h"
+#include "project/TBatchRunner.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -36,20 +37,6 @@ class TProject;
 class TProjectStatusForm;
 class TProjectView;
 
-// What a batch run did, for the caller of RunBatchFile (the headless run turns it into an exit code).
-struct TBatchResult
-{
-    bool BatchFileOpened = false;
-    bool LogFileCreated = false;
-    int ProjectLines = 0;
-    int BadFiles = 0;       // a project line whose file could not be read or run
-    int NotRunnable = 0;    // a project that loaded but could not run
-    int BadLines = 0;       // lines that name no project file
-    bool Stopped = false;   // Stop was pressed, or too many bad lines
-    bool Completed() const { return BatchFileOpened && LogFileCreated && !Stopped; }
-    bool AllRan() const { return Completed() && BadFiles == 0 && NotRunnable == 0 && BadLines == 0; }
-};
-
 class TMapToolBar;
 
 class TMainForm : public QMainWindow, public ShellView
@@ -69,7 +56,7 @@ public:
     static inline const std::array<std::string, 3> AcceptedLabels = {"Vortisan Project ", "Meridane Project ",
                                                                      "Meridane Zel Project "};
     static inline const std::string SaveAsLabel = "Vortisan 2.0 Project ";
-    static inline const std::string BatchLogName = "BatchFileLog.dat";
+    static inline const std::string BatchLogName = TBatchRunner::BatchLogName;
     // Project files of this size or more are refused.
     static constexpr std::int64_t MaxProjectFileSize = 30000000;
     static constexpr int MaxHistoryEntries = 5;
@@ -158,16 +145,18 @@ public:
     void LogMapObjects(bool force) override;
     void LogObjectData(TMapObject* object) override;
     void AbortSimulation(const std::string& text) override;
-    void SetControlVisible(const std::string& name, bool visible) override;
-    void SetCaption(const std::string& name, const std::string& text) override;
-    void SetControlColor(const std::string& name, const QColor& color) override;
-    void FlashControlColor(const std::string& name, const QColor& first, const QColor& second, int times,
-                           const QColor& final) override;
-    void ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color) override;
+    void SetRunCommandEnabled(TRunCommand command, bool enabled, TCommandControls controls) override;
+    bool InvokeRunCommand(TRunCommand command) override;
+    void SetUseFilesEnabled(bool enabled) override;
+    void SetRunText(TRunText which, const std::string& text) override;
+    void SetRunPanelVisible(TRunPanel panel, bool visible) override;
+    void SetRunStateColor(const QColor& color) override;
+    void FlashRunStateColor(const QColor& first, const QColor& second, int times, const QColor& final) override;
+    void ShowRunStateNotice(bool show, const std::string& text, bool showActivity, const QColor& color) override;
     void SetRunStateNoticeVisible(bool visible) override;
     void SetProgress(int position) override;
     void Beep(SystemSound sound) override;
-    bool BatchMode() const override { return BatchRunning; }
+    bool BatchMode() const override { return IsBatchRunning(); }
     int ScreenWidth() const override;
     bool ClickButton(const std::string& name) override;
     bool GetMapScrollPosition(int& x, int& y) const override;
@@ -179,9 +168,12 @@ public:
     int VisibleMapWidth() const override;
     int VisibleMapHeight() const override;
     std::string MapFontName() const override;
-    void SetItemIndex(const std::string& name, int index) override;
+    void ShowGridScale(const std::string& text) override;
+    void SetTapeUnit(int unit) override;
     bool PressMapToolButton(uint8_t tool) override;
-    void SetEditValue(const std::string& name, double value) override;
+    bool SelectPointerTool() override;
+    void SetMeasureValue(TMeasureField field, double value) override;
+    void SetMeasureEnabled(TMeasureField field, bool enabled) override;
     void SetMapHints(bool on) override;
     void ShowMapHint(const std::string& text) override;
     void HideHistoryPanel() override { ShowHistoryPanel(false); }
@@ -197,7 +189,7 @@ public:
     // ---- State others read ----
     TProject* GetProject() const { return Project; }
     const std::string& GetFileName() const { return FileName; }
-    bool IsBatchRunning() const { return BatchRunning; }
+    bool IsBatchRunning() const { return ActiveBatch != nullptr && ActiveBatch->IsRunning(); }
     bool WasProjectSaved() const { return ProjectSaved; }
     TProjectStatusForm* StatusForm() const { return ProjectStatusForm.get(); }
     TProjectView* ProjectView() const { return View; }
@@ -209,7 +201,9 @@ public:
     bool LastProjectTried = false;
     bool ProjectSaved = false;
     bool ResumeClock = false;
-    bool BatchRunning = false;
+    // The batch being run, while the Batch Run command runs one.
+    TBatchRunner* ActiveBatch = nullptr;
+    friend class TWindowBatchHost;
     bool ErrorAbort = false;
     bool ToolChanging = false;
     bool MenuToolSelect = false;
@@ -265,6 +259,12 @@ private:
     void ShowHistoryPanel(bool show);
     void RebuildHistoryMenu();
     void SetCaptionText(const std::string& text);
+    // The window's controls by their names, for the typed calls of the shell view.
+    void SetControlVisible(const std::string& name, bool visible);
+    void SetCaption(const std::string& name, const std::string& text);
+    void SetControlColor(const std::string& name, const QColor& color);
+    void SetItemIndex(const std::string& name, int index);
+    void SetEditValue(const std::string& name, double value);
     std::string InitialProjectFolder() const;
     bool OpenProjectStream(std::ifstream& stream);
     bool StartupOpen(const std::string& name, const std::string& failureStart, const std::string& failureEnd);

@@ -9,6 +9,7 @@
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -168,7 +169,7 @@ void TMainForm::AfterProjectReplaced()
     View->SetProject(Project);
     if (Project != nullptr && Project->MapSurface != nullptr)
         SetMapColor(Project->MapSurface->MapColor);
-    if (ProjectStatusForm != nullptr && !BatchRunning) {
+    if (ProjectStatusForm != nullptr && !IsBatchRunning()) {
         ProjectStatusForm->ClearLog();
         ProjectStatusForm->hide();
     }
@@ -232,7 +233,7 @@ void TMainForm::NewUntitledProject()
     FileName.clear();
     RefreshViewControls();
     SetCaptionText(CaptionPrefix + UntitledTitle);
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
     if (Project->MapGrid != nullptr)
         SetCaption("GridScalePanel", "Grid: " + FormatByPattern(Project->MapGrid->GridSpacing, "####0.0##") + " " +
                                          Project->MapGrid->GetUnitName());
@@ -269,12 +270,12 @@ void TMainForm::OpenProjectFile(const std::string& name)
                                      Prompter::Icon::Error);
         // The save question was asked before the file was chosen.
         NewUntitledProject();
-        SelectMapTool(PointerTool);
+        SelectMapTool(ToolCode(TMapTool::Pointer));
         return;
     }
     const bool loaded = LoadProjectFromStream(stream);
     AddFileHistoryEntry(FileName.empty() ? name : FileName, !loaded);
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
 void TMainForm::FileHistoryMIClick(int index)
@@ -356,7 +357,7 @@ void TMainForm::RecoverFailedProjectLoad()
     AfterProjectReplaced();
     FileName.clear();
     SetCaptionText(CaptionPrefix + UntitledTitle);
-    if (!BatchRunning)
+    if (!IsBatchRunning())
         CurrentPrompter().MessageBox("The specified file is not a valid project.\n'" + failed + "': " + LoadFailure + ".",
                                      MainErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
     LastProjectTried = true;
@@ -468,7 +469,7 @@ void TMainForm::SaveProjectAs()
 void TMainForm::UpdateTitle()
 {
     std::string caption = CaptionPrefix + (FileName.empty() ? UntitledTitle : FileName);
-    if (BatchRunning && !FileName.empty())
+    if (IsBatchRunning() && !FileName.empty())
         caption = CaptionPrefix + "[Batch Mode] " + FileName;
     if (Project != nullptr) {
         const bool modified = Project->IsModified();

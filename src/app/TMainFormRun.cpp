@@ -7,6 +7,7 @@
 #include "app/TProjectView.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
@@ -33,12 +34,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // Plain messages carry the program's title.
 const std::string ProgramTitle = "Vortisan";
 
-// Counts below ten as words, others in digits.
-std::string CountText(int count)
-{
-    return count >= 0 && count < 10 ? NumberWords[static_cast<std::size_t>(count)] : std::to_string(count);
-}
-
 // Controls of features that are not part of this build: they stay disabled whatever the run state.
 bool NotBuilt(const std::string& name)
 {
@@ -50,9 +45,6 @@ bool NotBuilt(const std::string& name)
             return true;
     return false;
 }
-
-// Longest batch-file line taken as one name; longer lines are bad lines.
-constexpr std::size_t MaxBatchLine = 4096;
 
 } // namespace
 
@@ -73,7 +65,7 @@ void TMainForm::SimulationSpeedButtonClick(QToolButton* sender)
     if (run || step) {
         ToolButtonsRun = true;
         PageControl->setCurrentIndex(0);
-        SelectMapTool(ObjectInfoTool);
+        SelectMapTool(ToolCode(TMapTool::ObjectInfo));
         SetEditControlsEnabled(false);
         Project->RunOrStep(step);
         return;
@@ -87,7 +79,8 @@ void TMainForm::SimulationSpeedButtonClick(QToolButton* sender)
     ElapsedSeconds = 0;
     if (name == QLatin1String("StopSpeedButton")) {
         // Stop also ends a batch run after the current project.
-        BatchRunning = false;
+        if (ActiveBatch != nullptr)
+            ActiveBatch->Stop();
         if (ErrorAbort) {
             Project->HaltSimulation();
             ErrorAbort = false;
@@ -98,7 +91,7 @@ void TMainForm::SimulationSpeedButtonClick(QToolButton* sender)
         Project->RewindSimulation();
     }
     SetEditControlsEnabled(true);
-    SelectMapTool(PointerTool);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
 void TMainForm::SetEditControlsEnabled(bool on)
@@ -261,119 +254,48 @@ void TMainForm::BatchRunMIClick()
     RunBatchFile(question.FileName);
 }
 
+// The window as the batch runner's host: each project is loaded as Open loads it and run by pressing
+// Run, as the user would.
+class TWindowBatchHost : public TBatchHost
+{
+public:
+    explicit TWindowBatchHost(TMainForm& form) : Form(form) {}
+    std::string CurrentFileName() const override { return Form.FileName; }
+    void SetFileName(const std::string& fileName) override { Form.FileName = fileName; }
+    void LoadProject(std::istream& stream) override
+    {
+        Form.LoadProjectFromStream(stream);
+        Form.SetCaptionText(TMainForm::CaptionPrefix + "[Batch Mode] " + Form.FileName);
+    }
+    bool CanRun() const override
+    {
+        auto* run = Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton"));
+        const TProject* project = Form.Project;
+        const bool ready = project != nullptr && project->NotifyChanges && !project->Destroying;
+        return ready && run != nullptr && run->isEnabled();
+    }
+    void Run() override { Form.PressButton(Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton"))); }
+    void RestoreFileName(const std::string& fileName) override
+    {
+        Form.FileName = fileName;
+        Form.SetCaptionText(TMainForm::CaptionPrefix + (fileName.empty() ? TMainForm::UntitledTitle : fileName));
+    }
+    void BatchFinished() override
+    {
+        Form.SelectMapTool(ToolCode(TMapTool::Pointer));
+        Form.UpdateTitle();
+    }
+
+private:
+    TMainForm& Form;
+};
+
 TBatchResult TMainForm::RunBatchFile(const std::string& batchPath)
 {
-    TBatchResult result;
-    const QFileInfo batchInfo(Q(batchPath));
-    // The log and relative project names belong to the batch file's folder.
-    const QDir batchFolder = batchInfo.absoluteDir();
-    std::ifstream batch;
-    if (batchInfo.isFile())
-        batch.open(batchPath, std::ios::binary);
-    result.BatchFileOpened = batch.is_open() && batch.good();
-    if (!result.BatchFileOpened)
-        CurrentPrompter().MessageBox("Unable to open the specified batch file.", ProgramTitle, Prompter::Buttons::OK,
-                                     Prompter::Icon::Error);
-    const std::string logPath = batchFolder.filePath(Q(BatchLogName)).toStdString();
-    std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
-    result.LogFileCreated = log.is_open() && log.good();
-    if (!result.LogFileCreated)
-        CurrentPrompter().MessageBox("Unable to create batch logfile.", ProgramTitle, Prompter::Buttons::OK,
-                                     Prompter::Icon::Error);
-
-    if (result.BatchFileOpened && result.LogFileCreated) {
-        WriteTextLine(log, "Processing batch file '" + batchPath + "'.");
-        WriteLineEnd(log);
-        log.flush();
-        BatchRunning = true;
-        while (BatchRunning && batch.peek() != std::char_traits<char>::eof()) {
-            std::string line;
-            bool fits = ReadTextLine(batch, line, MaxBatchLine);
-            while (!fits) {
-                // The rest of an over-long line is read and dropped: such a line names no file.
-                std::string rest;
-                fits = ReadTextLine(batch, rest, MaxBatchLine);
-            }
-            const std::string name = TrimBlanks(line);
-            const bool projectLine = line.size() < MaxBatchLine && !name.empty() &&
-                                     (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
-            if (!projectLine) {
-                ++result.BadLines;
-                if (result.BadLines > 100) {
-                    CurrentPrompter().MessageBox("Bad data found.  File must contain only valid project file names, one per line.",
-                                                 ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Error);
-                    BatchRunning = false;
-                }
-                continue;
-            }
-            ++result.ProjectLines;
-            const std::string remembered = FileName;
-            const QString resolved = QDir::cleanPath(batchFolder.absoluteFilePath(Q(name)));
-            FileName = resolved.toStdString();
-            Session().Program.Folders.ProjectFolder = ExtractDirectory(FileName);
-            Configuration.ProjectsFolder = ExtractDirectory(FileName);
-            bool problem = false;
-            try {
-                std::ifstream stream;
-                if (QFileInfo(resolved).isFile())
-                    stream.open(FileName, std::ios::binary);
-                if (!stream.is_open() || !stream.good())
-                    throw std::runtime_error("the file cannot be opened");
-                LoadProjectFromStream(stream);
-                SetCaptionText(CaptionPrefix + "[Batch Mode] " + FileName);
-                auto* run = findChild<QToolButton*>(QStringLiteral("RunSpeedButton"));
-                const bool ready = Project != nullptr && Project->NotifyChanges && !Project->Destroying;
-                if (!TrimBlanks(FileName).empty() && ready && run != nullptr && run->isEnabled()) {
-                    WriteTextLine(log, "Running project '" + FileName + "'.");
-                    log.flush();
-                    PressButton(run);
-                } else {
-                    WriteTextLine(log, "Unable to run project '" + line + "'.");
-                    ++result.NotRunnable;
-                }
-            } catch (const std::exception&) {
-                problem = true;
-            }
-            if (problem) {
-                ++result.BadFiles;
-                WriteTextLine(log, "Problem running file '" + line + "'; skipping.");
-                FileName = remembered;
-                SetCaptionText(CaptionPrefix + (FileName.empty() ? UntitledTitle : FileName));
-            }
-            log.flush();
-        }
-        if (BatchRunning) {
-            WriteLineEnd(log);
-            WriteTextLine(log, "Completed processing batch file '" + batchPath + "'.");
-            const std::string badFiles = "Encountered " + CountText(result.BadFiles) + " bad files out of a total of " +
-                                         CountText(result.ProjectLines) + " specified.";
-            if (result.BadFiles > 0)
-                WriteTextLine(log, badFiles);
-            log.flush();
-            std::string text = "Batch run completed.";
-            if (result.BadLines > 0)
-                text += "  Encountered " + CountText(result.BadLines) + " bad lines in the list of files." +
-                        "  Check log for details.";
-            else if (result.BadFiles > 0)
-                text += "  " + badFiles + "  Check log for details.";
-            else
-                text += "  Check log for details.";
-            CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
-        } else {
-            result.Stopped = true;
-            WriteLineEnd(log);
-            WriteTextLine(log, "Stopped processing batch file  '" + batchPath + "' on request.");
-            log.flush();
-            CurrentPrompter().MessageBox("Batch run stopped.  Check log for details of run.", ProgramTitle,
-                                         Prompter::Buttons::OK, Prompter::Icon::Information);
-        }
-    }
-    if (log.is_open() && !log.good())
-        result.LogFileCreated = false;
-    batch.close();
-    log.close();
-    BatchRunning = false;
-    SelectMapTool(PointerTool);
-    UpdateTitle();
+    TWindowBatchHost host(*this);
+    TBatchRunner runner(host, Configuration);
+    ActiveBatch = &runner;
+    const TBatchResult result = runner.Run(batchPath);
+    ActiveBatch = nullptr;
     return result;
 }

@@ -73,58 +73,13 @@ const TSelectItem SelectItems[] = {
 
 const std::vector<TMapToolBar::TToolRow>& TMapToolBar::ToolRows()
 {
-    static const std::vector<TToolRow> rows{
-        {EditTab, 0, "RotateSB", 3, "Rotate"},
-        {EditTab, 1, "RescaleSB", 4, "Rescale"},
-        {EditTab, 2, "MapGridSB", 20, "Map Grid"},
-        {EditTab, 3, "TapeSB", 8, "Tape Measure"},
-        {EditTab, 4, "PaintCanSB", 5, "Paint Can"},
-        {PlatformsTab, 0, "TowerSB", 22, "Instrument Tower"},
-        {PlatformsTab, 1, "TruckSB", 23, "Instrument Truck"},
-        {PlatformsTab, 2, "SondeSB", 24, "Instrument Sonde"},
-        {PlatformsTab, 3, "ProfileSB", 25, "Vert. Profile Plot"},
-        {PlatformsTab, 4, "ContourSB", 26, "Horz. Contour Plot"},
-        {PlatformsTab, 5, "CrossSectionSB", 27, "Vert. Contour Plot"},
-        {PlatformsTab, 6, "TransectSB", 58, "Transect Plot"},
-        {PlatformsTab, 7, "CurvedTransectSB", 59, "Curved Plot"},
-        {SensorsTab, 0, "StandardAnemometerSB", 37, "Standard Anemometer"},
-        {SensorsTab, 1, "StatisticsSensorSB", 46, "Wind Stat. Sensor"},
-        {SensorsTab, 2, "ConcentrationSensorSB", 39, "Conc. Sensor"},
-        {SensorsTab, 3, "LaserSB", 44, "Laser C. Sensor"},
-        {SensorsTab, 4, "IHFSensorSB", 45, "IHF Sensor"},
-        {SensorsTab, 5, "TemperatureSensorSB", 41, "Thermometer"},
-        {SensorsTab, 6, "", 42, "Heat Flux Sensor"},
-        {SensorsTab, 7, "PressureSensorSB", 43, "Pressure Sensor"},
-        {SensorsTab, 8, "", 28, "Condition Number Plot"},
-        {SensorsTab, 9, "CupAnemometerSB", 54, "Cup Anemometer"},
-        {SensorsTab, 10, "WindVaneSB", 53, "Wind Vane"},
-        {SensorsTab, 11, "SonicAnemometerSB", 52, "Sonic Anemometer"},
-        {SensorsTab, 12, "MultiPathSB", 60, "Multi-path C. Sensor"},
-        {SensorsTab, 13, "MultiPointSB", 61, "Multi-point C. Sensor"},
-        {ShapesTab, 0, "FreeLineSB", 12, "Free Line"},
-        {ShapesTab, 1, "PolyLineSB", 13, "Poly Line"},
-        {ShapesTab, 2, "FreeShapeSB", 17, "Free Shape"},
-        {ShapesTab, 3, "PolygonSB", 16, "Polygon"},
-        {ShapesTab, 4, "CircleSB", 18, "Circle"},
-        {ShapesTab, 5, "SquareSB", 14, "Square"},
-        {ShapesTab, 6, "EllipseSB", 19, "Ellipse"},
-        {ShapesTab, 7, "RectangleSB", 15, "Rectangle"},
-        {DataTab, 0, "InputFileSB", 29, "Input Data File"},
-        {DataTab, 1, "DataLoggerSB", 30, "Data Logger"},
-        {DataTab, 2, "MultiMeterSB", 31, "Multimeter"},
-        {DataTab, 3, "ChartRecorderSB", 32, "Chart Recorder"},
-        {DataTab, 4, "", 33, "Data Connector"},
-        {DataTab, 5, "CameraSB", 48, "Camera"},
-        {DataTab, 6, "RealTimeAutoServerSB", 50, "Real-time data server"},
-        {DataTab, 7, "CerexDataSB", 57, "Cerex data file"},
-        {DataTab, 8, "SignalGeneratorSB", 55, "Signal generator"},
-        {MiscellaneousTab, 0, "PointSourceSB", 21, "Point Source"},
-        {MiscellaneousTab, 1, "LocationLabelSB", 34, "Location Label"},
-        {MiscellaneousTab, 2, "TextBoxSB", 49, "Text box"},
-        {MiscellaneousTab, 3, "BitmapSB", 11, "Imported Bitmap"},
-        {MiscellaneousTab, 4, "ImportedPolygonSB", 47, "Imported Polygon"},
-        {MiscellaneousTab, 5, "", 28, "Condition Number"},
-    };
+    static const std::vector<TToolRow> rows = [] {
+        std::vector<TToolRow> tools;
+        for (const TToolUiRecord& record : TUiRegistry::Instance().Tools())
+            if (*record.Name != '\0')
+                tools.push_back(record);
+        return tools;
+    }();
     return rows;
 }
 
@@ -252,24 +207,24 @@ uint8_t TMapToolBar::ToolOf(const QToolButton* button, std::string* name) const
         return tool;
     };
     if (object == QLatin1String("PointerSB"))
-        return give(PointerTool, "Pointer");
+        return give(ToolCode(TMapTool::Pointer), "Pointer");
     if (object == QLatin1String("QuerySB"))
-        return give(ObjectInfoTool, "Object Info");
+        return give(ToolCode(TMapTool::ObjectInfo), "Object Info");
     for (const TToolRow& row : ToolRows())
         if (object == QLatin1String(row.Button) && *row.Button != '\0')
-            return give(row.Tool, row.Name);
+            return give(ToolCode(row.Tool), row.Name);
     return 0;
 }
 
 QToolButton* TMapToolBar::ButtonOfTool(uint8_t tool) const
 {
-    switch (tool) {
-    case 8: return Button("TapeSB");
-    case 3: return Button("RotateSB");
-    case 4: return Button("RescaleSB");
-    case 5: return Button("PaintCanSB");
-    case 20: return Button("MapGridSB");
-    case 2: return Button("QuerySB");
+    switch (static_cast<TMapTool>(tool)) {
+    case TMapTool::TapeMeasure: return Button("TapeSB");
+    case TMapTool::Rotate: return Button("RotateSB");
+    case TMapTool::Rescale: return Button("RescaleSB");
+    case TMapTool::PaintCan: return Button("PaintCanSB");
+    case TMapTool::MapGrid: return Button("MapGridSB");
+    case TMapTool::ObjectInfo: return Button("QuerySB");
     default: return Button("PointerSB");
     }
 }
@@ -414,7 +369,7 @@ void TMapToolBar::RefreshToolAvailability()
     for (const TToolRow& row : ToolRows())
         if (*row.Button != '\0')
             if (QToolButton* button = Button(row.Button))
-                button->setEnabled(IsMapToolAvailable(row.Tool));
+                button->setEnabled(IsMapToolAvailable(ToolCode(row.Tool)));
     for (const TDrawItem& item : DrawItems()) {
         QAction* action = Action(item.Item);
         if (action == nullptr)
@@ -443,7 +398,7 @@ void TMapToolBar::SpeedButtonClick(QToolButton* sender)
         const uint8_t tool = ToolOf(sender);
         if (!TMainForm::ToolButtonsRun && sender != Button("PointerSB") && project != nullptr && tool == project->MapTool) {
             // The active tool pressed again: back to the pointer.
-            SelectMapTool(PointerTool);
+            SelectMapTool(ToolCode(TMapTool::Pointer));
             UpdateToolPanels();
             Form.ToolChanging = Form.MenuToolSelect = false;
             return;
@@ -466,7 +421,7 @@ void TMapToolBar::PointerSBClick()
     if (pointer == nullptr)
         return;
     if (scrollBox != nullptr && !scrollBox->isEnabled()) {
-        pointer->setChecked(Project() != nullptr && Project()->MapTool == PointerTool);
+        pointer->setChecked(Project() != nullptr && Project()->MapTool == TMapTool::Pointer);
         return;
     }
     ReleaseToolButtons(pointer);
@@ -615,28 +570,28 @@ void TMapToolBar::ShowMeasurePanel(const char* caption, bool withHeight)
 void TMapToolBar::UpdateToolPanels()
 {
     TProject* project = Project();
-    const int tool = project != nullptr ? project->MapTool : PointerTool;
+    const uint8_t tool = project != nullptr ? project->MapTool : ToolCode(TMapTool::Pointer);
     const int tab = ActiveTab();
     // 1. The map grid tool shows the grid.
-    if (tool == TMapGrid::MapGridTool)
+    if (tool == TMapTool::MapGrid)
         if (QAction* grid = Action("ViewGridMI"); grid != nullptr && !grid->isChecked())
             grid->trigger();
     if (QToolButton* showGrid = Button("ShowGridSB"))
-        showGrid->setEnabled(tool != TMapGrid::MapGridTool);
+        showGrid->setEnabled(tool != TMapTool::MapGrid);
     // 2. Rotation and scale.
     QWidget* rotation = Widget("RotationPanel");
     QWidget* rescale = Widget("RescalePanel");
     if (rotation != nullptr)
-        rotation->setVisible(tool == 3);
+        rotation->setVisible(tool == TMapTool::Rotate);
     if (rescale != nullptr)
-        rescale->setVisible(tool == 4);
-    if (tool != 3 && tool != 4) {
+        rescale->setVisible(tool == TMapTool::Rescale);
+    if (tool != TMapTool::Rotate && tool != TMapTool::Rescale) {
         Form.setFocus();
         Form.FocusMap();
     }
     // 3. Colour.
     if (auto* colors = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox"))) {
-        colors->setVisible(tab == ShapesTab || (tab == EditTab && tool == 5));
+        colors->setVisible(tab == ShapesTab || (tab == EditTab && tool == TMapTool::PaintCan));
         if (project != nullptr)
             for (int i = 0; i < colors->count(); ++i)
                 if (project->GetDrawingColor(i) == project->DrawingColor) {
@@ -646,16 +601,16 @@ void TMapToolBar::UpdateToolPanels()
     }
     // 4. Line width.
     if (QWidget* lineWidth = Widget("LineWidthNE"))
-        lineWidth->setVisible(tab == ShapesTab && (tool == 12 || tool == 13));
+        lineWidth->setVisible(tab == ShapesTab && (tool == TMapTool::FreeLine || tool == TMapTool::PolyLine));
     // 5. Output mode.
     if (auto* mode = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox"))) {
-        bool shown = (tab == SensorsTab && tool != PointerTool) || tab == ShapesTab || (tab == MiscellaneousTab && tool == 21);
+        bool shown = (tab == SensorsTab && tool != TMapTool::Pointer) || tab == ShapesTab || (tab == MiscellaneousTab && tool == TMapTool::PointSource);
         if (Form.MenuToolSelect)
-            shown = (tool >= 37 && tool <= 44) || tool == 21 || tool == 5 || tool == 60 || (tool >= 12 && tool <= 19);
+            shown = (tool >= ToolCode(TMapTool::StandardAnemometer) && tool <= ToolCode(TMapTool::LaserSensor)) || tool == TMapTool::PointSource || tool == TMapTool::PaintCan || tool == TMapTool::MultiPathSensor || (tool >= ToolCode(TMapTool::FreeLine) && tool <= ToolCode(TMapTool::Ellipse));
         mode->setVisible(shown);
         if (shown) {
-            mode->setEnabled(tool != 45);
-            mode->setCurrentIndex(tab == SensorsTab && tool != 45 ? 0 : 1);
+            mode->setEnabled(tool != TMapTool::IHFSensor);
+            mode->setCurrentIndex(tab == SensorsTab && tool != TMapTool::IHFSensor ? 0 : 1);
             OutputModeComboBoxChange(mode->currentIndex());
             mode->setToolTip(tab == SensorsTab  ? QStringLiteral("Sensor output mode")
                              : tab == ShapesTab ? QStringLiteral("Shape output mode")
@@ -669,17 +624,17 @@ void TMapToolBar::UpdateToolPanels()
     measure->hide();
     if (Form.ScreenWidth() <= 600)
         return;
-    if (tool == 8 && tab == EditTab)
+    if (tool == TMapTool::TapeMeasure && tab == EditTab)
         ShowMeasurePanel(" Distance:", false);
-    else if (tool == 44 && tab == SensorsTab)
+    else if (tool == TMapTool::LaserSensor && tab == SensorsTab)
         ShowMeasurePanel(" Path length:", false);
-    else if ((tool == 58 || tool == 59) && tab == PlatformsTab)
+    else if ((tool == TMapTool::TransectPlot || tool == TMapTool::CurvedPlot) && tab == PlatformsTab)
         ShowMeasurePanel(" Length:", false);
-    else if (tab == ShapesTab && tool == 18)
+    else if (tab == ShapesTab && tool == TMapTool::Circle)
         ShowMeasurePanel(" Diameter:", false);
-    else if (tab == ShapesTab && tool == 14)
+    else if (tab == ShapesTab && tool == TMapTool::Square)
         ShowMeasurePanel(" Sides:", false);
-    else if (tab == ShapesTab && (tool == 15 || tool == 19))
+    else if (tab == ShapesTab && (tool == TMapTool::Rectangle || tool == TMapTool::Ellipse))
         ShowMeasurePanel(" (W,H):", true);
 }
 
@@ -690,9 +645,9 @@ void TMapToolBar::ShowMeasurement(TMapObject* object, bool show)
         return;
     measure->setVisible(show && Form.ScreenWidth() > 600);
     const char* caption = nullptr;
-    if (object->Kind == 31 || object->Kind == 73 || object->Kind == 75)
+    if (object->Kind == TKind::Laser || object->Kind == TKind::MultiPathSensor || object->Kind == TKind::MultiPointSensor)
         caption = " Path length:";
-    else if (object->Kind == 70)
+    else if (object->Kind == TKind::TransectPlot)
         caption = " Length:";
     if (caption == nullptr)
         return;
@@ -775,13 +730,13 @@ void TMapToolBar::MapGridSBDblClick()
 
 void TMapToolBar::CopyMIClick()
 {
-    if (TProject* project = Project(); project != nullptr && project->MapTool == PointerTool)
+    if (TProject* project = Project(); project != nullptr && project->MapTool == TMapTool::Pointer)
         project->CopySelection();
 }
 
 void TMapToolBar::PasteMIClick()
 {
-    if (TProject* project = Project(); project != nullptr && project->MapTool == PointerTool)
+    if (TProject* project = Project(); project != nullptr && project->MapTool == TMapTool::Pointer)
         project->PasteSelection();
 }
 

@@ -6,6 +6,8 @@
 //
 // The main window builds the controls (by their objectNames) and makes one TMapToolBar, which wires them
 // and answers the window's SelectMapTool. It also owns the connect panel's widget.
+#include "app/TUiRegistry.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -40,16 +42,8 @@ public:
         MiscellaneousTab
     };
 
-    // One row of the tool tables: a tool found by its tab and tag, its button ("" where the row has
-    // none) and the name shown in ToolTypePanel.
-    struct TToolRow
-    {
-        int Tab;
-        int Tag;
-        const char* Button;
-        uint8_t Tool;
-        const char* Name;
-    };
+    // The tools of the tabs: the UI records (ui/UiKinds.cpp) that select a tool, found by tab and tag.
+    using TToolRow = TToolUiRecord;
     static const std::vector<TToolRow>& ToolRows();
     // The row of a tab and tag, or null.
     static const TToolRow* FindToolRow(int tab, int tag);

@@ -5,12 +5,14 @@
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
+#include "platform/DesktopWorkArea.h"
 #include "platform/TMessageQueue.h"
 #include "platform/Prompter.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
+#include "project/TSimulationLog.h"
 
 #include <QAction>
 #include <QCursor>
@@ -37,8 +39,6 @@ namespace {
 const QString ErrorPrefix = QStringLiteral("Error: ");
 const QString WarningPrefix = QStringLiteral("Warning: ");
 const QString NoticePrefix = QStringLiteral("Notice: ");
-const std::string StarLine(80, '*');
-
 // Draws a message item: its severity dot at (2, 3), its prefixed text 12 pixels in. A message without a
 // reporting object gets the hollow dot.
 class TStatusItemDelegate : public QStyledItemDelegate
@@ -73,17 +73,6 @@ public:
         return QSize(option.fontMetrics.horizontalAdvance(text) + 16, 16);
     }
 };
-
-std::string SystemTimeText()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QLocale locale = QLocale::system();
-    return (locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-            locale.toString(now.time(), QLocale::LongFormat))
-        .toStdString();
-}
-
-bool LogOn() { return Session().Program.Defaults.ProjectStatus.WriteLog; }
 
 } // namespace
 
@@ -333,68 +322,27 @@ QStringList TProjectStatusForm::LogLines() const
 void TProjectStatusForm::LogRunEvent(int event)
 {
     UpdateStatus();
-    const bool logOn = LogOn();
-    switch (event) {
-    case 0:
-        if (logOn) {
-            if (!(BatchRunning && BatchRunning()))
-                ClearLog();
-            const std::string fileName = ProjectFileName ? ProjectFileName() : std::string();
-            AddLogLine(StarLine);
-            AddLogLine("Project file \"" + fileName + "\"");
-            AddLogLine(StarLine);
-            AddLogLine("Starting simulation.");
-            AddLogLine("System time: " + SystemTimeText());
-            AddLogLine(StarLine);
-        }
-        if (!LogViewShown())
-            ShowLogView(true);
-        break;
-    case 3:
-        if (logOn)
-            AddLogLine("Simulation paused.");
-        break;
-    case 4:
-        if (logOn)
-            AddLogLine("Simulation cancelled.");
-        if (LogViewShown())
-            ShowLogView(false);
-        break;
-    case 5:
-        if (logOn) {
-            AddLogLine(StarLine);
-            AddLogLine("Simulation completed.");
-            AddLogLine("System time: " + SystemTimeText());
-            AddLogLine(StarLine);
-        }
-        break;
-    case 6:
-        if (LogViewShown())
-            ShowLogView(false);
-        break;
-    default: break;
-    }
+    // A batch keeps one log over all its projects.
+    if (event == RunEvent::Initialised && SimulationLogOn() && !(BatchRunning && BatchRunning()))
+        ClearLog();
+    for (const std::string& line : RunEventLogLines(event, ProjectFileName ? ProjectFileName() : std::string()))
+        AddLogLine(line);
+    if (event == RunEvent::Initialised && !LogViewShown())
+        ShowLogView(true);
+    if ((event == RunEvent::Stopped || event == RunEvent::Rewound) && LogViewShown())
+        ShowLogView(false);
 }
 
 void TProjectStatusForm::LogMapObjects(bool force)
 {
-    if (!LogOn())
-        return;
-    TStringList lines;
-    for (const TMapObject* object : MapObjectList().Items())
-        object->AppendStatusReport(lines, force);
-    for (const TTextLine& line : lines)
-        AddLogLine(line.Text);
+    for (const std::string& line : MapObjectsLogLines(force))
+        AddLogLine(line);
 }
 
 void TProjectStatusForm::LogObjectData(TMapObject* object)
 {
-    if (!LogOn() || object == nullptr)
-        return;
-    TStringList lines;
-    object->AppendErrorMessages(lines);
-    for (const TTextLine& line : lines)
-        AddLogLine(line.Text);
+    for (const std::string& line : ObjectDataLogLines(object))
+        AddLogLine(line);
 }
 
 // ---- Views ------------------------------------------------------------------------------------------
@@ -513,12 +461,12 @@ void TProjectStatusForm::PlaceWindow()
         move(corner);
         return;
     }
-    const TRect area = GetDesktopWorkArea();
+    const QRect area = GetDesktopWorkArea();
     const QPoint pointer = QCursor::pos();
     const int w = frameGeometry().width();
     const int h = frameGeometry().height();
-    const int left = std::max(area.left, std::min(pointer.x() - w / 2, area.right - w));
-    const int top = std::max(100, std::min(pointer.y() - h / 2, area.bottom - h));
+    const int left = std::max(area.left(), std::min(pointer.x() - w / 2, area.left() + area.width() - w));
+    const int top = std::max(100, std::min(pointer.y() - h / 2, area.top() + area.height() - h));
     move(left, top);
 }
 

@@ -8,15 +8,15 @@
 
 namespace FieldSensors {
 
-TReaction Classify(const TMapObject* sender, uint8_t code, std::initializer_list<uint8_t> sensorKinds,
+TReaction Classify(const TMapObject* sender, uint8_t code, std::initializer_list<TKind> sensorKinds,
                    std::initializer_list<uint8_t> dataCodes, bool sensorChecks)
 {
     const auto among = [](uint8_t value, std::initializer_list<uint8_t> values) {
         return std::find(values.begin(), values.end(), value) != values.end();
     };
-    if (sender->Kind == AtmosphereKind::SurfaceLayerModel)
+    if (sender->Kind == TKind::MOSurfaceLayerModel)
         return code == ChangeCode::ValidSwitched && !sender->IsValid() ? TReaction::ModelNotValid : TReaction::None;
-    if (among(sender->Kind, sensorKinds)) {
+    if (std::find(sensorKinds.begin(), sensorKinds.end(), sender->Kind) != sensorKinds.end()) {
         if (among(code, {ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
                          ChangeCode::GivenModeSwitched}))
             return TReaction::SensorsChanged;
@@ -26,7 +26,7 @@ TReaction Classify(const TMapObject* sender, uint8_t code, std::initializer_list
             return TReaction::DataChanged;
         return TReaction::None;
     }
-    if (among(sender->Kind, {ConcentrationKind::LSConcentrationSensor, ConcentrationKind::BackgroundSensor}) &&
+    if ((sender->Kind == TKind::LSConcentrationSensor || sender->Kind == TKind::BGConcentrationSensor) &&
         among(code, {ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, 24}))
         return TReaction::NeedsChanged;
     return TReaction::None;

@@ -2,6 +2,8 @@
 // What the temperature and pressure fields share in following their given-mode sensors: how a change of
 // another object concerns them, whether a given sensor has an error, and the summary lines that list the
 // sensors in use.
+#include "mapobjects/TKind.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -29,7 +31,7 @@ enum class TReaction : uint8_t {
 
 // The reaction to change `code` of `sender`. The field's own sensors are those of `sensorKinds`; a
 // given-mode sensor's `dataCodes` (and a move, while the atmosphere checks sensors) change its data.
-TReaction Classify(const TMapObject* sender, uint8_t code, std::initializer_list<uint8_t> sensorKinds,
+TReaction Classify(const TMapObject* sender, uint8_t code, std::initializer_list<TKind> sensorKinds,
                    std::initializer_list<uint8_t> dataCodes, bool sensorChecks);
 
 // Whether any of the sensors has an error code.

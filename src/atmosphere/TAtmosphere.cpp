@@ -1,5 +1,6 @@
 #include "atmosphere/TAtmosphere.h"
 
+#include "atmosphere/TAtmosphereParts.h"
 #include "atmosphere/TConcentrationField.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TPhysicalField.h"
@@ -9,22 +10,17 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/TPopupMenu.h"
 #include "platform/ShellView.h"
-#include "platforms/TPointPlatform.h"
 #include "project/TProject.h"
-#include "sensors/TBGConcentrationSensor.h"
 
 
 namespace {
 
-constexpr uint8_t BackgroundSensorKind = 25;
-constexpr uint8_t BackwardLSModelKind = 11;
-constexpr uint8_t ForwardLSModelKind = 12;
-constexpr uint8_t LSAlgebraEngineKind = 13;
 
 } // namespace
 
@@ -35,7 +31,7 @@ const QImage& TAtmosphere::Icon()
 
 void TAtmosphere::SetIdentity()
 {
-    Kind = AtmosphereKind::Atmosphere;
+    Kind = KindCode(TKind::Atmosphere);
     Family = FamilyCode::Atmosphere;
     Deletable = false;
     Valid = false;
@@ -73,7 +69,7 @@ TAtmosphere::TAtmosphere(TProject* project, TPoint position, bool legacy) : TMov
     // An old project file brings its own wind model.
     if (!legacy)
         SurfaceLayerModel = new TMOSurfaceLayerModel(project);
-    PointPlatform = new TPointPlatform(project, this);
+    PointPlatform = NewAtmospherePointPlatform(project, this);
     PointPlatformId = PointPlatform->ObjectId;
     WindModel = SurfaceLayerModel;
     ConcentrationField = new TConcentrationField(project, this, legacy);
@@ -122,16 +118,18 @@ void TAtmosphere::Write(TProjectStream& stream) const
 void TAtmosphere::ResolveLinks()
 {
     TMoveableMapObject::ResolveLinks();
-    PointPlatform = dynamic_cast<TPointPlatform*>(FindMapObjectById(PointPlatformId));
-    ConcentrationField = dynamic_cast<TConcentrationField*>(FindMapObjectOfKind(AtmosphereKind::ConcentrationField));
-    MoistureField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::MoistureField));
-    PressureField = dynamic_cast<TPressureField*>(FindMapObjectOfKind(AtmosphereKind::PressureField));
-    RadiationField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::RadiationField));
-    SoundField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(AtmosphereKind::SoundField));
-    TemperatureField = dynamic_cast<TTemperatureField*>(FindMapObjectOfKind(AtmosphereKind::TemperatureField));
-    WindField = dynamic_cast<TWindField*>(FindMapObjectOfKind(AtmosphereKind::WindField));
+    PointPlatform = FindMapObjectById(PointPlatformId);
+    if (PointPlatform != nullptr && PointPlatform->Kind != TKind::PointPlatform)
+        PointPlatform = nullptr;
+    ConcentrationField = dynamic_cast<TConcentrationField*>(FindMapObjectOfKind(TKind::ConcentrationField));
+    MoistureField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(TKind::MoistureField));
+    PressureField = dynamic_cast<TPressureField*>(FindMapObjectOfKind(TKind::PressureField));
+    RadiationField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(TKind::RadiationField));
+    SoundField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(TKind::SoundField));
+    TemperatureField = dynamic_cast<TTemperatureField*>(FindMapObjectOfKind(TKind::TemperatureField));
+    WindField = dynamic_cast<TWindField*>(FindMapObjectOfKind(TKind::WindField));
     SurfaceLayerModel =
-        dynamic_cast<TMOSurfaceLayerModel*>(FindMapObjectOfKind(AtmosphereKind::SurfaceLayerModel));
+        dynamic_cast<TMOSurfaceLayerModel*>(FindMapObjectOfKind(TKind::MOSurfaceLayerModel));
     WindModel = SurfaceLayerModel;
     const bool complete = PointPlatform != nullptr && ConcentrationField != nullptr && MoistureField != nullptr &&
                           PressureField != nullptr && RadiationField != nullptr && SoundField != nullptr &&
@@ -173,7 +171,7 @@ void TAtmosphere::DrawIcon(QPainter* painter, const TRect& rect)
 
 void TAtmosphere::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != PointerTool && !flag))
+    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TAtmosphereDataForm", *this, flag);
@@ -231,34 +229,34 @@ void TAtmosphere::SetInnerDialogPage(int32_t page)
     if (page == InnerDialogPage)
         return;
     InnerDialogPage = page;
-    if (TBGConcentrationSensor* sensor = GetBackgroundSensor(); sensor != nullptr && DialogPage == 0)
+    if (TMapObject* sensor = GetBackgroundSensor(); sensor != nullptr && DialogPage == 0)
         sensor->SetDialogPage(page);
     MarkChanged(ChangeCode::DialogPage, true);
 }
 
-TBGConcentrationSensor* TAtmosphere::GetBackgroundSensor() const
+TMapObject* TAtmosphere::GetBackgroundSensor() const
 {
     if (ConcentrationField != nullptr)
         return ConcentrationField->BackgroundSensor;
-    return dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(BackgroundSensorKind));
+    return FindMapObjectOfKind(TKind::BGConcentrationSensor);
 }
 
 TPoint TAtmosphere::GetModelIconPosition(uint8_t kind) const
 {
     const TPoint base{HomePosition.x + ModelIconSpacing, HomePosition.y};
     int offset = 5 * ModelIconSpacing;
-    switch (kind) {
-    case AtmosphereKind::SurfaceLayerModel:
+    switch (static_cast<TKind>(kind)) {
+    case TKind::MOSurfaceLayerModel:
         offset = 0;
         break;
-    case LSAlgebraEngineKind:
+    case TKind::LSAlgebraEngine:
         offset = ModelIconSpacing;
         break;
-    case BackwardLSModelKind:
+    case TKind::BackwardLSModel:
         offset = 2 * ModelIconSpacing;
         break;
-    case ForwardLSModelKind:
-        offset = FindMapObjectOfKind(BackwardLSModelKind) != nullptr ? 4 * ModelIconSpacing : 3 * ModelIconSpacing;
+    case TKind::ForwardLSModel:
+        offset = FindMapObjectOfKind(TKind::BackwardLSModel) != nullptr ? 4 * ModelIconSpacing : 3 * ModelIconSpacing;
         break;
     default:
         break;
@@ -272,8 +270,8 @@ void TAtmosphere::ArrangeModelIcons()
         return;
     SetPosition(HomePosition.x, HomePosition.y);
     double x = HomePosition.x;
-    TMapObject* models[] = {WindModel, FindMapObjectOfKind(LSAlgebraEngineKind),
-                            FindMapObjectOfKind(BackwardLSModelKind), FindMapObjectOfKind(ForwardLSModelKind)};
+    TMapObject* models[] = {WindModel, FindMapObjectOfKind(TKind::LSAlgebraEngine),
+                            FindMapObjectOfKind(TKind::BackwardLSModel), FindMapObjectOfKind(TKind::ForwardLSModel)};
     for (TMapObject* model : models) {
         auto* moveable = dynamic_cast<TMoveableMapObject*>(model);
         if (moveable == nullptr)

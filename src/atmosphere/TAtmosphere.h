@@ -13,7 +13,6 @@
 
 #include <cstdint>
 
-class TPointPlatform;
 class TPhysicalField;
 class TConcentrationField;
 class TPressureField;
@@ -21,7 +20,6 @@ class TTemperatureField;
 class TWindField;
 class TWindModel;
 class TMOSurfaceLayerModel;
-class TBGConcentrationSensor;
 
 class TAtmosphere : public TMoveableMapObject
 {
@@ -63,7 +61,7 @@ public:
     // and forward LS model to its right, 35 pixels apart, leaving no gap for a missing one.
     void ArrangeModelIcons();
     // The concentration field's background concentration sensor, or null.
-    TBGConcentrationSensor* GetBackgroundSensor() const;
+    TMapObject* GetBackgroundSensor() const;
 
     // The shared icon of every atmosphere.
     static const QImage& Icon();
@@ -74,7 +72,7 @@ public:
     int32_t PointPlatformId = 0;     // field 3 (required)
 
     // Not stored: found again after loading.
-    TPointPlatform* PointPlatform = nullptr;
+    TMapObject* PointPlatform = nullptr;
     TConcentrationField* ConcentrationField = nullptr;
     TPhysicalField* MoistureField = nullptr;
     TPressureField* PressureField = nullptr;

@@ -1,17 +1,14 @@
 #include "atmosphere/TConcentrationField.h"
 
 #include "atmosphere/TAtmosphere.h"
-#include "dispersion/TBackwardLSModel.h"
-#include "dispersion/TForwardLSModel.h"
-#include "dispersion/TLSAlgebraEngine.h"
-#include "dispersion/TTracerSpecies.h"
+#include "atmosphere/TAtmosphereParts.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
-#include "platforms/TPointPlatform.h"
 #include "project/TClock.h"
+#include "project/TModel.h"
 #include "project/TProject.h"
-#include "sensors/TBGConcentrationSensor.h"
-#include "sensors/TSensorInterfaces.h"
+#include "project/TTracerSpecies.h"
 
 #include <cmath>
 
@@ -22,7 +19,7 @@ bool IsLive(const TMapObject* object)
     return object != nullptr && !object->BeingDestroyed;
 }
 
-int CountEnabledOfKind(uint8_t kind)
+int CountEnabledOfKind(TKind kind)
 {
     int count = 0;
     for (const TMapObject* object : MapObjectList().Items())
@@ -37,7 +34,7 @@ std::vector<const TConcentrationReadout*> ConcentrationSensors(bool enabledOnly,
 {
     std::vector<const TConcentrationReadout*> sensors;
     const auto take = [&](const TMapObject* object) {
-        if (object->Kind == ConcentrationKind::BackgroundSensor || !IsLive(object) || (enabledOnly && !object->Enabled))
+        if (object->Kind == TKind::BGConcentrationSensor || !IsLive(object) || (enabledOnly && !object->Enabled))
             return;
         if (const auto* sensor = dynamic_cast<const TConcentrationReadout*>(object))
             sensors.push_back(sensor);
@@ -56,8 +53,9 @@ int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackgrou
     int count = 0;
     for (const TConcentrationReadout* sensor : ConcentrationSensors(false, arriving))
         count += CountMixingRatioSpecies(*sensor);
-    if (includeBackground && field != nullptr && field->BackgroundSensor != nullptr)
-        count += CountMixingRatioSpecies(*field->BackgroundSensor);
+    if (const TBackgroundSensorReadout* background = field != nullptr ? field->Background() : nullptr;
+        includeBackground && background != nullptr)
+        count += CountMixingRatioSpecies(*background);
     return count;
 }
 
@@ -65,7 +63,7 @@ int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackgrou
 
 void TConcentrationField::SetIdentity()
 {
-    Kind = AtmosphereKind::ConcentrationField;
+    Kind = KindCode(TKind::ConcentrationField);
     BaseName = Name = "Concentration Field";
     InUse = true;
     SetupInteger1 = 0;
@@ -77,8 +75,7 @@ TConcentrationField::TConcentrationField(TProject* project, TAtmosphere* atmosph
 {
     SetIdentity();
     if (!legacy)
-        BackgroundSensor = new TBGConcentrationSensor(
-            project, atmosphere != nullptr ? atmosphere->PointPlatform : nullptr, 0);
+        BackgroundSensor = NewBackgroundSensor(project, atmosphere != nullptr ? atmosphere->PointPlatform : nullptr);
     CheckMolecularWeights();
     AddToProject(true);
 }
@@ -122,11 +119,12 @@ void TConcentrationField::Write(TProjectStream& stream) const
 void TConcentrationField::ResolveLinks()
 {
     TPhysicalField::ResolveLinks();
-    BackwardModel = dynamic_cast<TBackwardLSModel*>(FindMapObjectOfKind(ConcentrationKind::BackwardLSModel));
-    ForwardModel = dynamic_cast<TForwardLSModel*>(FindMapObjectOfKind(ConcentrationKind::ForwardLSModel));
-    AlgebraEngine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(ConcentrationKind::LSAlgebraEngine));
-    BackgroundSensor =
-        dynamic_cast<TBGConcentrationSensor*>(FindMapObjectOfKind(ConcentrationKind::BackgroundSensor));
+    BackwardModel = dynamic_cast<TModel*>(FindMapObjectOfKind(TKind::BackwardLSModel));
+    ForwardModel = dynamic_cast<TModel*>(FindMapObjectOfKind(TKind::ForwardLSModel));
+    AlgebraEngine = dynamic_cast<TModel*>(FindMapObjectOfKind(TKind::LSAlgebraEngine));
+    BackgroundSensor = FindMapObjectOfKind(TKind::BGConcentrationSensor);
+    if (Background() == nullptr)
+        BackgroundSensor = nullptr;
 }
 
 // ---- Settings and tracer tables ---------------------------------------------------------------------
@@ -168,7 +166,7 @@ void TConcentrationField::SetMolecularWeight(int species, double weight)
 
 bool TConcentrationField::UsesMixingRatioUnits() const
 {
-    if (BackgroundSensor != nullptr && BackgroundSensor->UsesMixingRatioUnits())
+    if (const TBackgroundSensorReadout* background = Background(); background != nullptr && background->UsesMixingRatioUnits())
         return true;
     for (const TConcentrationReadout* sensor : ConcentrationSensors(true))
         if (sensor->UsesMixingRatioUnits())
@@ -179,12 +177,13 @@ bool TConcentrationField::UsesMixingRatioUnits() const
 std::vector<std::string> TConcentrationField::ZeroWeightGases() const
 {
     std::vector<std::string> names;
-    if (BackgroundSensor == nullptr)
+    const TBackgroundSensorReadout* background = Background();
+    if (background == nullptr)
         return names;
     for (int species = 0; species < FirstParticulateTracer; ++species) {
         const auto index = static_cast<std::size_t>(species);
         if (std::fabs(MolecularWeights()[index]) < SmallestMolecularWeight &&
-            BackgroundSensor->CountSpeciesUsers(species) > 0)
+            background->CountSpeciesUsers(species) > 0)
             names.push_back(TracerNames()[index]);
     }
     return names;
@@ -203,9 +202,9 @@ void TConcentrationField::ArrangeModelIcons()
         Atmosphere->ArrangeModelIcons();
 }
 
-template <class Model> void TConcentrationField::DeleteModel(Model*& model)
+void TConcentrationField::DeleteModel(TModel*& model)
 {
-    Model* victim = model;
+    TModel* victim = model;
     model = nullptr;
     if (victim != nullptr && Project != nullptr)
         Project->DeleteObject(victim, true);
@@ -214,11 +213,10 @@ template <class Model> void TConcentrationField::DeleteModel(Model*& model)
 void TConcentrationField::EnsureAlgebraEngine()
 {
     if (AlgebraEngine == nullptr)
-        AlgebraEngine = new TLSAlgebraEngine(Project);
+        AlgebraEngine = NewAlgebraEngine(Project);
 }
 
-template <class Model>
-void TConcentrationField::FollowSource(TMapObject* sender, uint8_t code, Model*& model, uint8_t sourceKind,
+void TConcentrationField::FollowSource(TMapObject* sender, uint8_t code, TModel*& model, TModel* (*make)(TProject*),
                                        const TMapObject* otherModel)
 {
     const bool appeared = code == ChangeCode::Added || (code == ChangeCode::EnabledSwitched && sender->Enabled);
@@ -227,12 +225,12 @@ void TConcentrationField::FollowSource(TMapObject* sender, uint8_t code, Model*&
         if (!Project->NotifyChanges)
             return;
         if (model == nullptr) {
-            model = new Model(Project);
+            model = make(Project);
             EnsureAlgebraEngine();
         }
         ArrangeModelIcons();
     } else if (left) {
-        if (model != nullptr && CountEnabledOfKind(sourceKind) == 0) {
+        if (model != nullptr && CountEnabledOfKind(static_cast<TKind>(sender->Kind)) == 0) {
             DeleteModel(model);
             if (AlgebraEngine != nullptr && otherModel == nullptr && ConcentrationSensors(false).empty())
                 DeleteModel(AlgebraEngine);
@@ -257,14 +255,14 @@ void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
         else if (sender == BackgroundSensor)
             BackgroundSensor = nullptr;
     }
-    switch (sender->Kind) {
-    case ConcentrationKind::PointSource:
-        FollowSource(sender, code, ForwardModel, ConcentrationKind::PointSource, BackwardModel);
+    switch (static_cast<TKind>(sender->Kind)) {
+    case TKind::PointSource:
+        FollowSource(sender, code, ForwardModel, NewForwardModel, BackwardModel);
         break;
-    case ConcentrationKind::AreaSource:
-        FollowSource(sender, code, BackwardModel, ConcentrationKind::AreaSource, ForwardModel);
+    case TKind::SourceColor:
+        FollowSource(sender, code, BackwardModel, NewBackwardModel, ForwardModel);
         break;
-    case ConcentrationKind::LSConcentrationSensor:
+    case TKind::LSConcentrationSensor:
         if (code == ChangeCode::Added || (code == ChangeCode::EnabledSwitched && sender->Enabled)) {
             if (!Project->NotifyChanges)
                 break;
@@ -277,14 +275,14 @@ void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
             ArrangeModelIcons();
         }
         break;
-    case ConcentrationKind::LSAlgebraEngine:
+    case TKind::LSAlgebraEngine:
         SetValid(sender->IsValid());
         if (code == ChangeCode::ModelCalculated)
             NotifyDataChanged();
         else if (code == ChangeCode::Removed)
             ArrangeModelIcons();
         break;
-    case ConcentrationKind::BackgroundSensor:
+    case TKind::BGConcentrationSensor:
         if (code == BackgroundSpeciesChanged && Project->NotifyChanges)
             CheckMolecularWeights();
         break;
@@ -315,14 +313,14 @@ void TConcentrationField::OnClockEvent(float time, uint8_t pass)
 void TConcentrationField::OnResetRequest()
 {
     TPhysicalField::OnResetRequest();
-    TPointPlatform* platform = Atmosphere != nullptr ? Atmosphere->PointPlatform : nullptr;
-    if (BackgroundSensor != nullptr) {
-        if (BackgroundSensor->Platform != platform)
-            BackgroundSensor->SetPlatform(platform);
+    TMapObject* platform = Atmosphere != nullptr ? Atmosphere->PointPlatform : nullptr;
+    if (TBackgroundSensorReadout* background = Background()) {
+        if (background->GetPlatformObject() != platform)
+            background->SetPlatformObject(platform);
     } else {
-        BackgroundSensor = new TBGConcentrationSensor(Project, platform, 0);
+        BackgroundSensor = NewBackgroundSensor(Project, platform);
     }
-    if (BackwardModel != nullptr && CountEnabledOfKind(ConcentrationKind::AreaSource) == 0)
+    if (BackwardModel != nullptr && CountEnabledOfKind(TKind::SourceColor) == 0)
         DeleteModel(BackwardModel);
     CheckMolecularWeights();
 }
@@ -340,6 +338,11 @@ void TConcentrationField::AppendErrorMessages(TStringList& list) const
         names.resize(names.size() - 2);
     list.AddObject("TAtmosphere: the following tracer(s) have specified molecular weights of zero: " + names,
                    Atmosphere);
+}
+
+TBackgroundSensorReadout* TConcentrationField::Background() const
+{
+    return dynamic_cast<TBackgroundSensorReadout*>(BackgroundSensor);
 }
 
 void TConcentrationField::WriteSummary(TStringList& list) const

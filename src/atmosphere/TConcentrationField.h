@@ -12,21 +12,8 @@
 #include <cstdint>
 #include <string>
 
-class TBackwardLSModel;
-class TForwardLSModel;
-class TLSAlgebraEngine;
-class TBGConcentrationSensor;
-
-// Kind codes of the objects the concentration field follows.
-namespace ConcentrationKind {
-constexpr uint8_t AreaSource = 4;
-constexpr uint8_t BackwardLSModel = 11;
-constexpr uint8_t ForwardLSModel = 12;
-constexpr uint8_t LSAlgebraEngine = 13;
-constexpr uint8_t LSConcentrationSensor = 24;
-constexpr uint8_t BackgroundSensor = 25;
-constexpr uint8_t PointSource = 38;
-} // namespace ConcentrationKind
+class TModel;
+class TBackgroundSensorReadout;
 
 class TConcentrationField : public TPhysicalField
 {
@@ -68,10 +55,13 @@ public:
     void CheckMolecularWeights();
 
     bool AdjustForSensorHeight = false;
-    TBackwardLSModel* BackwardModel = nullptr;
-    TForwardLSModel* ForwardModel = nullptr;
-    TLSAlgebraEngine* AlgebraEngine = nullptr;
-    TBGConcentrationSensor* BackgroundSensor = nullptr;
+    // The dispersion models and the background sensor, linked by kind.
+    TModel* BackwardModel = nullptr;
+    TModel* ForwardModel = nullptr;
+    TModel* AlgebraEngine = nullptr;
+    TMapObject* BackgroundSensor = nullptr;
+    // The background sensor as the field reads it, or null.
+    TBackgroundSensorReadout* Background() const;
 
 private:
     void SetIdentity();
@@ -80,10 +70,11 @@ private:
     void ArrangeModelIcons();
     void EnsureAlgebraEngine();
     // Deletes a linked model and clears the link.
-    template <class Model> void DeleteModel(Model*& model);
-    // The rules for point sources (forward model) and area sources (backward model).
-    template <class Model>
-    void FollowSource(TMapObject* sender, uint8_t code, Model*& model, uint8_t sourceKind, const TMapObject* otherModel);
+    void DeleteModel(TModel*& model);
+    // The rules for point sources (forward model) and area sources (backward model); `make` makes the
+    // model.
+    void FollowSource(TMapObject* sender, uint8_t code, TModel*& model, TModel* (*make)(TProject*),
+                      const TMapObject* otherModel);
 };
 
 // The number of (concentration sensor, species) pairs shown in ppbv or ppmv over all concentration

@@ -9,6 +9,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -17,8 +18,8 @@
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "sensors/TSensorInterfaces.h"
-#include "shapes/TMapSurface.h"
+#include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TGroundSurface.h"
 
 
 #include <algorithm>
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr uint8_t MapSurfaceKind = 6;
 constexpr int ZoNotUsableError = 36;
 constexpr double TwoPi = 2.0 * Pi;
 
@@ -87,7 +87,7 @@ namespace {
 TPoint NewModelPosition(TProject* project)
 {
     if (project != nullptr && project->Atmosphere != nullptr)
-        return project->Atmosphere->GetModelIconPosition(AtmosphereKind::SurfaceLayerModel);
+        return project->Atmosphere->GetModelIconPosition(KindCode(TKind::MOSurfaceLayerModel));
     return TPoint{TAtmosphere::HomePosition.x + TAtmosphere::ModelIconSpacing, TAtmosphere::HomePosition.y};
 }
 
@@ -95,7 +95,7 @@ TPoint NewModelPosition(TProject* project)
 
 void TMOSurfaceLayerModel::SetIdentity()
 {
-    Kind = AtmosphereKind::SurfaceLayerModel;
+    Kind = KindCode(TKind::MOSurfaceLayerModel);
     BaseName = Name = "Surface Layer Model";
     Width = Icon().width();
     Height = Icon().height();
@@ -133,7 +133,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
     InverseL66 = 6.6 * InverseL;
     InverseL16 = 16.0 * InverseL;
     InverseLStable = -4.8 * InverseL;
-    if (const TMapSurface* surface = GetMapSurface())
+    if (const TGroundSurface* surface = GetMapSurface())
         AirTemperature = surface->Temperature;
     // A roughness the map surface should never hold (10 m or more) would leave no usable u*.
     UStarValid = UStarInRange(UStar);
@@ -146,8 +146,8 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
     // Nothing has been calculated yet: the first step calculates, as it does for a model just read,
     // so that T* and the derived values never stay at their placeholders.
     SetValid(false);
-    SetWarningCode(UStarSpecifiedWarning, UStarSource == 0);
-    SetWarningCode(DirectionSpecifiedWarning, DirectionSource == 0);
+    SetWarningCode(UStarSpecifiedWarning, UStarSource == TUStarSource::Given);
+    SetWarningCode(DirectionSpecifiedWarning, DirectionSource == TDirectionSource::Given);
     AddToProject(true);
 }
 
@@ -236,11 +236,11 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& leg
     AverageDirection = defaults.AverageDirection;
     ShowDataSources = defaults.ShowDataSourceInfo;
     CalculationFailed = PrecalculateAverageZo = false;
-    UStarSource = 1;
-    ZoSource = StabilitySource = 0;
-    DirectionSource = 1;
-    SigmaUSource = SigmaVSource = SigmaWSource = 0;
-    ActiveParameterSource = 0;
+    UStarSource  = SourceCode(TUStarSource::SpeedSensor);
+    ZoSource = StabilitySource  = SourceCode(TStabilitySource::Given);
+    DirectionSource  = SourceCode(TDirectionSource::Sensors);
+    SigmaUSource = SigmaVSource = SigmaWSource  = SourceCode(TSigmaSource::Ratios);
+    ActiveParameterSource  = SourceCode(TParameterSource::Given);
     UStarChannelComputed = 1;
     StabilityChannelComputed = DirectionChannelComputed = 0;
     SigmaUChannelComputed = SigmaVChannelComputed = SigmaWChannelComputed = 1;
@@ -248,7 +248,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& leg
     TemperatureUnits = DirectionUnits = 0;
     ReservedValue30 = TStar = Residual = 0.0;
     Direction = DefaultWindDirection;
-    if (const TMapSurface* surface = GetMapSurface())
+    if (const TGroundSurface* surface = GetMapSurface())
         AirTemperature = surface->Temperature;
     MOLength = DefaultMOLength;
     double* const fields[] = {&InverseZo, &InverseL66, &InverseL16, &InverseLStable, &SigmaU,   &SigmaU2,
@@ -416,7 +416,7 @@ void TMOSurfaceLayerModel::ResolveLinks()
 
 void TMOSurfaceLayerModel::DefineChannels()
 {
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     uint8_t* zoFlag = surface != nullptr ? &surface->RoughnessUnknown : nullptr;
     Channels[UStarChannelIndex] = DataBus->AddChannel(ChannelMode::GivenOrCalculated,
                                                       "U* (" + SpeedUnitName(UStarUnits) + ")", true,
@@ -444,7 +444,7 @@ void TMOSurfaceLayerModel::LinkChannels()
     if (Channels[MOLengthChannelIndex] == nullptr)
         Channels[MOLengthChannelIndex] =
             DataBus->AddChannel(ChannelMode::Output, "MO Length (m)", true, &StabilityChannelComputed);
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     const std::pair<int, uint8_t*> bindings[] = {
         {UStarChannelIndex, &UStarChannelComputed},
         {StabilityChannelIndex, &StabilityChannelComputed},
@@ -486,7 +486,7 @@ void TMOSurfaceLayerModel::DrawIcon(QPainter* painter, const TRect& rect)
 
 void TMOSurfaceLayerModel::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != PointerTool && !flag))
+    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TMOSurfaceLayerModelForm", *this, flag);
@@ -494,16 +494,16 @@ void TMOSurfaceLayerModel::ShowPropertiesDialog(bool flag)
 
 // ---- Helpers ----------------------------------------------------------------------------------------
 
-TMapSurface* TMOSurfaceLayerModel::GetMapSurface() const
+TGroundSurface* TMOSurfaceLayerModel::GetMapSurface() const
 {
     if (Project != nullptr && Project->MapSurface != nullptr)
         return Project->MapSurface;
-    return dynamic_cast<TMapSurface*>(FindMapObjectOfKind(MapSurfaceKind));
+    return dynamic_cast<TGroundSurface*>(FindMapObjectOfKind(TKind::MapSurface));
 }
 
 double TMOSurfaceLayerModel::SurfaceZo() const
 {
-    const TMapSurface* surface = GetMapSurface();
+    const TGroundSurface* surface = GetMapSurface();
     return surface != nullptr ? surface->Zo : 0.01;
 }
 
@@ -614,7 +614,7 @@ double TMOSurfaceLayerModel::PsiHeat(const double& z) const
 
 double TMOSurfaceLayerModel::GetTemperatureAt(const double& z) const
 {
-    const TMapSurface* surface = GetMapSurface();
+    const TGroundSurface* surface = GetMapSurface();
     if (!IsValid() || surface == nullptr) {
         const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
         if (atmosphere != nullptr && atmosphere->TemperatureField != nullptr)
@@ -626,7 +626,7 @@ double TMOSurfaceLayerModel::GetTemperatureAt(const double& z) const
 
 double TMOSurfaceLayerModel::SurfaceTemperatureFrom(double temperature, double z) const
 {
-    const auto* surface = dynamic_cast<const TMapSurface*>(FindMapObjectOfKind(MapSurfaceKind));
+    const auto* surface = dynamic_cast<const TGroundSurface*>(FindMapObjectOfKind(TKind::MapSurface));
     const double zs = surface != nullptr ? surface->Zo : 0.01;
     return ::SurfaceTemperatureFrom(temperature, z, zs, TStar, InverseL);
 }
@@ -663,37 +663,37 @@ bool TMOSurfaceLayerModel::IsReady() const
     auto usable = [](const TMapObject* object) { return object != nullptr && !object->HasErrors(); };
     if (HasErrors())
         return false;
-    if (const TMapSurface* surface = GetMapSurface(); surface != nullptr && surface->HasErrors())
+    if (const TGroundSurface* surface = GetMapSurface(); surface != nullptr && surface->HasErrors())
         return false;
-    switch (UStarSource) {
-    case 1:
+    switch (static_cast<TUStarSource>(UStarSource)) {
+    case TUStarSource::SpeedSensor:
         if (!usable(GetUStarSensor()))
             return false;
         break;
-    case 2:
+    case TUStarSource::RichardsonProfile:
         if (!usable(GetRiProfile()))
             return false;
         break;
-    case 3:
+    case TUStarSource::SpeedProfile:
         if (!usable(GetSpeedProfile()))
             return false;
         break;
-    case 4:
+    case TUStarSource::Sonic:
         if (!usable(GetSonicAnemometer()))
             return false;
         break;
     default:
         break;
     }
-    if ((ZoSource == 1 && !usable(GetSpeedProfile())) || (ZoSource == 2 && !usable(GetSonicAnemometer())))
+    if ((ZoSource == TZoSource::SpeedProfile && !usable(GetSpeedProfile())) || (ZoSource == TZoSource::Sonic && !usable(GetSonicAnemometer())))
         return false;
-    if ((StabilitySource == 1 && !usable(GetRiProfile())) || (StabilitySource == 2 && !usable(GetSpeedProfile())) ||
-        (StabilitySource == 3 && !usable(GetSonicAnemometer())))
+    if ((StabilitySource == TStabilitySource::RichardsonProfile && !usable(GetRiProfile())) || (StabilitySource == TStabilitySource::SpeedProfile && !usable(GetSpeedProfile())) ||
+        (StabilitySource == TStabilitySource::Sonic && !usable(GetSonicAnemometer())))
         return false;
-    if ((SigmaUSource != 0 && !usable(GetSigmaUSensor())) || (SigmaVSource != 0 && !usable(GetSigmaVSensor())) ||
-        (SigmaWSource != 0 && !usable(GetSigmaWSensor())))
+    if ((SigmaUSource != TSigmaSource::Ratios && !usable(GetSigmaUSensor())) || (SigmaVSource != TSigmaSource::Ratios && !usable(GetSigmaVSensor())) ||
+        (SigmaWSource != TSigmaSource::Ratios && !usable(GetSigmaWSensor())))
         return false;
-    if (DirectionSource == 1)
+    if (DirectionSource == TDirectionSource::Sensors)
         for (const TMapObject* sensor : DirectionSensors)
             if (sensor != nullptr && sensor->HasErrors())
                 return false;
@@ -727,22 +727,23 @@ void TMOSurfaceLayerModel::CalculateParameters()
     enum class Path { None, Direct, Speed, Richardson, Profile, Sonic };
     Path path = Path::None;
     if (!AutoParameterSources) {
-        const int triple = UStarSource * 100 + ZoSource * 10 + StabilitySource;
+        const int triple = SourceTriple(static_cast<TUStarSource>(UStarSource), static_cast<TZoSource>(ZoSource),
+                                        static_cast<TStabilitySource>(StabilitySource));
         switch (triple) {
-        case 0:
+        case SourceTriple(TUStarSource::Given, TZoSource::Given, TStabilitySource::Given):
             path = Path::Direct;
             break;
-        case 100:
+        case SourceTriple(TUStarSource::SpeedSensor, TZoSource::Given, TStabilitySource::Given):
             path = Path::Speed;
             break;
-        case 201:
+        case SourceTriple(TUStarSource::RichardsonProfile, TZoSource::Given, TStabilitySource::RichardsonProfile):
             path = Path::Richardson;
             break;
-        case 312:
-        case 302:
+        case SourceTriple(TUStarSource::SpeedProfile, TZoSource::SpeedProfile, TStabilitySource::SpeedProfile):
+        case SourceTriple(TUStarSource::SpeedProfile, TZoSource::Given, TStabilitySource::SpeedProfile):
             path = Path::Profile;
             break;
-        case 423:
+        case SourceTriple(TUStarSource::Sonic, TZoSource::Sonic, TStabilitySource::Sonic):
             path = Path::Sonic;
             break;
         default:
@@ -750,21 +751,21 @@ void TMOSurfaceLayerModel::CalculateParameters()
             return;
         }
     } else {
-        switch (ActiveParameterSource) {
-        case 0:
+        switch (static_cast<TParameterSource>(ActiveParameterSource)) {
+        case TParameterSource::Given:
             path = Path::Direct;
             break;
-        case 1:
+        case TParameterSource::SpeedSensor:
             path = Path::Speed;
             break;
-        case 2:
+        case TParameterSource::RichardsonProfile:
             path = Path::Richardson;
             break;
-        case 3:
-        case 5:
+        case TParameterSource::SpeedProfile:
+        case TParameterSource::SpeedProfileGivenZo:
             path = Path::Profile;
             break;
-        case 4:
+        case TParameterSource::Sonic:
             path = Path::Sonic;
             break;
         default:
@@ -865,8 +866,8 @@ void TMOSurfaceLayerModel::CalculateUStarFromSpeed()
     }
     const auto* speed = dynamic_cast<const TWindSpeedReadout*>(sensor);
     const auto* readout = dynamic_cast<const TSensorReadout*>(sensor);
-    const bool speedKind = sensor->Kind == SensorKind::StandardAnemometer || sensor->Kind == SensorKind::CupAnemometer ||
-                           sensor->Kind == SensorKind::SonicAnemometer;
+    const bool speedKind = sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::CupAnemometer ||
+                           sensor->Kind == TKind::SonicAnemometer;
     if (!speedKind || speed == nullptr || readout == nullptr) {
         CalculationFailed = true;
         return;
@@ -900,7 +901,7 @@ void TMOSurfaceLayerModel::CalculateFromRichardsonProfile()
 {
     TMapObject* object = GetRiProfile();
     const auto* profile = dynamic_cast<const TProfileResults*>(object);
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     if (profile == nullptr || !object->IsValid()) {
         CalculationFailed = true;
         UStarValid = MOLengthValid = false;
@@ -926,13 +927,13 @@ void TMOSurfaceLayerModel::CalculateFromSpeedProfile()
 {
     TMapObject* object = GetSpeedProfile();
     const auto* profile = dynamic_cast<const TProfileResults*>(object);
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     if (profile == nullptr || !object->IsValid()) {
         CalculationFailed = true;
         UStarValid = MOLengthValid = false;
         if (surface != nullptr)
             surface->SetTemperatureValid(false);
-        if (ZoSource == 1) {
+        if (ZoSource == TZoSource::SpeedProfile) {
             ZoValid = false;
             if (surface != nullptr)
                 surface->SetZoValid(false);
@@ -940,7 +941,7 @@ void TMOSurfaceLayerModel::CalculateFromSpeedProfile()
         return;
     }
     SetUStar(profile->GetUStar());
-    if (ZoSource == 1) {
+    if (ZoSource == TZoSource::SpeedProfile) {
         Zo = profile->GetZo();
         InverseZo = 1.0 / Zo;
         // The map surface may refuse a roughness above its limit; RefreshZo then takes the surface's.
@@ -963,7 +964,7 @@ void TMOSurfaceLayerModel::CalculateFromSonic()
 {
     TMapObject* object = GetSonicAnemometer();
     const auto* sonic = dynamic_cast<const TSonicReadout*>(object);
-    TMapSurface* surface = GetMapSurface();
+    TGroundSurface* surface = GetMapSurface();
     if (sonic == nullptr || !sonic->AreStatisticsValid()) {
         CalculationFailed = true;
         UStarValid = ZoValid = MOLengthValid = false;
@@ -1009,7 +1010,7 @@ void TMOSurfaceLayerModel::CheckUStar()
     if (CalculationFailed)
         return;
     UStarValid = UStarValid && UStarInRange(UStar);
-    if (UStarSource == 0)
+    if (UStarSource == TUStarSource::Given)
         SetErrorCode(UStarRangeError, !UStarValid);
     if (UStarValid) {
         UStar2 = UStar * UStar;
@@ -1022,7 +1023,7 @@ void TMOSurfaceLayerModel::CheckMOLength()
     if (CalculationFailed)
         return;
     MOLengthValid = MOLengthInRange(MOLength);
-    if (StabilitySource == 0) {
+    if (StabilitySource == TStabilitySource::Given) {
         SetErrorCode(StabilityError, !MOLengthValid);
         SetWarningCode(StabilityWarning,
                        std::fabs(MOLength) < 2.0 || (StabilityMode == 4 && RiClamped));
@@ -1046,7 +1047,7 @@ void TMOSurfaceLayerModel::RefreshZo()
 {
     if (CalculationFailed)
         return;
-    const TMapSurface* surface = GetMapSurface();
+    const TGroundSurface* surface = GetMapSurface();
     if (surface != nullptr && surface->ErrorCodes.Has(ZoNotUsableError)) {
         CalculationFailed = true;
         ZoValid = false;
@@ -1065,11 +1066,11 @@ void TMOSurfaceLayerModel::RefreshZo()
 
 void TMOSurfaceLayerModel::CalculateDirection()
 {
-    if (DirectionSource == 0) {
+    if (DirectionSource == TDirectionSource::Given) {
         DirectionValid = true;
         return;
     }
-    if (CalculationFailed || DirectionSource != 1 || DirectionSensors.empty()) {
+    if (CalculationFailed || DirectionSource != TDirectionSource::Sensors || DirectionSensors.empty()) {
         DirectionValid = false;
         return;
     }
@@ -1085,8 +1086,8 @@ void TMOSurfaceLayerModel::CalculateDirection()
             return;
         }
         double direction = std::nan("");
-        if (sensor->Kind == SensorKind::StandardAnemometer || sensor->Kind == SensorKind::WindVane ||
-            (sensor->Kind == SensorKind::SonicAnemometer && sensor->IsValid()))
+        if (sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::WindVane ||
+            (sensor->Kind == TKind::SonicAnemometer && sensor->IsValid()))
             direction = directionOf(sensor);
         else {
             DirectionValid = false;
@@ -1107,9 +1108,9 @@ void TMOSurfaceLayerModel::CalculateDirection()
             DirectionValid = false;
             break;
         }
-        if (sensor->Kind == SensorKind::StandardAnemometer || sensor->Kind == SensorKind::WindVane)
+        if (sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::WindVane)
             directions.push_back(directionOf(sensor));
-        else if (sensor->Kind == SensorKind::SonicAnemometer) {
+        else if (sensor->Kind == TKind::SonicAnemometer) {
             if (sensor->GivenMode != 0 || !sensor->IsValid()) {
                 DirectionValid = false;
                 break;
@@ -1156,7 +1157,7 @@ namespace {
 // A wind statistics sensor that gives the statistic (0 sigma u, 1 sigma v, 2 sigma w), or null.
 const TWindStatisticsReadout* GivenStatisticsSensor(const TMapObject* sensor, int component)
 {
-    if (sensor == nullptr || sensor->Kind != SensorKind::WindStatisticsSensor || !sensor->Enabled ||
+    if (sensor == nullptr || sensor->Kind != TKind::WindStatisticsSensor || !sensor->Enabled ||
         !sensor->IsValid())
         return nullptr;
     const auto* readout = dynamic_cast<const TWindStatisticsReadout*>(sensor);
@@ -1166,7 +1167,7 @@ const TWindStatisticsReadout* GivenStatisticsSensor(const TMapObject* sensor, in
 // A given-mode sonic anemometer with usable statistics, or null.
 const TSonicReadout* UsableSonic(const TMapObject* sensor)
 {
-    if (sensor == nullptr || sensor->Kind != SensorKind::SonicAnemometer || !sensor->Enabled || !sensor->IsValid() ||
+    if (sensor == nullptr || sensor->Kind != TKind::SonicAnemometer || !sensor->Enabled || !sensor->IsValid() ||
         sensor->GivenMode != 0)
         return nullptr;
     const auto* readout = dynamic_cast<const TSonicReadout*>(sensor);
@@ -1195,8 +1196,8 @@ void TMOSurfaceLayerModel::CalculateHorizontalSigma(int component)
         sigma = newSigma;
         sigma2 = newSigma * newSigma;
     };
-    switch (u ? SigmaUSource : SigmaVSource) {
-    case 0: {
+    switch (static_cast<TSigmaSource>(u ? SigmaUSource : SigmaVSource)) {
+    case TSigmaSource::Ratios: {
         const TSigmaResult result =
             u ? DefaultSigmaU(UStar, MOLength, MixingHeight) : DefaultSigmaV(UStar, MOLength, MixingHeight);
         if (result.Status != SurfaceLayerStatus::Valid)
@@ -1207,14 +1208,14 @@ void TMOSurfaceLayerModel::CalculateHorizontalSigma(int component)
         WStar2 = result.WStar2;
         return;
     }
-    case 1: {
+    case TSigmaSource::StatisticsSensor: {
         const TWindStatisticsReadout* sensor = GivenStatisticsSensor(u ? GetSigmaUSensor() : GetSigmaVSensor(), component);
         if (sensor == nullptr)
             return fail();
         const double given = u ? sensor->GetSigmaURatio() : sensor->GetSigmaVRatio();
         return take(given, given * UStar);
     }
-    case 2: {
+    case TSigmaSource::Sonic: {
         // The sonic's own sigma, not its ratio times the model's u*.
         const TSonicReadout* sonic = UsableSonic(u ? GetSigmaUSensor() : GetSigmaVSensor());
         if (sonic == nullptr)
@@ -1251,8 +1252,8 @@ void TMOSurfaceLayerModel::CalculateSigmaW()
         SigmaWRatio = result.Ratio;
         SigmaWRatioNeutral = result.RatioNeutral;
     };
-    switch (SigmaWSource) {
-    case 0: {
+    switch (static_cast<TSigmaSource>(SigmaWSource)) {
+    case TSigmaSource::Ratios: {
         const TSigmaWResult result = DefaultSigmaW(UStar, MOLength);
         if (result.Status != SurfaceLayerStatus::Valid)
             return fail();
@@ -1264,7 +1265,7 @@ void TMOSurfaceLayerModel::CalculateSigmaW()
         CovarianceVW = covariances.VW;
         return;
     }
-    case 1: {
+    case TSigmaSource::StatisticsSensor: {
         const TWindStatisticsReadout* sensor = GivenStatisticsSensor(GetSigmaWSensor(), 2);
         if (sensor == nullptr)
             return fail();
@@ -1277,7 +1278,7 @@ void TMOSurfaceLayerModel::CalculateSigmaW()
         CovarianceVW = covariances.VW;
         return;
     }
-    case 2: {
+    case TSigmaSource::Sonic: {
         const TSonicReadout* sonic = UsableSonic(GetSigmaWSensor());
         if (sonic == nullptr)
             return fail();
@@ -1393,7 +1394,7 @@ void TMOSurfaceLayerModel::SetStabilityMode(uint8_t mode)
         channel->SetLabel(StabilityChannelLabel(mode));
     }
     MarkChanged(StabilityModeChanged, true);
-    if (StabilitySource == 0)
+    if (StabilitySource == TStabilitySource::Given)
         SetValid(false);
 }
 
@@ -1401,7 +1402,7 @@ void TMOSurfaceLayerModel::SetStabilityClass(uint8_t& stored, uint8_t value, boo
 {
     if (value != stored && valid) {
         stored = value;
-        StabilityGiven(StabilitySource == 0);
+        StabilityGiven(StabilitySource == TStabilitySource::Given);
     }
     // Also when the value is the stored one: a valid value clears an earlier refusal.
     SetErrorCode(StabilityError, !valid);
@@ -1426,7 +1427,7 @@ void TMOSurfaceLayerModel::SetMOLength(double moLength)
 {
     if (std::fabs(moLength - MOLength) > 1e-8) {
         MOLength = moLength;
-        StabilityGiven(StabilitySource == 0);
+        StabilityGiven(StabilitySource == TStabilitySource::Given);
     }
     CheckSpecifiedStability();
 }
@@ -1461,7 +1462,7 @@ void TMOSurfaceLayerModel::SetUStar(double uStar)
 {
     if (std::fabs(uStar - UStar) > 1e-15) {
         UStar = uStar;
-        if (UStarSource == 0)
+        if (UStarSource == TUStarSource::Given)
             SetValid(false);
         MarkChanged(ParameterChanged, true);
     }
@@ -1495,7 +1496,7 @@ void TMOSurfaceLayerModel::SetDirection(double radians)
     if (!(std::fabs(radians - Direction) > 1e-15))
         return;
     Direction = radians;
-    if (DirectionSource == 0)
+    if (DirectionSource == TDirectionSource::Given)
         SetValid(false);
     MarkChanged(DirectionChanged, true);
 }
@@ -1558,8 +1559,8 @@ void TMOSurfaceLayerModel::SetUStarSource(uint8_t source)
     if (source == UStarSource)
         return;
     UStarSource = source;
-    SetUStarChannelComputed(source != 0 ? 1 : 0);
-    SetWarningCode(UStarSpecifiedWarning, source == 0);
+    SetUStarChannelComputed(source != TUStarSource::Given ? 1 : 0);
+    SetWarningCode(UStarSpecifiedWarning, source == TUStarSource::Given);
     UpdateSourceErrors();
     MarkChanged(ChannelComputedChanged, true);
     SetValid(false);
@@ -1570,19 +1571,19 @@ void TMOSurfaceLayerModel::SetZoSource(uint8_t source)
     if (source == ZoSource)
         return;
     ZoSource = source;
-    TMapSurface* surface = GetMapSurface();
-    switch (source) {
-    case 0:
+    TGroundSurface* surface = GetMapSurface();
+    switch (static_cast<TZoSource>(source)) {
+    case TZoSource::Given:
         if (surface != nullptr)
             surface->SetRoughnessUnknown(false);
-        if (ActiveParameterSource == 3)
-            SetActiveParameterSource(5);
+        if (ActiveParameterSource == TParameterSource::SpeedProfile)
+            SetActiveParameterSource(SourceCode(TParameterSource::SpeedProfileGivenZo));
         break;
-    case 1:
+    case TZoSource::SpeedProfile:
         if (surface != nullptr && AutoParameterSources)
             surface->SetRoughnessUnknown(true);
-        if (ActiveParameterSource == 5)
-            SetActiveParameterSource(3);
+        if (ActiveParameterSource == TParameterSource::SpeedProfileGivenZo)
+            SetActiveParameterSource(SourceCode(TParameterSource::SpeedProfile));
         break;
     default:
         if (surface != nullptr)
@@ -1599,7 +1600,7 @@ void TMOSurfaceLayerModel::SetStabilitySource(uint8_t source)
     if (source == StabilitySource)
         return;
     StabilitySource = source;
-    SetStabilityChannelComputed(source != 0 ? 1 : 0);
+    SetStabilityChannelComputed(source != TStabilitySource::Given ? 1 : 0);
     UpdateSourceErrors();
     MarkChanged(SourceChanged, true);
     SetValid(false);
@@ -1610,7 +1611,7 @@ void TMOSurfaceLayerModel::SetDirectionSource(uint8_t source)
     if (source != DirectionSource) {
         DirectionSource = source;
         UpdateSourceErrors();
-        SetWarningCode(DirectionSpecifiedWarning, source == 0);
+        SetWarningCode(DirectionSpecifiedWarning, source == TDirectionSource::Given);
         MarkChanged(SourceChanged, true);
         SetValid(false);
     }
@@ -1765,9 +1766,9 @@ void TMOSurfaceLayerModel::SetSigmaSensor(std::vector<TMapObject*>& list, TMapOb
     if (!AutoStatisticsSources)
         return;
     uint8_t value = 0;
-    if (sensor != nullptr && sensor->Kind == SensorKind::WindStatisticsSensor)
+    if (sensor != nullptr && sensor->Kind == TKind::WindStatisticsSensor)
         value = 1;
-    else if (sensor != nullptr && sensor->Kind == SensorKind::SonicAnemometer)
+    else if (sensor != nullptr && sensor->Kind == TKind::SonicAnemometer)
         value = 2;
     SetSigmaSource(source, value, computedFlag, channelIndex);
 }
@@ -1825,8 +1826,6 @@ TMapObject* TMOSurfaceLayerModel::GetRiProfile() const { return FirstOf(RiProfil
 
 namespace {
 
-constexpr uint8_t NorthIndicatorKind = 10;
-constexpr uint8_t WindFieldKind = 66;
 constexpr uint8_t WindFieldSensorsChanged = 57;
 constexpr uint8_t ProfileTypeChanged = 76;
 constexpr uint8_t StatisticModeChanged = 88;
@@ -1834,12 +1833,12 @@ constexpr uint8_t StatisticSwitched = 19;
 
 bool IsSpeedSensorKind(uint8_t kind)
 {
-    return kind == SensorKind::StandardAnemometer || kind == SensorKind::CupAnemometer;
+    return kind == TKind::StandardAnemometer || kind == TKind::CupAnemometer;
 }
 
 int8_t ProfileModeOf(const TMapObject* object)
 {
-    if (object == nullptr || object->BeingDestroyed || object->Kind != ProfileKind)
+    if (object == nullptr || object->BeingDestroyed || object->Kind != TKind::Profile)
         return ProfileMode::None;
     const auto* profile = dynamic_cast<const TProfileResults*>(object);
     return profile != nullptr ? profile->GetMode() : ProfileMode::None;
@@ -1865,7 +1864,7 @@ bool IsZoGivenProfile(const TMapObject* object)
 
 bool GivesStatistic(const TMapObject* object, int component)
 {
-    if (object == nullptr || object->BeingDestroyed || object->Kind != SensorKind::WindStatisticsSensor)
+    if (object == nullptr || object->BeingDestroyed || object->Kind != TKind::WindStatisticsSensor)
         return false;
     const auto* sensor = dynamic_cast<const TWindStatisticsReadout*>(object);
     return sensor != nullptr && !sensor->IsComponentUnknown(component);
@@ -1898,7 +1897,7 @@ bool TMOSurfaceLayerModel::ClockIdle() const
     return Project == nullptr || Project->Clock == nullptr || Project->Clock->Idle;
 }
 
-std::vector<TMapObject*> TMOSurfaceLayerModel::EnabledObjects(uint8_t kind, bool (*accept)(const TMapObject*)) const
+std::vector<TMapObject*> TMOSurfaceLayerModel::EnabledObjects(TKind kind, bool (*accept)(const TMapObject*)) const
 {
     std::vector<TMapObject*> objects;
     const auto matches = [&](const TMapObject* object) {
@@ -1912,32 +1911,32 @@ std::vector<TMapObject*> TMOSurfaceLayerModel::EnabledObjects(uint8_t kind, bool
     return objects;
 }
 
-std::vector<TMapObject*> TMOSurfaceLayerModel::GivenSensors(uint8_t kind) const
+std::vector<TMapObject*> TMOSurfaceLayerModel::GivenSensors(TKind kind) const
 {
     return EnabledObjects(kind, [](const TMapObject* object) { return object->GivenMode == 0; });
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::GivenSpeedSensors() const
 {
-    std::vector<TMapObject*> sensors = GivenSensors(SensorKind::StandardAnemometer);
-    const std::vector<TMapObject*> cups = GivenSensors(SensorKind::CupAnemometer);
+    std::vector<TMapObject*> sensors = GivenSensors(TKind::StandardAnemometer);
+    const std::vector<TMapObject*> cups = GivenSensors(TKind::CupAnemometer);
     sensors.insert(sensors.end(), cups.begin(), cups.end());
     return sensors;
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::SpeedProfileList() const
 {
-    return EnabledObjects(ProfileKind, IsSpeedProfile);
+    return EnabledObjects(TKind::Profile, IsSpeedProfile);
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::RiProfileList() const
 {
-    return EnabledObjects(ProfileKind, IsRiProfile);
+    return EnabledObjects(TKind::Profile, IsRiProfile);
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::StatisticsSensors() const
 {
-    return EnabledObjects(SensorKind::WindStatisticsSensor, nullptr);
+    return EnabledObjects(TKind::WindStatisticsSensor, nullptr);
 }
 
 std::vector<TMapObject*> TMOSurfaceLayerModel::StatisticsSensorsGiving(int component) const
@@ -1958,31 +1957,31 @@ void TMOSurfaceLayerModel::UpdateSourceErrors()
     const bool noProfile = GetSpeedProfile() == nullptr;
     const bool noSonic = GetSonicAnemometer() == nullptr;
     bool error73 = false, error74 = false, error75 = false, error77 = false;
-    switch (UStarSource) {
-    case 1: error73 = noSpeedSensor; break;
-    case 2: error74 = noRiProfile; break;
-    case 3: error75 = noProfile; break;
-    case 4: error77 = noSonic; break;
+    switch (static_cast<TUStarSource>(UStarSource)) {
+    case TUStarSource::SpeedSensor: error73 = noSpeedSensor; break;
+    case TUStarSource::RichardsonProfile: error74 = noRiProfile; break;
+    case TUStarSource::SpeedProfile: error75 = noProfile; break;
+    case TUStarSource::Sonic: error77 = noSonic; break;
     default: break;
     }
-    if (ZoSource == 1)
+    if (ZoSource == TZoSource::SpeedProfile)
         error75 = noProfile;
-    else if (ZoSource == 2)
+    else if (ZoSource == TZoSource::Sonic)
         error77 = noSonic;
-    if (StabilitySource == 1)
+    if (StabilitySource == TStabilitySource::RichardsonProfile)
         error74 = noRiProfile;
-    else if (StabilitySource == 2)
+    else if (StabilitySource == TStabilitySource::SpeedProfile)
         error75 = noProfile;
-    else if (StabilitySource == 3)
+    else if (StabilitySource == TStabilitySource::Sonic)
         error77 = noSonic;
     // A sonic needed by a statistic and missing is an error 77 too; one needed by a parameter stays one.
     const std::pair<uint8_t, TMapObject*> statistics[] = {
         {SigmaUSource, GetSigmaUSensor()}, {SigmaVSource, GetSigmaVSensor()}, {SigmaWSource, GetSigmaWSensor()}};
     bool error78 = false;
     for (const auto& [source, sensor] : statistics) {
-        if (source == 1 && sensor == nullptr)
+        if (source == TSigmaSource::StatisticsSensor && sensor == nullptr)
             error78 = true;
-        if (source == 2 && sensor == nullptr)
+        if (source == TSigmaSource::Sonic && sensor == nullptr)
             error77 = true;
     }
     SetErrorCode(73, error73);
@@ -1990,8 +1989,8 @@ void TMOSurfaceLayerModel::UpdateSourceErrors()
     SetErrorCode(75, error75);
     SetErrorCode(77, error77);
     SetErrorCode(78, error78);
-    SetErrorCode(80, DirectionSource == 1 && DirectionSensors.empty());
-    if (SigmaUSource == 2 && SigmaVSource == 2 && SigmaWSource == 2)
+    SetErrorCode(80, DirectionSource == TDirectionSource::Sensors && DirectionSensors.empty());
+    if (SigmaUSource == TSigmaSource::Sonic && SigmaVSource == TSigmaSource::Sonic && SigmaWSource == TSigmaSource::Sonic)
         SetErrorCode(StatisticsError, false);
     UpdateIgnoredWarnings();
 }
@@ -1999,15 +1998,15 @@ void TMOSurfaceLayerModel::UpdateSourceErrors()
 void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
 {
     const std::vector<TMapObject*> speedSensors = GivenSpeedSensors();
-    const std::vector<TMapObject*> sonics = GivenSensors(SensorKind::SonicAnemometer);
+    const std::vector<TMapObject*> sonics = GivenSensors(TKind::SonicAnemometer);
     const std::size_t vanesAndAnemometers =
-        GivenSensors(SensorKind::WindVane).size() + GivenSensors(SensorKind::StandardAnemometer).size();
+        GivenSensors(TKind::WindVane).size() + GivenSensors(TKind::StandardAnemometer).size();
 
     // Speed sensors. (The sensors of a speed profile are its own; the profile does not yet tell which.)
-    if (UStarSource == 1)
+    if (UStarSource == TUStarSource::SpeedSensor)
         SetWarningCode(73, std::any_of(speedSensors.begin(), speedSensors.end(),
                                        [&](const TMapObject* sensor) { return sensor != GetUStarSensor(); }));
-    else if (UStarSource == 2 || UStarSource == 3)
+    else if (UStarSource == TUStarSource::RichardsonProfile || UStarSource == TUStarSource::SpeedProfile)
         SetWarningCode(73, false);
     else
         SetWarningCode(73, !speedSensors.empty());
@@ -2019,12 +2018,12 @@ void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
     const uint8_t sources[] = {SigmaUSource, SigmaVSource, SigmaWSource};
     for (int component = 0; component < 3; ++component) {
         const std::size_t n = StatisticsSensorsGiving(component).size();
-        if (n >= 2 || (n >= 1 && sources[component] != 1))
+        if (n >= 2 || (n >= 1 && sources[component] != TSigmaSource::StatisticsSensor))
             statisticsIgnored = true;
     }
     SetWarningCode(78, statisticsIgnored);
 
-    if (UStarSource != 4 && ZoSource != 2 && StabilitySource != 3)
+    if (UStarSource != TUStarSource::Sonic && ZoSource != TZoSource::Sonic && StabilitySource != TStabilitySource::Sonic)
         SetWarningCode(77, !sonics.empty() && std::none_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
                                return Contains(DirectionSensors, sonic);
                            }));
@@ -2033,14 +2032,14 @@ void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
                                        [&](const TMapObject* sonic) { return sonic != GetSonicAnemometer(); }));
 
     const std::vector<TMapObject*> riProfiles = RiProfileList();
-    if (UStarSource == 2 || StabilitySource == 1)
+    if (UStarSource == TUStarSource::RichardsonProfile || StabilitySource == TStabilitySource::RichardsonProfile)
         SetWarningCode(74, std::any_of(riProfiles.begin(), riProfiles.end(),
                                        [&](const TMapObject* profile) { return profile != GetRiProfile(); }));
     else
         SetWarningCode(74, !riProfiles.empty());
 
     const std::vector<TMapObject*> speedProfiles = SpeedProfileList();
-    if (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2)
+    if (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile)
         SetWarningCode(75, std::any_of(speedProfiles.begin(), speedProfiles.end(),
                                        [&](const TMapObject* profile) { return profile != GetSpeedProfile(); }));
     else
@@ -2057,22 +2056,23 @@ void TMOSurfaceLayerModel::AutoSelectParameterSources()
     SpeedProfiles.clear();
     RiProfiles.clear();
     UStarSensors.clear();
-    if (const auto sonics = GivenSensors(SensorKind::SonicAnemometer); !sonics.empty()) {
+    if (const auto sonics = GivenSensors(TKind::SonicAnemometer); !sonics.empty()) {
         SetSonicAnemometer(sonics.front());
-        SetActiveParameterSource(4);
+        SetActiveParameterSource(SourceCode(TParameterSource::Sonic));
         SetStabilityMode(3);
     } else if (const auto profiles = SpeedProfileList(); !profiles.empty()) {
         SetSpeedProfile(profiles.front());
-        SetActiveParameterSource(IsZoGivenProfile(profiles.front()) ? 5 : 3);
+        SetActiveParameterSource(SourceCode(IsZoGivenProfile(profiles.front()) ? TParameterSource::SpeedProfileGivenZo
+                                                                               : TParameterSource::SpeedProfile));
     } else if (const auto riProfiles = RiProfileList(); !riProfiles.empty()) {
         SetRiProfile(riProfiles.front());
-        SetActiveParameterSource(2);
+        SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
     } else if (const auto speedSensors = GivenSpeedSensors(); !speedSensors.empty()) {
         SetUStarSensor(speedSensors.front());
-        SetActiveParameterSource(1);
+        SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
     } else {
         SetUStarSensor(nullptr);
-        SetActiveParameterSource(0);
+        SetActiveParameterSource(SourceCode(TParameterSource::Given));
     }
     UpdateSourceErrors();
 }
@@ -2082,9 +2082,9 @@ void TMOSurfaceLayerModel::AutoSelectDirectionSources()
     if (!ClockIdle())
         return;
     DirectionSensors.clear();
-    const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
-    const auto vanes = GivenSensors(SensorKind::WindVane);
-    const auto anemometers = GivenSensors(SensorKind::StandardAnemometer);
+    const auto sonics = GivenSensors(TKind::SonicAnemometer);
+    const auto vanes = GivenSensors(TKind::WindVane);
+    const auto anemometers = GivenSensors(TKind::StandardAnemometer);
     for (const auto* group : {&sonics, &vanes, &anemometers}) {
         if (AverageDirection) {
             DirectionSensors.insert(DirectionSensors.end(), group->begin(), group->end());
@@ -2093,7 +2093,7 @@ void TMOSurfaceLayerModel::AutoSelectDirectionSources()
             break;
         }
     }
-    SetDirectionSource(DirectionSensors.empty() ? 0 : 1);
+    SetDirectionSource(SourceCode(DirectionSensors.empty() ? TDirectionSource::Given : TDirectionSource::Sensors));
     SetValid(false);
     UpdateSourceErrors();
 }
@@ -2123,7 +2123,7 @@ void TMOSurfaceLayerModel::AutoSelectStatisticsSources()
     SigmaUSensors.clear();
     SigmaVSensors.clear();
     SigmaWSensors.clear();
-    if (const auto sonics = GivenSensors(SensorKind::SonicAnemometer); !sonics.empty()) {
+    if (const auto sonics = GivenSensors(TKind::SonicAnemometer); !sonics.empty()) {
         for (int component = 0; component < 3; ++component)
             SetStatisticSensor(component, sonics.front(), 2);
         if (AutoParameterSources)
@@ -2150,16 +2150,16 @@ TMOSurfaceLayerModel::TSensorEvent TMOSurfaceLayerModel::ClassifyChange(const TM
                         (c == ChangeCode::GivenModeSwitched && !given && s->Enabled);
     // A profile that is no longer of the kind a list holds counts as gone from that list; one that became
     // of that kind as arrived. Both are decided by the lists themselves.
-    if (s->Kind == ProfileKind && c == ProfileTypeChanged && s->Enabled) {
+    if (s->Kind == TKind::Profile && c == ProfileTypeChanged && s->Enabled) {
         event.Available = true;
         event.Unavailable = true;
     }
     if (c == StatisticModeChanged && s->Enabled &&
-        (s->Kind == SensorKind::WindStatisticsSensor || s->Kind == SensorKind::SonicAnemometer)) {
+        (s->Kind == TKind::WindStatisticsSensor || s->Kind == TKind::SonicAnemometer)) {
         int component = -1;
-        if (s->Kind == SensorKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)
+        if (s->Kind == TKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)
             component = s->CurrentChannelIndex;
-        else if (s->Kind == SensorKind::SonicAnemometer)
+        else if (s->Kind == TKind::SonicAnemometer)
             component = s->CurrentChannelIndex == 5 ? 0 : s->CurrentChannelIndex == 8 ? 1
                                                       : s->CurrentChannelIndex == 10 ? 2 : -1;
         if (component >= 0)
@@ -2181,7 +2181,8 @@ void TMOSurfaceLayerModel::FallBackFromSonic(const TMapObject* gone)
                 profile = candidate;
     if (profile != nullptr) {
         SetSpeedProfile(profile);
-        SetActiveParameterSource(IsZoGivenProfile(profile) ? 5 : 3);
+        SetActiveParameterSource(SourceCode(IsZoGivenProfile(profile) ? TParameterSource::SpeedProfileGivenZo
+                                                                      : TParameterSource::SpeedProfile));
         return;
     }
     TMapObject* riProfile = GetRiProfile();
@@ -2190,7 +2191,7 @@ void TMOSurfaceLayerModel::FallBackFromSonic(const TMapObject* gone)
         riProfile = FirstOtherThan(riProfiles, gone);
     if (riProfile != nullptr) {
         SetRiProfile(riProfile);
-        SetActiveParameterSource(2);
+        SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
         return;
     }
     TMapObject* speedSensor = GetUStarSensor();
@@ -2199,46 +2200,46 @@ void TMOSurfaceLayerModel::FallBackFromSonic(const TMapObject* gone)
         speedSensor = FirstOtherThan(speedSensors, gone);
     if (speedSensor != nullptr) {
         SetUStarSensor(speedSensor);
-        SetActiveParameterSource(1);
+        SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
         return;
     }
-    SetActiveParameterSource(0);
+    SetActiveParameterSource(SourceCode(TParameterSource::Given));
 }
 
 void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TSensorEvent& event)
 {
     if (IsSpeedSensorKind(s->Kind)) {
         if (event.Available) {
-            if (ActiveParameterSource == 0) {
+            if (ActiveParameterSource == TParameterSource::Given) {
                 SetUStarSensor(s);
-                SetActiveParameterSource(1);
+                SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
             }
-            if (ActiveParameterSource == 1)
+            if (ActiveParameterSource == TParameterSource::SpeedSensor)
                 SetWarningCode(73, GivenSpeedSensors().size() >= 2);
-        } else if (event.Unavailable && ActiveParameterSource == 1) {
+        } else if (event.Unavailable && ActiveParameterSource == TParameterSource::SpeedSensor) {
             SetWarningCode(73, GivenSpeedSensors().size() >= 2);
             if (s == GetUStarSensor()) {
                 TMapObject* next = FirstOtherThan(GivenSpeedSensors(), s);
                 SetUStarSensor(next);
                 if (next == nullptr)
-                    SetActiveParameterSource(0);
+                    SetActiveParameterSource(SourceCode(TParameterSource::Given));
             }
         }
         UpdateSourceErrors();
         return;
     }
-    if (s->Kind == SensorKind::SonicAnemometer) {
+    if (s->Kind == TKind::SonicAnemometer) {
         // A sonic already in use stays in use: a second one is only noted as ignored.
-        const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
+        const auto sonics = GivenSensors(TKind::SonicAnemometer);
         if (event.Available) {
-            if (ActiveParameterSource != 4) {
+            if (ActiveParameterSource != TParameterSource::Sonic) {
                 SetSonicAnemometer(s);
-                SetActiveParameterSource(4);
+                SetActiveParameterSource(SourceCode(TParameterSource::Sonic));
             } else {
                 SetWarningCode(77, sonics.size() >= 2);
             }
             SetStabilityMode(3);
-        } else if (event.Unavailable && ActiveParameterSource == 4) {
+        } else if (event.Unavailable && ActiveParameterSource == TParameterSource::Sonic) {
             SetWarningCode(77, sonics.size() >= 2);
             if (TMapObject* next = FirstOtherThan(sonics, s))
                 SetSonicAnemometer(next);
@@ -2248,17 +2249,17 @@ void TMOSurfaceLayerModel::UpdateParametersAutomatically(TMapObject* s, const TS
         return;
     }
     // Profiles: a sonic in use keeps its place; otherwise the profiles and speed sensors by priority.
-    if (ActiveParameterSource != 4)
+    if (ActiveParameterSource != TParameterSource::Sonic)
         AutoSelectParameterSources();
 }
 
 void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSensorEvent& event)
 {
-    if (s->Kind == SensorKind::StandardAnemometer || s->Kind == SensorKind::WindVane) {
+    if (s->Kind == TKind::StandardAnemometer || s->Kind == TKind::WindVane) {
         if (event.Available) {
-            if (DirectionSource == 0) {
+            if (DirectionSource == TDirectionSource::Given) {
                 DirectionSensors.assign(1, s);
-                SetDirectionSource(1);
+                SetDirectionSource(SourceCode(TDirectionSource::Sensors));
             } else {
                 AutoSelectDirectionSources();
             }
@@ -2274,11 +2275,11 @@ void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSe
         }
         return;
     }
-    if (s->Kind != SensorKind::SonicAnemometer)
+    if (s->Kind != TKind::SonicAnemometer)
         return;
     // The sonic that gives the parameters gives the direction too, alone, whether or not directions are
     // averaged.
-    const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
+    const auto sonics = GivenSensors(TKind::SonicAnemometer);
     TMapObject* parameterSonic = GetSonicAnemometer();
     if (parameterSonic == s && !Contains(sonics, s))
         parameterSonic = nullptr;
@@ -2286,14 +2287,14 @@ void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSe
     if (event.Available) {
         TMapObject* sonic = parameterSonic != nullptr ? parameterSonic : s;
         DirectionSensors.assign(1, sonic);
-        SetDirectionSource(1);
+        SetDirectionSource(SourceCode(TDirectionSource::Sensors));
         SetValid(false);
     } else if (event.Unavailable) {
         if (parameterSonic != nullptr) {
             DirectionSensors.assign(1, parameterSonic);
         } else {
-            const auto vanes = GivenSensors(SensorKind::WindVane);
-            const auto anemometers = GivenSensors(SensorKind::StandardAnemometer);
+            const auto vanes = GivenSensors(TKind::WindVane);
+            const auto anemometers = GivenSensors(TKind::StandardAnemometer);
             if (vanes.size() + anemometers.size() < 2) {
                 DirectionSensors.clear();
                 for (const auto* group : {&sonics, &vanes, &anemometers})
@@ -2304,13 +2305,13 @@ void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSe
                 AutoSelectDirectionSources();
             }
         }
-        SetDirectionSource(DirectionSensors.empty() ? 0 : 1);
+        SetDirectionSource(SourceCode(DirectionSensors.empty() ? TDirectionSource::Given : TDirectionSource::Sensors));
         SetValid(false);
         MarkChanged(SourceListChanged, true);
     } else if (event.StatisticGiven >= 0) {
-        if (given && DirectionSource == 0) {
+        if (given && DirectionSource == TDirectionSource::Given) {
             DirectionSensors.assign(1, s);
-            SetDirectionSource(1);
+            SetDirectionSource(SourceCode(TDirectionSource::Sensors));
         } else if (given) {
             AutoSelectDirectionSources();
         }
@@ -2323,21 +2324,21 @@ void TMOSurfaceLayerModel::UpdateDirectionAutomatically(TMapObject* s, const TSe
 
 void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensorEvent& event)
 {
-    if (UStarSource == 1 && IsSpeedSensorKind(s->Kind)) {
+    if (UStarSource == TUStarSource::SpeedSensor && IsSpeedSensorKind(s->Kind)) {
         if (event.Available && GetUStarSensor() == nullptr)
             SetUStarSensor(s);
         else if (event.Unavailable && s == GetUStarSensor())
             SetUStarSensor(FirstOtherThan(GivenSpeedSensors(), s));
     }
-    if (s->Kind == ProfileKind) {
-        if (UStarSource == 2 || StabilitySource == 1) {
+    if (s->Kind == TKind::Profile) {
+        if (UStarSource == TUStarSource::RichardsonProfile || StabilitySource == TStabilitySource::RichardsonProfile) {
             const auto profiles = RiProfileList();
             if (GetRiProfile() == nullptr && Contains(profiles, s))
                 SetRiProfile(s);
             else if (s == GetRiProfile() && !Contains(profiles, s))
                 SetRiProfile(FirstOtherThan(profiles, s));
         }
-        if (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2) {
+        if (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile) {
             const auto profiles = SpeedProfileList();
             if (GetSpeedProfile() == nullptr && Contains(profiles, s))
                 SetSpeedProfile(s);
@@ -2345,8 +2346,8 @@ void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensor
                 SetSpeedProfile(FirstOtherThan(profiles, s));
         }
     }
-    if ((UStarSource == 4 || ZoSource == 2 || StabilitySource == 3) && s->Kind == SensorKind::SonicAnemometer) {
-        const auto sonics = GivenSensors(SensorKind::SonicAnemometer);
+    if ((UStarSource == TUStarSource::Sonic || ZoSource == TZoSource::Sonic || StabilitySource == TStabilitySource::Sonic) && s->Kind == TKind::SonicAnemometer) {
+        const auto sonics = GivenSensors(TKind::SonicAnemometer);
         if (event.Available && GetSonicAnemometer() == nullptr && Contains(sonics, s))
             SetSonicAnemometer(s);
         else if (event.Unavailable && s == GetSonicAnemometer())
@@ -2356,9 +2357,9 @@ void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensor
 
 void TMOSurfaceLayerModel::UpdateDirectionManually(TMapObject* s, const TSensorEvent& event)
 {
-    if (DirectionSource != 1 || !Contains(DirectionSensors, s))
+    if (DirectionSource != TDirectionSource::Sensors || !Contains(DirectionSensors, s))
         return;
-    const bool sonicLost = s->Kind == SensorKind::SonicAnemometer && event.StatisticCalculated >= 0 && s->GivenMode != 0;
+    const bool sonicLost = s->Kind == TKind::SonicAnemometer && event.StatisticCalculated >= 0 && s->GivenMode != 0;
     if (!event.Unavailable && !sonicLost)
         return;
     std::erase(DirectionSensors, s);
@@ -2374,7 +2375,7 @@ void TMOSurfaceLayerModel::UpdateStatisticsManually(TMapObject* s, const TSensor
     bool removed = false;
     for (int component = 0; component < 3; ++component) {
         std::vector<TMapObject*>& list = *lists[component];
-        if ((sources[component] == 1 || sources[component] == 2) && FirstOf(list) == s &&
+        if ((sources[component] == TSigmaSource::StatisticsSensor || sources[component] == TSigmaSource::Sonic) && FirstOf(list) == s &&
             (event.Unavailable || event.StatisticCalculated == component)) {
             std::erase(list, s);
             removed = true;
@@ -2458,39 +2459,39 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
         const bool editing = ClockIdle();
         const bool given = sender->GivenMode == 0;
         const bool outdating = code == ChangeCode::Moved || code == 13 || code == 16 || code == StatisticModeChanged;
-        switch (sender->Kind) {
-        case SensorKind::StandardAnemometer:
-        case SensorKind::CupAnemometer:
-        case SensorKind::SonicAnemometer:
-        case SensorKind::WindVane: {
+        switch (static_cast<TKind>(sender->Kind)) {
+        case TKind::StandardAnemometer:
+        case TKind::CupAnemometer:
+        case TKind::SonicAnemometer:
+        case TKind::WindVane: {
             const uint8_t kind = sender->Kind;
             if (editing)
-                ReactToSourceChange(sender, code, kind != SensorKind::WindVane,
-                                    kind != SensorKind::CupAnemometer, kind == SensorKind::SonicAnemometer);
+                ReactToSourceChange(sender, code, kind != TKind::WindVane,
+                                    kind != TKind::CupAnemometer, kind == TKind::SonicAnemometer);
             if (!given)
                 break;
             // A sensor the model reads is read again at once while editing; the results go out of date.
-            if (code == DirectionChanged && kind != SensorKind::CupAnemometer) {
-                if (DirectionSource == 1 && Contains(DirectionSensors, sender)) {
+            if (code == DirectionChanged && kind != TKind::CupAnemometer) {
+                if (DirectionSource == TDirectionSource::Sensors && Contains(DirectionSensors, sender)) {
                     if (editing)
                         CalculateDirection();
                     SetValid(false);
                 }
-            } else if ((code == 44 || code == 46) && kind != SensorKind::WindVane) {
-                if (UStarSource == 1 && sender == GetUStarSensor()) {
+            } else if ((code == 44 || code == 46) && kind != TKind::WindVane) {
+                if (UStarSource == TUStarSource::SpeedSensor && sender == GetUStarSensor()) {
                     if (editing)
                         CalculateUStarFromSpeed();
                     SetValid(false);
                 }
-            } else if (outdating || (code == StatisticSwitched && kind == SensorKind::SonicAnemometer)) {
+            } else if (outdating || (code == StatisticSwitched && kind == TKind::SonicAnemometer)) {
                 SetValid(false);
             }
             break;
         }
-        case SensorKind::WindStatisticsSensor:
+        case TKind::WindStatisticsSensor:
             if (editing)
                 ReactToSourceChange(sender, code, false, false, true);
-            if (SigmaUSource == 1 || SigmaVSource == 1 || SigmaWSource == 1) {
+            if (SigmaUSource == TSigmaSource::StatisticsSensor || SigmaVSource == TSigmaSource::StatisticsSensor || SigmaWSource == TSigmaSource::StatisticsSensor) {
                 if (code == ChangeCode::GivenModeSwitched || outdating) {
                     SetValid(false);
                 } else if (code == StatisticSwitched && sender->CurrentChannelIndex >= 103 &&
@@ -2505,17 +2506,17 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 }
             }
             break;
-        case ProfileKind:
+        case TKind::Profile:
             if (editing)
                 ReactToSourceChange(sender, code, true, false, false);
             if ((code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
                  code == WindFieldSensorsChanged || code == ProfileTypeChanged || code == ChangeCode::Moved) &&
-                (UStarSource == 3 || ZoSource == 1 || StabilitySource == 2))
+                (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile))
                 SetValid(false);
             break;
-        case MapSurfaceKind:
+        case TKind::MapSurface:
             if ((code == 36 || code == 37) && !sender->BeingDestroyed) {
-                const auto* surface = dynamic_cast<const TMapSurface*>(sender);
+                const auto* surface = dynamic_cast<const TGroundSurface*>(sender);
                 if (surface != nullptr && surface->RoughnessUnknown == 0) {
                     SynchronizeStability();
                     MarkChanged(StabilityChanged, true);
@@ -2523,11 +2524,11 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 }
             }
             break;
-        case NorthIndicatorKind:
+        case TKind::Compass:
             if (code == DirectionChanged)
                 SetValid(false);
             break;
-        case AtmosphereKind::TemperatureField: {
+        case TKind::TemperatureField: {
             // The screen temperature feeds the model only while the user gives it; while sensors are used
             // the field writes the model's own estimate back into it every step, which must not outdate
             // the model in the middle of that step.
@@ -2539,7 +2540,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 SetValid(false);
             break;
         }
-        case WindFieldKind:
+        case TKind::WindField:
             if (code == WindFieldSensorsChanged)
                 UpdateSourceErrors();
             break;
@@ -2551,7 +2552,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             sender == FirstMeasuredAnemometer()) {
             UpdateClassFromConditions();
             MarkChanged(StabilityChanged, true);
-            if (StabilitySource == 0)
+            if (StabilitySource == TStabilitySource::Given)
                 SetValid(false);
         }
         Arriving = outerArriving;
@@ -2576,12 +2577,12 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
         TBusy busy(*this);
         CurrentDialogService().Execute("TUserMessageForm", *this, false);
     }
-    if (!ZoValid && (ZoSource != 0 || showNotice)) {
-        if (TMapSurface* surface = GetMapSurface())
+    if (!ZoValid && (ZoSource != TZoSource::Given || showNotice)) {
+        if (TGroundSurface* surface = GetMapSurface())
             surface->SetZo(0.01);
         ZoValid = true;
     }
-    if ((ErrorCodes.Has(StabilityError) || !MOLengthValid) && (StabilitySource != 0 || showNotice)) {
+    if ((ErrorCodes.Has(StabilityError) || !MOLengthValid) && (StabilitySource != TStabilitySource::Given || showNotice)) {
         MOLength = NeutralMOLength;
         MOLengthValid = true;
         SetErrorCode(StabilityError, false);
@@ -2594,7 +2595,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
         default: break;
         }
     }
-    if ((ErrorCodes.Has(UStarRangeError) || !UStarValid) && (UStarSource != 0 || showNotice)) {
+    if ((ErrorCodes.Has(UStarRangeError) || !UStarValid) && (UStarSource != TUStarSource::Given || showNotice)) {
         double uStar = 0.5;
         if (StatisticsValid) {
             if (SigmaURatio > 0.0)
@@ -2609,7 +2610,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
     }
     // T* from u* and L; an L still at or near 0 gives no temperature scale rather than an infinite one.
     SetTStar(std::fabs(MOLength) > 1e-8 ? UStar * UStar * 293.15 / (3.9224 * MOLength) : 0.0);
-    if (!DirectionValid && (DirectionSource != 0 || showNotice)) {
+    if (!DirectionValid && (DirectionSource != TDirectionSource::Given || showNotice)) {
         SetDirection(0.0);
         DirectionValid = true;
     }
@@ -2654,13 +2655,13 @@ void TMOSurfaceLayerModel::OnRunEvent(int event, int argument)
 void TMOSurfaceLayerModel::OnResetRequest()
 {
     TWindModel::OnResetRequest();
-    if (StabilitySource == 1)
+    if (StabilitySource == TStabilitySource::RichardsonProfile)
         SetStabilityMode(4);
-    else if (StabilitySource != 0)
+    else if (StabilitySource != TStabilitySource::Given)
         SetStabilityMode(3);
-    if (AutoParameterSources && !GivenSensors(SensorKind::SonicAnemometer).empty())
+    if (AutoParameterSources && !GivenSensors(TKind::SonicAnemometer).empty())
         SetStabilityMode(3);
-    if (UStarSource == 0 && AutoParameterSources)
+    if (UStarSource == TUStarSource::Given && AutoParameterSources)
         if (TMapObject* anemometer = FirstMeasuredAnemometer())
             OnSensorChanged(anemometer, ChangeCode::Added);
     UpdateSourceErrors();
@@ -2692,13 +2693,13 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
         bool missingOnMap[3] = {false, false, false};
         bool anyMissing = false;
         for (int i = 0; i < 3; ++i) {
-            missingOnMap[i] = sources[i] == 1 && StatisticsSensorsGiving(i).empty();
+            missingOnMap[i] = sources[i] == TSigmaSource::StatisticsSensor && StatisticsSensorsGiving(i).empty();
             anyMissing = anyMissing || missingOnMap[i];
         }
         if (!anyMissing) {
             bool any = false;
             for (int i = 0; i < 3; ++i)
-                if (sources[i] == 1 && selected[i] == nullptr) {
+                if (sources[i] == TSigmaSource::StatisticsSensor && selected[i] == nullptr) {
                     add(std::string(": no ") + Lower[i] + " sensor selected; required by present mode.");
                     any = true;
                 }
@@ -2721,13 +2722,13 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
     if (ErrorCodes.Has(75))
         add(": no valid profiles on map; required by present mode.");
     if (ErrorCodes.Has(77))
-        add(GivenSensors(SensorKind::SonicAnemometer).empty()
+        add(GivenSensors(TKind::SonicAnemometer).empty()
                 ? ": no valid sonic anemometers on map; required by present mode."
                 : ": no sonic anemometers selected; required by present mode.");
     if (ErrorCodes.Has(80)) {
-        const bool sensorsExist = !GivenSensors(SensorKind::SonicAnemometer).empty() ||
-                                  !GivenSensors(SensorKind::StandardAnemometer).empty() ||
-                                  !GivenSensors(SensorKind::WindVane).empty();
+        const bool sensorsExist = !GivenSensors(TKind::SonicAnemometer).empty() ||
+                                  !GivenSensors(TKind::StandardAnemometer).empty() ||
+                                  !GivenSensors(TKind::WindVane).empty();
         add(!AutoDirectionSources && sensorsExist ? ": no direction sensors selected; required by present mode."
                                                   : ": no valid direction sensors on map; required by present mode.");
     }
@@ -2737,10 +2738,10 @@ void TMOSurfaceLayerModel::AppendWarningMessages(TStringList& list) const
 {
     TWindModel::AppendWarningMessages(list);
     const auto add = [&](const std::string& text) { list.AddObject(Name + text, this); };
-    const std::size_t sonics = GivenSensors(SensorKind::SonicAnemometer).size();
-    const std::size_t anemometers = GivenSensors(SensorKind::StandardAnemometer).size();
-    const std::size_t vanes = GivenSensors(SensorKind::WindVane).size();
-    const std::size_t cups = GivenSensors(SensorKind::CupAnemometer).size();
+    const std::size_t sonics = GivenSensors(TKind::SonicAnemometer).size();
+    const std::size_t anemometers = GivenSensors(TKind::StandardAnemometer).size();
+    const std::size_t vanes = GivenSensors(TKind::WindVane).size();
+    const std::size_t cups = GivenSensors(TKind::CupAnemometer).size();
     if (WarningCodes.Has(UStarSpecifiedWarning))
         add(std::string(": U* is directly specified") +
             (sonics + anemometers + cups == 0 ? "; no sensor data available." : ""));
@@ -2832,7 +2833,7 @@ void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
         std::string marker = output ? CalculatedSuffixText : GivenSuffixText;
         if (channel == Channels[DirectionChannelIndex]) {
             const bool sonicListed = std::any_of(DirectionSensors.begin(), DirectionSensors.end(), [](const TMapObject* s) {
-                return s != nullptr && s->Kind == SensorKind::SonicAnemometer;
+                return s != nullptr && s->Kind == TKind::SonicAnemometer;
             });
             marker = output && (sonicListed || DirectionSensors.size() != 1) ? CalculatedSuffixText : GivenSuffixText;
         } else if (channel == Channels[MOLengthChannelIndex]) {
@@ -2840,7 +2841,7 @@ void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
                 continue;
             marker = CalculatedSuffixText;
         } else if (channel == Channels[ResidualChannelIndex]) {
-            if (UStarSource <= 2)
+            if (UStarSource <= SourceCode(TUStarSource::RichardsonProfile))
                 continue;
             marker = CalculatedSuffixText;
         } else if (channel == Channels[TStarChannelIndex]) {
@@ -2880,25 +2881,25 @@ void TMOSurfaceLayerModel::WriteDataSources(TStringList& list) const
     const TMapObject* profile = GetSpeedProfile();
     const TMapObject* riProfile = GetRiProfile();
     const std::string riText = std::string("Richardson number profile") + (riProfile == nullptr ? missing : "");
-    switch (UStarSource) {
-    case 1: line("u*: ", named(GetUStarSensor(), " given-mode wind speed sensor"), GetUStarSensor() != nullptr); break;
-    case 2: line("u*: ", riText, riProfile != nullptr); break;
-    case 3: line("u*: ", ProfileSourceText(profile), profile != nullptr); break;
-    case 4: line("u*: ", named(sonic, " a sonic anemometer"), sonic != nullptr); break;
+    switch (static_cast<TUStarSource>(UStarSource)) {
+    case TUStarSource::SpeedSensor: line("u*: ", named(GetUStarSensor(), " given-mode wind speed sensor"), GetUStarSensor() != nullptr); break;
+    case TUStarSource::RichardsonProfile: line("u*: ", riText, riProfile != nullptr); break;
+    case TUStarSource::SpeedProfile: line("u*: ", ProfileSourceText(profile), profile != nullptr); break;
+    case TUStarSource::Sonic: line("u*: ", named(sonic, " a sonic anemometer"), sonic != nullptr); break;
     default: line("u*: ", specified, true); break;
     }
-    switch (ZoSource) {
-    case 1: line("Zo: ", ProfileSourceText(profile), profile != nullptr); break;
-    case 2: line("Zo: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
+    switch (static_cast<TZoSource>(ZoSource)) {
+    case TZoSource::SpeedProfile: line("Zo: ", ProfileSourceText(profile), profile != nullptr); break;
+    case TZoSource::Sonic: line("Zo: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
     default: line("Zo: ", specified + " (Map Surface)", true); break;
     }
-    switch (StabilitySource) {
-    case 1: line("L: ", riText, riProfile != nullptr); break;
-    case 2: line("L: ", ProfileSourceText(profile), profile != nullptr); break;
-    case 3: line("L: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
+    switch (static_cast<TStabilitySource>(StabilitySource)) {
+    case TStabilitySource::RichardsonProfile: line("L: ", riText, riProfile != nullptr); break;
+    case TStabilitySource::SpeedProfile: line("L: ", ProfileSourceText(profile), profile != nullptr); break;
+    case TStabilitySource::Sonic: line("L: ", named(sonic, "sonic anemometer"), sonic != nullptr); break;
     default: line("L: ", specified, true); break;
     }
-    if (DirectionSource == 0)
+    if (DirectionSource == TDirectionSource::Given)
         line("Wind direction: ", specified, true);
     else if (DirectionSensors.empty())
         line("Wind direction: ", "given-mode speed sensor" + missing, false);
@@ -2913,10 +2914,10 @@ void TMOSurfaceLayerModel::WriteDataSources(TStringList& list) const
         {"Sigma W: ", {SigmaWSource, GetSigmaWSensor()}}};
     for (const auto& [title, entry] : sigmas) {
         const auto [source, sensor] = entry;
-        if (source == 0)
+        if (source == TSigmaSource::Ratios)
             line(title, std::string(DefaultModelText), true);
         else
-            line(title, named(sensor, source == 1 ? "wind statistics sensor" : "sonic anemometer"), sensor != nullptr);
+            line(title, named(sensor, source == TSigmaSource::StatisticsSensor ? "wind statistics sensor" : "sonic anemometer"), sensor != nullptr);
     }
 }
 
@@ -2938,8 +2939,7 @@ void TMOSurfaceLayerModel::ConvertLegacyChannels()
 
 bool TMOSurfaceLayerModel::HasChannels(TMapObject* other) const
 {
-    constexpr uint8_t InputDataFileKind = 14;
-    if (other == nullptr || other->Kind != InputDataFileKind)
+    if (other == nullptr || other->Kind != TKind::InputDataFile)
         return true;
     return !(UStarChannelComputed != 0 && StabilityChannelComputed != 0 && DirectionChannelComputed != 0);
 }
@@ -2949,7 +2949,7 @@ void TMOSurfaceLayerModel::AddChannelMenuItems(TMapObject* other, TChannelMenu& 
     TChannelMenu all;
     TWindModel::AddChannelMenuItems(other, all, includeConnected, tag);
     for (const TChannelMenuItem& item : all)
-        if (!(item.Channel == Channels[ResidualChannelIndex] && UStarSource <= 2))
+        if (!(item.Channel == Channels[ResidualChannelIndex] && UStarSource <= SourceCode(TUStarSource::RichardsonProfile)))
             owner.Add(item.Name, item.Channel, item.Tag);
 }
 
@@ -2971,7 +2971,7 @@ bool TMOSurfaceLayerModel::IsValidChannel(TDataChannel* channel) const
     if (channel == Channels[TStarChannelIndex])
         return UStarValid && MOLengthValid;
     if (channel == Channels[ResidualChannelIndex])
-        return IsValid() && (UStarSource == 3 || UStarSource == 4);
+        return IsValid() && (UStarSource == TUStarSource::SpeedProfile || UStarSource == TUStarSource::Sonic);
     return false;
 }
 
@@ -3079,7 +3079,6 @@ void TMOSurfaceLayerModel::FinishLoading()
     if (SetUpDone)
         return;
     constexpr int ChannelLayoutVersion = 26;
-    constexpr uint8_t StabilitySensorKind = 29;
     const int version = Project != nullptr ? Project->Version : ChannelLayoutVersion;
     // 1. Channels: the current set (its stability channel comes from step 4), or the old set rearranged.
     if (version < ChannelLayoutVersion) {
@@ -3096,13 +3095,13 @@ void TMOSurfaceLayerModel::FinishLoading()
         ExactPosition = TDoublePoint{static_cast<double>(Position.x), static_cast<double>(Position.y)};
     }
     // 3. The sources of the old layout.
-    ZoSource = StabilitySource = 0;
-    DirectionSource = 1;
+    ZoSource = StabilitySource  = SourceCode(TStabilitySource::Given);
+    DirectionSource  = SourceCode(TDirectionSource::Sensors);
     UStarChannelComputed = 1;
     StabilityChannelComputed = 0;
     DirectionChannelComputed = 1;
     // 4. The stability: taken over from the old stability sensor, else a stability input channel.
-    TMapObject* stabilitySensor = FindMapObjectOfKind(StabilitySensorKind);
+    TMapObject* stabilitySensor = FindMapObjectOfKind(TKind::StabilitySensor);
     const auto* settings = dynamic_cast<const TLegacyStabilityReadout*>(stabilitySensor);
     if (stabilitySensor != nullptr && settings != nullptr) {
         const TLegacyStabilitySettings taken = settings->GetStabilitySettings();
@@ -3128,12 +3127,12 @@ void TMOSurfaceLayerModel::FinishLoading()
     // 5. Wind speed and direction from the first measured anemometer.
     if (TMapObject* anemometer = FirstMeasuredAnemometer()) {
         LinkChannels();
-        SetUStarSource(1);
+        SetUStarSource(SourceCode(TUStarSource::SpeedSensor));
         UStarSensors.push_back(anemometer);
         DirectionSensors.push_back(anemometer);
     }
     // 6. Statistics from the first wind statistics sensor.
-    SigmaUSource = SigmaVSource = SigmaWSource = 0;
+    SigmaUSource = SigmaVSource = SigmaWSource  = SourceCode(TSigmaSource::Ratios);
     if (const auto sensors = StatisticsSensors(); !sensors.empty()) {
         TMapObject* sensor = sensors.front();
         std::vector<TMapObject*>* lists[] = {&SigmaUSensors, &SigmaVSensors, &SigmaWSensors};
@@ -3162,7 +3161,7 @@ void TMOSurfaceLayerModel::FinishLoading()
     }
     SigmaWRatioNeutral = SigmaWRatio;
     // 8. and 9.
-    ActiveParameterSource = UStarSource != 0 ? 1 : 0;
+    ActiveParameterSource = UStarSource != TUStarSource::Given ? 1 : 0;
     LinkChannels();
     UpdateScreenPosition();
     SetUpDone = true;

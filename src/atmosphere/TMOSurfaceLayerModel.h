@@ -10,10 +10,11 @@
 // While its results are not current (`Valid` false) it answers those of a neutral profile with
 // u* = 0.5 m/s over Zo = 0.01 m.
 //
-// It reads sensors through the interfaces of sensors/TSensorInterfaces.h and profiles through
+// It reads sensors through the interfaces of atmosphere/TSensorInterfaces.h and profiles through
 // atmosphere/TProfileResults.h. Floating-point failures never escape a calculation: results are tested
 // with std::isfinite, and a failure marks the result not valid and reports run-time error 23, which
 // stops the run.
+#include "atmosphere/TWindDataSource.h"
 #include "atmosphere/TWindModel.h"
 
 #include <QImage>
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class TMapSurface;
+class TGroundSurface;
 
 // The stability settings of the stability sensor of old project files (kind 29), which the conversion
 // of an old model takes over before the sensor goes.
@@ -377,13 +378,13 @@ private:
     TSensorEvent ClassifyChange(const TMapObject* sensor, uint8_t code) const;
     bool ClockIdle() const;
     // The objects the selection reads, all enabled, in object-list order (an arriving sensor last).
-    std::vector<TMapObject*> GivenSensors(uint8_t kind) const;
+    std::vector<TMapObject*> GivenSensors(TKind kind) const;
     std::vector<TMapObject*> GivenSpeedSensors() const;
     std::vector<TMapObject*> SpeedProfileList() const;
     std::vector<TMapObject*> RiProfileList() const;
     std::vector<TMapObject*> StatisticsSensorsGiving(int component) const;
     std::vector<TMapObject*> StatisticsSensors() const;
-    std::vector<TMapObject*> EnabledObjects(uint8_t kind, bool (*accept)(const TMapObject*)) const;
+    std::vector<TMapObject*> EnabledObjects(TKind kind, bool (*accept)(const TMapObject*)) const;
     void SetStatisticSensor(int component, TMapObject* sensor, uint8_t source);
     // The u* path after the selected sensor, profile or sonic went: the next usable source in order.
     void FallBackFromSonic(const TMapObject* gone);
@@ -397,7 +398,7 @@ private:
     std::string ProfileSourceText(const TMapObject* profile) const;
     std::string ChannelValue(TDataChannel* channel, bool brief);
     void SetIdentity();
-    TMapSurface* GetMapSurface() const;
+    TGroundSurface* GetMapSurface() const;
     // The map surface's roughness length, or 0.01 m without a map surface.
     double SurfaceZo() const;
     // Reports run-time error 23 (severity 2) to the project.

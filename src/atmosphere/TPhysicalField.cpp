@@ -57,7 +57,7 @@ void TPhysicalField::Write(TProjectStream& stream) const
 
 void TPhysicalField::ResolveLinks()
 {
-    Atmosphere = dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(AtmosphereKind::Atmosphere));
+    Atmosphere = dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(TKind::Atmosphere));
     UpdateScreenPosition();
 }
 
@@ -78,7 +78,7 @@ void TPhysicalField::ObjectChanged(TMapObject* sender, uint8_t code)
     // The atmosphere owns the fields, but a forced deletion can take it first: never keep a freed one.
     if (sender != nullptr && sender == Atmosphere && code == ChangeCode::Removed)
         Atmosphere = nullptr;
-    if (code == ChangeCode::Moved && sender != nullptr && sender->Kind == AtmosphereKind::Atmosphere)
+    if (code == ChangeCode::Moved && sender != nullptr && sender->Kind == TKind::Atmosphere)
         UpdateScreenPosition();
 }
 
@@ -116,9 +116,9 @@ void TPhysicalField::WriteSummary(TStringList& list) const
 
 namespace {
 
-template <class Field> void SetPlaceholderIdentity(Field& field, uint8_t kind, const char* name)
+template <class Field> void SetPlaceholderIdentity(Field& field, TKind kind, const char* name)
 {
-    field.Kind = kind;
+    field.Kind = KindCode(kind);
     field.ShowInSummary = false;
     field.BaseName = field.Name = name;
 }
@@ -128,7 +128,7 @@ template <class Field> void SetPlaceholderIdentity(Field& field, uint8_t kind, c
 TMoistureField::TMoistureField(TProject* project, TAtmosphere* atmosphere, bool legacy)
     : TPhysicalField(project, atmosphere, legacy)
 {
-    SetPlaceholderIdentity(*this, AtmosphereKind::MoistureField, "Moisture Field");
+    SetPlaceholderIdentity(*this, TKind::MoistureField, "Moisture Field");
     AddToProject(true);
 }
 
@@ -147,7 +147,7 @@ void TMoistureField::Write(TProjectStream& stream) const
 TRadiationField::TRadiationField(TProject* project, TAtmosphere* atmosphere, bool legacy)
     : TPhysicalField(project, atmosphere, legacy)
 {
-    SetPlaceholderIdentity(*this, AtmosphereKind::RadiationField, "Radiation Field");
+    SetPlaceholderIdentity(*this, TKind::RadiationField, "Radiation Field");
     AddToProject(true);
 }
 
@@ -166,7 +166,7 @@ void TRadiationField::Write(TProjectStream& stream) const
 TSoundField::TSoundField(TProject* project, TAtmosphere* atmosphere, bool legacy)
     : TPhysicalField(project, atmosphere, legacy)
 {
-    SetPlaceholderIdentity(*this, AtmosphereKind::SoundField, "Sound Field");
+    SetPlaceholderIdentity(*this, TKind::SoundField, "Sound Field");
     AddToProject(true);
 }
 

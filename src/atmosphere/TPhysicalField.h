@@ -81,15 +81,3 @@ public:
     void Write(TProjectStream& stream) const override;
 };
 
-// Kind codes of the atmosphere and its fields.
-namespace AtmosphereKind {
-constexpr uint8_t SurfaceLayerModel = 8;
-constexpr uint8_t Atmosphere = 59;
-constexpr uint8_t ConcentrationField = 60;
-constexpr uint8_t MoistureField = 61;
-constexpr uint8_t PressureField = 62;
-constexpr uint8_t RadiationField = 63;
-constexpr uint8_t SoundField = 64;
-constexpr uint8_t TemperatureField = 65;
-constexpr uint8_t WindField = 66;
-} // namespace AtmosphereKind

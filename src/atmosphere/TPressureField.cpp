@@ -7,8 +7,8 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
-#include "sensors/TSensorInterfaces.h"
-#include "shapes/TMapSurface.h"
+#include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <array>
 #include <cmath>
@@ -16,7 +16,6 @@
 namespace {
 
 // The map surface and its change of elevation.
-constexpr uint8_t MapSurfaceKind = 6;
 constexpr uint8_t ElevationChangedCode = 97;
 
 // The names of the elevation units of the map surface, by index.
@@ -29,7 +28,7 @@ std::string ElevationUnitName(int index)
 
 std::vector<TMapObject*> GivenPressureSensors()
 {
-    return EnabledSensorsOfKind(SensorKind::PressureSensor, 0);
+    return EnabledSensorsOfKind(TKind::PressureSensor, 0);
 }
 
 } // namespace
@@ -38,7 +37,7 @@ std::vector<TMapObject*> GivenPressureSensors()
 
 void TPressureField::SetIdentity()
 {
-    Kind = AtmosphereKind::PressureField;
+    Kind = KindCode(TKind::PressureField);
     BaseName = Name = "Pressure Field";
     InUse = true;
     SetupInteger1 = 0;
@@ -123,8 +122,8 @@ void TPressureField::UpdateSensors(TMapObject* arriving)
     const TConcentrationField* concentrationField = Atmosphere != nullptr ? Atmosphere->ConcentrationField : nullptr;
     const bool countBackground = Project != nullptr && Project->NotifyChanges;
     const int need = CountMixingRatioNeeds(concentrationField, countBackground, arriving) +
-                     static_cast<int>(EnabledSensorsOfKind(SensorKind::PressureSensor, 1, arriving).size());
-    const int given = static_cast<int>(EnabledSensorsOfKind(SensorKind::PressureSensor, 0, arriving).size());
+                     static_cast<int>(EnabledSensorsOfKind(TKind::PressureSensor, 1, arriving).size());
+    const int given = static_cast<int>(EnabledSensorsOfKind(TKind::PressureSensor, 0, arriving).size());
     InUse = given + need >= 1;
     SetEstimateFromElevation(given == 0);
     SetNoticeCode(DataNotUsedNotice, need == 0 && given > 0);
@@ -171,7 +170,7 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
     TPhysicalField::ObjectChanged(sender, code);
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges)
         return;
-    if (sender->Kind == MapSurfaceKind && code == ElevationChangedCode) {
+    if (sender->Kind == TKind::MapSurface && code == ElevationChangedCode) {
         if (EstimateFromElevation) {
             SetValid(false);
             ReferencePressure = PressureAtElevation(Elevation(), KelvinOffset);
@@ -179,7 +178,7 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         return;
     }
-    const FieldSensors::TReaction reaction = FieldSensors::Classify(sender, code, {SensorKind::PressureSensor},
+    const FieldSensors::TReaction reaction = FieldSensors::Classify(sender, code, {TKind::PressureSensor},
                                                                     {55, 56, 13, 16},
                                                                     Atmosphere != nullptr && Atmosphere->SensorChecks);
     FieldSensors::Apply(*this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); },
@@ -221,7 +220,7 @@ void TPressureField::WriteSummary(TStringList& list) const
         if (WarningCodes.Has(FromElevationWarning)) {
             list.Add(IndentText + "No given-mode P sensors; P estimated from elevation",
                      FieldSensors::NoSensorLineTag);
-            const TMapSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
+            const TGroundSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
             if (surface != nullptr) {
                 const std::string unit = ElevationUnitName(surface->ElevationUnit);
                 list.Add(IndentText + surface->ElevationLabel + NameSeparatorText +

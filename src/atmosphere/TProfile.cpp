@@ -3,8 +3,10 @@
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TProfileOwner.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "atmosphere/TTemperatureField.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/EventPump.h"
@@ -12,8 +14,6 @@
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "sensors/TSensorInterfaces.h"
-#include "shapes/TMapSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +22,6 @@
 namespace {
 
 constexpr uint8_t PlatformMovedCode = ChangeCode::Moved;
-constexpr uint8_t WindModelKind = 8;
-constexpr uint8_t MapSurfaceKind = 6;
 constexpr uint8_t SpeedValueChanged = 44;
 constexpr uint8_t SpeedUnitsChanged = 46;
 constexpr uint8_t TemperatureValueChanged = 51;
@@ -37,13 +35,13 @@ const std::string ProfileNamePrefix = "Profile on ";
 
 bool IsWindKind(uint8_t kind)
 {
-    return kind == SensorKind::StandardAnemometer || kind == SensorKind::CupAnemometer ||
-           kind == SensorKind::SonicAnemometer;
+    return kind == TKind::StandardAnemometer || kind == TKind::CupAnemometer ||
+           kind == TKind::SonicAnemometer;
 }
 
 bool IsTemperatureKind(uint8_t kind)
 {
-    return kind == SensorKind::Thermometer || kind == SensorKind::SonicAnemometer;
+    return kind == TKind::Thermometer || kind == TKind::SonicAnemometer;
 }
 
 double HeightOf(const TMapObject* sensor)
@@ -62,7 +60,7 @@ double SpeedOf(const TMapObject* sensor)
 // The thermometer's temperature, or the sonic anemometer's mean temperature; -9999 without one.
 double TemperatureOf(const TMapObject* sensor)
 {
-    if (sensor->Kind == SensorKind::SonicAnemometer) {
+    if (sensor->Kind == TKind::SonicAnemometer) {
         const auto* sonic = dynamic_cast<const TSonicReadout*>(sensor);
         return sonic != nullptr ? sonic->GetMeanTemperature() : -9999.0;
     }
@@ -83,7 +81,7 @@ template <class Accept> std::vector<TProfile*> ProfilesWhere(Accept accept)
 {
     std::vector<TProfile*> profiles;
     for (TMapObject* object : MapObjectList().Items())
-        if (object->Kind == ProfileKind && !object->BeingDestroyed)
+        if (object->Kind == TKind::Profile && !object->BeingDestroyed)
             if (auto* profile = dynamic_cast<TProfile*>(object); profile != nullptr && accept(*profile))
                 profiles.push_back(profile);
     return profiles;
@@ -120,7 +118,7 @@ std::vector<TProfile*> RiCapableProfiles()
 
 void TProfile::SetIdentity()
 {
-    Kind = ProfileKind;
+    Kind = KindCode(TKind::Profile);
     Family = FamilyCode::Other;
     BaseName = Name = "Surface Layer Profile";
     // The tower deletes its profile; the user never does.
@@ -589,7 +587,7 @@ void TProfile::CheckTemperatureSensors()
     TemperatureSensorCount = 0;
     for (const TMapObject* sensor : TemperatureSensors) {
         const double t = TemperatureOf(sensor);
-        const bool counts = sensor->Kind == SensorKind::SonicAnemometer ? !(t < -99.9) : t > -99.9;
+        const bool counts = sensor->Kind == TKind::SonicAnemometer ? !(t < -99.9) : t > -99.9;
         if (counts)
             ++TemperatureSensorCount;
         else
@@ -672,19 +670,19 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
             MarkChanged(PlatformMovedCode, true);
         return;
     }
-    if (sender->Kind == WindModelKind) {
+    if (sender->Kind == TKind::MOSurfaceLayerModel) {
         const TMOSurfaceLayerModel* model = WindModel();
         if (code == ParameterSourceChanged && model != nullptr && sender == model) {
-            if (model->ActiveParameterSource == 5 && ZoGiven == 0)
+            if (model->ActiveParameterSource == TParameterSource::SpeedProfileGivenZo && ZoGiven == 0)
                 SetZoGiven(1);
-            else if (model->ActiveParameterSource == 3 && ZoGiven == 1)
+            else if (model->ActiveParameterSource == TParameterSource::SpeedProfile && ZoGiven == 1)
                 SetZoGiven(0);
         }
         return;
     }
-    if (sender->Kind == MapSurfaceKind) {
+    if (sender->Kind == TKind::MapSurface) {
         if (code == SurfaceRoughnessChanged) {
-            const auto* surface = dynamic_cast<const TMapSurface*>(sender);
+            const auto* surface = dynamic_cast<const TGroundSurface*>(sender);
             if (surface != nullptr) {
                 if (surface->RoughnessUnknown == 0 && ZoGiven == 0)
                     SetZoGiven(1);
@@ -695,7 +693,7 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         return;
     }
-    if (!IsWindKind(sender->Kind) && sender->Kind != SensorKind::Thermometer)
+    if (!IsWindKind(sender->Kind) && sender->Kind != TKind::Thermometer)
         return;
     // A sensor of this tower: on the platform now, or in the lists from before it left.
     bool onPlatform = IsProfileSensor(sender);
@@ -714,15 +712,15 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
     constexpr uint8_t Moved = ChangeCode::Moved;
     constexpr uint8_t HeightUnits = 16;
     constexpr uint8_t Code13 = 13;
-    switch (sender->Kind) {
-    case SensorKind::StandardAnemometer:
-    case SensorKind::CupAnemometer:
+    switch (static_cast<TKind>(sender->Kind)) {
+    case TKind::StandardAnemometer:
+    case TKind::CupAnemometer:
         if (isOneOf({Added, Removed, Enabled_, Given, Code13, HeightUnits, SpeedUnitsChanged, Moved}))
             CollectWindSensors();
         else if (code == SpeedValueChanged)
             CheckWindSensors();
         break;
-    case SensorKind::SonicAnemometer:
+    case TKind::SonicAnemometer:
         if (isOneOf({Added, Removed, Enabled_, Given, Code13, HeightUnits, SonicRotationChanged, Moved})) {
             CollectWindSensors();
             CollectTemperatureSensors();
@@ -732,7 +730,7 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
             CheckTemperatureSensors();
         }
         break;
-    case SensorKind::Thermometer:
+    case TKind::Thermometer:
         if (isOneOf({Added, Removed, Enabled_, Given, Code13, HeightUnits, Moved}))
             CollectTemperatureSensors();
         else if (code == TemperatureValueChanged || code == TemperatureUnitsChanged)
@@ -756,11 +754,11 @@ void TProfile::OnClockEvent(float, uint8_t pass)
         view.StartSimulationClock();
         TMOSurfaceLayerModel* model = WindModel();
         bool calculated = false;
-        if (model != nullptr && model->UStarSource == 3 && (FullFitPossible || SpeedFitPossible)) {
+        if (model != nullptr && model->UStarSource == TUStarSource::SpeedProfile && (FullFitPossible || SpeedFitPossible)) {
             const bool zoGiven = ZoGiven == 1 || (model->PrecalculateAverageZo && PassEventsOn());
             DeriveParameters(zoGiven);
             calculated = true;
-        } else if (model != nullptr && model->UStarSource == 2 && (BulkRiPossible || GradientRiPossible)) {
+        } else if (model != nullptr && model->UStarSource == TUStarSource::RichardsonProfile && (BulkRiPossible || GradientRiPossible)) {
             CalculateRichardson();
             calculated = true;
         }

@@ -5,9 +5,6 @@
 // through dynamic_cast and takes the profile's valid flag and error codes from the map object.
 #include <cstdint>
 
-// Kind code of the surface-layer profile.
-constexpr uint8_t ProfileKind = 68;
-
 // Profile types (Mode).
 namespace ProfileMode {
 constexpr int8_t None = -1;

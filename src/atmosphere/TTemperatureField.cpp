@@ -12,19 +12,13 @@
 #include "platform/Prompter.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "sensors/TSensorInterfaces.h"
-#include "shapes/TMapSurface.h"
+#include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <charconv>
 #include <cmath>
 
 namespace {
-
-// Sources of the wind model that read the temperatures of a surface-layer profile.
-constexpr uint8_t UStarFromProfiles = 3;
-constexpr uint8_t StabilityFromRichardsonProfile = 1;
-constexpr uint8_t StabilityFromProfiles = 2;
-constexpr uint8_t ZoFromProfiles = 1;
 
 // One temperature measurement of a given-mode sensor.
 struct TTemperaturePoint
@@ -56,8 +50,8 @@ double ReadHeight(const TMapObject* sensor)
 // The given-mode thermometers, then the given-mode sonic anemometers (enabled ones only).
 std::vector<TMapObject*> GivenTemperatureSensors()
 {
-    std::vector<TMapObject*> sensors = EnabledSensorsOfKind(SensorKind::Thermometer, 0);
-    const std::vector<TMapObject*> sonics = EnabledSensorsOfKind(SensorKind::SonicAnemometer, 0);
+    std::vector<TMapObject*> sensors = EnabledSensorsOfKind(TKind::Thermometer, 0);
+    const std::vector<TMapObject*> sonics = EnabledSensorsOfKind(TKind::SonicAnemometer, 0);
     sensors.insert(sensors.end(), sonics.begin(), sonics.end());
     return sensors;
 }
@@ -83,7 +77,7 @@ std::vector<TTemperaturePoint> GivenTemperatures(bool withoutErrors)
 bool AnyCapableProfile(bool richardson)
 {
     for (const TMapObject* object : MapObjectList().Items()) {
-        if (object->Kind != ProfileKind || !object->Enabled || object->BeingDestroyed)
+        if (object->Kind != TKind::Profile || !object->Enabled || object->BeingDestroyed)
             continue;
         const auto* profile = dynamic_cast<const TProfileResults*>(object);
         if (profile == nullptr)
@@ -111,7 +105,7 @@ std::string NumberText(double value)
 
 void TTemperatureField::SetIdentity()
 {
-    Kind = AtmosphereKind::TemperatureField;
+    Kind = KindCode(TKind::TemperatureField);
     BaseName = Name = "Temperature Field";
     InUse = true;
     SetupInteger1 = 0;
@@ -382,24 +376,24 @@ bool TTemperatureField::ProfilesUseTemperatures() const
     if (model == nullptr)
         return false;
     const bool fitUsed = AnyCapableProfile(false) &&
-                         (model->UStarSource == UStarFromProfiles || model->StabilitySource == StabilityFromProfiles ||
-                          model->ZoSource == ZoFromProfiles);
+                         (model->UStarSource == TUStarSource::SpeedProfile || model->StabilitySource == TStabilitySource::SpeedProfile ||
+                          model->ZoSource == TZoSource::SpeedProfile);
     const bool richardsonUsed =
-        AnyCapableProfile(true) && model->StabilitySource == StabilityFromRichardsonProfile;
+        AnyCapableProfile(true) && model->StabilitySource == TStabilitySource::RichardsonProfile;
     return fitUsed || richardsonUsed;
 }
 
 void TTemperatureField::UpdateSensors(TMapObject* arriving)
 {
-    const auto count = [arriving](uint8_t kind, uint8_t mode) {
+    const auto count = [arriving](TKind kind, uint8_t mode) {
         return static_cast<int>(EnabledSensorsOfKind(kind, mode, arriving).size());
     };
     const TConcentrationField* concentrationField = Atmosphere != nullptr ? Atmosphere->ConcentrationField : nullptr;
     const bool countBackground = Project != nullptr && Project->NotifyChanges;
     const int need = CountMixingRatioNeeds(concentrationField, countBackground, arriving) +
-                     count(SensorKind::Thermometer, 1) + count(SensorKind::SonicAnemometer, 1);
-    const int givenThermometers = count(SensorKind::Thermometer, 0);
-    const int givenSonics = count(SensorKind::SonicAnemometer, 0);
+                     count(TKind::Thermometer, 1) + count(TKind::SonicAnemometer, 1);
+    const int givenThermometers = count(TKind::Thermometer, 0);
+    const int givenSonics = count(TKind::SonicAnemometer, 0);
 
     InUse = givenThermometers > 0 || need > 0 || givenSonics > 0;
     SetGivenSensorCount(givenThermometers + givenSonics);
@@ -463,7 +457,7 @@ void TTemperatureField::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges)
         return;
     const FieldSensors::TReaction reaction =
-        FieldSensors::Classify(sender, code, {SensorKind::Thermometer, SensorKind::SonicAnemometer},
+        FieldSensors::Classify(sender, code, {TKind::Thermometer, TKind::SonicAnemometer},
                                {TemperatureChanged, UnitsChanged, 13, 16},
                                Atmosphere != nullptr && Atmosphere->SensorChecks);
     FieldSensors::Apply(*this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); },

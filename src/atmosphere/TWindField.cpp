@@ -10,7 +10,7 @@
 
 void TWindField::SetIdentity()
 {
-    Kind = AtmosphereKind::WindField;
+    Kind = KindCode(TKind::WindField);
     BaseName = Name = "Wind Field";
 }
 
@@ -57,16 +57,16 @@ void TWindField::ObjectChanged(TMapObject* sender, uint8_t code)
     TPhysicalField::ObjectChanged(sender, code);
     if (sender == nullptr)
         return;
-    if (sender->Kind == AtmosphereKind::SurfaceLayerModel) {
+    if (sender->Kind == TKind::MOSurfaceLayerModel) {
         SetValid(sender->IsValid());
         return;
     }
-    switch (sender->Kind) {
-    case SensorKind::StandardAnemometer:
-    case SensorKind::WindStatisticsSensor:
-    case SensorKind::SonicAnemometer:
-    case SensorKind::WindVane:
-    case SensorKind::CupAnemometer:
+    switch (static_cast<TKind>(sender->Kind)) {
+    case TKind::StandardAnemometer:
+    case TKind::WindStatisticsSensor:
+    case TKind::SonicAnemometer:
+    case TKind::WindVane:
+    case TKind::CupAnemometer:
         break;
     default:
         return;
@@ -124,23 +124,23 @@ void TWindField::SortSensor(TMapObject* object)
         AllStatisticsSensors.push_back(object);
         (given ? GivenStatisticsSensors : ComputedStatisticsSensors).push_back(object);
     };
-    switch (object->Kind) {
-    case SensorKind::WindVane:
+    switch (static_cast<TKind>(object->Kind)) {
+    case TKind::WindVane:
         direction();
         break;
-    case SensorKind::CupAnemometer:
+    case TKind::CupAnemometer:
         speed();
         break;
-    case SensorKind::SonicAnemometer:
+    case TKind::SonicAnemometer:
         speed();
         direction();
         statistics();
         break;
-    case SensorKind::StandardAnemometer:
+    case TKind::StandardAnemometer:
         speed();
         direction();
         break;
-    case SensorKind::WindStatisticsSensor:
+    case TKind::WindStatisticsSensor:
         statistics();
         break;
     default:

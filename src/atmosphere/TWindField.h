@@ -4,7 +4,7 @@
 // sorted by what they measure and by their mode, which the surface-layer model's source selection and
 // messages read. Its valid flag follows the wind model's.
 #include "atmosphere/TPhysicalField.h"
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "atmosphere/TWindModel.h"
 
 #include "mapobjects/TProjectStream.h"
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 
 TWindModel::TWindModel(TProject* project, TPoint position) : TModel(project, position)
 {
@@ -34,7 +34,7 @@ void TWindModel::CanvasResized(int width, int)
 
 void TWindModel::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    if (sender == nullptr || sender->Kind != SensorKind::StandardAnemometer)
+    if (sender == nullptr || sender->Kind != TKind::StandardAnemometer)
         return;
     switch (code) {
     case ChangeCode::Added:

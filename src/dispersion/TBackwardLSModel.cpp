@@ -1,7 +1,7 @@
 #include "dispersion/TBackwardLSModel.h"
 
 TBackwardLSModel::TBackwardLSModel(TProject* project)
-    : TModelStandIn(project, KindCode, 3, ClockedKindCode::BackwardModel, "Backward LS Model")
+    : TModelStandIn(project, KindCode(TKind::BackwardLSModel), 3, ClockedKindCode::BackwardModel, "Backward LS Model")
 {
     AddToProject(true);
 }

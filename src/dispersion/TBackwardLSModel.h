@@ -6,7 +6,6 @@
 class TBackwardLSModel : public TModelStandIn
 {
 public:
-    static constexpr uint8_t KindCode = 11;
 
     explicit TBackwardLSModel(TProject* project);
     TBackwardLSModel(TProject* project, TLegacyStream& legacy);

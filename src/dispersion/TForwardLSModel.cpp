@@ -1,7 +1,7 @@
 #include "dispersion/TForwardLSModel.h"
 
 TForwardLSModel::TForwardLSModel(TProject* project)
-    : TModelStandIn(project, KindCode, 11, ClockedKindCode::ForwardModel, "Forward LS Model")
+    : TModelStandIn(project, KindCode(TKind::ForwardLSModel), 11, ClockedKindCode::ForwardModel, "Forward LS Model")
 {
     AddToProject(true);
 }

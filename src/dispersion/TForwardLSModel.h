@@ -7,7 +7,6 @@
 class TForwardLSModel : public TModelStandIn
 {
 public:
-    static constexpr uint8_t KindCode = 12;
 
     explicit TForwardLSModel(TProject* project);
     TForwardLSModel(TProject* project, TLegacyStream& legacy);

@@ -6,7 +6,7 @@
 #include "dispersion/TForwardLSModel.h"
 #include "dispersion/TLSAlgebraProjectInputs.h"
 #include "mapobjects/Strings.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
@@ -29,18 +29,10 @@ constexpr double SmallConcentration = 1e-14;
 // The factor in place of 1/U where the wind speed at a record is not positive.
 constexpr double CalmFactor = 1e20;
 
-constexpr uint8_t InputDataFileKind = 14;
-constexpr uint8_t InstrumentDataFileKind = 69;
-constexpr uint8_t DrawnShapeKind = 39;
-constexpr uint8_t ImportedImageKind = 40;
-constexpr uint8_t PressureFieldKind = 62;
-constexpr uint8_t TemperatureFieldKind = 65;
-constexpr uint8_t WindFieldKind = 66;
-
 TPoint IconPosition(TProject* project)
 {
     return project != nullptr && project->Atmosphere != nullptr
-               ? project->Atmosphere->GetModelIconPosition(TLSAlgebraEngine::KindCode)
+               ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::LSAlgebraEngine))
                : TPoint{};
 }
 
@@ -73,7 +65,7 @@ int32_t IndependentCount(const std::vector<TLSAlgebraSource*>& sources, int trac
 
 void TLSAlgebraEngine::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::LSAlgebraEngine);
     Layer = 5;
     ClockedKind = ClockedKindCode::AlgebraEngine;
 }
@@ -171,7 +163,7 @@ int TLSAlgebraEngine::TracerOfChannel(const TDataChannel* channel) const
 
 bool TLSAlgebraEngine::HasChannels(TMapObject* other) const
 {
-    return other == nullptr || (other->Kind != InputDataFileKind && other->Kind != InstrumentDataFileKind);
+    return other == nullptr || (other->Kind != TKind::InputDataFile && other->Kind != TKind::CerexDataFile);
 }
 
 bool TLSAlgebraEngine::IsValidChannel(TDataChannel* channel) const
@@ -281,7 +273,7 @@ void TLSAlgebraEngine::FinishLegacyRead(TLegacyStream& legacy, int version)
 void TLSAlgebraEngine::ResolveLinks()
 {
     TModel::ResolveLinks();
-    BackgroundSensor = FindMapObjectOfKind(ConcentrationKind::BackgroundSensor);
+    BackgroundSensor = FindMapObjectOfKind(TKind::BGConcentrationSensor);
     if (BackgroundSensor == nullptr && Project != nullptr) Project->LoadOK = false;
 }
 
@@ -842,14 +834,14 @@ void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
     };
     const auto invalidate = [this] { SetValid(false); };
     const bool given = sender->GivenMode == 0;
-    switch (sender->Kind) {
-    case ConcentrationKind::LSConcentrationSensor:
+    switch (static_cast<TKind>(sender->Kind)) {
+    case TKind::LSConcentrationSensor:
         if (IsOneOf(code, {1, 2, 4, 7, 95}))
             reclassify();
         else if ((given && IsOneOf(code, {24, 27, 47})) || IsOneOf(code, {13, 16, 25, 30}))
             invalidate();
         break;
-    case ConcentrationKind::BackgroundSensor:
+    case TKind::BGConcentrationSensor:
         if (IsOneOf(code, {1, 2, 4, 7, 95})) {
             reclassify();
         } else if (IsOneOf(code, {24, 27, 47})) {
@@ -860,32 +852,32 @@ void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
             if (!unknownTracer) invalidate();
         }
         break;
-    case ConcentrationKind::AreaSource:
+    case TKind::SourceColor:
         if (IsOneOf(code, {1, 2, 4, 7, 95}))
             reclassify();
         else if (given && IsOneOf(code, {23, 24, 26, 28}))
             invalidate();
         break;
-    case ConcentrationKind::PointSource:
+    case TKind::PointSource:
         if (IsOneOf(code, {1, 2, 4, 7, 22, 95}))
             reclassify();
         else if (code == 11 || (given && IsOneOf(code, {23, 24, 28})))
             invalidate();
         break;
-    case DrawnShapeKind:
-    case ImportedImageKind:
+    case TKind::MapShape:
+    case TKind::ImportedImage:
         if (IsOneOf(code, {1, 2, 4, 31}))
             reclassify();
         else if (IsOneOf(code, {11, 32}))
             invalidate();
         break;
-    case ConcentrationKind::BackwardLSModel:
-    case ConcentrationKind::ForwardLSModel:
+    case TKind::BackwardLSModel:
+    case TKind::ForwardLSModel:
         if (code == 9) reclassify();
         break;
-    case PressureFieldKind:
-    case TemperatureFieldKind:
-    case WindFieldKind:
+    case TKind::PressureField:
+    case TKind::TemperatureField:
+    case TKind::WindField:
         if (code == 9 && !sender->IsValid()) invalidate();
         break;
     default: break;

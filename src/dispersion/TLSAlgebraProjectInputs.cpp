@@ -80,7 +80,7 @@ TLSAlgebraBackground* TLSAlgebraProjectInputs::GetBackground()
 {
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
     const TConcentrationField* field = atmosphere != nullptr ? atmosphere->ConcentrationField : nullptr;
-    Background->Sensor = field != nullptr ? field->BackgroundSensor : nullptr;
+    Background->Sensor = field != nullptr ? dynamic_cast<TBGConcentrationSensor*>(field->BackgroundSensor) : nullptr;
     return Background->Sensor != nullptr ? Background.get() : nullptr;
 }
 

@@ -9,7 +9,8 @@
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TMapTool.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -26,13 +27,6 @@
 namespace U = EmissionRateUnits;
 
 namespace {
-
-constexpr uint8_t MapGridKind = 9;
-constexpr uint8_t MapSurfaceKind = 6;
-constexpr uint8_t ForwardModelKind = 12;
-constexpr uint8_t AlgebraEngineKind = 13;
-constexpr uint8_t DataLoggerKind = 15;
-constexpr uint8_t MultiMeterKind = 16;
 // The map grid's unit and the map surface's roughness changes.
 constexpr uint8_t GridUnitChanged = 38;
 constexpr uint8_t SurfaceZoChanged = 36;
@@ -148,7 +142,7 @@ void AddOnce(std::vector<TPointSource*>& list, TPointSource* source)
 
 void TPointSource::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::PointSource);
     Layer = LayerCode;
     Copyable = true;
     Selectable = true;
@@ -524,7 +518,7 @@ TPointSource* TPointSource::GetUnknownEmitting(int tracer, int k) { return KthEm
 
 void TPointSource::CheckHeight()
 {
-    const TMapSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
+    const TGroundSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
     SetErrorCode(HeightError, surface != nullptr && ReleaseHeight <= surface->Zo);
     NotifyGroupOfErrors();
 }
@@ -844,23 +838,23 @@ void TPointSource::ObjectChanged(TMapObject* sender, uint8_t code)
             RelabelChannel(index);
         return;
     }
-    switch (sender->Kind) {
-    case AlgebraEngineKind:
+    switch (static_cast<TKind>(sender->Kind)) {
+    case TKind::LSAlgebraEngine:
         if (code == ChangeCode::ModelCalculated)
             MarkChanged(SolvedRatesChanged, true);
         break;
-    case ForwardModelKind:
+    case TKind::ForwardLSModel:
         // The forward model will recalculate everything: this source is tracked again.
         if (code == ForwardRecalculate)
             Tracked = 0;
         break;
-    case MapGridKind:
+    case TKind::MapGrid:
         if (code == GridUnitChanged) {
             RelabelChannel(XChannel);
             RelabelChannel(YChannel);
         }
         break;
-    case MapSurfaceKind:
+    case TKind::MapSurface:
         if (code == SurfaceZoChanged || code == SurfaceZoSet)
             CheckHeight();
         break;
@@ -888,7 +882,7 @@ void TPointSource::ShowPropertiesDialog(bool flag)
     int selected = 0;
     for (const TPointSource* source : AllSources())
         selected += source->Selected ? 1 : 0;
-    if (Project == nullptr || (Project->MapTool != PointerTool && !flag))
+    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute(selected < 2 ? "TPointSourceDataForm" : "TMultiplePointSourceDataForm", *this,
@@ -1301,7 +1295,7 @@ void TPointSource::WriteSummary(TStringList& list) const
                      PlainLineTag);
         const TLSAlgebraEngine* engine =
             Project != nullptr && Project->Atmosphere != nullptr && Project->Atmosphere->ConcentrationField != nullptr
-                ? Project->Atmosphere->ConcentrationField->AlgebraEngine
+                ? dynamic_cast<const TLSAlgebraEngine*>(Project->Atmosphere->ConcentrationField->AlgebraEngine)
                 : nullptr;
         for (int index : OfferedIndices()) {
             if (index >= HeightChannel)

@@ -15,9 +15,9 @@
 // The class-wide lists (all sources, the enabled ones, the enabled ones with given and with unknown rates)
 // live in the session's project state; the forward model and the LS algebra engine index a source by its
 // position in the list of enabled sources.
-#include "dispersion/TTracerSpecies.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "mapobjects/TRotatableMapObject.h"
-#include "sensors/TSensorInterfaces.h"
+#include "project/TTracerSpecies.h"
 
 #include <QImage>
 
@@ -31,7 +31,6 @@ class TPointSourceGroup;
 class TPointSource : public TRotatableMapObject, public TEmissionReadout
 {
 public:
-    static constexpr uint8_t KindCode = 38;
     static constexpr int8_t LayerCode = 9;
     // The particle groups of the LS models; the engine solves each group once.
     static constexpr int GroupCount = 10;

@@ -7,7 +7,7 @@
 #include "dispersion/TPointSource.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
@@ -19,9 +19,6 @@
 namespace U = EmissionRateUnits;
 
 namespace {
-
-constexpr uint8_t DataLoggerKind = 15;
-constexpr uint8_t MultiMeterKind = 16;
 constexpr int GreenLineTag = 4;
 constexpr uint8_t TracerNameChanged = 106;
 inline const std::string DashedLine = " ------------------------------------------------------";
@@ -52,7 +49,7 @@ private:
 TLSAlgebraEngine* AlgebraEngineOf(TProject* project)
 {
     return project != nullptr && project->Atmosphere != nullptr && project->Atmosphere->ConcentrationField != nullptr
-               ? project->Atmosphere->ConcentrationField->AlgebraEngine
+               ? dynamic_cast<TLSAlgebraEngine*>(project->Atmosphere->ConcentrationField->AlgebraEngine)
                : nullptr;
 }
 
@@ -62,7 +59,7 @@ TLSAlgebraEngine* AlgebraEngineOf(TProject* project)
 
 void TPointSourceGroup::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::PointSourceGroup);
     Layer = TPointSource::LayerCode;
     Selectable = false;
     Deletable = false;
@@ -719,7 +716,7 @@ void TPointSourceGroup::ObjectChanged(TMapObject* sender, uint8_t code)
                 channel->SetLabel(ChannelLabel(index));
         return;
     }
-    if (Changing || sender == nullptr || sender->Kind != TPointSource::KindCode)
+    if (Changing || sender == nullptr || sender->Kind != TKind::PointSource)
         return;
     auto* source = static_cast<TPointSource*>(sender);
     if (source->Group != this || source->GroupIndex != GroupNumber)
@@ -825,7 +822,7 @@ TPointSourceGroup::TStatistics TPointSourceGroup::GetStatistics(int tracer) cons
 
 bool TPointSourceGroup::HasChannels(TMapObject* other) const
 {
-    if (other != nullptr && (other->Kind == DataLoggerKind || other->Kind == MultiMeterKind))
+    if (other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter))
         return true;
     return (TracerCountEmitted > 0 && GivenMode == 0) || JetRelease;
 }

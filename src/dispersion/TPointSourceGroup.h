@@ -10,7 +10,7 @@
 // standard deviation (4t+2) and standard deviation / mean (4t+3), then the jet speed (208).
 //
 // The registry of all groups lives in the session's project state, in order of creation.
-#include "dispersion/TTracerSpecies.h"
+#include "project/TTracerSpecies.h"
 #include "mapobjects/TMoveableMapObject.h"
 
 #include <array>
@@ -23,7 +23,6 @@ class TPointSource;
 class TPointSourceGroup : public TMoveableMapObject
 {
 public:
-    static constexpr uint8_t KindCode = 57;
     static constexpr int JetSpeedChannel = 4 * TracerCount; // 208
     // A member has an error code.
     static constexpr int MemberError = 8;

@@ -3,6 +3,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "project/TProject.h"
@@ -17,7 +18,7 @@
 TCompass::TCompass(TProject* project, TPoint position) : TMoveableMapObject(project, position)
 {
     Deletable = false;
-    Kind = KindCode;
+    Kind = KindCode(TKind::Compass);
     Layer = 10;
     Shown = true;
     InClipRegion = true;
@@ -113,7 +114,7 @@ void TCompass::CanvasResized(int, int)
 
 void TCompass::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == PointerTool))
+    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
         CurrentDialogService().Execute("TCompassDataForm", *this, flag);
 }
 

@@ -9,7 +9,6 @@ class QImage;
 class TCompass : public TMoveableMapObject
 {
 public:
-    static constexpr uint8_t KindCode = 10;
     static constexpr uint8_t AngleChanged = 45;
     static inline const std::string CompassName = "North Indicator";
 

@@ -4,6 +4,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/TMessageQueue.h"
@@ -118,7 +119,7 @@ void DeleteConnector(TConnector* connector)
 
 void TConnector::SetIdentity()
 {
-    Kind = ConnectorKind;
+    Kind = KindCode(TKind::Connector);
     BaseName = TypeName;
     Layer = ConnectorLayer;
 }
@@ -320,7 +321,7 @@ bool TConnector::IsVisibleInCurrentMode() const
     if (Project == nullptr)
         return true;
     const uint8_t tool = Project->MapTool;
-    return tool == PointerTool || tool == ObjectInfoTool || tool == TapeMeasureTool;
+    return tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo || tool == TMapTool::TapeMeasure;
 }
 
 bool TConnector::HitTest(int x, int y) const
@@ -517,7 +518,7 @@ void TConnector::OnSelectRequest(TMessage& message)
 
 void TConnector::DragTo(TMessage& message)
 {
-    if (Project == nullptr || Project->MapTool != PointerTool)
+    if (Project == nullptr || Project->MapTool != TMapTool::Pointer)
         return;
     const int maxX = Project->MapWidth - Width - 1;
     const int maxY = Project->MapHeight - Height - 1;

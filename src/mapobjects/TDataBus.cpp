@@ -147,7 +147,7 @@ bool TDataChannel::IsCalculated() const
 
 bool TDataChannel::OwnerPassesValuesOn() const
 {
-    return Owner != nullptr && (Owner->Kind == ConnectorKind || Owner->Family == FamilyCode::DataDevice);
+    return Owner != nullptr && (Owner->Kind == TKind::Connector || Owner->Family == FamilyCode::DataDevice);
 }
 
 bool TDataChannel::OwnerNotifies() const

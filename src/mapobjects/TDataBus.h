@@ -27,7 +27,6 @@ constexpr uint8_t CalculatedOutput = 3;  // offered for connection only while ca
 
 // The kind code of a connector cable; a channel passes values on when its owner is a cable or a data
 // device.
-constexpr uint8_t ConnectorKind = 18;
 
 // The caption of the plain message boxes of the data bus, its cables and the project files.
 inline const std::string PlainMessageCaption = "Vortisan";

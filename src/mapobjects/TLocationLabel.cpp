@@ -1,5 +1,6 @@
 #include "mapobjects/TLocationLabel.h"
 
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TextLines.h"
 #include "platform/DialogService.h"
@@ -37,7 +38,7 @@ const std::vector<TMapObject*>& LocationLabelList()
 
 TLocationLabel::TLocationLabel(TProject* project, TPoint position) : TRotatableMapObject(project, position)
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::LocationLabel);
     Layer = 7;
     BaseName = LabelBaseName;
     Name = UnspecifiedName;
@@ -239,7 +240,7 @@ void TLocationLabel::SetFont(const TFont& font)
 
 void TLocationLabel::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == PointerTool))
+    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
         CurrentDialogService().Execute("TLocationLabelDataForm", *this, flag);
 }
 

@@ -11,7 +11,6 @@
 class TLocationLabel : public TRotatableMapObject
 {
 public:
-    static constexpr uint8_t KindCode = 47;
     static constexpr uint8_t LabelChanged = 67;
     static inline const std::string LabelBaseName = "Location Label";
     static inline const std::string UnspecifiedName = "Unspecified Location";

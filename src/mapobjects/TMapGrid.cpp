@@ -2,6 +2,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/TMessageQueue.h"
@@ -94,7 +95,7 @@ double TMapGrid::MetresPerUnit(int index)
 
 void TMapGrid::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::MapGrid);
     Layer = 5;
     Deletable = false;
     BaseName = Name = GridName;
@@ -223,8 +224,8 @@ std::string TMapGrid::GridLabel() const
 void TMapGrid::ShowScale() const
 {
     ShellView& view = CurrentShellView();
-    view.SetCaption("GridScalePanel", GridLabel());
-    view.SetItemIndex("TapeCB", DistanceUnit);
+    view.ShowGridScale(GridLabel());
+    view.SetTapeUnit(DistanceUnit);
 }
 
 void TMapGrid::SetGridSpacingPixels(int pixels)
@@ -329,13 +330,13 @@ void TMapGrid::SnapToLines(int x, int y)
 
 bool TMapGrid::IsVisibleInCurrentMode() const
 {
-    return Project != nullptr && Project->MapTool == MapGridTool;
+    return Project != nullptr && Project->MapTool == TMapTool::MapGrid;
 }
 
 void TMapGrid::UpdateVisibility()
 {
     TMapObject::UpdateVisibility();
-    SetSelected(Project != nullptr && Project->MapTool == MapGridTool);
+    SetSelected(Project != nullptr && Project->MapTool == TMapTool::MapGrid);
 }
 
 void TMapGrid::MapResized(int width, int height)
@@ -347,7 +348,7 @@ void TMapGrid::MapResized(int width, int height)
 void TMapGrid::CanvasMouseUp(TMessage& message)
 {
     if (Moved && (message.WParam & MK_CONTROL) == 0 && Project != nullptr)
-        Project->SelectMapTool(PointerTool);
+        Project->SelectMapTool(ToolCode(TMapTool::Pointer));
     TMoveableMapObject::CanvasMouseUp(message);
 }
 
@@ -355,7 +356,7 @@ void TMapGrid::ShowPropertiesDialog(bool flag)
 {
     CurrentDialogService().Execute("TMapGridDataForm", *this, flag);
     if (Project != nullptr)
-        Project->SelectMapTool(PointerTool);
+        Project->SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
 // The selected grid moves with the arrow keys alone: the key move of every moveable object, as if Ctrl

@@ -18,8 +18,6 @@ class TCanvas;
 class TMapGrid : public TMoveableMapObject
 {
 public:
-    static constexpr uint8_t KindCode = 9;
-    static constexpr uint8_t MapGridTool = 20;
     static constexpr int UnitCount = 10;
     // Change codes of the grid's settings.
     static constexpr uint8_t UnitChanged = 38;

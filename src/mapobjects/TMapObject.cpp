@@ -3,6 +3,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/TMessageQueue.h"
@@ -464,7 +465,7 @@ void TMapObject::CanvasMouseDown(TMessage&) {}
 
 void TMapObject::OnButtonDown(TMessage& message)
 {
-    if (Project == nullptr || Project->MapTool != ObjectInfoTool)
+    if (Project == nullptr || Project->MapTool != TMapTool::ObjectInfo)
         return;
     const TPoint pointer{LParamX(message.LParam), LParamY(message.LParam)};
     ShowInInfoPanel(ScalePoint(Project->Zoom, pointer));
@@ -533,7 +534,7 @@ void TMapObject::MapResized(int, int) {}
 
 void TMapObject::UpdateCursor(TMapObject*, TMapObject* underPointer)
 {
-    if (Project != nullptr && Project->MapTool == DataConnectorTool && underPointer == this)
+    if (Project != nullptr && Project->MapTool == TMapTool::DataConnector && underPointer == this)
         CurrentShellView().SetMapCursor(ConnectPanel().CursorFor(this));
 }
 
@@ -592,7 +593,7 @@ bool TMapObject::IsVisibleInCurrentMode() const
     if (Project == nullptr)
         return true;
     const uint8_t tool = Project->MapTool;
-    return tool == PointerTool || tool == ObjectInfoTool || tool == TapeMeasureTool || tool == DataConnectorTool;
+    return tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo || tool == TMapTool::TapeMeasure || tool == TMapTool::DataConnector;
 }
 
 bool TMapObject::HitTest(int, int) const { return false; }
@@ -699,7 +700,7 @@ void TMapObject::ReservedOperation(intptr_t, intptr_t) {}
 void TMapObject::OnButtonUp(TMessage&)
 {
     // The connect panel takes this object when the data connector tool shows its cursor here.
-    if (Project != nullptr && Project->MapTool == DataConnectorTool && CurrentShellView().MapCursor() == ConnectCursor)
+    if (Project != nullptr && Project->MapTool == TMapTool::DataConnector && CurrentShellView().MapCursor() == ConnectCursor)
         ConnectPanel().ShowFor(this);
 }
 

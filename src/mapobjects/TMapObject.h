@@ -16,6 +16,7 @@
 // Drawing: the drawing slots take a QPainter* (the core links QtGui; the map bitmap is a QImage). The
 // painter may be null in headless use; every Draw must accept that.
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TKind.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
 
@@ -87,11 +88,6 @@ constexpr uint8_t PhysicalField = 11;
 
 // The notice code of a switched-off object.
 constexpr int NotEnabledNotice = 4;
-// The map tools the root asks about.
-constexpr uint8_t PointerTool = 1;
-constexpr uint8_t ObjectInfoTool = 2;
-constexpr uint8_t TapeMeasureTool = 8;
-constexpr uint8_t DataConnectorTool = 33;
 // The connect cursor of the data connector tool.
 constexpr int ConnectCursor = 13;
 

@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TMoveableMapObject.h"
 
 #include "mapobjects/TCanvas.h"
@@ -171,7 +172,7 @@ void TMoveableMapObject::DrawFrame(int& left, int& top, int& right, int& bottom)
 
 void TMoveableMapObject::DragTo(TMessage& message)
 {
-    if (Project != nullptr && Project->MapTool == PointerTool)
+    if (Project != nullptr && Project->MapTool == TMapTool::Pointer)
         DragClamped(MessagePoint(message));
 }
 
@@ -231,7 +232,7 @@ void TMoveableMapObject::SetSelected(bool selected)
     ShellView& view = CurrentShellView();
     if (view.ObjectListExists() && Project != nullptr) {
         if (Selected && !Visible)
-            Project->SelectMapTool(PointerTool); // the pointer tool shows every selectable object
+            Project->SelectMapTool(ToolCode(TMapTool::Pointer)); // the pointer tool shows every selectable object
         if (Project->GetSelectionCount() == 1 && Selected)
             view.SelectListedObject(this);
         else if (Project->GetSelectionCount() != 1)
@@ -287,9 +288,9 @@ void TMoveableMapObject::OnButtonDown(TMessage& message)
 {
     if (Project == nullptr)
         return;
-    if (Project->MapTool == TapeMeasureTool)
+    if (Project->MapTool == TMapTool::TapeMeasure)
         return;
-    if (Project->MapTool == ObjectInfoTool) {
+    if (Project->MapTool == TMapTool::ObjectInfo) {
         TMapObject::OnButtonDown(message);
         return;
     }

@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TMultiPointMapObject.h"
 
 #include "mapobjects/TCanvas.h"
@@ -111,7 +112,7 @@ void TMultiPointMapObject::DragPoints(TMessage& message, bool picked, const std:
 {
     const bool ctrl = MouseCtrl(message);
     switch (CurrentTool()) {
-    case PointerTool:
+    case ToolCode(TMapTool::Pointer):
         if (picked && SelectionCount() <= 1)
             movePicked(message);
         else
@@ -138,7 +139,7 @@ void TMultiPointMapObject::DragPoints(TMessage& message, bool picked, const std:
 
 void TMultiPointMapObject::InvertPointChain(const std::vector<TPoint>& points, TPoint centre, bool alsoWindow)
 {
-    const bool pointerTool = CurrentTool() == PointerTool;
+    const bool pointerTool = CurrentTool() == TMapTool::Pointer;
     const auto draw = [&](TCanvas& canvas, float zoom) {
         const auto at = [zoom](TPoint p) { return ScalePoint(zoom, p); };
         for (std::size_t i = 0; i + 1 < points.size(); ++i) {
@@ -182,7 +183,7 @@ void TMultiPointMapObject::OnButtonDown(TMessage& message)
 void TMultiPointMapObject::OnMouseMove(TMessage& message)
 {
     const uint8_t tool = CurrentTool();
-    if ((message.WParam & MK_LBUTTON) == 0 && (tool == PointerTool || tool == RescaleTool)) {
+    if ((message.WParam & MK_LBUTTON) == 0 && (tool == TMapTool::Pointer || tool == RescaleTool)) {
         TPoint pointer = MessagePoint(message);
         CurrentShellView().SetMapCursor(PickPointAt(pointer.x, pointer.y));
     }

@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TNPointMapObject.h"
 
 #include "mapobjects/TProjectStream.h"
@@ -210,7 +211,7 @@ TDoublePoint TNPointMapObject::GetExactNode(int index) const
 void TNPointMapObject::PickNode(int x, int y)
 {
     const uint8_t tool = CurrentTool();
-    if (Moved || SelectionCount() != 1 || (tool != PointerTool && tool != RescaleTool))
+    if (Moved || SelectionCount() != 1 || (tool != TMapTool::Pointer && tool != RescaleTool))
         return;
     GrabbedNode = NodeCount;
     for (int i = 0; i < NodeCount; ++i) {
@@ -254,7 +255,7 @@ void TNPointMapObject::OnButtonDown(TMessage& message)
 {
     TMultiPointMapObject::OnButtonDown(message);
     const uint8_t tool = CurrentTool();
-    if (SelectionCount() != 1 || (tool != PointerTool && tool != RescaleTool))
+    if (SelectionCount() != 1 || (tool != TMapTool::Pointer && tool != RescaleTool))
         return;
     const TPoint pointer = MessagePoint(message);
     PickNode(pointer.x, pointer.y);

@@ -5,6 +5,8 @@
 // drawing, of change broadcasts and of the clock's passes. It refers to the objects; the project owns
 // them. Broadcasts walk a snapshot of the list: an object created by a handler is not visited, and an
 // object deleted by a handler (a nested event pump, a synchronous cable deletion) is skipped.
+#include "mapobjects/TKind.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,6 +50,7 @@ TObjectList& MapObjectList();
 
 TMapObject* FindMapObjectById(int32_t id);
 TMapObject* FindMapObjectOfKind(uint8_t kind);
+inline TMapObject* FindMapObjectOfKind(TKind kind) { return FindMapObjectOfKind(KindCode(kind)); }
 TDataChannel* FindDataChannelById(int32_t id);
 int FindLayerInsertIndex(int8_t layer);
 // Every object, the sender included, receives ObjectChanged(sender, code) in list order; nothing while

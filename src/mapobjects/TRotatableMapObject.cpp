@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TRotatableMapObject.h"
 
 #include "mapobjects/TProjectStream.h"
@@ -176,7 +177,7 @@ void TRotatableMapObject::DragTo(TMessage& message)
     const bool single = SelectionCount() == 1;
     const bool ctrl = MouseCtrl(message);
     switch (CurrentTool()) {
-    case PointerTool:
+    case ToolCode(TMapTool::Pointer):
         TrackMouse(message);
         break;
     case RotateTool:

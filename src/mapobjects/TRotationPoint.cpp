@@ -18,7 +18,7 @@ constexpr double MinimumTypedScale = 0.05;
 
 void TRotationPoint::SetIdentity()
 {
-    Kind = 7;
+    Kind = KindCode(TKind::RotationPoint);
     Layer = 17;
     BaseName = Name = "Pivot/Rescale Point";
     Deletable = false;

@@ -1,10 +1,11 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TTextBox.h"
 
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TextLines.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -34,7 +35,7 @@ TFont StoredFontDefault()
 
 TTextBox::TTextBox(TProject* project, TPoint position) : TRotatableMapObject(project, position)
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::TextBox);
     Family = FamilyCode::TextBox;
     Layer = 18;
     BaseName = TextBoxBaseName;
@@ -220,7 +221,7 @@ void TTextBox::SetBorderColor(const QColor& color)
 
 void TTextBox::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == PointerTool))
+    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
         CurrentDialogService().Execute("TTextBoxDataForm", *this, flag);
 }
 

@@ -11,7 +11,6 @@
 class TTextBox : public TRotatableMapObject
 {
 public:
-    static constexpr uint8_t KindCode = 51;
     static constexpr uint8_t BoxChanged = 67;
     // Alignment: which edge of the box stays in place when its width changes.
     static constexpr uint8_t AlignLeft = 0;

@@ -1,3 +1,4 @@
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TTwoPointMapObject.h"
 
 #include "mapobjects/TProjectStream.h"
@@ -109,7 +110,7 @@ void TTwoPointMapObject::SetEndPoint(double x, double y)
 int TTwoPointMapObject::PickPointAt(int& x, int& y)
 {
     const uint8_t tool = CurrentTool();
-    if (Moved || SelectionCount() != 1 || (tool != PointerTool && tool != RescaleTool))
+    if (Moved || SelectionCount() != 1 || (tool != TMapTool::Pointer && tool != RescaleTool))
         return 0;
     const auto inHandle = [&](TPoint c) {
         return c.x - HandleSize <= x && x < c.x + HandleSize && c.y - HandleSize <= y && y < c.y + HandleSize;
@@ -166,7 +167,7 @@ void TTwoPointMapObject::OnButtonDown(TMessage& message)
 {
     TMultiPointMapObject::OnButtonDown(message);
     const uint8_t tool = CurrentTool();
-    if (SelectionCount() != 1 || (tool != PointerTool && tool != RescaleTool))
+    if (SelectionCount() != 1 || (tool != TMapTool::Pointer && tool != RescaleTool))
         return;
     PickedBefore = SelectedPoint;
     TPoint pointer = MessagePoint(message);

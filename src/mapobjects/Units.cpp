@@ -1,8 +1,5 @@
 #include "mapobjects/Units.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -250,16 +247,4 @@ double BilinearInterpolate(const std::vector<std::vector<double>>& grid, int nx,
     const double fy = std::fmod(static_cast<double>(py), ch) * (1.0 / ch);
     return (1 - fx) * (1 - fy) * grid[i][j] + fx * (1 - fy) * grid[i + 1][j] + fx * fy * grid[i + 1][j + 1] +
            (1 - fx) * fy * grid[i][j + 1];
-}
-
-TRect GetDesktopWorkArea()
-{
-    // The screen's available geometry already leaves out panels and docks that stay in view.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect r = screen->availableGeometry();
-            if (r.isValid()) return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-        }
-    }
-    return {0, 0, 1024, 768};
 }

@@ -180,5 +180,3 @@ double DoublePointDistance(double x1, double y1, double x2, double y2);
 // grid[i][j], i along x. Callers keep 0 <= px < width, 0 <= py < height, nx, ny >= 2.
 double BilinearInterpolate(const std::vector<std::vector<double>>& grid, int nx, int ny, int py, int px,
                            int height, int width);
-// The free desktop area of the primary screen; 1024 x 768 from the origin without a screen.
-TRect GetDesktopWorkArea();

@@ -40,37 +40,52 @@ void HeadlessShellView::LogRunEvent(int event, int argument)
     Log.push_back("run event " + std::to_string(event) + " " + std::to_string(argument));
 }
 
-void HeadlessShellView::FlashControlColor(const std::string& name, const QColor& first, const QColor& second,
-                                          int times, const QColor& final)
+void HeadlessShellView::SetRunCommandEnabled(TRunCommand command, bool enabled, TCommandControls controls)
 {
-    Flashes.push_back(FlashRecord{name, first, second, times, final});
-    Colors[name] = final;
+    auto& state = RunCommands[command];
+    if (controls != TCommandControls::MenuItem)
+        state.first = enabled;
+    if (controls != TCommandControls::Button)
+        state.second = enabled;
 }
 
-void HeadlessShellView::ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color)
+bool HeadlessShellView::IsRunCommandEnabled(TRunCommand command, TCommandControls controls) const
 {
-    Visibility["SimStatusPanel"] = show;
-    Captions["SimLabel"] = text;
-    Colors["ImagePanel"] = color;
-    Visibility["RunPaintBox"] = showPaintBox;
+    auto found = RunCommands.find(command);
+    if (found == RunCommands.end())
+        return false;
+    switch (controls) {
+    case TCommandControls::Button: return found->second.first;
+    case TCommandControls::MenuItem: return found->second.second;
+    case TCommandControls::ButtonAndMenuItem: return found->second.first && found->second.second;
+    }
+    return false;
 }
 
-bool HeadlessShellView::IsControlVisible(const std::string& name) const
+void HeadlessShellView::FlashRunStateColor(const QColor& first, const QColor& second, int times, const QColor& final)
 {
-    auto found = Visibility.find(name);
-    return found != Visibility.end() && found->second;
+    Flashes.push_back(FlashRecord{first, second, times, final});
+    RunStateColorShown = final;
 }
 
-std::string HeadlessShellView::Caption(const std::string& name) const
+void HeadlessShellView::ShowRunStateNotice(bool show, const std::string& text, bool showActivity, const QColor& color)
 {
-    auto found = Captions.find(name);
-    return found != Captions.end() ? found->second : std::string();
+    RunPanels[TRunPanel::RunStateNotice] = show;
+    RunTexts[TRunText::RunState] = text;
+    RunStateColorShown = color;
+    RunPanels[TRunPanel::RunActivity] = showActivity;
 }
 
-QColor HeadlessShellView::ControlColor(const std::string& name) const
+bool HeadlessShellView::IsRunPanelVisible(TRunPanel panel) const
 {
-    auto found = Colors.find(name);
-    return found != Colors.end() ? found->second : QColor();
+    auto found = RunPanels.find(panel);
+    return found != RunPanels.end() && found->second;
+}
+
+std::string HeadlessShellView::RunText(TRunText which) const
+{
+    auto found = RunTexts.find(which);
+    return found != RunTexts.end() ? found->second : std::string();
 }
 
 namespace {

@@ -15,6 +15,47 @@
 class TMapObject;
 class TPopupMenu;
 
+// The run commands of the window: each is a button and a menu item.
+enum class TRunCommand : uint8_t
+{
+    Run,
+    Step,
+    Pause,
+    Stop,
+    Rewind
+};
+// Which controls of a run command a call switches.
+enum class TCommandControls : uint8_t
+{
+    ButtonAndMenuItem,
+    Button,
+    MenuItem
+};
+// The texts of the run display.
+enum class TRunText : uint8_t
+{
+    StepCount,      // the clock's step counter
+    ElapsedTime,    // the run's elapsed time
+    EstimatedTime,  // its estimated time
+    RunState        // the run-state notice over the map
+};
+// The panels of the run display.
+enum class TRunPanel : uint8_t
+{
+    ModelStatus,    // the model status panel with its progress bar
+    RunStateNotice, // the run-state notice over the map
+    Status,         // the status panel
+    RunActivity     // the activity picture of a real-time step
+};
+// The number fields of the map tools.
+enum class TMeasureField : uint8_t
+{
+    Distance,       // the tape measure's length
+    Height,         // the second side of a drawn box
+    RotationAngle,  // the rotate tool's angle
+    RescaleFactor   // the rescale tool's factor
+};
+
 // The system sounds the core asks for.
 enum class SystemSound
 {
@@ -81,20 +122,25 @@ public:
     // The text of an abort caused by an exception during a run.
     virtual void AbortSimulation(const std::string& /*text*/) {}
 
-    // Run controls and run state, as the clock sets them. Buttons and menu items are switched with
-    // SetMenuItemEnabled by name ("RunSpeedButton", "RunMenuItem"); panels and paint boxes by name here
-    // ("ModelStatusPanel", "SimStatusPanel", "StatusPanel", "RunPaintBox"), label captions ("SimLabel",
-    // "ClockLabel", "TimeLabel", "EstimatedTimeLabel") and panel colours ("ImagePanel") likewise.
-    virtual void SetControlVisible(const std::string& /*name*/, bool /*visible*/) {}
-    virtual void SetCaption(const std::string& /*name*/, const std::string& /*text*/) {}
-    virtual void SetControlColor(const std::string& /*name*/, const QColor& /*color*/) {}
-    // The panel's colour alternates `times` times between the two colours and then stays `final`. The
+    // Run controls and run state, as the clock sets them: a run command enabled or not (its button, its
+    // menu item or both), the texts and panels of the run display, and the run-state colour.
+    virtual void SetRunCommandEnabled(TRunCommand, bool /*enabled*/,
+                                      TCommandControls = TCommandControls::ButtonAndMenuItem) {}
+    // The command as the user gives it (its button clicked). False when there is no window whose handler
+    // could run; the caller then performs the command itself.
+    virtual bool InvokeRunCommand(TRunCommand) { return false; }
+    // The "ignore files" command of the data devices.
+    virtual void SetUseFilesEnabled(bool /*enabled*/) {}
+    virtual void SetRunText(TRunText, const std::string& /*text*/) {}
+    virtual void SetRunPanelVisible(TRunPanel, bool /*visible*/) {}
+    virtual void SetRunStateColor(const QColor& /*color*/) {}
+    // The run-state colour alternates `times` times between the two colours and then stays `final`. The
     // window animates it by itself; the caller does not wait for it.
-    virtual void FlashControlColor(const std::string& /*name*/, const QColor& /*first*/, const QColor& /*second*/,
-                                   int /*times*/, const QColor& /*final*/) {}
-    // The run-state notice over the map: SimStatusPanel shown or hidden at the map's top left, its text in
-    // SimLabel, its colour in ImagePanel, RunPaintBox shown or hidden.
-    virtual void ShowRunStateNotice(bool /*show*/, const std::string& /*text*/, bool /*showPaintBox*/,
+    virtual void FlashRunStateColor(const QColor& /*first*/, const QColor& /*second*/, int /*times*/,
+                                    const QColor& /*final*/) {}
+    // The run-state notice over the map: shown or hidden at the map's top left, its text, whether the
+    // activity picture shows, and its colour.
+    virtual void ShowRunStateNotice(bool /*show*/, const std::string& /*text*/, bool /*showActivity*/,
                                     const QColor& /*color*/) {}
     virtual void SetRunStateNoticeVisible(bool /*visible*/) {}
     // The model progress bar (ModelProgressBar).
@@ -104,9 +150,12 @@ public:
     virtual bool BatchMode() const { return false; }
     // The screen's width in pixels (hint texts are added on wide screens only).
     virtual int ScreenWidth() const { return 1024; }
-    // Clicks a button of the main window as the user would. False when there is no window whose handler
-    // could run; the caller then performs the command itself.
+    // Clicks a button of the main window by its name as the user would (the View menu's category items).
+    // False when there is no window whose handler could run; the caller then performs the command.
     virtual bool ClickButton(const std::string& /*name*/) { return false; }
+    // Selects the pointer tool as its button would. False when there is no window whose handler could
+    // run; the caller then sets the tool itself.
+    virtual bool SelectPointerTool() { return false; }
 
     // The project file header: the map's scroll position and the nine category checks of the View menu,
     // in file order. A view without them answers false, and the project's own fields are written.
@@ -135,16 +184,18 @@ public:
     virtual void UpdateMagnifier(int /*x*/, int /*y*/) {}
     // The family of the map window's font, from which labels and text boxes start.
     virtual std::string MapFontName() const { return "Sans Serif"; }
-    // The selected item of a list control ("TapeCB").
-    virtual void SetItemIndex(const std::string& /*name*/, int /*index*/) {}
+    // The map grid's scale text and the tape measure's length unit (an index in the length-unit table).
+    virtual void ShowGridScale(const std::string& /*text*/) {}
+    virtual void SetTapeUnit(int /*unit*/) {}
 
     // ---- The map tools ----
     // Presses the main window's button of a map tool (the button of tool 8, 3, 4, 5, 20 or 2, else the
     // pointer) and runs its handler, which sets the project's tool. False when there is no window: the
     // project then sets the tool itself.
     virtual bool PressMapToolButton(uint8_t /*tool*/) { return false; }
-    // The value of a number field of the main window ("TapeNE", "HeightNE", "RotationAngleNumberEdit").
-    virtual void SetEditValue(const std::string& /*name*/, double /*value*/) {}
+    // A number field of the map tools: its value, and whether it takes input.
+    virtual void SetMeasureValue(TMeasureField, double /*value*/) {}
+    virtual void SetMeasureEnabled(TMeasureField, bool /*enabled*/) {}
     // The status bar while the pointer is over the map (inside) or has left it: the pointer in map
     // coordinates, the current action or the name of the object under the pointer, the colour swatch
     // and the legend picture (the object's icon).
@@ -222,13 +273,19 @@ public:
     void LogMapObjects(bool force) override { StepReports.push_back(force); }
     void AbortSimulation(const std::string& text) override { Aborts.push_back(text); }
 
-    void SetControlVisible(const std::string& name, bool visible) override { Visibility[name] = visible; }
-    void SetCaption(const std::string& name, const std::string& text) override { Captions[name] = text; }
-    void SetControlColor(const std::string& name, const QColor& color) override { Colors[name] = color; }
-    void FlashControlColor(const std::string& name, const QColor& first, const QColor& second, int times,
-                           const QColor& final) override;
-    void ShowRunStateNotice(bool show, const std::string& text, bool showPaintBox, const QColor& color) override;
-    void SetRunStateNoticeVisible(bool visible) override { Visibility["SimStatusPanel"] = visible; }
+    void SetRunCommandEnabled(TRunCommand command, bool enabled, TCommandControls controls) override;
+    bool InvokeRunCommand(TRunCommand command) override
+    {
+        Invoked.push_back(command);
+        return false;
+    }
+    void SetUseFilesEnabled(bool enabled) override { UseFilesEnabled = enabled; }
+    void SetRunText(TRunText which, const std::string& text) override { RunTexts[which] = text; }
+    void SetRunPanelVisible(TRunPanel panel, bool visible) override { RunPanels[panel] = visible; }
+    void SetRunStateColor(const QColor& color) override { RunStateColorShown = color; }
+    void FlashRunStateColor(const QColor& first, const QColor& second, int times, const QColor& final) override;
+    void ShowRunStateNotice(bool show, const std::string& text, bool showActivity, const QColor& color) override;
+    void SetRunStateNoticeVisible(bool visible) override { RunPanels[TRunPanel::RunStateNotice] = visible; }
     void SetProgress(int position) override { Progress = position; }
     void Beep(SystemSound sound) override { Beeps.push_back(sound); }
     bool BatchMode() const override { return BatchModeOn; }
@@ -238,9 +295,14 @@ public:
         Clicks.push_back(name);
         return false;
     }
-    bool IsControlVisible(const std::string& name) const;
-    std::string Caption(const std::string& name) const;
-    QColor ControlColor(const std::string& name) const;
+    bool SelectPointerTool() override
+    {
+        ++PointerToolSelections;
+        return false;
+    }
+    bool IsRunCommandEnabled(TRunCommand command, TCommandControls controls = TCommandControls::Button) const;
+    bool IsRunPanelVisible(TRunPanel panel) const;
+    std::string RunText(TRunText which) const;
 
     int ScrollBoxClientWidth() const override { return ScrollBoxWidth; }
     int ScrollBoxClientHeight() const override { return ScrollBoxHeight; }
@@ -249,13 +311,15 @@ public:
     void UpdateZoomDisplay(int x, int y, uint8_t previousTool) override;
     void RepaintOverview() override { ++OverviewRepaints; }
     void UpdateMagnifier(int x, int y) override { MagnifierPoints.push_back({x, y}); }
-    void SetItemIndex(const std::string& name, int index) override { ItemIndexes[name] = index; }
+    void ShowGridScale(const std::string& text) override { GridScale = text; }
+    void SetTapeUnit(int unit) override { TapeUnit = unit; }
     bool PressMapToolButton(uint8_t tool) override
     {
         PressedToolButtons.push_back(tool);
         return false;
     }
-    void SetEditValue(const std::string& name, double value) override { EditValues[name] = value; }
+    void SetMeasureValue(TMeasureField field, double value) override { MeasureValues[field] = value; }
+    void SetMeasureEnabled(TMeasureField field, bool enabled) override { MeasureEnabled[field] = enabled; }
     void ShowPointerStatus(bool inside, double x, double y, const std::string& text, const QColor& swatch,
                            const QImage& legend) override;
     void SetMapHints(bool on) override { MapHints = on; }
@@ -275,7 +339,6 @@ public:
 
     struct FlashRecord
     {
-        std::string Name;
         QColor First;
         QColor Second;
         int Times = 0;
@@ -307,15 +370,20 @@ public:
     int StatusUpdates = 0;
     std::vector<std::string> Log;
     std::vector<std::string> Aborts;
-    std::map<std::string, bool> Visibility;
-    std::map<std::string, std::string> Captions;
-    std::map<std::string, QColor> Colors;
+    // The run display: per command whether its button and its menu item are enabled.
+    std::map<TRunCommand, std::pair<bool, bool>> RunCommands;
+    std::vector<TRunCommand> Invoked;
+    bool UseFilesEnabled = false;
+    std::map<TRunText, std::string> RunTexts;
+    std::map<TRunPanel, bool> RunPanels;
+    QColor RunStateColorShown;
     std::vector<FlashRecord> Flashes;
     int Progress = 0;
     std::vector<SystemSound> Beeps;
     bool BatchModeOn = false;
     int Width = 1024;
     std::vector<std::string> Clicks;
+    int PointerToolSelections = 0;
     int ScrollBoxWidth = 800;
     int ScrollBoxHeight = 600;
     int MapRepaints = 0;
@@ -330,7 +398,8 @@ public:
     std::vector<ZoomDisplayRecord> ZoomDisplays;
     int OverviewRepaints = 0;
     std::vector<std::pair<int, int>> MagnifierPoints;
-    std::map<std::string, int> ItemIndexes;
+    std::string GridScale;
+    int TapeUnit = -1;
     // The map tools.
     struct PointerStatusRecord
     {
@@ -342,7 +411,8 @@ public:
         QImage Legend;
     };
     std::vector<uint8_t> PressedToolButtons;
-    std::map<std::string, double> EditValues;
+    std::map<TMeasureField, double> MeasureValues;
+    std::map<TMeasureField, bool> MeasureEnabled;
     PointerStatusRecord PointerStatus;
     int PointerStatusUpdates = 0;
     bool MapHints = false;

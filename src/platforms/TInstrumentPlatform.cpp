@@ -108,7 +108,7 @@ void TInstrumentPlatform::OnClockEvent(float time, uint8_t pass)
 
 bool TInstrumentPlatform::IsVisibleInCurrentMode() const
 {
-    return TRotatableMapObject::IsVisibleInCurrentMode() || (Project != nullptr && IsSensorTool(Project->MapTool));
+    return TRotatableMapObject::IsVisibleInCurrentMode() || (Project != nullptr && SensorKindForTool(Project->MapTool) >= 0);
 }
 
 std::string TInstrumentPlatform::GetDisplayName() const

@@ -59,7 +59,7 @@ std::string Trim(std::string text)
 
 void TInstrumentTower::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::InstrumentTower);
     Deletable = true;
     BaseName = "Instrument Tower";
     Width = MaskWidth + 2;
@@ -143,7 +143,7 @@ void TInstrumentTower::ResolveLinks()
 {
     TInstrumentPlatform::ResolveLinks();
     Profile = ProfileId != 0 ? FindMapObjectById(ProfileId) : nullptr;
-    if (Profile != nullptr && Profile->Kind != ProfileKind)
+    if (Profile != nullptr && Profile->Kind != TKind::Profile)
         Profile = nullptr;
     LayOutGlyphs();
 }
@@ -156,7 +156,7 @@ void TInstrumentTower::FinishLoading()
         for (const TMapObject* object : MapObjectList().Items()) {
             if (object == this)
                 break;
-            if (object->Kind == KindCode && object->GetDisplayName() != "Project Tower") {
+            if (object->Kind == TKind::InstrumentTower && object->GetDisplayName() != "Project Tower") {
                 Name = UniqueObjectName(BaseName);
                 break;
             }

@@ -14,7 +14,6 @@ class TSensor;
 class TInstrumentTower : public TInstrumentPlatform
 {
 public:
-    static constexpr uint8_t KindCode = 19;
     static constexpr int GlyphCount = 8;
     // The sensor kind of each glyph slot.
     static constexpr std::array<int, GlyphCount> SlotKinds = {0, 12, 11, 10, 13, 2, 4, 6};

@@ -16,7 +16,7 @@ constexpr std::size_t LegacyLocationBytes = 3 * sizeof(double) + sizeof(int32_t)
 
 void TPointPlatform::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::PointPlatform);
     BaseName = Name = "Point Platform";
     Deletable = false;
     ShowsNotEnabledNotice = false;
@@ -133,7 +133,7 @@ double TPointPlatform::GetLocationHeightInUnits(int index) const
 
 bool TPointPlatform::HasOpenSensorDialog() const
 {
-    if (Carrier != nullptr && Carrier->Kind == InstrumentTowerKind && Carrier->DialogOpen)
+    if (Carrier != nullptr && Carrier->Kind == TKind::InstrumentTower && Carrier->DialogOpen)
         return false;
     return TSensorPlatform::HasOpenSensorDialog();
 }

@@ -7,9 +7,7 @@
 class TPointPlatform : public TSensorPlatform
 {
 public:
-    static constexpr uint8_t KindCode = 33;
     static constexpr double NewLocationHeight = 1.5;
-    static constexpr uint8_t InstrumentTowerKind = 19;
 
     TPointPlatform(TProject* project, TMapObject* carrier);
     TPointPlatform(TProject* project, TLegacyStream& legacy);

@@ -1,6 +1,7 @@
 #include "platforms/TSensorPlatform.h"
 
 #include "mapobjects/TMoveableMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr uint8_t DataLoggerKind = 15;
-constexpr uint8_t MultimeterKind = 16;
 
 bool ValidKind(int kind)
 {
@@ -452,7 +451,7 @@ void TSensorPlatform::SetSelected(bool selected)
 
 void TSensorPlatform::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != PointerTool))
+    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
         return;
     if (Sensors.size() == 1 && !Sensors.front()->DialogOpen) {
         Sensors.front()->ShowPropertiesDialog(true);
@@ -538,7 +537,7 @@ void TSensorPlatform::WriteSummary(TStringList& list) const
 
 void TSensorPlatform::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
 {
-    const bool recorder = other != nullptr && (other->Kind == DataLoggerKind || other->Kind == MultimeterKind);
+    const bool recorder = other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter);
     for (TDataChannel* channel : DataBus->GetChannels()) {
         if (!includeConnected && channel->IsConnectedToObject(other))
             continue;

@@ -6,10 +6,10 @@
 //
 // Never placed by itself: the point platform and the other platform classes derive from it.
 #include "atmosphere/TProfileOwner.h"
+#include "atmosphere/TSensorLocation.h"
 #include "mapobjects/TMapObject.h"
 #include "sensors/SensorKinds.h"
 #include "sensors/TSensor.h"
-#include "sensors/TSensorLocation.h"
 #include "sensors/TSensorPlatformInterface.h"
 
 #include <array>

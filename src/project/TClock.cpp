@@ -1,6 +1,5 @@
 #include "project/TClock.h"
 
-#include "dispersion/TCatalogManager.h"
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -10,6 +9,7 @@
 #include "platform/ShellView.h"
 #include "project/TDataSources.h"
 #include "project/TProject.h"
+#include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
 
@@ -39,20 +39,13 @@ const std::string PauseOrStopHint = "  Press Pause or Stop to halt.";
 const std::string WaitingText = "Waiting for real-time data input.";
 const std::string StoppedText = "Simulation stopped.";
 
-// The run and step controls: buttons and the menu items that follow them.
-void EnableRunControl(ShellView& view, const char* button, const char* menuItem, bool enabled)
-{
-    view.SetMenuItemEnabled(button, enabled);
-    view.SetMenuItemEnabled(menuItem, enabled);
-}
-
 } // namespace
 
 // ---- Construction -----------------------------------------------------------------------------------
 
 void TClock::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::Clock);
     Deletable = false;
     ShowsNotEnabledNotice = false;
     Layer = 12;
@@ -148,13 +141,13 @@ void TClock::ResolveLinks()
 {
     RealTimeMode = false;
     for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == RealTimeServerKind && object->Enabled)
+        if (object->Kind == TKind::RealTimeAutomationServer && object->Enabled)
             RealTimeMode = true;
 }
 
 void TClock::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    if (sender == nullptr || sender->Kind != RealTimeServerKind)
+    if (sender == nullptr || sender->Kind != TKind::RealTimeAutomationServer)
         return;
     if (code == ChangeCode::EnabledSwitched)
         RealTimeMode = sender->Enabled;
@@ -213,7 +206,7 @@ void TClock::PumpMessages()
 
 void TClock::ShowClockLabel()
 {
-    CurrentShellView().SetCaption("ClockLabel", std::to_string(StepCount));
+    CurrentShellView().SetRunText(TRunText::StepCount, std::to_string(StepCount));
 }
 
 // ---- Broadcasts -------------------------------------------------------------------------------------
@@ -242,24 +235,30 @@ void TClock::BroadcastClockPass(double time, uint8_t pass)
 
 // ---- Run controls -----------------------------------------------------------------------------------
 
+bool TClock::CanRun() const
+{
+    const auto& flags = RunFlags();
+    const bool ready = Project != nullptr && Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
+    return ready && !flags.SimulationDone &&
+           (flags.SimulationPaused || flags.SimulationAtRest || ClockOrSourceUsable());
+}
+
 void TClock::UpdateRunControls()
 {
     if (Project == nullptr || !Project->NotifyChanges)
         return;
     const auto& flags = RunFlags();
     ShellView& view = CurrentShellView();
-    const bool ready = Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
-    const bool run = ready && !flags.SimulationDone &&
-                     (flags.SimulationPaused || flags.SimulationAtRest || ClockOrSourceUsable());
+    const bool run = CanRun();
     const bool step = run && ClockOrSourceUsable();
     const bool pause = flags.SimulationRunning && !flags.SimulationPaused && !view.BatchMode();
-    EnableRunControl(view, "RunSpeedButton", "RunMenuItem", run);
-    EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", step);
-    EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", pause);
-    EnableRunControl(view, "StopSpeedButton", "StopMenuItem", flags.SimulationRunning);
-    EnableRunControl(view, "RewindSpeedButton", "RewindMenuItem", flags.SimulationDone);
-    view.SetControlVisible("ModelStatusPanel", flags.SimulationRunning);
-    view.SetMenuItemEnabled("UseFilesSB", CurrentDataSources().AnyFileDataDevice() && flags.SimulationAtRest);
+    view.SetRunCommandEnabled(TRunCommand::Run, run);
+    view.SetRunCommandEnabled(TRunCommand::Step, step);
+    view.SetRunCommandEnabled(TRunCommand::Pause, pause);
+    view.SetRunCommandEnabled(TRunCommand::Stop, flags.SimulationRunning);
+    view.SetRunCommandEnabled(TRunCommand::Rewind, flags.SimulationDone);
+    view.SetRunPanelVisible(TRunPanel::ModelStatus, flags.SimulationRunning);
+    view.SetUseFilesEnabled(CurrentDataSources().AnyFileDataDevice() && flags.SimulationAtRest);
 }
 
 // ---- Statuses ---------------------------------------------------------------------------------------
@@ -275,8 +274,8 @@ void TClock::ShowRunningStatus()
     view.ShowRunStateNotice(true, text, false, RunStateColor::Aqua);
     if (Project != nullptr)
         Project->SetProgress(0);
-    view.SetCaption("TimeLabel", "0:00");
-    view.SetCaption("EstimatedTimeLabel", "T.B.D.");
+    view.SetRunText(TRunText::ElapsedTime, "0:00");
+    view.SetRunText(TRunText::EstimatedTime, "T.B.D.");
     PumpMessages();
 }
 
@@ -288,8 +287,8 @@ void TClock::ShowWaitingStatus()
                             RunStateColor::Yellow);
     if (Project != nullptr)
         Project->SetProgress(0);
-    view.SetCaption("TimeLabel", "0:00");
-    view.SetCaption("EstimatedTimeLabel", "T.B.D.");
+    view.SetRunText(TRunText::ElapsedTime, "0:00");
+    view.SetRunText(TRunText::EstimatedTime, "T.B.D.");
     PumpMessages();
 }
 
@@ -304,19 +303,18 @@ void TClock::ShowRealTimeStepStatus()
 void TClock::ShowPausedStatus()
 {
     ShellView& view = CurrentShellView();
-    view.SetCaption("SimLabel",
-                    "The simulation is paused." + (ShowsHints(false) ? "  Press Start or Step to continue." : EmptyText));
-    view.SetControlColor("ImagePanel", RunStateColor::Yellow);
-    view.SetControlVisible("RunPaintBox", false);
+    view.SetRunText(TRunText::RunState, "The simulation is paused." + (ShowsHints(false) ? "  Press Start or Step to continue." : EmptyText));
+    view.SetRunStateColor(RunStateColor::Yellow);
+    view.SetRunPanelVisible(TRunPanel::RunActivity, false);
     PumpMessages();
 }
 
 void TClock::ShowStepCompleteStatus()
 {
     ShellView& view = CurrentShellView();
-    view.SetControlVisible("SimStatusPanel", true);
-    view.SetControlVisible("StatusPanel", true);
-    view.SetControlVisible("ModelStatusPanel", false);
+    view.SetRunPanelVisible(TRunPanel::RunStateNotice, true);
+    view.SetRunPanelVisible(TRunPanel::Status, true);
+    view.SetRunPanelVisible(TRunPanel::ModelStatus, false);
     std::string text = "The simulation step is complete.";
     if (!RealTimeMode && ShowsHints(false))
         text += "  Press Start/Step/Stop to continue.";
@@ -325,7 +323,7 @@ void TClock::ShowStepCompleteStatus()
         view.ShowRunStateNotice(true, WaitingText + (ShowsHints(false) ? PauseOrStopHint : EmptyText), false,
                                 RunStateColor::Yellow);
     } else {
-        view.FlashControlColor("ImagePanel", RunStateColor::Green, RunStateColor::Lime, 3, RunStateColor::Yellow);
+        view.FlashRunStateColor(RunStateColor::Green, RunStateColor::Lime, 3, RunStateColor::Yellow);
     }
     PumpMessages();
 }
@@ -333,17 +331,16 @@ void TClock::ShowStepCompleteStatus()
 void TClock::ShowDoneStatus()
 {
     ShellView& view = CurrentShellView();
-    view.SetCaption("SimLabel",
-                    "The simulation is done." + (ShowsHints(true) ? "  Press Rewind to resume editing." : EmptyText));
-    view.SetControlVisible("RunPaintBox", false);
+    view.SetRunText(TRunText::RunState, "The simulation is done." + (ShowsHints(true) ? "  Press Rewind to resume editing." : EmptyText));
+    view.SetRunPanelVisible(TRunPanel::RunActivity, false);
     if (!RealTimeMode)
-        view.FlashControlColor("ImagePanel", RunStateColor::Blue, RunStateColor::Aqua, 3, RunStateColor::Aqua);
+        view.FlashRunStateColor(RunStateColor::Blue, RunStateColor::Aqua, 3, RunStateColor::Aqua);
     PumpMessages();
 }
 
 void TClock::ShowStoppedStatus()
 {
-    CurrentShellView().SetCaption("SimLabel", StoppedText);
+    CurrentShellView().SetRunText(TRunText::RunState, StoppedText);
     PumpMessages();
 }
 
@@ -362,11 +359,10 @@ void TClock::StartRun()
     BroadcastRunEvent(RunEvent::Initialised, 0);
     BroadcastRunEvent(RunEvent::Started, 0);
     ShellView& view = CurrentShellView();
-    view.SetMenuItemEnabled("PauseSpeedButton", !view.BatchMode());
-    view.SetMenuItemEnabled("StopSpeedButton", true);
-    view.SetMenuItemEnabled("StopMenuItem", true);
-    view.SetMenuItemEnabled("UseFilesSB", false);
-    view.SetControlVisible("ModelStatusPanel", true);
+    view.SetRunCommandEnabled(TRunCommand::Pause, !view.BatchMode(), TCommandControls::Button);
+    view.SetRunCommandEnabled(TRunCommand::Stop, true);
+    view.SetUseFilesEnabled(false);
+    view.SetRunPanelVisible(TRunPanel::ModelStatus, true);
     ShowClockLabel();
     RunInitialised = true;
 }
@@ -424,9 +420,9 @@ void TClock::RunSimulation()
             StartRun();
         RecomputePassEvents();
         const bool batch = view.BatchMode();
-        EnableRunControl(view, "RunSpeedButton", "RunMenuItem", false);
-        EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", false);
-        EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", !batch);
+        view.SetRunCommandEnabled(TRunCommand::Run, false);
+        view.SetRunCommandEnabled(TRunCommand::Step, false);
+        view.SetRunCommandEnabled(TRunCommand::Pause, !batch);
         BroadcastRunEvent(RunEvent::Started, 0);
         for (;;) {
             StepSimulation();
@@ -445,10 +441,10 @@ void TClock::RunSimulation()
                 ShowStepCompleteStatus();
                 if (Session().Program.Sound.OnStep)
                     view.Beep(SystemSound::Information);
-                EnableRunControl(view, "RunSpeedButton", "RunMenuItem", true);
-                EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", true);
-                EnableRunControl(view, "StopSpeedButton", "StopMenuItem", true);
-                EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", false);
+                view.SetRunCommandEnabled(TRunCommand::Run, true);
+                view.SetRunCommandEnabled(TRunCommand::Step, true);
+                view.SetRunCommandEnabled(TRunCommand::Stop, true);
+                view.SetRunCommandEnabled(TRunCommand::Pause, false);
             }
             NoMoreSteps = !HasMoreSteps();
             // A run rewound or completed while this loop was on the stack stays so: completing it now
@@ -491,7 +487,7 @@ void TClock::CompleteSimulation()
     ShowDoneStatus();
     // A batch goes on with its next project once this one is rewound; the window's Rewind button does
     // both. Without a window the rewind happens here.
-    if (view.BatchMode() && !view.ClickButton("RewindSpeedButton"))
+    if (view.BatchMode() && !view.InvokeRunCommand(TRunCommand::Rewind))
         Rewind();
 }
 
@@ -567,17 +563,16 @@ void TClock::SetWaiting(bool paused)
         BroadcastRunEvent(RunEvent::Started, 0);
     }
     ShellView& view = CurrentShellView();
-    EnableRunControl(view, "RunSpeedButton", "RunMenuItem", paused);
-    EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", paused && ClockOrSourceUsable());
-    EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", !paused);
-    EnableRunControl(view, "StopSpeedButton", "StopMenuItem", true);
+    view.SetRunCommandEnabled(TRunCommand::Run, paused);
+    view.SetRunCommandEnabled(TRunCommand::Step, paused && ClockOrSourceUsable());
+    view.SetRunCommandEnabled(TRunCommand::Pause, !paused);
+    view.SetRunCommandEnabled(TRunCommand::Stop, true);
 }
 
 void TClock::Stop()
 {
     // A touchdown catalog being generated stops first.
-    if (TCatalogManager* catalogs = CurrentCatalogManager())
-        catalogs->CancelGeneration();
+    CancelCatalogGeneration();
     // In real-time mode too: the step on the stack ends, or the run rewinds.
     StopLoopOrRewind();
 }
@@ -612,7 +607,7 @@ void TClock::Rewind()
     UpdateRunControls();
     BroadcastRunEvent(RunEvent::Rewound, 0);
     ShellView& view = CurrentShellView();
-    view.SetMenuItemEnabled("UseFilesSB", CurrentDataSources().AnyFileDataDevice());
+    view.SetUseFilesEnabled(CurrentDataSources().AnyFileDataDevice());
     view.SetRunStateNoticeVisible(false);
 }
 
@@ -620,7 +615,7 @@ void TClock::HaltSimulation()
 {
     CancelStep = CancelForError = true;
     PassEventsOn = false;
-    CurrentShellView().SetCaption("SimLabel", StoppedText);
+    CurrentShellView().SetRunText(TRunText::RunState, StoppedText);
     BroadcastRunEvent(RunEvent::Stopped, 0);
 }
 
@@ -661,10 +656,10 @@ void TClock::RunRealTime()
 void TClock::PrepareRealTimeRun()
 {
     ShellView& view = CurrentShellView();
-    EnableRunControl(view, "RunSpeedButton", "RunMenuItem", false);
-    EnableRunControl(view, "StepRunSpeedButton", "StepRunMenuItem", false);
-    EnableRunControl(view, "PauseSpeedButton", "PauseMenuItem", true);
-    view.SetMenuItemEnabled("StopSpeedButton", true);
+    view.SetRunCommandEnabled(TRunCommand::Run, false);
+    view.SetRunCommandEnabled(TRunCommand::Step, false);
+    view.SetRunCommandEnabled(TRunCommand::Pause, true);
+    view.SetRunCommandEnabled(TRunCommand::Stop, true, TCommandControls::Button);
     if (!RunInitialised)
         StartRun();
 }

@@ -11,24 +11,13 @@
 // that would start a run loop or a real-time step while one is still on the stack is held and carried
 // out when that one has returned, so loops never nest.
 #include "mapobjects/TMoveableMapObject.h"
+#include "project/TSimulationLog.h"
 
 #include <QColor>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// Run events (OnRunEvent) of every enabled object.
-namespace RunEvent {
-constexpr int Initialised = 0;
-constexpr int Started = 1;       // started or resumed
-constexpr int Paused = 3;
-constexpr int Stopped = 4;
-constexpr int Completed = 5;
-constexpr int Rewound = 6;
-constexpr int StepCancelled = 7; // the step was cut short by an error
-constexpr int StepPaused = 8;    // paused after a single step
-} // namespace RunEvent
 
 // The colours of the run-state notice.
 namespace RunStateColor {
@@ -42,9 +31,7 @@ inline const QColor Blue{0, 0, 255};
 class TClock : public TMoveableMapObject
 {
 public:
-    static constexpr uint8_t KindCode = 3;
     static constexpr int PassCount = 38;
-    static constexpr uint8_t RealTimeServerKind = 52;
     // The old record keeps seven bytes of the run flags after its own two.
     static constexpr std::size_t LegacyRunFlagCount = 7;
 
@@ -78,6 +65,8 @@ public:
     void BroadcastRunEvent(int code, int argument);
     void BroadcastClockPass(double time, uint8_t pass);
     void UpdateRunControls();
+    // Whether Run can start or go on now (the Run command is enabled exactly then).
+    bool CanRun() const;
     // True while a run loop or a real-time step is on the stack.
     bool IsBusyRunning() const { return FrameDepth > 0; }
 

@@ -8,7 +8,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMoveableMapObject.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TRotationPoint.h"
 #include "mapobjects/TTwoPointMapObject.h"
@@ -19,7 +19,7 @@
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "shapes/TMapSurface.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <QPainter>
 
@@ -27,67 +27,65 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace Tool = MapToolCode;
-
 // ---- The tool table ---------------------------------------------------------------------------------
 
 const std::vector<TMapToolInfo>& MapTools()
 {
     using P = TPlacingKind;
     static const std::vector<TMapToolInfo> tools{
-        {1, "Pointer", MapCursor::Default, 0, P::None},
-        {2, "Object Info", MapCursor::Help, 0, P::None},
-        {3, "Rotate", MapCursor::Default, 0, P::None},
-        {4, "Rescale", MapCursor::Default, 0, P::None},
-        {5, "Paint Can", 2, 0, P::None},
-        {8, "Tape Measure", 3, 0, P::None},
-        {9, "Zoom in", 19, 0, P::None},
-        {10, "Zoom out", 19, 0, P::None},
-        {11, "Imported Bitmap", 5, 40, P::AtPress},
-        {12, "Free Line", 1, 39, P::Points},
-        {13, "Poly Line", 3, 39, P::Points},
-        {14, "Square", 3, 39, P::TwoPoints},
-        {15, "Rectangle", 3, 39, P::TwoPoints},
-        {16, "Polygon", 3, 39, P::Points},
-        {17, "Free Shape", 1, 39, P::Points},
-        {18, "Circle", 3, 39, P::TwoPoints},
-        {19, "Ellipse", 3, 39, P::TwoPoints},
-        {20, "Map Grid", MapCursor::Default, 0, P::None},
-        {21, "Point Source", 4, 38, P::AtPress},
-        {22, "Instrument Tower", 6, 19, P::AtPress},
-        {23, "Instrument Truck", 15, 20, P::AtPress},
-        {24, "Instrument Sonde", 16, 21, P::AtPress},
-        {25, "Vert. Profile Plot", 6, 42, P::AtPress},
-        {26, "Horz. Contour Plot", 3, 43, P::TwoPoints},
-        {27, "Vert. Contour Plot", 3, 44, P::TwoPoints},
-        {28, "Condition Number Plot", 3, 45, P::TwoPoints},
-        {29, "Input Data File", 5, 14, P::AtPress},
-        {30, "Data Logger", 5, 15, P::AtPress},
-        {31, "Multimeter", 5, 16, P::AtPress},
-        {32, "Chart Recorder", 5, 17, P::AtPress},
-        {33, "Data Connector", 13, 0, P::None},
-        {34, "Location Label", 5, 47, P::AtPress},
-        {37, "Standard Anemometer", 7, 22, P::Sensor},
-        {39, "Conc. Sensor", 9, 24, P::Sensor},
-        {41, "Thermometer", 11, 27, P::Sensor},
-        {42, "Heat Flux Sensor", 12, 28, P::Sensor},
-        {43, "Pressure Sensor", 17, 30, P::Sensor},
-        {44, "Laser C. Sensor", 3, 31, P::TwoPoints},
-        {45, "IHF Sensor", 3, 48, P::TwoPoints},
-        {46, "Wind Stat. Sensor", 8, 49, P::Sensor},
-        {47, "Imported Polygon", 5, 39, P::Import},
-        {48, "Camera", 5, 50, P::AtPress},
-        {49, "Text box", 5, 51, P::AtPress},
-        {50, "Real-time data server", 5, 52, P::AtPress},
-        {52, "Sonic Anemometer", 22, 54, P::Sensor},
-        {53, "Wind Vane", 21, 55, P::Sensor},
-        {54, "Cup Anemometer", 20, 56, P::Sensor},
-        {55, "Signal generator", 5, 58, P::AtPress},
-        {57, "Cerex data file", 5, 69, P::AtPress},
-        {58, "Transect Plot", 3, 70, P::TwoPoints},
-        {59, "Curved Plot", 3, 70, P::TwoPoints},
-        {60, "Multi-path C. Sensor", 3, 73, P::Points},
-        {61, "Multi-point C. Sensor", 3, 75, P::Points},
+        {TMapTool::Pointer, "Pointer", MapCursor::Default, TKind{}, P::None},
+        {TMapTool::ObjectInfo, "Object Info", MapCursor::Help, TKind{}, P::None},
+        {TMapTool::Rotate, "Rotate", MapCursor::Default, TKind{}, P::None},
+        {TMapTool::Rescale, "Rescale", MapCursor::Default, TKind{}, P::None},
+        {TMapTool::PaintCan, "Paint Can", 2, TKind{}, P::None},
+        {TMapTool::TapeMeasure, "Tape Measure", 3, TKind{}, P::None},
+        {TMapTool::ZoomIn, "Zoom in", 19, TKind{}, P::None},
+        {TMapTool::ZoomOut, "Zoom out", 19, TKind{}, P::None},
+        {TMapTool::ImportedBitmap, "Imported Bitmap", 5, TKind::ImportedImage, P::AtPress},
+        {TMapTool::FreeLine, "Free Line", 1, TKind::MapShape, P::Points},
+        {TMapTool::PolyLine, "Poly Line", 3, TKind::MapShape, P::Points},
+        {TMapTool::Square, "Square", 3, TKind::MapShape, P::TwoPoints},
+        {TMapTool::Rectangle, "Rectangle", 3, TKind::MapShape, P::TwoPoints},
+        {TMapTool::Polygon, "Polygon", 3, TKind::MapShape, P::Points},
+        {TMapTool::FreeShape, "Free Shape", 1, TKind::MapShape, P::Points},
+        {TMapTool::Circle, "Circle", 3, TKind::MapShape, P::TwoPoints},
+        {TMapTool::Ellipse, "Ellipse", 3, TKind::MapShape, P::TwoPoints},
+        {TMapTool::MapGrid, "Map Grid", MapCursor::Default, TKind{}, P::None},
+        {TMapTool::PointSource, "Point Source", 4, TKind::PointSource, P::AtPress},
+        {TMapTool::InstrumentTower, "Instrument Tower", 6, TKind::InstrumentTower, P::AtPress},
+        {TMapTool::InstrumentTruck, "Instrument Truck", 15, TKind::InstrumentTruck, P::AtPress},
+        {TMapTool::InstrumentSonde, "Instrument Sonde", 16, TKind::InstrumentSonde, P::AtPress},
+        {TMapTool::VertProfilePlot, "Vert. Profile Plot", 6, TKind::ProfilePlot, P::AtPress},
+        {TMapTool::HorzContourPlot, "Horz. Contour Plot", 3, TKind::ContourPlot, P::TwoPoints},
+        {TMapTool::VertContourPlot, "Vert. Contour Plot", 3, TKind::CrossSectionPlot, P::TwoPoints},
+        {TMapTool::ConditionNumberPlot, "Condition Number Plot", 3, TKind::ConditionNumberPlot, P::TwoPoints},
+        {TMapTool::InputDataFile, "Input Data File", 5, TKind::InputDataFile, P::AtPress},
+        {TMapTool::DataLogger, "Data Logger", 5, TKind::DataLogger, P::AtPress},
+        {TMapTool::MultiMeter, "Multimeter", 5, TKind::MultiMeter, P::AtPress},
+        {TMapTool::ChartRecorder, "Chart Recorder", 5, TKind::ChartRecorder, P::AtPress},
+        {TMapTool::DataConnector, "Data Connector", 13, TKind{}, P::None},
+        {TMapTool::LocationLabel, "Location Label", 5, TKind::LocationLabel, P::AtPress},
+        {TMapTool::StandardAnemometer, "Standard Anemometer", 7, TKind::StandardAnemometer, P::Sensor},
+        {TMapTool::ConcentrationSensor, "Conc. Sensor", 9, TKind::LSConcentrationSensor, P::Sensor},
+        {TMapTool::Thermometer, "Thermometer", 11, TKind::Thermometer, P::Sensor},
+        {TMapTool::HeatFluxSensor, "Heat Flux Sensor", 12, TKind::HeatFluxSensor, P::Sensor},
+        {TMapTool::PressureSensor, "Pressure Sensor", 17, TKind::PressureSensor, P::Sensor},
+        {TMapTool::LaserSensor, "Laser C. Sensor", 3, TKind::Laser, P::TwoPoints},
+        {TMapTool::IHFSensor, "IHF Sensor", 3, TKind::IHFSensor, P::TwoPoints},
+        {TMapTool::WindStatisticsSensor, "Wind Stat. Sensor", 8, TKind::WindStatisticsSensor, P::Sensor},
+        {TMapTool::ImportedPolygon, "Imported Polygon", 5, TKind::MapShape, P::Import},
+        {TMapTool::Camera, "Camera", 5, TKind::Camera, P::AtPress},
+        {TMapTool::TextBox, "Text box", 5, TKind::TextBox, P::AtPress},
+        {TMapTool::RealTimeServer, "Real-time data server", 5, TKind::RealTimeAutomationServer, P::AtPress},
+        {TMapTool::SonicAnemometer, "Sonic Anemometer", 22, TKind::SonicAnemometer, P::Sensor},
+        {TMapTool::WindVane, "Wind Vane", 21, TKind::WindVane, P::Sensor},
+        {TMapTool::CupAnemometer, "Cup Anemometer", 20, TKind::CupAnemometer, P::Sensor},
+        {TMapTool::SignalGenerator, "Signal generator", 5, TKind::SignalGenerator, P::AtPress},
+        {TMapTool::CerexDataFile, "Cerex data file", 5, TKind::CerexDataFile, P::AtPress},
+        {TMapTool::TransectPlot, "Transect Plot", 3, TKind::TransectPlot, P::TwoPoints},
+        {TMapTool::CurvedPlot, "Curved Plot", 3, TKind::TransectPlot, P::TwoPoints},
+        {TMapTool::MultiPathSensor, "Multi-path C. Sensor", 3, TKind::MultiPathSensor, P::Points},
+        {TMapTool::MultiPointSensor, "Multi-point C. Sensor", 3, TKind::MultiPointSensor, P::Points},
     };
     return tools;
 }
@@ -114,53 +112,10 @@ bool IsMapToolAvailable(uint8_t code)
     if (info->Placing == TPlacingKind::None)
         return true;
     // A placed object must be readable from the file it will be saved in.
-    if (!TPlacingFactory::Instance().CanPlace(code) || !TObjectFactory::Instance().CanCreateTagged(info->Kind))
+    const TKindRegistry& registry = TKindRegistry::Instance();
+    if (!registry.CanPlace(code) || !registry.CanCreateTagged(KindCode(info->Kind)))
         return false;
-    return info->Placing != TPlacingKind::Sensor || IsMapToolAvailable(Tool::InstrumentTower);
-}
-
-// ---- The placing factory ----------------------------------------------------------------------------
-
-TPlacingFactory& TPlacingFactory::Instance()
-{
-    static TPlacingFactory factory;
-    return factory;
-}
-
-TPlacingFactory::TPlacingFactory()
-{
-    RegisterProductionPlacers();
-}
-
-void TPlacingFactory::Register(uint8_t tool, Placer placer)
-{
-    Production[tool] = std::move(placer);
-}
-
-bool TPlacingFactory::CanPlace(uint8_t tool) const
-{
-    if (auto test = TestPlacers.find(tool); test != TestPlacers.end())
-        return static_cast<bool>(test->second);
-    auto found = Production.find(tool);
-    return found != Production.end() && static_cast<bool>(found->second);
-}
-
-TMapObject* TPlacingFactory::Place(const TPlacement& placement) const
-{
-    if (auto test = TestPlacers.find(placement.Tool); test != TestPlacers.end())
-        return test->second ? test->second(placement) : nullptr;
-    auto found = Production.find(placement.Tool);
-    return found != Production.end() && found->second ? found->second(placement) : nullptr;
-}
-
-void TPlacingFactory::RegisterTestPlacer(uint8_t tool, Placer placer)
-{
-    TestPlacers[tool] = std::move(placer);
-}
-
-void TPlacingFactory::RemoveTestPlacer(uint8_t tool)
-{
-    TestPlacers.erase(tool);
+    return info->Placing != TPlacingKind::Sensor || IsMapToolAvailable(ToolCode(TMapTool::InstrumentTower));
 }
 
 // ---- Helpers ----------------------------------------------------------------------------------------
@@ -176,10 +131,9 @@ constexpr intptr_t KeyT = 'T';
 
 // Kinds of the objects whose sensor platform takes a sensor placed over them: instrument tower, truck,
 // sonde, profile plot, contour plot, cross-section plot, transect plot.
-constexpr uint8_t SensorCarrierKinds[] = {19, 20, 21, 42, 43, 44, 70};
-constexpr uint8_t ShapeKind = 39;
-constexpr uint8_t LineSensorKind = 31;
-constexpr uint8_t TransectPlotKind = 70;
+constexpr TKind SensorCarrierKinds[] = {TKind::InstrumentTower, TKind::InstrumentTruck, TKind::InstrumentSonde,
+                                        TKind::ProfilePlot,     TKind::ContourPlot,     TKind::CrossSectionPlot,
+                                        TKind::TransectPlot};
 
 int Trunc(double value)
 {
@@ -197,14 +151,14 @@ bool ShowHints()
     return configuration == nullptr || configuration->ShowHints;
 }
 
-bool OneOf(uint8_t tool, std::initializer_list<uint8_t> tools)
+bool OneOf(uint8_t tool, std::initializer_list<TMapTool> tools)
 {
     return std::find(tools.begin(), tools.end(), tool) != tools.end();
 }
 
 bool IsPointInputTool(uint8_t tool)
 {
-    return OneOf(tool, {Tool::PolyLine, Tool::Polygon, Tool::MultiPathSensor, Tool::MultiPointSensor});
+    return OneOf(tool, {TMapTool::PolyLine, TMapTool::Polygon, TMapTool::MultiPathSensor, TMapTool::MultiPointSensor});
 }
 
 bool IsSensorTool(uint8_t tool)
@@ -228,30 +182,30 @@ void TProject::SetMapTool(uint8_t tool)
     if (tool == MapTool)
         return;
     ShellView& view = CurrentShellView();
-    if (tool != Tool::ZoomIn && tool != Tool::ZoomOut && !SelectingTool)
+    if (tool != TMapTool::ZoomIn && tool != TMapTool::ZoomOut && !SelectingTool)
         SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
     PreviousMapTool = MapTool;
     MapTool = tool;
-    view.SetMapHints(ShowHints() && (tool == Tool::Pointer || tool == Tool::ObjectInfo));
+    view.SetMapHints(ShowHints() && (tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo));
     view.SetMapCursor(GetToolCursor(tool));
-    if (tool == Tool::Rotate) {
+    if (tool == TMapTool::Rotate) {
         view.ShowRotationAngle(0.0, false);
-    } else if (tool == Tool::ImportedBitmap) {
+    } else if (tool == TMapTool::ImportedBitmap) {
         ImportImage();
-    } else if (tool == Tool::ImportedPolygon) {
+    } else if (tool == TMapTool::ImportedPolygon) {
         TPlacement placement;
         placement.Project = this;
         placement.Tool = tool;
-        TPlacingFactory::Instance().Place(placement);
-        if (!view.ClickButton("PointerSB"))
-            SetMapTool(Tool::Pointer);
+        TKindRegistry::Instance().Place(placement);
+        if (!view.SelectPointerTool())
+            SetMapTool(ToolCode(TMapTool::Pointer));
     } else {
         LineWidth = 1;
     }
-    if (tool != Tool::ObjectInfo)
+    if (tool != TMapTool::ObjectInfo)
         view.HideInfoPanel();
     SendMessage(WM_USER_TOOL_CHANGED, tool);
-    if (PreviousMapTool == Tool::TapeMeasure)
+    if (PreviousMapTool == TMapTool::TapeMeasure)
         PostMessage(WM_USER_REPAINT);
 }
 
@@ -261,9 +215,9 @@ void TProject::SelectMapTool(uint8_t tool)
     SelectingTool = true;
     if (!CurrentShellView().PressMapToolButton(tool)) {
         // No window: the tool of the button that the window would press.
-        const bool ownButton = OneOf(tool, {Tool::TapeMeasure, Tool::Rotate, Tool::Rescale, Tool::PaintCan,
-                                            Tool::MapGrid, Tool::ObjectInfo});
-        SetMapTool(ownButton ? tool : Tool::Pointer);
+        const bool ownButton = OneOf(tool, {TMapTool::TapeMeasure, TMapTool::Rotate, TMapTool::Rescale, TMapTool::PaintCan,
+                                            TMapTool::MapGrid, TMapTool::ObjectInfo});
+        SetMapTool(ownButton ? tool : ToolCode(TMapTool::Pointer));
     }
     SelectingTool = selecting;
 }
@@ -283,8 +237,8 @@ TMapObject* TProject::PlaceObject(uint8_t tool, TPoint first, TPoint second, uin
     placement.OutputMode = OutputMode;
     placement.ImageFileName = ImageFileName;
     placement.Carrier = carrier;
-    TMapObject* object = TPlacingFactory::Instance().Place(placement);
-    if (object != nullptr && tool == Tool::RealTimeServer)
+    TMapObject* object = TKindRegistry::Instance().Place(placement);
+    if (object != nullptr && tool == TMapTool::RealTimeServer)
         RealTimeServer = object;
     return object;
 }
@@ -297,7 +251,7 @@ void TProject::PlaceSensor(intptr_t keys)
             std::end(SensorCarrierKinds))
         carrier = HoverObject;
     else
-        carrier = PlaceObject(Tool::InstrumentTower, AnchorPos, AnchorPos, 0);
+        carrier = PlaceObject(ToolCode(TMapTool::InstrumentTower), AnchorPos, AnchorPos, 0);
     if (carrier != nullptr)
         PlaceObject(MapTool, AnchorPos, AnchorPos, 0, carrier);
 }
@@ -319,8 +273,8 @@ void TProject::ImportImage()
         question.InitialFolder = configuration != nullptr ? configuration->ProgramFolder : ProgramHomeFolder();
     }
     if (!CurrentPrompter().OpenFileName(question)) {
-        if (!view.ClickButton("PointerSB"))
-            SetMapTool(Tool::Pointer);
+        if (!view.SelectPointerTool())
+            SetMapTool(ToolCode(TMapTool::Pointer));
         return;
     }
     folders.ImageInputFolder = ExtractDirectory(question.FileName);
@@ -333,12 +287,12 @@ void TProject::CalibrateGrid(double length)
 {
     if (MapGrid == nullptr)
         return;
-    if (MapTool == Tool::TapeMeasure) {
+    if (MapTool == TMapTool::TapeMeasure) {
         MapGrid->CalibrateSpacing(length, AnchorPos, ReleasePos);
         return;
     }
     for (TMapObject* object : MapObjectList().Items()) {
-        if (!object->Selected || (object->Kind != LineSensorKind && object->Kind != TransectPlotKind))
+        if (!object->Selected || (object->Kind != TKind::Laser && object->Kind != TKind::TransectPlot))
             continue;
         if (auto* line = dynamic_cast<TTwoPointMapObject*>(object))
             MapGrid->CalibrateSpacing(length, line->Position, line->EndPoint);
@@ -400,7 +354,7 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     ShapeCorner = TPoint{Trunc(x * static_cast<double>(Zoom)), Trunc(y * static_cast<double>(Zoom))};
     if (button == TMouseButton::Right)
         HoverObject = ObjectUnderPoint(PointerPos);
-    if (button != TMouseButton::Left && MapTool != Tool::Square && MapTool != Tool::Circle) {
+    if (button != TMouseButton::Left && MapTool != TMapTool::Square && MapTool != TMapTool::Circle) {
         if (IsPointInputTool(MapTool))
             CancelPointInput();
         return;
@@ -411,67 +365,67 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     SurfaceUnderPress = HoverObject != nullptr && HoverObject == static_cast<TMapObject*>(MapSurface);
     DrawingAllowed = SurfaceUnderPress || (keys & MK_CONTROL) == 0;
     const uint8_t tool = MapTool;
-    switch (tool) {
-    case Tool::FreeLine:
-    case Tool::FreeShape:
+    switch (static_cast<TMapTool>(tool)) {
+    case TMapTool::FreeLine:
+    case TMapTool::FreeShape:
         PointList.push_back(PointerPos);
         break;
-    case Tool::PolyLine:
-    case Tool::Polygon:
+    case TMapTool::PolyLine:
+    case TMapTool::Polygon:
         if (DoubleClickDone) {
             DoubleClickDone = false;
             break;
         }
         [[fallthrough]];
-    case Tool::MultiPathSensor:
-    case Tool::MultiPointSensor: {
-        const bool sensor = tool == Tool::MultiPathSensor || tool == Tool::MultiPointSensor;
+    case TMapTool::MultiPathSensor:
+    case TMapTool::MultiPointSensor: {
+        const bool sensor = tool == TMapTool::MultiPathSensor || tool == TMapTool::MultiPointSensor;
         EraseRubberBand();
         if (PointsCollecting && !PointList.empty())
             DrawInputLine(PointList.back(), PointerPos, sensor ? QColor(255, 0, 0) : DrawingColor,
-                          tool == Tool::PolyLine ? LineWidth : 1);
+                          tool == TMapTool::PolyLine ? LineWidth : 1);
         else
             PointsCollecting = true;
         PointList.push_back(PointerPos);
         break;
     }
-    case Tool::Square:
-    case Tool::Rectangle:
-    case Tool::Circle:
-    case Tool::Ellipse:
-        view.SetEditValue("TapeNE", 0.0);
+    case TMapTool::Square:
+    case TMapTool::Rectangle:
+    case TMapTool::Circle:
+    case TMapTool::Ellipse:
+        view.SetMeasureValue(TMeasureField::Distance, 0.0);
         EraseRubberBand();
         if (ShiftAtPress)
             DrawCrossMark(TPoint{Trunc(AnchorPos.x * static_cast<double>(Zoom)), Trunc(AnchorPos.y * static_cast<double>(Zoom))});
         break;
-    case Tool::Rotate:
-    case Tool::Rescale: {
+    case TMapTool::Rotate:
+    case TMapTool::Rescale: {
         const bool active = RotationPoint != nullptr && RotationPoint->Active;
-        const char* edit = tool == Tool::Rotate ? "RotationAngleNumberEdit" : "RescaleNumberEdit";
-        view.SetMenuItemEnabled(edit, active);
+        const TMeasureField field = tool == TMapTool::Rotate ? TMeasureField::RotationAngle : TMeasureField::RescaleFactor;
+        view.SetMeasureEnabled(field, active);
         if (!active)
-            view.SetEditValue(edit, 0.0);
+            view.SetMeasureValue(field, 0.0);
         break;
     }
-    case Tool::TapeMeasure:
-        view.SetEditValue("TapeNE", 0.0);
+    case TMapTool::TapeMeasure:
+        view.SetMeasureValue(TMeasureField::Distance, 0.0);
         SendMessage(WM_USER_REPAINT);
         break;
-    case Tool::ZoomIn:
+    case TMapTool::ZoomIn:
         ZoomIn();
         break;
-    case Tool::ZoomOut:
+    case TMapTool::ZoomOut:
         ZoomOut();
         break;
-    case Tool::ImportedBitmap:
+    case TMapTool::ImportedBitmap:
         PlaceObject(tool, AnchorPos, AnchorPos, 0);
-        SelectMapTool(Tool::Pointer);
+        SelectMapTool(ToolCode(TMapTool::Pointer));
         break;
-    case Tool::LaserSensor:
-        view.SetEditValue("TapeNE", 0.0);
+    case TMapTool::LaserSensor:
+        view.SetMeasureValue(TMeasureField::Distance, 0.0);
         break;
-    case Tool::ImportedPolygon:
-        SelectMapTool(Tool::Pointer);
+    case TMapTool::ImportedPolygon:
+        SelectMapTool(ToolCode(TMapTool::Pointer));
         break;
     default:
         if (IsSensorTool(tool)) {
@@ -495,54 +449,54 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
     const uint8_t tool = MapTool;
     auto measure = [this](TPoint a, TPoint b) { return MapGrid != nullptr ? MapGrid->MapDistance(a, b) : 0.0; };
     if ((keys & MK_LBUTTON) != 0) {
-        switch (tool) {
-        case Tool::Pointer:
-        case Tool::Rotate:
-        case Tool::Rescale:
-        case Tool::MapGrid:
+        switch (static_cast<TMapTool>(tool)) {
+        case TMapTool::Pointer:
+        case TMapTool::Rotate:
+        case TMapTool::Rescale:
+        case TMapTool::MapGrid:
             if (SurfaceUnderPress)
                 DrawRubberShape(false, false, keys, false);
             break;
-        case Tool::FreeLine:
-        case Tool::FreeShape: {
+        case TMapTool::FreeLine:
+        case TMapTool::FreeShape: {
             const TPoint last = PointList.empty() ? PointerPos : PointList.back();
             PointList.push_back(PointerPos);
             DrawInputLine(last, PointerPos, DrawingColor, LineWidth);
             break;
         }
-        case Tool::Rectangle:
-        case Tool::Ellipse: {
+        case TMapTool::Rectangle:
+        case TMapTool::Ellipse: {
             const TRect r = DrawRubberShape(false, false, keys, false);
-            view.SetEditValue("TapeNE", measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
-            view.SetEditValue("HeightNE", measure(TPoint{r.left, r.top}, TPoint{r.left, r.bottom}));
+            view.SetMeasureValue(TMeasureField::Distance, measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
+            view.SetMeasureValue(TMeasureField::Height, measure(TPoint{r.left, r.top}, TPoint{r.left, r.bottom}));
             break;
         }
-        case Tool::Square:
-        case Tool::Circle: {
+        case TMapTool::Square:
+        case TMapTool::Circle: {
             const TRect r = DrawRubberShape(false, true, keys, false);
-            view.SetEditValue("TapeNE", measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
+            view.SetMeasureValue(TMeasureField::Distance, measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
             break;
         }
-        case Tool::HorzContourPlot:
-        case Tool::ConditionNumberPlot:
+        case TMapTool::HorzContourPlot:
+        case TMapTool::ConditionNumberPlot:
             DrawRubberShape(true, false, keys, false);
             break;
-        case Tool::TapeMeasure:
-        case Tool::LaserSensor:
-        case Tool::TransectPlot:
-            view.SetEditValue("TapeNE", measure(AnchorPos, PointerPos));
+        case TMapTool::TapeMeasure:
+        case TMapTool::LaserSensor:
+        case TMapTool::TransectPlot:
+            view.SetMeasureValue(TMeasureField::Distance, measure(AnchorPos, PointerPos));
             DrawRubberLine(1);
             break;
-        case Tool::VertContourPlot:
-        case Tool::IHFSensor:
+        case TMapTool::VertContourPlot:
+        case TMapTool::IHFSensor:
             DrawRubberLine(1);
             break;
-        case Tool::CurvedPlot:
-            view.SetEditValue("TapeNE", measure(AnchorPos, PointerPos));
+        case TMapTool::CurvedPlot:
+            view.SetMeasureValue(TMeasureField::Distance, measure(AnchorPos, PointerPos));
             DrawRubberArc(1);
             break;
-        case Tool::ImportedBitmap:
-        case Tool::ImportedPolygon:
+        case TMapTool::ImportedBitmap:
+        case TMapTool::ImportedPolygon:
             if (ImageFileName.size() > 1)
                 view.SetMapCursor(MapCursor::PlaceObject);
             break;
@@ -552,14 +506,14 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
     }
     if (IsPointInputTool(tool)) {
         if (PointsCollecting)
-            DrawRubberLine(tool == Tool::Polygon ? 1 : LineWidth);
-    } else if ((tool == Tool::Square || tool == Tool::Circle) && (keys & MK_RBUTTON) != 0) {
+            DrawRubberLine(tool == TMapTool::Polygon ? 1 : LineWidth);
+    } else if ((tool == TMapTool::Square || tool == TMapTool::Circle) && (keys & MK_RBUTTON) != 0) {
         DrawRubberShape(false, true, keys, false);
-    } else if (tool == Tool::DataConnector) {
+    } else if (tool == TMapTool::DataConnector) {
         if (ConnectPanel().FirstChosen())
             DrawThinRubberLine();
-    } else if (tool == Tool::PaintCan) {
-        view.SetMapCursor(HoverObject == nullptr || HoverObject->Kind == ShapeKind ? MapCursor::PaintCan : MapCursor::No);
+    } else if (tool == TMapTool::PaintCan) {
+        view.SetMapCursor(HoverObject == nullptr || HoverObject->Kind == TKind::MapShape ? MapCursor::PaintCan : MapCursor::No);
     }
     PreviousPointerPos = PointerPos;
 }
@@ -568,22 +522,22 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
 {
     ShellView& view = CurrentShellView();
     const uint8_t tool = MapTool;
-    view.SetMapHints(ShowHints() && (tool == Tool::Pointer || tool == Tool::ObjectInfo));
-    if (button == TMouseButton::Right && (tool == Tool::Pointer || tool == Tool::MapGrid)) {
+    view.SetMapHints(ShowHints() && (tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo));
+    if (button == TMouseButton::Right && (tool == TMapTool::Pointer || tool == TMapTool::MapGrid)) {
         ShowPopupMenu();
         return;
     }
-    const bool squareOrCircle = tool == Tool::Square || tool == Tool::Circle;
-    if (button != TMouseButton::Left && !squareOrCircle && tool != Tool::Pointer && tool != Tool::MapGrid)
+    const bool squareOrCircle = tool == TMapTool::Square || tool == TMapTool::Circle;
+    if (button != TMouseButton::Left && !squareOrCircle && tool != TMapTool::Pointer && tool != TMapTool::MapGrid)
         return;
     ReleasePos = PointerPos = TPoint{x, y};
     const bool differs = PointsDiffer(ReleasePos, AnchorPos);
     if (button != TMouseButton::Middle) {
-        switch (tool) {
-        case Tool::Pointer:
-        case Tool::Rotate:
-        case Tool::Rescale:
-        case Tool::MapGrid:
+        switch (static_cast<TMapTool>(tool)) {
+        case TMapTool::Pointer:
+        case TMapTool::Rotate:
+        case TMapTool::Rescale:
+        case TMapTool::MapGrid:
             if (SurfaceUnderPress) {
                 SurfaceUnderPress = false;
                 // Dragged up or to the left, the band's corners come reversed: the objects are asked
@@ -596,14 +550,14 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
                 SendMessage(message);
             }
             break;
-        case Tool::FreeLine:
-        case Tool::FreeShape:
+        case TMapTool::FreeLine:
+        case TMapTool::FreeShape:
             if (DrawingAllowed)
                 PlaceObject(tool, AnchorPos, PointerPos, 0);
             PostMessage(WM_USER_REPAINT); // the free-hand trace goes
             break;
-        case Tool::Rectangle:
-        case Tool::Ellipse:
+        case TMapTool::Rectangle:
+        case TMapTool::Ellipse:
             DrawRubberShape(false, false, keys, true);
             PaintToScreen();
             if (DrawingAllowed && differs)
@@ -611,8 +565,8 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
             else
                 PostMessage(WM_USER_REPAINT);
             break;
-        case Tool::Square:
-        case Tool::Circle: {
+        case TMapTool::Square:
+        case TMapTool::Circle: {
             const TRect r = DrawRubberShape(false, true, keys, true);
             PaintToScreen();
             if (DrawingAllowed && (differs || button == TMouseButton::Right))
@@ -622,16 +576,16 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
                 PostMessage(WM_USER_REPAINT);
             break;
         }
-        case Tool::LaserSensor:
-        case Tool::TransectPlot:
-        case Tool::CurvedPlot:
-        case Tool::VertContourPlot:
+        case TMapTool::LaserSensor:
+        case TMapTool::TransectPlot:
+        case TMapTool::CurvedPlot:
+        case TMapTool::VertContourPlot:
             // Line sensors are made with flag 1, curved transects with flag 1, the others with 0.
             EraseRubberBand();
             PaintToScreen();
-            PlaceObject(tool, AnchorPos, PointerPos, tool == Tool::LaserSensor || tool == Tool::CurvedPlot ? 1 : 0);
+            PlaceObject(tool, AnchorPos, PointerPos, tool == TMapTool::LaserSensor || tool == TMapTool::CurvedPlot ? 1 : 0);
             break;
-        case Tool::IHFSensor:
+        case TMapTool::IHFSensor:
             EraseRubberBand();
             PaintToScreen();
             if (DrawingAllowed && differs)
@@ -639,7 +593,7 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
             else
                 PostMessage(WM_USER_REPAINT);
             break;
-        case Tool::HorzContourPlot:
+        case TMapTool::HorzContourPlot:
             DrawRubberShape(true, false, keys, true);
             PaintToScreen();
             if (differs)
@@ -647,23 +601,23 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
             else
                 PostMessage(WM_USER_REPAINT);
             break;
-        case Tool::ConditionNumberPlot:
+        case TMapTool::ConditionNumberPlot:
             DrawRubberShape(true, false, keys, true);
             PaintToScreen();
             PlaceObject(tool, TPoint{x - 1, y - 1}, AnchorPos, 0);
             break;
-        case Tool::DataConnector:
+        case TMapTool::DataConnector:
             EraseRubberBand();
             PaintToScreen();
             break;
-        case Tool::TapeMeasure:
+        case TMapTool::TapeMeasure:
             // The tape line stays until the next redraw, with its two end marks.
             Band.clear();
             DrawCircleMark(AnchorPos);
             DrawCircleMark(PointerPos);
             PaintToScreen();
             break;
-        case Tool::ObjectInfo:
+        case TMapTool::ObjectInfo:
             if (Session().Program.Defaults.Project.AutoHideQueryInfo)
                 view.HideInfoPanel();
             break;
@@ -673,11 +627,11 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
     }
     // A placing tool is used once, unless Shift is held.
     if ((keys & MK_SHIFT) == 0 &&
-        !OneOf(tool, {Tool::Pointer, Tool::ObjectInfo, Tool::Rotate, Tool::Rescale, Tool::PaintCan, Tool::TapeMeasure,
-                      Tool::ImportedBitmap, Tool::FreeLine, Tool::PolyLine, Tool::Polygon, Tool::FreeShape,
-                      Tool::MapGrid, Tool::DataConnector, Tool::ImportedPolygon, Tool::MultiPathSensor,
-                      Tool::MultiPointSensor}))
-        SelectMapTool(Tool::Pointer);
+        !OneOf(tool, {TMapTool::Pointer, TMapTool::ObjectInfo, TMapTool::Rotate, TMapTool::Rescale, TMapTool::PaintCan, TMapTool::TapeMeasure,
+                      TMapTool::ImportedBitmap, TMapTool::FreeLine, TMapTool::PolyLine, TMapTool::Polygon, TMapTool::FreeShape,
+                      TMapTool::MapGrid, TMapTool::DataConnector, TMapTool::ImportedPolygon, TMapTool::MultiPathSensor,
+                      TMapTool::MultiPointSensor}))
+        SelectMapTool(ToolCode(TMapTool::Pointer));
     if (!IsPointInputTool(tool)) {
         DrawingAllowed = false;
         PointsCollecting = false;
@@ -694,17 +648,17 @@ void TProject::MapDblClick()
     PointsCollecting = false;
     EraseRubberBand();
     const uint8_t tool = MapTool;
-    switch (tool) {
-    case Tool::Polygon: PlaceObject(tool, AnchorPos, PointerPos, 0); break;
-    case Tool::PolyLine: PlaceObject(tool, AnchorPos, PointerPos, 0); break;
-    case Tool::MultiPathSensor:
-    case Tool::MultiPointSensor: PlaceObject(tool, AnchorPos, PointerPos, 1); break;
+    switch (static_cast<TMapTool>(tool)) {
+    case TMapTool::Polygon: PlaceObject(tool, AnchorPos, PointerPos, 0); break;
+    case TMapTool::PolyLine: PlaceObject(tool, AnchorPos, PointerPos, 0); break;
+    case TMapTool::MultiPathSensor:
+    case TMapTool::MultiPointSensor: PlaceObject(tool, AnchorPos, PointerPos, 1); break;
     default: break;
     }
     PointList.clear();
     PostMessage(WM_USER_REPAINT); // the lines of the input go
-    if (tool == Tool::MultiPathSensor || tool == Tool::MultiPointSensor)
-        SelectMapTool(Tool::Pointer);
+    if (tool == TMapTool::MultiPathSensor || tool == TMapTool::MultiPointSensor)
+        SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
 // ---- Rubber bands -----------------------------------------------------------------------------------
@@ -800,11 +754,11 @@ TRect TProject::DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, boo
     }
     std::vector<TRubberMark> marks;
     TRubberMark band;
-    band.Shape = OneOf(MapTool, {Tool::Circle, Tool::Ellipse}) ? TRubberMark::TShape::Ellipse : TRubberMark::TShape::Rectangle;
+    band.Shape = OneOf(MapTool, {TMapTool::Circle, TMapTool::Ellipse}) ? TRubberMark::TShape::Ellipse : TRubberMark::TShape::Rectangle;
     band.Box = Normalised(rect);
     band.Dashed = dashed;
     marks.push_back(band);
-    if (OneOf(MapTool, {Tool::Square, Tool::Rectangle, Tool::Circle, Tool::Ellipse})) {
+    if (OneOf(MapTool, {TMapTool::Square, TMapTool::Rectangle, TMapTool::Circle, TMapTool::Ellipse})) {
         const TPoint centre = shift ? a : TPoint{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
         for (const TRubberMark& mark : CrossMarks(centre))
             marks.push_back(mark);
@@ -902,12 +856,12 @@ void TProject::UpdatePointerStatus(bool inside)
     }
     if (LegendBitmap.isNull() || LegendBitmap.width() != LegendWidth || LegendBitmap.height() != LegendHeight)
         LegendBitmap = QImage(std::max(LegendWidth, 1), std::max(LegendHeight, 1), QImage::Format_ARGB32);
-    if (HoverObject == nullptr || MapTool > Tool::ZoomOut) {
+    if (HoverObject == nullptr || MapTool > ToolCode(TMapTool::ZoomOut)) {
         if (HoverObject == nullptr)
             ActionText.clear();
-        else if (MapTool == Tool::MapGrid)
+        else if (MapTool == TMapTool::MapGrid)
             ActionText = "Editing map grid";
-        else if (MapTool >= Tool::FreeLine && MapTool <= Tool::Ellipse)
+        else if (MapTool >= ToolCode(TMapTool::FreeLine) && MapTool <= ToolCode(TMapTool::Ellipse))
             ActionText = "Drawing shape on map";
         else
             ActionText = "Placing object on map";
@@ -926,7 +880,7 @@ void TProject::UpdatePointerStatus(bool inside)
 void TProject::CMMouseEnter()
 {
     ShellView& view = CurrentShellView();
-    view.SetMapHints(ShowHints() && (MapTool == Tool::Pointer || MapTool == Tool::ObjectInfo));
+    view.SetMapHints(ShowHints() && (MapTool == TMapTool::Pointer || MapTool == TMapTool::ObjectInfo));
     UpdatePointerStatus(true);
     view.UpdateMagnifier(PointerPos.x, PointerPos.y);
 }
@@ -1026,8 +980,8 @@ void TProject::MapKeyDown(intptr_t key, intptr_t keys)
         DeleteSelectedObjects();
         break;
     case VK_CONTROL_KEY:
-        if (MapTool == Tool::PaintCan)
-            CurrentShellView().SetMapCursor(HoverObject == nullptr || HoverObject->Kind == ShapeKind ? MapCursor::PaintCan
+        if (MapTool == TMapTool::PaintCan)
+            CurrentShellView().SetMapCursor(HoverObject == nullptr || HoverObject->Kind == TKind::MapShape ? MapCursor::PaintCan
                                                                                                  : MapCursor::No);
         break;
     case VK_TAB_KEY:
@@ -1038,7 +992,7 @@ void TProject::MapKeyDown(intptr_t key, intptr_t keys)
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-        if (MapTool != Tool::MapGrid && !ctrl && !shift) {
+        if (MapTool != TMapTool::MapGrid && !ctrl && !shift) {
             SelectNextObject(true, false, key);
             followUp = true;
         }
@@ -1067,7 +1021,7 @@ void TProject::MapKeyDown(intptr_t key, intptr_t keys)
     if (!followUp)
         return;
     PointerPos = HoverObject != nullptr ? HoverObject->GetPosition() : TPoint{0, 0};
-    if (MapTool == Tool::ObjectInfo && HoverObject != nullptr)
+    if (MapTool == TMapTool::ObjectInfo && HoverObject != nullptr)
         HoverObject->ShowInInfoPanel(TPoint{Trunc(PointerPos.x * static_cast<double>(Zoom)),
                                             Trunc(PointerPos.y * static_cast<double>(Zoom))});
 }

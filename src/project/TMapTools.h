@@ -4,12 +4,15 @@
 // tool (TMapTools.cpp holds them, beside the rubber bands, the hover and keyboard handling).
 //
 // Placing tools create objects of classes that arrive one by one. A placing tool is available exactly
-// when the placing factory has a creator for it and the object factory can read its kind back from a
+// when a record of the kind registry places with it and the registry can read its kind back from a
 // project file; the main window enables a tool's button and menu item by IsMapToolAvailable. A class
-// turns its tool on with one line in RegisterProductionPlacers (TProjectPlacers.cpp):
-//     Register(ToolCode, [](const TPlacement& p) { return new TClass(p.Project, p.First); });
-// Nothing in the tools' own code changes.
+// turns its tool on with the tool in its kind record (core/CoreKinds.cpp); nothing in the tools' own
+// code changes.
+#include "mapobjects/TKind.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/Units.h"
+#include "project/TMouseButton.h"
+#include "project/TRubberMark.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,45 +22,6 @@
 
 class TMapObject;
 class TProject;
-
-// Tool codes beside the ones the root names (PointerTool, ObjectInfoTool, TapeMeasureTool,
-// DataConnectorTool) and the map grid's (TMapGrid::MapGridTool).
-namespace MapToolCode {
-constexpr uint8_t Pointer = 1;
-constexpr uint8_t ObjectInfo = 2;
-constexpr uint8_t Rotate = 3;
-constexpr uint8_t Rescale = 4;
-constexpr uint8_t PaintCan = 5;
-constexpr uint8_t TapeMeasure = 8;
-constexpr uint8_t ZoomIn = 9;
-constexpr uint8_t ZoomOut = 10;
-constexpr uint8_t ImportedBitmap = 11;
-constexpr uint8_t FreeLine = 12;
-constexpr uint8_t PolyLine = 13;
-constexpr uint8_t Square = 14;
-constexpr uint8_t Rectangle = 15;
-constexpr uint8_t Polygon = 16;
-constexpr uint8_t FreeShape = 17;
-constexpr uint8_t Circle = 18;
-constexpr uint8_t Ellipse = 19;
-constexpr uint8_t MapGrid = 20;
-constexpr uint8_t PointSource = 21;
-constexpr uint8_t InstrumentTower = 22;
-constexpr uint8_t HorzContourPlot = 26;
-constexpr uint8_t VertContourPlot = 27;
-constexpr uint8_t ConditionNumberPlot = 28;
-constexpr uint8_t DataConnector = 33;
-constexpr uint8_t LocationLabel = 34;
-constexpr uint8_t LaserSensor = 44;
-constexpr uint8_t IHFSensor = 45;
-constexpr uint8_t ImportedPolygon = 47;
-constexpr uint8_t TextBox = 49;
-constexpr uint8_t RealTimeServer = 50;
-constexpr uint8_t TransectPlot = 58;
-constexpr uint8_t CurvedPlot = 59;
-constexpr uint8_t MultiPathSensor = 60;
-constexpr uint8_t MultiPointSensor = 61;
-} // namespace MapToolCode
 
 // Cursor numbers: 1 to 22 are the program's own (PENCILCURSOR ... SONICCURSOR, loaded by the main
 // window in that order); the others are the class library's.
@@ -86,10 +50,10 @@ enum class TPlacingKind : uint8_t
 
 struct TMapToolInfo
 {
-    uint8_t Code = 0;
+    TMapTool Code = TMapTool::None;
     const char* PaletteName = "";
     int Cursor = MapCursor::Cross;
-    uint8_t Kind = 0; // kind code of the object placed; 0 for none
+    TKind Kind{}; // the kind of the object placed; 0 for none
     TPlacingKind Placing = TPlacingKind::None;
 };
 
@@ -119,59 +83,4 @@ struct TPlacement
     std::string ImageFileName;      // the imported image
     // Sensors: the carrier whose sensor platform receives the sensor (a tower, truck, sonde or plot).
     TMapObject* Carrier = nullptr;
-};
-
-class TPlacingFactory
-{
-public:
-    using Placer = std::function<TMapObject*(const TPlacement&)>;
-
-    static TPlacingFactory& Instance();
-
-    bool CanPlace(uint8_t tool) const;
-    // The new object, or null when the tool has no creator (or the creator made none).
-    TMapObject* Place(const TPlacement& placement) const;
-
-    // Tests may register creators of their own; they take precedence until removed.
-    void RegisterTestPlacer(uint8_t tool, Placer placer);
-    void RemoveTestPlacer(uint8_t tool);
-
-private:
-    TPlacingFactory();
-    void Register(uint8_t tool, Placer placer);
-    // The production table (TProjectPlacers.cpp).
-    void RegisterProductionPlacers();
-
-    std::map<uint8_t, Placer> Production;
-    std::map<uint8_t, Placer> TestPlacers;
-};
-
-// The mouse buttons of the map's press and release handlers.
-enum class TMouseButton : uint8_t
-{
-    Left,
-    Right,
-    Middle
-};
-
-// One mark of a rubber band, in control pixels (map pixels times the zoom), drawn inverting on the
-// view's overlay: a rectangle or ellipse in Box (normalised), a line from (Box.left, Box.top) to
-// (Box.right, Box.bottom), or an arc of the ellipse in Box from StartAngle over SpanAngle degrees
-// (counter-clockwise on the screen).
-struct TRubberMark
-{
-    enum class TShape : uint8_t
-    {
-        Rectangle,
-        Ellipse,
-        Line,
-        Arc
-    };
-    TShape Shape = TShape::Rectangle;
-    TRect Box;
-    int Width = 1;
-    bool Dashed = false;
-    double StartAngle = 0.0;
-    double SpanAngle = 0.0;
-    friend bool operator==(const TRubberMark&, const TRubberMark&) = default;
 };

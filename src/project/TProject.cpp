@@ -1,9 +1,9 @@
 #include "project/TProject.h"
 
-#include "atmosphere/TAtmosphere.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
@@ -14,8 +14,9 @@
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
+#include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
-#include "shapes/TMapSurface.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <QDateTime>
 
@@ -91,7 +92,7 @@ void TProject::Initialise(int width, int height)
     Zoom = InverseZoom = 1.0f;
     LineWidth = 1;
     SelectionCount = 0;
-    MapTool = PreviousMapTool = PointerTool;
+    MapTool = PreviousMapTool = ToolCode(TMapTool::Pointer);
     OutputMode = 0;
     DrawingColor = GetDrawingColor(view.DrawingColorIndex());
     // The bitmap itself is made by the first redraw: a file that fails to load never needs one.
@@ -105,13 +106,7 @@ void TProject::Initialise(int width, int height)
 
 void TProject::CreateOwnedObjects()
 {
-    Clock = new TClock(this, TPoint{68, 22});
-    ProjectStatus = new TProjectStatus(this, TPoint{CurrentShellView().ScrollBoxClientWidth() - 30, 2});
-    MapSurface = new TMapSurface(this, MapWidth, MapHeight);
-    MapGrid = new TMapGrid(this, MapWidth, MapHeight);
-    Compass = new TCompass(this, TPoint{8, 18});
-    RotationPoint = new TRotationPoint(this, TPoint{100, 100});
-    Atmosphere = new TAtmosphere(this, TPoint{80, 5});
+    CreateNewProjectObjects(*this);
     RealTimeServer = nullptr;
 }
 
@@ -219,9 +214,9 @@ void TProject::DeleteObject(TMapObject* object, bool force)
 void TProject::AfterDeletion()
 {
     ShellView& view = CurrentShellView();
-    if (MapTool == 3)
+    if (MapTool == TMapTool::Rotate)
         view.ShowRotationAngle(0.0, false);
-    else if (MapTool == 4)
+    else if (MapTool == TMapTool::Rescale)
         view.ShowRescaleFactor(0.0, false);
     HoverObject = ObjectUnderPoint(PointerPos);
     PostMessage(WM_USER_REPAINT);
@@ -499,35 +494,35 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
         return;
     ShellView& view = CurrentShellView();
     auto show = [&](const char* name) { view.SetMenuItemVisible(name, present); };
-    switch (object->Kind) {
-    case 4: show("SASMI"); show("VASMI"); break;
-    case 5: show("SSMI"); show("VSMI"); break;
-    case 8: show("PWMMI"); break;
-    case 11:
+    switch (static_cast<TKind>(object->Kind)) {
+    case TKind::SourceColor: show("SASMI"); show("VASMI"); break;
+    case TKind::SurfaceColor: show("SSMI"); show("VSMI"); break;
+    case TKind::MOSurfaceLayerModel: show("PWMMI"); break;
+    case TKind::BackwardLSModel:
         show("PBLSMMI");
         show("VTDMI");
         view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
         break;
-    case 12:
+    case TKind::ForwardLSModel:
         show("PFLSMMI");
         show("VTMI");
         view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
         break;
-    case 14:
-    case 15:
-    case 69:
+    case TKind::InputDataFile:
+    case TKind::DataLogger:
+    case TKind::CerexDataFile:
         view.SetMenuItemEnabled("SUFMI", present);
         show("VDFMI");
         show("SDFMI");
         break;
-    case 16:
-    case 17: show("SDDMI"); show("VDDMI"); break;
-    case 18: show("VDCMI"); show("SDCMI"); break;
-    case 25: show("PBGCSMI"); break;
-    case 29: show("PSSMI"); break;
-    case 38: show("VPSMI"); show("SPSMI"); break;
-    case 45: show("VCNPMI"); break;
-    case 47: show("SLLMI"); show("VLLMI"); break;
+    case TKind::MultiMeter:
+    case TKind::ChartRecorder: show("SDDMI"); show("VDDMI"); break;
+    case TKind::Connector: show("VDCMI"); show("SDCMI"); break;
+    case TKind::BGConcentrationSensor: show("PBGCSMI"); break;
+    case TKind::StabilitySensor: show("PSSMI"); break;
+    case TKind::PointSource: show("VPSMI"); show("SPSMI"); break;
+    case TKind::ConditionNumberPlot: show("VCNPMI"); break;
+    case TKind::LocationLabel: show("SLLMI"); show("VLLMI"); break;
     default: break;
     }
     view.SetMenuItemVisible("PSDMI", view.IsMenuItemVisible("PWMMI") || view.IsMenuItemVisible("PBGCSMI") ||
@@ -612,7 +607,7 @@ void TProject::RewindSimulation()
 
 void TProject::PressStopButton()
 {
-    if (!CurrentShellView().ClickButton("StopSpeedButton"))
+    if (!CurrentShellView().InvokeRunCommand(TRunCommand::Stop))
         StopSimulation();
 }
 
@@ -642,7 +637,7 @@ TMapObject* TProject::ObjectUnderPoint(TPoint point)
     if (found == HoverObject)
         return found;
     const TConfiguration* configuration = Session().Program.Configuration;
-    if ((MapTool == PointerTool || MapTool == ObjectInfoTool) && found != nullptr &&
+    if ((MapTool == TMapTool::Pointer || MapTool == TMapTool::ObjectInfo) && found != nullptr &&
         (configuration == nullptr || configuration->ShowHints))
         CurrentShellView().ShowMapHint(found->GetListName());
     TMessage message;

@@ -12,7 +12,8 @@
 #include "mapobjects/Units.h"
 #include "platform/TMessageQueue.h"
 #include "platform/TPopupMenu.h"
-#include "project/TMapTools.h"
+#include "project/TMouseButton.h"
+#include "project/TRubberMark.h"
 
 #include <QColor>
 #include <QImage>
@@ -29,7 +30,7 @@
 class TMapObject;
 class TProjectStatus;
 class TClock;
-class TMapSurface;
+class TGroundSurface;
 class TMapGrid;
 class TCompass;
 class TRotationPoint;
@@ -303,7 +304,7 @@ public:
     TProjectStatus* ProjectStatus = nullptr;
     TClock* Clock = nullptr;
     TMapObject* RealTimeServer = nullptr;
-    TMapSurface* MapSurface = nullptr;
+    TGroundSurface* MapSurface = nullptr;
     TMapGrid* MapGrid = nullptr;
     TCompass* Compass = nullptr;
     TRotationPoint* RotationPoint = nullptr;

@@ -2,13 +2,13 @@
 // file (the TProject stream constructor and its steps).
 #include "project/TProjectFile.h"
 
-#include "atmosphere/TAtmosphere.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
@@ -20,9 +20,10 @@
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
+#include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
-#include "shapes/TMapSurface.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -42,16 +43,6 @@ constexpr int32_t CategoryFlagsVersion = 11;
 constexpr int32_t HeaderTextsVersion = 17;
 // The version text of a file that names none.
 const std::string UnnamedVersionText = "1.0";
-// The kinds of the owned objects and of the surface-layer model.
-constexpr uint8_t ProjectStatusKind = 2;
-constexpr uint8_t ClockKind = 3;
-constexpr uint8_t MapSurfaceKind = 6;
-constexpr uint8_t RotationPointKind = 7;
-constexpr uint8_t SurfaceLayerModelKind = 8;
-constexpr uint8_t MapGridKind = 9;
-constexpr uint8_t CompassKind = 10;
-constexpr uint8_t RealTimeServerKind = 52;
-constexpr uint8_t AtmosphereKind = 59;
 // The smallest object of a legacy file: its kind byte and the root's part (check byte, ten flags, seven
 // integers, four bytes, four code sets of nine bytes, a point, two empty texts and the channel count).
 constexpr std::size_t MinimumLegacyObjectBytes = 1 + 1 + 10 + 7 * 4 + 4 + 4 * 9 + 8 + 2 * 5 + 4;
@@ -383,7 +374,7 @@ void TProject::ReadProjectData()
     // The working state of a new project.
     SelectionCount = 0;
     PointerPos = AnchorPos = TPoint{0, 0};
-    MapTool = PreviousMapTool = PointerTool;
+    MapTool = PreviousMapTool = ToolCode(TMapTool::Pointer);
     PopupMenu.Clear();
     HoverObject = nullptr;
     Clock = nullptr;
@@ -434,19 +425,15 @@ void TProject::ApplyLegacyReadFixups(TLegacyStream& legacy)
 
 void TProject::AssignOwnedObjects()
 {
-    if (Version >= ProjectFormatVersion)
-        Atmosphere = dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(AtmosphereKind));
-    else
-        // The old file holds the wind model: the fresh atmosphere makes one only when it does not.
-        Atmosphere = new TAtmosphere(this, TPoint{80, 5}, FindMapObjectOfKind(8) != nullptr);
+    Atmosphere = FindOrMakeAtmosphere(*this, Version >= ProjectFormatVersion);
     // The kind byte of a damaged record may name another class: each is taken only when it is one.
-    Clock = dynamic_cast<TClock*>(FindMapObjectOfKind(ClockKind));
-    ProjectStatus = dynamic_cast<TProjectStatus*>(FindMapObjectOfKind(ProjectStatusKind));
-    MapSurface = dynamic_cast<TMapSurface*>(FindMapObjectOfKind(MapSurfaceKind));
-    MapGrid = dynamic_cast<TMapGrid*>(FindMapObjectOfKind(MapGridKind));
-    Compass = dynamic_cast<TCompass*>(FindMapObjectOfKind(CompassKind));
-    RotationPoint = dynamic_cast<TRotationPoint*>(FindMapObjectOfKind(RotationPointKind));
-    RealTimeServer = FindMapObjectOfKind(RealTimeServerKind);
+    Clock = dynamic_cast<TClock*>(FindMapObjectOfKind(TKind::Clock));
+    ProjectStatus = dynamic_cast<TProjectStatus*>(FindMapObjectOfKind(TKind::ProjectStatus));
+    MapSurface = dynamic_cast<TGroundSurface*>(FindMapObjectOfKind(TKind::MapSurface));
+    MapGrid = dynamic_cast<TMapGrid*>(FindMapObjectOfKind(TKind::MapGrid));
+    Compass = dynamic_cast<TCompass*>(FindMapObjectOfKind(TKind::Compass));
+    RotationPoint = dynamic_cast<TRotationPoint*>(FindMapObjectOfKind(TKind::RotationPoint));
+    RealTimeServer = FindMapObjectOfKind(TKind::RealTimeAutomationServer);
     if (Clock == nullptr || ProjectStatus == nullptr || MapSurface == nullptr || MapGrid == nullptr ||
         Compass == nullptr || RotationPoint == nullptr)
         LoadOK = false;
@@ -513,14 +500,14 @@ void TProject::FinishLegacyLoad()
     };
     bool surfaceDone = false;
     walk([&](TMapObject* object) {
-        if (surfaceDone || object->Kind != MapSurfaceKind)
+        if (surfaceDone || object->Kind != TKind::MapSurface)
             return false;
         surfaceDone = true;
         return true;
     });
     bool modelDone = false;
     walk([&](TMapObject* object) {
-        if (modelDone || object->Kind != SurfaceLayerModelKind)
+        if (modelDone || object->Kind != TKind::MOSurfaceLayerModel)
             return false;
         modelDone = true;
         return true;

@@ -13,7 +13,7 @@
 #include "platform/Prompter.h"
 #include "mapobjects/TDataBus.h"
 #include "platform/ShellView.h"
-#include "shapes/TMapSurface.h"
+#include "mapobjects/TGroundSurface.h"
 
 #include <QSaveFile>
 #include <QString>

@@ -13,7 +13,7 @@
 
 void TProjectStatus::SetIdentity()
 {
-    Kind = 2;
+    Kind = KindCode(TKind::ProjectStatus);
     Deletable = false;
     Layer = 16;
     BaseName = Name = "Project Status";

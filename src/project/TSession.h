@@ -5,7 +5,7 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
-#include "dispersion/TTracerSpecies.h"
+#include "project/TTracerSpecies.h"
 #include "mapobjects/TObjectList.h"
 #include "project/ProgramDefaults.h"
 

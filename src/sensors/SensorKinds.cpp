@@ -1,21 +1,22 @@
 #include "sensors/SensorKinds.h"
 
+#include "mapobjects/TMapTool.h"
+
 #include <utility>
 
 namespace {
 
-constexpr std::array<std::pair<uint8_t, int>, 11> ToolKinds = {{
-    {SensorToolCode::StandardAnemometer, SensorKindIndex::StandardAnemometer},
-    {SensorToolCode::FastAnemometer, SensorKindIndex::FastAnemometer},
-    {SensorToolCode::Concentration, SensorKindIndex::Concentration},
-    {SensorToolCode::ScalarFlux, SensorKindIndex::ScalarFlux},
-    {SensorToolCode::Thermometer, SensorKindIndex::Thermometer},
-    {SensorToolCode::HeatFlux, SensorKindIndex::HeatFlux},
-    {SensorToolCode::Pressure, SensorKindIndex::Pressure},
-    {SensorToolCode::WindStatistics, SensorKindIndex::WindStatistics},
-    {SensorToolCode::SonicAnemometer, SensorKindIndex::SonicAnemometer},
-    {SensorToolCode::WindVane, SensorKindIndex::WindVane},
-    {SensorToolCode::CupAnemometer, SensorKindIndex::CupAnemometer},
+// The tools of the sensors tab that place a sensor on a carrier's platform.
+constexpr std::array<std::pair<TMapTool, int>, 9> ToolKinds = {{
+    {TMapTool::StandardAnemometer, SensorKindIndex::StandardAnemometer},
+    {TMapTool::ConcentrationSensor, SensorKindIndex::Concentration},
+    {TMapTool::Thermometer, SensorKindIndex::Thermometer},
+    {TMapTool::HeatFluxSensor, SensorKindIndex::HeatFlux},
+    {TMapTool::PressureSensor, SensorKindIndex::Pressure},
+    {TMapTool::WindStatisticsSensor, SensorKindIndex::WindStatistics},
+    {TMapTool::SonicAnemometer, SensorKindIndex::SonicAnemometer},
+    {TMapTool::WindVane, SensorKindIndex::WindVane},
+    {TMapTool::CupAnemometer, SensorKindIndex::CupAnemometer},
 }};
 
 } // namespace
@@ -40,9 +41,4 @@ int SensorKindForTool(uint8_t tool)
         if (code == tool)
             return kind;
     return -1;
-}
-
-bool IsSensorTool(uint8_t tool)
-{
-    return SensorKindForTool(tool) >= 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The sensor kinds (0 to 13) with their names, quantities and symbols, the display-unit name tables whose
-// indices objects keep in their fields and files, and the placing tools that make sensors.
+// indices objects keep in their fields and files, and the sensor kind each sensor-placing tool makes.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -75,21 +75,5 @@ inline constexpr std::array<std::string_view, 11> WindStatisticsChannelNames = {
 // The name at an index of a table; empty outside it (a damaged file may hold any byte).
 std::string_view UnitName(std::span<const std::string_view> table, int index);
 
-// The placing tools that make sensors.
-namespace SensorToolCode {
-constexpr uint8_t StandardAnemometer = 37;
-constexpr uint8_t FastAnemometer = 38;
-constexpr uint8_t Concentration = 39;
-constexpr uint8_t ScalarFlux = 40;
-constexpr uint8_t Thermometer = 41;
-constexpr uint8_t HeatFlux = 42;
-constexpr uint8_t Pressure = 43;
-constexpr uint8_t WindStatistics = 46;
-constexpr uint8_t SonicAnemometer = 52;
-constexpr uint8_t WindVane = 53;
-constexpr uint8_t CupAnemometer = 54;
-} // namespace SensorToolCode
-
-// The sensor kind a tool places; -1 for any other tool.
+// The sensor kind a placing tool (mapobjects/TMapTool.h) makes; -1 for any other tool.
 int SensorKindForTool(uint8_t tool);
-bool IsSensorTool(uint8_t tool);

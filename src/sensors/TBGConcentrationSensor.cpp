@@ -1,22 +1,16 @@
 #include "sensors/TBGConcentrationSensor.h"
 
 #include "atmosphere/TAtmosphere.h"
-#include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
+#include "sensors/TAlgebraSolutionReadout.h"
 #include "sensors/TLSConcentrationSensor.h"
 
 namespace {
 
-constexpr uint8_t AreaSourceKind = 4;
-constexpr uint8_t PointSourceKind = 38;
-constexpr uint8_t PointSourceGroupKind = 57;
-constexpr uint8_t InputDataFileKind = 14;
-constexpr uint8_t CerexDataFileKind = 69;
-constexpr uint8_t AutomationServerKind = 52;
 const std::string Indent = "     ";
 
 std::size_t At(int species)
@@ -35,7 +29,7 @@ int CountSpeciesUsers(int species, const TMapObject* arriving)
 {
     int users = 0;
     const auto count = [&](const TMapObject* object) {
-        if (object->BeingDestroyed || (object->Kind != AreaSourceKind && object->Kind != PointSourceKind))
+        if (object->BeingDestroyed || (object->Kind != TKind::SourceColor && object->Kind != TKind::PointSource))
             return;
         if (const auto* source = dynamic_cast<const TEmissionReadout*>(object); source != nullptr && source->EmitsSpecies(species))
             ++users;
@@ -52,7 +46,7 @@ int CountSpeciesUsers(int species, const TMapObject* arriving)
 
 void TBGConcentrationSensor::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::BGConcentrationSensor);
     SensorKind = SensorKindIndex::BackgroundConcentration;
     Deletable = false;
     GivenModeAllowed = true;
@@ -159,8 +153,8 @@ bool TBGConcentrationSensor::HasChannels(TMapObject* other) const
 {
     if (!TSensor::HasChannels(other))
         return false;
-    const bool feeder = other != nullptr && (other->Kind == InputDataFileKind || other->Kind == CerexDataFileKind ||
-                                             other->Kind == AutomationServerKind);
+    const bool feeder = other != nullptr && (other->Kind == TKind::InputDataFile || other->Kind == TKind::CerexDataFile ||
+                                             other->Kind == TKind::RealTimeAutomationServer);
     if (!feeder)
         return true;
     for (int species = 0; species < TracerCount; ++species)
@@ -177,7 +171,7 @@ bool TBGConcentrationSensor::IsValidChannel(TDataChannel* channel) const
         return false;
     if (!ErrorCodes.Empty())
         return false;
-    if (const TLSAlgebraEngine* engine = AlgebraEngine(); engine != nullptr && engine->HasSolution(species))
+    if (const TAlgebraSolutionReadout* engine = AlgebraEngine(); engine != nullptr && engine->HasSolution(species))
         return true;
     return !IsSpeciesComputed(species);
 }
@@ -237,6 +231,16 @@ int TBGConcentrationSensor::CountSpeciesUsers(int species) const
     return ::CountSpeciesUsers(species, Arriving);
 }
 
+TMapObject* TBGConcentrationSensor::GetPlatformObject() const
+{
+    return Platform != nullptr ? Platform->AsMapObject() : nullptr;
+}
+
+void TBGConcentrationSensor::SetPlatformObject(TMapObject* platform)
+{
+    SetPlatform(dynamic_cast<TSensorPlatformInterface*>(platform));
+}
+
 void TBGConcentrationSensor::SyncSpecies()
 {
     // The wanted set first, the generic tracer when nobody uses any gas: only real differences are
@@ -288,8 +292,8 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
         return;
     const auto& defaults = Session().Program.Defaults.ConcentrationSensor;
     const uint8_t kind = sender->Kind;
-    if (kind == TLSConcentrationSensor::KindCode || kind == AreaSourceKind || kind == PointSourceKind ||
-        kind == PointSourceGroupKind) {
+    if (kind == TKind::LSConcentrationSensor || kind == TKind::SourceColor || kind == TKind::PointSource ||
+        kind == TKind::PointSourceGroup) {
         if (code == ChangeCode::Added || code == ChangeCode::Removed || code == SpeciesAddedOrRemoved) {
             // A new source announces itself before it enters the object list.
             Arriving = code == ChangeCode::Added ? sender : nullptr;

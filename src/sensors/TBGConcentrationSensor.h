@@ -8,10 +8,9 @@
 // Channels: four per species i, from index 4i (no height and no "Enabled" channel). No path factor.
 #include "sensors/TConcentrationSensor.h"
 
-class TBGConcentrationSensor : public TConcentrationSensor
+class TBGConcentrationSensor : public TConcentrationSensor, public TBackgroundSensorReadout
 {
 public:
-    static constexpr uint8_t KindCode = 25;
     static inline const std::string DefaultName = "Background Concentration";
 
     TBGConcentrationSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);
@@ -26,8 +25,12 @@ public:
     void AddSpecies(int species, int units, bool unknown, double value, int volumeUnits);
     // Measures exactly the species that some LS sensor or source uses (at least the generic tracer).
     void SyncSpecies();
+    // ---- TBackgroundSensorReadout ----
     // Point sources and area sources that emit the species, and LS concentration sensors that measure it.
-    virtual int CountSpeciesUsers(int species) const;
+    int CountSpeciesUsers(int species) const override;
+    TMapObject* GetPlatformObject() const override;
+    // Moves to the platform (SetPlatform); an object that is no sensor platform leaves it on none.
+    void SetPlatformObject(TMapObject* platform) override;
 
     void DefineChannels() override;
     void OnResetRequest() override;

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-int32_t TConcentrationData::CountEnabledSources(uint8_t kind)
+int32_t TConcentrationData::CountEnabledSources(TKind kind)
 {
     int32_t count = 0;
     for (const TMapObject* object : MapObjectList().Items())
@@ -22,13 +22,13 @@ TConcentrationData::TConcentrationData(TConcentrationSensor* sensor) : Sensor(se
 
 void TConcentrationData::RebuildAreaSourceRatios()
 {
-    AreaSourceCount = CountEnabledSources(AreaSourceKind);
+    AreaSourceCount = CountEnabledSources(TKind::SourceColor);
     AreaSourceRatios.assign(static_cast<std::size_t>(AreaSourceCount), TGroupValues{});
 }
 
 void TConcentrationData::RebuildPointSourceRatios()
 {
-    PointSourceCount = CountEnabledSources(PointSourceKind);
+    PointSourceCount = CountEnabledSources(TKind::PointSource);
     PointSourceRatios.assign(static_cast<std::size_t>(PointSourceCount), TGroupValues{});
 }
 

@@ -3,7 +3,8 @@
 // every species, its standard deviation, and per source and particle group the concentration-to-emission
 // ratios that the backward (area sources) and forward (point sources) models store, with the per-group
 // concentrations of the LS algebra engine. Record j of a sensor belongs to location j of its platform.
-#include "dispersion/TTracerSpecies.h"
+#include "mapobjects/TKind.h"
+#include "project/TTracerSpecies.h"
 
 #include <array>
 #include <cstdint>
@@ -24,9 +25,6 @@ public:
     // Sources counted when a file is read beyond this make the load fail: no project holds so many,
     // and the ratio arrays are sized by them.
     static constexpr int32_t MaxSourceCount = 65536;
-    // Kind codes of the sources whose ratios the record holds.
-    static constexpr uint8_t AreaSourceKind = 4;
-    static constexpr uint8_t PointSourceKind = 38;
 
     // A record made for the sources of the project now: every array zeroed.
     explicit TConcentrationData(TConcentrationSensor* sensor);
@@ -45,7 +43,7 @@ public:
     bool ReadLegacy(TLegacyStream& legacy, int species);
 
     // The enabled area sources and point sources of the project now.
-    static int32_t CountEnabledSources(uint8_t kind);
+    static int32_t CountEnabledSources(TKind kind);
 
     int32_t AreaSourceCount = 0;
     int32_t PointSourceCount = 0;

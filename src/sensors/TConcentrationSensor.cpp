@@ -4,15 +4,16 @@
 #include "atmosphere/TConcentrationField.h"
 #include "atmosphere/TPressureField.h"
 #include "atmosphere/TTemperatureField.h"
-#include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/ShellView.h"
 #include "project/TClock.h"
+#include "project/TModel.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
+#include "sensors/TAlgebraSolutionReadout.h"
 
 #include <cmath>
 #include <istream>
@@ -24,9 +25,6 @@ const std::string MissingText = "-9999";
 const std::string Indent = "     ";
 constexpr double ConcentrationTolerance = 1e-35;
 constexpr int32_t MaxFileRecordCount = 1000000;
-constexpr uint8_t IHFSensorKind = 48;
-constexpr uint8_t ConditionNumberPlotKind = 45;
-constexpr uint8_t AlgebraEngineKind = 13;
 const std::array<std::string, 4> ChannelWords = {"Concentration (", "Confidence Interval", "Standard Deviation",
                                                  "Standard Deviation / Mean"};
 
@@ -79,7 +77,7 @@ TConcentrationSensor::TConcentrationSensor(TProject* project, TSensorPlatformInt
     BaseName = "Concentration Sensor ";
     const TMapObject* carrier = GetCarrier();
     ShowsNotEnabledNotice = !(OnLinearPlatform() ||
-                              (carrier != nullptr && (carrier->Kind == IHFSensorKind || carrier->Kind == ConditionNumberPlotKind)));
+                              (carrier != nullptr && (carrier->Kind == TKind::IHFSensor || carrier->Kind == TKind::ConditionNumberPlot)));
     ApplyDefaultSpecies();
     MakeRecordsForPlatform();
 }
@@ -572,11 +570,16 @@ double TConcentrationSensor::GetConcentration(int species) const
     return Records.front()->Concentration[At(species)];
 }
 
-TLSAlgebraEngine* TConcentrationSensor::AlgebraEngine() const
+TModel* TConcentrationSensor::AlgebraEngineModel() const
 {
     if (Project == nullptr || Project->Atmosphere == nullptr || Project->Atmosphere->ConcentrationField == nullptr)
         return nullptr;
     return Project->Atmosphere->ConcentrationField->AlgebraEngine;
+}
+
+const TAlgebraSolutionReadout* TConcentrationSensor::AlgebraEngine() const
+{
+    return dynamic_cast<const TAlgebraSolutionReadout*>(AlgebraEngineModel());
 }
 
 double TConcentrationSensor::GetConcentrationInUnits(int species, int record)
@@ -585,7 +588,7 @@ double TConcentrationSensor::GetConcentrationInUnits(int species, int record)
         return MissingValue;
     if (!IsSpeciesComputed(species))
         return GetDisplayConcentration(species);
-    const TLSAlgebraEngine* engine = AlgebraEngine();
+    const TAlgebraSolutionReadout* engine = AlgebraEngine();
     const TConcentrationData* data = GetRecord(record);
     if (engine == nullptr || !engine->HasSolution(species) || data == nullptr)
         return MissingValue;
@@ -596,7 +599,7 @@ double TConcentrationSensor::GetValueBInUnits(int species, int record)
 {
     if (!ValidSpecies(species) || !IsSpeciesComputed(species))
         return MissingValue;
-    const TLSAlgebraEngine* engine = AlgebraEngine();
+    const TAlgebraSolutionReadout* engine = AlgebraEngine();
     const TConcentrationData* data = GetRecord(record);
     if (engine == nullptr || !engine->HasSolution(species) || data == nullptr)
         return MissingValue;
@@ -702,10 +705,11 @@ bool TConcentrationSensor::IsValidChannel(TDataChannel* channel) const
         return false;
     if (!IsSpeciesComputed(species))
         return true;
-    const TLSAlgebraEngine* engine = AlgebraEngine();
+    const TAlgebraSolutionReadout* engine = AlgebraEngine();
     const auto& state = Session().Project;
     const bool resultsAround = state.SimulationRunning || state.StepCompleted || state.SimulationDone;
-    return engine != nullptr && resultsAround && engine->IsValid() && engine->GetSolutionState(species) != 2;
+    return engine != nullptr && resultsAround && AlgebraEngineModel()->IsValid() &&
+           engine->GetSolutionState(species) != TAlgebraSolutionReadout::Inconsistent;
 }
 
 std::string TConcentrationSensor::ChannelValueText(TDataChannel* channel, bool display)
@@ -865,7 +869,7 @@ void TConcentrationSensor::AddChannelMenuItems(TMapObject* other, TChannelMenu& 
     const auto skip = [&](TDataChannel* channel) { return !includeConnected && channel->IsConnectedToObject(other); };
     if (HeightChannel != nullptr && PlatformKind == PlatformLayout::Point && !skip(HeightChannel))
         owner.Add(HeightChannel->Label, HeightChannel, tag);
-    const bool recorder = other != nullptr && (other->Kind == DataLoggerKind || other->Kind == MultimeterKind);
+    const bool recorder = other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter);
     for (int i = 0; i < DataBus->Count(); ++i) {
         int species = 0;
         int position = 0;
@@ -998,7 +1002,7 @@ void TConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
         SetCalculated(false);
         return;
     }
-    if (sender->Kind == AlgebraEngineKind && code == ChangeCode::ModelCalculated) {
+    if (sender->Kind == TKind::LSAlgebraEngine && code == ChangeCode::ModelCalculated) {
         MarkChanged(NewData, false);
         return;
     }

@@ -10,7 +10,7 @@
 //
 // Channels: the height (0), four per species i (4i+1 concentration, 4i+2 confidence interval, 4i+3
 // standard deviation, 4i+4 standard deviation / mean), then "Enabled" (209).
-#include "dispersion/TTracerSpecies.h"
+#include "project/TTracerSpecies.h"
 #include "sensors/TConcentrationData.h"
 #include "sensors/TSensor.h"
 
@@ -18,9 +18,10 @@
 #include <memory>
 #include <vector>
 
-class TLSAlgebraEngine;
+class TAlgebraSolutionReadout;
+class TModel;
 
-class TConcentrationSensor : public TSensor, public TConcentrationReadout
+class TConcentrationSensor : public TSensor, public virtual TConcentrationReadout
 {
 public:
     static constexpr int NegativeConcentrationWarning = 47;
@@ -80,8 +81,9 @@ public:
     // kg/m^3 of one display unit of a mixing ratio at the height (the fields' temperature and pressure
     // there, or the surface pressure with `surfacePressure`); 1 for mass units.
     double MixingRatioFactor(int species, double height, bool surfacePressure = false) const;
-    // The project's LS algebra engine, or null.
-    TLSAlgebraEngine* AlgebraEngine() const;
+    // The project's LS algebra engine as the sensors read it, and as the model it is; null without one.
+    const TAlgebraSolutionReadout* AlgebraEngine() const;
+    TModel* AlgebraEngineModel() const;
 
     // ---- Overrides ----
     void SetEnabled(bool enabled) override;

@@ -1,12 +1,13 @@
 #include "sensors/TLSConcentrationSensor.h"
 
+#include "mapobjects/TGroundSurface.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
-#include "shapes/TMapSurface.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ std::vector<TMapObject*>& TLSConcentrationSensor::UnknownSensors()
 
 void TLSConcentrationSensor::SetIdentity()
 {
-    Kind = KindCode;
+    Kind = KindCode(TKind::LSConcentrationSensor);
     SensorKind = SensorKindIndex::Concentration;
 }
 
@@ -153,7 +154,7 @@ void TLSConcentrationSensor::SetGivenMode(uint8_t mode)
 
 void TLSConcentrationSensor::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != PointerTool))
+    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
         return;
     if (PlatformKind != PlatformLayout::Point) {
         if (TMapObject* carrier = GetCarrier())
@@ -180,17 +181,17 @@ void TLSConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
         const bool sourceSetChanged =
             code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched;
         const TMapObject* platform = Platform != nullptr ? Platform->AsMapObject() : nullptr;
-        if (sender->Kind == TConcentrationData::AreaSourceKind && sourceSetChanged) {
+        if (sender->Kind == TKind::SourceColor && sourceSetChanged) {
             RebuildAreaSourceRatios();
-        } else if (sender->Kind == TConcentrationData::PointSourceKind && sourceSetChanged) {
+        } else if (sender->Kind == TKind::PointSource && sourceSetChanged) {
             RebuildPointSourceRatios();
-        } else if (sender->Kind == BackwardModelKind) {
+        } else if (sender->Kind == TKind::BackwardLSModel) {
             // A removed model, or a setting that makes it recalculate everything: results are stale.
             // (The backward model's stand-in keeps no recalculation state: every setting change counts.)
             if (code == ChangeCode::Removed || code == ModelSettingChanged)
                 SetCalculated(false);
-        } else if (sender->Kind == MapSurfaceKind && (code == 36 || code == 37)) {
-            if (const auto* surface = dynamic_cast<const TMapSurface*>(sender))
+        } else if (sender->Kind == TKind::MapSurface && (code == 36 || code == 37)) {
+            if (const auto* surface = dynamic_cast<const TGroundSurface*>(sender))
                 SetErrorCode(HeightError, GetHeight() <= surface->Zo);
         } else if (platform != nullptr && sender == platform) {
             if (code == LocationsChanged) {

@@ -10,9 +10,6 @@
 class TLSConcentrationSensor : public TConcentrationSensor
 {
 public:
-    static constexpr uint8_t KindCode = 24;
-    static constexpr uint8_t BackwardModelKind = 11;
-    static constexpr uint8_t MapSurfaceKind = 6;
     static constexpr uint8_t ModelSettingChanged = 59;
 
     TLSConcentrationSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);

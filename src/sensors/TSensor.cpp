@@ -2,6 +2,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMoveableMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -283,7 +284,7 @@ void TSensor::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool i
         TMapObject::AddChannelMenuItems(other, owner, includeConnected, tag);
         return;
     }
-    const bool recorder = other != nullptr && (other->Kind == DataLoggerKind || other->Kind == MultimeterKind);
+    const bool recorder = other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter);
     for (int i = 1; i < DataBus->Count(); ++i) {
         TDataChannel* channel = DataBus->GetChannel(i);
         if (!includeConnected && channel->IsConnectedToObject(other))
@@ -447,7 +448,7 @@ void TSensor::OnPopupCommand(const TPopupMenuItem& item)
 
 void TSensor::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != PointerTool))
+    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
         return;
     if (PlatformKind != PlatformLayout::Point) {
         if (TMapObject* carrier = GetCarrier())

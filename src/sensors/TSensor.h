@@ -10,7 +10,7 @@
 // A sensor draws nothing and is never hit by itself: its carrier stands for it on the map. In Measured
 // mode (mode byte 0) values come in through its channels; in Unknown mode (1) the models give them.
 #include "mapobjects/TMapObject.h"
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "sensors/TSensorPlatformInterface.h"
 
 #include <set>
@@ -33,9 +33,6 @@ public:
     static constexpr uint8_t HeightChanged = 13;
     static constexpr uint8_t HeightUnitChanged = 16;
     static constexpr uint8_t NewData = 42;
-    // The sensor of a point platform is deleted instead of its carrier.
-    static constexpr uint8_t DataLoggerKind = 15;
-    static constexpr uint8_t MultimeterKind = 16;
     static inline const std::string EnabledLabel = "Enabled";
     static inline const std::string HeightLabelStart = "Sensor Height (";
     static inline const std::string SensorPropertiesItem = "Sensor &properties...";

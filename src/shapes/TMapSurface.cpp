@@ -1,104 +1,36 @@
 #include "shapes/TMapSurface.h"
 
-#include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/TMessageQueue.h"
-#include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 
-#include <cmath>
-
 void TMapSurface::SetIdentity()
 {
-    Kind = 6;
+    Kind = KindCode(TKind::MapSurface);
     Layer = 1;
     Deletable = false;
     BaseName = Name = "Map Surface";
 }
 
-TMapSurface::TMapSurface(TProject* project, int mapWidth, int mapHeight) : TMoveableMapObject(project, TPoint{0, 0})
+TMapSurface::TMapSurface(TProject* project, int mapWidth, int mapHeight) : TGroundSurface(project, TPoint{0, 0})
 {
     SetIdentity();
     Width = mapWidth;
     Height = mapHeight;
-    if (project != nullptr)
-        project->MapSurface = this;
     AddToProject(true);
 }
 
-TMapSurface::TMapSurface(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
+TMapSurface::TMapSurface(TProject* project, TLegacyStream& legacy) : TGroundSurface(project, legacy)
 {
-    if (project != nullptr)
-        project->MapSurface = this;
     AddLoadedToProject();
 }
 
-TMapSurface::TMapSurface(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
+TMapSurface::TMapSurface(TProject* project, TProjectStream& stream) : TGroundSurface(project, stream)
 {
-    if (project != nullptr)
-        project->MapSurface = this;
     AddLoadedToProject();
-}
-
-TMapSurface::~TMapSurface()
-{
-    if (Project != nullptr && Project->MapSurface == this)
-        Project->MapSurface = nullptr;
-}
-
-bool TMapSurface::SetZo(double zo)
-{
-    if (zo > MaximumZo && !ZoOverride) {
-        CurrentPrompter().MessageBox("Maximum Zo is 15 cm unless you override the limit.", WarningCaption,
-                                     Prompter::Buttons::OK, Prompter::Icon::Warning);
-        return false;
-    }
-    if (zo != Zo) {
-        Zo = zo;
-        MarkChanged(37, true);
-    }
-    return true;
-}
-
-void TMapSurface::SetZoValid(bool valid)
-{
-    SetErrorCode(ZoNotUsableError, !valid);
-    MarkChanged(98, true);
-}
-
-void TMapSurface::SetRoughnessUnknown(bool unknown)
-{
-    const uint8_t value = unknown ? 1 : 0;
-    if (value == RoughnessUnknown)
-        return;
-    RoughnessUnknown = value;
-    MarkChanged(88, true);
-}
-
-void TMapSurface::SetTemperature(double celsius)
-{
-    if (celsius < -270.0)
-        celsius = -270.0;
-    if (std::fabs(celsius) < 1e-5)
-        celsius = 0.0;
-    Temperature = celsius;
-    SetWarningCode(51, celsius < -100.0 || celsius > 100.0);
-    TemperatureValid = true;
-}
-
-void TMapSurface::SetTemperatureValid(bool valid)
-{
-    TemperatureValid = valid;
-    MarkChanged(99, true);
-}
-
-void TMapSurface::SetColor(uint32_t color)
-{
-    MapColor = color;
-    if (Project != nullptr)
-        Project->SendMessage(WM_USER_SET_MAP_COLOR, 0, static_cast<intptr_t>(color));
 }
 
 void TMapSurface::SetSelected(bool)
@@ -112,13 +44,13 @@ void TMapSurface::OnButtonDown(TMessage& message)
     if (Project == nullptr)
         return;
     const uint8_t tool = Project->MapTool;
-    if (tool == ObjectInfoTool) {
+    if (tool == TMapTool::ObjectInfo) {
         TMapObject::OnButtonDown(message);
         return;
     }
     if (Project->GetSelectionCount() > 0)
         Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
-    if (tool == 3 || tool == 4) {
+    if (tool == TMapTool::Rotate || tool == TMapTool::Rescale) {
         double scale = 0.0;
         TMessage rescale;
         rescale.Msg = WM_USER_RESCALE_FACTOR;

@@ -1,9 +1,7 @@
-// Batch runs: the log lines, the counts, the messages, the save question before a batch, and the
-// unattended run of the program's command line with its exit codes.
+// Batch runs of the window: the log lines, the counts, the messages and the save question before a batch.
 #include "MainFormFixture.h"
 
-#include "app/ExampleProjects.h"
-#include "app/HeadlessBatch.h"
+#include "project/ExampleProjects.h"
 #include "app/TProjectStatusForm.h"
 
 #include <QFileInfo>
@@ -193,51 +191,4 @@ TEST_F(TBatchRunTest, TheBatchAsksOnceAboutAChangedProjectBeforeItsDialog)
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Save changes to project?",
                                                         "Batch run completed.  Check log for details."}));
     EXPECT_EQ(Session().Program.Folders.BatchFileFolder, HomePath);
-}
-
-class THeadlessBatchTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        EnsureApp();
-        ASSERT_TRUE(Home.isValid());
-        Session().Reset();
-        HomePath = Home.path().toStdString() + "/";
-        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(HomePath + "settings.ini"),
-                                                         std::vector<std::string>{}, HomePath + "home/");
-    }
-    void TearDown() override
-    {
-        Configuration.reset();
-        Session().Reset();
-    }
-    QTemporaryDir Home;
-    std::string HomePath;
-    std::unique_ptr<TConfiguration> Configuration;
-};
-
-TEST_F(THeadlessBatchTest, TheExamplesRunAndAMissingProjectFailsTheRun)
-{
-    std::vector<std::string> written;
-    std::string error;
-    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error)) << error;
-    ASSERT_EQ(written.size(), 3u);
-    const std::string batch = HomePath + "examples/" + ExampleBatchFileName;
-    EXPECT_EQ(written.back(), batch);
-    EXPECT_EQ(RunHeadlessBatch(*Configuration, batch), 0);
-    const QByteArray log = ReadFileBytes(HomePath + "examples/BatchFileLog.dat");
-    EXPECT_TRUE(log.contains("Running project '" + QByteArray::fromStdString(HomePath) + "examples/Example2.vsx'."));
-    const QByteArray simulation = ReadFileBytes(HomePath + "examples/SimulationLog.log");
-    EXPECT_EQ(simulation.count("Simulation completed.\r\n"), 2);
-    EXPECT_TRUE(simulation.contains("Vortisan: Batch run completed."));
-
-    // Relative names resolve against the batch file's folder; a missing project fails the run.
-    {
-        std::ofstream file(HomePath + "examples/missing.vsq", std::ios::binary);
-        file << "Example1.vsx\nNotThere.vsx\n";
-    }
-    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/missing.vsq"), 2);
-    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/none.vsq"), 1);
-    EXPECT_EQ(Configuration->LastActiveFile, "*") << "a run without a window leaves the last active project";
 }

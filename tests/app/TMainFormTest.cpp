@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TMapTool.h"
 #include "app/TProjectView.h"
 #include "project/TClock.h"
 
@@ -379,7 +380,7 @@ TEST_F(TMainFormTest, ZoomChangesTheViewAndTheStatusBar)
     // Pressing the active zoom button again leaves zooming.
     Click("ZoomOutSB");
     Click("ZoomOutSB");
-    EXPECT_EQ(project->MapTool, PointerTool);
+    EXPECT_EQ(project->MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_EQ(Label("ToolTypePanel")->text().toStdString(), "Pointer");
 }
 

@@ -6,10 +6,14 @@
 #include "app/TConnectPanelForm.h"
 #include "app/TMapToolBar.h"
 #include "app/TProjectView.h"
+#include "app/TUiRegistry.h"
 #include "app/TNumberEdit.h"
 #include "mapobjects/GeometryFixtures.h"
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapTool.h"
+#include "mapobjects/TObjectList.h"
+#include "platform/DialogService.h"
 #include "project/MapToolFixtures.h"
 
 #include <QComboBox>
@@ -47,9 +51,9 @@ protected:
     void TearDown() override
     {
         for (uint8_t tool : Placers)
-            TPlacingFactory::Instance().RemoveTestPlacer(tool);
+            TKindRegistry::Instance().RemoveTestPlacer(tool);
         for (uint8_t kind : Kinds)
-            TObjectFactory::Instance().RemoveTestKind(kind);
+            TKindRegistry::Instance().RemoveTestKind(kind);
         MainFormFixture::TearDown();
     }
     TProject& Project() const { return *Form->GetProject(); }
@@ -68,13 +72,13 @@ protected:
         for (const TMapToolInfo& info : MapTools()) {
             if (info.Placing == TPlacingKind::None)
                 continue;
-            TPlacingFactory::Instance().RegisterTestPlacer(info.Code, [](const TPlacement& p) {
+            TKindRegistry::Instance().RegisterTestPlacer(ToolCode(info.Code), [](const TPlacement& p) {
                 return new TBoxObject(p.Project, p.First, "Placed", 100);
             });
-            Placers.insert(info.Code);
-            if (!TObjectFactory::Instance().CanCreateTagged(info.Kind)) {
-                TObjectFactory::Instance().RegisterTestKind(info.Kind, [](TProject*, TProjectStream&) { return nullptr; });
-                Kinds.insert(info.Kind);
+            Placers.insert(ToolCode(info.Code));
+            if (!TKindRegistry::Instance().CanCreateTagged(KindCode(info.Kind))) {
+                TKindRegistry::Instance().RegisterTestKind(KindCode(info.Kind), [](TProject*, TProjectStream&) { return nullptr; });
+                Kinds.insert(KindCode(info.Kind));
             }
         }
         Tools().RefreshToolAvailability();
@@ -163,29 +167,79 @@ TEST_F(TMapToolBarTest, EachToolButtonSetsItsToolAndItsNameInTheStatusBar)
     pages->setCurrentIndex(TMapToolBar::ShapesTab);
     Click("RectangleSB");
     Click("RectangleSB");
-    EXPECT_EQ(Project().MapTool, PointerTool) << "the active button pressed again gives the pointer";
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer)) << "the active button pressed again gives the pointer";
     EXPECT_EQ(Text("ToolTypePanel"), "Pointer");
     EXPECT_FALSE(Button("RectangleSB")->isChecked());
 
     pages->setCurrentIndex(TMapToolBar::ViewTab);
     Click("QuerySB");
-    EXPECT_EQ(Project().MapTool, ObjectInfoTool);
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::ObjectInfo));
     EXPECT_EQ(Text("ToolTypePanel"), "Object Info");
     Click("PointerSB");
-    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_TRUE(Button("PointerSB")->isChecked());
     EXPECT_FALSE(Button("QuerySB")->isChecked());
 
     // An image import that is cancelled gives the pointer back; a chosen image keeps the tool.
     pages->setCurrentIndex(TMapToolBar::MiscellaneousTab);
     Click("BitmapSB");
-    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_EQ(Text("ToolTypePanel"), "Pointer");
     Prompts.ScriptFileName(PathOf("map.bmp"));
     Click("BitmapSB");
     EXPECT_EQ(Project().MapTool, 11);
     EXPECT_EQ(Text("ToolTypePanel"), "Imported Bitmap");
     EXPECT_EQ(Project().ImageFileName, PathOf("map.bmp"));
+}
+
+// A kind that arrives with its class, one core record (kind, class, creator, tool and placer) and one UI
+// record (its dialog): nothing else names it.
+class TTestCamera : public TBoxObject
+{
+public:
+    TTestCamera(TProject* project, TPoint at) : TBoxObject(project, at, "Test camera", 100, KindCode(TKind::Camera)) {}
+    void ShowPropertiesDialog(bool flag) override { CurrentDialogService().Execute("TTestCameraForm", *this, flag); }
+};
+
+TEST_F(TMapToolBarTest, AKindWithOneCoreAndOneUiRecordIsPlacedByItsToolAndOpensItsDialog)
+{
+    TKindRecord core;
+    core.Kind = TKind::Camera;
+    core.ClassName = "TTestCamera";
+    core.Tagged = TKindRegistry::Tagged<vortisan::test::TTestObject>;
+    core.PlacedBy(TMapTool::Camera, [](const TPlacement& p) { return new TTestCamera(p.Project, p.First); });
+    TKindRegistry::Instance().RegisterTestRecord(core);
+    int dialogs = 0;
+    TUiRegistry::Instance().RegisterTestKind({TKind::Camera, "TTestCameraForm", [&dialogs](TMapObject&, bool) {
+                                                  ++dialogs;
+                                                  return true;
+                                              }});
+    RegistryDialogService service;
+    TUiRegistry::Instance().InstallDialogs(service);
+    SetCurrentDialogService(&service);
+
+    auto* pages = Control<QTabWidget>("PageControl");
+    EXPECT_FALSE(Button("CameraSB")->isEnabled()) << "the button waits for the next refresh";
+    Tools().RefreshToolAvailability();
+    pages->setCurrentIndex(TMapToolBar::DataTab);
+    ASSERT_TRUE(Button("CameraSB")->isEnabled());
+    Click("CameraSB");
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Camera));
+    EXPECT_EQ(Text("ToolTypePanel"), "Camera");
+    Mouse(QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    auto* camera = dynamic_cast<TTestCamera*>(FindMapObjectOfKind(TKind::Camera));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->Position, (TPoint{300, 200}));
+    camera->ShowPropertiesDialog(false);
+    EXPECT_EQ(dialogs, 1);
+
+    SetCurrentDialogService(nullptr);
+    TUiRegistry::Instance().RemoveTestKind(KindCode(TKind::Camera));
+    TKindRegistry::Instance().RemoveTestRecord(KindCode(TKind::Camera));
+    Tools().RefreshToolAvailability();
+    EXPECT_FALSE(Button("CameraSB")->isEnabled());
 }
 
 TEST_F(TMapToolBarTest, TheDrawMenuPressesTheButtonOfItsToolAndKeepsAnActiveTool)
@@ -202,7 +256,7 @@ TEST_F(TMapToolBarTest, TheDrawMenuPressesTheButtonOfItsToolAndKeepsAnActiveTool
     EXPECT_EQ(pages->currentIndex(), TMapToolBar::SensorsTab);
     EXPECT_EQ(Text("ToolTypePanel"), "Thermometer");
     Trigger("DrawPointerMI");
-    EXPECT_EQ(Project().MapTool, PointerTool);
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_EQ(pages->currentIndex(), TMapToolBar::ViewTab);
 
     // Either item inverts both marks; the output-mode box and the project follow the find mark.
@@ -407,7 +461,7 @@ TEST_F(TMapToolBarTest, TheConnectPanelJoinsATestDevicesOutputToAnotherObjectsCh
 {
     // A data device (family 5) with one output channel (mode 2), registered as a kind by the test.
     constexpr uint8_t deviceKind = 212;
-    TObjectFactory::Instance().RegisterTestKind(deviceKind, [](TProject*, TProjectStream&) { return nullptr; });
+    TKindRegistry::Instance().RegisterTestKind(deviceKind, [](TProject*, TProjectStream&) { return nullptr; });
     Kinds.insert(deviceKind);
     auto* device = new TBoxObject(&Project(), TPoint{200, 200}, "Device", 100, deviceKind);
     device->Family = FamilyCode::DataDevice;
@@ -415,7 +469,7 @@ TEST_F(TMapToolBarTest, TheConnectPanelJoinsATestDevicesOutputToAnotherObjectsCh
     device->GetDataBus().AddChannel(ChannelMode::Output, "Column 1", true);
     TBoxObject* sensor = new TBoxObject(&Project(), TPoint{400, 200}, "Sensor");
 
-    Project().SetMapTool(DataConnectorTool);
+    Project().SetMapTool(ToolCode(TMapTool::DataConnector));
     auto* panel = Control<TConnectPanelForm>("ConnectPanel");
     MoveTo(QPoint(195, 195));
     ClickMap(QPoint(200, 200));

@@ -11,7 +11,7 @@
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "shapes/TMapSurface.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ class TProfileDouble : public TMapObject, public TProfileResults
 public:
     explicit TProfileDouble(TProject* project) : TMapObject(project)
     {
-        Kind = ProfileKind;
+        Kind = KindCode(TKind::Profile);
         BaseName = Name = "Surface Layer Profile";
         AddToProject(true);
     }
@@ -133,7 +133,7 @@ protected:
         Project.reset();
         Session().Reset();
     }
-    TMapSurface& Surface() { return *Project->MapSurface; }
+    TGroundSurface& Surface() { return *Project->MapSurface; }
 
     HeadlessShellView View;
     ShellViewScope ViewScope{View};

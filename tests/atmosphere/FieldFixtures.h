@@ -10,7 +10,7 @@
 #include "mapobjects/MapObjectFixtures.h"
 #include "mapobjects/TProjectStream.h"
 #include "sensors/TBGConcentrationSensor.h"
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ class TTestThermometer : public TFieldTestSensor, public TTemperatureReadout
 public:
     TTestThermometer(TProject* project, uint8_t givenMode, double height, double temperature,
                      const std::string& name = "Thermometer")
-        : TFieldTestSensor(project, SensorKind::Thermometer, givenMode, height, name), Temperature(temperature)
+        : TFieldTestSensor(project, KindCode(TKind::Thermometer), givenMode, height, name), Temperature(temperature)
     {
         AddToProject(true);
     }
@@ -57,7 +57,7 @@ public:
 // A sonic anemometer with the mean temperature given (the wind sensor double of the model's tests).
 inline TWindSensorDouble* NewSonic(TProject* project, double height, double meanTemperature)
 {
-    auto* sonic = new TWindSensorDouble(project, SensorKind::SonicAnemometer, height);
+    auto* sonic = new TWindSensorDouble(project, KindCode(TKind::SonicAnemometer), height);
     sonic->MeanTemperature = meanTemperature;
     return sonic;
 }
@@ -66,7 +66,7 @@ class TTestPressureSensor : public TFieldTestSensor, public TPressureReadout
 {
 public:
     TTestPressureSensor(TProject* project, uint8_t givenMode, double pressure, const std::string& name = "Barometer")
-        : TFieldTestSensor(project, SensorKind::PressureSensor, givenMode, 1.5, name), Pressure(pressure)
+        : TFieldTestSensor(project, KindCode(TKind::PressureSensor), givenMode, 1.5, name), Pressure(pressure)
     {
         AddToProject(true);
     }
@@ -91,7 +91,7 @@ public:
     TTestConcentrationSensor(TProject* project, TSpeciesUnits species)
         : TMapObject(project), Species(std::move(species))
     {
-        Kind = ConcentrationKind::LSConcentrationSensor;
+        Kind = KindCode(TKind::LSConcentrationSensor);
         Family = FamilyCode::Sensor;
         BaseName = Name = "Concentration Sensor";
         AddToProject(true);
@@ -113,7 +113,7 @@ public:
     TTestSource(TProject* project, uint8_t kind) : TMapObject(project)
     {
         Kind = kind;
-        BaseName = Name = kind == ConcentrationKind::PointSource ? "Point Source" : "Area Source";
+        BaseName = Name = kind == KindCode(TKind::PointSource) ? "Point Source" : "Area Source";
         AddToProject(true);
     }
 };

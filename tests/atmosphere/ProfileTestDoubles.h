@@ -50,14 +50,14 @@ public:
     TThermometerDouble(TProject* project, double height, double temperature)
         : TMoveableMapObject(project, TPoint{300, 300}), SensorHeight(height), Temperature(temperature)
     {
-        Kind = SensorKind::Thermometer;
+        Kind = KindCode(TKind::Thermometer);
         Family = FamilyCode::Sensor;
         GivenModeAllowed = true;
         BaseName = Name = UniqueObjectName("Test Thermometer");
         AddToProject(true);
     }
     double GetHeight() const override { return SensorHeight; }
-    TSensorLocation GetLocation(int) const override { return TSensorLocation{1.0, 2.0, SensorHeight}; }
+    TSensorLocation GetLocation(int) const override { return TSensorLocation(SensorHeight, 1.0, 2.0); }
     double GetTemperature() const override { return Temperature; }
 
     double SensorHeight;
@@ -78,7 +78,7 @@ struct TTowerRig {
         Tower = new TTowerDouble(project, name, where);
         Platform = new TPlatformDouble(project, Tower);
         for (auto [z, u] : winds) {
-            auto* sensor = new TWindSensorDouble(project, SensorKind::StandardAnemometer, z);
+            auto* sensor = new TWindSensorDouble(project, KindCode(TKind::StandardAnemometer), z);
             sensor->Speed = u;
             Anemometers.push_back(sensor);
             Platform->Sensors.push_back(sensor);

@@ -180,8 +180,8 @@ TEST_F(TWindModelTest, TheIconKeepsToTheTopRightCornerWhenTheCanvasIsResized)
 
 TEST_F(TWindModelTest, OnlyMeasuredStandardAnemometersMakeTheResultsOutOfDate)
 {
-    auto* anemometer = new TWindSensorDouble(Project.get(), SensorKind::StandardAnemometer, 10.0);
-    auto* cup = new TWindSensorDouble(Project.get(), SensorKind::CupAnemometer, 10.0);
+    auto* anemometer = new TWindSensorDouble(Project.get(), KindCode(TKind::StandardAnemometer), 10.0);
+    auto* cup = new TWindSensorDouble(Project.get(), KindCode(TKind::CupAnemometer), 10.0);
     Model->SetValid(true);
     anemometer->GivenMode = 1;
     anemometer->MarkChanged(44, false);
@@ -234,9 +234,9 @@ TEST_F(TWindFieldTest, ValidityFollowsTheModel)
 
 TEST_F(TWindFieldTest, SensorsAreSortedByWhatTheyMeasureAndTheirMode)
 {
-    auto* sonic = new TWindSensorDouble(Project.get(), SensorKind::SonicAnemometer, 3.0);
-    auto* vane = new TWindSensorDouble(Project.get(), SensorKind::WindVane, 3.0);
-    auto* cup = new TWindSensorDouble(Project.get(), SensorKind::CupAnemometer, 3.0);
+    auto* sonic = new TWindSensorDouble(Project.get(), KindCode(TKind::SonicAnemometer), 3.0);
+    auto* vane = new TWindSensorDouble(Project.get(), KindCode(TKind::WindVane), 3.0);
+    auto* cup = new TWindSensorDouble(Project.get(), KindCode(TKind::CupAnemometer), 3.0);
     cup->GivenMode = 1;
     Field().RebuildSensorLists(false);
     EXPECT_EQ(Field().AllSpeedSensors, (std::vector<TMapObject*>{sonic, cup}));
@@ -257,7 +257,7 @@ TEST_F(TWindFieldTest, SensorsAreSortedByWhatTheyMeasureAndTheirMode)
 
 TEST_F(TWindFieldTest, NewSensorsAreListedAsTheyArrive)
 {
-    auto* anemometer = new TWindSensorDouble(Project.get(), SensorKind::StandardAnemometer, 10.0);
+    auto* anemometer = new TWindSensorDouble(Project.get(), KindCode(TKind::StandardAnemometer), 10.0);
     EXPECT_EQ(Field().GivenSpeedSensors, (std::vector<TMapObject*>{anemometer}));
     EXPECT_EQ(Field().GivenDirectionSensors, (std::vector<TMapObject*>{anemometer}));
 }
@@ -272,7 +272,7 @@ TEST_F(TWindFieldTest, WarningLineNamesTheMissingGivenModeSensors)
         return list.Empty() ? std::string() : list.Text(list.Count() - 1);
     };
     EXPECT_EQ(lineOf(), "Atmosphere: no given-mode wind speed or direction sensors are present.");
-    new TWindSensorDouble(Project.get(), SensorKind::WindVane, 3.0);
+    new TWindSensorDouble(Project.get(), KindCode(TKind::WindVane), 3.0);
     EXPECT_EQ(lineOf(), "Atmosphere: no given-mode wind speed sensors are present.");
     Project->Atmosphere->SensorChecks = false;
     EXPECT_EQ(lineOf(), "");
@@ -376,7 +376,7 @@ TEST_F(TMOSurfaceLayerModelRunTest, DirectlySpecifiedValuesGiveTheScalesEverySte
 
 TEST_F(TMOSurfaceLayerModelRunTest, NoWindLeavesTheStepNotValidAndTheRunGoesOn)
 {
-    auto* anemometer = new TWindSensorDouble(Project.get(), SensorKind::StandardAnemometer, 10.0);
+    auto* anemometer = new TWindSensorDouble(Project.get(), KindCode(TKind::StandardAnemometer), 10.0);
     Model->SetActiveParameterSource(1);
     Model->SetUStarSensor(anemometer);
     // The first step reads no wind, the next ones 5 m/s.
@@ -394,7 +394,7 @@ TEST_F(TMOSurfaceLayerModelRunTest, NoWindLeavesTheStepNotValidAndTheRunGoesOn)
 TEST_F(TMOSurfaceLayerModelRunTest, AFailedStatisticsSourceCutsEveryStepShortWithError23)
 {
     // The selected wind statistics sensor calculates sigma w itself: it cannot give it.
-    auto* statistics = new TWindSensorDouble(Project.get(), SensorKind::WindStatisticsSensor, 3.0);
+    auto* statistics = new TWindSensorDouble(Project.get(), KindCode(TKind::WindStatisticsSensor), 3.0);
     statistics->Unknown[2] = true;
     Model->SetSigmaWSensor(statistics);
     ASSERT_EQ(Model->SigmaWSource, 1);
@@ -555,7 +555,7 @@ TEST_F(TModelRecordTest, AListCountBeyondItsIdsFailsTheLoad)
 
 TEST_F(TModelRecordTest, AnIdThatNoObjectHasFailsTheLinks)
 {
-    auto* sensor = new TWindSensorDouble(Project.get(), SensorKind::WindVane, 2.0);
+    auto* sensor = new TWindSensorDouble(Project.get(), KindCode(TKind::WindVane), 2.0);
     Model->SetDirectionSensor(sensor);
     const std::string bytes = WriteModel();
     Project->DeleteObject(sensor, true);

@@ -7,7 +7,8 @@
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TForwardLSModel.h"
 #include "dispersion/TLSAlgebraEngine.h"
-#include "dispersion/TTracerSpecies.h"
+#include "dispersion/TModelStandIn.h"
+#include "project/TTracerSpecies.h"
 #include "platforms/TPointPlatform.h"
 #include "project/TClock.h"
 #include "project/TProjectFile.h"
@@ -29,12 +30,18 @@ protected:
         return std::string(field.BackwardModel != nullptr ? "B" : "") + (field.ForwardModel != nullptr ? "F" : "") +
                (field.AlgebraEngine != nullptr ? "E" : "");
     }
+    // The field's links as the classes they are in this build.
+    static TBGConcentrationSensor* BackgroundOf(const TConcentrationField& field)
+    {
+        return dynamic_cast<TBGConcentrationSensor*>(field.BackgroundSensor);
+    }
+    static TModelStandIn* StandIn(TModel* model) { return dynamic_cast<TModelStandIn*>(model); }
     // Puts a test background sensor with chosen species users in place of the project's.
     TTestBackgroundSensor* ReplaceBackgroundSensor()
     {
         Delete(Concentration().BackgroundSensor);
         EXPECT_EQ(Concentration().BackgroundSensor, nullptr);
-        auto* sensor = new TTestBackgroundSensor(Project.get(), Atmosphere().PointPlatform);
+        auto* sensor = new TTestBackgroundSensor(Project.get(), dynamic_cast<TPointPlatform*>(Atmosphere().PointPlatform));
         Concentration().BackgroundSensor = sensor;
         return sensor;
     }
@@ -58,7 +65,7 @@ TEST_F(TConcentrationFieldTest, ANewFieldHasItsBackgroundSensorAndNoModels)
     EXPECT_TRUE(field.InUse);
     EXPECT_FALSE(field.AdjustForSensorHeight);
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(field.BackgroundSensor->Platform, Atmosphere().PointPlatform);
+    EXPECT_EQ(BackgroundOf(field)->GetPlatformObject(), Atmosphere().PointPlatform);
     EXPECT_EQ(CountOfKind(25), 1);
     EXPECT_EQ(Models(), "");
     EXPECT_FALSE(field.ErrorCodes.Has(107));
@@ -77,14 +84,14 @@ TEST_F(TConcentrationFieldTest, ModelsFollowTheSourcesAndSensors)
     TTestSource* area = nullptr;
     TTestConcentrationSensor* sensor = nullptr;
     const Step steps[] = {
-        {"first point source", [&] { point = new TTestSource(Project.get(), ConcentrationKind::PointSource); }, "FE"},
-        {"second point source", [&] { new TTestSource(Project.get(), ConcentrationKind::PointSource); }, "FE"},
-        {"first area source", [&] { area = new TTestSource(Project.get(), ConcentrationKind::AreaSource); }, "BFE"},
+        {"first point source", [&] { point = new TTestSource(Project.get(), KindCode(TKind::PointSource)); }, "FE"},
+        {"second point source", [&] { new TTestSource(Project.get(), KindCode(TKind::PointSource)); }, "FE"},
+        {"first area source", [&] { area = new TTestSource(Project.get(), KindCode(TKind::SourceColor)); }, "BFE"},
         {"one of two point sources deleted", [&] { Delete(point); }, "BFE"},
         {"last point source disabled",
          [&] {
              for (TMapObject* object : std::vector<TMapObject*>(MapObjectList().Items()))
-                 if (object->Kind == ConcentrationKind::PointSource)
+                 if (object->Kind == KindCode(TKind::PointSource))
                      point = static_cast<TTestSource*>(object);
              point->SetEnabled(false);
          },
@@ -94,7 +101,7 @@ TEST_F(TConcentrationFieldTest, ModelsFollowTheSourcesAndSensors)
         {"area source deleted", [&] { Delete(area); }, ""},
         {"LS concentration sensor", [&] { sensor = new TTestConcentrationSensor(Project.get(), {{0, 1}}); }, "E"},
         {"point source beside the sensor",
-         [&] { point = new TTestSource(Project.get(), ConcentrationKind::PointSource); }, "FE"},
+         [&] { point = new TTestSource(Project.get(), KindCode(TKind::PointSource)); }, "FE"},
         {"point source deleted beside the sensor", [&] { Delete(point); }, "E"},
         {"sensor disabled", [&] { sensor->SetEnabled(false); }, "E"},
         {"sensor deleted", [&] { Delete(sensor); }, ""},
@@ -108,7 +115,7 @@ TEST_F(TConcentrationFieldTest, ModelsFollowTheSourcesAndSensors)
 TEST_F(TConcentrationFieldTest, ModelsAreCreatedOnlyWhileChangesAreNotedButAlwaysDeleted)
 {
     Project->NotifyChanges = false;
-    auto* point = new TTestSource(Project.get(), ConcentrationKind::PointSource);
+    auto* point = new TTestSource(Project.get(), KindCode(TKind::PointSource));
     new TTestConcentrationSensor(Project.get(), {{0, 1}});
     EXPECT_EQ(Models(), "");
     Project->NotifyChanges = true;
@@ -122,8 +129,8 @@ TEST_F(TConcentrationFieldTest, ModelsAreCreatedOnlyWhileChangesAreNotedButAlway
 
 TEST_F(TConcentrationFieldTest, TheModelIconsStandInARowAfterTheWindModel)
 {
-    new TTestSource(Project.get(), ConcentrationKind::AreaSource);
-    new TTestSource(Project.get(), ConcentrationKind::PointSource);
+    new TTestSource(Project.get(), KindCode(TKind::SourceColor));
+    new TTestSource(Project.get(), KindCode(TKind::PointSource));
     const TConcentrationField& field = Concentration();
     ASSERT_EQ(Models(), "BFE");
     EXPECT_EQ(Model().Position, (TPoint{115, 5}));
@@ -135,16 +142,16 @@ TEST_F(TConcentrationFieldTest, TheModelIconsStandInARowAfterTheWindModel)
 TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEnginesValidity)
 {
     TConcentrationField& field = Concentration();
-    new TTestSource(Project.get(), ConcentrationKind::AreaSource);
-    new TTestSource(Project.get(), ConcentrationKind::PointSource);
+    new TTestSource(Project.get(), KindCode(TKind::SourceColor));
+    new TTestSource(Project.get(), KindCode(TKind::PointSource));
     ASSERT_EQ(Models(), "BFE");
     std::vector<uint8_t> log;
-    field.BackwardModel->CallLog = &log;
-    field.ForwardModel->CallLog = &log;
+    StandIn(field.BackwardModel)->CallLog = &log;
+    StandIn(field.ForwardModel)->CallLog = &log;
     // The engine fetches the background sensor first whether it calculates or clears its results.
     auto inputs = std::make_unique<TLSTestInputs>();
     inputs->Log = &log;
-    field.AlgebraEngine->SetInputs(std::move(inputs));
+    dynamic_cast<TLSAlgebraEngine*>(field.AlgebraEngine)->SetInputs(std::move(inputs));
     Project->Clock->PassEventsOn = true; // as in a step
 
     field.OnClockEvent(12.0f, 28);
@@ -179,7 +186,7 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
 TEST_F(TConcentrationFieldTest, AModelDeletedElsewhereLeavesNoLinkBehind)
 {
     TConcentrationField& field = Concentration();
-    new TTestSource(Project.get(), ConcentrationKind::PointSource);
+    new TTestSource(Project.get(), KindCode(TKind::PointSource));
     ASSERT_EQ(Models(), "FE");
     Delete(field.ForwardModel);
     EXPECT_EQ(field.ForwardModel, nullptr);
@@ -306,7 +313,7 @@ TEST_F(TConcentrationFieldTest, AProjectSavedAndOpenedKeepsTheTablesAndFindsItsM
     // The reset of an opened project drops the backward model that no area source needs.
     EXPECT_EQ(Models(), "FE");
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(field.BackgroundSensor->Platform, Atmosphere().PointPlatform);
+    EXPECT_EQ(BackgroundOf(field)->GetPlatformObject(), Atmosphere().PointPlatform);
     EXPECT_EQ(Temperature().Channel, Temperature().GetChannel(0));
 }
 
@@ -333,17 +340,17 @@ TEST_F(TConcentrationFieldTest, ARecordWithoutItsTracerNamesFailsAndLeavesTheTab
 TEST_F(TConcentrationFieldTest, AResetRequestPutsTheBackgroundSensorInPlace)
 {
     TConcentrationField& field = Concentration();
-    TPointPlatform* platform = Atmosphere().PointPlatform;
+    TMapObject* platform = Atmosphere().PointPlatform;
     auto* elsewhere = new TPointPlatform(Project.get(), nullptr);
-    field.BackgroundSensor->SetPlatform(elsewhere);
+    BackgroundOf(field)->SetPlatform(elsewhere);
     field.OnResetRequest();
-    EXPECT_EQ(field.BackgroundSensor->Platform, platform);
+    EXPECT_EQ(BackgroundOf(field)->GetPlatformObject(), platform);
 
     Delete(field.BackgroundSensor);
     EXPECT_EQ(field.BackgroundSensor, nullptr);
     field.OnResetRequest();
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(field.BackgroundSensor->Platform, platform);
+    EXPECT_EQ(BackgroundOf(field)->GetPlatformObject(), platform);
     EXPECT_EQ(CountOfKind(25), 1);
 
     // A backward model without an enabled area source goes.

@@ -8,7 +8,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TClock.h"
 #include "project/TProjectFile.h"
@@ -26,9 +26,6 @@
 namespace vortisan::test {
 namespace {
 
-constexpr uint8_t StabilitySensorKind = 29;
-constexpr uint8_t ModelKind = 8;
-constexpr uint8_t ConnectorKind = 18;
 constexpr uint8_t ProbeKind = 202;
 
 // The stability sensor of old files: its root and moveable parts are read from the file, its settings
@@ -77,17 +74,17 @@ protected:
     void SetUp() override
     {
         AtmosphereFixture::SetUp();
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         TLegacyOwnedStandIns::Register();
-        factory.RegisterTestKind(StabilitySensorKind, {}, [this](TProject* p, TLegacyStream& s) -> TMapObject* {
+        factory.RegisterTestKind(KindCode(TKind::StabilitySensor), {}, [this](TProject* p, TLegacyStream& s) -> TMapObject* {
             return new TLegacyStabilitySensorDouble(p, s, Stability);
         });
         factory.RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) -> TMapObject* {
             return new TLegacyProbe(p, s);
         });
         // The wind statistics sensor: no bytes of its own, a test sensor giving what the test says.
-        factory.RegisterTestKind(SensorKind::WindStatisticsSensor, {}, [this](TProject* p, TLegacyStream&) -> TMapObject* {
-            auto* sensor = new TWindSensorDouble(p, SensorKind::WindStatisticsSensor, 6.0);
+        factory.RegisterTestKind(KindCode(TKind::WindStatisticsSensor), {}, [this](TProject* p, TLegacyStream&) -> TMapObject* {
+            auto* sensor = new TWindSensorDouble(p, KindCode(TKind::WindStatisticsSensor), 6.0);
             std::copy(std::begin(StatisticsUnknown), std::end(StatisticsUnknown), sensor->Unknown);
             return sensor;
         });
@@ -95,9 +92,9 @@ protected:
     void TearDown() override
     {
         AtmosphereFixture::TearDown();
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         TLegacyOwnedStandIns::Remove();
-        for (uint8_t kind : {StabilitySensorKind, ProbeKind, SensorKind::WindStatisticsSensor})
+        for (uint8_t kind : {KindCode(TKind::StabilitySensor), ProbeKind, KindCode(TKind::WindStatisticsSensor)})
             factory.RemoveTestKind(kind);
     }
 
@@ -130,7 +127,7 @@ protected:
     // own values between two skipped 4-byte values.
     static void ModelRecord(TLegacyBytes& w, const TLegacyModelValues& v)
     {
-        w.Object(ModelKind, 102, "Wind Model", TPoint{600, 1}, {{131, ChannelMode::Output, "U* (m/s)"}});
+        w.Object(KindCode(TKind::MOSurfaceLayerModel), 102, "Wind Model", TPoint{600, 1}, {{131, ChannelMode::Output, "U* (m/s)"}});
         w.Value(uint8_t{1});  // active
         w.Value(uint8_t{1});  // enabled at save
         w.Value(uint8_t{2});  // clocked kind
@@ -148,12 +145,12 @@ protected:
     // The stability sensor (given mode 1) whose output feeds the probe's input through a cable.
     static int StabilitySensorAndCable(TLegacyBytes& w)
     {
-        w.Object(StabilitySensorKind, StabilitySensorId, "Stability Sensor", TPoint{200, 200},
+        w.Object(KindCode(TKind::StabilitySensor), StabilitySensorId, "Stability Sensor", TPoint{200, 200},
                  {{StabilityOutputId, ChannelMode::Output, "Stability (PG class)"}}, 1);
         w.Object(ProbeKind, 103, "Probe", TPoint{300, 300}, {{ProbeInputId, ChannelMode::Input, "In"}});
         // The cable: the moveable part, then counter, anchor, vertex count, the two channel ids, six
         // vertices, five segment rectangles and two handle rectangles.
-        w.Object(ConnectorKind, 104, "Data Connector 1", TPoint{0, 0}, {});
+        w.Object(KindCode(TKind::Connector), 104, "Data Connector 1", TPoint{0, 0}, {});
         w.Value(int32_t{0});
         w.Value(TPoint{0, 0});
         w.Value(int32_t{6});
@@ -205,7 +202,7 @@ TEST_F(TMOSurfaceLayerModelLegacyTest, AModelWithAStabilitySensorAndAStatisticsS
     Stability.RichardsonHeight = 3.3;
     const TLegacyModelValues v;
     const std::string file = LegacyFile([&](TLegacyBytes& w) {
-        w.Value(SensorKind::WindStatisticsSensor);
+        w.Value(KindCode(TKind::WindStatisticsSensor));
         ModelRecord(w, v);
         return 2 + StabilitySensorAndCable(w);
     });
@@ -215,7 +212,7 @@ TEST_F(TMOSurfaceLayerModelLegacyTest, AModelWithAStabilitySensorAndAStatisticsS
     EXPECT_EQ(Project->SavedVersion, 10);
     EXPECT_TRUE(model->SetUpDone);
     EXPECT_EQ(model->Name, "Surface Layer Model");
-    EXPECT_EQ(CountOfKind(ModelKind), 1) << "no second model";
+    EXPECT_EQ(CountOfKind(KindCode(TKind::MOSurfaceLayerModel)), 1) << "no second model";
 
     // The stored values in their order, and Zo from 1/Zo.
     EXPECT_EQ(model->InverseZo, 20.0);
@@ -256,7 +253,7 @@ TEST_F(TMOSurfaceLayerModelLegacyTest, AModelWithAStabilitySensorAndAStatisticsS
     EXPECT_EQ(model->RichardsonNumber, 0.12);
     EXPECT_EQ(model->RichardsonHeight, 3.3);
     EXPECT_EQ(model->StabilityChannelComputed, 1);
-    EXPECT_EQ(CountOfKind(StabilitySensorKind), 0);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::StabilitySensor)), 0);
     TDataChannel* stability = model->GetModelChannel(TMOSurfaceLayerModel::StabilityChannelIndex);
     ASSERT_NE(stability, nullptr);
     EXPECT_EQ(stability->Id, StabilityOutputId);
@@ -271,9 +268,9 @@ TEST_F(TMOSurfaceLayerModelLegacyTest, AModelWithAStabilitySensorAndAStatisticsS
     EXPECT_EQ(input->GetInputSource(), stability) << "the cable now ends at the model";
 
     // 6. Sigma u and w given by the statistics sensor, sigma v not.
-    ASSERT_EQ(CountOfKind(SensorKind::WindStatisticsSensor), 1);
+    ASSERT_EQ(CountOfKind(KindCode(TKind::WindStatisticsSensor)), 1);
     ASSERT_EQ(model->SigmaUSensors.size(), 1u);
-    EXPECT_EQ(model->SigmaUSensors[0]->Kind, SensorKind::WindStatisticsSensor);
+    EXPECT_EQ(model->SigmaUSensors[0]->Kind, KindCode(TKind::WindStatisticsSensor));
     EXPECT_TRUE(model->SigmaVSensors.empty());
     ASSERT_EQ(model->SigmaWSensors.size(), 1u);
     EXPECT_EQ(model->SigmaWSensors[0], model->SigmaUSensors[0]);

@@ -124,8 +124,8 @@ TEST_F(TMOSurfaceLayerModelMessagesTest, EachCodeGivesItsLines)
 TEST_F(TMOSurfaceLayerModelMessagesTest, SensorsOnTheMapChangeTheTexts)
 {
     using M = TMOSurfaceLayerModel;
-    new TWindSensorDouble(Project.get(), SensorKind::StandardAnemometer, 10.0);
-    new TWindSensorDouble(Project.get(), SensorKind::WindStatisticsSensor, 10.0);
+    new TWindSensorDouble(Project.get(), KindCode(TKind::StandardAnemometer), 10.0);
+    new TWindSensorDouble(Project.get(), KindCode(TKind::WindStatisticsSensor), 10.0);
     Model->SetAutoDirectionSources(false);
     const Case cases[] = {
         {"101 and 102", Kind::Warning,

@@ -2,7 +2,7 @@
 // come back as they were, and damaged list counts fail the load.
 #include "AtmosphereTestDoubles.h"
 
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProjectFile.h"
 
@@ -20,37 +20,37 @@ class TMOSurfaceLayerModelRecordTest : public AtmosphereFixture
 {
 protected:
     // The kinds of the test sensors and profiles, read back as the same doubles.
-    static constexpr uint8_t SensorKinds[] = {SensorKind::StandardAnemometer, SensorKind::WindVane,
-                                              SensorKind::WindStatisticsSensor, SensorKind::SonicAnemometer};
+    static constexpr uint8_t SensorKinds[] = {KindCode(TKind::StandardAnemometer), KindCode(TKind::WindVane),
+                                              KindCode(TKind::WindStatisticsSensor), KindCode(TKind::SonicAnemometer)};
 
     void SetUp() override
     {
         AtmosphereFixture::SetUp();
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         for (uint8_t kind : SensorKinds)
             factory.RegisterTestKind(kind, [](TProject* p, TProjectStream& s) -> TMapObject* {
                 return new TWindSensorDouble(p, s);
             });
-        factory.RegisterTestKind(ProfileKind, [](TProject* p, TProjectStream& s) -> TMapObject* {
+        factory.RegisterTestKind(KindCode(TKind::Profile), [](TProject* p, TProjectStream& s) -> TMapObject* {
             return new TProfileDouble(p, s);
         });
         // The model must keep the lists it is given, not choose its own.
         Model->AutoParameterSources = Model->AutoDirectionSources = Model->AutoStatisticsSources = false;
-        Anemometer = new TWindSensorDouble(Project.get(), SensorKind::StandardAnemometer, 10.0);
-        Anemometer2 = new TWindSensorDouble(Project.get(), SensorKind::StandardAnemometer, 4.0);
-        Vane = new TWindSensorDouble(Project.get(), SensorKind::WindVane, 8.0);
-        Statistics = new TWindSensorDouble(Project.get(), SensorKind::WindStatisticsSensor, 6.0);
-        Sonic = new TWindSensorDouble(Project.get(), SensorKind::SonicAnemometer, 3.0);
+        Anemometer = new TWindSensorDouble(Project.get(), KindCode(TKind::StandardAnemometer), 10.0);
+        Anemometer2 = new TWindSensorDouble(Project.get(), KindCode(TKind::StandardAnemometer), 4.0);
+        Vane = new TWindSensorDouble(Project.get(), KindCode(TKind::WindVane), 8.0);
+        Statistics = new TWindSensorDouble(Project.get(), KindCode(TKind::WindStatisticsSensor), 6.0);
+        Sonic = new TWindSensorDouble(Project.get(), KindCode(TKind::SonicAnemometer), 3.0);
         Profile = new TProfileDouble(Project.get());
         Profile2 = new TProfileDouble(Project.get());
     }
     void TearDown() override
     {
         AtmosphereFixture::TearDown();
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         for (uint8_t kind : SensorKinds)
             factory.RemoveTestKind(kind);
-        factory.RemoveTestKind(ProfileKind);
+        factory.RemoveTestKind(KindCode(TKind::Profile));
     }
 
     std::string Save()

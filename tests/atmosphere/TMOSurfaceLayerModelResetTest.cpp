@@ -105,7 +105,7 @@ TEST_F(TMOSurfaceLayerModelResetTest, AGivenThermometerLeavesTheModelValidThroug
 
     Project->DeleteObject(MapObjectList().Items().back(), true); // the probe
     for (TMapObject* object : MapObjectList().Items())
-        if (object->Kind == SensorKind::Thermometer)
+        if (object->Kind == KindCode(TKind::Thermometer))
             object->SetGivenMode(1);
     ASSERT_EQ(field.UseSensors, 0);
     Model->SetValid(true);

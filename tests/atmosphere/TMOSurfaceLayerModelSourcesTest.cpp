@@ -45,7 +45,7 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, AutomaticParameterSourcesFollowTheirPrio
 {
     ASSERT_TRUE(Model->AutoParameterSources);
     EXPECT_EQ(Model->ActiveParameterSource, 0);
-    auto* anemometer = Sensor(SensorKind::StandardAnemometer);
+    auto* anemometer = Sensor(KindCode(TKind::StandardAnemometer));
     EXPECT_EQ(Model->ActiveParameterSource, 1);
     EXPECT_EQ(Model->GetUStarSensor(), anemometer);
     auto* ri = Profile(ProfileMode::BulkRichardson);
@@ -56,7 +56,7 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, AutomaticParameterSourcesFollowTheirPrio
     EXPECT_EQ(Model->GetSpeedProfile(), speed);
     EXPECT_EQ(Model->ZoSource, 1);
     Model->SetStabilityMode(0);
-    auto* sonic = Sensor(SensorKind::SonicAnemometer);
+    auto* sonic = Sensor(KindCode(TKind::SonicAnemometer));
     EXPECT_EQ(Model->ActiveParameterSource, 4);
     EXPECT_EQ(Model->GetSonicAnemometer(), sonic);
     EXPECT_EQ(Model->GetStabilityMode(), 3) << "a sonic gives L";
@@ -81,7 +81,7 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, AutomaticParameterSourcesFollowTheirPrio
 // Automatic selection follows each change by itself: what is in use stays unless it went.
 TEST_F(TMOSurfaceLayerModelSourcesTest, LosingTheSonicPrefersTheSpeedAndTemperatureProfile)
 {
-    auto* sonic = Sensor(SensorKind::SonicAnemometer);
+    auto* sonic = Sensor(KindCode(TKind::SonicAnemometer));
     Profile(ProfileMode::SpeedFit);
     auto* full = Profile(ProfileMode::FullFit);
     ASSERT_EQ(Model->ActiveParameterSource, 4);
@@ -93,8 +93,8 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, LosingTheSonicPrefersTheSpeedAndTemperat
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, ASonicComingBackLeavesTheSonicInUse)
 {
-    auto* first = Sensor(SensorKind::SonicAnemometer);
-    auto* second = Sensor(SensorKind::SonicAnemometer);
+    auto* first = Sensor(KindCode(TKind::SonicAnemometer));
+    auto* second = Sensor(KindCode(TKind::SonicAnemometer));
     ASSERT_EQ(Model->GetSonicAnemometer(), first);
     first->SetEnabled(false);
     ASSERT_EQ(Model->GetSonicAnemometer(), second);
@@ -107,11 +107,11 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, ASonicComingBackLeavesTheSonicInUse)
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, ANewSonicAloneGivesTheDirectionEvenWhenAveraging)
 {
-    Sensor(SensorKind::WindVane);
-    Sensor(SensorKind::StandardAnemometer);
+    Sensor(KindCode(TKind::WindVane));
+    Sensor(KindCode(TKind::StandardAnemometer));
     Model->SetAverageDirection(true);
     ASSERT_EQ(Model->DirectionSensors.size(), 2u);
-    auto* sonic = Sensor(SensorKind::SonicAnemometer);
+    auto* sonic = Sensor(KindCode(TKind::SonicAnemometer));
     EXPECT_EQ(Model->DirectionSensors, (std::vector<TMapObject*>{sonic}));
     EXPECT_EQ(Model->DirectionSource, 1);
     EXPECT_TRUE(Model->WarningCodes.Has(80)) << "the vane and the anemometer are ignored";
@@ -143,11 +143,11 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, AProfileWithTheMapSurfacesZoLeadsToPathF
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, SourcesStayFixedWhileARunIsInProgress)
 {
-    auto* first = Sensor(SensorKind::StandardAnemometer);
+    auto* first = Sensor(KindCode(TKind::StandardAnemometer));
     ASSERT_EQ(Model->GetUStarSensor(), first);
     ASSERT_EQ(Model->GetDirectionSensor(), first);
     Project->Clock->Idle = false; // between Run and Stop, pauses included
-    auto* sonic = Sensor(SensorKind::SonicAnemometer);
+    auto* sonic = Sensor(KindCode(TKind::SonicAnemometer));
     first->SetEnabled(false);
     EXPECT_EQ(Model->ActiveParameterSource, 1);
     EXPECT_EQ(Model->GetUStarSensor(), first);
@@ -161,8 +161,8 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, SourcesStayFixedWhileARunIsInProgress)
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, DirectionSourcesSingleAndAveraged)
 {
-    auto* anemometer = Sensor(SensorKind::StandardAnemometer);
-    auto* vane = Sensor(SensorKind::WindVane);
+    auto* anemometer = Sensor(KindCode(TKind::StandardAnemometer));
+    auto* vane = Sensor(KindCode(TKind::WindVane));
     EXPECT_EQ(Model->DirectionSource, 1);
     ASSERT_EQ(Model->DirectionSensors.size(), 1u);
     EXPECT_EQ(Model->DirectionSensors[0], vane) << "a vane before a standard anemometer";
@@ -187,7 +187,7 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, DirectionSourcesSingleAndAveraged)
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, StatisticsSourcesAndTheirMessages)
 {
-    auto* stats = Sensor(SensorKind::WindStatisticsSensor);
+    auto* stats = Sensor(KindCode(TKind::WindStatisticsSensor));
     stats->Unknown[2] = true;
     stats->MarkChanged(ChangeCode::EnabledSwitched, false);
     EXPECT_EQ(Model->SigmaUSource, 1);
@@ -217,13 +217,13 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, StatisticsSourcesAndTheirMessages)
 TEST_F(TMOSurfaceLayerModelSourcesTest, WarningTextsCountIgnoredSensorsInWords)
 {
     for (int i = 0; i < 3; ++i)
-        Sensor(SensorKind::SonicAnemometer);
+        Sensor(KindCode(TKind::SonicAnemometer));
     EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendWarningMessages,
                         ": two given-mode sonic anemometers are being ignored."));
     Model->SetAutoParameterSources(false);
     Model->SetActiveParameterSource(4);
     for (int i = 0; i < 9; ++i)
-        Sensor(SensorKind::SonicAnemometer);
+        Sensor(KindCode(TKind::SonicAnemometer));
     Model->SetSonicAnemometer(nullptr);
     Model->UpdateSourceErrors();
     EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendWarningMessages,

@@ -140,7 +140,7 @@ TEST_F(TMOSurfaceLayerModelTest, StableDirectlySpecifiedProfileAndStatistics)
 
 TEST_F(TMOSurfaceLayerModelTest, UStarFromOneAnemometer)
 {
-    TWindSensorDouble* anemometer = MakeSensor(SensorKind::StandardAnemometer, 10.0);
+    TWindSensorDouble* anemometer = MakeSensor(KindCode(TKind::StandardAnemometer), 10.0);
     anemometer->Speed = 5.0;
     Model->SetActiveParameterSource(1);
     Model->SetUStarSensor(anemometer);
@@ -154,7 +154,7 @@ TEST_F(TMOSurfaceLayerModelTest, UStarFromOneAnemometer)
 
 TEST_F(TMOSurfaceLayerModelTest, AnemometerReadingsThatCannotGiveUStarFailTheStep)
 {
-    TWindSensorDouble* anemometer = MakeSensor(SensorKind::CupAnemometer, 10.0);
+    TWindSensorDouble* anemometer = MakeSensor(KindCode(TKind::CupAnemometer), 10.0);
     Model->SetActiveParameterSource(1);
     Model->SetUStarSensor(anemometer);
     struct TCase
@@ -193,8 +193,8 @@ TEST_F(TMOSurfaceLayerModelTest, UStarRangeLimits)
 
 TEST_F(TMOSurfaceLayerModelTest, DirectionsAcrossNorthAverageToNorth)
 {
-    TWindSensorDouble* first = MakeSensor(SensorKind::WindVane, 3.0);
-    TWindSensorDouble* second = MakeSensor(SensorKind::WindVane, 3.0);
+    TWindSensorDouble* first = MakeSensor(KindCode(TKind::WindVane), 3.0);
+    TWindSensorDouble* second = MakeSensor(KindCode(TKind::WindVane), 3.0);
     first->DirectionValue = 350.0 * std::numbers::pi / 180.0;
     second->DirectionValue = 10.0 * std::numbers::pi / 180.0;
     Model->DirectionSensors = {first, second};
@@ -219,7 +219,7 @@ TEST_F(TMOSurfaceLayerModelTest, DirectionsAcrossNorthAverageToNorth)
 
 TEST_F(TMOSurfaceLayerModelTest, OneDirectionSensorGivesItsDirection)
 {
-    TWindSensorDouble* sonic = MakeSensor(SensorKind::SonicAnemometer, 3.0);
+    TWindSensorDouble* sonic = MakeSensor(KindCode(TKind::SonicAnemometer), 3.0);
     sonic->DirectionValue = 1.0;
     Model->DirectionSensors = {sonic};
     Model->SetDirectionSource(1);
@@ -393,7 +393,7 @@ TEST_F(TMOSurfaceLayerModelTest, RichardsonProfilePathCopiesTheNumberAndItsHeigh
 
 TEST_F(TMOSurfaceLayerModelTest, SonicPathTakesTheSonicsScalesAndStatistics)
 {
-    TWindSensorDouble* sonic = MakeSensor(SensorKind::SonicAnemometer, 3.0);
+    TWindSensorDouble* sonic = MakeSensor(KindCode(TKind::SonicAnemometer), 3.0);
     sonic->SetValid(true);
     Model->SetActiveParameterSource(4);
     Model->SetSonicAnemometer(sonic);
@@ -426,7 +426,7 @@ TEST_F(TMOSurfaceLayerModelTest, FailedStatisticsSourcesReportRunTimeError23)
 
     // A wind statistics sensor whose sigma_u/u* breaks the Schwartz inequality: error 12.
     Session().Program.LastErrorCode = 0;
-    TWindSensorDouble* statistics = MakeSensor(SensorKind::WindStatisticsSensor, 3.0);
+    TWindSensorDouble* statistics = MakeSensor(KindCode(TKind::WindStatisticsSensor), 3.0);
     statistics->SetValid(true);
     statistics->SigmaURatio = 0.5;
     Model->SetSigmaUSensor(statistics);

@@ -15,19 +15,18 @@ class TPhysicalFieldTest : public ProjectFixture
 
 TEST_F(TPhysicalFieldTest, AFieldForgetsAnAtmosphereDeletedBeforeIt)
 {
-    using namespace AtmosphereKind;
-    const uint8_t kinds[] = {ConcentrationField, MoistureField, PressureField, RadiationField, SoundField,
-                             TemperatureField, WindField};
-    for (uint8_t kind : kinds) {
+    const TKind kinds[] = {TKind::ConcentrationField, TKind::MoistureField,    TKind::PressureField, TKind::RadiationField,
+                           TKind::SoundField,         TKind::TemperatureField, TKind::WindField};
+    for (TKind kind : kinds) {
         auto* field = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(kind));
-        ASSERT_NE(field, nullptr) << int(kind);
-        EXPECT_EQ(field->Atmosphere, Project->Atmosphere) << int(kind);
+        ASSERT_NE(field, nullptr) << int(KindCode(kind));
+        EXPECT_EQ(field->Atmosphere, Project->Atmosphere) << int(KindCode(kind));
     }
     Project->DeleteObject(Project->Atmosphere, true);
-    for (uint8_t kind : kinds) {
+    for (TKind kind : kinds) {
         auto* field = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(kind));
-        ASSERT_NE(field, nullptr) << int(kind);
-        EXPECT_EQ(field->Atmosphere, nullptr) << int(kind);
+        ASSERT_NE(field, nullptr) << int(KindCode(kind));
+        EXPECT_EQ(field->Atmosphere, nullptr) << int(KindCode(kind));
     }
 }
 

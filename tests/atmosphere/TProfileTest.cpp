@@ -78,11 +78,11 @@ TEST_F(TProfileTest, WhatAProfileCanCalculateFollowsTheSensorsOfItsTower)
 TEST_F(TProfileTest, SensorsAreSortedByHeightAndASonicStandsInBothLists)
 {
     TTowerRig rig(Project.get(), "Tower", {{8.0, 4.0}, {1.0, 2.0}, {4.0, 3.0}}, {{6.0, 18.0}});
-    auto* sonic = new TWindSensorDouble(Project.get(), SensorKind::SonicAnemometer, 3.0);
+    auto* sonic = new TWindSensorDouble(Project.get(), KindCode(TKind::SonicAnemometer), 3.0);
     sonic->Speed = 2.8;
     sonic->MeanTemperature = 18.5;
     // A sensor in calculated mode is no measurement.
-    auto* calculated = new TWindSensorDouble(Project.get(), SensorKind::CupAnemometer, 2.0);
+    auto* calculated = new TWindSensorDouble(Project.get(), KindCode(TKind::CupAnemometer), 2.0);
     calculated->GivenMode = 1;
     rig.Platform->Sensors.push_back(sonic);
     rig.Platform->Sensors.push_back(calculated);

@@ -167,7 +167,7 @@ TEST_F(TTemperatureFieldTest, TheWorkingTemperatureIsTheMeanOfTheSensorsWithoutE
     // Without usable sensors the screen temperature stands in.
     faulty->SetErrorCode(51, false);
     for (TMapObject* object : std::vector<TMapObject*>(MapObjectList().Items()))
-        if ((object->Kind == SensorKind::Thermometer || object->Kind == SensorKind::SonicAnemometer) &&
+        if ((object->Kind == KindCode(TKind::Thermometer) || object->Kind == KindCode(TKind::SonicAnemometer)) &&
             object->GivenMode == 0)
             object->SetErrorCode(51, true);
     field.UpdateAirTemperature();

@@ -3,7 +3,7 @@
 // with their records, the background sensor and the inputs that gather them. Plain values that a test
 // sets and reads back; out-of-table reads answer false as a short table would.
 #include "dispersion/TLSAlgebraInputs.h"
-#include "dispersion/TTracerSpecies.h"
+#include "project/TTracerSpecies.h"
 
 #include <array>
 #include <cstdint>

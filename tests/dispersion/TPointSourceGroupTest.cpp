@@ -51,7 +51,7 @@ TEST_F(TPointSourceGroupTest, MembersShareOneRateAndTheGroupRateCountsThem)
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Name, "Point Source Group 3");
     EXPECT_EQ(group->MemberCount(), 3);
-    EXPECT_EQ(CountOfKind(TPointSourceGroup::KindCode), 1);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::PointSourceGroup)), 1);
     group->SetGroupRate(CH4, 3.0);
     for (TPointSource* s : {a, b, c}) EXPECT_DOUBLE_EQ(s->GetEmissionRate(CH4), 1.0);
     b->SetEmissionRate(CH4, 2.0);
@@ -75,7 +75,7 @@ TEST_F(TPointSourceGroupTest, AGroupLivesExactlyAsLongAsItHasMembers)
     EXPECT_EQ(TPointSourceGroup::Find(2)->MemberCount(), 1);
     Project->DeleteObject(b, true);
     EXPECT_EQ(TPointSourceGroup::Find(2), nullptr);
-    EXPECT_EQ(CountOfKind(TPointSourceGroup::KindCode), 0);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::PointSourceGroup)), 0);
     Member(2);
     ASSERT_NE(TPointSourceGroup::Find(2), nullptr);
     EXPECT_EQ(TPointSourceGroup::Find(2)->MemberCount(), 1);

@@ -77,7 +77,7 @@ TEST_F(TPointSourceTest, ANewSourceTakesTheDefaultsAndJoinsTheLists)
     // Icon: a 15-pixel symbol in a 19-pixel rectangle centred on the position.
     EXPECT_EQ(s->Width, 19);
     EXPECT_EQ(s->HotSpot, (TPoint{9, 9}));
-    ASSERT_TRUE(IsMapToolAvailable(MapToolCode::PointSource));
+    ASSERT_TRUE(IsMapToolAvailable(ToolCode(TMapTool::PointSource)));
 }
 
 TEST_F(TPointSourceTest, ZeroRatesWarnOnlyWhileTheRatesAreGiven)
@@ -350,7 +350,7 @@ TEST_F(TPointSourceTest, ARecordWithAMixingRatioUnitFallsBackOnTheDefault)
 TEST_F(TPointSourceTest, AnOldVersionSixRecordReadsTheRateValidFlagButNoGroupSolutions)
 {
     TLegacyBytes w;
-    w.Object(TPointSource::KindCode, 41, "Stack", TPoint{120, 80},
+    w.Object(KindCode(TKind::PointSource), 41, "Stack", TPoint{120, 80},
              {{1, ChannelMode::Input, "Source Height (m)"}, {2, 1, "Emission Rate (g/s)"}, {3, 3, "Confidence Interval"},
               {4, 3, "Standard Deviation"}, {5, 3, "Standard Deviation / Mean"}});
     w.Value(TDoublePoint{120.0, 80.0}); // reference position

@@ -4,7 +4,7 @@
 #include "MapObjectFixtures.h"
 
 #include "mapobjects/TNPointMapObject.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotatableMapObject.h"
 #include "mapobjects/TRotationPoint.h"
@@ -146,15 +146,15 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        auto& factory = TObjectFactory::Instance();
-        factory.RegisterTestKind(RotatableKind, TObjectFactory::Tagged<TTestRotatable>);
-        factory.RegisterTestKind(TwoPointKind, TObjectFactory::Tagged<TTestTwoPoint>,
-                                 TObjectFactory::Legacy<TTestTwoPoint>);
-        factory.RegisterTestKind(NPointKind, TObjectFactory::Tagged<TTestNPoint>);
+        auto& factory = TKindRegistry::Instance();
+        factory.RegisterTestKind(RotatableKind, TKindRegistry::Tagged<TTestRotatable>);
+        factory.RegisterTestKind(TwoPointKind, TKindRegistry::Tagged<TTestTwoPoint>,
+                                 TKindRegistry::Legacy<TTestTwoPoint>);
+        factory.RegisterTestKind(NPointKind, TKindRegistry::Tagged<TTestNPoint>);
     }
     void TearDown() override
     {
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         for (uint8_t kind : {RotatableKind, TwoPointKind, NPointKind})
             factory.RemoveTestKind(kind);
         ProjectFixture::TearDown();

@@ -5,6 +5,7 @@
 
 #include "MapObjectFixtures.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TMapTool.h"
 #include "RecordRoundTrip.h"
 
 #include <QImage>
@@ -45,11 +46,11 @@ TEST_F(TMapGridTest, DefaultScaleAndAUnitChange)
     EXPECT_DOUBLE_EQ(grid.GetUnitsPerPixel(), 0.1);
     EXPECT_NEAR(grid.GetMetresPerPixel(), 0.03048, 1e-15);
     EXPECT_NEAR(grid.GetAreaPerPixel(), 0.03048 * 0.03048, 1e-15);
-    EXPECT_EQ(View.Caption("GridScalePanel"), "Grid: 2.0 ft.");
-    EXPECT_EQ(View.ItemIndexes["TapeCB"], 4);
+    EXPECT_EQ(View.GridScale, "Grid: 2.0 ft.");
+    EXPECT_EQ(View.TapeUnit, 4);
 
     grid.SetGridSpacing(2.5);
-    EXPECT_EQ(View.Caption("GridScalePanel"), "Grid: 2.5 ft.");
+    EXPECT_EQ(View.GridScale, "Grid: 2.5 ft.");
     EXPECT_DOUBLE_EQ(grid.GetUnitsPerPixel(), 0.125);
     EXPECT_NEAR(grid.GetMetresPerPixel(), 0.125 * 0.3048, 1e-15);
 }
@@ -142,7 +143,7 @@ TEST_F(TMapGridTest, ArrowKeysMoveTheSelectedOriginByOneSpacing)
 {
     TMapGrid& grid = Grid();
     PlaceOrigin(80, 340);
-    Project->MapTool = TMapGrid::MapGridTool;
+    Project->MapTool = ToolCode(TMapTool::MapGrid);
     grid.UpdateVisibility();
     ASSERT_TRUE(grid.Selected);
 
@@ -160,7 +161,7 @@ TEST_F(TMapGridTest, ArrowKeysMoveTheSelectedOriginByOneSpacing)
     right.Msg = WM_KEYUP;
     grid.OnKeyUp(right);
     EXPECT_FALSE(grid.Moved);
-    EXPECT_EQ(Project->MapTool, PointerTool) << "a move without Ctrl returns to the pointer tool";
+    EXPECT_EQ(Project->MapTool, ToolCode(TMapTool::Pointer)) << "a move without Ctrl returns to the pointer tool";
 
     // Not selected: keys do nothing.
     grid.SetSelected(false);
@@ -179,7 +180,7 @@ TEST_F(TMapGridTest, TheNameFollowsThePointersDistanceFromTheOrigin)
     grid.HitTest(206, 206);
     EXPECT_EQ(grid.Name, "Map Grid");
     // In the map grid tool the grid is selected, takes every hit, and the box around the origin counts.
-    Project->MapTool = TMapGrid::MapGridTool;
+    Project->MapTool = ToolCode(TMapTool::MapGrid);
     grid.UpdateVisibility();
     EXPECT_TRUE(grid.HitTest(500, 500));
     EXPECT_EQ(grid.Name, "Map Grid");
@@ -252,8 +253,8 @@ TEST_F(TMapGridTest, SurvivesSaveAndOpenAndCoversALargerMap)
     EXPECT_EQ(back->ExactPosition, (TDoublePoint{150.0, 275.0}));
     EXPECT_EQ(back->ExtentWidth, 1200) << "grid lines over the whole current map";
     EXPECT_EQ(back->ExtentHeight, Project->MapHeight);
-    EXPECT_EQ(View.Caption("GridScalePanel"), "Grid: 0.75 km");
-    EXPECT_EQ(View.ItemIndexes["TapeCB"], 2);
+    EXPECT_EQ(View.GridScale, "Grid: 0.75 km");
+    EXPECT_EQ(View.TapeUnit, 2);
 }
 
 TEST_F(TMapGridTest, ADamagedSpacingNeitherCrashesNorHangs)

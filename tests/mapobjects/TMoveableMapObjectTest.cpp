@@ -1,6 +1,7 @@
 // Moveable objects: rounding onto map pixels, dragging kept on the map, Ctrl and the arrow keys, the
 // outline on the window at several zooms, and the place of fixed objects after the map shrinks.
 #include "GeometryFixtures.h"
+#include "mapobjects/TMapTool.h"
 
 #include <cmath>
 
@@ -70,7 +71,7 @@ TEST_F(TMoveableMapObjectTest, ADragStopsAtTheMapEdgesAndMarksOneMoveOnRelease)
     EXPECT_EQ(MovesSeenFrom(object), 1);
 
     // Only the pointer tool drags the base class.
-    SetTool(TapeMeasureTool);
+    SetTool(ToolCode(TMapTool::TapeMeasure));
     const TPoint before = object->Position;
     Drag(TPoint{5, 595}, TPoint{50, 500});
     EXPECT_EQ(object->Position, before);

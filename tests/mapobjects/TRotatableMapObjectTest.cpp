@@ -2,6 +2,7 @@
 // scale every selected object from its saved reference, Ctrl drags that move the references along, the
 // arrow keys, deletion of objects left off the map, and the records of both classes.
 #include "GeometryFixtures.h"
+#include "mapobjects/TMapTool.h"
 
 #include <cmath>
 
@@ -141,7 +142,7 @@ TEST_F(TRotatableMapObjectTest, ArrowKeysTurnByTwoDegreesOrHalfADegreeAndScaleBy
     key(VK_LEFT, 0);
     EXPECT_DOUBLE_EQ(Pivot().Scale, 0.02) << "never below 0.02";
 
-    SetTool(PointerTool);
+    SetTool(ToolCode(TMapTool::Pointer));
     key(VK_LEFT, 0);
     EXPECT_DOUBLE_EQ(Pivot().Scale, 0.02) << "the pivot takes keys only in its tools";
 }

@@ -270,9 +270,9 @@ TEST_F(TTextBoxTest, LabelsAndTextBoxesSurviveAProjectFile)
     const TTextBox* boxBack = nullptr;
     const TLocationLabel* labelBack = nullptr;
     for (TMapObject* object : MapObjectList().Items()) {
-        if (object->Kind == TTextBox::KindCode)
+        if (object->Kind == KindCode(TKind::TextBox))
             boxBack = static_cast<const TTextBox*>(object);
-        if (object->Kind == TLocationLabel::KindCode)
+        if (object->Kind == KindCode(TKind::LocationLabel))
             labelBack = static_cast<const TLocationLabel*>(object);
     }
     ASSERT_NE(boxBack, nullptr);

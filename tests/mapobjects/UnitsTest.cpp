@@ -1,9 +1,5 @@
 #include "mapobjects/Units.h"
 
-#include "TestApp.h"
-
-#include <QScreen>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -256,16 +252,4 @@ TEST(GeometryTest, BilinearInterpolate)
 
     // g = i * j has only the corner node (1, 1): weight fx * fy = 0.3 * 0.4.
     EXPECT_NEAR(BilinearInterpolate({{0, 0}, {0, 1}}, 2, 2, 4, 3, 10, 10), 0.12, 1e-12);
-}
-
-TEST(GeometryTest, DesktopWorkAreaIsTheScreensAvailableArea)
-{
-    vortisan::test::EnsureGuiApp();
-    const TRect area = GetDesktopWorkArea();
-    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
-    const QRect expected = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(area, (TRect{expected.left(), expected.top(), expected.left() + expected.width(),
-                           expected.top() + expected.height()}));
-    EXPECT_GT(area.Width(), 0);
-    EXPECT_GT(area.Height(), 0);
 }

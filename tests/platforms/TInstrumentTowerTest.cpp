@@ -1,6 +1,9 @@
 #include "sensors/SensorFixtures.h"
 
 #include "atmosphere/TProfile.h"
+#include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapTool.h"
+#include "project/TMapTools.h"
 
 using namespace vortisan::test;
 
@@ -16,8 +19,31 @@ TEST_F(TInstrumentTowerTest, ANewTowerHasItsPlatformAndProfile)
     ASSERT_NE(tower->GetPlatform(), nullptr);
     EXPECT_EQ(tower->GetPlatform()->Carrier, tower);
     ASSERT_NE(tower->Profile, nullptr);
-    EXPECT_EQ(tower->Profile->Kind, ProfileKind);
+    EXPECT_EQ(tower->Profile->Kind, KindCode(TKind::Profile));
     EXPECT_EQ(tower->Name, "Instrument Tower 1");
+}
+
+// The tower tool places a tower at the press point; the concentration sensor tool puts a sensor in the
+// output mode on the platform of the tower under the press point, and places nothing elsewhere.
+TEST_F(TInstrumentTowerTest, TheirToolsPlaceATowerAndASensorOnIt)
+{
+    const TKindRegistry& registry = TKindRegistry::Instance();
+    TPlacement placement;
+    placement.Project = Project.get();
+    placement.Tool = ToolCode(TMapTool::InstrumentTower);
+    placement.First = TPoint{200, 150};
+    auto* tower = dynamic_cast<TInstrumentTower*>(registry.Place(placement));
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->ScreenPosition, (TPoint{200, 150}));
+
+    placement.Tool = ToolCode(TMapTool::ConcentrationSensor);
+    placement.OutputMode = 1;
+    EXPECT_EQ(registry.Place(placement), nullptr) << "no carrier under the press point";
+    placement.Carrier = tower;
+    auto* sensor = dynamic_cast<TLSConcentrationSensor*>(registry.Place(placement));
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->GetPlatform(), tower->GetPlatform());
+    EXPECT_EQ(sensor->GivenMode, 1);
 }
 
 TEST_F(TInstrumentTowerTest, TheConcentrationGlyphCountsMeasuredAndComputedSensors)
@@ -78,13 +104,13 @@ TEST_F(TInstrumentTowerTest, DeletingATowerDeletesItsSensorsWithoutHanging)
         TMapObject::TBusy guard(*busy);
         Delete(tower);
         EXPECT_EQ(busy->Platform, nullptr) << "the link is cut before the platform goes";
-        EXPECT_EQ(CountOfKind(TLSConcentrationSensor::KindCode), 1);
+        EXPECT_EQ(CountOfKind(KindCode(TKind::LSConcentrationSensor)), 1);
     }
     Project->ProcessMessages();
-    EXPECT_EQ(CountOfKind(TLSConcentrationSensor::KindCode), 0);
-    EXPECT_EQ(CountOfKind(TInstrumentTower::KindCode), 0);
-    EXPECT_EQ(CountOfKind(TPointPlatform::KindCode), 1) << "the atmosphere's stays";
-    EXPECT_EQ(CountOfKind(ProfileKind), 0);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::LSConcentrationSensor)), 0);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::InstrumentTower)), 0);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::PointPlatform)), 1) << "the atmosphere's stays";
+    EXPECT_EQ(CountOfKind(KindCode(TKind::Profile)), 0);
     // The tower, its platform and profile, three sensors, and the algebra engine the first sensor brought.
     EXPECT_EQ(List().Count(), before - 7);
     EXPECT_TRUE(TLSConcentrationSensor::AllSensors().empty());
@@ -100,8 +126,8 @@ TEST_F(TInstrumentTowerTest, TowerPlatformAndProfileSurviveSaveAndOpenByteForByt
         bool loadOK = false;
         TMapObject* copy = nullptr;
         switch (object->Kind) {
-        case TInstrumentTower::KindCode: copy = Load<TInstrumentTower>(bytes, loadOK); break;
-        case TPointPlatform::KindCode: copy = Load<TPointPlatform>(bytes, loadOK); break;
+        case KindCode(TKind::InstrumentTower): copy = Load<TInstrumentTower>(bytes, loadOK); break;
+        case KindCode(TKind::PointPlatform): copy = Load<TPointPlatform>(bytes, loadOK); break;
         default: copy = Load<TProfile>(bytes, loadOK); break;
         }
         ASSERT_TRUE(loadOK) << int(object->Kind);

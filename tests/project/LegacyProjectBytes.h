@@ -7,7 +7,7 @@
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMoveableMapObject.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "project/TClock.h"
@@ -98,7 +98,7 @@ struct TLegacyBytes
     // the program's run flags and the end time, time and time step.
     void Clock(int32_t id, double endTime, double time, double timeStep)
     {
-        Object(TClock::KindCode, id, "Project Clock", TPoint{68, 22}, {});
+        Object(KindCode(TKind::Clock), id, "Project Clock", TPoint{68, 22}, {});
         Value(uint8_t{1}); // run initialised: the file was saved mid-run
         Value(uint8_t{0}); // stop requested
         // At rest, running, single step, step completed, paused, done, (unused): a paused run
@@ -139,7 +139,7 @@ struct TLegacyOwnedStandIns
 
     static void Register()
     {
-        auto& factory = TObjectFactory::Instance();
+        auto& factory = TKindRegistry::Instance();
         const auto owned = [&factory](uint8_t kind, std::function<TMapObject*(TProject*)> make) {
             factory.RegisterTestKind(kind, {}, [make](TProject* p, TLegacyStream& s) -> TMapObject* {
                 return s.Skip(Filler) ? make(p) : nullptr;
@@ -154,12 +154,12 @@ struct TLegacyOwnedStandIns
     static void Remove()
     {
         for (uint8_t kind : Kinds)
-            TObjectFactory::Instance().RemoveTestKind(kind);
+            TKindRegistry::Instance().RemoveTestKind(kind);
     }
     static void Write(TLegacyBytes& w)
     {
         for (uint8_t kind : Kinds) {
-            if (kind == TClock::KindCode) {
+            if (kind == KindCode(TKind::Clock)) {
                 w.Clock(ClockId, ClockEndTime, ClockTime, ClockTimeStep);
                 continue;
             }

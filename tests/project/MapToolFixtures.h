@@ -4,7 +4,7 @@
 // and placing tools that record what they were asked to make.
 #include "../mapobjects/MapObjectFixtures.h"
 
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "project/TMapTools.h"
 
 #include <cmath>
@@ -47,9 +47,9 @@ protected:
     void TearDown() override
     {
         for (uint8_t tool : TestPlacers)
-            TPlacingFactory::Instance().RemoveTestPlacer(tool);
+            TKindRegistry::Instance().RemoveTestPlacer(tool);
         for (uint8_t kind : TestKinds)
-            TObjectFactory::Instance().RemoveTestKind(kind);
+            TKindRegistry::Instance().RemoveTestKind(kind);
         ProjectFixture::TearDown();
     }
 
@@ -61,7 +61,7 @@ protected:
     // The tool makes a TPlacedObject (of the given kind) and records it.
     void PlaceWith(uint8_t tool, uint8_t kind = TTestObject::TestKind)
     {
-        TPlacingFactory::Instance().RegisterTestPlacer(tool, [this, kind](const TPlacement& placement) {
+        TKindRegistry::Instance().RegisterTestPlacer(tool, [this, kind](const TPlacement& placement) {
             auto* object = new TPlacedObject(placement);
             object->Kind = kind;
             Placed.push_back(object);
@@ -72,7 +72,7 @@ protected:
     // The object factory can read the kind back (a placing tool's second condition).
     void Readable(uint8_t kind)
     {
-        TObjectFactory::Instance().RegisterTestKind(kind, [](TProject*, TProjectStream&) { return nullptr; });
+        TKindRegistry::Instance().RegisterTestKind(kind, [](TProject*, TProjectStream&) { return nullptr; });
         TestKinds.insert(kind);
     }
 

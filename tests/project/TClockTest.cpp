@@ -20,18 +20,18 @@ protected:
         ClockFixture::SetUp();
         MakeStandardObjects();
     }
-    bool Enabled(const char* control) const { return View.IsMenuItemEnabled(control); }
+    bool Enabled(TRunCommand command) const { return View.IsRunCommandEnabled(command); }
     // The five run buttons and their menu items, as "RSPTW" letters for the enabled ones.
     std::string RunControls() const
     {
-        static const std::vector<std::tuple<char, const char*, const char*>> controls{
-            {'R', "RunSpeedButton", "RunMenuItem"},     {'S', "StepRunSpeedButton", "StepRunMenuItem"},
-            {'P', "PauseSpeedButton", "PauseMenuItem"}, {'T', "StopSpeedButton", "StopMenuItem"},
-            {'W', "RewindSpeedButton", "RewindMenuItem"}};
+        static const std::vector<std::pair<char, TRunCommand>> controls{
+            {'R', TRunCommand::Run},   {'S', TRunCommand::Step},   {'P', TRunCommand::Pause},
+            {'T', TRunCommand::Stop}, {'W', TRunCommand::Rewind}};
         std::string letters;
-        for (const auto& [letter, button, item] : controls) {
-            const bool on = View.IsMenuItemEnabled(button);
-            EXPECT_EQ(on, View.IsMenuItemEnabled(item)) << item << " follows " << button;
+        for (const auto& [letter, command] : controls) {
+            const bool on = View.IsRunCommandEnabled(command);
+            EXPECT_EQ(on, View.IsRunCommandEnabled(command, TCommandControls::MenuItem))
+                << "the menu item follows the button of command " << letter;
             if (on)
                 letters += letter;
         }
@@ -69,18 +69,18 @@ TEST_F(TClockTest, ASingleStepSendsEveryPassInListOrderBetweenItsRunEvents)
     EXPECT_TRUE(Clock().StepFinished);
 
     EXPECT_EQ(RunControls(), "RST");
-    EXPECT_EQ(View.Caption("SimLabel"), "The simulation step is complete.  Press Start/Step/Stop to continue.");
-    EXPECT_TRUE(View.IsControlVisible("SimStatusPanel"));
-    EXPECT_TRUE(View.IsControlVisible("StatusPanel"));
-    EXPECT_FALSE(View.IsControlVisible("ModelStatusPanel"));
-    EXPECT_FALSE(View.IsControlVisible("RunPaintBox"));
+    EXPECT_EQ(View.RunText(TRunText::RunState), "The simulation step is complete.  Press Start/Step/Stop to continue.");
+    EXPECT_TRUE(View.IsRunPanelVisible(TRunPanel::RunStateNotice));
+    EXPECT_TRUE(View.IsRunPanelVisible(TRunPanel::Status));
+    EXPECT_FALSE(View.IsRunPanelVisible(TRunPanel::ModelStatus));
+    EXPECT_FALSE(View.IsRunPanelVisible(TRunPanel::RunActivity));
     ASSERT_EQ(View.Flashes.size(), 1u);
     EXPECT_EQ(View.Flashes[0].First, RunStateColor::Green);
     EXPECT_EQ(View.Flashes[0].Second, RunStateColor::Lime);
     EXPECT_EQ(View.Flashes[0].Times, 3);
-    EXPECT_EQ(View.ControlColor("ImagePanel"), RunStateColor::Yellow);
+    EXPECT_EQ(View.RunStateColorShown, RunStateColor::Yellow);
     EXPECT_EQ(View.Beeps, std::vector<SystemSound>{SystemSound::Information});
-    EXPECT_EQ(View.Caption("ClockLabel"), "1");
+    EXPECT_EQ(View.RunText(TRunText::StepCount), "1");
 }
 
 TEST_F(TClockTest, ARunStepsUntilTheLastDataSourceIsExhaustedAndCompletes)
@@ -105,7 +105,7 @@ TEST_F(TClockTest, ARunStepsUntilTheLastDataSourceIsExhaustedAndCompletes)
     EXPECT_FALSE(flags.SimulationAtRest);
     EXPECT_FALSE(flags.SingleStepMode);
     EXPECT_EQ(RunControls(), "W");
-    EXPECT_EQ(View.Caption("SimLabel"), "The simulation is done.  Press Rewind to resume editing.");
+    EXPECT_EQ(View.RunText(TRunText::RunState), "The simulation is done.  Press Rewind to resume editing.");
     EXPECT_EQ(View.StatusMessage, " Simulation is complete.");
     EXPECT_EQ(View.Progress, 100);
     EXPECT_EQ(View.Beeps, std::vector<SystemSound>{SystemSound::Exclamation});
@@ -131,7 +131,7 @@ TEST_F(TClockTest, PausingInsideAPassWaitsAndRunContinuesAtTheNextObject)
     // While B waits, the window delivers Run.
     Pump.Script([&] {
         pausedControls = RunControls();
-        pausedLabel = View.Caption("SimLabel");
+        pausedLabel = View.RunText(TRunText::RunState);
         EXPECT_TRUE(Flags().SimulationPaused);
         EXPECT_TRUE(Flags().SimulationRunning) << "a pause keeps the loop";
         Project->RunOrStep(false);
@@ -188,8 +188,8 @@ TEST_F(TClockTest, StopDuringARunEndsTheStepThenRewinds)
     EXPECT_FALSE(flags.SimulationRunning);
     EXPECT_FALSE(Clock().RunInitialised);
     EXPECT_TRUE(Clock().Idle);
-    EXPECT_EQ(View.Caption("SimLabel"), "Simulation stopped.");
-    EXPECT_FALSE(View.IsControlVisible("SimStatusPanel"));
+    EXPECT_EQ(View.RunText(TRunText::RunState), "Simulation stopped.");
+    EXPECT_FALSE(View.IsRunPanelVisible(TRunPanel::RunStateNotice));
 }
 
 TEST_F(TClockTest, StopAfterASingleStepRewindsAtOnce)
@@ -219,7 +219,7 @@ TEST_F(TClockTest, RewindAfterCompletionRestartsTheNextRunAtStepOne)
     Clock().TimeStep = 1.0;
     Project->RunOrStep(false);
     ASSERT_TRUE(Flags().SimulationDone);
-    EXPECT_FALSE(Enabled("UseFilesSB"));
+    EXPECT_FALSE(View.UseFilesEnabled);
 
     Trace.clear();
     Project->RewindSimulation();
@@ -227,8 +227,8 @@ TEST_F(TClockTest, RewindAfterCompletionRestartsTheNextRunAtStepOne)
     const auto& flags = Flags();
     EXPECT_TRUE(flags.SimulationAtRest);
     EXPECT_FALSE(flags.SimulationDone);
-    EXPECT_TRUE(Enabled("UseFilesSB"));
-    EXPECT_FALSE(View.IsControlVisible("SimStatusPanel"));
+    EXPECT_TRUE(View.UseFilesEnabled);
+    EXPECT_FALSE(View.IsRunPanelVisible(TRunPanel::RunStateNotice));
 
     Trace.clear();
     A->Times.clear();
@@ -410,9 +410,9 @@ TEST_F(TClockTest, RunControlsDuringAStepAndWithErrors)
     A->OnPass = [&](int step, uint8_t pass) {
         if (step == 1 && pass == 0) {
             during = RunControls();
-            modelPanel = View.IsControlVisible("ModelStatusPanel");
-            useFiles = Enabled("UseFilesSB");
-            runningText = View.Caption("SimLabel");
+            modelPanel = View.IsRunPanelVisible(TRunPanel::ModelStatus);
+            useFiles = View.UseFilesEnabled;
+            runningText = View.RunText(TRunText::RunState);
         }
     };
     Project->RunOrStep(false);
@@ -436,14 +436,14 @@ TEST_F(TClockTest, InBatchModePauseStaysOffAndCompletionRewinds)
     std::string runningText;
     A->OnPass = [&](int step, uint8_t pass) {
         if (step == 2 && pass == 0) {
-            pauseEnabled = Enabled("PauseSpeedButton") || Enabled("PauseMenuItem");
-            runningText = View.Caption("SimLabel");
+            pauseEnabled = Enabled(TRunCommand::Pause) || View.IsRunCommandEnabled(TRunCommand::Pause, TCommandControls::MenuItem);
+            runningText = View.RunText(TRunText::RunState);
         }
     };
     Project->RunOrStep(false);
     EXPECT_FALSE(pauseEnabled);
     EXPECT_EQ(runningText, "The simulation is running in batch mode.  Press Pause or Stop to halt.");
-    EXPECT_EQ(View.Clicks, std::vector<std::string>{"RewindSpeedButton"});
+    EXPECT_EQ(View.Invoked, std::vector<TRunCommand>{TRunCommand::Rewind});
     EXPECT_EQ(RunEventsOnly().back(), "e6") << "without a window the clock rewinds itself";
     EXPECT_TRUE(Flags().SimulationAtRest);
 }
@@ -461,12 +461,12 @@ TEST_F(TClockTest, HintsAreShownOnWideScreensOnly)
         std::string running;
         A->OnPass = [&](int, uint8_t pass) {
             if (pass == 0)
-                running = View.Caption("SimLabel");
+                running = View.RunText(TRunText::RunState);
         };
         Project->RunOrStep(false);
         EXPECT_EQ(running, std::string("The simulation is running.") + (c.RunningHint ? "  Press Pause or Stop to halt." : ""))
             << c.Width;
-        EXPECT_EQ(View.Caption("SimLabel"),
+        EXPECT_EQ(View.RunText(TRunText::RunState),
                   std::string("The simulation is done.") + (c.DoneHint ? "  Press Rewind to resume editing." : ""))
             << c.Width;
         Project->RewindSimulation();
@@ -528,7 +528,7 @@ TEST_F(TClockTest, RealTimeStepsComeFromTheProjectWindowOneAtATime)
 {
     Sources.GeneratorSteps = 5;
     auto* server = new TTraceObject(Project.get(), "Server", Ignored, false);
-    server->Kind = TClock::RealTimeServerKind;
+    server->Kind = KindCode(TKind::RealTimeAutomationServer);
     Clock().ResolveLinks();
     ASSERT_TRUE(Clock().RealTimeMode);
 
@@ -550,8 +550,8 @@ TEST_F(TClockTest, RealTimeStepsComeFromTheProjectWindowOneAtATime)
     EXPECT_EQ(Clock().StepCount, 2);
     EXPECT_FALSE(Flags().SimulationRunning);
     EXPECT_TRUE(Clock().StepFinished);
-    EXPECT_EQ(View.Caption("SimLabel"), "Waiting for real-time data input.  Press Pause or Stop to halt.");
-    EXPECT_EQ(View.ControlColor("ImagePanel"), RunStateColor::Yellow);
+    EXPECT_EQ(View.RunText(TRunText::RunState), "Waiting for real-time data input.  Press Pause or Stop to halt.");
+    EXPECT_EQ(View.RunStateColorShown, RunStateColor::Yellow);
     EXPECT_TRUE(View.Flashes.empty());
     EXPECT_EQ(RunControls(), "PT");
 

@@ -4,6 +4,7 @@
 
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TConnector.h"
+#include "mapobjects/TMapTool.h"
 
 using vortisan::test::MapToolFixture;
 using vortisan::test::TBoxObject;
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         MapToolFixture::SetUp();
-        TObjectFactory::Instance().RegisterTestKind(DeviceKind, [](TProject*, TProjectStream&) { return nullptr; });
+        TKindRegistry::Instance().RegisterTestKind(DeviceKind, [](TProject*, TProjectStream&) { return nullptr; });
         TestKinds.insert(DeviceKind);
         Device = new TTestDataDevice(Project.get(), TPoint{200, 200});
         Sensor = Box(TPoint{400, 200}, "Sensor");
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(TConnectPanelTest, ADevicesOutputIsJoinedToAnotherObjectsChannelOnTheMap)
 {
-    SetTool(DataConnectorTool);
+    SetTool(ToolCode(TMapTool::DataConnector));
     Move(TPoint{195, 205});
     Move(TPoint{200, 200});
     EXPECT_EQ(View.Cursor, ConnectCursor);
@@ -96,7 +97,7 @@ TEST_F(TConnectPanelTest, ADevicesOutputIsJoinedToAnotherObjectsChannelOnTheMap)
     Pick("Input (m/s)");
     EXPECT_FALSE(Panel().FirstChosen());
     EXPECT_EQ(Channel(Sensor, "Input (m/s)")->GetInputSource(), Channel(Device, "Column 1"));
-    EXPECT_EQ(CountOfKind(ConnectorKind), 1);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::Connector)), 1);
 }
 
 TEST_F(TConnectPanelTest, TheDevicesChannelDecidesTheDirectionAndWithoutADeviceNothingIsJoined)
@@ -114,7 +115,7 @@ TEST_F(TConnectPanelTest, TheDevicesChannelDecidesTheDirectionAndWithoutADeviceN
     Panel().ShowFor(other);
     Pick("Input (m/s)");
     EXPECT_EQ(Channel(other, "Input (m/s)")->GetInputSource(), nullptr);
-    EXPECT_EQ(CountOfKind(ConnectorKind), 1);
+    EXPECT_EQ(CountOfKind(KindCode(TKind::Connector)), 1);
 }
 
 TEST_F(TConnectPanelTest, TheCursorRefusesObjectsWithoutChannelsAndTheFirstPicksKind)
@@ -128,7 +129,7 @@ TEST_F(TConnectPanelTest, TheCursorRefusesObjectsWithoutChannelsAndTheFirstPicks
     EXPECT_EQ(Panel().CursorFor(secondDevice), TConnectPanel::NoCursor);
     EXPECT_EQ(Panel().CursorFor(Sensor), ConnectCursor);
 
-    SetTool(DataConnectorTool);
+    SetTool(ToolCode(TMapTool::DataConnector));
     Move(TPoint{295, 295});
     Move(TPoint{300, 300});
     EXPECT_EQ(View.Cursor, TConnectPanel::NoCursor);

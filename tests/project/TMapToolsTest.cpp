@@ -272,7 +272,7 @@ TEST_F(TMapToolsTest, RectangleAndSquareBandsGiveTheCornersOfTheirShapes)
         SetTool(14);
         Press(TPoint{100, 100});
         Move(square.To, MK_LBUTTON);
-        EXPECT_DOUBLE_EQ(View.EditValues["TapeNE"], 4.0) << "40 pixels at 0.1 m";
+        EXPECT_DOUBLE_EQ(View.MeasureValues[TMeasureField::Distance], 4.0) << "40 pixels at 0.1 m";
         Release(square.To);
         EXPECT_EQ(Placed.back()->Placement.First, square.First);
         EXPECT_EQ(Placed.back()->Placement.Second, square.Second);
@@ -373,7 +373,7 @@ TEST_F(TMapToolsTest, TheTapeMeasureShowsTheDistanceAndCalibratesTheGrid)
     SetTool(8);
     Press(TPoint{100, 100});
     Move(TPoint{160, 180}, MK_LBUTTON);
-    EXPECT_DOUBLE_EQ(View.EditValues["TapeNE"], 10.0) << "100 pixels at 0.1 m each";
+    EXPECT_DOUBLE_EQ(View.MeasureValues[TMeasureField::Distance], 10.0) << "100 pixels at 0.1 m each";
     ASSERT_EQ(Project->RubberBand().size(), 1u);
     Release(TPoint{160, 180});
     Project->CalibrateGrid(50.0);

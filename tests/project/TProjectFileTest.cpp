@@ -6,7 +6,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "project/TClock.h"
@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <regex>
@@ -118,7 +119,7 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        TObjectFactory::Instance().RegisterTestKind(TTestObject::TestKind, [](TProject* p, TProjectStream& s) {
+        TKindRegistry::Instance().RegisterTestKind(TTestObject::TestKind, [](TProject* p, TProjectStream& s) {
             return static_cast<TMapObject*>(new TTestObject(p, s));
         });
         InjectSaveDate(LocalTime(2025, 3, 14, 9, 26, 53));
@@ -126,7 +127,7 @@ protected:
     void TearDown() override
     {
         Project.reset();
-        TObjectFactory::Instance().RemoveTestKind(TTestObject::TestKind);
+        TKindRegistry::Instance().RemoveTestKind(TTestObject::TestKind);
         ProjectFixture::TearDown();
     }
     static void InjectSaveDate(const std::tm& time)
@@ -176,6 +177,17 @@ TEST_F(TProjectFileTest, TheLabelAndHeaderMatchTheHandWorkedFixture)
     ASSERT_GE(file.size(), expected.size());
     EXPECT_TRUE(SameBytes(file.substr(0, expected.size()), expected));
     EXPECT_EQ(Project->SaveDate, "2025-03-14 09:26:53");
+}
+
+TEST_F(TProjectFileTest, ANewProjectSavesToTheBytesOfItsFixture)
+{
+    // new-project.vsx is a new 640 x 480 project saved on 2025-03-14 09:26:53, with the atmosphere's point
+    // platform and background concentration sensor (its 52 gases and 208 channels) as the sensors write
+    // them: where the objects are made must not change what is written.
+    std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/new-project.vsx", std::ios::binary);
+    const TBytes expected{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(expected.size(), 25765u);
+    EXPECT_TRUE(SameBytes(Save(), expected));
 }
 
 TEST_F(TProjectFileTest, TheSaveDateHasOneFixedFormWhateverTheClock)
@@ -577,7 +589,7 @@ protected:
     void SetUp() override
     {
         TProjectFileTest::SetUp();
-        TObjectFactory::Instance().RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) {
+        TKindRegistry::Instance().RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) {
             return static_cast<TMapObject*>(new TLegacyProbe(p, s));
         });
         TLegacyOwnedStandIns::Register();
@@ -585,7 +597,7 @@ protected:
     void TearDown() override
     {
         Project.reset();
-        TObjectFactory::Instance().RemoveTestKind(ProbeKind);
+        TKindRegistry::Instance().RemoveTestKind(ProbeKind);
         TLegacyOwnedStandIns::Remove();
         TProjectFileTest::TearDown();
     }

@@ -3,7 +3,7 @@
 #include "atmosphere/TAtmosphere.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TObjectFactory.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "platforms/TPointPlatform.h"
@@ -352,7 +352,7 @@ TEST_F(TProjectTest, ANewProjectSurvivesSaveAndOpen)
         TProjectStream stream(Project.get(), file);
         stream.WriteProject(List().Items());
     }
-    TObjectFactory::Instance().RegisterTestKind(TTestObject::TestKind, [](TProject* p, TProjectStream& s) {
+    TKindRegistry::Instance().RegisterTestKind(TTestObject::TestKind, [](TProject* p, TProjectStream& s) {
         return static_cast<TMapObject*>(new TTestObject(p, s));
     });
     Project.reset();
@@ -362,7 +362,7 @@ TEST_F(TProjectTest, ANewProjectSurvivesSaveAndOpen)
     bool loadOK = true;
     stream.ReadProject(
         [](TProjectStream& s, uint8_t kind) { return CreateObjectOfKind(s.Project, s, kind) != nullptr; }, loadOK);
-    TObjectFactory::Instance().RemoveTestKind(TTestObject::TestKind);
+    TKindRegistry::Instance().RemoveTestKind(TTestObject::TestKind);
     ASSERT_TRUE(loadOK);
     EXPECT_TRUE(stream.Ok);
     List().ForEach([](TMapObject* o) { o->ResolveLinks(); });

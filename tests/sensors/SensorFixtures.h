@@ -14,14 +14,15 @@
 
 namespace vortisan::test {
 
-// A source of kind 4 (area), 38 (point) or 57 (group) that emits the species it is given; adding or
-// removing one raises change 95 with the species and 1 or 0 in the change detail, as sources do.
+// A source of kind SourceColor (area), PointSource or PointSourceGroup that emits the species it is
+// given; adding or removing one raises change 95 with the species and 1 or 0 in the change detail, as
+// sources do.
 class TTestEmitter : public TMapObject, public TEmissionReadout
 {
 public:
-    TTestEmitter(TProject* project, uint8_t kind, std::set<int> species) : TMapObject(project), Species(std::move(species))
+    TTestEmitter(TProject* project, TKind kind, std::set<int> species) : TMapObject(project), Species(std::move(species))
     {
-        Kind = kind;
+        Kind = KindCode(kind);
         BaseName = Name = UniqueObjectName("Emitter");
         AddToProject(true);
     }
@@ -47,8 +48,8 @@ protected:
     {
         return dynamic_cast<TLSConcentrationSensor*>(CreateSensorOfKind(SensorKindIndex::Concentration, platform, mode));
     }
-    TBGConcentrationSensor& Background() { return *Concentration().BackgroundSensor; }
-    TPointPlatform* AtmospherePlatform() { return Atmosphere().PointPlatform; }
+    TBGConcentrationSensor& Background() { return *dynamic_cast<TBGConcentrationSensor*>(Concentration().BackgroundSensor); }
+    TPointPlatform* AtmospherePlatform() { return dynamic_cast<TPointPlatform*>(Atmosphere().PointPlatform); }
     // One object's record, and the object read back from one.
     template <class Object> std::string Save(Object& object) { return vortisan::test::WriteRecord(Project.get(), object); }
     template <class T> T* Load(const std::string& bytes, bool& loadOK)

@@ -32,12 +32,12 @@ TEST_F(TBGConcentrationSensorTest, FollowsTheSpeciesOfTheLSSensorsAndTheSources)
     sensor->AddSpecies(CH4, 1, 0.0, 4);
     EXPECT_EQ(Measured(background), std::vector<int>{CH4}) << "the tracer is used by nobody now";
 
-    auto* area = new TTestEmitter(Project.get(), 4, {CO2});
+    auto* area = new TTestEmitter(Project.get(), TKind::SourceColor, {CO2});
     EXPECT_EQ(Measured(background), (std::vector<int>{CH4, CO2}));
-    auto* point = new TTestEmitter(Project.get(), 38, {});
+    auto* point = new TTestEmitter(Project.get(), TKind::PointSource, {});
     point->SetEmits(N2O, true);
     EXPECT_EQ(Measured(background), (std::vector<int>{CH4, CO2, N2O}));
-    auto* group = new TTestEmitter(Project.get(), 57, {});
+    auto* group = new TTestEmitter(Project.get(), TKind::PointSourceGroup, {});
     point->Species.erase(N2O);
     group->SetEmits(N2O, false); // a group's change makes the background count again
     EXPECT_EQ(Measured(background), (std::vector<int>{CH4, CO2}));

@@ -143,7 +143,7 @@ TEST_F(TLSConcentrationSensorTest, UnknownModeShowsValuesOnlyWithASolution)
     TLSConcentrationSensor* sensor = NewSensor(NewTower()->GetPlatform(), 1);
     sensor->GetRecord(0)->Concentration[0] = 2e-9;
     EXPECT_EQ(sensor->GetConcentrationInUnits(0, 0), -9999.0) << "no engine yet";
-    TLSAlgebraEngine* engine = Concentration().AlgebraEngine;
+    auto* engine = dynamic_cast<TLSAlgebraEngine*>(Concentration().AlgebraEngine);
     ASSERT_NE(engine, nullptr) << "the first LS sensor brings the engine";
     engine->SensorCoverage[0] = true;
     EXPECT_DOUBLE_EQ(sensor->GetConcentrationInUnits(0, 0), 2.0);

@@ -1,10 +1,10 @@
 #pragma once
 // One measurement point of a sensor platform: a map position in pixels and a height in metres, with the
 // sensor it was made for. The platform owns its locations; every sensor of a platform shares them, and
-// the dispersion models read x, y and z through the sensors.
+// the atmosphere and the dispersion models read x, y and z through the sensors (TSensorReadout).
 #include <cstdint>
 
-class TSensor;
+class TMapObject;
 class TProjectStream;
 class TLegacyStream;
 
@@ -13,7 +13,7 @@ class TSensorLocation
 public:
     TSensorLocation() = default;
     // A location of one sensor (point platforms): its object id is kept with it.
-    TSensorLocation(TSensor* sensor, double z, double x, double y);
+    TSensorLocation(TMapObject* sensor, double z, double x, double y);
     // A location without a sensor (profiles, lines, grids).
     TSensorLocation(double z, double x, double y);
     // Read from a file: the sensor link stays null until the platform attaches the sensor.
@@ -32,5 +32,5 @@ public:
     double x = 0.0; // map pixels
     double y = 0.0; // map pixels
     double z = 0.0; // metres above the ground
-    TSensor* Sensor = nullptr; // not owned, not stored
+    TMapObject* Sensor = nullptr; // the sensor; not owned, not stored
 };

@@ -1,4 +1,4 @@
-#include "app/ExampleProjects.h"
+#include "project/ExampleProjects.h"
 
 #include "mapobjects/Strings.h"
 #include "project/TProject.h"

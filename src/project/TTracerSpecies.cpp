@@ -1,4 +1,4 @@
-#include "dispersion/TTracerSpecies.h"
+#include "project/TTracerSpecies.h"
 
 #include "project/TSession.h"
 

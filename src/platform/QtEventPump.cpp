@@ -1,4 +1,4 @@
-#include "app/QtEventPump.h"
+#include "platform/QtEventPump.h"
 
 #include "platform/TMessageQueue.h"
 

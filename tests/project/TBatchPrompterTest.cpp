@@ -1,7 +1,6 @@
 // The answers of an unattended run: each known question takes the answer the program takes when the
 // option that suppresses it is set; every message goes to the simulation log.
-#include "app/TBatchPrompter.h"
-#include "app/QtPrompter.h"
+#include "project/TBatchPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +44,4 @@ TEST(TBatchPrompterTest, MessagesGoToTheLogAndFileDialogsAreCancelled)
     EXPECT_FALSE(prompter.SaveFileName(question));
     EXPECT_EQ(log, (std::vector<std::string>{"Vortisan  - Query: Overwrite existing output file?", "  Answered: Yes",
                                              "Vortisan: Two lines", "Output File Name: no file chosen in a batch run."}));
-}
-
-TEST(QtPrompterTest, FiltersBecomeNameFilters)
-{
-    EXPECT_EQ(QtPrompter::NameFilters("Vortisan Project Files (*.vsx, *.vsp)|*.vsx;*.vsp"),
-              QStringList{QStringLiteral("Vortisan Project Files (*.vsx, *.vsp) (*.vsx *.vsp)")});
-    EXPECT_EQ(QtPrompter::NameFilters("JPeg image (*.jpg)|*.jpg|Bitmap image (*.bmp)|*.bmp"),
-              (QStringList{QStringLiteral("JPeg image (*.jpg) (*.jpg)"), QStringLiteral("Bitmap image (*.bmp) (*.bmp)")}));
-    EXPECT_TRUE(QtPrompter::NameFilters("").isEmpty());
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The program without a window: a batch of projects run unattended. No question waits for a person
-// (each takes the answer of the batch prompter), every message goes to the simulation log, and the
-// batch log and the simulation log are written beside the batch file.
+// The program without a window: a batch of projects run unattended (`vortisan --batch FILE`). No widget
+// is made: the projects load and run in the core, no question waits for a person (each takes the answer
+// of the batch prompter), every message goes to the simulation log, and the batch log and the
+// simulation log are written beside the batch file.
 #include <string>
 
 class TConfiguration;

@@ -1,5 +1,5 @@
 // The example projects the program writes for a run without a display.
-#include "app/ExampleProjects.h"
+#include "project/ExampleProjects.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // project's object list, so that they always agree with the sensors' enabled flags and modes.
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
-#include "sensors/TSensorInterfaces.h"
-#include "dispersion/TTracerSpecies.h"
+#include "atmosphere/TSensorInterfaces.h"
+#include "project/TTracerSpecies.h"
 
 int CountMixingRatioSpecies(const TConcentrationReadout& sensor)
 {

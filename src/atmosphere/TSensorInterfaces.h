@@ -5,24 +5,13 @@
 // flag, the given-mode byte, the valid flag and the error codes are read from the map object itself.
 //
 // Readings are plain reads of the sensor's current values: none of these operations fails.
-#include "sensors/TSensorLocation.h"
+#include "atmosphere/TSensorLocation.h"
+#include "mapobjects/TKind.h"
 
 #include <cstdint>
 #include <vector>
 
 class TMapObject;
-
-// Kind codes of the sensors the atmosphere reads.
-namespace SensorKind {
-constexpr uint8_t StandardAnemometer = 22;
-constexpr uint8_t Thermometer = 27;
-constexpr uint8_t PressureSensor = 30;
-constexpr uint8_t WindStatisticsSensor = 49;
-constexpr uint8_t SonicAnemometer = 54;
-constexpr uint8_t WindVane = 55;
-constexpr uint8_t CupAnemometer = 56;
-} // namespace SensorKind
-
 
 // Every sensor: where it measures.
 class TSensorReadout
@@ -128,7 +117,23 @@ public:
     virtual bool UsesMixingRatioUnits() const = 0;
 };
 
-// An emission source (area source, point source): whether it emits a tracer species.
+// The background concentration sensor that the concentration field keeps on the atmosphere's point
+// platform: its species, the users of a species, and its platform. A concentration sensor class that
+// implements this inherits TConcentrationReadout virtually, so that the sensor is one readout.
+class TBackgroundSensorReadout : public virtual TConcentrationReadout
+{
+public:
+    // The number of objects of the project that use the tracer species (sources emitting it, LS
+    // concentration sensors measuring it).
+    virtual int CountSpeciesUsers(int species) const = 0;
+    // The platform as a map object (the sensors' own GetPlatform returns the platform's interface).
+    virtual TMapObject* GetPlatformObject() const = 0;
+    // Moves the sensor to another platform; nothing when it is the current one.
+    virtual void SetPlatformObject(TMapObject* platform) = 0;
+};
+
+// An emission source (area source, point source): whether it emits a tracer species. The background
+// sensor counts the users of each gas through this.
 class TEmissionReadout
 {
 public:
@@ -143,3 +148,7 @@ int CountMixingRatioSpecies(const TConcentrationReadout& sensor);
 // list; sensors being destroyed are left out. A sensor announces its arrival (change 1) before it enters
 // the list: pass it as `arriving` to count it then, and it comes last.
 std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode, TMapObject* arriving = nullptr);
+inline std::vector<TMapObject*> EnabledSensorsOfKind(TKind kind, uint8_t givenMode, TMapObject* arriving = nullptr)
+{
+    return EnabledSensorsOfKind(KindCode(kind), givenMode, arriving);
+}

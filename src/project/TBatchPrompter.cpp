@@ -1,4 +1,4 @@
-#include "app/TBatchPrompter.h"
+#include "project/TBatchPrompter.h"
 
 #include <algorithm>
 

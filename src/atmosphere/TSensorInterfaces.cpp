@@ -1,4 +1,4 @@
-#include "sensors/TSensorInterfaces.h"
+#include "atmosphere/TSensorInterfaces.h"
 
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
@@ -6,7 +6,7 @@
 TMapObject* FirstMeasuredAnemometer()
 {
     for (TMapObject* object : MapObjectList().Items())
-        if ((object->Kind == SensorKind::StandardAnemometer || object->Kind == SensorKind::CupAnemometer) &&
+        if ((object->Kind == TKind::StandardAnemometer || object->Kind == TKind::CupAnemometer) &&
             object->Enabled && object->GivenMode == 0 && !object->BeingDestroyed)
             return object;
     return nullptr;

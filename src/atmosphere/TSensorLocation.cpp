@@ -1,9 +1,9 @@
-#include "sensors/TSensorLocation.h"
+#include "atmosphere/TSensorLocation.h"
 
+#include "mapobjects/TMapObject.h"
 #include "mapobjects/TProjectStream.h"
-#include "sensors/TSensor.h"
 
-TSensorLocation::TSensorLocation(TSensor* sensor, double z, double x, double y)
+TSensorLocation::TSensorLocation(TMapObject* sensor, double z, double x, double y)
     : SensorId(sensor != nullptr ? sensor->ObjectId : 0), x(x), y(y), z(z), Sensor(sensor)
 {
 }

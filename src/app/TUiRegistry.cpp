@@ -1,0 +1,44 @@
+#include "app/TUiRegistry.h"
+
+TUiRegistry& TUiRegistry::Instance()
+{
+    static TUiRegistry registry = [] {
+        TUiRegistry filled;
+        RegisterUiKinds(filled);
+        return filled;
+    }();
+    return registry;
+}
+
+void TUiRegistry::RegisterKind(TKindUiRecord record)
+{
+    const uint8_t kind = KindCode(record.Kind);
+    KindRecords[kind] = std::move(record);
+}
+
+const TKindUiRecord* TUiRegistry::FindKind(uint8_t kind) const
+{
+    if (auto test = TestKindRecords.find(kind); test != TestKindRecords.end())
+        return &test->second;
+    auto found = KindRecords.find(kind);
+    return found != KindRecords.end() ? &found->second : nullptr;
+}
+
+void TUiRegistry::InstallDialogs(DialogService& service) const
+{
+    for (const auto* records : {&KindRecords, &TestKindRecords})
+        for (const auto& [kind, record] : *records)
+            if (record.Dialog)
+                service.Register(record.FormName, record.Dialog);
+}
+
+void TUiRegistry::RegisterTestKind(TKindUiRecord record)
+{
+    const uint8_t kind = KindCode(record.Kind);
+    TestKindRecords[kind] = std::move(record);
+}
+
+void TUiRegistry::RemoveTestKind(uint8_t kind)
+{
+    TestKindRecords.erase(kind);
+}

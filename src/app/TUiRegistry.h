@@ -1,0 +1,69 @@
+#pragma once
+// The UI half of the kind registry: one UI record per button or tool of the map's tabs (its tab and slot,
+// its button, the tool it selects and the names it shows) and one per kind of map object (its property
+// dialog). The main window builds the tool buttons from the records and the map tool bar finds its
+// tools in them; the dialogs are installed in the dialog service at start.
+//
+// The records are registered at the top of the UI library, in ui/UiKinds.cpp (RegisterUiKinds), the one
+// file of the UI that may name every dialog. To give a kind its dialog: one line there, for example
+//     r.RegisterKind({TKind::TextBox, "TTextBoxForm", ShowTextBoxForm});
+#include "mapobjects/TKind.h"
+#include "platform/DialogService.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// The map tools (mapobjects/TMapTool.h), declared here so that a new tool code rebuilds only the
+// files that use the codes.
+enum class TMapTool : uint8_t;
+// A button or tool of the tabs of PageControl.
+struct TToolUiRecord
+{
+    int Tab = 0;
+    int Tag = 0;                      // the slot: the button's tag
+    const char* Button = "";          // "" for a tool without a button of its own
+    TMapTool Tool{};   // None for a button that selects no tool (the Actions tab)
+    const char* Name = "";            // shown in ToolTypePanel; "" for a button that selects no tool
+    const char* Hint = "";            // the button's hint; "" for a tool without a button
+    const char* Text = "";            // the button's caption
+    bool Hidden = false;
+};
+
+// A kind of map object: the form of its property dialog and the dialog itself.
+struct TKindUiRecord
+{
+    TKind Kind{};
+    const char* FormName = "";
+    DialogService::Factory Dialog;
+};
+
+class TUiRegistry
+{
+public:
+    // The registry of the program, filled with the UI's records on first use.
+    static TUiRegistry& Instance();
+
+    void RegisterTool(TToolUiRecord record) { ToolRecords.push_back(record); }
+    void RegisterKind(TKindUiRecord record);
+    // Every button and tool, in the order of their buttons on the tabs.
+    const std::vector<TToolUiRecord>& Tools() const { return ToolRecords; }
+    // The record of a kind (a test's first), or null.
+    const TKindUiRecord* FindKind(uint8_t kind) const;
+    // Registers the dialog of every kind with the service.
+    void InstallDialogs(DialogService& service) const;
+
+    // Test registrations, removed by kind.
+    void RegisterTestKind(TKindUiRecord record);
+    void RemoveTestKind(uint8_t kind);
+
+private:
+    TUiRegistry() = default;
+    std::vector<TToolUiRecord> ToolRecords;
+    std::map<uint8_t, TKindUiRecord> KindRecords;
+    std::map<uint8_t, TKindUiRecord> TestKindRecords;
+};
+
+// Registers the UI record of every button, tool and kind: defined at the top of the UI library
+// (ui/UiKinds.cpp), called once when the registry is first used.
+void RegisterUiKinds(TUiRegistry& registry);

@@ -1,0 +1,194 @@
+// The top of the core: the one file that knows every concrete class of map object. It registers each
+// kind's core record with the kind registry and makes the objects that lower layers own but may not name
+// (the new project's owned objects, the atmosphere's parts). Adding a kind is one line in
+// RegisterCoreKinds; see docs/architecture.md.
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TAtmosphereParts.h"
+#include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TPhysicalField.h"
+#include "atmosphere/TPressureField.h"
+#include "atmosphere/TProfile.h"
+#include "atmosphere/TTemperatureField.h"
+#include "atmosphere/TWindField.h"
+#include "dispersion/TBackwardLSModel.h"
+#include "dispersion/TCatalogManager.h"
+#include "dispersion/TForwardLSModel.h"
+#include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TPointSource.h"
+#include "dispersion/TPointSourceGroup.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TConnector.h"
+#include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "mapobjects/TRotationPoint.h"
+#include "mapobjects/TTextBox.h"
+#include "platform/ShellView.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TPointPlatform.h"
+#include "project/TClock.h"
+#include "project/TMapTools.h"
+#include "project/TProject.h"
+#include "project/TProjectParts.h"
+#include "project/TProjectStatus.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/TBGConcentrationSensor.h"
+#include "sensors/TLSConcentrationSensor.h"
+#include "shapes/TMapSurface.h"
+
+namespace {
+
+// The file formats a kind may come from.
+enum class TFormats
+{
+    TaggedOnly,  // current files only (kinds newer than the legacy format)
+    Both,        // current and legacy files
+    LegacyOnly   // legacy files only (kinds the current format replaced)
+};
+
+// A record whose creators call the class's stream constructors.
+template <class T>
+TKindRecord Record(TKind kind, const char* className, int16_t classId, uint8_t family, TFormats formats)
+{
+    TKindRecord record;
+    record.Kind = kind;
+    record.ClassName = className;
+    record.ClassId = classId;
+    record.Family = family;
+    if (formats != TFormats::LegacyOnly)
+        record.Tagged = TKindRegistry::Tagged<T>;
+    if constexpr (std::is_constructible_v<T, TProject*, TLegacyStream&>)
+        if (formats != TFormats::TaggedOnly)
+            record.Legacy = TKindRegistry::Legacy<T>;
+    return record;
+}
+
+// The placer of a class placed at the press point.
+template <class T> TMapObject* AtPress(const TPlacement& placement)
+{
+    return new T(placement.Project, placement.First);
+}
+
+// The placer of a sensor: made on the platform of the carrier under the press point (a tower, truck,
+// sonde or plot), in the output mode; nothing over any other object.
+TMapObject* OnCarrierPlatform(const TPlacement& placement)
+{
+    const auto* carrier = dynamic_cast<const TInstrumentPlatform*>(placement.Carrier);
+    return carrier != nullptr ? CreateSensorForTool(placement.Tool, carrier->GetPlatform(), placement.OutputMode)
+                              : nullptr;
+}
+
+constexpr TFormats Both = TFormats::Both;
+constexpr TFormats TaggedOnly = TFormats::TaggedOnly;
+
+} // namespace
+
+void RegisterCoreKinds(TKindRegistry& r)
+{
+    namespace F = FamilyCode;
+    namespace C = ClassIDs;
+    r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", C::TProjectStatus, F::Other, Both));
+    r.Register(Record<TClock>(TKind::Clock, "TClock", C::TClock, F::Other, Both));
+    r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", C::TMapSurface, F::Other, Both));
+    r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", C::TRotationPoint, F::Other, Both));
+    r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel",
+                                            C::TMOSurfaceLayerModel, F::Model, Both));
+    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", C::TMapGrid, F::Other, Both));
+    r.Register(Record<TCompass>(TKind::Compass, "TCompass", C::TCompass, F::Other, Both));
+    r.Register(Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", C::TBackwardLSModel, F::Model, Both));
+    r.Register(Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", C::TForwardLSModel, F::Model, Both));
+    r.Register(Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", C::TLSAlgebraEngine, F::Model, Both));
+    r.Register(Record<TConnector>(TKind::Connector, "TConnector", C::TConnector, F::Other, Both));
+    r.Register(Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", C::TInstrumentTower,
+                                        F::InstrumentPlatform, Both)
+                   .PlacedBy(TMapTool::InstrumentTower, AtPress<TInstrumentTower>));
+    r.Register(Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
+                                              C::TLSConcentrationSensor, F::Sensor, Both)
+                   .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform));
+    r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
+                                              C::TBGConcentrationSensor, F::Sensor, Both));
+    r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
+    r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", C::TLocationLabel, F::Other, Both)
+                   .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>));
+    r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", C::TTextBox, F::TextBox, Both)
+                   .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>));
+    r.Register(Record<TPointSource>(TKind::PointSource, "TPointSource", C::TPointSource, F::Other, Both)
+                   .PlacedBy(TMapTool::PointSource, [](const TPlacement& p) -> TMapObject* {
+                       // Given or unknown rates by the output mode.
+                       return new TPointSource(p.Project, p.First, p.OutputMode);
+                   }));
+    r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other,
+                                         Both));
+    r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
+    r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
+                                           F::PhysicalField, TaggedOnly));
+    r.Register(Record<TMoistureField>(TKind::MoistureField, "TMoistureField", C::TMoistureField, F::PhysicalField,
+                                      TaggedOnly));
+    r.Register(Record<TPressureField>(TKind::PressureField, "TPressureField", C::TPressureField, F::PhysicalField,
+                                      TaggedOnly));
+    r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", C::TRadiationField,
+                                       F::PhysicalField, TaggedOnly));
+    r.Register(Record<TSoundField>(TKind::SoundField, "TSoundField", C::TSoundField, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", C::TTemperatureField,
+                                         F::PhysicalField, TaggedOnly));
+    r.Register(Record<TWindField>(TKind::WindField, "TWindField", C::TWindField, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TProfile>(TKind::Profile, "TProfile", C::TProfile, F::Other, TaggedOnly));
+}
+
+// ---- The objects lower layers own but may not name -----------------------------------------------------
+
+void CreateNewProjectObjects(TProject& project)
+{
+    TProject* p = &project;
+    p->Clock = new TClock(p, TPoint{68, 22});
+    p->ProjectStatus = new TProjectStatus(p, TPoint{CurrentShellView().ScrollBoxClientWidth() - 30, 2});
+    p->MapSurface = new TMapSurface(p, p->MapWidth, p->MapHeight);
+    p->MapGrid = new TMapGrid(p, p->MapWidth, p->MapHeight);
+    p->Compass = new TCompass(p, TPoint{8, 18});
+    p->RotationPoint = new TRotationPoint(p, TPoint{100, 100});
+    p->Atmosphere = new TAtmosphere(p, TAtmosphere::HomePosition);
+}
+
+TAtmosphere* FindOrMakeAtmosphere(TProject& project, bool currentFormat)
+{
+    if (currentFormat)
+        return dynamic_cast<TAtmosphere*>(FindMapObjectOfKind(TKind::Atmosphere));
+    // The old file holds the wind model: the fresh atmosphere makes one only when it does not.
+    return new TAtmosphere(&project, TAtmosphere::HomePosition,
+                           FindMapObjectOfKind(TKind::MOSurfaceLayerModel) != nullptr);
+}
+
+void CancelCatalogGeneration()
+{
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->CancelGeneration();
+}
+
+TMapObject* NewAtmospherePointPlatform(TProject* project, TMapObject* atmosphere)
+{
+    return new TPointPlatform(project, atmosphere);
+}
+
+TMapObject* NewBackgroundSensor(TProject* project, TMapObject* platform)
+{
+    // In Measured mode: each gas is given until the user marks it unknown.
+    return new TBGConcentrationSensor(project, dynamic_cast<TSensorPlatformInterface*>(platform), 0);
+}
+
+TModel* NewAlgebraEngine(TProject* project)
+{
+    return new TLSAlgebraEngine(project);
+}
+
+TModel* NewBackwardModel(TProject* project)
+{
+    return new TBackwardLSModel(project);
+}
+
+TModel* NewForwardModel(TProject* project)
+{
+    return new TForwardLSModel(project);
+}

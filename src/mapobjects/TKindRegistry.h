@@ -1,0 +1,124 @@
+#pragma once
+// The kind registry: one core record per kind of map object (kind code, class name, class ID, family,
+// the creators for the two file formats, and the tools that place it with their placers). It is the
+// one place that turns a kind code into an object: the reader of a current (tagged) project file, the
+// legacy loader and the placing tools all ask it.
+//
+// The registry itself knows no concrete class. The records are registered at the top of the core, in
+// core/CoreKinds.cpp (RegisterCoreKinds), the one file that includes every concrete class. To add a kind:
+// write its class, then one line there, for example
+//     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", ClassIDs::TTextBox, FamilyCode::TextBox)
+//                    .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>));
+// A kind without a record, like every code outside TKind, is refused without a crash.
+//
+// Tests may register their own records, creators and placers (RegisterTest...); they take precedence
+// over the production records until removed, and the production records themselves never change.
+#include "mapobjects/TKind.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+// The map tools (mapobjects/TMapTool.h), declared here so that a new tool code rebuilds only the
+// files that use the codes.
+enum class TMapTool : uint8_t;
+class TMapObject;
+class TProject;
+class TProjectStream;
+class TLegacyStream;
+struct TPlacement;
+
+struct TKindRecord
+{
+    using TaggedCreator = std::function<TMapObject*(TProject*, TProjectStream&)>;
+    using LegacyCreator = std::function<TMapObject*(TProject*, TLegacyStream&)>;
+    using Placer = std::function<TMapObject*(const TPlacement&)>;
+    struct TToolPlacer
+    {
+        TMapTool Tool{};
+        Placer Place;
+    };
+
+    TKind Kind{};
+    const char* ClassName = "";
+    int16_t ClassId = 0;
+    uint8_t Family = 0;
+    TaggedCreator Tagged; // empty: never read from a current file
+    LegacyCreator Legacy; // empty: never read from a legacy file
+    std::vector<TToolPlacer> Tools;
+
+    // Adds a tool that places an object of this kind.
+    TKindRecord& PlacedBy(TMapTool tool, Placer place)
+    {
+        Tools.push_back(TToolPlacer{tool, std::move(place)});
+        return *this;
+    }
+};
+
+class TKindRegistry
+{
+public:
+    using TaggedCreator = TKindRecord::TaggedCreator;
+    using LegacyCreator = TKindRecord::LegacyCreator;
+    using Placer = TKindRecord::Placer;
+
+    // The registry of the program, filled with the core's records on first use.
+    static TKindRegistry& Instance();
+
+    // A production record; a second record of the same kind replaces the first.
+    void Register(TKindRecord record);
+    // The record of the kind (a test's first), or null.
+    const TKindRecord* Find(uint8_t kind) const;
+    const TKindRecord* Find(TKind kind) const { return Find(KindCode(kind)); }
+    // Every record (tests' in place of production ones), by ascending kind code.
+    std::vector<const TKindRecord*> Records() const;
+
+    // Whether the kind can be made from the given format.
+    bool CanCreateTagged(uint8_t kind) const;
+    bool CanCreateLegacy(uint8_t kind) const;
+    TMapObject* CreateTagged(uint8_t kind, TProject* project, TProjectStream& stream) const;
+    TMapObject* CreateLegacy(uint8_t kind, TProject* project, TLegacyStream& legacy) const;
+
+    // Whether a record places an object with the tool, and the placing itself (null when none does).
+    bool CanPlace(uint8_t tool) const;
+    TMapObject* Place(const TPlacement& placement) const;
+
+    // Test registrations, removed by kind or tool.
+    void RegisterTestRecord(TKindRecord record);
+    void RemoveTestRecord(uint8_t kind);
+    void RegisterTestKind(uint8_t kind, TaggedCreator tagged, LegacyCreator legacy = {});
+    void RemoveTestKind(uint8_t kind);
+    void RegisterTestPlacer(uint8_t tool, Placer placer);
+    void RemoveTestPlacer(uint8_t tool);
+
+    template <class T> static TMapObject* Tagged(TProject* project, TProjectStream& stream)
+    {
+        return new T(project, stream);
+    }
+    template <class T> static TMapObject* Legacy(TProject* project, TLegacyStream& legacy)
+    {
+        return new T(project, legacy);
+    }
+
+private:
+    TKindRegistry() = default;
+    const Placer* FindPlacer(uint8_t tool) const;
+
+    std::map<uint8_t, TKindRecord> Production;
+    std::map<uint8_t, TKindRecord> TestRecords;
+    std::map<uint8_t, Placer> TestPlacers;
+};
+
+// Registers the records of every kind the program builds: defined at the top of the core
+// (core/CoreKinds.cpp), called once when the registry is first used.
+void RegisterCoreKinds(TKindRegistry& registry);
+
+// The tagged factory, called by the stream's reader for each record: the object, or null with the
+// project's LoadOK flag cleared.
+TMapObject* CreateObjectOfKind(TProject* project, TProjectStream& stream, uint8_t kind);
+// The legacy loader: reads the kind byte and makes the object; null for an unknown code (the flag is
+// left alone).
+TMapObject* ReadLegacyObject(TProject* project, TLegacyStream& legacy);
+// Reads one check byte; true when it is 'V', otherwise clears the project's LoadOK flag.
+bool ReadObjectEndMark(TLegacyStream& legacy);

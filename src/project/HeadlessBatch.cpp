@@ -1,0 +1,159 @@
+#include "project/HeadlessBatch.h"
+
+#include "mapobjects/Strings.h"
+#include "platform/EventPump.h"
+#include "platform/Prompter.h"
+#include "platform/QtEventPump.h"
+#include "platform/ShellView.h"
+#include "project/TBatchPrompter.h"
+#include "project/TBatchRunner.h"
+#include "project/TClock.h"
+#include "mapobjects/TProjectStream.h"
+#include "project/TConfiguration.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
+#include "project/TSimulationLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The shell of an unattended run: it shows nothing and sends every line of the simulation log to the
+// log file.
+class TBatchShellView : public HeadlessShellView
+{
+public:
+    std::function<void(const std::string&)> LogSink;
+    std::function<std::string()> ProjectFileName;
+    std::function<bool()> Running;
+
+    void AddLogLine(const std::string& text) override
+    {
+        if (LogSink)
+            LogSink(text);
+    }
+    void LogRunEvent(int event, int) override
+    {
+        for (const std::string& line : RunEventLogLines(event, ProjectFileName ? ProjectFileName() : std::string()))
+            AddLogLine(line);
+    }
+    void LogMapObjects(bool force) override
+    {
+        for (const std::string& line : MapObjectsLogLines(force))
+            AddLogLine(line);
+    }
+    void LogObjectData(TMapObject* object) override
+    {
+        for (const std::string& line : ObjectDataLogLines(object))
+            AddLogLine(line);
+    }
+    bool BatchMode() const override { return Running && Running(); }
+};
+
+// The projects of an unattended run, loaded and run in the core.
+class THeadlessBatchHost : public TBatchHost
+{
+public:
+    ~THeadlessBatchHost() override { DeleteProject(); }
+    std::string CurrentFileName() const override { return FileName; }
+    void SetFileName(const std::string& fileName) override { FileName = fileName; }
+    void LoadProject(std::istream& stream) override
+    {
+        DeleteProject();
+        try {
+            // Files this large are no projects.
+            const std::streampos start = stream.tellg();
+            stream.seekg(0, std::ios::end);
+            const std::streamoff size = stream.tellg() - start;
+            stream.seekg(start);
+            if (size >= 0 && size < TProjectStream::MaxProjectFileSize && ReadProjectTypeLabel(stream))
+                Project = new TProject(stream);
+        } catch (const std::exception&) {
+            DeleteProject();
+        }
+        if (Project == nullptr || !Project->LoadOK) {
+            DeleteProject();
+            FileName.clear();
+        }
+    }
+    bool CanRun() const override
+    {
+        return Project != nullptr && Project->NotifyChanges && !Project->Destroying && Project->Clock != nullptr &&
+               Project->Clock->CanRun();
+    }
+    void Run() override { Project->RunOrStep(false); }
+    void RestoreFileName(const std::string& fileName) override { FileName = fileName; }
+
+private:
+    void DeleteProject()
+    {
+        TProject* project = Project;
+        Project = nullptr;
+        delete project;
+    }
+    TProject* Project = nullptr;
+    std::string FileName;
+};
+
+} // namespace
+
+int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument)
+{
+    const QFileInfo batchInfo(QString::fromStdString(batchArgument));
+    const std::string batchPath = batchInfo.absoluteFilePath().toStdString();
+    const QDir folder = batchInfo.absoluteDir();
+    const std::string simulationLogPath = folder.filePath(QStringLiteral("SimulationLog.log")).toStdString();
+    const std::string lastActive = configuration.LastActiveFile;
+
+    TBatchPrompter prompter;
+    PrompterScope prompterScope(prompter);
+    QtEventPump pump;
+    SetCurrentEventPump(&pump);
+    std::ofstream simulationLog;
+    TBatchResult result;
+    {
+        THeadlessBatchHost host;
+        TBatchRunner runner(host, configuration);
+        TBatchShellView view;
+        ShellViewScope viewScope(view);
+        // The whole simulation log of the batch goes to disc beside the batch log.
+        view.LogSink = [&](const std::string& line) {
+            if (!simulationLog.is_open() && batchInfo.isFile())
+                simulationLog.open(simulationLogPath, std::ios::binary | std::ios::trunc);
+            if (simulationLog.is_open())
+                WriteTextLine(simulationLog, line);
+        };
+        view.ProjectFileName = [&host] { return host.CurrentFileName(); };
+        view.Running = [&runner] { return runner.IsRunning(); };
+        prompter.Sink = [&view](const std::string& line) { view.AddLogLine(line); };
+        result = runner.Run(batchPath);
+        prompter.Sink = nullptr;
+    }
+    SetCurrentEventPump(nullptr);
+    // A run without a window leaves the program's last active project as it was.
+    configuration.LastActiveFile = lastActive;
+
+    for (const std::string& message : prompter.Messages)
+        std::printf("%s\n", message.c_str());
+    if (!result.BatchFileOpened || !result.LogFileCreated) {
+        std::fprintf(stderr, "The batch could not run: %s\n",
+                     !result.BatchFileOpened ? ("the batch file '" + batchPath + "' cannot be opened.").c_str()
+                                             : "the batch log cannot be created in the batch file's folder.");
+        return 1;
+    }
+    std::printf("Batch log:       %s\n", folder.filePath(QString::fromStdString(TBatchRunner::BatchLogName)).toStdString().c_str());
+    if (simulationLog.is_open()) {
+        simulationLog.close();
+        std::printf("Simulation log:  %s\n", simulationLogPath.c_str());
+    }
+    std::printf("Projects: %d, bad files: %d, not runnable: %d, bad lines: %d%s\n", result.ProjectLines,
+                result.BadFiles, result.NotRunnable, result.BadLines, result.Stopped ? " (stopped)" : "");
+    std::fflush(stdout);
+    return result.AllRan() ? 0 : 2;
+}

@@ -1,0 +1,158 @@
+#include "project/TBatchRunner.h"
+
+#include "mapobjects/Strings.h"
+#include "platform/Prompter.h"
+#include "project/TConfiguration.h"
+#include "project/TSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Plain messages carry the program's title.
+const std::string ProgramTitle = "Vortisan";
+
+// Longest batch-file line taken as one name; longer lines are bad lines.
+constexpr std::size_t MaxBatchLine = 4096;
+
+// Counts below ten as words, others in digits.
+std::string CountText(int count)
+{
+    return count >= 0 && count < 10 ? NumberWords[static_cast<std::size_t>(count)] : std::to_string(count);
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+TBatchRunner::TBatchRunner(TBatchHost& host, TConfiguration& configuration) : Host(host), Configuration(configuration)
+{
+}
+
+TBatchResult TBatchRunner::Run(const std::string& batchPath)
+{
+    TBatchResult result;
+    const QFileInfo batchInfo(Q(batchPath));
+    // The log and relative project names belong to the batch file's folder.
+    const QDir batchFolder = batchInfo.absoluteDir();
+    std::ifstream batch;
+    if (batchInfo.isFile())
+        batch.open(batchPath, std::ios::binary);
+    result.BatchFileOpened = batch.is_open() && batch.good();
+    if (!result.BatchFileOpened)
+        CurrentPrompter().MessageBox("Unable to open the specified batch file.", ProgramTitle, Prompter::Buttons::OK,
+                                     Prompter::Icon::Error);
+    const std::string logPath = batchFolder.filePath(Q(BatchLogName)).toStdString();
+    std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
+    result.LogFileCreated = log.is_open() && log.good();
+    if (!result.LogFileCreated)
+        CurrentPrompter().MessageBox("Unable to create batch logfile.", ProgramTitle, Prompter::Buttons::OK,
+                                     Prompter::Icon::Error);
+
+    if (result.BatchFileOpened && result.LogFileCreated) {
+        WriteTextLine(log, "Processing batch file '" + batchPath + "'.");
+        WriteLineEnd(log);
+        log.flush();
+        Running = true;
+        while (Running && batch.peek() != std::char_traits<char>::eof()) {
+            std::string line;
+            bool fits = ReadTextLine(batch, line, MaxBatchLine);
+            while (!fits) {
+                // The rest of an over-long line is read and dropped: such a line names no file.
+                std::string rest;
+                fits = ReadTextLine(batch, rest, MaxBatchLine);
+            }
+            const std::string name = TrimBlanks(line);
+            const bool projectLine = line.size() < MaxBatchLine && !name.empty() &&
+                                     (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
+            if (!projectLine) {
+                ++result.BadLines;
+                if (result.BadLines > 100) {
+                    CurrentPrompter().MessageBox("Bad data found.  File must contain only valid project file names, one per line.",
+                                                 ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Error);
+                    Running = false;
+                }
+                continue;
+            }
+            ++result.ProjectLines;
+            const std::string remembered = Host.CurrentFileName();
+            const QString resolved = QDir::cleanPath(batchFolder.absoluteFilePath(Q(name)));
+            const std::string fileName = resolved.toStdString();
+            Host.SetFileName(fileName);
+            Session().Program.Folders.ProjectFolder = ExtractDirectory(fileName);
+            Configuration.ProjectsFolder = ExtractDirectory(fileName);
+            bool problem = false;
+            try {
+                std::ifstream stream;
+                if (QFileInfo(resolved).isFile())
+                    stream.open(fileName, std::ios::binary);
+                if (!stream.is_open() || !stream.good())
+                    throw std::runtime_error("the file cannot be opened");
+                Host.LoadProject(stream);
+                // A project that failed to load leaves the host without a file name.
+                const std::string loaded = Host.CurrentFileName();
+                if (!TrimBlanks(loaded).empty() && Host.CanRun()) {
+                    WriteTextLine(log, "Running project '" + loaded + "'.");
+                    log.flush();
+                    Host.Run();
+                } else {
+                    WriteTextLine(log, "Unable to run project '" + line + "'.");
+                    ++result.NotRunnable;
+                }
+            } catch (const std::exception&) {
+                problem = true;
+            }
+            if (problem) {
+                ++result.BadFiles;
+                WriteTextLine(log, "Problem running file '" + line + "'; skipping.");
+                Host.RestoreFileName(remembered);
+            }
+            log.flush();
+        }
+        if (Running) {
+            WriteLineEnd(log);
+            WriteTextLine(log, "Completed processing batch file '" + batchPath + "'.");
+            const std::string badFiles = "Encountered " + CountText(result.BadFiles) + " bad files out of a total of " +
+                                         CountText(result.ProjectLines) + " specified.";
+            if (result.BadFiles > 0)
+                WriteTextLine(log, badFiles);
+            log.flush();
+            std::string text = "Batch run completed.";
+            if (result.BadLines > 0)
+                text += "  Encountered " + CountText(result.BadLines) + " bad lines in the list of files." +
+                        "  Check log for details.";
+            else if (result.BadFiles > 0)
+                text += "  " + badFiles + "  Check log for details.";
+            else
+                text += "  Check log for details.";
+            CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
+        } else {
+            result.Stopped = true;
+            WriteLineEnd(log);
+            WriteTextLine(log, "Stopped processing batch file  '" + batchPath + "' on request.");
+            log.flush();
+            CurrentPrompter().MessageBox("Batch run stopped.  Check log for details of run.", ProgramTitle,
+                                         Prompter::Buttons::OK, Prompter::Icon::Information);
+        }
+    }
+    if (log.is_open() && !log.good())
+        result.LogFileCreated = false;
+    batch.close();
+    log.close();
+    Running = false;
+    Host.BatchFinished();
+    return result;
+}

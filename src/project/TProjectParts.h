@@ -1,0 +1,15 @@
+#pragma once
+// What the model layer asks of the classes above it. The core's composition file (core/CoreKinds.cpp)
+// defines these, so that the project names no class of a higher layer.
+class TAtmosphere;
+class TProject;
+
+// The owned objects of a new project: clock, project status, map surface, map grid, compass, rotation
+// point and atmosphere, entered in the project's links.
+void CreateNewProjectObjects(TProject& project);
+// The atmosphere of an opened project: the file's own (current files), or a new one (older files hold
+// none; the new one makes a wind model only when the file holds none). Null when a current file's
+// record of that kind is not an atmosphere.
+TAtmosphere* FindOrMakeAtmosphere(TProject& project, bool currentFormat);
+// Asks the touchdown-catalog manager, while there is one, to stop a generation in progress.
+void CancelCatalogGeneration();

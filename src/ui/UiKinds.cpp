@@ -1,0 +1,69 @@
+// The top of the UI library: the one file that names every button, tool and dialog of the kinds. It
+// registers their UI records with the UI registry; see docs/architecture.md.
+#include "app/TMapToolBar.h"
+#include "app/TUiRegistry.h"
+#include "mapobjects/TMapTool.h"
+
+void RegisterUiKinds(TUiRegistry& r)
+{
+    using T = TMapToolBar;
+    // The buttons and tools of the tabs, in the order of their buttons: tab, tag, button, tool, name shown
+    // in ToolTypePanel, hint, caption, hidden.
+    r.RegisterTool({T::EditTab, 0, "RotateSB", TMapTool::Rotate, "Rotate", "Rotate object(s)", "Rot", false});
+    r.RegisterTool({T::EditTab, 1, "RescaleSB", TMapTool::Rescale, "Rescale", "Rescale selected shape(s)", "Scl", false});
+    r.RegisterTool({T::EditTab, 2, "MapGridSB", TMapTool::MapGrid, "Map Grid", "Adjust map grid/origin", "#", false});
+    r.RegisterTool({T::EditTab, 3, "TapeSB", TMapTool::TapeMeasure, "Tape Measure", "Tape measure", "Tape", false});
+    r.RegisterTool({T::EditTab, 4, "PaintCanSB", TMapTool::PaintCan, "Paint Can", "Change shape colour", "Pnt", false});
+    r.RegisterTool({T::ActionsTab, 29, "DeleteSB", TMapTool::None, "", "Delete selected object(s)", "Del", false});
+    r.RegisterTool({T::ActionsTab, 32, "FrontSB", TMapTool::None, "", "Bring selected shape(s) to front", "Frt", false});
+    r.RegisterTool({T::ActionsTab, 33, "BackSB", TMapTool::None, "", "Send selected shape(s) to back", "Bck", false});
+    r.RegisterTool({T::ActionsTab, 30, "MergeSB", TMapTool::None, "", "Merge selected shapes", "Mrg", false});
+    r.RegisterTool({T::ActionsTab, 31, "UnmergeSB", TMapTool::None, "", "Unmerge selected shape(s)", "Unm", false});
+    r.RegisterTool({T::ActionsTab, 26, "LockSB", TMapTool::None, "", "Lock object positions", "Lck", false});
+    r.RegisterTool({T::PlatformsTab, 0, "TowerSB", TMapTool::InstrumentTower, "Instrument Tower", "Tower", "Twr", false});
+    r.RegisterTool({T::PlatformsTab, 1, "TruckSB", TMapTool::InstrumentTruck, "Instrument Truck", "Truck", "Trk", false});
+    r.RegisterTool({T::PlatformsTab, 2, "SondeSB", TMapTool::InstrumentSonde, "Instrument Sonde", "Sonde", "Snd", true});
+    r.RegisterTool({T::PlatformsTab, 3, "ProfileSB", TMapTool::VertProfilePlot, "Vert. Profile Plot", "Vertical profile plot", "Prf", false});
+    r.RegisterTool({T::PlatformsTab, 4, "ContourSB", TMapTool::HorzContourPlot, "Horz. Contour Plot", "Horizontal contour plot", "Cnt", false});
+    r.RegisterTool({T::PlatformsTab, 5, "CrossSectionSB", TMapTool::VertContourPlot, "Vert. Contour Plot", "Vertical contour plot", "X-S", false});
+    r.RegisterTool({T::PlatformsTab, 6, "TransectSB", TMapTool::TransectPlot, "Transect Plot", "Transect plot", "Trn", false});
+    r.RegisterTool({T::PlatformsTab, 7, "CurvedTransectSB", TMapTool::CurvedPlot, "Curved Plot", "Curved transect plot", "CTr", false});
+    r.RegisterTool({T::SensorsTab, 0, "StandardAnemometerSB", TMapTool::StandardAnemometer, "Standard Anemometer", "Standard anemometer (speed + direction)", "A", false});
+    r.RegisterTool({T::SensorsTab, 1, "StatisticsSensorSB", TMapTool::WindStatisticsSensor, "Wind Stat. Sensor", "Wind statistics sensor", "A'", false});
+    r.RegisterTool({T::SensorsTab, 2, "ConcentrationSensorSB", TMapTool::ConcentrationSensor, "Conc. Sensor", "Concentration sensor", "C", false});
+    r.RegisterTool({T::SensorsTab, 3, "LaserSB", TMapTool::LaserSensor, "Laser C. Sensor", "Line concentration sensor", "L", false});
+    r.RegisterTool({T::SensorsTab, 4, "IHFSensorSB", TMapTool::IHFSensor, "IHF Sensor", "Integrated horizontal flux sensor", "IHF", false});
+    r.RegisterTool({T::SensorsTab, 5, "TemperatureSensorSB", TMapTool::Thermometer, "Thermometer", "Thermometer", "T", false});
+    r.RegisterTool({T::SensorsTab, 6, "", TMapTool::HeatFluxSensor, "Heat Flux Sensor", "", "", false});
+    r.RegisterTool({T::SensorsTab, 7, "PressureSensorSB", TMapTool::PressureSensor, "Pressure Sensor", "Pressure sensor", "P", false});
+    r.RegisterTool({T::SensorsTab, 8, "", TMapTool::ConditionNumberPlot, "Condition Number Plot", "", "", false});
+    r.RegisterTool({T::SensorsTab, 9, "CupAnemometerSB", TMapTool::CupAnemometer, "Cup Anemometer", "Cup anemometer (speed only)", "WS", false});
+    r.RegisterTool({T::SensorsTab, 10, "WindVaneSB", TMapTool::WindVane, "Wind Vane", "Wind vane (direction only)", "WD", false});
+    r.RegisterTool({T::SensorsTab, 11, "SonicAnemometerSB", TMapTool::SonicAnemometer, "Sonic Anemometer", "Sonic anemometer", "SA", false});
+    r.RegisterTool({T::SensorsTab, 12, "MultiPathSB", TMapTool::MultiPathSensor, "Multi-path C. Sensor", "Multi-path concentration sensor", "MP", false});
+    r.RegisterTool({T::SensorsTab, 13, "MultiPointSB", TMapTool::MultiPointSensor, "Multi-point C. Sensor", "Multi-point concentration sensor", "MPt", false});
+    r.RegisterTool({T::ShapesTab, 0, "FreeLineSB", TMapTool::FreeLine, "Free Line", "Draw free line", "~", false});
+    r.RegisterTool({T::ShapesTab, 1, "PolyLineSB", TMapTool::PolyLine, "Poly Line", "Draw straight line(s)", "/", false});
+    r.RegisterTool({T::ShapesTab, 2, "FreeShapeSB", TMapTool::FreeShape, "Free Shape", "Draw arbitrary filled shape", "Frm", false});
+    r.RegisterTool({T::ShapesTab, 3, "PolygonSB", TMapTool::Polygon, "Polygon", "Draw filled polygon", "Pgn", false});
+    r.RegisterTool({T::ShapesTab, 4, "CircleSB", TMapTool::Circle, "Circle", "Draw filled circle", "O", false});
+    r.RegisterTool({T::ShapesTab, 5, "SquareSB", TMapTool::Square, "Square", "Draw filled square", "Sq", false});
+    r.RegisterTool({T::ShapesTab, 6, "EllipseSB", TMapTool::Ellipse, "Ellipse", "Draw filled ellipse", "Ell", false});
+    r.RegisterTool({T::ShapesTab, 7, "RectangleSB", TMapTool::Rectangle, "Rectangle", "Draw filled rectangle", "Rct", false});
+    r.RegisterTool({T::DataTab, 0, "InputFileSB", TMapTool::InputDataFile, "Input Data File", "Data source (input file)", "In", false});
+    r.RegisterTool({T::DataTab, 1, "DataLoggerSB", TMapTool::DataLogger, "Data Logger", "Data logger (output file)", "Out", false});
+    r.RegisterTool({T::DataTab, 2, "MultiMeterSB", TMapTool::MultiMeter, "Multimeter", "Multimeter (data display)", "MM", false});
+    r.RegisterTool({T::DataTab, 3, "ChartRecorderSB", TMapTool::ChartRecorder, "Chart Recorder", "Chart recorder (data display)", "CR", false});
+    r.RegisterTool({T::DataTab, 4, "", TMapTool::DataConnector, "Data Connector", "", "", false});
+    r.RegisterTool({T::DataTab, 5, "CameraSB", TMapTool::Camera, "Camera", "Camera (stores map images)", "Cam", false});
+    r.RegisterTool({T::DataTab, 6, "RealTimeAutoServerSB", TMapTool::RealTimeServer, "Real-time data server", "Real-time data source (COM automation server)", "RT", false});
+    r.RegisterTool({T::DataTab, 7, "ODSB", TMapTool::None, "", "Object data display", "OD", true});
+    r.RegisterTool({T::DataTab, 7, "CerexDataSB", TMapTool::CerexDataFile, "Cerex data file", "Cerex formatted input data file", "Cx", false});
+    r.RegisterTool({T::DataTab, 8, "SignalGeneratorSB", TMapTool::SignalGenerator, "Signal generator", "Data source (signal generator)", "SG", false});
+    r.RegisterTool({T::MiscellaneousTab, 0, "PointSourceSB", TMapTool::PointSource, "Point Source", "Point source", "PS", false});
+    r.RegisterTool({T::MiscellaneousTab, 1, "LocationLabelSB", TMapTool::LocationLabel, "Location Label", "Location label", "LL", false});
+    r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "Text box", "Txt", false});
+    r.RegisterTool({T::MiscellaneousTab, 3, "BitmapSB", TMapTool::ImportedBitmap, "Imported Bitmap", "Import image...", "Img", false});
+    r.RegisterTool({T::MiscellaneousTab, 4, "ImportedPolygonSB", TMapTool::ImportedPolygon, "Imported Polygon", "Import polygon...", "IPg", false});
+    r.RegisterTool({T::MiscellaneousTab, 5, "", TMapTool::ConditionNumberPlot, "Condition Number", "", "", false});
+}

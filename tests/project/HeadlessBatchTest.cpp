@@ -1,0 +1,138 @@
+// The unattended run of `vortisan --batch`: its exit codes and its logs. These tests link the core
+// alone, without Qt Widgets, so the run cannot make a widget; they also check that it opens no window.
+#include "TestApp.h"
+
+#include "project/ExampleProjects.h"
+#include "project/HeadlessBatch.h"
+#include "platform/SettingsStore.h"
+#include "project/TConfiguration.h"
+#include "project/TSession.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using vortisan::test::EnsureGuiApp;
+
+namespace {
+
+QByteArray ReadFileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class HeadlessBatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApp();
+        ASSERT_TRUE(Home.isValid());
+        Session().Reset();
+        Folder = Home.path().toStdString() + "/";
+        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(Folder + "settings.ini"),
+                                                         std::vector<std::string>{}, Folder + "home/");
+        std::vector<std::string> written;
+        std::string error;
+        ASSERT_TRUE(WriteExampleProjects(Folder, written, error)) << error;
+        std::ofstream(Folder + "Broken.vsx", std::ios::binary) << "not a project at all";
+    }
+    void TearDown() override
+    {
+        Configuration.reset();
+        Session().Reset();
+    }
+    int Run(const std::string& lines)
+    {
+        const std::string batch = Folder + "run.vsq";
+        std::ofstream(batch, std::ios::binary) << lines;
+        return RunHeadlessBatch(*Configuration, batch);
+    }
+    QTemporaryDir Home;
+    std::string Folder;
+    std::unique_ptr<TConfiguration> Configuration;
+};
+
+TEST_F(HeadlessBatchTest, AnyProjectThatCannotRunMakesTheExitCodeNonZero)
+{
+    struct Case
+    {
+        const char* Lines;
+        int ExitCode;
+    };
+    const Case cases[] = {
+        {"Example1.vsx\r\nExample2.vsx\r\n", 0},
+        {"Example1.vsx\nMissing.vsx\n", 2},          // the file is not there
+        {"Broken.vsx\nExample1.vsx\n", 2},           // the file is no project
+        {"Example1.vsx\nnot a project line\n", 2},  // the line names no project file
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.Lines), c.ExitCode) << c.Lines;
+}
+
+class HeadlessBatchExamplesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApp();
+        ASSERT_TRUE(Home.isValid());
+        Session().Reset();
+        HomePath = Home.path().toStdString() + "/";
+        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(HomePath + "settings.ini"),
+                                                         std::vector<std::string>{}, HomePath + "home/");
+    }
+    void TearDown() override
+    {
+        Configuration.reset();
+        Session().Reset();
+    }
+    QTemporaryDir Home;
+    std::string HomePath;
+    std::unique_ptr<TConfiguration> Configuration;
+};
+
+TEST_F(HeadlessBatchExamplesTest, TheExamplesRunAndAMissingProjectFailsTheRun)
+{
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error)) << error;
+    ASSERT_EQ(written.size(), 3u);
+    const std::string batch = HomePath + "examples/" + ExampleBatchFileName;
+    EXPECT_EQ(written.back(), batch);
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, batch), 0);
+    const QByteArray log = ReadFileBytes(HomePath + "examples/BatchFileLog.dat");
+    EXPECT_TRUE(log.contains("Running project '" + QByteArray::fromStdString(HomePath) + "examples/Example2.vsx'."));
+    const QByteArray simulation = ReadFileBytes(HomePath + "examples/SimulationLog.log");
+    EXPECT_EQ(simulation.count("Simulation completed.\r\n"), 2);
+    EXPECT_TRUE(simulation.contains("Vortisan: Batch run completed."));
+
+    // Relative names resolve against the batch file's folder; a missing project fails the run.
+    {
+        std::ofstream file(HomePath + "examples/missing.vsq", std::ios::binary);
+        file << "Example1.vsx\nNotThere.vsx\n";
+    }
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/missing.vsq"), 2);
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/none.vsq"), 1);
+    EXPECT_EQ(Configuration->LastActiveFile, "*") << "a run without a window leaves the last active project";
+}
+
+TEST_F(HeadlessBatchExamplesTest, TheRunOpensNoWindow)
+{
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error)) << error;
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/" + ExampleBatchFileName), 0);
+    EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty());
+}
+
+} // namespace
