@@ -487,7 +487,11 @@ void TSensorPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender == nullptr || sender == this || Releasing)
         return;
     if (sender == Carrier) {
-        if (code == ChangeCode::Moved)
+        // A carrier that goes before its platform (the atmosphere leaves its point platform in the list)
+        // is no longer followed; its id stays, so that the file still names it.
+        if (code == ChangeCode::Removed)
+            Carrier = nullptr;
+        else if (code == ChangeCode::Moved)
             UpdateLocations();
         else if (code == ChangeCode::EnabledSwitched)
             SetEnabled(Carrier->Enabled);
