@@ -274,7 +274,12 @@ public:
         const bool ready = project != nullptr && project->NotifyChanges && !project->Destroying;
         return ready && run != nullptr && run->isEnabled();
     }
-    void Run() override { Form.PressButton(Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton"))); }
+    bool Run() override
+    {
+        Form.PressButton(Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton")));
+        const TProject* project = Form.Project;
+        return project != nullptr && project->Clock != nullptr && project->Clock->StepCount > 0;
+    }
     void RestoreFileName(const std::string& fileName) override
     {
         Form.FileName = fileName;

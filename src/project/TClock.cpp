@@ -425,6 +425,10 @@ void TClock::RunSimulation()
         view.SetRunCommandEnabled(TRunCommand::Pause, !batch);
         BroadcastRunEvent(RunEvent::Started, 0);
         for (;;) {
+            // A device that could not open its file at the run's start has stopped the run: no step
+            // runs on data that are not there.
+            if (StopRequested)
+                break;
             StepSimulation();
             NoMoreSteps = !HasMoreSteps();
             RecomputePassEvents();

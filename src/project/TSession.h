@@ -5,6 +5,7 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
+#include "project/TDeviceLists.h"
 #include "project/TTracerSpecies.h"
 #include "mapobjects/TObjectList.h"
 #include "project/ProgramDefaults.h"
@@ -57,6 +58,9 @@ struct TProgramState
     std::function<uint32_t()> RandomSeedSource;
     // The local date and time written as a project file's save date; empty: the system clock.
     std::function<std::tm()> SaveDateSource;
+    // The date and time text written into the header of output data files; empty: the system's
+    // (SystemTimeText).
+    std::function<std::string()> OutputDateText;
 };
 
 // State that belongs to the current project. Each member has a default member initialiser and is
@@ -104,6 +108,9 @@ struct TProjectState
 
     // The current tracer names and molecular weights.
     TTracerTables Tracers;
+
+    // The data devices' lists and switches (kept by the devices).
+    TDeviceLists Devices;
 
     // Simulation run flags; only the clock sets them.
     bool SimulationAtRest = true;
