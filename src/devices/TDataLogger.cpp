@@ -470,6 +470,11 @@ void TDataLogger::OnChannelUpdated(TDataChannel* channel)
         Values[index] = MissingValueText;
 }
 
+bool TDataLogger::IsValidChannel(TDataChannel* channel) const
+{
+    return DataBus->IndexOf(channel) >= 0;
+}
+
 bool TDataLogger::HasChannels(TMapObject* other) const
 {
     if (other == nullptr)

@@ -43,6 +43,8 @@ public:
     void OnChannelConnected(TDataChannel* channel) override;
     void OnChannelDisconnected(TDataChannel* channel) override;
     bool HasChannels(TMapObject* other) const override;
+    // Only the channels on the bus: a column taken off answers nothing.
+    bool IsValidChannel(TDataChannel* channel) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
     void OnDataSourceEvent(TDataDevice* sender, uint8_t code, int32_t data) override;

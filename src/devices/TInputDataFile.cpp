@@ -518,23 +518,27 @@ void TInputDataFile::OnClockEvent(float time, uint8_t pass)
 
 void TInputDataFile::ApplyColumnConnections(const std::vector<std::vector<TDataChannel*>>& targets, int count)
 {
+    // The file's own channels go with the rebuild: a column that names one is the key column.
+    int32_t key = -1;
+    std::vector<std::vector<TDataChannel*>> others(targets.size());
+    for (std::size_t c = 0; c < targets.size(); ++c)
+        for (TDataChannel* target : targets[c]) {
+            if (target == nullptr)
+                continue;
+            if (target->GetOwner() == this)
+                key = static_cast<int32_t>(c);
+            else
+                others[c].push_back(target);
+        }
     auto& lists = Lists();
     lists.SuspendColumnRemoval = true;
     DataBus->DisconnectAllOutputs();
     SetChannelCount(count);
-    int32_t key = -1;
-    for (int c = 0; c < ChannelCount && c < static_cast<int>(targets.size()); ++c) {
-        TDataChannel* column = DataBus->GetChannel(c);
-        for (TDataChannel* target : targets[static_cast<std::size_t>(c)]) {
-            if (target == nullptr || column == nullptr)
-                continue;
-            if (target->GetOwner() == this)
-                key = c;
-            else
+    for (int c = 0; c < ChannelCount && c < static_cast<int>(others.size()); ++c)
+        if (TDataChannel* column = DataBus->GetChannel(c))
+            for (TDataChannel* target : others[static_cast<std::size_t>(c)])
                 column->ConnectTo(target);
-        }
-    }
-    KeyColumn = key;
+    KeyColumn = key < ChannelCount ? key : -1;
     lists.SuspendColumnRemoval = false;
     TDataLogger::CompactAllLoggers();
     MarkChanged(SettingsChanged, true);
