@@ -356,9 +356,12 @@ void TClock::StartRun()
     StepCount = 0;
     SetTime(-1.0);
     ClearEndTime();
+    ShellView& view = CurrentShellView();
+    // Stop works from the start: a device that cannot open its file at run event 0 stops the run as
+    // the Stop button does.
+    view.SetRunCommandEnabled(TRunCommand::Stop, true);
     BroadcastRunEvent(RunEvent::Initialised, 0);
     BroadcastRunEvent(RunEvent::Started, 0);
-    ShellView& view = CurrentShellView();
     view.SetRunCommandEnabled(TRunCommand::Pause, !view.BatchMode(), TCommandControls::Button);
     view.SetRunCommandEnabled(TRunCommand::Stop, true);
     view.SetUseFilesEnabled(false);

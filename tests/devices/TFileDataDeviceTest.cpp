@@ -4,6 +4,7 @@
 #include "DeviceFixtures.h"
 
 #include "mapobjects/Strings.h"
+#include "project/LegacyProjectBytes.h"
 #include "project/TDataSources.h"
 #include "project/TProjectFile.h"
 #include "project/TProjectStatus.h"
@@ -124,6 +125,69 @@ TEST_F(TFileDataDeviceTest, DevicesAreDrawnWithAFrameWhileOffOrInactive)
     logger->SetEnabled(false);
     EXPECT_TRUE(redAt(rect.left - 2, rect.top + 1));
     EXPECT_FALSE(CurrentDataSources().InputFilesActive());
+}
+
+// An old (version 10) file: the devices' fields follow the clocked part in the order of their classes,
+// and every record ends where the next begins (each object's check byte is found after the last one).
+TEST_F(TFileDataDeviceTest, AnOldProjectFileReadsItsDevices)
+{
+    const std::string folder = Folder.path().toStdString() + "/";
+    WriteFile("old.dat", "1\n");
+    Project.reset();
+    Session().Reset();
+    TLegacyOwnedStandIns::Register();
+    TLegacyBytes w;
+    w.VersionTenHeader();
+    TLegacyBytes body;
+    TLegacyOwnedStandIns::Write(body);
+    const auto clockedAndFilePart = [&body](const std::string& folderText, const std::string& name) {
+        body.Value(uint8_t{1});  // active
+        body.Value(uint8_t{1});  // enabled at save
+        body.Value(uint8_t{1});  // clocked kind
+        body.Value(-1.0f);       // reserved
+        body.Value(uint8_t{1});  // source flag (the class's own counts)
+        body.Value(uint8_t{0});  // "Use files": off when saved
+        body.Value(';');         // column delimiter
+        body.Text(folderText);
+        body.Text(name);
+        body.Text(folderText + name);
+    };
+    body.Object(KindCode(TKind::InputDataFile), 60, "Old Input", TPoint{100, 100}, {{201, ChannelMode::Output, "Column 1"}});
+    clockedAndFilePart(folder, "old.dat");
+    body.Value(int32_t{5});      // the class value
+    body.Value(uint8_t{0});      // header-skip-off flag
+    body.Value(int32_t{3});      // header lines
+    body.Object(KindCode(TKind::DataLogger), 61, "Old Logger", TPoint{200, 100},
+                {{202, ChannelMode::Input, "Column 1"}, {203, ChannelMode::Input, "File name"}});
+    clockedAndFilePart(folder, "out.dat");
+    body.Value(int32_t{9});      // the class value
+    const int count = static_cast<int>(TLegacyOwnedStandIns::Kinds.size()) + 2;
+    w.Value(int32_t{count});
+    w.Bytes += body.Bytes;
+    w.Bytes.append(static_cast<std::size_t>(count), 'V');
+    std::istringstream in(w.Bytes, std::ios::binary);
+    Project = ReadProjectFromStream(in);
+    TLegacyOwnedStandIns::Remove();
+    ASSERT_TRUE(Project != nullptr && Project->LoadOK);
+    ASSERT_EQ(TInputDataFile::InputFiles().size(), 1u);
+    ASSERT_EQ(TDataLogger::Loggers().size(), 1u);
+    const TInputDataFile& input = *TInputDataFile::InputFiles()[0];
+    const TDataLogger& logger = *TDataLogger::Loggers()[0];
+    EXPECT_EQ(input.FullPath, folder + "old.dat");
+    EXPECT_EQ(input.ColumnDelimiter, ';');
+    EXPECT_EQ(input.HeaderLineCount, 3);
+    EXPECT_EQ(input.ChannelCount, 1);
+    EXPECT_EQ(input.KeyColumn, -1);
+    EXPECT_EQ(input.MissingDataSymbol, "-9999") << "older files take the program's defaults";
+    EXPECT_TRUE(input.Selectable);
+    EXPECT_EQ(logger.FullPath, folder + "out.dat");
+    EXPECT_EQ(logger.ChannelCount, 1);
+    EXPECT_EQ(logger.GetFileNameChannel()->Label, "File name");
+    EXPECT_EQ(logger.NumberPattern, "########0.0############");
+    EXPECT_EQ(logger.InputDevice, 0);
+    EXPECT_TRUE(TFileDataDevice::UseFiles());
+    EXPECT_EQ(Session().Project.Devices.InputFileClassValue, 5);
+    EXPECT_EQ(Session().Project.Devices.LoggerClassValue, 9);
 }
 
 } // namespace
