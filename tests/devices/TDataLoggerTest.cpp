@@ -271,7 +271,8 @@ TEST_F(TDataLoggerTest, TheFileNameChannelSwitchesFilesButNeverOverAProjectOrDat
         EXPECT_EQ(logger->FullPath, "");
     }
     EXPECT_EQ(ReadFile(View.ProjectFileName), "project bytes");
-    EXPECT_EQ(Prompts.Messages().size(), 4u);
+    Column(names, 0)->Transmit(View.ProjectFileName);
+    EXPECT_EQ(Prompts.Messages().size(), 4u) << "each refusal is told once";
     EXPECT_NE(Prompts.Messages()[0].Text.find("it is the project file"), std::string::npos);
     const std::string path = PathOf("switched.dat");
     EXPECT_TRUE(Column(names, 0)->Transmit(path));
