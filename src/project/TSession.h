@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TCatalogManager;
+struct TLSClassState;
 class TConfiguration;
 class TDataChannel;
 class TMapObject;
@@ -51,6 +53,9 @@ struct TProgramState
     TConfiguration* Configuration = nullptr;
     // The one touchdown-catalog manager while it exists (it enters itself here); not owned.
     TCatalogManager* CatalogManager = nullptr;
+    // What the LS models share for the run of the program (random streams, the precalculated table, the
+    // neutral |L| limit); made at its first use.
+    std::shared_ptr<TLSClassState> LSModels;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;
@@ -111,6 +116,9 @@ struct TProjectState
 
     // The data devices' lists and switches (kept by the devices).
     TDeviceLists Devices;
+
+    // The LS models of the project (kept by the LS model base), in the order of their construction.
+    std::vector<TMapObject*> LSModelList;
 
     // Simulation run flags; only the clock sets them.
     bool SimulationAtRest = true;
