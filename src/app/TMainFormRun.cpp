@@ -4,6 +4,7 @@
 
 #include "app/TGraphicsScrollBox.h"
 #include "app/TNBGEPaintBox.h"
+#include "devices/TFileDataDevice.h"
 #include "app/TProjectView.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapObject.h"
@@ -194,7 +195,7 @@ void TMainForm::ApplyUseFiles()
     const bool use = IsMenuItemChecked("SUFMI");
     if (auto* button = findChild<QToolButton*>(QStringLiteral("UseFilesSB")))
         button->setToolTip(use ? QStringLiteral("Ignore files") : QStringLiteral("Use files"));
-    // The file data devices take the switch when they arrive.
+    TFileDataDevice::SetUseFiles(use);
 }
 
 // ---- Map image --------------------------------------------------------------------------------------
@@ -274,7 +275,12 @@ public:
         const bool ready = project != nullptr && project->NotifyChanges && !project->Destroying;
         return ready && run != nullptr && run->isEnabled();
     }
-    void Run() override { Form.PressButton(Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton"))); }
+    bool Run() override
+    {
+        Form.PressButton(Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton")));
+        const TProject* project = Form.Project;
+        return project != nullptr && project->Clock != nullptr && project->Clock->StepCount > 0;
+    }
     void RestoreFileName(const std::string& fileName) override
     {
         Form.FileName = fileName;

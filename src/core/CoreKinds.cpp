@@ -17,6 +17,9 @@
 #include "dispersion/TLSAlgebraEngine.h"
 #include "dispersion/TPointSource.h"
 #include "dispersion/TPointSourceGroup.h"
+#include "devices/TDataLogger.h"
+#include "devices/TDeviceDataSources.h"
+#include "devices/TInputDataFile.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TKindRegistry.h"
@@ -122,6 +125,10 @@ void RegisterCoreKinds(TKindRegistry& r)
                    }));
     r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other,
                                          Both));
+    r.Register(Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", C::TInputDataFile, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>));
+    r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::DataLogger, AtPress<TDataLogger>));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
                                            F::PhysicalField, TaggedOnly));
@@ -191,4 +198,15 @@ TModel* NewBackwardModel(TProject* project)
 TModel* NewForwardModel(TProject* project)
 {
     return new TForwardLSModel(project);
+}
+
+TDataSources& ProgramDataSources()
+{
+    static TDeviceDataSources sources;
+    return sources;
+}
+
+void RememberDeviceFolders()
+{
+    TFileDataDevice::RememberFolders();
 }

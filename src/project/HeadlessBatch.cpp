@@ -54,6 +54,7 @@ public:
             AddLogLine(line);
     }
     bool BatchMode() const override { return Running && Running(); }
+    std::string CurrentProjectFileName() const override { return ProjectFileName ? ProjectFileName() : std::string(); }
 };
 
 // The projects of an unattended run, loaded and run in the core.
@@ -87,7 +88,11 @@ public:
         return Project != nullptr && Project->NotifyChanges && !Project->Destroying && Project->Clock != nullptr &&
                Project->Clock->CanRun();
     }
-    void Run() override { Project->RunOrStep(false); }
+    bool Run() override
+    {
+        Project->RunOrStep(false);
+        return Project->Clock != nullptr && Project->Clock->StepCount > 0;
+    }
     void RestoreFileName(const std::string& fileName) override { FileName = fileName; }
 
 private:

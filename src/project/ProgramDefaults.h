@@ -74,6 +74,7 @@ struct TDataLoggerDefaults
     std::uint8_t NumberFormat = 0;       // "DNumberF": 0 general, 1 scientific, 3 none (raw data)
     bool FixedSignificantFigures = false;  // "DFSigFig": false is the automatic format
     bool InLineMessages = true;          // "DSIM"
+    std::int32_t SignificantFigures = 4; // digits of the fixed formats; not stored
 };
 
 // TSensorPlatform output files.

@@ -107,7 +107,11 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 if (!TrimBlanks(loaded).empty() && Host.CanRun()) {
                     WriteTextLine(log, "Running project '" + loaded + "'.");
                     log.flush();
-                    Host.Run();
+                    if (!Host.Run()) {
+                        // Stopped at its start (its reason is in the simulation log): it did not run.
+                        WriteTextLine(log, "Unable to run project '" + line + "'.");
+                        ++result.NotRunnable;
+                    }
                 } else {
                     WriteTextLine(log, "Unable to run project '" + line + "'.");
                     ++result.NotRunnable;

@@ -14,7 +14,7 @@ struct TBatchResult
     bool LogFileCreated = false;
     int ProjectLines = 0;
     int BadFiles = 0;       // a project line whose file could not be read or run
-    int NotRunnable = 0;    // a project that loaded but could not run
+    int NotRunnable = 0;    // a project that loaded but could not run, or whose run stopped before its first step
     int BadLines = 0;       // lines that name no project file
     bool Stopped = false;   // Stop was pressed, or too many bad lines
     bool Completed() const { return BatchFileOpened && LogFileCreated && !Stopped; }
@@ -32,9 +32,10 @@ public:
     // Replaces the current project with the one in the stream; a project that fails to load leaves the
     // host with no file name.
     virtual void LoadProject(std::istream& stream) = 0;
-    // Whether the loaded project can run now, and the run itself (it returns when the run has ended).
+    // Whether the loaded project can run now, and the run itself (it returns when the run has ended):
+    // false when the run stopped before its first step (a data file that could not be opened).
     virtual bool CanRun() const = 0;
-    virtual void Run() = 0;
+    virtual bool Run() = 0;
     // A project line failed: the host goes back to the file it had before.
     virtual void RestoreFileName(const std::string& fileName) = 0;
     // The batch has ended.

@@ -12,6 +12,7 @@
 #include "platform/ShellView.h"
 #include "mapobjects/Strings.h"
 #include "project/TClock.h"
+#include "project/TDataSources.h"
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
 #include "project/TProjectParts.h"
@@ -510,11 +511,14 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
         break;
     case TKind::InputDataFile:
     case TKind::DataLogger:
-    case TKind::CerexDataFile:
-        view.SetMenuItemEnabled("SUFMI", present);
-        show("VDFMI");
-        show("SDFMI");
+    case TKind::CerexDataFile: {
+        // The items stay while another file data device remains.
+        const bool files = present || CurrentDataSources().AnyFileDataDevice();
+        view.SetMenuItemEnabled("SUFMI", files);
+        view.SetMenuItemVisible("VDFMI", files);
+        view.SetMenuItemVisible("SDFMI", files);
         break;
+    }
     case TKind::MultiMeter:
     case TKind::ChartRecorder: show("SDDMI"); show("VDDMI"); break;
     case TKind::Connector: show("VDCMI"); show("SDCMI"); break;

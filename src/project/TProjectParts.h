@@ -2,6 +2,7 @@
 // What the model layer asks of the classes above it. The core's composition file (core/CoreKinds.cpp)
 // defines these, so that the project names no class of a higher layer.
 class TAtmosphere;
+class TDataSources;
 class TProject;
 
 // The owned objects of a new project: clock, project status, map surface, map grid, compass, rotation
@@ -13,3 +14,8 @@ void CreateNewProjectObjects(TProject& project);
 TAtmosphere* FindOrMakeAtmosphere(TProject& project, bool currentFormat);
 // Asks the touchdown-catalog manager, while there is one, to stop a generation in progress.
 void CancelCatalogGeneration();
+// The data devices' answers to the clock: which sources still deliver and which can drive a run.
+TDataSources& ProgramDataSources();
+// The remembered folders of the data devices after a project was read: the data input and output
+// folders from the first input data file and data logger whose folder exists.
+void RememberDeviceFolders();

@@ -5,6 +5,7 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
+#include "project/TDeviceLists.h"
 #include "project/TTracerSpecies.h"
 #include "mapobjects/TObjectList.h"
 #include "project/ProgramDefaults.h"
@@ -62,6 +63,9 @@ struct TProgramState
     std::function<uint32_t()> RandomSeedSource;
     // The local date and time written as a project file's save date; empty: the system clock.
     std::function<std::tm()> SaveDateSource;
+    // The date and time text written into the header of output data files; empty: the system's
+    // (SystemTimeText).
+    std::function<std::string()> OutputDateText;
 };
 
 // State that belongs to the current project. Each member has a default member initialiser and is
@@ -120,6 +124,9 @@ struct TProjectState
     // weight (air until one is read).
     uint8_t LegacySpeciesCode = 0;
     double LegacyMolecularWeight = 28.964;
+    // The data devices' lists and switches (kept by the devices).
+    TDeviceLists Devices;
+
     // The LS models of the project (kept by the LS model base), in the order of their construction.
     std::vector<TMapObject*> LSModelList;
 

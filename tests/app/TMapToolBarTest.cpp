@@ -139,8 +139,10 @@ TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
     for (const char* name : {"RotateSB", "RescaleSB", "MapGridSB", "TapeSB", "PaintCanSB", "LocationLabelSB", "TextBoxSB",
                              "DeleteSB", "FrontSB", "LockSB", "TowerSB", "ConcentrationSensorSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
-    for (const char* name : {"RectangleSB", "StandardAnemometerSB", "InputFileSB", "BitmapSB"})
+    for (const char* name : {"RectangleSB", "StandardAnemometerSB", "CameraSB", "BitmapSB"})
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
+    for (const char* name : {"InputFileSB", "DataLoggerSB"})
+        EXPECT_TRUE(Button(name)->isEnabled()) << name;
     EXPECT_FALSE(Action("DrawRectangleMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
     EXPECT_TRUE(Action("DrawPointerMI")->isEnabled());
