@@ -290,6 +290,8 @@ bool TObjectListForm::ListKey(QListWidget* list, QKeyEvent* key)
 
 bool TObjectListForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (OLB == nullptr || CLB == nullptr)
+        return QWidget::eventFilter(watched, event); // still being built
     QListWidget* list = watched == OLB || watched == OLB->viewport() ? OLB
                         : watched == CLB || watched == CLB->viewport() ? CLB
                                                                         : nullptr;
