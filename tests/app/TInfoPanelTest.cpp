@@ -6,8 +6,14 @@
 #include "app/TInfoPanel.h"
 #include "mapobjects/TMapTool.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QScrollArea>
+#include <QThread>
+
+#include <clocale>
+#include <cstdlib>
 
 using namespace vortisan::test;
 
@@ -197,6 +203,104 @@ TEST_F(TInfoPanelTest, AnObjectDeletedWhileShownLeavesNoPanelBehind)
     // A refresh asks no freed object for its lines.
     Form->UpdateInfo();
     EXPECT_EQ(Panel().LineCount(), 0);
+}
+
+} // namespace
+
+// ---- A look at the real windows ---------------------------------------------------------------------------
+
+// Run by hand on a display (a virtual one will do) and take a screenshot while it holds the windows:
+//   screenshot out.png 6 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='TInfoPanelScreenTest.*'      (one command line)
+// A tower stands on the map with a few boxes and a cable; the query tool shows the tower's panel, and
+// the object list lists them all.
+namespace {
+
+// A lattice mast standing on its position, with the lines a tower of anemometers would show.
+class TTowerLook : public TSummaryBox
+{
+public:
+    TTowerLook(TProject* project, TPoint at) : TSummaryBox(project, at, "Tower 1")
+    {
+        Lines = {{" Tower 1:", TInfoPanel::Title},
+                 {" Height: 10.0 m", TInfoPanel::Plain},
+                 {" Wind speed (2.0 m): 3.21 m/s", TInfoPanel::Blue},
+                 {" Wind speed (10.0 m): 4.87 m/s", TInfoPanel::Blue},
+                 {" Wind direction: 268.5 deg", TInfoPanel::Blue},
+                 {" Temperature (2.0 m): 18.40 C", TInfoPanel::Plain},
+                 {" Calculated u*: 0.284 m/s", TInfoPanel::Green},
+                 {" Sonic 1: no data", TInfoPanel::Red}};
+    }
+    void Draw(QPainter* painter) override
+    {
+        if (painter == nullptr)
+            return;
+        const TPoint at = GetPosition();
+        painter->save();
+        painter->setPen(QPen(QColor(60, 60, 60), 1));
+        const QPoint foot(at.x, at.y + 10);
+        const QPoint top(at.x, at.y - 40);
+        painter->drawLine(foot + QPoint(-6, 0), top + QPoint(-1, 0));
+        painter->drawLine(foot + QPoint(6, 0), top + QPoint(1, 0));
+        for (int y = 0; y < 50; y += 8) {
+            const int half = 6 - y * 5 / 50;
+            painter->drawLine(foot + QPoint(-half, -y), foot + QPoint(half, -y - 8));
+            painter->drawLine(foot + QPoint(half, -y), foot + QPoint(-half, -y - 8));
+        }
+        painter->setPen(QPen(Qt::black, 2));
+        painter->drawLine(top + QPoint(-9, 0), top + QPoint(9, 0));
+        painter->setBrush(QColor(0, 90, 200));
+        painter->drawEllipse(top + QPoint(-10, -2), 3, 3);
+        painter->drawEllipse(top + QPoint(10, -2), 3, 3);
+        painter->restore();
+    }
+};
+
+class TInfoPanelScreenTest : public ToolWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        // On the display the session has, not offscreen: made before the fixture asks for an application.
+        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+            static int argc = 1;
+            static char name[] = "vortisan_ui_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        ToolWindowFixture::SetUp();
+    }
+    void Hold(int milliseconds)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            Project().ProcessMessages();
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+    }
+};
+
+TEST_F(TInfoPanelScreenTest, DISABLED_ThePanelOverATowerAndTheObjectList)
+{
+    Form->resize(1200, 800);
+    Hold(300);
+    auto* tower = new TTowerLook(&Project(), {420, 260});
+    TBoxObject* logger = Box({640, 420}, "Data logger");
+    Box({250, 380}, "anemometer 2");
+    Box({760, 200}, "Sonic 1");
+    ASSERT_TRUE(tower->GetDataBus().GetChannel(1)->ConnectTo(logger->GetDataBus().GetChannel(0)));
+    Trigger("VOLMI");
+    Project().RedrawMap();
+    Project().PaintToScreen();
+    Hold(300);
+    Click("QuerySB");
+    Mouse(&View(), QEvent::MouseMove, QPoint(420, 260), Qt::NoButton, Qt::NoButton);
+    Click(&View(), QPoint(420, 260));
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    Hold(1000 * (hold != nullptr ? std::atoi(hold) : 1));
 }
 
 } // namespace

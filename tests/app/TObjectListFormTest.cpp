@@ -323,8 +323,10 @@ TEST_F(ObjectListProjectCloseTest, ObjectsOfAClosingProjectLeaveNoItemsBehind)
 
 TEST_F(ObjectListProjectCloseTest, AProjectThatFailsToLoadLeavesNoItemsBehind)
 {
+    // The window's own project, written out and cut short in its object stream.
     const std::string path = PathOf("cut.vsx");
-    WriteProjectFile(path);
+    std::string why;
+    ASSERT_TRUE(SaveProjectFile(Project(), path, &why)) << why;
     const QByteArray whole = ReadBytes(path);
     WriteBytes(path, whole.left(whole.size() * 2 / 3));
     Form->OpenProjectFile(path);
