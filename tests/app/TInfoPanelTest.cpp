@@ -213,7 +213,8 @@ TEST_F(TInfoPanelTest, AnObjectDeletedWhileShownLeavesNoPanelBehind)
 //   screenshot out.png 6 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests --gtest_also_run_disabled_tests
 //       --gtest_filter='TInfoPanelScreenTest.*'      (one command line)
 // A tower stands on the map with a few boxes and a cable; the query tool shows the tower's panel, and
-// the object list lists them all.
+// the object list lists them all. With VORTISAN_SCREEN_ALL set, the magnifying glass and the overview
+// open too.
 namespace {
 
 // A lattice mast standing on its position, with the lines a tower of anemometers would show.
@@ -299,6 +300,13 @@ TEST_F(TInfoPanelScreenTest, DISABLED_ThePanelOverATowerAndTheObjectList)
     Click("QuerySB");
     Mouse(&View(), QEvent::MouseMove, QPoint(420, 260), Qt::NoButton, Qt::NoButton);
     Click(&View(), QPoint(420, 260));
+    if (std::getenv("VORTISAN_SCREEN_ALL") != nullptr) {
+        // The magnifying glass over the tower's top (under the panel), and the overview.
+        Trigger("VMMI");
+        Trigger("VPOFMI");
+        Hold(300);
+        Mouse(&View(), QEvent::MouseMove, QPoint(410, 218), Qt::NoButton, Qt::NoButton);
+    }
     const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
     Hold(1000 * (hold != nullptr ? std::atoi(hold) : 1));
 }
