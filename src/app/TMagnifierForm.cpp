@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QPainter>
 
 namespace {
@@ -98,6 +99,10 @@ void TMagnifierForm::RememberCorner() const
 
 void TMagnifierForm::showEvent(QShowEvent* event)
 {
+    if (event->spontaneous()) {
+        QWidget::showEvent(event);
+        return;
+    }
     const TMainFormDefaults& placement = Placement();
     const QRect area = MapArea ? MapArea() : QRect();
     const bool stored = !(placement.MagnifierLeft == -1000 && placement.MagnifierTop == -1000);

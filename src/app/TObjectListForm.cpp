@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -133,12 +134,9 @@ QListWidget* TObjectListForm::ListFor(const TMapObject* object) const
     return IsConnector(object) ? CLB : OLB;
 }
 
-QListWidgetItem* TObjectListForm::FindItem(QListWidget* list, const TMapObject* object) const
+QListWidgetItem* TObjectListForm::FindItem(const TMapObject* object) const
 {
-    for (int row = 0; row < list->count(); ++row)
-        if (ItemObject(list->item(row)) == object)
-            return list->item(row);
-    return nullptr;
+    return Items.value(object, nullptr);
 }
 
 // ---- What the map objects tell the list -------------------------------------------------------------
@@ -148,14 +146,16 @@ void TObjectListForm::AddOrRemoveListedObject(TMapObject* object, bool add)
     if (object == nullptr)
         return;
     if (add) {
-        if (object->ShowsNotEnabledNotice && FindItem(ListFor(object), object) == nullptr)
-            ListFor(object)->addItem(new TNameItem(NameOf(object), object));
+        if (object->ShowsNotEnabledNotice && FindItem(object) == nullptr) {
+            auto* item = new TNameItem(NameOf(object), object);
+            Items.insert(object, item);
+            ListFor(object)->addItem(item);
+        }
         return;
     }
     // An item goes whenever its object does, whatever the project is doing at the time: a list that
     // kept it would hand out a freed object on the next click.
-    for (QListWidget* list : {OLB, CLB})
-        delete FindItem(list, object);
+    delete Items.take(object);
     if (PressedObject == object)
         PressedObject = nullptr;
     if (PressedConnector == object)
@@ -166,19 +166,21 @@ void TObjectListForm::RenameListedObject(TMapObject* object)
 {
     if (object == nullptr || !object->ShowsNotEnabledNotice)
         return;
-    if (QListWidgetItem* item = FindItem(OLB, object)) {
-        const bool current = OLB->currentItem() == item;
-        // Taken out and put back, so that the sorted list places the new name.
-        OLB->takeItem(OLB->row(item));
-        item->setText(NameOf(object));
-        OLB->addItem(item);
-        if (current)
-            OLB->setCurrentItem(item);
-    }
+    QListWidgetItem* item = FindItem(object);
+    if (item == nullptr || item->listWidget() != OLB)
+        return;
+    const bool current = OLB->currentItem() == item;
+    // Taken out and put back, so that the sorted list places the new name.
+    OLB->takeItem(OLB->row(item));
+    item->setText(NameOf(object));
+    OLB->addItem(item);
+    if (current)
+        OLB->setCurrentItem(item);
 }
 
 void TObjectListForm::ClearObjectLists()
 {
+    Items.clear();
     OLB->clear();
     CLB->clear();
     PressedObject = nullptr;
@@ -195,7 +197,7 @@ void TObjectListForm::SelectListedObject(TMapObject* object)
         return;
     }
     QListWidget* list = ListFor(object);
-    QListWidgetItem* item = FindItem(list, object);
+    QListWidgetItem* item = FindItem(object);
     list->setCurrentItem(item);
     if (item == nullptr)
         list->clearSelection();
@@ -368,13 +370,18 @@ void TObjectListForm::FormShow()
 
 void TObjectListForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    // Not when the window comes back with a restored main window.
+    if (!event->spontaneous())
+        FormShow();
     QWidget::showEvent(event);
 }
 
 void TObjectListForm::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // Not when the window goes with a minimised main window.
+    if (event->spontaneous())
+        return;
     if (ShownChanged)
         ShownChanged(false);
     if (!Session().Project.SimulationDone)

@@ -4,6 +4,7 @@
 // name selects the object on the map (or shows its information panel while a run is under way), a double
 // click opens its property dialog; the lists follow the project as objects come, go, are renamed and are
 // selected. There is at most one such window; it frees itself when closed.
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -66,7 +67,7 @@ protected:
 
 private:
     QListWidget* ListFor(const TMapObject* object) const;
-    QListWidgetItem* FindItem(QListWidget* list, const TMapObject* object) const;
+    QListWidgetItem* FindItem(const TMapObject* object) const;
     void RememberRectangle() const;
     void FormShow();
     // Up and Down move the current item and act as a press on it.
@@ -78,6 +79,8 @@ private:
     QListWidget* CLB = nullptr;
     QMenu* PM = nullptr;
     QAction* CMI = nullptr;
+    // The item of each listed object (in either list).
+    QHash<const TMapObject*, QListWidgetItem*> Items;
     QPoint LastPress;
     TMapObject* PressedObject = nullptr;
     TMapObject* PressedConnector = nullptr;

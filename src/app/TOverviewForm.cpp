@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -132,6 +133,10 @@ void TOverviewForm::RememberCorner() const
 
 void TOverviewForm::showEvent(QShowEvent* event)
 {
+    if (event->spontaneous()) {
+        QWidget::showEvent(event);
+        return;
+    }
     const TMainFormDefaults& placement = Placement();
     const QRect area = MapArea ? MapArea() : QRect();
     const bool remembered = !(placement.OverviewLeft == -1000 && placement.OverviewTop == -1000);
