@@ -130,16 +130,28 @@ QIcon NamedGlyph(const QString& name)
             const QPointF arrow[7] = {{5, 2}, {5, 16}, {8.5, 12.5}, {11, 18}, {13, 17}, {10.5, 11.5}, {15, 11.5}};
             p.drawPolygon(arrow, 7);
         });
-    if (name == QLatin1String("SHOWMAG"))
-        return DrawnGlyph([](QPainter& p) {
+    // The three tool windows: the "HIDE" glyph of a shown window carries a small red cross.
+    const bool hides = name.startsWith(QLatin1String("HIDE"));
+    const auto withCross = [hides](const std::function<void(QPainter&)>& draw) {
+        return DrawnGlyph([hides, draw](QPainter& p) {
+            draw(p);
+            if (!hides)
+                return;
+            p.setPen(QPen(QColor(200, 0, 0), 2));
+            p.drawLine(13, 13, 18, 18);
+            p.drawLine(13, 18, 18, 13);
+        });
+    };
+    if (name == QLatin1String("SHOWMAG") || name == QLatin1String("HIDEMAG"))
+        return withCross([](QPainter& p) {
             p.setPen(QPen(Qt::darkGray, 2));
             p.drawLine(12, 12, 18, 18);
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(QColor(220, 240, 255));
             p.drawEllipse(QRectF(2, 2, 12, 12));
         });
-    if (name == QLatin1String("SHOWOVERVIEW"))
-        return DrawnGlyph([](QPainter& p) {
+    if (name == QLatin1String("SHOWOVERVIEW") || name == QLatin1String("HIDEOVERVIEW"))
+        return withCross([](QPainter& p) {
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(QColor(255, 255, 208));
             p.drawRect(QRectF(2, 3, 16, 13));
@@ -147,8 +159,8 @@ QIcon NamedGlyph(const QString& name)
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(5, 6, 7, 5));
         });
-    if (name == QLatin1String("SHOWOBJECTLIST"))
-        return DrawnGlyph([](QPainter& p) {
+    if (name == QLatin1String("SHOWOBJECTLIST") || name == QLatin1String("HIDEOBJECTLIST"))
+        return withCross([](QPainter& p) {
             p.setPen(QPen(Qt::black, 1));
             for (int y = 4; y <= 16; y += 4) {
                 p.fillRect(QRectF(3, y - 1, 3, 3), QColor(0, 90, 200));
@@ -233,17 +245,13 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
     if (stored.empty())
         RebuildHistoryMenu();
 
-    // The object list and the overview windows come with their own windows; their check marks follow the
-    // stored settings.
+    // The object list and the overview follow the stored settings: their check marks now, their windows
+    // once the window and the first project stand (first activation).
     const TMainFormDefaults& defaults = Session().Program.Defaults.MainForm;
     SetMenuItemChecked("VOLMI", defaults.ShowObjectList);
     SetMenuItemChecked("VPOFMI", defaults.ShowMapOverview);
-    if (auto* button = findChild<QToolButton*>(QStringLiteral("ObjectListSB")))
-        button->setToolTip(defaults.ShowObjectList ? QStringLiteral("Hide object list")
-                                                   : QStringLiteral("Show object list"));
-    if (auto* button = findChild<QToolButton*>(QStringLiteral("ShowOverviewSB")))
-        button->setToolTip(defaults.ShowMapOverview ? QStringLiteral("Hide map overview")
-                                                    : QStringLiteral("Show map overview"));
+    SetToolWindowButton("ObjectListSB", defaults.ShowObjectList);
+    SetToolWindowButton("ShowOverviewSB", defaults.ShowMapOverview);
 
     if (CurrentCatalogManager() == nullptr)
         CatalogManager = std::make_unique<TCatalogManager>();
@@ -265,6 +273,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
 TMainForm::~TMainForm()
 {
     Destroying = true;
+    CloseToolWindows();
     if (Timer != nullptr)
         Timer->stop();
     if (RunTimer != nullptr)
@@ -409,10 +418,9 @@ void TMainForm::BuildViewMenu()
     QAction* status = MenuItem(menu, "VPSFMI", QStringLiteral("Project &Status"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     status->setCheckable(true);
     connect(status, &QAction::triggered, this, [this] { VPSFMIClick(); });
-    // The object list window comes with its own issue.
     QAction* objectList = MenuItem(menu, "VOLMI", QStringLiteral("Object &List"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     objectList->setCheckable(true);
-    objectList->setEnabled(false);
+    connect(objectList, &QAction::triggered, this, [this] { VOLMIClick(); });
     NamedSeparator(menu, this, "ViewSep1");
     QAction* grid = MenuItem(menu, "ViewGridMI", QStringLiteral("&Grid"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G));
     grid->setCheckable(true);
@@ -424,10 +432,10 @@ void TMainForm::BuildViewMenu()
     connect(compass, &QAction::triggered, this, [this] { ViewCompassMIClick(); });
     QAction* magnifier = MenuItem(menu, "VMMI", QStringLiteral("&Magnifying Glass"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     magnifier->setCheckable(true);
-    magnifier->setEnabled(false);
+    connect(magnifier, &QAction::triggered, this, [this] { VMMIClick(); });
     QAction* overview = MenuItem(menu, "VPOFMI", QStringLiteral("Map O&verview"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     overview->setCheckable(true);
-    overview->setEnabled(false);
+    connect(overview, &QAction::triggered, this, [this] { VPOFMIClick(); });
     NamedSeparator(menu, this, "ViewSep2");
     struct TCategoryItem
     {
@@ -862,13 +870,18 @@ void TMainForm::BuildToolTabs()
         if (auto* item = findChild<QAction*>(QStringLiteral("ViewCompassMI")))
             item->trigger();
     });
-    // The magnifier, the overview and the object list come with their windows.
-    for (auto [name, hint, glyph] : {std::tuple{"MagnifierSB", "Show magnifying glass", "SHOWMAG"},
-                                     std::tuple{"ShowOverviewSB", "Show map overview", "SHOWOVERVIEW"},
-                                     std::tuple{"ObjectListSB", "Show object list", "SHOWOBJECTLIST"}}) {
+    // The tool window buttons press their View items.
+    for (auto [name, hint, glyph, item] : {std::tuple{"MagnifierSB", "Show magnifying glass", "SHOWMAG", "VMMI"},
+                                           std::tuple{"ShowOverviewSB", "Show map overview", "SHOWOVERVIEW", "VPOFMI"},
+                                           std::tuple{"ObjectListSB", "Show object list", "SHOWOBJECTLIST", "VOLMI"}}) {
         QToolButton* button = viewButton(name, QString::fromLatin1(hint));
         button->setIcon(NamedGlyph(QString::fromLatin1(glyph)));
-        button->setEnabled(false);
+        const QString itemName = QString::fromLatin1(item);
+        connect(button, &QToolButton::clicked, this, [this, itemName] {
+            HideHistoryPanel();
+            if (auto* action = findChild<QAction*>(itemName))
+                action->trigger();
+        });
     }
     layouts[0]->addSpacing(6);
     QToolButton* zoomIn = viewButton("ZoomInSB", QStringLiteral("Zoom In"));
@@ -944,6 +957,10 @@ void TMainForm::BuildMapArea()
     View = new TProjectView(ProjectScrollBox);
     ProjectScrollBox->setWidget(View);
     ProjectScrollBox->setAutoFillBackground(true);
+    // The overview's frame follows every scroll of the map.
+    for (QScrollBar* bar : {ProjectScrollBox->horizontalScrollBar(), ProjectScrollBox->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateOverviewRect(); });
+    BuildInfoPanel();
 }
 
 void TMainForm::BuildStatusPanels()
@@ -1652,6 +1669,34 @@ void TMainForm::PriorityMIClick(QAction* item)
     const QString name = item->objectName();
     const int32_t priority = name == QLatin1String("HighPriorityMI") ? 128 : name == QLatin1String("LowPriorityMI") ? 64 : 32;
     Configuration.ApplyPriorityClass(priority);
+}
+
+// ---- The tool window buttons ------------------------------------------------------------------------
+
+void TMainForm::SetToolWindowButton(const char* name, bool shown)
+{
+    struct TLook
+    {
+        const char* Button;
+        const char* Show;
+        const char* ShowHint;
+        const char* Hide;
+        const char* HideHint;
+    };
+    static const TLook looks[] = {
+        {"ObjectListSB", "SHOWOBJECTLIST", "Show object list", "HIDEOBJECTLIST", "Hide object list"},
+        {"MagnifierSB", "SHOWMAG", "Show magnifying glass", "HIDEMAG", "Hide magnifying glass"},
+        {"ShowOverviewSB", "SHOWOVERVIEW", "Show map overview", "HIDEOVERVIEW", "Hide map overview"}};
+    for (const TLook& look : looks) {
+        if (std::string_view(look.Button) != name)
+            continue;
+        auto* button = findChild<QToolButton*>(QString::fromLatin1(look.Button));
+        if (button == nullptr)
+            return;
+        button->setIcon(NamedGlyph(QString::fromLatin1(shown ? look.Hide : look.Show)));
+        button->setToolTip(QString::fromLatin1(shown ? look.HideHint : look.ShowHint));
+        button->setProperty("Glyph", QString::fromLatin1(shown ? look.Hide : look.Show));
+    }
 }
 
 // ---- Map tools of the main window: pointer, query, zoom ----------------------------------------------

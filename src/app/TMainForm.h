@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 
 #include <array>
 #include <functional>
@@ -31,7 +32,10 @@ class QToolButton;
 class TCatalogManager;
 class TConfiguration;
 class TGraphicsScrollBox;
+class TInfoPanel;
+class TMagnifierForm;
 class TNBGEPaintBox;
+class TOverviewForm;
 class TNumberEdit;
 class TProject;
 class TProjectStatusForm;
@@ -117,11 +121,40 @@ public:
     void PriorityMIClick(QAction* item);
     void FileBitmapMIClick();
 
+    // ---- The tool windows: object list, magnifier, overview, and the information panel ----
+    // The View items' handlers; each item has already inverted its check mark.
+    void VOLMIClick();
+    void VMMIClick();
+    void VPOFMIClick();
+    // Opens (creating it when needed) or closes the window.
+    void ShowObjectListForm(bool show);
+    void ShowOverview(bool show);
+    TInfoPanel* GetInfoPanel() const { return InfoPanel; }
+    TMagnifierForm* GetMagnifierForm() const;
+    TOverviewForm* GetOverviewForm() const;
+    // The map scroll box on the screen; the tool windows are placed by it.
+    QRect MapAreaOnScreen() const;
+
     // ---- Map tools (the pointer, the query and the zoom buttons) ----
     void SelectMapTool(int tool);
     void PointerSBClick();
 
     // ---- ShellView ----
+    void ClearObjectLists() override;
+    void AddOrRemoveListedObject(TMapObject* object, bool add) override;
+    void RenameListedObject(TMapObject* object) override;
+    void SelectListedObject(TMapObject* object) override;
+    bool ObjectListExists() const override;
+    void ForgetObject(TMapObject* object) override;
+    void ShowObjectInfo(TMapObject* object, int x, int y) override;
+    void UpdateInfo() override;
+    bool InfoPanelVisible() const override;
+    TMapObject* InfoPanelObject() const override;
+    void HideInfoPanel() override;
+    void UpdateOverviewRect() override;
+    void RepaintOverview() override;
+    void UpdateMagnifier(int x, int y) override;
+    void ClearMagnifier() override;
     void SetMenuItemVisible(const std::string& name, bool visible) override;
     void SetMenuItemEnabled(const std::string& name, bool enabled) override;
     bool IsMenuItemVisible(const std::string& name) const override;
@@ -249,6 +282,13 @@ private:
     void LoadToolGlyphs();
     void LoadRunAnimation();
     void LayoutMapArea();
+    // The tool windows (TMainFormWindows.cpp).
+    void BuildInfoPanel();
+    // The map's visible part in the client area's coordinates.
+    QRect MapClientArea() const;
+    void SetToolWindowButton(const char* name, bool shown);
+    void CloseOverview();
+    void CloseToolWindows();
     QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
     QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint);
     QObject* Control(const std::string& name) const;
@@ -322,6 +362,9 @@ private:
     QTimer* RunTimer = nullptr;
     QTimer* FlashTimer = nullptr;
     QTimer* AutoScrollTimer = nullptr;
+    TInfoPanel* InfoPanel = nullptr;
+    QPointer<TMagnifierForm> MagnifierForm;
+    QPointer<TOverviewForm> OverviewForm;
     bool MapHintsOn = false;
     QMenu* FileMenu = nullptr;
     QAction* FileMenuLine = nullptr;

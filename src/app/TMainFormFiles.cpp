@@ -3,6 +3,7 @@
 #include "app/TMainForm.h"
 
 #include "app/TGraphicsScrollBox.h"
+#include "app/TInfoPanel.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
 #include "dispersion/TCatalogManager.h"
@@ -80,6 +81,9 @@ void TMainForm::FormActivate()
     if (TCatalogManager* catalogs = CurrentCatalogManager())
         catalogs->ScanCDCatalogs();
     FirstActivation = false;
+    // The object list window of the stored setting opens with the window.
+    if (IsMenuItemChecked("VOLMI"))
+        ShowObjectListForm(true);
     if (!Configuration.CommandLine.empty()) {
         StartupOpened = true;
         StartupOpen(TrimBlanks(Configuration.CommandLine), "Unable to open project '", "'.");
@@ -159,6 +163,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::DeleteProject()
 {
     TProject* project = Project;
+    // The overview shows this project's map: it closes with it (and opens again with the next one).
+    CloseOverview();
+    if (InfoPanel != nullptr)
+        InfoPanel->ShowObjectInfo(nullptr, {});
     Project = nullptr;
     View->SetProject(nullptr);
     try {
@@ -180,6 +188,8 @@ void TMainForm::AfterProjectReplaced()
         ProjectStatusForm->ClearLog();
         ProjectStatusForm->hide();
     }
+    if (Project != nullptr && IsMenuItemChecked("VPOFMI") && !IsBatchRunning())
+        ShowOverview(true);
 }
 
 void TMainForm::SetCaptionText(const std::string& text)

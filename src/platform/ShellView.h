@@ -74,6 +74,9 @@ public:
     virtual void RenameListedObject(TMapObject*) {}
     virtual void SelectListedObject(TMapObject*) {} // null deselects both lists
     virtual bool ObjectListExists() const { return false; }
+    // The object is being destroyed: whatever shows or lists it (the information panel, the object list)
+    // lets it go, so that nothing reaches it afterwards.
+    virtual void ForgetObject(TMapObject*) {}
 
     // Menu items and buttons of the main window, by their names ("CopyMI", "VDCMI").
     virtual void SetMenuItemVisible(const std::string& /*name*/, bool /*visible*/) {}
@@ -242,6 +245,7 @@ public:
     void RenameListedObject(TMapObject* object) override { Renamed.push_back(object); }
     void SelectListedObject(TMapObject* object) override { ListSelection = object; }
     bool ObjectListExists() const override { return ObjectListShown; }
+    void ForgetObject(TMapObject* object) override;
 
     void SetMenuItemVisible(const std::string& name, bool visible) override { Menu[name].Visible = visible; }
     void SetMenuItemEnabled(const std::string& name, bool enabled) override { Menu[name].Enabled = enabled; }

@@ -140,6 +140,9 @@ TProject::~TProject()
 {
     Destroying = true;
     NotifyChanges = false;
+    // The object list window lets go of every item at once, before any object goes.
+    if (Session().Project.CurrentProject == this)
+        CurrentShellView().ClearObjectLists();
     TObjectList& list = MapObjectList();
     if (ProjectStatus != nullptr && list.IndexOf(ProjectStatus) > 0)
         list.Move(list.IndexOf(ProjectStatus), 0);
