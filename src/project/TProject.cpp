@@ -432,6 +432,10 @@ void TProject::WndProc(TMessage& message)
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
+        // A press goes to the object under it, even one that appeared under a pointer that has not
+        // moved since (an object placed there a moment ago).
+        if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK)
+            HoverObject = ObjectUnderPoint(TPoint{LParamX(message.LParam), LParamY(message.LParam)});
         if (HoverObject != nullptr)
             HoverObject->HandleMessage(message);
         if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)
