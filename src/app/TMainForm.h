@@ -100,6 +100,9 @@ public:
     void ResetSimulationClock() override;
     void BatchRunMIClick();
     TBatchResult RunBatchFile(const std::string& batchPath);
+    // After a batch: the user's project again, from the bytes kept before it (else from its file), with
+    // its name and its modified mark.
+    void RestoreUserProject(const std::string& bytes, const std::string& fileName, bool modified);
     void SUFMIClick();
     void ApplyUseFiles();
 
@@ -203,6 +206,8 @@ public:
     bool ResumeClock = false;
     // The batch being run, while the Batch Run command runs one.
     TBatchRunner* ActiveBatch = nullptr;
+    // Set while the user's project comes back after a batch: the status window keeps the batch's log.
+    bool KeepStatusLog = false;
     friend class TWindowBatchHost;
     bool ErrorAbort = false;
     bool ToolChanging = false;

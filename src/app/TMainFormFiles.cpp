@@ -169,7 +169,7 @@ void TMainForm::AfterProjectReplaced()
     View->SetProject(Project);
     if (Project != nullptr && Project->MapSurface != nullptr)
         SetMapColor(Project->MapSurface->MapColor);
-    if (ProjectStatusForm != nullptr && !IsBatchRunning()) {
+    if (ProjectStatusForm != nullptr && !IsBatchRunning() && !KeepStatusLog) {
         ProjectStatusForm->ClearLog();
         ProjectStatusForm->hide();
     }
