@@ -1750,10 +1750,15 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
     ProjectScrollBox->horizontalScrollBar()->setValue(x - pointer.x());
     ProjectScrollBox->verticalScrollBar()->setValue(y - pointer.y());
     const bool shift = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-    if (zoom == 1.0 || zoom == 8.0 || !shift)
-        SelectMapTool(previousTool == TMapTool::ObjectInfo || (previousTool != TMapTool::Pointer && Session().Project.SimulationRunning)
-                          ? ToolCode(TMapTool::ObjectInfo)
-                          : ToolCode(TMapTool::Pointer));
+    if (zoom == 1.0 || zoom == 8.0 || !shift) {
+        // Zooming ends with the tool that was in use before it, when that is one of the tools that work
+        // on what is already on the map.
+        const bool returns = previousTool == TMapTool::Pointer || previousTool == TMapTool::ObjectInfo ||
+                             previousTool == TMapTool::TapeMeasure || previousTool == TMapTool::Rotate ||
+                             previousTool == TMapTool::Rescale || previousTool == TMapTool::PaintCan;
+        SelectMapTool(returns ? previousTool
+                              : ToolCode(Session().Project.SimulationRunning ? TMapTool::ObjectInfo : TMapTool::Pointer));
+    }
 }
 
 void TMainForm::ShowPointerStatus(bool onMap, double x, double y, const std::string& text, const QColor& swatch,

@@ -60,6 +60,8 @@ public:
     // Project files of this size or more are refused.
     static constexpr std::int64_t MaxProjectFileSize = 30000000;
     static constexpr int MaxHistoryEntries = 5;
+    // History items show names up to about this many characters whole.
+    static constexpr int MaxHistoryNameChars = 48;
 
     // ---- Start and end (program start and main window lifecycle) ----
     // The first activation: the catalog disc, then the project named on the command line, else the last

@@ -281,15 +281,8 @@ void TMapToolBar::WireControls()
                 TapeNEValueUpdate(value);
                 sender->selectAll();
             });
-    if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox"))) {
-        // Owner-drawn swatches: each item shows its key colour.
-        for (int i = 0; i < box->count(); ++i) {
-            QPixmap swatch(40, 12);
-            swatch.fill(Project() != nullptr ? Project()->GetDrawingColor(i) : QColor(Qt::white));
-            box->setItemIcon(i, QIcon(swatch));
-        }
+    if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox")))
         connect(box, &QComboBox::activated, this, [this](int index) { ColorComboBoxChange(index); });
-    }
     if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox")))
         connect(box, &QComboBox::activated, this, [this](int index) { OutputModeComboBoxChange(index); });
     if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("TapeCB")))
@@ -359,6 +352,9 @@ void TMapToolBar::WireControls()
             action->setEnabled(true);
             connect(action, &QAction::triggered, this, [this, action] { SelectMenuItemClick(action); });
         }
+    // The submenu itself came disabled with the Edit menu's other items; its items work from the start.
+    if (auto* select = Form.findChild<QMenu*>(QStringLiteral("SelectMI")))
+        select->menuAction()->setEnabled(true);
 
     if (auto* pages = Form.findChild<QTabWidget*>(QStringLiteral("PageControl")))
         connect(pages, &QTabWidget::currentChanged, this, [this](int) { UpdateToolPanels(); });
@@ -592,12 +588,14 @@ void TMapToolBar::UpdateToolPanels()
     // 3. Colour.
     if (auto* colors = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox"))) {
         colors->setVisible(tab == ShapesTab || (tab == EditTab && tool == TMapTool::PaintCan));
-        if (project != nullptr)
+        if (project != nullptr) {
+            PaintColorSwatches(*colors, *project);
             for (int i = 0; i < colors->count(); ++i)
                 if (project->GetDrawingColor(i) == project->DrawingColor) {
                     colors->setCurrentIndex(i);
                     break;
                 }
+        }
     }
     // 4. Line width.
     if (QWidget* lineWidth = Widget("LineWidthNE"))
@@ -683,6 +681,17 @@ void TMapToolBar::RescaleNumberEditValueUpdate(double scale)
     message.Msg = WM_USER_RESCALE_SELECTED;
     message.Data = &scale;
     project->SendMessage(message);
+}
+
+void TMapToolBar::PaintColorSwatches(QComboBox& box, const TProject& project)
+{
+    // Owner-drawn swatches: each item shows its key colour, the last one the project's map colour, which
+    // a project of its own may have changed.
+    for (int i = 0; i < box.count(); ++i) {
+        QPixmap swatch(40, 12);
+        swatch.fill(project.GetDrawingColor(i));
+        box.setItemIcon(i, QIcon(swatch));
+    }
 }
 
 void TMapToolBar::ColorComboBoxChange(int index)

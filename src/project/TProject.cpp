@@ -413,17 +413,26 @@ void TProject::WndProc(TMessage& message)
     case WM_USER_ROTATE_SELECTED:
     case WM_USER_SAVE_GEOMETRY:
     case WM_USER_RESCALE_SELECTED:
-        if (!LockPositions)
+        if (!LockPositions) {
             BroadcastMessage(message);
+            // The objects have taken the turn: it becomes the pivot's base angle.
+            if (msg == WM_USER_RESCALE_SELECTED && RotationPoint != nullptr)
+                RotationPoint->CommitRotation();
+        }
         return;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+        TMapObject* before = HoverObject;
         if (PointsDiffer(PointerPos, AnchorPos))
             HoverObject = ObjectUnderPoint(PointerPos);
+        // The status bar was written for the pointer before the hover object was known.
+        if (HoverObject != before)
+            UpdatePointerStatus(true);
         if (!LockPositions)
             BroadcastMessage(message);
         else if (RotationPoint != nullptr)
             RotationPoint->HandleMessage(message);
         return;
+    }
     case WM_RBUTTONDOWN:
         AnchorPos = PointerPos;
         [[fallthrough]];

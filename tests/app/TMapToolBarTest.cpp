@@ -319,6 +319,55 @@ TEST_F(TMapToolBarTest, TheOptionControlsFollowTheTool)
     EXPECT_EQ(mode->currentText().toStdString(), "Measured");
 }
 
+TEST_F(TMapToolBarTest, TheColourSwatchesShowTheKeyColoursOfTheProject)
+{
+    auto* colors = Control<QComboBox>("ColorComboBox");
+    ASSERT_EQ(colors->count(), 11);
+    std::set<QRgb> distinct;
+    for (int i = 0; i < colors->count(); ++i) {
+        const QImage swatch = colors->itemIcon(i).pixmap(40, 12).toImage();
+        ASSERT_FALSE(swatch.isNull()) << i;
+        EXPECT_EQ(swatch.pixelColor(20, 6).rgb(), Project().GetDrawingColor(i).rgb()) << i;
+        distinct.insert(swatch.pixelColor(20, 6).rgb());
+    }
+    EXPECT_GE(distinct.size(), 10u);
+}
+
+TEST_F(TMapToolBarTest, EndingAZoomGivesBackTheToolInUseBeforeIt)
+{
+    MakeEveryToolAvailable();
+    auto* pages = Control<QTabWidget>("PageControl");
+    struct TCase
+    {
+        int Tab;
+        const char* Button;
+        TMapTool Tool;
+    };
+    const TCase cases[] = {
+        {TMapToolBar::ViewTab, "PointerSB", TMapTool::Pointer},    {TMapToolBar::ViewTab, "QuerySB", TMapTool::ObjectInfo},
+        {TMapToolBar::EditTab, "TapeSB", TMapTool::TapeMeasure},   {TMapToolBar::EditTab, "RotateSB", TMapTool::Rotate},
+        {TMapToolBar::EditTab, "RescaleSB", TMapTool::Rescale},    {TMapToolBar::EditTab, "PaintCanSB", TMapTool::PaintCan},
+        {TMapToolBar::ShapesTab, "RectangleSB", TMapTool::Pointer}, // a placing tool is not taken up again
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Button);
+        pages->setCurrentIndex(c.Tab);
+        Click(c.Button);
+        Click("ZoomInSB");
+        ASSERT_EQ(Project().MapTool, ToolCode(TMapTool::ZoomIn));
+        ClickMap(QPoint(200, 200));
+        EXPECT_FLOAT_EQ(Project().Zoom, 2.0f);
+        EXPECT_EQ(Project().MapTool, ToolCode(c.Tool));
+        Click("ZoomOutSB");
+        ClickMap(QPoint(200, 200));
+        EXPECT_FLOAT_EQ(Project().Zoom, 1.0f);
+        EXPECT_EQ(Project().MapTool, ToolCode(c.Tool));
+        if (c.Tool != TMapTool::Pointer && c.Tool != TMapTool::ObjectInfo) {
+            EXPECT_TRUE(Button(c.Button)->isChecked());
+        }
+    }
+}
+
 // ---- Rotation and rescaling through the option controls ------------------------------------------------
 
 TEST_F(TMapToolBarTest, TheAngleAndScaleFieldsTurnAndRescaleTheSelection)

@@ -151,4 +151,16 @@ TEST_F(TProjectViewTest, ADeletedObjectLeavesTheMapAsItWas)
     EXPECT_EQ(Differing(Empty, Shot(), Empty.rect()), 0);
 }
 
+TEST_F(TProjectViewTest, TheStatusBarNamesTheObjectThePointerHasJustMovedOnto)
+{
+    TMoveableMapObject* box = Place("TextBoxSB", TKind::TextBox, QPoint(300, 220));
+    ASSERT_NE(box, nullptr);
+    QTest::mouseMove(Window(), InWindow(QPoint(100, 100)));
+    Settle();
+    EXPECT_EQ(Label("LegendLabel")->text().toStdString(), "Map Surface");
+    QTest::mouseMove(Window(), InWindow(QPoint(302, 221))); // one move, from the bare map onto the box
+    Settle();
+    EXPECT_EQ(Label("LegendLabel")->text().toStdString(), box->GetQualifiedName());
+}
+
 } // namespace
