@@ -253,6 +253,7 @@ private:
     void BuildStatusPanels();
     void BuildHistoryPanel();
     void LoadToolGlyphs();
+    void ApplyMenuIcons();
     void LoadRunAnimation();
     void LayoutMapArea();
     QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});

@@ -2,6 +2,7 @@
 // image and batch runs.
 #include "app/TMainForm.h"
 
+#include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TNBGEPaintBox.h"
 #include "app/TProjectStatusForm.h"
@@ -195,8 +196,11 @@ void TMainForm::SUFMIClick()
 void TMainForm::ApplyUseFiles()
 {
     const bool use = IsMenuItemChecked("SUFMI");
-    if (auto* button = findChild<QToolButton*>(QStringLiteral("UseFilesSB")))
+    if (auto* button = findChild<QToolButton*>(QStringLiteral("UseFilesSB"))) {
         button->setToolTip(use ? QStringLiteral("Ignore files") : QStringLiteral("Use files"));
+        button->setIcon(AppIcon(use ? QStringLiteral("ignorefiles") : QStringLiteral("usefiles")));
+        button->setProperty("Glyph", use ? QStringLiteral("INACTIVEFILE") : QStringLiteral("ACTIVEFILE"));
+    }
     // The file data devices take the switch when they arrive.
 }
 

@@ -1,5 +1,6 @@
 #include "app/TMapToolBar.h"
 
+#include "app/AppIcons.h"
 #include "app/TConnectPanelForm.h"
 #include "app/TMainForm.h"
 #include "app/TProjectView.h"
@@ -35,21 +36,7 @@ QString Q(const std::string& text)
 // The lock glyph: closed while positions are locked ("UNLOCK": pressing unlocks), open otherwise.
 QIcon LockGlyph(bool locked)
 {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(Qt::NoBrush);
-    if (locked)
-        p.drawArc(QRectF(6, 2, 8, 10), 0, 180 * 16);
-    else
-        p.drawArc(QRectF(10, 1, 8, 10), 0, 180 * 16);
-    p.drawLine(locked ? QPointF(6, 7) : QPointF(10, 6), locked ? QPointF(6, 9) : QPointF(10, 9));
-    p.drawLine(locked ? QPointF(14, 7) : QPointF(18, 6), locked ? QPointF(14, 9) : QPointF(18, 9));
-    p.setBrush(QColor(200, 160, 40));
-    p.drawRect(QRectF(4, 9, 12, 9));
-    return QIcon(pixmap);
+    return AppIcon(locked ? QStringLiteral("lock") : QStringLiteral("unlock"));
 }
 
 // The Select menu: item, category, whether it selects, and the View item that takes the check mark.
