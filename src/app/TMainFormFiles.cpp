@@ -5,6 +5,7 @@
 #include "app/TGraphicsScrollBox.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
+#include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
@@ -78,6 +79,8 @@ void TMainForm::FormActivate()
         return;
     // The catalog disc: its folder is looked for now; the catalog manager lists it.
     Configuration.FindCDCatalogFolder();
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->ScanCDCatalogs();
     FirstActivation = false;
     if (!Configuration.CommandLine.empty()) {
         StartupOpened = true;
@@ -130,8 +133,12 @@ bool TMainForm::OpenProjectStream(std::ifstream& stream)
 
 bool TMainForm::FormCloseQuery()
 {
-    // The catalogs made during the run are reviewed by the catalog manager when the catalogs arrive.
-    return QuerySaveChanges();
+    if (!QuerySaveChanges())
+        return false;
+    // The catalogs made during this run of the program: kept, asked about or deleted by the policy.
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->ReviewNewCatalogs();
+    return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -40,6 +40,10 @@ TMoveableMapObject::TMoveableMapObject(TProject* project, TLegacyStream& legacy)
     legacy.ReadDoublePoint(DragOffset);
     legacy.ReadDoublePoint(ExactPosition);
     PreviousPosition = ExactPosition;
+    if (!HasFileGeometry()) {
+        legacy.Ok = false;
+        ForgetFileGeometry();
+    }
 }
 
 TMoveableMapObject::TMoveableMapObject(TProject* project, TProjectStream& stream) : TMapObject(project, stream)
@@ -55,6 +59,10 @@ TMoveableMapObject::TMoveableMapObject(TProject* project, TProjectStream& stream
     stream.ReadDoublePoint(7, DragOffset);
     stream.ReadDoublePoint(8, ExactPosition);
     PreviousPosition = ExactPosition;
+    if (!HasFileGeometry()) {
+        stream.Ok = false;
+        ForgetFileGeometry();
+    }
 }
 
 TMoveableMapObject::~TMoveableMapObject()
@@ -76,6 +84,37 @@ void TMoveableMapObject::Write(TProjectStream& stream) const
     stream.WritePoint(6, HotSpot);
     stream.WriteDoublePoint(7, DragOffset);
     stream.WriteDoublePoint(8, ExactPosition);
+}
+
+bool IsFileCoordinate(TPoint point)
+{
+    const auto within = [](int32_t v) { return v >= -FileCoordinateLimit && v <= FileCoordinateLimit; };
+    return within(point.x) && within(point.y);
+}
+
+bool IsFileCoordinate(TDoublePoint point)
+{
+    // Written so that NaN fails too.
+    return std::fabs(point.x) <= FileCoordinateLimit && std::fabs(point.y) <= FileCoordinateLimit;
+}
+
+bool IsFileSize(int32_t size)
+{
+    return size >= 0 && size <= FileCoordinateLimit;
+}
+
+bool TMoveableMapObject::HasFileGeometry() const
+{
+    return IsFileCoordinate(Position) && IsFileCoordinate(HotSpot) && IsFileSize(Width) && IsFileSize(Height) &&
+           IsFileCoordinate(ExactPosition) && IsFileCoordinate(DragOffset);
+}
+
+void TMoveableMapObject::ForgetFileGeometry()
+{
+    // The load fails; until the object is deleted with it, its own classes compute with these.
+    Width = Height = 0;
+    Position = HotSpot = TPoint{};
+    ExactPosition = PreviousPosition = DragOffset = TDoublePoint{};
 }
 
 TRect TMoveableMapObject::GetRect() const

@@ -20,6 +20,16 @@
 
 class TCanvas;
 
+// What a file may give for a position, hot spot or size, in map pixels: the largest map (12,000) and a
+// margin of one such map on every side. Rectangles, centres and the squared distances of the hit tests
+// of values this size stay well inside int.
+inline constexpr int32_t FileCoordinateLimit = 24000;
+// Both coordinates within ±FileCoordinateLimit (and finite).
+bool IsFileCoordinate(TPoint point);
+bool IsFileCoordinate(TDoublePoint point);
+// 0..FileCoordinateLimit.
+bool IsFileSize(int32_t size);
+
 class TMoveableMapObject : public TMapObject
 {
 public:
@@ -62,6 +72,8 @@ public:
     void Write(TProjectStream& stream) const override;
     bool HitTestPoint(TPoint point) const override;
 
+    // Whether the position, hot spot, size and offsets lie within what a file may give.
+    bool HasFileGeometry() const;
     // The object's rectangle: Position - HotSpot, Width x Height (right and bottom exclusive).
     TRect GetRect() const;
     // The exact position in map pixels.
@@ -82,6 +94,9 @@ public:
     TDoublePoint PreviousPosition;
 
 protected:
+    // Puts zeros in place of a position, hot spot, size or offset that a file gave out of bounds.
+    void ForgetFileGeometry();
+
     // ---- Outline canvases ----
     // The map bitmap's canvas while the project draws the map, else null.
     TCanvas* MapCanvas() const;

@@ -252,6 +252,7 @@ void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, b
         }
         // Any other byte between fields is skipped.
     }
+    IndexFields();
 
     const bool created = createObjectOfKind && createObjectOfKind(*this, CurrentKind);
     if (!created) ObjectFailed = true;
@@ -259,15 +260,27 @@ void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, b
     // Fields written by a newer or different class level are ignored, not an error.
     if (loadOK && UnreadFieldCount() > 0) UnreadFields = true;
     FieldList.clear();
+    KeyIndex.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Getters
 // ---------------------------------------------------------------------------------------------
+void TProjectStream::IndexFields()
+{
+    KeyIndex.resize(FieldList.size());
+    for (std::size_t i = 0; i < FieldList.size(); ++i) KeyIndex[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(KeyIndex.begin(), KeyIndex.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return FieldList[a].Key < FieldList[b].Key; });
+}
+
 std::ptrdiff_t TProjectStream::FindField(std::uint16_t key) const
 {
-    for (std::size_t i = 0; i < FieldList.size(); ++i) {
-        if (!FieldList[i].Consumed && FieldList[i].Key == key) return static_cast<std::ptrdiff_t>(i);
+    auto it = std::lower_bound(KeyIndex.begin(), KeyIndex.end(), key,
+                               [this](std::uint32_t i, std::uint16_t k) { return FieldList[i].Key < k; });
+    // Fields of one key are taken in file order, so the consumed ones come first among them.
+    for (; it != KeyIndex.end() && FieldList[*it].Key == key; ++it) {
+        if (!FieldList[*it].Consumed) return static_cast<std::ptrdiff_t>(*it);
     }
     return -1;
 }

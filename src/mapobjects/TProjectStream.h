@@ -319,8 +319,11 @@ public:
 private:
     void PutBytes(const void* data, std::size_t length);
     void PutFieldHeader(bool longForm, std::uint16_t key, std::uint32_t length);
-    // Index of the first unread field with the key, or -1.
+    // Index of the first unread field with the key, or -1. A lookup in the record's key index, so
+    // that reading a record takes time in proportion to its fields.
     std::ptrdiff_t FindField(std::uint16_t key) const;
+    // Sorts the record's fields by key (file order among equal keys) into KeyIndex.
+    void IndexFields();
     // Copies at most `size` bytes of a found field (a shorter field leaves the rest as it was).
     void CopyField(std::ptrdiff_t index, void* destination, std::size_t size);
     bool FindNextObjectMarker();
@@ -335,6 +338,8 @@ private:
     std::vector<std::uint8_t> Buffer; // the object stream as read (held while reading)
     std::size_t Position = 0;         // read position in Buffer
     std::vector<TDataField> FieldList;
+    // Positions in FieldList ordered by key, then by position; rebuilt for every record read.
+    std::vector<std::uint32_t> KeyIndex;
 };
 
 // Sequential reading of the legacy object format (files older than format 32): each class level

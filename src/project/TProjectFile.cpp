@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +49,8 @@ const std::string UnnamedVersionText = "1.0";
 constexpr std::size_t MinimumLegacyObjectBytes = 1 + 1 + 10 + 7 * 4 + 4 + 4 * 9 + 8 + 2 * 5 + 4;
 // A walk that keeps changing the object list gives up after this many fresh starts.
 constexpr int MaximumWalkRestarts = 10000;
+// A map bitmap at least this large (bytes) is named in the log when a project opens.
+constexpr std::int64_t LargeMapBytes = 100000000;
 
 template <class T> void WriteValue(std::ostream& stream, const T& value)
 {
@@ -524,6 +527,24 @@ void TProject::EndLoad()
 {
     CurrentEventPump().ProcessMessages();
     ApplyLoadedZoom();
+    // The map bitmap is made now, so that a map too large for the memory at hand fails the load with a
+    // message instead of ending the program at the first redraw. A legal map may take 576 MB.
+    const std::int64_t mapBytes = std::int64_t{MapWidth} * MapHeight * 4;
+    const std::string mapText = std::to_string(MapWidth) + " x " + std::to_string(MapHeight) + " pixels, " +
+                                std::to_string((mapBytes + 500000) / 1000000) + " MB";
+    if (mapBytes >= LargeMapBytes)
+        CurrentShellView().AddLogLine("Map bitmap: " + mapText + ".");
+    bool made = false;
+    try {
+        made = MakeMapBitmap();
+    } catch (const std::bad_alloc&) {
+        made = false;
+    }
+    if (!made) {
+        ShowPlainMessage("There is not enough memory for the map bitmap (" + mapText + ").");
+        LoadOK = false;
+        return;
+    }
     NotifyChanges = true;
     SendMessage(WM_USER_RESET_REQUEST);
     SavedVersion = Version;

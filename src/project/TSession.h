@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TCatalogManager;
+struct TLSClassState;
 class TConfiguration;
 class TDataChannel;
 class TMapObject;
@@ -50,6 +52,9 @@ struct TProgramState
     TConfiguration* Configuration = nullptr;
     // The one touchdown-catalog manager while it exists (it enters itself here); not owned.
     TCatalogManager* CatalogManager = nullptr;
+    // What the LS models share for the run of the program (random streams, the precalculated table, the
+    // neutral |L| limit); made at its first use.
+    std::shared_ptr<TLSClassState> LSModels;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;
@@ -104,6 +109,9 @@ struct TProjectState
 
     // The current tracer names and molecular weights.
     TTracerTables Tracers;
+
+    // The LS models of the project (kept by the LS model base), in the order of their construction.
+    std::vector<TMapObject*> LSModelList;
 
     // Simulation run flags; only the clock sets them.
     bool SimulationAtRest = true;

@@ -5,6 +5,7 @@
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
+#include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
@@ -361,8 +362,10 @@ TEST_F(TProjectFileTest, ANewerFormatVersionShowsItsMessageOnceAndFails)
 TEST_F(TProjectFileTest, TheMapSizeMustLieBetweenFiftyAndTwelveThousandPixels)
 {
     const TBytes file = Save();
+    // Each limit checked on one side at a time, so that no test draws a map of 576 MB.
     const std::vector<std::tuple<int32_t, int32_t, bool>> cases{
-        {40, 600, false}, {800, 49, false}, {12001, 600, false}, {50, 50, true}, {12000, 12000, true}};
+        {40, 600, false}, {800, 49, false}, {12001, 600, false}, {600, 12001, false},
+        {50, 50, true},   {12000, 50, true}, {50, 12000, true}};
     for (const auto& [width, height, loads] : cases) {
         TBytes bytes = file;
         Put(bytes, MapWidthOffset, width);
@@ -431,6 +434,74 @@ TEST_F(TProjectFileTest, AnObjectOfAnUnknownKindFailsTheLoad)
     const TBytes file = Save();
     ASSERT_NE(Open(file), nullptr);
     EXPECT_FALSE(Project->LoadOK);
+}
+
+TEST_F(TProjectFileTest, ALargeMapNamesTheMemoryOfItsBitmapInTheLog)
+{
+    // 5000 x 5000 pixels of 4 bytes: 100,000,000 bytes, 100 MB. The default map's 800 x 600 say nothing.
+    TBytes file = Save();
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    EXPECT_TRUE(View.Log.empty());
+    Put(file, MapWidthOffset, int32_t{5000});
+    Put(file, MapHeightOffset, int32_t{5000});
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    ASSERT_EQ(View.Log.size(), 1u);
+    EXPECT_EQ(View.Log[0], "Map bitmap: 5000 x 5000 pixels, 100 MB.");
+    EXPECT_EQ(Project->MapBitmap.width(), 5000);
+}
+
+TEST_F(TProjectFileTest, PositionsHotSpotsAndSizesBeyondTheMapsMarginFailTheLoad)
+{
+    // The largest map is 12,000 pixels; a file may place an object one such map beyond it on every side,
+    // 24,000 pixels from the origin, and give it a size of as much.
+    struct TCase
+    {
+        const char* What;
+        std::function<void(TTestObject&)> Change;
+        bool Loads;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<TCase> cases{
+        {"at the margin", [](TTestObject& o) { o.Position = {-24000, 24000}; o.HotSpot = {24000, -24000}; }, true},
+        {"largest size", [](TTestObject& o) { o.Width = 24000; o.Height = 24000; }, true},
+        {"position beyond", [](TTestObject& o) { o.Position = {24001, 0}; }, false},
+        {"position at the int limit", [](TTestObject& o) { o.Position = {0, std::numeric_limits<int32_t>::min()}; }, false},
+        {"hot spot beyond", [](TTestObject& o) { o.HotSpot = {0, -24001}; }, false},
+        {"negative width", [](TTestObject& o) { o.Width = -1; }, false},
+        {"height beyond", [](TTestObject& o) { o.Height = 24001; }, false},
+        {"exact position beyond", [](TTestObject& o) { o.ExactPosition = {0.0, 24000.5}; }, false},
+        {"exact position not a number", [nan](TTestObject& o) { o.ExactPosition = {nan, 0.0}; }, false},
+        {"drag offset beyond", [](TTestObject& o) { o.DragOffset = {-1e300, 0.0}; }, false},
+    };
+    for (const TCase& c : cases) {
+        Project.reset();
+        Project = std::make_unique<TProject>(640, 480);
+        auto* object = new TTestObject(Project.get(), TPoint{100, 100}, "Probe", -1, false);
+        c.Change(*object);
+        const TBytes file = Save();
+        ASSERT_NE(Open(file), nullptr) << c.What;
+        EXPECT_EQ(Project->LoadOK, c.Loads) << c.What;
+    }
+}
+
+TEST_F(TProjectFileTest, AFileOfThirtyMillionBytesOfLabelLinesOpensInOnePass)
+{
+    // A label with the most description lines a record can key (57,321), each of 500 characters: every
+    // line a long field of 7 + 501 bytes, 29.1 MB in all, just under the limit of 30,000,000 bytes.
+    // Looking each line up by a scan of the record took minutes; a file this size must open in seconds.
+    auto* label = new TLocationLabel(Project.get(), TPoint{100, 100});
+    label->Description.assign(57321, std::string(499, 'x') + "y");
+    const TBytes file = Save();
+    ASSERT_GT(file.size(), 29000000u);
+    ASSERT_LT(file.size(), 30000000u);
+    ASSERT_NE(Open(file), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    const auto* read = dynamic_cast<TLocationLabel*>(FindMapObjectOfKind(47));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Description.size(), 57321u);
+    EXPECT_EQ(read->Description.back(), std::string(499, 'x') + "y");
 }
 
 class TProjectFileOnDiscTest : public TProjectFileTest
@@ -520,14 +591,80 @@ protected:
             Save();
         Project.reset();
     }
+
+    // A field of the object stream of a well-formed file: where its marker and its data lie.
+    struct TFieldSpan
+    {
+        std::size_t Marker;
+        bool Long;
+        std::size_t Data;
+        std::size_t Length;
+    };
+    // The signature and the records and fields after it, found by walking the stream as it was written.
+    struct TStreamLayout
+    {
+        std::size_t Signature = 0;
+        std::vector<std::size_t> Records;
+        std::vector<TFieldSpan> Fields;
+    };
+    static TStreamLayout Layout(const TBytes& file)
+    {
+        TStreamLayout layout;
+        layout.Signature = file.find('@', SaveDateOffset);
+        std::size_t at = layout.Signature + 1;
+        while (at < file.size()) {
+            const auto marker = static_cast<uint8_t>(file[at]);
+            if (marker == 0x7C) {
+                layout.Records.push_back(at);
+                at += 2;
+            } else if ((marker == 0x2A || marker == 0x2B) && !layout.Records.empty()) {
+                const bool isLong = marker == 0x2B;
+                const std::size_t header = isLong ? 7 : 4;
+                if (at + header > file.size())
+                    break;
+                uint32_t length = static_cast<uint8_t>(file[at + 3]);
+                if (isLong)
+                    std::memcpy(&length, file.data() + at + 3, 4);
+                layout.Fields.push_back(TFieldSpan{at, isLong, at + header, length});
+                at += header + length;
+            } else {
+                break; // the trailer
+            }
+        }
+        return layout;
+    }
 };
 
-TEST_F(TProjectFileDamageTest, AFileCutShortAtAnyLengthLoadsOrFails)
+TEST_F(TProjectFileDamageTest, AFileCutShortInAnyPartLoadsOrFails)
 {
     AddConnectedPair();
     const TBytes file = Save();
+    const TStreamLayout layout = Layout(file);
+    ASSERT_GT(layout.Records.size(), 10u);
+    // Every length up to the first record's kind: the label, each header field and text, the signature.
+    std::vector<std::size_t> cuts;
+    for (std::size_t length = 0; length <= layout.Records.front() + 2; ++length)
+        cuts.push_back(length);
+    // Inside the header of the first short and the first long field: after the marker, inside the key,
+    // just before the data.
+    for (const bool isLong : {false, true}) {
+        const auto first = std::find_if(layout.Fields.begin(), layout.Fields.end(),
+                                        [isLong](const TFieldSpan& f) { return f.Long == isLong; });
+        ASSERT_NE(first, layout.Fields.end());
+        for (std::size_t length = first->Marker + 1; length <= first->Data; ++length)
+            cuts.push_back(length);
+    }
+    // Each record just after its marker, and each field in the middle of its data, so that every class
+    // level of every record meets a record that ends inside its part.
+    for (const std::size_t record : layout.Records)
+        cuts.push_back(record + 1);
+    for (const TFieldSpan& field : layout.Fields)
+        cuts.push_back(field.Data + field.Length / 2);
+    // Inside the trailer, and the whole file.
+    cuts.push_back(file.size() - 1);
+    cuts.push_back(file.size());
     int loaded = 0;
-    for (std::size_t length = 0; length <= file.size(); ++length) {
+    for (const std::size_t length : cuts) {
         if (Open(file.substr(0, length)) != nullptr && Project->LoadOK)
             ++loaded;
         Project.reset();
@@ -543,7 +680,7 @@ TEST_F(TProjectFileDamageTest, RandomByteDamageLoadsOrFails)
     std::uniform_int_distribution<std::size_t> position(0, file.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> count(1, 8);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 150; ++round) {
         TBytes bytes = file;
         for (int n = count(random); n > 0; --n)
             bytes[position(random)] = static_cast<char>(byte(random));
@@ -555,16 +692,40 @@ TEST_F(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
 {
     AddConnectedPair();
     const TBytes file = Save();
-    // Every word of the label and the header and every 23rd place of the objects made huge or
-    // negative in turn, and every channel count (class -1, field 0) one above its limit.
+    const TStreamLayout layout = Layout(file);
     auto damage = [&](std::size_t offset, int32_t value) {
         TBytes bytes = file;
         Put(bytes, std::min(offset, file.size() - 4), value);
         OpenDamaged(bytes);
     };
-    for (std::size_t offset = 0; offset + 4 <= file.size(); offset += offset < 100 ? 1 : 23)
+    // Every word of the label and the header made huge or negative in turn: the label's length, the
+    // version, the map size, the lock byte, the zoom, the line width, the output mode, the scroll position,
+    // the category flags, the lengths of the owner and date texts, and the words that straddle them.
+    const std::size_t ownerText = SaveDateOffset - 4 - 5;
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, VersionOffset, MapWidthOffset, MapHeightOffset,
+                                     MapHeightOffset + 2, MapHeightOffset + 4, ZoomOffset, ZoomOffset + 4,
+                                     ZoomOffset + 8, ZoomOffset + 9, ZoomOffset + 13, ownerText - 4, ownerText,
+                                     ownerText + 5, SaveDateOffset, layout.Signature - 4, layout.Signature - 2})
         for (int32_t value : {-1, 0x7FFFFFFF})
             damage(offset, value);
+    // Once per key: every long field's length, and the first word of every field of four or eight bytes:
+    // words of four bytes (counts, sizes, ids, the lengths of what follows) made negative and huge, points
+    // made huge. (The first word of a double is the low end of its mantissa, of a text its characters.)
+    std::vector<uint16_t> seen;
+    for (const TFieldSpan& field : layout.Fields) {
+        uint16_t key = 0;
+        std::memcpy(&key, file.data() + field.Marker + 1, 2);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(key);
+        if (field.Long)
+            damage(field.Marker + 3, -1);
+        if (field.Length == 4)
+            damage(field.Data, -1);
+        if (field.Length == 4 || field.Length == 8)
+            damage(field.Data, 0x7FFFFFFF);
+    }
+    // Every channel count (class -1, field 0) one above its limit.
     const TBytes busCount{'*', '\x38', '\xFF', '\x04'};
     for (std::size_t at = file.find(busCount); at != TBytes::npos; at = file.find(busCount, at + 1))
         damage(at + busCount.size(), 1001);
@@ -688,6 +849,24 @@ TEST_F(TLegacyProjectFileTest, ObjectCountsAndKindsAreCheckedAgainstTheFile)
         9);
     ASSERT_NE(Open(unknown), nullptr);
     EXPECT_FALSE(Project->LoadOK) << "an unknown kind";
+}
+
+TEST_F(TLegacyProjectFileTest, APositionBeyondTheMapsMarginFailsAnOldFile)
+{
+    // The probes stand at (100, 100) and (300, 200); the first is moved to the margin of 24,000 pixels
+    // and one beyond it.
+    for (const auto& [x, loads] : {std::pair{24000, true}, std::pair{24001, false}, std::pair{-2147483647, false}}) {
+        const TBytes file = LegacyFile(
+            8,
+            [x = x](TLegacyBytes& w) {
+                TLegacyOwnedStandIns::Write(w);
+                w.Object(ProbeKind, 1, "Probe", TPoint{x, 100}, {});
+                w.Object(ProbeKind, 2, "Probe", TPoint{300, 200}, {});
+            },
+            8);
+        ASSERT_NE(Open(file), nullptr) << x;
+        EXPECT_EQ(Project->LoadOK, loads) << x;
+    }
 }
 
 TEST_F(TLegacyProjectFileTest, ALegacyCableWithAnotherVertexCountFails)

@@ -1,0 +1,303 @@
+#include "dispersion/TouchdownKernel.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double Kappa = 0.4;
+constexpr double InverseKappa = 1.0 / Kappa;
+// Profile tables: entry i at Zo + 0.0002 i.
+constexpr double ProfileStep = 0.0002;
+constexpr double InverseProfileStep = 5000.0;
+constexpr double ProfileTop = ProfileStep * (TRandomTable::ProfileSize - 1);
+
+bool PositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
+
+template <class Gaussians> struct TJustInTime
+{
+    Gaussians& Random;
+    void Start(double& a, double& b, double& c) { Step(a, b, c); }
+    void Step(double& a, double& b, double& c)
+    {
+        a = Random.Next();
+        b = Random.Next();
+        c = Random.Next();
+    }
+};
+
+struct TFromTable
+{
+    TTableDeviates Deviates;
+    void Start(double& a, double& b, double& c) { Deviates.StartTrajectory(a, b, c); }
+    void Step(double& a, double& b, double& c) { Deviates.Step(a, b, c); }
+};
+
+// U(z) in unstable air from X = (1 - 16 z/L)^(1/4), with the two logarithms of psi folded into one.
+inline double UnstableWind(const TTrajectoryConstants& k, double z, double x)
+{
+    const double onePlusX = 1.0 + x;
+    return (std::log(8.0 * z * k.InverseZo / (onePlusX * onePlusX * (1.0 + x * x))) + 2.0 * std::atan(x) - 1.570796 +
+            k.PsiZo) *
+           InverseKappa;
+}
+
+inline double StableWind(const TTrajectoryConstants& k, double z)
+{
+    return (std::log(z * k.InverseZo) + 4.8 * k.InverseL * (z - k.Zo)) * InverseKappa;
+}
+
+template <bool Stable, bool Profiles, class Source>
+int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, const TBlockTables& tables,
+              std::vector<TTouchdown>& out)
+{
+    double g1, g2, g3;
+    random.Start(g1, g2, g3);
+    const double sigmaWc = Stable ? k.SigmaWn : k.SigmaWn * std::cbrt(1.0 - 3.0 * k.Zc * k.InverseL);
+    double up = g1 * k.SigmaU;  // u'
+    double v = g2 * k.SigmaV;
+    const double rho = -1.0 / (k.SigmaU * sigmaWc);
+    double w = rho * (sigmaWc / k.SigmaU) * up + g3 * sigmaWc * std::sqrt(1.0 - rho * rho);
+    double u = k.Uc + up;
+    double x = 0.0, y = 0.0, z = k.Zc;
+    const double inverseSigmaV2 = 1.0 / k.SigmaV2;
+    int64_t steps = 0;
+
+    while (std::fabs(x) < k.EndDistance) {
+        // The surface layer at the height where the step starts.
+        double wind, delta, shearDelta, noise, drift, inverseD, sigmaW2, halfGradientDelta;
+        if constexpr (Stable) {
+            const double inverseDenominator = 1.0 / (1.0 + 5.0 * z * k.InverseL);
+            delta = k.StableDeltaFactor * z * inverseDenominator;
+            if (Profiles && z - k.Zo < ProfileTop) {
+                const double position = (z - k.Zo) * InverseProfileStep;
+                const auto i = static_cast<std::size_t>(position);
+                const double f = position - static_cast<double>(i);
+                wind = tables.Wind[i] + f * (tables.Wind[i + 1] - tables.Wind[i]);
+                shearDelta = (tables.Shear[i] + f * (tables.Shear[i + 1] - tables.Shear[i])) * delta;
+            } else {
+                wind = StableWind(k, z);
+                shearDelta = k.StableShearFactor * (1.0 + 4.8 * z * k.InverseL) * inverseDenominator;
+            }
+            noise = k.StableNoise;
+            drift = k.StableDriftFactor;
+            inverseD = k.StableInverseD;
+            sigmaW2 = k.A2;
+            halfGradientDelta = 0.0;
+        } else {
+            const double f = std::cbrt(1.0 - 3.0 * z * k.InverseL);
+            sigmaW2 = k.A2 * f * f;
+            const double f2 = f * f;
+            const double phi = (1.0 + k.A4 * f2 * f2) / ((1.0 + k.A4) * f * std::sqrt(std::sqrt(1.0 - 6.0 * z * k.InverseL)));
+            const double c0Eps = k.C0 * phi * InverseKappa / z;
+            delta = k.TimeScaleRatio * 2.0 * sigmaW2 / c0Eps;
+            const double xw = std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL));
+            if (Profiles && z - k.Zo < ProfileTop) {
+                const double position = (z - k.Zo) * InverseProfileStep;
+                const auto i = static_cast<std::size_t>(position);
+                const double t = position - static_cast<double>(i);
+                wind = tables.Wind[i] + t * (tables.Wind[i + 1] - tables.Wind[i]);
+                shearDelta = (tables.Shear[i] + t * (tables.Shear[i + 1] - tables.Shear[i])) * delta;
+            } else {
+                wind = UnstableWind(k, z, xw);
+                shearDelta = InverseKappa / (xw * z) * delta;
+            }
+            noise = k.SqrtTwoRatio * std::sqrt(sigmaW2);
+            drift = k.TimeScaleRatio * sigmaW2;
+            inverseD = 1.0 / (k.SigmaU2 * sigmaW2 - 1.0);
+            halfGradientDelta = -k.InverseL * k.A2 / f * delta;  // (d sigma_w^2/dz)/2 Delta
+        }
+
+        random.Step(g1, g2, g3);
+        const double xStart = x;
+        // The drift terms take u', v and w as they were at the start of the step.
+        const double c = up + k.SigmaU2 * w;
+        u += g1 * noise - drift * (sigmaW2 * up + w) * inverseD - shearDelta * w;
+        x -= u * delta;
+        v += g2 * noise - drift * v * inverseSigmaV2;
+        y -= v * delta;
+        w += g3 * noise - drift * c * inverseD - (1.0 + c * w * inverseD) * halfGradientDelta;
+        z -= w * delta;
+        up = u - wind;
+        ++steps;
+
+        if (!std::isfinite(x + y + z + u + w))
+            break;
+        if (z < k.Zo) {
+            if (std::fabs(xStart) < k.TrackingDistance)
+                out.emplace_back(particle, static_cast<float>(-x), static_cast<float>(-y),
+                                 static_cast<float>(w * k.InverseUc));
+            z = 2.0 * k.Zo - z;
+            w = -w;
+            up = -up;
+            u = KernelWindSpeed(k, z) + up;
+        }
+    }
+    return steps;
+}
+
+template <bool Stable, bool Profiles, class Source>
+int64_t RunBlock(const TTrajectoryConstants& k, int32_t first, int32_t count, Source& random,
+                 const TBlockTables& tables, std::vector<TTouchdown>& out, const std::function<bool()>& stop,
+                 bool* completed)
+{
+    int64_t steps = 0;
+    for (int32_t n = first; n < first + count; ++n) {
+        if (stop && stop()) {
+            *completed = false;
+            return steps;
+        }
+        steps += Track<Stable, Profiles>(k, n, random, tables, out);
+    }
+    *completed = true;
+    return steps;
+}
+
+} // namespace
+
+const char* TrajectoryInputStatusText(TTrajectoryInputStatus status)
+{
+    switch (status) {
+    case TTrajectoryInputStatus::Valid: return "";
+    case TTrajectoryInputStatus::NonPositiveRatio:
+        return "a turbulence ratio or the time scale ratio of the catalog is not a positive number.";
+    case TTrajectoryInputStatus::NoCorrelation:
+        return "the turbulence statistics of the catalog do not allow the shear stress (sigma_u sigma_w must exceed u*^2).";
+    case TTrajectoryInputStatus::BadGeometry:
+        return "the release height, roughness length or tracking distance of the catalog is not valid.";
+    case TTrajectoryInputStatus::BadMOLength: return "the Obukhov length of the catalog is not valid.";
+    case TTrajectoryInputStatus::BadParticleCount: return "the particle number of the catalog is not valid.";
+    }
+    return "";
+}
+
+TTrajectoryInputStatus CheckTrajectoryInput(double zc, double zo, double moLength, double timeScaleRatio,
+                                            double trackingDistance, double sigmaU, double sigmaV,
+                                            double sigmaWn, double secondRatio)
+{
+    if (!PositiveFinite(sigmaU) || !PositiveFinite(sigmaV) || !PositiveFinite(sigmaWn) ||
+        !PositiveFinite(secondRatio) || !PositiveFinite(timeScaleRatio))
+        return TTrajectoryInputStatus::NonPositiveRatio;
+    if (!PositiveFinite(zo) || !PositiveFinite(zc) || !(zc > zo) || !std::isfinite(trackingDistance) ||
+        trackingDistance < 0.0)
+        return TTrajectoryInputStatus::BadGeometry;
+    if (!std::isfinite(moLength) || moLength == 0.0 || !std::isfinite(1.0 / moLength))
+        return TTrajectoryInputStatus::BadMOLength;
+    // sigma_w is smallest at the ground (it is constant in stable air and grows with height in unstable).
+    const double lowestSigmaW = moLength > 0.0 ? sigmaWn : sigmaWn * std::cbrt(1.0 - 3.0 * zo / moLength);
+    if (!(sigmaU * lowestSigmaW > 1.0))
+        return TTrajectoryInputStatus::NoCorrelation;
+    return TTrajectoryInputStatus::Valid;
+}
+
+TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLength, double timeScaleRatio,
+                                             double trackingDistance, double sigmaU, double sigmaV,
+                                             double sigmaWn, double secondRatio)
+{
+    TTrajectoryConstants k;
+    k.Zc = zc;
+    k.Zo = zo;
+    k.MOLength = moLength;
+    k.TimeScaleRatio = timeScaleRatio;
+    k.TrackingDistance = trackingDistance;
+    k.SigmaU = sigmaU;
+    k.SigmaV = sigmaV;
+    k.SigmaWn = sigmaWn;
+    k.SecondRatio = secondRatio;
+    k.Stable = moLength > 0.0;
+    k.EndDistance = zo * 100.0 + trackingDistance;
+    k.InverseL = 1.0 / moLength;
+    k.InverseZo = 1.0 / zo;
+    k.A2 = sigmaWn * sigmaWn;
+    k.A4 = k.A2 * k.A2;
+    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (secondRatio * sigmaWn);
+    k.PsiZo = SimilarityFunction(k, zo);
+    k.Uc = KernelWindSpeed(k, zc);
+    k.InverseUc = 1.0 / k.Uc;
+    k.SigmaU2 = sigmaU * sigmaU;
+    k.SigmaV2 = sigmaV * sigmaV;
+    k.SqrtTwoRatio = std::sqrt(2.0 * timeScaleRatio);
+    k.StableNoise = sigmaWn * k.SqrtTwoRatio;
+    k.StableDriftFactor = timeScaleRatio * k.A2;
+    k.StableInverseD = 1.0 / (k.SigmaU2 * k.A2 - 1.0);
+    // Delta = ratio 2 a^2/(C0 eps) with eps = (1 + 5 z/L)/(k z).
+    k.StableDeltaFactor = timeScaleRatio * 2.0 * k.A2 * Kappa / k.C0;
+    // (dU/dz) Delta = (1/z + 4.8/L)/k Delta = factor (1 + 4.8 z/L)/(1 + 5 z/L).
+    k.StableShearFactor = k.StableDeltaFactor * InverseKappa;
+    return k;
+}
+
+double SimilarityFunction(const TTrajectoryConstants& k, double z)
+{
+    if (k.Stable)
+        return -4.8 * z * k.InverseL;
+    const double x = std::pow(1.0 - 16.0 * z * k.InverseL, 0.25);
+    return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + 1.570796;
+}
+
+double KernelWindSpeed(const TTrajectoryConstants& k, double z)
+{
+    return (std::log(z * k.InverseZo) - SimilarityFunction(k, z) + k.PsiZo) * InverseKappa;
+}
+
+double KernelWindShear(const TTrajectoryConstants& k, double z)
+{
+    if (k.Stable)
+        return (1.0 / z + 4.8 * k.InverseL) * InverseKappa;
+    return InverseKappa * std::pow(1.0 - 16.0 * z * k.InverseL, -0.25) / z;
+}
+
+void FillProfileTables(const TTrajectoryConstants& k, std::span<double> wind, std::span<double> shear)
+{
+    if (wind.empty() || shear.empty())
+        return;
+    wind[0] = 0.0;
+    shear[0] = 0.0;
+    for (std::size_t i = 1; i < wind.size() && i < shear.size(); ++i) {
+        const double z = k.Zo + ProfileStep * static_cast<double>(i);
+        wind[i] = KernelWindSpeed(k, z);
+        shear[i] = KernelWindShear(k, z);
+    }
+}
+
+int64_t TrackBlock(const TTrajectoryConstants& k, int32_t first, int32_t count, int32_t seed,
+                   const TBlockTables& tables, std::vector<TTouchdown>& out, const std::function<bool()>& stop,
+                   bool* completed)
+{
+    bool done = false;
+    int64_t steps = 0;
+    if (tables.Deviates != nullptr && tables.Wind != nullptr && tables.Shear != nullptr) {
+        TFromTable random{TTableDeviates(tables.Deviates, seed)};
+        steps = k.Stable ? RunBlock<true, true>(k, first, count, random, tables, out, stop, &done)
+                         : RunBlock<false, true>(k, first, count, random, tables, out, stop, &done);
+    } else {
+        TGaussianBatch gaussian(seed);
+        TJustInTime<TGaussianBatch> random{gaussian};
+        steps = k.Stable ? RunBlock<true, false>(k, first, count, random, tables, out, stop, &done)
+                         : RunBlock<false, false>(k, first, count, random, tables, out, stop, &done);
+    }
+    if (completed != nullptr)
+        *completed = done;
+    return steps;
+}
+
+int64_t TouchdownKernelA(const TTrajectoryConstants& k, int32_t first, int32_t count, int32_t seed,
+                         std::vector<TTouchdown>& out, const std::function<bool()>& stop, bool* completed)
+{
+    return TrackBlock(k, first, count, seed, TBlockTables{}, out, stop, completed);
+}
+
+int64_t TouchdownKernelB(const TTrajectoryConstants& k, int32_t first, int32_t count, int32_t seed,
+                         const TBlockTables& tables, std::vector<TTouchdown>& out, const std::function<bool()>& stop,
+                         bool* completed)
+{
+    return TrackBlock(k, first, count, seed, tables, out, stop, completed);
+}
+
+int64_t TrackTrajectoryJustInTime(const TTrajectoryConstants& k, int32_t particle, TGaussianGenerator& random,
+                                  std::vector<TTouchdown>& out)
+{
+    TJustInTime<TGaussianGenerator> source{random};
+    const TBlockTables none;
+    return k.Stable ? Track<true, false>(k, particle, source, none, out)
+                    : Track<false, false>(k, particle, source, none, out);
+}

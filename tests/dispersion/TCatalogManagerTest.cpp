@@ -1,0 +1,288 @@
+// The catalog manager: the list cache, folder scans that drop broken files, lookups, generation on
+// behalf of a model, deleting, the review at the program's end and the text listing.
+#include "CatalogFixtures.h"
+
+#include "dispersion/TCatalogManager.h"
+#include "project/ProgramDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace vortisan::test;
+namespace fs = std::filesystem;
+
+class TCatalogManagerTest : public CatalogTest
+{
+protected:
+    TCatalogManagerTest()
+    {
+        fs::create_directories(Scratch.Path / "local");
+        fs::create_directories(Scratch.Path / "disc");
+    }
+    std::string Local() const { return Scratch.Folder() + "local/"; }
+    std::string Disc() const { return Scratch.Folder() + "disc/"; }
+
+    // A valid catalog file with `records` touchdowns.
+    void PutCatalog(const std::string& folder, const std::string& name, TCatalogSpecifier header, int records = 5)
+    {
+        WriteFile(folder + name, CatalogBytes(header, SomeRecords(records)));
+    }
+    std::unique_ptr<TCatalogManager> Manager(bool normal = true, bool disc = true)
+    {
+        auto manager = std::make_unique<TCatalogManager>(Local(), disc ? Disc() : std::string(), normal);
+        manager->RunActive = [] { return true; };
+        return manager;
+    }
+    static std::vector<std::string> Names(const TCatalogManager& m)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < m.StoredCount(); ++i)
+            names.push_back(m.StoredCatalog(i).FileName);
+        return names;
+    }
+};
+
+TEST_F(TCatalogManagerTest, TheListCacheKeepsTheOrderOfTheStoredCatalogs)
+{
+    PutCatalog(Local(), "b.tdc", DefaultSpecifier(), 64);  // 64 x 16 = 1024 bytes: 1 KB from the cache
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier(), 3);
+    {
+        auto manager = Manager();
+        EXPECT_EQ(Names(*manager), (std::vector<std::string>{"a.tdc", "b.tdc"}));
+        EXPECT_EQ(manager->StoredCatalog(1).Size, 2) << "from the folder: (89 + 1024 + 1023)/1024";
+        manager->DeleteCatalog(&manager->StoredCatalog(0));
+        PutCatalog(Local(), "a.tdc", DefaultSpecifier(), 3);  // back on disc, but no longer listed
+    }
+    const std::string list = ReadFile(Local() + "list.dat");
+    // 'S', n = 1, 'F', then 'S', int32 6, "b.tdc\0", 89 header bytes, 'F'.
+    ASSERT_EQ(list.size(), 6u + 1 + 4 + 6 + 89 + 1);
+    EXPECT_EQ(list.substr(0, 1), "S");
+    EXPECT_EQ(list[5], 'F');
+    EXPECT_EQ(list.substr(11, 6), std::string("b.tdc\0", 6));
+    auto again = Manager();
+    EXPECT_EQ(Names(*again), (std::vector<std::string>{"b.tdc"})) << "the cache is trusted after a normal end";
+    EXPECT_EQ(again->StoredCatalog(0).Size, 1) << "from the cache: 64 x 16 / 1024";
+    EXPECT_EQ(again->StoredCatalog(0).Folder, Local());
+}
+
+TEST_F(TCatalogManagerTest, ADamagedListCacheLeadsToAFolderScan)
+{
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier());
+    const auto entry = [](const std::string& name, int32_t length) {
+        std::string e = "S";
+        Append(e, length);
+        e += name;
+        e.push_back('\0');
+        const auto header = DefaultSpecifier().HeaderBytes();
+        e.append(header.begin(), header.end());
+        return e + "F";
+    };
+    const auto list = [](int32_t n, const std::string& entries, char first = 'S', char last = 'F') {
+        std::string l(1, first);
+        Append(l, n);
+        return l + last + entries;
+    };
+    const std::string other = entry("zz.tdc", 7);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"wrong framing", list(1, other, 'X')},
+        {"no entries", list(0, "")},
+        {"too many entries", list(50000, other)},
+        {"negative count", list(-3, other)},
+        {"announces 3, holds 2", list(3, other + entry("yy.tdc", 7))},
+        {"a name longer than any file name", list(1, entry(std::string(300, 'n') + ".tdc", 305))},
+        {"a name length of two billion", list(1, "S" + std::string("\xff\xff\xff\x7f", 4))},
+        {"a name that leaves the folder", list(1, entry("../x.tdc", 9))},
+        {"a name that is no catalog", list(1, entry("notes.txt", 10))},
+        {"a header with a NaN", list(1, [&] {
+             std::string e = other;
+             const double nan = std::nan("");
+             std::memcpy(e.data() + 1 + 4 + 7 + 13, &nan, 8);
+             return e;
+         }())},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Local() + "list.dat", c.bytes);
+        auto manager = Manager(true, false);
+        EXPECT_EQ(Names(*manager), (std::vector<std::string>{"a.tdc"})) << c.what;
+        EXPECT_FALSE(c.bytes.size() > 6 && manager->Messages.empty()) << c.what;
+    }
+}
+
+TEST_F(TCatalogManagerTest, AScanDropsBrokenLocalCatalogsButNeverTouchesTheDisc)
+{
+    PutCatalog(Local(), "good.tdc", DefaultSpecifier());
+    const std::string good = CatalogBytes(DefaultSpecifier(), SomeRecords(5));
+    WriteFile(Local() + "cut.tdc", good.substr(0, good.size() - 16));  // an interrupted generation
+    PutCatalog(Local(), "empty.tdc", DefaultSpecifier(), 0);            // complete, without touchdowns
+    WriteFile(Local() + "foreign.tdc", "GIF89a and so on");
+    WriteFile(Local() + "left.tdc.tmp", good);                           // a generation that never finished
+    WriteFile(Local() + "readme.txt", "kept");
+    WriteFile(Disc() + "cut.tdc", good.substr(0, 100));
+    PutCatalog(Disc(), "disc.tdc", DefaultSpecifier());
+
+    auto manager = Manager(false);  // after an unexpected end the cache is not trusted
+    EXPECT_EQ(Names(*manager), (std::vector<std::string>{"good.tdc"}));
+    ASSERT_EQ(manager->DiscCount(), 1u);
+    EXPECT_EQ(manager->DiscCatalog(0).FileName, "disc.tdc");
+    for (const char* gone : {"cut.tdc", "empty.tdc", "foreign.tdc", "left.tdc.tmp"})
+        EXPECT_FALSE(fs::exists(Local() + gone)) << gone;
+    EXPECT_TRUE(fs::exists(Local() + "readme.txt"));
+    EXPECT_TRUE(fs::exists(Disc() + "cut.tdc")) << "the disc is only read";
+    EXPECT_EQ(manager->Messages.size(), 4u);
+}
+
+TEST_F(TCatalogManagerTest, LookupsTakeTheFirstStoredMatchThenTheDisc)
+{
+    TCatalogSpecifier near = DefaultSpecifier(60000), other = DefaultSpecifier(60000, -50.0);
+    PutCatalog(Local(), "1.tdc", other);
+    PutCatalog(Local(), "2.tdc", near);
+    PutCatalog(Local(), "3.tdc", near);
+    PutCatalog(Disc(), "d.tdc", DefaultSpecifier(100000));
+    auto manager = Manager();
+    const TCatalogTolerances tolerances;
+
+    TCatalogSpecifier required = DefaultSpecifier();
+    ASSERT_TRUE(manager->FindCatalog(required, tolerances));
+    EXPECT_EQ(required.FileName, "2.tdc") << "list order decides, not the better fit on the disc";
+    EXPECT_EQ(required.Folder, Local());
+
+    required = DefaultSpecifier(70000);
+    ASSERT_TRUE(manager->FindCatalog(required, tolerances));
+    EXPECT_EQ(required.Folder, Disc());
+
+    required = DefaultSpecifier(200000);
+    EXPECT_FALSE(manager->FindCatalog(required, tolerances));
+    manager->RunActive = [] { return false; };
+    required = DefaultSpecifier();
+    EXPECT_FALSE(manager->FindCatalog(required, tolerances)) << "only while a run is active";
+}
+
+TEST_F(TCatalogManagerTest, AGeneratedCatalogIsListedHandedToTheModelAndFoundAgain)
+{
+    auto manager = Manager();
+    TCatalogSpecifier handed;
+    int shown = 0;
+    manager->CatalogGenerated = [&](TMapObject*, const TCatalogSpecifier& s) { handed = s; };
+    manager->TouchdownsGenerated = [&](TMapObject*, std::span<const TTouchdown> records, int32_t) {
+        ++shown;
+        EXPECT_FALSE(records.empty());
+    };
+    TCatalogSpecifier required = DefaultSpecifier(300);
+    required.TrackingDistance = 30.0;
+    ASSERT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Completed);
+    EXPECT_GT(shown, 0);
+    ASSERT_EQ(manager->StoredCount(), 1u);
+    ASSERT_EQ(manager->GeneratedCount(), 1u);
+    EXPECT_TRUE(manager->GeneratedFlag);
+    EXPECT_EQ(handed.GetFileName(), manager->StoredCatalog(0).GetFileName());
+    EXPECT_TRUE(fs::exists(handed.GetFileName()));
+    EXPECT_FALSE(manager->Generating);
+
+    TCatalogSpecifier again = DefaultSpecifier(300);
+    again.TrackingDistance = 30.0;
+    ASSERT_TRUE(manager->FindCatalog(again, TCatalogTolerances{}));
+    EXPECT_EQ(again.FileName, handed.FileName);
+}
+
+TEST_F(TCatalogManagerTest, StopDuringAGenerationCancelsItAndLeavesNoFile)
+{
+    auto manager = Manager();
+    manager->TouchdownsGenerated = [&](TMapObject*, std::span<const TTouchdown>, int32_t) { manager->CancelGeneration(); };
+    TCatalogSpecifier required = DefaultSpecifier(3000);
+    EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Cancelled);
+    EXPECT_TRUE(manager->CancelRequested);
+    EXPECT_EQ(manager->StoredCount(), 0u);
+    EXPECT_TRUE(fs::is_empty(Local()));
+
+    // A run that stops being active cancels as well.
+    manager->TouchdownsGenerated = nullptr;
+    manager->RunActive = [] { return false; };
+    EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Cancelled);
+    EXPECT_TRUE(fs::is_empty(Local()));
+}
+
+TEST_F(TCatalogManagerTest, TheReviewAtTheEndKeepsAsksOrDeletesTheNewCatalogs)
+{
+    struct Row {
+        uint8_t policy;
+        bool storedUsed;
+        int answer;
+        bool asked;
+        bool kept;
+    };
+    const Row rows[] = {
+        {0, true, 2, false, true},   // always keep
+        {1, true, 0, true, true},    // ask: "&All"
+        {1, true, 2, true, false},   // ask: "&None"
+        {2, true, 0, false, false},  // never keep
+        {0, false, 0, false, false}, // stored catalogs not used: deleted without a question
+    };
+    for (const Row& row : rows) {
+        Session().Program.Defaults.CatalogManager.ExitMode = row.policy;
+        auto manager = Manager();
+        manager->UsesStoredCatalogs = [&] { return row.storedUsed; };
+        bool asked = false;
+        manager->AskSaveCatalogs = [&] {
+            asked = true;
+            return row.answer;
+        };
+        TCatalogSpecifier required = DefaultSpecifier(100);
+        required.TrackingDistance = 20.0;
+        ASSERT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Completed);
+        EXPECT_EQ(manager->TemporaryCount(), row.storedUsed ? 0u : 1u);
+        const std::string path = manager->StoredCatalog(0).GetFileName();
+        manager->ReviewNewCatalogs();
+        EXPECT_EQ(asked, row.asked) << int(row.policy);
+        EXPECT_EQ(fs::exists(path), row.kept) << int(row.policy) << " " << row.answer;
+        EXPECT_EQ(manager->StoredCount(), row.kept ? 1u : 0u);
+        manager.reset();
+        fs::remove_all(Local());
+        fs::create_directories(Local());
+    }
+}
+
+TEST_F(TCatalogManagerTest, MarkedCatalogsAreDeletedOneAtATimeFromTheEnd)
+{
+    for (const char* name : {"a.tdc", "b.tdc", "c.tdc"})
+        PutCatalog(Local(), name, DefaultSpecifier());
+    auto manager = Manager();
+    manager->MarkCatalogForDeletion(manager->StoredCatalog(0));
+    manager->MarkCatalogForDeletion(manager->StoredCatalog(2));
+    manager->DeleteMarkedCatalogs();
+    EXPECT_EQ(Names(*manager), (std::vector<std::string>{"a.tdc", "b.tdc"}));
+    EXPECT_FALSE(fs::exists(Local() + "c.tdc"));
+    manager->DeleteMarkedCatalogs();
+    EXPECT_EQ(Names(*manager), (std::vector<std::string>{"b.tdc"}));
+    manager->DeleteMarkedCatalogs();
+    EXPECT_EQ(manager->StoredCount(), 1u);
+}
+
+TEST_F(TCatalogManagerTest, TheTextListingHasTheHeaderAndOneLinePerRecord)
+{
+    TCatalogSpecifier header = DefaultSpecifier(1000, -20.0);
+    WriteFile(Local() + "uL20Z150o1000ab1.tdc",
+              CatalogBytes(header, {TTouchdown(0, 12.5f, -0.25f, 0.125f), TTouchdown(7, 1234567.0f, 3.0f, 0.1f)}));
+    auto manager = Manager();
+    ASSERT_EQ(manager->StoredCount(), 1u);
+    ASSERT_TRUE(manager->DescribeCatalog(Scratch.Folder(), manager->StoredCatalog(0), ','));
+    // L = -20 m over Zo = 0.01 m lies nearest class B (-11.8 m; C is -30.4 m); 1234567 has seven digits:
+    // exponent notation with six.
+    EXPECT_EQ(ReadFile(Scratch.Folder() + "uL20Z150o1000ab1.txt"),
+              "Particle count: 1000\nTouchdown count: 2\nTime scale ratio: : 0.02\nRelease height (Zc, m): 1.5\n"
+              "Zo (m): 0.01\nL (m): : -20\nPG Class: B\nTracking distance (m): 500\nSigmaU/U*: 2.5\n"
+              "SigmaV/U*: 2\nSigmaW_n/U*: 1.25\n\nParticle,x(m),y(m),w/U\n0,12.5,-0.25,0.125\n7,1.23457e+06,3,0.1\n");
+    TCatalogSpecifier missing = DefaultSpecifier();
+    missing.Folder = Local();
+    missing.FileName = "gone.tdc";
+    EXPECT_FALSE(manager->DescribeCatalog(Scratch.Folder(), missing, ' '));
+}
+
+} // namespace

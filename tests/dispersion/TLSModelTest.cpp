@@ -1,0 +1,147 @@
+// The LS model base: its settings with their warnings and errors, the channels, the file fields, error 57
+// and the shared precalculated table.
+#include "../mapobjects/MapObjectFixtures.h"
+#include "../mapobjects/RecordRoundTrip.h"
+
+#include "dispersion/TLSClassState.h"
+#include "dispersion/TLSModel.h"
+#include "project/TClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vortisan::test;
+
+// An LS model of a kind no production class uses.
+class TTestLSModel : public TLSModel
+{
+public:
+    explicit TTestLSModel(TProject* project) : TLSModel(project, TPoint{10, 10})
+    {
+        Kind = 201;
+        BaseName = Name = "LS Model";
+        AddToProject(true);
+    }
+    TTestLSModel(TProject* project, TProjectStream& stream) : TLSModel(project, stream) { AddLoadedToProject(); }
+};
+
+class TLSModelTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        LSClassState().AvailableMemory = [this] { return Memory; };
+    }
+    TTestLSModel* Make() { return new TTestLSModel(Project.get()); }
+    int64_t Memory = 48000001;
+};
+
+TEST_F(TLSModelTest, ParticleNumberAndTimeScaleRatioWarnAndRefuseByTheirRanges)
+{
+    TTestLSModel* model = Make();
+    struct ParticleRow {
+        int32_t n;
+        bool warning;
+    };
+    for (const ParticleRow& row : {ParticleRow{9999, true}, {10000, false}, {100000, false}, {100001, true}}) {
+        model->SetParticleNumber(row.n);
+        EXPECT_EQ(model->WarningCodes.Has(TLSModel::ParticleNumberWarning), row.warning) << row.n;
+    }
+    struct RatioRow {
+        double x;
+        bool warning, error;
+    };
+    const RatioRow ratios[] = {{0.005, true, false}, {0.05001, false, false}, {0.0500100001, true, false},
+                               {0.1, true, false},   {0.1000001, false, true}, {0.0, false, true},
+                               {0.02, false, false}};
+    for (const RatioRow& row : ratios) {
+        model->SetTimeScaleRatio(row.x);
+        EXPECT_EQ(model->WarningCodes.Has(TLSModel::TimeScaleRatioWarning), row.warning) << row.x;
+        EXPECT_EQ(model->ErrorCodes.Has(TLSModel::TimeScaleRatioError), row.error) << row.x;
+    }
+    model->SetGroupNumber(25);
+    EXPECT_EQ(model->GroupNumber, 10) << "never more groups than the per-group arrays hold";
+    model->SetGroupNumber(0);
+    EXPECT_EQ(model->GroupNumber, 1);
+}
+
+TEST_F(TLSModelTest, ChannelsTakeOnlyWholeNumbersForCounts)
+{
+    TTestLSModel* model = Make();
+    TDataChannel* particles = model->GetChannel(0);
+    EXPECT_FALSE(model->WriteChannel(particles, "abc"));
+    EXPECT_FALSE(model->WriteChannel(particles, "2.5"));
+    EXPECT_EQ(model->ParticleNumber, 50000);
+    EXPECT_TRUE(model->ErrorCodes.Has(TLSModel::ParticleNumberError));
+    EXPECT_TRUE(model->WriteChannel(particles, "20000"));
+    EXPECT_EQ(model->ParticleNumber, 20000);
+    EXPECT_EQ(model->GetChannelText(particles, nullptr), "20000");
+    EXPECT_TRUE(model->WriteChannel(model->GetChannel(2), "0.03"));
+    EXPECT_EQ(model->TimeScaleRatio, 0.03);
+    EXPECT_FALSE(model->WriteChannel(model->GetChannel(1), "x"));
+    EXPECT_TRUE(model->ErrorCodes.Has(TLSModel::GroupNumberError));
+}
+
+TEST_F(TLSModelTest, WithoutLSConcentrationSensorsTheModelCarriesError57)
+{
+    TTestLSModel* model = Make();
+    EXPECT_TRUE(model->ErrorCodes.Has(TLSModel::NoSensorsError));
+    TStringList messages;
+    model->AppendErrorMessages(messages);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Text(0), "LS Model: no enabled concentration sensors on map.");
+    auto* sensor = new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, KindCode(TKind::LSConcentrationSensor));
+    model->ObjectChanged(sensor, ChangeCode::Added);
+    EXPECT_FALSE(model->ErrorCodes.Has(TLSModel::NoSensorsError));
+}
+
+TEST_F(TLSModelTest, SettingsSurviveSaveAndReload)
+{
+    TTestLSModel* model = Make();
+    model->SetParticleNumber(30000);
+    model->SetTimeScaleRatio(0.03);
+    model->SetSecondRatio(0.6);
+    model->SetPrecalculatedRandom(true);
+    bool ok = false;
+    auto* back = RoundTrip<TTestLSModel>(Project.get(), *model, ok);
+    ASSERT_TRUE(ok && back != nullptr);
+    EXPECT_EQ(back->ParticleNumber, 30000);
+    EXPECT_EQ(back->TimeScaleRatio, 0.03);
+    EXPECT_EQ(back->SecondRatio, 0.6);
+    EXPECT_TRUE(back->UsePrecalculatedRandom);
+    EXPECT_EQ(back->RecalculationState, TLSModel::FullRecalculation);
+}
+
+TEST_F(TLSModelTest, PrecalculatedModelsShareOneTableBuiltAtTheRunStartWhenMemoryAllows)
+{
+    TRandomTable& table = LSClassState().Table;
+    TTestLSModel* a = Make();
+    TTestLSModel* b = Make();
+    a->OnRunEvent(RunEvent::Started, 0);
+    EXPECT_FALSE(table.Exists()) << "just-in-time models build nothing";
+    a->SetPrecalculatedRandom(true);
+    b->SetPrecalculatedRandom(true);
+    EXPECT_FALSE(table.Exists()) << "built only when a run starts";
+
+    Memory = 48000000;
+    a->OnRunEvent(RunEvent::Started, 0);
+    EXPECT_FALSE(table.Exists());
+    Memory = 48000001;
+    a->OnRunEvent(RunEvent::Started, 0);
+    ASSERT_TRUE(table.Exists());
+    // The table holds generator A's deviates from its first draw.
+    TGaussianGenerator fresh;
+    EXPECT_EQ(table.Values()[0], fresh.Next());
+    const double* shared = table.Values();
+    b->OnRunEvent(RunEvent::Started, 0);
+    EXPECT_EQ(table.Values(), shared) << "one table for both";
+
+    delete a;
+    EXPECT_TRUE(table.Exists());
+    delete b;
+    EXPECT_FALSE(table.Exists());
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// The precalculated table of Gaussian deviates and the protocol by which its consumers read it.
+#include "dispersion/TGaussianGenerator.h"
+#include "dispersion/TRandomTable.h"
+#include "dispersion/TSubtractiveGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace {
+
+// The table holds the generator's deviates in order; its reader follows the protocol: a start index
+// trunc(U 4,999,997) from its own stream, three entries per draw, a fresh index after more than ten steps.
+TEST(TRandomTableTest, ReaderTakesThreeEntriesPerDrawAndRedrawsAfterTenSteps)
+{
+    TGaussianGenerator source;
+    TRandomTable table;
+    table.Build(source);
+    ASSERT_TRUE(table.Exists());
+    TGaussianGenerator again;
+    EXPECT_EQ(table.Values()[0], again.Next());
+    EXPECT_EQ(table.Values()[1], again.Next());
+    EXPECT_EQ(table.WindProfile.size(), 500000u);
+
+    TSubtractiveGenerator indices(123);
+    TTableDeviates reader(table.Values(), 123);
+    double a, b, c;
+    reader.StartTrajectory(a, b, c);
+    const auto start = static_cast<int32_t>(indices.Uniform() * 4999997);
+    EXPECT_EQ(a, table.Values()[start]);
+    EXPECT_EQ(c, table.Values()[start + 2]);
+    int32_t expected = start + 2;
+    for (int step = 1; step <= 10; ++step) {
+        reader.Step(a, b, c);
+        expected += 3;
+        if (expected - 2 > TTableDeviates::LastStart)
+            break;  // the end of the table forces a new index; not reached from this start
+        EXPECT_EQ(reader.CurrentIndex(), expected) << "step " << step;
+        EXPECT_EQ(a, table.Values()[expected - 2]);
+    }
+    // The eleventh step draws a fresh start from the index stream.
+    reader.Step(a, b, c);
+    const auto fresh = static_cast<int32_t>(indices.Uniform() * 4999997);
+    EXPECT_EQ(reader.CurrentIndex(), fresh + 2);
+    EXPECT_EQ(a, table.Values()[fresh]);
+
+    table.Release();
+    EXPECT_FALSE(table.Exists());
+    EXPECT_TRUE(table.WindProfile.empty());
+}
+
+TEST(TRandomTableTest, ReaderNeverPassesTheEndOfTheTable)
+{
+    // A table of known values and an index stream run for many steps: every read stays inside.
+    std::vector<double> values(TRandomTable::Size);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<double>(i);
+    TTableDeviates reader(values.data(), 77);
+    double a, b, c;
+    reader.StartTrajectory(a, b, c);
+    for (int i = 0; i < 2000000; ++i) {
+        reader.Step(a, b, c);
+        ASSERT_LE(c, TRandomTable::Size - 1.0);
+        ASSERT_EQ(b, a + 1.0);
+    }
+}
+
+} // namespace

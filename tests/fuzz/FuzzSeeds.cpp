@@ -1,0 +1,135 @@
+// Writes the seed corpus of the fuzz targets, made by the program itself so that the seeds always hold
+// what this build's files hold: vortisan_fuzz_seeds FOLDER writes one subfolder per target.
+//   project_file    a new project, one with a label, a text box and a cable, and the example projects
+//   project_stream  the object streams of the first two
+//   channel_values  numbers, texts and malformed numbers for the input channels
+//   text_helpers    lines, numbers, fields and Latin-1 texts
+//   batch_file      batch files naming projects that open, that are damaged and that are missing
+// The hand-made old-format object parts are kept in tests/fuzz/seeds/legacy_objects (legacy_objects here
+// stays empty).
+#include "FuzzSession.h"
+
+#include "project/ExampleProjects.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "mapobjects/TTextBox.h"
+#include "project/TProjectFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string ProjectBytes(TProject& project)
+{
+    std::ostringstream out(std::ios::binary);
+    WriteProjectToStream(project, out);
+    return out.str();
+}
+
+std::string StreamBytes(TProject& project)
+{
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    TProjectStream stream(&project, out);
+    stream.WriteProject(MapObjectList().Items());
+    return out.str();
+}
+
+// A label with three description lines, a text box and a cable from the first output that the text
+// box's input takes.
+void AddLabelTextBoxAndCable(TProject& project)
+{
+    auto* label = new TLocationLabel(&project, TPoint{120, 140});
+    label->Description = {"first line", "second line", "Latin-1: \xc3\xa9t\xc3\xa9"};
+    auto* box = new TTextBox(&project, TPoint{300, 200});
+    box->Lines = {"a text box", "of two lines"};
+    for (TDataChannel* input : box->GetDataBus().GetChannels())
+        for (TMapObject* object : MapObjectList().Items())
+            for (TDataChannel* output : object->GetDataBus().GetChannels())
+                if (object != box && output->CanConnectTo(input) && output->ConnectTo(input))
+                    return;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: vortisan_fuzz_seeds FOLDER\n";
+        return 1;
+    }
+    const fs::path root(argv[1]);
+    for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers", "batch_file"})
+        fs::create_directories(root / target);
+    bool ok = true;
+    {
+        vortisan::fuzz::TFuzzSession session;
+        TProject project(800, 600);
+        ok = WriteFile(root / "project_file" / "new-project.vsx", ProjectBytes(project)) && ok;
+        ok = WriteFile(root / "project_stream" / "new-project.stream", StreamBytes(project)) && ok;
+    }
+    {
+        vortisan::fuzz::TFuzzSession session;
+        TProject project(800, 600);
+        AddLabelTextBoxAndCable(project);
+        ok = WriteFile(root / "project_file" / "label-text-box-cable.vsx", ProjectBytes(project)) && ok;
+        ok = WriteFile(root / "project_stream" / "label-text-box-cable.stream", StreamBytes(project)) && ok;
+    }
+    {
+        vortisan::fuzz::TFuzzSession session;
+        const fs::path examples = root / "examples";
+        std::vector<std::string> written;
+        std::string error;
+        if (!WriteExampleProjects(examples.string(), written, error)) {
+            std::cerr << "the example projects could not be written: " << error << "\n";
+            ok = false;
+        }
+        for (const std::string& path : written) {
+            const fs::path file(path);
+            if (file.extension() == ".vsx" || file.extension() == ".vsp")
+                fs::copy_file(file, root / "project_file" / ("example-" + file.filename().string()),
+                              fs::copy_options::overwrite_existing);
+        }
+        fs::remove_all(examples);
+    }
+    const std::vector<std::pair<std::string, std::string>> channelValues{
+        {"numbers", std::string("\x00") + "12.5\n\x01-3e2\n\x02+0.0001\n\x03" "1E5\n\x04-0\n"},
+        {"texts", std::string("\x00") + "abc\n\x01\n\x02 12\n\x03" "1,5\n\x04\xe9t\xe9\n"},
+        {"extremes", std::string("\x00") + "1e309\n\x01-1e-400\n\x02" "999999999999999999999\n\x03nan\n\x04inf\n"},
+    };
+    for (const auto& [name, bytes] : channelValues)
+        ok = WriteFile(root / "channel_values" / name, bytes) && ok;
+    const std::vector<std::pair<std::string, std::string>> texts{
+        {"data-line", "12.5 3.0\t-1e5,7;A:B\r\n"},
+        {"numbers", "+1.25E-3"},
+        {"latin1", "caf\xe9 \xb0" "C \xff"},
+        {"utf8", "caf\xc3\xa9 \xe2\x82\xac"},
+        {"stored-string", std::string("\x06\x00\x00\x00hello\x00", 10)},
+        {"path", "C:\\Data\\Site 1\\..\\input.dat"},
+    };
+    for (const auto& [name, bytes] : texts)
+        ok = WriteFile(root / "text_helpers" / name, bytes) && ok;
+    const std::vector<std::pair<std::string, std::string>> batches{
+        {"good-broken-missing", "good.vsx\r\nbroken.vsx\r\nmissing.vsp\r\n"},
+        {"bad-lines", "no project here\n\n   \ngood.vsx   \n" + std::string(300, 'x') + ".vsx\n"},
+    };
+    for (const auto& [name, bytes] : batches)
+        ok = WriteFile(root / "batch_file" / name, bytes) && ok;
+    return ok ? 0 : 1;
+}
