@@ -64,6 +64,8 @@ public:
     // Project files of this size or more are refused.
     static constexpr std::int64_t MaxProjectFileSize = 30000000;
     static constexpr int MaxHistoryEntries = 5;
+    // History items show names up to about this many characters whole.
+    static constexpr int MaxHistoryNameChars = 48;
 
     // ---- Start and end (program start and main window lifecycle) ----
     // The first activation: the catalog disc, then the project named on the command line, else the last
@@ -104,6 +106,9 @@ public:
     void ResetSimulationClock() override;
     void BatchRunMIClick();
     TBatchResult RunBatchFile(const std::string& batchPath);
+    // After a batch: the user's project again, from the bytes kept before it (else from its file), with
+    // its name and its modified mark.
+    void RestoreUserProject(const std::string& bytes, const std::string& fileName, bool modified);
     void SUFMIClick();
     void ApplyUseFiles();
 
@@ -237,6 +242,8 @@ public:
     bool ResumeClock = false;
     // The batch being run, while the Batch Run command runs one.
     TBatchRunner* ActiveBatch = nullptr;
+    // Set while the user's project comes back after a batch: the status window keeps the batch's log.
+    bool KeepStatusLog = false;
     friend class TWindowBatchHost;
     bool ErrorAbort = false;
     bool ToolChanging = false;
@@ -280,6 +287,7 @@ private:
     void BuildStatusPanels();
     void BuildHistoryPanel();
     void LoadToolGlyphs();
+    void ApplyMenuIcons();
     void LoadRunAnimation();
     void LayoutMapArea();
     // The tool windows (TMainFormWindows.cpp).

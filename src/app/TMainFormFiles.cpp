@@ -25,11 +25,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QToolButton>
@@ -184,7 +186,7 @@ void TMainForm::AfterProjectReplaced()
     View->SetProject(Project);
     if (Project != nullptr && Project->MapSurface != nullptr)
         SetMapColor(Project->MapSurface->MapColor);
-    if (ProjectStatusForm != nullptr && !IsBatchRunning()) {
+    if (ProjectStatusForm != nullptr && !IsBatchRunning() && !KeepStatusLog) {
         ProjectStatusForm->ClearLog();
         ProjectStatusForm->hide();
     }
@@ -536,8 +538,16 @@ void TMainForm::RebuildHistoryMenu()
     }
     HistoryActions.clear();
     const std::vector<std::string>& history = Session().Program.FileHistory;
+    // The file name in full unless it is very long; the folder, and the whole path, in the tip.
+    const QFontMetrics metrics(FileMenu->font());
+    FileMenu->setToolTipsVisible(true);
     for (std::size_t i = 0; i < history.size(); ++i) {
-        auto* item = new QAction(Q(AbbreviateFileName(history[i], 20)), this);
+        const QString path = Q(history[i]);
+        const QString name = metrics.elidedText(path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1), Qt::ElideMiddle,
+                                                metrics.averageCharWidth() * MaxHistoryNameChars);
+        auto* item = new QAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+        item->setToolTip(path);
+        item->setStatusTip(path);
         item->setObjectName(QStringLiteral("FileHistoryMI%1").arg(i));
         item->setData(static_cast<int>(i));
         const int index = static_cast<int>(i);

@@ -417,17 +417,26 @@ void TProject::WndProc(TMessage& message)
     case WM_USER_ROTATE_SELECTED:
     case WM_USER_SAVE_GEOMETRY:
     case WM_USER_RESCALE_SELECTED:
-        if (!LockPositions)
+        if (!LockPositions) {
             BroadcastMessage(message);
+            // The objects have taken the turn: it becomes the pivot's base angle.
+            if (msg == WM_USER_RESCALE_SELECTED && RotationPoint != nullptr)
+                RotationPoint->CommitRotation();
+        }
         return;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+        TMapObject* before = HoverObject;
         if (PointsDiffer(PointerPos, AnchorPos))
             HoverObject = ObjectUnderPoint(PointerPos);
+        // The status bar was written for the pointer before the hover object was known.
+        if (HoverObject != before)
+            UpdatePointerStatus(true);
         if (!LockPositions)
             BroadcastMessage(message);
         else if (RotationPoint != nullptr)
             RotationPoint->HandleMessage(message);
         return;
+    }
     case WM_RBUTTONDOWN:
         AnchorPos = PointerPos;
         [[fallthrough]];
@@ -436,6 +445,10 @@ void TProject::WndProc(TMessage& message)
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
+        // A press goes to the object under it, even one that appeared under a pointer that has not
+        // moved since (an object placed there a moment ago).
+        if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK)
+            HoverObject = ObjectUnderPoint(TPoint{LParamX(message.LParam), LParamY(message.LParam)});
         if (HoverObject != nullptr)
             HoverObject->HandleMessage(message);
         if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)
