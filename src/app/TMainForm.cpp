@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 
+#include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TMapToolBar.h"
 #include "app/TNBGEPaintBox.h"
@@ -60,108 +61,10 @@ QAction* NamedSeparator(QMenu* menu, QObject* owner, const char* name)
     return separator;
 }
 
-// The glyphs of the buttons: the standard icons where one fits, else a small drawing.
-QIcon StandardGlyph(QStyle::StandardPixmap pixmap)
-{
-    return QApplication::style()->standardIcon(pixmap);
-}
-
-QIcon DrawnGlyph(const std::function<void(QPainter&)>& draw)
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    draw(painter);
-    return QIcon(pixmap);
-}
-
+// The glyph of a button by its name ("ZOOMIN"): the icon of that name.
 QIcon NamedGlyph(const QString& name)
 {
-    if (name == QLatin1String("HIDEGRID") || name == QLatin1String("SHOWGRID")) {
-        const bool shown = name == QLatin1String("HIDEGRID");
-        return DrawnGlyph([shown](QPainter& p) {
-            p.setPen(QPen(shown ? Qt::darkGray : Qt::lightGray, 1));
-            for (int i = 3; i <= 17; i += 4) {
-                p.drawLine(i, 2, i, 18);
-                p.drawLine(2, i, 18, i);
-            }
-        });
-    }
-    if (name == QLatin1String("HIDECOMPASS") || name == QLatin1String("SHOWCOMPASS")) {
-        const bool shown = name == QLatin1String("HIDECOMPASS");
-        return DrawnGlyph([shown](QPainter& p) {
-            p.setPen(QPen(shown ? Qt::black : Qt::gray, 1));
-            p.setBrush(shown ? QColor(200, 0, 0) : QColor(220, 220, 220));
-            const QPointF north[3] = {{10, 1}, {13, 10}, {7, 10}};
-            p.drawPolygon(north, 3);
-            p.setBrush(Qt::white);
-            const QPointF south[3] = {{10, 19}, {13, 10}, {7, 10}};
-            p.drawPolygon(south, 3);
-        });
-    }
-    if (name == QLatin1String("ZOOMIN") || name == QLatin1String("ZOOMOUT")) {
-        const bool in = name == QLatin1String("ZOOMIN");
-        return DrawnGlyph([in](QPainter& p) {
-            p.setPen(QPen(Qt::black, 2));
-            p.drawEllipse(QRectF(2, 2, 11, 11));
-            p.drawLine(12, 12, 18, 18);
-            p.setPen(QPen(Qt::black, 1.5));
-            p.drawLine(5, 7, 10, 7);
-            if (in)
-                p.drawLine(7, 5, 7, 10);
-        });
-    }
-    if (name == QLatin1String("QUERY"))
-        return DrawnGlyph([](QPainter& p) {
-            p.setPen(QPen(QColor(0, 0, 160), 1));
-            p.setBrush(QColor(255, 255, 200));
-            p.drawEllipse(QRectF(2, 2, 16, 16));
-            QFont font = p.font();
-            font.setBold(true);
-            font.setPixelSize(13);
-            p.setFont(font);
-            p.drawText(QRectF(2, 2, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
-        });
-    if (name == QLatin1String("POINTER"))
-        return DrawnGlyph([](QPainter& p) {
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(Qt::white);
-            const QPointF arrow[7] = {{5, 2}, {5, 16}, {8.5, 12.5}, {11, 18}, {13, 17}, {10.5, 11.5}, {15, 11.5}};
-            p.drawPolygon(arrow, 7);
-        });
-    if (name == QLatin1String("SHOWMAG"))
-        return DrawnGlyph([](QPainter& p) {
-            p.setPen(QPen(Qt::darkGray, 2));
-            p.drawLine(12, 12, 18, 18);
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(QColor(220, 240, 255));
-            p.drawEllipse(QRectF(2, 2, 12, 12));
-        });
-    if (name == QLatin1String("SHOWOVERVIEW"))
-        return DrawnGlyph([](QPainter& p) {
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(QColor(255, 255, 208));
-            p.drawRect(QRectF(2, 3, 16, 13));
-            p.setPen(QPen(Qt::red, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(5, 6, 7, 5));
-        });
-    if (name == QLatin1String("SHOWOBJECTLIST"))
-        return DrawnGlyph([](QPainter& p) {
-            p.setPen(QPen(Qt::black, 1));
-            for (int y = 4; y <= 16; y += 4) {
-                p.fillRect(QRectF(3, y - 1, 3, 3), QColor(0, 90, 200));
-                p.drawLine(8, y, 17, y);
-            }
-        });
-    if (name == QLatin1String("HISTORY"))
-        return StandardGlyph(QStyle::SP_FileDialogDetailedView);
-    if (name == QLatin1String("BATCH"))
-        return StandardGlyph(QStyle::SP_FileDialogListView);
-    if (name == QLatin1String("STATUS"))
-        return StandardGlyph(QStyle::SP_MessageBoxInformation);
-    return {};
+    return AppIcon(name.toLower());
 }
 
 // A frame of the run animation: a wheel of eight spokes turned by the frame number.
@@ -233,17 +136,13 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
     if (stored.empty())
         RebuildHistoryMenu();
 
-    // The object list and the overview windows come with their own windows; their check marks follow the
-    // stored settings.
+    // The object list and the overview follow the stored settings: their check marks now, their windows
+    // once the window and the first project stand (first activation).
     const TMainFormDefaults& defaults = Session().Program.Defaults.MainForm;
     SetMenuItemChecked("VOLMI", defaults.ShowObjectList);
     SetMenuItemChecked("VPOFMI", defaults.ShowMapOverview);
-    if (auto* button = findChild<QToolButton*>(QStringLiteral("ObjectListSB")))
-        button->setToolTip(defaults.ShowObjectList ? QStringLiteral("Hide object list")
-                                                   : QStringLiteral("Show object list"));
-    if (auto* button = findChild<QToolButton*>(QStringLiteral("ShowOverviewSB")))
-        button->setToolTip(defaults.ShowMapOverview ? QStringLiteral("Hide map overview")
-                                                    : QStringLiteral("Show map overview"));
+    SetToolWindowButton("ObjectListSB", defaults.ShowObjectList);
+    SetToolWindowButton("ShowOverviewSB", defaults.ShowMapOverview);
 
     if (CurrentCatalogManager() == nullptr)
         CatalogManager = std::make_unique<TCatalogManager>();
@@ -260,11 +159,13 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
     LoadRunAnimation();
     LayoutMapArea();
     MapToolBar = new TMapToolBar(*this);
+    ApplyMenuIcons();
 }
 
 TMainForm::~TMainForm()
 {
     Destroying = true;
+    CloseToolWindows();
     if (Timer != nullptr)
         Timer->stop();
     if (RunTimer != nullptr)
@@ -409,10 +310,9 @@ void TMainForm::BuildViewMenu()
     QAction* status = MenuItem(menu, "VPSFMI", QStringLiteral("Project &Status"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     status->setCheckable(true);
     connect(status, &QAction::triggered, this, [this] { VPSFMIClick(); });
-    // The object list window comes with its own issue.
     QAction* objectList = MenuItem(menu, "VOLMI", QStringLiteral("Object &List"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     objectList->setCheckable(true);
-    objectList->setEnabled(false);
+    connect(objectList, &QAction::triggered, this, [this] { VOLMIClick(); });
     NamedSeparator(menu, this, "ViewSep1");
     QAction* grid = MenuItem(menu, "ViewGridMI", QStringLiteral("&Grid"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G));
     grid->setCheckable(true);
@@ -424,10 +324,10 @@ void TMainForm::BuildViewMenu()
     connect(compass, &QAction::triggered, this, [this] { ViewCompassMIClick(); });
     QAction* magnifier = MenuItem(menu, "VMMI", QStringLiteral("&Magnifying Glass"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     magnifier->setCheckable(true);
-    magnifier->setEnabled(false);
+    connect(magnifier, &QAction::triggered, this, [this] { VMMIClick(); });
     QAction* overview = MenuItem(menu, "VPOFMI", QStringLiteral("Map O&verview"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     overview->setCheckable(true);
-    overview->setEnabled(false);
+    connect(overview, &QAction::triggered, this, [this] { VPOFMIClick(); });
     NamedSeparator(menu, this, "ViewSep2");
     struct TCategoryItem
     {
@@ -682,16 +582,16 @@ void TMainForm::BuildTopPanel()
         buttonLayout->addWidget(button);
         return button;
     };
-    connect(addButton("FileNewSB", QStringLiteral("New project"), StandardGlyph(QStyle::SP_FileIcon)),
+    connect(addButton("FileNewSB", QStringLiteral("New project"), AppIcon(QStringLiteral("new"))),
             &QToolButton::clicked, this, [this] { FileNewMIClick(); });
-    connect(addButton("FileOpenSB", QStringLiteral("Open project"), StandardGlyph(QStyle::SP_DialogOpenButton)),
+    connect(addButton("FileOpenSB", QStringLiteral("Open project"), AppIcon(QStringLiteral("open"))),
             &QToolButton::clicked, this, [this] { FileOpenMIClick(); });
     QToolButton* history = addButton("FileHistorySB", QStringLiteral("Project history list"), NamedGlyph(QStringLiteral("HISTORY")));
     history->setEnabled(false);
     connect(history, &QToolButton::clicked, this, [this] { ShowHistoryPanel(FileHistoryPanel->isHidden()); });
-    connect(addButton("FileSaveSB", QStringLiteral("Save project"), StandardGlyph(QStyle::SP_DialogSaveButton)),
+    connect(addButton("FileSaveSB", QStringLiteral("Save project"), AppIcon(QStringLiteral("save"))),
             &QToolButton::clicked, this, [this] { FileSaveMIClick(); });
-    connect(addButton("FileSaveAsSB", QStringLiteral("Save project as..."), StandardGlyph(QStyle::SP_DriveFDIcon)),
+    connect(addButton("FileSaveAsSB", QStringLiteral("Save project as..."), AppIcon(QStringLiteral("saveas"))),
             &QToolButton::clicked, this, [this] {
                 HideHistoryPanel();
                 SaveProjectAs();
@@ -706,15 +606,15 @@ void TMainForm::BuildTopPanel()
     {
         const char* Name;
         const char* Hint;
-        QStyle::StandardPixmap Glyph;
+        const char* Icon;
     };
-    static const TRunButton runButtons[] = {{"RunSpeedButton", "Start", QStyle::SP_MediaPlay},
-                                            {"StepRunSpeedButton", "Step", QStyle::SP_MediaSkipForward},
-                                            {"PauseSpeedButton", "Pause", QStyle::SP_MediaPause},
-                                            {"StopSpeedButton", "Stop", QStyle::SP_MediaStop},
-                                            {"RewindSpeedButton", "Rewind (Return to edit mode)", QStyle::SP_MediaSeekBackward}};
+    static const TRunButton runButtons[] = {{"RunSpeedButton", "Start", "run"},
+                                            {"StepRunSpeedButton", "Step", "step"},
+                                            {"PauseSpeedButton", "Pause", "pause"},
+                                            {"StopSpeedButton", "Stop", "stop"},
+                                            {"RewindSpeedButton", "Rewind (Return to edit mode)", "rewind"}};
     for (const TRunButton& run : runButtons) {
-        QToolButton* button = addButton(run.Name, QString::fromLatin1(run.Hint), StandardGlyph(run.Glyph));
+        QToolButton* button = addButton(run.Name, QString::fromLatin1(run.Hint), AppIcon(QString::fromLatin1(run.Icon)));
         button->setEnabled(false);
         connect(button, &QToolButton::clicked, this, [this, button] { SimulationSpeedButtonClick(button); });
     }
@@ -862,13 +762,18 @@ void TMainForm::BuildToolTabs()
         if (auto* item = findChild<QAction*>(QStringLiteral("ViewCompassMI")))
             item->trigger();
     });
-    // The magnifier, the overview and the object list come with their windows.
-    for (auto [name, hint, glyph] : {std::tuple{"MagnifierSB", "Show magnifying glass", "SHOWMAG"},
-                                     std::tuple{"ShowOverviewSB", "Show map overview", "SHOWOVERVIEW"},
-                                     std::tuple{"ObjectListSB", "Show object list", "SHOWOBJECTLIST"}}) {
+    // The tool window buttons press their View items.
+    for (auto [name, hint, glyph, item] : {std::tuple{"MagnifierSB", "Show magnifying glass", "SHOWMAG", "VMMI"},
+                                           std::tuple{"ShowOverviewSB", "Show map overview", "SHOWOVERVIEW", "VPOFMI"},
+                                           std::tuple{"ObjectListSB", "Show object list", "SHOWOBJECTLIST", "VOLMI"}}) {
         QToolButton* button = viewButton(name, QString::fromLatin1(hint));
         button->setIcon(NamedGlyph(QString::fromLatin1(glyph)));
-        button->setEnabled(false);
+        const QString itemName = QString::fromLatin1(item);
+        connect(button, &QToolButton::clicked, this, [this, itemName] {
+            HideHistoryPanel();
+            if (auto* action = findChild<QAction*>(itemName))
+                action->trigger();
+        });
     }
     layouts[0]->addSpacing(6);
     QToolButton* zoomIn = viewButton("ZoomInSB", QStringLiteral("Zoom In"));
@@ -912,7 +817,7 @@ void TMainForm::BuildToolTabs()
             continue; // a tool without a button of its own
         QWidget* page = PageControl->widget(row.Tab);
         QToolButton* button = SpeedButton(page, row.Button, QString::fromLatin1(row.Hint));
-        button->setText(QString::fromLatin1(row.Text));
+        button->setIcon(AppIcon(QString::fromLatin1(row.Icon)));
         button->setProperty("Tag", row.Tag);
         button->setCheckable(row.Tab != 2);
         button->setEnabled(false);
@@ -921,7 +826,8 @@ void TMainForm::BuildToolTabs()
         layouts[row.Tab]->addWidget(button);
     }
     QToolButton* useFiles = SpeedButton(PageControl->widget(6), "UseFilesSB", QStringLiteral("Ignore files"));
-    useFiles->setText(QStringLiteral("UF"));
+    useFiles->setIcon(NamedGlyph(QStringLiteral("IGNOREFILES")));
+    useFiles->setProperty("Glyph", QStringLiteral("INACTIVEFILE"));
     useFiles->setEnabled(false);
     connect(useFiles, &QToolButton::clicked, this, [this] { SUFMIClick(); });
     layouts[6]->addSpacing(6);
@@ -944,6 +850,10 @@ void TMainForm::BuildMapArea()
     View = new TProjectView(ProjectScrollBox);
     ProjectScrollBox->setWidget(View);
     ProjectScrollBox->setAutoFillBackground(true);
+    // The overview's frame follows every scroll of the map.
+    for (QScrollBar* bar : {ProjectScrollBox->horizontalScrollBar(), ProjectScrollBox->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateOverviewRect(); });
+    BuildInfoPanel();
 }
 
 void TMainForm::BuildStatusPanels()
@@ -1057,6 +967,51 @@ void TMainForm::BuildHistoryPanel()
     FileHistoryPanel->setMouseTracking(true);
     FileHistoryPanel->installEventFilter(this);
     FileHistoryPanel->hide();
+}
+
+void TMainForm::ApplyMenuIcons()
+{
+    // Menu items and submenus with icons of their own; the Draw menu's items show their tools' buttons.
+    static const std::pair<const char*, const char*> icons[] = {
+        {"FileNewMI", "new"}, {"FileOpenMI", "open"}, {"FileSaveMI", "save"}, {"FileSaveAsMI", "saveas"},
+        {"FileCloseMI", "close"}, {"FilePropertiesMI", "properties"}, {"FileBitmapMI", "saveimage"},
+        {"UndoMI", "undo"}, {"CopyMI", "copy"}, {"PasteMI", "paste"}, {"EditDelMI", "delete"}, {"SelectMI", "select"},
+        {"SelAllMI", "selectall"}, {"SelNoneMI", "selectnone"}, {"SLLMI", "locationlabel"}, {"SSPMI", "tower"},
+        {"SASMI", "areasource"}, {"SPSMI", "pointsource"}, {"SSMI", "surface"}, {"SDFMI", "inputfile"},
+        {"SDCMI", "cable"}, {"SDDMI", "multimeter"}, {"SMGMI", "modelgrid"}, {"EditFrontMI", "front"},
+        {"EditBackMI", "back"}, {"EditMergeMI", "merge"}, {"EditUnmergeMI", "unmerge"}, {"EditLockMI", "lock"},
+        {"VPSFMI", "status"}, {"VOLMI", "showobjectlist"}, {"ViewGridMI", "showgrid"}, {"ViewCompassMI", "showcompass"},
+        {"VMMI", "showmag"}, {"VPOFMI", "showoverview"}, {"VLLMI", "locationlabel"}, {"VSPMI", "tower"},
+        {"VASMI", "areasource"}, {"VPSMI", "pointsource"}, {"VSMI", "surface"}, {"VDDMI", "multimeter"},
+        {"VMGMI", "modelgrid"}, {"VCNPMI", "conditionnumber"}, {"VDFMI", "inputfile"}, {"VDCMI", "cable"},
+        {"VTDMI", "touchdowns"}, {"VTMI", "trajectories"}, {"VZIMI", "zoomin"}, {"VZOMI", "zoomout"},
+        {"DrawPlatformMI", "tower"}, {"DrawPlotMI", "profile"}, {"DrawSensorMI", "anemometer"},
+        {"DrawConcentrationMI", "concentration"}, {"DrawAnemometersMI", "cupanemometer"},
+        {"DrawMiscellaneousMI", "textbox"}, {"DrawDataMI", "inputfile"}, {"DrawToolsMI", "pointer"},
+        {"DrawLinesMI", "polyline"}, {"DrawShapesMI", "polygon"}, {"DrawCurvedTransectMI", "curvedtransect"},
+        {"DrawMultiPathConcentrationMI", "multipath"}, {"DrawGivenModeMI", "givenmode"}, {"DrawFindModeMI", "findmode"},
+        {"RunMenuItem", "run"}, {"StepRunMenuItem", "step"}, {"PauseMenuItem", "pause"}, {"StopMenuItem", "stop"},
+        {"RewindMenuItem", "rewind"}, {"BatchRunMI", "batch"}, {"SUFMI", "usefiles"},
+        {"PSMI", "status"}, {"MapMI", "map"}, {"MapGridMI", "mapgrid"}, {"OriginMI", "origin"},
+        {"OrientationMI", "showcompass"}, {"MapSurfaceMI", "surface"}, {"Resize1", "resize"}, {"PWMMI", "wind"},
+        {"PSSMI", "stability"}, {"PBGCSMI", "bgconcentration"}, {"PBLSMMI", "backwardls"}, {"PFLSMMI", "forwardls"},
+        {"EnvironmentMI", "environment"}, {"PriorityMI", "priority"}, {"HighPriorityMI", "priorityhigh"},
+        {"NormalPriorityMI", "prioritynormal"}, {"LowPriorityMI", "prioritylow"}, {"CatalogsMenuItem", "catalog"},
+        {"TDGMI", "catalogmake"}, {"Contents1", "help"}, {"HelpATMI", "helptool"}, {"Automateddemo1", "demo"},
+        {"HelpAboutMenuItem", "about"}, {"AboutOstravel1", "updates"}, {"FileExitMI", "exit"},
+    };
+    for (const auto& [name, icon] : icons) {
+        const QString objectName = QString::fromLatin1(name);
+        if (auto* submenu = findChild<QMenu*>(objectName))
+            submenu->setIcon(AppIcon(QString::fromLatin1(icon)));
+        else if (auto* item = findChild<QAction*>(objectName))
+            item->setIcon(AppIcon(QString::fromLatin1(icon)));
+    }
+    for (const TMapToolBar::TDrawItem& entry : TMapToolBar::DrawItems())
+        if (entry.Button != nullptr)
+            if (auto* item = findChild<QAction*>(QString::fromLatin1(entry.Item)))
+                if (auto* button = findChild<QToolButton*>(QString::fromLatin1(entry.Button)))
+                    item->setIcon(button->icon());
 }
 
 void TMainForm::LoadToolGlyphs()
@@ -1654,6 +1609,34 @@ void TMainForm::PriorityMIClick(QAction* item)
     Configuration.ApplyPriorityClass(priority);
 }
 
+// ---- The tool window buttons ------------------------------------------------------------------------
+
+void TMainForm::SetToolWindowButton(const char* name, bool shown)
+{
+    struct TLook
+    {
+        const char* Button;
+        const char* Show;
+        const char* ShowHint;
+        const char* Hide;
+        const char* HideHint;
+    };
+    static const TLook looks[] = {
+        {"ObjectListSB", "SHOWOBJECTLIST", "Show object list", "HIDEOBJECTLIST", "Hide object list"},
+        {"MagnifierSB", "SHOWMAG", "Show magnifying glass", "HIDEMAG", "Hide magnifying glass"},
+        {"ShowOverviewSB", "SHOWOVERVIEW", "Show map overview", "HIDEOVERVIEW", "Hide map overview"}};
+    for (const TLook& look : looks) {
+        if (std::string_view(look.Button) != name)
+            continue;
+        auto* button = findChild<QToolButton*>(QString::fromLatin1(look.Button));
+        if (button == nullptr)
+            return;
+        button->setIcon(NamedGlyph(QString::fromLatin1(shown ? look.Hide : look.Show)));
+        button->setToolTip(QString::fromLatin1(shown ? look.HideHint : look.ShowHint));
+        button->setProperty("Glyph", QString::fromLatin1(shown ? look.Hide : look.Show));
+    }
+}
+
 // ---- Map tools of the main window: pointer, query, zoom ----------------------------------------------
 
 namespace {
@@ -1750,10 +1733,15 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
     ProjectScrollBox->horizontalScrollBar()->setValue(x - pointer.x());
     ProjectScrollBox->verticalScrollBar()->setValue(y - pointer.y());
     const bool shift = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-    if (zoom == 1.0 || zoom == 8.0 || !shift)
-        SelectMapTool(previousTool == TMapTool::ObjectInfo || (previousTool != TMapTool::Pointer && Session().Project.SimulationRunning)
-                          ? ToolCode(TMapTool::ObjectInfo)
-                          : ToolCode(TMapTool::Pointer));
+    if (zoom == 1.0 || zoom == 8.0 || !shift) {
+        // Zooming ends with the tool that was in use before it, when that is one of the tools that work
+        // on what is already on the map.
+        const bool returns = previousTool == TMapTool::Pointer || previousTool == TMapTool::ObjectInfo ||
+                             previousTool == TMapTool::TapeMeasure || previousTool == TMapTool::Rotate ||
+                             previousTool == TMapTool::Rescale || previousTool == TMapTool::PaintCan;
+        SelectMapTool(returns ? previousTool
+                              : ToolCode(Session().Project.SimulationRunning ? TMapTool::ObjectInfo : TMapTool::Pointer));
+    }
 }
 
 void TMainForm::ShowPointerStatus(bool onMap, double x, double y, const std::string& text, const QColor& swatch,

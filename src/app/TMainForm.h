@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 
 #include <array>
 #include <functional>
@@ -31,7 +32,10 @@ class QToolButton;
 class TCatalogManager;
 class TConfiguration;
 class TGraphicsScrollBox;
+class TInfoPanel;
+class TMagnifierForm;
 class TNBGEPaintBox;
+class TOverviewForm;
 class TNumberEdit;
 class TProject;
 class TProjectStatusForm;
@@ -60,6 +64,8 @@ public:
     // Project files of this size or more are refused.
     static constexpr std::int64_t MaxProjectFileSize = 30000000;
     static constexpr int MaxHistoryEntries = 5;
+    // History items show names up to about this many characters whole.
+    static constexpr int MaxHistoryNameChars = 48;
 
     // ---- Start and end (program start and main window lifecycle) ----
     // The first activation: the catalog disc, then the project named on the command line, else the last
@@ -100,6 +106,9 @@ public:
     void ResetSimulationClock() override;
     void BatchRunMIClick();
     TBatchResult RunBatchFile(const std::string& batchPath);
+    // After a batch: the user's project again, from the bytes kept before it (else from its file), with
+    // its name and its modified mark.
+    void RestoreUserProject(const std::string& bytes, const std::string& fileName, bool modified);
     void SUFMIClick();
     void ApplyUseFiles();
 
@@ -117,11 +126,40 @@ public:
     void PriorityMIClick(QAction* item);
     void FileBitmapMIClick();
 
+    // ---- The tool windows: object list, magnifier, overview, and the information panel ----
+    // The View items' handlers; each item has already inverted its check mark.
+    void VOLMIClick();
+    void VMMIClick();
+    void VPOFMIClick();
+    // Opens (creating it when needed) or closes the window.
+    void ShowObjectListForm(bool show);
+    void ShowOverview(bool show);
+    TInfoPanel* GetInfoPanel() const { return InfoPanel; }
+    TMagnifierForm* GetMagnifierForm() const;
+    TOverviewForm* GetOverviewForm() const;
+    // The map scroll box on the screen; the tool windows are placed by it.
+    QRect MapAreaOnScreen() const;
+
     // ---- Map tools (the pointer, the query and the zoom buttons) ----
     void SelectMapTool(int tool);
     void PointerSBClick();
 
     // ---- ShellView ----
+    void ClearObjectLists() override;
+    void AddOrRemoveListedObject(TMapObject* object, bool add) override;
+    void RenameListedObject(TMapObject* object) override;
+    void SelectListedObject(TMapObject* object) override;
+    bool ObjectListExists() const override;
+    void ForgetObject(TMapObject* object) override;
+    void ShowObjectInfo(TMapObject* object, int x, int y) override;
+    void UpdateInfo() override;
+    bool InfoPanelVisible() const override;
+    TMapObject* InfoPanelObject() const override;
+    void HideInfoPanel() override;
+    void UpdateOverviewRect() override;
+    void RepaintOverview() override;
+    void UpdateMagnifier(int x, int y) override;
+    void ClearMagnifier() override;
     void SetMenuItemVisible(const std::string& name, bool visible) override;
     void SetMenuItemEnabled(const std::string& name, bool enabled) override;
     bool IsMenuItemVisible(const std::string& name) const override;
@@ -157,6 +195,7 @@ public:
     void SetProgress(int position) override;
     void Beep(SystemSound sound) override;
     bool BatchMode() const override { return IsBatchRunning(); }
+    std::string CurrentProjectFileName() const override { return FileName; }
     int ScreenWidth() const override;
     bool ClickButton(const std::string& name) override;
     bool GetMapScrollPosition(int& x, int& y) const override;
@@ -203,6 +242,8 @@ public:
     bool ResumeClock = false;
     // The batch being run, while the Batch Run command runs one.
     TBatchRunner* ActiveBatch = nullptr;
+    // Set while the user's project comes back after a batch: the status window keeps the batch's log.
+    bool KeepStatusLog = false;
     friend class TWindowBatchHost;
     bool ErrorAbort = false;
     bool ToolChanging = false;
@@ -246,8 +287,16 @@ private:
     void BuildStatusPanels();
     void BuildHistoryPanel();
     void LoadToolGlyphs();
+    void ApplyMenuIcons();
     void LoadRunAnimation();
     void LayoutMapArea();
+    // The tool windows (TMainFormWindows.cpp).
+    void BuildInfoPanel();
+    // The map's visible part in the client area's coordinates.
+    QRect MapClientArea() const;
+    void SetToolWindowButton(const char* name, bool shown);
+    void CloseOverview();
+    void CloseToolWindows();
     QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
     QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint);
     QObject* Control(const std::string& name) const;
@@ -321,6 +370,9 @@ private:
     QTimer* RunTimer = nullptr;
     QTimer* FlashTimer = nullptr;
     QTimer* AutoScrollTimer = nullptr;
+    TInfoPanel* InfoPanel = nullptr;
+    QPointer<TMagnifierForm> MagnifierForm;
+    QPointer<TOverviewForm> OverviewForm;
     bool MapHintsOn = false;
     QMenu* FileMenu = nullptr;
     QAction* FileMenuLine = nullptr;

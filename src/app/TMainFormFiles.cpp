@@ -3,6 +3,7 @@
 #include "app/TMainForm.h"
 
 #include "app/TGraphicsScrollBox.h"
+#include "app/TInfoPanel.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
 #include "dispersion/TCatalogManager.h"
@@ -24,11 +25,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QToolButton>
@@ -80,6 +83,9 @@ void TMainForm::FormActivate()
     if (TCatalogManager* catalogs = CurrentCatalogManager())
         catalogs->ScanCDCatalogs();
     FirstActivation = false;
+    // The object list window of the stored setting opens with the window.
+    if (IsMenuItemChecked("VOLMI"))
+        ShowObjectListForm(true);
     if (!Configuration.CommandLine.empty()) {
         StartupOpened = true;
         StartupOpen(TrimBlanks(Configuration.CommandLine), "Unable to open project '", "'.");
@@ -159,6 +165,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::DeleteProject()
 {
     TProject* project = Project;
+    // The overview shows this project's map: it closes with it (and opens again with the next one).
+    CloseOverview();
+    if (InfoPanel != nullptr)
+        InfoPanel->ShowObjectInfo(nullptr, {});
     Project = nullptr;
     View->SetProject(nullptr);
     try {
@@ -176,10 +186,12 @@ void TMainForm::AfterProjectReplaced()
     View->SetProject(Project);
     if (Project != nullptr && Project->MapSurface != nullptr)
         SetMapColor(Project->MapSurface->GetMapColor());
-    if (ProjectStatusForm != nullptr && !IsBatchRunning()) {
+    if (ProjectStatusForm != nullptr && !IsBatchRunning() && !KeepStatusLog) {
         ProjectStatusForm->ClearLog();
         ProjectStatusForm->hide();
     }
+    if (Project != nullptr && IsMenuItemChecked("VPOFMI") && !IsBatchRunning())
+        ShowOverview(true);
 }
 
 void TMainForm::SetCaptionText(const std::string& text)
@@ -526,8 +538,16 @@ void TMainForm::RebuildHistoryMenu()
     }
     HistoryActions.clear();
     const std::vector<std::string>& history = Session().Program.FileHistory;
+    // The file name in full unless it is very long; the folder, and the whole path, in the tip.
+    const QFontMetrics metrics(FileMenu->font());
+    FileMenu->setToolTipsVisible(true);
     for (std::size_t i = 0; i < history.size(); ++i) {
-        auto* item = new QAction(Q(AbbreviateFileName(history[i], 20)), this);
+        const QString path = Q(history[i]);
+        const QString name = metrics.elidedText(path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1), Qt::ElideMiddle,
+                                                metrics.averageCharWidth() * MaxHistoryNameChars);
+        auto* item = new QAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+        item->setToolTip(path);
+        item->setStatusTip(path);
         item->setObjectName(QStringLiteral("FileHistoryMI%1").arg(i));
         item->setData(static_cast<int>(i));
         const int index = static_cast<int>(i);

@@ -2,9 +2,12 @@
 // image and batch runs.
 #include "app/TMainForm.h"
 
+#include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TNBGEPaintBox.h"
+#include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
+#include "devices/TFileDataDevice.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMapTool.h"
@@ -13,6 +16,7 @@
 #include "project/TConfiguration.h"
 #include "project/TDataSources.h"
 #include "project/TProject.h"
+#include "project/TProjectFile.h"
 #include "project/TSession.h"
 
 #include <QAction>
@@ -26,6 +30,7 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -192,9 +197,12 @@ void TMainForm::SUFMIClick()
 void TMainForm::ApplyUseFiles()
 {
     const bool use = IsMenuItemChecked("SUFMI");
-    if (auto* button = findChild<QToolButton*>(QStringLiteral("UseFilesSB")))
+    if (auto* button = findChild<QToolButton*>(QStringLiteral("UseFilesSB"))) {
         button->setToolTip(use ? QStringLiteral("Ignore files") : QStringLiteral("Use files"));
-    // The file data devices take the switch when they arrive.
+        button->setIcon(AppIcon(use ? QStringLiteral("ignorefiles") : QStringLiteral("usefiles")));
+        button->setProperty("Glyph", use ? QStringLiteral("INACTIVEFILE") : QStringLiteral("ACTIVEFILE"));
+    }
+    TFileDataDevice::SetUseFiles(use);
 }
 
 // ---- Map image --------------------------------------------------------------------------------------
@@ -236,9 +244,6 @@ void TMainForm::FileBitmapMIClick()
 void TMainForm::BatchRunMIClick()
 {
     HideHistoryPanel();
-    // The batch replaces the current project: its changes are asked about once, here.
-    if (!QuerySaveChanges())
-        return;
     TFileQuestion question;
     question.Title = "Open Batch File";
     question.DefaultExtension = "vsq";
@@ -264,9 +269,12 @@ public:
     void SetFileName(const std::string& fileName) override { Form.FileName = fileName; }
     void LoadProject(std::istream& stream) override
     {
+        Replaced = true;
         Form.LoadProjectFromStream(stream);
         Form.SetCaptionText(TMainForm::CaptionPrefix + "[Batch Mode] " + Form.FileName);
     }
+    std::string LoadProblem() const override { return Form.LoadFailure; }
+    const TProject* LoadedProject() const override { return Form.Project; }
     bool CanRun() const override
     {
         auto* run = Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton"));
@@ -274,7 +282,12 @@ public:
         const bool ready = project != nullptr && project->NotifyChanges && !project->Destroying;
         return ready && run != nullptr && run->isEnabled();
     }
-    void Run() override { Form.PressButton(Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton"))); }
+    bool Run() override
+    {
+        Form.PressButton(Form.findChild<QToolButton*>(QStringLiteral("RunSpeedButton")));
+        const TProject* project = Form.Project;
+        return project != nullptr && project->Clock != nullptr && project->Clock->StepCount > 0;
+    }
     void RestoreFileName(const std::string& fileName) override
     {
         Form.FileName = fileName;
@@ -286,16 +299,56 @@ public:
         Form.UpdateTitle();
     }
 
+    // Whether a project of the batch took the place of the user's.
+    bool Replaced = false;
+
 private:
     TMainForm& Form;
 };
 
 TBatchResult TMainForm::RunBatchFile(const std::string& batchPath)
 {
+    // The batch's projects take the window's place one after the other; the user's project is kept in
+    // memory, its changes included, and comes back when the batch ends.
+    const std::string userFile = FileName;
+    const bool userModified = Project != nullptr && Project->IsModified();
+    std::ostringstream kept(std::ios::binary);
+    const bool keptWhole = Project != nullptr && ::WriteProjectToStream(*Project, kept);
+
     TWindowBatchHost host(*this);
     TBatchRunner runner(host, Configuration);
     ActiveBatch = &runner;
+    // The simulation log of the batch is written beside its batch log, as the log's last lines say.
+    if (ProjectStatusForm != nullptr)
+        ProjectStatusForm->LogMirror = [&runner](const std::string& line) { runner.WriteSimulationLog(line); };
     const TBatchResult result = runner.Run(batchPath);
+    if (ProjectStatusForm != nullptr)
+        ProjectStatusForm->LogMirror = nullptr;
     ActiveBatch = nullptr;
+    if (host.Replaced)
+        RestoreUserProject(keptWhole ? std::move(kept).str() : std::string(), userFile, userModified);
     return result;
+}
+
+void TMainForm::RestoreUserProject(const std::string& bytes, const std::string& fileName, bool modified)
+{
+    // The status window keeps the batch's log.
+    KeepStatusLog = true;
+    FileName = fileName;
+    bool restored = false;
+    if (!bytes.empty()) {
+        std::istringstream stream(bytes, std::ios::binary);
+        restored = LoadProjectFromStream(stream);
+    } else if (!fileName.empty()) {
+        // A project that could not be kept in memory comes back from its file.
+        std::ifstream stream;
+        restored = OpenProjectStream(stream) && LoadProjectFromStream(stream);
+    }
+    if (!restored && Project == nullptr)
+        NewUntitledProject();
+    KeepStatusLog = false;
+    if (restored && modified)
+        Project->SetModified(true);
+    SelectMapTool(ToolCode(TMapTool::Pointer));
+    UpdateTitle();
 }

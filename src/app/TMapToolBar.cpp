@@ -1,5 +1,6 @@
 #include "app/TMapToolBar.h"
 
+#include "app/AppIcons.h"
 #include "app/TConnectPanelForm.h"
 #include "app/TMainForm.h"
 #include "app/TProjectView.h"
@@ -35,21 +36,7 @@ QString Q(const std::string& text)
 // The lock glyph: closed while positions are locked ("UNLOCK": pressing unlocks), open otherwise.
 QIcon LockGlyph(bool locked)
 {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(Qt::NoBrush);
-    if (locked)
-        p.drawArc(QRectF(6, 2, 8, 10), 0, 180 * 16);
-    else
-        p.drawArc(QRectF(10, 1, 8, 10), 0, 180 * 16);
-    p.drawLine(locked ? QPointF(6, 7) : QPointF(10, 6), locked ? QPointF(6, 9) : QPointF(10, 9));
-    p.drawLine(locked ? QPointF(14, 7) : QPointF(18, 6), locked ? QPointF(14, 9) : QPointF(18, 9));
-    p.setBrush(QColor(200, 160, 40));
-    p.drawRect(QRectF(4, 9, 12, 9));
-    return QIcon(pixmap);
+    return AppIcon(locked ? QStringLiteral("lock") : QStringLiteral("unlock"));
 }
 
 // The Select menu: item, category, whether it selects, and the View item that takes the check mark.
@@ -281,15 +268,8 @@ void TMapToolBar::WireControls()
                 TapeNEValueUpdate(value);
                 sender->selectAll();
             });
-    if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox"))) {
-        // Owner-drawn swatches: each item shows its key colour.
-        for (int i = 0; i < box->count(); ++i) {
-            QPixmap swatch(40, 12);
-            swatch.fill(Project() != nullptr ? Project()->GetDrawingColor(i) : QColor(Qt::white));
-            box->setItemIcon(i, QIcon(swatch));
-        }
+    if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox")))
         connect(box, &QComboBox::activated, this, [this](int index) { ColorComboBoxChange(index); });
-    }
     if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox")))
         connect(box, &QComboBox::activated, this, [this](int index) { OutputModeComboBoxChange(index); });
     if (auto* box = Form.findChild<QComboBox*>(QStringLiteral("TapeCB")))
@@ -359,6 +339,9 @@ void TMapToolBar::WireControls()
             action->setEnabled(true);
             connect(action, &QAction::triggered, this, [this, action] { SelectMenuItemClick(action); });
         }
+    // The submenu itself came disabled with the Edit menu's other items; its items work from the start.
+    if (auto* select = Form.findChild<QMenu*>(QStringLiteral("SelectMI")))
+        select->menuAction()->setEnabled(true);
 
     if (auto* pages = Form.findChild<QTabWidget*>(QStringLiteral("PageControl")))
         connect(pages, &QTabWidget::currentChanged, this, [this](int) { UpdateToolPanels(); });
@@ -592,12 +575,14 @@ void TMapToolBar::UpdateToolPanels()
     // 3. Colour.
     if (auto* colors = Form.findChild<QComboBox*>(QStringLiteral("ColorComboBox"))) {
         colors->setVisible(tab == ShapesTab || (tab == EditTab && tool == TMapTool::PaintCan));
-        if (project != nullptr)
+        if (project != nullptr) {
+            PaintColorSwatches(*colors, *project);
             for (int i = 0; i < colors->count(); ++i)
                 if (project->GetDrawingColor(i) == project->DrawingColor) {
                     colors->setCurrentIndex(i);
                     break;
                 }
+        }
     }
     // 4. Line width.
     if (QWidget* lineWidth = Widget("LineWidthNE"))
@@ -683,6 +668,17 @@ void TMapToolBar::RescaleNumberEditValueUpdate(double scale)
     message.Msg = WM_USER_RESCALE_SELECTED;
     message.Data = &scale;
     project->SendMessage(message);
+}
+
+void TMapToolBar::PaintColorSwatches(QComboBox& box, const TProject& project)
+{
+    // Owner-drawn swatches: each item shows its key colour, the last one the project's map colour, which
+    // a project of its own may have changed.
+    for (int i = 0; i < box.count(); ++i) {
+        QPixmap swatch(40, 12);
+        swatch.fill(project.GetDrawingColor(i));
+        box.setItemIcon(i, QIcon(swatch));
+    }
 }
 
 void TMapToolBar::ColorComboBoxChange(int index)

@@ -79,6 +79,8 @@ public:
     // ---- Option controls ----
     void RotationAngleNumberEditValueUpdate(double degrees);
     void RescaleNumberEditValueUpdate(double scale);
+    // The colour box's swatches in the project's colours.
+    static void PaintColorSwatches(QComboBox& box, const TProject& project);
     void ColorComboBoxChange(int index);
     void LineWidthNEValueUpdate(double width);
     void OutputModeComboBoxChange(int index);

@@ -110,7 +110,9 @@ TProjectStatusForm::TProjectStatusForm(QWidget* parent) : QMainWindow(parent, Qt
     StatusLB = new QListWidget(Views);
     StatusLB->setObjectName(QStringLiteral("StatusLB"));
     StatusLB->setToolTip(QStringLiteral("Double click on an item to show its property editor"));
-    StatusLB->setUniformItemSizes(true);
+    // Every line at its own width, so that the horizontal scroll bar reaches the end of the longest.
+    StatusLB->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    StatusLB->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     StatusLB->setItemDelegate(new TStatusItemDelegate(StatusLB));
     StatusLB->viewport()->installEventFilter(this);
     Memo = new QPlainTextEdit(Views);

@@ -26,7 +26,7 @@ struct TToolUiRecord
     TMapTool Tool{};   // None for a button that selects no tool (the Actions tab)
     const char* Name = "";            // shown in ToolTypePanel; "" for a button that selects no tool
     const char* Hint = "";            // the button's hint; "" for a tool without a button
-    const char* Text = "";            // the button's caption
+    const char* Icon = "";            // the button's icon: app/icons/<name>.svg
     bool Hidden = false;
 };
 

@@ -315,8 +315,8 @@ void TConcentrationField::OnResetRequest()
     TPhysicalField::OnResetRequest();
     TMapObject* platform = Atmosphere != nullptr ? Atmosphere->PointPlatform : nullptr;
     if (TBackgroundSensorReadout* background = Background()) {
-        if (background->GetPlatform() != platform)
-            background->SetPlatform(platform);
+        if (background->GetPlatformObject() != platform)
+            background->SetPlatformObject(platform);
     } else {
         BackgroundSensor = NewBackgroundSensor(Project, platform);
     }

@@ -10,7 +10,7 @@
 // While its results are not current (`Valid` false) it answers those of a neutral profile with
 // u* = 0.5 m/s over Zo = 0.01 m.
 //
-// It reads sensors through the interfaces of sensors/TSensorInterfaces.h and profiles through
+// It reads sensors through the interfaces of atmosphere/TSensorInterfaces.h and profiles through
 // atmosphere/TProfileResults.h. Floating-point failures never escape a calculation: results are tested
 // with std::isfinite, and a failure marks the result not valid and reports run-time error 23, which
 // stops the run.

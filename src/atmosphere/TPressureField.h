@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct TSensorLocation;
+class TSensorLocation;
 
 class TPressureField : public TPhysicalField
 {

@@ -7,7 +7,7 @@
 // TProfileResults when the profile is its speed- or Richardson-profile source; five output channels
 // carry them too.
 //
-// The platform is read through TProfileOwner and the sensors through sensors/TSensorInterfaces.h. The
+// The platform is read through TProfileOwner and the sensors through atmosphere/TSensorInterfaces.h. The
 // fit runs its searches on worker threads over copies of the points while this thread pumps events at
 // most about 30 times a second, so Pause and Stop stay live; a stop restores the last step's results.
 #include "atmosphere/ProfileFit.h"

@@ -2,7 +2,7 @@
 // What a surface-layer profile reads of the sensor platform it belongs to: the sensors mounted on it, in
 // the platform's order, and the instrument that carries it (the tower), whose names and position the
 // profile shows as its own. The tower's platform inherits this beside its map-object base; the profile
-// finds it through dynamic_cast, and reads the sensors through sensors/TSensorInterfaces.h.
+// finds it through dynamic_cast, and reads the sensors through atmosphere/TSensorInterfaces.h.
 class TMapObject;
 
 class TProfileOwner

@@ -5,20 +5,13 @@
 // flag, the given-mode byte, the valid flag and the error codes are read from the map object itself.
 //
 // Readings are plain reads of the sensor's current values: none of these operations fails.
+#include "atmosphere/TSensorLocation.h"
 #include "mapobjects/TKind.h"
 
 #include <cstdint>
 #include <vector>
 
 class TMapObject;
-
-// A measurement point of a sensor: map position x, y and height z in metres.
-struct TSensorLocation
-{
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
 
 // Every sensor: where it measures.
 class TSensorReadout
@@ -125,16 +118,27 @@ public:
 };
 
 // The background concentration sensor that the concentration field keeps on the atmosphere's point
-// platform: its species, the users of a species, and its platform.
-class TBackgroundSensorReadout : public TConcentrationReadout
+// platform: its species, the users of a species, and its platform. A concentration sensor class that
+// implements this inherits TConcentrationReadout virtually, so that the sensor is one readout.
+class TBackgroundSensorReadout : public virtual TConcentrationReadout
 {
 public:
     // The number of objects of the project that use the tracer species (sources emitting it, LS
     // concentration sensors measuring it).
     virtual int CountSpeciesUsers(int species) const = 0;
-    virtual TMapObject* GetPlatform() const = 0;
+    // The platform as a map object (the sensors' own GetPlatform returns the platform's interface).
+    virtual TMapObject* GetPlatformObject() const = 0;
     // Moves the sensor to another platform; nothing when it is the current one.
-    virtual void SetPlatform(TMapObject* platform) = 0;
+    virtual void SetPlatformObject(TMapObject* platform) = 0;
+};
+
+// An emission source (area source, point source): whether it emits a tracer species. The background
+// sensor counts the users of each gas through this.
+class TEmissionReadout
+{
+public:
+    virtual ~TEmissionReadout() = default;
+    virtual bool EmitsSpecies(int species) const = 0;
 };
 
 // The number of measured species that the sensor shows in ppbv or ppmv.

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-struct TSensorLocation;
+class TSensorLocation;
 class TMOSurfaceLayerModel;
 
 class TTemperatureField : public TPhysicalField

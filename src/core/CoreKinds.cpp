@@ -17,6 +17,9 @@
 #include "dispersion/TLSAlgebraEngine.h"
 #include "dispersion/TPointSource.h"
 #include "dispersion/TPointSourceGroup.h"
+#include "devices/TDataLogger.h"
+#include "devices/TDeviceDataSources.h"
+#include "devices/TInputDataFile.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TKindRegistry.h"
@@ -27,13 +30,16 @@
 #include "mapobjects/TRotationPoint.h"
 #include "mapobjects/TTextBox.h"
 #include "platform/ShellView.h"
+#include "platforms/TInstrumentTower.h"
 #include "platforms/TPointPlatform.h"
 #include "project/TClock.h"
 #include "project/TMapTools.h"
 #include "project/TProject.h"
 #include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
+#include "sensors/SensorFactory.h"
 #include "sensors/TBGConcentrationSensor.h"
+#include "sensors/TLSConcentrationSensor.h"
 #include "shapes/TBasicShape.h"
 #include "shapes/TEllipse.h"
 #include "shapes/TMapShape.h"
@@ -114,6 +120,15 @@ TMapObject* ImportPolygons(const TPlacement& p)
     return nullptr;
 }
 
+// The placer of a sensor: made on the platform of the carrier under the press point (a tower, truck,
+// sonde or plot), in the output mode; nothing over any other object.
+TMapObject* OnCarrierPlatform(const TPlacement& placement)
+{
+    const auto* carrier = dynamic_cast<const TInstrumentPlatform*>(placement.Carrier);
+    return carrier != nullptr ? CreateSensorForTool(placement.Tool, carrier->GetPlatform(), placement.OutputMode)
+                              : nullptr;
+}
+
 constexpr TFormats Both = TFormats::Both;
 constexpr TFormats TaggedOnly = TFormats::TaggedOnly;
 
@@ -135,6 +150,12 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", C::TForwardLSModel, F::Model, Both));
     r.Register(Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", C::TLSAlgebraEngine, F::Model, Both));
     r.Register(Record<TConnector>(TKind::Connector, "TConnector", C::TConnector, F::Other, Both));
+    r.Register(Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", C::TInstrumentTower,
+                                        F::InstrumentPlatform, Both)
+                   .PlacedBy(TMapTool::InstrumentTower, AtPress<TInstrumentTower>));
+    r.Register(Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
+                                              C::TLSConcentrationSensor, F::Sensor, Both)
+                   .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform));
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
                                               C::TBGConcentrationSensor, F::Sensor, Both));
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
@@ -149,6 +170,10 @@ void RegisterCoreKinds(TKindRegistry& r)
                    }));
     r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other,
                                          Both));
+    r.Register(Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", C::TInputDataFile, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>));
+    r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::DataLogger, AtPress<TDataLogger>));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
                                            F::PhysicalField, TaggedOnly));
@@ -227,7 +252,8 @@ TMapObject* NewAtmospherePointPlatform(TProject* project, TMapObject* atmosphere
 
 TMapObject* NewBackgroundSensor(TProject* project, TMapObject* platform)
 {
-    return new TBGConcentrationSensor(project, platform, false);
+    // In Measured mode: each gas is given until the user marks it unknown.
+    return new TBGConcentrationSensor(project, dynamic_cast<TSensorPlatformInterface*>(platform), 0);
 }
 
 TModel* NewAlgebraEngine(TProject* project)
@@ -243,4 +269,15 @@ TModel* NewBackwardModel(TProject* project)
 TModel* NewForwardModel(TProject* project)
 {
     return new TForwardLSModel(project);
+}
+
+TDataSources& ProgramDataSources()
+{
+    static TDeviceDataSources sources;
+    return sources;
+}
+
+void RememberDeviceFolders()
+{
+    TFileDataDevice::RememberFolders();
 }

@@ -12,6 +12,7 @@
 #include "dispersion/TLSAlgebraInputs.h"
 #include "project/TTracerSpecies.h"
 #include "project/TModel.h"
+#include "sensors/TAlgebraSolutionReadout.h"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-class TLSAlgebraEngine : public TModel
+class TLSAlgebraEngine : public TModel, public TAlgebraSolutionReadout
 {
 public:
     // Error 59: every tracer's system is under-determined. Warning 59: some system is nonexistent or
@@ -27,11 +28,8 @@ public:
     static constexpr int SystemError = 59;
     static constexpr int SystemWarning = 59;
 
-    // Solution status of a tracer.
-    static constexpr uint8_t NotSolved = 0;
-    static constexpr uint8_t NothingToSolve = 1;
-    static constexpr uint8_t Inconsistent = 2;
-    static constexpr uint8_t Solved = 3;
+    // The solution statuses of a tracer (NotSolved, NothingToSolve, Inconsistent, Solved) come with the
+    // readout the concentration sensors use.
 
     // The counts of one tracer, recomputed by CountUnknowns. Point sources of one group count once.
     struct TTracerCounts {
@@ -88,8 +86,8 @@ public:
     void SetClassifySuspended(bool suspended) { ClassifySuspended = suspended; }
     void CountUnknowns();
 
-    bool HasSolution(int tracer) const;
-    uint8_t GetSolutionState(int tracer) const;
+    bool HasSolution(int tracer) const override;
+    uint8_t GetSolutionState(int tracer) const override;
     LSSystemState GetSystemState(int tracer) const;
     const TTracerCounts& GetCounts(int tracer) const;
 

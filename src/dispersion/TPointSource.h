@@ -15,8 +15,9 @@
 // The class-wide lists (all sources, the enabled ones, the enabled ones with given and with unknown rates)
 // live in the session's project state; the forward model and the LS algebra engine index a source by its
 // position in the list of enabled sources.
-#include "project/TTracerSpecies.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "mapobjects/TRotatableMapObject.h"
+#include "project/TTracerSpecies.h"
 
 #include <QImage>
 
@@ -27,7 +28,7 @@
 
 class TPointSourceGroup;
 
-class TPointSource : public TRotatableMapObject
+class TPointSource : public TRotatableMapObject, public TEmissionReadout
 {
 public:
     static constexpr int8_t LayerCode = 9;
@@ -123,6 +124,8 @@ public:
     void AddTracer(int tracer, int massUnit, int timeUnit, double rateInUnits);
     void RemoveTracer(int tracer);
     bool EmitsTracer(int tracer) const;
+    // The background concentration sensor counts the sources of each gas through this.
+    bool EmitsSpecies(int species) const override { return EmitsTracer(species); }
     int FirstActiveTracer() const;
     void SetGroupIndex(int index);
     void SetShowGroupIndex(bool show);

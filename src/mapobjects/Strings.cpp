@@ -235,17 +235,19 @@ struct TNumberPattern {
     int minFracDigits = 0;
     int maxFracDigits = 0;
     bool scientific = false;
+    bool exponentSign = false;  // "e+": the exponent's sign is always written
 };
 
 TNumberPattern ParsePattern(std::string_view pattern)
 {
-    TNumberPattern p{0, 0, 0, 0, false};
+    TNumberPattern p{0, 0, 0, 0, false, false};
     bool afterPoint = false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '.') afterPoint = true;
         else if (c == 'e' || c == 'E') {
             p.scientific = true;
+            p.exponentSign = i + 1 < pattern.size() && pattern[i + 1] == '+';
             break;
         } else if (c == '0' || c == '#') {
             if (afterPoint) {
@@ -360,6 +362,8 @@ std::string FormatScientific(double a, const TNumberPattern& p, bool& zero)
     AppendFraction(out, r.digits.substr(static_cast<std::size_t>(p.intPlaces)), p.minFracDigits);
     const int exponent = zero ? 0 : r.exponent - (p.intPlaces - 1);
     out.push_back('e');
+    if (p.exponentSign && exponent >= 0)
+        out.push_back('+');
     out += std::to_string(exponent);
     return out;
 }

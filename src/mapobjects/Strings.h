@@ -117,7 +117,8 @@ std::string FormatDuration(std::int64_t seconds);
 // Eight upper-case hexadecimal digits, optionally after "0x".
 std::string FormatHex(std::uint32_t value, bool prefix);
 // Formats a value by a number pattern ("0" a digit always written, "#" a digit written when
-// significant, "." the point, "e-" scientific notation); rounds halves away from zero.
+// significant, "." the point, "e-" scientific notation with the exponent's sign written only when
+// negative, "e+" with it always written); rounds halves away from zero.
 std::string FormatByPattern(double x, std::string_view pattern);
 
 // ---------------------------------------------------------------------------------------------

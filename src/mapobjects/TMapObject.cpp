@@ -192,6 +192,7 @@ TMapObject::TMapObject(TProject* project, TProjectStream& stream) : Project(proj
 TMapObject::~TMapObject()
 {
     BeingDestroyed = true;
+    CurrentShellView().ForgetObject(this);
     auto& state = Session().Project;
     std::erase(state.CopyList, this);
     if (Project != nullptr)

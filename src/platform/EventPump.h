@@ -12,7 +12,7 @@ class EventPump
 public:
     virtual ~EventPump() = default;
     // The queue of the current project; null while there is none.
-    void SetQueue(TMessageQueue* queue) { Queue = queue; }
+    virtual void SetQueue(TMessageQueue* queue) { Queue = queue; }
     TMessageQueue* GetQueue() const { return Queue; }
     // Handles everything that is waiting, then returns.
     virtual void ProcessMessages() = 0;

@@ -11,6 +11,38 @@ QtEventPump::QtEventPump()
     SinceEvents.start();
 }
 
+QtEventPump::~QtEventPump()
+{
+    SetQueue(nullptr);
+}
+
+void QtEventPump::SetQueue(TMessageQueue* queue)
+{
+    if (Queue != nullptr)
+        Queue->SetPostListener(nullptr);
+    EventPump::SetQueue(queue);
+    if (Queue == nullptr)
+        return;
+    Queue->SetPostListener([this] { ScheduleDrain(); });
+    if (!Queue->Empty())
+        ScheduleDrain();
+}
+
+void QtEventPump::ScheduleDrain()
+{
+    if (DrainScheduled || QCoreApplication::instance() == nullptr)
+        return;
+    DrainScheduled = true;
+    QMetaObject::invokeMethod(
+        &Receiver,
+        [this] {
+            // Cleared first: a message handled now may post again and needs another drain.
+            DrainScheduled = false;
+            DrainQueue();
+        },
+        Qt::QueuedConnection);
+}
+
 void QtEventPump::DrainQueue()
 {
     if (Queue != nullptr)

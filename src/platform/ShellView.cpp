@@ -9,6 +9,17 @@ void HeadlessShellView::AddOrRemoveListedObject(TMapObject* object, bool add)
         Listed.push_back(object);
 }
 
+void HeadlessShellView::ForgetObject(TMapObject* object)
+{
+    std::erase(Listed, object);
+    if (ListSelection == object)
+        ListSelection = nullptr;
+    if (InfoObject == object) {
+        InfoObject = nullptr;
+        InfoVisible = false;
+    }
+}
+
 bool HeadlessShellView::IsMenuItemVisible(const std::string& name) const
 {
     auto found = Menu.find(name);

@@ -74,6 +74,9 @@ public:
     virtual void RenameListedObject(TMapObject*) {}
     virtual void SelectListedObject(TMapObject*) {} // null deselects both lists
     virtual bool ObjectListExists() const { return false; }
+    // The object is being destroyed: whatever shows or lists it (the information panel, the object list)
+    // lets it go, so that nothing reaches it afterwards.
+    virtual void ForgetObject(TMapObject*) {}
 
     // Menu items and buttons of the main window, by their names ("CopyMI", "VDCMI").
     virtual void SetMenuItemVisible(const std::string& /*name*/, bool /*visible*/) {}
@@ -148,6 +151,8 @@ public:
     virtual void Beep(SystemSound) {}
     // True while the main window runs a batch of projects.
     virtual bool BatchMode() const { return false; }
+    // The full path of the current project's file; empty for an untitled project.
+    virtual std::string CurrentProjectFileName() const { return {}; }
     // The screen's width in pixels (hint texts are added on wide screens only).
     virtual int ScreenWidth() const { return 1024; }
     // Clicks a button of the main window by its name as the user would (the View menu's category items).
@@ -240,6 +245,7 @@ public:
     void RenameListedObject(TMapObject* object) override { Renamed.push_back(object); }
     void SelectListedObject(TMapObject* object) override { ListSelection = object; }
     bool ObjectListExists() const override { return ObjectListShown; }
+    void ForgetObject(TMapObject* object) override;
 
     void SetMenuItemVisible(const std::string& name, bool visible) override { Menu[name].Visible = visible; }
     void SetMenuItemEnabled(const std::string& name, bool enabled) override { Menu[name].Enabled = enabled; }
@@ -289,6 +295,7 @@ public:
     void SetProgress(int position) override { Progress = position; }
     void Beep(SystemSound sound) override { Beeps.push_back(sound); }
     bool BatchMode() const override { return BatchModeOn; }
+    std::string CurrentProjectFileName() const override { return ProjectFileName; }
     int ScreenWidth() const override { return Width; }
     bool ClickButton(const std::string& name) override
     {
@@ -381,6 +388,7 @@ public:
     int Progress = 0;
     std::vector<SystemSound> Beeps;
     bool BatchModeOn = false;
+    std::string ProjectFileName;
     int Width = 1024;
     std::vector<std::string> Clicks;
     int PointerToolSelections = 0;

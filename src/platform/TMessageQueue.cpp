@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+void TMessageQueue::Post(const TMessage& message)
+{
+    Pending.push_back(message);
+    if (Posted)
+        Posted();
+}
+
 void TMessageQueue::Post(unsigned msg, intptr_t wParam, intptr_t lParam, TMapObject* object)
 {
     TMessage message;
@@ -9,7 +16,7 @@ void TMessageQueue::Post(unsigned msg, intptr_t wParam, intptr_t lParam, TMapObj
     message.WParam = wParam;
     message.LParam = lParam;
     message.Object = object;
-    Pending.push_back(message);
+    Post(message);
 }
 
 std::size_t TMessageQueue::Count(unsigned msg) const

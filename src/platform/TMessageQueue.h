@@ -98,9 +98,13 @@ class TMessageQueue
 {
 public:
     using Dispatcher = std::function<void(TMessage&)>;
+    using Listener = std::function<void()>;
 
     void SetDispatcher(Dispatcher dispatcher) { Dispatch = std::move(dispatcher); }
-    void Post(const TMessage& message) { Pending.push_back(message); }
+    // Called after every post, so that an event loop can arrange to drain the queue soon; an empty
+    // listener removes it.
+    void SetPostListener(Listener listener) { Posted = std::move(listener); }
+    void Post(const TMessage& message);
     void Post(unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0, TMapObject* object = nullptr);
     bool Empty() const { return Pending.empty(); }
     std::size_t Count() const { return Pending.size(); }
@@ -119,4 +123,5 @@ public:
 private:
     std::deque<TMessage> Pending;
     Dispatcher Dispatch;
+    Listener Posted;
 };

@@ -30,6 +30,14 @@ public:
                 return &item;
         return nullptr;
     }
+    // The first item whose caption contains the text, or null (an object renames an item of the base's).
+    TPopupMenuItem* FindContaining(const std::string& text)
+    {
+        for (auto& item : Items)
+            if (item.Caption.find(text) != std::string::npos)
+                return &item;
+        return nullptr;
+    }
     // Clicks an enabled item; a copy of the item is passed, since the handler may refill the menu.
     bool Click(const std::string& caption)
     {

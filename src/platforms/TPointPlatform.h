@@ -1,20 +1,33 @@
 #pragma once
-// A point platform: the platform of one point that belongs to another object (the atmosphere keeps one
-// for its background concentration sensor). A stand-in until the sensor platforms arrive: it knows its
-// owner and writes and reads the root and bus record; the real class replaces it under the same name
-// and kind code.
-#include "mapobjects/TMapObject.h"
+// A point platform: any number of sensors at one map position, each at its own height. The platform of
+// the instrument tower, truck and sonde, the condition-number tower and the atmosphere. Location i
+// belongs to sensor i; a sensor's location starts at the carrier's position, 1.5 m above the ground.
+#include "platforms/TSensorPlatform.h"
 
-class TPointPlatform : public TMapObject
+class TPointPlatform : public TSensorPlatform
 {
 public:
-    TPointPlatform(TProject* project, TMapObject* owner);
+    static constexpr double NewLocationHeight = 1.5;
+
+    TPointPlatform(TProject* project, TMapObject* carrier);
     TPointPlatform(TProject* project, TLegacyStream& legacy);
     TPointPlatform(TProject* project, TProjectStream& stream);
+    ~TPointPlatform() override;
 
-    // The object the platform belongs to, or null.
-    TMapObject* OwnerObject = nullptr;
+    bool HasOpenSensorDialog() const override;
+    double GetLocationHeightInUnits(int index) const override;
+    bool CanAddSensor(uint8_t kind, bool report) override;
+    void AttachSensor(TSensor* sensor) override;
+    void DetachSensor(TSensor* sensor) override;
+    void AddSensor(TSensor* sensor) override;
+    TSensorLocation* GetLocationAt(const TSensor* sensor, int i) override;
+    std::string GetQualifiedName() const override;
+    void Write(TProjectStream& stream) const override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void WriteSummary(TStringList& list) const override;
 
 private:
     void SetIdentity();
+    // Appends a location for the sensor at the carrier's position, unless it has one.
+    void AddLocationFor(TSensor* sensor);
 };

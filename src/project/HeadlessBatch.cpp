@@ -54,6 +54,7 @@ public:
             AddLogLine(line);
     }
     bool BatchMode() const override { return Running && Running(); }
+    std::string CurrentProjectFileName() const override { return ProjectFileName ? ProjectFileName() : std::string(); }
 };
 
 // The projects of an unattended run, loaded and run in the core.
@@ -66,28 +67,39 @@ public:
     void LoadProject(std::istream& stream) override
     {
         DeleteProject();
+        Problem.clear();
         try {
             // Files this large are no projects.
             const std::streampos start = stream.tellg();
             stream.seekg(0, std::ios::end);
             const std::streamoff size = stream.tellg() - start;
             stream.seekg(start);
-            if (size >= 0 && size < TProjectStream::MaxProjectFileSize && ReadProjectTypeLabel(stream))
+            if (size >= TProjectStream::MaxProjectFileSize)
+                Problem = "it is larger than any project";
+            else if (size >= 0 && ReadProjectTypeLabel(stream))
                 Project = new TProject(stream);
+            if (Problem.empty() && (Project == nullptr || !Project->LoadOK))
+                Problem = ProjectLoadProblem(Project);
         } catch (const std::exception&) {
-            DeleteProject();
+            Problem = "it is damaged";
         }
         if (Project == nullptr || !Project->LoadOK) {
             DeleteProject();
             FileName.clear();
         }
     }
+    std::string LoadProblem() const override { return Problem; }
+    const TProject* LoadedProject() const override { return Project; }
     bool CanRun() const override
     {
         return Project != nullptr && Project->NotifyChanges && !Project->Destroying && Project->Clock != nullptr &&
                Project->Clock->CanRun();
     }
-    void Run() override { Project->RunOrStep(false); }
+    bool Run() override
+    {
+        Project->RunOrStep(false);
+        return Project->Clock != nullptr && Project->Clock->StepCount > 0;
+    }
     void RestoreFileName(const std::string& fileName) override { FileName = fileName; }
 
 private:
@@ -99,6 +111,7 @@ private:
     }
     TProject* Project = nullptr;
     std::string FileName;
+    std::string Problem;
 };
 
 } // namespace
@@ -108,14 +121,12 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
     const QFileInfo batchInfo(QString::fromStdString(batchArgument));
     const std::string batchPath = batchInfo.absoluteFilePath().toStdString();
     const QDir folder = batchInfo.absoluteDir();
-    const std::string simulationLogPath = folder.filePath(QStringLiteral("SimulationLog.log")).toStdString();
     const std::string lastActive = configuration.LastActiveFile;
 
     TBatchPrompter prompter;
     PrompterScope prompterScope(prompter);
     QtEventPump pump;
     SetCurrentEventPump(&pump);
-    std::ofstream simulationLog;
     TBatchResult result;
     {
         THeadlessBatchHost host;
@@ -123,12 +134,7 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
         TBatchShellView view;
         ShellViewScope viewScope(view);
         // The whole simulation log of the batch goes to disc beside the batch log.
-        view.LogSink = [&](const std::string& line) {
-            if (!simulationLog.is_open() && batchInfo.isFile())
-                simulationLog.open(simulationLogPath, std::ios::binary | std::ios::trunc);
-            if (simulationLog.is_open())
-                WriteTextLine(simulationLog, line);
-        };
+        view.LogSink = [&runner](const std::string& line) { runner.WriteSimulationLog(line); };
         view.ProjectFileName = [&host] { return host.CurrentFileName(); };
         view.Running = [&runner] { return runner.IsRunning(); };
         prompter.Sink = [&view](const std::string& line) { view.AddLogLine(line); };
@@ -148,12 +154,10 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
         return 1;
     }
     std::printf("Batch log:       %s\n", folder.filePath(QString::fromStdString(TBatchRunner::BatchLogName)).toStdString().c_str());
-    if (simulationLog.is_open()) {
-        simulationLog.close();
-        std::printf("Simulation log:  %s\n", simulationLogPath.c_str());
-    }
-    std::printf("Projects: %d, bad files: %d, not runnable: %d, bad lines: %d%s\n", result.ProjectLines,
-                result.BadFiles, result.NotRunnable, result.BadLines, result.Stopped ? " (stopped)" : "");
+    if (!result.SimulationLogPath.empty())
+        std::printf("Simulation log:  %s\n", result.SimulationLogPath.c_str());
+    std::printf("Projects: %d, ran: %d, bad files: %d, bad lines: %d%s\n", result.ProjectLines, result.Ran,
+                result.Failed(), result.BadLines, result.Stopped ? " (stopped)" : "");
     std::fflush(stdout);
     return result.AllRan() ? 0 : 2;
 }

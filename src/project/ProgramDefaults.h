@@ -17,10 +17,11 @@ struct TMainFormDefaults
     std::int32_t ObjectListTop = 0;         // "OLFSPY"
     std::int32_t ObjectListWidth = -1000;   // "OLFSW": negative until the window has been placed
     std::int32_t ObjectListHeight = -1000;  // "OLFSH"
-    std::int32_t OverviewLeft = 0;          // "POFSPX"
-    std::int32_t OverviewTop = 0;           // "POFSPY"
-    std::int32_t MagnifierLeft = 0;         // "MagStartX"
-    std::int32_t MagnifierTop = 0;          // "MagStartY"
+    // The overview's and the magnifier's corners are -1000 until the window has been placed once.
+    std::int32_t OverviewLeft = -1000;      // "POFSPX"
+    std::int32_t OverviewTop = -1000;       // "POFSPY"
+    std::int32_t MagnifierLeft = -1000;     // "MagStartX"
+    std::int32_t MagnifierTop = -1000;      // "MagStartY"
     bool SaveWorkingFolders = true;  // "PSWD": file dialogs start in the remembered folders
 };
 
@@ -74,6 +75,7 @@ struct TDataLoggerDefaults
     std::uint8_t NumberFormat = 0;       // "DNumberF": 0 general, 1 scientific, 3 none (raw data)
     bool FixedSignificantFigures = false;  // "DFSigFig": false is the automatic format
     bool InLineMessages = true;          // "DSIM"
+    std::int32_t SignificantFigures = 4; // digits of the fixed formats; not stored
 };
 
 // TSensorPlatform output files.

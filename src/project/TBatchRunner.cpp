@@ -1,8 +1,13 @@
 #include "project/TBatchRunner.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TStringList.h"
 #include "platform/Prompter.h"
+#include "platform/ShellView.h"
 #include "project/TConfiguration.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
+#include "project/TProjectStatus.h"
 #include "project/TSession.h"
 
 #include <QDir>
@@ -20,6 +25,8 @@ const std::string ProgramTitle = "Vortisan";
 
 // Longest batch-file line taken as one name; longer lines are bad lines.
 constexpr std::size_t MaxBatchLine = 4096;
+// Longest part of a bad line that the logs repeat.
+constexpr std::size_t MaxShownLine = 200;
 
 // Counts below ten as words, others in digits.
 std::string CountText(int count)
@@ -42,6 +49,36 @@ TBatchRunner::TBatchRunner(TBatchHost& host, TConfiguration& configuration) : Ho
 {
 }
 
+void TBatchRunner::WriteSimulationLog(const std::string& line)
+{
+    if (SimulationLog != nullptr && SimulationLog->is_open())
+        WriteTextLine(*SimulationLog, line);
+}
+
+void TBatchRunner::Report(std::ostream& log, const std::string& line)
+{
+    WriteTextLine(log, line);
+    CurrentShellView().AddLogLine(line);
+}
+
+std::vector<std::string> ProjectRunProblems(const TProject* project)
+{
+    if (project == nullptr)
+        return {"it did not load"};
+    std::vector<std::string> lines;
+    if (Session().Project.SimulationDone)
+        lines.push_back("its simulation has completed");
+    else
+        lines.push_back("it is not ready to run");
+    if (project->ProjectStatus != nullptr) {
+        TStringList errors;
+        project->ProjectStatus->ListErrorMessages(errors);
+        for (const TTextLine& error : errors)
+            lines.push_back(error.Text);
+    }
+    return lines;
+}
+
 TBatchResult TBatchRunner::Run(const std::string& batchPath)
 {
     TBatchResult result;
@@ -62,7 +99,14 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
         CurrentPrompter().MessageBox("Unable to create batch logfile.", ProgramTitle, Prompter::Buttons::OK,
                                      Prompter::Icon::Error);
 
+    std::ofstream simulationLog;
     if (result.BatchFileOpened && result.LogFileCreated) {
+        const std::string simulationLogPath = batchFolder.filePath(Q(SimulationLogName)).toStdString();
+        simulationLog.open(simulationLogPath, std::ios::binary | std::ios::trunc);
+        if (simulationLog.is_open()) {
+            SimulationLog = &simulationLog;
+            result.SimulationLogPath = simulationLogPath;
+        }
         WriteTextLine(log, "Processing batch file '" + batchPath + "'.");
         WriteLineEnd(log);
         log.flush();
@@ -70,21 +114,26 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
         while (Running && batch.peek() != std::char_traits<char>::eof()) {
             std::string line;
             bool fits = ReadTextLine(batch, line, MaxBatchLine);
+            bool cut = false;
             while (!fits) {
                 // The rest of an over-long line is read and dropped: such a line names no file.
                 std::string rest;
                 fits = ReadTextLine(batch, rest, MaxBatchLine);
+                cut = true;
             }
             const std::string name = TrimBlanks(line);
-            const bool projectLine = line.size() < MaxBatchLine && !name.empty() &&
+            const bool projectLine = !cut && line.size() < MaxBatchLine && !name.empty() &&
                                      (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
             if (!projectLine) {
                 ++result.BadLines;
+                const std::string shown = line.size() > MaxShownLine ? line.substr(0, MaxShownLine) + "..." : line;
+                Report(log, "Not a project file name; skipping the line '" + shown + "'.");
                 if (result.BadLines > 100) {
                     CurrentPrompter().MessageBox("Bad data found.  File must contain only valid project file names, one per line.",
                                                  ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Error);
                     Running = false;
                 }
+                log.flush();
                 continue;
             }
             ++result.ProjectLines;
@@ -94,50 +143,67 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             Host.SetFileName(fileName);
             Session().Program.Folders.ProjectFolder = ExtractDirectory(fileName);
             Configuration.ProjectsFolder = ExtractDirectory(fileName);
-            bool problem = false;
+            std::string problem;
             try {
                 std::ifstream stream;
                 if (QFileInfo(resolved).isFile())
                     stream.open(fileName, std::ios::binary);
                 if (!stream.is_open() || !stream.good())
-                    throw std::runtime_error("the file cannot be opened");
+                    throw std::runtime_error(FileAccessProblem(fileName));
                 Host.LoadProject(stream);
                 // A project that failed to load leaves the host without a file name.
                 const std::string loaded = Host.CurrentFileName();
                 if (!TrimBlanks(loaded).empty() && Host.CanRun()) {
                     WriteTextLine(log, "Running project '" + loaded + "'.");
                     log.flush();
-                    Host.Run();
+                    if (!Host.Run()) {
+                        // Stopped at its start (its reason is in the simulation log): it did not run.
+                        Report(log, "Unable to run project '" + line + "'.");
+                        Report(log, "    '" + fileName + "': its run stopped before its first step.");
+                        ++result.NotRunnable;
+                    } else {
+                        ++result.Ran;
+                    }
                 } else {
-                    WriteTextLine(log, "Unable to run project '" + line + "'.");
                     ++result.NotRunnable;
+                    const std::vector<std::string> why = TrimBlanks(loaded).empty()
+                                                             ? std::vector<std::string>{Host.LoadProblem()}
+                                                             : ProjectRunProblems(Host.LoadedProject());
+                    Report(log, "Unable to run project '" + line + "'.");
+                    Report(log, "    '" + fileName + "': " + why.front() + ".");
+                    for (std::size_t i = 1; i < why.size(); ++i)
+                        Report(log, "    " + why[i]);
                 }
-            } catch (const std::exception&) {
-                problem = true;
+            } catch (const std::exception& error) {
+                problem = error.what();
+                if (problem.empty())
+                    problem = "it cannot be read";
             }
-            if (problem) {
+            if (!problem.empty()) {
                 ++result.BadFiles;
-                WriteTextLine(log, "Problem running file '" + line + "'; skipping.");
+                Report(log, "Problem running file '" + line + "'; skipping.");
+                Report(log, "    '" + fileName + "': " + problem + ".");
                 Host.RestoreFileName(remembered);
             }
             log.flush();
         }
+        // Every project that did not run is a bad file of the summary, whatever kept it from running.
+        const std::string badFiles = "Encountered " + CountText(result.Failed()) + " bad files out of a total of " +
+                                     CountText(result.ProjectLines) + " specified.";
+        if (!result.SimulationLogPath.empty())
+            WriteTextLine(log, "Simulation log: '" + result.SimulationLogPath + "'.");
         if (Running) {
             WriteLineEnd(log);
             WriteTextLine(log, "Completed processing batch file '" + batchPath + "'.");
-            const std::string badFiles = "Encountered " + CountText(result.BadFiles) + " bad files out of a total of " +
-                                         CountText(result.ProjectLines) + " specified.";
-            if (result.BadFiles > 0)
+            if (result.Failed() > 0)
                 WriteTextLine(log, badFiles);
             log.flush();
             std::string text = "Batch run completed.";
             if (result.BadLines > 0)
-                text += "  Encountered " + CountText(result.BadLines) + " bad lines in the list of files." +
-                        "  Check log for details.";
-            else if (result.BadFiles > 0)
-                text += "  " + badFiles + "  Check log for details.";
-            else
-                text += "  Check log for details.";
+                text += "  Encountered " + CountText(result.BadLines) + " bad lines in the list of files.";
+            if (result.Failed() > 0)
+                text += "  " + badFiles;
+            text += "  Check log for details.";
             CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
         } else {
             result.Stopped = true;
@@ -154,5 +220,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
     log.close();
     Running = false;
     Host.BatchFinished();
+    SimulationLog = nullptr;
+    simulationLog.close();
     return result;
 }

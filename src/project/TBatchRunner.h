@@ -2,10 +2,12 @@
 // The batch runner: runs the projects a batch file names, one per line, and writes the batch log beside
 // the batch file. It shows nothing itself: the host it is given loads and runs each project, the main
 // window (its Batch Run command) or the headless run (`vortisan --batch`).
-#include <iosfwd>
+#include <fstream>
 #include <string>
+#include <vector>
 
 class TConfiguration;
+class TProject;
 
 // What a batch run did (the headless run turns it into an exit code).
 struct TBatchResult
@@ -13,12 +15,17 @@ struct TBatchResult
     bool BatchFileOpened = false;
     bool LogFileCreated = false;
     int ProjectLines = 0;
-    int BadFiles = 0;       // a project line whose file could not be read or run
-    int NotRunnable = 0;    // a project that loaded but could not run
+    int Ran = 0;            // projects that loaded and ran
+    int BadFiles = 0;       // a project line whose file could not be opened or read
+    // A project that did not load, or loaded but could not run, or whose run stopped before its first step.
+    int NotRunnable = 0;
     int BadLines = 0;       // lines that name no project file
     bool Stopped = false;   // Stop was pressed, or too many bad lines
+    std::string SimulationLogPath; // the batch's simulation log, when one was written
+    // Every project line whose project did not run: the bad files that the log and the message count.
+    int Failed() const { return BadFiles + NotRunnable; }
     bool Completed() const { return BatchFileOpened && LogFileCreated && !Stopped; }
-    bool AllRan() const { return Completed() && BadFiles == 0 && NotRunnable == 0 && BadLines == 0; }
+    bool AllRan() const { return Completed() && Failed() == 0 && BadLines == 0; }
 };
 
 // What the runner asks of whoever holds the projects.
@@ -32,9 +39,14 @@ public:
     // Replaces the current project with the one in the stream; a project that fails to load leaves the
     // host with no file name.
     virtual void LoadProject(std::istream& stream) = 0;
-    // Whether the loaded project can run now, and the run itself (it returns when the run has ended).
+    // Why the last load left no project ("damaged at byte 40"); asked only after a load failed.
+    virtual std::string LoadProblem() const = 0;
+    // The project loaded last (null when none did), for the reasons it cannot run.
+    virtual const TProject* LoadedProject() const = 0;
+    // Whether the loaded project can run now, and the run itself (it returns when the run has ended):
+    // false when the run stopped before its first step (a data file that could not be opened).
     virtual bool CanRun() const = 0;
-    virtual void Run() = 0;
+    virtual bool Run() = 0;
     // A project line failed: the host goes back to the file it had before.
     virtual void RestoreFileName(const std::string& fileName) = 0;
     // The batch has ended.
@@ -46,15 +58,28 @@ class TBatchRunner
 public:
     // The batch log's name, in the batch file's folder.
     static inline const std::string BatchLogName = "BatchFileLog.dat";
+    // The simulation log of the whole batch, written beside the batch log.
+    static inline const std::string SimulationLogName = "SimulationLog.log";
 
     TBatchRunner(TBatchHost& host, TConfiguration& configuration);
     TBatchResult Run(const std::string& batchPath);
     // Ends the batch after the current project.
     void Stop() { Running = false; }
     bool IsRunning() const { return Running; }
+    // Writes a line of the simulation log to the batch's simulation log file while the batch runs; the
+    // host sends every line its log gets here.
+    void WriteSimulationLog(const std::string& line);
 
 private:
+    // A line for both logs: the batch log and the simulation log (through the shell, which shows it
+    // and hands it back to WriteSimulationLog).
+    void Report(std::ostream& log, const std::string& line);
+
     TBatchHost& Host;
     TConfiguration& Configuration;
     bool Running = false;
+    std::ofstream* SimulationLog = nullptr;
 };
+
+// Why a loaded project cannot run: a first line, then the error messages of its objects.
+std::vector<std::string> ProjectRunProblems(const TProject* project);

@@ -356,9 +356,12 @@ void TClock::StartRun()
     StepCount = 0;
     SetTime(-1.0);
     ClearEndTime();
+    ShellView& view = CurrentShellView();
+    // Stop works from the start: a device that cannot open its file at run event 0 stops the run as
+    // the Stop button does.
+    view.SetRunCommandEnabled(TRunCommand::Stop, true);
     BroadcastRunEvent(RunEvent::Initialised, 0);
     BroadcastRunEvent(RunEvent::Started, 0);
-    ShellView& view = CurrentShellView();
     view.SetRunCommandEnabled(TRunCommand::Pause, !view.BatchMode(), TCommandControls::Button);
     view.SetRunCommandEnabled(TRunCommand::Stop, true);
     view.SetUseFilesEnabled(false);
@@ -425,6 +428,10 @@ void TClock::RunSimulation()
         view.SetRunCommandEnabled(TRunCommand::Pause, !batch);
         BroadcastRunEvent(RunEvent::Started, 0);
         for (;;) {
+            // A device that could not open its file at the run's start has stopped the run: no step
+            // runs on data that are not there.
+            if (StopRequested)
+                break;
             StepSimulation();
             NoMoreSteps = !HasMoreSteps();
             RecomputePassEvents();

@@ -1,13 +1,14 @@
 #include "project/TDataSources.h"
 
+#include "project/TProjectParts.h"
+
 namespace {
 TDataSources* InstalledSources = nullptr;
 }
 
 TDataSources& CurrentDataSources()
 {
-    static TDataSources none;
-    return InstalledSources != nullptr ? *InstalledSources : none;
+    return InstalledSources != nullptr ? *InstalledSources : ProgramDataSources();
 }
 
 void SetCurrentDataSources(TDataSources* sources)

@@ -1,7 +1,7 @@
 #pragma once
 // What the clock asks the data devices: whether a data source still delivers (another step is due),
 // and which sources are usable for the run controls. The data devices answer through one installed
-// object; until they install theirs, the answers are those of a project without data devices.
+// object: the program's devices (ProgramDataSources), or the sources a test installs in their place.
 //
 // A source "delivers" while an input data file or a Cerex data file is open (with the "Use files"
 // switch on) or a signal generator has steps left; input files close themselves at the end of their
@@ -32,7 +32,7 @@ public:
     bool AnySourceUsable() const { return InputFilesActive() || CerexFilesActive() || SignalGeneratorPresent(); }
 };
 
-// The sources in use: the ones installed last, else answers for a project without data devices.
+// The sources in use: the ones installed last (tests), else the data devices of the program.
 TDataSources& CurrentDataSources();
 // Installs the sources (not owned; they must outlive their use); nullptr goes back to the default.
 void SetCurrentDataSources(TDataSources* sources);

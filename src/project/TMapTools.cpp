@@ -914,6 +914,17 @@ void TProject::ScrollMapTo(int x, int y)
     view.SetMapScrollPosition(ScrollX, ScrollY);
 }
 
+void TProject::CentreOnObject(const TMapObject* object)
+{
+    if (object == nullptr)
+        return;
+    ShellView& view = CurrentShellView();
+    const TPoint at = object->GetPosition();
+    // Half the box, rounded towards zero.
+    ScrollMapTo(Trunc(at.x * static_cast<double>(Zoom) - view.ScrollBoxClientWidth() / 2),
+                Trunc(at.y * static_cast<double>(Zoom) - view.ScrollBoxClientHeight() / 2));
+}
+
 bool TProject::AutoScrollStep()
 {
     ShellView& view = CurrentShellView();

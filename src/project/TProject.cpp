@@ -12,6 +12,7 @@
 #include "platform/ShellView.h"
 #include "mapobjects/Strings.h"
 #include "project/TClock.h"
+#include "project/TDataSources.h"
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
 #include "project/TProjectParts.h"
@@ -139,6 +140,9 @@ TProject::~TProject()
 {
     Destroying = true;
     NotifyChanges = false;
+    // The object list window lets go of every item at once, before any object goes.
+    if (Session().Project.CurrentProject == this)
+        CurrentShellView().ClearObjectLists();
     TObjectList& list = MapObjectList();
     if (ProjectStatus != nullptr && list.IndexOf(ProjectStatus) > 0)
         list.Move(list.IndexOf(ProjectStatus), 0);
@@ -418,17 +422,26 @@ void TProject::WndProc(TMessage& message)
     case WM_USER_ROTATE_SELECTED:
     case WM_USER_SAVE_GEOMETRY:
     case WM_USER_RESCALE_SELECTED:
-        if (!LockPositions)
+        if (!LockPositions) {
             BroadcastMessage(message);
+            // The objects have taken the turn: it becomes the pivot's base angle.
+            if (msg == WM_USER_RESCALE_SELECTED && RotationPoint != nullptr)
+                RotationPoint->CommitRotation();
+        }
         return;
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+        TMapObject* before = HoverObject;
         if (PointsDiffer(PointerPos, AnchorPos))
             HoverObject = ObjectUnderPoint(PointerPos);
+        // The status bar was written for the pointer before the hover object was known.
+        if (HoverObject != before)
+            UpdatePointerStatus(true);
         if (!LockPositions)
             BroadcastMessage(message);
         else if (RotationPoint != nullptr)
             RotationPoint->HandleMessage(message);
         return;
+    }
     case WM_RBUTTONDOWN:
         AnchorPos = PointerPos;
         [[fallthrough]];
@@ -437,6 +450,10 @@ void TProject::WndProc(TMessage& message)
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
+        // A press goes to the object under it, even one that appeared under a pointer that has not
+        // moved since (an object placed there a moment ago).
+        if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK)
+            HoverObject = ObjectUnderPoint(TPoint{LParamX(message.LParam), LParamY(message.LParam)});
         if (HoverObject != nullptr)
             HoverObject->HandleMessage(message);
         if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)
@@ -515,11 +532,14 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
         break;
     case TKind::InputDataFile:
     case TKind::DataLogger:
-    case TKind::CerexDataFile:
-        view.SetMenuItemEnabled("SUFMI", present);
-        show("VDFMI");
-        show("SDFMI");
+    case TKind::CerexDataFile: {
+        // The items stay while another file data device remains.
+        const bool files = present || CurrentDataSources().AnyFileDataDevice();
+        view.SetMenuItemEnabled("SUFMI", files);
+        view.SetMenuItemVisible("VDFMI", files);
+        view.SetMenuItemVisible("SDFMI", files);
         break;
+    }
     case TKind::MultiMeter:
     case TKind::ChartRecorder: show("SDDMI"); show("VDDMI"); break;
     case TKind::Connector: show("VDCMI"); show("SDCMI"); break;

@@ -230,6 +230,8 @@ public:
     void SelectNextObject(bool forward, bool ctrl, intptr_t key);
     // Scrolls the map (control pixels, kept inside the control).
     void ScrollMapTo(int x, int y);
+    // Scrolls the map so that the object's position lies in the middle of the visible area.
+    void CentreOnObject(const TMapObject* object);
 
     // ---- Fields (the design's names) ----
     bool LoadOK = true;

@@ -563,8 +563,9 @@ void TProject::ApplyLoadedZoom()
 
 void TProject::RememberDataFolders()
 {
-    // The folders of the data files and cameras follow from the data devices, which add them here; the
-    // project-files folder is set by whoever knows the file's name (OpenProjectFile).
+    // The folders of the data files follow from the data devices; the project-files folder is set by
+    // whoever knows the file's name (OpenProjectFile).
+    RememberDeviceFolders();
 }
 
 std::string FileAccessProblem(const std::string& path)

@@ -2,6 +2,7 @@
 // What the model layer asks of the classes above it. The core's composition file (core/CoreKinds.cpp)
 // defines these, so that the project names no class of a higher layer.
 class TAtmosphere;
+class TDataSources;
 class TProject;
 
 // The owned objects of a new project: clock, project status, map surface, map grid, compass, rotation
@@ -18,3 +19,8 @@ void CancelCatalogGeneration();
 void MoveSelectedShapesFirst();
 // Merges the selected drawn shapes of the project into one group.
 void MergeSelectedShapes(TProject& project);
+// The data devices' answers to the clock: which sources still deliver and which can drive a run.
+TDataSources& ProgramDataSources();
+// The remembered folders of the data devices after a project was read: the data input and output
+// folders from the first input data file and data logger whose folder exists.
+void RememberDeviceFolders();

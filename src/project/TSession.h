@@ -5,6 +5,7 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
+#include "project/TDeviceLists.h"
 #include "project/TTracerSpecies.h"
 #include "mapobjects/TObjectList.h"
 #include "project/ProgramDefaults.h"
@@ -64,6 +65,9 @@ struct TProgramState
     std::function<uint32_t()> RandomSeedSource;
     // The local date and time written as a project file's save date; empty: the system clock.
     std::function<std::tm()> SaveDateSource;
+    // The date and time text written into the header of output data files; empty: the system's
+    // (SystemTimeText).
+    std::function<std::string()> OutputDateText;
 };
 
 // State that belongs to the current project. Each member has a default member initialiser and is
@@ -122,6 +126,19 @@ struct TProjectState
     std::vector<TMapObject*> UnknownAreaSources;
     // The surface keys, searched by colour.
     std::vector<TMapObject*> SurfaceKeys;
+    // The class lists of the LS concentration sensors, kept by the sensors: all, the enabled ones, and
+    // the enabled ones in Measured and in Unknown mode, each in the order the sensors joined it.
+    std::vector<TMapObject*> LSConcentrationSensors;
+    std::vector<TMapObject*> EnabledLSConcentrationSensors;
+    std::vector<TMapObject*> MeasuredLSConcentrationSensors;
+    std::vector<TMapObject*> UnknownLSConcentrationSensors;
+    // The species code of the last concentration record read from an old file, and its molecular
+    // weight (air until one is read).
+    uint8_t LegacySpeciesCode = 0;
+    double LegacyMolecularWeight = 28.964;
+    // The data devices' lists and switches (kept by the devices).
+    TDeviceLists Devices;
+
     // The LS models of the project (kept by the LS model base), in the order of their construction.
     std::vector<TMapObject*> LSModelList;
 

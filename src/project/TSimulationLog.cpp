@@ -69,6 +69,8 @@ std::vector<std::string> ObjectDataLogLines(const TMapObject* object)
 {
     if (!SimulationLogOn() || object == nullptr)
         return {};
+    if (object->GetDataBus().AnyNonNumeric())
+        return {object->GetQualifiedName() + ": bad data assigned from input file."};
     TStringList lines;
     object->AppendErrorMessages(lines);
     return Texts(lines);

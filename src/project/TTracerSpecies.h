@@ -52,3 +52,7 @@ TMolecularWeightTable& MolecularWeights();
 
 // Copies the default names and weights over the current ones (all 52 entries).
 void ResetTracerTables();
+
+// The tracer index of a species code of old project files (a signed byte of the older 14-value
+// scheme); any other code is the generic tracer 0.
+int TracerIndexFromLegacyCode(int legacyCode);

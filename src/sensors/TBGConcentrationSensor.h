@@ -1,33 +1,67 @@
 #pragma once
-// The background concentration sensor, which stands on the atmosphere's point platform. A stand-in
-// until the sensors arrive: it has the sensor's identity and writes and reads the root and bus record;
-// the real class replaces it under the same name and kind code.
-#include "mapobjects/TMapObject.h"
-#include "atmosphere/TSensorInterfaces.h"
+// The background (upwind) concentration of the project (sensor kind 7, kind code 25). The concentration
+// field creates it on the atmosphere's point platform and moves it with SetPlatform; the user cannot
+// delete it and edits it on the atmosphere's dialog. It measures every gas that an LS concentration
+// sensor, an area source or a point source uses; each gas is given (known) or solved for by the LS
+// algebra engine (unknown), so its four channels follow the gas's own unknown flag, not the mode byte.
+//
+// Channels: four per species i, from index 4i (no height and no "Enabled" channel). No path factor.
+#include "sensors/TConcentrationSensor.h"
 
-class TBGConcentrationSensor : public TMapObject, public TBackgroundSensorReadout
+class TBGConcentrationSensor : public TConcentrationSensor, public TBackgroundSensorReadout
 {
 public:
-    TBGConcentrationSensor(TProject* project, TMapObject* platform, bool loading = false);
+    static inline const std::string DefaultName = "Background Concentration";
+
+    TBGConcentrationSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);
     TBGConcentrationSensor(TProject* project, TLegacyStream& legacy);
     TBGConcentrationSensor(TProject* project, TProjectStream& stream);
 
-    // The stand-in keeps no platform link in its record: it stands on the atmosphere's point platform again.
-    void ResolveLinks() override;
-    // Moves the sensor to another platform (change 11); nothing when it is the current one.
-    void SetPlatform(TMapObject* platform) override;
-    TMapObject* GetPlatform() const override { return Platform; }
-    // The number of objects of the project that use the tracer species (sources emitting it, LS
-    // concentration sensors measuring it); the stand-in knows of none.
+    void SetSpeciesUnknown(int species, bool unknown);
+    bool IsSpeciesUnknown(int species) const;
+    // kg/m^3 at the height (m) that the caller gives: mixing ratios convert with the temperature and
+    // pressure there.
+    double GetBackgroundConcentration(int species, double height) const;
+    void AddSpecies(int species, int units, bool unknown, double value, int volumeUnits);
+    // Measures exactly the species that some LS sensor or source uses (at least the generic tracer).
+    void SyncSpecies();
+    // ---- TBackgroundSensorReadout ----
+    // Point sources and area sources that emit the species, and LS concentration sensors that measure it.
     int CountSpeciesUsers(int species) const override;
+    TMapObject* GetPlatformObject() const override;
+    // Moves to the platform (SetPlatform); an object that is no sensor platform leaves it on none.
+    void SetPlatformObject(TMapObject* platform) override;
 
-    // The stand-in measures no species.
-    bool MeasuresSpecies(int species) const override;
-    uint8_t GetConcentrationUnits(int species) const override;
-    bool UsesMixingRatioUnits() const override;
+    void DefineChannels() override;
+    void OnResetRequest() override;
+    void Write(TProjectStream& stream) const override;
+    void ResolveLinks() override;
+    void EditProperties(void* caller, bool flag) override;
+    bool HasChannels(TMapObject* other) const override;
+    bool IsValidChannel(TDataChannel* channel) const override;
+    void AppendWarningMessages(TStringList& list) const override;
+    void WriteSummary(TStringList& list) const override;
+    void UpdateGivenData() override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void FinishLoading() override;
+    TMapObject* Clone() const override { return nullptr; }
 
-    TMapObject* Platform = nullptr;
+    std::array<uint8_t, TracerCount> SpeciesUnknown{};
+
+protected:
+    int FirstChannelOf(int species) const override { return 4 * species; }
+    bool SpeciesOfChannel(int index, int& species, int& position) const override;
+    bool IsSpeciesComputed(int species) const override;
+    double PathFactor() const override { return 1.0; }
 
 private:
     void SetIdentity();
+    // Each species' channels follow its unknown flag.
+    void LinkChannelFlags();
+    // A source that announced itself and is not in the object list yet.
+    const TMapObject* Arriving = nullptr;
 };
+
+// The number of objects that use the species: emitting sources and measuring LS concentration sensors.
+// `arriving` is a source that announced itself but is not in the object list yet.
+int CountSpeciesUsers(int species, const TMapObject* arriving = nullptr);

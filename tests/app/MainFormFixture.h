@@ -65,7 +65,7 @@ protected:
         EnsureApp();
         ASSERT_TRUE(Home.isValid());
         Session().Reset();
-        SetCurrentEventPump(&Pump);
+        SetCurrentEventPump(&FixturePump());
         HomePath = Home.path().toStdString() + "/";
         Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(HomePath + "settings.ini"),
                                                          Arguments(), HomePath + "home/");
@@ -81,6 +81,9 @@ protected:
         SetCurrentEventPump(nullptr);
         Session().Reset();
     }
+    // The pump the window works with: the headless one, whose scripted actions stand in for clicks while
+    // a run waits; tests of what the map shows take the program's own.
+    virtual EventPump& FixturePump() { return Pump; }
     // The command-line arguments the configuration is made with.
     virtual std::vector<std::string> Arguments() const { return {}; }
 

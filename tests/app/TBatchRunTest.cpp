@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace vortisan::test;
@@ -63,34 +64,56 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
                                                      "broken.vsx\n" +
                                                          PathOf("good2.vsx") + "\n");
     const TBatchResult result = Form->RunBatchFile(batch);
-    const std::vector<std::string> expected = {
+    // Each failure is named with its reason; the summary counts every project that did not run. The
+    // broken file is the 29 bytes of a label and a cut header: reading stops at its end.
+    const std::vector<std::string> named = {
+        "Problem running file 'missing.vsx'; skipping.",
+        "    '" + PathOf("missing.vsx") + "': no such file.",
+        "Not a project file name; skipping the line 'a line that names no project'.",
+        "Unable to run project 'broken.vsx'.",
+        "    '" + PathOf("broken.vsx") + "': damaged at byte 29.",
+    };
+    std::vector<std::string> expected = {
         "Processing batch file '" + batch + "'.",
         "",
         "Running project '" + PathOf("good1.vsx") + "'.",
-        "Problem running file 'missing.vsx'; skipping.",
-        "Unable to run project 'broken.vsx'.",
-        "Running project '" + PathOf("good2.vsx") + "'.",
-        "",
-        "Completed processing batch file '" + batch + "'.",
-        "Encountered one bad files out of a total of four specified.",
     };
+    expected.insert(expected.end(), named.begin(), named.end());
+    expected.insert(expected.end(), {
+                                        "Running project '" + PathOf("good2.vsx") + "'.",
+                                        "Simulation log: '" + PathOf("SimulationLog.log") + "'.",
+                                        "",
+                                        "Completed processing batch file '" + batch + "'.",
+                                        "Encountered two bad files out of a total of four specified.",
+                                    });
     EXPECT_EQ(BatchLog(), expected);
     EXPECT_EQ(result.ProjectLines, 4);
+    EXPECT_EQ(result.Ran, 2);
     EXPECT_EQ(result.BadFiles, 1);
     EXPECT_EQ(result.NotRunnable, 1);
+    EXPECT_EQ(result.Failed(), 2);
     EXPECT_EQ(result.BadLines, 1);
     EXPECT_FALSE(result.AllRan());
     EXPECT_TRUE(result.Completed());
-    // No question and no "not a valid project" message during the batch; one message at its end.
+    // No question and no "not a valid project" message during the batch; one message at its end, which
+    // counts the bad lines and the bad files alike.
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text,
-              "Batch run completed.  Encountered one bad lines in the list of files.  Check log for details.");
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Batch run completed.  Encountered one bad lines in the list of files.  "
+                                          "Encountered two bad files out of a total of four specified.  Check log for details.");
     EXPECT_FALSE(Form->IsBatchRunning());
-    EXPECT_EQ(Title(), "Vortisan - " + PathOf("good2.vsx"));
     EXPECT_TRUE(Session().Project.SimulationAtRest) << "each run was rewound for the next project";
-    // The log of the runs is kept across the projects of the batch.
-    const QStringList log = Form->StatusForm()->LogLines();
-    EXPECT_EQ(log.count(QStringLiteral("Simulation completed.")), 2);
+    // The log of the runs is kept across the projects of the batch, shown and written beside the batch log.
+    const QStringList shown = Form->StatusForm()->LogLines();
+    EXPECT_EQ(shown.count(QStringLiteral("Simulation completed.")), 2);
+    const std::vector<std::string> written = LogLines(ReadBytes(PathOf("SimulationLog.log")));
+    EXPECT_EQ(std::count(written.begin(), written.end(), "Simulation completed."), 2);
+    for (const std::string& line : named) {
+        EXPECT_TRUE(shown.contains(QString::fromStdString(line))) << line;
+        EXPECT_EQ(std::count(written.begin(), written.end(), line), 1) << line;
+    }
+    // The user's untitled project is back.
+    EXPECT_EQ(Title(), "Vortisan - [untitled project]");
+    EXPECT_TRUE(Form->GetFileName().empty());
 }
 
 TEST_F(TBatchRunTest, TheMessageNamesBadFilesWhenEveryLineNamesAProject)
@@ -127,8 +150,11 @@ TEST_F(TBatchRunTest, MoreThanAHundredBadLinesStopTheBatch)
     const TBatchResult result = Form->RunBatchFile(batch);
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.ProjectLines, 0);
-    const std::vector<std::string> expected = {"Processing batch file '" + batch + "'.", "", "",
-                                               "Stopped processing batch file  '" + batch + "' on request."};
+    std::vector<std::string> expected = {"Processing batch file '" + batch + "'.", ""};
+    for (int i = 0; i < 101; ++i)
+        expected.push_back("Not a project file name; skipping the line 'line " + std::to_string(i) + "'.");
+    expected.insert(expected.end(), {"Simulation log: '" + PathOf("SimulationLog.log") + "'.", "",
+                                     "Stopped processing batch file  '" + batch + "' on request."});
     EXPECT_EQ(BatchLog(), expected);
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
                                   "Bad data found.  File must contain only valid project file names, one per line.",
@@ -154,7 +180,8 @@ TEST_F(TBatchRunTest, StopEndsTheBatchAfterTheCurrentProject)
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.ProjectLines, 1);
     const std::vector<std::string> expected = {"Processing batch file '" + batch + "'.", "",
-                                               "Running project '" + PathOf("good1.vsx") + "'.", "",
+                                               "Running project '" + PathOf("good1.vsx") + "'.",
+                                               "Simulation log: '" + PathOf("SimulationLog.log") + "'.", "",
                                                "Stopped processing batch file  '" + batch + "' on request."};
     EXPECT_EQ(BatchLog(), expected);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run stopped.  Check log for details of run."});
@@ -170,25 +197,32 @@ TEST_F(TBatchRunTest, AMissingBatchFileRunsNothing)
                  !ReadBytes(PathOf("BatchFileLog.dat")).isEmpty());
 }
 
-TEST_F(TBatchRunTest, TheBatchAsksOnceAboutAChangedProjectBeforeItsDialog)
+TEST_F(TBatchRunTest, TheUsersProjectComesBackAfterTheBatchWithItsChangesAndWithoutAQuestion)
 {
+    // The user's own project, larger than the batch's, opened and then changed without being saved.
+    Form->OpenProjectFile(PathOf("good2.vsx"));
+    ASSERT_EQ(Form->GetFileName(), PathOf("good2.vsx"));
+    const QByteArray onDisc = ReadBytes(PathOf("good2.vsx"));
+    Form->GetProject()->ResizeMap(1300, 900);
     Form->GetProject()->SetModified(true);
-    Prompts.ScriptAnswer(IDCANCEL);
-    Trigger("BatchRunMI");
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Save changes to project?"});
-    EXPECT_TRUE(Prompts.FileQuestions().empty()) << "Cancel cancels the batch";
+    ASSERT_TRUE(Form->GetProject()->IsModified());
 
-    Prompts.Clear();
-    Prompts.ScriptAnswer(IDNO);
-    Prompts.ScriptFileName(WriteBatch("list.vsq", "good1.vsx\ngood2.vsx\n"));
+    Prompts.ScriptFileName(WriteBatch("list.vsq", "good1.vsx\nmissing.vsx\n"));
     Trigger("BatchRunMI");
     ASSERT_EQ(Prompts.FileQuestions().size(), 1u);
     const TFileQuestion& asked = Prompts.FileQuestions()[0];
     EXPECT_EQ(asked.Title, "Open Batch File");
     EXPECT_EQ(asked.Filter, "Vortisan batch file (*.*)|*.*");
     EXPECT_EQ(asked.DefaultExtension, "vsq");
-    // One question before the batch, none between its projects.
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Save changes to project?",
-                                                        "Batch run completed.  Check log for details."}));
     EXPECT_EQ(Session().Program.Folders.BatchFileFolder, HomePath);
+    // No save question: nothing of the user's project is lost.
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run completed.  Encountered one bad files out of a total of "
+                                                       "two specified.  Check log for details."});
+    ASSERT_NE(Form->GetProject(), nullptr);
+    EXPECT_EQ(Form->GetFileName(), PathOf("good2.vsx"));
+    EXPECT_EQ(Form->GetProject()->MapWidth, 1300);
+    EXPECT_EQ(Form->GetProject()->MapHeight, 900);
+    EXPECT_TRUE(Form->GetProject()->IsModified());
+    EXPECT_EQ(Title(), "Vortisan - " + PathOf("good2.vsx") + " [Modified]");
+    EXPECT_EQ(ReadBytes(PathOf("good2.vsx")), onDisc) << "the file itself is untouched";
 }

@@ -282,13 +282,52 @@ TEST_F(TMainFormTest, TheHistoryKeepsTheFiveMostRecentFilesWithoutDuplicates)
     EXPECT_EQ(Form->FileHistory().front(), PathOf("p4.vsx"));
     EXPECT_EQ(Form->FileHistory().size(), 5u);
     EXPECT_TRUE(Button("FileHistorySB")->isEnabled());
-    // Long names are shortened in the menu: the first seven characters, "..." and the last ten.
-    Form->AddFileHistoryEntry(PathOf("a-rather-long-project-name.vsx"), false);
-    EXPECT_EQ(Action("FileHistoryMI0")->text().toStdString(), "a-rathe...t-name.vsx");
     Form->ClearFileHistory();
     EXPECT_TRUE(Form->FileHistory().empty());
     EXPECT_FALSE(Button("FileHistorySB")->isEnabled());
     EXPECT_NE(Form->findChild<QAction*>(QStringLiteral("FileExitMI")), nullptr);
+}
+
+TEST_F(TMainFormTest, HistoryItemsShowTheirWholeNameUnlessVeryLongAndTheirPathAsATip)
+{
+    Form->FormActivate();
+    struct TCase
+    {
+        std::string Name;
+        bool Whole;
+    };
+    const TCase cases[] = {
+        {"a-rather-long-project-name.vsx", true},
+        {"R&D field trial.vsx", true},
+        {std::string(120, 'x') + ".vsx", false},
+    };
+    for (const TCase& c : cases) {
+        Form->AddFileHistoryEntry(PathOf(c.Name), false);
+        QAction* item = Action("FileHistoryMI0");
+        ASSERT_NE(item, nullptr);
+        // The menu shows "&&" as one ampersand, not as the mark of a shortcut key.
+        const std::string shown = item->text().replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString();
+        if (c.Whole) {
+            EXPECT_EQ(shown, c.Name);
+        } else {
+            EXPECT_LT(shown.size(), c.Name.size());
+            EXPECT_NE(item->text().indexOf(QChar(0x2026)), -1) << "shortened in the middle";
+            EXPECT_TRUE(item->text().endsWith(QStringLiteral("xx.vsx")));
+        }
+        EXPECT_EQ(item->toolTip().toStdString(), PathOf(c.Name)) << "the folder shows in the tip";
+    }
+    EXPECT_TRUE(Form->findChild<QMenu*>(QStringLiteral("FileMI"))->toolTipsVisible());
+}
+
+TEST_F(TMainFormTest, EditSelectWorksFromTheStart)
+{
+    Form->FormActivate();
+    auto* select = Form->findChild<QMenu*>(QStringLiteral("SelectMI"));
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(select->menuAction()->isEnabled());
+    EXPECT_TRUE(select->isEnabled());
+    EXPECT_TRUE(Action("SelAllMI")->isEnabled());
+    EXPECT_TRUE(Action("SelNoneMI")->isEnabled());
 }
 
 TEST_F(TMainFormTest, AFailedSaveKeepsTheNameTheChangesAndSave)

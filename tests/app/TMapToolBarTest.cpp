@@ -14,17 +14,17 @@
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/DialogService.h"
+#include "platform/QtEventPump.h"
 #include "project/MapToolFixtures.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTabWidget>
-#include <QThread>
 #include <QWheelEvent>
 
 #include <clocale>
@@ -137,11 +137,11 @@ protected:
 TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
 {
     for (const char* name : {"RotateSB", "RescaleSB", "MapGridSB", "TapeSB", "PaintCanSB", "LocationLabelSB", "TextBoxSB",
-                             "DeleteSB", "FrontSB", "LockSB"})
+                             "DeleteSB", "FrontSB", "LockSB", "TowerSB", "ConcentrationSensorSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
-    for (const char* name : {"RectangleSB", "EllipseSB", "PolygonSB", "PolyLineSB"})
+    for (const char* name : {"RectangleSB", "EllipseSB", "PolygonSB", "PolyLineSB", "InputFileSB", "DataLoggerSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
-    for (const char* name : {"ContourSB", "TowerSB", "StandardAnemometerSB", "InputFileSB", "BitmapSB"})
+    for (const char* name : {"ContourSB", "StandardAnemometerSB", "CameraSB", "BitmapSB"})
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
     EXPECT_FALSE(Action("DrawContourMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
@@ -319,6 +319,55 @@ TEST_F(TMapToolBarTest, TheOptionControlsFollowTheTool)
     Click("ConcentrationSensorSB");
     EXPECT_TRUE(mode->isEnabled());
     EXPECT_EQ(mode->currentText().toStdString(), "Measured");
+}
+
+TEST_F(TMapToolBarTest, TheColourSwatchesShowTheKeyColoursOfTheProject)
+{
+    auto* colors = Control<QComboBox>("ColorComboBox");
+    ASSERT_EQ(colors->count(), 11);
+    std::set<QRgb> distinct;
+    for (int i = 0; i < colors->count(); ++i) {
+        const QImage swatch = colors->itemIcon(i).pixmap(40, 12).toImage();
+        ASSERT_FALSE(swatch.isNull()) << i;
+        EXPECT_EQ(swatch.pixelColor(20, 6).rgb(), Project().GetDrawingColor(i).rgb()) << i;
+        distinct.insert(swatch.pixelColor(20, 6).rgb());
+    }
+    EXPECT_GE(distinct.size(), 10u);
+}
+
+TEST_F(TMapToolBarTest, EndingAZoomGivesBackTheToolInUseBeforeIt)
+{
+    MakeEveryToolAvailable();
+    auto* pages = Control<QTabWidget>("PageControl");
+    struct TCase
+    {
+        int Tab;
+        const char* Button;
+        TMapTool Tool;
+    };
+    const TCase cases[] = {
+        {TMapToolBar::ViewTab, "PointerSB", TMapTool::Pointer},    {TMapToolBar::ViewTab, "QuerySB", TMapTool::ObjectInfo},
+        {TMapToolBar::EditTab, "TapeSB", TMapTool::TapeMeasure},   {TMapToolBar::EditTab, "RotateSB", TMapTool::Rotate},
+        {TMapToolBar::EditTab, "RescaleSB", TMapTool::Rescale},    {TMapToolBar::EditTab, "PaintCanSB", TMapTool::PaintCan},
+        {TMapToolBar::ShapesTab, "RectangleSB", TMapTool::Pointer}, // a placing tool is not taken up again
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Button);
+        pages->setCurrentIndex(c.Tab);
+        Click(c.Button);
+        Click("ZoomInSB");
+        ASSERT_EQ(Project().MapTool, ToolCode(TMapTool::ZoomIn));
+        ClickMap(QPoint(200, 200));
+        EXPECT_FLOAT_EQ(Project().Zoom, 2.0f);
+        EXPECT_EQ(Project().MapTool, ToolCode(c.Tool));
+        Click("ZoomOutSB");
+        ClickMap(QPoint(200, 200));
+        EXPECT_FLOAT_EQ(Project().Zoom, 1.0f);
+        EXPECT_EQ(Project().MapTool, ToolCode(c.Tool));
+        if (c.Tool != TMapTool::Pointer && c.Tool != TMapTool::ObjectInfo) {
+            EXPECT_TRUE(Button(c.Button)->isChecked());
+        }
+    }
 }
 
 // ---- Rotation and rescaling through the option controls ------------------------------------------------
@@ -502,18 +551,19 @@ TEST_F(TMapToolBarTest, TheConnectPanelJoinsATestDevicesOutputToAnotherObjectsCh
 
 // ---- A look at the real window ----------------------------------------------------------------------------
 
-// Run by hand on a display (a virtual one will do) and take a screenshot while it holds the window:
-//   screenshot out.png 6 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='TMapToolBarScreenTest.*'      (one command line)
+// Runs offscreen with the rest. On a display (a virtual one will do) it shows the real window; take a
+// screenshot while it holds the window:
+//   screenshot out.png 6 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests --gtest_filter='TMapToolBarScreenTest.*'
 // A text box and a location label are placed with their tools; the text box is dragged and both are then
-// selected with a rectangle, so their outlines show.
+// selected with a rectangle, so their outlines show. The window runs with the program's own event pump,
+// and nothing drains the project's messages but the event loop.
 class TMapToolBarScreenTest : public TMapToolBarTest
 {
 protected:
     void SetUp() override
     {
         // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr && std::getenv("VORTISAN_SCREEN_HOLD") != nullptr) {
             static int argc = 1;
             static char name[] = "vortisan_ui_tests";
             static char* argv[] = {name, nullptr};
@@ -522,37 +572,38 @@ protected:
         }
         TMapToolBarTest::SetUp();
     }
-    void Hold(int milliseconds)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < milliseconds) {
-            Project().ProcessMessages();
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(20);
-        }
-    }
+    EventPump& FixturePump() override { return QtPump; }
+    // The event loop runs, as it does while the user looks at the window.
+    static void Hold(int milliseconds) { QTest::qWait(milliseconds); }
+
+    QtEventPump QtPump;
 };
 
-TEST_F(TMapToolBarScreenTest, DISABLED_PlacingAndDraggingAnObject)
+TEST_F(TMapToolBarScreenTest, PlacingAndDraggingAnObject)
 {
     Form->resize(1200, 800);
-    Hold(300);
+    Hold(50);
+    const QImage empty = View().grab().toImage();
     Control<QTabWidget>("PageControl")->setCurrentIndex(TMapToolBar::MiscellaneousTab);
     Click("TextBoxSB");
     ClickMap(QPoint(300, 220));
     Click("LocationLabelSB");
     ClickMap(QPoint(520, 330));
-    Hold(300);
-    auto* box = dynamic_cast<TMoveableMapObject*>(FindMapObjectOfKind(51));
+    Hold(50);
+    auto* box = dynamic_cast<TMoveableMapObject*>(FindMapObjectOfKind(TKind::TextBox));
     ASSERT_NE(box, nullptr);
     const TRect rect = box->GetRect();
     const QPoint grab((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     Drag(grab, grab + QPoint(120, 60));
     EXPECT_EQ(box->GetRect().left, rect.left + 120);
     Drag(QPoint(200, 150), QPoint(700, 450));
+    Hold(50);
+    // The map shows the moved box at its new place.
+    const QImage shot = View().grab().toImage();
+    EXPECT_NE(shot.pixel(grab.x() + 120, grab.y() + 60), empty.pixel(grab.x() + 120, grab.y() + 60));
     const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    Hold(1000 * (hold != nullptr ? std::atoi(hold) : 1));
+    if (hold != nullptr)
+        Hold(1000 * std::atoi(hold));
 }
 
 } // namespace

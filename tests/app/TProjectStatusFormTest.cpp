@@ -8,7 +8,10 @@
 
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStatusBar>
+
+#include <algorithm>
 
 using namespace vortisan::test;
 
@@ -192,4 +195,53 @@ TEST_F(TProjectStatusFormTest, TheViewMenuAndTheMainWindowFollowTheWindow)
     Trigger("PSMI");
     EXPECT_FALSE(Status->isVisible());
     EXPECT_EQ(Status->windowTitle().toStdString(), "Project Status");
+}
+
+TEST_F(TProjectStatusFormTest, AnObjectWithBadInputDataIsLoggedAsSuchElseWithItsErrors)
+{
+    TTestObject* object = AddObject("Faulty");
+    object->SetErrorCode(20, true);
+    TDataChannel* input = object->GetDataBus().AddChannel(ChannelMode::Input, "Input", true);
+    ASSERT_NE(input, nullptr);
+    Status->ClearLog();
+    Status->LogObjectData(object);
+    const QStringList errors = Status->LogLines();
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.front().startsWith(QString::fromStdString(object->GetQualifiedName() + ": "))) << errors.front().toStdString();
+    EXPECT_FALSE(errors.contains(QString::fromStdString(object->GetQualifiedName() + ": bad data assigned from input file.")));
+
+    input->NonNumeric = true;
+    Status->ClearLog();
+    Status->LogObjectData(object);
+    EXPECT_EQ(Status->LogLines(),
+              QStringList{QString::fromStdString(object->GetQualifiedName() + ": bad data assigned from input file.")});
+}
+
+// The window as the user meets it: shown with the messages of a new project, then an object reports a
+// message longer than the window is wide.
+class TProjectStatusFormLinesTest : public MainFormFixture
+{
+};
+
+TEST_F(TProjectStatusFormLinesTest, ALongMessageCanBeScrolledToItsEnd)
+{
+    Form->FormActivate();
+    Form->show();
+    TProjectStatusForm* status = Form->StatusForm();
+    status->ShowStatus(true);
+    (new TReportingObject(Form->GetProject(), TPoint{100, 100}, "Short"))->SetWarningCode(21, true);
+    (new TReportingObject(Form->GetProject(), TPoint{100, 100},
+                          "A doubtful object whose name runs on and on, far wider than the window can ever show in one line"))
+        ->SetWarningCode(21, true);
+    status->UpdateStatus();
+    QApplication::processEvents();
+    auto* list = status->findChild<QListWidget*>(QStringLiteral("StatusLB"));
+    int needed = 0;
+    for (int i = 0; i < list->count(); ++i)
+        needed = std::max(needed, list->fontMetrics().horizontalAdvance(
+                                      list->item(i)->data(TProjectStatusForm::PrefixedTextRole).toString()));
+    ASSERT_GT(needed, list->viewport()->width()) << "the test needs a line wider than the window";
+    // The scroll bar reaches the end of the longest line.
+    EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), needed);
+    status->hide();
 }

@@ -45,7 +45,7 @@ public:
     }
 
     double GetHeight() const override { return MeasurementHeight(); }
-    TSensorLocation GetLocation(int) const override { return TSensorLocation{1.0, 2.0, MeasurementHeight()}; }
+    TSensorLocation GetLocation(int) const override { return TSensorLocation(MeasurementHeight(), 1.0, 2.0); }
     double GetWindSpeed() const override { return Speed; }
     double GetWindDirection() const override { return DirectionValue; }
     bool AreStatisticsValid() const override { return StatisticsOk; }

@@ -36,7 +36,7 @@ public:
         BaseName = Name = name;
     }
     double GetHeight() const override { return Height; }
-    TSensorLocation GetLocation(int) const override { return TSensorLocation{0.0, 0.0, Height}; }
+    TSensorLocation GetLocation(int) const override { return TSensorLocation(Height, 0.0, 0.0); }
 
     double Height = 0.0;
 };
@@ -122,7 +122,7 @@ public:
 class TTestBackgroundSensor : public TBGConcentrationSensor
 {
 public:
-    TTestBackgroundSensor(TProject* project, TMapObject* platform) : TBGConcentrationSensor(project, platform, false) {}
+    TTestBackgroundSensor(TProject* project, TSensorPlatformInterface* platform) : TBGConcentrationSensor(project, platform, 0) {}
     int CountSpeciesUsers(int species) const override
     {
         const auto found = Users.find(species);

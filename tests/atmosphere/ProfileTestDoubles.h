@@ -57,7 +57,7 @@ public:
         AddToProject(true);
     }
     double GetHeight() const override { return SensorHeight; }
-    TSensorLocation GetLocation(int) const override { return TSensorLocation{1.0, 2.0, SensorHeight}; }
+    TSensorLocation GetLocation(int) const override { return TSensorLocation(SensorHeight, 1.0, 2.0); }
     double GetTemperature() const override { return Temperature; }
 
     double SensorHeight;

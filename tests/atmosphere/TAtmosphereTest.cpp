@@ -214,7 +214,7 @@ TEST_F(TWindFieldTest, QuestionsOfPositionGoToTheWindModel)
     const double sigmaU = Model->GetSigmaU(2.0);
     EXPECT_DOUBLE_EQ(Field().GetUVarianceAtPoint(0, 0, 2.0), sigmaU * sigmaU);
     EXPECT_DOUBLE_EQ(Field().GetCovarianceUVAtPoint(0, 0, 2.0), -9999.9);
-    EXPECT_DOUBLE_EQ(Field().GetSigmaWAt(TSensorLocation{5.0, 6.0, 10.0}), Model->GetSigmaW(10.0));
+    EXPECT_DOUBLE_EQ(Field().GetSigmaWAt(TSensorLocation(10.0, 5.0, 6.0)), Model->GetSigmaW(10.0));
     EXPECT_DOUBLE_EQ(Field().GetUStarInUnits(), 0.3);
 
     TWindModel* windModel = Project->Atmosphere->WindModel;

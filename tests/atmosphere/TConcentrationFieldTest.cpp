@@ -41,7 +41,7 @@ protected:
     {
         Delete(Concentration().BackgroundSensor);
         EXPECT_EQ(Concentration().BackgroundSensor, nullptr);
-        auto* sensor = new TTestBackgroundSensor(Project.get(), Atmosphere().PointPlatform);
+        auto* sensor = new TTestBackgroundSensor(Project.get(), dynamic_cast<TPointPlatform*>(Atmosphere().PointPlatform));
         Concentration().BackgroundSensor = sensor;
         return sensor;
     }
@@ -65,7 +65,7 @@ TEST_F(TConcentrationFieldTest, ANewFieldHasItsBackgroundSensorAndNoModels)
     EXPECT_TRUE(field.InUse);
     EXPECT_FALSE(field.AdjustForSensorHeight);
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(BackgroundOf(field)->Platform, Atmosphere().PointPlatform);
+    EXPECT_EQ(BackgroundOf(field)->GetPlatformObject(), Atmosphere().PointPlatform);
     EXPECT_EQ(CountOfKind(25), 1);
     EXPECT_EQ(Models(), "");
     EXPECT_FALSE(field.ErrorCodes.Has(107));
@@ -157,7 +157,9 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     field.OnClockEvent(12.0f, 28);
     EXPECT_TRUE(log.empty());
     field.OnClockEvent(12.0f, 29);
-    EXPECT_EQ(log, (std::vector<uint8_t>{11, 12, 13}));
+    // The forward model turns valid once run, and the engine counts its inputs again on that (13), then
+    // runs itself (13).
+    EXPECT_EQ(log, (std::vector<uint8_t>{11, 12, 13, 13}));
     EXPECT_FALSE(field.Valid);
     field.AlgebraEngine->SetValid(true);
     EXPECT_TRUE(field.Valid);
@@ -173,6 +175,8 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     // Without an engine the field is valid after the pass.
     Delete(field.AlgebraEngine);
     EXPECT_EQ(field.AlgebraEngine, nullptr);
+    field.ForwardModel->SetValid(false);
+    log.clear();
     field.SetValid(false);
     field.OnClockEvent(14.0f, 29);
     EXPECT_EQ(log, (std::vector<uint8_t>{11, 12}));
@@ -309,7 +313,7 @@ TEST_F(TConcentrationFieldTest, AProjectSavedAndOpenedKeepsTheTablesAndFindsItsM
     // The reset of an opened project drops the backward model that no area source needs.
     EXPECT_EQ(Models(), "FE");
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(BackgroundOf(field)->Platform, Atmosphere().PointPlatform);
+    EXPECT_EQ(BackgroundOf(field)->GetPlatformObject(), Atmosphere().PointPlatform);
     EXPECT_EQ(Temperature().Channel, Temperature().GetChannel(0));
 }
 
@@ -340,13 +344,13 @@ TEST_F(TConcentrationFieldTest, AResetRequestPutsTheBackgroundSensorInPlace)
     auto* elsewhere = new TPointPlatform(Project.get(), nullptr);
     BackgroundOf(field)->SetPlatform(elsewhere);
     field.OnResetRequest();
-    EXPECT_EQ(BackgroundOf(field)->Platform, platform);
+    EXPECT_EQ(BackgroundOf(field)->GetPlatformObject(), platform);
 
     Delete(field.BackgroundSensor);
     EXPECT_EQ(field.BackgroundSensor, nullptr);
     field.OnResetRequest();
     ASSERT_NE(field.BackgroundSensor, nullptr);
-    EXPECT_EQ(BackgroundOf(field)->Platform, platform);
+    EXPECT_EQ(BackgroundOf(field)->GetPlatformObject(), platform);
     EXPECT_EQ(CountOfKind(25), 1);
 
     // A backward model without an enabled area source goes.

@@ -35,7 +35,7 @@ TEST_F(TPressureFieldTest, ANewProjectEstimatesThePressureFromTheElevation)
     for (const Case& c : cases) {
         Project->MapSurface->Elevation = c.Elevation;
         EXPECT_NEAR(field.GetPressure(c.Height), c.Pressure, 0.01) << c.Elevation << " " << c.Height;
-        EXPECT_DOUBLE_EQ(field.GetPressureAt(TSensorLocation{5.0, 7.0, c.Height}), field.GetPressure(c.Height));
+        EXPECT_DOUBLE_EQ(field.GetPressureAt(TSensorLocation(c.Height, 5.0, 7.0)), field.GetPressure(c.Height));
     }
 }
 

@@ -1,14 +1,18 @@
 // Writes the seed corpus of the fuzz targets, made by the program itself so that the seeds always hold
 // what this build's files hold: vortisan_fuzz_seeds FOLDER writes one subfolder per target.
-//   project_file    a new project, one with a label, a text box and a cable, and the example projects
+//   project_file    a new project, one with a label, a text box and a cable, one with an input data file
+//                   feeding a data logger, and the example projects
 //   project_stream  the object streams of the first two
 //   channel_values  numbers, texts and malformed numbers for the input channels
 //   text_helpers    lines, numbers, fields and Latin-1 texts
 //   batch_file      batch files naming projects that open, that are damaged and that are missing
+//   input_data      input data files (a first byte of settings, then the file's bytes)
 // The hand-made old-format object parts are kept in tests/fuzz/seeds/legacy_objects (legacy_objects here
 // stays empty).
 #include "FuzzSession.h"
 
+#include "devices/TDataLogger.h"
+#include "devices/TInputDataFile.h"
 #include "project/ExampleProjects.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TLocationLabel.h"
@@ -66,6 +70,16 @@ void AddLabelTextBoxAndCable(TProject& project)
                     return;
 }
 
+// An input data file of three columns whose columns feed a data logger (neither has a file).
+void AddInputFileAndLogger(TProject& project)
+{
+    auto* input = new TInputDataFile(&project, TPoint{100, 100});
+    input->SetChannelCount(3);
+    auto* logger = new TDataLogger(&project, TPoint{200, 100});
+    for (int c = 0; c < 3; ++c)
+        logger->InsertColumn(c)->ConnectFrom(input->GetDataBus().GetChannel(c));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +89,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path root(argv[1]);
-    for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers", "batch_file"})
+    for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers", "batch_file",
+                               "input_data"})
         fs::create_directories(root / target);
     bool ok = true;
     {
@@ -90,6 +105,13 @@ int main(int argc, char** argv)
         AddLabelTextBoxAndCable(project);
         ok = WriteFile(root / "project_file" / "label-text-box-cable.vsx", ProjectBytes(project)) && ok;
         ok = WriteFile(root / "project_stream" / "label-text-box-cable.stream", StreamBytes(project)) && ok;
+    }
+    {
+        vortisan::fuzz::TFuzzSession session;
+        TProject project(800, 600);
+        AddInputFileAndLogger(project);
+        ok = WriteFile(root / "project_file" / "input-file-logger.vsx", ProjectBytes(project)) && ok;
+        ok = WriteFile(root / "project_stream" / "input-file-logger.stream", StreamBytes(project)) && ok;
     }
     {
         vortisan::fuzz::TFuzzSession session;
@@ -131,5 +153,16 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, bytes] : batches)
         ok = WriteFile(root / "batch_file" / name, bytes) && ok;
+    // The first byte: header lines (bits 0-1), skip lines with missing data (2), key column 0 (3), a bar
+    // as the only delimiter (4).
+    const std::vector<std::pair<std::string, std::string>> inputFiles{
+        {"header-and-lines", std::string("\x01") + "time,u,T\r\n1,2.5,20\r\n2,3.0,21\r\n\r\n3,-9999,22"},
+        {"missing-and-short", std::string("\x04") + "1 -9999 3\n4 5\n6 7 8\n"},
+        {"key-column", std::string("\x08") + "1,2,3\n0,2,3\n"},
+        {"bars-and-nuls", std::string("\x10") + std::string("a|b|c\n1|\0|3\n\x1A" "4|5|6\n", 19)},
+        {"long-line", std::string("\x00") + std::string(3001, '7') + "\n1 2 3\n"},
+    };
+    for (const auto& [name, bytes] : inputFiles)
+        ok = WriteFile(root / "input_data" / name, bytes) && ok;
     return ok ? 0 : 1;
 }

@@ -583,8 +583,8 @@ TEST_F(TDataBusTest, AChannelWithoutItsValueCountReadsOneAndNotesTheDefault)
         writer.SetClassID(ClassIDs::TDataBus);
         writer.WriteInt32(0, 1);
         writer.SetClassID(ClassIDs::TDataChannel);
-        writer.WriteInt32(0, 77);
-        writer.WriteInt32(1, 42);
+        writer.WriteInt32(0, 7700);
+        writer.WriteInt32(1, 4200);
         writer.WriteBool(2, true);
         writer.WriteBool(3, false);
         writer.WriteByte(4, GivenOrCalculated);
@@ -600,9 +600,9 @@ TEST_F(TDataBusTest, AChannelWithoutItsValueCountReadsOneAndNotesTheDefault)
     ASSERT_EQ(bus.Count(), 1);
     EXPECT_EQ(bus.GetChannel(0)->ValueCount, 1);
     EXPECT_TRUE(defaults);
-    EXPECT_EQ(bus.GetChannel(0)->Id, 42);
-    EXPECT_EQ(Session().Project.ChannelIdCounter, 77);
-    EXPECT_EQ(TDataChannel::FindById(42), bus.GetChannel(0));
+    EXPECT_EQ(bus.GetChannel(0)->Id, 4200);
+    EXPECT_EQ(Session().Project.ChannelIdCounter, 7700);
+    EXPECT_EQ(TDataChannel::FindById(4200), bus.GetChannel(0));
 }
 
 TEST_F(TDataBusTest, TheLegacyRecordReadsEachChannelAndBoundsItsCount)

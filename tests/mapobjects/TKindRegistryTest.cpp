@@ -62,9 +62,9 @@ constexpr TKindRow KindTable[] = {
     {74, "TMultiPointPlatform", true, false},  {75, "TMultiPointSensor", true, false},
 };
 
-// The kinds whose class (or stand-in) this build has.
-const std::set<int> Built{2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 18, 25, 33,
-                          38, 39, 41, 47, 51, 57, 59, 60, 61, 62, 63, 64, 65, 66, 68};
+// Codes whose class or stand-in exists in this build: each has a record.
+const std::set<int> Built{2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 18, 19, 24, 25, 33, 38, 39,
+                          41, 47, 51, 57, 59, 60, 61, 62, 63, 64, 65, 66, 68};
 
 const TKindRow* FindRow(int code)
 {
@@ -103,6 +103,7 @@ TEST_F(TKindRegistryTest, OnlyRegisteredKindsAreMadeAndEveryOtherCodeIsRefused)
     for (int code = 0; code <= 255; ++code) {
         const auto kind = static_cast<uint8_t>(code);
         const TKindRecord* record = registry.Find(kind);
+        EXPECT_EQ(record != nullptr, Built.contains(code)) << code;
         EXPECT_EQ(registry.CanCreateTagged(kind), record != nullptr && record->Tagged) << code;
         EXPECT_EQ(registry.CanCreateLegacy(kind), record != nullptr && record->Legacy) << code;
         if (FindRow(code) == nullptr) {

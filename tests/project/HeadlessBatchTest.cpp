@@ -8,6 +8,7 @@
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -77,6 +79,43 @@ TEST_F(HeadlessBatchTest, AnyProjectThatCannotRunMakesTheExitCodeNonZero)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.Lines), c.ExitCode) << c.Lines;
+}
+
+// The lines of a log file, each ending with CR LF.
+std::vector<std::string> FileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    const QByteArray bytes = ReadFileBytes(path);
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!line.isEmpty())
+            lines.push_back(line.chopped(line.endsWith('\r') ? 1 : 0).toStdString());
+    return lines;
+}
+
+TEST_F(HeadlessBatchTest, EveryBadLineAndFailedProjectIsNamedWithItsReasonInBothLogs)
+{
+    QDir(QString::fromStdString(Folder)).mkdir(QStringLiteral("Folder.vsx"));
+    ASSERT_EQ(Run("Example1.vsx\nMissing.vsx\nFolder.vsx\nBroken.vsx\nnot a project line\n"), 2);
+    // "not a project at all" is 20 bytes: too short for a label, so the file is no project.
+    const std::vector<std::string> named = {
+        "Problem running file 'Missing.vsx'; skipping.",
+        "    '" + Folder + "Missing.vsx': no such file.",
+        "Problem running file 'Folder.vsx'; skipping.",
+        "    '" + Folder + "Folder.vsx': it is a folder.",
+        "Unable to run project 'Broken.vsx'.",
+        "    '" + Folder + "Broken.vsx': it is not a Vortisan project file.",
+        "Not a project file name; skipping the line 'not a project line'.",
+    };
+    const std::vector<std::string> batchLog = FileLines(Folder + "BatchFileLog.dat");
+    const std::vector<std::string> simulationLog = FileLines(Folder + "SimulationLog.log");
+    for (const std::string& line : named) {
+        EXPECT_EQ(std::count(batchLog.begin(), batchLog.end(), line), 1) << line;
+        EXPECT_EQ(std::count(simulationLog.begin(), simulationLog.end(), line), 1) << line;
+    }
+    EXPECT_EQ(batchLog.back(), "Encountered three bad files out of a total of four specified.");
+    EXPECT_EQ(std::count(simulationLog.begin(), simulationLog.end(), "Simulation completed."), 1);
+    EXPECT_EQ(simulationLog.back(), "Vortisan: Batch run completed.  Encountered one bad lines in the list of files.  "
+                                    "Encountered three bad files out of a total of four specified.  Check log for details.");
 }
 
 class HeadlessBatchExamplesTest : public ::testing::Test

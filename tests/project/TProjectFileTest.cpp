@@ -182,12 +182,19 @@ TEST_F(TProjectFileTest, TheLabelAndHeaderMatchTheHandWorkedFixture)
 
 TEST_F(TProjectFileTest, ANewProjectSavesToTheBytesOfItsFixture)
 {
-    // new-project.vsx is a new 640 x 480 project saved on 2025-03-14 09:26:53 by the program before its
-    // kinds were registered in one place (with the real map surface: its colour-key record and its three
-    // channels): where the objects are made must not change what is written.
+    // new-project.vsx is a new 640 x 480 project saved on 2025-03-14 09:26:53, with the real map surface
+    // (its colour-key record and its three channels) and the atmosphere's point platform and background
+    // concentration sensor (its 52 gases and 208 channels) as they write themselves: where the objects are
+    // made must not change what is written.
     std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/new-project.vsx", std::ios::binary);
     const TBytes expected{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ASSERT_EQ(expected.size(), 9136u);
+    // VORTISAN_DUMP_NEW_PROJECT names a file to receive what this build saves, when the fixture is made again.
+    if (const char* dump = std::getenv("VORTISAN_DUMP_NEW_PROJECT")) {
+        std::ofstream out(dump, std::ios::binary);
+        const TBytes bytes = Save();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_EQ(expected.size(), 26056u);
     EXPECT_TRUE(SameBytes(Save(), expected));
 }
 

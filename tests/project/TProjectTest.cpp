@@ -433,4 +433,19 @@ TEST_F(TProjectMessageTest, APlainClickSelectsOnlyTheObjectAndShiftClickDeselect
     EXPECT_EQ(Project->GetSelectionCount(), 0);
 }
 
+TEST_F(TProjectMessageTest, RescalingTheSelectionMakesThePivotsPendingTurnItsBaseAngle)
+{
+    TRotationPoint& pivot = *Project->RotationPoint;
+    pivot.BaseAngle = 0.25;
+    pivot.DeltaAngle = 0.5;
+    Project->LockPositions = true;
+    Project->SendMessage(WM_USER_RESCALE_SELECTED);
+    EXPECT_DOUBLE_EQ(pivot.BaseAngle, 0.25) << "locked positions: nothing moved, nothing to commit";
+    EXPECT_DOUBLE_EQ(pivot.DeltaAngle, 0.5);
+    Project->LockPositions = false;
+    Project->SendMessage(WM_USER_RESCALE_SELECTED);
+    EXPECT_DOUBLE_EQ(pivot.BaseAngle, 0.75);
+    EXPECT_DOUBLE_EQ(pivot.DeltaAngle, 0.0);
+}
+
 } // namespace

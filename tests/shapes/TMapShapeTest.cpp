@@ -63,6 +63,9 @@ TEST_F(TMapShapeTest, EveryKindOfShapeAndKeySurvivesSaveAndOpen)
     new TPolyLine(Project.get(), {{500, 100}, {600, 150}, {650, 100}}, nullptr, 4);
     SourceOf(Olive)->AddSpecies(1, 1, 3.0, 1, 2);
     Project->MapSurface->SetZo(0.05);
+    // The background sensor, made before the sources, sizes its ratio arrays for them only when a file is
+    // read: the bytes are compared from the first opened copy on.
+    ASSERT_NE(Open(Save()), nullptr);
     const std::string first = Save();
 
     ASSERT_NE(Open(first), nullptr);

@@ -1,0 +1,106 @@
+#include "devices/TDataLineReader.h"
+
+#include "mapobjects/Strings.h"
+
+namespace {
+
+bool IsLineEnd(int c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool IsPassedOver(int c)
+{
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\b';
+}
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+} // namespace
+
+bool TDataLineReader::DataRemain()
+{
+    const int c = Stream.peek();
+    return c != std::char_traits<char>::eof() && c != static_cast<unsigned char>(EndOfData);
+}
+
+void TDataLineReader::SkipLineEnd()
+{
+    while (IsPassedOver(Stream.peek()))
+        Stream.get();
+}
+
+TDataLineReader::TResult TDataLineReader::ReadLine(std::string& line)
+{
+    line.clear();
+    if (!DataRemain())
+        return TResult::End;
+    for (;;) {
+        const int c = Stream.peek();
+        if (c == std::char_traits<char>::eof() || c == static_cast<unsigned char>(EndOfData))
+            return TResult::Line;
+        if (IsLineEnd(c)) {
+            SkipLineEnd();
+            return TResult::Line;
+        }
+        Stream.get();
+        // A character beyond a full line makes the line too long; it is taken, the rest is the next line.
+        if (line.size() == MaxLineLength)
+            return TResult::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+std::string TrimDataText(std::string_view text)
+{
+    std::size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    std::size_t last = text.size();
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
+std::vector<std::string> SplitDataFields(std::string_view line, const TDelimiterSlots& delimiters)
+{
+    const std::string trimmed = TrimDataText(line);
+    std::vector<std::string> fields;
+    std::string field;
+    const auto isDelimiter = [&delimiters](char c) {
+        for (char d : delimiters)
+            if (d != 0 && c == d)
+                return true;
+        return false;
+    };
+    for (char c : trimmed) {
+        if (c == '\0')
+            continue;
+        if (isDelimiter(c)) {
+            if (!field.empty())
+                fields.push_back(std::move(field));
+            field.clear();
+        } else {
+            field.push_back(c);
+        }
+    }
+    if (!field.empty())
+        fields.push_back(std::move(field));
+    return fields;
+}
+
+bool IsMissingDataField(std::string_view field, std::string_view symbol)
+{
+    if (symbol.empty())
+        return false;
+    const std::string text = TrimDataText(field);
+    const std::string mark = TrimDataText(symbol);
+    if (text == mark)
+        return true;
+    const auto value = ParseNumber(text);
+    const auto missing = ParseNumber(mark);
+    return value && missing && *value == *missing;
+}

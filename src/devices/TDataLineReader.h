@@ -1,0 +1,50 @@
+#pragma once
+// Reads the lines of an input data file and splits them into fields. The file is 8-bit text: a line
+// ends at CR or LF, and the blanks, tabs, backspaces and line ends after it are passed over, so blank
+// lines vanish and only the first line of a file can be empty. A line holds at most 3000 characters; a
+// longer one is a bad line, of which the first 3001 characters are taken and the rest is read as the
+// next line. The data end at the end of the file or at a Ctrl-Z; the last line needs no line end.
+#include <array>
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDataLineReader
+{
+public:
+    static constexpr std::size_t MaxLineLength = 3000;
+    // The end-of-data character of old text files.
+    static constexpr char EndOfData = '\x1A';
+
+    enum class TResult
+    {
+        Line,     // a line (possibly empty) was read
+        TooLong,  // more than MaxLineLength characters: the line holds the first MaxLineLength of them
+        End       // no data remain
+    };
+
+    explicit TDataLineReader(std::istream& stream) : Stream(stream) {}
+
+    TResult ReadLine(std::string& line);
+    // True while characters remain before the end of the file or a Ctrl-Z.
+    bool DataRemain();
+
+private:
+    void SkipLineEnd();
+    std::istream& Stream;
+};
+
+// The six delimiter slots of an input data file: comma, space, tab, colon, semicolon, other; 0 is off.
+using TDelimiterSlots = std::array<char, 6>;
+
+// The fields of a line: the line is trimmed of blanks (codes up to 32) at both ends; a field ends at
+// any character of an active slot; a run of delimiters separates once, so no field is empty; NULs are
+// dropped; fields keep their inner blanks unless the space slot is active.
+std::vector<std::string> SplitDataFields(std::string_view line, const TDelimiterSlots& delimiters);
+// The text trimmed of blanks (codes up to 32) at both ends.
+std::string TrimDataText(std::string_view text);
+// Whether a field holds the missing-data symbol: numerically equal to it when both are numbers, or,
+// trimmed, equal to it. An empty symbol never matches.
+bool IsMissingDataField(std::string_view field, std::string_view symbol);

@@ -1,0 +1,19 @@
+#include "devices/TDeviceDataSources.h"
+
+#include "devices/TFileDataDevice.h"
+#include "devices/TInputDataFile.h"
+
+bool TDeviceDataSources::AnyFileOpen() const
+{
+    return TInputDataFile::AnyFileOpen();
+}
+
+bool TDeviceDataSources::InputFilesActive() const
+{
+    return TInputDataFile::InputFilesActive();
+}
+
+bool TDeviceDataSources::AnyFileDataDevice() const
+{
+    return !TFileDataDevice::FileDevices().empty();
+}

@@ -1,0 +1,380 @@
+#include "devices/TFileDataDevice.h"
+
+#include "mapobjects/Strings.h"
+#include "mapobjects/TCanvas.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TProjectStream.h"
+#include "platform/Prompter.h"
+#include "platform/TMessageQueue.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+#include "project/TSimulationLog.h"
+
+#include <algorithm>
+
+namespace {
+
+TDeviceLists& Lists()
+{
+    return Session().Project.Devices;
+}
+
+const TFileDataDeviceDefaults& Defaults()
+{
+    return Session().Program.Defaults.FileDataDevice;
+}
+
+const std::string NoFileNameText = ": file name is unspecified.";
+const std::string FilesInactiveText = "data files have been inactivated.";
+
+} // namespace
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+void TFileDataDevice::Enter()
+{
+    Lists().FileDevices.push_back(this);
+}
+
+TFileDataDevice::TFileDataDevice(TProject* project, TPoint position) : TDataDevice(project, position)
+{
+    KeepConnections = Defaults().KeepConnections;
+    ColumnDelimiter = Defaults().ColumnDelimiter;
+    Selectable = true;
+    // A new device follows the "Use files" switch.
+    if (!Lists().UseFiles) {
+        Active = false;
+        SetWarningCode(InactiveWarning, true);
+    }
+    SetErrorCode(NoFileNameError, true);
+    Enter();
+    UpdateErrorList();
+}
+
+TFileDataDevice::TFileDataDevice(const TFileDataDevice& source)
+    : TDataDevice(source), KeepConnections(source.KeepConnections), ColumnDelimiter(source.ColumnDelimiter),
+      ChannelCount(source.ChannelCount), FileMode(source.FileMode), Folder(source.Folder), FileName(source.FileName),
+      FullPath(source.FullPath), Values(source.Values)
+{
+    Enter();
+    UpdateErrorList();
+}
+
+TFileDataDevice::TFileDataDevice(TProject* project, TLegacyStream& legacy) : TDataDevice(project, legacy)
+{
+    bool useFiles = true;
+    uint8_t delimiter = static_cast<uint8_t>(' ');
+    legacy.ReadBool(useFiles);
+    legacy.ReadByte(delimiter);
+    legacy.ReadString(Folder);
+    legacy.ReadString(FileName);
+    legacy.ReadString(FullPath);
+    ColumnDelimiter = static_cast<char>(delimiter);
+    EnterLoaded();
+}
+
+TFileDataDevice::TFileDataDevice(TProject* project, TProjectStream& stream) : TDataDevice(project, stream)
+{
+    stream.SetClassID(ClassIDs::TFileDataDevice);
+    bool useFiles = true;
+    uint8_t delimiter = static_cast<uint8_t>(' ');
+    stream.ReadBool(0, useFiles);
+    stream.ReadByte(1, delimiter);
+    stream.ReadString(2, Folder);
+    stream.ReadString(3, FileName);
+    stream.ReadString(4, FullPath);
+    stream.ReadStructDefault(5, FileMode, OverwriteMode);
+    ColumnDelimiter = static_cast<char>(delimiter);
+    EnterLoaded();
+}
+
+void TFileDataDevice::EnterLoaded()
+{
+    // Paths written on another system may use backslashes; a damaged file mode means overwrite.
+    Folder = NormalizePath(Folder);
+    FileName = NormalizePath(FileName);
+    FullPath = NormalizePath(FullPath);
+    if (FileMode != AppendMode)
+        FileMode = OverwriteMode;
+    KeepConnections = Defaults().KeepConnections;
+    Selectable = true;
+    // A loaded project always starts with its files in use.
+    Lists().UseFiles = true;
+    Active = true;
+    SetWarningCode(InactiveWarning, false);
+    Enter();
+}
+
+TFileDataDevice::~TFileDataDevice()
+{
+    Stream.reset();
+    std::erase(Lists().FileDevices, this);
+    std::erase(Lists().ErrorList, this);
+    if (Project != nullptr && !Project->Destroying && Project->NotifyChanges && Project->Clock != nullptr)
+        Project->Clock->UpdateRunControls();
+}
+
+void TFileDataDevice::Write(TProjectStream& stream) const
+{
+    TDataDevice::Write(stream);
+    stream.SetClassID(ClassIDs::TFileDataDevice);
+    stream.WriteBool(0, Lists().UseFiles);
+    stream.WriteByte(1, static_cast<uint8_t>(ColumnDelimiter));
+    stream.WriteString(2, Folder);
+    stream.WriteString(3, FileName);
+    stream.WriteString(4, FullPath);
+    stream.WriteStruct(5, FileMode);
+}
+
+// ---- The lists and the switch -----------------------------------------------------------------------
+
+void TFileDataDevice::UpdateErrorList()
+{
+    auto& list = Lists().ErrorList;
+    const bool member = std::find(list.begin(), list.end(), this) != list.end();
+    const bool belongs = Enabled && !ErrorCodes.Empty();
+    if (belongs && !member)
+        list.push_back(this);
+    else if (!belongs && member)
+        std::erase(list, this);
+    if (Project != nullptr && Project->NotifyChanges && !Project->Destroying && Project->Clock != nullptr)
+        Project->Clock->UpdateRunControls();
+}
+
+void TFileDataDevice::SetUseFiles(bool on)
+{
+    Lists().UseFiles = on;
+    const std::vector<TFileDataDevice*> devices = Lists().FileDevices;
+    for (TFileDataDevice* device : devices)
+        device->SetActive(on);
+}
+
+bool TFileDataDevice::UseFiles()
+{
+    return Lists().UseFiles;
+}
+
+const std::vector<TFileDataDevice*>& TFileDataDevice::FileDevices()
+{
+    return Lists().FileDevices;
+}
+
+const std::vector<TFileDataDevice*>& TFileDataDevice::DevicesWithErrors()
+{
+    return Lists().ErrorList;
+}
+
+void TFileDataDevice::RememberFolders()
+{
+    auto& folders = Session().Program.Folders;
+    bool input = false;
+    bool output = false;
+    for (const TFileDataDevice* device : Lists().FileDevices) {
+        if (device->Folder.empty() || !FolderExists(device->Folder))
+            continue;
+        if (!input && device->Kind == TKind::InputDataFile) {
+            folders.DataInputFolder = device->Folder;
+            input = true;
+        } else if (!output && device->Kind == TKind::DataLogger) {
+            folders.DataOutputFolder = device->Folder;
+            output = true;
+        }
+    }
+}
+
+// ---- Settings ---------------------------------------------------------------------------------------
+
+void TFileDataDevice::SplitFullPath()
+{
+    Folder = FullPath.empty() ? std::string() : ExtractDirectory(FullPath);
+    const auto separator = FullPath.find_last_of("/\\");
+    FileName = separator == std::string::npos ? FullPath : FullPath.substr(separator + 1);
+}
+
+void TFileDataDevice::SetFileName(const std::string& path)
+{
+    if (path == FullPath)
+        return;
+    FullPath = path;
+    SplitFullPath();
+    SetErrorCode(NoFileNameError, FullPath.empty());
+    UpdateErrorList();
+    MarkChanged(FileNameChanged, true);
+}
+
+void TFileDataDevice::SetFolder(const std::string& folder)
+{
+    if (folder == Folder)
+        return;
+    Folder = folder;
+    Session().Program.Folders.DataOutputFolder = folder;
+    MarkChanged(FileNameChanged, true);
+}
+
+void TFileDataDevice::SetColumnDelimiter(char delimiter)
+{
+    if (delimiter == ColumnDelimiter)
+        return;
+    ColumnDelimiter = delimiter;
+    MarkChanged(DelimiterChanged, true);
+}
+
+void TFileDataDevice::SetFileMode(uint16_t mode)
+{
+    if (mode == FileMode)
+        return;
+    FileMode = mode;
+    MarkChanged(SettingsChanged, true);
+}
+
+void TFileDataDevice::SetChannelCount(int count)
+{
+    if (Project != nullptr && Project->Destroying)
+        return;
+    Redefining = true;
+    DataBus->Clear();
+    ChannelCount = std::max(count, 0);
+    DefineChannels();
+    Redefining = false;
+}
+
+void TFileDataDevice::SetEnabled(bool enabled)
+{
+    TDataDevice::SetEnabled(enabled);
+    UpdateErrorList();
+}
+
+// ---- The file ---------------------------------------------------------------------------------------
+
+void TFileDataDevice::CloseFile()
+{
+    Stream.reset();
+}
+
+void TFileDataDevice::FinishOutput()
+{
+    CloseFile();
+}
+
+void TFileDataDevice::OnRunEvent(int event, int argument)
+{
+    TDataDevice::OnRunEvent(event, argument);
+    if (!Enabled || !Active)
+        return;
+    switch (event) {
+    case RunEvent::Initialised:
+        OpenFile();
+        break;
+    case RunEvent::Started:
+        Lists().OverwriteAsked = false;
+        Lists().OverwriteAnswer = IDOK;
+        break;
+    case RunEvent::Stopped:
+        FinishOutput();
+        break;
+    case RunEvent::Completed:
+        CloseFile();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Channels ---------------------------------------------------------------------------------------
+
+std::string TFileDataDevice::GetChannelText(TDataChannel* channel, TMapObject*)
+{
+    const int index = DataBus->IndexOf(channel);
+    if (index < 0) {
+        if (Project != nullptr)
+            Project->ReportError(this, 1, "", 0);
+        return {};
+    }
+    if (static_cast<std::size_t>(index) >= Values.size())
+        return UnknownValueText;
+    return Values[static_cast<std::size_t>(index)];
+}
+
+void TFileDataDevice::ResolveLinks()
+{
+    TDataDevice::ResolveLinks();
+    if (Project == nullptr || !Project->LoadOK)
+        return;
+    // Columns carry any text.
+    for (TDataChannel* channel : DataBus->GetChannels())
+        channel->SetNumeric(this, false);
+}
+
+void TFileDataDevice::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TDataDevice::ObjectChanged(sender, code);
+    if (sender == this && code == ChangeCode::ErrorSetChanged)
+        UpdateErrorList();
+}
+
+// ---- Messages ---------------------------------------------------------------------------------------
+
+void TFileDataDevice::AppendErrorMessages(TStringList& list) const
+{
+    if (ErrorCodes.Has(NoFileNameError))
+        list.AddObject(Name + NoFileNameText, this);
+}
+
+void TFileDataDevice::AppendWarningMessages(TStringList& list) const
+{
+    // One line for all the file devices that "Use files" switched off, said by the first of them.
+    TMoveableMapObject::AppendWarningMessages(list);
+    const auto& devices = Lists().FileDevices;
+    if (!devices.empty() && devices.front() == this && Enabled && WarningCodes.Has(InactiveWarning))
+        list.AddObject(FilesInactiveText, this);
+}
+
+// ---- Position, drawing, selection -------------------------------------------------------------------
+
+void TFileDataDevice::FitSymbol()
+{
+    const QImage& symbol = Symbol();
+    Width = symbol.width();
+    Height = symbol.height();
+    HotSpot = TPoint{Width / 2, Height / 2};
+}
+
+void TFileDataDevice::UpdateScreenPosition()
+{
+    const TRect rect = GetRect();
+    ScreenPosition = TPoint{rect.left + rect.Width() / 2, rect.top + rect.Height() - 5};
+}
+
+void TFileDataDevice::Draw(QPainter* painter)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    const TRect rect = GetRect();
+    canvas.Draw(rect.left, rect.top, Symbol());
+    if (!Enabled || !Active) {
+        // Solid: switched off; dotted: inactive ("Use files" off).
+        canvas.SetBrushClear();
+        canvas.SetPen(QColor(255, 0, 0), 1, Active ? TPenStyle::Solid : TPenStyle::Dot);
+        canvas.Rectangle(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
+    }
+}
+
+void TFileDataDevice::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.SetBrush(Project != nullptr ? Project->MapColor : QColor(255, 255, 208));
+    canvas.FillRect(rect);
+    const TPoint offset = ListIconOffset();
+    canvas.Draw(rect.left + offset.x, rect.top + offset.y, ListIcon());
+}
+
+void TFileDataDevice::OnSelectRequest(TMessage& message)
+{
+    Selectable = true;
+    const int group = static_cast<int8_t>(message.LParam & 0xFF);
+    SetSelected(message.WParam != 0 && (group == 0 || group == LayerCode));
+}

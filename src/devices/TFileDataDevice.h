@@ -1,0 +1,112 @@
+#pragma once
+// The base of the data devices that read or write one file per run: the input data file and the data
+// logger (and later the chart recorder, the camera and the instrument files). It holds the file's
+// name, folder and full path, the file mode (overwrite or append), the column delimiter, the current
+// text of each column, and the open stream while a run uses the file. The run events drive the file:
+// opened at the run's start, finished when the run is stopped, closed when it completes.
+//
+// A device without a file name holds error 58; while any enabled file data device holds an error
+// code, Run stays disabled. The "Use files" switch of the main window makes every file device active
+// or inactive.
+#include "devices/TDataDevice.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TFileDataDevice : public TDataDevice
+{
+public:
+    static constexpr int NoFileNameError = 58;
+    // Change codes.
+    static constexpr uint8_t FileNameChanged = 58;
+    static constexpr uint8_t DelimiterChanged = 29;
+    static constexpr uint8_t SettingsChanged = 67;
+    // File modes as stored.
+    static constexpr uint16_t OverwriteMode = 0xFFFF;
+    static constexpr uint16_t AppendMode = 2;
+    // The longest line of a data file: 3000 characters.
+    static constexpr std::size_t MaxLineLength = 3000;
+
+    TFileDataDevice(TProject* project, TPoint position);
+    TFileDataDevice(const TFileDataDevice& source);
+    TFileDataDevice(TProject* project, TLegacyStream& legacy);
+    TFileDataDevice(TProject* project, TProjectStream& stream);
+    ~TFileDataDevice() override;
+
+    // ---- Added operations ----
+    virtual void OpenFile() = 0;
+    // Drops the stream.
+    virtual void CloseFile();
+    // The full path; the folder and the file name follow from it. Error 58 while it is empty.
+    virtual void SetFileName(const std::string& path);
+    virtual void SetFolder(const std::string& folder);
+    virtual void SetColumnDelimiter(char delimiter);
+    // At a stopped run; the base closes the file.
+    virtual void FinishOutput();
+    // Rebuilds the column channels for n columns.
+    virtual void SetChannelCount(int count);
+    void SetFileMode(uint16_t mode);
+
+    // ---- Overrides ----
+    void SetEnabled(bool enabled) override;
+    void UpdateScreenPosition() override;
+    void Draw(QPainter* canvas) override;
+    void DrawIcon(QPainter* canvas, const TRect& rect) override;
+    void Write(TProjectStream& stream) const override;
+    void ResolveLinks() override;
+    void AppendErrorMessages(TStringList& list) const override;
+    void AppendWarningMessages(TStringList& list) const override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void OnRunEvent(int event, int argument) override;
+    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
+    void OnSelectRequest(TMessage& message) override;
+
+    bool IsFileOpen() const { return Stream != nullptr; }
+
+    // ---- The program-wide switch and lists ----
+    // Sets "Use files" and makes every file data device active or inactive with it.
+    static void SetUseFiles(bool on);
+    static bool UseFiles();
+    static const std::vector<TFileDataDevice*>& FileDevices();
+    // The enabled file data devices that hold an error code.
+    static const std::vector<TFileDataDevice*>& DevicesWithErrors();
+    // After a project was read: the remembered data input and output folders become the folders of the
+    // first input data file and the first data logger whose folder exists.
+    static void RememberFolders();
+
+    // ---- Fields ----
+    bool KeepConnections = true;
+    bool Redefining = false;
+    char ColumnDelimiter = ' ';
+    int32_t ChannelCount = 0;
+    int32_t LineCounter = 0;
+    uint16_t FileMode = OverwriteMode;
+    std::string Folder;
+    std::string FileName;
+    std::string FullPath;
+    // The current text of each column.
+    std::vector<std::string> Values;
+
+protected:
+    // The pictures of the class and where the list icon stands in its area.
+    virtual const QImage& Symbol() const = 0;
+    virtual const QImage& ListIcon() const = 0;
+    virtual TPoint ListIconOffset() const { return TPoint{0, 0}; }
+    // The device is in the error list exactly while it is enabled and holds an error code; Run follows.
+    void UpdateErrorList();
+    // Sets the picture's size and centres it on the object's position.
+    void FitSymbol();
+    // The folder part and the name part of the full path.
+    void SplitFullPath();
+
+    std::unique_ptr<std::fstream> Stream;
+
+private:
+    void Enter();
+    void EnterLoaded();
+};

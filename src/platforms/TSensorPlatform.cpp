@@ -1,0 +1,569 @@
+#include "platforms/TSensorPlatform.h"
+
+#include "mapobjects/TMoveableMapObject.h"
+#include "mapobjects/TMapTool.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "platform/DialogService.h"
+#include "platform/Prompter.h"
+#include "platform/TMessageQueue.h"
+#include "project/TProject.h"
+#include "sensors/TSensor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+
+bool ValidKind(int kind)
+{
+    return kind >= 0 && kind < SensorKindCount;
+}
+
+} // namespace
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+TSensorPlatform::TSensorPlatform(TProject* project, TMapObject* carrier) : TMapObject(project), Carrier(carrier)
+{
+    BaseName = Name = "Sensor Platform";
+    GivenModeAllowed = true;
+    Layer = -1;
+    if (carrier != nullptr) {
+        CarrierId = carrier->ObjectId;
+        ScreenPosition = carrier->GetPosition();
+    }
+}
+
+TSensorPlatform::TSensorPlatform(TProject* project, TLegacyStream& legacy) : TMapObject(project, legacy)
+{
+    legacy.ReadBool(DialogOpen);
+    legacy.ReadInt32(CarrierId);
+    legacy.ReadInt32(LocationCount);
+    legacy.ReadByte(PlatformKind);
+    legacy.ReadInt8(HeightUnit);
+    legacy.ReadDouble(Height);
+}
+
+TSensorPlatform::TSensorPlatform(TProject* project, TProjectStream& stream) : TMapObject(project, stream)
+{
+    stream.SetClassID(ClassIDs::TSensorPlatform);
+    uint8_t dialogOpen = 0;
+    uint8_t heightUnit = static_cast<uint8_t>(HeightUnit);
+    uint8_t delimiter = static_cast<uint8_t>(Delimiter);
+    int32_t selectedCount = 0;
+    stream.ReadByte(0, dialogOpen);
+    DialogOpen = dialogOpen != 0;
+    stream.ReadInt32(1, CarrierId);
+    stream.ReadInt32(2, LocationCount);
+    stream.ReadByte(3, PlatformKind);
+    if (stream.ReadByte(4, heightUnit))
+        HeightUnit = static_cast<int8_t>(heightUnit);
+    stream.ReadDouble(5, Height);
+    stream.ReadByteDefault(6, SpansHeights, 0);
+    stream.ReadByteDefault(7, SaveDataEachStep, 0);
+    stream.ReadByteDefault(8, SaveImagesEachStep, 0);
+    stream.ReadByteDefault(9, delimiter, ',');
+    Delimiter = static_cast<char>(delimiter);
+    stream.ReadInt32Default(10, FileIndex, 0);
+    stream.ReadInt32Default(11, Reserved11, 0);
+    stream.ReadStringDefault(12, FilePrefix, "");
+    stream.ReadStringDefault(13, DataFolder, "");
+    stream.ReadStringDefault(14, DataExtension, ".dat");
+    stream.ReadStringDefault(15, DataFileDisplayName, "");
+    stream.ReadStringDefault(16, DataFileName, "");
+    stream.ReadStringDefault(17, ImageFolder, "");
+    stream.ReadStringDefault(18, ImageExtension, ".jpg");
+    stream.ReadStringDefault(19, ImageFileName, "");
+    stream.ReadInt32Default(20, selectedCount, 0);
+    if (selectedCount < 0 || selectedCount > MaxSelectedChannels) {
+        if (Project != nullptr)
+            Project->LoadOK = false;
+        return;
+    }
+    if (selectedCount > 0) {
+        // The ids must all be there: the field's own length bounds the list before it is made.
+        std::vector<uint8_t> bytes;
+        if (!stream.ReadNestedObject(21, bytes) || bytes.size() != static_cast<std::size_t>(selectedCount) * 4) {
+            if (Project != nullptr)
+                Project->LoadOK = false;
+            return;
+        }
+        SelectedChannelIds.resize(static_cast<std::size_t>(selectedCount));
+        std::memcpy(SelectedChannelIds.data(), bytes.data(), bytes.size());
+    }
+}
+
+TSensorPlatform::~TSensorPlatform()
+{
+    ReleaseSensors();
+}
+
+void TSensorPlatform::ReleaseSensors()
+{
+    if (Releasing)
+        return;
+    Releasing = true;
+    Locations.clear();
+    const std::vector<TSensor*> sensors = Sensors;
+    Sensors.clear();
+    RecountSensors();
+    LastSensor = nullptr;
+    const bool live = Project != nullptr && Project->NotifyChanges && !Project->Destroying;
+    for (TSensor* sensor : sensors) {
+        sensor->ForgetPlatform();
+        if (live)
+            Project->SendMessage(WM_USER_DELETE_OBJECT, 0, 1, sensor);
+    }
+    SelectedChannels.clear();
+}
+
+void TSensorPlatform::Write(TProjectStream& stream) const
+{
+    TMapObject::Write(stream);
+    stream.SetClassID(ClassIDs::TSensorPlatform);
+    stream.WriteByte(0, DialogOpen ? 1 : 0);
+    stream.WriteInt32(1, Carrier != nullptr ? Carrier->ObjectId : CarrierId);
+    stream.WriteInt32(2, LocationCount);
+    stream.WriteByte(3, PlatformKind);
+    stream.WriteByte(4, static_cast<uint8_t>(HeightUnit));
+    stream.WriteDouble(5, Height);
+    stream.WriteByte(6, SpansHeights);
+    stream.WriteByte(7, SaveDataEachStep);
+    stream.WriteByte(8, SaveImagesEachStep);
+    stream.WriteByte(9, static_cast<uint8_t>(Delimiter));
+    stream.WriteInt32(10, FileIndex);
+    stream.WriteInt32(11, Reserved11);
+    stream.WriteString(12, FilePrefix);
+    stream.WriteString(13, DataFolder);
+    stream.WriteString(14, DataExtension);
+    stream.WriteString(15, DataFileDisplayName);
+    stream.WriteString(16, DataFileName);
+    stream.WriteString(17, ImageFolder);
+    stream.WriteString(18, ImageExtension);
+    stream.WriteString(19, ImageFileName);
+    std::vector<int32_t> ids;
+    for (const TDataChannel* channel : SelectedChannels)
+        ids.push_back(channel->Id);
+    if (ids.empty())
+        ids = SelectedChannelIds;
+    stream.WriteInt32(20, static_cast<int32_t>(ids.size()));
+    if (!ids.empty())
+        stream.WriteData(21, ids.data(), ids.size() * sizeof(int32_t));
+}
+
+void TSensorPlatform::ResolveLinks()
+{
+    TMapObject::ResolveLinks();
+    Carrier = FindMapObjectById(CarrierId);
+    if (Carrier == nullptr) {
+        if (Project != nullptr)
+            Project->LoadOK = false;
+        return;
+    }
+    CreateLocations();
+    SelectedChannels.clear();
+    for (int32_t id : SelectedChannelIds) {
+        TDataChannel* channel = FindDataChannelById(id);
+        if (channel == nullptr) {
+            if (Project != nullptr)
+                Project->LoadOK = false;
+            break;
+        }
+        SelectedChannels.push_back(channel);
+    }
+    SelectedChannelIds.clear();
+}
+
+// ---- Sensors ----------------------------------------------------------------------------------------
+
+bool TSensorPlatform::IsAttached(const TMapObject* object) const
+{
+    return std::find(Sensors.begin(), Sensors.end(), object) != Sensors.end();
+}
+
+void TSensorPlatform::RecountSensors()
+{
+    KindCounts.fill(0);
+    MeasuredKindCounts.fill(0);
+    EnabledSensorCount = 0;
+    for (const TSensor* sensor : Sensors) {
+        if (ValidKind(sensor->SensorKind)) {
+            ++KindCounts[sensor->SensorKind];
+            if (sensor->GivenMode == 0)
+                ++MeasuredKindCounts[sensor->SensorKind];
+        }
+        if (sensor->Enabled)
+            ++EnabledSensorCount;
+    }
+}
+
+bool TSensorPlatform::CanAddSensor(uint8_t kind, bool report)
+{
+    if (GetKindCount(kind) == 0)
+        return true;
+    if (report)
+        CurrentPrompter().MessageBox((Carrier != nullptr ? Carrier->GetDisplayName() : Name) + CannotAddText,
+                                     PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::Warning);
+    return false;
+}
+
+void TSensorPlatform::AttachSensor(TSensor* sensor)
+{
+    if (sensor == nullptr || IsAttached(sensor))
+        return;
+    Sensors.push_back(sensor);
+    RecountSensors();
+    LastSensor = sensor;
+}
+
+void TSensorPlatform::DetachSensor(TSensor* sensor)
+{
+    if (!IsAttached(sensor))
+        return;
+    std::erase(Sensors, sensor);
+    RecountSensors();
+    LastSensor = Sensors.empty() ? nullptr : Sensors.front();
+    if (PreselectedSensor == sensor)
+        PreselectedSensor = nullptr;
+}
+
+void TSensorPlatform::AddSensor(TSensor* sensor)
+{
+    AttachSensor(sensor);
+}
+
+void TSensorPlatform::RemoveSensor(TSensor* sensor)
+{
+    if (Releasing || !IsAttached(sensor))
+        return;
+    DetachSensor(sensor);
+    MarkChanged(SensorsChanged, true);
+}
+
+TSensor* TSensorPlatform::GetSensor(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(Sensors.size()))
+        return nullptr;
+    return Sensors[static_cast<std::size_t>(index)];
+}
+
+TSensor* TSensorPlatform::FindSensorOfKind(int kind) const
+{
+    for (TSensor* sensor : Sensors)
+        if (sensor->SensorKind == kind)
+            return sensor;
+    return nullptr;
+}
+
+int TSensorPlatform::GetKindCount(int kind) const
+{
+    return ValidKind(kind) ? KindCounts[static_cast<std::size_t>(kind)] : 0;
+}
+
+int TSensorPlatform::GetMeasuredKindCount(int kind) const
+{
+    return ValidKind(kind) ? MeasuredKindCounts[static_cast<std::size_t>(kind)] : 0;
+}
+
+bool TSensorPlatform::HasComputedSensorOfKind(int kind) const
+{
+    return GetKindCount(kind) > 0 && GetMeasuredKindCount(kind) < GetKindCount(kind);
+}
+
+bool TSensorPlatform::HasOpenSensorDialog() const
+{
+    if (Sensors.size() < 2)
+        return false;
+    return std::any_of(Sensors.begin(), Sensors.end(), [](const TSensor* s) { return s->DialogOpen; });
+}
+
+std::string TSensorPlatform::GetSensorLabel() const
+{
+    static constexpr std::array<int, 11> Shown = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13};
+    std::string label;
+    for (int kind : Shown) {
+        const int n = KindCounts[static_cast<std::size_t>(kind)];
+        if (n == 0)
+            continue;
+        const int g = MeasuredKindCounts[static_cast<std::size_t>(kind)];
+        const std::string symbol(SensorKindSymbol(kind));
+        const auto count = [](int c) { return "(" + std::to_string(c) + ")"; };
+        if (g == n)
+            label += symbol + (n > 1 ? count(n) : "");
+        else if (g == 0)
+            label += symbol + "?" + (n > 1 ? count(n) : "");
+        else
+            label += symbol + (g > 1 ? count(g) : "") + "," + symbol + "?" + (n - g > 1 ? count(n - g) : "");
+        int upToHere = 0;
+        for (int k = 0; k <= kind; ++k)
+            upToHere += KindCounts[static_cast<std::size_t>(k)];
+        if (static_cast<int>(Sensors.size()) > upToHere)
+            label += ",";
+    }
+    return label;
+}
+
+// ---- Locations --------------------------------------------------------------------------------------
+
+void TSensorPlatform::SetLocationCount(int count)
+{
+    LocationCount = count;
+    MarkChanged(LocationsChanged, true);
+}
+
+void TSensorPlatform::SetHeight(double height)
+{
+    if (std::fabs(Height - height) > 1e-8) {
+        Height = height;
+        MarkChanged(HeightChanged, true);
+    }
+    SetErrorCode(HeightError, Height < 1e-8);
+}
+
+void TSensorPlatform::SetHeightInUnits(double height)
+{
+    SetHeight(height * LengthUnitFactor(UnitName(HeightUnitNames, HeightUnit)));
+}
+
+void TSensorPlatform::SetHeightUnits(int8_t units)
+{
+    if (units == HeightUnit || units < 0 || units >= static_cast<int8_t>(HeightUnitNames.size()))
+        return;
+    HeightUnit = units;
+    UpdateChannelLabels();
+    MarkChanged(HeightUnitChanged, true);
+}
+
+double TSensorPlatform::GetHeightInUnits() const
+{
+    return Height / LengthUnitFactor(UnitName(HeightUnitNames, HeightUnit));
+}
+
+void TSensorPlatform::CreateLocations() {}
+
+TDoublePoint TSensorPlatform::GetMapPosition() const
+{
+    if (const auto* moveable = dynamic_cast<const TMoveableMapObject*>(Carrier))
+        return moveable->GetMapPosition();
+    return Carrier != nullptr ? ToDoublePoint(Carrier->GetPosition()) : ToDoublePoint(ScreenPosition);
+}
+
+TPoint TSensorPlatform::GetScreenPosition() const
+{
+    return Carrier != nullptr ? Carrier->GetPosition() : ScreenPosition;
+}
+
+void TSensorPlatform::SetPosition(TDoublePoint position)
+{
+    if (auto* moveable = dynamic_cast<TMoveableMapObject*>(Carrier))
+        moveable->SetPosition(position.x, position.y);
+    ScreenPosition = GetScreenPosition();
+}
+
+void TSensorPlatform::UpdateLocations()
+{
+    const TDoublePoint position = GetMapPosition();
+    for (auto& location : Locations) {
+        location->x = position.x;
+        location->y = position.y;
+    }
+    ScreenPosition = GetScreenPosition();
+    MarkChanged(ChangeCode::Moved, true);
+}
+
+void TSensorPlatform::SaveStepOutput() {}
+void TSensorPlatform::WriteDataFile() {}
+
+void TSensorPlatform::ClearLocations()
+{
+    Locations.clear();
+}
+
+void TSensorPlatform::UpdateChannelLabels() {}
+
+double TSensorPlatform::GetLocationHeightInUnits(int index) const
+{
+    const TSensorLocation* location = GetLocationByIndex(index);
+    return location != nullptr ? location->z / LengthUnitFactor(UnitName(HeightUnitNames, HeightUnit)) : 0.0;
+}
+
+TSensorLocation* TSensorPlatform::GetLocationByIndex(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(Locations.size()))
+        return nullptr;
+    return Locations[static_cast<std::size_t>(index)].get();
+}
+
+TPoint TSensorPlatform::GetLocationPoint(int index) const
+{
+    const TSensorLocation* location = GetLocationByIndex(index);
+    if (location == nullptr)
+        return GetScreenPosition();
+    return TPoint{static_cast<int32_t>(location->x), static_cast<int32_t>(location->y)};
+}
+
+int TSensorPlatform::LocationIndexOf(const TSensor* sensor, int, int) const
+{
+    const auto found = std::find(Sensors.begin(), Sensors.end(), sensor);
+    return found == Sensors.end() ? -1 : static_cast<int>(found - Sensors.begin());
+}
+
+TSensorLocation* TSensorPlatform::GetLocation(const TSensor* sensor, int j, int k)
+{
+    return GetLocationByIndex(LocationIndexOf(sensor, j, k));
+}
+
+TSensorLocation* TSensorPlatform::GetLocationAt(const TSensor*, int i)
+{
+    return GetLocationByIndex(i);
+}
+
+double TSensorPlatform::GetMinHeight() const
+{
+    if (Locations.empty())
+        return 0.0;
+    double lowest = 1e12;
+    for (const auto& location : Locations)
+        lowest = std::min(lowest, location->z);
+    return lowest;
+}
+
+double TSensorPlatform::GetMaxHeight() const
+{
+    double highest = 0.0;
+    for (const auto& location : Locations)
+        highest = std::max(highest, location->z);
+    return highest;
+}
+
+// ---- Slots ------------------------------------------------------------------------------------------
+
+void TSensorPlatform::SetSelected(bool selected)
+{
+    if (selected == Selected)
+        return;
+    Selected = selected;
+    MarkChanged(ChangeCode::Selection, false);
+}
+
+void TSensorPlatform::ShowPropertiesDialog(bool flag)
+{
+    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+        return;
+    if (Sensors.size() == 1 && !Sensors.front()->DialogOpen) {
+        Sensors.front()->ShowPropertiesDialog(true);
+        return;
+    }
+    TBusy busy(*this);
+    DialogOpen = true;
+    CurrentDialogService().Execute("TInstrumentPlatformDataForm", *this, flag);
+    DialogOpen = false;
+}
+
+TPoint TSensorPlatform::GetPosition() const
+{
+    return Carrier != nullptr ? Carrier->GetPosition() : ScreenPosition;
+}
+
+std::string TSensorPlatform::GetQualifiedName() const
+{
+    return Carrier != nullptr ? Carrier->GetDisplayName() : Name;
+}
+
+void TSensorPlatform::AppendErrorMessages(TStringList& list) const
+{
+    if (ErrorCodes.Has(HeightError))
+        list.AddObject((Carrier != nullptr ? Carrier->GetDisplayName() : Name) +
+                           ": measurement height is zero or negative.",
+                       this);
+}
+
+void TSensorPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TMapObject::ObjectChanged(sender, code);
+    if (sender == nullptr || sender == this || Releasing)
+        return;
+    if (sender == Carrier) {
+        // A carrier that goes before its platform (the atmosphere leaves its point platform in the list)
+        // is no longer followed; its id stays, so that the file still names it.
+        if (code == ChangeCode::Removed)
+            Carrier = nullptr;
+        else if (code == ChangeCode::Moved)
+            UpdateLocations();
+        else if (code == ChangeCode::EnabledSwitched)
+            SetEnabled(Carrier->Enabled);
+        else if (code == ChangeCode::Selection)
+            SetSelected(Carrier->Selected);
+        return;
+    }
+    auto* sensor = dynamic_cast<TSensor*>(sender);
+    if (sensor == nullptr) {
+        if (code == GridUnitChanged)
+            UpdateChannelLabels();
+        return;
+    }
+    if (sensor->Platform != this)
+        return;
+    switch (code) {
+    case ChangeCode::Added:
+        AttachSensor(sensor);
+        MarkChanged(SensorsChanged, true);
+        break;
+    case ChangeCode::Removed:
+        RemoveSensor(sensor);
+        break;
+    case ChangeCode::GivenModeSwitched:
+        RecountSensors();
+        MarkChanged(SensorsChanged, true);
+        break;
+    case ChangeCode::EnabledSwitched:
+        RecountSensors();
+        break;
+    default:
+        break;
+    }
+}
+
+void TSensorPlatform::WriteSummary(TStringList& list) const
+{
+    list.Add(" " + GetQualifiedName() + ": ", HeadingLineTag);
+    if (Sensors.empty()) {
+        list.Add(" No sensors attached");
+        return;
+    }
+    list.Add(" Attached sensors:", StateLineTag);
+    for (const TSensor* sensor : Sensors)
+        list.Add("     " + sensor->BaseName);
+}
+
+void TSensorPlatform::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
+{
+    const bool recorder = other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter);
+    for (TDataChannel* channel : DataBus->GetChannels()) {
+        if (!includeConnected && channel->IsConnectedToObject(other))
+            continue;
+        bool offered = false;
+        switch (channel->Mode) {
+        case ChannelMode::Input: offered = true; break;
+        case ChannelMode::GivenOrCalculated: offered = recorder || !channel->IsCalculated(); break;
+        case ChannelMode::Output: offered = recorder; break;
+        default: offered = recorder && channel->IsCalculated(); break;
+        }
+        if (offered)
+            owner.Add(channel->Label, channel, tag);
+    }
+    if (PlatformKind != PlatformLayout::Point)
+        for (TSensor* sensor : Sensors)
+            sensor->AddChannelMenuItems(other, owner, includeConnected, tag);
+}
+
+void TSensorPlatform::ListChannels(TChannelMenu& list)
+{
+    TMapObject::ListChannels(list);
+    if (PlatformKind != PlatformLayout::Point)
+        for (TSensor* sensor : Sensors)
+            sensor->ListChannels(list);
+}

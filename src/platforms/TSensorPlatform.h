@@ -1,0 +1,148 @@
+#pragma once
+// The invisible map object that holds sensors for another map object, its carrier (a tower, truck or
+// sonde, the atmosphere, a plot, a line sensor). The carrier creates the platform and gives it its
+// position; the platform keeps the attached sensors, turns the carrier's geometry into measurement
+// points (TSensorLocation) and hands them to the sensors and, through them, to the dispersion models.
+//
+// Never placed by itself: the point platform and the other platform classes derive from it.
+#include "atmosphere/TProfileOwner.h"
+#include "atmosphere/TSensorLocation.h"
+#include "mapobjects/TMapObject.h"
+#include "sensors/SensorKinds.h"
+#include "sensors/TSensor.h"
+#include "sensors/TSensorPlatformInterface.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSensorPlatform : public TMapObject, public TSensorPlatformInterface, public TProfileOwner
+{
+public:
+    static constexpr int HeightError = 13;
+    static constexpr uint8_t SensorsChanged = 57;
+    static constexpr uint8_t LocationsChanged = 30;
+    static constexpr uint8_t HeightChanged = 13;
+    static constexpr uint8_t HeightUnitChanged = 16;
+    static constexpr uint8_t GridUnitChanged = 38;
+    // Selected channels read from a file beyond this make the load fail.
+    static constexpr int32_t MaxSelectedChannels = 100000;
+    static inline const std::string CannotAddText = ": cannot add sensor to platform.";
+
+    ~TSensorPlatform() override;
+
+    // ---- Virtual operations added, in slot order ----
+    virtual void SetLocationCount(int count);
+    virtual void SetHeight(double height);
+    virtual void SetHeightInUnits(double height);
+    virtual void CreateLocations();
+    virtual void UpdateLocations();
+    virtual void SaveStepOutput();
+    virtual void WriteDataFile();
+    virtual void ClearLocations();
+    virtual void UpdateChannelLabels();
+    virtual bool HasOpenSensorDialog() const;
+    virtual double GetLocationHeightInUnits(int index) const;
+
+    // ---- TSensorPlatformInterface ----
+    TMapObject* AsMapObject() override { return this; }
+    TMapObject* GetCarrier() const override { return Carrier; }
+    uint8_t GetPlatformKind() const override { return PlatformKind; }
+    bool CanAddSensor(uint8_t kind, bool report) override;
+    void AttachSensor(TSensor* sensor) override;
+    void DetachSensor(TSensor* sensor) override;
+    void AddSensor(TSensor* sensor) override;
+    void RemoveSensor(TSensor* sensor) override;
+    TSensorLocation* GetLocationAt(const TSensor* sensor, int i) override;
+    TSensorLocation* GetLocation(const TSensor* sensor, int j, int k) override;
+    int LocationIndexOf(const TSensor* sensor, int j, int k) const override;
+    int GetLocationCount() const override { return LocationCount; }
+    double GetMaxHeight() const override;
+    double GetMinHeight() const override;
+
+    // ---- Overrides ----
+    void SetSelected(bool selected) override;
+    void ShowPropertiesDialog(bool flag) override;
+    TPoint GetPosition() const override;
+    std::string GetQualifiedName() const override;
+    void Write(TProjectStream& stream) const override;
+    void ResolveLinks() override;
+    void AppendErrorMessages(TStringList& list) const override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void WriteSummary(TStringList& list) const override;
+    void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
+    void ListChannels(TChannelMenu& list) override;
+
+    // ---- Non-virtual operations ----
+    // ---- TProfileOwner: the tower's profile reads the sensors and the instrument through these ----
+    TSensor* GetSensor(int index) const override;
+    int GetSensorCount() const override { return static_cast<int>(Sensors.size()); }
+    TMapObject* GetInstrument() const override { return Carrier; }
+    TSensor* FindSensorOfKind(int kind) const;
+    int GetKindCount(int kind) const;
+    int GetMeasuredKindCount(int kind) const;
+    bool HasComputedSensorOfKind(int kind) const;
+    TSensorLocation* GetLocationByIndex(int index) const;
+    TPoint GetLocationPoint(int index) const;
+    // The carrier's exact map position (pixels).
+    TDoublePoint GetMapPosition() const;
+    TPoint GetScreenPosition() const;
+    void SetPosition(TDoublePoint position);
+    void SetHeightUnits(int8_t units);
+    double GetHeightInUnits() const;
+    // The symbols of the attached sensor kinds with counts: "WD(2)", "C,C?(2)".
+    std::string GetSensorLabel() const;
+    TSensor* GetPreselectedSensor() const { return PreselectedSensor; }
+    const std::vector<TSensor*>& GetSensors() const { return Sensors; }
+    const std::vector<TDataChannel*>& GetSelectedData() const { return SelectedChannels; }
+
+    TMapObject* Carrier = nullptr; // not owned
+    int32_t CarrierId = 0;
+    int32_t LocationCount = 1;
+    int32_t EnabledSensorCount = 0;
+    std::array<int32_t, SensorKindCount> KindCounts{};
+    std::array<int32_t, SensorKindCount> MeasuredKindCounts{};
+    TSensor* LastSensor = nullptr;
+    TSensor* PreselectedSensor = nullptr;
+    uint8_t PlatformKind = PlatformLayout::Point;
+    int8_t HeightUnit = 2;
+    double Height = 100.0;
+    uint8_t SpansHeights = 0;
+    // Output settings of the per-step data file.
+    uint8_t SaveDataEachStep = 0;
+    uint8_t SaveImagesEachStep = 0;
+    char Delimiter = ',';
+    int32_t FileIndex = 0;
+    int32_t Reserved11 = 0;
+    std::string FilePrefix;
+    std::string DataFolder;
+    std::string DataExtension = ".dat";
+    std::string DataFileDisplayName;
+    std::string DataFileName;
+    std::string ImageFolder;
+    std::string ImageExtension = ".jpg";
+    std::string ImageFileName;
+    std::string ImageFileName2;
+    std::vector<TDataChannel*> SelectedChannels;
+
+protected:
+    TSensorPlatform(TProject* project, TMapObject* carrier);
+    TSensorPlatform(TProject* project, TLegacyStream& legacy);
+    TSensorPlatform(TProject* project, TProjectStream& stream);
+
+    // Sends every attached sensor to deletion once, forced, after cutting its link: a sensor that
+    // cannot go at once is deleted later and never reaches back into a freed platform.
+    void ReleaseSensors();
+    // The counts by kind, by measured kind and of enabled sensors, from the attached sensors.
+    void RecountSensors();
+    bool IsAttached(const TMapObject* object) const;
+
+    std::vector<TSensor*> Sensors; // not owned
+    std::vector<std::unique_ptr<TSensorLocation>> Locations;
+    bool Releasing = false;
+
+private:
+    // The ids of the selected channels read from a file, resolved after loading.
+    std::vector<int32_t> SelectedChannelIds;
+};

@@ -1,0 +1,16 @@
+#pragma once
+// The sensor factory: makes a sensor of a sensor kind (0 to 13) on a platform, and the sensor of a
+// placing tool. Kinds without a class here are refused with a message.
+#include <cstdint>
+#include <string>
+
+class TSensor;
+class TSensorPlatformInterface;
+
+inline const std::string CannotCreateSensorText = "Internal error: cannot create specified sensor type.";
+
+// The new sensor in the mode (0 Measured, 1 Unknown), or null: silently when the platform refuses the
+// kind, with the message box when the kind has no class.
+TSensor* CreateSensorOfKind(int kind, TSensorPlatformInterface* platform, uint8_t mode);
+// The sensor of the placing tool (SensorKindForTool); another tool is refused like an unknown kind.
+TSensor* CreateSensorForTool(uint8_t tool, TSensorPlatformInterface* platform, uint8_t mode);

@@ -1,0 +1,21 @@
+#pragma once
+// What the concentration sensors read of the LS algebra engine, which lives a layer above them: whether a
+// tracer has a solution and the state of its solution. The engine implements this; a sensor finds it
+// through the concentration field's link (dynamic_cast from the model).
+#include <cstdint>
+
+class TAlgebraSolutionReadout
+{
+public:
+    // Solution status of a tracer.
+    static constexpr uint8_t NotSolved = 0;
+    static constexpr uint8_t NothingToSolve = 1;
+    static constexpr uint8_t Inconsistent = 2;
+    static constexpr uint8_t Solved = 3;
+
+    virtual ~TAlgebraSolutionReadout() = default;
+    // Whether the tracer's concentrations are covered by the last solution.
+    virtual bool HasSolution(int tracer) const = 0;
+    // One of the four statuses above.
+    virtual uint8_t GetSolutionState(int tracer) const = 0;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// A project with data devices: a temporary folder for data files, a receiver that records what the
+// input files send, a device that records the data-source events, and helpers to run the project.
+#include "TestApp.h"
+#include "mapobjects/DataBusFixtures.h"
+#include "mapobjects/MapObjectFixtures.h"
+
+#include "devices/TDataDevice.h"
+#include "devices/TDataLogger.h"
+#include "devices/TInputDataFile.h"
+#include "platform/EventPump.h"
+#include "project/TClock.h"
+#include "project/TProjectStatus.h"
+#include "project/TSession.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vortisan::test {
+
+// Records the data-source events that reach it (as "code:data").
+class TEventRecorder : public TDataDevice
+{
+public:
+    static constexpr uint8_t RecorderKind = 202;
+    explicit TEventRecorder(TProject* project) : TDataDevice(project, TPoint{5, 5})
+    {
+        Kind = RecorderKind;
+        BaseName = Name = "Recorder";
+        AddToProject(true);
+    }
+    void OnDataSourceEvent(TDataDevice*, uint8_t code, int32_t data) override
+    {
+        Events.push_back(std::to_string(code) + ":" + std::to_string(data));
+    }
+    std::vector<std::string> Events;
+};
+
+class DeviceFixture : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApp();
+        ProjectFixture::SetUp();
+        ASSERT_TRUE(Folder.isValid());
+        Session().Program.OutputDateText = [] { return std::string("12/14/2025 4:39:00 PM"); };
+        Project->ProjectStatus->SimulationReady = true;
+    }
+
+    // The path of a file in the temporary folder.
+    std::string PathOf(const std::string& name) const { return Folder.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string WriteFile(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string ReadFile(const std::string& path)
+    {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    }
+    static bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
+
+    // An input data file on the file with the column count and the delimiter slots.
+    TInputDataFile* MakeInput(const std::string& path, int columns, int headerLines = 0)
+    {
+        auto* input = new TInputDataFile(Project.get(), TPoint{100, 100});
+        input->SetFileName(path);
+        input->HeaderLineCount = headerLines;
+        input->SetChannelCount(columns);
+        return input;
+    }
+    // A receiver with numbered numeric-free inputs "In 1" ... "In n".
+    TProbe* MakeReceiver(int inputs)
+    {
+        std::vector<TChannelSpec> specs;
+        for (int i = 1; i <= inputs; ++i)
+            specs.push_back(TChannelSpec{ChannelMode::Input, "In " + std::to_string(i), false});
+        return new TProbe(Project.get(), "Receiver", specs);
+    }
+    static void Connect(TInputDataFile* input, int column, TProbe* receiver, int inputIndex)
+    {
+        input->GetDataBus().GetChannel(column)->ConnectTo(receiver->GetDataBus().GetChannel(inputIndex));
+    }
+    // A data logger writing to the path, one column per source channel.
+    TDataLogger* MakeLogger(const std::string& path, const std::vector<TDataChannel*>& sources)
+    {
+        auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
+        logger->SetFileName(path);
+        for (TDataChannel* source : sources)
+            logger->InsertColumn(logger->ChannelCount)->ConnectFrom(source);
+        return logger;
+    }
+    // Runs until the run ends (the data end, or the run is stopped); a finished run is rewound first.
+    void Run()
+    {
+        if (Session().Project.SimulationDone)
+            Project->RewindSimulation();
+        Project->RunOrStep(false);
+    }
+    int Steps() const { return Project->Clock->StepCount; }
+    bool LogHas(const std::string& text) const
+    {
+        for (const std::string& line : View.Log)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    QTemporaryDir Folder;
+};
+
+} // namespace vortisan::test

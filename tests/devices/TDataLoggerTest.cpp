@@ -1,0 +1,343 @@
+// Data loggers and the output data file: a whole file byte for byte, the number formats, the overwrite
+// question, append mode, the output of a stopped run, the columns as sources come and go, the "File
+// name" channel, and the record in the current file format.
+#include "DeviceFixtures.h"
+
+#include "mapobjects/RecordRoundTrip.h"
+#include "mapobjects/Strings.h"
+#include "project/TProjectStatus.h"
+
+#include <gtest/gtest.h>
+
+namespace vortisan::test {
+namespace {
+
+class TDataLoggerTest : public DeviceFixture
+{
+protected:
+    // An input file of one column with `lines` data lines (1, 2, ...).
+    TInputDataFile* Counter(int lines)
+    {
+        std::string text;
+        for (int i = 1; i <= lines; ++i)
+            text += std::to_string(i) + "\n";
+        return MakeInput(WriteFile("count.txt", text), 1);
+    }
+    static TDataChannel* Column(TMapObject* object, int index) { return object->GetDataBus().GetChannel(index); }
+};
+
+// The whole file of a run: header, legend, column numbers, step lines and in-line messages.
+TEST_F(TDataLoggerTest, AWholeOutputFileByteForByte)
+{
+    View.ProjectFileName = "/projects/field.vsx";
+    // A file device without a name, switched inactive: as the first file device it gives the one warning
+    // line of the inactive files, and its missing name is an error line after every step line.
+    auto* idle = new TInputDataFile(Project.get(), TPoint{50, 50});
+    idle->SetActive(false);
+    TInputDataFile* input = MakeInput(WriteFile("in.txt", "time,conc\n1,12.5\n2,bad,extra\n3,-9999\n4,0.123456\n"), 2, 1);
+    input->SetDelimiter(TInputDataFile::SpaceSlot, 0);
+    auto* plot = new TProbe(Project.get(), "Receiver", {TChannelSpec{ChannelMode::Output, "Output", false}});
+    plot->Value = "0.5";
+    Column(plot, 0)->SetValueCount(3);
+    const std::string path = PathOf("out.dat");
+    TDataLogger* logger = MakeLogger(path, {Column(input, 0), Column(input, 1), Column(plot, 0)});
+    logger->InsertColumn(3); // a column without a source
+    Run();
+    ASSERT_EQ(Steps(), 2);
+    // Step 1 writes line 1; step 2 skips the line of three fields and the line with a missing value
+    // (each said in-line) and writes line 4: 0.123456 in the automatic format is 0.1235 (pattern
+    // 0.0###). The multi-value source takes columns 3 to 5, the unconnected column shows -9999. The
+    // warnings and the notice of the new project's wind model stand in the header too.
+    const std::string expected =
+        "                         Vortisan Simulation Results\r\n"
+        "\r\n"
+        "Originating project file: /projects/field.vsx\r\n"
+        "Date: 12/14/2025 4:39:00 PM\r\n"
+        "The following warnings exist:\r\n"
+        "     Surface Layer Model: U* is directly specified; no sensor data available.\r\n"
+        "     Surface Layer Model: wind direction is directly specified; no sensor data available.\r\n"
+        "     data files have been inactivated.\r\n"
+        "\r\n"
+        "The following notices exist:\r\n"
+        "     Map Surface: surface type not changed from default.\r\n"
+        "     Surface Layer Model: stability not changed from default.\r\n"
+        "\r\n"
+        "Column Legend:\r\n"
+        "     1: Input Data File 2: Column 1\r\n"
+        "     2: Input Data File 2: Column 2\r\n"
+        "     3 - 5: Receiver: Output\r\n"
+        "     6: (not connected)\r\n"
+        "\r\n"
+        "1 2 3 4 5 6\r\n"
+        "\r\n"
+        "1 12.5 0.5 -9999\r\n"
+        "       Error: Input Data File 1: file name is unspecified.\r\n"
+        "Incorrect column count in input file; skipped line.\r\n"
+        "Missing data encountered in input file; skipped line.\r\n"
+        "4 0.1235 0.5 -9999\r\n"
+        "       Error: Input Data File 1: file name is unspecified.\r\n";
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST_F(TDataLoggerTest, NumberFormatsOfTheColumns)
+{
+    struct Case
+    {
+        uint8_t Format;
+        bool Fixed;
+        int Figures;
+        const char* Text;
+        const char* Written;
+    };
+    // Worked out by the patterns: general automatic 0.0### below 1, ###0.0# from 10, whole values as
+    // ########0, 0.00#e- from 1000; fixed 0.00 for 3 figures (0.000e- out of 0.1 to 1000 for 4);
+    // scientific 0.00e+ for 3 fixed figures, 0.0##########e+ otherwise.
+    const Case cases[] = {
+        {0, false, 4, "12", "12"},
+        {0, false, 4, "12.5", "12.5"},
+        {0, false, 4, "150.0", "150"},
+        {0, false, 4, "12345.678", "12346"},
+        {0, false, 4, "0.000123456", "1.235e-4"},
+        {0, false, 4, "-9999", "-9999"},
+        {0, false, 4, "N/A", "N/A"},
+        {0, true, 3, "12.5", "12.50"},
+        {0, true, 4, "1500.25", "1.500e3"},
+        {0, true, 4, "5.0", "5.000"},
+        {0, true, 4, "0.0", "0.000"},
+        {1, true, 3, "1234.5", "1.23e+3"},
+        {1, true, 3, "0.00125", "1.25e-3"},
+        {1, false, 4, "1234.5", "1.2345e+3"},
+        {1, true, 3, "7", "7.00e+0"},
+        {3, false, 4, "12.345678", "12.345678"},
+    };
+    TDataLogger* logger = MakeLogger(PathOf("out.dat"), {});
+    for (const Case& c : cases) {
+        logger->SetNumberFormat(c.Format);
+        logger->SetFixedSignificantFigures(c.Fixed);
+        logger->SetSignificantFigures(c.Figures);
+        EXPECT_EQ(logger->FormatValue(c.Text), c.Written) << c.Text << " format " << int(c.Format);
+    }
+    logger->SetNumberFormat(1);
+    logger->SetFixedSignificantFigures(true);
+    logger->SetSignificantFigures(3);
+    EXPECT_EQ(logger->NumberPattern, "0.00e+");
+    logger->SetSignificantFigures(1'000'000);
+    EXPECT_EQ(logger->SignificantFigures, 17) << "figures are bounded";
+}
+
+// ---- Opening the file -----------------------------------------------------------------------------
+
+TEST_F(TDataLoggerTest, OneOverwriteQuestionPerRunStartCoversEveryLogger)
+{
+    TInputDataFile* input = Counter(2);
+    const std::string first = WriteFile("a.dat", "old a");
+    const std::string second = WriteFile("b.dat", "old b");
+    MakeLogger(first, {Column(input, 0)});
+    MakeLogger(second, {Column(input, 0)});
+    Prompts.ScriptAnswer(IDYES);
+    Run();
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Overwrite existing output file?");
+    EXPECT_EQ(Prompts.Messages()[0].Caption, QueryCaption);
+    EXPECT_NE(ReadFile(first), "old a");
+    EXPECT_NE(ReadFile(second), "old b");
+    // The next run start asks again; No stops the run before either file is touched.
+    WriteFile("a.dat", "old a");
+    WriteFile("b.dat", "old b");
+    Prompts.ScriptAnswer(IDNO);
+    Run();
+    EXPECT_EQ(Prompts.Messages().size(), 2u);
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(ReadFile(first), "old a");
+    EXPECT_EQ(ReadFile(second), "old b");
+}
+
+TEST_F(TDataLoggerTest, AppendModeAddsStepLinesWithoutAHeader)
+{
+    TInputDataFile* input = Counter(2);
+    const std::string existing = WriteFile("kept.dat", "earlier\r\n");
+    TDataLogger* logger = MakeLogger(existing, {Column(input, 0)});
+    logger->SetFileMode(TFileDataDevice::AppendMode);
+    const std::string fresh = PathOf("fresh.dat");
+    MakeLogger(fresh, {Column(input, 0)})->SetFileMode(TFileDataDevice::AppendMode);
+    Run();
+    EXPECT_TRUE(Prompts.Messages().empty()) << "appending asks nothing";
+    EXPECT_EQ(ReadFile(existing), "earlier\r\n1\r\n2\r\n");
+    EXPECT_EQ(ReadFile(fresh), "1\r\n2\r\n") << "a new file in append mode has no header either";
+}
+
+TEST_F(TDataLoggerTest, AStoppedRunDeletesOnlyTheFileItCreated)
+{
+    Session().Program.Defaults.SensorPlatform.QueryOverwrite = false;
+    TInputDataFile* input = Counter(5);
+    const std::string path = PathOf("out.dat");
+    MakeLogger(path, {Column(input, 0)});
+    // Stopped after the first step.
+    Project->RunOrStep(true);
+    EXPECT_TRUE(Exists(path));
+    Project->StopSimulation();
+    EXPECT_FALSE(Exists(path)) << "the output of an incomplete run goes";
+    // A completed run keeps its file.
+    Run();
+    EXPECT_TRUE(Session().Project.SimulationDone);
+    EXPECT_TRUE(Exists(path));
+    // A run stopped before the logger opened its file leaves the file of the earlier run alone.
+    const std::string before = ReadFile(path);
+    input->SetFileName(PathOf("gone.txt"));
+    Run();
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(TDataLoggerTest, AFolderThatDoesNotExistStopsTheRunWithAMessage)
+{
+    TInputDataFile* input = Counter(2);
+    MakeLogger(PathOf("no/such/folder/out.dat"), {Column(input, 0)});
+    Run();
+    EXPECT_EQ(Steps(), 0);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "Could not create output file:\n'" + PathOf("no/such/folder/out.dat") + "'\n specified for Output File 1.");
+}
+
+// ---- Columns --------------------------------------------------------------------------------------
+
+TEST_F(TDataLoggerTest, ColumnsFollowTheirSources)
+{
+    auto* source = new TProbe(Project.get(), "Source",
+                              {TChannelSpec{ChannelMode::Output, "A", false}, TChannelSpec{ChannelMode::Output, "B", false},
+                               TChannelSpec{ChannelMode::Output, "C", false}, TChannelSpec{ChannelMode::Output, "D", false}});
+    TDataLogger* logger = MakeLogger(PathOf("out.dat"), {Column(source, 0), Column(source, 1), Column(source, 2),
+                                                         Column(source, 3)});
+    ASSERT_EQ(logger->ChannelCount, 4);
+    const auto labels = [logger] {
+        std::vector<std::string> out;
+        for (const TDataChannel* channel : logger->GetDataBus().GetChannels())
+            out.push_back(channel->Label + (channel->GetInputSource() ? "<" + channel->GetInputSource()->Label : ""));
+        return out;
+    };
+    // Disconnecting column 2 of 4 leaves three, renumbered.
+    logger->ColumnChannel(1)->DisconnectInput();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Column 1<A", "Column 2<C", "Column 3<D", "File name"}));
+    // A new connection at position 0 becomes the first column.
+    logger->InsertColumn(0)->ConnectFrom(Column(source, 1));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Column 1<B", "Column 2<A", "Column 3<C", "Column 4<D", "File name"}));
+    // A column whose source is replaced keeps its place.
+    logger->ColumnChannel(2)->ConnectFrom(Column(source, 0));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Column 1<B", "Column 2<A", "Column 3<A", "Column 4<D", "File name"}));
+    // A deleted source takes its column along.
+    Project->DeleteObject(source, true);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"File name"}));
+    EXPECT_EQ(logger->ChannelCount, 0);
+}
+
+// A sensor whose value can become unusable.
+class TSwitchingSensor : public TProbe
+{
+public:
+    TSwitchingSensor(TProject* project) : TProbe(project, "Sensor", {TChannelSpec{ChannelMode::Output, "Value", false}}) {}
+    bool IsValidChannel(TDataChannel*) const override { return Usable; }
+    bool Usable = true;
+};
+
+TEST_F(TDataLoggerTest, AnUnusableSourceWritesTheMissingValue)
+{
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    TInputDataFile* input = Counter(2);
+    auto* sensor = new TSwitchingSensor(Project.get());
+    sensor->Value = "2.5";
+    const std::string path = PathOf("out.dat");
+    MakeLogger(path, {Column(input, 0), Column(sensor, 0)});
+    Project->RunOrStep(true);
+    sensor->Usable = false;
+    Run();
+    EXPECT_EQ(ReadFile(path), "1 2.5\r\n2 -9999\r\n");
+}
+
+// ---- The "File name" channel ----------------------------------------------------------------------
+
+TEST_F(TDataLoggerTest, TheFileNameChannelSwitchesFilesButNeverOverAProjectOrDataFileOrFolder)
+{
+    View.ProjectFileName = WriteFile("project.vsx", "project bytes");
+    TInputDataFile* input = Counter(1);
+    auto* names = new TProbe(Project.get(), "Names", {TChannelSpec{ChannelMode::Output, "Name", false}});
+    TDataLogger* logger = MakeLogger("", {Column(input, 0)});
+    logger->GetFileNameChannel()->ConnectFrom(Column(names, 0));
+    EXPECT_TRUE(logger->ErrorCodes.Empty()) << "a fed channel stands for the name";
+    TDataChannel* channel = logger->GetFileNameChannel();
+    for (const std::string& refused : {View.ProjectFileName, input->FullPath, Folder.path().toStdString(), MissingValueText}) {
+        EXPECT_FALSE(Column(names, 0)->Transmit(refused)) << refused;
+        EXPECT_TRUE(channel->Bad);
+        EXPECT_EQ(logger->FullPath, "");
+    }
+    EXPECT_EQ(ReadFile(View.ProjectFileName), "project bytes");
+    Column(names, 0)->Transmit(View.ProjectFileName);
+    EXPECT_EQ(Prompts.Messages().size(), 4u) << "each refusal is told once";
+    EXPECT_NE(Prompts.Messages()[0].Text.find("it is the project file"), std::string::npos);
+    const std::string path = PathOf("switched.dat");
+    EXPECT_TRUE(Column(names, 0)->Transmit(path));
+    EXPECT_EQ(logger->FullPath, path);
+    EXPECT_TRUE(LogHas("Output File 1: output file switched to '" + path + "'."));
+}
+
+TEST_F(TDataLoggerTest, AFileNameFromTheChannelBetweenStepsTakesTheFollowingLines)
+{
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    TInputDataFile* input = Counter(3);
+    auto* names = new TProbe(Project.get(), "Names", {TChannelSpec{ChannelMode::Output, "Name", false}});
+    const std::string first = PathOf("first.dat");
+    const std::string second = PathOf("second.dat");
+    TDataLogger* logger = MakeLogger(first, {Column(input, 0)});
+    logger->GetFileNameChannel()->ConnectFrom(Column(names, 0));
+    Project->RunOrStep(true);
+    Column(names, 0)->Transmit(second);
+    Run();
+    EXPECT_EQ(ReadFile(first), "1\r\n");
+    EXPECT_EQ(ReadFile(second), "2\r\n3\r\n");
+}
+
+// ---- Information and the record -------------------------------------------------------------------
+
+TEST_F(TDataLoggerTest, TheInformationPanelShowsThePresentOutput)
+{
+    TInputDataFile* input = Counter(3);
+    TDataLogger* logger = MakeLogger(PathOf("out.dat"), {Column(input, 0)});
+    logger->SetColumnDelimiter('\t');
+    EXPECT_EQ(logger->GetListName(), "Output File 1: out.dat");
+    std::vector<std::string> lines;
+    Project->RunOrStep(true);
+    TStringList list;
+    logger->WriteSummary(list);
+    for (const TTextLine& line : list)
+        lines.push_back(line.Text);
+    EXPECT_EQ(lines, (std::vector<std::string>{" Output File 1 ", " File name: " + PathOf("out.dat"), " Present output:",
+                                                " \"1  \""}));
+    Project->StopSimulation();
+}
+
+TEST_F(TDataLoggerTest, TheRecordKeepsEverySetting)
+{
+    auto* source = new TProbe(Project.get(), "Source", {TChannelSpec{ChannelMode::Output, "A", false}});
+    TDataLogger* logger = MakeLogger(PathOf("out.dat"), {Column(source, 0)});
+    logger->SetNumberFormat(1);
+    logger->SetFixedSignificantFigures(true);
+    logger->SetSignificantFigures(6);
+    logger->SetInlineMessages(false);
+    bool ok = false;
+    auto* copy = RoundTrip<TDataLogger>(Project.get(), *logger, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(copy->FullPath, logger->FullPath);
+    EXPECT_EQ(copy->NumberFormat, 1);
+    EXPECT_TRUE(copy->FixedSignificantFigures);
+    EXPECT_EQ(copy->SignificantFigures, 6);
+    EXPECT_EQ(copy->NumberPattern, "0.00000e+");
+    EXPECT_FALSE(copy->InlineMessages);
+    EXPECT_EQ(copy->ChannelCount, 1);
+    EXPECT_EQ(copy->GetFileNameChannel(), copy->GetDataBus().GetChannel(1));
+    EXPECT_EQ(copy->InputDevice, 0);
+}
+
+} // namespace
+} // namespace vortisan::test
