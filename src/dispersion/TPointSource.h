@@ -39,6 +39,9 @@ public:
     static constexpr int HeightError = 13;
     static constexpr int JetSpeedError = 44;
     static constexpr int ZeroRateWarning = 23;
+    // The label of the "Enabled" channel and the report line of a source whose solution is inconsistent.
+    static inline const std::string EnabledLabel = "Enabled";
+    static inline const std::string InconsistentText = "Solution inconsistent; see LS Algebra Engine";
 
     // Change codes raised.
     static constexpr uint8_t HeightChanged = 13;
