@@ -234,7 +234,7 @@ public:
     TProjectView* ProjectView() const { return View; }
     const std::vector<std::string>& FileHistory() const;
 
-    // Fields of the window (the design's names).
+    // Fields of the window.
     bool FirstActivation = true;
     bool StartupOpened = false;
     bool LastProjectTried = false;

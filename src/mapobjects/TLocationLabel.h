@@ -50,7 +50,7 @@ public:
     void RescaleAboutPivot() override;
     void Write(TProjectStream& stream) const override;
 
-    // ---- Fields, in the design's order ----
+    // ---- Fields, in their file order ----
     bool LabelLeft = false;
     bool LabelUpper = false;
     bool ShowMarker = true;

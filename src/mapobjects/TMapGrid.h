@@ -84,7 +84,7 @@ public:
     void WriteSummary(TStringList& list) const override;
     void Write(TProjectStream& stream) const override;
 
-    // ---- Fields, in the design's order ----
+    // ---- Fields, in their file order ----
     int32_t ExtentWidth = 0;
     int32_t ExtentHeight = 0;
     int32_t GridSpacingPixels = 20;

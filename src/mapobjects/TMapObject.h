@@ -101,7 +101,7 @@ public:
     TMapObject(TProject* project, TProjectStream& stream);
     TMapObject& operator=(const TMapObject&) = delete;
 
-    // ---- The virtual interface, in the design's slot order --------------------------------------------
+    // ---- The virtual interface, in the order of the original class's virtual slots --------------------------------------------
     virtual void SetEnabled(bool enabled);
     virtual void SetSelected(bool selected);
     virtual void SetGivenMode(uint8_t mode);
@@ -236,7 +236,7 @@ public:
     TDataBus& GetDataBus() const { return *DataBus; }
     bool HasErrors() const { return ErrorCount > 0; }
 
-    // ---- Fields, in the design's order. Read them freely; change them through the setters above where
+    // ---- Fields, in their file order. Read them freely; change them through the setters above where
     // there is one, since the setters keep the counts, the totals and the notifications right. ---------
     bool BeingDestroyed = false;
     int32_t ErrorCount = 0;

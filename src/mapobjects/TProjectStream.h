@@ -148,7 +148,7 @@ struct TDataField {
     std::uint16_t Key = 0;
     std::uint32_t Length = 0;  // number of data bytes actually present
     std::uint32_t Offset = 0;  // where the data begin in the stream's buffer
-    bool Consumed = false;     // taken by a getter (the design removes and frees it)
+    bool Consumed = false;     // taken by a getter (counts as read; not offered again)
 };
 
 class TProjectStream {

@@ -53,7 +53,7 @@ public:
     std::string GetChannelTextDefault(TDataChannel* channel) override;
     void Write(TProjectStream& stream) const override;
 
-    // ---- Fields, in the design's order ----
+    // ---- Fields, in their file order ----
     bool ShowBorder = true;
     bool Transparent = false;
     uint8_t Alignment = AlignCentre;

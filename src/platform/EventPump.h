@@ -1,6 +1,6 @@
 #pragma once
-// The event pump: what the design did with the application's message processing while a long task runs
-// or a run waits in pause. The Qt pump processes window events and drains the project's queue; the
+// The event pump: keeps the application's messages flowing while a long task runs or a run
+// waits in pause. The Qt pump processes window events and drains the project's queue; the
 // headless pump drains the queue and runs the actions that a test or batch script gave it.
 #include <deque>
 #include <functional>

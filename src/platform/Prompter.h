@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// Answers of a message box, numbered as the design's message boxes return them (a data device
+// Answers of a message box, numbered as message boxes return them (a data device
 // keeps the last answer as a number: 1 OK, 6 Yes, 7 No).
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

@@ -1,8 +1,8 @@
 #pragma once
-// The project window's message queue. The design drew the project as a window that objects post and send
-// numbered messages to; here the project keeps a queue of typed records instead. Posted messages wait in the
+// The project window's message queue. Objects post and send numbered messages to the
+// project as they would to a window; the project keeps them as a queue of typed records. Posted messages wait in the
 // queue until the event pump drains it at a safe point; sent messages are direct calls of the project's
-// window procedure. The numbers are kept so that the message table reads as the design's.
+// window procedure. The numbers are the window messages' own, as old files and objects know them.
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -80,7 +80,7 @@ public:
     void Draw(QPainter* canvas) override;
     void DrawIcon(QPainter* canvas, const TRect& rect) override;
 
-    // ---- Fields (the design's names) ----
+    // ---- Fields ----
     bool Idle = true;
     bool RunInitialised = false;
     bool StopRequested = false;

@@ -46,7 +46,7 @@ public:
 
     // A new project with its owned objects. The map is at least 800 x 600 pixels.
     TProject(int width, int height);
-    // The design's OpenProject: builds a project from a stream positioned just after the project-type
+    // Opens a project: builds a project from a stream positioned just after the project-type
     // label (TProjectFile.cpp). Afterwards LoadOK tells whether every part was read; when it is false
     // the caller deletes the project, which frees whatever was read.
     explicit TProject(std::istream& stream);
@@ -141,7 +141,7 @@ public:
     // ---- Messages of the project window ----
     // Posts a message; it is handled when the event pump drains the queue.
     void PostMessage(unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0, TMapObject* object = nullptr);
-    // Handles a message at once (the design's SendMessage to the project window).
+    // Handles a message at once (a message sent to the project window, not posted).
     intptr_t SendMessage(TMessage& message);
     intptr_t SendMessage(unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0, TMapObject* object = nullptr);
     // Handles every waiting message: a safe point, where deferred deletions are carried out.
@@ -233,7 +233,7 @@ public:
     // Scrolls the map so that the object's position lies in the middle of the visible area.
     void CentreOnObject(const TMapObject* object);
 
-    // ---- Fields (the design's names) ----
+    // ---- Fields ----
     bool LoadOK = true;
     // Where in the file reading stopped when the load failed (bytes from the file's start), or -1.
     int64_t LoadStoppedAt = -1;
