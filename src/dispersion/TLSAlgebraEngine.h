@@ -12,7 +12,7 @@
 #include "dispersion/TLSAlgebraInputs.h"
 #include "project/TTracerSpecies.h"
 #include "project/TModel.h"
-#include "sensors/TAlgebraSolutionReadout.h"
+#include "atmosphere/TAlgebraSolutionReadout.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
-#include "sensors/TAlgebraSolutionReadout.h"
+#include "atmosphere/TAlgebraSolutionReadout.h"
 #include "sensors/TLSConcentrationSensor.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
-#include "sensors/TAlgebraSolutionReadout.h"
+#include "atmosphere/TAlgebraSolutionReadout.h"
 
 #include <cmath>
 #include <istream>

@@ -1,9 +1,14 @@
 #include "shapes/TSourceColor.h"
 
+#include "atmosphere/TAlgebraSolutionReadout.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
+#include "project/TModel.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "shapes/TMapShape.h"
@@ -280,6 +285,72 @@ void TSourceColor::AfterLinksResolved()
         Project->PostMessage(WM_USER_DELETE_OBJECT, 0, 1, this);
 }
 
+void TSourceColor::FinishLoading()
+{
+    if (ReadFromLegacy && Project != nullptr && Project->LoadOK) {
+        ConvertLegacySpecies();
+        ConvertLegacyChannels();
+        if (DialogPage == 1)
+            DialogPage = 2;
+    }
+    TProjectColor::FinishLoading();
+}
+
+void TSourceColor::ConvertLegacySpecies()
+{
+    // An old file names its one tracer through its concentration sensors; without the background sensor
+    // the source keeps the first tracer.
+    if (FindMapObjectOfKind(TKind::BGConcentrationSensor) == nullptr)
+        return;
+    const int tracer = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
+    if (tracer <= 0 || tracer >= TracerCount)
+        return;
+    const std::size_t t = Index(tracer);
+    Active[t] = true;
+    RateValid[t] = RateValid[0];
+    MassUnit[t] = MassUnit[0];
+    RateAreaUnit[t] = RateAreaUnit[0];
+    TimeUnit[t] = TimeUnit[0];
+    EmissionRate[t] = EmissionRate[0];
+    RateStdDev[t] = RateStdDev[0];
+    AreaIntegratedRate[t] = AreaIntegratedRate[0];
+    AreaIntegratedStdDev[t] = AreaIntegratedStdDev[0];
+    Active[0] = false;
+    RateValid[0] = false;
+    MassUnit[0] = DefaultMassUnit;
+    RateAreaUnit[0] = DefaultAreaUnit;
+    TimeUnit[0] = DefaultTimeUnit;
+    EmissionRate[0] = 0.0;
+    RateStdDev[0] = 0.0;
+    AreaIntegratedRate[0] = 0.0;
+    AreaIntegratedStdDev[0] = 0.0;
+}
+
+void TSourceColor::ConvertLegacyChannels()
+{
+    // Old layout: rate, confidence interval, standard deviation, standard deviation / mean, area,
+    // area-integrated rate, area-integrated standard deviation, fraction.
+    constexpr int OldChannelCount = 8;
+    if (DataBus->Count() != OldChannelCount)
+        return;
+    const int first = std::max(FirstActiveSpecies(), 0);
+    const std::string prefix = first > 0 ? SpeciesPrefix(first) : std::string();
+    AreaChannel = DataBus->GetChannel(4);
+    FractionChannel = DataBus->GetChannel(7);
+    for (int index : {0, 2, 3, 5, 6})
+        DataBus->GetChannel(index)->SetLabel(prefix + DataBus->GetChannel(index)->Label);
+    DataBus->GetChannel(1)->SetLabel(prefix + "Confidence Interval");
+    for (int s = 0; s < TracerCount; ++s)
+        if (s != first)
+            AddSpeciesChannels(s);
+    DataBus->MoveChannel(AreaChannel, DataBus->Count() - 1);
+    DataBus->MoveChannel(FractionChannel, DataBus->Count() - 1);
+    // The first species' six channels, still at the front, go to their place among the others.
+    for (int moved = 0; moved < ChannelsPerSpecies; ++moved)
+        DataBus->MoveChannelAt(0, first * ChannelsPerSpecies + ChannelsPerSpecies - 1);
+    AreaChannel->SetLabel("Area (" + std::string(AreaUnitName(AreaUnit)).substr(1) + ")");
+}
+
 // ---- Channels ---------------------------------------------------------------------------------------
 
 std::string TSourceColor::SpeciesPrefix(int species) const
@@ -296,21 +367,25 @@ std::string TSourceColor::RateUnitText(int species) const
 
 void TSourceColor::DefineChannels()
 {
-    for (int s = 0; s < TracerCount; ++s) {
-        const std::string sp = SpeciesPrefix(s);
-        const std::string mass(MassUnitName(MassUnit[Index(s)]));
-        const std::string time(TimeUnitName(TimeUnit[Index(s)]));
-        DataBus->AddChannel(ChannelMode::GivenOrCalculated, sp + "Emission Rate (" + RateUnitText(s) + ")", true);
-        DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Confidence Interval", true);
-        DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Standard Deviation", true);
-        DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Standard Deviation / Mean", true);
-        DataBus->AddChannel(ChannelMode::Output, sp + "Area-integrated Emission Rate (" + mass + time + ")", true);
-        DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Area-integrated Std. Dev. (" + mass + time + ")", true);
-    }
+    for (int s = 0; s < TracerCount; ++s)
+        AddSpeciesChannels(s);
     AreaChannel = DataBus->AddChannel(ChannelMode::Output,
                                       "Area (" + std::string(AreaUnitName(AreaUnit)).substr(1) + ")", true);
     FractionChannel = DataBus->AddChannel(ChannelMode::Output, FractionLabel, true);
     EnabledChannel = DataBus->AddChannel(ChannelMode::Input, EnabledLabel, false);
+}
+
+void TSourceColor::AddSpeciesChannels(int species)
+{
+    const std::string sp = SpeciesPrefix(species);
+    const std::string mass(MassUnitName(MassUnit[Index(species)]));
+    const std::string time(TimeUnitName(TimeUnit[Index(species)]));
+    DataBus->AddChannel(ChannelMode::GivenOrCalculated, sp + "Emission Rate (" + RateUnitText(species) + ")", true);
+    DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Confidence Interval", true);
+    DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Standard Deviation", true);
+    DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Standard Deviation / Mean", true);
+    DataBus->AddChannel(ChannelMode::Output, sp + "Area-integrated Emission Rate (" + mass + time + ")", true);
+    DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Area-integrated Std. Dev. (" + mass + time + ")", true);
 }
 
 void TSourceColor::AddEnabledChannel()
@@ -711,6 +786,13 @@ void TSourceColor::ObjectChanged(TMapObject* sender, uint8_t code)
             RelabelSpecies(s);
 }
 
+const TAlgebraSolutionReadout* TSourceColor::AlgebraEngine() const
+{
+    if (Project == nullptr || Project->Atmosphere == nullptr || Project->Atmosphere->ConcentrationField == nullptr)
+        return nullptr;
+    return dynamic_cast<const TAlgebraSolutionReadout*>(Project->Atmosphere->ConcentrationField->AlgebraEngine);
+}
+
 void TSourceColor::WriteSummary(TStringList& list) const
 {
     const std::string s1 = " ";
@@ -725,6 +807,7 @@ void TSourceColor::WriteSummary(TStringList& list) const
     if (unknown && (state.SimulationRunning || state.SimulationPaused))
         list.Add(s1 + "Model run is incomplete; new results pending", NotEnabledLineTag);
     auto* self = const_cast<TSourceColor*>(this);
+    const TAlgebraSolutionReadout* engine = AlgebraEngine();
     for (int index = 0; index < SpeciesChannelCount && index < DataBus->Count(); ++index) {
         const int species = index / ChannelsPerSpecies;
         const int k = index % ChannelsPerSpecies;
@@ -748,10 +831,14 @@ void TSourceColor::WriteSummary(TStringList& list) const
         else
             list.Add(indent + label + ": -9999");
         const bool last = several ? k == 2 : k == 5;
-        if (last && unknown && state.SimulationDone && !Detected[Index(species)])
-            list.Add(s5 + " Source not detected by any " +
-                         (species > 0 ? TracerNames()[Index(species)] + " " : std::string()) + "sensors.",
-                     NotEnabledLineTag);
+        if (last && unknown && state.SimulationDone) {
+            if (!Detected[Index(species)])
+                list.Add(s5 + " Source not detected by any " +
+                             (species > 0 ? TracerNames()[Index(species)] + " " : std::string()) + "sensors.",
+                         NotEnabledLineTag);
+            else if (engine != nullptr && engine->GetSolutionState(species) == TAlgebraSolutionReadout::Inconsistent)
+                list.Add(s1 + "Solution inconsistent; see LS Algebra Engine", NotEnabledLineTag);
+        }
     }
     list.Add(s1 + "Area data:", StateLineTag);
     if (AreaChannel != nullptr)

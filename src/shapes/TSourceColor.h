@@ -12,6 +12,8 @@
 
 #include <array>
 
+class TAlgebraSolutionReadout;
+
 class TSourceColor : public TProjectColor
 {
 public:
@@ -63,6 +65,7 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void ResolveLinks() override;
     void AfterLinksResolved() override;
+    void FinishLoading() override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     void WriteSummary(TStringList& list) const override;
@@ -128,10 +131,17 @@ private:
     double RateFactor(int species) const;
     std::string SpeciesPrefix(int species) const;
     void RelabelSpecies(int species);
+    // Appends the six channels of the species.
+    void AddSpeciesChannels(int species);
+    // An old file's single tracer and its eight channels, turned into today's species and channel layout.
+    void ConvertLegacySpecies();
+    void ConvertLegacyChannels();
     void CheckZeroRates();
     // The species and position (0..5) of a species channel; false for the others.
     bool SpeciesChannel(const TDataChannel* channel, int& species, int& position) const;
     std::string ChannelValue(TDataChannel* channel, bool display);
+    // The LS algebra engine's solution states, when the project has the engine.
+    const TAlgebraSolutionReadout* AlgebraEngine() const;
     TDataChannel* AreaChannel = nullptr;
     TDataChannel* FractionChannel = nullptr;
     TDataChannel* EnabledChannel = nullptr;

@@ -60,6 +60,13 @@ struct TLegacyBytes
                 uint8_t givenMode = 0)
     {
         Value(kind);
+        MapObjectPart(kind, id, name, position, channels, givenMode);
+        MoveablePart(position);
+    }
+    // The map object's part of a record, from its start mark to its channels.
+    void MapObjectPart(uint8_t kind, int32_t id, const std::string& name, TPoint position,
+                       const std::vector<TChannel>& channels, uint8_t givenMode = 0)
+    {
         Value('V'); // start mark
         // Deletable, selectable, not-enabled notice, (unused), given mode allowed, enabled, dialog open,
         // (unused), modified, valid
@@ -85,6 +92,9 @@ struct TLegacyBytes
             Value(channel.Mode);
             Text(channel.Label);
         }
+    }
+    void MoveablePart(TPoint position)
+    {
         for (bool flag : {true, false, false}) // shown, moved, reserved
             Value(static_cast<uint8_t>(flag));
         Value(int32_t{20}); // width

@@ -1,5 +1,5 @@
 #pragma once
-// What the concentration sensors read of the LS algebra engine, which lives a layer above them: whether a
+// What the sensors and area sources read of the LS algebra engine, which lives a layer above them: whether a
 // tracer has a solution and the state of its solution. The engine implements this; a sensor finds it
 // through the concentration field's link (dynamic_cast from the model).
 #include <cstdint>
