@@ -7,11 +7,17 @@
 //   text_helpers    lines, numbers, fields and Latin-1 texts
 //   batch_file      batch files naming projects that open, that are damaged and that are missing
 //   input_data      input data files (a first byte of settings, then the file's bytes)
+//   catalog_file    a touchdown catalog of three records, and the same cut short
+//   catalog_list    the "list.dat" the catalog manager writes for a folder of one catalog
+//   polygon_file    polygon coordinate files with good lines, bad lines and polygons off the map
 // The hand-made old-format object parts are kept in tests/fuzz/seeds/legacy_objects (legacy_objects here
 // stays empty).
 #include "FuzzSession.h"
 
 #include "devices/TDataLogger.h"
+#include "dispersion/TCatalogManager.h"
+#include "dispersion/TCatalogSpecifier.h"
+#include "dispersion/TTouchdown.h"
 #include "devices/TInputDataFile.h"
 #include "project/ExampleProjects.h"
 #include "mapobjects/TDataBus.h"
@@ -23,10 +29,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -80,6 +88,38 @@ void AddInputFileAndLogger(TProject& project)
         logger->InsertColumn(c)->ConnectFrom(input->GetDataBus().GetChannel(c));
 }
 
+// A catalog file of three touchdowns for a neutral release at 1.5 m over Zo = 0.01 m.
+std::string CatalogBytes(TCatalogSpecifier& catalog)
+{
+    catalog = TCatalogSpecifier("", CatalogFileName(100000.0, 1.5, 0.01, 'A', 'B', 1234, false), 50000, 0.5, 1.5,
+                                0.01, 100000.0, 500.0, 0.0, 1.25, 2.5, 2.0, 0.5);
+    const std::vector<TTouchdown> records{{0, 12.5f, -1.0f, 0.3f}, {1, 40.0f, 3.5f, 0.1f}, {1, 41.0f, 3.0f, 0.7f}};
+    catalog.TouchdownCount = static_cast<int32_t>(records.size());
+    std::vector<uint8_t> bytes;
+    catalog.WriteHeader(bytes, false);
+    const auto* first = reinterpret_cast<const uint8_t*>(records.data());
+    bytes.insert(bytes.end(), first, first + records.size() * sizeof(TTouchdown));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The "list.dat" the catalog manager leaves in a folder that holds the catalog.
+std::string CatalogListBytes()
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const std::string path = folder.path().toStdString() + "/";
+    TCatalogSpecifier catalog;
+    const std::string bytes = CatalogBytes(catalog);
+    WriteFile(path + catalog.FileName, bytes);
+    {
+        TCatalogManager manager(path, "", true);
+        manager.ScanCatalogFolders();
+    }
+    std::ifstream list(path + TCatalogManager::ListFileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,7 +130,7 @@ int main(int argc, char** argv)
     }
     const fs::path root(argv[1]);
     for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers", "batch_file",
-                               "input_data"})
+                               "input_data", "catalog_file", "catalog_list", "polygon_file"})
         fs::create_directories(root / target);
     bool ok = true;
     {
@@ -164,5 +204,21 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, bytes] : inputFiles)
         ok = WriteFile(root / "input_data" / name, bytes) && ok;
+    {
+        vortisan::fuzz::TFuzzSession session;
+        TCatalogSpecifier catalog;
+        const std::string bytes = CatalogBytes(catalog);
+        ok = WriteFile(root / "catalog_file" / "three-touchdowns.tdc", bytes) && ok;
+        ok = WriteFile(root / "catalog_file" / "cut-short.tdc", bytes.substr(0, bytes.size() - 5)) && ok;
+        const std::string list = CatalogListBytes();
+        ok = !list.empty() && WriteFile(root / "catalog_list" / "one-catalog.dat", list) && ok;
+    }
+    const std::vector<std::pair<std::string, std::string>> polygons{
+        {"two-polygons", "10 10\n50 10\n50 40\n*\n100,100\n150;120\n130:160\n"},
+        {"bad-and-outside", "1 2\nabc\n3\n*\n-5000 -5000\n-6000 -5000\n-6000 -6000\n*\n\t7\t8\r\n"},
+        {"long-line", std::string(2000, '9') + " 1\n5 5\n"},
+    };
+    for (const auto& [name, bytes] : polygons)
+        ok = WriteFile(root / "polygon_file" / name, bytes) && ok;
     return ok ? 0 : 1;
 }
