@@ -9,6 +9,7 @@
 #include "dispersion/TLSClassState.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
+#include "platform/EventPump.h"
 #include "project/TClock.h"
 #include "shapes/TRectangle.h"
 #include "shapes/TSourceColor.h"
@@ -309,6 +310,36 @@ TEST_F(TBackwardLSModelTest, AProjectRunsSeveralStepsHeadless)
         EXPECT_TRUE(Bls->IsValid()) << "step " << step;
         EXPECT_NEAR(Ratios()[0], 0.4, 1e-12) << "step " << step;
     }
+}
+
+// A source switched off or on changes the list that indexes every ratio table: everything is placed
+// again. A sensor moved up has only its own results out of date.
+TEST_F(TBackwardLSModelTest, ChangedSourcesAndSensorsMakeTheirResultsOutOfDate)
+{
+    MakeScene();
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
+    PutCatalog(2.0, {{1, 80.0f, 0.0f, 0.25f}}, "b.tdc");
+    Run();
+    ASSERT_TRUE(Bls->IsValid());
+    Sensor->SetHeightInUnits(2.0);
+    EXPECT_FALSE(Sensor->Calculated);
+    EXPECT_FALSE(Bls->IsValid());
+    Bls->Calculate(0.0f);
+    EXPECT_TRUE(Bls->IsValid());
+    EXPECT_NEAR(Ratios()[0], 0.8, 1e-12);
+    // A second source keeps the model on the map when the first is switched off.
+    Project->SetDrawingColor(TProjectStream::ColorFromFile(0x008000));
+    new TRectangle(Project.get(), nullptr, 450, 320, 400, 280);
+    CurrentEventPump().ProcessMessages();
+    Bls->Calculate(0.0f);
+    ASSERT_TRUE(Bls->IsValid());
+    auto* source = dynamic_cast<TSourceColor*>(TSourceColor::EnabledSources().at(0));
+    source->SetEnabled(false);
+    CurrentEventPump().ProcessMessages();
+    ASSERT_EQ(Concentration().BackwardModel, Bls);
+    EXPECT_EQ(Bls->RecalculationState, TLSModel::FullRecalculation);
+    EXPECT_FALSE(Bls->IsValid());
+    EXPECT_FALSE(Sensor->Calculated);
 }
 
 } // namespace
