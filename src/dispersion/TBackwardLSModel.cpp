@@ -1,17 +1,927 @@
 #include "dispersion/TBackwardLSModel.h"
 
-TBackwardLSModel::TBackwardLSModel(TProject* project)
-    : TModelStandIn(project, KindCode(TKind::BackwardLSModel), 3, ClockedKindCode::BackwardModel, "Backward LS Model")
+#include "atmosphere/StabilityClasses.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TSensorLocation.h"
+#include "atmosphere/TWindModel.h"
+#include "dispersion/TCatalogManager.h"
+#include "mapobjects/Strings.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TGroundSurface.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapTool.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "mapobjects/TStringList.h"
+#include "mapobjects/Units.h"
+#include "platform/DialogService.h"
+#include "platform/EventPump.h"
+#include "platform/ShellView.h"
+#include "platform/TMessageQueue.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "project/TProjectStatus.h"
+#include "project/TSession.h"
+#include "sensors/TConcentrationData.h"
+#include "sensors/TLSConcentrationSensor.h"
+#include "sensors/TSensorPlatformInterface.h"
+#include "shapes/T2DMapObject.h"
+#include "shapes/TMapShape.h"
+#include "shapes/TProjectColor.h"
+#include "shapes/TSourceColor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int BlueLineTag = 1;
+constexpr int GreenLineTag = 4;
+constexpr uint8_t SensorMeasuringPointsChanged = 30;
+constexpr uint8_t HeightChanged = 13;
+constexpr uint8_t HeightUnitChanged = 16;
+constexpr uint8_t GeometryChanged = 11;
+constexpr uint8_t ColorClassChanged = 31;
+constexpr uint8_t ColorChanged = 32;
+constexpr uint8_t GridScaleCodes[] = {38, 39, 40};
+constexpr uint8_t NewDataSource = 66;
+
+TPoint IconPosition(TProject* project)
 {
+    return project != nullptr && project->Atmosphere != nullptr
+               ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::BackwardLSModel))
+               : TPoint{};
+}
+
+bool DiffersBy(double a, double b) { return std::fabs(a - b) > 1e-8; }
+
+std::string Metres(double z) { return FormatByPattern(z, "0.00") + "m"; }
+
+// A sensor's platform stretches along a line, a profile or a section: standard catalogs do not serve it.
+bool OneDimensionalOrSection(const TLSConcentrationSensor& sensor)
+{
+    const TSensorPlatformInterface* platform = sensor.GetPlatform();
+    const uint8_t layout = platform != nullptr ? platform->GetPlatformKind() : PlatformLayout::Point;
+    return layout != PlatformLayout::Point && layout != PlatformLayout::Contour;
+}
+
+// The four corners of every drawn shape's bounding rectangle (outline points 0, 2, 4 and 6).
+std::vector<TPixel> ShapeCorners(bool outward)
+{
+    std::vector<TPixel> corners;
+    for (const TMapObject* object : Session().Project.Shapes) {
+        const auto* shape = dynamic_cast<const T2DMapObject*>(object);
+        if (shape == nullptr || object->BeingDestroyed)
+            continue;
+        constexpr int Index[] = {0, 2, 4, 6};
+        constexpr int Dx[] = {-1, 1, 1, -1};
+        constexpr int Dy[] = {-1, -1, 1, 1};
+        for (int c = 0; c < 4; ++c) {
+            const TPoint p = shape->GetOutlinePoint(Index[c]);
+            corners.push_back({p.x + (outward ? Dx[c] : 0), p.y + (outward ? Dy[c] : 0)});
+        }
+    }
+    return corners;
+}
+
+uint32_t MaskValue(uint32_t fileColor) { return TProjectStream::ColorFromFile(fileColor).rgb(); }
+
+} // namespace
+
+// ---- Construction ----------------------------------------------------------------------------------
+
+TBackwardLSSettings& TBackwardLSModel::Shared()
+{
+    return Session().Program.BackwardLS;
+}
+
+void TBackwardLSModel::RestoreFactoryDefaults()
+{
+    TBackwardLSSettings& s = Shared();
+    const bool userDistance = s.DefaultUserTrackingDistance;
+    const bool asRequired = s.DefaultPlaceAsRequired;
+    s = TBackwardLSSettings{};
+    s.DefaultUserTrackingDistance = userDistance;
+    s.DefaultPlaceAsRequired = asRequired;
+}
+
+void TBackwardLSModel::SetIdentity()
+{
+    Kind = KindCode(TKind::BackwardLSModel);
+    Layer = 3;
+    ClockedKind = ClockedKindCode::BackwardModel;
+    BaseName = Name = "Backward LS Model";
+}
+
+void TBackwardLSModel::ApplyWarnings()
+{
+    SetWarningCode(NoCatalogStorageWarning, !Shared().UseCatalogs);
+    SetWarningCode(StandardCatalogsWarning, Shared().StandardCatalogs);
+}
+
+void TBackwardLSModel::MakeBitmaps()
+{
+    const int width = Project != nullptr ? std::max(1, Project->MapWidth) : 1;
+    const int height = Project != nullptr ? std::max(1, Project->MapHeight) : 1;
+    const uint32_t base = Project != nullptr && Project->MapSurface != nullptr ? Project->MapSurface->GetMapColor()
+                                                                               : Session().Program.BaseMapKeyColor;
+    SourceMask = QImage(width, height, QImage::Format_ARGB32);
+    SourceMask.fill(TProjectStream::ColorFromFile(base));
+    TouchedMask = SourceMask.copy();
+}
+
+void TBackwardLSModel::FinishConstruction()
+{
+    SetIdentity();
+    ApplyWarnings();
+    MakeBitmaps();
+}
+
+TBackwardLSModel::TBackwardLSModel(TProject* project) : TLSModel(project, IconPosition(project))
+{
+    TBackwardLSSettings& s = Shared();
+    s.UseCatalogs = Session().Program.Defaults.BackwardLSModel.UseStoredCatalogs;
+    ParticleNumber = s.NewParticleNumber;
+    SetWarningCode(ParticleNumberWarning, ParticleNumber < 10000 || ParticleNumber > 100000);
+    GroupNumber = s.NewGroupNumber;
+    SetWarningCode(TimeScaleRatioWarning, TimeScaleRatio < 0.01 || TimeScaleRatio > 0.05001);
+    FinishConstruction();
     AddToProject(true);
+    UpdateTrackingDistance();
 }
 
-TBackwardLSModel::TBackwardLSModel(TProject* project, TLegacyStream& legacy) : TModelStandIn(project, legacy)
+TBackwardLSModel::TBackwardLSModel(TProject* project, TLegacyStream& legacy) : TLSModel(project, legacy)
 {
+    TBackwardLSSettings& s = Shared();
+    s.UseCatalogs = Session().Program.Defaults.BackwardLSModel.UseStoredCatalogs;
+    legacy.Skip(4);
+    legacy.ReadBool(s.UserTrackingDistance);
+    legacy.ReadBool(s.StandardCatalogs);
+    legacy.ReadByte(s.ReservedByte);
+    legacy.ReadByte(s.TrackingDistanceUnit);
+    legacy.ReadDouble(s.ZcTolerance);
+    legacy.ReadDouble(s.ZoTolerance);
+    legacy.ReadDouble(s.LTolerance);
+    legacy.ReadDouble(s.ExtentValue);
+    legacy.ReadDouble(HorizontalTrackingDistance);
+    legacy.ReadDouble(s.TrackingDistance);
+    s.TrackingDistanceUnit = std::min<uint8_t>(s.TrackingDistanceUnit, 3);
+    FinishConstruction();
     AddLoadedToProject();
 }
 
-TBackwardLSModel::TBackwardLSModel(TProject* project, TProjectStream& stream) : TModelStandIn(project, stream)
+TBackwardLSModel::TBackwardLSModel(TProject* project, TProjectStream& stream) : TLSModel(project, stream)
 {
+    TBackwardLSSettings& s = Shared();
+    stream.SetClassID(ClassIDs::TBackwardLSModel);
+    stream.ReadBool(0, s.UserTrackingDistance);
+    stream.ReadBool(1, s.StandardCatalogs);
+    stream.ReadByte(2, s.ReservedByte);
+    stream.ReadByte(3, s.TrackingDistanceUnit);
+    stream.ReadDouble(4, s.ZcTolerance);
+    stream.ReadDouble(5, s.ZoTolerance);
+    stream.ReadDouble(6, s.LTolerance);
+    stream.ReadDouble(7, s.ExtentValue);
+    stream.ReadDouble(8, HorizontalTrackingDistance);
+    stream.ReadDouble(9, s.TrackingDistance);
+    stream.ReadBool(10, s.PlaceAsRequired);
+    stream.ReadDouble(11, s.SuTolerance);
+    stream.ReadDouble(12, s.SvTolerance);
+    stream.ReadDouble(13, s.SwTolerance);
+    stream.ReadBool(14, s.UseCatalogs);
+    // An index beyond the four unit names would read past them.
+    s.TrackingDistanceUnit = std::min<uint8_t>(s.TrackingDistanceUnit, 3);
+    FinishConstruction();
     AddLoadedToProject();
+}
+
+TBackwardLSModel::~TBackwardLSModel()
+{
+    TBackwardLSSettings& s = Shared();
+    s.NewParticleNumber = ParticleNumber;
+    s.NewGroupNumber = GroupNumber;
+    if (Project != nullptr && Project->NotifyChanges)
+        Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 0, this);
+}
+
+void TBackwardLSModel::FinishLegacyRead(TLegacyStream& legacy, int version)
+{
+    TLSModel::FinishLegacyRead(legacy, version);
+    TBackwardLSSettings& s = Shared();
+    const TBackwardLSModelDefaults& d = Session().Program.Defaults.BackwardLSModel;
+    if (version >= 15)
+        legacy.ReadBool(s.PlaceAsRequired);
+    else
+        s.PlaceAsRequired = false;
+    if (version >= 29) {
+        legacy.ReadDouble(s.SuTolerance);
+        legacy.ReadDouble(s.SvTolerance);
+        legacy.ReadDouble(s.SwTolerance);
+    } else {
+        s.SuTolerance = d.SigmaUTolerance;
+        s.SvTolerance = d.SigmaVTolerance;
+        s.SwTolerance = d.SigmaWTolerance;
+    }
+}
+
+void TBackwardLSModel::Write(TProjectStream& stream) const
+{
+    TLSModel::Write(stream);
+    const TBackwardLSSettings& s = Shared();
+    stream.SetClassID(ClassIDs::TBackwardLSModel);
+    stream.WriteBool(0, s.UserTrackingDistance);
+    stream.WriteBool(1, s.StandardCatalogs);
+    stream.WriteByte(2, s.ReservedByte);
+    stream.WriteByte(3, s.TrackingDistanceUnit);
+    stream.WriteDouble(4, s.ZcTolerance);
+    stream.WriteDouble(5, s.ZoTolerance);
+    stream.WriteDouble(6, s.LTolerance);
+    stream.WriteDouble(7, s.ExtentValue);
+    stream.WriteDouble(8, HorizontalTrackingDistance);
+    stream.WriteDouble(9, s.TrackingDistance);
+    stream.WriteBool(10, s.PlaceAsRequired);
+    stream.WriteDouble(11, s.SuTolerance);
+    stream.WriteDouble(12, s.SvTolerance);
+    stream.WriteDouble(13, s.SwTolerance);
+    stream.WriteBool(14, s.UseCatalogs);
+}
+
+// ---- Shared settings -------------------------------------------------------------------------------
+
+void TBackwardLSModel::MarkSetting(uint8_t code, bool fullRecalculation)
+{
+    if (fullRecalculation)
+        SetRunState(FullRecalculation);
+    MarkChanged(code);
+}
+
+void TBackwardLSModel::SetUseCatalogs(bool b)
+{
+    TBackwardLSSettings& s = Shared();
+    if (b == s.UseCatalogs)
+        return;
+    s.UseCatalogs = b;
+    SetWarningCode(NoCatalogStorageWarning, !b);
+    if (b) {
+        SetStandardCatalogs(Session().Program.Defaults.BackwardLSModel.UseStandardCatalogs);
+        SetUserTrackingDistance(s.DefaultUserTrackingDistance);
+    } else {
+        SetStandardCatalogs(false);
+        SetUserTrackingDistance(false);
+    }
+    MarkSetting(CatalogUseChanged, true);
+}
+
+void TBackwardLSModel::SetStandardCatalogs(bool b)
+{
+    TBackwardLSSettings& s = Shared();
+    if (b == s.StandardCatalogs)
+        return;
+    s.StandardCatalogs = b;
+    SetWarningCode(StandardCatalogsWarning, b);
+    MarkSetting(StandardCatalogsChanged, true);
+}
+
+void TBackwardLSModel::SetUserTrackingDistance(bool b)
+{
+    TBackwardLSSettings& s = Shared();
+    if (b == s.UserTrackingDistance)
+        return;
+    s.UserTrackingDistance = b;
+    MarkChanged(ModelSettingChanged);
+    UpdateTrackingDistance();
+}
+
+void TBackwardLSModel::SetPlaceAsRequired(bool b)
+{
+    TBackwardLSSettings& s = Shared();
+    if (b == s.PlaceAsRequired)
+        return;
+    s.PlaceAsRequired = b;
+    MarkSetting(ModelSettingChanged, true);
+}
+
+void TBackwardLSModel::SetTrackingDistanceUnit(uint8_t index)
+{
+    TBackwardLSSettings& s = Shared();
+    if (index > 3 || index == s.TrackingDistanceUnit)
+        return;
+    s.TrackingDistanceUnit = index;
+    SetRunState(FullRecalculation);
+    UpdateTrackingDistance();
+    MarkChanged(ModelSettingChanged);
+}
+
+void TBackwardLSModel::SetTrackingDistance(double metres)
+{
+    TBackwardLSSettings& s = Shared();
+    if (!DiffersBy(metres, s.TrackingDistance))
+        return;
+    s.TrackingDistance = metres;
+    UpdateTrackingDistance();
+    MarkSetting(ModelSettingChanged, true);
+}
+
+void TBackwardLSModel::SetTrackingDistanceInUnits(double v)
+{
+    SetTrackingDistance(v * LengthUnitFactor(TrackingDistanceUnitNames[GetTrackingDistanceUnit()]));
+}
+
+double TBackwardLSModel::GetTrackingDistanceInUnits() const
+{
+    return Shared().TrackingDistance / LengthUnitFactor(TrackingDistanceUnitNames[GetTrackingDistanceUnit()]);
+}
+
+#define VORTISAN_TOLERANCE_SETTER(Setter, Field)                                                                      \
+    void TBackwardLSModel::Setter(double x)                                                                         \
+    {                                                                                                                \
+        if (!DiffersBy(x, Shared().Field))                                                                          \
+            return;                                                                                                  \
+        Shared().Field = x;                                                                                          \
+        MarkSetting(ModelSettingChanged, true);                                                                      \
+    }
+VORTISAN_TOLERANCE_SETTER(SetZcTolerance, ZcTolerance)
+VORTISAN_TOLERANCE_SETTER(SetZoTolerance, ZoTolerance)
+VORTISAN_TOLERANCE_SETTER(SetLTolerance, LTolerance)
+VORTISAN_TOLERANCE_SETTER(SetSuTolerance, SuTolerance)
+VORTISAN_TOLERANCE_SETTER(SetSvTolerance, SvTolerance)
+VORTISAN_TOLERANCE_SETTER(SetSwTolerance, SwTolerance)
+#undef VORTISAN_TOLERANCE_SETTER
+
+bool TBackwardLSModel::GetUseCatalogs() const { return Shared().UseCatalogs; }
+bool TBackwardLSModel::GetStandardCatalogs() const { return Shared().StandardCatalogs; }
+bool TBackwardLSModel::GetUserTrackingDistance() const { return Shared().UserTrackingDistance; }
+bool TBackwardLSModel::GetPlaceAsRequired() const { return Shared().PlaceAsRequired; }
+uint8_t TBackwardLSModel::GetTrackingDistanceUnit() const { return std::min<uint8_t>(Shared().TrackingDistanceUnit, 3); }
+double TBackwardLSModel::GetTrackingDistance() const { return Shared().TrackingDistance; }
+double TBackwardLSModel::GetZcTolerance() const { return Shared().ZcTolerance; }
+double TBackwardLSModel::GetZoTolerance() const { return Shared().ZoTolerance; }
+double TBackwardLSModel::GetLTolerance() const { return Shared().LTolerance; }
+double TBackwardLSModel::GetSuTolerance() const { return Shared().SuTolerance; }
+double TBackwardLSModel::GetSvTolerance() const { return Shared().SvTolerance; }
+double TBackwardLSModel::GetSwTolerance() const { return Shared().SwTolerance; }
+
+// ---- Map object behaviour --------------------------------------------------------------------------
+
+void TBackwardLSModel::ShowPropertiesDialog(bool flag)
+{
+    if (Project == nullptr || (Project->MapTool != ToolCode(TMapTool::Pointer) && !flag))
+        return;
+    CurrentDialogService().Execute("TBLSMDataForm", *this, flag);
+}
+
+void TBackwardLSModel::MapResized(int width, int height)
+{
+    TLSModel::MapResized(width, height);
+    if (!SourceMask.isNull())
+        MakeBitmaps();
+    CalculateSourceAreas();
+    SetRunState(FullRecalculation);
+}
+
+void TBackwardLSModel::OnResetRequest()
+{
+    TLSModel::OnResetRequest();
+    UpdateTrackingDistance();
+}
+
+void TBackwardLSModel::OnClockEvent(float time, uint8_t pass)
+{
+    TLSModel::OnClockEvent(time, pass);
+    // Without stored catalogs nothing is kept between steps: every step recomputes every point.
+    if (pass == 28 && !Shared().UseCatalogs)
+        SetRunState(FullRecalculation);
+}
+
+void TBackwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TLSModel::ObjectChanged(sender, code);
+    if (sender == nullptr || sender == this)
+        return;
+    switch (static_cast<TKind>(sender->Kind)) {
+    case TKind::LSConcentrationSensor:
+        if (code == ChangeCode::Added || code == GeometryChanged || code == HeightChanged ||
+            code == HeightUnitChanged || code == SensorMeasuringPointsChanged) {
+            // Only the changed sensor's results are out of date.
+            if (auto* sensor = dynamic_cast<TLSConcentrationSensor*>(sender); sensor != nullptr && code != ChangeCode::Added)
+                sensor->SetCalculated(false);
+            if (RecalculationState < PartialRecalculation)
+                RecalculationState = PartialRecalculation;
+            SetValid(false);
+            UpdateTrackingDistance();
+        } else if (code == ChangeCode::Removed) {
+            UpdateTrackingDistance();
+        }
+        break;
+    case TKind::SourceColor:
+        // The enabled sources index every ratio table: a source that comes, goes or is switched makes the
+        // sensors remake their tables, which must be filled again.
+        if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched)
+            SetRunState(FullRecalculation);
+        break;
+    case TKind::MapShape:
+    case TKind::ImportedImage:
+        if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
+            code == GeometryChanged || code == ColorClassChanged || code == ColorChanged) {
+            SetRunState(FullRecalculation);
+            UpdateTrackingDistance();
+        }
+        break;
+    case TKind::MapGrid:
+        if (std::ranges::find(GridScaleCodes, code) != std::end(GridScaleCodes))
+            UpdateTrackingDistance();
+        if (code == NewDataSource)
+            SetRunState(FullRecalculation);
+        break;
+    case TKind::InputDataFile:
+    case TKind::DataLogger:
+    case TKind::CerexDataFile:
+        if (code == NewDataSource)
+            SetRunState(FullRecalculation);
+        break;
+    default:
+        break;
+    }
+}
+
+void TBackwardLSModel::AppendWarningMessages(TStringList& list) const
+{
+    TLSModel::AppendWarningMessages(list);
+    const std::string name = GetQualifiedName();
+    if (WarningCodes.Has(NoCatalogStorageWarning))
+        list.AddObject(name + ": using only exact touchdown catalogs; not storing catalogs.", this);
+    if (WarningCodes.Has(StandardCatalogsWarning))
+        list.AddObject(name + ": using standard touchdown catalogs.", this);
+}
+
+void TBackwardLSModel::WriteSummary(TStringList& list) const
+{
+    const TProjectState& run = Session().Project;
+    const TBackwardLSSettings& s = Shared();
+    list.Add(BlankText + Name + ":", HeadingLineTag);
+    const bool runLoop = run.SimulationRunning || run.SingleStepMode;
+    if (runLoop) {
+        const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
+        const bool windValid = atmosphere != nullptr && atmosphere->WindModel != nullptr &&
+                               atmosphere->WindModel->IsValid();
+        if (Generating)
+            list.Add(BlankText + "Generating TD catalog for " + Metres(Specifier.Zc) + ":", BlueLineTag);
+        else if (RecalculationState == UpToDate)
+            list.Add("Run completed.", BlueLineTag);
+        else if (windValid)
+            list.Add(CalculatingAreas ? BlankText + "Calculating area of sources."
+                                      : BlankText + "Placing touchdowns at " + Metres(Specifier.Zc) + ":",
+                     BlueLineTag);
+        else
+            list.Add(BlankText + "Step cancelled due to error", NotEnabledLineTag);
+        const int tag = s.StandardCatalogs ? BlueLineTag : PlainLineTag;
+        const std::string six = "      ";
+        list.Add(six + "L:  " + FormatValue(Specifier.MOLength) + " m", tag);
+        list.Add(six + "Zo:  " + FormatByPattern(Specifier.Zo, "0.00####") + " m", tag);
+        list.Add(six + "Su/u*:  " + FormatByPattern(Specifier.SigmaU, "0.00"), tag);
+        list.Add(six + "Sv/u*:  " + FormatByPattern(Specifier.SigmaV, "0.00"), tag);
+        list.Add(six + "Sw_n/u*:  " + FormatByPattern(Specifier.SigmaWn, "0.00"), tag);
+    } else if (run.StepCompleted || run.SimulationDone) {
+        list.Add(BlankText + "Run completed.", BlueLineTag);
+    }
+    TLSModel::WriteSummary(list);
+    const char* unit = TrackingDistanceUnitNames[GetTrackingDistanceUnit()];
+    list.Add(BlankText + "HTD = " + FormatByPattern(HorizontalTrackingDistance / LengthUnitFactor(unit), "##0.0") +
+             " " + unit);
+    list.Add(BlankText + (!s.UseCatalogs ? "Not storing catalogs"
+                          : s.StandardCatalogs ? "Using standard catalogs"
+                                               : "User-defined catalogs"),
+             BlueLineTag);
+    if (UsePrecalculatedRandom)
+        list.Add(BlankText + "Using precalculated random numbers.", GreenLineTag);
+}
+
+void TBackwardLSModel::UpdateTrackingDistance()
+{
+    if (Project == nullptr || !Project->NotifyChanges)
+        return;
+    const std::vector<TPixel> corners = ShapeCorners(false);
+    double d = 0.0;
+    for (const TMapObject* object : TLSConcentrationSensor::AllSensors()) {
+        const auto* sensor = dynamic_cast<const TLSConcentrationSensor*>(object);
+        if (sensor == nullptr || object->BeingDestroyed)
+            continue;
+        for (int i = 0; i < sensor->GetRecordCount(); ++i) {
+            const TSensorLocation location = sensor->GetLocation(i);
+            for (const TPixel& corner : corners)
+                d = std::max(d, PointDistance(static_cast<int>(location.x), static_cast<int>(location.y), corner.X,
+                                              corner.Y));
+        }
+    }
+    const double scale = Project->MapGrid != nullptr ? Project->MapGrid->GetMetresPerPixel() : 1.0;
+    HorizontalTrackingDistance = d * scale * 1.1;
+    if (Shared().UserTrackingDistance)
+        HorizontalTrackingDistance = std::max(HorizontalTrackingDistance, Shared().TrackingDistance);
+    const bool before = WarningCodes.Has(TrackingDistanceWarning);
+    SetWarningCode(TrackingDistanceWarning, HorizontalTrackingDistance > 1000.0);
+    if (before != WarningCodes.Has(TrackingDistanceWarning) && Project->ProjectStatus != nullptr)
+        Project->ProjectStatus->RefreshStatusWindow();
+}
+
+void TBackwardLSModel::SetCatalogFile(const TCatalogSpecifier& catalog)
+{
+    Specifier.Folder = catalog.Folder;
+    Specifier.FileName = catalog.FileName;
+}
+
+void TBackwardLSModel::PrepareCatalogSpecifier(double z)
+{
+    const TBackwardLSSettings& s = Shared();
+    const TMOSurfaceLayerModel* layer =
+        Project != nullptr && Project->Atmosphere != nullptr ? Project->Atmosphere->SurfaceLayerModel : nullptr;
+    TCatalogSpecifier wanted;
+    wanted.ParticleCount = ParticleNumber;
+    wanted.TimeScaleRatio = TimeScaleRatio;
+    wanted.Zc = z;
+    const double zo = Project != nullptr && Project->MapSurface != nullptr ? Project->MapSurface->Zo
+                      : layer != nullptr                                   ? layer->Zo
+                                                                           : 0.01;
+    const double moLength = layer != nullptr ? layer->GetMOLength() : 1e5;
+    wanted.Zo = s.StandardCatalogs ? StandardCatalogZo(zo) : zo;
+    wanted.MOLength = s.StandardCatalogs ? StandardCatalogMOLength(moLength) : moLength;
+    wanted.TrackingDistance = HorizontalTrackingDistance;
+    wanted.ExtentValue = s.ExtentValue;
+    wanted.PGClass = PGClassFromMOLength(wanted.MOLength, wanted.Zo);
+    if (layer != nullptr) {
+        wanted.SigmaU = layer->SigmaUSource != 0 ? layer->SigmaURatio : layer->SigmaURatioForL(wanted.MOLength);
+        wanted.SigmaV = layer->SigmaVSource != 0 ? layer->SigmaVRatio : layer->SigmaVRatioForL(wanted.MOLength);
+        wanted.SigmaWn = layer->SigmaWRatioNeutral;
+    }
+    wanted.SecondRatio = SecondRatio;
+    Specifier = wanted;
+}
+
+// ---- The run ---------------------------------------------------------------------------------------
+
+bool TBackwardLSModel::ContinueFlag() const
+{
+    return Project != nullptr && Project->Clock != nullptr && Project->Clock->PassEventsOn && !StepFailed;
+}
+
+double TBackwardLSModel::HeightTolerance() const
+{
+    return Shared().UseCatalogs ? Shared().ZcTolerance : 0.0001;
+}
+
+void TBackwardLSModel::FailStep(const std::string& text)
+{
+    Touchdowns.clear();
+    CatalogInHand = false;
+    Generating = false;
+    StepFailed = true;
+    const std::string message = GetQualifiedName() + text;
+    CurrentShellView().AddLogLine(message);
+    if (Project != nullptr) {
+        Project->SetStatusMessage(message);
+        if (Project->Clock != nullptr)
+            Project->Clock->RequestStop(true);
+    }
+}
+
+void TBackwardLSModel::Calculate(float)
+{
+    const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
+    const TWindModel* wind = atmosphere != nullptr ? atmosphere->WindModel : nullptr;
+    if (wind == nullptr || !wind->IsValid()) {
+        SetValid(false);
+        return;
+    }
+    StepFailed = false;
+    Project->SetStatusMessage("Backward LS Model: Activated.");
+    Project->SetProgress(0);
+    PrepareRun();
+    if (RecalculationState == FullRecalculation)
+        CalculateSourceAreas();
+    if (wind->Kind == TKind::MOSurfaceLayerModel)
+        ProcessSensors();
+    Touchdowns = {};
+    CatalogInHand = false;
+    const bool finished = ContinueFlag();
+    if (finished) {
+        Project->SetStatusMessage("Backward LS Model: done.");
+        Project->SetProgress(100);
+        // Set quietly: the sensors hear of a new recalculation state as a reason to drop their results.
+        RecalculationState = UpToDate;
+    }
+    SetValid(finished);
+}
+
+void TBackwardLSModel::PrepareRun()
+{
+    RunTickStamp = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::steady_clock::now().time_since_epoch())
+                                            .count());
+    const TAtmosphere* atmosphere = Project->Atmosphere;
+    WindDirection = atmosphere->WindModel->GetWindDirection();
+    CompassAngle = Project->Compass != nullptr ? Project->Compass->GetAngle() : 0.0;
+    MetresPerPixel = Project->MapGrid != nullptr ? Project->MapGrid->GetMetresPerPixel() : 1.0;
+    ParticlesPerGroup = GroupNumber > 0 ? RoundHalfAway(static_cast<double>(ParticleNumber) / GroupNumber) : 0;
+}
+
+void TBackwardLSModel::CalculateSourceAreas()
+{
+    if (Project == nullptr)
+        return;
+    const std::vector<TMapObject*> sources = TSourceColor::EnabledSources();
+    for (TMapObject* object : sources) {
+        auto* source = dynamic_cast<TSourceColor*>(object);
+        if (source == nullptr || source->IsAreaValid())
+            continue;
+        CalculatingAreas = true;
+        Project->SetStatusMessage("BLS Model: calculating area source areas");
+        CurrentEventPump().ProcessMessages();
+        source->MeasureAreas();
+    }
+    CalculatingAreas = false;
+    SourceMask = PaintAreaMask(Project).convertToFormat(QImage::Format_ARGB32);
+    if (TouchedMask.size() != SourceMask.size())
+        TouchedMask = SourceMask.copy();
+}
+
+void TBackwardLSModel::ClearTouchedBitmap()
+{
+    const uint32_t base = Project->MapSurface != nullptr ? Project->MapSurface->GetMapColor()
+                                                         : Session().Program.BaseMapKeyColor;
+    if (TouchedMask.size() != SourceMask.size())
+        TouchedMask = QImage(SourceMask.size(), QImage::Format_ARGB32);
+    TouchedMask.fill(TProjectStream::ColorFromFile(base));
+}
+
+void TBackwardLSModel::ProcessSensors()
+{
+    ClearTouchedBitmap();
+    PointsDone = 0;
+    PointTotal = TLSConcentrationSensor::CountEnabledRecords();
+    for (TMapObject* object : TSourceColor::AllSources())
+        if (auto* source = dynamic_cast<TSourceColor*>(object))
+            source->TouchedPixels = 0;
+    const std::vector<TMapObject*> sensors = TLSConcentrationSensor::AllSensors();
+    for (TMapObject* object : sensors) {
+        if (!ContinueFlag())
+            break;
+        if (Session().Project.SimulationPaused)
+            Project->WaitWhilePaused();
+        auto* sensor = dynamic_cast<TLSConcentrationSensor*>(object);
+        if (sensor == nullptr || object->BeingDestroyed)
+            continue;
+        if (sensor->Enabled && !sensor->Calculated) {
+            if (sensor->PlatformKind == PlatformLayout::Linear)
+                ProcessAveragedLocations(*sensor);
+            else
+                ProcessSensorLocations(*sensor);
+        }
+        // The sensor is done when every record is; a stopped or failed step leaves the rest for the next run.
+        bool all = sensor->GetRecordCount() > 0;
+        for (int i = 0; i < sensor->GetRecordCount(); ++i)
+            all = all && sensor->GetRecord(i)->Calculated;
+        sensor->Calculated = ContinueFlag() && all;
+        if (FindMapObjectOfKind(TKind::Camera) == nullptr)
+            Project->PostMessage(WM_USER_REPAINT);
+    }
+    if (!Shared().UseCatalogs)
+        if (TCatalogManager* manager = CurrentCatalogManager())
+            manager->DeleteMarkedCatalogs();
+    if (FindMapObjectOfKind(TKind::Camera) == nullptr)
+        Project->PostMessage(WM_USER_REPAINT);
+}
+
+void TBackwardLSModel::ProcessSensorLocations(TLSConcentrationSensor& sensor)
+{
+    const std::size_t sources = TSourceColor::EnabledSources().size();
+    std::vector<double> sums(static_cast<std::size_t>(GroupNumber) * sources, 0.0);
+    const double t = HeightTolerance();
+    const int count = sensor.GetRecordCount();
+    for (int i = 0; i < count && ContinueFlag(); ++i) {
+        TConcentrationData* record = sensor.GetRecord(i);
+        const double zi = sensor.GetLocation(i).z;
+        // A point is served by the catalog in hand when its height is close enough; else it fetches its own
+        // (also when a resumed run comes to it without any catalog in hand).
+        if (!record->Calculated && (!CatalogInHand || !(std::fabs(zi - Specifier.Zc) / zi <= t)))
+            if (!GetTouchdownCatalog(sensor, zi))
+                return;
+        if (!CatalogInHand)
+            continue;
+        for (int j = i; j < count && ContinueFlag(); ++j) {
+            if (Session().Project.SimulationPaused)
+                Project->WaitWhilePaused();
+            TConcentrationData* target = sensor.GetRecord(j);
+            const TSensorLocation location = sensor.GetLocation(j);
+            if (target->Calculated || !(std::fabs(location.z - Specifier.Zc) / location.z <= t))
+                continue;
+            std::fill(sums.begin(), sums.end(), 0.0);
+            if (!PlaceTouchdowns(location.x, location.y, sums))
+                return;
+            StoreResults(*target, sums);
+            ++PointsDone;
+            if (PointTotal > 0)
+                Project->SetProgress(RoundHalfAway(PointsDone * 100.0 / PointTotal));
+        }
+        if (!Shared().UseCatalogs)
+            if (TCatalogManager* manager = CurrentCatalogManager()) {
+                // Only a catalog made in this program run may go: one the user kept stays.
+                for (std::size_t k = 0; k < manager->GeneratedCount(); ++k)
+                    if (manager->GeneratedCatalog(k).GetFileName() == Specifier.GetFileName()) {
+                        manager->MarkCatalogForDeletion(Specifier);
+                        break;
+                    }
+            }
+    }
+}
+
+void TBackwardLSModel::ProcessAveragedLocations(TLSConcentrationSensor& sensor)
+{
+    const std::size_t sources = TSourceColor::EnabledSources().size();
+    const int count = sensor.GetRecordCount();
+    if (count == 0)
+        return;
+    // Only record 0 keeps the average: the sums of points done in an earlier, stopped run are gone, so
+    // the whole platform is placed again.
+    for (int i = 0; i < count; ++i)
+        sensor.GetRecord(i)->Calculated = false;
+    std::vector<std::vector<double>> sums(static_cast<std::size_t>(count),
+                                          std::vector<double>(static_cast<std::size_t>(GroupNumber) * sources, 0.0));
+    std::vector<bool> placed(static_cast<std::size_t>(count), false);
+    const double t = HeightTolerance();
+    for (int i = 0; i < count && ContinueFlag(); ++i) {
+        const double zi = sensor.GetLocation(i).z;
+        if (!placed[static_cast<std::size_t>(i)] && (!CatalogInHand || !(std::fabs(zi - Specifier.Zc) / zi <= t)))
+            if (!GetTouchdownCatalog(sensor, zi))
+                return;
+        if (!CatalogInHand)
+            continue;
+        for (int j = i; j < count && ContinueFlag(); ++j) {
+            if (Session().Project.SimulationPaused)
+                Project->WaitWhilePaused();
+            const TSensorLocation location = sensor.GetLocation(j);
+            if (placed[static_cast<std::size_t>(j)] || !(std::fabs(location.z - Specifier.Zc) / location.z <= t))
+                continue;
+            if (!PlaceTouchdowns(location.x, location.y, sums[static_cast<std::size_t>(j)]))
+                return;
+            placed[static_cast<std::size_t>(j)] = true;
+            ++PointsDone;
+            if (PointTotal > 0)
+                Project->SetProgress(RoundHalfAway(PointsDone * 100.0 / PointTotal));
+        }
+    }
+    if (!ContinueFlag() || !std::ranges::all_of(placed, [](bool b) { return b; }))
+        return;
+    AverageLocations(sensor, sums);
+    StoreResults(*sensor.GetRecord(0), sums[0]);
+    for (int i = 1; i < count && sensor.GetRecord(0)->Calculated; ++i)
+        sensor.GetRecord(i)->Calculated = true;
+}
+
+void TBackwardLSModel::AverageLocations(TLSConcentrationSensor& sensor, std::vector<std::vector<double>>& sums) const
+{
+    const TWindModel* wind = Project->Atmosphere->WindModel;
+    std::vector<double> speeds;
+    for (std::size_t j = 0; j < sums.size(); ++j)
+        speeds.push_back(wind->GetWindSpeed(sensor.GetLocation(static_cast<int>(j)).z));
+    AverageOverPlatform(sums, speeds);
+}
+
+void TBackwardLSModel::StoreResults(TConcentrationData& record, const std::vector<double>& sums) const
+{
+    if (!ContinueFlag())
+        return;
+    const std::size_t sources = TSourceColor::EnabledSources().size();
+    const std::size_t groups = static_cast<std::size_t>(GroupNumber);
+    // A record sized for another set of sources would take ratios under the wrong index.
+    if (record.AreaSourceRatios.size() != sources || sums.size() != groups * sources ||
+        groups > static_cast<std::size_t>(GroupCount)) {
+        record.Calculated = false;
+        return;
+    }
+    for (std::size_t k = 0; k < sources; ++k)
+        for (std::size_t g = 0; g < groups; ++g)
+            record.AreaSourceRatios[k][g] = sums[g * sources + k];
+    record.Calculated = true;
+}
+
+bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor, double z)
+{
+    if (!ContinueFlag()) {
+        Generating = false;
+        return false;
+    }
+    const TBackwardLSSettings& s = Shared();
+    PrepareCatalogSpecifier(z);
+    TCatalogManager* manager = CurrentCatalogManager();
+    if (manager == nullptr) {
+        FailStep(": no touchdown catalogs are available.");
+        return false;
+    }
+    TCatalogTolerances tolerances;
+    if (s.UseCatalogs && s.StandardCatalogs && !OneDimensionalOrSection(sensor))
+        tolerances = {s.ZcTolerance, 0.0001, 0.1, 0.05, 0.2, 0.2};
+    else if (s.UseCatalogs)
+        tolerances = {s.ZcTolerance, s.ZoTolerance, s.LTolerance, s.SwTolerance, s.SuTolerance, s.SvTolerance};
+    else
+        tolerances = {0.00001, 0.00001, 0.00001, 0.00001, 0.00001, 0.00001};
+    Generating = !manager->FindCatalog(Specifier, tolerances);
+    if (Generating) {
+        Project->SetStatusMessage(std::string(s.UseCatalogs ? "BLS Model: generating TD catalog for "
+                                                            : "BLS Model: generating touchdowns for ") +
+                                  Metres(z));
+        const std::size_t before = manager->GeneratedCount();
+        const auto outcome = manager->GenerateCatalog(Specifier, this);
+        Generating = false;
+        if (!ContinueFlag()) {
+            Touchdowns = {};
+            CatalogInHand = false;
+            return false;
+        }
+        if (outcome != TTouchdownGenerator::Outcome::Completed || manager->GeneratedCount() <= before) {
+            FailStep(": the touchdown catalog could not be generated.");
+            return false;
+        }
+        SetCatalogFile(manager->GeneratedCatalog(manager->GeneratedCount() - 1));
+    }
+    Generating = false;
+    Project->SetStatusMessage("BLS Model: placing touchdowns at " + Metres(Specifier.Zc));
+    Touchdowns = {};
+    CatalogInHand = false;
+    CurrentEventPump().ProcessMessages();
+    TCatalogSpecifier header = Specifier;
+    const TCatalogFileStatus status = ReadCatalogFile(Specifier.GetFileName(), header, &Touchdowns);
+    if (status != TCatalogFileStatus::Valid) {
+        FailStep(": touchdown catalog " + Specifier.FileName + " cannot be read (" + CatalogFileStatusText(status) +
+                 ").");
+        return false;
+    }
+    header.Folder = Specifier.Folder;
+    header.FileName = Specifier.FileName;
+    Specifier = header;
+    CatalogInHand = true;
+    CurrentEventPump().ProcessMessages();
+    return ContinueFlag();
+}
+
+bool TBackwardLSModel::PlaceTouchdowns(double x, double y, std::vector<double>& sums)
+{
+    CurrentEventPump().ProcessMessages();
+    if (!ContinueFlag())
+        return false;
+    TPlacementFrame frame = MakePlacementFrame(WindDirection, CompassAngle, MetresPerPixel, x, y);
+    if (Shared().PlaceAsRequired) {
+        const double phi = WindDirection + CompassAngle - 0.5 * std::numbers::pi;
+        frame.LimitUpwind = true;
+        frame.CosPhi = std::cos(phi);
+        frame.SinPhi = std::sin(phi);
+        const std::vector<TPixel> corners = ShapeCorners(true);
+        frame.UpwindLimit = UpwindLimit(corners, frame.CosPhi, frame.SinPhi);
+    }
+    const std::vector<TMapObject*>& enabled = TSourceColor::EnabledSources();
+    std::vector<uint32_t> colors;
+    std::vector<TSourceColor*> sources;
+    for (TMapObject* object : enabled) {
+        auto* source = dynamic_cast<TSourceColor*>(object);
+        sources.push_back(source);
+        // A source that is no colour key names no pixel.
+        colors.push_back(source != nullptr ? MaskValue(source->GetColor()) : 0u);
+    }
+    const uint32_t base = MaskValue(Project->MapSurface != nullptr ? Project->MapSurface->GetMapColor()
+                                                                   : Session().Program.BaseMapKeyColor);
+    TSourceMaskView view;
+    view.Pixels = reinterpret_cast<const uint32_t*>(std::as_const(SourceMask).constBits());
+    view.Width = SourceMask.width();
+    view.Height = SourceMask.height();
+    view.Stride = static_cast<int>(SourceMask.bytesPerLine() / 4);
+    view.BaseColor = base;
+    view.SourceColors = colors;
+    TPlacementResult result =
+        PlaceTouchdownsOnMask(Touchdowns, frame, view, ParticleNumber, GroupNumber, Threads, nullptr);
+    if (result.Status != TPlacementStatus::Done) {
+        FailStep(": touchdowns could not be placed.");
+        return false;
+    }
+    // The touched-pixel counters, in the order of the touchdowns.
+    if (TouchedMask.size() == SourceMask.size()) {
+        auto* touched = reinterpret_cast<uint32_t*>(TouchedMask.bits());
+        const int touchedStride = static_cast<int>(TouchedMask.bytesPerLine() / 4);
+        const uint32_t red = MaskValue(TouchedColor);
+        for (std::size_t h = 0; h < result.HitPixels.size(); ++h) {
+            const uint32_t offset = result.HitPixels[h];
+            const uint32_t px = offset % static_cast<uint32_t>(view.Stride);
+            const uint32_t py = offset / static_cast<uint32_t>(view.Stride);
+            uint32_t& pixel = touched[py * static_cast<uint32_t>(touchedStride) + px];
+            if (pixel == red)
+                continue;
+            pixel = red;
+            if (TSourceColor* source = sources[result.HitSources[h]])
+                ++source->TouchedPixels;
+        }
+    }
+    if (!ContinueFlag())
+        return false;
+    sums = std::move(result.Sums);
+    return true;
 }

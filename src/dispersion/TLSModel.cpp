@@ -88,7 +88,7 @@ TLSModel::TLSModel(TProject* project, TLegacyStream& legacy) : TModel(project, l
     legacy.ReadDouble(TimeScaleRatio);
     legacy.ReadDouble(neutralLimit);
     LSClassState().NeutralMOLengthLimit = neutralLimit;
-    GroupNumber = std::clamp(GroupNumber, int32_t{1}, MaximumGroupNumber);
+    CheckLoadedCounts();
     Valid = false;
     UsePrecalculatedRandom = Session().Program.Defaults.LSModel.PrecalculatedRandomNumbers;
     RecalculationState = FullRecalculation;
@@ -111,11 +111,26 @@ TLSModel::TLSModel(TProject* project, TProjectStream& stream) : TModel(project, 
     stream.ReadDouble(7, SecondRatio);
     stream.ReadBool(8, shared.SharedFlag);
     stream.ReadBoolDefault(9, UsePrecalculatedRandom, Session().Program.Defaults.LSModel.PrecalculatedRandomNumbers);
-    GroupNumber = std::clamp(GroupNumber, int32_t{1}, MaximumGroupNumber);
+    CheckLoadedCounts();
     Valid = false;
     RecalculationState = FullRecalculation;
     ReleaseTables();
     JoinList();
+}
+
+void TLSModel::CheckLoadedCounts()
+{
+    // Every per-group array has ten entries and the algebra always averages ten groups; a particle number
+    // below ten leaves groups without particles. A file with other counts is refused, the model keeps
+    // usable ones.
+    if (GroupNumber != MaximumGroupNumber) {
+        GroupNumber = MaximumGroupNumber;
+        SetErrorCode(GroupNumberError, true);
+    }
+    if (ParticleNumber < MinimumParticleNumber) {
+        ParticleNumber = Session().Program.Defaults.BackwardLSModel.ParticleNumber;
+        SetErrorCode(ParticleNumberError, true);
+    }
 }
 
 TLSModel::~TLSModel()
@@ -128,7 +143,8 @@ TLSModel::~TLSModel()
 
 void TLSModel::SetParticleNumber(int32_t n)
 {
-    if (n == ParticleNumber)
+    SetErrorCode(ParticleNumberError, n < MinimumParticleNumber);
+    if (n < MinimumParticleNumber || n == ParticleNumber)
         return;
     ParticleNumber = n;
     SetWarningCode(ParticleNumberWarning, n < 10000 || n > 100000);
@@ -138,8 +154,8 @@ void TLSModel::SetParticleNumber(int32_t n)
 
 void TLSModel::SetGroupNumber(int32_t n)
 {
-    n = std::clamp(n, int32_t{1}, MaximumGroupNumber);
-    if (n == GroupNumber)
+    SetErrorCode(GroupNumberError, n != MaximumGroupNumber);
+    if (n != MaximumGroupNumber || n == GroupNumber)
         return;
     GroupNumber = n;
     RecalculationState = FullRecalculation;
@@ -186,9 +202,12 @@ void TLSModel::SetRunState(uint8_t state)
         SetValid(false);
 }
 
-void TLSModel::CheckSensors()
+void TLSModel::CheckSensors(const TMapObject* added)
 {
-    SetErrorCode(NoSensorsError, CountLSConcentrationSensors() == 0);
+    // An object announces its arrival before it enters the list: the sensor being added counts too.
+    const bool addedCounts = added != nullptr && added->Enabled && !added->BeingDestroyed &&
+                             std::ranges::find(MapObjectList().Items(), added) == MapObjectList().Items().end();
+    SetErrorCode(NoSensorsError, CountLSConcentrationSensors() + (addedCounts ? 1 : 0) == 0);
     MarkChanged(SensorsChanged, false);
 }
 
@@ -218,20 +237,16 @@ bool TLSModel::WriteChannel(TDataChannel* channel, const std::string& value)
 {
     switch (ChannelIndex(channel)) {
     case 0:
-        if (const auto n = ParseInteger(value)) {
-            SetErrorCode(ParticleNumberError, false);
+        if (const auto n = ParseInteger(value))
             SetParticleNumber(*n);
-        } else {
+        else
             SetErrorCode(ParticleNumberError, true);
-        }
         return !ErrorCodes.Has(ParticleNumberError);
     case 1:
-        if (const auto n = ParseInteger(value)) {
-            SetErrorCode(GroupNumberError, false);
+        if (const auto n = ParseInteger(value))
             SetGroupNumber(*n);
-        } else {
+        else
             SetErrorCode(GroupNumberError, true);
-        }
         return !ErrorCodes.Has(GroupNumberError);
     case 2:
         if (const auto x = ParseNumber(value))
@@ -327,9 +342,9 @@ void TLSModel::AppendErrorMessages(TStringList& list) const
     else if (ErrorCodes.Has(NoSensorsError))
         list.AddObject(name + ": no enabled concentration sensors on map.", this);
     else if (ErrorCodes.Has(GroupNumberError))
-        list.AddObject(name + ": group number is not a whole number.", this);
+        list.AddObject(name + ": group number must be 10.", this);
     else if (ErrorCodes.Has(ParticleNumberError))
-        list.AddObject(name + ": particle number is not a whole number.", this);
+        list.AddObject(name + ": particle number must be a whole number of at least 10.", this);
 }
 
 void TLSModel::AppendWarningMessages(TStringList& list) const
@@ -358,7 +373,7 @@ void TLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
         RecalculationState = FullRecalculation;
     if (sender->Kind == TKind::LSConcentrationSensor &&
         (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched))
-        CheckSensors();
+        CheckSensors(code == ChangeCode::Added ? sender : nullptr);
 }
 
 void TLSModel::OnRunEvent(int event, int argument)

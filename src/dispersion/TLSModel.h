@@ -30,6 +30,7 @@ public:
     static constexpr uint8_t RunStateChanged = 59;
     static constexpr uint8_t SensorsChanged = 57;
     static constexpr int32_t MaximumGroupNumber = 10;
+    static constexpr int32_t MinimumParticleNumber = 10;
     // Recalculation states.
     static constexpr uint8_t UpToDate = 0;
     static constexpr uint8_t PartialRecalculation = 1;
@@ -41,15 +42,16 @@ public:
     // Leaves the list of LS models, then lets the table go when no remaining model wants it.
     ~TLSModel() override;
 
+    // A particle number below 10 is refused with error 62.
     virtual void SetParticleNumber(int32_t n);
-    // A group number outside 1..10 is clamped into it: every per-group array has ten entries.
+    // Only 10 is taken: every per-group array has ten entries. Anything else sets error 41.
     virtual void SetGroupNumber(int32_t n);
     virtual void SetTimeScaleRatio(double x);
     virtual void SetSecondRatio(double x);
     void SetPrecalculatedRandom(bool precalculated);
     void SetRunState(uint8_t state);
-    // Error 57 again from the LS concentration sensors on the map.
-    void CheckSensors();
+    // Error 57 again from the LS concentration sensors on the map and the one being added, if any.
+    void CheckSensors(const TMapObject* added = nullptr);
 
     bool IsReady() const override;
     void DefineChannels() override;
@@ -80,6 +82,11 @@ public:
     double SecondRatio = 0.5;
     int32_t RunTickStamp = 0;
     uint8_t RecalculationState = FullRecalculation;
+
+protected:
+    // Refuses a group number other than 10 (error 41) and a particle number below 10 (error 62) read
+    // from a file; the model keeps usable values.
+    void CheckLoadedCounts();
 
 private:
     void JoinList();

@@ -1,6 +1,6 @@
 #pragma once
-// The common part of the stand-ins for the dispersion models (backward and forward LS model, LS algebra
-// engine) until those arrive. The concentration field creates, runs and deletes them; a stand-in takes the
+// The common part of the stand-ins for the dispersion models that have not arrived yet (the forward LS
+// model), also used by tests as a model that records its calls. The concentration field creates, runs and deletes them; a stand-in takes the
 // icon position the atmosphere gives its kind and records the calculations it is asked for, so that the
 // field's rules can be followed. Each real model replaces its stand-in under the same name and kind code.
 #include "project/TModel.h"

@@ -43,6 +43,31 @@ struct TSoundFlags
     bool OnDone = true;  // "SoundOnDone": an option of the options dialog
 };
 
+// The settings every backward LS model shares (a project file carries them, opening one replaces them);
+// a new, opened or closed project starts from the configured defaults.
+struct TBackwardLSSettings
+{
+    bool UseCatalogs = true;              // use precalculated (stored) catalogs
+    bool StandardCatalogs = false;        // standardized Zo and L
+    bool UserTrackingDistance = true;     // "User-defined", else "Minimum required"
+    bool PlaceAsRequired = true;          // "As required", else "All available"
+    int32_t NewParticleNumber = 50000;    // particle number of the next new model
+    int32_t NewGroupNumber = 10;          // group number of the next new model
+    uint8_t ReservedByte = 0;
+    uint8_t TrackingDistanceUnit = 0;     // "m", "km", "yd.", "mi."
+    double ExtentValue = 100.0;
+    double TrackingDistance = 500.0;      // user tracking distance, m
+    double ZcTolerance = 0.05;
+    double ZoTolerance = 0.05;
+    double LTolerance = 0.1;
+    double SuTolerance = 0.1;
+    double SvTolerance = 0.1;
+    double SwTolerance = 0.05;
+    // The configured defaults of the two settings that only the environment options edit.
+    bool DefaultUserTrackingDistance = true;
+    bool DefaultPlaceAsRequired = true;
+};
+
 struct TProgramState
 {
     TProgramDefaults Defaults;
@@ -58,6 +83,8 @@ struct TProgramState
     // What the LS models share for the run of the program (random streams, the precalculated table, the
     // neutral |L| limit); made at its first use.
     std::shared_ptr<TLSClassState> LSModels;
+    // The backward LS models' shared settings.
+    TBackwardLSSettings BackwardLS;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;
@@ -157,8 +184,10 @@ public:
     TProgramState Program;
     TProjectState Project;
 
-    // A fresh project state (a project is created, opened or closed).
-    void ResetProject() { Project = TProjectState{}; }
+    // A fresh project state (a project is created, opened or closed); the backward LS models' shared
+    // settings go back to their configured defaults.
+    void ResetProject();
+    void ResetBackwardLSSettings();
     // Everything back to its state at program start (tests). The configuration, if one exists,
     // stays entered.
     void Reset();

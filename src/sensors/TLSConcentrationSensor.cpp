@@ -186,8 +186,8 @@ void TLSConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
         } else if (sender->Kind == TKind::PointSource && sourceSetChanged) {
             RebuildPointSourceRatios();
         } else if (sender->Kind == TKind::BackwardLSModel) {
-            // A removed model, or a setting that makes it recalculate everything: results are stale.
-            // (The backward model's stand-in keeps no recalculation state: every setting change counts.)
+            // A removed model, or a new recalculation state of it (a setting that makes it place every
+            // catalog again): results are stale. The model ends a run without announcing its state.
             if (code == ChangeCode::Removed || code == ModelSettingChanged)
                 SetCalculated(false);
         } else if (sender->Kind == TKind::MapSurface && (code == 36 || code == 37)) {

@@ -16,6 +16,17 @@
 namespace vortisan::test {
 namespace {
 
+// A model of the backward model's kind that records what it is asked to calculate.
+class TRecordingBackwardModel : public TModelStandIn
+{
+public:
+    explicit TRecordingBackwardModel(TProject* project)
+        : TModelStandIn(project, KindCode(TKind::BackwardLSModel), 3, ClockedKindCode::BackwardModel, "Backward LS Model")
+    {
+        AddToProject(true);
+    }
+};
+
 class TConcentrationFieldTest : public FieldFixture
 {
 protected:
@@ -144,6 +155,10 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     TConcentrationField& field = Concentration();
     new TTestSource(Project.get(), KindCode(TKind::SourceColor));
     new TTestSource(Project.get(), KindCode(TKind::PointSource));
+    ASSERT_EQ(Models(), "BFE");
+    // A backward model that only records its calls: the real one needs a surface layer to run.
+    Delete(field.BackwardModel);
+    field.BackwardModel = new TRecordingBackwardModel(Project.get());
     ASSERT_EQ(Models(), "BFE");
     std::vector<uint8_t> log;
     StandIn(field.BackwardModel)->CallLog = &log;

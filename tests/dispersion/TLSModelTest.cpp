@@ -61,10 +61,53 @@ TEST_F(TLSModelTest, ParticleNumberAndTimeScaleRatioWarnAndRefuseByTheirRanges)
         EXPECT_EQ(model->WarningCodes.Has(TLSModel::TimeScaleRatioWarning), row.warning) << row.x;
         EXPECT_EQ(model->ErrorCodes.Has(TLSModel::TimeScaleRatioError), row.error) << row.x;
     }
-    model->SetGroupNumber(25);
-    EXPECT_EQ(model->GroupNumber, 10) << "never more groups than the per-group arrays hold";
-    model->SetGroupNumber(0);
-    EXPECT_EQ(model->GroupNumber, 1);
+}
+
+// Every per-group array has ten entries and the algebra averages ten groups, so the group number is 10
+// and nothing else; fewer than ten particles leave groups empty (none at all divides by zero).
+TEST_F(TLSModelTest, OnlyTenGroupsAndAtLeastTenParticlesAreTaken)
+{
+    TTestLSModel* model = Make();
+    auto* sensor = new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, KindCode(TKind::LSConcentrationSensor));
+    model->ObjectChanged(sensor, ChangeCode::Added);
+    for (int32_t n : {25, 0, 5, 1}) {
+        model->SetGroupNumber(n);
+        EXPECT_EQ(model->GroupNumber, 10) << n;
+        EXPECT_TRUE(model->ErrorCodes.Has(TLSModel::GroupNumberError)) << n;
+    }
+    EXPECT_FALSE(model->WriteChannel(model->GetChannel(1), "5"));
+    TStringList messages;
+    model->AppendErrorMessages(messages);
+    EXPECT_EQ(messages.Text(messages.Count() - 1), "LS Model: group number must be 10.");
+    EXPECT_TRUE(model->WriteChannel(model->GetChannel(1), "10"));
+    EXPECT_FALSE(model->ErrorCodes.Has(TLSModel::GroupNumberError));
+
+    for (int32_t n : {0, -3, 9}) {
+        EXPECT_FALSE(model->WriteChannel(model->GetChannel(0), std::to_string(n))) << n;
+        EXPECT_EQ(model->ParticleNumber, 50000) << n;
+    }
+    TStringList particleMessages;
+    model->AppendErrorMessages(particleMessages);
+    EXPECT_EQ(particleMessages.Text(particleMessages.Count() - 1), "LS Model: particle number must be a whole number of at least 10.");
+    EXPECT_TRUE(model->WriteChannel(model->GetChannel(0), "10"));
+    EXPECT_EQ(model->ParticleNumber, 10);
+    EXPECT_FALSE(model->ErrorCodes.Has(TLSModel::ParticleNumberError));
+}
+
+// A file with five groups or no particles is refused on loading: the model keeps ten groups and a usable
+// particle number, and says why.
+TEST_F(TLSModelTest, AFileWithOtherCountsLoadsWithTheirErrors)
+{
+    TTestLSModel* model = Make();
+    model->GroupNumber = 5;
+    model->ParticleNumber = 0;
+    bool ok = false;
+    auto* back = RoundTrip<TTestLSModel>(Project.get(), *model, ok);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GroupNumber, 10);
+    EXPECT_GE(back->ParticleNumber, 10);
+    EXPECT_TRUE(back->ErrorCodes.Has(TLSModel::GroupNumberError));
+    EXPECT_TRUE(back->ErrorCodes.Has(TLSModel::ParticleNumberError));
 }
 
 TEST_F(TLSModelTest, ChannelsTakeOnlyWholeNumbersForCounts)

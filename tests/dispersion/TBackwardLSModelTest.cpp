@@ -1,0 +1,346 @@
+// The backward LS model: its shared settings and their warnings, its file fields, and its run, which
+// places catalogs of touchdowns on the mask of the area sources and stores the ratios of concentration to
+// emission rate in the LS concentration sensors' records.
+#include "dispersion/CatalogFixtures.h"
+#include "sensors/SensorFixtures.h"
+
+#include "dispersion/TBackwardLSModel.h"
+#include "dispersion/TCatalogManager.h"
+#include "dispersion/TLSClassState.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TMapGrid.h"
+#include "platform/EventPump.h"
+#include "project/TClock.h"
+#include "shapes/TRectangle.h"
+#include "shapes/TSourceColor.h"
+
+#include <filesystem>
+#include <numbers>
+
+namespace vortisan::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t Olive = 0x008080;
+constexpr double Pi = std::numbers::pi;
+
+class TBackwardLSModelTest : public SensorFixture
+{
+protected:
+    void SetUp() override
+    {
+        SensorFixture::SetUp();
+        Project->MapGrid->SetDistanceUnit(1); // m
+        Project->MapGrid->SetGridSpacingPixels(20);
+        Project->MapGrid->SetGridSpacing(20.0); // 1 m per pixel
+        fs::create_directories(Scratch.Path / "local");
+        Manager = std::make_unique<TCatalogManager>(Local(), std::string(), true);
+    }
+    void TearDown() override
+    {
+        Manager.reset();
+        SensorFixture::TearDown();
+    }
+    std::string Local() const { return Scratch.Folder() + "local/"; }
+
+    // An olive area source over pixels x 200..249, y 280..319, and a sensor at 1.5 m on a tower at
+    // (300, 300); the wind from 270 degrees (theta = pi) lays a touchdown (x, 0) on px = 300 - x - 0.5
+    // rounded, so x = 60..99 m falls into the source.
+    void MakeScene()
+    {
+        Project->SetDrawingColor(TProjectStream::ColorFromFile(Olive));
+        Project->ColorMode = ColorClass::Source;
+        Shape = new TRectangle(Project.get(), nullptr, 250, 320, 200, 280);
+        Sensor = NewSensor(NewTower(TPoint{300, 300})->GetPlatform());
+        ASSERT_NE(Sensor, nullptr);
+        Bls = dynamic_cast<TBackwardLSModel*>(Concentration().BackwardModel);
+        ASSERT_NE(Bls, nullptr);
+        Bls->SetParticleNumber(100);
+        Bls->Threads = 1;
+        Wind(270.0, 0.4, 100000.0);
+        Project->Clock->PassEventsOn = true; // as in a step
+    }
+    void Wind(double fromDegrees, double uStar, double moLength)
+    {
+        Model().SetDirection(fromDegrees * Pi / 180.0);
+        Model().SetUStar(uStar);
+        Model().SetMOLength(moLength);
+        Model().Calculate(0.0f);
+        Model().SetValid(true);
+    }
+    // A catalog file for height z with the parameters the model asks for now.
+    std::string PutCatalog(double z, const std::vector<TTouchdown>& records, const std::string& name)
+    {
+        Bls->PrepareCatalogSpecifier(z);
+        WriteFile(Local() + name, CatalogBytes(Bls->Specifier, records));
+        Manager->ScanCatalogFolders();
+        return Local() + name;
+    }
+    void Run()
+    {
+        Bls->SetRunState(TLSModel::FullRecalculation);
+        Bls->Calculate(0.0f);
+    }
+    const TGroupValues& Ratios(TLSConcentrationSensor* sensor = nullptr)
+    {
+        return (sensor != nullptr ? sensor : Sensor)->GetRecord(0)->AreaSourceRatios.at(0);
+    }
+
+    TScratchFolder Scratch;
+    std::unique_ptr<TCatalogManager> Manager;
+    TRectangle* Shape = nullptr;
+    TLSConcentrationSensor* Sensor = nullptr;
+    TBackwardLSModel* Bls = nullptr;
+};
+
+TEST_F(TBackwardLSModelTest, TolerancesChangeOnlyBeyondOneHundredMillionth)
+{
+    MakeScene();
+    Bls->SetRunState(TLSModel::UpToDate);
+    Bls->ChangeCodes.Clear();
+    Bls->SetZcTolerance(0.05 + 5e-9);
+    EXPECT_EQ(Bls->GetZcTolerance(), 0.05);
+    EXPECT_EQ(Bls->RecalculationState, TLSModel::UpToDate);
+    EXPECT_FALSE(Bls->ChangeCodes.Has(TLSModel::ModelSettingChanged));
+    Bls->SetZcTolerance(0.05 + 2e-8);
+    EXPECT_EQ(Bls->GetZcTolerance(), 0.05 + 2e-8);
+    EXPECT_EQ(Bls->RecalculationState, TLSModel::FullRecalculation);
+    EXPECT_TRUE(Bls->ChangeCodes.Has(TLSModel::ModelSettingChanged));
+}
+
+TEST_F(TBackwardLSModelTest, WithoutStoredCatalogsStandardCatalogsAndTheUserDistanceGoOff)
+{
+    Session().Program.Defaults.BackwardLSModel.UseStandardCatalogs = true;
+    MakeScene();
+    Bls->SetStandardCatalogs(false);
+    Bls->SetUseCatalogs(false);
+    EXPECT_TRUE(Bls->WarningCodes.Has(TBackwardLSModel::NoCatalogStorageWarning));
+    EXPECT_FALSE(Bls->GetStandardCatalogs());
+    EXPECT_FALSE(Bls->GetUserTrackingDistance());
+    TStringList warnings;
+    Bls->AppendWarningMessages(warnings);
+    EXPECT_EQ(warnings.Text(warnings.Count() - 1),
+              "Backward LS Model: using only exact touchdown catalogs; not storing catalogs.");
+    // On again: both come from their configured defaults, not from the values before.
+    Bls->SetUseCatalogs(true);
+    EXPECT_FALSE(Bls->WarningCodes.Has(TBackwardLSModel::NoCatalogStorageWarning));
+    EXPECT_TRUE(Bls->GetStandardCatalogs());
+    EXPECT_TRUE(Bls->WarningCodes.Has(TBackwardLSModel::StandardCatalogsWarning));
+    EXPECT_TRUE(Bls->GetUserTrackingDistance());
+}
+
+TEST_F(TBackwardLSModelTest, TheSharedSettingsTravelWithTheProjectFile)
+{
+    MakeScene();
+    Bls->SetZoTolerance(0.2);
+    Bls->SetPlaceAsRequired(false);
+    Bls->SetTrackingDistanceUnit(1);
+    const std::string bytes = Save(*Bls);
+    Bls->SetZoTolerance(0.05);
+    Bls->SetPlaceAsRequired(true);
+    Bls->SetTrackingDistanceUnit(0);
+    bool loadOK = false;
+    Load<TBackwardLSModel>(bytes, loadOK);
+    EXPECT_TRUE(loadOK);
+    EXPECT_EQ(TBackwardLSModel::Shared().ZoTolerance, 0.2);
+    EXPECT_FALSE(TBackwardLSModel::Shared().PlaceAsRequired);
+    EXPECT_EQ(TBackwardLSModel::Shared().TrackingDistanceUnit, 1);
+}
+
+// With the unit "km" a horizontal tracking distance of 1500 m reads 1.5 km.
+TEST_F(TBackwardLSModelTest, TheTrackingDistanceShowsInItsUnit)
+{
+    MakeScene();
+    Bls->SetTrackingDistanceUnit(1);
+    Bls->SetTrackingDistance(1500.0);
+    EXPECT_EQ(Bls->HorizontalTrackingDistance, 1500.0);
+    EXPECT_TRUE(Bls->WarningCodes.Has(TLSModel::TrackingDistanceWarning));
+    TStringList summary;
+    Bls->WriteSummary(summary);
+    bool found = false;
+    for (const TTextLine& line : summary)
+        found = found || line.Text == " HTD = 1.5 km";
+    EXPECT_TRUE(found);
+}
+
+// One touchdown (80 m, 0) of particle 1 with w0 = 0.5 lands on pixel 220 of the source; with N = 100
+// in ten groups group 0 holds (2 / 10) x 1 / 0.5 = 0.4. Particle 95 (group 9) with w0 = 0.25 at (90, 5)
+// (pixel (210, 305)) adds 0.2 x 4 = 0.8 to group 9; (10, 0) lands on the base map.
+TEST_F(TBackwardLSModelTest, ARunStoresTheGroupRatiosOfTheSource)
+{
+    MakeScene();
+    ASSERT_FALSE(Bls->ErrorCodes.Has(TLSModel::NoSensorsError)) << "the sensor added after the model counts";
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}, {2, 10.0f, 0.0f, 0.5f}, {95, 90.0f, 5.0f, 0.25f}}, "a.tdc");
+    Run();
+    EXPECT_TRUE(Bls->IsValid());
+    EXPECT_EQ(Bls->RecalculationState, TLSModel::UpToDate);
+    EXPECT_TRUE(Sensor->GetRecord(0)->Calculated) << "the results stand after the run";
+    EXPECT_TRUE(Sensor->Calculated);
+    EXPECT_NEAR(Ratios()[0], 0.4, 1e-12);
+    EXPECT_NEAR(Ratios()[9], 0.8, 1e-12);
+    EXPECT_EQ(Ratios()[5], 0.0);
+    auto* source = dynamic_cast<TSourceColor*>(TSourceColor::EnabledSources().at(0));
+    EXPECT_EQ(source->TouchedPixels, 2);
+    EXPECT_TRUE(Bls->Touchdowns.empty()) << "touchdowns live only during a run";
+    EXPECT_EQ(Manager->GeneratedCount(), 0u);
+}
+
+// Doubling u* changes neither L nor the sigma ratios: the same catalog serves, and the stored ratios stay.
+// Turning the wind by a and the compass by -a leaves every touchdown on its pixel.
+TEST_F(TBackwardLSModelTest, TheSameSurfaceLayerShapeAndWindAxisGiveTheSameRatios)
+{
+    MakeScene();
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}, {40, 95.0f, -3.0f, 0.3f}, {95, 90.0f, 5.0f, 0.25f}}, "a.tdc");
+    Run();
+    const TGroupValues before = Ratios();
+    Wind(270.0, 0.8, 100000.0);
+    Run();
+    EXPECT_EQ(Ratios(), before);
+    EXPECT_EQ(Manager->GeneratedCount(), 0u);
+    Wind(270.0 + 30.0, 0.8, 100000.0);
+    if (Project->Compass == nullptr)
+        new TCompass(Project.get(), TPoint{20, 20});
+    Project->Compass->SetAngle(-30.0 * Pi / 180.0);
+    Run();
+    EXPECT_EQ(Ratios(), before);
+}
+
+// Heights 1.5, 1.55 and 2.5 m with a Zc tolerance of 0.05: |1.55 - 1.5| / 1.55 < 0.05, so the 1.5 m
+// catalog serves both; 2.5 m has its own.
+TEST_F(TBackwardLSModelTest, PointsWithinTheHeightToleranceShareACatalog)
+{
+    MakeScene();
+    TLSConcentrationSensor* second = NewSensor(NewTower(TPoint{300, 300})->GetPlatform());
+    TLSConcentrationSensor* third = NewSensor(NewTower(TPoint{300, 300})->GetPlatform());
+    second->SetHeightInUnits(1.55);
+    third->SetHeightInUnits(2.5);
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "low.tdc");
+    PutCatalog(2.5, {{1, 80.0f, 0.0f, 0.25f}}, "high.tdc");
+    Run();
+    EXPECT_EQ(Manager->GeneratedCount(), 0u);
+    EXPECT_NEAR(Ratios()[0], 0.4, 1e-12);
+    EXPECT_NEAR(Ratios(second)[0], 0.4, 1e-12);
+    EXPECT_NEAR(Ratios(third)[0], 0.8, 1e-12);
+}
+
+TEST_F(TBackwardLSModelTest, AMissingCatalogIsGenerated)
+{
+    MakeScene();
+    Bls->SetParticleNumber(20);
+    Run();
+    ASSERT_EQ(Manager->GeneratedCount(), 1u);
+    EXPECT_TRUE(fs::exists(Manager->GeneratedCatalog(0).GetFileName()));
+    EXPECT_TRUE(Bls->IsValid());
+    EXPECT_TRUE(Sensor->GetRecord(0)->Calculated);
+    // The next run finds the catalog made now.
+    Run();
+    EXPECT_EQ(Manager->GeneratedCount(), 1u);
+}
+
+// A catalog that cannot be made leaves the point not calculated, stops the step with an error and keeps
+// the model invalid; the previous touchdowns are not placed again.
+TEST_F(TBackwardLSModelTest, ACatalogThatCannotBeMadeStopsTheStep)
+{
+    MakeScene();
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
+    Run();
+    ASSERT_TRUE(Bls->IsValid());
+    Manager = std::make_unique<TCatalogManager>(std::string(), std::string(), true); // no folder at all
+    Project->Clock->PassEventsOn = true;
+    Sensor->SetCalculated(false);
+    Run();
+    EXPECT_FALSE(Bls->IsValid());
+    EXPECT_FALSE(Sensor->GetRecord(0)->Calculated);
+    EXPECT_FALSE(Sensor->Calculated);
+    EXPECT_TRUE(Project->Clock->CancelStep);
+    EXPECT_TRUE(Project->Clock->CancelForError);
+    EXPECT_NE(Bls->RecalculationState, TLSModel::UpToDate);
+}
+
+// Without stored catalogs a catalog is searched exactly; one the user kept from an earlier session that
+// matches exactly serves, and stays.
+TEST_F(TBackwardLSModelTest, OnlyCatalogsMadeInThisSessionAreDeleted)
+{
+    MakeScene();
+    const std::string kept = PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "kept.tdc");
+    Bls->SetUseCatalogs(false);
+    Run();
+    EXPECT_TRUE(Bls->IsValid());
+    EXPECT_NEAR(Ratios()[0], 0.4, 1e-12);
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(Manager->StoredCount(), 1u);
+}
+
+TEST_F(TBackwardLSModelTest, ARecordSizedForOtherSourcesStaysNotCalculated)
+{
+    MakeScene();
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
+    Sensor->GetRecord(0)->AreaSourceRatios.clear();
+    Run();
+    EXPECT_FALSE(Sensor->GetRecord(0)->Calculated);
+    EXPECT_FALSE(Sensor->Calculated);
+}
+
+TEST_F(TBackwardLSModelTest, TheThreadCountChangesNoRatio)
+{
+    MakeScene();
+    std::vector<TTouchdown> records;
+    for (int i = 0; i < 60000; ++i)
+        records.emplace_back(1 + i % 100, 50.0f + static_cast<float>(i % 61), static_cast<float>(i % 41) - 20.0f,
+                             0.05f + static_cast<float>(i % 13) * 0.1f);
+    PutCatalog(1.5, records, "a.tdc");
+    Run();
+    const TGroupValues one = Ratios();
+    EXPECT_GT(one[0], 0.0);
+    Bls->Threads = 4;
+    Run();
+    EXPECT_EQ(Ratios(), one);
+}
+
+// A project with one sensor and one area source runs three steps headless; each step places the catalog.
+TEST_F(TBackwardLSModelTest, AProjectRunsSeveralStepsHeadless)
+{
+    MakeScene();
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
+    Project->Clock->PassEventsOn = false;
+    for (int step = 0; step < 3; ++step) {
+        Bls->SetRunState(TLSModel::FullRecalculation);
+        Project->Clock->Step();
+        EXPECT_TRUE(Bls->IsValid()) << "step " << step;
+        EXPECT_NEAR(Ratios()[0], 0.4, 1e-12) << "step " << step;
+    }
+}
+
+// A source switched off or on changes the list that indexes every ratio table: everything is placed
+// again. A sensor moved up has only its own results out of date.
+TEST_F(TBackwardLSModelTest, ChangedSourcesAndSensorsMakeTheirResultsOutOfDate)
+{
+    MakeScene();
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
+    PutCatalog(2.0, {{1, 80.0f, 0.0f, 0.25f}}, "b.tdc");
+    Run();
+    ASSERT_TRUE(Bls->IsValid());
+    Sensor->SetHeightInUnits(2.0);
+    EXPECT_FALSE(Sensor->Calculated);
+    EXPECT_FALSE(Bls->IsValid());
+    Bls->Calculate(0.0f);
+    EXPECT_TRUE(Bls->IsValid());
+    EXPECT_NEAR(Ratios()[0], 0.8, 1e-12);
+    // A second source keeps the model on the map when the first is switched off.
+    Project->SetDrawingColor(TProjectStream::ColorFromFile(0x008000));
+    new TRectangle(Project.get(), nullptr, 450, 320, 400, 280);
+    CurrentEventPump().ProcessMessages();
+    Bls->Calculate(0.0f);
+    ASSERT_TRUE(Bls->IsValid());
+    auto* source = dynamic_cast<TSourceColor*>(TSourceColor::EnabledSources().at(0));
+    source->SetEnabled(false);
+    CurrentEventPump().ProcessMessages();
+    ASSERT_EQ(Concentration().BackwardModel, Bls);
+    EXPECT_EQ(Bls->RecalculationState, TLSModel::FullRecalculation);
+    EXPECT_FALSE(Bls->IsValid());
+    EXPECT_FALSE(Sensor->Calculated);
+}
+
+} // namespace
+} // namespace vortisan::test
