@@ -179,6 +179,31 @@ TEST(ForwardKernelTest, ACrossingBelowTheGroundIsTakenAtItsMirrorImage)
     EXPECT_EQ(out.size(), 1u);
 }
 
+// The table is read three entries a step from where the last step ended, and after ten steps from a
+// freshly drawn index.
+TEST(ForwardKernelTest, TableDeviatesMoveOnByThreeAndJumpAfterTenSteps)
+{
+    std::vector<double> table(static_cast<std::size_t>(TRandomTable::Size));
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<double>(i);
+    TForwardTableDeviates deviates(table.data(), 99);
+    double a, b, c;
+    deviates.Start(a, b, c);
+    EXPECT_EQ(b, a + 1.0);
+    EXPECT_EQ(c, a + 2.0);
+    for (int step = 1; step <= 10; ++step) {
+        const double last = c;
+        deviates.Step(a, b, c);
+        EXPECT_EQ(a, last + 1.0) << step;
+        EXPECT_EQ(deviates.CurrentCounter(), step);
+    }
+    const double last = c;
+    deviates.Step(a, b, c);
+    EXPECT_EQ(deviates.CurrentCounter(), 0);
+    EXPECT_NE(a, last + 1.0);
+    EXPECT_EQ(c, a + 2.0);
+}
+
 // ---- Whole trajectories in homogeneous turbulence and a uniform wind ------------------------------------
 
 // Homogeneous turbulence (sigma_w, the Lagrangian time scales and the shear stress u'w' = -1 the same at

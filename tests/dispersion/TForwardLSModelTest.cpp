@@ -1,5 +1,6 @@
 #include "dispersion/TForwardLSModel.h"
 
+#include "dispersion/TLSClassState.h"
 #include "dispersion/TPointSource.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
@@ -201,7 +202,7 @@ protected:
         Sensor = NewSensor(Tower->GetPlatform());
         Source = NewSource(TPoint{300, 302}, 1.0);
         TForwardLSModel& model = Model();
-        model.SetParticleNumber(10000);
+        model.SetParticleNumber(3000);
         model.SetHalfBoxWidth(2.0);
         model.SetHalfBoxHeight(0.2);
         ASSERT_TRUE(Atmosphere().WindModel->IsValid());
@@ -231,6 +232,25 @@ TEST_F(TForwardRunTest, ResultsAreTheSameForOneAndEightThreadsAndForTwoRuns)
     EXPECT_EQ(RunWithThreads(0), one);
     EXPECT_EQ(Model().RecalculationState, TLSModel::UpToDate);
     EXPECT_EQ(Source->Tracked, 1);
+}
+
+// With "Precalculated" the deviates come from the shared table by indices of the blocks' own streams:
+// the results, too, are the same on any number of threads.
+TEST_F(TForwardRunTest, ThePrecalculatedTableGivesResultsIndependentOfTheThreads)
+{
+    TForwardLSModel& model = Model();
+    model.SetPrecalculatedRandom(true);
+    LSClassState().AvailableMemory = [] { return int64_t{1} << 32; };
+    TLSModel::CheckRandomTable();
+    ASSERT_TRUE(LSClassState().Table.Exists());
+    const auto one = RunWithThreads(1);
+    double total = 0.0;
+    for (double value : one[0]) {
+        EXPECT_TRUE(std::isfinite(value));
+        total += value;
+    }
+    EXPECT_GT(total, 0.0);
+    EXPECT_EQ(RunWithThreads(0), one);
 }
 
 TEST_F(TForwardRunTest, MovingASourceTracksOnlyThatSourceAgain)
