@@ -1,16 +1,133 @@
 #pragma once
-// A stand-in for the forward LS model, which tracks particles from the point sources to the sensors
-// (see TModelStandIn.h). Its calculation tracks nothing and reports the model valid: the point sources
-// then add nothing to the sensors' concentrations, and the LS algebra engine is not held up by it.
-#include "dispersion/TModelStandIn.h"
+// The forward LS model: for every enabled point source, the ratio of concentration to emission rate
+// (C/Q, s/m^3) at every measuring point of every LS concentration sensor, per particle group. Particles
+// are released at the source, followed downwind through the surface layer (ForwardKernel.h) and counted
+// where they cross a small collection volume around each sensor location, in a frame aligned with the
+// mean wind. A source keeps its results (its tracked flag) until something that changes its plume happens.
+//
+// The trajectories run on worker threads in fixed blocks of particles, each block with its own random
+// stream seeded from the project's random seed, the step, the source and the block (ForwardBlockSeed), so
+// the results do not depend on the number of threads; the GUI thread meanwhile pumps events and serves
+// Pause and Stop.
+#include "dispersion/ForwardKernel.h"
+#include "dispersion/TLSModel.h"
 
-class TForwardLSModel : public TModelStandIn
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class TConcentrationData;
+class TPointSource;
+
+// One collection volume: a sensor location in the frame of the source and the mean wind (m).
+struct TFLSSensorLocation
+{
+    TFLSSensorLocation(TPointSource* source, TConcentrationData* record, double z, double y, double x)
+        : X(x), Y(y), Z(z), Source(source), Record(record)
+    {
+    }
+    double X = 0.0;  // along the wind, positive downwind
+    double Y = 0.0;  // across the wind
+    double Z = 0.0;  // height
+    TPointSource* Source = nullptr;       // not owned
+    TConcentrationData* Record = nullptr; // not owned
+};
+
+// The seed (1 .. 161,803,397) of a block's stream: the catalogs' hash (StreamSeeds.h) over the 16 bytes
+// "FLSM", the project's random seed, the step number and the source's object id (each 4 bytes, little
+// endian), with the block number and the stream (Gaussian or table index).
+int32_t ForwardBlockSeed(uint32_t projectSeed, int32_t step, int32_t sourceId, int32_t block, bool tableIndex);
+
+// The wind frame of a source (radians: wind direction + compass angle + pi/2) and the map scale: the
+// location (x, y) in pixels relative to the source becomes X = dx C + dy S, Y = dx S - dy C with
+// S = sin(theta) m, C = cos(theta) m.
+TVolumeCentre ToWindFrame(double dx, double dy, double z, double theta, double metresPerPixel);
+
+class TForwardLSModel : public TLSModel
 {
 public:
+    // Status codes.
+    static constexpr int CollectionHeightWarning = 13;
+    static constexpr int CollectionWidthWarning = 16;
+    static constexpr int TrajectoryInputError = 63;
+    // Kinds whose changes the model follows.
+    static constexpr uint8_t GridScaleCodes[] = {38, 39, 40};
 
     explicit TForwardLSModel(TProject* project);
     TForwardLSModel(TProject* project, TLegacyStream& legacy);
     TForwardLSModel(TProject* project, TProjectStream& stream);
+    ~TForwardLSModel() override;
 
+    // ---- Settings; each sets the recalculation state 2 when the value changes ----
+    void SetFixedCollectionVolume(bool fixed);
+    void SetHalfBoxHeight(double metres);
+    void SetHalfBoxWidth(double metres);
+    void SetHalfHeightRatio(double ratio);
+    void SetHalfWidthRatio(double ratio);
+
+    // ---- Overrides ----
     void Calculate(float argument) override;
+    void Write(TProjectStream& stream) const override;
+    void FinishLegacyRead(TLegacyStream& legacy, int version) override;
+    void AppendWarningMessages(TStringList& list) const override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void WriteSummary(TStringList& list) const override;
+    void ShowPropertiesDialog(bool flag) override;
+
+    // ---- The run, in its parts ----
+    void BuildWindProfileTable();
+    // False when a source could not be tracked (refused input, or the run was stopped).
+    bool TrackSourceParticles();
+    void ClearCollectionVolumes();
+    void BuildCollectionVolumes(TPointSource* source);
+    void ComputeTrackingDistance();
+    // Tracks the current source's particles over its volumes; false when the run was stopped or refused.
+    bool TrackTrajectories(bool precalculated);
+    void StoreResults();
+
+    // The threads the trajectories run on; 0 for every core.
+    int ThreadCount = 0;
+    // Time steps and counted crossings of the last source tracked.
+    int64_t LastStepCount = 0;
+    int64_t LastCrossingCount = 0;
+
+    // ---- Fields, in declaration order ----
+    bool FixedCollectionVolume = true;
+    uint8_t SpareFlag1 = 0;
+    uint8_t SpareFlag2 = 0;
+    double MOLength = 0.0;
+    double ReleaseHeight = 0.0;
+    double Zo = 0.0;
+    double SpareFifty = 50.0;
+    double Stability16 = 0.0;   // 16/L
+    double Stability48 = 0.0;   // -4.8/L
+    double Spare100 = 100.0;
+    double TrackingDistance = 0.0;
+    double Spare500 = 500.0;
+    double SpareRatio1 = 0.05;
+    double SpareRatio2 = 0.05;
+    double XMin = 1e18, XMax = -1e18, YMin = 1e18, YMax = -1e18, ZMin = 1e18, ZMax = 0.0;
+    double HalfBoxHeight = 0.1;
+    double HalfBoxWidth = 1.0;
+    double HalfHeightRatio = 0.05;
+    double HalfWidthRatio = 0.05;
+    // U at Zo + 0.01 m i (the just-in-time wind table); empty when it could not be allocated.
+    std::vector<double> WindTable;
+    // accumulator[g M + i]: while a source is tracked, its sums; then its C/Q (s/m^3).
+    std::vector<double> Accumulators;
+    TPointSource* CurrentSource = nullptr;
+    std::vector<TPointSource*> TrackedSources;
+    std::vector<std::unique_ptr<TFLSSensorLocation>> Volumes;
+
+private:
+    void SetIdentity();
+    void AllocateWindTable();
+    void TakeClassDefaults();
+    // Warnings 13 and 16 for the current mode, with the upper bound of w of the rule used.
+    void CheckWarnings(double widthLow, double widthHigh);
+    bool WindModelIsSurfaceLayer() const;
+    bool Continuing() const;
+    void WaitWhilePaused();
+    double ThetaOfWindFrame() const;
 };

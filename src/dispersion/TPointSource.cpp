@@ -4,6 +4,7 @@
 #include "atmosphere/TConcentrationField.h"
 #include "dispersion/EmissionRateUnits.h"
 #include "dispersion/TLSAlgebraEngine.h"
+#include "dispersion/TLSModel.h"
 #include "dispersion/TPointSourceGroup.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -842,9 +843,13 @@ void TPointSource::ObjectChanged(TMapObject* sender, uint8_t code)
             MarkChanged(SolvedRatesChanged, true);
         break;
     case TKind::ForwardLSModel:
-        // The forward model will recalculate everything: this source is tracked again.
-        if (code == ForwardRecalculate)
-            Tracked = 0;
+        // The forward model will recalculate everything: this source is tracked again. (The model marks
+        // its other states with the same code; those leave the source's results alone.)
+        if (code == ForwardRecalculate) {
+            const auto* model = dynamic_cast<const TLSModel*>(sender);
+            if (model == nullptr || model->RecalculationState == TLSModel::FullRecalculation)
+                Tracked = 0;
+        }
         break;
     case TKind::MapGrid:
         if (code == GridUnitChanged) {

@@ -162,7 +162,6 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     ASSERT_EQ(Models(), "BFE");
     std::vector<uint8_t> log;
     StandIn(field.BackwardModel)->CallLog = &log;
-    StandIn(field.ForwardModel)->CallLog = &log;
     // The engine fetches the background sensor first whether it calculates or clears its results.
     auto inputs = std::make_unique<TLSTestInputs>();
     inputs->Log = &log;
@@ -172,9 +171,10 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     field.OnClockEvent(12.0f, 28);
     EXPECT_TRUE(log.empty());
     field.OnClockEvent(12.0f, 29);
-    // The forward model turns valid once run, and the engine counts its inputs again on that (13), then
-    // runs itself (13).
-    EXPECT_EQ(log, (std::vector<uint8_t>{11, 12, 13, 13}));
+    // The backward model runs (11); the forward model, with no LS sensor on the map, is not ready and stays
+    // invalid, so the engine is not ready either and clears its results (13).
+    EXPECT_EQ(log, (std::vector<uint8_t>{11, 13}));
+    EXPECT_FALSE(field.ForwardModel->IsValid());
     EXPECT_FALSE(field.Valid);
     field.AlgebraEngine->SetValid(true);
     EXPECT_TRUE(field.Valid);
@@ -194,7 +194,7 @@ TEST_F(TConcentrationFieldTest, PassTwentyNineRunsTheModelsInOrderAndTakesTheEng
     log.clear();
     field.SetValid(false);
     field.OnClockEvent(14.0f, 29);
-    EXPECT_EQ(log, (std::vector<uint8_t>{11, 12}));
+    EXPECT_EQ(log, (std::vector<uint8_t>{11}));
     EXPECT_TRUE(field.Valid);
 }
 

@@ -7,6 +7,8 @@
 #include "atmosphere/TConcentrationField.h"
 #include "dispersion/LSAlgebraTestDoubles.h"
 #include "dispersion/TForwardLSModel.h"
+#include "project/TClock.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "dispersion/TPointSource.h"
 #include "dispersion/TPointSourceGroup.h"
@@ -78,11 +80,15 @@ TEST_F(TLSAlgebraProjectInputsTest, TheEngineSolvesAGroupOfRealPointSources)
     inputs->Background = &background;
     inputs->PointSources = project.GetPointSources();
     inputs->Sensors = {&sensor};
-    // The forward model's stand-in reports valid once it has run, so the engine is not held up.
+    // The forward model is valid once it has run in a step (with no LS sensor it tracks nothing), so the
+    // engine is not held up.
     TConcentrationField* field = Project->Atmosphere->ConcentrationField;
     ASSERT_NE(field->ForwardModel, nullptr);
     EXPECT_FALSE(field->ForwardModel->IsValid());
+    Project->Atmosphere->SurfaceLayerModel->Calculate(0.0f);
+    Project->Clock->PassEventsOn = true;
     field->ForwardModel->Calculate(0.0f);
+    Project->Clock->PassEventsOn = false;
     EXPECT_TRUE(field->ForwardModel->IsValid());
     auto* engine = new TLSAlgebraEngine(Project.get());
     engine->SetInputs(std::move(inputs));
