@@ -193,6 +193,7 @@ const char* ControlOf(TMeasureField field)
     case TMeasureField::Height: return "HeightNE";
     case TMeasureField::RotationAngle: return "RotationAngleNumberEdit";
     case TMeasureField::RescaleFactor: return "RescaleNumberEdit";
+    case TMeasureField::PathLength: return "TapeNE"; // the measure panel shows the selected path
     }
     return "";
 }

@@ -31,7 +31,14 @@
 #include "mapobjects/TTextBox.h"
 #include "platform/ShellView.h"
 #include "platforms/TInstrumentTower.h"
+#include "platforms/TLaser.h"
+#include "platforms/TLinePlatform.h"
+#include "platforms/TMultiPathPlatform.h"
+#include "platforms/TMultiPathSensor.h"
+#include "platforms/TMultiPointPlatform.h"
+#include "platforms/TMultiPointSensor.h"
 #include "platforms/TPointPlatform.h"
+#include "platforms/TProfilePlatform.h"
 #include "project/TClock.h"
 #include "project/TMapTools.h"
 #include "project/TProject.h"
@@ -129,6 +136,18 @@ TMapObject* OnCarrierPlatform(const TPlacement& placement)
                               : nullptr;
 }
 
+// The path sensors: a line from the press to the release point, chains through the points of the input
+// (at least two).
+TMapObject* PlaceLaser(const TPlacement& p)
+{
+    return new TLaser(p.Project, 1, p.First, p.Second);
+}
+
+template <class T> TMapObject* PlaceChain(const TPlacement& p)
+{
+    return p.Points.size() < 2 ? nullptr : new T(p.Project, p.Points, true);
+}
+
 constexpr TFormats Both = TFormats::Both;
 constexpr TFormats TaggedOnly = TFormats::TaggedOnly;
 
@@ -159,6 +178,21 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
                                               C::TBGConcentrationSensor, F::Sensor, Both));
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
+    r.Register(Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", C::TProfilePlatform, F::Other,
+                                        Both));
+    r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", C::TLinePlatform, F::Other, Both));
+    r.Register(Record<TMultiPathPlatform>(TKind::MultiPathPlatform, "TMultiPathPlatform", C::TMultiSegmentPlatform,
+                                          F::Other, TaggedOnly));
+    r.Register(Record<TMultiPointPlatform>(TKind::MultiPointPlatform, "TMultiPointPlatform",
+                                           C::TMultiSegmentPlatform, F::Other, TaggedOnly));
+    r.Register(Record<TLaser>(TKind::Laser, "TLaser", C::TLaser, F::Other, Both)
+                   .PlacedBy(TMapTool::LaserSensor, PlaceLaser));
+    r.Register(Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", C::TMultiPathSensor, F::Other,
+                                        TaggedOnly)
+                   .PlacedBy(TMapTool::MultiPathSensor, PlaceChain<TMultiPathSensor>));
+    r.Register(Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", C::TMultiPointSensor,
+                                         F::Other, TaggedOnly)
+                   .PlacedBy(TMapTool::MultiPointSensor, PlaceChain<TMultiPointSensor>));
     r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", C::TLocationLabel, F::Other, Both)
                    .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>));
     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", C::TTextBox, F::TextBox, Both)

@@ -53,7 +53,8 @@ enum class TMeasureField : uint8_t
     Distance,       // the tape measure's length
     Height,         // the second side of a drawn box
     RotationAngle,  // the rotate tool's angle
-    RescaleFactor   // the rescale tool's factor
+    RescaleFactor,  // the rescale tool's factor
+    PathLength      // the path length of a selected line, multi-path or multi-point sensor
 };
 
 // The system sounds the core asks for.
@@ -326,6 +327,11 @@ public:
         return false;
     }
     void SetMeasureValue(TMeasureField field, double value) override { MeasureValues[field] = value; }
+    void ShowMeasurement(TMapObject* object, bool show) override
+    {
+        MeasuredObject = object;
+        MeasurementShown = show;
+    }
     void SetMeasureEnabled(TMeasureField field, bool enabled) override { MeasureEnabled[field] = enabled; }
     void ShowPointerStatus(bool inside, double x, double y, const std::string& text, const QColor& swatch,
                            const QImage& legend) override;
@@ -420,6 +426,8 @@ public:
     };
     std::vector<uint8_t> PressedToolButtons;
     std::map<TMeasureField, double> MeasureValues;
+    TMapObject* MeasuredObject = nullptr;
+    bool MeasurementShown = false;
     std::map<TMeasureField, bool> MeasureEnabled;
     PointerStatusRecord PointerStatus;
     int PointerStatusUpdates = 0;

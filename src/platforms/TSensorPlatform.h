@@ -13,6 +13,7 @@
 #include "sensors/TSensorPlatformInterface.h"
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,22 @@ public:
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     void ListChannels(TChannelMenu& list) override;
+    void OnRunEvent(int event, int argument) override;
+    void OnClockEvent(float time, uint8_t pass) override;
+
+    // ---- The per-step data file ----
+    static constexpr int SavingWarning = 29;
+    static constexpr uint8_t OutputSettingsChanged = 67;
+    void SetSaveDataEachStep(uint8_t on);
+    void SetDelimiter(char delimiter);
+    void SetOutputFolder(const std::string& folder);
+    void SetImageFolder(const std::string& folder);
+    // The full path of the data file; its folder and display name follow.
+    void SetDataFileName(const std::string& path);
+    void SelectData(TDataChannel* channel, bool selected);
+    bool IsDataSelected(const TDataChannel* channel) const;
+    void IncrementFileIndex() { ++FileIndex; }
+    bool IsDataFileOpen() const { return OutputStream != nullptr; }
 
     // ---- Non-virtual operations ----
     // ---- TProfileOwner: the tower's profile reads the sensors and the instrument through these ----
@@ -138,9 +155,29 @@ protected:
     void RecountSensors();
     bool IsAttached(const TMapObject* object) const;
 
+    // The data file: opened at the run's start, closed at its stop or completion.
+    void OpenDataFile();
+    void CloseDataFile() { OutputStream.reset(); }
+    // One line, ended by CR LF.
+    void WriteDataLine(const std::string& text);
+    // The profile layout: the header, and one block per step (one row per location).
+    void WriteProfileHeader();
+    void WriteProfileBlock();
+    // The listed columns of the layouts: per sensor, its active channels that are selected, channel 0
+    // only of the first sensor.
+    struct TListedColumn
+    {
+        TSensor* Sensor = nullptr;
+        int Channel = 0;
+    };
+    std::vector<TListedColumn> ListedColumns() const;
+    // Whether a step block is due: the file open, the run going on, sensors and a selection there.
+    bool BlockDue() const;
+
     std::vector<TSensor*> Sensors; // not owned
     std::vector<std::unique_ptr<TSensorLocation>> Locations;
     bool Releasing = false;
+    std::unique_ptr<std::ofstream> OutputStream;
 
 private:
     // The ids of the selected channels read from a file, resolved after loading.

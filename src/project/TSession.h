@@ -165,6 +165,10 @@ struct TProjectState
     double LegacyMolecularWeight = 28.964;
     // The data devices' lists and switches (kept by the devices).
     TDeviceLists Devices;
+    // The overwrite question of the sensor platforms' data files (one for all platforms of a run start,
+    // apart from the data devices' question): asked yet, and the answer (6 Yes, 7 No).
+    bool PlatformOverwriteAsked = false;
+    int PlatformOverwriteAnswer = 6;
 
     // The LS models of the project (kept by the LS model base), in the order of their construction.
     std::vector<TMapObject*> LSModelList;

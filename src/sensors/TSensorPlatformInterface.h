@@ -2,8 +2,11 @@
 // What a sensor asks of the platform that carries it. The platforms (tower, truck, profile, line, grid,
 // the atmosphere's point platform) live a layer above the sensors and implement this; a sensor reaches
 // its locations, its carrier and its platform's layout only through it.
+#include "sensors/TPathPoints.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TMapObject;
 class TSensor;
@@ -52,4 +55,7 @@ public:
     virtual bool IntegratesPath() const { return false; }
     virtual double GetPathLengthInUnits() const { return 1.0; }
     virtual std::string GetPathLengthUnitName() const { return {}; }
+    // Linear platforms (layout code 1): the points over which a concentration sensor's value is
+    // averaged, in location order, with their weights; empty for every other platform.
+    virtual std::vector<TPathPoint> GetPathPoints() const { return {}; }
 };

@@ -1,0 +1,258 @@
+// The per-step data file of a sensor platform: its settings, the triggers of the run, and the profile
+// layout (one row per location and one column per chosen channel).
+#include "platforms/TSensorPlatform.h"
+
+#include "mapobjects/Strings.h"
+#include "platform/Prompter.h"
+#include "platform/ShellView.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+#include "project/TSimulationLog.h"
+#include "sensors/TSensor.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+TProjectState& State()
+{
+    return Session().Project;
+}
+
+bool StopRequestedOf(const TProject* project)
+{
+    const TClock* clock = project != nullptr ? project->Clock : nullptr;
+    return clock != nullptr && (clock->StopRequested || clock->CancelStep);
+}
+
+// The date of a file header: the session's clock when one is set (tests), else the system's.
+std::string HeaderDateText()
+{
+    if (const auto& source = Session().Program.OutputDateText)
+        return source();
+    return SystemTimeText();
+}
+
+void StopRunOf(TProject* project)
+{
+    if (project == nullptr || StopRequestedOf(project))
+        return;
+    if (CurrentShellView().BatchMode())
+        project->StopSimulation();
+    else
+        project->PressStopButton();
+}
+
+} // namespace
+
+// ---- Settings ---------------------------------------------------------------------------------------
+
+void TSensorPlatform::SetSaveDataEachStep(uint8_t on)
+{
+    if (on == SaveDataEachStep)
+        return;
+    SaveDataEachStep = on;
+    if (on == 0)
+        SelectedChannels.clear();
+    SetWarningCode(SavingWarning, on != 0);
+    MarkChanged(OutputSettingsChanged, true);
+}
+
+void TSensorPlatform::SetDelimiter(char delimiter)
+{
+    if (delimiter != Delimiter) {
+        Delimiter = delimiter;
+        MarkChanged(OutputSettingsChanged, true);
+    }
+}
+
+void TSensorPlatform::SetOutputFolder(const std::string& folder)
+{
+    if (folder != DataFolder) {
+        DataFolder = folder;
+        Session().Program.Folders.DataOutputFolder = folder;
+        MarkChanged(OutputSettingsChanged, true);
+    }
+}
+
+void TSensorPlatform::SetImageFolder(const std::string& folder)
+{
+    if (folder != ImageFolder) {
+        ImageFolder = folder;
+        Session().Program.Folders.ImageOutputFolder = folder;
+        MarkChanged(OutputSettingsChanged, true);
+    }
+}
+
+void TSensorPlatform::SetDataFileName(const std::string& path)
+{
+    if (path == DataFileName)
+        return;
+    DataFileName = path;
+    const QFileInfo info(QString::fromStdString(path));
+    DataFileDisplayName = info.fileName().toStdString();
+    std::string folder = info.path().toStdString();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    SetOutputFolder(folder);
+    MarkChanged(OutputSettingsChanged, true);
+}
+
+void TSensorPlatform::SelectData(TDataChannel* channel, bool selected)
+{
+    const bool has = IsDataSelected(channel);
+    if (selected && !has && channel != nullptr)
+        SelectedChannels.push_back(channel);
+    else if (!selected && has)
+        std::erase(SelectedChannels, channel);
+}
+
+bool TSensorPlatform::IsDataSelected(const TDataChannel* channel) const
+{
+    return std::find(SelectedChannels.begin(), SelectedChannels.end(), channel) != SelectedChannels.end();
+}
+
+// ---- Triggers ---------------------------------------------------------------------------------------
+
+void TSensorPlatform::OnRunEvent(int event, int argument)
+{
+    TMapObject::OnRunEvent(event, argument);
+    if (!Enabled || SaveDataEachStep == 0)
+        return;
+    switch (event) {
+    case RunEvent::Initialised:
+        OpenDataFile();
+        break;
+    case RunEvent::Started:
+        State().PlatformOverwriteAsked = false;
+        State().PlatformOverwriteAnswer = IDYES;
+        break;
+    case RunEvent::Stopped:
+    case RunEvent::Completed:
+        CloseDataFile();
+        break;
+    default:
+        break;
+    }
+}
+
+void TSensorPlatform::OnClockEvent(float time, uint8_t pass)
+{
+    TMapObject::OnClockEvent(time, pass);
+    if (pass == 35 && Enabled && SaveDataEachStep != 0)
+        SaveStepOutput();
+}
+
+void TSensorPlatform::OpenDataFile()
+{
+    CloseDataFile();
+    if (StopRequestedOf(Project) || DataFileName.empty())
+        return;
+    // One question per run start covers every platform.
+    auto& state = State();
+    if (!CurrentShellView().BatchMode() && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
+        !state.PlatformOverwriteAsked && QFileInfo::exists(QString::fromStdString(DataFileName))) {
+        state.PlatformOverwriteAsked = true;
+        state.PlatformOverwriteAnswer = CurrentPrompter().MessageBox(
+            "Overwrite existing output file?", QueryCaption, Prompter::Buttons::YesNo, Prompter::Icon::Warning);
+    }
+    if (state.PlatformOverwriteAsked && state.PlatformOverwriteAnswer == IDNO) {
+        StopRunOf(Project);
+        return;
+    }
+    bool made = false;
+    if (!DataFolder.empty() && QDir(QString::fromStdString(DataFolder)).exists()) {
+        auto stream = std::make_unique<std::ofstream>(DataFileName, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (stream->is_open()) {
+            OutputStream = std::move(stream);
+            WriteDataFile();
+            made = OutputStream != nullptr && OutputStream->good();
+        }
+    }
+    if (made)
+        return;
+    CloseDataFile();
+    if (Project != nullptr && Project->Clock != nullptr && !StopRequestedOf(Project)) {
+        CurrentPrompter().MessageBox("Could not create output file:\n'" + DataFileName + "'\n specified for " +
+                                         GetDisplayName() + ".",
+                                     FileErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
+        StopRunOf(Project);
+    }
+}
+
+void TSensorPlatform::WriteDataLine(const std::string& text)
+{
+    if (OutputStream != nullptr)
+        *OutputStream << text << "\r\n";
+}
+
+// ---- The profile layout -----------------------------------------------------------------------------
+
+std::vector<TSensorPlatform::TListedColumn> TSensorPlatform::ListedColumns() const
+{
+    std::vector<TListedColumn> columns;
+    for (std::size_t s = 0; s < Sensors.size(); ++s) {
+        TSensor* sensor = Sensors[s];
+        const auto& channels = sensor->GetDataBus().GetChannels();
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            if (c == 0 && s > 0)
+                continue;
+            if (sensor->IsChannelActive(static_cast<int>(c)) && IsDataSelected(channels[c]))
+                columns.push_back(TListedColumn{sensor, static_cast<int>(c)});
+        }
+    }
+    return columns;
+}
+
+bool TSensorPlatform::BlockDue() const
+{
+    return OutputStream != nullptr && !StopRequestedOf(Project) && !Sensors.empty() && !SelectedChannels.empty();
+}
+
+void TSensorPlatform::WriteProfileHeader()
+{
+    const std::string carrierName = Carrier != nullptr ? Carrier->GetDisplayName() : GetDisplayName();
+    WriteDataLine(carrierName + " sensor data");
+    WriteDataLine("");
+    WriteDataLine("Date: " + HeaderDateText());
+    WriteDataLine("");
+    if (Sensors.empty() || SelectedChannels.empty()) {
+        WriteDataLine("No data was specified for storage.");
+        return;
+    }
+    WriteDataLine("Column Legend:");
+    TSensor* first = Sensors.front();
+    const TDataChannel* height = first->GetDataBus().GetChannel(0);
+    WriteDataLine("     1: " + (height != nullptr ? height->Label : std::string()));
+    int n = 2;
+    for (const TListedColumn& column : ListedColumns()) {
+        const TDataChannel* channel = column.Sensor->GetDataBus().GetChannel(column.Channel);
+        WriteDataLine("     " + std::to_string(n++) + ": " + column.Sensor->GetDisplayName() + ": " + channel->Label +
+                      (column.Channel == 0 ? "  (given)" : "  (calculated)"));
+    }
+}
+
+void TSensorPlatform::WriteProfileBlock()
+{
+    if (!BlockDue())
+        return;
+    const int step = Project != nullptr && Project->Clock != nullptr ? Project->Clock->GetStepNumber() : 1;
+    WriteDataLine("");
+    WriteDataLine("Step " + std::to_string(step) + ": ");
+    WriteDataLine("");
+    const std::vector<TListedColumn> columns = ListedColumns();
+    TSensor* first = Sensors.front();
+    const std::string delimiter(1, Delimiter);
+    for (int i = 0; i < LocationCount; ++i) {
+        // The row's values joined by the delimiter; none follows the last.
+        std::string row = FormatValuePrecise(first->GetValueAt(0, i, 0));
+        for (const TListedColumn& column : columns)
+            row += delimiter + FormatValuePrecise(column.Sensor->GetValueAt(column.Channel, i, 0));
+        WriteDataLine(row);
+    }
+    OutputStream->flush();
+}

@@ -1,0 +1,156 @@
+// The per-step data file of sensor platforms (here the profile layout): a whole file byte for byte, the
+// one overwrite question per run start for all platforms, and the runs a file that cannot be made stops.
+#include "devices/DeviceFixtures.h"
+
+#include "mapobjects/Strings.h"
+#include "platforms/TProfilePlatform.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
+#include "sensors/TLSConcentrationSensor.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace vortisan::test {
+namespace {
+
+// Stands in for the profile plot that carries a profile platform.
+class TPlotProbe : public TMoveableMapObject
+{
+public:
+    TPlotProbe(TProject* project, const std::string& name) : TMoveableMapObject(project, TPoint{200, 200})
+    {
+        Kind = TTestObject::TestKind;
+        BaseName = Name = name;
+        AddToProject(true);
+    }
+};
+
+class TPlatformOutputTest : public DeviceFixture
+{
+protected:
+    // A profile platform of 10 locations (1 to 10 m) writing to the path, with one sensor computing its
+    // gases; its first two active channels (the first gas's concentration and confidence interval) are
+    // chosen for the file.
+    TProfilePlatform* MakeProfile(const std::string& path, const std::string& name = "Profile Plot 1")
+    {
+        auto* platform = new TProfilePlatform(Project.get(), new TPlotProbe(Project.get(), name));
+        auto* sensor = dynamic_cast<TConcentrationSensor*>(CreateSensorOfKind(SensorKindIndex::Concentration, platform, 0));
+        EXPECT_NE(sensor, nullptr);
+        for (int species = 0; species < TracerCount; ++species)
+            sensor->RemoveSpecies(species);
+        sensor->AddSpecies(0, 3, 2.5, 4); // g/m^3
+        sensor->AddSpecies(1, 3, 0.0, 4);
+        for (int i = 1; i < sensor->GetDataBus().Count() && Selected(platform) < 2; ++i)
+            if (sensor->IsChannelActive(i))
+                platform->SelectData(sensor->GetDataBus().GetChannel(i), true);
+        platform->SetSaveDataEachStep(1);
+        platform->SetDataFileName(path);
+        return platform;
+    }
+    static int Selected(const TSensorPlatform* platform) { return static_cast<int>(platform->GetSelectedData().size()); }
+    void FeedSteps(int count) { MakeInput(WriteFile("count.txt", std::string("1\n2\n3\n4\n5\n").substr(0, 2 * count)), 1); }
+};
+
+// Ten rows of three values per step: the height (1 to 10 m, always written), then the two chosen
+// channels, zero without any source; no delimiter ends a row, and every line ends in CR LF.
+TEST_F(TPlatformOutputTest, AProfileFileOfTwoStepsByteForByte)
+{
+    FeedSteps(2);
+    const std::string path = PathOf("profile.dat");
+    TProfilePlatform* platform = MakeProfile(path);
+    Run();
+    ASSERT_EQ(Steps(), 2);
+    const TSensor* sensor = platform->GetSensor(0);
+    const auto label = [sensor](int i) { return sensor->GetDataBus().GetChannel(i)->Label; };
+    std::vector<int> columns;
+    for (const TDataChannel* channel : platform->GetSelectedData())
+        columns.push_back(sensor->GetDataBus().IndexOf(channel));
+    ASSERT_EQ(columns.size(), 2u);
+    std::string expected = "Profile Plot 1 sensor data\r\n"
+                           "\r\n"
+                           "Date: 12/14/2025 4:39:00 PM\r\n"
+                           "\r\n"
+                           "Column Legend:\r\n"
+                           "     1: " + label(0) + "\r\n"
+                           "     2: " + sensor->GetDisplayName() + ": " + label(columns[0]) + "  (calculated)\r\n"
+                           "     3: " + sensor->GetDisplayName() + ": " + label(columns[1]) + "  (calculated)\r\n";
+    for (int step = 1; step <= 2; ++step) {
+        expected += "\r\nStep " + std::to_string(step) + ": \r\n\r\n";
+        for (int metres = 1; metres <= 10; ++metres)
+            expected += std::to_string(metres) + ".0,0.0,0.0\r\n";
+    }
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_FALSE(platform->IsDataFileOpen()) << "closed when the run completes";
+}
+
+TEST_F(TPlatformOutputTest, WithoutSavingNoFileIsMade)
+{
+    FeedSteps(1);
+    const std::string path = PathOf("none.dat");
+    MakeProfile(path)->SetSaveDataEachStep(0);
+    Run();
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(TPlatformOutputTest, OneQuestionPerRunStartCoversEveryPlatform)
+{
+    FeedSteps(1);
+    const std::string first = WriteFile("a.dat", "old a");
+    const std::string second = WriteFile("b.dat", "old b");
+    MakeProfile(first, "Profile A");
+    MakeProfile(second, "Profile B");
+    Prompts.ScriptAnswer(IDYES);
+    Run();
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text, "Overwrite existing output file?");
+    EXPECT_EQ(Prompts.Messages()[0].Caption, QueryCaption);
+    EXPECT_EQ(ReadFile(first).rfind("Profile A sensor data", 0), 0u);
+    EXPECT_EQ(ReadFile(second).rfind("Profile B sensor data", 0), 0u);
+    // No at the next start stops the run before its first step; neither file is touched.
+    WriteFile("a.dat", "old a");
+    WriteFile("b.dat", "old b");
+    Prompts.ScriptAnswer(IDNO);
+    Run();
+    EXPECT_EQ(Prompts.Messages().size(), 2u);
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(ReadFile(first), "old a");
+    EXPECT_EQ(ReadFile(second), "old b");
+}
+
+TEST_F(TPlatformOutputTest, ABatchRunOrTheQueryOffReplacesTheFileSilently)
+{
+    for (bool batch : {true, false}) {
+        SCOPED_TRACE(batch ? "batch" : "query off");
+        View.BatchModeOn = batch;
+        Session().Program.Defaults.SensorPlatform.QueryOverwrite = batch;
+        FeedSteps(1);
+        const std::string path = WriteFile(batch ? "batch.dat" : "quiet.dat", "old");
+        MakeProfile(path);
+        Prompts.Clear();
+        Run();
+        EXPECT_TRUE(Prompts.Messages().empty());
+        EXPECT_NE(ReadFile(path), "old");
+        Project->RewindSimulation();
+    }
+    Session().Program.Defaults.SensorPlatform.QueryOverwrite = true;
+}
+
+TEST_F(TPlatformOutputTest, AMissingFolderStopsTheRunBeforeItsFirstStep)
+{
+    FeedSteps(2);
+    const std::string path = PathOf("absent/profile.dat");
+    TProfilePlatform* platform = MakeProfile(path, "Profile C");
+    Run();
+    EXPECT_EQ(Steps(), 0);
+    ASSERT_FALSE(Prompts.Messages().empty());
+    EXPECT_EQ(Prompts.Messages().back().Text,
+              "Could not create output file:\n'" + path + "'\n specified for " + platform->GetDisplayName() + ".");
+    EXPECT_EQ(Prompts.Messages().back().Caption, FileErrorCaption);
+    EXPECT_FALSE(Exists(path));
+}
+
+} // namespace
+} // namespace vortisan::test
