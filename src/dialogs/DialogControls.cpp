@@ -25,6 +25,8 @@ TNumberEdit* MakeNumberEdit(QWidget* parent, const TNumberRow& row)
         edit->SetHasMaxValue(true);
     }
     edit->SetUpdateOnExit(true);
+    // Wide enough for any number the digits allow, not for a paragraph.
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000e-000")) + 16);
     return edit;
 }
 

@@ -60,11 +60,10 @@ bool TPropertyDialog::CommitPendingEdits()
 {
     // The edit's exit commits what it holds, as leaving it by the mouse would; the focus goes to the
     // form so that the edit is left for good.
-    QWidget* focused = focusWidget();
     setFocus(Qt::OtherFocusReason);
     bool allValid = true;
     for (TNumberEdit* edit : findChildren<TNumberEdit*>()) {
-        if (!edit->isModified() && edit != focused)
+        if (!edit->isModified() || !edit->isEnabled())
             continue;
         const std::string typed = edit->text().trimmed().toStdString();
         double value = 0;

@@ -7,6 +7,7 @@
 #include "sensors/SensorKinds.h"
 #include "sensors/TSensor.h"
 
+#include <QFont>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -151,6 +152,10 @@ QString TSensorPicture::HintText(int index) const
 void TSensorPicture::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // A small face, so that a sensor's whole name fits its box.
+    QFont names = font();
+    names.setPixelSize(11);
+    p.setFont(names);
     const int W = width();
     const int H = height();
     // Sky: bands from blue-white at the top.

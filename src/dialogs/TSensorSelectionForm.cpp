@@ -118,6 +118,7 @@ TSensorSelectionForm::TSensorSelectionForm(QWidget* parent, TSensorPlatform* pla
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
+    setMinimumWidth(280);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RBGB);
     layout->addWidget(NP);

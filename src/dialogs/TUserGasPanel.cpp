@@ -71,6 +71,7 @@ void TUserGasPanel::Grey()
     SetPanelEnabled(false);
     TracerNameEdit->clear();
     GMWNE->clear();
+    GMWNE->setModified(false);
 }
 
 void TUserGasPanel::SetPanelEnabled(bool enabled)
