@@ -34,7 +34,7 @@ rank_of() {
     dispersion) echo 4 ;;
     platforms) echo 5 ;;
     devices) echo 6 ;;
-    core) echo 7 ;;
+    core|controls) echo 7 ;;
     app|dialogs|results|automation) echo 8 ;;
     ui) echo 9 ;;
     *) echo "" ;;

@@ -4,7 +4,7 @@
 #include "app/TConnectPanelForm.h"
 #include "app/TMainForm.h"
 #include "app/TProjectView.h"
-#include "app/TNumberEdit.h"
+#include "controls/TNumberEdit.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "platform/TMessageQueue.h"

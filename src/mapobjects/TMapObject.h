@@ -229,6 +229,8 @@ public:
         TMapObject& Object;
     };
     bool IsBusy() const { return BusyDepth > 0; }
+    // Whether the object was asked to go while busy: it goes as soon as the work on it ends.
+    bool IsDeletionPending() const { return DeletionPending; }
     // Called by the project when it was asked to delete the object while it is busy.
     void DeferDeletion(bool force);
 

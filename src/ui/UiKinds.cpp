@@ -2,6 +2,10 @@
 // registers their UI records with the UI registry; see docs/architecture.md.
 #include "app/TMapToolBar.h"
 #include "app/TUiRegistry.h"
+#include "dialogs/TConcentrationSensorDataForm.h"
+#include "dialogs/TInstrumentPlatformDataForm.h"
+#include "dialogs/TSensorDataForm.h"
+#include "dialogs/TSensorProfileForm.h"
 #include "mapobjects/TMapTool.h"
 
 void RegisterUiKinds(TUiRegistry& r)
@@ -66,4 +70,12 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterTool({T::MiscellaneousTab, 3, "BitmapSB", TMapTool::ImportedBitmap, "Imported Bitmap", "Import image...", "bitmap", false});
     r.RegisterTool({T::MiscellaneousTab, 4, "ImportedPolygonSB", TMapTool::ImportedPolygon, "Imported Polygon", "Import polygon...", "importedpolygon", false});
     r.RegisterTool({T::MiscellaneousTab, 5, "", TMapTool::ConditionNumberPlot, "Condition Number", "", "", false});
+
+    // The property dialogs of the kinds: kind, form, dialog. A form shared by several kinds is named by
+    // each (the carriers and their platforms open the same platform dialog).
+    r.RegisterKind({TKind::LSConcentrationSensor, "TConcentrationSensorDataForm", ShowConcentrationSensorDataForm});
+    r.RegisterKind({TKind::BGConcentrationSensor, "TSensorDataForm", ShowSensorDataForm});
+    r.RegisterKind({TKind::InstrumentTower, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
+    r.RegisterKind({TKind::PointPlatform, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
+    r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});
 }

@@ -7,7 +7,7 @@
 #include "app/TMapToolBar.h"
 #include "app/TProjectView.h"
 #include "app/TUiRegistry.h"
-#include "app/TNumberEdit.h"
+#include "controls/TNumberEdit.h"
 #include "mapobjects/GeometryFixtures.h"
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TMapGrid.h"

@@ -1,4 +1,4 @@
-#include "app/TNumberEdit.h"
+#include "controls/TNumberEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

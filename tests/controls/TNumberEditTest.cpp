@@ -1,6 +1,6 @@
 // The numeric edit: formatting by style and digits, clamping and wrapping, the key and paste rules,
 // commits and their messages. Expected texts are worked out by hand from the number-pattern rules.
-#include "app/TNumberEdit.h"
+#include "controls/TNumberEdit.h"
 #include "app/UiTestApp.h"
 
 #include <QClipboard>

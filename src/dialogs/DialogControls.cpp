@@ -1,0 +1,113 @@
+#include "dialogs/DialogControls.h"
+
+#include <QComboBox>
+#include <algorithm>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+TNumberEdit* MakeNumberEdit(QWidget* parent, const TNumberRow& row)
+{
+    auto* edit = new TNumberEdit(parent);
+    edit->setObjectName(QString::fromLatin1(row.Name));
+    edit->SetStyle(row.Style);
+    edit->SetHasMinDigits(row.HasMinDigits);
+    edit->SetHasMaxDigits(row.HasMaxDigits);
+    edit->SetMaxDigits(row.MaxDigits);
+    edit->SetMinDigits(row.MinDigits);
+    if (row.MinValue) {
+        edit->SetMinValue(*row.MinValue);
+        edit->SetHasMinValue(true);
+    }
+    if (row.MaxValue) {
+        edit->SetMaxValue(*row.MaxValue);
+        edit->SetHasMaxValue(true);
+    }
+    edit->SetUpdateOnExit(true);
+    // Wide enough for any number the digits allow, not for a paragraph.
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000e-000")) + 16);
+    return edit;
+}
+
+namespace {
+
+QComboBox* NewList(QWidget* parent, const char* name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setEditable(false);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return combo;
+}
+
+void Finish(QComboBox* combo, int selected)
+{
+    combo->setMaxVisibleItems(std::max(1, combo->count()));
+    combo->setCurrentIndex(selected >= 0 && selected < combo->count() ? selected : -1);
+}
+
+} // namespace
+
+QComboBox* MakeUnitCombo(QWidget* parent, const char* name, std::span<const std::string_view> names, int selected)
+{
+    QComboBox* combo = NewList(parent, name);
+    for (std::string_view unit : names)
+        combo->addItem(QString::fromUtf8(unit.data(), static_cast<int>(unit.size())));
+    Finish(combo, selected);
+    return combo;
+}
+
+QComboBox* MakeUnitCombo(QWidget* parent, const char* name, const std::vector<std::string>& names, int selected)
+{
+    QComboBox* combo = NewList(parent, name);
+    for (const std::string& unit : names)
+        combo->addItem(QString::fromStdString(unit));
+    Finish(combo, selected);
+    return combo;
+}
+
+QComboBox* MakeSwitchCombo(QWidget* parent, const char* name, bool on)
+{
+    QComboBox* combo = NewList(parent, name);
+    combo->addItems({QStringLiteral("false"), QStringLiteral("true")});
+    Finish(combo, on ? 1 : 0);
+    return combo;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty())
+        label->setToolTip(hint);
+    return label;
+}
+
+void SetControlEnabled(QWidget* control, QLabel* label, bool enabled)
+{
+    if (control != nullptr)
+        control->setEnabled(enabled);
+    if (label != nullptr)
+        label->setEnabled(enabled);
+}
+
+TEnterSwallower::TEnterSwallower(QLineEdit* edit, std::function<void()> action)
+    : QObject(edit), Edit(edit), Action(std::move(action))
+{
+    edit->installEventFilter(this);
+}
+
+bool TEnterSwallower::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit->selectAll();
+            if (Action)
+                Action();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Controls of the property dialogs made from one row of a layout table: a numeric edit with its style,
+// digits and bounds, a unit combo from a unit-name table, the "false"/"true" switch, a label. Every
+// control carries its name as objectName, so that tests and the demonstration find it.
+#include "controls/TNumberEdit.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// One numeric edit of a layout table. Digits: MinDigits to MaxDigits decimals, each bound only when
+// its flag is on; the edit commits its value when it is left.
+struct TNumberRow
+{
+    const char* Name = "";
+    TNumberEditStyle Style = esWhole;
+    int MinDigits = 2;
+    int MaxDigits = 3;
+    bool HasMinDigits = true;
+    bool HasMaxDigits = true;
+    std::optional<double> MinValue{};
+    std::optional<double> MaxValue{};
+};
+
+TNumberEdit* MakeNumberEdit(QWidget* parent, const TNumberRow& row);
+// A drop-down list of the names, showing all of them, with the index selected (-1: none).
+QComboBox* MakeUnitCombo(QWidget* parent, const char* name, std::span<const std::string_view> names, int selected);
+QComboBox* MakeUnitCombo(QWidget* parent, const char* name, const std::vector<std::string>& names, int selected);
+// The "false"/"true" list of an enabled switch (item 1 = on).
+QComboBox* MakeSwitchCombo(QWidget* parent, const char* name, bool on);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+// Enables a control and its label together; a disabled label is drawn in the grey-text colour.
+void SetControlEnabled(QWidget* control, QLabel* label, bool enabled);
+
+// Enter in a name box is swallowed and selects the whole text; the action (if any) then runs.
+class TEnterSwallower : public QObject
+{
+public:
+    TEnterSwallower(QLineEdit* edit, std::function<void()> action = {});
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* Edit;
+    std::function<void()> Action;
+};

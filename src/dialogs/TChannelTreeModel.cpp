@@ -1,0 +1,75 @@
+#include "dialogs/TChannelTreeModel.h"
+
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectList.h"
+
+#include <QMimeData>
+
+TChannelTreeModel::TChannelTreeModel(QObject* parent) : QStandardItemModel(parent)
+{
+}
+
+void TChannelTreeModel::Fill(TMapObject* device, bool includeConnected)
+{
+    clear();
+    for (TMapObject* object : MapObjectList().Items()) {
+        if (object == nullptr || !object->HasChannels(device))
+            continue;
+        TChannelMenu channels;
+        object->AddChannelMenuItems(device, channels, includeConnected, 0);
+        auto* top = new QStandardItem(QString::fromLatin1(object->GetDisplayName().c_str()));
+        top->setData(QVariant::fromValue(static_cast<void*>(object)), ObjectRole);
+        for (const TChannelMenuItem& entry : channels) {
+            auto* child = new QStandardItem(QString::fromLatin1(entry.Name.c_str()));
+            child->setData(QVariant::fromValue(static_cast<void*>(entry.Channel)), ChannelRole);
+            top->appendRow(child);
+        }
+        appendRow(top);
+    }
+}
+
+TMapObject* TChannelTreeModel::ObjectAt(const QModelIndex& index)
+{
+    return static_cast<TMapObject*>(index.data(ObjectRole).value<void*>());
+}
+
+TDataChannel* TChannelTreeModel::ChannelAt(const QModelIndex& index)
+{
+    return static_cast<TDataChannel*>(index.data(ChannelRole).value<void*>());
+}
+
+std::string TChannelTreeModel::ConnectionText(const TDataChannel* source)
+{
+    if (source == nullptr)
+        return DisconnectedText;
+    const TMapObject* owner = source->GetOwner();
+    return (owner != nullptr ? owner->GetDisplayName() : std::string()) + ": " + source->Label;
+}
+
+Qt::ItemFlags TChannelTreeModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QStandardItemModel::flags(index) & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled |
+                                                              Qt::ItemIsEditable);
+    if (ChannelAt(index) != nullptr)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList TChannelTreeModel::mimeTypes() const
+{
+    return {ChannelMimeType};
+}
+
+QMimeData* TChannelTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    QByteArray ids;
+    for (const QModelIndex& index : indexes)
+        if (const TDataChannel* channel = ChannelAt(index))
+            ids += QByteArray::number(channel->Id) + ' ';
+    if (ids.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(ChannelMimeType, ids.trimmed());
+    return data;
+}

@@ -1,0 +1,158 @@
+#include "dialogs/TPropertyDialog.h"
+
+#include "controls/TNumberEdit.h"
+#include "dialogs/DialogPlacement.h"
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectList.h"
+#include "platform/DesktopWorkArea.h"
+#include "project/TConfiguration.h"
+#include "project/TSession.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <map>
+
+namespace {
+
+std::map<std::string, QPoint>& LastPositions()
+{
+    static std::map<std::string, QPoint> positions;
+    return positions;
+}
+
+std::function<void(const std::string&)>& HelpHandler()
+{
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+} // namespace
+
+TPropertyDialog::TPropertyDialog(QWidget* parent, std::string formName, std::string helpKeyword)
+    : QDialog(parent), FormName(std::move(formName)), HelpKeyword(std::move(helpKeyword))
+{
+    setObjectName(QString::fromStdString(FormName));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void TPropertyDialog::Watch(TMapObject* object)
+{
+    if (object != nullptr)
+        Watched.emplace_back(object, object->ObjectId);
+}
+
+bool TPropertyDialog::ObjectsAlive() const
+{
+    for (const auto& [object, id] : Watched) {
+        if (!MapObjectList().Contains(object) || object->ObjectId != id || object->IsDeletionPending() ||
+            object->BeingDestroyed)
+            return false;
+    }
+    return true;
+}
+
+bool TPropertyDialog::CommitPendingEdits()
+{
+    // The edit's exit commits what it holds, as leaving it by the mouse would; the focus goes to the
+    // form so that the edit is left for good.
+    setFocus(Qt::OtherFocusReason);
+    bool allValid = true;
+    for (TNumberEdit* edit : findChildren<TNumberEdit*>()) {
+        if (!edit->isModified() || !edit->isEnabled())
+            continue;
+        const std::string typed = edit->text().trimmed().toStdString();
+        double value = 0;
+        const bool valid = typed.empty() || typed == "." || typed == "-" || TNumberEdit::ParseNumber(typed, value);
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(edit, &out);
+        if (!valid && allValid) {
+            allValid = false;
+            edit->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    return allValid;
+}
+
+void TPropertyDialog::done(int result)
+{
+    if (Closing)
+        return;
+    if (result == Accepted && !CommitPendingEdits())
+        return;
+    Closing = true;
+    if (ObjectsAlive()) {
+        if (result == Accepted)
+            WriteBack();
+        else
+            UndoLiveEdits();
+        StoreOnClose(result == Accepted);
+    }
+    LastPositions()[FormName] = pos();
+    QDialog::done(result);
+    Closing = false;
+}
+
+QPoint TPropertyDialog::LastPosition(const std::string& formName)
+{
+    const auto found = LastPositions().find(formName);
+    return found != LastPositions().end() ? found->second : NoLastPosition;
+}
+
+void TPropertyDialog::ForgetLastPositions()
+{
+    LastPositions().clear();
+}
+
+void TPropertyDialog::SetHelpHandler(std::function<void(const std::string&)> handler)
+{
+    HelpHandler() = std::move(handler);
+}
+
+QHBoxLayout* TPropertyDialog::MakeButtonRow(bool withCancel, const QString& okText, const char* okName)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    HB = new QPushButton(QStringLiteral("&Help"), this);
+    HB->setObjectName(QStringLiteral("HB"));
+    connect(HB, &QPushButton::clicked, this, [this] {
+        if (HelpHandler())
+            HelpHandler()(HelpKeyword);
+    });
+    row->addWidget(HB);
+    if (withCancel) {
+        CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+        CancelButton->setObjectName(QStringLiteral("CancelButton"));
+        connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+        row->addWidget(CancelButton);
+    }
+    OKButton = new QPushButton(okText, this);
+    OKButton->setObjectName(QString::fromLatin1(okName));
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(OKButton);
+    // No default button: Enter in a field never closes the dialog.
+    for (QPushButton* button : {HB, CancelButton, OKButton})
+        if (button != nullptr) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        }
+    return row;
+}
+
+void TPropertyDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (Placed || event->spontaneous())
+        return;
+    Placed = true;
+    const TConfiguration* configuration = Session().Program.Configuration;
+    const bool atLast = configuration != nullptr && configuration->DialogsAtLastPosition;
+    move(PlaceDialog(GetDesktopWorkArea(), QCursor::pos(), frameGeometry().size(), LastPosition(FormName), atLast));
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}

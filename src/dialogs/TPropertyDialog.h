@@ -1,0 +1,66 @@
+#pragma once
+// The base of the property dialogs. A dialog copies the object's values into its controls when it is
+// built; a few edits act on the object at once (the map shows them); the rest wait for OK. Every close
+// goes one way: a number still being typed is committed first (a refused number keeps the dialog
+// open), OK writes the values back through the object's setters, Cancel, Escape and the close box put
+// the live edits back, and the dialog class remembers where it closed. A dialog whose object went
+// while it was open writes nothing into it.
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QHBoxLayout;
+class QPushButton;
+class TMapObject;
+
+class TPropertyDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    void done(int result) override;
+
+    // Whether every object the dialog edits is still in the project and not waiting to be deleted.
+    bool ObjectsAlive() const;
+    // Commits the numbers typed and not yet committed; false when one was refused (its message shown).
+    bool CommitPendingEdits();
+
+    // Where the last dialog of the form closed (NoLastPosition before any in this run).
+    static QPoint LastPosition(const std::string& formName);
+    static void ForgetLastPositions();
+    // Opens a help topic by its keyword; no handler, no help.
+    static void SetHelpHandler(std::function<void(const std::string& keyword)> handler);
+
+protected:
+    TPropertyDialog(QWidget* parent, std::string formName, std::string helpKeyword);
+
+    // An object the dialog writes into.
+    void Watch(TMapObject* object);
+    // OK: the values go back through the setters, in the order the dialog gives.
+    virtual void WriteBack() {}
+    // Cancel: the live edits are put back.
+    virtual void UndoLiveEdits() {}
+    // Every close while the objects are alive: the page and anything else the object remembers.
+    virtual void StoreOnClose(bool accepted) { (void)accepted; }
+
+    // Help, Cancel and OK, on the right; without Cancel for a dialog that closes by its close box.
+    QHBoxLayout* MakeButtonRow(bool withCancel = true, const QString& okText = QStringLiteral("&OK"),
+                               const char* okName = "OKButton");
+
+    void showEvent(QShowEvent* event) override;
+
+    QPushButton* HB = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* OKButton = nullptr;
+
+private:
+    std::string FormName;
+    std::string HelpKeyword;
+    std::vector<std::pair<TMapObject*, int32_t>> Watched;
+    bool Placed = false;
+    bool Closing = false;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// "Add Sensor": adds sensors of one chosen kind to a platform. A point platform (tower, truck, sonde)
+// takes several at once, each given or unknown as chosen, up to 50 sensors in all; the plots' grids
+// take one sensor of a kind, always unknown.
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+
+class QGroupBox;
+class QFrame;
+class QPushButton;
+class QRadioButton;
+class TNumberEdit;
+class TRadioGroup;
+class TSensorPlatform;
+
+class TSensorSelectionForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ChoiceCount = 8;
+    static constexpr int MaxSensors = 50;
+    static inline const char* TooManyText = "Requested sensor count exceeds maximum allowed for this platform.";
+    // The sensor kind each choice makes.
+    static constexpr std::array<uint8_t, ChoiceCount> ChoiceKinds = {2, 0, 11, 12, 13, 10, 4, 6};
+
+    TSensorSelectionForm(QWidget* parent, TSensorPlatform* platform);
+
+    void done(int result) override;
+    // The sensor kind clicked last in any selection dialog of this run (255 before any).
+    static uint8_t LastChosenKind();
+
+    QGroupBox* RBGB = nullptr;
+    std::array<QRadioButton*, ChoiceCount> Choices{};
+    QFrame* NP = nullptr;
+    TNumberEdit* SCNE = nullptr;
+    TRadioGroup* OutputModeRG = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* OKButton = nullptr;
+
+private:
+    // The number asked for, rounded half away from zero.
+    int RequestedCount() const;
+    TSensorPlatform* Platform;
+    bool PointPlatform = false;
+    int ChosenKind = -1;
+};

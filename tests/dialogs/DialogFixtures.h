@@ -1,0 +1,91 @@
+#pragma once
+// A fresh project with its atmosphere for the property dialogs, shown offscreen: controls are found by
+// their names, numbers typed key by key, buttons clicked, and the event loop let run in between.
+#include "controls/TNumberEdit.h"
+#include "app/UiTestApp.h"
+#include "dialogs/TPropertyDialog.h"
+#include "sensors/SensorFixtures.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vortisan::test {
+
+class DialogFixture : public SensorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        SensorFixture::SetUp();
+        TPropertyDialog::ForgetLastPositions();
+        PreviousMessage = TNumberEdit::SetMessageFunction(
+            [this](QWidget*, const QString& text, const QString&) { EditMessages.push_back(text.toStdString()); });
+    }
+    void TearDown() override
+    {
+        TNumberEdit::SetMessageFunction(PreviousMessage);
+        SensorFixture::TearDown();
+    }
+
+    template <class T> static T* Control(QWidget* form, const char* name)
+    {
+        T* control = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    static void Show(QWidget* form)
+    {
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+    }
+    // Types the text over what the edit shows, without committing it.
+    static void Type(QWidget* form, const char* name, const QString& text)
+    {
+        auto* edit = Control<QLineEdit>(form, name);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // Types and commits with Enter.
+    static void Enter(QWidget* form, const char* name, const QString& text)
+    {
+        Type(form, name, text);
+        QTest::keyClick(Control<QLineEdit>(form, name), Qt::Key_Return);
+    }
+    // Chooses an item of a list as the user does (the list's activated signal).
+    static void Choose(QWidget* form, const char* name, int index)
+    {
+        auto* combo = Control<QComboBox>(form, name);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+    static void Press(QWidget* form, const char* name)
+    {
+        auto* button = Control<QAbstractButton>(form, name);
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(1);
+    }
+    // The texts of the plain message boxes asked so far.
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& record : Prompts.Messages())
+            texts.push_back(record.Text);
+        return texts;
+    }
+
+    std::vector<std::string> EditMessages;
+    TNumberEdit::TMessageFunction PreviousMessage;
+};
+
+} // namespace vortisan::test

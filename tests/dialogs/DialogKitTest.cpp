@@ -1,0 +1,190 @@
+// The pieces every property dialog is built of: where a dialog comes up, the species rule of the check
+// list, the tower picture's box layout, and the one close path (a typed number is committed before OK
+// writes; a refused number keeps the dialog open; an object that went meanwhile is not written into).
+#include "DialogFixtures.h"
+
+#include "dialogs/DialogPlacement.h"
+#include "dialogs/TConcentrationSensorDataForm.h"
+#include "dialogs/TSensorPicture.h"
+#include "dialogs/TChannelTreeModel.h"
+#include "dialogs/TSpeciesCheckList.h"
+
+#include <QMimeData>
+
+using namespace vortisan::test;
+
+namespace {
+
+// Work area 0,0 1024x738; a 300 x 200 dialog.
+TEST(DialogPlacementTest, ADialogComesUpAtItsLastPlaceOrCentredOnThePointerInsideTheWorkArea)
+{
+    const QRect area(0, 0, 1024, 738);
+    const QSize size(301, 201);
+    struct Case
+    {
+        QPoint Pointer;
+        QPoint Last;
+        bool AtLast;
+        QPoint Expected;
+    };
+    const Case cases[] = {
+        // Centred: 500 - 301/2 = 500 - 150 = 350; 400 - 201/2 = 300.
+        {{500, 400}, NoLastPosition, true, {350, 300}},
+        // Near the top: 50 - 100 = -50 lifts to the 100-pixel floor, not to the work area's 0.
+        {{500, 50}, NoLastPosition, false, {350, 100}},
+        // Near the right and bottom edges: 1024 - 301 = 723; 738 - 201 = 537.
+        {{1020, 730}, NoLastPosition, false, {723, 537}},
+        // Left edge: 10 - 150 < 0.
+        {{10, 400}, NoLastPosition, false, {0, 300}},
+        // The last place wins only with the setting on and a place stored.
+        {{500, 400}, {40, 60}, true, {40, 60}},
+        {{500, 400}, {40, 60}, false, {350, 300}},
+        {{500, 400}, {-100, 60}, true, {350, 300}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceDialog(area, c.Pointer, size, c.Last, c.AtLast), c.Expected) << c.Pointer.x() << "," << c.Pointer.y();
+}
+
+TEST(SpeciesRuleTest, TheListIsEitherTracerAloneOrNamedGasesAndNeverEmpty)
+{
+    TSpeciesChecks tracer{};
+    tracer[0] = true;
+    // Checking CO2 while Tracer is checked unchecks Tracer.
+    TSpeciesChecks checks = tracer;
+    checks[4] = true;
+    ApplySpeciesRule(checks, 4);
+    EXPECT_FALSE(checks[0]);
+    EXPECT_TRUE(checks[4]);
+    // Unchecking the last gas checks Tracer again.
+    checks[4] = false;
+    ApplySpeciesRule(checks, 4);
+    EXPECT_EQ(checks, tracer);
+    // Checking Tracer unchecks every gas.
+    checks = {};
+    checks[4] = checks[19] = checks[39] = true;
+    checks[0] = true;
+    ApplySpeciesRule(checks, 0);
+    EXPECT_EQ(checks, tracer);
+    // Unchecking one of two gases leaves the other alone.
+    checks = {};
+    checks[4] = checks[19] = true;
+    checks[19] = false;
+    ApplySpeciesRule(checks, 19);
+    EXPECT_TRUE(checks[4]);
+    EXPECT_FALSE(checks[0]);
+}
+
+TEST(SensorPictureLayoutTest, BoxesStandInTwoColumnsOfEightRowsOrHalfTheSensorsPlusOne)
+{
+    EXPECT_EQ(SensorRowsPerColumn(1), 8);
+    EXPECT_EQ(SensorRowsPerColumn(16), 8);
+    EXPECT_EQ(SensorRowsPerColumn(17), 9);
+    EXPECT_EQ(SensorRowsPerColumn(60), 31);
+    // 9 rows x 30 + 7.
+    EXPECT_EQ(SensorPictureHeight(9), 277);
+    // Width 329: half = 329/2 - 10 = 154. Left column 6..143, right column 184..323; row r at 30r + 11.
+    EXPECT_EQ(SensorBoxRect(0, 8, 329), QRect(QPoint(6, 11), QPoint(143, 29)));
+    EXPECT_EQ(SensorBoxRect(7, 8, 329), QRect(QPoint(6, 221), QPoint(143, 239)));
+    EXPECT_EQ(SensorBoxRect(8, 8, 329), QRect(QPoint(184, 11), QPoint(323, 29)));
+    EXPECT_EQ(SensorBoxRect(16, 9, 329), QRect(QPoint(184, 221), QPoint(323, 239)));
+}
+
+class TPropertyDialogTest : public DialogFixture
+{
+};
+
+TEST_F(TPropertyDialogTest, OKCommitsANumberStillBeingTypedBeforeWritingIt)
+{
+    TInstrumentTower* tower = NewTower();
+    TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
+    TConcentrationSensorDataForm form(nullptr, sensor);
+    Show(&form);
+    Type(&form, "HNE", QStringLiteral("7.25"));
+    Press(&form, "OKButton");
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_DOUBLE_EQ(sensor->GetHeightInUnits(), 7.25);
+}
+
+TEST_F(TPropertyDialogTest, ARefusedNumberShowsTheSystemsMessageAndKeepsTheDialogOpen)
+{
+    TInstrumentTower* tower = NewTower();
+    TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
+    const double height = sensor->GetHeightInUnits();
+    TConcentrationSensorDataForm form(nullptr, sensor);
+    Show(&form);
+    auto* edit = Control<TNumberEdit>(&form, "HNE");
+    // As a paste that slipped past the key rules would leave it.
+    edit->setText(QStringLiteral("1.2.3"));
+    edit->setModified(true);
+    Press(&form, "OKButton");
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(EditMessages.size(), 1u);
+    EXPECT_EQ(EditMessages.front(), "'1.2.3' is not a valid number.");
+    EXPECT_DOUBLE_EQ(sensor->GetHeightInUnits(), height);
+    Press(&form, "CancelButton");
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(TPropertyDialogTest, OKWritesNothingIntoASensorThatWasDeletedMeanwhile)
+{
+    TInstrumentTower* tower = NewTower();
+    TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
+    const std::string name = sensor->Name;
+    {
+        TMapObject::TBusy busy(*sensor);
+        TConcentrationSensorDataForm form(nullptr, sensor);
+        Show(&form);
+        Type(&form, "NameEdit", QStringLiteral("Renamed"));
+        Project->DeleteObject(sensor, true);
+        ASSERT_TRUE(sensor->IsDeletionPending());
+        Press(&form, "OKButton");
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(sensor->Name, name);
+    }
+    Project->ProcessMessages();
+    EXPECT_FALSE(MapObjectList().Contains(sensor)) << "the sensor went once the dialog let it go";
+}
+
+TEST_F(TPropertyDialogTest, EachDialogClassRemembersWhereItsLastDialogClosed)
+{
+    TInstrumentTower* tower = NewTower();
+    TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
+    {
+        TConcentrationSensorDataForm form(nullptr, sensor);
+        Show(&form);
+        form.move(180, 220);
+        Press(&form, "CancelButton");
+    }
+    EXPECT_EQ(TPropertyDialog::LastPosition("TConcentrationSensorDataForm"), QPoint(180, 220));
+    EXPECT_EQ(TPropertyDialog::LastPosition("TSensorDataForm"), NoLastPosition);
+}
+
+TEST_F(TPropertyDialogTest, TheChannelTreeOffersEachObjectsChannelsAndDragsOnlyChannels)
+{
+    TInstrumentTower* tower = NewTower();
+    TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
+    auto* device = new TTestObject(Project.get(), TPoint{50, 50}, "Device");
+    TChannelTreeModel model;
+    model.Fill(device, true);
+    QModelIndex top;
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (TChannelTreeModel::ObjectAt(model.index(row, 0)) == sensor)
+            top = model.index(row, 0);
+    ASSERT_TRUE(top.isValid()) << "the sensor offers its channels";
+    EXPECT_EQ(top.data().toString().toStdString(), sensor->GetDisplayName());
+    ASSERT_GT(model.rowCount(top), 0);
+    const QModelIndex child = model.index(0, 0, top);
+    TDataChannel* channel = TChannelTreeModel::ChannelAt(child);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetOwner(), sensor);
+    EXPECT_FALSE(model.flags(top) & Qt::ItemIsDragEnabled);
+    EXPECT_TRUE(model.flags(child) & Qt::ItemIsDragEnabled);
+    EXPECT_EQ(model.mimeData({top}), nullptr);
+    std::unique_ptr<QMimeData> data(model.mimeData({child}));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(TChannelTreeModel::ChannelMimeType).toInt(), channel->Id);
+    EXPECT_EQ(TChannelTreeModel::ConnectionText(channel), sensor->GetDisplayName() + ": " + channel->Label);
+    EXPECT_EQ(TChannelTreeModel::ConnectionText(nullptr), "  Disconnected");
+}
+
+} // namespace

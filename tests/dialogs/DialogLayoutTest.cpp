@@ -1,0 +1,79 @@
+// The dialogs as a person sees them: laid out at their own size, no caption, unit or button is cut
+// short. With VORTISAN_DIALOG_SHOTS set to a folder, each dialog is also saved there as a PNG.
+#include "DialogFixtures.h"
+
+#include "atmosphere/TProfile.h"
+#include "dialogs/TConcentrationSensorDataForm.h"
+#include "dialogs/TInstrumentPlatformDataForm.h"
+#include "dialogs/TSensorDataForm.h"
+#include "dialogs/TSensorProfileForm.h"
+#include "dialogs/TSensorSelectionForm.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <cstdlib>
+
+using namespace vortisan::test;
+
+namespace {
+
+class DialogLayoutTest : public DialogFixture
+{
+protected:
+    // Every page in turn: each visible caption, list and button gets at least the width its text needs.
+    void ExpectNothingClipped(QWidget* form, const std::string& shotName)
+    {
+        Show(form);
+        auto* pages = form->findChild<QTabWidget*>();
+        const int pageCount = pages != nullptr ? pages->count() : 1;
+        for (int page = 0; page < pageCount; ++page) {
+            if (pages != nullptr)
+                pages->setCurrentIndex(page);
+            QTest::qWait(1);
+            for (QWidget* widget : form->findChildren<QWidget*>()) {
+                if (!widget->isVisible() || widget->objectName().isEmpty())
+                    continue;
+                if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)) {
+                    EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
+                        << shotName << " page " << page << ": " << widget->objectName().toStdString();
+                }
+            }
+            if (const char* folder = std::getenv("VORTISAN_DIALOG_SHOTS"))
+                form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromStdString(shotName) +
+                                  QString::number(page) + QStringLiteral(".png"));
+        }
+    }
+};
+
+TEST_F(DialogLayoutTest, EveryDialogShowsItsCaptionsWhole)
+{
+    TInstrumentTower* tower = NewTower();
+    std::vector<TLSConcentrationSensor*> sensors;
+    for (int i = 0; i < 5; ++i)
+        sensors.push_back(NewSensor(tower->GetPlatform(), static_cast<uint8_t>(i % 2)));
+    sensors[3]->SetEnabled(false);
+    {
+        TInstrumentPlatformDataForm form(nullptr, tower, tower->GetPlatform());
+        ExpectNothingClipped(&form, "tower");
+    }
+    {
+        TConcentrationSensorDataForm form(nullptr, sensors[0]);
+        ExpectNothingClipped(&form, "concentration");
+    }
+    {
+        TSensorDataForm form(nullptr, &Background());
+        ExpectNothingClipped(&form, "sensor");
+    }
+    {
+        TSensorProfileForm form(nullptr, dynamic_cast<TProfile*>(tower->Profile));
+        ExpectNothingClipped(&form, "profile");
+    }
+    {
+        TSensorSelectionForm form(nullptr, tower->GetPlatform());
+        ExpectNothingClipped(&form, "selection");
+    }
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// "Add Sensor": a point platform takes up to 50 sensors; a request beyond is refused with the system's
+// message and the dialog stays open; nothing is added before a kind is chosen or after Cancel.
+#include "DialogFixtures.h"
+
+#include "dialogs/TRadioGroup.h"
+#include "dialogs/TSensorSelectionForm.h"
+
+#include <QRadioButton>
+
+using namespace vortisan::test;
+
+namespace {
+
+class TSensorSelectionFormTest : public DialogFixture
+{
+protected:
+    TSensorPlatform* PlatformWith(int sensors)
+    {
+        TInstrumentTower* tower = NewTower();
+        for (int i = 0; i < sensors; ++i)
+            NewSensor(tower->GetPlatform());
+        return tower->GetPlatform();
+    }
+};
+
+TEST_F(TSensorSelectionFormTest, APointPlatformTakesSensorsUpToFifty)
+{
+    TSensorPlatform* platform = PlatformWith(45);
+    TSensorSelectionForm form(nullptr, platform);
+    Show(&form);
+    EXPECT_FALSE(form.OKButton->isEnabled()) << "no kind chosen yet";
+    QTest::mouseClick(form.Choices[0], Qt::LeftButton);
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    Enter(&form, "SCNE", QStringLiteral("6"));
+    Press(&form, "OKButton");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Requested sensor count exceeds maximum allowed for this platform."}));
+    EXPECT_EQ(platform->GetSensorCount(), 45);
+
+    form.OutputModeRG->SetItemIndex(1);
+    Type(&form, "SCNE", QStringLiteral("5"));
+    Press(&form, "OKButton");
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(platform->GetSensorCount(), 50);
+    EXPECT_EQ(platform->GetSensor(49)->GivenMode, 1) << "added in the output mode chosen";
+}
+
+TEST_F(TSensorSelectionFormTest, AFullPlatformRefusesOneMoreButARequestOfNoneCloses)
+{
+    TSensorPlatform* platform = PlatformWith(50);
+    TSensorSelectionForm form(nullptr, platform);
+    Show(&form);
+    QTest::mouseClick(form.Choices[0], Qt::LeftButton);
+    Press(&form, "OKButton");
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Messages().size(), 1u);
+    Enter(&form, "SCNE", QStringLiteral("0"));
+    Press(&form, "OKButton");
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(platform->GetSensorCount(), 50);
+}
+
+TEST_F(TSensorSelectionFormTest, CancelAddsNothingEvenAfterAKindWasChosen)
+{
+    TSensorPlatform* platform = PlatformWith(1);
+    TSensorSelectionForm form(nullptr, platform);
+    Show(&form);
+    QTest::mouseClick(form.Choices[0], Qt::LeftButton);
+    Enter(&form, "SCNE", QStringLiteral("3"));
+    Press(&form, "CancelButton");
+    EXPECT_EQ(platform->GetSensorCount(), 1);
+    EXPECT_TRUE(Messages().empty());
+}
+
+} // namespace
