@@ -9,7 +9,7 @@
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
 #include "app/TUiRegistry.h"
-#include "app/TNumberEdit.h"
+#include "controls/TNumberEdit.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
