@@ -21,6 +21,10 @@
 
 namespace {
 
+// A cable follows the moves of the objects it joins and reacts to no other change; its name is plain.
+[[maybe_unused]] const bool InterestDeclared =
+    DeclareChangeInterest(typeid(TConnector), {TChangeCodes().set(ChangeCode::Moved), true});
+
 // Distance of the horizontal run below the lower end of the cable.
 constexpr int RunBelowLowerEnd = 15;
 

@@ -15,6 +15,10 @@
 
 namespace {
 
+// A label reacts to no change of another object, and its name is plain.
+[[maybe_unused]] const bool InterestDeclared =
+    DeclareChangeInterest(typeid(TLocationLabel), {TChangeCodes(), true});
+
 const QColor Maroon(128, 0, 0);
 
 // The label's starting font: the map window's, in maroon at size 10.

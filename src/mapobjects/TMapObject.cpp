@@ -559,6 +559,7 @@ void TMapObject::SetName(const std::string& name)
         return;
     }
     Name = name;
+    Session().Project.Objects.Renamed(this);
     if (Project != nullptr && Project->NotifyChanges)
         CurrentShellView().RenameListedObject(this);
     MarkChanged(ChangeCode::Renamed, false);

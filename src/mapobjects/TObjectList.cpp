@@ -8,21 +8,116 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeindex>
+
+namespace {
+
+// Room between neighbouring keys after a renumbering.
+constexpr uint64_t KeySpacing = uint64_t{1} << 32;
+
+std::size_t LayerSlot(int8_t layer)
+{
+    return static_cast<std::size_t>(static_cast<int>(layer) + 128);
+}
+
+// A name "prefix n", n written as std::to_string writes it (1 to INT32_MAX): the prefix with its last
+// space, and n; otherwise 0.
+int32_t SplitNumberedName(const std::string& name, std::string& prefix)
+{
+    const std::size_t space = name.rfind(' ');
+    if (space == std::string::npos || space + 1 >= name.size() || name.size() - space - 1 > 10 ||
+        name[space + 1] == '0')
+        return 0;
+    int64_t n = 0;
+    for (std::size_t i = space + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    if (n > INT32_MAX)
+        return 0;
+    prefix = name.substr(0, space + 1);
+    return static_cast<int32_t>(n);
+}
+
+std::unordered_map<std::type_index, TChangeInterest>& DeclaredInterests()
+{
+    static std::unordered_map<std::type_index, TChangeInterest> interests;
+    return interests;
+}
+
+} // namespace
+
+bool DeclareChangeInterest(const std::type_info& type, TChangeInterest interest)
+{
+    DeclaredInterests()[std::type_index(type)] = interest;
+    return true;
+}
+
+TChangeInterest ChangeInterestOf(const TMapObject& object)
+{
+    const auto& interests = DeclaredInterests();
+    auto found = interests.find(std::type_index(typeid(object)));
+    return found != interests.end() ? found->second : TChangeInterest{TChangeCodes().set(), false};
+}
 
 // ---- TObjectList ------------------------------------------------------------------------------------
 
+uint64_t TObjectList::KeyOf(const TMapObject* object) const
+{
+    auto found = Entries.find(object);
+    return found != Entries.end() ? found->second.Key : 0;
+}
+
+std::size_t TObjectList::LowerBound(const std::vector<TMapObject*>& items, uint64_t key) const
+{
+    auto found = std::lower_bound(items.begin(), items.end(), key,
+                                  [this](const TMapObject* o, uint64_t k) { return KeyOf(o) < k; });
+    return static_cast<std::size_t>(found - items.begin());
+}
+
 int TObjectList::IndexOf(const TMapObject* object) const
 {
-    auto found = std::find(Objects.begin(), Objects.end(), object);
-    return found == Objects.end() ? -1 : static_cast<int>(found - Objects.begin());
+    const uint64_t key = KeyOf(object);
+    if (key == 0)
+        return -1;
+    const std::size_t index = LowerBound(Objects, key);
+    return index < Objects.size() && Objects[index] == object ? static_cast<int>(index) : -1;
 }
 
 int TObjectList::FindLayerInsertIndex(int8_t layer) const
 {
-    for (std::size_t i = 0; i < Objects.size(); ++i)
-        if (Objects[i]->Layer > layer)
-            return static_cast<int>(i);
-    return Count();
+    // The first object of a greater layer is the one with the smallest key among those layers.
+    uint64_t first = UINT64_MAX;
+    for (std::size_t slot = LayerSlot(layer) + 1; slot < LayerKeys.size(); ++slot)
+        if (!LayerKeys[slot].empty())
+            first = std::min(first, *LayerKeys[slot].begin());
+    return first == UINT64_MAX ? Count() : static_cast<int>(LowerBound(Objects, first));
+}
+
+void TObjectList::KeyInserted(std::size_t index)
+{
+    const uint64_t before = index > 0 ? KeyOf(Objects[index - 1]) : 0;
+    const uint64_t after = index + 1 < Objects.size() ? KeyOf(Objects[index + 1]) : before + 2 * KeySpacing;
+    if (after <= before + 1) {
+        Renumber();
+        return;
+    }
+    TEntry& entry = Entries[Objects[index]];
+    entry.Key = before + (after - before) / 2;
+    LayerKeys[LayerSlot(entry.Layer)].insert(entry.Key);
+}
+
+void TObjectList::Renumber()
+{
+    // The keys keep their order, so the hearing lists stay sorted; the layer keys are made anew.
+    for (auto& keys : LayerKeys)
+        keys.clear();
+    for (std::size_t i = 0; i < Objects.size(); ++i) {
+        TEntry& entry = Entries[Objects[i]];
+        entry.Key = (i + 1) * KeySpacing;
+        LayerKeys[LayerSlot(entry.Layer)].insert(entry.Key);
+    }
 }
 
 void TObjectList::InsertByLayer(TMapObject* object)
@@ -30,15 +125,29 @@ void TObjectList::InsertByLayer(TMapObject* object)
     if (object == nullptr || Contains(object))
         return;
     object->ListSerial = ++NextSerial;
-    Objects.insert(Objects.begin() + FindLayerInsertIndex(object->Layer), object);
+    const auto index = static_cast<std::size_t>(FindLayerInsertIndex(object->Layer));
+    Objects.insert(Objects.begin() + static_cast<std::ptrdiff_t>(index), object);
+    const TChangeInterest interest = ChangeInterestOf(*object);
+    TEntry& entry = Entries[object];
+    entry = TEntry{0, object->Layer, interest.Codes};
+    KeyInserted(index);
+    Hear(object);
+    IndexName(object, interest.PlainName);
 }
 
 void TObjectList::Remove(TMapObject* object)
 {
-    auto found = std::find(Objects.begin(), Objects.end(), object);
-    if (found == Objects.end())
+    const int index = IndexOf(object);
+    if (index < 0)
         return;
-    Objects.erase(found);
+    StopHearing(object);
+    UnindexName(object);
+    const TEntry& entry = Entries[object];
+    auto& keys = LayerKeys[LayerSlot(entry.Layer)];
+    if (auto key = keys.find(entry.Key); key != keys.end())
+        keys.erase(key);
+    Entries.erase(object);
+    Objects.erase(Objects.begin() + index);
     if (WalkDepth > 0)
         Gone.insert(object->ListSerial);
 }
@@ -50,13 +159,32 @@ void TObjectList::Move(int from, int to)
     TMapObject* object = Objects[static_cast<std::size_t>(from)];
     Objects.erase(Objects.begin() + from);
     Objects.insert(Objects.begin() + to, object);
+    Renumber();
+    RebuildHearing();
 }
 
 void TObjectList::Swap(int a, int b)
 {
-    if (a < 0 || a >= Count() || b < 0 || b >= Count())
+    if (a < 0 || a >= Count() || b < 0 || b >= Count() || a == b)
         return;
+    TMapObject* first = Objects[static_cast<std::size_t>(a)];
+    TMapObject* second = Objects[static_cast<std::size_t>(b)];
+    // The two objects trade places and keys; the layer keys and the hearing lists follow.
+    StopHearing(first);
+    StopHearing(second);
+    TEntry& one = Entries[first];
+    TEntry& other = Entries[second];
+    for (const TEntry* entry : {&one, &other}) {
+        auto& keys = LayerKeys[LayerSlot(entry->Layer)];
+        if (auto key = keys.find(entry->Key); key != keys.end())
+            keys.erase(key);
+    }
+    std::swap(one.Key, other.Key);
     std::swap(Objects[static_cast<std::size_t>(a)], Objects[static_cast<std::size_t>(b)]);
+    for (const TEntry* entry : {&one, &other})
+        LayerKeys[LayerSlot(entry->Layer)].insert(entry->Key);
+    Hear(first);
+    Hear(second);
 }
 
 void TObjectList::Clear()
@@ -65,13 +193,23 @@ void TObjectList::Clear()
         for (const TMapObject* object : Objects)
             Gone.insert(object->ListSerial);
     Objects.clear();
+    Entries.clear();
+    for (auto& keys : LayerKeys)
+        keys.clear();
+    for (auto& list : Hearing)
+        list.clear();
+    IndexedNames.clear();
+    NameCounts.clear();
+    Numbers.clear();
+    Irregular.clear();
 }
 
-void TObjectList::ForEach(const std::function<void(TMapObject*)>& visit, bool lastToFirst)
+void TObjectList::Walk(const std::vector<TMapObject*>& items, const std::function<void(TMapObject*)>& visit,
+                       bool lastToFirst)
 {
     std::vector<std::pair<TMapObject*, uint64_t>> snapshot;
-    snapshot.reserve(Objects.size());
-    for (TMapObject* object : Objects)
+    snapshot.reserve(items.size());
+    for (TMapObject* object : items)
         snapshot.emplace_back(object, object->ListSerial);
     ++WalkDepth;
     struct Leave
@@ -91,6 +229,173 @@ void TObjectList::ForEach(const std::function<void(TMapObject*)>& visit, bool la
         std::for_each(snapshot.rbegin(), snapshot.rend(), step);
     else
         std::for_each(snapshot.begin(), snapshot.end(), step);
+}
+
+void TObjectList::ForEach(const std::function<void(TMapObject*)>& visit, bool lastToFirst)
+{
+    Walk(Objects, visit, lastToFirst);
+}
+
+void TObjectList::ForEachHearing(uint8_t code, const std::function<void(TMapObject*)>& visit)
+{
+    Walk(Hearing[code], visit, false);
+}
+
+// ---- Hearing lists ----------------------------------------------------------------------------------
+
+void TObjectList::Hear(const TMapObject* object)
+{
+    const TEntry& entry = Entries[object];
+    for (std::size_t code = 0; code < Hearing.size() && entry.Heard.any(); ++code) {
+        if (!entry.Heard.test(code))
+            continue;
+        auto& list = Hearing[code];
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(LowerBound(list, entry.Key)),
+                    const_cast<TMapObject*>(object));
+    }
+}
+
+void TObjectList::StopHearing(const TMapObject* object)
+{
+    const TEntry& entry = Entries[object];
+    for (std::size_t code = 0; code < Hearing.size() && entry.Heard.any(); ++code) {
+        if (!entry.Heard.test(code))
+            continue;
+        auto& list = Hearing[code];
+        const std::size_t index = LowerBound(list, entry.Key);
+        if (index < list.size() && list[index] == object)
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void TObjectList::RebuildHearing()
+{
+    for (auto& list : Hearing)
+        list.clear();
+    for (TMapObject* object : Objects) {
+        const TChangeCodes& heard = Entries[object].Heard;
+        for (std::size_t code = 0; code < Hearing.size() && heard.any(); ++code)
+            if (heard.test(code))
+                Hearing[code].push_back(object);
+    }
+}
+
+// ---- Name index -------------------------------------------------------------------------------------
+
+void TObjectList::TNumbers::Take(int32_t n)
+{
+    if (Counts[n]++ > 0)
+        return;
+    // Joins the runs that end just below and begin just above.
+    int32_t first = n;
+    int32_t last = n;
+    if (n != INT32_MAX)
+        if (auto above = Runs.find(n + 1); above != Runs.end()) {
+            last = above->second;
+            Runs.erase(above);
+        }
+    if (auto below = Runs.lower_bound(n); below != Runs.begin()) {
+        --below;
+        if (below->second == n - 1) {
+            first = below->first;
+            Runs.erase(below);
+        }
+    }
+    Runs[first] = last;
+}
+
+void TObjectList::TNumbers::Release(int32_t n)
+{
+    auto count = Counts.find(n);
+    if (count == Counts.end() || --count->second > 0)
+        return;
+    Counts.erase(count);
+    auto run = std::prev(Runs.upper_bound(n));
+    const int32_t first = run->first;
+    const int32_t last = run->second;
+    Runs.erase(run);
+    if (first < n)
+        Runs[first] = n - 1;
+    if (n < last)
+        Runs[n + 1] = last;
+}
+
+int32_t TObjectList::TNumbers::FreeFrom(int32_t from) const
+{
+    auto run = Runs.upper_bound(from);
+    if (run == Runs.begin())
+        return from;
+    --run;
+    if (run->second < from)
+        return from;
+    return run->second == INT32_MAX ? INT32_MAX : run->second + 1;
+}
+
+void TObjectList::IndexName(const TMapObject* object, bool plain)
+{
+    if (!plain) {
+        Irregular.push_back(object);
+        return;
+    }
+    IndexedNames[object] = object->Name;
+    ++NameCounts[object->Name];
+    std::string prefix;
+    if (const int32_t n = SplitNumberedName(object->Name, prefix))
+        Numbers[prefix].Take(n);
+}
+
+void TObjectList::UnindexName(const TMapObject* object)
+{
+    auto indexed = IndexedNames.find(object);
+    if (indexed == IndexedNames.end()) {
+        std::erase(Irregular, object);
+        return;
+    }
+    if (auto count = NameCounts.find(indexed->second); count != NameCounts.end() && --count->second == 0)
+        NameCounts.erase(count);
+    std::string prefix;
+    if (const int32_t n = SplitNumberedName(indexed->second, prefix))
+        if (auto numbers = Numbers.find(prefix); numbers != Numbers.end()) {
+            numbers->second.Release(n);
+            if (numbers->second.Counts.empty())
+                Numbers.erase(numbers);
+        }
+    IndexedNames.erase(indexed);
+}
+
+void TObjectList::Renamed(const TMapObject* object)
+{
+    if (object == nullptr || !IndexedNames.contains(object))
+        return;
+    UnindexName(object);
+    IndexName(object, true);
+}
+
+bool TObjectList::NameExists(const std::string& text) const
+{
+    if (NameCounts.contains(text))
+        return true;
+    return std::any_of(Irregular.begin(), Irregular.end(),
+                       [&](const TMapObject* o) { return o->Name == text || o->GetDisplayName() == text; });
+}
+
+int32_t TObjectList::LowestFreeNumber(const std::string& prefix) const
+{
+    // The irregular objects' names are asked afresh; the indexed ones answer from their runs.
+    std::set<int32_t> irregular;
+    std::string own;
+    for (const TMapObject* object : Irregular)
+        for (const std::string& name : {object->Name, object->GetDisplayName()})
+            if (const int32_t n = SplitNumberedName(name, own); n != 0 && own == prefix)
+                irregular.insert(n);
+    auto numbers = Numbers.find(prefix);
+    int32_t n = 1;
+    while (true) {
+        n = numbers != Numbers.end() ? numbers->second.FreeFrom(n) : n;
+        if (!irregular.contains(n) || n == INT32_MAX)
+            return n;
+        ++n;
+    }
 }
 
 // ---- Searches and broadcasts ------------------------------------------------------------------------
@@ -135,7 +440,8 @@ void BroadcastObjectChanged(TMapObject* sender, uint8_t code)
     const TProject* project = Session().Project.CurrentProject;
     if (project != nullptr && project->Destroying)
         return;
-    MapObjectList().ForEach([sender, code](TMapObject* object) {
+    // Only the objects that hear the code are called; they hear it in list order, as before.
+    MapObjectList().ForEachHearing(code, [sender, code](TMapObject* object) {
         TMapObject::TBusy busy(*object);
         object->ObjectChanged(sender, code);
     });
@@ -145,11 +451,7 @@ void BroadcastObjectChanged(TMapObject* sender, uint8_t code)
 
 bool MapObjectNameExists(const std::string& text)
 {
-    const auto& objects = MapObjectList().Items();
-    if (std::any_of(objects.begin(), objects.end(), [&](const TMapObject* o) { return o->Name == text; }))
-        return true;
-    return std::any_of(objects.begin(), objects.end(),
-                       [&](const TMapObject* o) { return o->GetDisplayName() == text; });
+    return MapObjectList().NameExists(text);
 }
 
 std::string UniqueObjectName(const std::string& base)
@@ -162,24 +464,30 @@ std::string UniqueObjectName(const std::string& base)
     while (last > first && isBlank(base[last - 1]))
         --last;
     const std::string trimmed = base.substr(first, last - first) + " ";
-    for (int32_t n = 1; n < INT32_MAX; ++n) {
-        std::string candidate = trimmed + std::to_string(n);
-        if (!MapObjectNameExists(candidate))
-            return candidate;
-    }
-    return trimmed + std::to_string(INT32_MAX);
+    return trimmed + std::to_string(MapObjectList().LowestFreeNumber(trimmed));
 }
 
 void MakeObjectNamesUnique()
 {
-    const auto& objects = MapObjectList().Items();
+    // A renamed object takes a name that no object has, so it never repeats a later one; every repeat
+    // of a name is therefore renamed when the walk reaches the name's first holder, in list order.
+    TObjectList& list = MapObjectList();
+    const auto& objects = list.Items();
+    std::unordered_map<std::string, std::vector<std::size_t>> holders;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (!objects[i]->Name.empty())
+            holders[objects[i]->Name].push_back(i);
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        const std::string name = objects[i]->Name;
-        if (name.empty())
+        auto found = holders.find(objects[i]->Name);
+        if (found == holders.end() || found->second.front() != i)
             continue;
-        for (std::size_t j = i + 1; j < objects.size(); ++j)
-            if (objects[j]->Name == name && !objects[j]->BaseName.empty())
-                objects[j]->Name = UniqueObjectName(objects[j]->BaseName);
+        for (std::size_t k = 1; k < found->second.size(); ++k) {
+            TMapObject* repeat = objects[found->second[k]];
+            if (repeat->BaseName.empty())
+                continue;
+            repeat->Name = UniqueObjectName(repeat->BaseName);
+            list.Renamed(repeat);
+        }
     }
 }
 

@@ -5,16 +5,43 @@
 // drawing, of change broadcasts and of the clock's passes. It refers to the objects; the project owns
 // them. Broadcasts walk a snapshot of the list: an object created by a handler is not visited, and an
 // object deleted by a handler (a nested event pump, a synchronous cable deletion) is skipped.
+//
+// Beside the list it keeps, so that large projects stay fast, an order key per object (a search by
+// position takes O(log N)), the keys of each layer, the objects that hear each change code in list
+// order, and an index of the plain names.
 #include "mapobjects/TKind.h"
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 class TMapObject;
 class TDataChannel;
+
+// Change codes: bit c for code c.
+using TChangeCodes = std::bitset<256>;
+
+// What the objects of one class react to: the change codes that reach their ObjectChanged, and whether
+// their name is plain (the display name is the name, and it changes only through SetName) so that the
+// list may index it. A class without a declaration hears every code and has its names asked afresh.
+struct TChangeInterest
+{
+    TChangeCodes Codes;
+    bool PlainName = false;
+};
+// Declares the interest of the objects whose class is exactly `type` (not of its descendants); returns
+// true, to be kept in a static of the class's source file.
+bool DeclareChangeInterest(const std::type_info& type, TChangeInterest interest);
+// The interest of the object's class.
+TChangeInterest ChangeInterestOf(const TMapObject& object);
 
 class TObjectList
 {
@@ -37,8 +64,58 @@ public:
     // Calls the function for every object of a snapshot of the list, first to last or last to first,
     // skipping objects that were deleted after the snapshot was taken.
     void ForEach(const std::function<void(TMapObject*)>& visit, bool lastToFirst = false);
+    // The same walk over the objects that hear the change code, in list order.
+    void ForEachHearing(uint8_t code, const std::function<void(TMapObject*)>& visit);
+
+    // True when an object's name or display name is the text.
+    bool NameExists(const std::string& text) const;
+    // The lowest number n from 1 up for which "prefix n" is no object's name or display name (the
+    // prefix ends with its space).
+    int32_t LowestFreeNumber(const std::string& prefix) const;
+    // Reads the object's name into the index again after it was changed.
+    void Renamed(const TMapObject* object);
 private:
+    // What the list keeps of each object: its order key, the layer it was filed under, the codes it hears.
+    struct TEntry
+    {
+        uint64_t Key = 0;
+        int8_t Layer = 0;
+        TChangeCodes Heard;
+    };
+    // Numbers taken after one prefix, with their counts, and the runs of consecutive taken numbers.
+    struct TNumbers
+    {
+        std::unordered_map<int32_t, int> Counts;
+        std::map<int32_t, int32_t> Runs; // first -> last
+        void Take(int32_t n);
+        void Release(int32_t n);
+        // The lowest number from `from` up that is not taken.
+        int32_t FreeFrom(int32_t from) const;
+    };
+
+    void Walk(const std::vector<TMapObject*>& items, const std::function<void(TMapObject*)>& visit, bool lastToFirst);
+    uint64_t KeyOf(const TMapObject* object) const;
+    // The index of the first object whose key is not below the key.
+    std::size_t LowerBound(const std::vector<TMapObject*>& items, uint64_t key) const;
+    // Gives the object at the index a key between its neighbours' (renumbering all when there is no room).
+    void KeyInserted(std::size_t index);
+    void Renumber();
+    void Hear(const TMapObject* object);
+    void StopHearing(const TMapObject* object);
+    void RebuildHearing();
+    void IndexName(const TMapObject* object, bool plain);
+    void UnindexName(const TMapObject* object);
+
     std::vector<TMapObject*> Objects;
+    std::unordered_map<const TMapObject*, TEntry> Entries;
+    // Keys of the objects per layer: the smallest tells where the layer begins.
+    std::array<std::multiset<uint64_t>, 256> LayerKeys;
+    std::array<std::vector<TMapObject*>, 256> Hearing;
+    // Plain names as indexed, their counts and numbers; the objects whose names are asked afresh.
+    std::unordered_map<const TMapObject*, std::string> IndexedNames;
+    std::unordered_map<std::string, int> NameCounts;
+    std::unordered_map<std::string, TNumbers> Numbers;
+    std::vector<const TMapObject*> Irregular;
     int WalkDepth = 0;
     uint64_t NextSerial = 0;
     // Serials of the objects removed while a walk runs.

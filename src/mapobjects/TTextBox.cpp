@@ -19,6 +19,9 @@
 
 namespace {
 
+// A text box reacts to no change of another object, and its name is plain.
+[[maybe_unused]] const bool InterestDeclared = DeclareChangeInterest(typeid(TTextBox), {TChangeCodes(), true});
+
 // The font a stored text box falls back on when its file lacks the font fields.
 TFont StoredFontDefault()
 {

@@ -182,10 +182,6 @@ void TProject::RedrawMap()
     view.RepaintOverview();
     if (SelectionCount == 1)
         view.UpdateMagnifier(PointerPos.x, PointerPos.y);
-    HitRegion = QRegion();
-    for (TMapObject* object : MapObjectList().Items())
-        if (object->InClipRegion)
-            HitRegion = HitRegion.united(object->CreateRegion());
     Queue.Remove(WM_USER_REPAINT);
 }
 

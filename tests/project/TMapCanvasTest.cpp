@@ -113,7 +113,7 @@ TEST_F(TMapCanvasTest, ResizingIsBoundedByTheScrollBoxAndTheLimits)
     }
 }
 
-TEST_F(TMapCanvasTest, TheRedrawPaintsEveryObjectAndRebuildsTheHitRegion)
+TEST_F(TMapCanvasTest, TheRedrawPaintsEveryObject)
 {
     new TBackdrop(Project.get());
     Project->PostMessage(WM_USER_REPAINT);
@@ -126,8 +126,6 @@ TEST_F(TMapCanvasTest, TheRedrawPaintsEveryObjectAndRebuildsTheHitRegion)
     EXPECT_EQ(map.pixel(400, 400), qRgb(192, 192, 192)) << "a grid dot over the backdrop";
     const TPoint c = Project->Compass->Position;
     EXPECT_EQ(map.pixel(c.x + 15, c.y + 15), qRgb(0, 255, 255)) << "the compass disc";
-    EXPECT_TRUE(Project->HitRegion.contains(QPoint(c.x + 25, c.y + 25)));
-    EXPECT_FALSE(Project->HitRegion.contains(QPoint(700, 500)));
 }
 
 TEST_F(TMapCanvasTest, ARepaintOfARectangleChangesOnlyItsPixels)

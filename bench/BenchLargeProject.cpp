@@ -1,0 +1,281 @@
+// Large projects: every whole-project operation on a project of text boxes, location labels and cables
+// (a third each) must stay near N log N in the number of objects. Each case builds its project outside
+// the timing and times one run of the operation; compare the 1,000 and 10,000 figures.
+#include "mapobjects/TConnector.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TTextBox.h"
+#include "platform/Prompter.h"
+#include "platform/ShellView.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
+#include "project/TSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// The headless view and prompter stand in for the windows for the life of one case.
+struct TBenchSession
+{
+    TBenchSession() { Session().Reset(); }
+    ~TBenchSession()
+    {
+        Project.reset();
+        Session().Reset();
+    }
+    HeadlessShellView View;
+    ShellViewScope ViewScope{View};
+    HeadlessPrompter Prompts;
+    PrompterScope PromptScope{Prompts};
+    std::unique_ptr<TProject> Project;
+};
+
+// An output channel of one of the new project's own objects, to feed the cables.
+TDataChannel* FirstOutput()
+{
+    for (TMapObject* object : MapObjectList().Items())
+        for (TDataChannel* channel : object->GetDataBus().GetChannels())
+            if (channel->Mode == ChannelMode::Output)
+                return channel;
+    return nullptr;
+}
+
+// Adds `count` objects: text boxes and labels spread over the map, and a cable into every text box.
+void Populate(TProject& project, int count)
+{
+    TDataChannel* source = FirstOutput();
+    const int third = count / 3;
+    std::vector<TTextBox*> boxes;
+    boxes.reserve(static_cast<std::size_t>(third));
+    for (int i = 0; i < third; ++i)
+        boxes.push_back(new TTextBox(&project, TPoint{20 + (i * 37) % 760, 20 + (i * 53) % 560}));
+    for (int i = 0; i < count - 2 * third; ++i)
+        new TLocationLabel(&project, TPoint{30 + (i * 41) % 740, 30 + (i * 29) % 540});
+    for (TTextBox* box : boxes)
+        CreateConnector(&project, source, box->GetDataBus().GetChannels().front());
+    project.ProcessMessages();
+}
+
+void MakeProject(TBenchSession& session, int count)
+{
+    session.Project = std::make_unique<TProject>(800, 600);
+    Populate(*session.Project, count);
+}
+
+std::string SavedBytes(TProject& project)
+{
+    std::ostringstream out;
+    WriteProjectToStream(project, out);
+    return out.str();
+}
+
+void Reopen(TBenchSession& session, const std::string& bytes)
+{
+    session.Project.reset();
+    Session().Reset();
+    std::istringstream in(bytes);
+    session.Project = ReadProjectFromStream(in);
+    session.Project->ProcessMessages();
+}
+
+void SelectAll()
+{
+    for (TMapObject* object : MapObjectList().Items())
+        if (object->Selectable)
+            object->SelectObject(true, false);
+}
+
+void BM_Create(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Save(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(SavedBytes(*session.Project));
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Open(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        const std::string bytes = SavedBytes(*session.Project);
+        session.Project.reset();
+        Session().Reset();
+        state.ResumeTiming();
+        std::istringstream in(bytes);
+        session.Project = ReadProjectFromStream(in);
+        session.Project->ProcessMessages();
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Redraw(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        session.Project->RedrawMap();
+        state.ResumeTiming();
+        session.Project->RedrawMap();
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_StepAfterOpen(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        Reopen(session, SavedBytes(*session.Project));
+        state.ResumeTiming();
+        session.Project->RunOrStep(true);
+        session.Project->ProcessMessages();
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SelectAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        SelectAll();
+        session.Project->ProcessMessages();
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CopyPaste(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        SelectAll();
+        session.Project->ProcessMessages();
+        state.ResumeTiming();
+        session.Project->CopySelection();
+        session.Project->PasteSelection();
+        session.Project->ProcessMessages();
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DeleteAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        SelectAll();
+        session.Project->ProcessMessages();
+        state.ResumeTiming();
+        session.Project->DeleteSelectedObjects();
+        session.Project->ProcessMessages();
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Close(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        session.Project.reset();
+    }
+}
+
+// With VORTISAN_DUMP_LARGE_PROJECT set: writes the project of TLargeProjectTest (300 text boxes with
+// their cables and 9,400 labels on a 640 x 480 map, saved on 2025-03-14 09:26:53) to that file, to
+// make the test's figures again.
+void BM_DumpLargeProject(benchmark::State& state)
+{
+    const char* path = std::getenv("VORTISAN_DUMP_LARGE_PROJECT");
+    for (auto _ : state) {
+        if (path == nullptr)
+            continue;
+        TBenchSession session;
+        std::tm t{};
+        t.tm_year = 2025 - 1900;
+        t.tm_mon = 2;
+        t.tm_mday = 14;
+        t.tm_hour = 9;
+        t.tm_min = 26;
+        t.tm_sec = 53;
+        Session().Program.SaveDateSource = [t] { return t; };
+        session.Project = std::make_unique<TProject>(640, 480);
+        TDataChannel* source = FirstOutput();
+        std::vector<TTextBox*> boxes;
+        for (int i = 0; i < 300; ++i)
+            boxes.push_back(new TTextBox(session.Project.get(), TPoint{20 + (i * 37) % 600, 20 + (i * 53) % 440}));
+        for (int i = 0; i < 9400; ++i)
+            new TLocationLabel(session.Project.get(), TPoint{30 + (i * 41) % 580, 30 + (i * 29) % 420});
+        for (TTextBox* box : boxes)
+            CreateConnector(session.Project.get(), source, box->GetDataBus().GetChannels().front());
+        session.Project->ProcessMessages();
+        std::ofstream out(path, std::ios::binary);
+        const std::string bytes = SavedBytes(*session.Project);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+BENCHMARK(BM_DumpLargeProject)->Iterations(1);
+
+} // namespace
+
+#define LARGE_PROJECT_BENCHMARK(name)                                                                         \
+    BENCHMARK(name)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
+
+LARGE_PROJECT_BENCHMARK(BM_Create);
+LARGE_PROJECT_BENCHMARK(BM_Save);
+LARGE_PROJECT_BENCHMARK(BM_Open);
+LARGE_PROJECT_BENCHMARK(BM_Redraw);
+LARGE_PROJECT_BENCHMARK(BM_StepAfterOpen);
+LARGE_PROJECT_BENCHMARK(BM_SelectAll);
+LARGE_PROJECT_BENCHMARK(BM_CopyPaste);
+LARGE_PROJECT_BENCHMARK(BM_DeleteAll);
+LARGE_PROJECT_BENCHMARK(BM_Close);

@@ -1,0 +1,82 @@
+#include "../mapobjects/MapObjectFixtures.h"
+
+#include "mapobjects/TConnector.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TTextBox.h"
+#include "project/TProjectFile.h"
+
+#include <QCryptographicHash>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+using namespace vortisan::test;
+
+namespace {
+
+class TLargeProjectTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        std::tm t{};
+        t.tm_year = 2025 - 1900;
+        t.tm_mon = 2;
+        t.tm_mday = 14;
+        t.tm_hour = 9;
+        t.tm_min = 26;
+        t.tm_sec = 53;
+        Session().Program.SaveDateSource = [t] { return t; };
+    }
+    // Text boxes, location labels, and a cable from the project's first output into every text box.
+    void Populate(int boxCount, int labelCount)
+    {
+        TDataChannel* source = nullptr;
+        for (TMapObject* object : List().Items())
+            for (TDataChannel* channel : object->GetDataBus().GetChannels())
+                if (source == nullptr && channel->Mode == ChannelMode::Output)
+                    source = channel;
+        ASSERT_NE(source, nullptr);
+        std::vector<TTextBox*> boxes;
+        for (int i = 0; i < boxCount; ++i)
+            boxes.push_back(new TTextBox(Project.get(), TPoint{20 + (i * 37) % 600, 20 + (i * 53) % 440}));
+        for (int i = 0; i < labelCount; ++i)
+            new TLocationLabel(Project.get(), TPoint{30 + (i * 41) % 580, 30 + (i * 29) % 420});
+        for (TTextBox* box : boxes)
+            ASSERT_NE(CreateConnector(Project.get(), source, box->GetDataBus().GetChannels().front()), nullptr);
+        Project->ProcessMessages();
+    }
+    std::string Save()
+    {
+        std::ostringstream out(std::ios::binary);
+        EXPECT_TRUE(WriteProjectToStream(*Project, out));
+        return out.str();
+    }
+};
+
+TEST_F(TLargeProjectTest, TenThousandObjectsSaveToTheBytesTheyAlwaysHad)
+{
+    // The digest and size are those of the same project saved before names, change delivery and the
+    // lists were indexed: the indexes must not change a single byte of what is written. (300 numbered
+    // text boxes and cables and 9,400 labels: made the old way, numbered names cost cubic time.)
+    const int owned = List().Count();
+    Populate(300, 9400);
+    ASSERT_EQ(List().Count(), owned + 10000);
+    const std::string bytes = Save();
+    if (const char* dump = std::getenv("VORTISAN_DUMP_LARGE_PROJECT")) {
+        std::ofstream out(dump, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                 QCryptographicHash::Sha256)
+            .toHex();
+    EXPECT_EQ(bytes.size(), 5687340u);
+    EXPECT_EQ(digest.toStdString(), "ca368d2619da751f3d2f68cc9bcdbd4409e08db6ed907c46438cc8cefc79cfcc");
+}
+
+} // namespace
