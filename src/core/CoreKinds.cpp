@@ -40,6 +40,12 @@
 #include "sensors/SensorFactory.h"
 #include "sensors/TBGConcentrationSensor.h"
 #include "sensors/TLSConcentrationSensor.h"
+#include "sensors/TCupAnemometer.h"
+#include "sensors/THeatFluxSensor.h"
+#include "sensors/TStandardAnemometer.h"
+#include "sensors/TPSFluxSensor.h"
+#include "sensors/TPressureSensor.h"
+#include "sensors/TThermometer.h"
 #include "shapes/TBasicShape.h"
 #include "shapes/TEllipse.h"
 #include "shapes/TMapShape.h"
@@ -156,6 +162,18 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
                                               C::TLSConcentrationSensor, F::Sensor, Both)
                    .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform));
+    r.Register(Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", C::TStandardAnemometer,
+                                           F::Sensor, Both)
+                   .PlacedBy(TMapTool::StandardAnemometer, OnCarrierPlatform));
+    r.Register(Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", C::TCupAnemometer, F::Sensor, TaggedOnly)
+                   .PlacedBy(TMapTool::CupAnemometer, OnCarrierPlatform));
+    r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", C::TThermometer, F::Sensor, Both)
+                   .PlacedBy(TMapTool::Thermometer, OnCarrierPlatform));
+    r.Register(Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", C::THeatFluxSensor, F::Sensor, Both)
+                   .PlacedBy(TMapTool::HeatFluxSensor, OnCarrierPlatform));
+    r.Register(Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", C::TPressureSensor, F::Sensor, Both)
+                   .PlacedBy(TMapTool::PressureSensor, OnCarrierPlatform));
+    r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", C::TPSFluxSensor, F::Sensor, Both));
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
                                               C::TBGConcentrationSensor, F::Sensor, Both));
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));

@@ -58,6 +58,10 @@ struct TProgramState
     // What the LS models share for the run of the program (random streams, the precalculated table, the
     // neutral |L| limit); made at its first use.
     std::shared_ptr<TLSClassState> LSModels;
+    // The temperature unit and temperature of the temperature sensor deleted last: a new temperature
+    // sensor starts with them.
+    uint8_t LastTemperatureUnits = 0;
+    double LastTemperature = 0.0;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;
@@ -138,6 +142,12 @@ struct TProjectState
     double LegacyMolecularWeight = 28.964;
     // The data devices' lists and switches (kept by the devices).
     TDeviceLists Devices;
+
+    // Copy counters of the thermometers and heat-flux sensors, and the class value of the scalar flux
+    // sensors: written with every object of the class, set by every one read.
+    int32_t ThermometerCopies = 0;
+    int32_t HeatFluxSensorCopies = 0;
+    int32_t ScalarFluxClassValue = -1;
 
     // The LS models of the project (kept by the LS model base), in the order of their construction.
     std::vector<TMapObject*> LSModelList;
