@@ -15,9 +15,9 @@ TCupAnemometer::TCupAnemometer(TProject* project, TSensorPlatformInterface* plat
     : TAnemometer(project, platform, mode)
 {
     SetIdentity();
-    SetUpNew();
     Name = UniqueObjectName(BaseName);
     AddToProject(true);
+    SetUpNew();
 }
 
 TCupAnemometer::TCupAnemometer(TProject* project, TProjectStream& stream) : TAnemometer(project, stream)

@@ -36,9 +36,9 @@ TStandardAnemometer::TStandardAnemometer(TProject* project, TSensorPlatformInter
     SetIdentity();
     GivenModeAllowed = true;
     GivenMode = mode;
-    SetUpNew();
     Name = UniqueObjectName(BaseName);
     AddToProject(true);
+    SetUpNew();
 }
 
 TStandardAnemometer::TStandardAnemometer(const TStandardAnemometer& source) : TAnemometer(source)

@@ -42,11 +42,11 @@ TWindVane::TWindVane(TProject* project, TSensorPlatformInterface* platform, uint
     GivenModeAllowed = true;
     GivenMode = mode;
     Name = UniqueObjectName(BaseName);
+    AddToProject(true);
     if (PlatformKind == PlatformLayout::Point) {
         HeightUnits = 2;
         SetHeightInUnits(3.0);
     }
-    AddToProject(true);
 }
 
 TWindVane::TWindVane(TProject* project, TProjectStream& stream) : TSensor(project, stream)

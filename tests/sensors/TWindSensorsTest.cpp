@@ -194,6 +194,7 @@ TEST_F(TWindSensorsTest, ADefaultSonicComputesItsParametersAtPassFour)
 
 TEST_F(TWindSensorsTest, APressureSensorIsCheckedAgainstTheBarometricPressureAtItsHeight)
 {
+    Project->MapSurface->Elevation = 1000.0; // about 90000 Pa: room for 20 % more below the 120000 Pa limit
     auto* sensor = Place<TPressureSensor>(SensorKindIndex::Pressure);
     const double pb = Pressure().BarometricPressure(sensor->GetHeight());
     const std::pair<double, bool> warnings[] = {
