@@ -13,3 +13,6 @@ TMapObject* NewBackgroundSensor(TProject* project, TMapObject* platform);
 TModel* NewAlgebraEngine(TProject* project);
 TModel* NewBackwardModel(TProject* project);
 TModel* NewForwardModel(TProject* project);
+// A new wind vane in Measured mode on the platform of `sensor`, reading the direction (radians); null when
+// the platform refuses it.
+TMapObject* NewWindVaneBeside(TMapObject* sensor, double direction);

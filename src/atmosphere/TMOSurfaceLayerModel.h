@@ -25,6 +25,7 @@
 #include <vector>
 
 class TGroundSurface;
+class TFrictionVelocityReadout;
 
 // The stability settings of the stability sensor of old project files (kind 29), which the conversion
 // of an old model takes over before the sensor goes.
@@ -138,6 +139,7 @@ public:
     std::string GetChannelTextDefault(TDataChannel* channel) override;
     // Rebuilds the channel list of a model read from a file of format version 26 to 31.
     void ConvertLegacyChannels();
+    void TakeOverFrictionVelocityAnemometer(TMapObject* anemometer, const TFrictionVelocityReadout& legacy);
     bool IsReady() const override;
     void Calculate(float argument) override;
 

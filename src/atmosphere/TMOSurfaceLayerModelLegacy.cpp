@@ -4,6 +4,7 @@
 #include "atmosphere/StabilityClasses.h"
 #include "atmosphere/SurfaceLayerRelations.h"
 #include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TAtmosphereParts.h"
 #include "atmosphere/TProfileResults.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
@@ -29,6 +30,28 @@
 using namespace SurfaceLayerModelDetail;
 
 // ---- Conversion of a model read from an old project file --------------------------------------------
+
+void TMOSurfaceLayerModel::TakeOverFrictionVelocityAnemometer(TMapObject* anemometer,
+                                                              const TFrictionVelocityReadout& legacy)
+{
+    UStar = legacy.GetLegacyFrictionVelocity();
+    Direction = legacy.GetApparentDirection();
+    TDataBus& bus = anemometer->GetDataBus();
+    DataBus->DeleteChannelAt(0);
+    if (TDataChannel* uStarChannel = bus.GetChannel(1))
+        uStarChannel->SetOwner(this, 0);
+    bus.InsertChannel(ChannelMode::GivenOrCalculated, "Wind Speed (" + legacy.GetSpeedUnitName() + ")", true, 1);
+    LinkChannels();
+    if (TDataChannel* channel = Channels[UStarChannelIndex])
+        channel->SetLabel("U* (" + SpeedUnitName(UStarUnits) + ")");
+    SetUStarSource(SourceCode(TUStarSource::Given));
+    if (TMapObject* vane = NewWindVaneBeside(anemometer, Direction)) {
+        if (TDataChannel* direction = bus.GetChannel(2); direction != nullptr && direction->Label != "Enabled")
+            direction->SetOwner(vane, 1);
+        DirectionSensors.push_back(vane);
+    }
+    anemometer->RequestDeletion(true);
+}
 
 void TMOSurfaceLayerModel::FinishLoading()
 {
@@ -80,12 +103,18 @@ void TMOSurfaceLayerModel::FinishLoading()
         DataBus->InsertChannel(ChannelMode::Input, StabilityChannelLabel(StabilityMode),
                                StabilityChannelNumeric(StabilityMode), StabilityChannelIndex);
     }
-    // 5. Wind speed and direction from the first measured anemometer.
+    // 5. Wind speed and direction from the first measured anemometer. One that carried u* on its speed
+    // channel hands the value and the channel to the model, and its direction to a new wind vane.
     if (TMapObject* anemometer = FirstMeasuredAnemometer()) {
-        LinkChannels();
-        SetUStarSource(SourceCode(TUStarSource::SpeedSensor));
-        UStarSensors.push_back(anemometer);
-        DirectionSensors.push_back(anemometer);
+        const auto* legacy = dynamic_cast<const TFrictionVelocityReadout*>(anemometer);
+        if (legacy != nullptr && legacy->IsFrictionVelocityMode())
+            TakeOverFrictionVelocityAnemometer(anemometer, *legacy);
+        else {
+            LinkChannels();
+            SetUStarSource(SourceCode(TUStarSource::SpeedSensor));
+            UStarSensors.push_back(anemometer);
+            DirectionSensors.push_back(anemometer);
+        }
     }
     // 6. Statistics from the first wind statistics sensor.
     SigmaUSource = SigmaVSource = SigmaWSource  = SourceCode(TSigmaSource::Ratios);

@@ -9,6 +9,7 @@
 #include "mapobjects/TKind.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TMapObject;
@@ -75,6 +76,19 @@ public:
     // The sigma_w/u* ratio reduced to neutral conditions for L: the stored ratio times
     // (1 - 3z/L)^(-0.33333333) for L below 0, the stored ratio otherwise.
     virtual double GetNeutralSigmaWRatio(double moLength) const = 0;
+};
+
+// A standard anemometer of an old project file that carried the friction velocity on its speed channel:
+// the surface-layer model takes the value over when it converts the old model, and a new wind vane the
+// direction.
+class TFrictionVelocityReadout
+{
+public:
+    virtual ~TFrictionVelocityReadout() = default;
+    virtual bool IsFrictionVelocityMode() const = 0;
+    virtual double GetLegacyFrictionVelocity() const = 0; // m/s
+    virtual double GetApparentDirection() const = 0;      // radians
+    virtual std::string GetSpeedUnitName() const = 0;
 };
 
 // The first enabled standard or cup anemometer in given mode, or null: the model's default wind-speed

@@ -47,6 +47,16 @@
 #include "sensors/SensorFactory.h"
 #include "sensors/TBGConcentrationSensor.h"
 #include "sensors/TLSConcentrationSensor.h"
+#include "sensors/TCupAnemometer.h"
+#include "sensors/THeatFluxSensor.h"
+#include "sensors/TSonicAnemometer.h"
+#include "sensors/TStabilitySensor.h"
+#include "sensors/TStandardAnemometer.h"
+#include "sensors/TWindStatisticsSensor.h"
+#include "sensors/TWindVane.h"
+#include "sensors/TPSFluxSensor.h"
+#include "sensors/TPressureSensor.h"
+#include "sensors/TThermometer.h"
 #include "shapes/TBasicShape.h"
 #include "shapes/TEllipse.h"
 #include "shapes/TMapShape.h"
@@ -77,8 +87,9 @@ TKindRecord Record(TKind kind, const char* className, int16_t classId, uint8_t f
     record.ClassName = className;
     record.ClassId = classId;
     record.Family = family;
-    if (formats != TFormats::LegacyOnly)
-        record.Tagged = TKindRegistry::Tagged<T>;
+    if constexpr (std::is_constructible_v<T, TProject*, TProjectStream&>)
+        if (formats != TFormats::LegacyOnly)
+            record.Tagged = TKindRegistry::Tagged<T>;
     if constexpr (std::is_constructible_v<T, TProject*, TLegacyStream&>)
         if (formats != TFormats::TaggedOnly)
             record.Legacy = TKindRegistry::Legacy<T>;
@@ -150,6 +161,7 @@ template <class T> TMapObject* PlaceChain(const TPlacement& p)
 
 constexpr TFormats Both = TFormats::Both;
 constexpr TFormats TaggedOnly = TFormats::TaggedOnly;
+constexpr TFormats LegacyOnly = TFormats::LegacyOnly;
 
 } // namespace
 
@@ -175,6 +187,27 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
                                               C::TLSConcentrationSensor, F::Sensor, Both)
                    .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform));
+    r.Register(Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", C::TStandardAnemometer,
+                                           F::Sensor, Both)
+                   .PlacedBy(TMapTool::StandardAnemometer, OnCarrierPlatform));
+    r.Register(Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", C::TCupAnemometer, F::Sensor, TaggedOnly)
+                   .PlacedBy(TMapTool::CupAnemometer, OnCarrierPlatform));
+    r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", C::TWindVane, F::Sensor, TaggedOnly)
+                   .PlacedBy(TMapTool::WindVane, OnCarrierPlatform));
+    r.Register(Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", C::TSonicAnemometer, F::Sensor,
+                                        TaggedOnly)
+                   .PlacedBy(TMapTool::SonicAnemometer, OnCarrierPlatform));
+    r.Register(Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
+                                             C::TWindStatisticsSensor, F::Sensor, Both)
+                   .PlacedBy(TMapTool::WindStatisticsSensor, OnCarrierPlatform));
+    r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly));
+    r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", C::TThermometer, F::Sensor, Both)
+                   .PlacedBy(TMapTool::Thermometer, OnCarrierPlatform));
+    r.Register(Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", C::THeatFluxSensor, F::Sensor, Both)
+                   .PlacedBy(TMapTool::HeatFluxSensor, OnCarrierPlatform));
+    r.Register(Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", C::TPressureSensor, F::Sensor, Both)
+                   .PlacedBy(TMapTool::PressureSensor, OnCarrierPlatform));
+    r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", C::TPSFluxSensor, F::Sensor, Both));
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
                                               C::TBGConcentrationSensor, F::Sensor, Both));
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
@@ -282,6 +315,17 @@ void MergeSelectedShapes(TProject& project)
 TMapObject* NewAtmospherePointPlatform(TProject* project, TMapObject* atmosphere)
 {
     return new TPointPlatform(project, atmosphere);
+}
+
+TMapObject* NewWindVaneBeside(TMapObject* sensor, double direction)
+{
+    const auto* beside = dynamic_cast<const TSensor*>(sensor);
+    if (beside == nullptr || beside->GetPlatform() == nullptr)
+        return nullptr;
+    auto* vane = dynamic_cast<TWindVane*>(CreateSensorOfKind(SensorKindIndex::WindVane, beside->GetPlatform(), 0));
+    if (vane != nullptr)
+        vane->SetDirection(direction);
+    return vane;
 }
 
 TMapObject* NewBackgroundSensor(TProject* project, TMapObject* platform)

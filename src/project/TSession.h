@@ -85,6 +85,10 @@ struct TProgramState
     std::shared_ptr<TLSClassState> LSModels;
     // The backward LS models' shared settings.
     TBackwardLSSettings BackwardLS;
+    // The temperature unit and temperature of the temperature sensor deleted last: a new temperature
+    // sensor starts with them.
+    uint8_t LastTemperatureUnits = 0;
+    double LastTemperature = 0.0;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;
@@ -169,6 +173,12 @@ struct TProjectState
     // apart from the data devices' question): asked yet, and the answer (6 Yes, 7 No).
     bool PlatformOverwriteAsked = false;
     int PlatformOverwriteAnswer = 6;
+
+    // Copy counters of the thermometers and heat-flux sensors, and the class value of the scalar flux
+    // sensors: written with every object of the class, set by every one read.
+    int32_t ThermometerCopies = 0;
+    int32_t HeatFluxSensorCopies = 0;
+    int32_t ScalarFluxClassValue = -1;
 
     // The LS models of the project (kept by the LS model base), in the order of their construction.
     std::vector<TMapObject*> LSModelList;

@@ -8,6 +8,15 @@
 
 // ---- The sensor classes by kind: one line per kind whose class is built -----------------------------
 #include "sensors/TLSConcentrationSensor.h"
+#include "sensors/TCupAnemometer.h"
+#include "sensors/THeatFluxSensor.h"
+#include "sensors/TSonicAnemometer.h"
+#include "sensors/TStandardAnemometer.h"
+#include "sensors/TWindStatisticsSensor.h"
+#include "sensors/TWindVane.h"
+#include "sensors/TPSFluxSensor.h"
+#include "sensors/TPressureSensor.h"
+#include "sensors/TThermometer.h"
 
 namespace {
 
@@ -15,6 +24,15 @@ TSensor* MakeSensor(int kind, TProject* project, TSensorPlatformInterface* platf
 {
     switch (kind) {
     case SensorKindIndex::Concentration: return new TLSConcentrationSensor(project, platform, mode);
+    case SensorKindIndex::StandardAnemometer: return new TStandardAnemometer(project, platform, mode);
+    case SensorKindIndex::CupAnemometer: return new TCupAnemometer(project, platform, mode);
+    case SensorKindIndex::WindVane: return new TWindVane(project, platform, mode);
+    case SensorKindIndex::SonicAnemometer: return new TSonicAnemometer(project, platform, mode);
+    case SensorKindIndex::WindStatistics: return new TWindStatisticsSensor(project, platform, mode);
+    case SensorKindIndex::ScalarFlux: return new TPSFluxSensor(project, platform, mode);
+    case SensorKindIndex::Thermometer: return new TThermometer(project, platform, mode);
+    case SensorKindIndex::HeatFlux: return new THeatFluxSensor(project, platform, mode);
+    case SensorKindIndex::Pressure: return new TPressureSensor(project, platform, mode);
     default: return nullptr;
     }
 }

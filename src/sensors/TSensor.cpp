@@ -13,6 +13,12 @@
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
 
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TPressureField.h"
+#include "atmosphere/TTemperatureField.h"
+#include "atmosphere/TWindField.h"
+
 #include <cmath>
 
 namespace {
@@ -476,6 +482,11 @@ void TSensor::UpdateInfoPanel(TPoint point)
 void TSensor::NotifyDataChanged()
 {
     MarkChanged(NewData, false);
+    RefreshInfoPanel();
+}
+
+void TSensor::RefreshInfoPanel()
+{
     ShellView& view = CurrentShellView();
     if (view.InfoPanelVisible() &&
         (view.InfoPanelObject() == this || (view.InfoPanelObject() != nullptr && view.InfoPanelObject() == GetCarrier())))
@@ -572,4 +583,38 @@ void TSensor::WriteSummary(TStringList& list) const
         else
             list.Add(Indent + channel->Label + ": " + GetMissingValueText(channel));
     }
+}
+
+// ---- The atmosphere's fields ------------------------------------------------------------------------
+
+TWindField* TSensor::GetWindField() const
+{
+    return Project != nullptr && Project->Atmosphere != nullptr ? Project->Atmosphere->WindField : nullptr;
+}
+
+TTemperatureField* TSensor::GetTemperatureField() const
+{
+    return Project != nullptr && Project->Atmosphere != nullptr ? Project->Atmosphere->TemperatureField : nullptr;
+}
+
+TPressureField* TSensor::GetPressureField() const
+{
+    return Project != nullptr && Project->Atmosphere != nullptr ? Project->Atmosphere->PressureField : nullptr;
+}
+
+TMOSurfaceLayerModel* TSensor::GetSurfaceLayerModel() const
+{
+    return Project != nullptr && Project->Atmosphere != nullptr ? Project->Atmosphere->SurfaceLayerModel : nullptr;
+}
+
+bool TSensor::IsWindFieldValid() const
+{
+    const TWindField* field = GetWindField();
+    return field != nullptr && field->IsValid();
+}
+
+void TSensor::ReportInvalidChannel()
+{
+    if (Project != nullptr)
+        Project->ReportError(this, 1, "", 0);
 }

@@ -13,6 +13,11 @@
 #include "atmosphere/TSensorInterfaces.h"
 #include "sensors/TSensorPlatformInterface.h"
 
+class TMOSurfaceLayerModel;
+class TPressureField;
+class TTemperatureField;
+class TWindField;
+
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +138,19 @@ protected:
     // The project's run is active or paused.
     static bool SimulationBusyOrPaused();
     std::string HeightText(bool display) const;
+    // The information panel is refreshed when it shows this sensor or its carrier.
+    void RefreshInfoPanel();
+    // The fields of the project's atmosphere, or null.
+    TWindField* GetWindField() const;
+    TTemperatureField* GetTemperatureField() const;
+    TPressureField* GetPressureField() const;
+    TMOSurfaceLayerModel* GetSurfaceLayerModel() const;
+    // The wind field exists and is valid.
+    bool IsWindFieldValid() const;
+    // Project error 1 (a channel that is not the sensor's), without a run stop.
+    void ReportInvalidChannel();
+    // The platform's location 0 (null without one).
+    TSensorLocation* FirstLocation() const { return GetLocationRecord(0); }
 
     TDataChannel* HeightChannel = nullptr;
     TDataChannel* EnabledChannel = nullptr;

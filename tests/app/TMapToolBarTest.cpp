@@ -141,7 +141,8 @@ TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     for (const char* name : {"RectangleSB", "EllipseSB", "PolygonSB", "PolyLineSB", "InputFileSB", "DataLoggerSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
-    for (const char* name : {"ContourSB", "StandardAnemometerSB", "CameraSB", "BitmapSB"})
+    EXPECT_TRUE(Button("StandardAnemometerSB")->isEnabled());
+    for (const char* name : {"ContourSB", "CameraSB", "BitmapSB"})
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
     EXPECT_FALSE(Action("DrawContourMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());

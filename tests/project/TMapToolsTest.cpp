@@ -59,10 +59,7 @@ TEST_F(TMapToolsTest, APlacingToolIsAvailableOnlyWhenItsObjectCanBeMadeAndReadBa
     EXPECT_TRUE(IsMapToolAvailable(26));
     EXPECT_FALSE(IsMapToolAvailable(27)) << "the vertical contour plot has a creator of its own";
 
-    EXPECT_FALSE(IsMapToolAvailable(37)) << "no standard anemometer yet";
-    PlaceWith(37);
-    Readable(22);
-    EXPECT_TRUE(IsMapToolAvailable(37)) << "the tower that may carry it is built";
+    EXPECT_TRUE(IsMapToolAvailable(37)) << "the standard anemometer and the tower that may carry it are built";
     EXPECT_TRUE(IsMapToolAvailable(22));
     EXPECT_TRUE(IsMapToolAvailable(39));
 }

@@ -1,0 +1,93 @@
+#pragma once
+// The base of the anemometers: the mean horizontal wind speed (and for the standard kind the direction)
+// at one height of a platform. Measured anemometers feed the surface-layer model; in Unknown mode they
+// report the modelled wind at their location.
+#include "sensors/TSensor.h"
+
+class TAnemometer : public TSensor,
+                    public TWindSpeedReadout,
+                    public TWindDirectionReadout,
+                    public TFrictionVelocityReadout
+{
+public:
+    // Error 44: a measured speed below 1e-16 or above 1000 m/s.
+    static constexpr int SpeedError = 44;
+    static constexpr uint8_t SpeedChanged = 44;
+    static constexpr uint8_t DirectionChanged = 45;
+    static constexpr uint8_t SpeedUnitChanged = 46;
+    static constexpr uint8_t AngleUnitChanged = 93;
+    static constexpr double LowestSpeed = 1e-16;
+    static constexpr double HighestSpeed = 1000.0;
+    static inline const std::string ReadOnlyText = "Attempt to write to read-only channel";
+
+    ~TAnemometer() override = default;
+
+    void SetSpeedUnits(int8_t units);
+    void SetDirectionUnits(int8_t units);
+    void SetOffsetUnits(int8_t units);
+    void SetSpeed(double speed);
+    void SetSpeedInUnits(double speed);
+    double GetSpeedInUnits() const;
+    void SetDirection(double radians);
+    void SetTrueDirection(double radians);
+    void SetDirectionOffset(double radians);
+    void SetFrictionVelocity(double uStar);
+    double GetDirectionInUnits() const;
+    double GetTrueDirectionInUnits() const;
+    double GetOffsetInUnits() const;
+    std::string GetSpeedUnitName() const override;
+    std::string GetAngleUnitName(int8_t units) const;
+
+    // ---- Readouts ----
+    double GetWindSpeed() const override { return WindSpeed; }
+    double GetWindDirection() const override { return TrueDirection; }
+    bool IsFrictionVelocityMode() const override { return FrictionVelocityMode != 0; }
+    double GetLegacyFrictionVelocity() const override { return FrictionVelocity; }
+    double GetApparentDirection() const override { return ApparentDirection; }
+
+    void DefineChannels() override;
+    void OnResetRequest() override;
+    void OnClockEvent(float time, uint8_t pass) override;
+    void Write(TProjectStream& stream) const override;
+    void ResolveLinks() override;
+    void AppendErrorMessages(TStringList& list) const override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void ShowPropertiesDialog(bool flag) override;
+    bool IsValidChannel(TDataChannel* channel) const override;
+    bool WriteChannel(TDataChannel* channel, const std::string& value) override;
+    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
+    std::string GetChannelTextDefault(TDataChannel* channel) override;
+    bool FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector) override;
+    bool SelectUnits(TDataChannel* channel, int selector, int index) override;
+    bool OwnsChannel(TDataChannel* channel, int selector) const override;
+    double GetValueAt(int channelIndex, int j, int k) override;
+    std::string GetChannelLabel(int channelIndex) const override;
+    std::string GetUnitsText(int channelIndex) const override;
+
+    int8_t SpeedUnits = 2;
+    uint8_t FrictionVelocityMode = 0;
+    int8_t DirectionUnits = 0;
+    int8_t OffsetUnits = 0;
+    double WindSpeed = 1.0;          // m/s
+    double ApparentDirection = 0.0;  // radians
+    double DirectionOffset = 0.0;    // radians
+    double TrueDirection = 0.0;      // radians
+    double FrictionVelocity = 0.0;   // m/s
+
+protected:
+    TAnemometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);
+    TAnemometer(const TAnemometer& source);
+    TAnemometer(TProject* project, TLegacyStream& legacy);
+    TAnemometer(TProject* project, TProjectStream& stream);
+    // The settings of a new anemometer on its platform.
+    void SetUpNew();
+    void RecomputeTrueDirection();
+    void CheckSpeed(double speed);
+    std::string DirectionLabel() const;
+    std::string ChannelText(TDataChannel* channel, bool display);
+    // The name of the property dialog of the kind.
+    virtual std::string FormName() const = 0;
+
+    TDataChannel* SpeedChannel = nullptr;
+    TDataChannel* DirectionChannel = nullptr;
+};

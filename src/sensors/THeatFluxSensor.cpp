@@ -1,0 +1,48 @@
+#include "sensors/THeatFluxSensor.h"
+
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectStream.h"
+#include "project/TSession.h"
+#include "sensors/SensorKinds.h"
+
+THeatFluxSensor::THeatFluxSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
+    : TTemperatureSensor(project, platform, mode)
+{
+    Kind = KindCode(TKind::HeatFluxSensor);
+    SensorKind = SensorKindIndex::HeatFlux;
+    BaseName = "Heat Flux Sensor";
+    Name = UniqueObjectName(BaseName);
+    AddToProject(true);
+}
+
+THeatFluxSensor::THeatFluxSensor(const THeatFluxSensor& source) : TTemperatureSensor(source)
+{
+    ++Session().Project.HeatFluxSensorCopies;
+    Name = UniqueObjectName(BaseName);
+    AddToProject(false);
+}
+
+THeatFluxSensor::THeatFluxSensor(TProject* project, TLegacyStream& legacy) : TTemperatureSensor(project, legacy)
+{
+    legacy.ReadInt32(Session().Project.HeatFluxSensorCopies);
+    AddLoadedToProject();
+}
+
+THeatFluxSensor::THeatFluxSensor(TProject* project, TProjectStream& stream) : TTemperatureSensor(project, stream)
+{
+    stream.SetClassID(ClassIDs::THeatFluxSensor);
+    stream.ReadInt32(0, Session().Project.HeatFluxSensorCopies);
+    AddLoadedToProject();
+}
+
+void THeatFluxSensor::Write(TProjectStream& stream) const
+{
+    TTemperatureSensor::Write(stream);
+    stream.SetClassID(ClassIDs::THeatFluxSensor);
+    stream.WriteInt32(0, Session().Project.HeatFluxSensorCopies);
+}
+
+TMapObject* THeatFluxSensor::Clone() const
+{
+    return new THeatFluxSensor(*this);
+}

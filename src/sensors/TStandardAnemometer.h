@@ -1,0 +1,25 @@
+#pragma once
+// The standard anemometer (sensor kind 0, kind code 22): wind speed and direction.
+#include "sensors/TAnemometer.h"
+
+class TStandardAnemometer : public TAnemometer
+{
+public:
+    TStandardAnemometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);
+    TStandardAnemometer(const TStandardAnemometer& source);
+    TStandardAnemometer(TProject* project, TLegacyStream& legacy);
+    TStandardAnemometer(TProject* project, TProjectStream& stream);
+
+    void OnResetRequest() override;
+    void Write(TProjectStream& stream) const override;
+    void FinishLegacyRead(TLegacyStream& legacy, int version) override;
+    void FinishLoading() override;
+    void WriteSummary(TStringList& list) const override;
+    TMapObject* Clone() const override;
+
+protected:
+    std::string FormName() const override { return "TStandardAnemometerDataForm"; }
+
+private:
+    void SetIdentity();
+};
