@@ -40,6 +40,7 @@ protected:
         w.Value(uint8_t{3});           // per hour
         w.Value(2.5e-9);               // rate, kg m^-2 s^-1
         w.Value(4.0e-10);              // standard deviation
+        w.Value('V');                  // end mark of the map object's trailing part
         w.Value(uint8_t{1});           // area valid
         w.Value(int32_t{5000});        // pixels
         w.Value(1250.0);               // area, m^2
