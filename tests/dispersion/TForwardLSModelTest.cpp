@@ -283,8 +283,10 @@ TEST_F(TForwardRunTest, AddingASourceTracksEverySourceAgain)
     EXPECT_EQ(Source->Tracked, 1);
     EXPECT_EQ(added->Tracked, 1);
     ASSERT_EQ(Ratios(*Sensor).size(), 2u);
+    // The ratios are kept: a range over a member of the returned table would outlive it.
+    const auto ratios = Ratios(*Sensor);
     double first = 0.0;
-    for (double value : Ratios(*Sensor)[0])
+    for (double value : ratios[0])
         first += value;
     EXPECT_GT(first, 0.0);
 }
