@@ -26,8 +26,8 @@ std::vector<TVolumeCentre> Grid()
 void BM_ForwardSource(benchmark::State& state)
 {
     const double moLength = state.range(0) == 0 ? 100000.0 : -20.0;
-    const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1))
-                                           : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads =
+        state.range(1) > 0 ? static_cast<int>(state.range(1)) : static_cast<int>(std::thread::hardware_concurrency());
     const TForwardConstants k =
         MakeForwardConstants(2.0, 0.01, moLength, 2.5, 2.0, 1.25, 0.02, 0.5, 1.25 * 200.0, Particles, 10);
     std::vector<double> table(Forward::WindTableSize);

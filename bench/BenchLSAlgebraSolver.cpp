@@ -13,7 +13,8 @@ void BM_SolveLeastSquares(benchmark::State& state)
     Eigen::MatrixXd a(rows, cols);
     Eigen::VectorXd b(rows);
     for (Eigen::Index r = 0; r < rows; ++r) {
-        for (Eigen::Index c = 0; c < cols; ++c) a(r, c) = 1.0 + static_cast<double>((r * 7 + c * 13) % 17);
+        for (Eigen::Index c = 0; c < cols; ++c)
+            a(r, c) = 1.0 + static_cast<double>((r * 7 + c * 13) % 17);
         b(r) = 1e-5 * static_cast<double>(r + 1);
     }
     for (auto _ : state) {

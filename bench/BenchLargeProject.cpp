@@ -267,7 +267,7 @@ BENCHMARK(BM_DumpLargeProject)->Iterations(1);
 
 } // namespace
 
-#define LARGE_PROJECT_BENCHMARK(name)                                                                         \
+#define LARGE_PROJECT_BENCHMARK(name)                                                                                  \
     BENCHMARK(name)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
 
 LARGE_PROJECT_BENCHMARK(BM_Create);

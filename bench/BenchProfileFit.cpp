@@ -38,7 +38,8 @@ TProfilePoints Tower(double uStar, double tStar, double zo, double moLength)
     }
     for (double z : {1.0, 2.0, 4.0, 8.0}) {
         points.TemperatureHeights.push_back(z);
-        points.Temperatures.push_back(18.0 + (tStar / 0.4) * (std::log(z / zo) - PsiH(z / moLength) + PsiH(zo / moLength)));
+        points.Temperatures.push_back(18.0 +
+                                      (tStar / 0.4) * (std::log(z / zo) - PsiH(z / moLength) + PsiH(zo / moLength)));
     }
     return points;
 }

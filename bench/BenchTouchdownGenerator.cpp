@@ -22,12 +22,12 @@ double MOLengthOf(int64_t code)
 void BM_GenerateDefaultCatalog(benchmark::State& state)
 {
     const double moLength = MOLengthOf(state.range(0));
-    const int threads = state.range(1) > 0 ? static_cast<int>(state.range(1))
-                                           : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads =
+        state.range(1) > 0 ? static_cast<int>(state.range(1)) : static_cast<int>(std::thread::hardware_concurrency());
     const auto folder = std::filesystem::temp_directory_path() / "vortisan-bench-catalogs";
     std::filesystem::create_directories(folder);
-    TCatalogSpecifier specifier(folder.string() + "/", "", 50000, 0.02, 1.5, 0.01, moLength, 500.0, 100.0, 1.25,
-                                2.5, 2.0, 0.5);
+    TCatalogSpecifier specifier(folder.string() + "/", "", 50000, 0.02, 1.5, 0.01, moLength, 500.0, 100.0, 1.25, 2.5,
+                                2.0, 0.5);
     TTouchdownGenerator generator(nullptr, nullptr);
     generator.ThreadCount = threads;
     std::string made;
@@ -42,7 +42,8 @@ void BM_GenerateDefaultCatalog(benchmark::State& state)
     state.counters["steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["steps/s/thread"] =
         benchmark::Counter(static_cast<double>(steps) / threads, benchmark::Counter::kIsRate);
-    state.counters["steps/trajectory"] = static_cast<double>(steps) / (50000.0 * static_cast<double>(state.iterations()));
+    state.counters["steps/trajectory"] =
+        static_cast<double>(steps) / (50000.0 * static_cast<double>(state.iterations()));
     state.counters["touchdowns"] = generator.TouchdownCount;
     std::filesystem::remove_all(folder);
 }

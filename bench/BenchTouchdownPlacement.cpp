@@ -29,7 +29,8 @@ const TBenchInputs& Inputs()
         for (int s = 0; s < 4; ++s)
             for (int y = origins[s][1]; y < origins[s][1] + 600; ++y)
                 for (int x = origins[s][0]; x < origins[s][0] + 600; ++x)
-                    in.Pixels[static_cast<std::size_t>(y) * Size + static_cast<std::size_t>(x)] = in.Colors[static_cast<std::size_t>(s)];
+                    in.Pixels[static_cast<std::size_t>(y) * Size + static_cast<std::size_t>(x)] =
+                        in.Colors[static_cast<std::size_t>(s)];
         // Touchdowns spread over +-1000 m, in particle order as a catalog holds them.
         std::mt19937 random(7);
         std::uniform_real_distribution<float> spread(-1000.0f, 1000.0f);
@@ -46,8 +47,8 @@ const TBenchInputs& Inputs()
 void BM_PlaceTouchdowns(benchmark::State& state)
 {
     const TBenchInputs& in = Inputs();
-    const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0))
-                                           : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads =
+        state.range(0) > 0 ? static_cast<int>(state.range(0)) : static_cast<int>(std::thread::hardware_concurrency());
     TSourceMaskView mask;
     mask.Pixels = in.Pixels.data();
     mask.Width = mask.Height = mask.Stride = 2000;
@@ -62,8 +63,9 @@ void BM_PlaceTouchdowns(benchmark::State& state)
     }
     state.counters["threads"] = threads;
     state.counters["in sources"] = static_cast<double>(counted);
-    state.counters["touchdowns/s"] = benchmark::Counter(
-        static_cast<double>(in.Touchdowns.size()) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["touchdowns/s"] =
+        benchmark::Counter(static_cast<double>(in.Touchdowns.size()) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 // Argument: threads (0: every core).
 BENCHMARK(BM_PlaceTouchdowns)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -90,8 +90,9 @@ int main(int argc, char** argv)
         // Unattended runs never open a window.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     } else if (noDisplay && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "Vortisan needs a display to show its window. Without one, run a batch of projects:\n"
-                             "  vortisan --batch FILE\n");
+        std::fprintf(stderr,
+                     "Vortisan needs a display to show its window. Without one, run a batch of projects:\n"
+                     "  vortisan --batch FILE\n");
         return 1;
     }
 
@@ -121,7 +122,8 @@ int main(int argc, char** argv)
         std::unique_ptr<TConfiguration> configuration;
         {
             PrompterScope startScope(startPrompter);
-            configuration = std::make_unique<TConfiguration>(SettingsStore::CreateDefault(), commandLine.ProjectArguments);
+            configuration =
+                std::make_unique<TConfiguration>(SettingsStore::CreateDefault(), commandLine.ProjectArguments);
             configuration->ApplyPriorityClass(configuration->PriorityClass);
         }
         PrintFolders(*configuration);
@@ -135,7 +137,8 @@ int main(int argc, char** argv)
 
         // A clean end: the configuration writes its values, normal termination among them.
         if (!configuration->WriteRegistry()) {
-            std::fprintf(stderr, "The settings could not be saved to %s\n", configuration->Registry().FilePath().c_str());
+            std::fprintf(stderr, "The settings could not be saved to %s\n",
+                         configuration->Registry().FilePath().c_str());
             if (exitCode == 0)
                 exitCode = 1;
         }

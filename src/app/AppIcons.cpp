@@ -60,7 +60,8 @@ public:
         const QSize device = actualSize(size, mode, state);
         if (device.isEmpty())
             return QPixmap();
-        const QString key = QStringLiteral("%1x%2/%3").arg(device.width()).arg(device.height()).arg(static_cast<int>(mode));
+        const QString key =
+            QStringLiteral("%1x%2/%3").arg(device.width()).arg(device.height()).arg(static_cast<int>(mode));
         if (const auto found = Made.constFind(key); found != Made.constEnd())
             return *found;
         QImage image(device, QImage::Format_ARGB32_Premultiplied);
@@ -80,7 +81,10 @@ public:
         Made.insert(key, pixmap);
         return pixmap;
     }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(20, 20), QSize(32, 32)}; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(20, 20), QSize(32, 32)};
+    }
     QString key() const override { return QStringLiteral("TSvgIconEngine"); }
     QIconEngine* clone() const override { return new TSvgIconEngine(Renderer); }
     bool isNull() override { return !Renderer->isValid(); }

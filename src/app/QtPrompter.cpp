@@ -59,8 +59,7 @@ int QtPrompter::MessageBox(const std::string& text, const std::string& caption, 
     QMessageBox::StandardButtons set;
     for (const TButtonAnswer& answer : answers)
         set |= answer.Button;
-    QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), set,
-                    DialogParent());
+    QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), set, DialogParent());
     box.setDefaultButton(answers.front().Button);
     const int pressed = box.exec();
     for (const TButtonAnswer& answer : answers)
@@ -118,6 +117,12 @@ bool QtPrompter::AskFileName(TFileQuestion& question, bool save)
     return true;
 }
 
-bool QtPrompter::OpenFileName(TFileQuestion& question) { return AskFileName(question, false); }
+bool QtPrompter::OpenFileName(TFileQuestion& question)
+{
+    return AskFileName(question, false);
+}
 
-bool QtPrompter::SaveFileName(TFileQuestion& question) { return AskFileName(question, true); }
+bool QtPrompter::SaveFileName(TFileQuestion& question)
+{
+    return AskFileName(question, true);
+}

@@ -31,8 +31,7 @@ QString TwoDigits(int n)
 
 } // namespace
 
-TClockPanel::TClockPanel(QWidget* parent)
-    : QFrame(parent)
+TClockPanel::TClockPanel(QWidget* parent) : QFrame(parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
@@ -73,12 +72,12 @@ QString TClockPanel::DateText(const QDate& date)
 {
     // dayOfWeek counts Monday = 1 to Sunday = 7.
     const int day = date.dayOfWeek() % 7;
-    return TwoDigits(date.year() % 100) + QLatin1Char('/') + TwoDigits(date.month()) + QLatin1Char('/')
-        + TwoDigits(date.day()) + QLatin1Char(' ') + QString::fromLatin1(DayAbbreviations[day]);
+    return TwoDigits(date.year() % 100) + QLatin1Char('/') + TwoDigits(date.month()) + QLatin1Char('/') +
+        TwoDigits(date.day()) + QLatin1Char(' ') + QString::fromLatin1(DayAbbreviations[day]);
 }
 
 QString TClockPanel::TimeText(const QTime& time)
 {
-    return QString::number(time.hour()) + QLatin1Char(':') + TwoDigits(time.minute()) + QLatin1Char(':')
-        + TwoDigits(time.second());
+    return QString::number(time.hour()) + QLatin1Char(':') + TwoDigits(time.minute()) + QLatin1Char(':') +
+        TwoDigits(time.second());
 }

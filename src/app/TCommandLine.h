@@ -16,8 +16,8 @@ struct TCommandLine
     bool Embedding = false;
     bool ShowHelp = false;
     bool ShowVersion = false;
-    std::string BatchFile;       // --batch FILE: run the batch without a window
-    std::string ExamplesFolder;  // --write-examples FOLDER: write the example projects and their batch file
+    std::string BatchFile; // --batch FILE: run the batch without a window
+    std::string ExamplesFolder; // --write-examples FOLDER: write the example projects and their batch file
     // The project file to open: empty or one name.
     std::vector<std::string> ProjectArguments;
     // Why the line cannot be used (an unknown option, a missing value, two files, switches that

@@ -3,8 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-TGraphicsScrollBox::TGraphicsScrollBox(QWidget* parent)
-    : QScrollArea(parent)
+TGraphicsScrollBox::TGraphicsScrollBox(QWidget* parent) : QScrollArea(parent)
 {
     // The child keeps its size: the box scrolls it.
     setWidgetResizable(false);

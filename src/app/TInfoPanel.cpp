@@ -261,10 +261,7 @@ bool TInfoPanel::eventFilter(QObject* watched, QEvent* event)
         MouseMove(mouse->position().toPoint(), mouse->globalPosition().toPoint(), mouse->buttons());
         return true;
     }
-    case QEvent::MouseButtonRelease:
-        Dragging = false;
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
+    case QEvent::MouseButtonRelease: Dragging = false; return true;
+    default: return QWidget::eventFilter(watched, event);
     }
 }

@@ -27,7 +27,14 @@ class TInfoPanel : public QWidget
 
 public:
     // Line styles, as the objects write them.
-    enum TLineStyle { Plain = 0, Blue = 1, Title = 2, Red = 3, Green = 4 };
+    enum TLineStyle
+    {
+        Plain = 0,
+        Blue = 1,
+        Title = 2,
+        Red = 3,
+        Green = 4
+    };
     static inline const QColor TitleColor{0, 0, 201};
     static inline const QColor BlueColor{0, 0, 255};
     static inline const QColor RedColor{255, 0, 0};

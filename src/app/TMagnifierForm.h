@@ -19,8 +19,8 @@ class TMagnifierForm : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int Pixels = 9;              // map pixels across the glass
-    static constexpr int Scale = 9;               // screen pixels per map pixel
+    static constexpr int Pixels = 9; // map pixels across the glass
+    static constexpr int Scale = 9; // screen pixels per map pixel
     static constexpr int ClientSize = Pixels * Scale;
     // Where the glass opens when no usable corner is remembered.
     static constexpr int DefaultCorner = 80;

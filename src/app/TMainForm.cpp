@@ -77,7 +77,10 @@ QPixmap RunFrameBitmap(int frame)
 
 bool TMainForm::ToolButtonsRun = false;
 
-TMainForm* MainForm() { return TheMainForm; }
+TMainForm* MainForm()
+{
+    return TheMainForm;
+}
 
 std::string TMainForm::TrimBlanks(const std::string& text)
 {
@@ -90,8 +93,7 @@ std::string TMainForm::TrimBlanks(const std::string& text)
 
 // ---- Construction ------------------------------------------------------------------------------------
 
-TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
-    : QMainWindow(parent), Configuration(configuration)
+TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWindow(parent), Configuration(configuration)
 {
     TheMainForm = this;
     setObjectName(QStringLiteral("MainForm"));
@@ -140,7 +142,10 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent)
 
     // Process priority from the configuration.
     const int32_t priority = Configuration.PriorityClass;
-    SetMenuItemChecked(priority == 128 ? "HighPriorityMI" : priority == 64 ? "LowPriorityMI" : "NormalPriorityMI", true);
+    SetMenuItemChecked(priority == 128      ? "HighPriorityMI"
+                           : priority == 64 ? "LowPriorityMI"
+                                            : "NormalPriorityMI",
+                       true);
 
     LoadRunAnimation();
     LayoutMapArea();
@@ -352,7 +357,7 @@ void TMainForm::VDFMIClick(QAction* item)
     auto* files = findChild<QAction*>(QStringLiteral("VDFMI"));
     auto* connections = findChild<QAction*>(QStringLiteral("VDCMI"));
     if (Project == nullptr) {
-        item->setChecked(!item->isChecked());  // nothing happens without a project
+        item->setChecked(!item->isChecked()); // nothing happens without a project
         return;
     }
     if (item == files) {
@@ -375,7 +380,9 @@ void TMainForm::PriorityMIClick(QAction* item)
 {
     item->setChecked(true);
     const QString name = item->objectName();
-    const int32_t priority = name == QLatin1String("HighPriorityMI") ? 128 : name == QLatin1String("LowPriorityMI") ? 64 : 32;
+    const int32_t priority = name == QLatin1String("HighPriorityMI") ? 128
+        : name == QLatin1String("LowPriorityMI")                     ? 64
+                                                                     : 32;
     Configuration.ApplyPriorityClass(priority);
 }
 
@@ -448,7 +455,8 @@ void TMainForm::PointerSBClick()
 {
     if (!ProjectScrollBox->isEnabled()) {
         // The button stays as it was while the map cannot be used.
-        findChild<QToolButton*>(QStringLiteral("PointerSB"))->setChecked(Project != nullptr && Project->MapTool == TMapTool::Pointer);
+        findChild<QToolButton*>(QStringLiteral("PointerSB"))
+            ->setChecked(Project != nullptr && Project->MapTool == TMapTool::Pointer);
         return;
     }
     SelectMapTool(ToolCode(TMapTool::Pointer));
@@ -473,7 +481,8 @@ void TMainForm::ZoomSpeedButtonClick(QToolButton* button)
     const int tool = ToolCode(in ? TMapTool::ZoomIn : TMapTool::ZoomOut);
     if (Project != nullptr && Project->MapTool == tool) {
         // The active zoom button pressed again leaves zooming.
-        SelectMapTool(Session().Project.SimulationRunning ? ToolCode(TMapTool::ObjectInfo) : ToolCode(TMapTool::Pointer));
+        SelectMapTool(Session().Project.SimulationRunning ? ToolCode(TMapTool::ObjectInfo)
+                                                          : ToolCode(TMapTool::Pointer));
         return;
     }
     ZoomMenuItemClick(findChild<QAction*>(in ? QStringLiteral("VZIMI") : QStringLiteral("VZOMI")));
@@ -491,8 +500,9 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
     QPalette palette = ProjectScrollBox->palette();
     if (zoom > 0.95 && Project->MapSurface != nullptr) {
         const uint32_t color = Project->MapSurface->GetMapColor();
-        palette.setColor(QPalette::Window, QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                                                  static_cast<int>((color >> 16) & 0xFF)));
+        palette.setColor(QPalette::Window,
+                         QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                                static_cast<int>((color >> 16) & 0xFF)));
     } else {
         palette.setColor(QPalette::Window, this->palette().color(QPalette::Button));
     }
@@ -507,10 +517,11 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
         // Zooming ends with the tool that was in use before it, when that is one of the tools that work
         // on what is already on the map.
         const bool returns = previousTool == TMapTool::Pointer || previousTool == TMapTool::ObjectInfo ||
-                             previousTool == TMapTool::TapeMeasure || previousTool == TMapTool::Rotate ||
-                             previousTool == TMapTool::Rescale || previousTool == TMapTool::PaintCan;
-        SelectMapTool(returns ? previousTool
-                              : ToolCode(Session().Project.SimulationRunning ? TMapTool::ObjectInfo : TMapTool::Pointer));
+            previousTool == TMapTool::TapeMeasure || previousTool == TMapTool::Rotate ||
+            previousTool == TMapTool::Rescale || previousTool == TMapTool::PaintCan;
+        SelectMapTool(returns
+                          ? previousTool
+                          : ToolCode(Session().Project.SimulationRunning ? TMapTool::ObjectInfo : TMapTool::Pointer));
     }
 }
 

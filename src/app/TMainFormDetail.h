@@ -26,6 +26,9 @@ inline QIcon NamedGlyph(const QString& name)
     return AppIcon(name.toLower());
 }
 
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+inline QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 } // namespace MainFormDetail

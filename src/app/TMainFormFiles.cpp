@@ -43,7 +43,10 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 const std::string ConfirmCaption = TMainForm::CaptionPrefix + "Confirm";
 const std::string MainErrorCaption = TMainForm::CaptionPrefix + "Error";
@@ -89,7 +92,8 @@ void TMainForm::FormActivate()
     if (!Configuration.CommandLine.empty()) {
         StartupOpened = true;
         StartupOpen(TrimBlanks(Configuration.CommandLine), "Unable to open project '", "'.");
-    } else if (Configuration.LoadLastActiveFile && Configuration.LastActiveFile != "*" && !Configuration.LastActiveFile.empty()) {
+    } else if (Configuration.LoadLastActiveFile && Configuration.LastActiveFile != "*" &&
+               !Configuration.LastActiveFile.empty()) {
         LastProjectTried = true;
         StartupOpen(Configuration.LastActiveFile, "Unable to open last active project, '", "'.");
     } else {
@@ -109,7 +113,8 @@ bool TMainForm::StartupOpen(const std::string& name, const std::string& failureS
     if (!OpenProjectStream(stream)) {
         const std::string failed = FileName;
         NewUntitledProject();
-        CurrentPrompter().MessageBox(failureStart + failed + failureEnd + "\n" + Capitalised(FileAccessProblem(failed)) + ".",
+        CurrentPrompter().MessageBox(failureStart + failed + failureEnd + "\n" +
+                                         Capitalised(FileAccessProblem(failed)) + ".",
                                      ErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
         AddFileHistoryEntry(failed, true);
         return false;
@@ -175,8 +180,9 @@ void TMainForm::DeleteProject()
         delete project;
     } catch (...) {
         if (!Destroying)
-            CurrentPrompter().MessageBox("Internal error while unloading active project.  Please exit and restart Vortisan.",
-                                         ErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
+            CurrentPrompter().MessageBox(
+                "Internal error while unloading active project.  Please exit and restart Vortisan.", ErrorCaption,
+                Prompter::Buttons::OK, Prompter::Icon::Error);
     }
 }
 
@@ -214,9 +220,10 @@ bool TMainForm::QuerySaveChanges()
 {
     if (Project == nullptr || !Project->IsModified())
         return true;
-    const std::string text = "Save changes to project" + (FileName.empty() ? std::string("?") : "\n\"" + FileName + "\"?");
-    const int answer = CurrentPrompter().MessageBox(text, ConfirmCaption, Prompter::Buttons::YesNoCancel,
-                                                    Prompter::Icon::Question);
+    const std::string text =
+        "Save changes to project" + (FileName.empty() ? std::string("?") : "\n\"" + FileName + "\"?");
+    const int answer =
+        CurrentPrompter().MessageBox(text, ConfirmCaption, Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDNO)
@@ -254,8 +261,9 @@ void TMainForm::NewUntitledProject()
     SetCaptionText(CaptionPrefix + UntitledTitle);
     SelectMapTool(ToolCode(TMapTool::Pointer));
     if (Project->MapGrid != nullptr)
-        SetCaption("GridScalePanel", "Grid: " + FormatByPattern(Project->MapGrid->GridSpacing, "####0.0##") + " " +
-                                         Project->MapGrid->GetUnitName());
+        SetCaption("GridScalePanel",
+                   "Grid: " + FormatByPattern(Project->MapGrid->GridSpacing, "####0.0##") + " " +
+                       Project->MapGrid->GetUnitName());
     QApplication::restoreOverrideCursor();
     // A new untitled project can be saved at once.
     SetMenuItemEnabled("FileSaveMI", true);
@@ -377,7 +385,8 @@ void TMainForm::RecoverFailedProjectLoad()
     FileName.clear();
     SetCaptionText(CaptionPrefix + UntitledTitle);
     if (!IsBatchRunning())
-        CurrentPrompter().MessageBox("The specified file is not a valid project.\n'" + failed + "': " + LoadFailure + ".",
+        CurrentPrompter().MessageBox("The specified file is not a valid project.\n'" + failed + "': " + LoadFailure +
+                                         ".",
                                      MainErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
     LastProjectTried = true;
 }
@@ -543,8 +552,9 @@ void TMainForm::RebuildHistoryMenu()
     FileMenu->setToolTipsVisible(true);
     for (std::size_t i = 0; i < history.size(); ++i) {
         const QString path = Q(history[i]);
-        const QString name = metrics.elidedText(path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1), Qt::ElideMiddle,
-                                                metrics.averageCharWidth() * MaxHistoryNameChars);
+        const QString name =
+            metrics.elidedText(path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1),
+                               Qt::ElideMiddle, metrics.averageCharWidth() * MaxHistoryNameChars);
         auto* item = new QAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
         item->setToolTip(path);
         item->setStatusTip(path);
@@ -611,14 +621,15 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         FileHistoryLabelClick(label->property("Tag").toInt());
         return true;
     }
-    if ((historyLabel || watched == FileHistoryPanel) && (event->type() == QEvent::Enter || event->type() == QEvent::Leave ||
-                                                           event->type() == QEvent::MouseMove)) {
+    if ((historyLabel || watched == FileHistoryPanel) &&
+        (event->type() == QEvent::Enter || event->type() == QEvent::Leave || event->type() == QEvent::MouseMove)) {
         // The label under the pointer is blue, the others in the button-text colour.
         const QPoint pointer = FileHistoryPanel->mapFromGlobal(QCursor::pos());
         for (QLabel* each : HistoryLabels) {
             QPalette palette = each->palette();
             const bool under = each->geometry().contains(pointer) && FileHistoryPanel->rect().contains(pointer);
-            palette.setColor(QPalette::WindowText, under ? QColor(Qt::blue) : this->palette().color(QPalette::ButtonText));
+            palette.setColor(QPalette::WindowText,
+                             under ? QColor(Qt::blue) : this->palette().color(QPalette::ButtonText));
             each->setPalette(palette);
         }
     }
@@ -629,7 +640,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::SetToolbarEnabled(bool on)
 {
-    for (const char* name : {"FileNewSB", "FileOpenSB", "FileSaveSB", "FileSaveAsSB", "BatchRunSB", "StatusSpeedButton"})
+    for (const char* name :
+         {"FileNewSB", "FileOpenSB", "FileSaveSB", "FileSaveAsSB", "BatchRunSB", "StatusSpeedButton"})
         SetMenuItemEnabled(name, on);
     SetMenuItemEnabled("FileHistorySB", on && !Session().Program.FileHistory.empty());
     PageControl->setEnabled(on);
@@ -644,13 +656,13 @@ void TMainForm::SetToolbarEnabled(bool on)
 
 void TMainForm::ResetCategoryMenus()
 {
-    for (const char* name : {"PWMMI", "PSSMI", "PBGCSMI", "PBLSMMI", "PFLSMMI", "PSDMI", "SASMI", "SSMI", "SPSMI",
-                             "SDFMI", "SDCMI", "SLLMI", "SDDMI", "VASMI", "VSMI", "VPSMI", "VTDMI", "VTMI", "VPDMI",
-                             "VDFMI", "VDCMI", "VCNPMI", "VLLMI", "VDDMI"})
+    for (const char* name : {"PWMMI", "PSSMI", "PBGCSMI", "PBLSMMI", "PFLSMMI", "PSDMI",  "SASMI", "SSMI",
+                             "SPSMI", "SDFMI", "SDCMI",   "SLLMI",   "SDDMI",   "VASMI",  "VSMI",  "VPSMI",
+                             "VTDMI", "VTMI",  "VPDMI",   "VDFMI",   "VDCMI",   "VCNPMI", "VLLMI", "VDDMI"})
         SetMenuItemVisible(name, false);
     SetMenuItemEnabled("SUFMI", false);
-    for (const char* name : {"VSPMI", "VASMI", "VSMI", "VPSMI", "VTDMI", "VPDMI", "VTMI", "VDFMI", "VDCMI", "VCNPMI",
-                             "VLLMI", "VDDMI"})
+    for (const char* name :
+         {"VSPMI", "VASMI", "VSMI", "VPSMI", "VTDMI", "VPDMI", "VTMI", "VDFMI", "VDCMI", "VCNPMI", "VLLMI", "VDDMI"})
         if (auto* item = findChild<QAction*>(QString::fromLatin1(name)); item != nullptr && !item->isSeparator())
             item->setChecked(true);
 }

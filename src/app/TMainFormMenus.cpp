@@ -118,7 +118,8 @@ void TMainForm::BuildEditMenu()
     MenuItem(menu, "EditMergeMI", QStringLiteral("&Merge"), QKeySequence(Qt::CTRL | Qt::Key_M));
     MenuItem(menu, "EditUnmergeMI", QStringLiteral("U&nmerge"), QKeySequence(Qt::CTRL | Qt::Key_U));
     NamedSeparator(menu, this, "EditSep2");
-    MenuItem(menu, "EditLockMI", QStringLiteral("&Lock Positions"), QKeySequence(Qt::CTRL | Qt::Key_L))->setCheckable(true);
+    MenuItem(menu, "EditLockMI", QStringLiteral("&Lock Positions"), QKeySequence(Qt::CTRL | Qt::Key_L))
+        ->setCheckable(true);
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
             action->setEnabled(false);
@@ -130,10 +131,12 @@ void TMainForm::BuildViewMenu()
 {
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&View"));
     menu->setObjectName(QStringLiteral("ViewMI"));
-    QAction* status = MenuItem(menu, "VPSFMI", QStringLiteral("Project &Status"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    QAction* status =
+        MenuItem(menu, "VPSFMI", QStringLiteral("Project &Status"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
     status->setCheckable(true);
     connect(status, &QAction::triggered, this, [this] { VPSFMIClick(); });
-    QAction* objectList = MenuItem(menu, "VOLMI", QStringLiteral("Object &List"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    QAction* objectList =
+        MenuItem(menu, "VOLMI", QStringLiteral("Object &List"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     objectList->setCheckable(true);
     connect(objectList, &QAction::triggered, this, [this] { VOLMIClick(); });
     NamedSeparator(menu, this, "ViewSep1");
@@ -141,14 +144,17 @@ void TMainForm::BuildViewMenu()
     grid->setCheckable(true);
     grid->setChecked(true);
     connect(grid, &QAction::triggered, this, [this] { ViewGridMIClick(); });
-    QAction* compass = MenuItem(menu, "ViewCompassMI", QStringLiteral("&Compass"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    QAction* compass =
+        MenuItem(menu, "ViewCompassMI", QStringLiteral("&Compass"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     compass->setCheckable(true);
     compass->setChecked(true);
     connect(compass, &QAction::triggered, this, [this] { ViewCompassMIClick(); });
-    QAction* magnifier = MenuItem(menu, "VMMI", QStringLiteral("&Magnifying Glass"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
+    QAction* magnifier =
+        MenuItem(menu, "VMMI", QStringLiteral("&Magnifying Glass"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M));
     magnifier->setCheckable(true);
     connect(magnifier, &QAction::triggered, this, [this] { VMMIClick(); });
-    QAction* overview = MenuItem(menu, "VPOFMI", QStringLiteral("Map O&verview"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    QAction* overview =
+        MenuItem(menu, "VPOFMI", QStringLiteral("Map O&verview"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     overview->setCheckable(true);
     connect(overview, &QAction::triggered, this, [this] { VPOFMIClick(); });
     NamedSeparator(menu, this, "ViewSep2");
@@ -159,8 +165,9 @@ void TMainForm::BuildViewMenu()
         int Tag;
     };
     static const TCategoryItem categories[] = {
-        {"VLLMI", "Location La&bels", 0}, {"VSPMI", "S&ensor Platforms", 1}, {"VASMI", "&Area Sources", 2},
-        {"VPSMI", "&Point Sources", 3},   {"VSMI", "S&urfaces", 4},          {"VDDMI", "Data D&isplays", 5},
+        {"VLLMI", "Location La&bels", 0}, {"VSPMI", "S&ensor Platforms", 1},
+        {"VASMI", "&Area Sources", 2},    {"VPSMI", "&Point Sources", 3},
+        {"VSMI", "S&urfaces", 4},         {"VDDMI", "Data D&isplays", 5},
         {"VMGMI", "Model Grid", 6},       {"VCNPMI", "Condition &Number Plot", 7}};
     for (const TCategoryItem& category : categories) {
         QAction* item = MenuItem(menu, category.Name, QString::fromLatin1(category.Caption));
@@ -171,7 +178,9 @@ void TMainForm::BuildViewMenu()
         connect(item, &QAction::triggered, this, [this, item] { ViewMenuItemClick(item); });
     }
     for (const char* name : {"VDFMI", "VDCMI"}) {
-        QAction* item = MenuItem(menu, name, name == std::string("VDFMI") ? QStringLiteral("Data &Files") : QStringLiteral("&Data Connections"));
+        QAction* item = MenuItem(menu, name,
+                                 name == std::string("VDFMI") ? QStringLiteral("Data &Files")
+                                                              : QStringLiteral("&Data Connections"));
         item->setCheckable(true);
         item->setChecked(true);
         item->setVisible(false);
@@ -179,14 +188,17 @@ void TMainForm::BuildViewMenu()
     }
     NamedSeparator(menu, this, "VPDMI")->setVisible(false);
     for (const char* name : {"VTDMI", "VTMI"}) {
-        QAction* item = MenuItem(menu, name, name == std::string("VTDMI") ? QStringLiteral("Particle &Touchdowns") : QStringLiteral("Particle Tra&jectories"));
+        QAction* item = MenuItem(menu, name,
+                                 name == std::string("VTDMI") ? QStringLiteral("Particle &Touchdowns")
+                                                              : QStringLiteral("Particle Tra&jectories"));
         item->setCheckable(true);
         item->setChecked(true);
         item->setVisible(false);
     }
     NamedSeparator(menu, this, "ViewSep3");
     QAction* zoomIn = MenuItem(menu, "VZIMI", QStringLiteral("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    QAction* zoomOut = MenuItem(menu, "VZOMI", QStringLiteral("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    QAction* zoomOut =
+        MenuItem(menu, "VZOMI", QStringLiteral("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     zoomOut->setEnabled(false);
     connect(zoomIn, &QAction::triggered, this, [this, zoomIn] { ZoomMenuItemClick(zoomIn); });
     connect(zoomOut, &QAction::triggered, this, [this, zoomOut] { ZoomMenuItemClick(zoomOut); });
@@ -263,7 +275,8 @@ void TMainForm::BuildDrawMenu()
     given->setCheckable(true);
     given->setChecked(true);
     MenuItem(menu, "DrawFindModeMI", QStringLiteral("&Find Output"))->setCheckable(true);
-    const QList<QMenu*> menus = {platform, plot, sensor, concentration, anemometers, misc, data, tools, lines, shapes, menu};
+    const QList<QMenu*> menus = {platform, plot,  sensor, concentration, anemometers, misc,
+                                 data,     tools, lines,  shapes,        menu};
     for (QMenu* m : menus)
         for (QAction* action : m->actions())
             if (!action->isSeparator() && action->menu() == nullptr)
@@ -316,15 +329,17 @@ void TMainForm::BuildProjectMenu()
     QMenu* map = menu->addMenu(QStringLiteral("&Map"));
     map->setObjectName(QStringLiteral("MapMI"));
     // Items whose windows are not built yet stay disabled.
-    for (auto [name, caption] : {std::pair{"MapGridMI", "&Grid..."}, std::pair{"OriginMI", "&Origin"},
-                                 std::pair{"OrientationMI", "O&rientation..."}, std::pair{"MapSurfaceMI", "&Surface..."}})
+    for (auto [name, caption] :
+         {std::pair{"MapGridMI", "&Grid..."}, std::pair{"OriginMI", "&Origin"},
+          std::pair{"OrientationMI", "O&rientation..."}, std::pair{"MapSurfaceMI", "&Surface..."}})
         MenuItem(map, name, QString::fromLatin1(caption))->setEnabled(false);
     NamedSeparator(map, this, "MapSep1");
     MenuItem(map, "Resize1", QStringLiteral("Resize..."))->setEnabled(false);
     NamedSeparator(menu, this, "PSDMI")->setVisible(false);
-    for (auto [name, caption] : {std::pair{"PWMMI", "&Wind..."}, std::pair{"PSSMI", "&Stability..."},
-                                 std::pair{"PBGCSMI", "BG &Concentration..."}, std::pair{"PBLSMMI", "&Backward LS Model"},
-                                 std::pair{"PFLSMMI", "&Forward LS Model"}}) {
+    for (auto [name, caption] :
+         {std::pair{"PWMMI", "&Wind..."}, std::pair{"PSSMI", "&Stability..."},
+          std::pair{"PBGCSMI", "BG &Concentration..."}, std::pair{"PBLSMMI", "&Backward LS Model"},
+          std::pair{"PFLSMMI", "&Forward LS Model"}}) {
         QAction* item = MenuItem(menu, name, QString::fromLatin1(caption));
         item->setVisible(false);
         item->setEnabled(false);
@@ -373,32 +388,100 @@ void TMainForm::ApplyMenuIcons()
 {
     // Menu items and submenus with icons of their own; the Draw menu's items show their tools' buttons.
     static const std::pair<const char*, const char*> icons[] = {
-        {"FileNewMI", "new"}, {"FileOpenMI", "open"}, {"FileSaveMI", "save"}, {"FileSaveAsMI", "saveas"},
-        {"FileCloseMI", "close"}, {"FilePropertiesMI", "properties"}, {"FileBitmapMI", "saveimage"},
-        {"UndoMI", "undo"}, {"CopyMI", "copy"}, {"PasteMI", "paste"}, {"EditDelMI", "delete"}, {"SelectMI", "select"},
-        {"SelAllMI", "selectall"}, {"SelNoneMI", "selectnone"}, {"SLLMI", "locationlabel"}, {"SSPMI", "tower"},
-        {"SASMI", "areasource"}, {"SPSMI", "pointsource"}, {"SSMI", "surface"}, {"SDFMI", "inputfile"},
-        {"SDCMI", "cable"}, {"SDDMI", "multimeter"}, {"SMGMI", "modelgrid"}, {"EditFrontMI", "front"},
-        {"EditBackMI", "back"}, {"EditMergeMI", "merge"}, {"EditUnmergeMI", "unmerge"}, {"EditLockMI", "lock"},
-        {"VPSFMI", "status"}, {"VOLMI", "showobjectlist"}, {"ViewGridMI", "showgrid"}, {"ViewCompassMI", "showcompass"},
-        {"VMMI", "showmag"}, {"VPOFMI", "showoverview"}, {"VLLMI", "locationlabel"}, {"VSPMI", "tower"},
-        {"VASMI", "areasource"}, {"VPSMI", "pointsource"}, {"VSMI", "surface"}, {"VDDMI", "multimeter"},
-        {"VMGMI", "modelgrid"}, {"VCNPMI", "conditionnumber"}, {"VDFMI", "inputfile"}, {"VDCMI", "cable"},
-        {"VTDMI", "touchdowns"}, {"VTMI", "trajectories"}, {"VZIMI", "zoomin"}, {"VZOMI", "zoomout"},
-        {"DrawPlatformMI", "tower"}, {"DrawPlotMI", "profile"}, {"DrawSensorMI", "anemometer"},
-        {"DrawConcentrationMI", "concentration"}, {"DrawAnemometersMI", "cupanemometer"},
-        {"DrawMiscellaneousMI", "textbox"}, {"DrawDataMI", "inputfile"}, {"DrawToolsMI", "pointer"},
-        {"DrawLinesMI", "polyline"}, {"DrawShapesMI", "polygon"}, {"DrawCurvedTransectMI", "curvedtransect"},
-        {"DrawMultiPathConcentrationMI", "multipath"}, {"DrawGivenModeMI", "givenmode"}, {"DrawFindModeMI", "findmode"},
-        {"RunMenuItem", "run"}, {"StepRunMenuItem", "step"}, {"PauseMenuItem", "pause"}, {"StopMenuItem", "stop"},
-        {"RewindMenuItem", "rewind"}, {"BatchRunMI", "batch"}, {"SUFMI", "usefiles"},
-        {"PSMI", "status"}, {"MapMI", "map"}, {"MapGridMI", "mapgrid"}, {"OriginMI", "origin"},
-        {"OrientationMI", "showcompass"}, {"MapSurfaceMI", "surface"}, {"Resize1", "resize"}, {"PWMMI", "wind"},
-        {"PSSMI", "stability"}, {"PBGCSMI", "bgconcentration"}, {"PBLSMMI", "backwardls"}, {"PFLSMMI", "forwardls"},
-        {"EnvironmentMI", "environment"}, {"PriorityMI", "priority"}, {"HighPriorityMI", "priorityhigh"},
-        {"NormalPriorityMI", "prioritynormal"}, {"LowPriorityMI", "prioritylow"}, {"CatalogsMenuItem", "catalog"},
-        {"TDGMI", "catalogmake"}, {"Contents1", "help"}, {"HelpATMI", "helptool"}, {"Automateddemo1", "demo"},
-        {"HelpAboutMenuItem", "about"}, {"AboutOstravel1", "updates"}, {"FileExitMI", "exit"},
+        {"FileNewMI", "new"},
+        {"FileOpenMI", "open"},
+        {"FileSaveMI", "save"},
+        {"FileSaveAsMI", "saveas"},
+        {"FileCloseMI", "close"},
+        {"FilePropertiesMI", "properties"},
+        {"FileBitmapMI", "saveimage"},
+        {"UndoMI", "undo"},
+        {"CopyMI", "copy"},
+        {"PasteMI", "paste"},
+        {"EditDelMI", "delete"},
+        {"SelectMI", "select"},
+        {"SelAllMI", "selectall"},
+        {"SelNoneMI", "selectnone"},
+        {"SLLMI", "locationlabel"},
+        {"SSPMI", "tower"},
+        {"SASMI", "areasource"},
+        {"SPSMI", "pointsource"},
+        {"SSMI", "surface"},
+        {"SDFMI", "inputfile"},
+        {"SDCMI", "cable"},
+        {"SDDMI", "multimeter"},
+        {"SMGMI", "modelgrid"},
+        {"EditFrontMI", "front"},
+        {"EditBackMI", "back"},
+        {"EditMergeMI", "merge"},
+        {"EditUnmergeMI", "unmerge"},
+        {"EditLockMI", "lock"},
+        {"VPSFMI", "status"},
+        {"VOLMI", "showobjectlist"},
+        {"ViewGridMI", "showgrid"},
+        {"ViewCompassMI", "showcompass"},
+        {"VMMI", "showmag"},
+        {"VPOFMI", "showoverview"},
+        {"VLLMI", "locationlabel"},
+        {"VSPMI", "tower"},
+        {"VASMI", "areasource"},
+        {"VPSMI", "pointsource"},
+        {"VSMI", "surface"},
+        {"VDDMI", "multimeter"},
+        {"VMGMI", "modelgrid"},
+        {"VCNPMI", "conditionnumber"},
+        {"VDFMI", "inputfile"},
+        {"VDCMI", "cable"},
+        {"VTDMI", "touchdowns"},
+        {"VTMI", "trajectories"},
+        {"VZIMI", "zoomin"},
+        {"VZOMI", "zoomout"},
+        {"DrawPlatformMI", "tower"},
+        {"DrawPlotMI", "profile"},
+        {"DrawSensorMI", "anemometer"},
+        {"DrawConcentrationMI", "concentration"},
+        {"DrawAnemometersMI", "cupanemometer"},
+        {"DrawMiscellaneousMI", "textbox"},
+        {"DrawDataMI", "inputfile"},
+        {"DrawToolsMI", "pointer"},
+        {"DrawLinesMI", "polyline"},
+        {"DrawShapesMI", "polygon"},
+        {"DrawCurvedTransectMI", "curvedtransect"},
+        {"DrawMultiPathConcentrationMI", "multipath"},
+        {"DrawGivenModeMI", "givenmode"},
+        {"DrawFindModeMI", "findmode"},
+        {"RunMenuItem", "run"},
+        {"StepRunMenuItem", "step"},
+        {"PauseMenuItem", "pause"},
+        {"StopMenuItem", "stop"},
+        {"RewindMenuItem", "rewind"},
+        {"BatchRunMI", "batch"},
+        {"SUFMI", "usefiles"},
+        {"PSMI", "status"},
+        {"MapMI", "map"},
+        {"MapGridMI", "mapgrid"},
+        {"OriginMI", "origin"},
+        {"OrientationMI", "showcompass"},
+        {"MapSurfaceMI", "surface"},
+        {"Resize1", "resize"},
+        {"PWMMI", "wind"},
+        {"PSSMI", "stability"},
+        {"PBGCSMI", "bgconcentration"},
+        {"PBLSMMI", "backwardls"},
+        {"PFLSMMI", "forwardls"},
+        {"EnvironmentMI", "environment"},
+        {"PriorityMI", "priority"},
+        {"HighPriorityMI", "priorityhigh"},
+        {"NormalPriorityMI", "prioritynormal"},
+        {"LowPriorityMI", "prioritylow"},
+        {"CatalogsMenuItem", "catalog"},
+        {"TDGMI", "catalogmake"},
+        {"Contents1", "help"},
+        {"HelpATMI", "helptool"},
+        {"Automateddemo1", "demo"},
+        {"HelpAboutMenuItem", "about"},
+        {"AboutOstravel1", "updates"},
+        {"FileExitMI", "exit"},
     };
     for (const auto& [name, icon] : icons) {
         const QString objectName = QString::fromLatin1(name);

@@ -34,7 +34,10 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 // Plain messages carry the program's title.
 const std::string ProgramTitle = "Vortisan";
@@ -42,9 +45,18 @@ const std::string ProgramTitle = "Vortisan";
 // Controls of features that are not part of this build: they stay disabled whatever the run state.
 bool NotBuilt(const std::string& name)
 {
-    static const char* const names[] = {"FilePropertiesMI", "EnvironmentMI", "CatalogsMenuItem", "TDGMI",
-                                        "Automateddemo1", "HelpAboutMenuItem", "AboutOstravel1", "PWMMI", "PSSMI",
-                                        "PBGCSMI", "PBLSMMI", "PFLSMMI"};
+    static const char* const names[] = {"FilePropertiesMI",
+                                        "EnvironmentMI",
+                                        "CatalogsMenuItem",
+                                        "TDGMI",
+                                        "Automateddemo1",
+                                        "HelpAboutMenuItem",
+                                        "AboutOstravel1",
+                                        "PWMMI",
+                                        "PSSMI",
+                                        "PBGCSMI",
+                                        "PBLSMMI",
+                                        "PFLSMMI"};
     for (const char* each : names)
         if (name == each)
             return true;
@@ -216,7 +228,8 @@ void TMainForm::FileBitmapMIClick()
     question.Title = "Save Map Image";
     question.DefaultExtension = "jpg";
     const auto& folders = Session().Program.Folders;
-    const bool useRemembered = Session().Program.Defaults.MainForm.SaveWorkingFolders && folders.ImageOutputFolder.size() > 1;
+    const bool useRemembered =
+        Session().Program.Defaults.MainForm.SaveWorkingFolders && folders.ImageOutputFolder.size() > 1;
     question.InitialFolder = useRemembered ? folders.ImageOutputFolder : Configuration.ProgramFolder;
     question.Filter = "JPeg image (*.jpg)|*.jpg|Bitmap image (*.bmp)|*.bmp";
     question.OverwritePrompt = true;

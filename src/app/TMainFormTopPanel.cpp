@@ -92,7 +92,8 @@ void TMainForm::BuildTopPanel()
             &QToolButton::clicked, this, [this] { FileNewMIClick(); });
     connect(addButton("FileOpenSB", QStringLiteral("Open project"), AppIcon(QStringLiteral("open"))),
             &QToolButton::clicked, this, [this] { FileOpenMIClick(); });
-    QToolButton* history = addButton("FileHistorySB", QStringLiteral("Project history list"), NamedGlyph(QStringLiteral("HISTORY")));
+    QToolButton* history =
+        addButton("FileHistorySB", QStringLiteral("Project history list"), NamedGlyph(QStringLiteral("HISTORY")));
     history->setEnabled(false);
     connect(history, &QToolButton::clicked, this, [this] { ShowHistoryPanel(FileHistoryPanel->isHidden()); });
     connect(addButton("FileSaveSB", QStringLiteral("Save project"), AppIcon(QStringLiteral("save"))),
@@ -120,7 +121,8 @@ void TMainForm::BuildTopPanel()
                                             {"StopSpeedButton", "Stop", "stop"},
                                             {"RewindSpeedButton", "Rewind (Return to edit mode)", "rewind"}};
     for (const TRunButton& run : runButtons) {
-        QToolButton* button = addButton(run.Name, QString::fromLatin1(run.Hint), AppIcon(QString::fromLatin1(run.Icon)));
+        QToolButton* button =
+            addButton(run.Name, QString::fromLatin1(run.Hint), AppIcon(QString::fromLatin1(run.Icon)));
         button->setEnabled(false);
         connect(button, &QToolButton::clicked, this, [this, button] { SimulationSpeedButtonClick(button); });
     }
@@ -219,8 +221,8 @@ void TMainForm::BuildTopPanel()
         tapeUnits->addItem(QString::fromUtf8(TMapGrid::DistanceUnitName(unit).data(),
                                              static_cast<qsizetype>(TMapGrid::DistanceUnitName(unit).size())));
     tapeUnits->setMaxVisibleItems(TMapGrid::UnitCount);
-    tapeUnits->setCurrentIndex(std::clamp(static_cast<int>(Session().Program.Defaults.MapGrid.Units), 0,
-                                          TMapGrid::UnitCount - 1));
+    tapeUnits->setCurrentIndex(
+        std::clamp(static_cast<int>(Session().Program.Defaults.MapGrid.Units), 0, TMapGrid::UnitCount - 1));
     tapeLayout->addWidget(tapeUnits);
     tape->hide();
     layout->addWidget(tape);
@@ -231,10 +233,10 @@ void TMainForm::BuildToolTabs()
     PageControl = new QTabWidget(TopPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->setDocumentMode(true);
-    static const char* const tabNames[8] = {"ViewTS", "EditTS", "ActionsTS", "PlatformsTS",
-                                            "SensorsTS", "ShapesTS", "DataTS", "MiscellaneousTS"};
-    static const char* const tabCaptions[8] = {" &View", " &Edit", "&Actions", "&Platforms",
-                                               "&Sensors", "S&hapes", " &Data", "&Miscellaneous"};
+    static const char* const tabNames[8] = {"ViewTS",    "EditTS",   "ActionsTS", "PlatformsTS",
+                                            "SensorsTS", "ShapesTS", "DataTS",    "MiscellaneousTS"};
+    static const char* const tabCaptions[8] = {" &View",   " &Edit",  "&Actions", "&Platforms",
+                                               "&Sensors", "S&hapes", " &Data",   "&Miscellaneous"};
     std::array<QHBoxLayout*, 8> layouts{};
     for (int i = 0; i < 8; ++i) {
         auto* page = new QWidget(PageControl);

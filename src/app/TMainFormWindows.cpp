@@ -118,8 +118,8 @@ void TMainForm::VMMIClick()
     }
     if (MagnifierForm == nullptr) {
         const QColor colour = Project != nullptr && Project->MapSurface != nullptr
-                                  ? FromWindowsColor(Project->MapSurface->GetMapColor())
-                                  : palette().color(QPalette::Window);
+            ? FromWindowsColor(Project->MapSurface->GetMapColor())
+            : palette().color(QPalette::Window);
         MagnifierForm = new TMagnifierForm(this, colour);
         MagnifierForm->MapArea = [this] { return MapAreaOnScreen(); };
         MagnifierForm->MouseTarget = View;

@@ -48,10 +48,10 @@ struct TSelectItem
     const char* ViewItem;
 };
 const TSelectItem SelectItems[] = {
-    {"SelAllMI", 0, true, nullptr},   {"SelNoneMI", 0, false, nullptr}, {"SLLMI", 7, true, "VLLMI"},
-    {"SSPMI", 8, true, "VSPMI"},      {"SASMI", 3, true, "VASMI"},      {"SPSMI", 9, true, "VPSMI"},
-    {"SSMI", 2, true, "VSMI"},        {"SDFMI", 13, true, "VDFMI"},     {"SDCMI", 15, true, "VDCMI"},
-    {"SDDMI", 14, true, "VDDMI"},     {"SMGMI", 0, true, nullptr},
+    {"SelAllMI", 0, true, nullptr}, {"SelNoneMI", 0, false, nullptr}, {"SLLMI", 7, true, "VLLMI"},
+    {"SSPMI", 8, true, "VSPMI"},    {"SASMI", 3, true, "VASMI"},      {"SPSMI", 9, true, "VPSMI"},
+    {"SSMI", 2, true, "VSMI"},      {"SDFMI", 13, true, "VDFMI"},     {"SDCMI", 15, true, "VDCMI"},
+    {"SDDMI", 14, true, "VDDMI"},   {"SMGMI", 0, true, nullptr},
 };
 
 } // namespace
@@ -261,7 +261,8 @@ void TMapToolBar::WireControls()
             sender->selectAll();
         });
     if (auto* edit = Form.findChild<TNumberEdit*>(QStringLiteral("LineWidthNE")))
-        connect(edit, &TNumberEdit::OnValueUpdate, this, [this](TNumberEdit*, double value) { LineWidthNEValueUpdate(value); });
+        connect(edit, &TNumberEdit::OnValueUpdate, this,
+                [this](TNumberEdit*, double value) { LineWidthNEValueUpdate(value); });
     for (const char* name : {"TapeNE", "HeightNE"})
         if (auto* edit = Form.findChild<TNumberEdit*>(QString::fromLatin1(name)))
             connect(edit, &TNumberEdit::OnValueUpdate, this, [this](TNumberEdit* sender, double value) {
@@ -305,8 +306,9 @@ void TMapToolBar::WireControls()
         const char* Button;
         const char* Item;
     };
-    for (const TActionButton& pair : {TActionButton{"DeleteSB", "EditDelMI"}, TActionButton{"MergeSB", "EditMergeMI"},
-                                      TActionButton{"UnmergeSB", "EditUnmergeMI"}, TActionButton{"LockSB", "EditLockMI"}})
+    for (const TActionButton& pair :
+         {TActionButton{"DeleteSB", "EditDelMI"}, TActionButton{"MergeSB", "EditMergeMI"},
+          TActionButton{"UnmergeSB", "EditUnmergeMI"}, TActionButton{"LockSB", "EditLockMI"}})
         if (QToolButton* button = Button(pair.Button)) {
             button->setEnabled(true);
             const char* item = pair.Item;
@@ -358,7 +360,8 @@ void TMapToolBar::RefreshToolAvailability()
         if (action == nullptr)
             continue;
         if (item.Button == nullptr) {
-            const bool outputMode = std::string_view(item.Item) == "DrawGivenModeMI" || std::string_view(item.Item) == "DrawFindModeMI";
+            const bool outputMode =
+                std::string_view(item.Item) == "DrawGivenModeMI" || std::string_view(item.Item) == "DrawFindModeMI";
             action->setEnabled(outputMode);
             continue;
         }
@@ -379,7 +382,8 @@ void TMapToolBar::SpeedButtonClick(QToolButton* sender)
     TProject* project = Project();
     if (!Form.MenuToolSelect) {
         const uint8_t tool = ToolOf(sender);
-        if (!TMainForm::ToolButtonsRun && sender != Button("PointerSB") && project != nullptr && tool == project->MapTool) {
+        if (!TMainForm::ToolButtonsRun && sender != Button("PointerSB") && project != nullptr &&
+            tool == project->MapTool) {
             // The active tool pressed again: back to the pointer.
             SelectMapTool(ToolCode(TMapTool::Pointer));
             UpdateToolPanels();
@@ -589,17 +593,20 @@ void TMapToolBar::UpdateToolPanels()
         lineWidth->setVisible(tab == ShapesTab && (tool == TMapTool::FreeLine || tool == TMapTool::PolyLine));
     // 5. Output mode.
     if (auto* mode = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox"))) {
-        bool shown = (tab == SensorsTab && tool != TMapTool::Pointer) || tab == ShapesTab || (tab == MiscellaneousTab && tool == TMapTool::PointSource);
+        bool shown = (tab == SensorsTab && tool != TMapTool::Pointer) || tab == ShapesTab ||
+            (tab == MiscellaneousTab && tool == TMapTool::PointSource);
         if (Form.MenuToolSelect)
-            shown = (tool >= ToolCode(TMapTool::StandardAnemometer) && tool <= ToolCode(TMapTool::LaserSensor)) || tool == TMapTool::PointSource || tool == TMapTool::PaintCan || tool == TMapTool::MultiPathSensor || (tool >= ToolCode(TMapTool::FreeLine) && tool <= ToolCode(TMapTool::Ellipse));
+            shown = (tool >= ToolCode(TMapTool::StandardAnemometer) && tool <= ToolCode(TMapTool::LaserSensor)) ||
+                tool == TMapTool::PointSource || tool == TMapTool::PaintCan || tool == TMapTool::MultiPathSensor ||
+                (tool >= ToolCode(TMapTool::FreeLine) && tool <= ToolCode(TMapTool::Ellipse));
         mode->setVisible(shown);
         if (shown) {
             mode->setEnabled(tool != TMapTool::IHFSensor);
             mode->setCurrentIndex(tab == SensorsTab && tool != TMapTool::IHFSensor ? 0 : 1);
             OutputModeComboBoxChange(mode->currentIndex());
-            mode->setToolTip(tab == SensorsTab  ? QStringLiteral("Sensor output mode")
-                             : tab == ShapesTab ? QStringLiteral("Shape output mode")
-                                                : QStringLiteral("Point source output mode"));
+            mode->setToolTip(tab == SensorsTab      ? QStringLiteral("Sensor output mode")
+                                 : tab == ShapesTab ? QStringLiteral("Shape output mode")
+                                                    : QStringLiteral("Point source output mode"));
         }
     }
     // 6. The measure panel, never on narrow screens.
@@ -630,7 +637,8 @@ void TMapToolBar::ShowMeasurement(TMapObject* object, bool show)
         return;
     measure->setVisible(show && Form.ScreenWidth() > 600);
     const char* caption = nullptr;
-    if (object->Kind == TKind::Laser || object->Kind == TKind::MultiPathSensor || object->Kind == TKind::MultiPointSensor)
+    if (object->Kind == TKind::Laser || object->Kind == TKind::MultiPathSensor ||
+        object->Kind == TKind::MultiPointSensor)
         caption = " Path length:";
     else if (object->Kind == TKind::TransectPlot)
         caption = " Length:";

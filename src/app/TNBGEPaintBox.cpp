@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-TNBGEPaintBox::TNBGEPaintBox(QWidget* parent)
-    : QWidget(parent)
+TNBGEPaintBox::TNBGEPaintBox(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);

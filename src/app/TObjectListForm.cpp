@@ -276,14 +276,9 @@ bool TObjectListForm::ListKey(QListWidget* list, QKeyEvent* key)
         // Enter acts as a double click on the object list.
         OLBDblClick();
         return true;
-    case Qt::Key_Up:
-        StepCurrentItem(list, -1);
-        return true;
-    case Qt::Key_Down:
-        StepCurrentItem(list, +1);
-        return true;
-    default:
-        break;
+    case Qt::Key_Up: StepCurrentItem(list, -1); return true;
+    case Qt::Key_Down: StepCurrentItem(list, +1); return true;
+    default: break;
     }
     // These characters share their codes with the arrow keys: they must not jump through the list.
     const QString text = key->text();
@@ -295,8 +290,8 @@ bool TObjectListForm::eventFilter(QObject* watched, QEvent* event)
     if (OLB == nullptr || CLB == nullptr)
         return QWidget::eventFilter(watched, event); // still being built
     QListWidget* list = watched == OLB || watched == OLB->viewport() ? OLB
-                        : watched == CLB || watched == CLB->viewport() ? CLB
-                                                                        : nullptr;
+        : watched == CLB || watched == CLB->viewport()               ? CLB
+                                                                     : nullptr;
     if (list == nullptr)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && watched == list)
@@ -331,8 +326,7 @@ bool TObjectListForm::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         // No drag selection: the current item is the pressed one.
         return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
-    default:
-        return QWidget::eventFilter(watched, event);
+    default: return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -356,7 +350,7 @@ void TObjectListForm::FormShow()
     const int right = area.left() + area.width();
     const int bottom = area.top() + area.height();
     const bool remembered = placement.ObjectListWidth > 0 && placement.ObjectListHeight > 0 &&
-                            !(placement.ObjectListLeft == -1000 && placement.ObjectListTop == -1000);
+        !(placement.ObjectListLeft == -1000 && placement.ObjectListTop == -1000);
     if (remembered && placement.ObjectListLeft <= right - PlacementMargin &&
         placement.ObjectListTop <= bottom - PlacementMargin) {
         move(placement.ObjectListLeft, placement.ObjectListTop);

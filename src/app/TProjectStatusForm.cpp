@@ -204,7 +204,8 @@ void TProjectStatusForm::UpdateStatus()
     StatusLB->clear();
 
     TProject* project = CurrentProject();
-    const bool ready = project != nullptr && project->ProjectStatus != nullptr && project->ProjectStatus->SimulationReady;
+    const bool ready =
+        project != nullptr && project->ProjectStatus != nullptr && project->ProjectStatus->SimulationReady;
     QString stateText;
     if (!ready)
         stateText = QStringLiteral("Not Ready");

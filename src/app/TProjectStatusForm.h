@@ -21,7 +21,12 @@ class TProjectStatusForm : public QMainWindow
 
 public:
     // Severities of the message list.
-    enum TSeverity { Error = 0, Warning = 1, Notice = 2 };
+    enum TSeverity
+    {
+        Error = 0,
+        Warning = 1,
+        Notice = 2
+    };
     // Item data of StatusLB: the reporting object, the prefixed text and the severity.
     static constexpr int ObjectRole = Qt::UserRole;
     static constexpr int PrefixedTextRole = Qt::UserRole + 1;
@@ -33,7 +38,7 @@ public:
     // What the window needs of the main window.
     std::function<std::string()> ProjectFileName;
     std::function<bool()> BatchRunning;
-    std::function<void(bool)> ViewItemChecked;  // the main window's "Project &Status" check mark
+    std::function<void(bool)> ViewItemChecked; // the main window's "Project &Status" check mark
     // Receives every line added to the log (the headless batch run keeps the whole log on disc).
     std::function<void(const std::string&)> LogMirror;
 

@@ -48,7 +48,8 @@ void TProjectView::FitToMap()
     if (Project == nullptr)
         return;
     const double zoom = Project->Zoom > 0.0f ? Project->Zoom : 1.0;
-    resize(static_cast<int>(std::trunc(Project->MapWidth * zoom)), static_cast<int>(std::trunc(Project->MapHeight * zoom)));
+    resize(static_cast<int>(std::trunc(Project->MapWidth * zoom)),
+           static_cast<int>(std::trunc(Project->MapHeight * zoom)));
 }
 
 void TProjectView::SetMapColor(uint32_t color)

@@ -21,12 +21,12 @@ enum class TMapTool : uint8_t;
 struct TToolUiRecord
 {
     int Tab = 0;
-    int Tag = 0;                      // the slot: the button's tag
-    const char* Button = "";          // "" for a tool without a button of its own
-    TMapTool Tool{};   // None for a button that selects no tool (the Actions tab)
-    const char* Name = "";            // shown in ToolTypePanel; "" for a button that selects no tool
-    const char* Hint = "";            // the button's hint; "" for a tool without a button
-    const char* Icon = "";            // the button's icon: app/icons/<name>.svg
+    int Tag = 0; // the slot: the button's tag
+    const char* Button = ""; // "" for a tool without a button of its own
+    TMapTool Tool{}; // None for a button that selects no tool (the Actions tab)
+    const char* Name = ""; // shown in ToolTypePanel; "" for a button that selects no tool
+    const char* Hint = ""; // the button's hint; "" for a tool without a button
+    const char* Icon = ""; // the button's icon: app/icons/<name>.svg
     bool Hidden = false;
 };
 

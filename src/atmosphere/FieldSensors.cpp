@@ -17,8 +17,8 @@ TReaction Classify(const TMapObject* sender, uint8_t code, std::initializer_list
     if (sender->Kind == TKind::MOSurfaceLayerModel)
         return code == ChangeCode::ValidSwitched && !sender->IsValid() ? TReaction::ModelNotValid : TReaction::None;
     if (std::find(sensorKinds.begin(), sensorKinds.end(), sender->Kind) != sensorKinds.end()) {
-        if (among(code, {ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
-                         ChangeCode::GivenModeSwitched}))
+        if (among(code,
+                  {ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched}))
             return TReaction::SensorsChanged;
         if (sender->GivenMode != 0)
             return code == ChangeCode::ErrorSetChanged ? TReaction::CheckErrors : TReaction::None;
@@ -43,27 +43,19 @@ void Apply(TMapObject& field, TReaction reaction, TMapObject* sender, const std:
 {
     switch (reaction) {
     case TReaction::ModelNotValid:
-    case TReaction::DataChanged:
-        field.SetValid(false);
-        break;
+    case TReaction::DataChanged: field.SetValid(false); break;
     case TReaction::SensorsChanged:
         recount(sender);
         if (sender->GivenMode == 0)
             field.SetValid(false);
         break;
-    case TReaction::NeedsChanged:
-        recount(sender);
-        break;
-    case TReaction::CheckErrors:
-        field.SetErrorCode(errorCode, AnyHasErrors(givenSensors()));
-        break;
-    case TReaction::None:
-        break;
+    case TReaction::NeedsChanged: recount(sender); break;
+    case TReaction::CheckErrors: field.SetErrorCode(errorCode, AnyHasErrors(givenSensors())); break;
+    case TReaction::None: break;
     }
 }
 
-void AppendSensorLines(TStringList& list, const std::vector<TMapObject*>& sensors, int count,
-                       const std::string& letter)
+void AppendSensorLines(TStringList& list, const std::vector<TMapObject*>& sensors, int count, const std::string& letter)
 {
     const std::string countText =
         count >= 0 && count < 10 ? NumberWords[static_cast<std::size_t>(count)] : std::to_string(count);

@@ -20,13 +20,14 @@ constexpr int NoSensorLineTag = 3;
 constexpr int SensorLineTag = 4;
 
 // What a field does about a change of another object.
-enum class TReaction : uint8_t {
+enum class TReaction : uint8_t
+{
     None,
-    ModelNotValid,  // the wind model's results are out of date: so are the field's
+    ModelNotValid, // the wind model's results are out of date: so are the field's
     SensorsChanged, // one of the field's sensors came, went, or changed its enabled flag or mode
-    NeedsChanged,   // a concentration sensor changed what it needs
-    CheckErrors,    // a calculated-mode sensor's codes changed: look at the given sensors' codes again
-    DataChanged,    // a given-mode sensor's data or placement changed
+    NeedsChanged, // a concentration sensor changed what it needs
+    CheckErrors, // a calculated-mode sensor's codes changed: look at the given sensors' codes again
+    DataChanged, // a given-mode sensor's data or placement changed
 };
 
 // The reaction to change `code` of `sender`. The field's own sensors are those of `sensorKinds`; a

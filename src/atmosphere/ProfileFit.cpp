@@ -66,7 +66,8 @@ template <class Test> std::vector<double> RunningSequence(double first, double s
 }
 
 // The first minimum of one block of a fixed grid.
-struct TBlockBest {
+struct TBlockBest
+{
     double Residual = 0.0;
     double UStar = 0.0;
     double TStar = 0.0;
@@ -144,8 +145,9 @@ TGridBest ScanFixedGrid(const TProfileResidual& residual, const std::vector<doub
                     for (int row = range.begin(); row < range.end(); ++row) {
                         if (cancel.load(std::memory_order_relaxed))
                             return;
-                        blocks[static_cast<std::size_t>(row)] = ScanRow(
-                            residual, uValues[static_cast<std::size_t>(row)], tValues, start.Residual, scratch, &shared);
+                        blocks[static_cast<std::size_t>(row)] =
+                            ScanRow(residual, uValues[static_cast<std::size_t>(row)], tValues, start.Residual, scratch,
+                                    &shared);
                     }
                 });
             } catch (...) {
@@ -207,7 +209,8 @@ void RefinePass(const TProfileResidual& residual, TGridBest& best, double step, 
     }
 }
 
-struct TRefinementPass {
+struct TRefinementPass
+{
     double Step;
     double HalfWidth;
 };
@@ -369,19 +372,14 @@ double TProfileResidual::TemperatureSum(const TProfileTerms& terms, const double
         const double p = terms.TStarOverK * (pair.LogRatio - psiH[pair.Upper] + psiH[pair.Lower]);
         const double r = pair.Difference - p;
         switch (Weighting) {
-        case 0:
-            temperatureSum += r * r;
-            break;
-        case 1:
-            temperatureSum += r * r / pair.HeightDifference;
-            break;
+        case 0: temperatureSum += r * r; break;
+        case 1: temperatureSum += r * r / pair.HeightDifference; break;
         case 2: {
             const double q = r / pair.HeightDifference;
             temperatureSum += q * q;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return temperatureSum;
@@ -416,10 +414,10 @@ TGridBest RefineStable(const TProfileResidual& residual, TGridBest start, bool p
         return best;
     std::vector<double> scratch(residual.ScratchSize());
     constexpr TRefinementPass passes[] = {{0.0005, 40 * 0.0005},
-                                    {0.0002, 40 * 0.0002},
-                                    {0.00002, 40 * 0.00002},
-                                    {0.000002, 40 * 0.000002},
-                                    {0.0000005, 40 * 0.0000005}};
+                                          {0.0002, 40 * 0.0002},
+                                          {0.00002, 40 * 0.00002},
+                                          {0.000002, 40 * 0.000002},
+                                          {0.0000005, 40 * 0.0000005}};
     for (const TRefinementPass& pass : passes) {
         RefinePass(residual, best, pass.Step, pass.HalfWidth, true, scratch, pacer);
         if (best.Stopped)
@@ -436,11 +434,11 @@ TGridBest RefineUnstable(const TProfileResidual& residual, TGridBest start, TPro
     best.Residual = residual.Evaluate(best.UStar, best.TStar);
     std::vector<double> scratch(residual.ScratchSize());
     constexpr TRefinementPass passes[] = {{0.001, 0.2},
-                                    {0.0002, 40 * 0.0002},
-                                    {0.00005, 40 * 0.00005},
-                                    {0.00002, 30 * 0.00002},
-                                    {0.000002, 30 * 0.000002},
-                                    {0.0000005, 30 * 0.0000005}};
+                                          {0.0002, 40 * 0.0002},
+                                          {0.00005, 40 * 0.00005},
+                                          {0.00002, 30 * 0.00002},
+                                          {0.000002, 30 * 0.000002},
+                                          {0.0000005, 30 * 0.0000005}};
     for (const TRefinementPass& pass : passes) {
         RefinePass(residual, best, pass.Step, pass.HalfWidth, false, scratch, pacer);
         if (best.Stopped)
@@ -460,7 +458,8 @@ TZoLimits EffectiveZoLimits(const TProfileFitSettings& settings)
 namespace {
 
 // One Zo scan from `low` while z <= `high`, the step chosen from the current z. The best starts at 1e30.
-struct TZoScan {
+struct TZoScan
+{
     double Zo = 0.0;
     bool Found = false;
 };
@@ -729,15 +728,15 @@ TRichardsonEstimate EstimateRichardson(const TProfilePoints& points, double surf
         return estimate;
     }
     estimate.MeanTemperature = temperatureSum / temperatureCount;
-    estimate.TStar = estimate.UStar * estimate.UStar * (estimate.MeanTemperature + 273.15) /
-                     (3.9224 * estimate.MOLength);
+    estimate.TStar =
+        estimate.UStar * estimate.UStar * (estimate.MeanTemperature + 273.15) / (3.9224 * estimate.MOLength);
     estimate.Terms.UStarOverK = 2.5 * estimate.UStar;
     estimate.Terms.TStarOverK = 2.5 * estimate.TStar;
     // From the lowest valid temperature level (point 0 whenever its reading is valid).
     const double z0 = zT[lowT];
-    estimate.SurfaceTemperature =
-        T[lowT] - 2.5 * estimate.TStar *
-                      (std::log(z0 / surfaceZo) - ProfilePsiH(z0, estimate.Terms) + ProfilePsiH(surfaceZo, estimate.Terms));
+    estimate.SurfaceTemperature = T[lowT] -
+        2.5 * estimate.TStar *
+            (std::log(z0 / surfaceZo) - ProfilePsiH(z0, estimate.Terms) + ProfilePsiH(surfaceZo, estimate.Terms));
     estimate.SurfaceTemperatureSet = true;
     estimate.Ok = true;
     return estimate;

@@ -26,7 +26,8 @@ inline constexpr double ProfileTemperatureScaleFactor = 0.25494595145829085;
 
 // The points of one fit, each list lowest first. When `ZoGiven`, speed point 0 is the surface point
 // (height = the map surface's Zo, speed 0) and the sensors follow; otherwise the sensors start at 0.
-struct TProfilePoints {
+struct TProfilePoints
+{
     std::vector<double> SpeedHeights;
     std::vector<double> Speeds;
     std::vector<double> TemperatureHeights;
@@ -35,25 +36,27 @@ struct TProfilePoints {
 };
 
 // The settings of one fit.
-struct TProfileFitSettings {
-    double SpeedWeight = 400.0;        // 1/uncertainty^2, or 1 for a non-positive uncertainty
+struct TProfileFitSettings
+{
+    double SpeedWeight = 400.0; // 1/uncertainty^2, or 1 for a non-positive uncertainty
     double TemperatureWeight = 100.0;
-    double MinimumSpeed = 0.25;        // m/s; speeds at or below it open or close no pair
-    uint8_t TemperatureWeighting = 1;  // 0 constant, 1 1/dz, 2 1/dz^2
-    double TemperatureScale = 0.0;     // (mean T + 273.15)/(k g), see FitTemperatureScale
+    double MinimumSpeed = 0.25; // m/s; speeds at or below it open or close no pair
+    uint8_t TemperatureWeighting = 1; // 0 constant, 1 1/dz, 2 1/dz^2
+    double TemperatureScale = 0.0; // (mean T + 273.15)/(k g), see FitTemperatureScale
     // Limits of the Zo scans. Without `ZoLimited`, or with a minimum at or above the maximum (the
     // dialog sets the two one at a time), the scans run over 1e-6 to 1 m.
     bool ZoLimited = false;
     double ZoMinimum = 1e-6;
     double ZoMaximum = 1.0;
-    double SurfaceZo = 0.01;           // the map surface's, used when Zo is given
-    double SurfaceTemperature = 20.0;  // the map surface's, used without temperature points
-    bool Parallel = true;              // the coarse search and the first stable pass over threads
+    double SurfaceZo = 0.01; // the map surface's, used when Zo is given
+    double SurfaceTemperature = 20.0; // the map surface's, used without temperature points
+    bool Parallel = true; // the coarse search and the first stable pass over threads
 };
 
 // The working terms of a trial u*, T*: L = u*^2 scale / T* (1e20 for T* = 0), 1/L (1e40 for L = 0),
 // u*/k, T*/k, 16/L and -4.8/L, each computed as the stored results were.
-struct TProfileTerms {
+struct TProfileTerms
+{
     double MOLength = 0.0;
     double InverseL = 0.0;
     double UStarOverK = 0.0;
@@ -101,18 +104,19 @@ public:
     double TemperatureScale() const { return Scale; }
 
 private:
-    struct TPair {
-        int Lower = 0;   // index into the level heights
+    struct TPair
+    {
+        int Lower = 0; // index into the level heights
         int Upper = 0;
-        double Difference = 0.0;   // speed_j - speed_i or T_j - T_i
-        double LogRatio = 0.0;     // ln(z_j/z_i)
+        double Difference = 0.0; // speed_j - speed_i or T_j - T_i
+        double LogRatio = 0.0; // ln(z_j/z_i)
         double HeightDifference = 0.0;
     };
     // S_T from the temperature pairs and psi_h at the temperature levels.
     double TemperatureSum(const TProfileTerms& terms, const double* psiH) const;
 
-    std::vector<double> SpeedLevels;        // heights where psi_m is needed
-    std::vector<double> TemperatureLevels;  // heights where psi_h is needed
+    std::vector<double> SpeedLevels; // heights where psi_m is needed
+    std::vector<double> TemperatureLevels; // heights where psi_h is needed
     std::vector<TPair> SpeedPairs;
     std::vector<TPair> TemperaturePairs;
     double SpeedWeight = 1.0;
@@ -138,7 +142,8 @@ public:
 };
 
 // The best point of a search: the first, in scan order, with the smallest residual below the seed.
-struct TGridBest {
+struct TGridBest
+{
     double UStar = 0.0;
     double TStar = 0.0;
     double Residual = 1e20;
@@ -161,7 +166,8 @@ TGridBest RefineUnstable(const TProfileResidual& residual, TGridBest start, TPro
 // times finer. Each sums, over the speed points from point 1 with a speed above 0.25 m/s,
 // (speed - (u*/k)(ln(z/Zo) - psi_m(z) + psi_m(Zo)))^2. Both scans use the same effective limits; when
 // scan 2 finds nothing scan 1's Zo stands, and when scan 1 finds nothing `previousZo` does.
-struct TZoEstimate {
+struct TZoEstimate
+{
     double Zo = 0.0;
     bool Stopped = false;
 };
@@ -169,7 +175,8 @@ TZoEstimate EstimateZo(const TProfilePoints& points, const TProfileTerms& terms,
                        double previousZo, TProfileFitControl& control);
 
 // The effective Zo limits of the scans.
-struct TZoLimits {
+struct TZoLimits
+{
     double Minimum = 1e-6;
     double Maximum = 1.0;
 };
@@ -178,7 +185,8 @@ TZoLimits EffectiveZoLimits(const TProfileFitSettings& settings);
 // The temperature at Zo with T*, L and Zo fixed: T0 from -80 in steps of 0.001 while T0 <= 80, minimising
 // the sum over the temperatures above -99.9 of (T - ((T*/k)(ln(z/Zo) - psi_h(z) + psi_h(Zo)) + T0))^2
 // (best starting at 1e30, T0 = 0). Without temperature points: the map surface's temperature.
-struct TSurfaceTemperatureEstimate {
+struct TSurfaceTemperatureEstimate
+{
     double SurfaceTemperature = 0.0;
     bool Stopped = false;
 };
@@ -187,7 +195,8 @@ TSurfaceTemperatureEstimate EstimateSurfaceTemperature(const TProfilePoints& poi
                                                        TProfileFitControl& control);
 
 // The results of a fit, or on entry the results of the last one.
-struct TProfileFitResults {
+struct TProfileFitResults
+{
     double UStar = 0.0;
     double TStar = 0.0;
     double MOLength = 0.0;
@@ -208,7 +217,8 @@ TProfileFitResults FitProfile(const TProfilePoints& points, const TProfileFitSet
 // The bulk Richardson estimate from two speed and two temperature levels (the points hold the sensors
 // only). `Ok` is false when the levels give no positive speed difference or height differences, L = 0,
 // no speed above 0.25 m/s or no temperature above -98 C; the other fields then hold what was reached.
-struct TRichardsonEstimate {
+struct TRichardsonEstimate
+{
     double RichardsonNumber = 0.0;
     double RichardsonHeight = 2.0;
     double MOLength = 0.0;

@@ -10,10 +10,14 @@ namespace {
 // A speed that is not a number falls into the last row.
 int SpeedRow(double windSpeed)
 {
-    if (windSpeed < 2.0) return 0;
-    if (windSpeed < 3.0) return 1;
-    if (windSpeed < 5.0) return 2;
-    if (windSpeed < 6.0) return 3;
+    if (windSpeed < 2.0)
+        return 0;
+    if (windSpeed < 3.0)
+        return 1;
+    if (windSpeed < 5.0)
+        return 2;
+    if (windSpeed < 6.0)
+        return 3;
     return 4;
 }
 
@@ -22,31 +26,36 @@ std::string NormalisedToken(std::string_view text)
 {
     std::size_t first = 0;
     std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) < 33) ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) < 33) --last;
+    while (first < last && static_cast<unsigned char>(text[first]) < 33)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) < 33)
+        --last;
     std::string token(text.substr(first, last - first));
     for (char& c : token)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return token;
 }
 
-template <std::size_t N>
-int IndexOfToken(const std::string& token, const std::array<std::string_view, N>& table)
+template <std::size_t N> int IndexOfToken(const std::string& token, const std::array<std::string_view, N>& table)
 {
     for (std::size_t i = 0; i < N; ++i)
-        if (token == table[i]) return static_cast<int>(i);
+        if (token == table[i])
+            return static_cast<int>(i);
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 double MOLengthFromPGClass(std::uint8_t pgClass, double zo)
 {
     // A class outside the table (a stored "none") must not index past it; treat it as neutral.
-    if (pgClass >= PGClassCount) return NeutralMOLength;
+    if (pgClass >= PGClassCount)
+        return NeutralMOLength;
     const double z = std::fmax(1e-16, zo);
     const double inverse = PGClassCoefficientA[pgClass] * std::pow(z, PGClassCoefficientB[pgClass]);
-    if (std::fabs(inverse) <= 1.0 / NeutralMOLength) return NeutralMOLength;
+    if (std::fabs(inverse) <= 1.0 / NeutralMOLength)
+        return NeutralMOLength;
     return 1.0 / inverse;
 }
 
@@ -66,7 +75,8 @@ std::uint8_t NearestPGClass(double moLength, double zo)
 
 std::uint8_t PGClassFromMOLength(double moLength, double zo)
 {
-    if (std::fabs(moLength) > 999.9) return PGClassD;
+    if (std::fabs(moLength) > 999.9)
+        return PGClassD;
     return NearestPGClass(moLength, zo);
 }
 
@@ -74,14 +84,11 @@ std::uint8_t ConditionsClassFromMOLengthAndWind(double moLength, double zo, doub
 {
     // Columns: A, B or C, E, F, G; rows by wind speed as in SpeedRow.
     static constexpr std::uint8_t table[5][5] = {
-        {0, 2, 4, 4, 5},
-        {2, 2, 4, 4, 4},
-        {2, 2, 5, 5, 5},
-        {2, 2, 3, 3, 3},
-        {0, 0, 3, 3, 3},
+        {0, 2, 4, 4, 5}, {2, 2, 4, 4, 4}, {2, 2, 5, 5, 5}, {2, 2, 3, 3, 3}, {0, 0, 3, 3, 3},
     };
     const std::uint8_t pg = PGClassFromMOLength(moLength, zo);
-    if (pg == PGClassD) return ConditionsClassOvercast;
+    if (pg == PGClassD)
+        return ConditionsClassOvercast;
     int column = 0;
     switch (pg) {
     case 0: column = 0; break;
@@ -98,11 +105,7 @@ std::uint8_t PGClassFromInsolation(std::uint8_t conditionsClass, double windSpee
 {
     // Columns: categories 0, 1, 2, 4, 5; entries are PG class indexes (A = 0).
     static constexpr std::uint8_t table[5][5] = {
-        {0, 1, 1, 5, 5},
-        {1, 1, 2, 4, 5},
-        {1, 1, 2, 3, 4},
-        {2, 2, 3, 3, 3},
-        {2, 3, 3, 3, 3},
+        {0, 1, 1, 5, 5}, {1, 1, 2, 4, 5}, {1, 1, 2, 3, 4}, {2, 2, 3, 3, 3}, {2, 3, 3, 3, 3},
     };
     int column = 0;
     switch (conditionsClass) {
@@ -111,7 +114,7 @@ std::uint8_t PGClassFromInsolation(std::uint8_t conditionsClass, double windSpee
     case 2: column = 2; break;
     case 4: column = 3; break;
     case 5: column = 4; break;
-    default: return PGClassD;  // 3 "Overcast N/D", and no category at all
+    default: return PGClassD; // 3 "Overcast N/D", and no category at all
     }
     return table[SpeedRow(windSpeed)][column];
 }
@@ -119,23 +122,29 @@ std::uint8_t PGClassFromInsolation(std::uint8_t conditionsClass, double windSpee
 double MOLengthFromRichardson(double ri, double z, bool& clamped)
 {
     clamped = ri > CriticalRichardsonNumber;
-    if (clamped) ri = CriticalRichardsonNumber;
-    if (z <= 0.0) return NeutralMOLength;
-    if (ri > 0.0) return (1.0 - 5.0 * ri) * z / ri;
-    if (ri == 0.0) return NeutralMOLength;
+    if (clamped)
+        ri = CriticalRichardsonNumber;
+    if (z <= 0.0)
+        return NeutralMOLength;
+    if (ri > 0.0)
+        return (1.0 - 5.0 * ri) * z / ri;
+    if (ri == 0.0)
+        return NeutralMOLength;
     return z / ri;
 }
 
 double RichardsonFromMOLength(double moLength, double z)
 {
-    if (moLength < 0.0) return z / moLength;
+    if (moLength < 0.0)
+        return z / moLength;
     return z / (5.0 * z + moLength);
 }
 
 double StandardCatalogZo(double zo)
 {
     std::size_t i = 0;
-    while (i < CatalogZoBounds.size() && !(zo <= CatalogZoBounds[i])) ++i;
+    while (i < CatalogZoBounds.size() && !(zo <= CatalogZoBounds[i]))
+        ++i;
     return CatalogZoValues[i];
 }
 
@@ -151,13 +160,15 @@ double StandardCatalogMOLength(double moLength)
 int GeneralClassFromToken(std::string_view text)
 {
     const std::string token = NormalisedToken(text);
-    if (token.size() >= 3) return -1;
+    if (token.size() >= 3)
+        return -1;
     return IndexOfToken(token, GeneralClassTokens);
 }
 
 int PGClassFromToken(std::string_view text)
 {
     const std::string token = NormalisedToken(text);
-    if (token.size() >= 2) return -1;
+    if (token.size() >= 2)
+        return -1;
     return IndexOfToken(token, PGClassLetters);
 }

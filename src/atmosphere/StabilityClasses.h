@@ -42,15 +42,15 @@ inline constexpr std::array<double, 3> CatalogMOLengthValues{5.0, 20.0, 100.0};
 
 // Names, index = stability mode of the surface-layer model.
 inline constexpr std::array<std::string_view, 7> StabilityModeNames{
-    "(Present Conditions)", "(General Class)",      "(PG Class)",         "(MO Length, m)",
+    "(Present Conditions)", "(General Class)",        "(PG Class)",         "(MO Length, m)",
     "(Richardson Number)",  "(Std. Dev. Wind Angle)", "(Insolation + Wind)"};
 
 // Present-conditions (insolation) categories 0..5, short and long forms.
-inline constexpr std::array<std::string_view, 6> ConditionsClassNames{
-    "Bright sun", "Mod.sun", "Slight sun", "Overcast N/D", "PC night", "MC night"};
-inline constexpr std::array<std::string_view, 6> ConditionsClassLongNames{
-    "Bright sunshine",    "Moderate sunshine",  "Slight sunshine",
-    "Overcast day/night", "Night, > 3/8 cloud", "Night, < 4/8 cloud"};
+inline constexpr std::array<std::string_view, 6> ConditionsClassNames{"Bright sun",   "Mod.sun",  "Slight sun",
+                                                                      "Overcast N/D", "PC night", "MC night"};
+inline constexpr std::array<std::string_view, 6> ConditionsClassLongNames{"Bright sunshine",    "Moderate sunshine",
+                                                                          "Slight sunshine",    "Overcast day/night",
+                                                                          "Night, > 3/8 cloud", "Night, < 4/8 cloud"};
 
 // General classes 0..6, tokens and long forms.
 inline constexpr std::array<std::string_view, 7> GeneralClassTokens{"VU", "MU", "SU", "N", "SS", "MS", "VS"};

@@ -10,7 +10,8 @@ constexpr double TwoPi = 2.0 * Pi;
 bool AllFinite(std::initializer_list<double> values)
 {
     for (double v : values)
-        if (!std::isfinite(v)) return false;
+        if (!std::isfinite(v))
+            return false;
     return true;
 }
 
@@ -21,36 +22,41 @@ double UnstablePsiMomentum(double zOverL, double halfPi)
     return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + halfPi;
 }
 
-}  // namespace
+} // namespace
 
 double PsiMomentum(double z, double inverseL)
 {
-    if (inverseL >= 0.0) return -4.8 * z * inverseL;
+    if (inverseL >= 0.0)
+        return -4.8 * z * inverseL;
     return UnstablePsiMomentum(z * inverseL, Pi / 2.0);
 }
 
 double PsiHeat(double z, double inverseL)
 {
-    if (inverseL < 0.0) return 2.0 * std::log((1.0 + std::sqrt(1.0 - 16.0 * z * inverseL)) / 2.0);
+    if (inverseL < 0.0)
+        return 2.0 * std::log((1.0 + std::sqrt(1.0 - 16.0 * z * inverseL)) / 2.0);
     return -4.8 * z * inverseL;
 }
 
 double PsiMomentumForMOLength(double z, double moLength)
 {
-    if (moLength > 0.0) return -4.8 * z / moLength;
+    if (moLength > 0.0)
+        return -4.8 * z / moLength;
     const double x = std::pow(1.0 - 16.0 * z / moLength, 0.25);
     return 2.0 * std::log((1.0 + x) / 2.0) - 2.0 * std::atan(x) + std::log((1.0 + x * x) / 2.0) + 1.570796;
 }
 
 double WindSpeedAtHeight(double z, double uStar, double inverseL, double zo)
 {
-    if (z <= zo) return 0.0;
+    if (z <= zo)
+        return 0.0;
     return (std::log(z / zo) - PsiMomentum(z, inverseL) + PsiMomentum(zo, inverseL)) * (uStar / VonKarmanConstant);
 }
 
 double NotValidWindSpeed(double z, double zo)
 {
-    if (z <= zo) return 0.0;
+    if (z <= zo)
+        return 0.0;
     return std::log(100.0 * z) * 0.5 / VonKarmanConstant;
 }
 
@@ -78,15 +84,22 @@ TSurfaceLayerValue UStarFromSpeed(double z, double windSpeed, double zo, double 
     // z = Zo is rejected as well as z < Zo: the logarithm would be zero and u* infinite.
     if (!(z > zo) || !(windSpeed >= MinimumWindSpeed) || !(windSpeed <= MaximumWindSpeed))
         return {0.0, SurfaceLayerStatus::Rejected};
-    const double uStar = windSpeed * VonKarmanConstant /
-                         (std::log(z / zo) - PsiMomentum(z, inverseL) + PsiMomentum(zo, inverseL));
-    if (!std::isfinite(uStar)) return {0.0, SurfaceLayerStatus::Failed};
+    const double uStar =
+        windSpeed * VonKarmanConstant / (std::log(z / zo) - PsiMomentum(z, inverseL) + PsiMomentum(zo, inverseL));
+    if (!std::isfinite(uStar))
+        return {0.0, SurfaceLayerStatus::Failed};
     return {uStar, SurfaceLayerStatus::Valid};
 }
 
-bool UStarInRange(double uStar) { return uStar >= MinimumUStar && uStar <= MaximumUStar; }
+bool UStarInRange(double uStar)
+{
+    return uStar >= MinimumUStar && uStar <= MaximumUStar;
+}
 
-bool MOLengthInRange(double moLength) { return std::fabs(moLength) > MinimumMOLength; }
+bool MOLengthInRange(double moLength)
+{
+    return std::fabs(moLength) > MinimumMOLength;
+}
 
 TInverseMOLength InverseMOLengthMultiples(double moLength)
 {
@@ -110,15 +123,18 @@ TInverseMOLength InverseMOLengthMultiples(double moLength)
 TSurfaceLayerValue TStarFromTemperature(double temperature, double uStar, double moLength)
 {
     const double tStar = (temperature + KelvinOffset) * (uStar * uStar) / (VonKarmanGravity * moLength);
-    if (!std::isfinite(tStar)) return {0.0, SurfaceLayerStatus::Failed};
+    if (!std::isfinite(tStar))
+        return {0.0, SurfaceLayerStatus::Failed};
     return {tStar, SurfaceLayerStatus::Valid};
 }
 
 TSurfaceLayerValue MeanWindDirection(std::span<const double> directions)
 {
-    if (directions.empty()) return {0.0, SurfaceLayerStatus::Rejected};
+    if (directions.empty())
+        return {0.0, SurfaceLayerStatus::Rejected};
     for (double d : directions)
-        if (!std::isfinite(d)) return {0.0, SurfaceLayerStatus::Rejected};
+        if (!std::isfinite(d))
+            return {0.0, SurfaceLayerStatus::Rejected};
 
     // Averaging the raw numbers would put the mean of 350 and 10 degrees at 180. Each value is first
     // moved by whole turns next to the first one; values that need no move enter unchanged, so the
@@ -126,29 +142,32 @@ TSurfaceLayerValue MeanWindDirection(std::span<const double> directions)
     const double d0 = directions.front();
     double sum = 0.0;
     for (double d : directions) {
-        const double offset = std::remainder(d - d0, TwoPi);  // in [-pi, pi]
+        const double offset = std::remainder(d - d0, TwoPi); // in [-pi, pi]
         double moved = (offset == d - d0) ? d : d0 + offset;
-        if (moved - d0 <= -Pi) moved += TwoPi;
+        if (moved - d0 <= -Pi)
+            moved += TwoPi;
         sum += moved;
     }
     double mean = std::fmod(sum / static_cast<double>(directions.size()), TwoPi);
-    if (mean < 0.0) mean += TwoPi;
-    if (mean >= TwoPi) mean = 0.0;
+    if (mean < 0.0)
+        mean += TwoPi;
+    if (mean >= TwoPi)
+        mean = 0.0;
     return {mean, SurfaceLayerStatus::Valid};
 }
 
-double GetTemperatureAt(double z, double surfaceTemperature, double zs, double tStar, double inverseZo,
-                        double inverseL)
+double GetTemperatureAt(double z, double surfaceTemperature, double zs, double tStar, double inverseZo, double inverseL)
 {
-    if (z <= zs) return surfaceTemperature;
+    if (z <= zs)
+        return surfaceTemperature;
     return surfaceTemperature +
-           (tStar / VonKarmanConstant) * (std::log(z * inverseZo) - PsiHeat(z, inverseL) + PsiHeat(zs, inverseL));
+        (tStar / VonKarmanConstant) * (std::log(z * inverseZo) - PsiHeat(z, inverseL) + PsiHeat(zs, inverseL));
 }
 
 double SurfaceTemperatureFrom(double temperature, double z, double zs, double tStar, double inverseL)
 {
     return temperature -
-           (tStar / VonKarmanConstant) * (std::log(z / zs) - PsiHeat(z, inverseL) + PsiHeat(zs, inverseL));
+        (tStar / VonKarmanConstant) * (std::log(z / zs) - PsiHeat(z, inverseL) + PsiHeat(zs, inverseL));
 }
 
 double ConvectiveVelocityScale2(double mixingHeight, double uStar, double moLength)
@@ -174,11 +193,12 @@ TSigmaResult DefaultHorizontalSigma(double uStar, double moLength, double mixing
         r.Status = SurfaceLayerStatus::Rejected;
         return r;
     }
-    if (!AllFinite({r.Sigma, r.Sigma2, r.Ratio, r.WStar2})) r.Status = SurfaceLayerStatus::Failed;
+    if (!AllFinite({r.Sigma, r.Sigma2, r.Ratio, r.WStar2}))
+        r.Status = SurfaceLayerStatus::Failed;
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TSigmaResult DefaultSigmaU(double uStar, double moLength, double mixingHeight)
 {
@@ -207,7 +227,8 @@ TSigmaWResult DefaultSigmaW(double uStar, double moLength)
         return r;
     }
     r.SigmaW2 = r.SigmaW * r.SigmaW;
-    if (!AllFinite({r.SigmaW, r.SigmaW2, r.Ratio})) r.Status = SurfaceLayerStatus::Failed;
+    if (!AllFinite({r.SigmaW, r.SigmaW2, r.Ratio}))
+        r.Status = SurfaceLayerStatus::Failed;
     return r;
 }
 
@@ -218,13 +239,15 @@ TSigmaWResult SigmaWFromNeutralRatio(double uStar, double sigmaWRatioNeutral, do
     r.SigmaW = GetSigmaWAtScreenHeight(uStar, sigmaWRatioNeutral, moLength);
     r.Ratio = uStar <= 0.0 ? UnboundedSigmaWRatio : r.SigmaW / uStar;
     r.SigmaW2 = r.SigmaW * r.SigmaW;
-    if (!AllFinite({r.SigmaW, r.SigmaW2, r.Ratio, r.RatioNeutral})) r.Status = SurfaceLayerStatus::Failed;
+    if (!AllFinite({r.SigmaW, r.SigmaW2, r.Ratio, r.RatioNeutral}))
+        r.Status = SurfaceLayerStatus::Failed;
     return r;
 }
 
 double GetSigmaWAtScreenHeight(double uStar, double sigmaWRatioNeutral, double moLength)
 {
-    if (moLength < 0.0) return uStar * sigmaWRatioNeutral * std::pow(1.0 - 4.5 / moLength, 0.33333333);
+    if (moLength < 0.0)
+        return uStar * sigmaWRatioNeutral * std::pow(1.0 - 4.5 / moLength, 0.33333333);
     return uStar * sigmaWRatioNeutral;
 }
 

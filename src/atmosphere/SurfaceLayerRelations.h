@@ -43,13 +43,15 @@ inline constexpr double DefaultSigmaVRatio = 2.0;
 inline constexpr double DefaultSigmaWRatio = 1.25;
 
 // Outcome of a calculation step.
-enum class SurfaceLayerStatus : std::uint8_t {
-    Valid,     // the result is usable
-    Rejected,  // the inputs cannot give a result: the step fails (CalculationFailed), nothing reported
-    Failed     // a floating-point failure (result not finite): run-time error 23
+enum class SurfaceLayerStatus : std::uint8_t
+{
+    Valid, // the result is usable
+    Rejected, // the inputs cannot give a result: the step fails (CalculationFailed), nothing reported
+    Failed // a floating-point failure (result not finite): run-time error 23
 };
 
-struct TSurfaceLayerValue {
+struct TSurfaceLayerValue
+{
     double Value = 0.0;
     SurfaceLayerStatus Status = SurfaceLayerStatus::Valid;
     bool IsValid() const { return Status == SurfaceLayerStatus::Valid; }
@@ -104,7 +106,8 @@ bool UStarInRange(double uStar);
 bool MOLengthInRange(double moLength);
 
 // 1/L and the multiples the model keeps (6.6/L, 16/L, -4.8/L).
-struct TInverseMOLength {
+struct TInverseMOLength
+{
     double InverseL = 0.0;
     double InverseL66 = 0.0;
     double InverseL16 = 0.0;
@@ -141,11 +144,12 @@ double SurfaceTemperatureFrom(double temperature, double z, double zs, double tS
 double ConvectiveVelocityScale2(double mixingHeight, double uStar, double moLength);
 
 // One horizontal component of the default model.
-struct TSigmaResult {
+struct TSigmaResult
+{
     double Sigma = 0.0;
     double Sigma2 = 0.0;
-    double Ratio = 0.0;   // Sigma / u*
-    double WStar2 = 0.0;  // 0 unless unstable
+    double Ratio = 0.0; // Sigma / u*
+    double WStar2 = 0.0; // 0 unless unstable
     SurfaceLayerStatus Status = SurfaceLayerStatus::Valid;
 };
 
@@ -156,11 +160,12 @@ TSigmaResult DefaultSigmaU(double uStar, double moLength, double mixingHeight);
 // Default sigma_v: as DefaultSigmaU with 2.0 and 4.0 u*^2.
 TSigmaResult DefaultSigmaV(double uStar, double moLength, double mixingHeight);
 
-struct TSigmaWResult {
+struct TSigmaWResult
+{
     double SigmaW = 0.0;
     double SigmaW2 = 0.0;
-    double Ratio = 0.0;         // effective sigma_w/u* at 1.5 m
-    double RatioNeutral = 0.0;  // neutral sigma_w/u*
+    double Ratio = 0.0; // effective sigma_w/u* at 1.5 m
+    double RatioNeutral = 0.0; // neutral sigma_w/u*
     SurfaceLayerStatus Status = SurfaceLayerStatus::Valid;
 };
 
@@ -179,7 +184,8 @@ double GetSigmaWAtScreenHeight(double uStar, double sigmaWRatioNeutral, double m
 double SigmaWAtHeight(double z, double uStar, double sigmaWRatioNeutral, double moLength, double inverseL);
 
 // Momentum covariances from u* and the wind direction (radians): u'w' = -u*^2 sin(d), v'w' = -u*^2 cos(d).
-struct TMomentumCovariances {
+struct TMomentumCovariances
+{
     double UW = 0.0;
     double VW = 0.0;
 };

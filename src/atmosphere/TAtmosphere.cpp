@@ -18,11 +18,7 @@
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 
-
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 const QImage& TAtmosphere::Icon()
 {
@@ -128,12 +124,11 @@ void TAtmosphere::ResolveLinks()
     SoundField = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(TKind::SoundField));
     TemperatureField = dynamic_cast<TTemperatureField*>(FindMapObjectOfKind(TKind::TemperatureField));
     WindField = dynamic_cast<TWindField*>(FindMapObjectOfKind(TKind::WindField));
-    SurfaceLayerModel =
-        dynamic_cast<TMOSurfaceLayerModel*>(FindMapObjectOfKind(TKind::MOSurfaceLayerModel));
+    SurfaceLayerModel = dynamic_cast<TMOSurfaceLayerModel*>(FindMapObjectOfKind(TKind::MOSurfaceLayerModel));
     WindModel = SurfaceLayerModel;
     const bool complete = PointPlatform != nullptr && ConcentrationField != nullptr && MoistureField != nullptr &&
-                          PressureField != nullptr && RadiationField != nullptr && SoundField != nullptr &&
-                          TemperatureField != nullptr && WindField != nullptr && SurfaceLayerModel != nullptr;
+        PressureField != nullptr && RadiationField != nullptr && SoundField != nullptr && TemperatureField != nullptr &&
+        WindField != nullptr && SurfaceLayerModel != nullptr;
     if (!complete) {
         if (Project != nullptr)
             Project->LoadOK = false;
@@ -216,7 +211,8 @@ void TAtmosphere::WriteSummary(TStringList& list) const
         ConcentrationField->WriteSummary(list);
     if (WindField != nullptr)
         WindField->WriteSummary(list);
-    for (TPhysicalField* field : {static_cast<TPhysicalField*>(PressureField), static_cast<TPhysicalField*>(TemperatureField)})
+    for (TPhysicalField* field :
+         {static_cast<TPhysicalField*>(PressureField), static_cast<TPhysicalField*>(TemperatureField)})
         if (field != nullptr && field->InUse)
             field->WriteSummary(list);
     for (TPhysicalField* field : {MoistureField, RadiationField, SoundField})
@@ -246,20 +242,13 @@ TPoint TAtmosphere::GetModelIconPosition(uint8_t kind) const
     const TPoint base{HomePosition.x + ModelIconSpacing, HomePosition.y};
     int offset = 5 * ModelIconSpacing;
     switch (static_cast<TKind>(kind)) {
-    case TKind::MOSurfaceLayerModel:
-        offset = 0;
-        break;
-    case TKind::LSAlgebraEngine:
-        offset = ModelIconSpacing;
-        break;
-    case TKind::BackwardLSModel:
-        offset = 2 * ModelIconSpacing;
-        break;
+    case TKind::MOSurfaceLayerModel: offset = 0; break;
+    case TKind::LSAlgebraEngine: offset = ModelIconSpacing; break;
+    case TKind::BackwardLSModel: offset = 2 * ModelIconSpacing; break;
     case TKind::ForwardLSModel:
         offset = FindMapObjectOfKind(TKind::BackwardLSModel) != nullptr ? 4 * ModelIconSpacing : 3 * ModelIconSpacing;
         break;
-    default:
-        break;
+    default: break;
     }
     return TPoint{base.x + offset, base.y};
 }

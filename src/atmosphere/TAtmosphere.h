@@ -66,10 +66,10 @@ public:
     // The shared icon of every atmosphere.
     static const QImage& Icon();
 
-    bool SensorChecks = false;       // field 0: only a project file sets it
-    bool AutoArrangeIcons = true;    // field 1
-    int32_t InnerDialogPage = 0;     // field 2
-    int32_t PointPlatformId = 0;     // field 3 (required)
+    bool SensorChecks = false; // field 0: only a project file sets it
+    bool AutoArrangeIcons = true; // field 1
+    int32_t InnerDialogPage = 0; // field 2
+    int32_t PointPlatformId = 0; // field 3 (required)
 
     // Not stored: found again after loading.
     TMapObject* PointPlatform = nullptr;

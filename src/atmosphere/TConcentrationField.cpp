@@ -166,7 +166,8 @@ void TConcentrationField::SetMolecularWeight(int species, double weight)
 
 bool TConcentrationField::UsesMixingRatioUnits() const
 {
-    if (const TBackgroundSensorReadout* background = Background(); background != nullptr && background->UsesMixingRatioUnits())
+    if (const TBackgroundSensorReadout* background = Background();
+        background != nullptr && background->UsesMixingRatioUnits())
         return true;
     for (const TConcentrationReadout* sensor : ConcentrationSensors(true))
         if (sensor->UsesMixingRatioUnits())
@@ -256,12 +257,8 @@ void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
             BackgroundSensor = nullptr;
     }
     switch (static_cast<TKind>(sender->Kind)) {
-    case TKind::PointSource:
-        FollowSource(sender, code, ForwardModel, NewForwardModel, BackwardModel);
-        break;
-    case TKind::SourceColor:
-        FollowSource(sender, code, BackwardModel, NewBackwardModel, ForwardModel);
-        break;
+    case TKind::PointSource: FollowSource(sender, code, ForwardModel, NewForwardModel, BackwardModel); break;
+    case TKind::SourceColor: FollowSource(sender, code, BackwardModel, NewBackwardModel, ForwardModel); break;
     case TKind::LSConcentrationSensor:
         if (code == ChangeCode::Added || (code == ChangeCode::EnabledSwitched && sender->Enabled)) {
             if (!Project->NotifyChanges)
@@ -286,8 +283,7 @@ void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
         if (code == BackgroundSpeciesChanged && Project->NotifyChanges)
             CheckMolecularWeights();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -189,11 +189,11 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& leg
     AverageDirection = defaults.AverageDirection;
     ShowDataSources = defaults.ShowDataSourceInfo;
     CalculationFailed = PrecalculateAverageZo = false;
-    UStarSource  = SourceCode(TUStarSource::SpeedSensor);
-    ZoSource = StabilitySource  = SourceCode(TStabilitySource::Given);
-    DirectionSource  = SourceCode(TDirectionSource::Sensors);
-    SigmaUSource = SigmaVSource = SigmaWSource  = SourceCode(TSigmaSource::Ratios);
-    ActiveParameterSource  = SourceCode(TParameterSource::Given);
+    UStarSource = SourceCode(TUStarSource::SpeedSensor);
+    ZoSource = StabilitySource = SourceCode(TStabilitySource::Given);
+    DirectionSource = SourceCode(TDirectionSource::Sensors);
+    SigmaUSource = SigmaVSource = SigmaWSource = SourceCode(TSigmaSource::Ratios);
+    ActiveParameterSource = SourceCode(TParameterSource::Given);
     UStarChannelComputed = 1;
     StabilityChannelComputed = DirectionChannelComputed = 0;
     SigmaUChannelComputed = SigmaVChannelComputed = SigmaWChannelComputed = 1;
@@ -204,8 +204,8 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& leg
     if (const TGroundSurface* surface = GetMapSurface())
         AirTemperature = surface->Temperature;
     MOLength = DefaultMOLength;
-    double* const fields[] = {&InverseZo, &InverseL66, &InverseL16, &InverseLStable, &SigmaU,   &SigmaU2,
-                              &SigmaV,    &SigmaV2,    &SigmaW,     &SigmaW2,        &CovarianceUW, &CovarianceVW,
+    double* const fields[] = {&InverseZo, &InverseL66, &InverseL16,      &InverseLStable, &SigmaU,       &SigmaU2,
+                              &SigmaV,    &SigmaV2,    &SigmaW,          &SigmaW2,        &CovarianceUW, &CovarianceVW,
                               &UStar,     &UStar2,     &ReservedValue14, &WStar2};
     legacy.Skip(4);
     for (double* field : fields)
@@ -371,16 +371,15 @@ void TMOSurfaceLayerModel::DefineChannels()
 {
     TGroundSurface* surface = GetMapSurface();
     uint8_t* zoFlag = surface != nullptr ? &surface->RoughnessUnknown : nullptr;
-    Channels[UStarChannelIndex] = DataBus->AddChannel(ChannelMode::GivenOrCalculated,
-                                                      "U* (" + SpeedUnitName(UStarUnits) + ")", true,
-                                                      &UStarChannelComputed);
-    Channels[StabilityChannelIndex] = DataBus->AddChannel(
-        ChannelMode::GivenOrCalculated, StabilityChannelLabel(StabilityMode), StabilityChannelNumeric(StabilityMode),
-        &StabilityChannelComputed);
+    Channels[UStarChannelIndex] = DataBus->AddChannel(
+        ChannelMode::GivenOrCalculated, "U* (" + SpeedUnitName(UStarUnits) + ")", true, &UStarChannelComputed);
+    Channels[StabilityChannelIndex] =
+        DataBus->AddChannel(ChannelMode::GivenOrCalculated, StabilityChannelLabel(StabilityMode),
+                            StabilityChannelNumeric(StabilityMode), &StabilityChannelComputed);
     Channels[ZoChannelIndex] = DataBus->AddChannel(ChannelMode::Output, "Zo (m)", true, zoFlag);
-    Channels[DirectionChannelIndex] = DataBus->AddChannel(ChannelMode::GivenOrCalculated,
-                                                          "Direction angle (" + AngleUnitName(DirectionUnits) + ")",
-                                                          true, &DirectionChannelComputed);
+    Channels[DirectionChannelIndex] =
+        DataBus->AddChannel(ChannelMode::GivenOrCalculated, "Direction angle (" + AngleUnitName(DirectionUnits) + ")",
+                            true, &DirectionChannelComputed);
     Channels[SigmaUChannelIndex] = DataBus->AddChannel(ChannelMode::Output, "Sigma_U/U*", true, &SigmaUChannelComputed);
     Channels[SigmaVChannelIndex] = DataBus->AddChannel(ChannelMode::Output, "Sigma_V/U*", true, &SigmaVChannelComputed);
     Channels[SigmaWChannelIndex] = DataBus->AddChannel(ChannelMode::Output, "Sigma_W/U*", true, &SigmaWChannelComputed);
@@ -603,8 +602,8 @@ double TMOSurfaceLayerModel::SigmaVRatioForL(double moLength) const
 void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
 {
     const bool allValid = UStarValid && ZoValid && MOLengthValid && DirectionValid && StatisticsValid;
-    const bool resetErrors = ErrorCodes.Has(StatisticsError) || ErrorCodes.Has(UStarRangeError) ||
-                             ErrorCodes.Has(51) || ErrorCodes.Has(StabilityError);
+    const bool resetErrors = ErrorCodes.Has(StatisticsError) || ErrorCodes.Has(UStarRangeError) || ErrorCodes.Has(51) ||
+        ErrorCodes.Has(StabilityError);
     if (allValid && !resetErrors)
         return;
     TSurfaceLayerModelDefaults& defaults = Session().Program.Defaults.SurfaceLayerModel;
@@ -618,7 +617,8 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
             surface->SetZo(0.01);
         ZoValid = true;
     }
-    if ((ErrorCodes.Has(StabilityError) || !MOLengthValid) && (StabilitySource != TStabilitySource::Given || showNotice)) {
+    if ((ErrorCodes.Has(StabilityError) || !MOLengthValid) &&
+        (StabilitySource != TStabilitySource::Given || showNotice)) {
         MOLength = NeutralMOLength;
         MOLengthValid = true;
         SetErrorCode(StabilityError, false);
@@ -714,8 +714,9 @@ void TMOSurfaceLayerModel::ConvertLegacyChannels()
     for (int index = 1; index <= 4; ++index)
         if (TDataChannel* channel = DataBus->GetChannel(index))
             channel->SetMode(this, ChannelMode::Output);
-    DataBus->InsertLinkedChannel(ChannelMode::GivenOrCalculated, "Direction angle (" + AngleUnitName(DirectionUnits) + ")",
-                                 true, &DirectionChannelComputed, 2);
+    DataBus->InsertLinkedChannel(ChannelMode::GivenOrCalculated,
+                                 "Direction angle (" + AngleUnitName(DirectionUnits) + ")", true,
+                                 &DirectionChannelComputed, 2);
     DataBus->AddChannel(ChannelMode::Output, "T* (" + TemperatureUnitName(TemperatureUnits) + ")", true);
     DataBus->AddChannel(ChannelMode::Output, "Residual value", true);
 }
@@ -732,7 +733,8 @@ void TMOSurfaceLayerModel::AddChannelMenuItems(TMapObject* other, TChannelMenu& 
     TChannelMenu all;
     TWindModel::AddChannelMenuItems(other, all, includeConnected, tag);
     for (const TChannelMenuItem& item : all)
-        if (!(item.Channel == Channels[ResidualChannelIndex] && UStarSource <= SourceCode(TUStarSource::RichardsonProfile)))
+        if (!(item.Channel == Channels[ResidualChannelIndex] &&
+              UStarSource <= SourceCode(TUStarSource::RichardsonProfile)))
             owner.Add(item.Name, item.Channel, item.Tag);
 }
 

@@ -59,10 +59,10 @@ class TMOSurfaceLayerModel : public TWindModel
 {
 public:
     // Status codes.
-    static constexpr int StatisticsError = 12;       // the Schwartz inequality failed
-    static constexpr int UStarRangeError = 44;       // directly specified u* outside 1e-16..1000 m/s
-    static constexpr int StabilityError = 54;        // the specified stability is not usable
-    static constexpr int StabilityWarning = 54;      // L small, or Ri limited
+    static constexpr int StatisticsError = 12; // the Schwartz inequality failed
+    static constexpr int UStarRangeError = 44; // directly specified u* outside 1e-16..1000 m/s
+    static constexpr int StabilityError = 54; // the specified stability is not usable
+    static constexpr int StabilityWarning = 54; // L small, or Ri limited
     static constexpr int StabilityDefaultNotice = 54;
     static constexpr int RichardsonLimitedWarning = 79;
     static constexpr int ManualSourcesWarning = 82;
@@ -86,7 +86,8 @@ public:
     static constexpr uint8_t DirectionUnitsChanged = 93;
 
     // Positions of the ten channels on the data bus.
-    enum ChannelIndex : int {
+    enum ChannelIndex : int
+    {
         UStarChannelIndex = 0,
         StabilityChannelIndex,
         ZoChannelIndex,
@@ -358,9 +359,9 @@ public:
     std::vector<TMapObject*> RiProfiles;
 
     // ---- Display units and channel flags ----
-    uint8_t UStarUnits = 2;       // index into the speed units: "m/s"
+    uint8_t UStarUnits = 2; // index into the speed units: "m/s"
     uint8_t TemperatureUnits = 0; // "C"
-    uint8_t DirectionUnits = 0;   // "degrees"
+    uint8_t DirectionUnits = 0; // "degrees"
     uint8_t UStarChannelComputed = 0;
     uint8_t StabilityChannelComputed = 0;
     uint8_t DirectionChannelComputed = 0;
@@ -374,7 +375,7 @@ private:
     {
         bool Available = false;
         bool Unavailable = false;
-        int StatisticGiven = -1;      // 0..2, the statistic that became given
+        int StatisticGiven = -1; // 0..2, the statistic that became given
         int StatisticCalculated = -1; // 0..2, the statistic that became calculated
     };
     TSensorEvent ClassifyChange(const TMapObject* sensor, uint8_t code) const;

@@ -64,15 +64,17 @@ bool TMOSurfaceLayerModel::IsReady() const
         if (!usable(GetSonicAnemometer()))
             return false;
         break;
-    default:
-        break;
+    default: break;
     }
-    if ((ZoSource == TZoSource::SpeedProfile && !usable(GetSpeedProfile())) || (ZoSource == TZoSource::Sonic && !usable(GetSonicAnemometer())))
+    if ((ZoSource == TZoSource::SpeedProfile && !usable(GetSpeedProfile())) ||
+        (ZoSource == TZoSource::Sonic && !usable(GetSonicAnemometer())))
         return false;
-    if ((StabilitySource == TStabilitySource::RichardsonProfile && !usable(GetRiProfile())) || (StabilitySource == TStabilitySource::SpeedProfile && !usable(GetSpeedProfile())) ||
+    if ((StabilitySource == TStabilitySource::RichardsonProfile && !usable(GetRiProfile())) ||
+        (StabilitySource == TStabilitySource::SpeedProfile && !usable(GetSpeedProfile())) ||
         (StabilitySource == TStabilitySource::Sonic && !usable(GetSonicAnemometer())))
         return false;
-    if ((SigmaUSource != TSigmaSource::Ratios && !usable(GetSigmaUSensor())) || (SigmaVSource != TSigmaSource::Ratios && !usable(GetSigmaVSensor())) ||
+    if ((SigmaUSource != TSigmaSource::Ratios && !usable(GetSigmaUSensor())) ||
+        (SigmaVSource != TSigmaSource::Ratios && !usable(GetSigmaVSensor())) ||
         (SigmaWSource != TSigmaSource::Ratios && !usable(GetSigmaWSensor())))
         return false;
     if (DirectionSource == TDirectionSource::Sensors)
@@ -106,15 +108,21 @@ void TMOSurfaceLayerModel::Calculate(float)
 
 void TMOSurfaceLayerModel::CalculateParameters()
 {
-    enum class Path { None, Direct, Speed, Richardson, Profile, Sonic };
+    enum class Path
+    {
+        None,
+        Direct,
+        Speed,
+        Richardson,
+        Profile,
+        Sonic
+    };
     Path path = Path::None;
     if (!AutoParameterSources) {
         const int triple = SourceTriple(static_cast<TUStarSource>(UStarSource), static_cast<TZoSource>(ZoSource),
                                         static_cast<TStabilitySource>(StabilitySource));
         switch (triple) {
-        case SourceTriple(TUStarSource::Given, TZoSource::Given, TStabilitySource::Given):
-            path = Path::Direct;
-            break;
+        case SourceTriple(TUStarSource::Given, TZoSource::Given, TStabilitySource::Given): path = Path::Direct; break;
         case SourceTriple(TUStarSource::SpeedSensor, TZoSource::Given, TStabilitySource::Given):
             path = Path::Speed;
             break;
@@ -125,53 +133,27 @@ void TMOSurfaceLayerModel::CalculateParameters()
         case SourceTriple(TUStarSource::SpeedProfile, TZoSource::Given, TStabilitySource::SpeedProfile):
             path = Path::Profile;
             break;
-        case SourceTriple(TUStarSource::Sonic, TZoSource::Sonic, TStabilitySource::Sonic):
-            path = Path::Sonic;
-            break;
-        default:
-            UStarValid = ZoValid = MOLengthValid = false;
-            return;
+        case SourceTriple(TUStarSource::Sonic, TZoSource::Sonic, TStabilitySource::Sonic): path = Path::Sonic; break;
+        default: UStarValid = ZoValid = MOLengthValid = false; return;
         }
     } else {
         switch (static_cast<TParameterSource>(ActiveParameterSource)) {
-        case TParameterSource::Given:
-            path = Path::Direct;
-            break;
-        case TParameterSource::SpeedSensor:
-            path = Path::Speed;
-            break;
-        case TParameterSource::RichardsonProfile:
-            path = Path::Richardson;
-            break;
+        case TParameterSource::Given: path = Path::Direct; break;
+        case TParameterSource::SpeedSensor: path = Path::Speed; break;
+        case TParameterSource::RichardsonProfile: path = Path::Richardson; break;
         case TParameterSource::SpeedProfile:
-        case TParameterSource::SpeedProfileGivenZo:
-            path = Path::Profile;
-            break;
-        case TParameterSource::Sonic:
-            path = Path::Sonic;
-            break;
-        default:
-            return;
+        case TParameterSource::SpeedProfileGivenZo: path = Path::Profile; break;
+        case TParameterSource::Sonic: path = Path::Sonic; break;
+        default: return;
         }
     }
     switch (path) {
-    case Path::Direct:
-        CalculateDirectlySpecified();
-        break;
-    case Path::Speed:
-        CalculateFromSpeedSensor();
-        break;
-    case Path::Richardson:
-        CalculateFromRichardsonProfile();
-        break;
-    case Path::Profile:
-        CalculateFromSpeedProfile();
-        break;
-    case Path::Sonic:
-        CalculateFromSonic();
-        break;
-    case Path::None:
-        break;
+    case Path::Direct: CalculateDirectlySpecified(); break;
+    case Path::Speed: CalculateFromSpeedSensor(); break;
+    case Path::Richardson: CalculateFromRichardsonProfile(); break;
+    case Path::Profile: CalculateFromSpeedProfile(); break;
+    case Path::Sonic: CalculateFromSonic(); break;
+    case Path::None: break;
     }
 }
 
@@ -249,7 +231,7 @@ void TMOSurfaceLayerModel::CalculateUStarFromSpeed()
     const auto* speed = dynamic_cast<const TWindSpeedReadout*>(sensor);
     const auto* readout = dynamic_cast<const TSensorReadout*>(sensor);
     const bool speedKind = sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::CupAnemometer ||
-                           sensor->Kind == TKind::SonicAnemometer;
+        sensor->Kind == TKind::SonicAnemometer;
     if (!speedKind || speed == nullptr || readout == nullptr) {
         CalculationFailed = true;
         return;
@@ -407,8 +389,7 @@ void TMOSurfaceLayerModel::CheckMOLength()
     MOLengthValid = MOLengthInRange(MOLength);
     if (StabilitySource == TStabilitySource::Given) {
         SetErrorCode(StabilityError, !MOLengthValid);
-        SetWarningCode(StabilityWarning,
-                       std::fabs(MOLength) < 2.0 || (StabilityMode == 4 && RiClamped));
+        SetWarningCode(StabilityWarning, std::fabs(MOLength) < 2.0 || (StabilityMode == 4 && RiClamped));
     }
     if (!MOLengthValid)
         return;
@@ -567,7 +548,8 @@ void TMOSurfaceLayerModel::CalculateHorizontalSigma(int component)
         return;
     }
     case TSigmaSource::StatisticsSensor: {
-        const TWindStatisticsReadout* sensor = GivenStatisticsSensor(u ? GetSigmaUSensor() : GetSigmaVSensor(), component);
+        const TWindStatisticsReadout* sensor =
+            GivenStatisticsSensor(u ? GetSigmaUSensor() : GetSigmaVSensor(), component);
         if (sensor == nullptr)
             return fail();
         const double given = u ? sensor->GetSigmaURatio() : sensor->GetSigmaVRatio();
@@ -578,10 +560,10 @@ void TMOSurfaceLayerModel::CalculateHorizontalSigma(int component)
         const TSonicReadout* sonic = UsableSonic(u ? GetSigmaUSensor() : GetSigmaVSensor());
         if (sonic == nullptr)
             return fail();
-        return u ? take(sonic->GetSigmaURatio(), sonic->GetSigmaU()) : take(sonic->GetSigmaVRatio(), sonic->GetSigmaV());
+        return u ? take(sonic->GetSigmaURatio(), sonic->GetSigmaU())
+                 : take(sonic->GetSigmaVRatio(), sonic->GetSigmaV());
     }
-    default:
-        return fail();
+    default: return fail();
     }
 }
 
@@ -650,8 +632,7 @@ void TMOSurfaceLayerModel::CalculateSigmaW()
         CovarianceVW = vw;
         return;
     }
-    default:
-        return fail();
+    default: return fail();
     }
 }
 
@@ -695,8 +676,7 @@ void TMOSurfaceLayerModel::SynchronizeStability()
         PGClass = PGClassFromMOLength(MOLength, zs);
         ConditionsClass = ConditionsClassFromMOLengthAndWind(MOLength, zs, u15);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -66,8 +66,7 @@ inline TMapObject* FirstOf(const std::vector<TMapObject*>& list)
 // A wind statistics sensor that gives the statistic (0 sigma u, 1 sigma v, 2 sigma w), or null.
 inline const TWindStatisticsReadout* GivenStatisticsSensor(const TMapObject* sensor, int component)
 {
-    if (sensor == nullptr || sensor->Kind != TKind::WindStatisticsSensor || !sensor->Enabled ||
-        !sensor->IsValid())
+    if (sensor == nullptr || sensor->Kind != TKind::WindStatisticsSensor || !sensor->Enabled || !sensor->IsValid())
         return nullptr;
     const auto* readout = dynamic_cast<const TWindStatisticsReadout*>(sensor);
     return readout != nullptr && !readout->IsComponentUnknown(component) ? readout : nullptr;
@@ -114,8 +113,8 @@ inline bool IsRiProfile(const TMapObject* object)
 
 inline bool IsZoGivenProfile(const TMapObject* object)
 {
-    const auto* profile = object != nullptr && !object->BeingDestroyed ? dynamic_cast<const TProfileResults*>(object)
-                                                                        : nullptr;
+    const auto* profile =
+        object != nullptr && !object->BeingDestroyed ? dynamic_cast<const TProfileResults*>(object) : nullptr;
     return profile != nullptr && profile->IsZoGiven();
 }
 
@@ -144,7 +143,7 @@ inline TMapObject* FirstOtherThan(const std::vector<TMapObject*>& list, const TM
 inline std::string CountText(long count)
 {
     return count >= 0 && count < static_cast<long>(NumberWords.size()) ? NumberWords[static_cast<std::size_t>(count)]
-                                                                        : std::to_string(count);
+                                                                       : std::to_string(count);
 }
 
 } // namespace SurfaceLayerModelDetail

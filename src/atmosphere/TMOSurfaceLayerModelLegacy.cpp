@@ -74,8 +74,8 @@ void TMOSurfaceLayerModel::FinishLoading()
         ExactPosition = TDoublePoint{static_cast<double>(Position.x), static_cast<double>(Position.y)};
     }
     // 3. The sources of the old layout.
-    ZoSource = StabilitySource  = SourceCode(TStabilitySource::Given);
-    DirectionSource  = SourceCode(TDirectionSource::Sensors);
+    ZoSource = StabilitySource = SourceCode(TStabilitySource::Given);
+    DirectionSource = SourceCode(TDirectionSource::Sensors);
     UStarChannelComputed = 1;
     StabilityChannelComputed = 0;
     DirectionChannelComputed = 1;
@@ -117,7 +117,7 @@ void TMOSurfaceLayerModel::FinishLoading()
         }
     }
     // 6. Statistics from the first wind statistics sensor.
-    SigmaUSource = SigmaVSource = SigmaWSource  = SourceCode(TSigmaSource::Ratios);
+    SigmaUSource = SigmaVSource = SigmaWSource = SourceCode(TSigmaSource::Ratios);
     if (const auto sensors = StatisticsSensors(); !sensors.empty()) {
         TMapObject* sensor = sensors.front();
         std::vector<TMapObject*>* lists[] = {&SigmaUSensors, &SigmaVSensors, &SigmaWSensors};

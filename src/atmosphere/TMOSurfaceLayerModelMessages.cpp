@@ -87,8 +87,7 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
                 : ": no sonic anemometers selected; required by present mode.");
     if (ErrorCodes.Has(80)) {
         const bool sensorsExist = !GivenSensors(TKind::SonicAnemometer).empty() ||
-                                  !GivenSensors(TKind::StandardAnemometer).empty() ||
-                                  !GivenSensors(TKind::WindVane).empty();
+            !GivenSensors(TKind::StandardAnemometer).empty() || !GivenSensors(TKind::WindVane).empty();
         add(!AutoDirectionSources && sensorsExist ? ": no direction sensors selected; required by present mode."
                                                   : ": no valid direction sensors on map; required by present mode.");
     }
@@ -192,9 +191,9 @@ void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
         std::string separator = NameSeparatorText;
         std::string marker = output ? CalculatedSuffixText : GivenSuffixText;
         if (channel == Channels[DirectionChannelIndex]) {
-            const bool sonicListed = std::any_of(DirectionSensors.begin(), DirectionSensors.end(), [](const TMapObject* s) {
-                return s != nullptr && s->Kind == TKind::SonicAnemometer;
-            });
+            const bool sonicListed =
+                std::any_of(DirectionSensors.begin(), DirectionSensors.end(),
+                            [](const TMapObject* s) { return s != nullptr && s->Kind == TKind::SonicAnemometer; });
             marker = output && (sonicListed || DirectionSensors.size() != 1) ? CalculatedSuffixText : GivenSuffixText;
         } else if (channel == Channels[MOLengthChannelIndex]) {
             if (StabilityMode == 3)
@@ -242,7 +241,9 @@ void TMOSurfaceLayerModel::WriteDataSources(TStringList& list) const
     const TMapObject* riProfile = GetRiProfile();
     const std::string riText = std::string("Richardson number profile") + (riProfile == nullptr ? missing : "");
     switch (static_cast<TUStarSource>(UStarSource)) {
-    case TUStarSource::SpeedSensor: line("u*: ", named(GetUStarSensor(), " given-mode wind speed sensor"), GetUStarSensor() != nullptr); break;
+    case TUStarSource::SpeedSensor:
+        line("u*: ", named(GetUStarSensor(), " given-mode wind speed sensor"), GetUStarSensor() != nullptr);
+        break;
     case TUStarSource::RichardsonProfile: line("u*: ", riText, riProfile != nullptr); break;
     case TUStarSource::SpeedProfile: line("u*: ", ProfileSourceText(profile), profile != nullptr); break;
     case TUStarSource::Sonic: line("u*: ", named(sonic, " a sonic anemometer"), sonic != nullptr); break;
@@ -266,8 +267,8 @@ void TMOSurfaceLayerModel::WriteDataSources(TStringList& list) const
     else if (DirectionSensors.size() == 1)
         line("Wind direction: ", DirectionSensors.front()->GetDisplayName(), true);
     else
-        line("Wind direction: ", CountText(static_cast<long>(DirectionSensors.size())) + " given-mode direction sensors.",
-             true);
+        line("Wind direction: ",
+             CountText(static_cast<long>(DirectionSensors.size())) + " given-mode direction sensors.", true);
     const std::pair<const char*, std::pair<uint8_t, const TMapObject*>> sigmas[] = {
         {"Sigma U: ", {SigmaUSource, GetSigmaUSensor()}},
         {"Sigma V: ", {SigmaVSource, GetSigmaVSensor()}},
@@ -277,6 +278,9 @@ void TMOSurfaceLayerModel::WriteDataSources(TStringList& list) const
         if (source == TSigmaSource::Ratios)
             line(title, std::string(DefaultModelText), true);
         else
-            line(title, named(sensor, source == TSigmaSource::StatisticsSensor ? "wind statistics sensor" : "sonic anemometer"), sensor != nullptr);
+            line(
+                title,
+                named(sensor, source == TSigmaSource::StatisticsSensor ? "wind statistics sensor" : "sonic anemometer"),
+                sensor != nullptr);
     }
 }

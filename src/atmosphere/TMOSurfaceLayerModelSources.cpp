@@ -289,14 +289,38 @@ void TMOSurfaceLayerModel::SetRiProfile(TMapObject* profile)
     SetSourceList(RiProfiles, profile, ParameterChanged);
 }
 
-TMapObject* TMOSurfaceLayerModel::GetUStarSensor() const { return FirstOf(UStarSensors); }
-TMapObject* TMOSurfaceLayerModel::GetDirectionSensor() const { return FirstOf(DirectionSensors); }
-TMapObject* TMOSurfaceLayerModel::GetSigmaUSensor() const { return FirstOf(SigmaUSensors); }
-TMapObject* TMOSurfaceLayerModel::GetSigmaVSensor() const { return FirstOf(SigmaVSensors); }
-TMapObject* TMOSurfaceLayerModel::GetSigmaWSensor() const { return FirstOf(SigmaWSensors); }
-TMapObject* TMOSurfaceLayerModel::GetSonicAnemometer() const { return FirstOf(SonicAnemometers); }
-TMapObject* TMOSurfaceLayerModel::GetSpeedProfile() const { return FirstOf(SpeedProfiles); }
-TMapObject* TMOSurfaceLayerModel::GetRiProfile() const { return FirstOf(RiProfiles); }
+TMapObject* TMOSurfaceLayerModel::GetUStarSensor() const
+{
+    return FirstOf(UStarSensors);
+}
+TMapObject* TMOSurfaceLayerModel::GetDirectionSensor() const
+{
+    return FirstOf(DirectionSensors);
+}
+TMapObject* TMOSurfaceLayerModel::GetSigmaUSensor() const
+{
+    return FirstOf(SigmaUSensors);
+}
+TMapObject* TMOSurfaceLayerModel::GetSigmaVSensor() const
+{
+    return FirstOf(SigmaVSensors);
+}
+TMapObject* TMOSurfaceLayerModel::GetSigmaWSensor() const
+{
+    return FirstOf(SigmaWSensors);
+}
+TMapObject* TMOSurfaceLayerModel::GetSonicAnemometer() const
+{
+    return FirstOf(SonicAnemometers);
+}
+TMapObject* TMOSurfaceLayerModel::GetSpeedProfile() const
+{
+    return FirstOf(SpeedProfiles);
+}
+TMapObject* TMOSurfaceLayerModel::GetRiProfile() const
+{
+    return FirstOf(RiProfiles);
+}
 
 // ---- The objects the source selection reads ---------------------------------------------------------
 
@@ -309,7 +333,8 @@ std::vector<TMapObject*> TMOSurfaceLayerModel::EnabledObjects(TKind kind, bool (
 {
     std::vector<TMapObject*> objects;
     const auto matches = [&](const TMapObject* object) {
-        return object->Kind == kind && object->Enabled && !object->BeingDestroyed && (accept == nullptr || accept(object));
+        return object->Kind == kind && object->Enabled && !object->BeingDestroyed &&
+            (accept == nullptr || accept(object));
     };
     for (TMapObject* object : MapObjectList().Items())
         if (matches(object))
@@ -398,7 +423,8 @@ void TMOSurfaceLayerModel::UpdateSourceErrors()
     SetErrorCode(77, error77);
     SetErrorCode(78, error78);
     SetErrorCode(80, DirectionSource == TDirectionSource::Sensors && DirectionSensors.empty());
-    if (SigmaUSource == TSigmaSource::Sonic && SigmaVSource == TSigmaSource::Sonic && SigmaWSource == TSigmaSource::Sonic)
+    if (SigmaUSource == TSigmaSource::Sonic && SigmaVSource == TSigmaSource::Sonic &&
+        SigmaWSource == TSigmaSource::Sonic)
         SetErrorCode(StatisticsError, false);
     UpdateIgnoredWarnings();
 }
@@ -412,8 +438,9 @@ void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
 
     // Speed sensors. (The sensors of a speed profile are its own; the profile does not yet tell which.)
     if (UStarSource == TUStarSource::SpeedSensor)
-        SetWarningCode(73, std::any_of(speedSensors.begin(), speedSensors.end(),
-                                       [&](const TMapObject* sensor) { return sensor != GetUStarSensor(); }));
+        SetWarningCode(73, std::any_of(speedSensors.begin(), speedSensors.end(), [&](const TMapObject* sensor) {
+                           return sensor != GetUStarSensor();
+                       }));
     else if (UStarSource == TUStarSource::RichardsonProfile || UStarSource == TUStarSource::SpeedProfile)
         SetWarningCode(73, false);
     else
@@ -431,25 +458,30 @@ void TMOSurfaceLayerModel::UpdateIgnoredWarnings()
     }
     SetWarningCode(78, statisticsIgnored);
 
-    if (UStarSource != TUStarSource::Sonic && ZoSource != TZoSource::Sonic && StabilitySource != TStabilitySource::Sonic)
+    if (UStarSource != TUStarSource::Sonic && ZoSource != TZoSource::Sonic &&
+        StabilitySource != TStabilitySource::Sonic)
         SetWarningCode(77, !sonics.empty() && std::none_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
-                               return Contains(DirectionSensors, sonic);
-                           }));
+                           return Contains(DirectionSensors, sonic);
+                       }));
     else
-        SetWarningCode(77, std::any_of(sonics.begin(), sonics.end(),
-                                       [&](const TMapObject* sonic) { return sonic != GetSonicAnemometer(); }));
+        SetWarningCode(77, std::any_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
+                           return sonic != GetSonicAnemometer();
+                       }));
 
     const std::vector<TMapObject*> riProfiles = RiProfileList();
     if (UStarSource == TUStarSource::RichardsonProfile || StabilitySource == TStabilitySource::RichardsonProfile)
-        SetWarningCode(74, std::any_of(riProfiles.begin(), riProfiles.end(),
-                                       [&](const TMapObject* profile) { return profile != GetRiProfile(); }));
+        SetWarningCode(74, std::any_of(riProfiles.begin(), riProfiles.end(), [&](const TMapObject* profile) {
+                           return profile != GetRiProfile();
+                       }));
     else
         SetWarningCode(74, !riProfiles.empty());
 
     const std::vector<TMapObject*> speedProfiles = SpeedProfileList();
-    if (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile)
-        SetWarningCode(75, std::any_of(speedProfiles.begin(), speedProfiles.end(),
-                                       [&](const TMapObject* profile) { return profile != GetSpeedProfile(); }));
+    if (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile ||
+        StabilitySource == TStabilitySource::SpeedProfile)
+        SetWarningCode(75, std::any_of(speedProfiles.begin(), speedProfiles.end(), [&](const TMapObject* profile) {
+                           return profile != GetSpeedProfile();
+                       }));
     else
         SetWarningCode(75, !speedProfiles.empty());
 }
@@ -552,10 +584,10 @@ TMOSurfaceLayerModel::TSensorEvent TMOSurfaceLayerModel::ClassifyChange(const TM
     TSensorEvent event;
     const bool given = s->GivenMode == 0;
     event.Available = given && s->Enabled && !s->BeingDestroyed &&
-                      (c == ChangeCode::Added || c == ChangeCode::EnabledSwitched || c == ChangeCode::GivenModeSwitched);
+        (c == ChangeCode::Added || c == ChangeCode::EnabledSwitched || c == ChangeCode::GivenModeSwitched);
     event.Unavailable = (c == ChangeCode::Removed && given && s->Enabled) ||
-                        (c == ChangeCode::EnabledSwitched && !s->Enabled && given) ||
-                        (c == ChangeCode::GivenModeSwitched && !given && s->Enabled);
+        (c == ChangeCode::EnabledSwitched && !s->Enabled && given) ||
+        (c == ChangeCode::GivenModeSwitched && !given && s->Enabled);
     // A profile that is no longer of the kind a list holds counts as gone from that list; one that became
     // of that kind as arrived. Both are decided by the lists themselves.
     if (s->Kind == TKind::Profile && c == ProfileTypeChanged && s->Enabled) {
@@ -568,8 +600,10 @@ TMOSurfaceLayerModel::TSensorEvent TMOSurfaceLayerModel::ClassifyChange(const TM
         if (s->Kind == TKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)
             component = s->CurrentChannelIndex;
         else if (s->Kind == TKind::SonicAnemometer)
-            component = s->CurrentChannelIndex == 5 ? 0 : s->CurrentChannelIndex == 8 ? 1
-                                                      : s->CurrentChannelIndex == 10 ? 2 : -1;
+            component = s->CurrentChannelIndex == 5 ? 0
+                : s->CurrentChannelIndex == 8       ? 1
+                : s->CurrentChannelIndex == 10      ? 2
+                                                    : -1;
         if (component >= 0)
             (s->CurrentChannelMode == 0 ? event.StatisticGiven : event.StatisticCalculated) = component;
     }
@@ -746,7 +780,8 @@ void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensor
             else if (s == GetRiProfile() && !Contains(profiles, s))
                 SetRiProfile(FirstOtherThan(profiles, s));
         }
-        if (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile) {
+        if (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile ||
+            StabilitySource == TStabilitySource::SpeedProfile) {
             const auto profiles = SpeedProfileList();
             if (GetSpeedProfile() == nullptr && Contains(profiles, s))
                 SetSpeedProfile(s);
@@ -754,7 +789,9 @@ void TMOSurfaceLayerModel::UpdateParametersManually(TMapObject* s, const TSensor
                 SetSpeedProfile(FirstOtherThan(profiles, s));
         }
     }
-    if ((UStarSource == TUStarSource::Sonic || ZoSource == TZoSource::Sonic || StabilitySource == TStabilitySource::Sonic) && s->Kind == TKind::SonicAnemometer) {
+    if ((UStarSource == TUStarSource::Sonic || ZoSource == TZoSource::Sonic ||
+         StabilitySource == TStabilitySource::Sonic) &&
+        s->Kind == TKind::SonicAnemometer) {
         const auto sonics = GivenSensors(TKind::SonicAnemometer);
         if (event.Available && GetSonicAnemometer() == nullptr && Contains(sonics, s))
             SetSonicAnemometer(s);
@@ -783,8 +820,8 @@ void TMOSurfaceLayerModel::UpdateStatisticsManually(TMapObject* s, const TSensor
     bool removed = false;
     for (int component = 0; component < 3; ++component) {
         std::vector<TMapObject*>& list = *lists[component];
-        if ((sources[component] == TSigmaSource::StatisticsSensor || sources[component] == TSigmaSource::Sonic) && FirstOf(list) == s &&
-            (event.Unavailable || event.StatisticCalculated == component)) {
+        if ((sources[component] == TSigmaSource::StatisticsSensor || sources[component] == TSigmaSource::Sonic) &&
+            FirstOf(list) == s && (event.Unavailable || event.StatisticCalculated == component)) {
             std::erase(list, s);
             removed = true;
         }
@@ -874,8 +911,8 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
         case TKind::WindVane: {
             const uint8_t kind = sender->Kind;
             if (editing)
-                ReactToSourceChange(sender, code, kind != TKind::WindVane,
-                                    kind != TKind::CupAnemometer, kind == TKind::SonicAnemometer);
+                ReactToSourceChange(sender, code, kind != TKind::WindVane, kind != TKind::CupAnemometer,
+                                    kind == TKind::SonicAnemometer);
             if (!given)
                 break;
             // A sensor the model reads is read again at once while editing; the results go out of date.
@@ -899,7 +936,8 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
         case TKind::WindStatisticsSensor:
             if (editing)
                 ReactToSourceChange(sender, code, false, false, true);
-            if (SigmaUSource == TSigmaSource::StatisticsSensor || SigmaVSource == TSigmaSource::StatisticsSensor || SigmaWSource == TSigmaSource::StatisticsSensor) {
+            if (SigmaUSource == TSigmaSource::StatisticsSensor || SigmaVSource == TSigmaSource::StatisticsSensor ||
+                SigmaWSource == TSigmaSource::StatisticsSensor) {
                 if (code == ChangeCode::GivenModeSwitched || outdating) {
                     SetValid(false);
                 } else if (code == StatisticSwitched && sender->CurrentChannelIndex >= 103 &&
@@ -919,7 +957,8 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 ReactToSourceChange(sender, code, true, false, false);
             if ((code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
                  code == WindFieldSensorsChanged || code == ProfileTypeChanged || code == ChangeCode::Moved) &&
-                (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile || StabilitySource == TStabilitySource::SpeedProfile))
+                (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile ||
+                 StabilitySource == TStabilitySource::SpeedProfile))
                 SetValid(false);
             break;
         case TKind::MapSurface:
@@ -952,8 +991,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             if (code == WindFieldSensorsChanged)
                 UpdateSourceErrors();
             break;
-        default:
-            break;
+        default: break;
         }
         // The first measured anemometer drives the present-conditions class.
         if (StabilityMode == 0 && (code == 44 || code == 13 || code == 46 || code == 16) &&

@@ -104,8 +104,7 @@ void TPhysicalField::WriteSummary(TStringList& list) const
             continue;
         std::string line = BlankText + channel->Label + NameSeparatorText;
         if (IsValidChannel(channel))
-            line += self->GetChannelTextDefault(channel) +
-                    (computed && i > 0 ? CalculatedSuffixText : GivenSuffixText);
+            line += self->GetChannelTextDefault(channel) + (computed && i > 0 ? CalculatedSuffixText : GivenSuffixText);
         else
             line += GetMissingValueText(channel);
         list.Add(std::move(line), PlainLineTag);

@@ -35,13 +35,13 @@ public:
     void WriteSummary(TStringList& list) const override;
     ~TPhysicalField() override;
 
-    uint8_t ReservedFlag0 = 0;     // field 0
-    bool ShowInSummary = true;     // field 1: false for moisture, radiation and sound
-    bool InUse = false;            // field 2: the field has data to report
-    uint8_t ReservedFlag3 = 0;     // field 3
-    uint8_t ReservedFlag4 = 0;     // field 4
-    int32_t SetupInteger1 = 0;     // field 5: set by the field kinds that use it; only stored here
-    int32_t SetupInteger2 = 0;     // field 6
+    uint8_t ReservedFlag0 = 0; // field 0
+    bool ShowInSummary = true; // field 1: false for moisture, radiation and sound
+    bool InUse = false; // field 2: the field has data to report
+    uint8_t ReservedFlag3 = 0; // field 3
+    uint8_t ReservedFlag4 = 0; // field 4
+    int32_t SetupInteger1 = 0; // field 5: set by the field kinds that use it; only stored here
+    int32_t SetupInteger2 = 0; // field 6
     TAtmosphere* Atmosphere = nullptr; // not stored; found again by ResolveLinks
 
 protected:
@@ -80,4 +80,3 @@ public:
     TSoundField(TProject* project, TProjectStream& stream);
     void Write(TProjectStream& stream) const override;
 };
-

@@ -122,7 +122,7 @@ void TPressureField::UpdateSensors(TMapObject* arriving)
     const TConcentrationField* concentrationField = Atmosphere != nullptr ? Atmosphere->ConcentrationField : nullptr;
     const bool countBackground = Project != nullptr && Project->NotifyChanges;
     const int need = CountMixingRatioNeeds(concentrationField, countBackground, arriving) +
-                     static_cast<int>(EnabledSensorsOfKind(TKind::PressureSensor, 1, arriving).size());
+        static_cast<int>(EnabledSensorsOfKind(TKind::PressureSensor, 1, arriving).size());
     const int given = static_cast<int>(EnabledSensorsOfKind(TKind::PressureSensor, 0, arriving).size());
     InUse = given + need >= 1;
     SetEstimateFromElevation(given == 0);
@@ -178,11 +178,11 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         return;
     }
-    const FieldSensors::TReaction reaction = FieldSensors::Classify(sender, code, {TKind::PressureSensor},
-                                                                    {55, 56, 13, 16},
-                                                                    Atmosphere != nullptr && Atmosphere->SensorChecks);
-    FieldSensors::Apply(*this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); },
-                        GivenPressureSensors, SensorDataError);
+    const FieldSensors::TReaction reaction = FieldSensors::Classify(
+        sender, code, {TKind::PressureSensor}, {55, 56, 13, 16}, Atmosphere != nullptr && Atmosphere->SensorChecks);
+    FieldSensors::Apply(
+        *this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); }, GivenPressureSensors,
+        SensorDataError);
 }
 
 // ---- Messages and summary ---------------------------------------------------------------------------
@@ -190,8 +190,7 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
 void TPressureField::AppendErrorMessages(TStringList& list) const
 {
     if (ErrorCodes.Has(SensorDataError))
-        list.AddObject(GetQualifiedName() + ": one or more given-mode pressure sensors have non-valid data.",
-                       nullptr);
+        list.AddObject(GetQualifiedName() + ": one or more given-mode pressure sensors have non-valid data.", nullptr);
     TPhysicalField::AppendErrorMessages(list);
 }
 
@@ -218,8 +217,7 @@ void TPressureField::WriteSummary(TStringList& list) const
         IndentText + "Estimated pressure @ 1.5 m: " + FormatByPattern(GetPressure(1.5), "0.0") + " Pa";
     if (EstimateFromElevation) {
         if (WarningCodes.Has(FromElevationWarning)) {
-            list.Add(IndentText + "No given-mode P sensors; P estimated from elevation",
-                     FieldSensors::NoSensorLineTag);
+            list.Add(IndentText + "No given-mode P sensors; P estimated from elevation", FieldSensors::NoSensorLineTag);
             const TGroundSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
             if (surface != nullptr) {
                 const std::string unit = ElevationUnitName(surface->ElevationUnit);

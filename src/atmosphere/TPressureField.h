@@ -13,9 +13,9 @@ class TPressureField : public TPhysicalField
 {
 public:
     // Status codes.
-    static constexpr int SensorDataError = 116;      // error: a given-mode pressure sensor
-    static constexpr int FromElevationWarning = 59;  // pressure needed and estimated from the elevation
-    static constexpr int DataNotUsedNotice = 10;     // given-mode sensor data nobody needs
+    static constexpr int SensorDataError = 116; // error: a given-mode pressure sensor
+    static constexpr int FromElevationWarning = 59; // pressure needed and estimated from the elevation
+    static constexpr int DataNotUsedNotice = 10; // given-mode sensor data nobody needs
 
     // The constants of the barometric formula: standard pressure p0 (Pa), reference temperature (K) and
     // molar mass of air (kg/mol), with the shared gas constant and gravity.
@@ -56,11 +56,11 @@ public:
     void UpdateSensors(TMapObject* arriving = nullptr);
 
     // ---- Fields (stream field number) ----
-    double ReferencePressure = 101325.0;                     // 0: kept in the file only
-    double ScaleHeight = DefaultScaleHeight;                 // 1
-    double InverseScaleHeight = InverseDefaultScaleHeight;   // 2
-    bool EstimateFromElevation = true;                       // 3
-    double SurfacePressure = 101325.0;                       // 4
+    double ReferencePressure = 101325.0; // 0: kept in the file only
+    double ScaleHeight = DefaultScaleHeight; // 1
+    double InverseScaleHeight = InverseDefaultScaleHeight; // 2
+    bool EstimateFromElevation = true; // 3
+    double SurfacePressure = 101325.0; // 4
 
 private:
     void SetIdentity();

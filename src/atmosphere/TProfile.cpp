@@ -35,8 +35,7 @@ const std::string ProfileNamePrefix = "Profile on ";
 
 bool IsWindKind(uint8_t kind)
 {
-    return kind == TKind::StandardAnemometer || kind == TKind::CupAnemometer ||
-           kind == TKind::SonicAnemometer;
+    return kind == TKind::StandardAnemometer || kind == TKind::CupAnemometer || kind == TKind::SonicAnemometer;
 }
 
 bool IsTemperatureKind(uint8_t kind)
@@ -520,7 +519,7 @@ void TProfile::SetZoLimited(bool limited)
 bool TProfile::IsProfileSensor(const TMapObject* sensor) const
 {
     return std::find(WindSensors.begin(), WindSensors.end(), sensor) != WindSensors.end() ||
-           std::find(TemperatureSensors.begin(), TemperatureSensors.end(), sensor) != TemperatureSensors.end();
+        std::find(TemperatureSensors.begin(), TemperatureSensors.end(), sensor) != TemperatureSensors.end();
 }
 
 namespace {
@@ -736,8 +735,7 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
         else if (code == TemperatureValueChanged || code == TemperatureUnitsChanged)
             CheckTemperatureSensors();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -754,11 +752,13 @@ void TProfile::OnClockEvent(float, uint8_t pass)
         view.StartSimulationClock();
         TMOSurfaceLayerModel* model = WindModel();
         bool calculated = false;
-        if (model != nullptr && model->UStarSource == TUStarSource::SpeedProfile && (FullFitPossible || SpeedFitPossible)) {
+        if (model != nullptr && model->UStarSource == TUStarSource::SpeedProfile &&
+            (FullFitPossible || SpeedFitPossible)) {
             const bool zoGiven = ZoGiven == 1 || (model->PrecalculateAverageZo && PassEventsOn());
             DeriveParameters(zoGiven);
             calculated = true;
-        } else if (model != nullptr && model->UStarSource == TUStarSource::RichardsonProfile && (BulkRiPossible || GradientRiPossible)) {
+        } else if (model != nullptr && model->UStarSource == TUStarSource::RichardsonProfile &&
+                   (BulkRiPossible || GradientRiPossible)) {
             CalculateRichardson();
             calculated = true;
         }
@@ -813,7 +813,8 @@ void TProfile::DeriveParameters(bool zoGiven)
         const TProfilePoints points = FillPoints(zoGiven);
         MeanTemperature = FitMeanTemperature(points.Temperatures, ScreenTemperature());
         SpeedWeight = SpeedUncertainty > 0.0 ? 1.0 / (SpeedUncertainty * SpeedUncertainty) : 1.0;
-        TemperatureWeight = TemperatureUncertainty > 0.0 ? 1.0 / (TemperatureUncertainty * TemperatureUncertainty) : 1.0;
+        TemperatureWeight =
+            TemperatureUncertainty > 0.0 ? 1.0 / (TemperatureUncertainty * TemperatureUncertainty) : 1.0;
 
         TProfileFitSettings settings;
         settings.SpeedWeight = SpeedWeight;

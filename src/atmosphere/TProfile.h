@@ -25,14 +25,14 @@ class TMOSurfaceLayerModel;
 
 // Display units of the profile's settings.
 inline constexpr std::array<std::string_view, 8> ProfileSpeedUnitNames{"mm/s", "cm/s", "m/s", "kph",
-                                                                        "in/s", "ft/s", "mph", "knots"};
+                                                                       "in/s", "ft/s", "mph", "knots"};
 inline constexpr std::array<std::string_view, 3> ProfileTemperatureUnitNames{"C", "K", "F"};
 
 class TProfile : public TMapObject, public TProfileResults
 {
 public:
     // Status codes.
-    static constexpr int SpeedSettingsWarning = 44;       // uncertainty > 0.5 m/s or minimum > 1 m/s
+    static constexpr int SpeedSettingsWarning = 44; // uncertainty > 0.5 m/s or minimum > 1 m/s
     static constexpr int TemperatureSettingsWarning = 51; // uncertainty > 0.5 C
     static constexpr uint8_t CalculationRunError = 23;
     static constexpr uint8_t CalculationRunSeverity = 2;
@@ -42,7 +42,8 @@ public:
     static constexpr uint8_t SettingChanged = 59;
     static constexpr uint8_t ModeChanged = 76;
 
-    enum ChannelIndex : int {
+    enum ChannelIndex : int
+    {
         UStarChannelIndex = 0,
         TStarChannelIndex,
         ZoChannelIndex,

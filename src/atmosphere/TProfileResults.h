@@ -18,13 +18,13 @@ class TProfileResults
 {
 public:
     virtual ~TProfileResults() = default;
-    virtual double GetUStar() const = 0;              // m/s
-    virtual double GetTStar() const = 0;              // K, positive is stable
-    virtual double GetZo() const = 0;                 // m, fitted or the map surface's
-    virtual double GetMOLength() const = 0;           // m
+    virtual double GetUStar() const = 0; // m/s
+    virtual double GetTStar() const = 0; // K, positive is stable
+    virtual double GetZo() const = 0; // m, fitted or the map surface's
+    virtual double GetMOLength() const = 0; // m
     virtual double GetSurfaceTemperature() const = 0; // degrees C, at height Zo
-    virtual double GetRichardsonNumber() const = 0;   // of the last Richardson estimate
-    virtual double GetRichardsonHeight() const = 0;   // m, the height the number refers to
+    virtual double GetRichardsonNumber() const = 0; // of the last Richardson estimate
+    virtual double GetRichardsonHeight() const = 0; // m, the height the number refers to
     // 2 full fit, 0 speed-profile fit, 4 gradient Ri, 3 bulk Ri, -1 none.
     virtual int8_t GetMode() const = 0;
     // True while the profile's Zo is the map surface's.

@@ -6,8 +6,8 @@
 TMapObject* FirstMeasuredAnemometer()
 {
     for (TMapObject* object : MapObjectList().Items())
-        if ((object->Kind == TKind::StandardAnemometer || object->Kind == TKind::CupAnemometer) &&
-            object->Enabled && object->GivenMode == 0 && !object->BeingDestroyed)
+        if ((object->Kind == TKind::StandardAnemometer || object->Kind == TKind::CupAnemometer) && object->Enabled &&
+            object->GivenMode == 0 && !object->BeingDestroyed)
             return object;
     return nullptr;
 }

@@ -49,18 +49,18 @@ class TSonicReadout
 public:
     virtual ~TSonicReadout() = default;
     virtual bool AreStatisticsValid() const = 0;
-    virtual double GetFrictionVelocity() const = 0;   // u*, m/s
-    virtual double GetMOLength() const = 0;           // L, m
-    virtual double GetZo() const = 0;                 // m
+    virtual double GetFrictionVelocity() const = 0; // u*, m/s
+    virtual double GetMOLength() const = 0; // L, m
+    virtual double GetZo() const = 0; // m
     // Degrees C; 0 when its magnitude is below 1e-8.
     virtual double GetMeanTemperature() const = 0;
-    virtual double GetSigmaU() const = 0;             // m/s
-    virtual double GetSigmaV() const = 0;             // m/s
-    virtual double GetSigmaURatio() const = 0;        // sigma_u/u*
-    virtual double GetSigmaVRatio() const = 0;        // sigma_v/u*
-    virtual double GetSigmaWRatio() const = 0;        // sigma_w/u*
-    virtual double GetCovarianceUW() const = 0;       // u'w', m^2/s^2
-    virtual double GetCovarianceVW() const = 0;       // v'w', m^2/s^2
+    virtual double GetSigmaU() const = 0; // m/s
+    virtual double GetSigmaV() const = 0; // m/s
+    virtual double GetSigmaURatio() const = 0; // sigma_u/u*
+    virtual double GetSigmaVRatio() const = 0; // sigma_v/u*
+    virtual double GetSigmaWRatio() const = 0; // sigma_w/u*
+    virtual double GetCovarianceUW() const = 0; // u'w', m^2/s^2
+    virtual double GetCovarianceVW() const = 0; // v'w', m^2/s^2
 };
 
 // A wind statistics sensor: its given ratios.
@@ -87,7 +87,7 @@ public:
     virtual ~TFrictionVelocityReadout() = default;
     virtual bool IsFrictionVelocityMode() const = 0;
     virtual double GetLegacyFrictionVelocity() const = 0; // m/s
-    virtual double GetApparentDirection() const = 0;      // radians
+    virtual double GetApparentDirection() const = 0; // radians
     virtual std::string GetSpeedUnitName() const = 0;
 };
 

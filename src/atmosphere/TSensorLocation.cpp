@@ -5,10 +5,10 @@
 
 TSensorLocation::TSensorLocation(TMapObject* sensor, double z, double x, double y)
     : SensorId(sensor != nullptr ? sensor->ObjectId : 0), x(x), y(y), z(z), Sensor(sensor)
-{
-}
+{}
 
-TSensorLocation::TSensorLocation(double z, double x, double y) : x(x), y(y), z(z) {}
+TSensorLocation::TSensorLocation(double z, double x, double y) : x(x), y(y), z(z)
+{}
 
 TSensorLocation::TSensorLocation(TLegacyStream& legacy)
 {

@@ -24,7 +24,7 @@ namespace {
 struct TTemperaturePoint
 {
     double Temperature = 0.0; // degrees C
-    double Height = 0.0;      // m
+    double Height = 0.0; // m
 };
 
 // The temperature of a given-mode thermometer or the mean temperature of a given-mode sonic anemometer.
@@ -297,7 +297,7 @@ TMOSurfaceLayerModel* TTemperatureField::WindModel() const
 bool TTemperatureField::AdjustsForSensorHeight() const
 {
     return Atmosphere != nullptr && Atmosphere->ConcentrationField != nullptr &&
-           Atmosphere->ConcentrationField->AdjustForSensorHeight;
+        Atmosphere->ConcentrationField->AdjustForSensorHeight;
 }
 
 double TTemperatureField::GetTemperatureAtHeight(double z) const
@@ -376,8 +376,8 @@ bool TTemperatureField::ProfilesUseTemperatures() const
     if (model == nullptr)
         return false;
     const bool fitUsed = AnyCapableProfile(false) &&
-                         (model->UStarSource == TUStarSource::SpeedProfile || model->StabilitySource == TStabilitySource::SpeedProfile ||
-                          model->ZoSource == TZoSource::SpeedProfile);
+        (model->UStarSource == TUStarSource::SpeedProfile || model->StabilitySource == TStabilitySource::SpeedProfile ||
+         model->ZoSource == TZoSource::SpeedProfile);
     const bool richardsonUsed =
         AnyCapableProfile(true) && model->StabilitySource == TStabilitySource::RichardsonProfile;
     return fitUsed || richardsonUsed;
@@ -391,7 +391,7 @@ void TTemperatureField::UpdateSensors(TMapObject* arriving)
     const TConcentrationField* concentrationField = Atmosphere != nullptr ? Atmosphere->ConcentrationField : nullptr;
     const bool countBackground = Project != nullptr && Project->NotifyChanges;
     const int need = CountMixingRatioNeeds(concentrationField, countBackground, arriving) +
-                     count(TKind::Thermometer, 1) + count(TKind::SonicAnemometer, 1);
+        count(TKind::Thermometer, 1) + count(TKind::SonicAnemometer, 1);
     const int givenThermometers = count(TKind::Thermometer, 0);
     const int givenSonics = count(TKind::SonicAnemometer, 0);
 
@@ -456,12 +456,12 @@ void TTemperatureField::ObjectChanged(TMapObject* sender, uint8_t code)
     TPhysicalField::ObjectChanged(sender, code);
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges)
         return;
-    const FieldSensors::TReaction reaction =
-        FieldSensors::Classify(sender, code, {TKind::Thermometer, TKind::SonicAnemometer},
-                               {TemperatureChanged, UnitsChanged, 13, 16},
-                               Atmosphere != nullptr && Atmosphere->SensorChecks);
-    FieldSensors::Apply(*this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); },
-                        GivenTemperatureSensors, SensorDataError);
+    const FieldSensors::TReaction reaction = FieldSensors::Classify(
+        sender, code, {TKind::Thermometer, TKind::SonicAnemometer}, {TemperatureChanged, UnitsChanged, 13, 16},
+        Atmosphere != nullptr && Atmosphere->SensorChecks);
+    FieldSensors::Apply(
+        *this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); }, GivenTemperatureSensors,
+        SensorDataError);
 }
 
 // ---- Messages and summary ---------------------------------------------------------------------------

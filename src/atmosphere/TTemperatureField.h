@@ -21,11 +21,11 @@ class TTemperatureField : public TPhysicalField
 {
 public:
     // Status codes.
-    static constexpr int ScreenTemperatureError = 51;   // error: the specified screen temperature
-    static constexpr int SensorDataError = 116;         // error: a given-mode temperature sensor
+    static constexpr int ScreenTemperatureError = 51; // error: the specified screen temperature
+    static constexpr int SensorDataError = 116; // error: a given-mode temperature sensor
     static constexpr int UnlikelyTemperatureWarning = 51;
-    static constexpr int NoSensorsWarning = 10;         // temperatures needed but no given-mode sensor
-    static constexpr int DataNotUsedNotice = 10;        // given-mode sensor data nobody needs
+    static constexpr int NoSensorsWarning = 10; // temperatures needed but no given-mode sensor
+    static constexpr int DataNotUsedNotice = 10; // given-mode sensor data nobody needs
     // Change codes.
     static constexpr uint8_t TemperatureChanged = 51;
     static constexpr uint8_t UnitsChanged = 52;
@@ -90,14 +90,14 @@ public:
     void UpdateAirTemperature();
 
     // ---- Fields (stream field number) ----
-    double AirTemperature = 20.0;          // 0
-    int32_t GivenSensorCount = 0;          // 1
-    uint8_t UseSensors = 0;                // 2: the channel's given flag
-    uint8_t TemperatureUnits = 0;          // 3: index into the temperature units "C", "K", "F"
-    double ScreenTemperature = 20.0;       // 4
-    bool ScreenTemperatureValid = true;    // 5
-    double TStar = 0.0;                    // 6: K
-    TDataChannel* Channel = nullptr;       // "Screen (1.5 m) Temperature (" + unit + ")"
+    double AirTemperature = 20.0; // 0
+    int32_t GivenSensorCount = 0; // 1
+    uint8_t UseSensors = 0; // 2: the channel's given flag
+    uint8_t TemperatureUnits = 0; // 3: index into the temperature units "C", "K", "F"
+    double ScreenTemperature = 20.0; // 4
+    bool ScreenTemperatureValid = true; // 5
+    double TStar = 0.0; // 6: K
+    TDataChannel* Channel = nullptr; // "Screen (1.5 m) Temperature (" + unit + ")"
 
 private:
     void SetIdentity();

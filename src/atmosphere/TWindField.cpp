@@ -66,10 +66,8 @@ void TWindField::ObjectChanged(TMapObject* sender, uint8_t code)
     case TKind::WindStatisticsSensor:
     case TKind::SonicAnemometer:
     case TKind::WindVane:
-    case TKind::CupAnemometer:
-        break;
-    default:
-        return;
+    case TKind::CupAnemometer: break;
+    default: return;
     }
     if (code != ChangeCode::Added && code != ChangeCode::Removed && code != ChangeCode::EnabledSwitched &&
         code != ChangeCode::GivenModeSwitched)
@@ -97,15 +95,16 @@ void TWindField::AppendWarningMessages(TStringList& list) const
     list.AddObject(std::move(line), this);
 }
 
-void TWindField::WriteSummary(TStringList&) const {}
+void TWindField::WriteSummary(TStringList&) const
+{}
 
 // ---- Sensor lists -----------------------------------------------------------------------------------
 
 void TWindField::ClearLists()
 {
-    for (auto* list : {&AllSpeedSensors, &GivenSpeedSensors, &ComputedSpeedSensors, &AllDirectionSensors,
-                       &GivenDirectionSensors, &ComputedDirectionSensors, &AllStatisticsSensors,
-                       &GivenStatisticsSensors, &ComputedStatisticsSensors})
+    for (auto* list :
+         {&AllSpeedSensors, &GivenSpeedSensors, &ComputedSpeedSensors, &AllDirectionSensors, &GivenDirectionSensors,
+          &ComputedDirectionSensors, &AllStatisticsSensors, &GivenStatisticsSensors, &ComputedStatisticsSensors})
         list->clear();
 }
 
@@ -125,12 +124,8 @@ void TWindField::SortSensor(TMapObject* object)
         (given ? GivenStatisticsSensors : ComputedStatisticsSensors).push_back(object);
     };
     switch (static_cast<TKind>(object->Kind)) {
-    case TKind::WindVane:
-        direction();
-        break;
-    case TKind::CupAnemometer:
-        speed();
-        break;
+    case TKind::WindVane: direction(); break;
+    case TKind::CupAnemometer: speed(); break;
     case TKind::SonicAnemometer:
         speed();
         direction();
@@ -140,11 +135,8 @@ void TWindField::SortSensor(TMapObject* object)
         speed();
         direction();
         break;
-    case TKind::WindStatisticsSensor:
-        statistics();
-        break;
-    default:
-        break;
+    case TKind::WindStatisticsSensor: statistics(); break;
+    default: break;
     }
 }
 
@@ -163,8 +155,9 @@ void TWindField::RebuildSensorLists(bool notify, TMapObject* arriving)
         SortSensor(arriving);
     const bool checks = Atmosphere != nullptr && Atmosphere->SensorChecks;
     SetWarningCode(NoGivenSensorsWarning, checks && (GivenSpeedSensors.empty() || GivenDirectionSensors.empty()));
-    if (notify && (givenSpeed != GivenSpeedSensors.size() || givenDirection != GivenDirectionSensors.size() ||
-                   givenStatistics != GivenStatisticsSensors.size()))
+    if (notify &&
+        (givenSpeed != GivenSpeedSensors.size() || givenDirection != GivenDirectionSensors.size() ||
+         givenStatistics != GivenStatisticsSensors.size()))
         MarkChanged(NoGivenSensorsWarning, true);
 }
 
@@ -267,7 +260,10 @@ double TWindField::GetSigmaWAtPoint(const double& x, const double& y, const doub
     return model != nullptr ? model->GetSigmaWAtPoint(x, y, z) : NoWindModelValue;
 }
 
-double TWindField::GetWindSpeedAt(const TSensorLocation& l) const { return GetWindSpeedAtPoint(l.x, l.y, l.z); }
+double TWindField::GetWindSpeedAt(const TSensorLocation& l) const
+{
+    return GetWindSpeedAtPoint(l.x, l.y, l.z);
+}
 double TWindField::GetWindDirectionAt(const TSensorLocation& l) const
 {
     return GetWindDirectionAtPoint(l.x, l.y, l.z);
@@ -284,9 +280,18 @@ double TWindField::GetWindComponentWAt(const TSensorLocation& l) const
 {
     return GetWindComponentWAtPoint(l.x, l.y, l.z);
 }
-double TWindField::GetUVarianceAt(const TSensorLocation& l) const { return GetUVarianceAtPoint(l.x, l.y, l.z); }
-double TWindField::GetVVarianceAt(const TSensorLocation& l) const { return GetVVarianceAtPoint(l.x, l.y, l.z); }
-double TWindField::GetWVarianceAt(const TSensorLocation& l) const { return GetWVarianceAtPoint(l.x, l.y, l.z); }
+double TWindField::GetUVarianceAt(const TSensorLocation& l) const
+{
+    return GetUVarianceAtPoint(l.x, l.y, l.z);
+}
+double TWindField::GetVVarianceAt(const TSensorLocation& l) const
+{
+    return GetVVarianceAtPoint(l.x, l.y, l.z);
+}
+double TWindField::GetWVarianceAt(const TSensorLocation& l) const
+{
+    return GetWVarianceAtPoint(l.x, l.y, l.z);
+}
 double TWindField::GetCovarianceUWAt(const TSensorLocation& l) const
 {
     return GetCovarianceUWAtPoint(l.x, l.y, l.z);
@@ -299,9 +304,18 @@ double TWindField::GetCovarianceUVAt(const TSensorLocation& l) const
 {
     return GetCovarianceUVAtPoint(l.x, l.y, l.z);
 }
-double TWindField::GetSigmaUAt(const TSensorLocation& l) const { return GetSigmaUAtPoint(l.x, l.y, l.z); }
-double TWindField::GetSigmaVAt(const TSensorLocation& l) const { return GetSigmaVAtPoint(l.x, l.y, l.z); }
-double TWindField::GetSigmaWAt(const TSensorLocation& l) const { return GetSigmaWAtPoint(l.x, l.y, l.z); }
+double TWindField::GetSigmaUAt(const TSensorLocation& l) const
+{
+    return GetSigmaUAtPoint(l.x, l.y, l.z);
+}
+double TWindField::GetSigmaVAt(const TSensorLocation& l) const
+{
+    return GetSigmaVAtPoint(l.x, l.y, l.z);
+}
+double TWindField::GetSigmaWAt(const TSensorLocation& l) const
+{
+    return GetSigmaWAtPoint(l.x, l.y, l.z);
+}
 
 double TWindField::GetUStarInUnits() const
 {

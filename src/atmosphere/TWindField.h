@@ -9,7 +9,7 @@
 #include <vector>
 
 // The defaults that seed a new surface-layer model.
-inline constexpr double DefaultWindSpeed = 1.0;     // m/s at 10 m
+inline constexpr double DefaultWindSpeed = 1.0; // m/s at 10 m
 inline constexpr double DefaultWindDirection = 0.0; // radians
 inline constexpr double DefaultMOLength = 100000.0; // m, neutral
 

@@ -40,9 +40,7 @@ void TWindModel::ObjectChanged(TMapObject* sender, uint8_t code)
     case ChangeCode::Added:
     case ChangeCode::Removed:
     case ChangeCode::EnabledSwitched:
-    case ChangeCode::GivenModeSwitched:
-        MarkChanged(SensorSetChanged, true);
-        break;
+    case ChangeCode::GivenModeSwitched: MarkChanged(SensorSetChanged, true); break;
     case ChangeCode::Moved:
     case 13:
     case 16:
@@ -52,54 +50,80 @@ void TWindModel::ObjectChanged(TMapObject* sender, uint8_t code)
         if (sender->GivenMode == 0)
             SetValid(false);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 // ---- The wind-profile interface: base answers ---------------------------------------------------------
 
-double TWindModel::GetWindDirection() const { return 0.0; }
-double TWindModel::GetWindSpeed(const double&) const { return 0.0; }
-double TWindModel::GetWindDirectionAt(const double&) const { return 0.0; }
-double TWindModel::GetWindComponentU(const double&) const { return 0.0; }
-double TWindModel::GetWindComponentV(const double&) const { return 0.0; }
-double TWindModel::GetWindComponentW(const double&) const { return 0.0; }
-double TWindModel::GetCovarianceUW(const double&) const { return 0.0; }
-double TWindModel::GetCovarianceVW(const double&) const { return 0.0; }
-double TWindModel::GetSigmaU(const double&) const { return 0.0; }
-double TWindModel::GetSigmaV(const double&) const { return 0.0; }
-double TWindModel::GetSigmaW(const double&) const { return 0.0; }
-double TWindModel::GetTurbulentKineticEnergy(const double&) const { return 0.0; }
-double TWindModel::GetReferenceValue() const { return 0.01; }
+double TWindModel::GetWindDirection() const
+{
+    return 0.0;
+}
+double TWindModel::GetWindSpeed(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetWindDirectionAt(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetWindComponentU(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetWindComponentV(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetWindComponentW(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetCovarianceUW(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetCovarianceVW(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetSigmaU(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetSigmaV(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetSigmaW(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetTurbulentKineticEnergy(const double&) const
+{
+    return 0.0;
+}
+double TWindModel::GetReferenceValue() const
+{
+    return 0.01;
+}
 
 double TWindModel::GetQuantity(const int& code, const double& height) const
 {
     switch (code) {
-    case WindQuantity::Speed:
-        return GetWindSpeed(height);
-    case WindQuantity::Direction:
-        return GetWindDirectionAt(height);
-    case WindQuantity::U:
-        return GetWindComponentU(height);
-    case WindQuantity::V:
-        return GetWindComponentV(height);
-    case WindQuantity::W:
-        return GetWindComponentW(height);
-    case WindQuantity::SigmaU:
-        return GetSigmaU(height);
-    case WindQuantity::SigmaV:
-        return GetSigmaV(height);
-    case WindQuantity::SigmaW:
-        return GetSigmaW(height);
-    case WindQuantity::CovarianceUW:
-        return GetCovarianceUW(height);
-    case WindQuantity::CovarianceVW:
-        return GetCovarianceVW(height);
-    case WindQuantity::TurbulentKineticEnergy:
-        return GetTurbulentKineticEnergy(height);
-    default:
-        return 0.0;
+    case WindQuantity::Speed: return GetWindSpeed(height);
+    case WindQuantity::Direction: return GetWindDirectionAt(height);
+    case WindQuantity::U: return GetWindComponentU(height);
+    case WindQuantity::V: return GetWindComponentV(height);
+    case WindQuantity::W: return GetWindComponentW(height);
+    case WindQuantity::SigmaU: return GetSigmaU(height);
+    case WindQuantity::SigmaV: return GetSigmaV(height);
+    case WindQuantity::SigmaW: return GetSigmaW(height);
+    case WindQuantity::CovarianceUW: return GetCovarianceUW(height);
+    case WindQuantity::CovarianceVW: return GetCovarianceVW(height);
+    case WindQuantity::TurbulentKineticEnergy: return GetTurbulentKineticEnergy(height);
+    default: return 0.0;
     }
 }
 
@@ -135,9 +159,18 @@ double TWindModel::GetCovarianceVWAtPoint(const double&, const double&, const do
 {
     return GetCovarianceVW(z);
 }
-double TWindModel::GetSigmaUAtPoint(const double&, const double&, const double& z) const { return GetSigmaU(z); }
-double TWindModel::GetSigmaVAtPoint(const double&, const double&, const double& z) const { return GetSigmaV(z); }
-double TWindModel::GetSigmaWAtPoint(const double&, const double&, const double& z) const { return GetSigmaW(z); }
+double TWindModel::GetSigmaUAtPoint(const double&, const double&, const double& z) const
+{
+    return GetSigmaU(z);
+}
+double TWindModel::GetSigmaVAtPoint(const double&, const double&, const double& z) const
+{
+    return GetSigmaV(z);
+}
+double TWindModel::GetSigmaWAtPoint(const double&, const double&, const double& z) const
+{
+    return GetSigmaW(z);
+}
 double TWindModel::GetTurbulentKineticEnergyAtPoint(const double&, const double&, const double& z) const
 {
     return GetTurbulentKineticEnergy(z);

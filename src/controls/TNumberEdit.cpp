@@ -121,9 +121,9 @@ char DigitAt(const TDecimal& d, int p)
 
 struct TPatternSpec
 {
-    int MinInteger = 0;  // "0" left of the point
-    int Required = 0;    // decimals always shown
-    int Total = 0;       // decimals shown at most
+    int MinInteger = 0; // "0" left of the point
+    int Required = 0; // decimals always shown
+    int Total = 0; // decimals shown at most
     bool Exponent = false;
     bool ExponentPlus = false;
     int ExponentDigits = 0;
@@ -168,8 +168,7 @@ void TrimFraction(std::string& fraction, int required)
 
 } // namespace
 
-TNumberEdit::TNumberEdit(QWidget* parent)
-    : QLineEdit(parent)
+TNumberEdit::TNumberEdit(QWidget* parent) : QLineEdit(parent)
 {
     // A plain edit takes no dropped text: everything typed or pasted passes the key rules.
     setAcceptDrops(false);
@@ -569,8 +568,7 @@ QChar TNumberEdit::DefaultCheck(QChar Key) const
         return Key;
     }
     if (Key == QLatin1Char('.')) {
-        if (!Sel.contains(QLatin1Char('.'))
-            && (T.contains(QLatin1Char('.')) || T.indexOf(QLatin1Char('-')) + 1 > c))
+        if (!Sel.contains(QLatin1Char('.')) && (T.contains(QLatin1Char('.')) || T.indexOf(QLatin1Char('-')) + 1 > c))
             return QChar();
         return Key;
     }
@@ -666,14 +664,10 @@ void TNumberEdit::KeyPress(QChar& Key)
     const bool point = k == QLatin1Char('.');
     const bool minus = k == QLatin1Char('-');
     switch (FStyle) {
-    case esWhole:
-        k = basic ? CheckKey(k) : QChar();
-        break;
+    case esWhole: k = basic ? CheckKey(k) : QChar(); break;
     case esInteger:
     case esFloat:
-    case esDouble:
-        k = (basic || point || minus) ? CheckKey(k) : QChar();
-        break;
+    case esDouble: k = (basic || point || minus) ? CheckKey(k) : QChar(); break;
     case esPositiveFloat:
     case esPositiveDouble:
         if (basic || point || (minus && !text().startsWith(QLatin1Char('-'))))
@@ -728,8 +722,8 @@ void TNumberEdit::FilteredPaste()
             refuse = true;
         if (T.startsWith(QLatin1Char('-')) && c == 0)
             refuse = true;
-        if (C.startsWith(QLatin1Char('e'))
-            && (c == 0 || (T.contains(QLatin1Char('.')) && T.indexOf(QLatin1Char('.')) + 1 > c)))
+        if (C.startsWith(QLatin1Char('e')) &&
+            (c == 0 || (T.contains(QLatin1Char('.')) && T.indexOf(QLatin1Char('.')) + 1 > c)))
             refuse = true;
         if (FHasMinValue && FMinValue >= 0 && C.contains(QLatin1Char('-')))
             refuse = true;

@@ -15,12 +15,12 @@
 // styles: esWhole to esFloat; non-negative styles: esWhole, esPositiveFloat, esPositiveDouble.
 enum TNumberEditStyle : std::uint8_t
 {
-    esWhole = 0,           // non-negative whole number
-    esInteger = 1,         // signed whole number
-    esPositiveFloat = 2,   // non-negative number in single-precision range
-    esFloat = 3,           // signed number in single-precision range
-    esPositiveDouble = 4,  // non-negative double
-    esDouble = 5           // signed double
+    esWhole = 0, // non-negative whole number
+    esInteger = 1, // signed whole number
+    esPositiveFloat = 2, // non-negative number in single-precision range
+    esFloat = 3, // signed number in single-precision range
+    esPositiveDouble = 4, // non-negative double
+    esDouble = 5 // signed double
 };
 
 class TNumberEdit : public QLineEdit
@@ -163,5 +163,5 @@ private:
     bool FCtrlDown = false;
     bool FCommitting = false;
     int FMessagesShown = 0;
-    std::string FPattern;  // the pattern the last SetValue formatted with
+    std::string FPattern; // the pattern the last SetValue formatted with
 };

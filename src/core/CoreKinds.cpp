@@ -73,9 +73,9 @@ namespace {
 // The file formats a kind may come from.
 enum class TFormats
 {
-    TaggedOnly,  // current files only (kinds newer than the legacy format)
-    Both,        // current and legacy files
-    LegacyOnly   // legacy files only (kinds the current format replaced)
+    TaggedOnly, // current files only (kinds newer than the legacy format)
+    Both, // current and legacy files
+    LegacyOnly // legacy files only (kinds the current format replaced)
 };
 
 // A record whose creators call the class's stream constructors.
@@ -173,13 +173,15 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TClock>(TKind::Clock, "TClock", C::TClock, F::Other, Both));
     r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", C::TMapSurface, F::Other, Both));
     r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", C::TRotationPoint, F::Other, Both));
-    r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel",
-                                            C::TMOSurfaceLayerModel, F::Model, Both));
+    r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel", C::TMOSurfaceLayerModel,
+                                            F::Model, Both));
     r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", C::TMapGrid, F::Other, Both));
     r.Register(Record<TCompass>(TKind::Compass, "TCompass", C::TCompass, F::Other, Both));
-    r.Register(Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", C::TBackwardLSModel, F::Model, Both));
+    r.Register(
+        Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", C::TBackwardLSModel, F::Model, Both));
     r.Register(Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", C::TForwardLSModel, F::Model, Both));
-    r.Register(Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", C::TLSAlgebraEngine, F::Model, Both));
+    r.Register(
+        Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", C::TLSAlgebraEngine, F::Model, Both));
     r.Register(Record<TConnector>(TKind::Connector, "TConnector", C::TConnector, F::Other, Both));
     r.Register(Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", C::TInstrumentTower,
                                         F::InstrumentPlatform, Both)
@@ -194,9 +196,9 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .PlacedBy(TMapTool::CupAnemometer, OnCarrierPlatform));
     r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", C::TWindVane, F::Sensor, TaggedOnly)
                    .PlacedBy(TMapTool::WindVane, OnCarrierPlatform));
-    r.Register(Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", C::TSonicAnemometer, F::Sensor,
-                                        TaggedOnly)
-                   .PlacedBy(TMapTool::SonicAnemometer, OnCarrierPlatform));
+    r.Register(
+        Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", C::TSonicAnemometer, F::Sensor, TaggedOnly)
+            .PlacedBy(TMapTool::SonicAnemometer, OnCarrierPlatform));
     r.Register(Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
                                              C::TWindStatisticsSensor, F::Sensor, Both)
                    .PlacedBy(TMapTool::WindStatisticsSensor, OnCarrierPlatform));
@@ -211,20 +213,20 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
                                               C::TBGConcentrationSensor, F::Sensor, Both));
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
-    r.Register(Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", C::TProfilePlatform, F::Other,
-                                        Both));
+    r.Register(
+        Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", C::TProfilePlatform, F::Other, Both));
     r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", C::TLinePlatform, F::Other, Both));
     r.Register(Record<TMultiPathPlatform>(TKind::MultiPathPlatform, "TMultiPathPlatform", C::TMultiSegmentPlatform,
                                           F::Other, TaggedOnly));
-    r.Register(Record<TMultiPointPlatform>(TKind::MultiPointPlatform, "TMultiPointPlatform",
-                                           C::TMultiSegmentPlatform, F::Other, TaggedOnly));
-    r.Register(Record<TLaser>(TKind::Laser, "TLaser", C::TLaser, F::Other, Both)
-                   .PlacedBy(TMapTool::LaserSensor, PlaceLaser));
-    r.Register(Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", C::TMultiPathSensor, F::Other,
-                                        TaggedOnly)
-                   .PlacedBy(TMapTool::MultiPathSensor, PlaceChain<TMultiPathSensor>));
-    r.Register(Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", C::TMultiPointSensor,
-                                         F::Other, TaggedOnly)
+    r.Register(Record<TMultiPointPlatform>(TKind::MultiPointPlatform, "TMultiPointPlatform", C::TMultiSegmentPlatform,
+                                           F::Other, TaggedOnly));
+    r.Register(
+        Record<TLaser>(TKind::Laser, "TLaser", C::TLaser, F::Other, Both).PlacedBy(TMapTool::LaserSensor, PlaceLaser));
+    r.Register(
+        Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", C::TMultiPathSensor, F::Other, TaggedOnly)
+            .PlacedBy(TMapTool::MultiPathSensor, PlaceChain<TMultiPathSensor>));
+    r.Register(Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", C::TMultiPointSensor, F::Other,
+                                         TaggedOnly)
                    .PlacedBy(TMapTool::MultiPointSensor, PlaceChain<TMultiPointSensor>));
     r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", C::TLocationLabel, F::Other, Both)
                    .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>));
@@ -235,8 +237,8 @@ void RegisterCoreKinds(TKindRegistry& r)
                        // Given or unknown rates by the output mode.
                        return new TPointSource(p.Project, p.First, p.OutputMode);
                    }));
-    r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other,
-                                         Both));
+    r.Register(
+        Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other, Both));
     r.Register(Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", C::TInputDataFile, F::DataDevice, Both)
                    .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>));
     r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
@@ -248,8 +250,8 @@ void RegisterCoreKinds(TKindRegistry& r)
                                       TaggedOnly));
     r.Register(Record<TPressureField>(TKind::PressureField, "TPressureField", C::TPressureField, F::PhysicalField,
                                       TaggedOnly));
-    r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", C::TRadiationField,
-                                       F::PhysicalField, TaggedOnly));
+    r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", C::TRadiationField, F::PhysicalField,
+                                       TaggedOnly));
     r.Register(Record<TSoundField>(TKind::SoundField, "TSoundField", C::TSoundField, F::PhysicalField, TaggedOnly));
     r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", C::TTemperatureField,
                                          F::PhysicalField, TaggedOnly));

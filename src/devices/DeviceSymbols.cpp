@@ -22,8 +22,8 @@ QImage DrawPage(int width, int height, bool reading, const QColor& arrowColor)
     const int left = width / 4;
     const int right = width - 1;
     const int bottom = height - 1;
-    const QPolygon page({QPoint(left, 0), QPoint(right - fold, 0), QPoint(right, fold), QPoint(right, bottom),
-                         QPoint(left, bottom)});
+    const QPolygon page(
+        {QPoint(left, 0), QPoint(right - fold, 0), QPoint(right, fold), QPoint(right, bottom), QPoint(left, bottom)});
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::white);
     painter.drawPolygon(page);

@@ -89,7 +89,8 @@ void TDataDevice::OnRunEvent(int event, int argument)
         ReportedThisRun.clear();
 }
 
-void TDataDevice::OnDataSourceEvent(TDataDevice*, uint8_t, int32_t) {}
+void TDataDevice::OnDataSourceEvent(TDataDevice*, uint8_t, int32_t)
+{}
 
 void TDataDevice::BroadcastDataSourceEvent(TDataDevice* sender, uint8_t code, int32_t data)
 {

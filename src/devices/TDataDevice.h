@@ -16,11 +16,11 @@
 
 // The codes of the data-source events.
 namespace DataSourceEvent {
-constexpr uint8_t LineRead = 0;      // data: the line counter
-constexpr uint8_t BadLine = 1;       // a line that could not be read (too long)
-constexpr uint8_t InvalidLine = 2;   // a line that could not be split
-constexpr uint8_t MissingData = 3;   // data: 1 when the line is skipped, 0 when the last good values stand
-constexpr uint8_t ColumnCount = 4;   // a line with the wrong number of fields
+constexpr uint8_t LineRead = 0; // data: the line counter
+constexpr uint8_t BadLine = 1; // a line that could not be read (too long)
+constexpr uint8_t InvalidLine = 2; // a line that could not be split
+constexpr uint8_t MissingData = 3; // data: 1 when the line is skipped, 0 when the last good values stand
+constexpr uint8_t ColumnCount = 4; // a line with the wrong number of fields
 } // namespace DataSourceEvent
 
 class TDataDevice : public TClockedMapObject

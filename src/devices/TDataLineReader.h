@@ -20,9 +20,9 @@ public:
 
     enum class TResult
     {
-        Line,     // a line (possibly empty) was read
-        TooLong,  // more than MaxLineLength characters: the line holds the first MaxLineLength of them
-        End       // no data remain
+        Line, // a line (possibly empty) was read
+        TooLong, // more than MaxLineLength characters: the line holds the first MaxLineLength of them
+        End // no data remain
     };
 
     explicit TDataLineReader(std::istream& stream) : Stream(stream) {}

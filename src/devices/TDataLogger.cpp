@@ -202,9 +202,9 @@ void TDataLogger::LocateMissingFolder()
     }
     if (Project != nullptr)
         Project->NoteMessageShown();
-    const int answer = CurrentPrompter().MessageBox(
-        "The directory associated with " + Name + " is missing. Specify new location?", WarningCaption,
-        Prompter::Buttons::YesNo, Prompter::Icon::Warning);
+    const int answer =
+        CurrentPrompter().MessageBox("The directory associated with " + Name + " is missing. Specify new location?",
+                                     WarningCaption, Prompter::Buttons::YesNo, Prompter::Icon::Warning);
     bool chosen = false;
     if (answer == IDYES) {
         TFileQuestion question;
@@ -386,8 +386,8 @@ void TDataLogger::OnChannelDisconnected(TDataChannel* channel)
         EvaluateFileNameError();
         return;
     }
-    const bool busy = BeingDestroyed || Redefining || Lists().SuspendColumnRemoval ||
-                      (Project != nullptr && Project->Destroying);
+    const bool busy =
+        BeingDestroyed || Redefining || Lists().SuspendColumnRemoval || (Project != nullptr && Project->Destroying);
     if (busy || !IsColumn(channel) || channel->GetInputSource() != nullptr)
         return;
     // The column goes. Its channel may still be running the code that cut the cable, so it leaves the
@@ -605,8 +605,8 @@ void TDataLogger::FinishOutput()
     TFileDataDevice::CloseFile();
     // Only the file that this run created goes: an older file the run never reached stays.
     const bool remove = Defaults().DeleteIncompleteOutput && FileMode == OverwriteMode && CreatedThisRun &&
-                        !(Project != nullptr && Project->Clock != nullptr && Project->Clock->RealTimeMode) &&
-                        QFileInfo(Q(FullPath)).isFile();
+        !(Project != nullptr && Project->Clock != nullptr && Project->Clock->RealTimeMode) &&
+        QFileInfo(Q(FullPath)).isFile();
     CreatedThisRun = false;
     if (remove && !QFile::remove(Q(FullPath)))
         ReportProblem("Couldn't delete output file.", FileErrorCaption);
@@ -658,7 +658,8 @@ void TDataLogger::WriteHeader()
             const TDataChannel* source = column != nullptr ? column->GetInputSource() : nullptr;
             const TMapObject* owner = source != nullptr ? source->GetOwner() : nullptr;
             const int n = ValueCountOf(source);
-            const std::string numbers = n > 1 ? std::to_string(k) + " - " + std::to_string(k + n - 1) : std::to_string(k);
+            const std::string numbers =
+                n > 1 ? std::to_string(k) + " - " + std::to_string(k + n - 1) : std::to_string(k);
             if (owner == nullptr)
                 WriteLine(Indent + numbers + ": " + NotConnectedText);
             else
@@ -752,21 +753,14 @@ void TDataLogger::OnDataSourceEvent(TDataDevice* sender, uint8_t code, int32_t d
         sender->Kind != TKind::RealTimeAutomationServer)
         return;
     switch (code) {
-    case DataSourceEvent::BadLine:
-        WriteLine("Bad data encountered in input file; skipped line.");
-        break;
-    case DataSourceEvent::InvalidLine:
-        WriteLine("Invalid data encountered in input file; skipped line.");
-        break;
+    case DataSourceEvent::BadLine: WriteLine("Bad data encountered in input file; skipped line."); break;
+    case DataSourceEvent::InvalidLine: WriteLine("Invalid data encountered in input file; skipped line."); break;
     case DataSourceEvent::MissingData:
         WriteLine(std::string("Missing data encountered in input file; ") +
                   (data != 0 ? "skipped line." : "substituting last good data; output is on following line."));
         break;
-    case DataSourceEvent::ColumnCount:
-        WriteLine("Incorrect column count in input file; skipped line.");
-        break;
-    default:
-        break;
+    case DataSourceEvent::ColumnCount: WriteLine("Incorrect column count in input file; skipped line."); break;
+    default: break;
     }
 }
 

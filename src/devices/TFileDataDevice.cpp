@@ -263,21 +263,14 @@ void TFileDataDevice::OnRunEvent(int event, int argument)
     if (!Enabled || !Active)
         return;
     switch (event) {
-    case RunEvent::Initialised:
-        OpenFile();
-        break;
+    case RunEvent::Initialised: OpenFile(); break;
     case RunEvent::Started:
         Lists().OverwriteAsked = false;
         Lists().OverwriteAnswer = IDOK;
         break;
-    case RunEvent::Stopped:
-        FinishOutput();
-        break;
-    case RunEvent::Completed:
-        CloseFile();
-        break;
-    default:
-        break;
+    case RunEvent::Stopped: FinishOutput(); break;
+    case RunEvent::Completed: CloseFile(); break;
+    default: break;
     }
 }
 

@@ -196,9 +196,9 @@ void TInputDataFile::LocateMissingFile()
     }
     if (Project != nullptr)
         Project->NoteMessageShown();
-    const int answer = CurrentPrompter().MessageBox(
-        "The data file associated with " + Name + " is missing.  Search for new location?", WarningCaption,
-        Prompter::Buttons::YesNo, Prompter::Icon::Warning);
+    const int answer =
+        CurrentPrompter().MessageBox("The data file associated with " + Name + " is missing.  Search for new location?",
+                                     WarningCaption, Prompter::Buttons::YesNo, Prompter::Icon::Warning);
     if (answer != IDYES) {
         MarkChanged(SettingsChanged, false);
         return;
@@ -211,9 +211,9 @@ void TInputDataFile::LocateMissingFile()
                    configuration->OutputFolder};
     }
     const TRememberedFolders& remembered = Session().Program.Folders;
-    for (const std::string* folder : {&remembered.ProjectFolder, &remembered.BatchFileFolder, &remembered.DataInputFolder,
-                                      &remembered.DataOutputFolder, &remembered.ImageInputFolder,
-                                      &remembered.ImageOutputFolder})
+    for (const std::string* folder :
+         {&remembered.ProjectFolder, &remembered.BatchFileFolder, &remembered.DataInputFolder,
+          &remembered.DataOutputFolder, &remembered.ImageInputFolder, &remembered.ImageOutputFolder})
         folders.push_back(*folder);
     folders.push_back(QDir::currentPath().toStdString());
     std::string found;

@@ -7,8 +7,7 @@
 #include <QMimeData>
 
 TChannelTreeModel::TChannelTreeModel(QObject* parent) : QStandardItemModel(parent)
-{
-}
+{}
 
 void TChannelTreeModel::Fill(TMapObject* device, bool includeConnected)
 {
@@ -49,8 +48,8 @@ std::string TChannelTreeModel::ConnectionText(const TDataChannel* source)
 
 Qt::ItemFlags TChannelTreeModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags flags = QStandardItemModel::flags(index) & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled |
-                                                              Qt::ItemIsEditable);
+    Qt::ItemFlags flags =
+        QStandardItemModel::flags(index) & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEditable);
     if (ChannelAt(index) != nullptr)
         flags |= Qt::ItemIsDragEnabled;
     return flags;

@@ -195,7 +195,8 @@ void TConcentrationSensorDataForm::ModeRGClick()
 {
     const bool measured = ModeRG->ItemIndex() == 0;
     VNE->setVisible(measured);
-    OutputGB->setTitle(measured ? QStringLiteral("Measured concentration") : QStringLiteral("Output concentration units"));
+    OutputGB->setTitle(measured ? QStringLiteral("Measured concentration")
+                                : QStringLiteral("Output concentration units"));
 }
 
 void TConcentrationSensorDataForm::WriteBack()

@@ -52,7 +52,8 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& capti
 
 } // namespace
 
-TInstrumentPlatformDataForm::TInstrumentPlatformDataForm(QWidget* parent, TMapObject* carrier, TSensorPlatform* platform)
+TInstrumentPlatformDataForm::TInstrumentPlatformDataForm(QWidget* parent, TMapObject* carrier,
+                                                         TSensorPlatform* platform)
     : TPropertyDialog(parent, "TInstrumentPlatformDataForm", "IDH_PLACINGSENSOR"), Carrier(carrier), Platform(platform)
 {
     Watch(carrier);

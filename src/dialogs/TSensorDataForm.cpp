@@ -47,7 +47,8 @@ TSensorDataForm::TSensorDataForm(QWidget* parent, TSensor* sensor)
     UCB1->setEnabled(ownsUnits);
     grid->addWidget(UCB1, 1, 2);
     TUnitsCombo second;
-    const bool hasSecond = first != nullptr && sensor->OwnsChannel(first, 1) && sensor->FillUnitsCombo(second, first, 1);
+    const bool hasSecond =
+        first != nullptr && sensor->OwnsChannel(first, 1) && sensor->FillUnitsCombo(second, first, 1);
     UCB2 = MakeUnitCombo(output, "UCB2", second.Items, second.ItemIndex);
     UCB2->setVisible(hasSecond);
     grid->addWidget(UCB2, 1, 3);

@@ -142,8 +142,8 @@ QString TSensorPicture::HintText(int index) const
     if (sensor == nullptr)
         return {};
     QString text = QString::fromLatin1(sensor->BaseName.c_str()).trimmed() + QStringLiteral(" (") +
-                   QString::number(sensor->GetHeightInUnits(), 'f', 2) + QLatin1Char(' ') +
-                   QString::fromLatin1(sensor->GetHeightUnitName().c_str()) + QLatin1Char(')');
+        QString::number(sensor->GetHeightInUnits(), 'f', 2) + QLatin1Char(' ') +
+        QString::fromLatin1(sensor->GetHeightUnitName().c_str()) + QLatin1Char(')');
     if (!sensor->Enabled)
         text += QStringLiteral("  [not enabled]");
     return text;
@@ -180,7 +180,9 @@ void TSensorPicture::paintEvent(QPaintEvent*)
     for (int i = 0; i < static_cast<int>(Boxes.size()) && i < Platform->GetSensorCount(); ++i) {
         const TSensor* sensor = Platform->GetSensor(i);
         const QRect box = Boxes[static_cast<std::size_t>(i)];
-        const QColor line = sensor->DialogOpen ? QColor(128, 128, 128) : sensor->Enabled ? QColor(0, 0, 255) : QColor(255, 0, 0);
+        const QColor line = sensor->DialogOpen ? QColor(128, 128, 128)
+            : sensor->Enabled                  ? QColor(0, 0, 255)
+                                               : QColor(255, 0, 0);
         const QColor fill = sensor->Enabled ? QColor(Qt::white) : QColor(255, 200, 200);
         p.setPen(QPen(line, 2));
         const int armY = box.top() + 8;

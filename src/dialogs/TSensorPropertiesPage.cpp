@@ -63,7 +63,8 @@ TSensorPropertiesPage::TSensorPropertiesPage(QWidget* parent, TSensor* sensor) :
     panel->setEnabled(false);
     layout->addWidget(panel, 2, 1, 1, 4);
 
-    layout->addWidget(MakeLabel(this, "L2", QStringLiteral("Height:"), QStringLiteral("Sensor height above ground")), 3, 0);
+    layout->addWidget(MakeLabel(this, "L2", QStringLiteral("Height:"), QStringLiteral("Sensor height above ground")), 3,
+                      0);
     HNE = MakeNumberEdit(this, {"HNE", esPositiveDouble, 2, 4});
     layout->addWidget(HNE, 3, 1);
     TUnitsCombo heightUnits;

@@ -24,8 +24,8 @@
 namespace {
 
 constexpr std::array<const char*, TSensorSelectionForm::ChoiceCount> ChoiceCaptions = {
-    "&Concentration sensor", "&Standard anemometer", "S&onic anemometer", "C&up anemometer",
-    "Wind &vane",            "&Wind statistics sensor", "&Temperature sensor", "&Pressure sensor"};
+    "&Concentration sensor",   "&Standard anemometer", "S&onic anemometer", "C&up anemometer", "Wind &vane",
+    "&Wind statistics sensor", "&Temperature sensor",  "&Pressure sensor"};
 
 uint8_t& LastKind()
 {
@@ -76,7 +76,8 @@ TSensorSelectionForm::TSensorSelectionForm(QWidget* parent, TSensorPlatform* pla
         button->setObjectName(QStringLiteral("SensorTypeRB") + QString::number(i));
         const uint8_t kind = ChoiceKinds[static_cast<std::size_t>(i)];
         // A kind whose class is not in the program yet is not offered.
-        bool enabled = TKindRegistry::Instance().Find(MapKindOf(kind)) != nullptr && platform->CanAddSensor(kind, false);
+        bool enabled =
+            TKindRegistry::Instance().Find(MapKindOf(kind)) != nullptr && platform->CanAddSensor(kind, false);
         if (kind == 10)
             enabled = enabled && StatisticsToolEnabled();
         button->setEnabled(enabled);

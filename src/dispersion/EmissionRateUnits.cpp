@@ -20,15 +20,39 @@ std::string_view NameIn(std::span<const std::string_view> table, int index)
 
 } // namespace
 
-bool IsMassUnit(int index) { return InTable(MassUnitNames, index); }
-bool IsTimeUnit(int index) { return InTable(TimeUnitNames, index); }
-bool IsHeightUnit(int index) { return InTable(HeightUnitNames, index); }
-bool IsSpeedUnit(int index) { return InTable(SpeedUnitNames, index); }
+bool IsMassUnit(int index)
+{
+    return InTable(MassUnitNames, index);
+}
+bool IsTimeUnit(int index)
+{
+    return InTable(TimeUnitNames, index);
+}
+bool IsHeightUnit(int index)
+{
+    return InTable(HeightUnitNames, index);
+}
+bool IsSpeedUnit(int index)
+{
+    return InTable(SpeedUnitNames, index);
+}
 
-std::string_view MassUnitName(int index) { return NameIn(MassUnitNames, index); }
-std::string_view TimeUnitName(int index) { return NameIn(TimeUnitNames, index); }
-std::string_view HeightUnitName(int index) { return NameIn(HeightUnitNames, index); }
-std::string_view SpeedUnitName(int index) { return NameIn(SpeedUnitNames, index); }
+std::string_view MassUnitName(int index)
+{
+    return NameIn(MassUnitNames, index);
+}
+std::string_view TimeUnitName(int index)
+{
+    return NameIn(TimeUnitNames, index);
+}
+std::string_view HeightUnitName(int index)
+{
+    return NameIn(HeightUnitNames, index);
+}
+std::string_view SpeedUnitName(int index)
+{
+    return NameIn(SpeedUnitNames, index);
+}
 
 double RateFactor(int massUnit, int timeUnit)
 {

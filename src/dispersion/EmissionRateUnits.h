@@ -11,12 +11,12 @@
 
 namespace EmissionRateUnits {
 
-inline constexpr std::array<std::string_view, 9> MassUnitNames = {
-    "ng", "ug", "mg", "g", "kg", "Tonnes", "oz.", "lb.", "tons"};
+inline constexpr std::array<std::string_view, 9> MassUnitNames = {"ng",     "ug",  "mg",  "g",   "kg",
+                                                                  "Tonnes", "oz.", "lb.", "tons"};
 inline constexpr std::array<std::string_view, 6> TimeUnitNames = {"/ms", "/s", "/min.", "/hr.", "/day", "/year"};
 inline constexpr std::array<std::string_view, 6> HeightUnitNames = {"mm", "cm", "m", "in.", "ft.", "yd."};
-inline constexpr std::array<std::string_view, 8> SpeedUnitNames = {
-    "mm/s", "cm/s", "m/s", "kph", "in/s", "ft/s", "mph", "knots"};
+inline constexpr std::array<std::string_view, 8> SpeedUnitNames = {"mm/s", "cm/s", "m/s", "kph",
+                                                                   "in/s", "ft/s", "mph", "knots"};
 
 // Defaults of the fixed settings: "m" for heights, "m/s" for jet speeds.
 inline constexpr int DefaultHeightUnit = 2;

@@ -21,8 +21,8 @@ double SurfaceLayerPsi(double z, double moLength)
     return 2.0 * std::log((1.0 + x) * 0.5) - 2.0 * std::atan(x) + std::log((x * x + 1.0) * 0.5) + 1.570796;
 }
 
-TTrajectoryInputStatus CheckForwardInput(double zs, double zo, double moLength, double sigmaU, double sigmaV,
-                                         double a, double timeScaleRatio, double secondRatio, double stopDistance)
+TTrajectoryInputStatus CheckForwardInput(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
+                                         double timeScaleRatio, double secondRatio, double stopDistance)
 {
     // The same conditions as a catalog's: the kernels share the surface layer and the closure.
     return CheckTrajectoryInput(zs, zo, moLength, timeScaleRatio, stopDistance, sigmaU, sigmaV, a, secondRatio);
@@ -108,14 +108,12 @@ int32_t ForwardGroupOf(int64_t particle, int64_t particleCount, int32_t groupCou
 
 TForwardSurfaceLayer::TForwardSurfaceLayer(const TForwardConstants& k, const double* windTable)
     : K(k), WindTable(windTable)
-{
-}
+{}
 
 TForwardSurfaceLayer::TForwardSurfaceLayer(const TForwardConstants& k, const double* profileWind,
                                            const double* profileShear)
     : K(k), ProfileWind(profileWind), ProfileShear(profileShear)
-{
-}
+{}
 
 TForwardLayerSample TForwardSurfaceLayer::At(double z) const
 {
@@ -142,7 +140,8 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z) const
         const double c = std::cbrt(1.0 - 3.0 * z * K.InverseL);
         const double c2 = c * c;
         s.SigmaW2 = K.A2 * c2;
-        const double phi = (1.0 + K.A4 * c2 * c2) / ((1.0 + K.A4) * c * std::sqrt(std::sqrt(1.0 - 6.0 * z * K.InverseL)));
+        const double phi =
+            (1.0 + K.A4 * c2 * c2) / ((1.0 + K.A4) * c * std::sqrt(std::sqrt(1.0 - 6.0 * z * K.InverseL)));
         const double c0Eps = K.C0 * phi * InverseKappa / z;
         s.Dt = K.TimeScaleRatio * 2.0 * s.SigmaW2 / c0Eps;
         s.Noise = K.SqrtTwoRatio * K.A * c;
@@ -180,8 +179,9 @@ TCollectionVolumes MakeCollectionVolumes(std::span<const TVolumeCentre> centres,
     const std::size_t n = centres.size();
     std::vector<int32_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return centres[static_cast<std::size_t>(a)].X < centres[static_cast<std::size_t>(b)].X; });
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        return centres[static_cast<std::size_t>(a)].X < centres[static_cast<std::size_t>(b)].X;
+    });
     for (const int32_t i : order) {
         const TVolumeCentre& c = centres[static_cast<std::size_t>(i)];
         const double halfHeight = fixed ? h : std::max(rhoH * c.Z, 0.1);
@@ -227,8 +227,8 @@ double CollectionArea(const TCollectionVolumes& volumes, std::size_t i, double z
     return (hz + zo <= z ? 2.0 * hz : hz + z - zo) * width;
 }
 
-void CountCrossings(const TCollectionVolumes& volumes, double x, double y, double z, double dx, double dy,
-                    double dz, double weight, double zo, int32_t slotBase, std::vector<TCrossing>& out)
+void CountCrossings(const TCollectionVolumes& volumes, double x, double y, double z, double dx, double dy, double dz,
+                    double weight, double zo, int32_t slotBase, std::vector<TCrossing>& out)
 {
     const double lo = std::min(x, x + dx);
     const double hi = std::max(x, x + dx);
@@ -327,8 +327,8 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
             TBlockResult& block = blocks[static_cast<std::size_t>(b)];
             const TForwardBlockInput input{b * BlockSize, std::min(BlockSize, n - b * BlockSize), seedOfBlock(b)};
             try {
-                block.Steps = TrackForwardBlock(k, layer, volumes, input, deviates, block.Crossings, stopNow,
-                                               &block.Completed);
+                block.Steps =
+                    TrackForwardBlock(k, layer, volumes, input, deviates, block.Crossings, stopNow, &block.Completed);
             } catch (...) {
                 block.Completed = false;
                 cancelled.store(true);
@@ -337,8 +337,7 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
         }
     };
 
-    const int workers =
-        std::max(1, threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()));
+    const int workers = std::max(1, threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()));
     if (workers == 1 && !whileWaiting) {
         work();
     } else {

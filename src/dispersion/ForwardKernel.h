@@ -66,12 +66,12 @@ struct TForwardConstants
 {
     // Inputs.
     double Zs = 0.0, Zo = 0.0, MOLength = 0.0;
-    double SigmaU = 0.0, SigmaV = 0.0, A = 0.0;  // sigma_u/u*, sigma_v/u*, neutral sigma_w/u*
+    double SigmaU = 0.0, SigmaV = 0.0, A = 0.0; // sigma_u/u*, sigma_v/u*, neutral sigma_w/u*
     double TimeScaleRatio = 0.0, SecondRatio = 0.0;
-    double StopDistance = 0.0;                   // |x| at which a trajectory ends (m)
+    double StopDistance = 0.0; // |x| at which a trajectory ends (m)
     int32_t ParticleCount = 0, GroupCount = 1;
     // Derived.
-    bool Stable = false;                         // L > 0
+    bool Stable = false; // L > 0
     double InverseL = 0.0, C0 = 0.0, A2 = 0.0, A4 = 0.0, PsiZo = 0.0;
     double SigmaU2 = 0.0, InverseSigmaV2 = 0.0, SqrtTwoRatio = 0.0;
     double StableNoise = 0.0, StableDrift = 0.0, StableInverseD = 0.0, StableDtFactor = 0.0;
@@ -80,8 +80,8 @@ struct TForwardConstants
 // Checks what would make the trajectories run away or turn into NaN (sigma_u sigma_w <= u*^2 anywhere,
 // ratios that are not positive, L that is 0 or not a number, a release height at or below Zo, a stop
 // distance that is not finite) before anything runs.
-TTrajectoryInputStatus CheckForwardInput(double zs, double zo, double moLength, double sigmaU, double sigmaV,
-                                         double a, double timeScaleRatio, double secondRatio, double stopDistance);
+TTrajectoryInputStatus CheckForwardInput(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
+                                         double timeScaleRatio, double secondRatio, double stopDistance);
 TForwardConstants MakeForwardConstants(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
                                        double timeScaleRatio, double secondRatio, double stopDistance,
                                        int32_t particleCount, int32_t groupCount);
@@ -101,14 +101,14 @@ int32_t ForwardGroupOf(int64_t particle, int64_t particleCount, int32_t groupCou
 // The surface layer at one height, as one step uses it.
 struct TForwardLayerSample
 {
-    double SigmaW2 = 0.0;     // sigma_w^2 [u*^2]
-    double Dt = 0.0;          // the time step [m/u*]
-    double Noise = 0.0;       // sqrt(C0 eps dt) [u*]
-    double Drift = 0.0;       // C0 eps dt/2 = mu sigma_w^2 [u*^2]
-    double InverseD = 0.0;    // 1/(sigma_u^2 sigma_w^2 - 1)
+    double SigmaW2 = 0.0; // sigma_w^2 [u*^2]
+    double Dt = 0.0; // the time step [m/u*]
+    double Noise = 0.0; // sqrt(C0 eps dt) [u*]
+    double Drift = 0.0; // C0 eps dt/2 = mu sigma_w^2 [u*^2]
+    double InverseD = 0.0; // 1/(sigma_u^2 sigma_w^2 - 1)
     double HalfGradient = 0.0; // (d sigma_w^2/dz)/2 dt [u*]
-    double Shear = 0.0;       // dU/dz dt [1]
-    double Wind = 0.0;        // U(z) [u*], when the layer has it from a table (else 0)
+    double Shear = 0.0; // dU/dz dt [1]
+    double Wind = 0.0; // U(z) [u*], when the layer has it from a table (else 0)
 };
 
 // The Monin-Obukhov layer of the kernel, from the formulas (just in time: the wind of the fluctuation
@@ -172,8 +172,8 @@ struct TCrossing
 // Adds the crossings of the step from (x, y, z) by (dx, dy, dz) to `out`: every volume whose plane
 // x = X lies strictly between x and x + dx and whose face holds the crossing point. A crossing point
 // below Zo is taken at its mirror image, where the reflected particle is. `slotBase` is g M.
-void CountCrossings(const TCollectionVolumes& volumes, double x, double y, double z, double dx, double dy,
-                    double dz, double weight, double zo, int32_t slotBase, std::vector<TCrossing>& out);
+void CountCrossings(const TCollectionVolumes& volumes, double x, double y, double z, double dx, double dy, double dz,
+                    double weight, double zo, int32_t slotBase, std::vector<TCrossing>& out);
 
 // Where a block's random numbers come from: a Gaussian stream, or the precalculated table read from
 // indices of a uniform stream. The table is read three entries per step from the start index; after more
@@ -295,9 +295,9 @@ int64_t TrackForwardParticle(const TForwardConstants& k, const Layer& layer, con
 // The random numbers of a block: the Gaussian stream, or with `deviates` the precalculated table.
 struct TForwardBlockInput
 {
-    int32_t First = 0;      // first particle index of the block
+    int32_t First = 0; // first particle index of the block
     int32_t Count = 0;
-    int32_t Seed = 1;       // its stream's seed
+    int32_t Seed = 1; // its stream's seed
 };
 
 // Tracks the particles of one block in order, appending their crossings. `stop` is asked before each

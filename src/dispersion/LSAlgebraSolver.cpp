@@ -7,9 +7,11 @@
 
 LSSystemState ClassifySystem(int unknownRates, int unknownBackgrounds, int measuringSensors, int unknownModeSensors)
 {
-    if (unknownRates == 0 && unknownModeSensors == 0 && unknownBackgrounds == 0) return LSSystemState::Nonexistent;
+    if (unknownRates == 0 && unknownModeSensors == 0 && unknownBackgrounds == 0)
+        return LSSystemState::Nonexistent;
     const int unknowns = unknownRates + unknownBackgrounds;
-    if (unknowns == measuringSensors) return LSSystemState::Unique;
+    if (unknowns == measuringSensors)
+        return LSSystemState::Unique;
     return unknowns < measuringSensors ? LSSystemState::Overdetermined : LSSystemState::Underdetermined;
 }
 
@@ -19,13 +21,15 @@ TLSCoverage CheckCoverage(const Eigen::MatrixXd& a, bool unknownBackground)
     const Eigen::Array<bool, Eigen::Dynamic, Eigen::Dynamic> sees = a.array().abs() > CoverageLimit;
     if (unknownBackground)
         for (Eigen::Index row = 0; row < a.rows(); ++row)
-            if (!sees.row(row).any()) return coverage;
+            if (!sees.row(row).any())
+                return coverage;
     coverage.SensorCoverage = true;
 
     coverage.Seen.resize(a.cols());
     for (Eigen::Index col = 0; col < a.cols(); ++col) {
         coverage.Seen(col) = sees.col(col).any();
-        if (!coverage.Seen(col) && coverage.FirstUncovered < 0) coverage.FirstUncovered = static_cast<int>(col);
+        if (!coverage.Seen(col) && coverage.FirstUncovered < 0)
+            coverage.FirstUncovered = static_cast<int>(col);
     }
     coverage.UnknownCoverage = coverage.FirstUncovered < 0;
     return coverage;
@@ -37,7 +41,8 @@ TLSSolution SolveLeastSquares(const Eigen::MatrixXd& a, const Eigen::VectorXd& b
     TLSSolution solution;
     solution.X = Eigen::VectorXd::Zero(n);
     solution.W = Eigen::VectorXd::Zero(n);
-    if (n == 0 || a.rows() == 0 || b.size() != a.rows()) return solution;
+    if (n == 0 || a.rows() == 0 || b.size() != a.rows())
+        return solution;
 
     const Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
     if (svd.info() != Eigen::Success) {
@@ -54,13 +59,15 @@ TLSSolution SolveLeastSquares(const Eigen::MatrixXd& a, const Eigen::VectorXd& b
     }
     const double wMax = std::max(0.0, w.maxCoeff());
     for (Eigen::Index i = 0; i < n; ++i)
-        if (w(i) < SingularValueCut * wMax) w(i) = 0.0;
+        if (w(i) < SingularValueCut * wMax)
+            w(i) = 0.0;
 
     const Eigen::Index k = svd.singularValues().size();
     const Eigen::VectorXd projected = svd.matrixU().transpose() * b;
     Eigen::VectorXd scaled = Eigen::VectorXd::Zero(k);
     for (Eigen::Index i = 0; i < k; ++i)
-        if (w(i) != 0.0) scaled(i) = projected(i) / w(i);
+        if (w(i) != 0.0)
+            scaled(i) = projected(i) / w(i);
     const Eigen::VectorXd x = svd.matrixV() * scaled;
     if (!x.allFinite()) {
         solution.Status = LSSolveStatus::NotFinite;
@@ -83,28 +90,32 @@ std::string_view SolveStatusText(LSSolveStatus status)
 
 double ConditionNumber(const Eigen::VectorXd& w, bool hasUnknownRates)
 {
-    if (!hasUnknownRates) return 0.0;
+    if (!hasUnknownRates)
+        return 0.0;
     double wMin = SingularConditionNumber;
     double wMax = 0.0;
     for (Eigen::Index i = 0; i < w.size(); ++i) {
         wMin = std::min(wMin, w(i));
         wMax = std::max(wMax, w(i));
     }
-    if (wMin == 0.0) return SingularConditionNumber;
+    if (wMin == 0.0)
+        return SingularConditionNumber;
     return wMax / wMin;
 }
 
 double GroupMean(const TGroupValues& values)
 {
     double sum = 0.0;
-    for (double v : values) sum += v;
+    for (double v : values)
+        sum += v;
     return sum / LSAlgebraGroupCount;
 }
 
 double GroupDeviation(const TGroupValues& values, double centre)
 {
     double sum = 0.0;
-    for (double v : values) sum += (v - centre) * (v - centre);
+    for (double v : values)
+        sum += (v - centre) * (v - centre);
     return std::sqrt(sum / (LSAlgebraGroupCount - 1));
 }
 
@@ -115,7 +126,8 @@ double CutSmall(double value, double limit)
 
 double CutRelativeDeviation(double deviation, double value)
 {
-    if (value == 0.0 || std::abs(deviation / value) < 1e-12) return 0.0;
+    if (value == 0.0 || std::abs(deviation / value) < 1e-12)
+        return 0.0;
     return deviation;
 }
 
@@ -123,9 +135,11 @@ TConditionStatistics ConditionStatistics(const TGroupValues& groupConditions, do
                                          bool hasUnknownRates)
 {
     TConditionStatistics statistics;
-    if (!hasUnknownRates) return statistics;
+    if (!hasUnknownRates)
+        return statistics;
     statistics.Mean = GroupMean(groupConditions);
-    if (statistics.Mean > 0.0 && meanSystemCondition > 0.0) statistics.Sensitivity = std::log10(meanSystemCondition);
+    if (statistics.Mean > 0.0 && meanSystemCondition > 0.0)
+        statistics.Sensitivity = std::log10(meanSystemCondition);
     statistics.Deviation = GroupDeviation(groupConditions, statistics.Mean);
     return statistics;
 }
@@ -152,13 +166,15 @@ double ConfidenceInterval(double standardDeviation)
 double GroupStandardDeviation(std::span<const double> memberDeviations)
 {
     double sum = 0.0;
-    for (double sd : memberDeviations) sum += sd * sd;
+    for (double sd : memberDeviations)
+        sum += sd * sd;
     return std::sqrt(sum);
 }
 
 double GroupConfidenceInterval(std::span<const double> memberDeviations)
 {
     double sum = 0.0;
-    for (double sd : memberDeviations) sum += ConfidenceInterval(sd) * ConfidenceInterval(sd);
+    for (double sd : memberDeviations)
+        sum += ConfidenceInterval(sd) * ConfidenceInterval(sd);
     return std::sqrt(sum);
 }

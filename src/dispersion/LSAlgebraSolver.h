@@ -31,7 +31,13 @@ inline constexpr double SingularConditionNumber = 1e10;
 inline constexpr double ConfidenceIntervalFactor = 0.75;
 
 // What a tracer's system is, from its numbers of unknowns and equations.
-enum class LSSystemState : std::uint8_t { Nonexistent = 0, Underdetermined = 1, Overdetermined = 2, Unique = 3 };
+enum class LSSystemState : std::uint8_t
+{
+    Nonexistent = 0,
+    Underdetermined = 1,
+    Overdetermined = 2,
+    Unique = 3
+};
 
 // Nonexistent when there is nothing to solve and nothing to predict (no unknown rate, no unknown
 // background, no sensor in unknown mode); otherwise by the unknowns U + B against the measuring sensors S:
@@ -40,7 +46,8 @@ LSSystemState ClassifySystem(int unknownRates, int unknownBackgrounds, int measu
 
 // --- Coverage ----------------------------------------------------------------------------------------
 
-struct TLSCoverage {
+struct TLSCoverage
+{
     // Every row (sensor) has a coefficient above the limit; only tested with an unknown background.
     bool SensorCoverage = false;
     // Every column (unknown) has a coefficient above the limit in some row.
@@ -60,13 +67,15 @@ TLSCoverage CheckCoverage(const Eigen::MatrixXd& a, bool unknownBackground);
 
 // --- Solution ----------------------------------------------------------------------------------------
 
-enum class LSSolveStatus : std::uint8_t {
+enum class LSSolveStatus : std::uint8_t
+{
     Solved,
-    DecompositionFailed,  // the decomposition did not succeed (inputs not finite)
-    NotFinite             // the decomposition gave singular values or a solution that are not finite
+    DecompositionFailed, // the decomposition did not succeed (inputs not finite)
+    NotFinite // the decomposition gave singular values or a solution that are not finite
 };
 
-struct TLSSolution {
+struct TLSSolution
+{
     // The solution, one entry per column; all zero unless Solved.
     Eigen::VectorXd X;
     // The singular values after the small ones were set to zero, one per column (zero beyond the rows).
@@ -101,10 +110,11 @@ double CutSmall(double value, double limit);
 // The deviation, or 0 when the value is 0 or the relative deviation is below 1e-12.
 double CutRelativeDeviation(double deviation, double value);
 
-struct TConditionStatistics {
-    double Mean = 0.0;         // mean of the per-group condition numbers
-    double Deviation = 0.0;    // their standard deviation (n - 1 = 9)
-    double Sensitivity = 0.0;  // log10 of the mean system's condition number; 0 when the mean is not positive
+struct TConditionStatistics
+{
+    double Mean = 0.0; // mean of the per-group condition numbers
+    double Deviation = 0.0; // their standard deviation (n - 1 = 9)
+    double Sensitivity = 0.0; // log10 of the mean system's condition number; 0 when the mean is not positive
 };
 // All 0 when the tracer has no unknown rate.
 TConditionStatistics ConditionStatistics(const TGroupValues& groupConditions, double meanSystemCondition,

@@ -20,7 +20,11 @@
 // is negligible beside its trajectories.
 inline constexpr int32_t CatalogBlockSize = 128;
 
-enum class CatalogStream : uint8_t { Gaussian = 0, TableIndex = 1 };
+enum class CatalogStream : uint8_t
+{
+    Gaussian = 0,
+    TableIndex = 1
+};
 
 // 64-bit FNV-1a of the bytes, continuing from `hash`.
 uint64_t Fnv1a64(std::span<const uint8_t> bytes, uint64_t hash = 14695981039346656037ull);

@@ -52,13 +52,19 @@ constexpr uint8_t NewDataSource = 66;
 TPoint IconPosition(TProject* project)
 {
     return project != nullptr && project->Atmosphere != nullptr
-               ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::BackwardLSModel))
-               : TPoint{};
+        ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::BackwardLSModel))
+        : TPoint{};
 }
 
-bool DiffersBy(double a, double b) { return std::fabs(a - b) > 1e-8; }
+bool DiffersBy(double a, double b)
+{
+    return std::fabs(a - b) > 1e-8;
+}
 
-std::string Metres(double z) { return FormatByPattern(z, "0.00") + "m"; }
+std::string Metres(double z)
+{
+    return FormatByPattern(z, "0.00") + "m";
+}
 
 // A sensor's platform stretches along a line, a profile or a section: standard catalogs do not serve it.
 bool OneDimensionalOrSection(const TLSConcentrationSensor& sensor)
@@ -87,7 +93,10 @@ std::vector<TPixel> ShapeCorners(bool outward)
     return corners;
 }
 
-uint32_t MaskValue(uint32_t fileColor) { return TProjectStream::ColorFromFile(fileColor).rgb(); }
+uint32_t MaskValue(uint32_t fileColor)
+{
+    return TProjectStream::ColorFromFile(fileColor).rgb();
+}
 
 } // namespace
 
@@ -335,13 +344,13 @@ double TBackwardLSModel::GetTrackingDistanceInUnits() const
     return Shared().TrackingDistance / LengthUnitFactor(TrackingDistanceUnitNames[GetTrackingDistanceUnit()]);
 }
 
-#define VORTISAN_TOLERANCE_SETTER(Setter, Field)                                                                      \
-    void TBackwardLSModel::Setter(double x)                                                                         \
-    {                                                                                                                \
-        if (!DiffersBy(x, Shared().Field))                                                                          \
-            return;                                                                                                  \
-        Shared().Field = x;                                                                                          \
-        MarkSetting(ModelSettingChanged, true);                                                                      \
+#define VORTISAN_TOLERANCE_SETTER(Setter, Field)                                                                       \
+    void TBackwardLSModel::Setter(double x)                                                                            \
+    {                                                                                                                  \
+        if (!DiffersBy(x, Shared().Field))                                                                             \
+            return;                                                                                                    \
+        Shared().Field = x;                                                                                            \
+        MarkSetting(ModelSettingChanged, true);                                                                        \
     }
 VORTISAN_TOLERANCE_SETTER(SetZcTolerance, ZcTolerance)
 VORTISAN_TOLERANCE_SETTER(SetZoTolerance, ZoTolerance)
@@ -351,18 +360,54 @@ VORTISAN_TOLERANCE_SETTER(SetSvTolerance, SvTolerance)
 VORTISAN_TOLERANCE_SETTER(SetSwTolerance, SwTolerance)
 #undef VORTISAN_TOLERANCE_SETTER
 
-bool TBackwardLSModel::GetUseCatalogs() const { return Shared().UseCatalogs; }
-bool TBackwardLSModel::GetStandardCatalogs() const { return Shared().StandardCatalogs; }
-bool TBackwardLSModel::GetUserTrackingDistance() const { return Shared().UserTrackingDistance; }
-bool TBackwardLSModel::GetPlaceAsRequired() const { return Shared().PlaceAsRequired; }
-uint8_t TBackwardLSModel::GetTrackingDistanceUnit() const { return std::min<uint8_t>(Shared().TrackingDistanceUnit, 3); }
-double TBackwardLSModel::GetTrackingDistance() const { return Shared().TrackingDistance; }
-double TBackwardLSModel::GetZcTolerance() const { return Shared().ZcTolerance; }
-double TBackwardLSModel::GetZoTolerance() const { return Shared().ZoTolerance; }
-double TBackwardLSModel::GetLTolerance() const { return Shared().LTolerance; }
-double TBackwardLSModel::GetSuTolerance() const { return Shared().SuTolerance; }
-double TBackwardLSModel::GetSvTolerance() const { return Shared().SvTolerance; }
-double TBackwardLSModel::GetSwTolerance() const { return Shared().SwTolerance; }
+bool TBackwardLSModel::GetUseCatalogs() const
+{
+    return Shared().UseCatalogs;
+}
+bool TBackwardLSModel::GetStandardCatalogs() const
+{
+    return Shared().StandardCatalogs;
+}
+bool TBackwardLSModel::GetUserTrackingDistance() const
+{
+    return Shared().UserTrackingDistance;
+}
+bool TBackwardLSModel::GetPlaceAsRequired() const
+{
+    return Shared().PlaceAsRequired;
+}
+uint8_t TBackwardLSModel::GetTrackingDistanceUnit() const
+{
+    return std::min<uint8_t>(Shared().TrackingDistanceUnit, 3);
+}
+double TBackwardLSModel::GetTrackingDistance() const
+{
+    return Shared().TrackingDistance;
+}
+double TBackwardLSModel::GetZcTolerance() const
+{
+    return Shared().ZcTolerance;
+}
+double TBackwardLSModel::GetZoTolerance() const
+{
+    return Shared().ZoTolerance;
+}
+double TBackwardLSModel::GetLTolerance() const
+{
+    return Shared().LTolerance;
+}
+double TBackwardLSModel::GetSuTolerance() const
+{
+    return Shared().SuTolerance;
+}
+double TBackwardLSModel::GetSvTolerance() const
+{
+    return Shared().SvTolerance;
+}
+double TBackwardLSModel::GetSwTolerance() const
+{
+    return Shared().SwTolerance;
+}
 
 // ---- Map object behaviour --------------------------------------------------------------------------
 
@@ -406,7 +451,8 @@ void TBackwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
         if (code == ChangeCode::Added || code == GeometryChanged || code == HeightChanged ||
             code == HeightUnitChanged || code == SensorMeasuringPointsChanged) {
             // Only the changed sensor's results are out of date.
-            if (auto* sensor = dynamic_cast<TLSConcentrationSensor*>(sender); sensor != nullptr && code != ChangeCode::Added)
+            if (auto* sensor = dynamic_cast<TLSConcentrationSensor*>(sender);
+                sensor != nullptr && code != ChangeCode::Added)
                 sensor->SetCalculated(false);
             if (RecalculationState < PartialRecalculation)
                 RecalculationState = PartialRecalculation;
@@ -442,8 +488,7 @@ void TBackwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
         if (code == NewDataSource)
             SetRunState(FullRecalculation);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -465,8 +510,8 @@ void TBackwardLSModel::WriteSummary(TStringList& list) const
     const bool runLoop = run.SimulationRunning || run.SingleStepMode;
     if (runLoop) {
         const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
-        const bool windValid = atmosphere != nullptr && atmosphere->WindModel != nullptr &&
-                               atmosphere->WindModel->IsValid();
+        const bool windValid =
+            atmosphere != nullptr && atmosphere->WindModel != nullptr && atmosphere->WindModel->IsValid();
         if (Generating)
             list.Add(BlankText + "Generating TD catalog for " + Metres(Specifier.Zc) + ":", BlueLineTag);
         else if (RecalculationState == UpToDate)
@@ -491,9 +536,10 @@ void TBackwardLSModel::WriteSummary(TStringList& list) const
     const char* unit = TrackingDistanceUnitNames[GetTrackingDistanceUnit()];
     list.Add(BlankText + "HTD = " + FormatByPattern(HorizontalTrackingDistance / LengthUnitFactor(unit), "##0.0") +
              " " + unit);
-    list.Add(BlankText + (!s.UseCatalogs ? "Not storing catalogs"
-                          : s.StandardCatalogs ? "Using standard catalogs"
-                                               : "User-defined catalogs"),
+    list.Add(BlankText +
+                 (!s.UseCatalogs           ? "Not storing catalogs"
+                      : s.StandardCatalogs ? "Using standard catalogs"
+                                           : "User-defined catalogs"),
              BlueLineTag);
     if (UsePrecalculatedRandom)
         list.Add(BlankText + "Using precalculated random numbers.", GreenLineTag);
@@ -512,8 +558,8 @@ void TBackwardLSModel::UpdateTrackingDistance()
         for (int i = 0; i < sensor->GetRecordCount(); ++i) {
             const TSensorLocation location = sensor->GetLocation(i);
             for (const TPixel& corner : corners)
-                d = std::max(d, PointDistance(static_cast<int>(location.x), static_cast<int>(location.y), corner.X,
-                                              corner.Y));
+                d = std::max(
+                    d, PointDistance(static_cast<int>(location.x), static_cast<int>(location.y), corner.X, corner.Y));
         }
     }
     const double scale = Project->MapGrid != nullptr ? Project->MapGrid->GetMetresPerPixel() : 1.0;
@@ -542,7 +588,7 @@ void TBackwardLSModel::PrepareCatalogSpecifier(double z)
     wanted.TimeScaleRatio = TimeScaleRatio;
     wanted.Zc = z;
     const double zo = Project != nullptr && Project->MapSurface != nullptr ? Project->MapSurface->Zo
-                      : layer != nullptr                                   ? layer->Zo
+        : layer != nullptr                                                 ? layer->Zo
                                                                            : 0.01;
     const double moLength = layer != nullptr ? layer->GetMOLength() : 1e5;
     wanted.Zo = s.StandardCatalogs ? StandardCatalogZo(zo) : zo;
@@ -616,9 +662,8 @@ void TBackwardLSModel::Calculate(float)
 
 void TBackwardLSModel::PrepareRun()
 {
-    RunTickStamp = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                            std::chrono::steady_clock::now().time_since_epoch())
-                                            .count());
+    RunTickStamp = static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
     const TAtmosphere* atmosphere = Project->Atmosphere;
     WindDirection = atmosphere->WindModel->GetWindDirection();
     CompassAngle = Project->Compass != nullptr ? Project->Compass->GetAngle() : 0.0;
@@ -648,8 +693,8 @@ void TBackwardLSModel::CalculateSourceAreas()
 
 void TBackwardLSModel::ClearTouchedBitmap()
 {
-    const uint32_t base = Project->MapSurface != nullptr ? Project->MapSurface->GetMapColor()
-                                                         : Session().Program.BaseMapKeyColor;
+    const uint32_t base =
+        Project->MapSurface != nullptr ? Project->MapSurface->GetMapColor() : Session().Program.BaseMapKeyColor;
     if (TouchedMask.size() != SourceMask.size())
         TouchedMask = QImage(SourceMask.size(), QImage::Format_ARGB32);
     TouchedMask.fill(TProjectStream::ColorFromFile(base));

@@ -97,7 +97,7 @@ public:
 
     bool Generating = false;
     bool CalculatingAreas = false;
-    double HorizontalTrackingDistance = 0.0;  // m
+    double HorizontalTrackingDistance = 0.0; // m
     TCatalogSpecifier Specifier;
     // The touchdowns of the catalog in hand; empty between runs.
     std::vector<TTouchdown> Touchdowns;

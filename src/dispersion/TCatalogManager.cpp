@@ -78,8 +78,7 @@ TConfiguredFolders ConfiguredFolders()
 
 TCatalogManager::TCatalogManager()
     : TCatalogManager(ConfiguredFolders().Local, ConfiguredFolders().Disc, ConfiguredFolders().Normal)
-{
-}
+{}
 
 TCatalogManager::TCatalogManager(std::string localFolder, std::string discFolder, bool normalTermination)
     : LocalCatalogFolder(WithSlash(std::move(localFolder))), DiscCatalogFolder(WithSlash(std::move(discFolder)))
@@ -299,7 +298,8 @@ void TCatalogManager::WriteListFile() const
     const std::string temporary = path + ".new";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        if (!file ||
+            !file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
             return (void)fs::remove(temporary, error);
     }
     fs::rename(temporary, path, error);
@@ -467,8 +467,7 @@ void TCatalogManager::ShowManagerForm(int mode)
 
 // ---- Listings -----------------------------------------------------------------------------------------
 
-bool TCatalogManager::DescribeCatalog(const std::string& outputFolder, const TCatalogSpecifier& catalog,
-                                      char delimiter)
+bool TCatalogManager::DescribeCatalog(const std::string& outputFolder, const TCatalogSpecifier& catalog, char delimiter)
 {
     TCatalogSpecifier header;
     std::vector<TTouchdown> records;
@@ -481,7 +480,8 @@ bool TCatalogManager::DescribeCatalog(const std::string& outputFolder, const TCa
     }
     header.DerivePGClass();
     const std::size_t point = catalog.FileName.find('.');
-    const std::string stem = point == std::string::npos ? catalog.FileName + "." : catalog.FileName.substr(0, point + 1);
+    const std::string stem =
+        point == std::string::npos ? catalog.FileName + "." : catalog.FileName.substr(0, point + 1);
     std::ofstream out(WithSlash(outputFolder) + stem + "txt", std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
@@ -498,7 +498,8 @@ bool TCatalogManager::DescribeCatalog(const std::string& outputFolder, const TCa
         << "SigmaV/U*: " << Number(header.SigmaV) << "\n"
         << "SigmaW_n/U*: " << Number(header.SigmaWn) << "\n"
         << "\n"
-        << "Particle" << delimiter << "x(m)" << delimiter << "y(m)" << delimiter << "w/U" << "\n";
+        << "Particle" << delimiter << "x(m)" << delimiter << "y(m)" << delimiter << "w/U"
+        << "\n";
     for (const TTouchdown& record : records)
         out << Number(record.ParticleIndex) << delimiter << Number(record.X) << delimiter << Number(record.Y)
             << delimiter << Number(record.W0) << "\n";

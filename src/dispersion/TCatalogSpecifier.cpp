@@ -14,7 +14,10 @@ static_assert(std::endian::native == std::endian::little, "catalog files are rea
 
 namespace {
 
-template <class T> void Put(uint8_t* at, T value) { std::memcpy(at, &value, sizeof value); }
+template <class T> void Put(uint8_t* at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
 template <class T> T Get(const uint8_t* at)
 {
     T value;
@@ -37,8 +40,7 @@ bool NewLayoutFits(int32_t count, uint64_t length)
 
 bool OldLayoutFits(int32_t count, uint64_t length)
 {
-    return count >= 0 &&
-           length == TCatalogSpecifier::OldHeaderSize + TCatalogSpecifier::RecordSize * uint64_t(count);
+    return count >= 0 && length == TCatalogSpecifier::OldHeaderSize + TCatalogSpecifier::RecordSize * uint64_t(count);
 }
 
 } // namespace
@@ -78,8 +80,8 @@ TCatalogSpecifier::TCatalogSpecifier(std::string folder, std::string fileName, i
                                      double trackingDistance, double extentValue, double sigmaWn, double sigmaU,
                                      double sigmaV, double secondRatio)
     : ParticleCount(particleCount), TimeScaleRatio(timeScaleRatio), Zc(zc), Zo(zo), MOLength(moLength),
-      TrackingDistance(trackingDistance), ExtentValue(extentValue), SigmaU(sigmaU), SigmaV(sigmaV),
-      SigmaWn(sigmaWn), SecondRatio(secondRatio), Folder(std::move(folder)), FileName(std::move(fileName))
+      TrackingDistance(trackingDistance), ExtentValue(extentValue), SigmaU(sigmaU), SigmaV(sigmaV), SigmaWn(sigmaWn),
+      SecondRatio(secondRatio), Folder(std::move(folder)), FileName(std::move(fileName))
 {
     DerivePGClass();
 }
@@ -106,8 +108,8 @@ std::array<uint8_t, TCatalogSpecifier::HeaderSize> TCatalogSpecifier::HeaderByte
     std::array<uint8_t, HeaderSize> b{};
     b[0] = FormatMarker;
     Put(&b[1], ParticleCount);
-    const double values[10] = {TimeScaleRatio, Zc, Zo, MOLength, TrackingDistance,
-                               ExtentValue,    SigmaU, SigmaV, SigmaWn, SecondRatio};
+    const double values[10] = {TimeScaleRatio, Zc,     Zo,     MOLength, TrackingDistance,
+                               ExtentValue,    SigmaU, SigmaV, SigmaWn,  SecondRatio};
     for (std::size_t i = 0; i < 10; ++i)
         Put(&b[5 + 8 * i], values[i]);
     Put(&b[CountOffset], TouchdownCount);
@@ -163,7 +165,7 @@ TCatalogFileStatus TCatalogSpecifier::ReadAndCheckHeader(std::span<const uint8_t
         // An older file whose particle count starts with the byte 255: its length tells.
         TCatalogSpecifier old;
         std::vector<uint8_t> shifted(start.begin(), start.end());
-        shifted[0] = 0;  // any byte but the marker selects the older layout
+        shifted[0] = 0; // any byte but the marker selects the older layout
         old.ReadHeader(shifted);
         old.ParticleCount = Get<int32_t>(start.data());
         if (OldLayoutFits(old.TouchdownCount, fileLength)) {
@@ -174,8 +176,8 @@ TCatalogFileStatus TCatalogSpecifier::ReadAndCheckHeader(std::span<const uint8_t
     }
     if (size == 0 && NewFormat)
         return TCatalogFileStatus::ShortHeader;
-    const double values[10] = {TimeScaleRatio, Zc, Zo, MOLength, TrackingDistance,
-                               ExtentValue,    SigmaU, SigmaV, SigmaWn, SecondRatio};
+    const double values[10] = {TimeScaleRatio, Zc,     Zo,     MOLength, TrackingDistance,
+                               ExtentValue,    SigmaU, SigmaV, SigmaWn,  SecondRatio};
     for (double v : values)
         if (!std::isfinite(v))
             return TCatalogFileStatus::BadHeader;
@@ -190,17 +192,28 @@ TCatalogFileStatus TCatalogSpecifier::ReadAndCheckHeader(std::span<const uint8_t
 
 bool TCatalogSpecifier::ParametersMatch(const TCatalogSpecifier& q, const TCatalogTolerances& t) const
 {
-    if (!(ParticleCount >= q.ParticleCount)) return false;
-    if (!(TimeScaleRatio <= q.TimeScaleRatio)) return false;
-    if (!(TrackingDistance >= q.TrackingDistance)) return false;
-    if (!(ExtentValue >= q.ExtentValue)) return false;
-    if (!(q.Zc > 0.0) || !(std::fabs((Zc - q.Zc) / q.Zc) <= t.Zc)) return false;
-    if (!(q.Zo > 0.0) || !(std::fabs(Zo - q.Zo) / q.Zo <= t.Zo)) return false;
-    if (!(std::fabs(SigmaU - q.SigmaU) / q.SigmaU <= t.SigmaU)) return false;
-    if (!(std::fabs(SigmaV - q.SigmaV) / q.SigmaV <= t.SigmaV)) return false;
-    if (!(std::fabs(SigmaWn - q.SigmaWn) / q.SigmaWn <= t.SigmaW)) return false;
-    if (!(std::fabs(SecondRatio - q.SecondRatio) / q.SecondRatio <= t.SecondRatio)) return false;
-    if (q.MOLength == 0.0) return false;
+    if (!(ParticleCount >= q.ParticleCount))
+        return false;
+    if (!(TimeScaleRatio <= q.TimeScaleRatio))
+        return false;
+    if (!(TrackingDistance >= q.TrackingDistance))
+        return false;
+    if (!(ExtentValue >= q.ExtentValue))
+        return false;
+    if (!(q.Zc > 0.0) || !(std::fabs((Zc - q.Zc) / q.Zc) <= t.Zc))
+        return false;
+    if (!(q.Zo > 0.0) || !(std::fabs(Zo - q.Zo) / q.Zo <= t.Zo))
+        return false;
+    if (!(std::fabs(SigmaU - q.SigmaU) / q.SigmaU <= t.SigmaU))
+        return false;
+    if (!(std::fabs(SigmaV - q.SigmaV) / q.SigmaV <= t.SigmaV))
+        return false;
+    if (!(std::fabs(SigmaWn - q.SigmaWn) / q.SigmaWn <= t.SigmaW))
+        return false;
+    if (!(std::fabs(SecondRatio - q.SecondRatio) / q.SecondRatio <= t.SecondRatio))
+        return false;
+    if (q.MOLength == 0.0)
+        return false;
     const double limit = LSClassState().NeutralMOLengthLimit;
     if (std::fabs(q.MOLength) < limit)
         return std::fabs(1.0 - MOLength / q.MOLength) <= t.L;
@@ -260,8 +273,7 @@ std::string CatalogFileName(double moLength, double zc, double zo, char first, c
     return name + ".tdc";
 }
 
-TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& header,
-                                   std::vector<TTouchdown>* records)
+TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& header, std::vector<TTouchdown>* records)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
@@ -273,9 +285,8 @@ TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& h
     file.seekg(0);
     std::array<uint8_t, TCatalogSpecifier::HeaderSize> bytes{};
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const TCatalogFileStatus status =
-        header.ReadAndCheckHeader(std::span<const uint8_t>(bytes.data(), static_cast<std::size_t>(file.gcount())),
-                                  length);
+    const TCatalogFileStatus status = header.ReadAndCheckHeader(
+        std::span<const uint8_t>(bytes.data(), static_cast<std::size_t>(file.gcount())), length);
     if (status != TCatalogFileStatus::Valid || records == nullptr)
         return status;
 

@@ -27,14 +27,15 @@ struct TCatalogTolerances
 };
 
 // What a check of a catalog file found. Anything but Valid names why the file cannot be used.
-enum class TCatalogFileStatus : uint8_t {
+enum class TCatalogFileStatus : uint8_t
+{
     Valid,
-    Missing,          // the file cannot be opened
-    ShortHeader,      // shorter than its header
-    BadHeader,        // a count below 0 or a parameter that is not a finite number
-    LengthMismatch,   // the length is not header + 16 x touchdown count (an interrupted or foreign file)
-    NoTouchdowns,     // complete, but without a touchdown
-    BadRecord         // a record that is not finite or has w0 <= 0
+    Missing, // the file cannot be opened
+    ShortHeader, // shorter than its header
+    BadHeader, // a count below 0 or a parameter that is not a finite number
+    LengthMismatch, // the length is not header + 16 x touchdown count (an interrupted or foreign file)
+    NoTouchdowns, // complete, but without a touchdown
+    BadRecord // a record that is not finite or has w0 <= 0
 };
 
 class TCatalogSpecifier
@@ -54,9 +55,9 @@ public:
     TCatalogSpecifier(const TCatalogSpecifier& source);
     TCatalogSpecifier& operator=(const TCatalogSpecifier& source);
     // The catalog-creation windows' parameter form: counts and size 0, PG class derived.
-    TCatalogSpecifier(std::string folder, std::string fileName, int32_t particleCount, double timeScaleRatio,
-                      double zc, double zo, double moLength, double trackingDistance, double extentValue,
-                      double sigmaWn, double sigmaU, double sigmaV, double secondRatio);
+    TCatalogSpecifier(std::string folder, std::string fileName, int32_t particleCount, double timeScaleRatio, double zc,
+                      double zo, double moLength, double trackingDistance, double extentValue, double sigmaWn,
+                      double sigmaU, double sigmaV, double secondRatio);
     // The header of the file folder + fileName. Found tells whether the file exists; when it does not, the
     // specifier keeps its defaults and both names stay empty.
     static TCatalogSpecifier FromFile(const std::string& folder, const std::string& fileName, bool* found = nullptr);
@@ -99,10 +100,10 @@ public:
     double SigmaWn = 1.25;
     double SecondRatio = 0.5;
     int32_t TouchdownCount = 0;
-    int32_t Size = 0;  // KB
+    int32_t Size = 0; // KB
     uint8_t PGClass = 3;
-    std::string Folder;    // with its trailing '/'
-    std::string FileName;  // with its extension ".tdc"
+    std::string Folder; // with its trailing '/'
+    std::string FileName; // with its extension ".tdc"
 };
 
 // The sigma ratios of a file in the older layout: for L < 0 q = (-1000/(0.4 L))^0.66666667, else 0;

@@ -43,18 +43,24 @@ constexpr int32_t TrackingWarningDistance = 1000;
 TPoint IconPosition(TProject* project)
 {
     return project != nullptr && project->Atmosphere != nullptr
-               ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::ForwardLSModel))
-               : TPoint{};
+        ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::ForwardLSModel))
+        : TPoint{};
 }
 
-bool Outside(double x, double low, double high) { return x < low || x > high; }
+bool Outside(double x, double low, double high)
+{
+    return x < low || x > high;
+}
 
 bool IsOneOf(uint8_t code, std::initializer_list<uint8_t> codes)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-TForwardLSModelDefaults& ClassDefaults() { return Session().Program.Defaults.ForwardLSModel; }
+TForwardLSModelDefaults& ClassDefaults()
+{
+    return Session().Program.Defaults.ForwardLSModel;
+}
 
 void PutInt32(uint8_t* at, uint32_t value)
 {
@@ -111,7 +117,7 @@ void TForwardLSModel::AllocateWindTable()
     try {
         WindTable.assign(static_cast<std::size_t>(Forward::WindTableSize), 0.0);
     } catch (const std::bad_alloc&) {
-        WindTable.clear();  // the loops take the wind from the formula
+        WindTable.clear(); // the loops take the wind from the formula
     }
 }
 
@@ -288,14 +294,19 @@ void TForwardLSModel::AppendWarningMessages(TStringList& list) const
     const std::string name = GetQualifiedName();
     if (FixedCollectionVolume) {
         if (WarningCodes.Has(CollectionHeightWarning))
-            list.AddObject(name + ": " + (HalfBoxHeight < 0.05 ? "small" : "large") + " fixed collection height specified", this);
+            list.AddObject(
+                name + ": " + (HalfBoxHeight < 0.05 ? "small" : "large") + " fixed collection height specified", this);
         if (WarningCodes.Has(CollectionWidthWarning))
-            list.AddObject(name + ": " + (HalfBoxWidth < 0.5 ? "small" : "large") + " fixed collection width specified", this);
+            list.AddObject(name + ": " + (HalfBoxWidth < 0.5 ? "small" : "large") + " fixed collection width specified",
+                           this);
     } else {
         if (WarningCodes.Has(CollectionHeightWarning))
-            list.AddObject(name + ": " + (HalfHeightRatio < 0.01 ? "small" : "large") + " collection height ratio specified", this);
+            list.AddObject(name + ": " + (HalfHeightRatio < 0.01 ? "small" : "large") +
+                               " collection height ratio specified",
+                           this);
         if (WarningCodes.Has(CollectionWidthWarning))
-            list.AddObject(name + ": " + (HalfWidthRatio < 0.02 ? "small" : "large") + " collection width ratio specified", this);
+            list.AddObject(
+                name + ": " + (HalfWidthRatio < 0.02 ? "small" : "large") + " collection width ratio specified", this);
     }
 }
 
@@ -334,8 +345,7 @@ void TForwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
             state = std::max(state, PartialRecalculation);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     // A raised state is a model whose results are no longer current: it runs at the next step.
     if (state != before) {
@@ -376,12 +386,20 @@ void TForwardLSModel::WriteSummary(TStringList& list) const
     constexpr int Green = 4;
     if (FixedCollectionVolume) {
         list.Add(BlankText + "Using fixed collection volumes:", Green);
-        list.Add(BlankText + "Box width = " + FormatByPattern(2.0 * HalfBoxWidth, "##0.0## ") + "m (centered on detector)", Green);
-        list.Add(BlankText + "Box height = " + FormatByPattern(2.0 * HalfBoxHeight, "##0.0## ") + "m (centered on detector)", Green);
+        list.Add(BlankText + "Box width = " + FormatByPattern(2.0 * HalfBoxWidth, "##0.0## ") +
+                     "m (centered on detector)",
+                 Green);
+        list.Add(BlankText + "Box height = " + FormatByPattern(2.0 * HalfBoxHeight, "##0.0## ") +
+                     "m (centered on detector)",
+                 Green);
     } else {
         list.Add(BlankText + "Using scaled collection volumes:", Green);
-        list.Add(BlankText + "Box width = " + FormatByPattern(2.0 * HalfWidthRatio, "##0.0## ") + "* distance (centered on detector)", Green);
-        list.Add(BlankText + "Box height = " + FormatByPattern(2.0 * HalfHeightRatio, "##0.0## ") + "* height (centered on detector)", Green);
+        list.Add(BlankText + "Box width = " + FormatByPattern(2.0 * HalfWidthRatio, "##0.0## ") +
+                     "* distance (centered on detector)",
+                 Green);
+        list.Add(BlankText + "Box height = " + FormatByPattern(2.0 * HalfHeightRatio, "##0.0## ") +
+                     "* height (centered on detector)",
+                 Green);
     }
     if (UsePrecalculatedRandom)
         list.Add(BlankText + "Using precalculated random numbers.", Green);
@@ -407,7 +425,7 @@ bool TForwardLSModel::WindModelIsSurfaceLayer() const
 {
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
     return atmosphere != nullptr && atmosphere->WindModel != nullptr && atmosphere->SurfaceLayerModel != nullptr &&
-           atmosphere->WindModel->Kind == TKind::MOSurfaceLayerModel;
+        atmosphere->WindModel->Kind == TKind::MOSurfaceLayerModel;
 }
 
 void TForwardLSModel::WaitWhilePaused()
@@ -416,16 +434,15 @@ void TForwardLSModel::WaitWhilePaused()
     view.StopSimulationClock();
     while (Session().Project.SimulationPaused && Continuing())
         if (!CurrentEventPump().WaitAndProcess())
-            break;  // nothing can ever end the pause: go on rather than hang
+            break; // nothing can ever end the pause: go on rather than hang
     view.StartSimulationClock();
 }
 
 double TForwardLSModel::ThetaOfWindFrame() const
 {
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
-    const double direction = atmosphere != nullptr && atmosphere->WindModel != nullptr
-                                 ? atmosphere->WindModel->GetWindDirection()
-                                 : 0.0;
+    const double direction =
+        atmosphere != nullptr && atmosphere->WindModel != nullptr ? atmosphere->WindModel->GetWindDirection() : 0.0;
     const double compass = Project != nullptr && Project->Compass != nullptr ? Project->Compass->GetAngle() : 0.0;
     return direction + compass + std::numbers::pi / 2.0;
 }
@@ -523,7 +540,8 @@ void TForwardLSModel::BuildCollectionVolumes(TPointSource* source)
             continue;
         for (int j = 0; j < sensor->GetRecordCount(); ++j) {
             const TSensorLocation location = sensor->GetLocation(j);
-            const TVolumeCentre c = ToWindFrame(location.x - at.x, location.y - at.y, location.z, theta, metresPerPixel);
+            const TVolumeCentre c =
+                ToWindFrame(location.x - at.x, location.y - at.y, location.z, theta, metresPerPixel);
             Volumes.push_back(std::make_unique<TFLSSensorLocation>(source, sensor->GetRecord(j), c.Z, c.Y, c.X));
             centres.push_back(c);
         }
@@ -552,8 +570,8 @@ void TForwardLSModel::ComputeTrackingDistance()
                 continue;
             for (int j = 0; j < sensor->GetRecordCount(); ++j) {
                 const TSensorLocation location = sensor->GetLocation(j);
-                farthest = std::max(farthest, PointDistance(static_cast<int>(location.x), static_cast<int>(location.y),
-                                                            at.x, at.y));
+                farthest = std::max(
+                    farthest, PointDistance(static_cast<int>(location.x), static_cast<int>(location.y), at.x, at.y));
             }
         }
     }
@@ -574,8 +592,8 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     Stability16 = 16.0 / MOLength;
     Stability48 = -4.8 / MOLength;
     const double zs = ReleaseHeight;
-    const double stop = precalculated ? std::max(10.0 * zs, 100.0 * Zo + 1.25 * TrackingDistance)
-                                      : 1.25 * TrackingDistance;
+    const double stop =
+        precalculated ? std::max(10.0 * zs, 100.0 * Zo + 1.25 * TrackingDistance) : 1.25 * TrackingDistance;
     const double sigmaU = layerModel.SigmaURatio, sigmaV = layerModel.SigmaVRatio, a = layerModel.SigmaWRatioNeutral;
     const TTrajectoryInputStatus status =
         CheckForwardInput(zs, Zo, MOLength, sigmaU, sigmaV, a, TimeScaleRatio, SecondRatio, stop);
@@ -583,13 +601,13 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     const double uStar = ForwardFrictionVelocity(windAtSource, zs, Zo, MOLength);
     if (status != TTrajectoryInputStatus::Valid || !(std::isfinite(uStar) && uStar > 0.0)) {
         std::string reason = status == TTrajectoryInputStatus::NoCorrelation
-                                 ? "the turbulence statistics do not allow the shear stress (sigma_u sigma_w must exceed u*^2)."
-                             : status == TTrajectoryInputStatus::BadGeometry
-                                 ? "the release height lies at or below the roughness length."
-                             : status == TTrajectoryInputStatus::BadMOLength ? "the Obukhov length is not valid."
-                             : status == TTrajectoryInputStatus::NonPositiveRatio
-                                 ? "a turbulence ratio or the time scale ratio is not a positive number."
-                                 : "the wind speed at the release height is not valid.";
+            ? "the turbulence statistics do not allow the shear stress (sigma_u sigma_w must exceed u*^2)."
+            : status == TTrajectoryInputStatus::BadGeometry
+            ? "the release height lies at or below the roughness length."
+            : status == TTrajectoryInputStatus::BadMOLength ? "the Obukhov length is not valid."
+            : status == TTrajectoryInputStatus::NonPositiveRatio
+            ? "a turbulence ratio or the time scale ratio is not a positive number."
+            : "the wind speed at the release height is not valid.";
         Project->ReportError(this, TrajectoryInputError,
                              "cannot track " + CurrentSource->GetDisplayName() + ": " + reason, InputErrorSeverity);
         view.ResetSimulationClock();
@@ -602,14 +620,15 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     centres.reserve(Volumes.size());
     for (const auto& volume : Volumes)
         centres.push_back(TVolumeCentre{volume->X, volume->Y, volume->Z});
-    const TCollectionVolumes volumes = MakeCollectionVolumes(centres, FixedCollectionVolume, HalfBoxHeight, HalfBoxWidth,
-                                                             HalfHeightRatio, HalfWidthRatio, Zo);
+    const TCollectionVolumes volumes = MakeCollectionVolumes(centres, FixedCollectionVolume, HalfBoxHeight,
+                                                             HalfBoxWidth, HalfHeightRatio, HalfWidthRatio, Zo);
     TLSClassState& shared = LSClassState();
     const double* deviates = nullptr;
     std::unique_ptr<TForwardSurfaceLayer> layer;
     if (precalculated) {
         FillForwardProfileTables(k, shared.Table.WindProfile, shared.Table.ShearProfile);
-        layer = std::make_unique<TForwardSurfaceLayer>(k, shared.Table.WindProfile.data(), shared.Table.ShearProfile.data());
+        layer = std::make_unique<TForwardSurfaceLayer>(k, shared.Table.WindProfile.data(),
+                                                       shared.Table.ShearProfile.data());
         deviates = shared.Table.Values();
     } else {
         layer = std::make_unique<TForwardSurfaceLayer>(k, WindTable.empty() ? nullptr : WindTable.data());
@@ -618,7 +637,9 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     const uint32_t projectSeed = Project->GetRandomSeed();
     const int32_t step = Project->Clock != nullptr ? Project->Clock->GetStepNumber() : 0;
     const int32_t sourceId = CurrentSource->ObjectId;
-    const auto seedOfBlock = [&](int32_t block) { return ForwardBlockSeed(projectSeed, step, sourceId, block, precalculated); };
+    const auto seedOfBlock = [&](int32_t block) {
+        return ForwardBlockSeed(projectSeed, step, sourceId, block, precalculated);
+    };
     std::atomic<bool> cancel{false};
     std::atomic<bool> paused{false};
     const auto stopRequested = [&] {
@@ -637,8 +658,8 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
             paused.store(false);
         }
     };
-    const TForwardRunResult result =
-        RunForwardParticles(k, *layer, volumes, deviates, seedOfBlock, ThreadCount, Accumulators, stopRequested, whileWaiting);
+    const TForwardRunResult result = RunForwardParticles(k, *layer, volumes, deviates, seedOfBlock, ThreadCount,
+                                                         Accumulators, stopRequested, whileWaiting);
     LastStepCount = result.Steps;
     LastCrossingCount = result.Crossings;
     const bool complete = result.Completed && Continuing();

@@ -25,12 +25,11 @@ struct TFLSSensorLocation
 {
     TFLSSensorLocation(TPointSource* source, TConcentrationData* record, double z, double y, double x)
         : X(x), Y(y), Z(z), Source(source), Record(record)
-    {
-    }
-    double X = 0.0;  // along the wind, positive downwind
-    double Y = 0.0;  // across the wind
-    double Z = 0.0;  // height
-    TPointSource* Source = nullptr;       // not owned
+    {}
+    double X = 0.0; // along the wind, positive downwind
+    double Y = 0.0; // across the wind
+    double Z = 0.0; // height
+    TPointSource* Source = nullptr; // not owned
     TConcentrationData* Record = nullptr; // not owned
 };
 
@@ -100,8 +99,8 @@ public:
     double ReleaseHeight = 0.0;
     double Zo = 0.0;
     double SpareFifty = 50.0;
-    double Stability16 = 0.0;   // 16/L
-    double Stability48 = 0.0;   // -4.8/L
+    double Stability16 = 0.0; // 16/L
+    double Stability48 = 0.0; // -4.8/L
     double Spare100 = 100.0;
     double TrackingDistance = 0.0;
     double Spare500 = 500.0;

@@ -32,8 +32,8 @@ constexpr double CalmFactor = 1e20;
 TPoint IconPosition(TProject* project)
 {
     return project != nullptr && project->Atmosphere != nullptr
-               ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::LSAlgebraEngine))
-               : TPoint{};
+        ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::LSAlgebraEngine))
+        : TPoint{};
 }
 
 bool IsOneOf(uint8_t code, std::initializer_list<uint8_t> codes)
@@ -47,7 +47,8 @@ int32_t IndependentCount(const std::vector<TLSAlgebraSource*>& sources, int trac
     int32_t count = 0;
     std::vector<int> groups;
     for (const TLSAlgebraSource* s : sources) {
-        if (!s->EmitsTracer(tracer) || s->IsRateUnknown() != unknown) continue;
+        if (!s->EmitsTracer(tracer) || s->IsRateUnknown() != unknown)
+            continue;
         const int group = s->GetGroupIndex();
         if (group < 1) {
             ++count;
@@ -129,8 +130,10 @@ TLSAlgebraEngine::TLSAlgebraEngine(TProject* project, TProjectStream& stream)
     stream.ReadField(4, ConditionDeviation.data(), sizeof ConditionDeviation);
     stream.ReadField(5, Sensitivity.data(), sizeof Sensitivity);
     // Codes outside their tables would index past the name tables.
-    for (uint8_t& s : SolutionStatus) s = std::min<uint8_t>(s, Solved);
-    for (uint8_t& s : SystemState) s = std::min<uint8_t>(s, static_cast<uint8_t>(LSSystemState::Unique));
+    for (uint8_t& s : SolutionStatus)
+        s = std::min<uint8_t>(s, Solved);
+    for (uint8_t& s : SystemState)
+        s = std::min<uint8_t>(s, static_cast<uint8_t>(LSSystemState::Unique));
     AddLoadedToProject();
 }
 
@@ -141,7 +144,8 @@ TLSAlgebraEngine::~TLSAlgebraEngine()
 
 void TLSAlgebraEngine::SetInputs(std::unique_ptr<TLSAlgebraInputs> inputs)
 {
-    if (inputs != nullptr) Inputs = std::move(inputs);
+    if (inputs != nullptr)
+        Inputs = std::move(inputs);
 }
 
 // ---- Channels -----------------------------------------------------------------------------------------
@@ -182,8 +186,7 @@ std::string TLSAlgebraEngine::ChannelValue(TDataChannel* channel, bool precise)
     const int t = TracerOfChannel(channel);
     const size_t i = static_cast<size_t>(t);
     if (index % 2 == 0)
-        return SolutionStatus[i] == Inconsistent ? "Inconsistent"
-                                                 : std::string(SystemStateName(GetSystemState(t)));
+        return SolutionStatus[i] == Inconsistent ? "Inconsistent" : std::string(SystemStateName(GetSystemState(t)));
     return precise ? FormatValuePrecise(Sensitivity[i]) : FormatSignificant(15, Sensitivity[i]);
 }
 
@@ -214,7 +217,8 @@ void TLSAlgebraEngine::AddChannelMenuItems(TMapObject* other, TChannelMenu& owne
     TChannelMenu all;
     TModel::AddChannelMenuItems(other, all, includeConnected, tag);
     FilterMeasuredTracers(all);
-    for (const TChannelMenuItem& item : all) owner.Add(item.Name, item.Channel, item.Tag);
+    for (const TChannelMenuItem& item : all)
+        owner.Add(item.Name, item.Channel, item.Tag);
 }
 
 void TLSAlgebraEngine::ListChannels(TChannelMenu& list)
@@ -222,7 +226,8 @@ void TLSAlgebraEngine::ListChannels(TChannelMenu& list)
     TChannelMenu all;
     TModel::ListChannels(all);
     FilterMeasuredTracers(all);
-    for (const TChannelMenuItem& item : all) list.Add(item.Name, item.Channel, item.Tag);
+    for (const TChannelMenuItem& item : all)
+        list.Add(item.Name, item.Channel, item.Tag);
 }
 
 void TLSAlgebraEngine::ListChannelsLinkedTo(TMapObject* other, TChannelMenu& list)
@@ -230,7 +235,8 @@ void TLSAlgebraEngine::ListChannelsLinkedTo(TMapObject* other, TChannelMenu& lis
     TChannelMenu all;
     TModel::ListChannelsLinkedTo(other, all);
     FilterMeasuredTracers(all);
-    for (const TChannelMenuItem& item : all) list.Add(item.Name, item.Channel, item.Tag);
+    for (const TChannelMenuItem& item : all)
+        list.Add(item.Name, item.Channel, item.Tag);
 }
 
 // ---- Persistence --------------------------------------------------------------------------------------
@@ -274,7 +280,8 @@ void TLSAlgebraEngine::ResolveLinks()
 {
     TModel::ResolveLinks();
     BackgroundSensor = FindMapObjectOfKind(TKind::BGConcentrationSensor);
-    if (BackgroundSensor == nullptr && Project != nullptr) Project->LoadOK = false;
+    if (BackgroundSensor == nullptr && Project != nullptr)
+        Project->LoadOK = false;
 }
 
 void TLSAlgebraEngine::OnResetRequest()
@@ -302,7 +309,8 @@ TLSAlgebraEngine::TTracerCounts TLSAlgebraEngine::CountTracer(int tracer) const
 {
     TTracerCounts c;
     for (const TLSAlgebraSource* s : AreaSources) {
-        if (!s->EmitsTracer(tracer)) continue;
+        if (!s->EmitsTracer(tracer))
+            continue;
         ++(s->IsRateUnknown() ? c.UnknownAreaSources : c.KnownAreaSources);
     }
     c.AllAreaSources = c.KnownAreaSources + c.UnknownAreaSources;
@@ -313,7 +321,8 @@ TLSAlgebraEngine::TTracerCounts TLSAlgebraEngine::CountTracer(int tracer) const
     c.UnknownRates = c.UnknownAreaSources + c.UnknownPointSources;
     c.AllSources = c.AllAreaSources + c.AllPointSources;
     for (const TLSAlgebraSensor* s : Sensors) {
-        if (!s->MeasuresTracer(tracer)) continue;
+        if (!s->MeasuresTracer(tracer))
+            continue;
         ++(s->IsUnknownMode() ? c.UnknownSensors : c.MeasuringSensors);
     }
     c.AllSensors = c.MeasuringSensors + c.UnknownSensors;
@@ -334,18 +343,21 @@ void TLSAlgebraEngine::CountUnknowns()
 
 void TLSAlgebraEngine::Classify()
 {
-    if (ClassifySuspended) return;
+    if (ClassifySuspended)
+        return;
     CountUnknowns();
     bool allUnderdetermined = true;
     bool warn = false;
     for (int t = 0; t < TracerCount; ++t) {
-        if (Background == nullptr || !Background->MeasuresTracer(t)) continue;
+        if (Background == nullptr || !Background->MeasuresTracer(t))
+            continue;
         const size_t i = static_cast<size_t>(t);
         const TTracerCounts& c = Counts[i];
         const LSSystemState state =
             ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors);
         SystemState[i] = static_cast<uint8_t>(state);
-        if (state != LSSystemState::Underdetermined) allUnderdetermined = false;
+        if (state != LSSystemState::Underdetermined)
+            allUnderdetermined = false;
         if (((state == LSSystemState::Nonexistent || state == LSSystemState::Overdetermined) && c.AllSources > 0) ||
             (state == LSSystemState::Unique && c.MeasuringSensors >= 2))
             warn = true;
@@ -368,7 +380,8 @@ uint8_t TLSAlgebraEngine::GetSolutionState(int tracer) const
 
 LSSystemState TLSAlgebraEngine::GetSystemState(int tracer) const
 {
-    if (tracer < 0 || tracer >= TracerCount) return LSSystemState::Nonexistent;
+    if (tracer < 0 || tracer >= TracerCount)
+        return LSSystemState::Nonexistent;
     return static_cast<LSSystemState>(std::min<uint8_t>(SystemState[static_cast<size_t>(tracer)], 3));
 }
 
@@ -383,17 +396,20 @@ bool TLSAlgebraEngine::IsReady() const
 {
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
     const TConcentrationField* field = atmosphere != nullptr ? atmosphere->ConcentrationField : nullptr;
-    if (field == nullptr) return true;
+    if (field == nullptr)
+        return true;
     const TMapObject* backward = field->BackwardModel;
     const TMapObject* forward = field->ForwardModel;
-    if (backward == nullptr && forward == nullptr) return true;
+    if (backward == nullptr && forward == nullptr)
+        return true;
     return (backward == nullptr || backward->IsValid()) && (forward == nullptr || forward->IsValid());
 }
 
 void TLSAlgebraEngine::OnNotReady()
 {
     const TClock* clock = Project != nullptr ? Project->Clock : nullptr;
-    if (clock != nullptr && clock->StopRequested && !clock->CancelForError) return;
+    if (clock != nullptr && clock->StopRequested && !clock->CancelForError)
+        return;
     CountUnknowns();
     for (int t = 0; t < TracerCount; ++t) {
         CurrentTracer = static_cast<uint8_t>(t);
@@ -412,7 +428,8 @@ void TLSAlgebraEngine::Calculate(float)
     }
     CountUnknowns();
     for (int t = 0; t < TracerCount; ++t)
-        if (Background->MeasuresTracer(t)) SolveTracer(t);
+        if (Background->MeasuresTracer(t))
+            SolveTracer(t);
 }
 
 void TLSAlgebraEngine::SolveTracer(int t)
@@ -426,7 +443,8 @@ void TLSAlgebraEngine::SolveTracer(int t)
     Unknowns = BuildUnknownList(t);
     MeasuringSensors.clear();
     for (TLSAlgebraSensor* s : Sensors)
-        if (!s->IsUnknownMode() && s->MeasuresTracer(t)) MeasuringSensors.push_back(s);
+        if (!s->IsUnknownMode() && s->MeasuresTracer(t))
+            MeasuringSensors.push_back(s);
 
     if (GetSystemState(t) == LSSystemState::Underdetermined) {
         SensorCoverage[i] = false;
@@ -444,7 +462,8 @@ void TLSAlgebraEngine::SolveTracer(int t)
         SolutionStatus[i] = Solved;
         SensorCoverage[i] = UnknownCoverage[i] = true;
         const TSystem none;
-        for (int g = 0; g < LSAlgebraGroupCount; ++g) StoreGroupSolution(g, none);
+        for (int g = 0; g < LSAlgebraGroupCount; ++g)
+            StoreGroupSolution(g, none);
         StoreStatistics();
         StoreBackgroundDeviation();
         return;
@@ -456,27 +475,32 @@ void TLSAlgebraEngine::SolveTracer(int t)
         ok = BuildSystem(-1, system);
         if (ok) {
             ok = SolveSystem(system);
-            if (ok || SensorCoverage[i]) StoreMeanSolution(system);
+            if (ok || SensorCoverage[i])
+                StoreMeanSolution(system);
         }
     }
     for (int g = 0; g < LSAlgebraGroupCount; ++g) {
         // Every group is solved while the sensors see the unknowns, so that an unknown background keeps its
         // value and spread even when some source is seen by no sensor.
-        if (!ok && !SensorCoverage[i]) break;
+        if (!ok && !SensorCoverage[i])
+            break;
         TSystem system;
         const bool built = BuildSystem(g, system);
         ok = ok && built;
-        if (!built) break;
+        if (!built)
+            break;
         const bool solved = SolveSystem(system);
         ok = ok && solved;
-        if (ok || SensorCoverage[i]) StoreGroupSolution(g, system);
+        if (ok || SensorCoverage[i])
+            StoreGroupSolution(g, system);
     }
     if (ok) {
         SolutionStatus[i] = Solved;
         StoreStatistics();
         StoreBackgroundDeviation();
     } else {
-        if (SensorCoverage[i]) StoreBackgroundDeviation();
+        if (SensorCoverage[i])
+            StoreBackgroundDeviation();
         SolutionStatus[i] = Inconsistent;
         ClearSolution();
     }
@@ -487,12 +511,14 @@ std::vector<TLSAlgebraEngine::TUnknown> TLSAlgebraEngine::BuildUnknownList(int t
     std::vector<TUnknown> unknowns;
     for (size_t k = 0; k < AreaSources.size(); ++k) {
         TLSAlgebraSource* s = AreaSources[k];
-        if (!s->IsRateUnknown() || !s->EmitsTracer(tracer)) continue;
+        if (!s->IsRateUnknown() || !s->EmitsTracer(tracer))
+            continue;
         unknowns.push_back(TUnknown{TUnknown::Type::AreaSource, s, static_cast<int>(k), 0, {}});
     }
     for (size_t p = 0; p < PointSources.size(); ++p) {
         TLSAlgebraSource* s = PointSources[p];
-        if (!s->IsRateUnknown() || !s->EmitsTracer(tracer)) continue;
+        if (!s->IsRateUnknown() || !s->EmitsTracer(tracer))
+            continue;
         const int group = s->GetGroupIndex();
         if (group < 1) {
             unknowns.push_back(TUnknown{TUnknown::Type::PointSource, s, static_cast<int>(p), 0, {}});
@@ -506,7 +532,8 @@ std::vector<TLSAlgebraEngine::TUnknown> TLSAlgebraEngine::BuildUnknownList(int t
         else
             known->Members.push_back(static_cast<int>(p));
     }
-    if (BackgroundUnknown(tracer)) unknowns.push_back(TUnknown{TUnknown::Type::Background, nullptr, 0, 0, {}});
+    if (BackgroundUnknown(tracer))
+        unknowns.push_back(TUnknown{TUnknown::Type::Background, nullptr, 0, 0, {}});
     return unknowns;
 }
 
@@ -514,9 +541,10 @@ bool TLSAlgebraEngine::Ratio(const TLSAlgebraSensor& sensor, int record, bool ar
                              double& value)
 {
     TGroupValues ratios{};
-    const bool found = area ? sensor.GetAreaRatios(record, position, ratios)
-                            : sensor.GetPointRatios(record, position, ratios);
-    if (!found) return false;
+    const bool found =
+        area ? sensor.GetAreaRatios(record, position, ratios) : sensor.GetPointRatios(record, position, ratios);
+    if (!found)
+        return false;
     value = group < 0 ? GroupMean(ratios) : ratios[static_cast<size_t>(group)];
     return true;
 }
@@ -539,22 +567,28 @@ bool TLSAlgebraEngine::BuildSystem(int group, TSystem& system)
     };
     for (Eigen::Index j = 0; j < rows; ++j) {
         const TLSAlgebraSensor& sensor = *MeasuringSensors[static_cast<size_t>(j)];
-        if (sensor.GetRecordCount() < 1) return fail();
+        if (sensor.GetRecordCount() < 1)
+            return fail();
         const double height = sensor.GetRecordHeight(0);
         const double u = Inputs->GetWindSpeed(height);
         double b = sensor.GetConcentration(t);
-        if (backgroundKnown) b -= Background->GetBackgroundConcentration(t, height);
+        if (backgroundKnown)
+            b -= Background->GetBackgroundConcentration(t, height);
         double ratio = 0.0;
         for (size_t k = 0; k < AreaSources.size(); ++k) {
             const TLSAlgebraSource* s = AreaSources[k];
-            if (s->IsRateUnknown() || !s->EmitsTracer(t)) continue;
-            if (!Ratio(sensor, 0, true, static_cast<int>(k), group, ratio)) return fail();
+            if (s->IsRateUnknown() || !s->EmitsTracer(t))
+                continue;
+            if (!Ratio(sensor, 0, true, static_cast<int>(k), group, ratio))
+                return fail();
             b -= s->GetEmissionRate(t) * ratio / u;
         }
         for (size_t p = 0; p < PointSources.size(); ++p) {
             const TLSAlgebraSource* s = PointSources[p];
-            if (s->IsRateUnknown() || !s->EmitsTracer(t)) continue;
-            if (!Ratio(sensor, 0, false, static_cast<int>(p), group, ratio)) return fail();
+            if (s->IsRateUnknown() || !s->EmitsTracer(t))
+                continue;
+            if (!Ratio(sensor, 0, false, static_cast<int>(p), group, ratio))
+                return fail();
             b -= s->GetEmissionRate(t) * ratio;
         }
         system.B(j) = b;
@@ -563,16 +597,19 @@ bool TLSAlgebraEngine::BuildSystem(int group, TSystem& system)
             double a = 0.0;
             switch (unknown.Kind) {
             case TUnknown::Type::AreaSource:
-                if (!Ratio(sensor, 0, true, unknown.Position, group, ratio)) return fail();
+                if (!Ratio(sensor, 0, true, unknown.Position, group, ratio))
+                    return fail();
                 a = ratio / u;
                 break;
             case TUnknown::Type::PointSource:
-                if (!Ratio(sensor, 0, false, unknown.Position, group, ratio)) return fail();
+                if (!Ratio(sensor, 0, false, unknown.Position, group, ratio))
+                    return fail();
                 a = ratio;
                 break;
             case TUnknown::Type::Group:
                 for (int member : unknown.Members) {
-                    if (!Ratio(sensor, 0, false, member, group, ratio)) return fail();
+                    if (!Ratio(sensor, 0, false, member, group, ratio))
+                        return fail();
                     a += ratio;
                 }
                 break;
@@ -588,11 +625,9 @@ std::string TLSAlgebraEngine::UnknownName(const TUnknown& unknown) const
 {
     switch (unknown.Kind) {
     case TUnknown::Type::AreaSource:
-    case TUnknown::Type::PointSource:
-        return unknown.Source->GetDisplayName();
+    case TUnknown::Type::PointSource: return unknown.Source->GetDisplayName();
     case TUnknown::Type::Group: return Inputs->GetGroupDisplayName(unknown.GroupIndex);
-    case TUnknown::Type::Background:
-        return Background != nullptr ? Background->GetDisplayName() : "";
+    case TUnknown::Type::Background: return Background != nullptr ? Background->GetDisplayName() : "";
     }
     return "";
 }
@@ -671,12 +706,14 @@ void TLSAlgebraEngine::StoreGroupSolution(int group, const TSystem& system)
     bool backgroundSolved = false;
     for (size_t col = 0; col < Unknowns.size(); ++col) {
         const TUnknown& unknown = Unknowns[col];
-        const double x = static_cast<Eigen::Index>(col) < system.X.size() ? system.X(static_cast<Eigen::Index>(col)) : 0.0;
+        const double x =
+            static_cast<Eigen::Index>(col) < system.X.size() ? system.X(static_cast<Eigen::Index>(col)) : 0.0;
         switch (unknown.Kind) {
         case TUnknown::Type::AreaSource:
         case TUnknown::Type::PointSource: unknown.Source->SetGroupRate(group, x); break;
         case TUnknown::Type::Group:
-            for (int member : unknown.Members) PointSources[static_cast<size_t>(member)]->SetGroupRate(group, x);
+            for (int member : unknown.Members)
+                PointSources[static_cast<size_t>(member)]->SetGroupRate(group, x);
             break;
         case TUnknown::Type::Background:
             Background->SetGroupValue(group, x);
@@ -686,10 +723,13 @@ void TLSAlgebraEngine::StoreGroupSolution(int group, const TSystem& system)
         }
     }
     for (TLSAlgebraSource* s : AreaSources)
-        if (!s->IsRateUnknown() && s->EmitsTracer(t)) s->SetGroupRate(group, s->GetEmissionRate(t));
+        if (!s->IsRateUnknown() && s->EmitsTracer(t))
+            s->SetGroupRate(group, s->GetEmissionRate(t));
     for (TLSAlgebraSource* s : PointSources)
-        if (!s->IsRateUnknown() && s->EmitsTracer(t)) s->SetGroupRate(group, s->GetEmissionRate(t));
-    if (!backgroundSolved) Background->SetGroupValue(group, Background->GetConcentration(t));
+        if (!s->IsRateUnknown() && s->EmitsTracer(t))
+            s->SetGroupRate(group, s->GetEmissionRate(t));
+    if (!backgroundSolved)
+        Background->SetGroupValue(group, Background->GetConcentration(t));
     PredictConcentrations(group);
 }
 
@@ -698,7 +738,8 @@ void TLSAlgebraEngine::PredictConcentrations(int group)
     const int t = CurrentTracer;
     const double background = Background->GetGroupValue(group);
     for (TLSAlgebraSensor* sensor : Sensors) {
-        if (!sensor->IsUnknownMode() || !sensor->MeasuresTracer(t)) continue;
+        if (!sensor->IsUnknownMode() || !sensor->MeasuresTracer(t))
+            continue;
         for (int r = 0; r < sensor->GetRecordCount(); ++r) {
             const double u = Inputs->GetWindSpeed(sensor->GetRecordHeight(r));
             const double f = u > 0.0 ? 1.0 / u : CalmFactor;
@@ -707,13 +748,15 @@ void TLSAlgebraEngine::PredictConcentrations(int group)
             bool complete = true;
             for (size_t k = 0; k < AreaSources.size() && complete; ++k) {
                 const TLSAlgebraSource* s = AreaSources[k];
-                if (!s->EmitsTracer(t)) continue;
+                if (!s->EmitsTracer(t))
+                    continue;
                 complete = Ratio(*sensor, r, true, static_cast<int>(k), group, ratio);
                 value += ratio * s->GetGroupRate(group) * f;
             }
             for (size_t p = 0; p < PointSources.size() && complete; ++p) {
                 const TLSAlgebraSource* s = PointSources[p];
-                if (!s->EmitsTracer(t)) continue;
+                if (!s->EmitsTracer(t))
+                    continue;
                 complete = Ratio(*sensor, r, false, static_cast<int>(p), group, ratio);
                 value += ratio * s->GetGroupRate(group);
             }
@@ -742,28 +785,33 @@ void TLSAlgebraEngine::StoreStatistics()
 
     const auto groupRates = [](const TLSAlgebraSource& s) {
         TGroupValues rates{};
-        for (int g = 0; g < LSAlgebraGroupCount; ++g) rates[static_cast<size_t>(g)] = s.GetGroupRate(g);
+        for (int g = 0; g < LSAlgebraGroupCount; ++g)
+            rates[static_cast<size_t>(g)] = s.GetGroupRate(g);
         return rates;
     };
     for (const TUnknown& unknown : Unknowns) {
         if (unknown.Kind == TUnknown::Type::AreaSource) {
             const double rate = unknown.Source->GetEmissionRate(t);
-            unknown.Source->SetRateStdDev(t, CutRelativeDeviation(GroupDeviation(groupRates(*unknown.Source), rate), rate));
+            unknown.Source->SetRateStdDev(
+                t, CutRelativeDeviation(GroupDeviation(groupRates(*unknown.Source), rate), rate));
             unknown.Source->SetRateValid(t, true);
         }
     }
     for (const TUnknown& unknown : Unknowns) {
         std::vector<TLSAlgebraSource*> sources;
-        if (unknown.Kind == TUnknown::Type::PointSource) sources.push_back(unknown.Source);
+        if (unknown.Kind == TUnknown::Type::PointSource)
+            sources.push_back(unknown.Source);
         if (unknown.Kind == TUnknown::Type::Group)
-            for (int member : unknown.Members) sources.push_back(PointSources[static_cast<size_t>(member)]);
+            for (int member : unknown.Members)
+                sources.push_back(PointSources[static_cast<size_t>(member)]);
         for (TLSAlgebraSource* s : sources) {
             s->SetRateStdDev(t, GroupDeviation(groupRates(*s), s->GetEmissionRate(t)));
             s->SetRateValid(t, true);
         }
     }
     for (TLSAlgebraSensor* sensor : Sensors) {
-        if (!sensor->MeasuresTracer(t)) continue;
+        if (!sensor->MeasuresTracer(t))
+            continue;
         if (sensor->IsUnknownMode()) {
             for (int r = 0; r < sensor->GetRecordCount(); ++r) {
                 if (std::find(MismatchedRecords.begin(), MismatchedRecords.end(), std::make_pair(sensor, r)) !=
@@ -786,9 +834,11 @@ void TLSAlgebraEngine::StoreStatistics()
 void TLSAlgebraEngine::StoreBackgroundDeviation()
 {
     const int t = CurrentTracer;
-    if (!BackgroundUnknown(t)) return;
+    if (!BackgroundUnknown(t))
+        return;
     TGroupValues values{};
-    for (int g = 0; g < LSAlgebraGroupCount; ++g) values[static_cast<size_t>(g)] = Background->GetGroupValue(g);
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        values[static_cast<size_t>(g)] = Background->GetGroupValue(g);
     const double concentration = Background->GetConcentration(t);
     Background->SetDeviation(t, CutRelativeDeviation(GroupDeviation(values, concentration), concentration));
     Background->RefreshUnits(t);
@@ -802,13 +852,15 @@ void TLSAlgebraEngine::ClearSolution()
     MeanCondition[i] = UnsetValue;
     ConditionDeviation[i] = UnsetValue;
     for (TLSAlgebraSource* s : AreaSources) {
-        if (!s->IsRateUnknown() || !s->EmitsTracer(t)) continue;
+        if (!s->IsRateUnknown() || !s->EmitsTracer(t))
+            continue;
         s->SetEmissionRate(t, 0.0);
         s->SetRateStdDev(t, 0.0);
         s->SetRateValid(t, false);
     }
     for (TLSAlgebraSource* s : PointSources) {
-        if (!s->IsRateUnknown() || !s->EmitsTracer(t)) continue;
+        if (!s->IsRateUnknown() || !s->EmitsTracer(t))
+            continue;
         s->SetEmissionRate(t, 0.0);
         s->SetRateStdDev(t, 0.0);
         s->SetRateValid(t, false);
@@ -825,9 +877,12 @@ void TLSAlgebraEngine::ClearSolution()
 void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TModel::ObjectChanged(sender, code);
-    if (sender == nullptr || sender == this || Project == nullptr) return;
-    if (sender == BackgroundSensor && code == ChangeCode::Removed) BackgroundSensor = nullptr;
-    if (!Project->NotifyChanges) return;
+    if (sender == nullptr || sender == this || Project == nullptr)
+        return;
+    if (sender == BackgroundSensor && code == ChangeCode::Removed)
+        BackgroundSensor = nullptr;
+    if (!Project->NotifyChanges)
+        return;
     const auto reclassify = [this] {
         Classify();
         SetValid(false);
@@ -847,9 +902,10 @@ void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
         } else if (IsOneOf(code, {24, 27, 47})) {
             const int tracer = sender->CurrentChannelIndex;
             TLSAlgebraBackground* background = Inputs->GetBackground();
-            const bool unknownTracer = tracer >= 0 && tracer < TracerCount && background != nullptr &&
-                                       background->IsSpeciesUnknown(tracer);
-            if (!unknownTracer) invalidate();
+            const bool unknownTracer =
+                tracer >= 0 && tracer < TracerCount && background != nullptr && background->IsSpeciesUnknown(tracer);
+            if (!unknownTracer)
+                invalidate();
         }
         break;
     case TKind::SourceColor:
@@ -873,12 +929,14 @@ void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
         break;
     case TKind::BackwardLSModel:
     case TKind::ForwardLSModel:
-        if (code == 9) reclassify();
+        if (code == 9)
+            reclassify();
         break;
     case TKind::PressureField:
     case TKind::TemperatureField:
     case TKind::WindField:
-        if (code == 9 && !sender->IsValid()) invalidate();
+        if (code == 9 && !sender->IsValid())
+            invalidate();
         break;
     default: break;
     }
@@ -888,23 +946,28 @@ void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
 
 void TLSAlgebraEngine::AppendErrorMessages(TStringList& list) const
 {
-    if (!ErrorCodes.Has(SystemError)) return;
+    if (!ErrorCodes.Has(SystemError))
+        return;
     int measured = 0;
     TLSAlgebraBackground* background = Inputs->GetBackground();
     for (int t = 0; t < TracerCount; ++t)
-        if (background != nullptr && background->MeasuresTracer(t)) ++measured;
-    list.AddObject(Name + (measured == 1 ? ": system is under-determined; no solution is possible."
-                                         : ": all tracer systems are under-determined; no solution is possible."),
+        if (background != nullptr && background->MeasuresTracer(t))
+            ++measured;
+    list.AddObject(Name +
+                       (measured == 1 ? ": system is under-determined; no solution is possible."
+                                      : ": all tracer systems are under-determined; no solution is possible."),
                    this);
 }
 
 void TLSAlgebraEngine::AppendWarningMessages(TStringList& list) const
 {
     TModel::AppendWarningMessages(list);
-    if (!WarningCodes.Has(SystemWarning)) return;
+    if (!WarningCodes.Has(SystemWarning))
+        return;
     TLSAlgebraBackground* background = Inputs->GetBackground();
     for (int t = 0; t < TracerCount; ++t) {
-        if (background == nullptr || !background->MeasuresTracer(t)) continue;
+        if (background == nullptr || !background->MeasuresTracer(t))
+            continue;
         std::string line = TracerNames()[static_cast<size_t>(t)] + " ";
         switch (GetSystemState(t)) {
         case LSSystemState::Unique: line += "solution is unique but may be sensitive to input data."; break;
@@ -940,28 +1003,35 @@ void TLSAlgebraEngine::WriteSummary(TStringList& list) const
             list.Add(BlankText + "Invalid forward LS model run", StateLineTag);
     }
     TLSAlgebraBackground* background = Inputs->GetBackground();
-    if (background == nullptr) return;
+    if (background == nullptr)
+        return;
     int measured = 0;
     for (int t = 0; t < TracerCount; ++t)
-        if (background->MeasuresTracer(t)) ++measured;
+        if (background->MeasuresTracer(t))
+            ++measured;
     for (int t = 0; t < TracerCount; ++t) {
-        if (!background->MeasuresTracer(t)) continue;
+        if (!background->MeasuresTracer(t))
+            continue;
         const size_t i = static_cast<size_t>(t);
         const std::string& tracer = TracerNames()[i];
         const LSSystemState state = GetSystemState(t);
         const bool under = state == LSSystemState::Underdetermined;
-        if (measured > 1) list.Add(BlankText + tracer + ": ", GreenLineTag);
-        list.Add(IndentText + "System state: " + std::string(SystemStateName(state)), under ? RedLineTag : PlainLineTag);
+        if (measured > 1)
+            list.Add(BlankText + tracer + ": ", GreenLineTag);
+        list.Add(IndentText + "System state: " + std::string(SystemStateName(state)),
+                 under ? RedLineTag : PlainLineTag);
         if (completed) {
             if (SolutionStatus[i] == Inconsistent) {
-                if (!under) list.Add(IndentText + "Solution is inconsistent", RedLineTag);
+                if (!under)
+                    list.Add(IndentText + "Solution is inconsistent", RedLineTag);
                 if (SolveFailure[i] != LSSolveStatus::Solved)
                     list.Add(IndentText + Name + std::string(SolveStatusText(SolveFailure[i])), RedLineTag);
                 if (!UnknownCoverage[i] && !FirstUncoveredName[i].empty()) {
                     if (FirstUncoveredIsBackground[i])
                         list.Add(IndentText + "Unable to determine unknown background " + tracer + " concentration");
                     else
-                        list.Add(IndentText + FirstUncoveredName[i] + " was not intercepted by any " + tracer + " sensors",
+                        list.Add(IndentText + FirstUncoveredName[i] + " was not intercepted by any " + tracer +
+                                     " sensors",
                                  RedLineTag);
                 }
             } else if (!under) {

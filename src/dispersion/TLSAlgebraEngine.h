@@ -32,7 +32,8 @@ public:
     // readout the concentration sensors use.
 
     // The counts of one tracer, recomputed by CountUnknowns. Point sources of one group count once.
-    struct TTracerCounts {
+    struct TTracerCounts
+    {
         int32_t KnownAreaSources = 0;
         int32_t UnknownAreaSources = 0;
         int32_t AllAreaSources = 0;
@@ -116,16 +117,24 @@ public:
 
 private:
     // One column of the current tracer's system.
-    struct TUnknown {
-        enum class Type : uint8_t { AreaSource, PointSource, Group, Background };
+    struct TUnknown
+    {
+        enum class Type : uint8_t
+        {
+            AreaSource,
+            PointSource,
+            Group,
+            Background
+        };
         Type Kind = Type::AreaSource;
-        TLSAlgebraSource* Source = nullptr;       // area or point source
-        int Position = 0;                          // index of an area or point source in its enabled list
-        int GroupIndex = 0;                        // a group's number
-        std::vector<int> Members;                  // a group's unknown-rate members (point positions)
+        TLSAlgebraSource* Source = nullptr; // area or point source
+        int Position = 0; // index of an area or point source in its enabled list
+        int GroupIndex = 0; // a group's number
+        std::vector<int> Members; // a group's unknown-rate members (point positions)
     };
     // The system of the current tracer, one row per measuring sensor.
-    struct TSystem {
+    struct TSystem
+    {
         Eigen::MatrixXd A;
         Eigen::VectorXd B;
         Eigen::VectorXd X;

@@ -24,16 +24,19 @@ public:
     double GetConcentration(int tracer) const override { return InRange(tracer) ? Concentration[Index(tracer)] : 0.0; }
     void SetConcentration(int tracer, double concentration) override
     {
-        if (InRange(tracer)) Concentration[Index(tracer)] = concentration;
+        if (InRange(tracer))
+            Concentration[Index(tracer)] = concentration;
     }
     void SetDeviation(int tracer, double deviation) override
     {
-        if (InRange(tracer)) Deviation[Index(tracer)] = deviation;
+        if (InRange(tracer))
+            Deviation[Index(tracer)] = deviation;
     }
     double GetGroupValue(int group) const override { return InGroups(group) ? Groups[Index(group)] : 0.0; }
     void SetGroupValue(int group, double value) override
     {
-        if (InGroups(group)) Groups[Index(group)] = value;
+        if (InGroups(group))
+            Groups[Index(group)] = value;
     }
     void RefreshUnits(int) override {}
     void NotifyDataChanged() override {}
@@ -71,8 +74,7 @@ private:
 
 TLSAlgebraProjectInputs::TLSAlgebraProjectInputs(TProject* project)
     : Project(project), Background(std::make_unique<TBackground>())
-{
-}
+{}
 
 TLSAlgebraProjectInputs::~TLSAlgebraProjectInputs() = default;
 
@@ -114,7 +116,8 @@ bool TLSAlgebraProjectInputs::IsWindModelValid() const
 double TLSAlgebraProjectInputs::GetWindSpeed(double height) const
 {
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
-    return atmosphere != nullptr && atmosphere->WindModel != nullptr ? atmosphere->WindModel->GetWindSpeed(height) : 0.0;
+    return atmosphere != nullptr && atmosphere->WindModel != nullptr ? atmosphere->WindModel->GetWindSpeed(height)
+                                                                     : 0.0;
 }
 
 void TLSAlgebraProjectInputs::SetGroupDetected(int groupIndex, int tracer, bool detected)

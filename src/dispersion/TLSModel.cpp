@@ -29,9 +29,12 @@ std::optional<int32_t> ParseInteger(const std::string& text)
     int32_t value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    while (first < last && *first == ' ') ++first;
-    while (last > first && last[-1] == ' ') --last;
-    if (first < last && *first == '+') ++first;
+    while (first < last && *first == ' ')
+        ++first;
+    while (last > first && last[-1] == ' ')
+        --last;
+    if (first < last && *first == '+')
+        ++first;
     const auto result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || result.ptr != last || first == last)
         return std::nullopt;
@@ -206,7 +209,7 @@ void TLSModel::CheckSensors(const TMapObject* added)
 {
     // An object announces its arrival before it enters the list: the sensor being added counts too.
     const bool addedCounts = added != nullptr && added->Enabled && !added->BeingDestroyed &&
-                             std::ranges::find(MapObjectList().Items(), added) == MapObjectList().Items().end();
+        std::ranges::find(MapObjectList().Items(), added) == MapObjectList().Items().end();
     SetErrorCode(NoSensorsError, CountLSConcentrationSensors() + (addedCounts ? 1 : 0) == 0);
     MarkChanged(SensorsChanged, false);
 }
@@ -330,7 +333,8 @@ void TLSModel::FinishLegacyRead(TLegacyStream& legacy, int version)
     SecondRatio = 0.5;
 }
 
-void TLSModel::ResolveLinks() {}
+void TLSModel::ResolveLinks()
+{}
 
 // ---- Messages and changes ------------------------------------------------------------------------
 
@@ -351,9 +355,11 @@ void TLSModel::AppendWarningMessages(TStringList& list) const
 {
     const std::string name = GetQualifiedName();
     if (WarningCodes.Has(TimeScaleRatioWarning))
-        list.AddObject(name + ": " + (TimeScaleRatio < 0.01 ? "small" : "large") + " time scale ratio specified.", this);
+        list.AddObject(name + ": " + (TimeScaleRatio < 0.01 ? "small" : "large") + " time scale ratio specified.",
+                       this);
     if (WarningCodes.Has(ParticleNumberWarning))
-        list.AddObject(name + ": " + (ParticleNumber < 10000 ? "small" : "large") + " particle number specified.", this);
+        list.AddObject(name + ": " + (ParticleNumber < 10000 ? "small" : "large") + " particle number specified.",
+                       this);
     if (WarningCodes.Has(TrackingDistanceWarning))
         list.AddObject(name + ": tracking distance exceeds 1 km.", this);
 }

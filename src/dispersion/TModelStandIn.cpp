@@ -23,9 +23,11 @@ TModelStandIn::TModelStandIn(TProject* project, uint8_t kind, int8_t layer, uint
     BaseName = Name = name;
 }
 
-TModelStandIn::TModelStandIn(TProject* project, TLegacyStream& legacy) : TModel(project, legacy) {}
+TModelStandIn::TModelStandIn(TProject* project, TLegacyStream& legacy) : TModel(project, legacy)
+{}
 
-TModelStandIn::TModelStandIn(TProject* project, TProjectStream& stream) : TModel(project, stream) {}
+TModelStandIn::TModelStandIn(TProject* project, TProjectStream& stream) : TModel(project, stream)
+{}
 
 void TModelStandIn::Calculate(float argument)
 {

@@ -40,10 +40,19 @@ inline const std::string BaseNameText = "Point Source";
 inline const std::string HeightErrorText = ": source height must be above Zo.";
 inline const std::string ZeroRateWarningText = ": one or more specified emission rates are zero or negative.";
 
-std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
-bool IsTracer(int t) { return t >= 0 && t < TracerCount; }
+std::size_t Idx(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+bool IsTracer(int t)
+{
+    return t >= 0 && t < TracerCount;
+}
 
-const TPointSourceDefaults& Defaults() { return Session().Program.Defaults.PointSource; }
+const TPointSourceDefaults& Defaults()
+{
+    return Session().Program.Defaults.PointSource;
+}
 
 int DefaultHeightUnit()
 {
@@ -226,9 +235,12 @@ TPointSource::TPointSource(TProject* project, TLegacyStream& legacy) : TRotatabl
     legacy.ReadDouble(EmissionRate[0]);
     legacy.ReadDouble(RateStdDev[0]);
     // A unit byte outside its table would name no unit: the default stands in.
-    if (U::IsHeightUnit(heightUnit)) HeightUnit = heightUnit;
-    if (U::IsMassUnit(massUnit)) MassUnit[0] = massUnit;
-    if (U::IsTimeUnit(timeUnit)) TimeUnit[0] = timeUnit;
+    if (U::IsHeightUnit(heightUnit))
+        HeightUnit = heightUnit;
+    if (U::IsMassUnit(massUnit))
+        MassUnit[0] = massUnit;
+    if (U::IsTimeUnit(timeUnit))
+        TimeUnit[0] = timeUnit;
     Active[0] = 1;
     ActiveTracerCount = 1;
     Tracked = 0;
@@ -277,14 +289,20 @@ TPointSource::TPointSource(TProject* project, TProjectStream& stream) : TRotatab
         RateValid[i] = RateValid[i] != 0 ? 1 : 0;
         Active[i] = Active[i] != 0 ? 1 : 0;
         Detected[i] = Detected[i] != 0 ? 1 : 0;
-        if (!U::IsMassUnit(MassUnit[i])) MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
-        if (!U::IsTimeUnit(TimeUnit[i])) TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
+        if (!U::IsMassUnit(MassUnit[i]))
+            MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
+        if (!U::IsTimeUnit(TimeUnit[i]))
+            TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
     }
     ActiveTracerCount = static_cast<int32_t>(std::count(Active.begin(), Active.end(), uint8_t{1}));
-    if (!U::IsHeightUnit(HeightUnit)) HeightUnit = static_cast<uint8_t>(DefaultHeightUnit());
-    if (!U::IsSpeedUnit(JetSpeedUnit)) JetSpeedUnit = U::DefaultSpeedUnit;
-    if (IconSize > TinyIcon) IconSize = LargeIcon;
-    if (GroupIndex < 0) GroupIndex = 0;
+    if (!U::IsHeightUnit(HeightUnit))
+        HeightUnit = static_cast<uint8_t>(DefaultHeightUnit());
+    if (!U::IsSpeedUnit(JetSpeedUnit))
+        JetSpeedUnit = U::DefaultSpeedUnit;
+    if (IconSize > TinyIcon)
+        IconSize = LargeIcon;
+    if (GroupIndex < 0)
+        GroupIndex = 0;
     Tracked = 0;
     LegacyRecordVersion = 1;
     UpdateIconGeometry();
@@ -345,7 +363,8 @@ void TPointSource::FinishLegacyRead(TLegacyStream& legacy, int version)
     // The source's own trailing fields take the place of the root's end mark.
     if (version > 5) {
         uint8_t valid = 0;
-        if (legacy.ReadByte(valid)) RateValid[0] = valid != 0 ? 1 : 0;
+        if (legacy.ReadByte(valid))
+            RateValid[0] = valid != 0 ? 1 : 0;
     }
     if (version > 7) {
         legacy.ReadStruct(GroupSolutions);
@@ -384,7 +403,8 @@ void TPointSource::FinishLegacyRead(TLegacyStream& legacy, int version)
         Detected[0] = detected != 0 ? 1 : 0;
         IconSize = iconSize <= TinyIcon ? iconSize : LargeIcon;
         JetSpeedUnit = U::IsSpeedUnit(speedUnit) ? speedUnit : U::DefaultSpeedUnit;
-        if (GroupIndex < 0) GroupIndex = 0;
+        if (GroupIndex < 0)
+            GroupIndex = 0;
         UpdateIconGeometry();
     }
 }
@@ -406,7 +426,8 @@ void TPointSource::FinishLoading()
     // azimuth, jet altitude) to the current one.
     while (DataBus->Count() > 10) {
         TDataChannel* victim = DataBus->GetChannel(10);
-        if (victim == EnabledChannel) EnabledChannel = nullptr;
+        if (victim == EnabledChannel)
+            EnabledChannel = nullptr;
         DataBus->DeleteChannel(victim);
     }
     const int f = std::max(FirstActiveTracer(), 0);
@@ -416,7 +437,8 @@ void TPointSource::FinishLoading()
         const uint8_t modes[4] = {ChannelMode::GivenOrCalculated, ChannelMode::CalculatedOutput,
                                   ChannelMode::CalculatedOutput, ChannelMode::CalculatedOutput};
         for (int t = 0; t < TracerCount; ++t) {
-            if (t == f) continue;
+            if (t == f)
+                continue;
             for (int k = 0; k < 4; ++k)
                 DataBus->AddChannel(modes[k], ChannelLabel(4 * t + k), true);
         }
@@ -439,10 +461,22 @@ void TPointSource::FinishLoading()
 
 // ---- Class-wide lists ---------------------------------------------------------------------------------------
 
-const std::vector<TPointSource*>& TPointSource::AllSources() { return Session().Project.PointSources; }
-const std::vector<TPointSource*>& TPointSource::EnabledSources() { return Session().Project.EnabledPointSources; }
-const std::vector<TPointSource*>& TPointSource::GivenSources() { return Session().Project.GivenPointSources; }
-const std::vector<TPointSource*>& TPointSource::UnknownSources() { return Session().Project.UnknownPointSources; }
+const std::vector<TPointSource*>& TPointSource::AllSources()
+{
+    return Session().Project.PointSources;
+}
+const std::vector<TPointSource*>& TPointSource::EnabledSources()
+{
+    return Session().Project.EnabledPointSources;
+}
+const std::vector<TPointSource*>& TPointSource::GivenSources()
+{
+    return Session().Project.GivenPointSources;
+}
+const std::vector<TPointSource*>& TPointSource::UnknownSources()
+{
+    return Session().Project.UnknownPointSources;
+}
 
 void TPointSource::AddToLists(TPointSource* source, bool toAll, bool toEnabled)
 {
@@ -486,13 +520,13 @@ int TPointSource::CountUnknownEmitting(int tracer)
 int TPointSource::CountIndependent(int tracer)
 {
     return CountEmitting(tracer) - TPointSourceGroup::CountMembersEmitting(tracer) +
-           TPointSourceGroup::CountEmitting(tracer);
+        TPointSourceGroup::CountEmitting(tracer);
 }
 
 int TPointSource::CountIndependentUnknown(int tracer)
 {
     return CountUnknownEmitting(tracer) - TPointSourceGroup::CountUnknownMembersEmitting(tracer) +
-           TPointSourceGroup::CountUnknownEmitting(tracer);
+        TPointSourceGroup::CountUnknownEmitting(tracer);
 }
 
 int TPointSource::CountIndependentGiven(int tracer)
@@ -510,8 +544,14 @@ TPointSource* KthEmitting(const std::vector<TPointSource*>& list, int tracer, in
 }
 } // namespace
 
-TPointSource* TPointSource::GetGivenEmitting(int tracer, int k) { return KthEmitting(GivenSources(), tracer, k); }
-TPointSource* TPointSource::GetUnknownEmitting(int tracer, int k) { return KthEmitting(UnknownSources(), tracer, k); }
+TPointSource* TPointSource::GetGivenEmitting(int tracer, int k)
+{
+    return KthEmitting(GivenSources(), tracer, k);
+}
+TPointSource* TPointSource::GetUnknownEmitting(int tracer, int k)
+{
+    return KthEmitting(UnknownSources(), tracer, k);
+}
 
 // ---- Setters ------------------------------------------------------------------------------------------------
 
@@ -548,8 +588,14 @@ void TPointSource::SetHeight(double metres)
     MarkChanged(HeightChanged, true);
 }
 
-void TPointSource::SetHeightInUnits(double value) { SetHeight(value * U::HeightFactor(HeightUnit)); }
-double TPointSource::GetHeightInUnits() const { return ReleaseHeight / U::HeightFactor(HeightUnit); }
+void TPointSource::SetHeightInUnits(double value)
+{
+    SetHeight(value * U::HeightFactor(HeightUnit));
+}
+double TPointSource::GetHeightInUnits() const
+{
+    return ReleaseHeight / U::HeightFactor(HeightUnit);
+}
 
 void TPointSource::SetHeightUnits(int index)
 {
@@ -579,7 +625,10 @@ void TPointSource::SetEmissionRateInUnits(int tracer, double value)
         SetEmissionRate(tracer, value * U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)]));
 }
 
-double TPointSource::GetEmissionRate(int tracer) const { return IsTracer(tracer) ? EmissionRate[Idx(tracer)] : 0.0; }
+double TPointSource::GetEmissionRate(int tracer) const
+{
+    return IsTracer(tracer) ? EmissionRate[Idx(tracer)] : 0.0;
+}
 
 double TPointSource::GetEmissionRateInUnits(int tracer) const
 {
@@ -611,8 +660,14 @@ void TPointSource::SetTimeUnit(int tracer, int index)
     MarkChanged(TimeUnitChanged, true);
 }
 
-int TPointSource::GetMassUnit(int tracer) const { return IsTracer(tracer) ? MassUnit[Idx(tracer)] : 0; }
-int TPointSource::GetTimeUnit(int tracer) const { return IsTracer(tracer) ? TimeUnit[Idx(tracer)] : 0; }
+int TPointSource::GetMassUnit(int tracer) const
+{
+    return IsTracer(tracer) ? MassUnit[Idx(tracer)] : 0;
+}
+int TPointSource::GetTimeUnit(int tracer) const
+{
+    return IsTracer(tracer) ? TimeUnit[Idx(tracer)] : 0;
+}
 
 void TPointSource::AddTracer(int tracer, int massUnit, int timeUnit, double rateInUnits)
 {
@@ -655,7 +710,10 @@ void TPointSource::RemoveTracer(int tracer)
     MarkChanged(TracerRemoved, true);
 }
 
-bool TPointSource::EmitsTracer(int tracer) const { return IsTracer(tracer) && Active[Idx(tracer)] != 0; }
+bool TPointSource::EmitsTracer(int tracer) const
+{
+    return IsTracer(tracer) && Active[Idx(tracer)] != 0;
+}
 
 int TPointSource::FirstActiveTracer() const
 {
@@ -728,8 +786,14 @@ void TPointSource::SetJetSpeed(double metresPerSecond)
     NotifyGroupOfErrors();
 }
 
-void TPointSource::SetJetSpeedInUnits(double value) { SetJetSpeed(value * U::SpeedFactor(JetSpeedUnit)); }
-double TPointSource::GetJetSpeedInUnits() const { return JetSpeed / U::SpeedFactor(JetSpeedUnit); }
+void TPointSource::SetJetSpeedInUnits(double value)
+{
+    SetJetSpeed(value * U::SpeedFactor(JetSpeedUnit));
+}
+double TPointSource::GetJetSpeedInUnits() const
+{
+    return JetSpeed / U::SpeedFactor(JetSpeedUnit);
+}
 
 void TPointSource::SetJetSpeedUnits(int index)
 {
@@ -761,19 +825,31 @@ void TPointSource::SetJetAzimuth(double radians)
 
 void TPointSource::SetRateValid(int tracer, bool valid)
 {
-    if (IsTracer(tracer)) RateValid[Idx(tracer)] = valid ? 1 : 0;
+    if (IsTracer(tracer))
+        RateValid[Idx(tracer)] = valid ? 1 : 0;
 }
-bool TPointSource::IsRateValid(int tracer) const { return IsTracer(tracer) && RateValid[Idx(tracer)] != 0; }
+bool TPointSource::IsRateValid(int tracer) const
+{
+    return IsTracer(tracer) && RateValid[Idx(tracer)] != 0;
+}
 void TPointSource::SetDetected(int tracer, bool detected)
 {
-    if (IsTracer(tracer)) Detected[Idx(tracer)] = detected ? 1 : 0;
+    if (IsTracer(tracer))
+        Detected[Idx(tracer)] = detected ? 1 : 0;
 }
-bool TPointSource::IsDetected(int tracer) const { return IsTracer(tracer) && Detected[Idx(tracer)] != 0; }
+bool TPointSource::IsDetected(int tracer) const
+{
+    return IsTracer(tracer) && Detected[Idx(tracer)] != 0;
+}
 void TPointSource::SetRateStdDev(int tracer, double kgPerSecond)
 {
-    if (IsTracer(tracer)) RateStdDev[Idx(tracer)] = kgPerSecond;
+    if (IsTracer(tracer))
+        RateStdDev[Idx(tracer)] = kgPerSecond;
 }
-double TPointSource::GetRateStdDev(int tracer) const { return IsTracer(tracer) ? RateStdDev[Idx(tracer)] : 0.0; }
+double TPointSource::GetRateStdDev(int tracer) const
+{
+    return IsTracer(tracer) ? RateStdDev[Idx(tracer)] : 0.0;
+}
 double TPointSource::GetRateStdDevInUnits(int tracer) const
 {
     return IsTracer(tracer) ? RateStdDev[Idx(tracer)] / U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)])
@@ -785,7 +861,8 @@ double TPointSource::GetGroupSolution(int group) const
 }
 void TPointSource::SetGroupSolution(int group, double rate)
 {
-    if (group >= 0 && group < GroupCount) GroupSolutions[Idx(group)] = rate;
+    if (group >= 0 && group < GroupCount)
+        GroupSolutions[Idx(group)] = rate;
 }
 
 void TPointSource::SetPosition(double x, double y)
@@ -861,8 +938,7 @@ void TPointSource::ObjectChanged(TMapObject* sender, uint8_t code)
         if (code == SurfaceZoChanged || code == SurfaceZoSet)
             CheckHeight();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -888,8 +964,7 @@ void TPointSource::ShowPropertiesDialog(bool flag)
     if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag))
         return;
     TBusy busy(*this);
-    CurrentDialogService().Execute(selected < 2 ? "TPointSourceDataForm" : "TMultiplePointSourceDataForm", *this,
-                                   flag);
+    CurrentDialogService().Execute(selected < 2 ? "TPointSourceDataForm" : "TMultiplePointSourceDataForm", *this, flag);
 }
 
 // ---- Status -------------------------------------------------------------------------------------------------
@@ -909,8 +984,14 @@ void TPointSource::AppendWarningMessages(TStringList& list) const
 
 // ---- Icon and drawing ---------------------------------------------------------------------------------------
 
-const QImage& TPointSource::IconMask(int size) { return Icon(size).Mask; }
-const QImage& TPointSource::IconSymbol(int size) { return Icon(size).Symbol; }
+const QImage& TPointSource::IconMask(int size)
+{
+    return Icon(size).Mask;
+}
+const QImage& TPointSource::IconSymbol(int size)
+{
+    return Icon(size).Symbol;
+}
 
 void TPointSource::UpdateIconGeometry()
 {

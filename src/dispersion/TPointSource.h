@@ -61,9 +61,9 @@ public:
     static constexpr uint8_t TracerRemoved = 96;
 
     // Channel layout.
-    static constexpr int HeightChannel = 4 * TracerCount;     // 208
-    static constexpr int XChannel = HeightChannel + 1;        // 209
-    static constexpr int YChannel = HeightChannel + 2;        // 210
+    static constexpr int HeightChannel = 4 * TracerCount; // 208
+    static constexpr int XChannel = HeightChannel + 1; // 209
+    static constexpr int YChannel = HeightChannel + 2; // 210
     static constexpr int JetSpeedChannel = HeightChannel + 3; // 211
     static constexpr int JetAzimuthChannel = HeightChannel + 4;
     static constexpr int JetAltitudeChannel = HeightChannel + 5;

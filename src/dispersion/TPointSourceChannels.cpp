@@ -28,7 +28,10 @@
 namespace U = EmissionRateUnits;
 
 namespace {
-std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
+std::size_t Idx(int i)
+{
+    return static_cast<std::size_t>(i);
+}
 } // namespace
 
 // ---- Channels -----------------------------------------------------------------------------------------------
@@ -40,7 +43,7 @@ std::string TPointSource::ChannelLabel(int index) const
         switch (index % 4) {
         case 0:
             return name + " " + EmissionRateText + std::string(U::MassUnitName(MassUnit[Idx(t)])) +
-                   std::string(U::TimeUnitName(TimeUnit[Idx(t)])) + ")";
+                std::string(U::TimeUnitName(TimeUnit[Idx(t)])) + ")";
         case 1: return name + " " + ConfidenceIntervalText;
         case 2: return name + " " + StandardDeviationText;
         default: return name + " " + RelativeDeviationText;
@@ -169,32 +172,22 @@ bool TPointSource::WriteChannel(TDataChannel* channel, const std::string& value)
         return true;
     }
     switch (index) {
-    case HeightChannel:
-        SetHeightInUnits(*number);
-        return !ErrorCodes.Has(HeightError);
+    case HeightChannel: SetHeightInUnits(*number); return !ErrorCodes.Has(HeightError);
     case XChannel:
     case YChannel: {
         TDoublePoint map{GridX(), GridY()};
         (index == XChannel ? map.x : map.y) = *number;
-        const TDoublePoint pixel = Project != nullptr && Project->MapGrid != nullptr
-                                       ? Project->MapGrid->MapToPixel(map.x, map.y)
-                                       : map;
+        const TDoublePoint pixel =
+            Project != nullptr && Project->MapGrid != nullptr ? Project->MapGrid->MapToPixel(map.x, map.y) : map;
         SetPosition(pixel.x, pixel.y);
         if (Project != nullptr)
             Project->PostMessage(WM_USER_REPAINT);
         return true;
     }
-    case JetSpeedChannel:
-        SetJetSpeedInUnits(*number);
-        return !ErrorCodes.Has(JetSpeedError);
-    case JetAzimuthChannel:
-        SetJetAzimuth(DegToRad(*number));
-        return true;
-    case JetAltitudeChannel:
-        SetJetAltitude(DegToRad(*number));
-        return true;
-    default:
-        return refuse();
+    case JetSpeedChannel: SetJetSpeedInUnits(*number); return !ErrorCodes.Has(JetSpeedError);
+    case JetAzimuthChannel: SetJetAzimuth(DegToRad(*number)); return true;
+    case JetAltitudeChannel: SetJetAltitude(DegToRad(*number)); return true;
+    default: return refuse();
     }
 }
 
@@ -285,7 +278,7 @@ void TPointSource::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, b
         bool passes = false;
         if (receiving)
             passes = channel->Mode == ChannelMode::Input ||
-                     (channel->Mode == ChannelMode::GivenOrCalculated && GivenMode == 0 && GroupIndex <= 0);
+                (channel->Mode == ChannelMode::GivenOrCalculated && GivenMode == 0 && GroupIndex <= 0);
         else
             passes = channel->Mode == ChannelMode::CalculatedOutput && GivenMode != 0;
         if (passes)
@@ -352,8 +345,8 @@ void TPointSource::WriteSummary(TStringList& list) const
                      PlainLineTag);
         const TLSAlgebraEngine* engine =
             Project != nullptr && Project->Atmosphere != nullptr && Project->Atmosphere->ConcentrationField != nullptr
-                ? dynamic_cast<const TLSAlgebraEngine*>(Project->Atmosphere->ConcentrationField->AlgebraEngine)
-                : nullptr;
+            ? dynamic_cast<const TLSAlgebraEngine*>(Project->Atmosphere->ConcentrationField->AlgebraEngine)
+            : nullptr;
         for (int index : OfferedIndices()) {
             if (index >= HeightChannel)
                 break;
@@ -369,7 +362,7 @@ void TPointSource::WriteSummary(TStringList& list) const
                 std::string line = (unknown ? s6 : s1) + label + NameSeparatorText;
                 if (IsValidChannel(channel))
                     line += const_cast<TPointSource*>(this)->GetChannelTextDefault(channel) +
-                            (unknown ? CalculatedSuffixText : GivenSuffixText);
+                        (unknown ? CalculatedSuffixText : GivenSuffixText);
                 else
                     line += MissingValueText;
                 list.Add(line, PlainLineTag);

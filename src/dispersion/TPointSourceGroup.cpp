@@ -24,13 +24,31 @@ constexpr uint8_t TracerNameChanged = 106;
 inline const std::string DashedLine = " ------------------------------------------------------";
 inline const std::string MemberErrorText = ": data of one or more sources in group is not valid.";
 
-std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
-bool IsTracer(int t) { return t >= 0 && t < TracerCount; }
+std::size_t Idx(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+bool IsTracer(int t)
+{
+    return t >= 0 && t < TracerCount;
+}
 
-const TPointSourceDefaults& Defaults() { return Session().Program.Defaults.PointSource; }
-int DefaultMassUnit() { return U::IsMassUnit(Defaults().MassUnits) ? Defaults().MassUnits : 3; }
-int DefaultTimeUnit() { return U::IsTimeUnit(Defaults().TimeUnits) ? Defaults().TimeUnits : 1; }
-double DefaultRate() { return Defaults().EmissionRate * U::RateFactor(DefaultMassUnit(), DefaultTimeUnit()); }
+const TPointSourceDefaults& Defaults()
+{
+    return Session().Program.Defaults.PointSource;
+}
+int DefaultMassUnit()
+{
+    return U::IsMassUnit(Defaults().MassUnits) ? Defaults().MassUnits : 3;
+}
+int DefaultTimeUnit()
+{
+    return U::IsTimeUnit(Defaults().TimeUnits) ? Defaults().TimeUnits : 1;
+}
+double DefaultRate()
+{
+    return Defaults().EmissionRate * U::RateFactor(DefaultMassUnit(), DefaultTimeUnit());
+}
 
 // Holds a flag for the life of the guard: the group's own pushes to its members do not come back to it.
 class TFlagGuard
@@ -49,8 +67,8 @@ private:
 TLSAlgebraEngine* AlgebraEngineOf(TProject* project)
 {
     return project != nullptr && project->Atmosphere != nullptr && project->Atmosphere->ConcentrationField != nullptr
-               ? dynamic_cast<TLSAlgebraEngine*>(project->Atmosphere->ConcentrationField->AlgebraEngine)
-               : nullptr;
+        ? dynamic_cast<TLSAlgebraEngine*>(project->Atmosphere->ConcentrationField->AlgebraEngine)
+        : nullptr;
 }
 
 } // namespace
@@ -137,8 +155,10 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TLegacyStream& legacy) :
     Detected[0] = detected != 0 ? 1 : 0;
     EngineMark[0] = mark != 0 ? 1 : 0;
     IconSize = iconSize <= TPointSource::TinyIcon ? iconSize : 0;
-    if (U::IsMassUnit(massUnit)) MassUnit[0] = massUnit;
-    if (U::IsTimeUnit(timeUnit)) TimeUnit[0] = timeUnit;
+    if (U::IsMassUnit(massUnit))
+        MassUnit[0] = massUnit;
+    if (U::IsTimeUnit(timeUnit))
+        TimeUnit[0] = timeUnit;
     JetSpeedUnit = U::IsSpeedUnit(speedUnit) ? speedUnit : U::DefaultSpeedUnit;
     Emits[0] = 1;
     TracerCountEmitted = 1;
@@ -180,12 +200,16 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TProjectStream& stream) 
         Emits[i] = Emits[i] != 0 ? 1 : 0;
         Detected[i] = Detected[i] != 0 ? 1 : 0;
         EngineMark[i] = EngineMark[i] != 0 ? 1 : 0;
-        if (!U::IsMassUnit(MassUnit[i])) MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
-        if (!U::IsTimeUnit(TimeUnit[i])) TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
+        if (!U::IsMassUnit(MassUnit[i]))
+            MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
+        if (!U::IsTimeUnit(TimeUnit[i]))
+            TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
     }
     TracerCountEmitted = static_cast<int32_t>(std::count(Emits.begin(), Emits.end(), uint8_t{1}));
-    if (!U::IsSpeedUnit(JetSpeedUnit)) JetSpeedUnit = U::DefaultSpeedUnit;
-    if (IconSize > TPointSource::TinyIcon) IconSize = 0;
+    if (!U::IsSpeedUnit(JetSpeedUnit))
+        JetSpeedUnit = U::DefaultSpeedUnit;
+    if (IconSize > TPointSource::TinyIcon)
+        IconSize = 0;
     Name = TypeName + " " + std::to_string(GroupNumber);
     Register();
     AddLoadedToProject();
@@ -257,7 +281,8 @@ void TPointSourceGroup::FinishLoading()
             jet = channel;
     const int f = [this] {
         for (int t = 0; t < TracerCount; ++t)
-            if (Emits[Idx(t)] != 0) return t;
+            if (Emits[Idx(t)] != 0)
+                return t;
         return 0;
     }();
     if (DataBus->Count() != 5 || jet == nullptr) {
@@ -270,7 +295,8 @@ void TPointSourceGroup::FinishLoading()
         DataBus->GetChannel(k)->SetLabel(ChannelLabel(4 * f + k));
     jet->SetLabel(ChannelLabel(JetSpeedChannel));
     for (int t = 0; t < TracerCount; ++t) {
-        if (t == f) continue;
+        if (t == f)
+            continue;
         DataBus->AddChannel(ChannelMode::GivenOrCalculated, ChannelLabel(4 * t), true);
         for (int k = 1; k < 4; ++k)
             DataBus->AddChannel(ChannelMode::CalculatedOutput, ChannelLabel(4 * t + k), true);
@@ -283,7 +309,10 @@ void TPointSourceGroup::FinishLoading()
 
 // ---- Registry -----------------------------------------------------------------------------------------------
 
-const std::vector<TPointSourceGroup*>& TPointSourceGroup::Groups() { return Session().Project.PointSourceGroups; }
+const std::vector<TPointSourceGroup*>& TPointSourceGroup::Groups()
+{
+    return Session().Project.PointSourceGroups;
+}
 
 TPointSourceGroup* TPointSourceGroup::Find(int number)
 {
@@ -324,7 +353,8 @@ void TPointSourceGroup::RemoveSource(TPointSource* source, int number)
 namespace {
 template <class Test> int CountGroups(Test test)
 {
-    return static_cast<int>(std::count_if(TPointSourceGroup::Groups().begin(), TPointSourceGroup::Groups().end(), test));
+    return static_cast<int>(
+        std::count_if(TPointSourceGroup::Groups().begin(), TPointSourceGroup::Groups().end(), test));
 }
 template <class Test> int SumMembers(Test test)
 {
@@ -436,13 +466,17 @@ void TPointSourceGroup::RecountEnabledMembers()
 
 void TPointSourceGroup::CheckMembers()
 {
-    const bool bad = std::any_of(MemberList.begin(), MemberList.end(), [](const TPointSource* s) { return s->HasErrors(); });
+    const bool bad =
+        std::any_of(MemberList.begin(), MemberList.end(), [](const TPointSource* s) { return s->HasErrors(); });
     SetErrorCode(MemberError, bad);
 }
 
 // ---- Per tracer ---------------------------------------------------------------------------------------------
 
-bool TPointSourceGroup::EmitsTracer(int tracer) const { return IsTracer(tracer) && Emits[Idx(tracer)] != 0; }
+bool TPointSourceGroup::EmitsTracer(int tracer) const
+{
+    return IsTracer(tracer) && Emits[Idx(tracer)] != 0;
+}
 
 void TPointSourceGroup::SetDetected(int tracer, bool detected)
 {
@@ -453,14 +487,21 @@ void TPointSourceGroup::SetDetected(int tracer, bool detected)
         member->SetDetected(tracer, detected);
 }
 
-bool TPointSourceGroup::IsDetected(int tracer) const { return IsTracer(tracer) && Detected[Idx(tracer)] != 0; }
+bool TPointSourceGroup::IsDetected(int tracer) const
+{
+    return IsTracer(tracer) && Detected[Idx(tracer)] != 0;
+}
 
 void TPointSourceGroup::SetEngineMark(int tracer, bool mark)
 {
-    if (IsTracer(tracer)) EngineMark[Idx(tracer)] = mark ? 1 : 0;
+    if (IsTracer(tracer))
+        EngineMark[Idx(tracer)] = mark ? 1 : 0;
 }
 
-bool TPointSourceGroup::GetEngineMark(int tracer) const { return IsTracer(tracer) && EngineMark[Idx(tracer)] != 0; }
+bool TPointSourceGroup::GetEngineMark(int tracer) const
+{
+    return IsTracer(tracer) && EngineMark[Idx(tracer)] != 0;
+}
 
 void TPointSourceGroup::AddTracer(int tracer, int massUnit, double rateInUnits, int timeUnit)
 {
@@ -552,7 +593,10 @@ void TPointSourceGroup::SetGroupRateInUnits(int tracer, double value)
         SetGroupRate(tracer, value * U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)]));
 }
 
-double TPointSourceGroup::GetSourceRate(int tracer) const { return IsTracer(tracer) ? SourceRate[Idx(tracer)] : 0.0; }
+double TPointSourceGroup::GetSourceRate(int tracer) const
+{
+    return IsTracer(tracer) ? SourceRate[Idx(tracer)] : 0.0;
+}
 
 double TPointSourceGroup::GetSourceRateInUnits(int tracer) const
 {
@@ -560,7 +604,10 @@ double TPointSourceGroup::GetSourceRateInUnits(int tracer) const
                             : 0.0;
 }
 
-double TPointSourceGroup::GetGroupRate(int tracer) const { return IsTracer(tracer) ? GroupRate[Idx(tracer)] : 0.0; }
+double TPointSourceGroup::GetGroupRate(int tracer) const
+{
+    return IsTracer(tracer) ? GroupRate[Idx(tracer)] : 0.0;
+}
 
 void TPointSourceGroup::SetMassUnit(int tracer, int unit)
 {
@@ -594,8 +641,14 @@ void TPointSourceGroup::SetTimeUnit(int tracer, int unit)
     MarkChanged(TPointSource::TimeUnitChanged, true);
 }
 
-int TPointSourceGroup::GetMassUnit(int tracer) const { return IsTracer(tracer) ? MassUnit[Idx(tracer)] : 0; }
-int TPointSourceGroup::GetTimeUnit(int tracer) const { return IsTracer(tracer) ? TimeUnit[Idx(tracer)] : 0; }
+int TPointSourceGroup::GetMassUnit(int tracer) const
+{
+    return IsTracer(tracer) ? MassUnit[Idx(tracer)] : 0;
+}
+int TPointSourceGroup::GetTimeUnit(int tracer) const
+{
+    return IsTracer(tracer) ? TimeUnit[Idx(tracer)] : 0;
+}
 
 // ---- Shared settings ----------------------------------------------------------------------------------------
 
@@ -670,7 +723,10 @@ void TPointSourceGroup::SetJetSpeedInUnits(double value)
     MarkChanged(TPointSource::JetSpeedChanged, true);
 }
 
-double TPointSourceGroup::GetJetSpeedInUnits() const { return JetSpeed / U::SpeedFactor(JetSpeedUnit); }
+double TPointSourceGroup::GetJetSpeedInUnits() const
+{
+    return JetSpeed / U::SpeedFactor(JetSpeedUnit);
+}
 
 void TPointSourceGroup::SetDialogPage(int page)
 {
@@ -691,13 +747,15 @@ void TPointSourceGroup::SetGivenMode(uint8_t mode)
     // The engine classifies once for the whole group, not once per member.
     TLSAlgebraEngine* engine = AlgebraEngineOf(Project);
     const bool held = engine != nullptr && engine->ClassifySuspended;
-    if (engine != nullptr) engine->SetClassifySuspended(true);
+    if (engine != nullptr)
+        engine->SetClassifySuspended(true);
     {
         TFlagGuard guard(Changing);
         for (TPointSource* member : MemberList)
             member->SetGivenMode(mode);
     }
-    if (engine != nullptr) engine->SetClassifySuspended(held);
+    if (engine != nullptr)
+        engine->SetClassifySuspended(held);
     DataBus->ApplyGivenMode(nullptr);
     MarkChanged(ChangeCode::GivenModeSwitched, true);
     if (GivenMode == 0)
@@ -731,15 +789,14 @@ void TPointSourceGroup::ObjectChanged(TMapObject* sender, uint8_t code)
     case ChangeCode::GivenModeSwitched: SetGivenMode(source->GivenMode); break;
     case ChangeCode::ErrorSetChanged: CheckMembers(); break;
     case ChangeCode::Moved:
-        if (!MemberList.empty() && MemberList.front() == source) FollowFirstMember();
+        if (!MemberList.empty() && MemberList.front() == source)
+            FollowFirstMember();
         break;
     case TPointSource::RateChanged: SetSourceRate(t, source->GetEmissionRate(t)); break;
     case TPointSource::MassUnitChanged: SetMassUnit(t, source->GetMassUnit(t)); break;
     case TPointSource::TimeUnitChanged: SetTimeUnit(t, source->GetTimeUnit(t)); break;
     case TPointSource::JetReleaseChanged: SetJetRelease(source->JetRelease); break;
-    case TPointSource::JetSpeedChanged:
-        SetJetSpeedInUnits(source->JetSpeed / U::SpeedFactor(JetSpeedUnit));
-        break;
+    case TPointSource::JetSpeedChanged: SetJetSpeedInUnits(source->JetSpeed / U::SpeedFactor(JetSpeedUnit)); break;
     case TPointSource::JetSpeedUnitChanged: SetJetSpeedUnit(source->JetSpeedUnit); break;
     case TPointSource::ShowGroupIndexChanged: SetShowGroupIndex(source->ShowGroupIndex); break;
     case ChangeCode::DialogPage: SetDialogPage(source->DialogPage); break;
@@ -762,11 +819,22 @@ void TPointSourceGroup::AppendErrorMessages(TStringList& list) const
 
 // ---- Map ----------------------------------------------------------------------------------------------------
 
-void TPointSourceGroup::Draw(QPainter*) {}
-void TPointSourceGroup::DrawIcon(QPainter*, const TRect&) {}
-bool TPointSourceGroup::HitTest(int, int) const { return false; }
-bool TPointSourceGroup::HitTestPoint(TPoint) const { return false; }
-bool TPointSourceGroup::IntersectsRect(const TRect&) const { return false; }
+void TPointSourceGroup::Draw(QPainter*)
+{}
+void TPointSourceGroup::DrawIcon(QPainter*, const TRect&)
+{}
+bool TPointSourceGroup::HitTest(int, int) const
+{
+    return false;
+}
+bool TPointSourceGroup::HitTestPoint(TPoint) const
+{
+    return false;
+}
+bool TPointSourceGroup::IntersectsRect(const TRect&) const
+{
+    return false;
+}
 
 // ---- Channels -----------------------------------------------------------------------------------------------
 
@@ -781,7 +849,7 @@ std::string TPointSourceGroup::ChannelLabel(int index) const
     switch (index % 4) {
     case 0:
         return name + " Group " + EmissionRateText + std::string(U::MassUnitName(MassUnit[Idx(t)])) +
-               std::string(U::TimeUnitName(TimeUnit[Idx(t)])) + ")";
+            std::string(U::TimeUnitName(TimeUnit[Idx(t)])) + ")";
     case 1: return name + " Group Q Confidence Interval (95%)";
     case 2: return name + " Group Standard Deviation";
     default: return name + " Group Standard Deviation / Mean";
@@ -847,12 +915,14 @@ bool TPointSourceGroup::WriteChannel(TDataChannel* channel, const std::string& v
     const int index = LayoutIndex(channel);
     const std::optional<double> number = ParseNumber(value);
     if (index >= 0 && index < JetSpeedChannel && index % 4 == 0) {
-        if (!number) return false;
+        if (!number)
+            return false;
         SetGroupRateInUnits(index / 4, *number);
         return true;
     }
     if (index == JetSpeedChannel && !MemberList.empty()) {
-        if (!number) return false;
+        if (!number)
+            return false;
         SetJetSpeedInUnits(*number);
         return true;
     }

@@ -108,10 +108,10 @@ public:
     // ---- Statistics of a tracer over the members, in display units ----
     struct TStatistics
     {
-        double Rate = 0.0;          // first member's rate x member count
-        double Deviation = 0.0;     // sqrt(sum SD_m^2)
-        double Confidence = 0.0;    // sqrt(sum (0.75 SD_m)^2)
-        double Relative = 0.0;      // SD / rate, 0 for a rate below 1e-20
+        double Rate = 0.0; // first member's rate x member count
+        double Deviation = 0.0; // sqrt(sum SD_m^2)
+        double Confidence = 0.0; // sqrt(sum (0.75 SD_m)^2)
+        double Relative = 0.0; // SD / rate, 0 for a rate below 1e-20
     };
     TStatistics GetStatistics(int tracer) const;
     std::string ChannelLabel(int index) const;

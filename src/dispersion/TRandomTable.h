@@ -38,7 +38,7 @@ private:
 class TTableDeviates
 {
 public:
-    static constexpr int32_t LastStart = TRandomTable::Size - 3;  // 4,999,997
+    static constexpr int32_t LastStart = TRandomTable::Size - 3; // 4,999,997
 
     TTableDeviates(const double* table, int32_t indexSeed) : Table(table), Indices(indexSeed) {}
 

@@ -29,10 +29,13 @@ public:
     {
         if (NeedsInitialisation)
             Initialise(Seed);
-        if (++Next == 56) Next = 1;
-        if (++NextPlus == 56) NextPlus = 1;
+        if (++Next == 56)
+            Next = 1;
+        if (++NextPlus == 56)
+            NextPlus = 1;
         int32_t d = Table[static_cast<std::size_t>(Next)] - Table[static_cast<std::size_t>(NextPlus)];
-        if (d < 0) d += Modulus;
+        if (d < 0)
+            d += Modulus;
         Table[static_cast<std::size_t>(Next)] = d;
         return d;
     }
@@ -41,7 +44,7 @@ public:
     double Uniform() { return NextState() * 1e-9; }
 
 private:
-    std::array<int32_t, 56> Table{};  // entries 1..55; entry 0 unused
+    std::array<int32_t, 56> Table{}; // entries 1..55; entry 0 unused
     int32_t Next = 0;
     int32_t NextPlus = 31;
     int32_t Seed;

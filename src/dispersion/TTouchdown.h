@@ -5,10 +5,10 @@
 
 struct TTouchdown
 {
-    int32_t ParticleIndex = -1;  // the trajectory (0 .. particle count - 1); -1 in a new record
-    float X = 0.0f;              // m along the mean wind from the release point, positive upwind
-    float Y = 0.0f;              // m across the wind
-    float W0 = 0.0f;             // vertical velocity at the touchdown over the mean wind at the release height
+    int32_t ParticleIndex = -1; // the trajectory (0 .. particle count - 1); -1 in a new record
+    float X = 0.0f; // m along the mean wind from the release point, positive upwind
+    float Y = 0.0f; // m across the wind
+    float W0 = 0.0f; // vertical velocity at the touchdown over the mean wind at the release height
 
     TTouchdown() = default;
     TTouchdown(int32_t particleIndex, float x, float y, float w0) : ParticleIndex(particleIndex), X(x), Y(y), W0(w0) {}

@@ -31,9 +31,9 @@ constexpr int NameAttempts = 1000;
 
 uint32_t TickMilliseconds()
 {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 // One block of particles as the workers leave it for the writer.
@@ -88,7 +88,7 @@ void TTouchdownGenerator::WaitWhilePaused()
     view.StopSimulationClock();
     while (PauseFlag != nullptr && *PauseFlag && !CancelRequest.load())
         if (!CurrentEventPump().WaitAndProcess())
-            break;  // nothing can ever end the pause: go on rather than hang
+            break; // nothing can ever end the pause: go on rather than hang
     view.StartSimulationClock();
 }
 
@@ -108,8 +108,7 @@ bool TTouchdownGenerator::CreateTemporaryFile(TCatalogSpecifier& copy, bool prec
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const char first = static_cast<char>('a' + letter(NameRandom));
         const char second = static_cast<char>('a' + letter(NameRandom));
-        copy.FileName = CatalogFileName(MOLength, Zc, Zo, first, second, Tick() + uint32_t(attempt),
-                                        precalculated);
+        copy.FileName = CatalogFileName(MOLength, Zc, Zo, first, second, Tick() + uint32_t(attempt), precalculated);
         FilePath = copy.Folder + copy.FileName;
         TemporaryPath = FilePath + TemporarySuffix;
         std::error_code ignored;
@@ -139,8 +138,7 @@ bool TTouchdownGenerator::PublishFile(TCatalogSpecifier& copy, bool precalculate
         // Another catalog took the name meanwhile: another name.
         const char first = static_cast<char>('a' + letter(NameRandom));
         const char second = static_cast<char>('a' + letter(NameRandom));
-        copy.FileName = CatalogFileName(MOLength, Zc, Zo, first, second, Tick() + uint32_t(attempt),
-                                        precalculated);
+        copy.FileName = CatalogFileName(MOLength, Zc, Zo, first, second, Tick() + uint32_t(attempt), precalculated);
         FilePath = copy.Folder + copy.FileName;
     }
     return false;
@@ -179,7 +177,7 @@ bool TTouchdownGenerator::FlushBuffer()
     if (Buffer.empty())
         return true;
     if (TouchdownCount > INT32_MAX - static_cast<int32_t>(Buffer.size()))
-        return false;  // the count field cannot hold more
+        return false; // the count field cannot hold more
     TouchdownCount += static_cast<int32_t>(Buffer.size());
     const bool ok = WriteAll(Buffer.data(), Buffer.size() * sizeof(TTouchdown));
     Buffer.clear();
@@ -192,8 +190,9 @@ bool TTouchdownGenerator::AppendRecords(const std::vector<TTouchdown>& records)
         Buffer.push_back(record);
         const auto size = static_cast<int32_t>(Buffer.size());
         if (ProgressEnabled && OnProgress && size % ProgressBlock == 0)
-            OnProgress(*this, std::span<const TTouchdown>(Buffer.data() + size - ProgressBlock,
-                                                          static_cast<std::size_t>(ProgressBlock)),
+            OnProgress(*this,
+                       std::span<const TTouchdown>(Buffer.data() + size - ProgressBlock,
+                                                   static_cast<std::size_t>(ProgressBlock)),
                        record.ParticleIndex);
         if (size == BufferCapacity && !FlushBuffer())
             return false;
@@ -240,9 +239,9 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
 
     // Input that would make the trajectories run away or turn into NaN is refused before anything runs.
     InputStatus = ParticleCount < 0 || ParticleCount > MaximumParticleCount
-                      ? TTrajectoryInputStatus::BadParticleCount
-                      : CheckTrajectoryInput(Zc, Zo, MOLength, TimeScaleRatio, TrackingDistance, copy.SigmaU,
-                                             copy.SigmaV, copy.SigmaWn, copy.SecondRatio);
+        ? TTrajectoryInputStatus::BadParticleCount
+        : CheckTrajectoryInput(Zc, Zo, MOLength, TimeScaleRatio, TrackingDistance, copy.SigmaU, copy.SigmaV,
+                               copy.SigmaWn, copy.SecondRatio);
     if (InputStatus != TTrajectoryInputStatus::Valid) {
         ReportFailure(std::string("error while generating touchdowns: ") + TrajectoryInputStatusText(InputStatus));
         return finish(Outcome::Refused);
@@ -264,9 +263,8 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
         return finish(Outcome::Failed);
     }
 
-    const TTrajectoryConstants constants =
-        MakeTrajectoryConstants(Zc, Zo, MOLength, TimeScaleRatio, TrackingDistance, copy.SigmaU, copy.SigmaV,
-                                copy.SigmaWn, copy.SecondRatio);
+    const TTrajectoryConstants constants = MakeTrajectoryConstants(
+        Zc, Zo, MOLength, TimeScaleRatio, TrackingDistance, copy.SigmaU, copy.SigmaV, copy.SigmaWn, copy.SecondRatio);
     TBlockTables tables;
     if (precalculated) {
         FillProfileTables(constants, shared.Table.WindProfile, shared.Table.ShearProfile);
@@ -298,10 +296,9 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
                 const int32_t first = b * CatalogBlockSize;
                 const int32_t count = std::min(CatalogBlockSize, ParticleCount - first);
                 const int32_t seed = CatalogBlockSeed(identity, static_cast<uint32_t>(b), stream);
-                block.Steps = precalculated ? TouchdownKernelB(constants, first, count, seed, tables, block.Records,
-                                                               stop, &block.Completed)
-                                            : TouchdownKernelA(constants, first, count, seed, block.Records, stop,
-                                                               &block.Completed);
+                block.Steps = precalculated
+                    ? TouchdownKernelB(constants, first, count, seed, tables, block.Records, stop, &block.Completed)
+                    : TouchdownKernelA(constants, first, count, seed, block.Records, stop, &block.Completed);
             } catch (...) {
                 workerFailed.store(true);
                 CancelRequest.store(true);

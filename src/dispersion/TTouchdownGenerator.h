@@ -36,7 +36,13 @@ public:
     static constexpr int32_t MaximumParticleCount = 100000000;
     static constexpr const char* TemporarySuffix = ".tmp";
 
-    enum class Outcome : uint8_t { Completed, Cancelled, Refused, Failed };
+    enum class Outcome : uint8_t
+    {
+        Completed,
+        Cancelled,
+        Refused,
+        Failed
+    };
 
     using CancelledCallback = std::function<void(TTouchdownGenerator&)>;
     // The block of records just completed and the particle index of its last record.
@@ -80,8 +86,8 @@ public:
     int32_t ParticleCount = 0;
     int32_t TouchdownCount = 0;
     double MOLength = 0.0, Zc = 0.0, Zo = 0.0, TimeScaleRatio = 0.0, ExtentValue = 0.0, TrackingDistance = 0.0;
-    double StabilityCoefficient16 = 0.0;  // 16/L
-    double StabilityCoefficient48 = 0.0;  // -4.8/L
+    double StabilityCoefficient16 = 0.0; // 16/L
+    double StabilityCoefficient48 = 0.0; // -4.8/L
     bool ProgressEnabled = false;
     int32_t ProgressBlock = MinimumProgressBlock;
     bool Generating = false;

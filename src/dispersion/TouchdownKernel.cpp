@@ -11,7 +11,10 @@ constexpr double ProfileStep = 0.0002;
 constexpr double InverseProfileStep = 5000.0;
 constexpr double ProfileTop = ProfileStep * (TRandomTable::ProfileSize - 1);
 
-bool PositiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
+bool PositiveFinite(double x)
+{
+    return std::isfinite(x) && x > 0.0;
+}
 
 template <class Gaussians> struct TJustInTime
 {
@@ -38,7 +41,7 @@ inline double UnstableWind(const TTrajectoryConstants& k, double z, double x)
     const double onePlusX = 1.0 + x;
     return (std::log(8.0 * z * k.InverseZo / (onePlusX * onePlusX * (1.0 + x * x))) + 2.0 * std::atan(x) - 1.570796 +
             k.PsiZo) *
-           InverseKappa;
+        InverseKappa;
 }
 
 inline double StableWind(const TTrajectoryConstants& k, double z)
@@ -53,7 +56,7 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
     double g1, g2, g3;
     random.Start(g1, g2, g3);
     const double sigmaWc = Stable ? k.SigmaWn : k.SigmaWn * std::cbrt(1.0 - 3.0 * k.Zc * k.InverseL);
-    double up = g1 * k.SigmaU;  // u'
+    double up = g1 * k.SigmaU; // u'
     double v = g2 * k.SigmaV;
     const double rho = -1.0 / (k.SigmaU * sigmaWc);
     double w = rho * (sigmaWc / k.SigmaU) * up + g3 * sigmaWc * std::sqrt(1.0 - rho * rho);
@@ -87,7 +90,8 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
             const double f = std::cbrt(1.0 - 3.0 * z * k.InverseL);
             sigmaW2 = k.A2 * f * f;
             const double f2 = f * f;
-            const double phi = (1.0 + k.A4 * f2 * f2) / ((1.0 + k.A4) * f * std::sqrt(std::sqrt(1.0 - 6.0 * z * k.InverseL)));
+            const double phi =
+                (1.0 + k.A4 * f2 * f2) / ((1.0 + k.A4) * f * std::sqrt(std::sqrt(1.0 - 6.0 * z * k.InverseL)));
             const double c0Eps = k.C0 * phi * InverseKappa / z;
             delta = k.TimeScaleRatio * 2.0 * sigmaW2 / c0Eps;
             const double xw = std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL));
@@ -104,7 +108,7 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
             noise = k.SqrtTwoRatio * std::sqrt(sigmaW2);
             drift = k.TimeScaleRatio * sigmaW2;
             inverseD = 1.0 / (k.SigmaU2 * sigmaW2 - 1.0);
-            halfGradientDelta = -k.InverseL * k.A2 / f * delta;  // (d sigma_w^2/dz)/2 Delta
+            halfGradientDelta = -k.InverseL * k.A2 / f * delta; // (d sigma_w^2/dz)/2 Delta
         }
 
         random.Step(g1, g2, g3);
@@ -171,8 +175,8 @@ const char* TrajectoryInputStatusText(TTrajectoryInputStatus status)
 }
 
 TTrajectoryInputStatus CheckTrajectoryInput(double zc, double zo, double moLength, double timeScaleRatio,
-                                            double trackingDistance, double sigmaU, double sigmaV,
-                                            double sigmaWn, double secondRatio)
+                                            double trackingDistance, double sigmaU, double sigmaV, double sigmaWn,
+                                            double secondRatio)
 {
     if (!PositiveFinite(sigmaU) || !PositiveFinite(sigmaV) || !PositiveFinite(sigmaWn) ||
         !PositiveFinite(secondRatio) || !PositiveFinite(timeScaleRatio))
@@ -190,8 +194,8 @@ TTrajectoryInputStatus CheckTrajectoryInput(double zc, double zo, double moLengt
 }
 
 TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLength, double timeScaleRatio,
-                                             double trackingDistance, double sigmaU, double sigmaV,
-                                             double sigmaWn, double secondRatio)
+                                             double trackingDistance, double sigmaU, double sigmaV, double sigmaWn,
+                                             double secondRatio)
 {
     TTrajectoryConstants k;
     k.Zc = zc;

@@ -33,13 +33,14 @@
 #include <vector>
 
 // Why a set of trajectory parameters cannot be tracked.
-enum class TTrajectoryInputStatus : uint8_t {
+enum class TTrajectoryInputStatus : uint8_t
+{
     Valid,
-    NonPositiveRatio,    // a sigma ratio, the second ratio or the time-scale ratio is not a positive number
-    NoCorrelation,       // sigma_u sigma_w <= u*^2 at some height: the u'w' correlation would exceed 1
-    BadGeometry,         // Zo, Zc or the tracking distance is not positive and finite, or Zc <= Zo
-    BadMOLength,         // L is 0 or not a number
-    BadParticleCount     // fewer than 0 particles
+    NonPositiveRatio, // a sigma ratio, the second ratio or the time-scale ratio is not a positive number
+    NoCorrelation, // sigma_u sigma_w <= u*^2 at some height: the u'w' correlation would exceed 1
+    BadGeometry, // Zo, Zc or the tracking distance is not positive and finite, or Zc <= Zo
+    BadMOLength, // L is 0 or not a number
+    BadParticleCount // fewer than 0 particles
 };
 
 // The text of a status for the messages that refuse a catalog.
@@ -52,8 +53,8 @@ struct TTrajectoryConstants
     double Zc = 0.0, Zo = 0.0, MOLength = 0.0, TimeScaleRatio = 0.0, TrackingDistance = 0.0;
     double SigmaU = 0.0, SigmaV = 0.0, SigmaWn = 0.0, SecondRatio = 0.0;
     // Derived.
-    bool Stable = true;          // L > 0
-    double EndDistance = 0.0;    // Zo 100 + tracking distance
+    bool Stable = true; // L > 0
+    double EndDistance = 0.0; // Zo 100 + tracking distance
     double InverseL = 0.0;
     double InverseZo = 0.0;
     double C0 = 0.0;
@@ -62,20 +63,20 @@ struct TTrajectoryConstants
     double SigmaU2 = 0.0, SigmaV2 = 0.0, A2 = 0.0, A4 = 0.0;
     double SqrtTwoRatio = 0.0;
     // Stable air: sigma_w is constant, and so is everything but Delta and (dU/dz) Delta.
-    double StableNoise = 0.0;       // sigma_w sqrt(2 ratio)
+    double StableNoise = 0.0; // sigma_w sqrt(2 ratio)
     double StableDriftFactor = 0.0; // ratio sigma_w^2
-    double StableInverseD = 0.0;    // 1/D
+    double StableInverseD = 0.0; // 1/D
     double StableDeltaFactor = 0.0; // Delta = factor z/(1 + 5 z/L)
     double StableShearFactor = 0.0; // (dU/dz) Delta = factor (1 + 4.8 z/L)/(1 + 5 z/L)
 };
 
 // Checks the inputs (before any trajectory runs) and derives the constants.
 TTrajectoryInputStatus CheckTrajectoryInput(double zc, double zo, double moLength, double timeScaleRatio,
-                                            double trackingDistance, double sigmaU, double sigmaV,
-                                            double sigmaWn, double secondRatio);
+                                            double trackingDistance, double sigmaU, double sigmaV, double sigmaWn,
+                                            double secondRatio);
 TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLength, double timeScaleRatio,
-                                             double trackingDistance, double sigmaU, double sigmaV,
-                                             double sigmaWn, double secondRatio);
+                                             double trackingDistance, double sigmaU, double sigmaV, double sigmaWn,
+                                             double secondRatio);
 
 // psi(z), the mean wind U(z) and the shear dU/dz of the kernel (u* = 1).
 double SimilarityFunction(const TTrajectoryConstants& k, double z);
@@ -89,9 +90,9 @@ void FillProfileTables(const TTrajectoryConstants& k, std::span<double> wind, st
 // The tables of the precalculated kernel; all null for the just-in-time kernel.
 struct TBlockTables
 {
-    const double* Deviates = nullptr;  // the precalculated Gaussian deviates
-    const double* Wind = nullptr;      // U(z_i)
-    const double* Shear = nullptr;     // dU/dz(z_i)
+    const double* Deviates = nullptr; // the precalculated Gaussian deviates
+    const double* Wind = nullptr; // U(z_i)
+    const double* Shear = nullptr; // dU/dz(z_i)
 };
 
 // Tracks the particles first .. first + count - 1 of one block and appends their touchdowns, in particle

@@ -26,14 +26,13 @@ struct TBlock
     std::vector<uint32_t> HitPixels;
     std::vector<uint32_t> HitSources;
     int64_t Counted = 0;
-    bool Ended = false;  // the catalog's end was met inside the block
+    bool Ended = false; // the catalog's end was met inside the block
     bool Skipped = true; // not worked (cancelled)
 };
 
 } // namespace
 
-TPlacementFrame MakePlacementFrame(double windDirection, double compassAngle, double metresPerPixel, double x,
-                                   double y)
+TPlacementFrame MakePlacementFrame(double windDirection, double compassAngle, double metresPerPixel, double x, double y)
 {
     const double theta = windDirection + compassAngle + 1.5 * std::numbers::pi;
     const double s = metresPerPixel > 0.0 ? metresPerPixel : 1.0;
@@ -109,8 +108,8 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
                 block.Ended = true;
                 break;
             }
-            const uint32_t offset = static_cast<uint32_t>(p.Y) * static_cast<uint32_t>(mask.Stride) +
-                                    static_cast<uint32_t>(p.X);
+            const uint32_t offset =
+                static_cast<uint32_t>(p.Y) * static_cast<uint32_t>(mask.Stride) + static_cast<uint32_t>(p.X);
             const uint32_t c = mask.Pixels[offset];
             if (c == mask.BaseColor)
                 continue;

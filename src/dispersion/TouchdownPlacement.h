@@ -23,9 +23,9 @@
 // Where and how the touchdowns are laid out.
 struct TPlacementFrame
 {
-    double CosOverScale = 1.0;  // cos(theta) / s, 1/(m/px)
-    double SinOverScale = 0.0;  // sin(theta) / s
-    double X = 0.0;             // measuring point, map pixels
+    double CosOverScale = 1.0; // cos(theta) / s, 1/(m/px)
+    double SinOverScale = 0.0; // sin(theta) / s
+    double X = 0.0; // measuring point, map pixels
     double Y = 0.0;
     // "As required": a touchdown whose pixel has px cos(phi) + py sin(phi) > UpwindLimit is skipped.
     bool LimitUpwind = false;
@@ -50,11 +50,12 @@ struct TSourceMaskView
     std::span<const uint32_t> SourceColors;
 };
 
-enum class TPlacementStatus : uint8_t {
+enum class TPlacementStatus : uint8_t
+{
     Done,
-    BadCounts,   // N < 1, G < 1 or G > 10
-    BadMask,     // no pixels for a non-empty size, or a stride shorter than the width
-    Cancelled    // the cancel flag was raised
+    BadCounts, // N < 1, G < 1 or G > 10
+    BadMask, // no pixels for a non-empty size, or a stride shorter than the width
+    Cancelled // the cancel flag was raised
 };
 
 struct TPlacementResult
@@ -66,7 +67,7 @@ struct TPlacementResult
     // order of the touchdowns), for the touched-pixel counters.
     std::vector<uint32_t> HitPixels;
     std::vector<uint32_t> HitSources;
-    int64_t Counted = 0;  // touchdowns that reached a source
+    int64_t Counted = 0; // touchdowns that reached a source
 };
 
 // The pixel of one touchdown (half-away rounding of the formula above).
@@ -87,8 +88,8 @@ double UpwindLimit(std::span<const TPixel> corners, double cosPhi, double sinPhi
 // Places every touchdown and returns the scaled sums. `threads` 0 uses every core; `cancel` (may be null)
 // is read once per block.
 TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, const TPlacementFrame& frame,
-                                       const TSourceMaskView& mask, int32_t particles, int32_t groups,
-                                       int threads = 0, const volatile bool* cancel = nullptr);
+                                       const TSourceMaskView& mask, int32_t particles, int32_t groups, int threads = 0,
+                                       const volatile bool* cancel = nullptr);
 
 // The average over the n measuring points of a linear platform, into sums[0]: each point's sums are
 // scaled by U0/Uj (Uj its wind speed, weight 1 when Uj <= 0) so that they stand for the wind at point 0,

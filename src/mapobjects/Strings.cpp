@@ -23,8 +23,10 @@ std::string_view TrimControls(std::string_view text)
 {
     std::size_t b = 0;
     std::size_t e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) < 33) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) < 33) --e;
+    while (b < e && static_cast<unsigned char>(text[b]) < 33)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) < 33)
+        --e;
     return text.substr(b, e - b);
 }
 
@@ -32,7 +34,8 @@ template <typename IsDelimiter>
 void SplitAt(std::string_view trimmed, char terminator, IsDelimiter isDelimiter, std::vector<std::string>& fields)
 {
     std::string line(trimmed);
-    if (terminator != 0) line.push_back(terminator);
+    if (terminator != 0)
+        line.push_back(terminator);
     line.append(5, ' ');
     std::size_t start = 0;
     std::size_t i = 0;
@@ -45,7 +48,8 @@ void SplitAt(std::string_view trimmed, char terminator, IsDelimiter isDelimiter,
         // Stray NULs carry nothing: drop them from the field.
         std::erase(field, '\0');
         fields.push_back(std::move(field));
-        while (i < line.size() && isDelimiter(line[i])) ++i;
+        while (i < line.size() && isDelimiter(line[i]))
+            ++i;
         start = i;
     }
 }
@@ -56,12 +60,14 @@ bool SplitFieldsByChar(std::string_view text, std::vector<std::string>& fields, 
 {
     fields.clear();
     const std::string_view trimmed = TrimControls(text);
-    if (trimmed.empty()) return true;
+    if (trimmed.empty())
+        return true;
     if (delimiter == 0) {
-        SplitAt(trimmed, 0, [](char c) { return c == ' ' || c == '\t' || c == ':' || c == ',' || c == ';'; },
-                fields);
+        SplitAt(
+            trimmed, 0, [](char c) { return c == ' ' || c == '\t' || c == ':' || c == ',' || c == ';'; }, fields);
     } else {
-        SplitAt(trimmed, delimiter, [delimiter](char c) { return c == delimiter; }, fields);
+        SplitAt(
+            trimmed, delimiter, [delimiter](char c) { return c == delimiter; }, fields);
     }
     return true;
 }
@@ -70,16 +76,20 @@ bool SplitFields(std::string_view text, std::vector<std::string>& fields, const 
 {
     fields.clear();
     const std::string_view trimmed = TrimControls(text);
-    if (trimmed.empty()) return true;
+    if (trimmed.empty())
+        return true;
     char terminator = 0;
     for (char d : delimiters)
         if (d != 0) {
             terminator = d;
             break;
         }
-    SplitAt(trimmed, terminator,
-            [&delimiters](char c) { return c != 0 && std::find(delimiters.begin(), delimiters.end(), c) != delimiters.end(); },
-            fields);
+    SplitAt(
+        trimmed, terminator,
+        [&delimiters](char c) {
+            return c != 0 && std::find(delimiters.begin(), delimiters.end(), c) != delimiters.end();
+        },
+        fields);
     return true;
 }
 
@@ -87,8 +97,14 @@ bool SplitFields(std::string_view text, std::vector<std::string>& fields, const 
 // Number tests
 // ---------------------------------------------------------------------------------------------
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsClassLetter(char c) { return c == 'N' || (c >= 'A' && c <= 'G'); }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsClassLetter(char c)
+{
+    return c == 'N' || (c >= 'A' && c <= 'G');
+}
 bool IsTokenSeparator(char c)
 {
     return c == ',' || c == '\t' || c == ' ' || c == ';' || c == ':' || c == '\r' || c == '\n';
@@ -98,16 +114,13 @@ bool IsTokenSeparator(char c)
 bool IsStabilityClassToken(std::string_view token)
 {
     switch (token.size()) {
-    case 1:
-        return token[0] == 'N';
+    case 1: return token[0] == 'N';
     case 2:
         if (token == "VS" || token == "VU" || token == "MS" || token == "MU" || token == "SS" || token == "SU")
             return true;
         return IsClassLetter(token[0]) && IsTokenSeparator(token[1]);
-    case 3:
-        return IsTokenSeparator(token[2]) && IsClassLetter(token[1]);
-    default:
-        return false;
+    case 3: return IsTokenSeparator(token[2]) && IsClassLetter(token[1]);
+    default: return false;
     }
 }
 
@@ -115,7 +128,8 @@ bool IsNumericLine(std::string_view text, std::string_view marker)
 {
     const std::string_view s = TrimControls(text);
     const std::size_t n = s.size();
-    if (n == 0) return false;
+    if (n == 0)
+        return false;
     bool result = true;
     std::size_t i = 0;
     while (i < n) {
@@ -128,26 +142,33 @@ bool IsNumericLine(std::string_view text, std::string_view marker)
             std::string token;
             if (i == 0) {
                 token = std::string(" ") + c;
-                if (n > 1) token += s[1];
+                if (n > 1)
+                    token += s[1];
             } else if (i == n - 1) {
                 token = std::string(1, s[i - 1]) + c + ' ';
             } else {
                 token = std::string(1, s[i - 1]) + c + s[i + 1];
             }
-            if (!IsStabilityClassToken(token)) return false;
+            if (!IsStabilityClassToken(token))
+                return false;
             i += 2;
         } else if (c == 'e') {
-            if (i == 0 || i == n - 1) return false;
+            if (i == 0 || i == n - 1)
+                return false;
             const char before = s[i - 1];
             const char after = s[i + 1];
-            if (!IsDigit(before) && before != '.') result = false;
-            if (!IsDigit(after) && after != '+' && after != '-') result = false;
+            if (!IsDigit(before) && before != '.')
+                result = false;
+            if (!IsDigit(after) && after != '+' && after != '-')
+                result = false;
             ++i;
         } else if (c == 'V' || c == 'M' || c == 'S' || c == 'U' || c == 'N') {
-            if (!IsStabilityClassToken(s.substr(i, 2))) return false;
+            if (!IsStabilityClassToken(s.substr(i, 2)))
+                return false;
             i += 2;
         } else {
-            if (marker.empty() || c != marker[0]) return false;
+            if (marker.empty() || c != marker[0])
+                return false;
             i += marker.size() + 1;
         }
     }
@@ -156,71 +177,90 @@ bool IsNumericLine(std::string_view text, std::string_view marker)
 
 bool IsValidNumber(std::string_view text)
 {
-    if (TrimControls(text).empty()) return false;
-    if (text[0] == 'E') return false;
+    if (TrimControls(text).empty())
+        return false;
+    if (text[0] == 'E')
+        return false;
     std::string t(text);
     const auto firstUpper = t.find('E');
-    if (firstUpper != std::string::npos) t[firstUpper] = 'e';
+    if (firstUpper != std::string::npos)
+        t[firstUpper] = 'e';
 
     int points = 0, minuses = 0, pluses = 0, exponents = 0;
     std::size_t pointPos = std::string::npos, expPos = std::string::npos;
     for (std::size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
-        if (IsDigit(c)) continue;
+        if (IsDigit(c))
+            continue;
         switch (c) {
-        case '.': ++points; pointPos = i; break;
+        case '.':
+            ++points;
+            pointPos = i;
+            break;
         case '-': ++minuses; break;
         case '+': ++pluses; break;
         case 'e':
-        case 'E': ++exponents; expPos = i; break;
+        case 'E':
+            ++exponents;
+            expPos = i;
+            break;
         default: return false;
         }
     }
-    if (points > 1 || minuses > 2 || pluses > 2 || exponents > 1) return false;
-    if (points == 1 && exponents == 1 && expPos < pointPos) return false;
+    if (points > 1 || minuses > 2 || pluses > 2 || exponents > 1)
+        return false;
+    if (points == 1 && exponents == 1 && expPos < pointPos)
+        return false;
 
     const auto afterExponentIs = [&](char sign) {
         return exponents == 1 && expPos + 1 < t.size() && t[expPos + 1] == sign;
     };
     const auto signsPlaced = [&](char sign, int count) {
-        if (count == 2) return t[0] == sign && afterExponentIs(sign);
+        if (count == 2)
+            return t[0] == sign && afterExponentIs(sign);
         if (count == 1) {
             const auto pos = t.find(sign);
             return pos == 0 || (exponents == 1 && pos == expPos + 1);
         }
         return true;
     };
-    if (!signsPlaced('-', minuses) || !signsPlaced('+', pluses)) return false;
+    if (!signsPlaced('-', minuses) || !signsPlaced('+', pluses))
+        return false;
     if (minuses > 0 && pluses > 0) {
         const bool plusThenMinus = t[0] == '+' && afterExponentIs('-');
         const bool minusThenPlus = t[0] == '-' && afterExponentIs('+');
-        if (!plusThenMinus && !minusThenPlus) return false;
+        if (!plusThenMinus && !minusThenPlus)
+            return false;
     }
 
     // A number needs a digit in its mantissa, and an exponent letter needs digits after it.
     const std::string_view mantissa = std::string_view(t).substr(0, expPos);
-    if (std::none_of(mantissa.begin(), mantissa.end(), IsDigit)) return false;
+    if (std::none_of(mantissa.begin(), mantissa.end(), IsDigit))
+        return false;
     if (exponents == 1) {
         const std::string_view exponent = std::string_view(t).substr(expPos + 1);
-        if (std::none_of(exponent.begin(), exponent.end(), IsDigit)) return false;
+        if (std::none_of(exponent.begin(), exponent.end(), IsDigit))
+            return false;
     }
     return true;
 }
 
 bool IsValidInteger(std::string_view text)
 {
-    return IsValidNumber(text) && text.find('E') == std::string_view::npos &&
-           text.find('.') == std::string_view::npos;
+    return IsValidNumber(text) && text.find('E') == std::string_view::npos && text.find('.') == std::string_view::npos;
 }
 
 std::optional<double> ParseNumber(std::string_view text)
 {
-    if (!IsValidNumber(text)) return std::nullopt;
+    if (!IsValidNumber(text))
+        return std::nullopt;
     // from_chars takes no leading plus sign.
-    if (text.front() == '+') text.remove_prefix(1);
+    if (text.front() == '+')
+        text.remove_prefix(1);
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -229,13 +269,14 @@ std::optional<double> ParseNumber(std::string_view text)
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-struct TNumberPattern {
-    int minIntDigits = 1;   // '0' placeholders before the point
-    int intPlaces = 1;      // all placeholders before the point (the mantissa width in scientific)
+struct TNumberPattern
+{
+    int minIntDigits = 1; // '0' placeholders before the point
+    int intPlaces = 1; // all placeholders before the point (the mantissa width in scientific)
     int minFracDigits = 0;
     int maxFracDigits = 0;
     bool scientific = false;
-    bool exponentSign = false;  // "e+": the exponent's sign is always written
+    bool exponentSign = false; // "e+": the exponent's sign is always written
 };
 
 TNumberPattern ParsePattern(std::string_view pattern)
@@ -244,7 +285,8 @@ TNumberPattern ParsePattern(std::string_view pattern)
     bool afterPoint = false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
-        if (c == '.') afterPoint = true;
+        if (c == '.')
+            afterPoint = true;
         else if (c == 'e' || c == 'E') {
             p.scientific = true;
             p.exponentSign = i + 1 < pattern.size() && pattern[i + 1] == '+';
@@ -252,10 +294,12 @@ TNumberPattern ParsePattern(std::string_view pattern)
         } else if (c == '0' || c == '#') {
             if (afterPoint) {
                 ++p.maxFracDigits;
-                if (c == '0') p.minFracDigits = p.maxFracDigits;
+                if (c == '0')
+                    p.minFracDigits = p.maxFracDigits;
             } else {
                 ++p.intPlaces;
-                if (c == '0') ++p.minIntDigits;
+                if (c == '0')
+                    ++p.minIntDigits;
             }
         }
     }
@@ -265,7 +309,8 @@ TNumberPattern ParsePattern(std::string_view pattern)
 }
 
 // The exact decimal digits of a positive finite double: value = d0.d1d2... x 10^exponent.
-struct TDecimal {
+struct TDecimal
+{
     std::string digits;
     int exponent = 0;
 };
@@ -280,11 +325,13 @@ TDecimal ExactDecimal(double a)
     TDecimal d;
     d.digits.reserve(e);
     for (std::size_t i = 0; i < e; ++i)
-        if (text[i] != '.') d.digits.push_back(text[i]);
+        if (text[i] != '.')
+            d.digits.push_back(text[i]);
     int exponent = 0;
     std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
     d.exponent = exponent;
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
     return d;
 }
 
@@ -293,7 +340,8 @@ TDecimal ExactDecimal(double a)
 TDecimal RoundDigits(const TDecimal& d, int keep)
 {
     if (keep <= 0) {
-        if (keep == 0 && d.digits[0] >= '5') return {"1", d.exponent + 1};
+        if (keep == 0 && d.digits[0] >= '5')
+            return {"1", d.exponent + 1};
         return {"0", 0};
     }
     TDecimal r;
@@ -303,7 +351,8 @@ TDecimal RoundDigits(const TDecimal& d, int keep)
     const char next = static_cast<std::size_t>(keep) < d.digits.size() ? d.digits[static_cast<std::size_t>(keep)] : '0';
     if (next >= '5') {
         int i = keep - 1;
-        while (i >= 0 && r.digits[static_cast<std::size_t>(i)] == '9') r.digits[static_cast<std::size_t>(i--)] = '0';
+        while (i >= 0 && r.digits[static_cast<std::size_t>(i)] == '9')
+            r.digits[static_cast<std::size_t>(i--)] = '0';
         if (i >= 0) {
             ++r.digits[static_cast<std::size_t>(i)];
         } else {
@@ -316,8 +365,10 @@ TDecimal RoundDigits(const TDecimal& d, int keep)
 
 void AppendFraction(std::string& out, std::string fraction, int minDigits)
 {
-    while (static_cast<int>(fraction.size()) > minDigits && fraction.back() == '0') fraction.pop_back();
-    if (fraction.empty()) return;
+    while (static_cast<int>(fraction.size()) > minDigits && fraction.back() == '0')
+        fraction.pop_back();
+    if (fraction.empty())
+        return;
     out.push_back('.');
     out += fraction;
 }
@@ -330,21 +381,24 @@ std::string FormatFixed(double a, const TNumberPattern& p)
         r = RoundDigits(d, d.exponent + 1 + p.maxFracDigits);
     }
     const bool zero = r.digits.find_first_not_of('0') == std::string::npos;
-    if (zero) r = {"0", 0};
+    if (zero)
+        r = {"0", 0};
     // Digit k of r stands for 10^(exponent - k).
     const auto digitAt = [&r](int power) {
         const int k = r.exponent - power;
         return k >= 0 && k < static_cast<int>(r.digits.size()) ? r.digits[static_cast<std::size_t>(k)] : '0';
     };
     std::string intPart;
-    for (int power = std::max(r.exponent, 0); power >= 0; --power) intPart.push_back(digitAt(power));
+    for (int power = std::max(r.exponent, 0); power >= 0; --power)
+        intPart.push_back(digitAt(power));
     const auto firstNonZero = intPart.find_first_not_of('0');
     intPart.erase(0, std::min(firstNonZero, intPart.size()));
     if (static_cast<int>(intPart.size()) < p.minIntDigits)
         intPart.insert(0, static_cast<std::size_t>(p.minIntDigits) - intPart.size(), '0');
     std::string out = intPart;
     std::string fraction;
-    for (int power = -1; power >= -p.maxFracDigits; --power) fraction.push_back(digitAt(power));
+    for (int power = -1; power >= -p.maxFracDigits; --power)
+        fraction.push_back(digitAt(power));
     AppendFraction(out, fraction, p.minFracDigits);
     return out;
 }
@@ -369,16 +423,23 @@ std::string FormatScientific(double a, const TNumberPattern& p, bool& zero)
 }
 
 // Values that mean "no value here".
-bool IsMissing(double x) { return std::abs(x + 9999.9) < 1.0; }
+bool IsMissing(double x)
+{
+    return std::abs(x + 9999.9) < 1.0;
+}
 
 std::string FormatByMagnitude(double x, std::string_view sci, std::string_view hundreds, std::string_view tens,
                               std::string_view ones, std::string_view small)
 {
     const double a = std::abs(x);
-    if (a > 1000.0 || a < 0.1) return FormatByPattern(x, sci);
-    if (a >= 100.0) return FormatByPattern(x, hundreds);
-    if (a >= 10.0) return FormatByPattern(x, tens);
-    if (a >= 1.0) return FormatByPattern(x, ones);
+    if (a > 1000.0 || a < 0.1)
+        return FormatByPattern(x, sci);
+    if (a >= 100.0)
+        return FormatByPattern(x, hundreds);
+    if (a >= 10.0)
+        return FormatByPattern(x, tens);
+    if (a >= 1.0)
+        return FormatByPattern(x, ones);
     return FormatByPattern(x, small);
 }
 
@@ -387,7 +448,8 @@ std::string FormatByMagnitude(double x, std::string_view sci, std::string_view h
 std::string FormatByPattern(double x, std::string_view pattern)
 {
     // A value that is no number is written as missing, never as text a number test refuses.
-    if (!std::isfinite(x)) return MissingValueText;
+    if (!std::isfinite(x))
+        return MissingValueText;
     const TNumberPattern p = ParsePattern(pattern);
     const double a = std::abs(x);
     std::string body;
@@ -404,31 +466,40 @@ std::string FormatByPattern(double x, std::string_view pattern)
 
 std::string FormatValue(double x)
 {
-    if (x == 0.0) return "0.0";
-    if (!std::isfinite(x) || IsMissing(x)) return MissingValueText;
+    if (x == 0.0)
+        return "0.0";
+    if (!std::isfinite(x) || IsMissing(x))
+        return MissingValueText;
     return FormatByMagnitude(x, "0.00#e-", "###0.0", "###0.0#", "0.0##", "0.0###");
 }
 
 std::string FormatValuePrecise(double x)
 {
-    if (x == 0.0) return "0.0";
-    if (!std::isfinite(x) || IsMissing(x)) return MissingValueText;
+    if (x == 0.0)
+        return "0.0";
+    if (!std::isfinite(x) || IsMissing(x))
+        return MissingValueText;
     return FormatByMagnitude(x, "0.00###e-", "###0.000", "###0.0###", "0.0####", "0.0#####");
 }
 
 std::string FormatValueBrief(double x)
 {
-    if (x == 0.0) return "0.0";
-    if (!std::isfinite(x) || IsMissing(x)) return MissingValueText;
+    if (x == 0.0)
+        return "0.0";
+    if (!std::isfinite(x) || IsMissing(x))
+        return MissingValueText;
     return FormatByMagnitude(x, "0.0e-", "0.0", "0.0", "0.0#", "0.0##");
 }
 
 std::string FormatDataValue(double x)
 {
-    if (x == 0.0) return "0.0";
-    if (!std::isfinite(x)) return MissingValueText;
-    const double r = std::round(x);   // halves away from zero
-    if (std::abs(x - r) / std::abs(x) < 0.0001 && std::abs(x) < 1e9) return FormatByPattern(r, "########0");
+    if (x == 0.0)
+        return "0.0";
+    if (!std::isfinite(x))
+        return MissingValueText;
+    const double r = std::round(x); // halves away from zero
+    if (std::abs(x - r) / std::abs(x) < 0.0001 && std::abs(x) < 1e9)
+        return FormatByPattern(r, "########0");
     return FormatByMagnitude(x, "0.00#e-", "###0.0", "###0.0#", "0.0##", "0.0###");
 }
 
@@ -437,9 +508,11 @@ std::string FormatSignificant(int digits, double x)
     std::string pattern = "0";
     const bool hasFraction = std::abs(x - std::trunc(x)) > 1e-20;
     if (digits > 1) {
-        if (hasFraction) pattern += '.';
+        if (hasFraction)
+            pattern += '.';
         pattern.append(static_cast<std::size_t>(digits - 1), '0');
-        if (hasFraction && (std::abs(x) > 1000.0 || std::abs(x) < 0.1)) pattern += "e-";
+        if (hasFraction && (std::abs(x) > 1000.0 || std::abs(x) < 0.1))
+            pattern += "e-";
     }
     return FormatByPattern(x, pattern);
 }
@@ -456,8 +529,10 @@ std::string FormatDuration(std::int64_t seconds)
         std::string s = std::to_string(v);
         return s.size() < 2 ? "0" + s : s;
     };
-    if (days > 0) return std::to_string(days) + ":" + two(hours) + ":" + two(minutes) + ":" + two(secs);
-    if (hours > 0) return std::to_string(hours) + ":" + two(minutes) + ":" + two(secs);
+    if (days > 0)
+        return std::to_string(days) + ":" + two(hours) + ":" + two(minutes) + ":" + two(secs);
+    if (hours > 0)
+        return std::to_string(hours) + ":" + two(minutes) + ":" + two(secs);
     return std::to_string(minutes) + ":" + two(secs);
 }
 
@@ -465,7 +540,8 @@ std::string FormatHex(std::uint32_t value, bool prefix)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out = prefix ? "0x" : "";
-    for (int shift = 28; shift >= 0; shift -= 4) out.push_back(hex[(value >> shift) & 0xF]);
+    for (int shift = 28; shift >= 0; shift -= 4)
+        out.push_back(hex[(value >> shift) & 0xF]);
     return out;
 }
 
@@ -502,14 +578,23 @@ std::string Utf8ToLatin1(std::string_view utf8)
         }
         std::size_t len = 0;
         char32_t cp = 0;
-        if ((u & 0xE0) == 0xC0) { len = 2; cp = u & 0x1F; }
-        else if ((u & 0xF0) == 0xE0) { len = 3; cp = u & 0x0F; }
-        else if ((u & 0xF8) == 0xF0) { len = 4; cp = u & 0x07; }
+        if ((u & 0xE0) == 0xC0) {
+            len = 2;
+            cp = u & 0x1F;
+        } else if ((u & 0xF0) == 0xE0) {
+            len = 3;
+            cp = u & 0x0F;
+        } else if ((u & 0xF8) == 0xF0) {
+            len = 4;
+            cp = u & 0x07;
+        }
         bool ok = len != 0 && i + len <= utf8.size();
         for (std::size_t k = 1; ok && k < len; ++k) {
             const auto c = static_cast<unsigned char>(utf8[i + k]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (c & 0x3F);
+            if ((c & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (c & 0x3F);
         }
         if (!ok) {
             out.push_back('?');
@@ -536,21 +621,25 @@ bool ReadTextLine(std::istream& stream, std::string& line, std::size_t size)
             break;
         }
         const int c = stream.get();
-        if (c == std::char_traits<char>::eof()) break;
+        if (c == std::char_traits<char>::eof())
+            break;
         if (c == '\r' || c == '\n') {
             // Skip empty lines and the leading blanks of the next line; give back the first
             // other character so that it starts the next line.
             for (;;) {
                 const int d = stream.peek();
-                if (d == ' ' || d == '\r' || d == '\n' || d == '\t' || d == 8) stream.get();
-                else break;
+                if (d == ' ' || d == '\r' || d == '\n' || d == '\t' || d == 8)
+                    stream.get();
+                else
+                    break;
             }
             break;
         }
         bytes.push_back(static_cast<char>(c));
     }
     // Reaching the end is not a stream failure for our callers: the next call sees the end.
-    if (stream.eof()) stream.clear(std::ios::eofbit);
+    if (stream.eof())
+        stream.clear(std::ios::eofbit);
     line = Latin1ToUtf8(bytes);
     return fits;
 }
@@ -578,7 +667,8 @@ bool WriteStreamString(std::ostream& stream, std::string_view text)
 {
     std::string bytes = Utf8ToLatin1(text);
     // Longer texts could not be read back: the reader refuses lengths above 2059.
-    if (bytes.size() > MaxStreamStringLength) bytes.resize(MaxStreamStringLength);
+    if (bytes.size() > MaxStreamStringLength)
+        bytes.resize(MaxStreamStringLength);
     const auto n = static_cast<std::uint32_t>(bytes.size() + 1);
     const char len[4] = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
                          static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 24) & 0xFF)};
@@ -591,16 +681,19 @@ bool WriteStreamString(std::ostream& stream, std::string_view text)
 bool ReadStreamString(std::istream& stream, std::string& text)
 {
     unsigned char len[4];
-    if (!stream.read(reinterpret_cast<char*>(len), 4)) return false;
-    const std::int32_t n = static_cast<std::int32_t>(static_cast<std::uint32_t>(len[0]) |
-                                                     (static_cast<std::uint32_t>(len[1]) << 8) |
-                                                     (static_cast<std::uint32_t>(len[2]) << 16) |
-                                                     (static_cast<std::uint32_t>(len[3]) << 24));
-    if (n < 1 || n > static_cast<std::int32_t>(MaxStreamStringLength) + 1) return false;
+    if (!stream.read(reinterpret_cast<char*>(len), 4))
+        return false;
+    const std::int32_t n = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(len[0]) | (static_cast<std::uint32_t>(len[1]) << 8) |
+        (static_cast<std::uint32_t>(len[2]) << 16) | (static_cast<std::uint32_t>(len[3]) << 24));
+    if (n < 1 || n > static_cast<std::int32_t>(MaxStreamStringLength) + 1)
+        return false;
     std::string bytes(static_cast<std::size_t>(n), '\0');
-    if (!stream.read(bytes.data(), n)) return false;
+    if (!stream.read(bytes.data(), n))
+        return false;
     const auto nul = bytes.find('\0');
-    if (nul != std::string::npos) bytes.resize(nul);
+    if (nul != std::string::npos)
+        bytes.resize(nul);
     text = Latin1ToUtf8(bytes);
     return true;
 }
@@ -617,9 +710,11 @@ std::string NormalizePath(std::string_view path)
 
 std::string ExtractDirectory(std::string_view path)
 {
-    if (path.empty()) return {};
+    if (path.empty())
+        return {};
     const auto sep = path.find_last_of("/\\");
-    if (sep == std::string_view::npos) return "./";
+    if (sep == std::string_view::npos)
+        return "./";
     return std::string(path.substr(0, sep + 1));
 }
 
@@ -629,7 +724,10 @@ std::u32string ToU32(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU32String();
 }
 
-std::string FromU32(const std::u32string& text) { return QString::fromStdU32String(text).toStdString(); }
+std::string FromU32(const std::u32string& text)
+{
+    return QString::fromStdU32String(text).toStdString();
+}
 
 int WidthOf(const QFontMetrics& metrics, const std::u32string& text)
 {
@@ -642,7 +740,8 @@ std::string AbbreviateFileName(std::string_view path, int maxLength)
     const auto sep = path.find_last_of("/\\");
     const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
     const std::u32string chars = ToU32(name);
-    if (static_cast<long long>(chars.size()) <= maxLength) return std::string(name);
+    if (static_cast<long long>(chars.size()) <= maxLength)
+        return std::string(name);
     const std::u32string head = chars.substr(0, 7);
     const std::u32string tail = chars.size() > 10 ? chars.substr(chars.size() - 10) : chars;
     return FromU32(head + U"..." + tail);
@@ -663,27 +762,32 @@ std::string FitTextToWidth(int maxWidth, const QFontMetrics& metrics, std::strin
 std::string AbbreviateTextAfter(int maxWidth, char32_t ch, std::string_view text, const QFontMetrics& metrics)
 {
     std::u32string s = ToU32(text);
-    if (WidthOf(metrics, s) <= maxWidth) return std::string(text);
+    if (WidthOf(metrics, s) <= maxWidth)
+        return std::string(text);
     const std::size_t found = s.find(ch);
     const std::size_t p = found == std::u32string::npos ? 0 : found + 1;
     s.replace(p, 3, U"...");
     const std::size_t after = p + 3;
-    if (after < s.size()) s.erase(after, 1);
+    if (after < s.size())
+        s.erase(after, 1);
     // Stops when nothing is left behind the "...": the shortest text reached.
-    while (after < s.size() && WidthOf(metrics, s) > maxWidth) s.erase(after, 1);
+    while (after < s.size() && WidthOf(metrics, s) > maxWidth)
+        s.erase(after, 1);
     return FromU32(s);
 }
 
 bool FolderExists(std::string_view path)
 {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     std::error_code ec;
     return std::filesystem::is_directory(std::filesystem::path(std::string(path)), ec);
 }
 
 bool FileExistsOnDisk(std::string_view path, bool wildcardsAllowed)
 {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     std::error_code ec;
     const std::string p(path);
     const auto sep = p.find_last_of('/');
@@ -694,7 +798,8 @@ bool FileExistsOnDisk(std::string_view path, bool wildcardsAllowed)
     std::filesystem::directory_iterator it(folder, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string entryName = it->path().filename().string();
-        if (fnmatch(name.c_str(), entryName.c_str(), FNM_NOESCAPE) == 0) return true;
+        if (fnmatch(name.c_str(), entryName.c_str(), FNM_NOESCAPE) == 0)
+            return true;
     }
     return false;
 }

@@ -40,7 +40,7 @@ inline const std::string EmissionRateText = "Emission Rate (";
 inline const std::string TrueText = "true";
 inline const std::string FalseText = "false";
 inline const std::string ProductPrefixText = "Vortisan ";
-inline const std::string ProductCaptionText = ProductPrefixText + "- ";   // "Vortisan - "
+inline const std::string ProductCaptionText = ProductPrefixText + "- "; // "Vortisan - "
 inline const std::string ErrorWordText = "Error ";
 // The prefix ends with a blank and each suffix begins with one: two blanks before the dash.
 inline const std::string QueryCaption = ProductPrefixText + " - Query";
@@ -51,8 +51,8 @@ inline const std::string FileErrorCaption = ProductPrefixText + " - File Error";
 inline const std::string UnspecifiedErrorText = "unspecified run-time error occurred;";
 
 // Counts below 11 are spelled with these words in messages.
-inline const std::array<std::string, 11> NumberWords = {
-    "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+inline const std::array<std::string, 11> NumberWords = {"zero", "one",   "two",   "three", "four", "five",
+                                                        "six",  "seven", "eight", "nine",  "ten"};
 
 // Texts of the error codes 0 to 16, indexed by code.
 inline const std::array<std::string, 17> ErrorCodeTexts = {
@@ -135,9 +135,9 @@ std::string Utf8ToLatin1(std::string_view utf8);
 // backspaces after it are skipped, so empty lines vanish. Returns false when `size` characters
 // were read before a line end: `line` then holds them and the rest stays in the stream.
 bool ReadTextLine(std::istream& stream, std::string& line, std::size_t size);
-bool WriteText(std::ostream& stream, std::string_view text);      // the characters only
-bool WriteTextLine(std::ostream& stream, std::string_view text);  // the text, then CR LF
-bool WriteLineEnd(std::ostream& stream);                          // CR LF
+bool WriteText(std::ostream& stream, std::string_view text); // the characters only
+bool WriteTextLine(std::ostream& stream, std::string_view text); // the text, then CR LF
+bool WriteLineEnd(std::ostream& stream); // CR LF
 
 // Longest text the legacy stream string form carries (longer ones are cut on writing).
 inline constexpr std::size_t MaxStreamStringLength = 2058;

@@ -20,9 +20,22 @@
 class QImage;
 class QPaintDevice;
 
-enum class TPenMode { Copy, Not };
-enum class TPenStyle { Solid, Dot, Clear };
-enum class TBrushStyle { Solid, Clear };
+enum class TPenMode
+{
+    Copy,
+    Not
+};
+enum class TPenStyle
+{
+    Solid,
+    Dot,
+    Clear
+};
+enum class TBrushStyle
+{
+    Solid,
+    Clear
+};
 
 // A font as objects keep it: family name, size in points, colour and four styles.
 struct TFont
@@ -76,7 +89,11 @@ public:
     // A line from the current point to (x, y), which becomes the current point; (x, y) itself is
     // not drawn.
     void LineTo(int x, int y);
-    void Line(int x1, int y1, int x2, int y2) { MoveTo(x1, y1); LineTo(x2, y2); }
+    void Line(int x1, int y1, int x2, int y2)
+    {
+        MoveTo(x1, y1);
+        LineTo(x2, y2);
+    }
     // Lines through the points, the last point left out.
     void Polyline(std::span<const TPoint> points);
     // A closed figure, filled with the brush and outlined with the pen.

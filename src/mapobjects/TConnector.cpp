@@ -36,7 +36,7 @@ bool RectContains(const TRect& rect, int x, int y)
 bool RectsIntersect(const TRect& a, const TRect& b)
 {
     return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+        std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
 // Positions read from a damaged file may lie anywhere: offsets from them saturate instead of overflowing.
@@ -68,7 +68,6 @@ std::string OwnerDisplayName(const TDataChannel* channel)
         return {};
     return channel->GetOwner()->GetDisplayName();
 }
-
 
 } // namespace
 
@@ -244,7 +243,8 @@ bool TConnector::JoinsObject(const TMapObject* object) const
 {
     if (object == nullptr)
         return false;
-    return (Sender != nullptr && Sender->GetOwner() == object) || (Receiver != nullptr && Receiver->GetOwner() == object);
+    return (Sender != nullptr && Sender->GetOwner() == object) ||
+        (Receiver != nullptr && Receiver->GetOwner() == object);
 }
 
 bool TConnector::JoinsKind(uint8_t kind) const

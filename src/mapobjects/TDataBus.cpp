@@ -56,8 +56,8 @@ int ClampIndex(int index, int count)
 
 // ---- TDataChannel: life ---------------------------------------------------------------------------------
 
-TDataChannel::TDataChannel(TMapObject* owner, uint8_t mode, const std::string& label, bool numeric,
-                           uint8_t* givenFlag, uint16_t valueCount)
+TDataChannel::TDataChannel(TMapObject* owner, uint8_t mode, const std::string& label, bool numeric, uint8_t* givenFlag,
+                           uint16_t valueCount)
     : Numeric(numeric), ValueCount(valueCount), Mode(mode), Label(label), GivenFlag(givenFlag), Owner(owner)
 {
     Id = ++Session().Project.ChannelIdCounter;
@@ -279,16 +279,12 @@ bool TDataChannel::CanConnectTo(const TDataChannel* other) const
     if (IsConnectedToChannel(other))
         return false;
     switch (Mode) {
-    case ChannelMode::Input:
-        return other->Mode == ChannelMode::Output;
+    case ChannelMode::Input: return other->Mode == ChannelMode::Output;
     case ChannelMode::GivenOrCalculated:
         return !IsCalculated() && (other->Mode == ChannelMode::Input || other->Mode == ChannelMode::Output);
-    case ChannelMode::Output:
-        return true;
-    case ChannelMode::CalculatedOutput:
-        return other->Mode == ChannelMode::Input;
-    default:
-        return false;
+    case ChannelMode::Output: return true;
+    case ChannelMode::CalculatedOutput: return other->Mode == ChannelMode::Input;
+    default: return false;
     }
 }
 
@@ -550,8 +546,8 @@ TDataChannel* TDataBus::InsertChannel(uint8_t mode, const std::string& label, bo
     return InsertLinkedChannel(mode, label, numeric, nullptr, index);
 }
 
-TDataChannel* TDataBus::InsertLinkedChannel(uint8_t mode, const std::string& label, bool numeric,
-                                            uint8_t* givenFlag, int index)
+TDataChannel* TDataBus::InsertLinkedChannel(uint8_t mode, const std::string& label, bool numeric, uint8_t* givenFlag,
+                                            int index)
 {
     auto* channel = new TDataChannel(Owner, mode, label, numeric, givenFlag, 1);
     Channels.insert(Channels.begin() + ClampIndex(index, Count()), channel);

@@ -19,10 +19,10 @@ class TStringList;
 
 // Connection modes of a channel.
 namespace ChannelMode {
-constexpr uint8_t Input = 0;             // the owner consumes the value
+constexpr uint8_t Input = 0; // the owner consumes the value
 constexpr uint8_t GivenOrCalculated = 1; // an input while given, the owner's result while calculated
-constexpr uint8_t Output = 2;            // the owner produces the value
-constexpr uint8_t CalculatedOutput = 3;  // offered for connection only while calculated
+constexpr uint8_t Output = 2; // the owner produces the value
+constexpr uint8_t CalculatedOutput = 3; // offered for connection only while calculated
 } // namespace ChannelMode
 
 // The kind code of a connector cable; a channel passes values on when its owner is a cable or a data

@@ -35,14 +35,14 @@ public:
     // The label of the elevation, with its unit ("Surface elevation (m)").
     virtual std::string GetElevationLabel() const = 0;
 
-    double Zo = 0.01;             // metres
+    double Zo = 0.01; // metres
     uint8_t RoughnessUnknown = 0; // 1 while a model calculates Zo
-    bool ZoOverride = false;      // the user lifted the 0.15 m limit
+    bool ZoOverride = false; // the user lifted the 0.15 m limit
     bool ZoValid = true;
-    double Temperature = 20.0;    // degrees C
+    double Temperature = 20.0; // degrees C
     bool TemperatureValid = true;
-    double Elevation = 0.0;       // metres
-    uint8_t ElevationUnit = 0;    // index in the elevation-unit table ("m", "ft.")
+    double Elevation = 0.0; // metres
+    uint8_t ElevationUnit = 0; // index in the elevation-unit table ("m", "ft.")
 
 protected:
     TGroundSurface() = default;

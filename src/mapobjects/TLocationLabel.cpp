@@ -16,8 +16,7 @@
 namespace {
 
 // A label reacts to no change of another object, and its name is plain.
-[[maybe_unused]] const bool InterestDeclared =
-    DeclareChangeInterest(typeid(TLocationLabel), {TChangeCodes(), true});
+[[maybe_unused]] const bool InterestDeclared = DeclareChangeInterest(typeid(TLocationLabel), {TChangeCodes(), true});
 
 const QColor Maroon(128, 0, 0);
 

@@ -62,8 +62,10 @@ void DrawOriginMarker(TCanvas& canvas, int x, int y)
 void DrawGridLines(TCanvas& canvas, int spacing, int width, int height, TPoint offset)
 {
     const QPaintDevice* device = canvas.Painter().device();
-    const long long maxX = std::min<long long>(width, static_cast<long long>(offset.x) + (device ? device->width() : width));
-    const long long maxY = std::min<long long>(height, static_cast<long long>(offset.y) + (device ? device->height() : height));
+    const long long maxX =
+        std::min<long long>(width, static_cast<long long>(offset.x) + (device ? device->width() : width));
+    const long long maxY =
+        std::min<long long>(height, static_cast<long long>(offset.y) + (device ? device->height() : height));
     canvas.SetPenMode(TPenMode::Copy);
     canvas.SetPen(Silver, 1, TPenStyle::Dot);
     canvas.SetBrushClear();
@@ -105,8 +107,8 @@ void TMapGrid::SetIdentity()
 }
 
 TMapGrid::TMapGrid(TProject* project, int mapWidth, int mapHeight)
-    : TMoveableMapObject(project, TPoint{Session().Program.Defaults.MapGrid.OriginX,
-                                         Session().Program.Defaults.MapGrid.OriginY})
+    : TMoveableMapObject(project,
+                         TPoint{Session().Program.Defaults.MapGrid.OriginX, Session().Program.Defaults.MapGrid.OriginY})
 {
     SetIdentity();
     const TMapGridDefaults& defaults = Session().Program.Defaults.MapGrid;
@@ -407,9 +409,9 @@ bool TMapGrid::HitTest(int x, int y) const
     if (!Moved) {
         const int dx = x - Position.x;
         const int dy = y - Position.y;
-        const bool near = Selected ? (Position.x - 15 <= x && x <= Position.x + 16 && Position.y - 15 <= y &&
-                                      y <= Position.y + 16)
-                                   : dx * dx + dy * dy < 64;
+        const bool near = Selected
+            ? (Position.x - 15 <= x && x <= Position.x + 16 && Position.y - 15 <= y && y <= Position.y + 16)
+            : dx * dx + dy * dy < 64;
         Rename(near ? OriginName : GridName);
     }
     return IsVisibleInCurrentMode();

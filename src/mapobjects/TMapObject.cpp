@@ -411,45 +411,27 @@ void TMapObject::HandleProjectMessage(TMessage& message)
     case WM_SIZE:
         CanvasResized(static_cast<int>(message.LParam & 0xFFFF), static_cast<int>((message.LParam >> 16) & 0xFFFF));
         break;
-    case WM_USER_TOOL_CHANGED:
-        UpdateVisibility();
-        break;
-    case WM_USER_MAP_RESIZED:
-        MapResized(static_cast<int>(message.WParam), static_cast<int>(message.LParam));
-        break;
-    case WM_USER_CHANGE_FINISHED:
-        ChangeFinished(static_cast<uint8_t>(message.WParam & 0xFF));
-        break;
-    case WM_USER_ZOOM_CHANGED:
-        ZoomChanged(static_cast<int>(message.WParam));
-        break;
-    case WM_USER_RESET_REQUEST:
-        OnResetRequest();
-        break;
-    default:
-        break;
+    case WM_USER_TOOL_CHANGED: UpdateVisibility(); break;
+    case WM_USER_MAP_RESIZED: MapResized(static_cast<int>(message.WParam), static_cast<int>(message.LParam)); break;
+    case WM_USER_CHANGE_FINISHED: ChangeFinished(static_cast<uint8_t>(message.WParam & 0xFF)); break;
+    case WM_USER_ZOOM_CHANGED: ZoomChanged(static_cast<int>(message.WParam)); break;
+    case WM_USER_RESET_REQUEST: OnResetRequest(); break;
+    default: break;
     }
 }
 
 void TMapObject::HandleMouseMessage(TMessage& message)
 {
     switch (message.Msg) {
-    case WM_LBUTTONDOWN:
-        OnButtonDown(message);
-        break;
-    case WM_LBUTTONUP:
-        OnButtonUp(message);
-        break;
-    case WM_LBUTTONDBLCLK:
-        ShowPropertiesDialog(false);
-        break;
+    case WM_LBUTTONDOWN: OnButtonDown(message); break;
+    case WM_LBUTTONUP: OnButtonUp(message); break;
+    case WM_LBUTTONDBLCLK: ShowPropertiesDialog(false); break;
     case WM_RBUTTONDOWN:
         OnButtonDown(message);
         MarkChanged(ChangeCode::Selection, false);
         BuildPopupMenu();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -461,8 +443,10 @@ void TMapObject::HandleSelectedMessage(TMessage& message)
         CanvasMouseUp(message);
 }
 
-void TMapObject::CanvasResized(int, int) {}
-void TMapObject::CanvasMouseDown(TMessage&) {}
+void TMapObject::CanvasResized(int, int)
+{}
+void TMapObject::CanvasMouseDown(TMessage&)
+{}
 
 void TMapObject::OnButtonDown(TMessage& message)
 {
@@ -529,9 +513,12 @@ void TMapObject::OnPopupCommand(const TPopupMenuItem& item)
         Project->PostMessage(WM_USER_DELETE_SELECTED);
 }
 
-void TMapObject::CanvasMouseUp(TMessage&) {}
-void TMapObject::ShowPropertiesDialog(bool) {}
-void TMapObject::MapResized(int, int) {}
+void TMapObject::CanvasMouseUp(TMessage&)
+{}
+void TMapObject::ShowPropertiesDialog(bool)
+{}
+void TMapObject::MapResized(int, int)
+{}
 
 void TMapObject::UpdateCursor(TMapObject*, TMapObject* underPointer)
 {
@@ -544,10 +531,14 @@ void TMapObject::UpdateVisibility()
     Visible = IsVisibleInCurrentMode();
 }
 
-void TMapObject::Draw(QPainter*) {}
-void TMapObject::DrawOutline(bool&) {}
-void TMapObject::DefineChannels() {}
-void TMapObject::UpdateScreenPosition() {}
+void TMapObject::Draw(QPainter*)
+{}
+void TMapObject::DrawOutline(bool&)
+{}
+void TMapObject::DefineChannels()
+{}
+void TMapObject::UpdateScreenPosition()
+{}
 
 void TMapObject::SetName(const std::string& name)
 {
@@ -571,8 +562,10 @@ void TMapObject::ChangeFinished(uint8_t code)
         RequestDeletion(false);
 }
 
-void TMapObject::ZoomChanged(int) {}
-void TMapObject::OnResetRequest() {}
+void TMapObject::ZoomChanged(int)
+{}
+void TMapObject::OnResetRequest()
+{}
 
 void TMapObject::OnClockEvent(float, uint8_t pass)
 {
@@ -595,19 +588,48 @@ bool TMapObject::IsVisibleInCurrentMode() const
     if (Project == nullptr)
         return true;
     const uint8_t tool = Project->MapTool;
-    return tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo || tool == TMapTool::TapeMeasure || tool == TMapTool::DataConnector;
+    return tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo || tool == TMapTool::TapeMeasure ||
+        tool == TMapTool::DataConnector;
 }
 
-bool TMapObject::HitTest(int, int) const { return false; }
-bool TMapObject::IsValid() const { return Valid; }
-bool TMapObject::IsChannelActive(int) const { return true; }
-int TMapObject::GetChannelCount() const { return DataBus->Count(); }
-TPoint TMapObject::GetPosition() const { return ScreenPosition; }
-std::string TMapObject::GetDisplayName() const { return Name; }
-std::string TMapObject::GetQualifiedName() const { return Name; }
-std::string TMapObject::GetListName() const { return Name; }
-void TMapObject::Redraw(QPainter* canvas) { Draw(canvas); }
-void TMapObject::DrawIcon(QPainter*, const TRect&) {}
+bool TMapObject::HitTest(int, int) const
+{
+    return false;
+}
+bool TMapObject::IsValid() const
+{
+    return Valid;
+}
+bool TMapObject::IsChannelActive(int) const
+{
+    return true;
+}
+int TMapObject::GetChannelCount() const
+{
+    return DataBus->Count();
+}
+TPoint TMapObject::GetPosition() const
+{
+    return ScreenPosition;
+}
+std::string TMapObject::GetDisplayName() const
+{
+    return Name;
+}
+std::string TMapObject::GetQualifiedName() const
+{
+    return Name;
+}
+std::string TMapObject::GetListName() const
+{
+    return Name;
+}
+void TMapObject::Redraw(QPainter* canvas)
+{
+    Draw(canvas);
+}
+void TMapObject::DrawIcon(QPainter*, const TRect&)
+{}
 
 void TMapObject::RedrawOutline()
 {
@@ -673,9 +695,14 @@ void TMapObject::FinishLegacyRead(TLegacyStream& legacy, int version)
         ReadObjectEndMarkOf(Project, legacy);
 }
 
-void TMapObject::ResolveLinks() {}
-void TMapObject::AfterLinksResolved() {}
-void TMapObject::FinishLoading() { SetUpDone = true; }
+void TMapObject::ResolveLinks()
+{}
+void TMapObject::AfterLinksResolved()
+{}
+void TMapObject::FinishLoading()
+{
+    SetUpDone = true;
+}
 
 void TMapObject::OnChannelUpdated(TDataChannel*)
 {
@@ -689,7 +716,8 @@ void TMapObject::AppendErrorMessages(TStringList& list) const
         list.AddObject(GetQualifiedName() + ": unspecified error.", this);
 }
 
-void TMapObject::AppendWarningMessages(TStringList&) const {}
+void TMapObject::AppendWarningMessages(TStringList&) const
+{}
 
 void TMapObject::AppendNoticeMessages(TStringList& list) const
 {
@@ -697,12 +725,14 @@ void TMapObject::AppendNoticeMessages(TStringList& list) const
         list.AddObject(GetQualifiedName() + ": not enabled", this);
 }
 
-void TMapObject::ReservedOperation(intptr_t, intptr_t) {}
+void TMapObject::ReservedOperation(intptr_t, intptr_t)
+{}
 
 void TMapObject::OnButtonUp(TMessage&)
 {
     // The connect panel takes this object when the data connector tool shows its cursor here.
-    if (Project != nullptr && Project->MapTool == TMapTool::DataConnector && CurrentShellView().MapCursor() == ConnectCursor)
+    if (Project != nullptr && Project->MapTool == TMapTool::DataConnector &&
+        CurrentShellView().MapCursor() == ConnectCursor)
         ConnectPanel().ShowFor(this);
 }
 
@@ -712,8 +742,10 @@ void TMapObject::EditProperties(void*, bool flag)
     ShowPropertiesDialog(flag);
 }
 
-void TMapObject::ObjectChanged(TMapObject*, uint8_t) {}
-void TMapObject::OnRunEvent(int, int) {}
+void TMapObject::ObjectChanged(TMapObject*, uint8_t)
+{}
+void TMapObject::OnRunEvent(int, int)
+{}
 
 void TMapObject::ShowInInfoPanel(TPoint point)
 {
@@ -753,14 +785,13 @@ void TMapObject::AppendStatusReport(TStringList& list, bool force) const
 
 void TMapObject::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
 {
-    const bool otherDelivers =
-        other != nullptr && other->Family == FamilyCode::DataDevice && other->InputDevice != 0;
+    const bool otherDelivers = other != nullptr && other->Family == FamilyCode::DataDevice && other->InputDevice != 0;
     for (TDataChannel* channel : DataBus->GetChannels()) {
         if (!includeConnected && channel->IsConnectedToObject(other))
             continue;
         if (otherDelivers) {
             const bool offered = channel->Mode == ChannelMode::Input ||
-                                 (channel->Mode == ChannelMode::GivenOrCalculated && !channel->IsCalculated());
+                (channel->Mode == ChannelMode::GivenOrCalculated && !channel->IsCalculated());
             if (!offered)
                 continue;
         } else if (channel->Mode == ChannelMode::CalculatedOutput && !channel->IsCalculated()) {

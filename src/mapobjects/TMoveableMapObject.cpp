@@ -20,9 +20,9 @@ TMoveableMapObject::TMoveableMapObject(TProject* project, TPoint position) : TMa
 }
 
 TMoveableMapObject::TMoveableMapObject(const TMoveableMapObject& source)
-    : TMapObject(source), Shown(source.Shown), Moved(source.Moved), Reserved(source.Reserved),
-      Width(source.Width), Height(source.Height), Position(source.Position), HotSpot(source.HotSpot),
-      DragOffset(source.DragOffset), ExactPosition(source.ExactPosition), PreviousPosition(source.ExactPosition)
+    : TMapObject(source), Shown(source.Shown), Moved(source.Moved), Reserved(source.Reserved), Width(source.Width),
+      Height(source.Height), Position(source.Position), HotSpot(source.HotSpot), DragOffset(source.DragOffset),
+      ExactPosition(source.ExactPosition), PreviousPosition(source.ExactPosition)
 {
     Selectable = source.Selectable;
     UpdateScreenPosition();
@@ -106,7 +106,7 @@ bool IsFileSize(int32_t size)
 bool TMoveableMapObject::HasFileGeometry() const
 {
     return IsFileCoordinate(Position) && IsFileCoordinate(HotSpot) && IsFileSize(Width) && IsFileSize(Height) &&
-           IsFileCoordinate(ExactPosition) && IsFileCoordinate(DragOffset);
+        IsFileCoordinate(ExactPosition) && IsFileCoordinate(DragOffset);
 }
 
 void TMoveableMapObject::ForgetFileGeometry()
@@ -442,9 +442,15 @@ bool TMoveableMapObject::HitTestPoint(TPoint point) const
 // ---- Geometry of the outline marks ------------------------------------------------------------------
 
 namespace {
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+int Trunc(double v)
+{
+    return static_cast<int>(std::trunc(v));
+}
 // Half a zoomed pixel, which centres map pixels in the window.
-int HalfZoom(float zoom) { return Trunc(0.5 * zoom); }
+int HalfZoom(float zoom)
+{
+    return Trunc(0.5 * zoom);
+}
 } // namespace
 
 TRect ZoomedFrameRect(int left, int top, int right, int bottom, float zoom)

@@ -115,7 +115,10 @@ protected:
     // follows the whole pixel.
     void DragClamped(TPoint pointer);
     // The pointer of a mouse message, in map pixels.
-    static TPoint MessagePoint(const TMessage& message) { return TPoint{LParamX(message.LParam), LParamY(message.LParam)}; }
+    static TPoint MessagePoint(const TMessage& message)
+    {
+        return TPoint{LParamX(message.LParam), LParamY(message.LParam)};
+    }
     // Whether Ctrl or Shift were held with a mouse message (wParam) or a key message (lParam).
     static bool MouseCtrl(const TMessage& message) { return (message.WParam & MK_CONTROL) != 0; }
     static bool MouseShift(const TMessage& message) { return (message.WParam & MK_SHIFT) != 0; }
@@ -134,4 +137,3 @@ int ZoomedPenWidth(float zoom);
 // window canvas; each line as (from, to) with `to` exclusive.
 std::vector<std::pair<TPoint, TPoint>> CrossMarkLines(TPoint point);
 std::vector<std::pair<TPoint, TPoint>> ZoomedCrossMarkLines(TPoint point, float zoom);
-

@@ -16,14 +16,12 @@ double BearingOf(TDoublePoint first, TDoublePoint last)
 }
 
 TMultiPointMapObject::TMultiPointMapObject(TProject* project, TPoint position) : TRotatableMapObject(project, position)
-{
-}
+{}
 
 TMultiPointMapObject::TMultiPointMapObject(const TMultiPointMapObject& source)
     : TRotatableMapObject(source), SelectedPoint(source.SelectedPoint), Angle(source.Angle),
       ReferenceAngle(source.ReferenceAngle), Scale(source.Scale), ReferenceScale(source.ReferenceScale)
-{
-}
+{}
 
 TMultiPointMapObject::TMultiPointMapObject(TProject* project, TLegacyStream& legacy)
     : TRotatableMapObject(project, legacy)
@@ -132,8 +130,7 @@ void TMultiPointMapObject::DragPoints(TMessage& message, bool picked, const std:
         else
             TrackMouse(message);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

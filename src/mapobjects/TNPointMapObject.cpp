@@ -143,7 +143,8 @@ void TNPointMapObject::InsertNode(int index)
         return;
     const TPoint a = Nodes[index - 1];
     const TPoint b = Nodes[index];
-    const TPoint middle{static_cast<int>(std::trunc(0.5 * (a.x + b.x))), static_cast<int>(std::trunc(0.5 * (a.y + b.y)))};
+    const TPoint middle{static_cast<int>(std::trunc(0.5 * (a.x + b.x))),
+                        static_cast<int>(std::trunc(0.5 * (a.y + b.y)))};
     Nodes.insert(Nodes.begin() + index, middle);
     const auto insertMidpoint = [index](std::vector<TDoublePoint>& list) {
         list.insert(list.begin() + index, Midpoint(list[index - 1], list[index]));
@@ -386,7 +387,7 @@ bool TNPointMapObject::IntersectsRect(const TRect& rect) const
         const int left = c.x - HotSpot.x;
         const int top = c.y - HotSpot.y;
         return std::max(left, rect.left) < std::min(left + Width, rect.right) &&
-               std::max(top, rect.top) < std::min(top + Height, rect.bottom);
+            std::max(top, rect.top) < std::min(top + Height, rect.bottom);
     });
 }
 

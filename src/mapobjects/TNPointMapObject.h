@@ -18,7 +18,7 @@ constexpr uint8_t NodesEdited = 30;
 class TNPointMapObject : public TMultiPointMapObject
 {
 public:
-    static constexpr int MinimumNodeCount = 2;  // deletion keeps at least this many
+    static constexpr int MinimumNodeCount = 2; // deletion keeps at least this many
     static constexpr int MaximumNodeCount = 2048; // insertion stops here
     static inline const std::string DeleteNodeItem = "Delete &node";
     static inline const std::string InsertNodeBeforeItem = "Insert node b&efore";

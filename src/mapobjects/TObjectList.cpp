@@ -493,9 +493,18 @@ void MakeObjectNamesUnique()
 
 // ---- Totals and reset -------------------------------------------------------------------------------
 
-int32_t GetProjectErrorCount() { return Session().Project.ProjectErrorCount; }
-int32_t GetProjectWarningCount() { return Session().Project.ProjectWarningCount; }
-int32_t GetProjectNoticeCount() { return Session().Project.ProjectNoticeCount; }
+int32_t GetProjectErrorCount()
+{
+    return Session().Project.ProjectErrorCount;
+}
+int32_t GetProjectWarningCount()
+{
+    return Session().Project.ProjectWarningCount;
+}
+int32_t GetProjectNoticeCount()
+{
+    return Session().Project.ProjectNoticeCount;
+}
 
 void ResetMapObjectStatics()
 {

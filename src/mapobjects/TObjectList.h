@@ -74,6 +74,7 @@ public:
     int32_t LowestFreeNumber(const std::string& prefix) const;
     // Reads the object's name into the index again after it was changed.
     void Renamed(const TMapObject* object);
+
 private:
     // What the list keeps of each object: its order key, the layer it was filed under, the codes it hears.
     struct TEntry
@@ -127,7 +128,10 @@ TObjectList& MapObjectList();
 
 TMapObject* FindMapObjectById(int32_t id);
 TMapObject* FindMapObjectOfKind(uint8_t kind);
-inline TMapObject* FindMapObjectOfKind(TKind kind) { return FindMapObjectOfKind(KindCode(kind)); }
+inline TMapObject* FindMapObjectOfKind(TKind kind)
+{
+    return FindMapObjectOfKind(KindCode(kind));
+}
 TDataChannel* FindDataChannelById(int32_t id);
 int FindLayerInsertIndex(int8_t layer);
 // Every object, the sender included, receives ObjectChanged(sender, code) in list order; nothing while

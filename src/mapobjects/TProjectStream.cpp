@@ -17,8 +17,7 @@ static_assert(std::endian::native == std::endian::little, "the project stream as
 TProjectStream::TProjectStream(TProject* project, std::ios& file)
     : Project(project), FileStream(&file), InStream(dynamic_cast<std::istream*>(&file)),
       OutStream(dynamic_cast<std::ostream*>(&file))
-{
-}
+{}
 
 TProjectStream::~TProjectStream() = default;
 
@@ -42,10 +41,11 @@ QColor TProjectStream::ColorFromFile(std::uint32_t bgr)
 
 std::uint32_t TProjectStream::ColorToFile(const QColor& color)
 {
-    if (!color.isValid()) return 0;
+    if (!color.isValid())
+        return 0;
     const QColor rgb = color.toRgb();
     return static_cast<std::uint32_t>(rgb.red()) | (static_cast<std::uint32_t>(rgb.green()) << 8) |
-           (static_cast<std::uint32_t>(rgb.blue()) << 16);
+        (static_cast<std::uint32_t>(rgb.blue()) << 16);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -54,7 +54,8 @@ std::uint32_t TProjectStream::ColorToFile(const QColor& color)
 void TProjectStream::PutBytes(const void* data, std::size_t length)
 {
     assert(OutStream != nullptr);
-    if (OutStream == nullptr || length == 0) return;
+    if (OutStream == nullptr || length == 0)
+        return;
     OutStream->write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
 }
 
@@ -66,7 +67,8 @@ void TProjectStream::PutFieldHeader(bool longForm, std::uint16_t key, std::uint3
     header[2] = static_cast<std::uint8_t>(key >> 8);
     std::size_t size = 3;
     if (longForm) {
-        for (int i = 0; i < 4; ++i) header[size++] = static_cast<std::uint8_t>((length >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            header[size++] = static_cast<std::uint8_t>((length >> (8 * i)) & 0xFF);
     } else {
         header[size++] = static_cast<std::uint8_t>(length);
     }
@@ -98,11 +100,26 @@ void TProjectStream::WriteBool(int fieldNumber, bool value)
     WriteData(fieldNumber, &byte, 1);
 }
 
-void TProjectStream::WriteByte(int fieldNumber, std::uint8_t value) { WriteData(fieldNumber, &value, 1); }
-void TProjectStream::WriteInt16(int fieldNumber, std::int16_t value) { WriteData(fieldNumber, &value, 2); }
-void TProjectStream::WriteInt32(int fieldNumber, std::int32_t value) { WriteData(fieldNumber, &value, 4); }
-void TProjectStream::WriteFloat(int fieldNumber, float value) { WriteData(fieldNumber, &value, 4); }
-void TProjectStream::WriteDouble(int fieldNumber, double value) { WriteData(fieldNumber, &value, 8); }
+void TProjectStream::WriteByte(int fieldNumber, std::uint8_t value)
+{
+    WriteData(fieldNumber, &value, 1);
+}
+void TProjectStream::WriteInt16(int fieldNumber, std::int16_t value)
+{
+    WriteData(fieldNumber, &value, 2);
+}
+void TProjectStream::WriteInt32(int fieldNumber, std::int32_t value)
+{
+    WriteData(fieldNumber, &value, 4);
+}
+void TProjectStream::WriteFloat(int fieldNumber, float value)
+{
+    WriteData(fieldNumber, &value, 4);
+}
+void TProjectStream::WriteDouble(int fieldNumber, double value)
+{
+    WriteData(fieldNumber, &value, 8);
+}
 
 void TProjectStream::WriteColor(int fieldNumber, const QColor& color)
 {
@@ -148,7 +165,8 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
         start = 0;
     }
     const auto refuseTooLarge = [&] {
-        if (showMessage) showMessage(ProjectFileTooLargeText);
+        if (showMessage)
+            showMessage(ProjectFileTooLargeText);
         loadOK = false;
     };
     if (fileSize >= MaxProjectFileSize) {
@@ -188,7 +206,8 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
         loadOK = false;
     } else {
         while (FindNextObjectMarker()) {
-            if (!loadOK) break;
+            if (!loadOK)
+                break;
             ReadObjectRecord(createObjectOfKind, loadOK);
         }
         if (loadOK) {
@@ -206,7 +225,8 @@ bool TProjectStream::FindNextObjectMarker()
 {
     // A marker among the last 10 bytes starts no object.
     while (Position + 10 < Buffer.size()) {
-        if (Buffer[Position++] == ObjectMarker) return true;
+        if (Buffer[Position++] == ObjectMarker)
+            return true;
     }
     return false;
 }
@@ -214,14 +234,15 @@ bool TProjectStream::FindNextObjectMarker()
 bool TProjectStream::ReadFieldRecord(bool longForm)
 {
     const std::size_t headerSize = longForm ? 6 : 3;
-    if (Buffer.size() - Position < headerSize) return false;
+    if (Buffer.size() - Position < headerSize)
+        return false;
     const std::uint8_t* p = Buffer.data() + Position;
     TDataField field;
     field.Key = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
     std::uint32_t length = p[2];
     if (longForm) {
         length = static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[3]) << 8) |
-                 (static_cast<std::uint32_t>(p[4]) << 16) | (static_cast<std::uint32_t>(p[5]) << 24);
+            (static_cast<std::uint32_t>(p[4]) << 16) | (static_cast<std::uint32_t>(p[5]) << 24);
     }
     Position += headerSize;
     // A length that runs past the end yields only the bytes present.
@@ -234,18 +255,18 @@ bool TProjectStream::ReadFieldRecord(bool longForm)
 
 void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, bool& loadOK)
 {
-    CurrentKind = Buffer[Position++];  // present: markers are only found 10 bytes before the end
+    CurrentKind = Buffer[Position++]; // present: markers are only found 10 bytes before the end
     FieldList.clear();
 
     while (Position < Buffer.size() && loadOK) {
         const std::uint8_t marker = Buffer[Position++];
         if (marker == ObjectMarker) {
-            --Position;  // the next record starts here
+            --Position; // the next record starts here
             break;
         }
         if (marker == ShortFieldMarker || marker == LongFieldMarker) {
             if (!ReadFieldRecord(marker == LongFieldMarker)) {
-                Position = Buffer.size();  // a field header cut short ends the stream
+                Position = Buffer.size(); // a field header cut short ends the stream
                 break;
             }
             LastFieldEnd = static_cast<std::int64_t>(Position);
@@ -255,10 +276,13 @@ void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, b
     IndexFields();
 
     const bool created = createObjectOfKind && createObjectOfKind(*this, CurrentKind);
-    if (!created) ObjectFailed = true;
-    if (!Ok) loadOK = false;
+    if (!created)
+        ObjectFailed = true;
+    if (!Ok)
+        loadOK = false;
     // Fields written by a newer or different class level are ignored, not an error.
-    if (loadOK && UnreadFieldCount() > 0) UnreadFields = true;
+    if (loadOK && UnreadFieldCount() > 0)
+        UnreadFields = true;
     FieldList.clear();
     KeyIndex.clear();
 }
@@ -269,7 +293,8 @@ void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, b
 void TProjectStream::IndexFields()
 {
     KeyIndex.resize(FieldList.size());
-    for (std::size_t i = 0; i < FieldList.size(); ++i) KeyIndex[i] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < FieldList.size(); ++i)
+        KeyIndex[i] = static_cast<std::uint32_t>(i);
     std::stable_sort(KeyIndex.begin(), KeyIndex.end(),
                      [this](std::uint32_t a, std::uint32_t b) { return FieldList[a].Key < FieldList[b].Key; });
 }
@@ -280,7 +305,8 @@ std::ptrdiff_t TProjectStream::FindField(std::uint16_t key) const
                                [this](std::uint32_t i, std::uint16_t k) { return FieldList[i].Key < k; });
     // Fields of one key are taken in file order, so the consumed ones come first among them.
     for (; it != KeyIndex.end() && FieldList[*it].Key == key; ++it) {
-        if (!FieldList[*it].Consumed) return static_cast<std::ptrdiff_t>(*it);
+        if (!FieldList[*it].Consumed)
+            return static_cast<std::ptrdiff_t>(*it);
     }
     return -1;
 }
@@ -300,13 +326,15 @@ void TProjectStream::CopyField(std::ptrdiff_t index, void* destination, std::siz
 {
     TDataField& field = FieldList[static_cast<std::size_t>(index)];
     const std::size_t count = std::min<std::size_t>(size, field.Length);
-    if (count > 0) std::memcpy(destination, FieldData(field), count);
+    if (count > 0)
+        std::memcpy(destination, FieldData(field), count);
     field.Consumed = true;
 }
 
 bool TProjectStream::ReadField(int fieldNumber, void* destination, std::size_t size)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
     if (index < 0) {
         Ok = false;
@@ -318,10 +346,12 @@ bool TProjectStream::ReadField(int fieldNumber, void* destination, std::size_t s
 
 bool TProjectStream::ReadFieldDefault(int fieldNumber, void* destination, std::size_t size, const void* defaultValue)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
     if (index < 0) {
-        if (size > 0) std::memmove(destination, defaultValue, size);
+        if (size > 0)
+            std::memmove(destination, defaultValue, size);
         DefaultsUsed = true;
         return false;
     }
@@ -334,13 +364,15 @@ bool TProjectStream::ReadBool(int fieldNumber, bool& value)
 {
     std::uint8_t byte = value ? 1 : 0;
     const bool found = ReadField(fieldNumber, &byte, 1);
-    if (found) value = byte != 0;
+    if (found)
+        value = byte != 0;
     return found;
 }
 
 bool TProjectStream::ReadBoolDefault(int fieldNumber, bool& value, bool defaultValue)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     std::uint8_t byte = value ? 1 : 0;
     const std::uint8_t defaultByte = defaultValue ? 1 : 0;
     const bool found = ReadFieldDefault(fieldNumber, &byte, 1, &defaultByte);
@@ -348,11 +380,26 @@ bool TProjectStream::ReadBoolDefault(int fieldNumber, bool& value, bool defaultV
     return found;
 }
 
-bool TProjectStream::ReadByte(int fieldNumber, std::uint8_t& value) { return ReadField(fieldNumber, &value, 1); }
-bool TProjectStream::ReadInt16(int fieldNumber, std::int16_t& value) { return ReadField(fieldNumber, &value, 2); }
-bool TProjectStream::ReadInt32(int fieldNumber, std::int32_t& value) { return ReadField(fieldNumber, &value, 4); }
-bool TProjectStream::ReadFloat(int fieldNumber, float& value) { return ReadField(fieldNumber, &value, 4); }
-bool TProjectStream::ReadDouble(int fieldNumber, double& value) { return ReadField(fieldNumber, &value, 8); }
+bool TProjectStream::ReadByte(int fieldNumber, std::uint8_t& value)
+{
+    return ReadField(fieldNumber, &value, 1);
+}
+bool TProjectStream::ReadInt16(int fieldNumber, std::int16_t& value)
+{
+    return ReadField(fieldNumber, &value, 2);
+}
+bool TProjectStream::ReadInt32(int fieldNumber, std::int32_t& value)
+{
+    return ReadField(fieldNumber, &value, 4);
+}
+bool TProjectStream::ReadFloat(int fieldNumber, float& value)
+{
+    return ReadField(fieldNumber, &value, 4);
+}
+bool TProjectStream::ReadDouble(int fieldNumber, double& value)
+{
+    return ReadField(fieldNumber, &value, 8);
+}
 
 bool TProjectStream::ReadByteDefault(int fieldNumber, std::uint8_t& value, std::uint8_t defaultValue)
 {
@@ -379,13 +426,15 @@ bool TProjectStream::ReadColor(int fieldNumber, QColor& color)
 {
     std::uint32_t bgr = ColorToFile(color);
     const bool found = ReadField(fieldNumber, &bgr, 4);
-    if (found) color = ColorFromFile(bgr);
+    if (found)
+        color = ColorFromFile(bgr);
     return found;
 }
 
 bool TProjectStream::ReadColorDefault(int fieldNumber, QColor& color, const QColor& defaultValue)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     if (!HasField(fieldNumber)) {
         color = defaultValue;
         DefaultsUsed = true;
@@ -396,7 +445,8 @@ bool TProjectStream::ReadColorDefault(int fieldNumber, QColor& color, const QCol
 
 bool TProjectStream::ReadString(int fieldNumber, std::string& text)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
     if (index < 0) {
         Ok = false;
@@ -412,7 +462,8 @@ bool TProjectStream::ReadString(int fieldNumber, std::string& text)
 
 bool TProjectStream::ReadStringDefault(int fieldNumber, std::string& text, const std::string& defaultValue)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     if (!HasField(fieldNumber)) {
         text = defaultValue;
         DefaultsUsed = true;
@@ -423,7 +474,8 @@ bool TProjectStream::ReadStringDefault(int fieldNumber, std::string& text, const
 
 bool TProjectStream::ReadNestedObject(int fieldNumber, std::vector<std::uint8_t>& image)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     const std::ptrdiff_t index = FindField(KeyOf(fieldNumber));
     if (index < 0) {
         Ok = false;
@@ -439,7 +491,8 @@ bool TProjectStream::ReadNestedObject(int fieldNumber, std::vector<std::uint8_t>
 // =============================================================================================
 // TLegacyStream
 // =============================================================================================
-TLegacyStream::TLegacyStream(TProject* project, std::istream& stream) : Project(project), Stream(stream) {}
+TLegacyStream::TLegacyStream(TProject* project, std::istream& stream) : Project(project), Stream(stream)
+{}
 
 bool TLegacyStream::Fail()
 {
@@ -449,20 +502,25 @@ bool TLegacyStream::Fail()
 
 std::int64_t TLegacyStream::BytesRemaining() const
 {
-    if (!Stream) return 0;
+    if (!Stream)
+        return 0;
     const std::streampos here = Stream.tellg();
-    if (here < 0) return -1;
+    if (here < 0)
+        return -1;
     Stream.seekg(0, std::ios::end);
     const std::streampos end = Stream.tellg();
     Stream.seekg(here);
-    if (end < 0) return -1;
+    if (end < 0)
+        return -1;
     return std::max<std::int64_t>(0, static_cast<std::int64_t>(end - here));
 }
 
 bool TLegacyStream::ReadBytes(void* destination, std::size_t count)
 {
-    if (!Ok) return false;
-    if (count == 0) return true;
+    if (!Ok)
+        return false;
+    if (count == 0)
+        return true;
     // Through a scratch buffer, so that a short read leaves the destination unchanged.
     std::uint8_t small[64];
     std::vector<std::uint8_t> large;
@@ -472,37 +530,63 @@ bool TLegacyStream::ReadBytes(void* destination, std::size_t count)
         scratch = large.data();
     }
     Stream.read(reinterpret_cast<char*>(scratch), static_cast<std::streamsize>(count));
-    if (!Stream || static_cast<std::size_t>(Stream.gcount()) != count) return Fail();
+    if (!Stream || static_cast<std::size_t>(Stream.gcount()) != count)
+        return Fail();
     std::memcpy(destination, scratch, count);
     return true;
 }
 
 bool TLegacyStream::Skip(std::size_t count)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     const std::int64_t remaining = BytesRemaining();
     if (remaining >= 0) {
-        if (static_cast<std::uint64_t>(remaining) < count) return Fail();
+        if (static_cast<std::uint64_t>(remaining) < count)
+            return Fail();
         Stream.seekg(static_cast<std::streamoff>(count), std::ios::cur);
         return Stream ? true : Fail();
     }
     Stream.ignore(static_cast<std::streamsize>(count));
-    if (!Stream || static_cast<std::size_t>(Stream.gcount()) != count) return Fail();
+    if (!Stream || static_cast<std::size_t>(Stream.gcount()) != count)
+        return Fail();
     return true;
 }
 
-bool TLegacyStream::ReadInt8(std::int8_t& value) { return ReadBytes(&value, 1); }
-bool TLegacyStream::ReadByte(std::uint8_t& value) { return ReadBytes(&value, 1); }
-bool TLegacyStream::ReadInt16(std::int16_t& value) { return ReadBytes(&value, 2); }
-bool TLegacyStream::ReadInt32(std::int32_t& value) { return ReadBytes(&value, 4); }
-bool TLegacyStream::ReadUInt32(std::uint32_t& value) { return ReadBytes(&value, 4); }
-bool TLegacyStream::ReadFloat(float& value) { return ReadBytes(&value, 4); }
-bool TLegacyStream::ReadDouble(double& value) { return ReadBytes(&value, 8); }
+bool TLegacyStream::ReadInt8(std::int8_t& value)
+{
+    return ReadBytes(&value, 1);
+}
+bool TLegacyStream::ReadByte(std::uint8_t& value)
+{
+    return ReadBytes(&value, 1);
+}
+bool TLegacyStream::ReadInt16(std::int16_t& value)
+{
+    return ReadBytes(&value, 2);
+}
+bool TLegacyStream::ReadInt32(std::int32_t& value)
+{
+    return ReadBytes(&value, 4);
+}
+bool TLegacyStream::ReadUInt32(std::uint32_t& value)
+{
+    return ReadBytes(&value, 4);
+}
+bool TLegacyStream::ReadFloat(float& value)
+{
+    return ReadBytes(&value, 4);
+}
+bool TLegacyStream::ReadDouble(double& value)
+{
+    return ReadBytes(&value, 8);
+}
 
 bool TLegacyStream::ReadBool(bool& value)
 {
     std::uint8_t byte = 0;
-    if (!ReadBytes(&byte, 1)) return false;
+    if (!ReadBytes(&byte, 1))
+        return false;
     value = byte != 0;
     return true;
 }
@@ -510,17 +594,20 @@ bool TLegacyStream::ReadBool(bool& value)
 bool TLegacyStream::ReadColor(QColor& color)
 {
     std::uint32_t bgr = 0;
-    if (!ReadBytes(&bgr, 4)) return false;
+    if (!ReadBytes(&bgr, 4))
+        return false;
     color = TProjectStream::ColorFromFile(bgr);
     return true;
 }
 
 bool TLegacyStream::ReadString(std::string& text)
 {
-    if (!Ok) return false;
+    if (!Ok)
+        return false;
     std::string read;
     // A stored length outside 1..2059 or a short read is a failure, never a silent skip.
-    if (!ReadStreamString(Stream, read)) return Fail();
+    if (!ReadStreamString(Stream, read))
+        return Fail();
     text = std::move(read);
     return true;
 }
@@ -528,8 +615,10 @@ bool TLegacyStream::ReadString(std::string& text)
 bool TLegacyStream::ReadCount(std::int32_t& count, std::size_t bytesPerItem, std::int32_t minimum, std::int32_t maximum)
 {
     std::int32_t value = 0;
-    if (!ReadInt32(value)) return false;
-    if (value < minimum || value > maximum) return Fail();
+    if (!ReadInt32(value))
+        return false;
+    if (value < minimum || value > maximum)
+        return Fail();
     if (value > 0 && bytesPerItem > 0) {
         const std::int64_t remaining = BytesRemaining();
         if (remaining >= 0 &&

@@ -144,25 +144,27 @@ template <class T>
 concept StreamPod = std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>;
 
 // One field as read from the file. Its bytes stay in the stream's buffer.
-struct TDataField {
+struct TDataField
+{
     std::uint16_t Key = 0;
-    std::uint32_t Length = 0;  // number of data bytes actually present
-    std::uint32_t Offset = 0;  // where the data begin in the stream's buffer
-    bool Consumed = false;     // taken by a getter (counts as read; not offered again)
+    std::uint32_t Length = 0; // number of data bytes actually present
+    std::uint32_t Offset = 0; // where the data begin in the stream's buffer
+    bool Consumed = false; // taken by a getter (counts as read; not offered again)
 };
 
-class TProjectStream {
+class TProjectStream
+{
 public:
     // Multiplier of the class ID in a field key.
     static constexpr int FieldKeyMultiplier = 200;
     static constexpr int MaxFieldNumber = 199;
     // A project file this size or larger is refused before it is read.
     static constexpr std::int64_t MaxProjectFileSize = 30000000;
-    static constexpr std::uint8_t SignatureByte = 0x40;  // '@'
-    static constexpr std::uint8_t ObjectMarker = 0x7C;   // '|'
-    static constexpr std::uint8_t ShortFieldMarker = 0x2A;  // '*'
-    static constexpr std::uint8_t LongFieldMarker = 0x2B;   // '+'
-    static constexpr std::uint32_t ShortFieldLimit = 256;   // data this long or longer: long form
+    static constexpr std::uint8_t SignatureByte = 0x40; // '@'
+    static constexpr std::uint8_t ObjectMarker = 0x7C; // '|'
+    static constexpr std::uint8_t ShortFieldMarker = 0x2A; // '*'
+    static constexpr std::uint8_t LongFieldMarker = 0x2B; // '+'
+    static constexpr std::uint32_t ShortFieldLimit = 256; // data this long or longer: long form
     static inline const std::string ProjectFileTooLargeText = "Project file is too large.";
 
     // Creates one object of the kind from the stream's current record through its tagged-stream
@@ -179,15 +181,15 @@ public:
     TProjectStream& operator=(const TProjectStream&) = delete;
 
     // ---- state -------------------------------------------------------------------------------
-    bool Ok = true;              // false once a required field was missing; then no getter stores
-    bool ObjectFailed = false;   // the factory made no object for a record
-    bool UnreadFields = false;   // a record held fields nobody read
-    bool DefaultsUsed = false;   // a getter with a default did not find its field
-    std::int64_t StartPosition = 0;  // file position where reading started
-    std::int64_t LastFieldEnd = 0;   // relative to StartPosition: just after the last field read
-    std::uint8_t CurrentKind = 0;    // kind code of the record being read
+    bool Ok = true; // false once a required field was missing; then no getter stores
+    bool ObjectFailed = false; // the factory made no object for a record
+    bool UnreadFields = false; // a record held fields nobody read
+    bool DefaultsUsed = false; // a getter with a default did not find its field
+    std::int64_t StartPosition = 0; // file position where reading started
+    std::int64_t LastFieldEnd = 0; // relative to StartPosition: just after the last field read
+    std::uint8_t CurrentKind = 0; // kind code of the record being read
     std::int16_t ClassID = ClassIDs::TMapObject;
-    TProject* Project = nullptr;     // not owned
+    TProject* Project = nullptr; // not owned
 
     void SetClassID(std::int16_t id) { ClassID = id; }
     // The key of a field number under the current class ID.
@@ -200,7 +202,8 @@ public:
     template <class ObjectList> void WriteProject(const ObjectList& objects)
     {
         WriteSignature();
-        for (auto* object : objects) WriteObject(*object);
+        for (auto* object : objects)
+            WriteObject(*object);
     }
     template <class Object> void WriteObject(Object& object)
     {
@@ -247,8 +250,7 @@ public:
     // Reads every object record: the size limit, the signature, then one record after another
     // while `loadOK` holds; `loadOK` is cleared on failure. On success the file is left just
     // behind the last field read, so that the caller can read what follows.
-    void ReadProject(const ObjectFactory& createObjectOfKind, bool& loadOK,
-                     const MessageSink& showMessage = {});
+    void ReadProject(const ObjectFactory& createObjectOfKind, bool& loadOK, const MessageSink& showMessage = {});
 
     // Getters without a default: when `Ok` is false nothing happens; a found field is copied
     // (at most the destination's size) and consumed; an absent one clears `Ok`. Each returns
@@ -332,11 +334,11 @@ private:
     bool ReadFieldRecord(bool longForm);
     const std::uint8_t* FieldData(const TDataField& field) const { return Buffer.data() + field.Offset; }
 
-    std::ios* FileStream = nullptr;   // not owned
+    std::ios* FileStream = nullptr; // not owned
     std::istream* InStream = nullptr; // FileStream as an input stream, if it is one
-    std::ostream* OutStream = nullptr;// FileStream as an output stream, if it is one
+    std::ostream* OutStream = nullptr; // FileStream as an output stream, if it is one
     std::vector<std::uint8_t> Buffer; // the object stream as read (held while reading)
-    std::size_t Position = 0;         // read position in Buffer
+    std::size_t Position = 0; // read position in Buffer
     std::vector<TDataField> FieldList;
     // Positions in FieldList ordered by key, then by position; rebuilt for every record read.
     std::vector<std::uint32_t> KeyIndex;
@@ -346,12 +348,13 @@ private:
 // reads its raw values in a fixed order. A read that would run past the end, or a legacy string
 // whose stored length is outside 1..2059, clears `Ok`; from then on every read fails and leaves
 // its destination unchanged. Counts are checked against the bytes that remain (ReadCount).
-class TLegacyStream {
+class TLegacyStream
+{
 public:
     TLegacyStream(TProject* project, std::istream& stream);
 
     bool Ok = true;
-    TProject* Project = nullptr;  // not owned
+    TProject* Project = nullptr; // not owned
     std::istream& Stream;
 
     // Bytes left in the stream, or -1 when the stream cannot tell.
@@ -361,13 +364,13 @@ public:
     bool Skip(std::size_t count);
     bool ReadInt8(std::int8_t& value);
     bool ReadByte(std::uint8_t& value);
-    bool ReadBool(bool& value);  // one byte, non-zero is true
+    bool ReadBool(bool& value); // one byte, non-zero is true
     bool ReadInt16(std::int16_t& value);
     bool ReadInt32(std::int32_t& value);
     bool ReadUInt32(std::uint32_t& value);
     bool ReadFloat(float& value);
     bool ReadDouble(double& value);
-    bool ReadColor(QColor& color);  // 4 bytes 0x00BBGGRR
+    bool ReadColor(QColor& color); // 4 bytes 0x00BBGGRR
     template <StreamPod P> bool ReadPoint(P& point)
     {
         static_assert(sizeof(P) == 8, "an integer point is two 32-bit integers");

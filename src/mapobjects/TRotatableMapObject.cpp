@@ -17,8 +17,7 @@ TRotatableMapObject::TRotatableMapObject(const TRotatableMapObject& source)
     PreviousPosition = source.PreviousPosition;
 }
 
-TRotatableMapObject::TRotatableMapObject(TProject* project, TLegacyStream& legacy)
-    : TMoveableMapObject(project, legacy)
+TRotatableMapObject::TRotatableMapObject(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
 {
     legacy.ReadDoublePoint(ReferencePosition);
     legacy.ReadDoublePoint(PreviousPosition);
@@ -177,9 +176,7 @@ void TRotatableMapObject::DragTo(TMessage& message)
     const bool single = SelectionCount() == 1;
     const bool ctrl = MouseCtrl(message);
     switch (CurrentTool()) {
-    case ToolCode(TMapTool::Pointer):
-        TrackMouse(message);
-        break;
+    case ToolCode(TMapTool::Pointer): TrackMouse(message); break;
     case RotateTool:
         if (!single && !ctrl)
             ApplyRotation();
@@ -192,8 +189,7 @@ void TRotatableMapObject::DragTo(TMessage& message)
         else
             TrackMouse(message);
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateScreenPosition();
 }

@@ -235,7 +235,8 @@ TDoublePoint TRotationPoint::RotatePoint(double x, double y) const
 {
     const double dx = x - ExactPosition.x;
     const double dy = y - ExactPosition.y;
-    return TDoublePoint{ExactPosition.x + dx * CosAngle - dy * SinAngle, ExactPosition.y + dx * SinAngle + dy * CosAngle};
+    return TDoublePoint{ExactPosition.x + dx * CosAngle - dy * SinAngle,
+                        ExactPosition.y + dx * SinAngle + dy * CosAngle};
 }
 
 TDoublePoint TRotationPoint::RotatePointBy(double angle, double x, double y)
@@ -250,7 +251,8 @@ TDoublePoint TRotationPoint::RotatePointBy(double angle, double x, double y)
 
 TDoublePoint TRotationPoint::RescalePoint(double x, double y) const
 {
-    return TDoublePoint{ExactPosition.x + Scale * (x - ExactPosition.x), ExactPosition.y + Scale * (y - ExactPosition.y)};
+    return TDoublePoint{ExactPosition.x + Scale * (x - ExactPosition.x),
+                        ExactPosition.y + Scale * (y - ExactPosition.y)};
 }
 
 void TRotationPoint::CommitRotation()
@@ -300,8 +302,7 @@ void TRotationPoint::HandleProjectMessage(TMessage& message)
             ShowScale(0);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -413,7 +414,7 @@ void TRotationPoint::DragTo(TMessage& message)
     const TPoint press = Project->AnchorPos;
     if (CurrentTool() == RotateTool) {
         DeltaAngle = DoubleAzimuth(ExactPosition.x, ExactPosition.y, pointer.x, pointer.y) -
-                     DoubleAzimuth(ExactPosition.x, ExactPosition.y, press.x, press.y);
+            DoubleAzimuth(ExactPosition.x, ExactPosition.y, press.x, press.y);
         Angle = BaseAngle + DeltaAngle;
         SetAngleTerms();
         ShowAngle();

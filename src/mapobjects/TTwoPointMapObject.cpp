@@ -23,8 +23,7 @@ TTwoPointMapObject::TTwoPointMapObject(const TTwoPointMapObject& source)
     : TMultiPointMapObject(source), HandleSize(source.HandleSize), Length(source.Length), PickedBefore(-1),
       EndPoint(source.EndPoint), ExactEndPoint(source.ExactEndPoint), PreviousEndPoint(source.PreviousEndPoint),
       ReferenceEndPoint(source.ReferenceEndPoint), EndDragOffset(source.EndDragOffset)
-{
-}
+{}
 
 TTwoPointMapObject::TTwoPointMapObject(TProject* project, TLegacyStream& legacy) : TMultiPointMapObject(project, legacy)
 {
@@ -38,7 +37,8 @@ TTwoPointMapObject::TTwoPointMapObject(TProject* project, TLegacyStream& legacy)
     PickedBefore = -1;
 }
 
-TTwoPointMapObject::TTwoPointMapObject(TProject* project, TProjectStream& stream) : TMultiPointMapObject(project, stream)
+TTwoPointMapObject::TTwoPointMapObject(TProject* project, TProjectStream& stream)
+    : TMultiPointMapObject(project, stream)
 {
     stream.SetClassID(ClassIDs::TTwoPointMapObject);
     stream.ReadInt32(0, HandleSize);

@@ -28,7 +28,8 @@ int SelectLineField(TProjectStream& stream, int16_t classID, int firstField, int
 void WriteTextLines(TProjectStream& stream, int16_t classID, int countField, int firstField,
                     const std::vector<std::string>& lines)
 {
-    const int count = static_cast<int>(std::min<std::size_t>(lines.size(), static_cast<std::size_t>(MaxLines(classID, firstField))));
+    const int count =
+        static_cast<int>(std::min<std::size_t>(lines.size(), static_cast<std::size_t>(MaxLines(classID, firstField))));
     stream.SetClassID(classID);
     stream.WriteInt32(countField, count);
     for (int i = 0; i < count; ++i)

@@ -10,7 +10,8 @@
 const TUnitEntry* FindUnit(std::span<const TUnitEntry> table, std::string_view unitName)
 {
     for (const TUnitEntry& entry : table)
-        if (unitName.find(entry.Name) != std::string_view::npos) return &entry;
+        if (unitName.find(entry.Name) != std::string_view::npos)
+            return &entry;
     return nullptr;
 }
 
@@ -22,13 +23,34 @@ double FactorOf(std::span<const TUnitEntry> table, std::string_view unitName)
 }
 } // namespace
 
-double SpeedUnitFactor(std::string_view unitName) { return FactorOf(SpeedUnitTable, unitName); }
-double InverseSpeedUnitFactor(std::string_view unitName) { return 1.0 / FactorOf(SpeedUnitTable, unitName); }
-double LengthUnitFactor(std::string_view unitName) { return FactorOf(LengthUnitTable, unitName); }
-double AreaUnitFactor(std::string_view unitName) { return FactorOf(AreaUnitTable, unitName); }
-double VolumeUnitFactor(std::string_view unitName) { return FactorOf(VolumeUnitTable, unitName); }
-double MassUnitFactor(std::string_view unitName) { return FactorOf(MassUnitTable, unitName); }
-double TimeUnitFactor(std::string_view unitName) { return FactorOf(TimeUnitTable, unitName); }
+double SpeedUnitFactor(std::string_view unitName)
+{
+    return FactorOf(SpeedUnitTable, unitName);
+}
+double InverseSpeedUnitFactor(std::string_view unitName)
+{
+    return 1.0 / FactorOf(SpeedUnitTable, unitName);
+}
+double LengthUnitFactor(std::string_view unitName)
+{
+    return FactorOf(LengthUnitTable, unitName);
+}
+double AreaUnitFactor(std::string_view unitName)
+{
+    return FactorOf(AreaUnitTable, unitName);
+}
+double VolumeUnitFactor(std::string_view unitName)
+{
+    return FactorOf(VolumeUnitTable, unitName);
+}
+double MassUnitFactor(std::string_view unitName)
+{
+    return FactorOf(MassUnitTable, unitName);
+}
+double TimeUnitFactor(std::string_view unitName)
+{
+    return FactorOf(TimeUnitTable, unitName);
+}
 
 double PressureUnitToPa(double value, std::string_view unitName)
 {
@@ -41,22 +63,31 @@ double PaToPressureUnit(double pascals, std::string_view unitName)
 }
 
 namespace {
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
 } // namespace
 
 double TemperatureToCelsius(double t, std::string_view unitName)
 {
-    if (Contains(unitName, "C")) return t;
-    if (Contains(unitName, "K")) return t - KelvinOffset;
-    if (Contains(unitName, "F")) return (t - 32.0) * 5.0 / 9.0;
+    if (Contains(unitName, "C"))
+        return t;
+    if (Contains(unitName, "K"))
+        return t - KelvinOffset;
+    if (Contains(unitName, "F"))
+        return (t - 32.0) * 5.0 / 9.0;
     return 0.0;
 }
 
 double CelsiusToTemperatureUnit(double celsius, std::string_view unitName)
 {
-    if (Contains(unitName, "C")) return celsius;
-    if (Contains(unitName, "K")) return celsius + KelvinOffset;
-    if (Contains(unitName, "F")) return celsius * 1.8 + 32.0;
+    if (Contains(unitName, "C"))
+        return celsius;
+    if (Contains(unitName, "K"))
+        return celsius + KelvinOffset;
+    if (Contains(unitName, "F"))
+        return celsius * 1.8 + 32.0;
     return 0.0;
 }
 
@@ -79,27 +110,66 @@ double PressureAtElevation(double height, double temperature)
 // Point arithmetic
 // ---------------------------------------------------------------------------------------------
 namespace {
-std::int32_t Truncate(double v) { return static_cast<std::int32_t>(std::trunc(v)); }
+std::int32_t Truncate(double v)
+{
+    return static_cast<std::int32_t>(std::trunc(v));
+}
 } // namespace
 
-TPoint AddPoints(TPoint a, TPoint b) { return {a.x + b.x, a.y + b.y}; }
-TPoint SubtractPoints(TPoint a, TPoint b) { return {a.x - b.x, a.y - b.y}; }
-TPoint DividePoint(TPoint p, double d) { return {Truncate(p.x / d), Truncate(p.y / d)}; }
-TPoint MultiplyPoint(TPoint p, double d) { return {Truncate(p.x * d), Truncate(p.y * d)}; }
-TPoint ScalePoint(double d, TPoint p) { return MultiplyPoint(p, d); }
-bool PointsDiffer(TPoint a, TPoint b) { return a.x != b.x || a.y != b.y; }
-bool PointsEqual(TPoint a, TPoint b) { return a.x == b.x && a.y == b.y; }
+TPoint AddPoints(TPoint a, TPoint b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+TPoint SubtractPoints(TPoint a, TPoint b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+TPoint DividePoint(TPoint p, double d)
+{
+    return {Truncate(p.x / d), Truncate(p.y / d)};
+}
+TPoint MultiplyPoint(TPoint p, double d)
+{
+    return {Truncate(p.x * d), Truncate(p.y * d)};
+}
+TPoint ScalePoint(double d, TPoint p)
+{
+    return MultiplyPoint(p, d);
+}
+bool PointsDiffer(TPoint a, TPoint b)
+{
+    return a.x != b.x || a.y != b.y;
+}
+bool PointsEqual(TPoint a, TPoint b)
+{
+    return a.x == b.x && a.y == b.y;
+}
 
 bool DoublePointsDiffer(TDoublePoint a, TDoublePoint b)
 {
     return std::abs(a.x - b.x) > 1e-8 || std::abs(a.y - b.y) > 1e-8;
 }
 
-TDoublePoint AddDoublePoints(TDoublePoint a, TDoublePoint b) { return {a.x + b.x, a.y + b.y}; }
-TDoublePoint SubtractDoublePoints(TDoublePoint a, TDoublePoint b) { return {a.x - b.x, a.y - b.y}; }
-TDoublePoint DivideDoublePoint(TDoublePoint p, double d) { return {p.x / d, p.y / d}; }
-TDoublePoint MultiplyDoublePoint(TDoublePoint p, double d) { return {p.x * d, p.y * d}; }
-TDoublePoint ScaleDoublePoint(double d, TDoublePoint p) { return {p.x * d, p.y * d}; }
+TDoublePoint AddDoublePoints(TDoublePoint a, TDoublePoint b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+TDoublePoint SubtractDoublePoints(TDoublePoint a, TDoublePoint b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+TDoublePoint DivideDoublePoint(TDoublePoint p, double d)
+{
+    return {p.x / d, p.y / d};
+}
+TDoublePoint MultiplyDoublePoint(TDoublePoint p, double d)
+{
+    return {p.x * d, p.y * d};
+}
+TDoublePoint ScaleDoublePoint(double d, TDoublePoint p)
+{
+    return {p.x * d, p.y * d};
+}
 
 TDoublePoint RotateDoublePoint(TDoublePoint p, double angle)
 {
@@ -108,21 +178,33 @@ TDoublePoint RotateDoublePoint(TDoublePoint p, double angle)
     return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
-TDoublePoint MakeDoublePoint(double x, double y) { return {x, y}; }
-TDoublePoint ToDoublePoint(TPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
-TPoint RoundDoublePoint(TDoublePoint p) { return {RoundHalfAway(p.x), RoundHalfAway(p.y)}; }
+TDoublePoint MakeDoublePoint(double x, double y)
+{
+    return {x, y};
+}
+TDoublePoint ToDoublePoint(TPoint p)
+{
+    return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+TPoint RoundDoublePoint(TDoublePoint p)
+{
+    return {RoundHalfAway(p.x), RoundHalfAway(p.y)};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Numbers and angles
 // ---------------------------------------------------------------------------------------------
 std::int32_t RoundHalfAway(double x)
 {
-    if (std::isnan(x)) return 0;
+    if (std::isnan(x))
+        return 0;
     double r = std::trunc(x);
     if (x >= 0.0) {
-        if (x - r >= 0.5) r += 1.0;
+        if (x - r >= 0.5)
+            r += 1.0;
     } else {
-        if (x - r <= -0.5) r -= 1.0;
+        if (x - r <= -0.5)
+            r -= 1.0;
     }
     // Converting a value outside the 32-bit range would be undefined: hold it at the ends.
     constexpr double lo = std::numeric_limits<std::int32_t>::min();
@@ -132,10 +214,12 @@ std::int32_t RoundHalfAway(double x)
 
 std::int32_t RoundSingle(float x)
 {
-    if (std::isnan(x)) return 0;
+    if (std::isnan(x))
+        return 0;
     const double v = x;
     double r = std::trunc(v);
-    if (v - r >= 0.5) r += 1.0;
+    if (v - r >= 0.5)
+        r += 1.0;
     constexpr double lo = std::numeric_limits<std::int32_t>::min();
     constexpr double hi = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(std::clamp(r, lo, hi));
@@ -143,19 +227,34 @@ std::int32_t RoundSingle(float x)
 
 int ClampInt(int value, int low, int high)
 {
-    if (value < low) return low;
-    if (value > high) return high;
+    if (value < low)
+        return low;
+    if (value > high)
+        return high;
     return value;
 }
 
-int SignOfInt(int v) { return v < 0 ? -1 : 1; }
-double SignOfDouble(double v) { return v < 0.0 ? -1.0 : 1.0; }
-double RadToDeg(double x) { return x / Pi * 180.0; }
-double DegToRad(double x) { return x * Pi / 180.0; }
+int SignOfInt(int v)
+{
+    return v < 0 ? -1 : 1;
+}
+double SignOfDouble(double v)
+{
+    return v < 0.0 ? -1.0 : 1.0;
+}
+double RadToDeg(double x)
+{
+    return x / Pi * 180.0;
+}
+double DegToRad(double x)
+{
+    return x * Pi / 180.0;
+}
 
 double Azimuth(int x1, int y1, int x2, int y2)
 {
-    if (x1 == x2 && y1 == y2) return 0.0;
+    if (x1 == x2 && y1 == y2)
+        return 0.0;
     return 1.5 * Pi - std::atan2(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1);
 }
 
@@ -163,7 +262,8 @@ double DoubleAzimuth(double x1, double y1, double x2, double y2)
 {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
-    if (std::abs(dx) < 1e-8 && std::abs(dy) < 1e-8) return 0.0;
+    if (std::abs(dx) < 1e-8 && std::abs(dy) < 1e-8)
+        return 0.0;
     return 1.5 * Pi - std::atan2(dx, dy);
 }
 
@@ -175,7 +275,10 @@ double AngleBetween(int x0, int y0, int x1, int y1, int x2, int y2)
 // ---------------------------------------------------------------------------------------------
 // Hit boxes, bounding corners and distances
 // ---------------------------------------------------------------------------------------------
-bool PointInSquareAround(TPoint p, TPoint c, int r) { return PointInBoxAround(p, c, r, r); }
+bool PointInSquareAround(TPoint p, TPoint c, int r)
+{
+    return PointInBoxAround(p, c, r, r);
+}
 
 bool PointInBoxAround(TPoint p, TPoint c, int rx, int ry)
 {
@@ -204,10 +307,22 @@ TPoint MaxFrom(const TPoint* points, std::size_t count, std::int32_t start)
 }
 } // namespace
 
-TPoint PointListMin(std::span<const TPoint> points) { return MinFrom(points.data(), points.size(), 2147483647); }
-TPoint PointListMax(std::span<const TPoint> points) { return MaxFrom(points.data(), points.size(), -100000000); }
-TPoint ListMinCorner(std::span<const TPoint> points) { return MinFrom(points.data(), points.size(), 1000000); }
-TPoint ListMaxCorner(std::span<const TPoint> points) { return MaxFrom(points.data(), points.size(), -1000000); }
+TPoint PointListMin(std::span<const TPoint> points)
+{
+    return MinFrom(points.data(), points.size(), 2147483647);
+}
+TPoint PointListMax(std::span<const TPoint> points)
+{
+    return MaxFrom(points.data(), points.size(), -100000000);
+}
+TPoint ListMinCorner(std::span<const TPoint> points)
+{
+    return MinFrom(points.data(), points.size(), 1000000);
+}
+TPoint ListMaxCorner(std::span<const TPoint> points)
+{
+    return MaxFrom(points.data(), points.size(), -1000000);
+}
 
 TPoint ArrayMinCorner(const TPoint* points, int count)
 {
@@ -236,8 +351,8 @@ double DoublePointDistance(double x1, double y1, double x2, double y2)
 // ---------------------------------------------------------------------------------------------
 // Grid and screen
 // ---------------------------------------------------------------------------------------------
-double BilinearInterpolate(const std::vector<std::vector<double>>& grid, int nx, int ny, int py, int px,
-                           int height, int width)
+double BilinearInterpolate(const std::vector<std::vector<double>>& grid, int nx, int ny, int py, int px, int height,
+                           int width)
 {
     const double cw = static_cast<double>(width) / (nx - 1);
     const double ch = static_cast<double>(height) / (ny - 1);
@@ -246,5 +361,5 @@ double BilinearInterpolate(const std::vector<std::vector<double>>& grid, int nx,
     const double fx = std::fmod(static_cast<double>(px), cw) * (1.0 / cw);
     const double fy = std::fmod(static_cast<double>(py), ch) * (1.0 / ch);
     return (1 - fx) * (1 - fy) * grid[i][j] + fx * (1 - fy) * grid[i + 1][j] + fx * fy * grid[i + 1][j + 1] +
-           (1 - fx) * fy * grid[i][j + 1];
+        (1 - fx) * fy * grid[i][j + 1];
 }

@@ -12,21 +12,24 @@
 // Points and rectangles
 // ---------------------------------------------------------------------------------------------
 // An integer point in map pixels (y grows downwards).
-struct TPoint {
+struct TPoint
+{
     std::int32_t x = 0;
     std::int32_t y = 0;
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
 // An exact position in map pixels.
-struct TDoublePoint {
+struct TDoublePoint
+{
     double x = 0.0;
     double y = 0.0;
     friend bool operator==(const TDoublePoint&, const TDoublePoint&) = default;
 };
 
 // A rectangle given by its edges; right and bottom lie just outside it.
-struct TRect {
+struct TRect
+{
     std::int32_t left = 0;
     std::int32_t top = 0;
     std::int32_t right = 0;
@@ -40,53 +43,113 @@ struct TRect {
 // Constants
 // ---------------------------------------------------------------------------------------------
 inline constexpr double Pi = 3.141592653589793;
-inline constexpr double GasConstantDryAir = 287.05;     // J/(kg K)
-inline constexpr double UniversalGasConstant = 8.314;   // J/(mol K)
-inline constexpr double StandardPressure = 101325.0;    // Pa
-inline constexpr double KelvinOffset = 273.15;          // 0 degrees C in K
-inline constexpr double Gravity = 9.806;                // m/s^2
-inline constexpr double VonKarmanConstant = 0.4;        // the one von Karman constant k
+inline constexpr double GasConstantDryAir = 287.05; // J/(kg K)
+inline constexpr double UniversalGasConstant = 8.314; // J/(mol K)
+inline constexpr double StandardPressure = 101325.0; // Pa
+inline constexpr double KelvinOffset = 273.15; // 0 degrees C in K
+inline constexpr double Gravity = 9.806; // m/s^2
+inline constexpr double VonKarmanConstant = 0.4; // the one von Karman constant k
 
 // ---------------------------------------------------------------------------------------------
 // Unit tables: name and size of one unit in SI. Lookups take the first entry, in table order,
 // whose name occurs inside the given name; the order keeps longer names ahead of the shorter
 // names they contain.
 // ---------------------------------------------------------------------------------------------
-struct TUnitEntry {
+struct TUnitEntry
+{
     std::string_view Name;
     double Factor;
 };
 
 inline constexpr std::array<TUnitEntry, 13> SpeedUnitTable = {{
-    {"mm/s", 0.001}, {"cm/s", 0.01}, {"m/s", 1.0}, {"kph", 0.277778}, {"in./s", 0.0254},
-    {"in/s", 0.0254}, {"ft/s", 0.3048}, {"fps", 0.3048}, {"ft./s", 0.3048}, {"yd/s", 0.9144},
-    {"yd./s", 0.9144}, {"mph", 0.44704}, {"knots", 0.51444},
+    {"mm/s", 0.001},
+    {"cm/s", 0.01},
+    {"m/s", 1.0},
+    {"kph", 0.277778},
+    {"in./s", 0.0254},
+    {"in/s", 0.0254},
+    {"ft/s", 0.3048},
+    {"fps", 0.3048},
+    {"ft./s", 0.3048},
+    {"yd/s", 0.9144},
+    {"yd./s", 0.9144},
+    {"mph", 0.44704},
+    {"knots", 0.51444},
 }};
 inline constexpr std::array<TUnitEntry, 14> LengthUnitTable = {{
-    {"um", 1e-6}, {"mm", 0.001}, {"cm", 0.01}, {"dm", 0.1}, {"km", 1000.0}, {"in.", 0.0254},
-    {"ft.", 0.3048}, {"yd.", 0.9144}, {"miles", 1609.344}, {"rods", 5.0292}, {"chains", 20.117},
-    {"n. mi.", 1852.0}, {"mi.", 1609.344}, {"m", 1.0},
+    {"um", 1e-6},
+    {"mm", 0.001},
+    {"cm", 0.01},
+    {"dm", 0.1},
+    {"km", 1000.0},
+    {"in.", 0.0254},
+    {"ft.", 0.3048},
+    {"yd.", 0.9144},
+    {"miles", 1609.344},
+    {"rods", 5.0292},
+    {"chains", 20.117},
+    {"n. mi.", 1852.0},
+    {"mi.", 1609.344},
+    {"m", 1.0},
 }};
 inline constexpr std::array<TUnitEntry, 10> AreaUnitTable = {{
-    {"mm^2", 1e-6}, {"cm^2", 0.0001}, {"km^2", 1000000.0}, {"m^2", 1.0}, {"Ha", 10000.0},
-    {"in^2", 0.000645163}, {"ft^2", 0.0929034}, {"yd^2", 0.836127}, {"acre", 4046.86},
+    {"mm^2", 1e-6},
+    {"cm^2", 0.0001},
+    {"km^2", 1000000.0},
+    {"m^2", 1.0},
+    {"Ha", 10000.0},
+    {"in^2", 0.000645163},
+    {"ft^2", 0.0929034},
+    {"yd^2", 0.836127},
+    {"acre", 4046.86},
     {"mi^2", 2589988.11},
 }};
 inline constexpr std::array<TUnitEntry, 10> VolumeUnitTable = {{
-    {"mm^3", 1e-9}, {"cm^3", 1e-6}, {"ml", 1e-6}, {"litre", 0.001}, {"km^3", 1000000000.0},
-    {"m^3", 1.0}, {"in^3", 1.6387e-5}, {"ft^3", 0.0283168}, {"yd^3", 0.764555}, {"mi^3", 4168200000.0},
+    {"mm^3", 1e-9},
+    {"cm^3", 1e-6},
+    {"ml", 1e-6},
+    {"litre", 0.001},
+    {"km^3", 1000000000.0},
+    {"m^3", 1.0},
+    {"in^3", 1.6387e-5},
+    {"ft^3", 0.0283168},
+    {"yd^3", 0.764555},
+    {"mi^3", 4168200000.0},
 }};
 inline constexpr std::array<TUnitEntry, 10> MassUnitTable = {{
-    {"ng", 1e-12}, {"ug", 1e-9}, {"mg", 1e-6}, {"kg", 1.0}, {"g", 0.001}, {"Tonnes", 1000.0},
-    {"T", 1000.0}, {"oz.", 0.028349}, {"lb.", 0.45359}, {"tons", 907.185},
+    {"ng", 1e-12},
+    {"ug", 1e-9},
+    {"mg", 1e-6},
+    {"kg", 1.0},
+    {"g", 0.001},
+    {"Tonnes", 1000.0},
+    {"T", 1000.0},
+    {"oz.", 0.028349},
+    {"lb.", 0.45359},
+    {"tons", 907.185},
 }};
 inline constexpr std::array<TUnitEntry, 9> TimeUnitTable = {{
-    {"us", 1e-6}, {"ms", 0.001}, {"s", 1.0}, {"min", 60.0}, {"hr", 3600.0}, {"day", 86400.0},
-    {"week", 604800.0}, {"month", 2629743.84}, {"year", 31556926.08},
+    {"us", 1e-6},
+    {"ms", 0.001},
+    {"s", 1.0},
+    {"min", 60.0},
+    {"hr", 3600.0},
+    {"day", 86400.0},
+    {"week", 604800.0},
+    {"month", 2629743.84},
+    {"year", 31556926.08},
 }};
 inline constexpr std::array<TUnitEntry, 10> PressureUnitTable = {{
-    {"kPa", 1000.0}, {"Pa", 1.0}, {"mb", 100.0}, {"bar", 100000.0}, {"atm", 101325.0},
-    {"torr", 133.22}, {"mmHg", 133.22}, {"psi", 6894.76}, {"inH2O", 249.07}, {"inHg", 3386.4},
+    {"kPa", 1000.0},
+    {"Pa", 1.0},
+    {"mb", 100.0},
+    {"bar", 100000.0},
+    {"atm", 101325.0},
+    {"torr", 133.22},
+    {"mmHg", 133.22},
+    {"psi", 6894.76},
+    {"inH2O", 249.07},
+    {"inHg", 3386.4},
 }};
 
 // The entry of a table whose name occurs first (in table order) inside `unitName`; null when none.
@@ -122,12 +185,12 @@ double PressureAtElevation(double height, double temperature);
 // ---------------------------------------------------------------------------------------------
 TPoint AddPoints(TPoint a, TPoint b);
 TPoint SubtractPoints(TPoint a, TPoint b);
-TPoint DividePoint(TPoint p, double d);       // truncated toward zero
-TPoint MultiplyPoint(TPoint p, double d);     // truncated toward zero
-TPoint ScalePoint(double d, TPoint p);        // truncated toward zero
+TPoint DividePoint(TPoint p, double d); // truncated toward zero
+TPoint MultiplyPoint(TPoint p, double d); // truncated toward zero
+TPoint ScalePoint(double d, TPoint p); // truncated toward zero
 bool PointsDiffer(TPoint a, TPoint b);
 bool PointsEqual(TPoint a, TPoint b);
-bool DoublePointsDiffer(TDoublePoint a, TDoublePoint b);   // by more than 1e-8 in x or y
+bool DoublePointsDiffer(TDoublePoint a, TDoublePoint b); // by more than 1e-8 in x or y
 TDoublePoint AddDoublePoints(TDoublePoint a, TDoublePoint b);
 TDoublePoint SubtractDoublePoints(TDoublePoint a, TDoublePoint b);
 TDoublePoint DivideDoublePoint(TDoublePoint p, double d);
@@ -137,7 +200,7 @@ TDoublePoint ScaleDoublePoint(double d, TDoublePoint p);
 TDoublePoint RotateDoublePoint(TDoublePoint p, double angle);
 TDoublePoint MakeDoublePoint(double x, double y);
 TDoublePoint ToDoublePoint(TPoint p);
-TPoint RoundDoublePoint(TDoublePoint p);       // each coordinate by RoundHalfAway
+TPoint RoundDoublePoint(TDoublePoint p); // each coordinate by RoundHalfAway
 
 // ---------------------------------------------------------------------------------------------
 // Numbers and angles
@@ -164,10 +227,10 @@ double AngleBetween(int x0, int y0, int x1, int y1, int x2, int y2);
 // ---------------------------------------------------------------------------------------------
 bool PointInSquareAround(TPoint p, TPoint c, int r);
 bool PointInBoxAround(TPoint p, TPoint c, int rx, int ry);
-TPoint PointListMin(std::span<const TPoint> points);    // from (2147483647, 2147483647)
-TPoint PointListMax(std::span<const TPoint> points);    // from (-100000000, -100000000)
-TPoint ListMinCorner(std::span<const TPoint> points);   // from (1000000, 1000000)
-TPoint ListMaxCorner(std::span<const TPoint> points);   // from (-1000000, -1000000)
+TPoint PointListMin(std::span<const TPoint> points); // from (2147483647, 2147483647)
+TPoint PointListMax(std::span<const TPoint> points); // from (-100000000, -100000000)
+TPoint ListMinCorner(std::span<const TPoint> points); // from (1000000, 1000000)
+TPoint ListMaxCorner(std::span<const TPoint> points); // from (-1000000, -1000000)
 TPoint ArrayMinCorner(const TPoint* points, int count); // from (1410065408, 1410065408)
 TPoint ArrayMaxCorner(const TPoint* points, int count); // from (-1410065408, -1410065408)
 double PointDistance(int x1, int y1, int x2, int y2);
@@ -178,5 +241,5 @@ double DoublePointDistance(double x1, double y1, double x2, double y2);
 // ---------------------------------------------------------------------------------------------
 // The value at pixel (px, py) of a width x height view over a grid of nx x ny nodes indexed
 // grid[i][j], i along x. Callers keep 0 <= px < width, 0 <= py < height, nx, ny >= 2.
-double BilinearInterpolate(const std::vector<std::vector<double>>& grid, int nx, int ny, int py, int px,
-                           int height, int width);
+double BilinearInterpolate(const std::vector<std::vector<double>>& grid, int nx, int ny, int py, int px, int height,
+                           int width);

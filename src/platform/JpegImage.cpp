@@ -30,7 +30,8 @@ void ErrorExit(j_common_ptr info)
     std::longjmp(errors->Jump, 1);
 }
 
-void SilentOutput(j_common_ptr) {}
+void SilentOutput(j_common_ptr)
+{}
 
 // The compressor's part that runs under setjmp: only plain values live here.
 bool Compress(const QImage& rgb, int quality, bool progressive, unsigned char** buffer, unsigned long* size,
@@ -78,7 +79,8 @@ bool Decompress(const QByteArray& bytes, long long maxPixels, QImage* image, boo
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     if (progressive != nullptr)
         *progressive = info.progressive_mode != 0;

@@ -45,9 +45,15 @@ bool HeadlessPrompter::AnswerFileQuestion(TFileQuestion& question)
     return true;
 }
 
-bool HeadlessPrompter::OpenFileName(TFileQuestion& question) { return AnswerFileQuestion(question); }
+bool HeadlessPrompter::OpenFileName(TFileQuestion& question)
+{
+    return AnswerFileQuestion(question);
+}
 
-bool HeadlessPrompter::SaveFileName(TFileQuestion& question) { return AnswerFileQuestion(question); }
+bool HeadlessPrompter::SaveFileName(TFileQuestion& question)
+{
+    return AnswerFileQuestion(question);
+}
 
 void HeadlessPrompter::Clear()
 {
@@ -63,8 +69,17 @@ Prompter& CurrentPrompter()
     return Installed ? *Installed : own;
 }
 
-void SetCurrentPrompter(Prompter* prompter) { Installed = prompter; }
+void SetCurrentPrompter(Prompter* prompter)
+{
+    Installed = prompter;
+}
 
-PrompterScope::PrompterScope(Prompter& prompter) : Previous(Installed) { Installed = &prompter; }
+PrompterScope::PrompterScope(Prompter& prompter) : Previous(Installed)
+{
+    Installed = &prompter;
+}
 
-PrompterScope::~PrompterScope() { Installed = Previous; }
+PrompterScope::~PrompterScope()
+{
+    Installed = Previous;
+}

@@ -27,18 +27,33 @@ struct TFileQuestion
     std::string Title;
     std::string InitialFolder;
     std::string FileName;
-    std::string Filter;            // "Description|*.ext;*.ext2|Description|*.*"
-    std::string DefaultExtension;  // without the point
+    std::string Filter; // "Description|*.ext;*.ext2|Description|*.*"
+    std::string DefaultExtension; // without the point
     int FilterIndex = 1;
-    bool MustExist = false;        // open: the file must exist
-    bool OverwritePrompt = false;  // save: ask before replacing an existing file
+    bool MustExist = false; // open: the file must exist
+    bool OverwritePrompt = false; // save: ask before replacing an existing file
 };
 
 class Prompter
 {
 public:
-    enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
-    enum class Icon { None, Information, Question, Warning, Error };
+    enum class Buttons
+    {
+        OK,
+        OKCancel,
+        YesNo,
+        YesNoCancel,
+        RetryCancel,
+        AbortRetryIgnore
+    };
+    enum class Icon
+    {
+        None,
+        Information,
+        Question,
+        Warning,
+        Error
+    };
 
     virtual ~Prompter() = default;
 

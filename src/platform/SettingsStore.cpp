@@ -11,7 +11,10 @@
 
 namespace {
 
-QString Key(const std::string& name) { return QString::fromStdString(name); }
+QString Key(const std::string& name)
+{
+    return QString::fromStdString(name);
+}
 
 // The stored text of a value; a hand-edited unquoted text with commas comes back as a list.
 std::optional<std::string> StoredText(const QSettings& settings, const std::string& name)
@@ -28,8 +31,7 @@ std::optional<std::string> StoredText(const QSettings& settings, const std::stri
 
 SettingsStore::SettingsStore(const std::string& filePath)
     : Path(filePath), Settings(std::make_unique<QSettings>(QString::fromStdString(filePath), QSettings::IniFormat))
-{
-}
+{}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -44,7 +46,10 @@ std::unique_ptr<SettingsStore> SettingsStore::CreateDefault()
     return std::make_unique<SettingsStore>(DefaultFilePath());
 }
 
-bool SettingsStore::Contains(const std::string& name) const { return Settings->contains(Key(name)); }
+bool SettingsStore::Contains(const std::string& name) const
+{
+    return Settings->contains(Key(name));
+}
 
 std::optional<std::int32_t> SettingsStore::ReadInt32(const std::string& name) const
 {
@@ -105,7 +110,10 @@ void SettingsStore::WriteString(const std::string& name, const std::string& valu
     Settings->setValue(Key(name), QString::fromStdString(value));
 }
 
-void SettingsStore::Remove(const std::string& name) { Settings->remove(Key(name)); }
+void SettingsStore::Remove(const std::string& name)
+{
+    Settings->remove(Key(name));
+}
 
 bool SettingsStore::Flush()
 {

@@ -34,27 +34,27 @@ enum class TCommandControls : uint8_t
 // The texts of the run display.
 enum class TRunText : uint8_t
 {
-    StepCount,      // the clock's step counter
-    ElapsedTime,    // the run's elapsed time
-    EstimatedTime,  // its estimated time
-    RunState        // the run-state notice over the map
+    StepCount, // the clock's step counter
+    ElapsedTime, // the run's elapsed time
+    EstimatedTime, // its estimated time
+    RunState // the run-state notice over the map
 };
 // The panels of the run display.
 enum class TRunPanel : uint8_t
 {
-    ModelStatus,    // the model status panel with its progress bar
+    ModelStatus, // the model status panel with its progress bar
     RunStateNotice, // the run-state notice over the map
-    Status,         // the status panel
-    RunActivity     // the activity picture of a real-time step
+    Status, // the status panel
+    RunActivity // the activity picture of a real-time step
 };
 // The number fields of the map tools.
 enum class TMeasureField : uint8_t
 {
-    Distance,       // the tape measure's length
-    Height,         // the second side of a drawn box
-    RotationAngle,  // the rotate tool's angle
-    RescaleFactor,  // the rescale tool's factor
-    PathLength      // the path length of a selected line, multi-path or multi-point sensor
+    Distance, // the tape measure's length
+    Height, // the second side of a drawn box
+    RotationAngle, // the rotate tool's angle
+    RescaleFactor, // the rescale tool's factor
+    PathLength // the path length of a selected line, multi-path or multi-point sensor
 };
 
 // The system sounds the core asks for.
@@ -129,7 +129,8 @@ public:
     // Run controls and run state, as the clock sets them: a run command enabled or not (its button, its
     // menu item or both), the texts and panels of the run display, and the run-state colour.
     virtual void SetRunCommandEnabled(TRunCommand, bool /*enabled*/,
-                                      TCommandControls = TCommandControls::ButtonAndMenuItem) {}
+                                      TCommandControls = TCommandControls::ButtonAndMenuItem)
+    {}
     // The command as the user gives it (its button clicked). False when there is no window whose handler
     // could run; the caller then performs the command itself.
     virtual bool InvokeRunCommand(TRunCommand) { return false; }
@@ -141,11 +142,13 @@ public:
     // The run-state colour alternates `times` times between the two colours and then stays `final`. The
     // window animates it by itself; the caller does not wait for it.
     virtual void FlashRunStateColor(const QColor& /*first*/, const QColor& /*second*/, int /*times*/,
-                                    const QColor& /*final*/) {}
+                                    const QColor& /*final*/)
+    {}
     // The run-state notice over the map: shown or hidden at the map's top left, its text, whether the
     // activity picture shows, and its colour.
     virtual void ShowRunStateNotice(bool /*show*/, const std::string& /*text*/, bool /*showActivity*/,
-                                    const QColor& /*color*/) {}
+                                    const QColor& /*color*/)
+    {}
     virtual void SetRunStateNoticeVisible(bool /*visible*/) {}
     // The model progress bar (ModelProgressBar).
     virtual void SetProgress(int /*position*/) {}
@@ -206,7 +209,8 @@ public:
     // coordinates, the current action or the name of the object under the pointer, the colour swatch
     // and the legend picture (the object's icon).
     virtual void ShowPointerStatus(bool /*inside*/, double /*x*/, double /*y*/, const std::string& /*text*/,
-                                   const QColor& /*swatch*/, const QImage& /*legend*/) {}
+                                   const QColor& /*swatch*/, const QImage& /*legend*/)
+    {}
     // The map's hints on or off, and the hint of the object under the pointer shown at the cursor.
     virtual void SetMapHints(bool /*on*/) {}
     virtual void ShowMapHint(const std::string& /*text*/) {}
@@ -257,8 +261,16 @@ public:
 
     void UpdateTitle(bool modified) override { TitleModified = modified; }
     void SetStatusMessage(const std::string& text) override { StatusMessage = text; }
-    void ShowRotationAngle(double angle, bool editable) override { Angle = angle; AngleEditable = editable; }
-    void ShowRescaleFactor(double scale, bool editable) override { Scale = scale; ScaleEditable = editable; }
+    void ShowRotationAngle(double angle, bool editable) override
+    {
+        Angle = angle;
+        AngleEditable = editable;
+    }
+    void ShowRescaleFactor(double scale, bool editable) override
+    {
+        Scale = scale;
+        ScaleEditable = editable;
+    }
     void SetMapColor(uint32_t color) override { MapColor = color; }
 
     void ShowObjectInfo(TMapObject* object, int x, int y) override;
@@ -315,7 +327,11 @@ public:
     int ScrollBoxClientWidth() const override { return ScrollBoxWidth; }
     int ScrollBoxClientHeight() const override { return ScrollBoxHeight; }
     void RepaintMap() override { ++MapRepaints; }
-    void SetMapControlSize(int width, int height) override { ControlWidth = width; ControlHeight = height; }
+    void SetMapControlSize(int width, int height) override
+    {
+        ControlWidth = width;
+        ControlHeight = height;
+    }
     void UpdateZoomDisplay(int x, int y, uint8_t previousTool) override;
     void RepaintOverview() override { ++OverviewRepaints; }
     void UpdateMagnifier(int x, int y) override { MagnifierPoints.push_back({x, y}); }

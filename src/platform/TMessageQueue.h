@@ -36,34 +36,34 @@ constexpr intptr_t VK_DOWN = 40;
 constexpr unsigned WM_USER = 0x0400; // 1024
 
 // The project window's own messages, WM_USER + n.
-constexpr unsigned WM_USER_REPAINT = WM_USER + 1;                   // 1025 redraw the map
-constexpr unsigned WM_USER_DELETE_OBJECT = WM_USER + 4;             // 1028 deferred deletion of an object
-constexpr unsigned WM_USER_ROTATION_ANGLE = WM_USER + 5;            // 1029 angle on to the main window
-constexpr unsigned WM_USER_RESCALE_FACTOR = WM_USER + 6;            // 1030 scale on to the main window
-constexpr unsigned WM_USER_TOOL_CHANGED = WM_USER + 11;             // 1035 visibility for the tool
-constexpr unsigned WM_USER_SELECT_REQUEST = WM_USER + 12;           // 1036 select or deselect by layer
-constexpr unsigned WM_USER_SELECT_RECT = WM_USER + 13;              // 1037 selection rectangle
-constexpr unsigned WM_USER_CANVAS_MOUSE_DOWN = WM_USER + 14;        // 1038 button pressed on the map
-constexpr unsigned WM_USER_CANVAS_MOUSE_UP = WM_USER + 15;          // 1039 button released on the map
-constexpr unsigned WM_USER_MAP_RESIZED = WM_USER + 16;              // 1040 the map was resized
-constexpr unsigned WM_USER_17 = WM_USER + 17;                       // 1041 broadcast unless positions are locked
-constexpr unsigned WM_USER_ROTATE_SELECTED = WM_USER + 18;          // 1042 rotate the selected objects
-constexpr unsigned WM_USER_RESCALE_SELECTED = WM_USER + 19;         // 1043 rescale the selected objects
-constexpr unsigned WM_USER_SAVE_GEOMETRY = WM_USER + 20;            // 1044 selected objects save geometry
-constexpr unsigned WM_USER_SET_MAP_COLOR = WM_USER + 22;            // 1046 the shared map colour
-constexpr unsigned WM_USER_SHOW_LAYER = WM_USER + 23;               // 1047 show or hide a layer
-constexpr unsigned WM_USER_UNMERGE = WM_USER + 24;                  // 1048 unmerge the selected shapes
-constexpr unsigned WM_USER_26 = WM_USER + 26;                       // 1050 broadcast
-constexpr unsigned WM_USER_27 = WM_USER + 27;                       // 1051 broadcast
-constexpr unsigned WM_USER_ATTACH_PASTED = WM_USER + 28;            // 1052 a pasted copy places itself
-constexpr unsigned WM_USER_29 = WM_USER + 29;                       // 1053 broadcast
-constexpr unsigned WM_USER_UPDATE_CURSOR = WM_USER + 30;            // 1054 hover object changed
-constexpr unsigned WM_USER_CHANGE_FINISHED = WM_USER + 31;          // 1055 a change has been carried out
-constexpr unsigned WM_USER_ZOOM_CHANGED = WM_USER + 32;             // 1056 zoom changed
-constexpr unsigned WM_USER_UPDATE_MENUS = WM_USER + 38;             // 1062 an object entered or left
-constexpr unsigned WM_USER_RESET_REQUEST = WM_USER + 39;            // 1063 project created or opened
-constexpr unsigned WM_USER_REAL_TIME_STEP = WM_USER + 40;           // 1064 real-time step or stop
-constexpr unsigned WM_USER_DELETE_SELECTED = WM_USER + 41;          // 1065 delete the selected objects
+constexpr unsigned WM_USER_REPAINT = WM_USER + 1; // 1025 redraw the map
+constexpr unsigned WM_USER_DELETE_OBJECT = WM_USER + 4; // 1028 deferred deletion of an object
+constexpr unsigned WM_USER_ROTATION_ANGLE = WM_USER + 5; // 1029 angle on to the main window
+constexpr unsigned WM_USER_RESCALE_FACTOR = WM_USER + 6; // 1030 scale on to the main window
+constexpr unsigned WM_USER_TOOL_CHANGED = WM_USER + 11; // 1035 visibility for the tool
+constexpr unsigned WM_USER_SELECT_REQUEST = WM_USER + 12; // 1036 select or deselect by layer
+constexpr unsigned WM_USER_SELECT_RECT = WM_USER + 13; // 1037 selection rectangle
+constexpr unsigned WM_USER_CANVAS_MOUSE_DOWN = WM_USER + 14; // 1038 button pressed on the map
+constexpr unsigned WM_USER_CANVAS_MOUSE_UP = WM_USER + 15; // 1039 button released on the map
+constexpr unsigned WM_USER_MAP_RESIZED = WM_USER + 16; // 1040 the map was resized
+constexpr unsigned WM_USER_17 = WM_USER + 17; // 1041 broadcast unless positions are locked
+constexpr unsigned WM_USER_ROTATE_SELECTED = WM_USER + 18; // 1042 rotate the selected objects
+constexpr unsigned WM_USER_RESCALE_SELECTED = WM_USER + 19; // 1043 rescale the selected objects
+constexpr unsigned WM_USER_SAVE_GEOMETRY = WM_USER + 20; // 1044 selected objects save geometry
+constexpr unsigned WM_USER_SET_MAP_COLOR = WM_USER + 22; // 1046 the shared map colour
+constexpr unsigned WM_USER_SHOW_LAYER = WM_USER + 23; // 1047 show or hide a layer
+constexpr unsigned WM_USER_UNMERGE = WM_USER + 24; // 1048 unmerge the selected shapes
+constexpr unsigned WM_USER_26 = WM_USER + 26; // 1050 broadcast
+constexpr unsigned WM_USER_27 = WM_USER + 27; // 1051 broadcast
+constexpr unsigned WM_USER_ATTACH_PASTED = WM_USER + 28; // 1052 a pasted copy places itself
+constexpr unsigned WM_USER_29 = WM_USER + 29; // 1053 broadcast
+constexpr unsigned WM_USER_UPDATE_CURSOR = WM_USER + 30; // 1054 hover object changed
+constexpr unsigned WM_USER_CHANGE_FINISHED = WM_USER + 31; // 1055 a change has been carried out
+constexpr unsigned WM_USER_ZOOM_CHANGED = WM_USER + 32; // 1056 zoom changed
+constexpr unsigned WM_USER_UPDATE_MENUS = WM_USER + 38; // 1062 an object entered or left
+constexpr unsigned WM_USER_RESET_REQUEST = WM_USER + 39; // 1063 project created or opened
+constexpr unsigned WM_USER_REAL_TIME_STEP = WM_USER + 40; // 1064 real-time step or stop
+constexpr unsigned WM_USER_DELETE_SELECTED = WM_USER + 41; // 1065 delete the selected objects
 
 // One message record: number, the two parameters and a result. Messages that name an object carry it in
 // `Object` (typed) instead of smuggling the pointer through a parameter; `WParam` and `LParam` keep the
@@ -85,8 +85,14 @@ struct TMessage
 // Key messages carry the virtual key in the first parameter and the MK_SHIFT and MK_CONTROL bits of the
 // modifiers held with the key in the second: the view takes them from the key event.
 static_assert(sizeof(intptr_t) >= 8, "a message parameter holds two 32-bit coordinates");
-inline int LParamX(intptr_t lParam) { return static_cast<int32_t>(static_cast<uint64_t>(lParam) & 0xFFFFFFFFu); }
-inline int LParamY(intptr_t lParam) { return static_cast<int32_t>(static_cast<uint64_t>(lParam) >> 32); }
+inline int LParamX(intptr_t lParam)
+{
+    return static_cast<int32_t>(static_cast<uint64_t>(lParam) & 0xFFFFFFFFu);
+}
+inline int LParamY(intptr_t lParam)
+{
+    return static_cast<int32_t>(static_cast<uint64_t>(lParam) >> 32);
+}
 inline intptr_t MakeLParam(int x, int y)
 {
     return static_cast<intptr_t>((static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32) |

@@ -112,7 +112,7 @@ void ShowPathMeasurement(TMapObject& object, const TLinearPlatform* platform)
 {
     const TProject* project = object.GetProject();
     const bool show = object.Selected && project != nullptr && project->GetSelectionCount() == 1 &&
-                      project->MapTool == TMapTool::Pointer;
+        project->MapTool == TMapTool::Pointer;
     CurrentShellView().ShowMeasurement(&object, show);
     if (show && platform != nullptr)
         CurrentShellView().SetMeasureValue(TMeasureField::PathLength, platform->GetPathLengthInUnits());

@@ -26,8 +26,7 @@ TInstrumentPlatform::TInstrumentPlatform(TProject* project, TPoint position) : T
 
 TInstrumentPlatform::TInstrumentPlatform(const TInstrumentPlatform& source)
     : TRotatableMapObject(source), LabelText(source.LabelText)
-{
-}
+{}
 
 TInstrumentPlatform::TInstrumentPlatform(TProject* project, TLegacyStream& legacy)
     : TRotatableMapObject(project, legacy)
@@ -108,7 +107,8 @@ void TInstrumentPlatform::OnClockEvent(float time, uint8_t pass)
 
 bool TInstrumentPlatform::IsVisibleInCurrentMode() const
 {
-    return TRotatableMapObject::IsVisibleInCurrentMode() || (Project != nullptr && SensorKindForTool(Project->MapTool) >= 0);
+    return TRotatableMapObject::IsVisibleInCurrentMode() ||
+        (Project != nullptr && SensorKindForTool(Project->MapTool) >= 0);
 }
 
 std::string TInstrumentPlatform::GetDisplayName() const

@@ -172,9 +172,8 @@ std::vector<std::string> TLinePlatform::ChannelLabels() const
 {
     const std::string height(UnitName(HeightUnitNames, HeightUnit));
     const std::string map = MapUnitName();
-    return {"Start Height (" + height + ")",      "End Height (" + height + ")",
-            "Start X Coordinate (" + map + ")",   "Start Y Coordinate  (" + map + ")",
-            "End X Coordinate (" + map + ")",     "End Y Coordinate (" + map + ")"};
+    return {"Start Height (" + height + ")",     "End Height (" + height + ")",    "Start X Coordinate (" + map + ")",
+            "Start Y Coordinate  (" + map + ")", "End X Coordinate (" + map + ")", "End Y Coordinate (" + map + ")"};
 }
 
 void TLinePlatform::DefineChannels()
@@ -209,12 +208,8 @@ bool TLinePlatform::WriteChannel(TDataChannel* channel, const std::string& value
     const int index = DataBus->IndexOf(channel);
     const std::optional<double> number = ParseNumber(value);
     switch (index) {
-    case 0:
-        SetStartHeightInUnits(number.value_or(-9999.0));
-        return !ErrorCodes.Has(HeightError);
-    case 1:
-        SetEndHeightInUnits(number.value_or(-9999.0));
-        return !ErrorCodes.Has(EndHeightError);
+    case 0: SetStartHeightInUnits(number.value_or(-9999.0)); return !ErrorCodes.Has(HeightError);
+    case 1: SetEndHeightInUnits(number.value_or(-9999.0)); return !ErrorCodes.Has(EndHeightError);
     case 2:
     case 3:
     case 4:
@@ -231,9 +226,7 @@ bool TLinePlatform::WriteChannel(TDataChannel* channel, const std::string& value
             SetEndPoint(pixels);
         return true;
     }
-    default:
-        RefuseReadOnlyWrite();
-        return false;
+    default: RefuseReadOnlyWrite(); return false;
     }
 }
 
@@ -273,8 +266,8 @@ void TLinePlatform::AppendErrorMessages(TStringList& list) const
 void TLinePlatform::AppendWarningMessages(TStringList& list) const
 {
     if (Enabled && WarningCodes.Has(HeightsDifferWarning))
-        list.AddObject((Carrier != nullptr ? Carrier->GetDisplayName() : Name) + ": start and end heights are different.",
-                       this);
+        list.AddObject(
+            (Carrier != nullptr ? Carrier->GetDisplayName() : Name) + ": start and end heights are different.", this);
 }
 
 void TLinePlatform::ObjectChanged(TMapObject* sender, uint8_t code)
@@ -303,7 +296,8 @@ void TLinePlatform::WriteSummary(TStringList& list) const
     const std::string unit(UnitName(HeightUnitNames, HeightUnit));
     list.Add(" Start height (" + unit + "): " + FormatValue(GetStartHeightInUnits()));
     list.Add(" End height (" + unit + "): " + FormatValue(GetEndHeightInUnits()));
-    list.Add(" Path length (" + GetPathLengthUnitName() + "): " + FormatByPattern(GetPathLengthInUnits(), "#####0.0##") + " ");
+    list.Add(" Path length (" + GetPathLengthUnitName() +
+             "): " + FormatByPattern(GetPathLengthInUnits(), "#####0.0##") + " ");
     list.Add(" Subdivisions: " + std::to_string(LocationCount));
     for (const TSensor* sensor : Sensors)
         sensor->WriteSummary(list);

@@ -18,7 +18,8 @@ TLinearPlatform::TLinearPlatform(TProject* project, TLegacyStream& legacy) : T1D
     LengthUnit = 2;
 }
 
-TLinearPlatform::TLinearPlatform(TProject* project, TProjectStream& stream) : T1DPlatform(project, stream) {}
+TLinearPlatform::TLinearPlatform(TProject* project, TProjectStream& stream) : T1DPlatform(project, stream)
+{}
 
 TLinearPlatform::~TLinearPlatform() = default;
 

@@ -14,8 +14,7 @@ void TMultiPathPlatform::SetIdentity()
     PlatformKind = PlatformLayout::Linear;
 }
 
-TMultiPathPlatform::TMultiPathPlatform(TProject* project, TMapObject* carrier)
-    : TMultiSegmentPlatform(project, carrier)
+TMultiPathPlatform::TMultiPathPlatform(TProject* project, TMapObject* carrier) : TMultiSegmentPlatform(project, carrier)
 {
     SetIdentity();
     Name = UniqueObjectName(BaseName);
@@ -77,7 +76,8 @@ void TMultiPathPlatform::CreateLocations()
         sensor->ObjectChanged(this, LocationsChanged);
 }
 
-void TMultiPathPlatform::DistributeLocations() {}
+void TMultiPathPlatform::DistributeLocations()
+{}
 
 void TMultiPathPlatform::SetNodeHeight(int index, double metres)
 {
@@ -140,7 +140,8 @@ void TMultiPathPlatform::AppendErrorMessages(TStringList& list) const
 void TMultiPathPlatform::WriteSummary(TStringList& list) const
 {
     list.Add(" Vertex count: " + std::to_string(NodeCount));
-    list.Add(" Path length (" + GetPathLengthUnitName() + "): " + FormatByPattern(GetPathLengthInUnits(), "#####0.0##") + " ");
+    list.Add(" Path length (" + GetPathLengthUnitName() +
+             "): " + FormatByPattern(GetPathLengthInUnits(), "#####0.0##") + " ");
     list.Add(" Subdivisions: " + std::to_string(LocationCount));
     WriteSensorSummaries(list);
 }

@@ -295,7 +295,8 @@ std::string TMultiPathSensor::GetListName() const
     return PathSensorListName(Name, Platform);
 }
 
-void TMultiPathSensor::AppendErrorMessages(TStringList&) const {}
+void TMultiPathSensor::AppendErrorMessages(TStringList&) const
+{}
 
 void TMultiPathSensor::WriteSummary(TStringList& list) const
 {

@@ -36,7 +36,8 @@ void TMultiPointPlatform::CreateLocations()
     NodeCount = LocationCount = CarrierNodeCount();
     for (int i = 0; i < NodeCount; ++i) {
         const TDoublePoint node = GetNodePosition(i);
-        Locations.push_back(std::make_unique<TSensorLocation>(NodeHeights[static_cast<std::size_t>(i)], node.x, node.y));
+        Locations.push_back(
+            std::make_unique<TSensorLocation>(NodeHeights[static_cast<std::size_t>(i)], node.x, node.y));
         LocationPoints.push_back(RoundDoublePoint(node));
     }
 }

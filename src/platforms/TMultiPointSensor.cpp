@@ -184,7 +184,8 @@ std::string TMultiPointSensor::GetListName() const
     return PathSensorListName(Name, Platform);
 }
 
-void TMultiPointSensor::AppendErrorMessages(TStringList&) const {}
+void TMultiPointSensor::AppendErrorMessages(TStringList&) const
+{}
 
 void TMultiPointSensor::WriteSummary(TStringList& list) const
 {

@@ -91,7 +91,8 @@ void TMultiSegmentPlatform::Write(TProjectStream& stream) const
     }
     for (int i = 0; i < NodeCount; ++i)
         stream.WriteDouble(4 + NodeCount + i,
-                           i < static_cast<int>(NodeHeights.size()) ? NodeHeights[static_cast<std::size_t>(i)] : Height);
+                           i < static_cast<int>(NodeHeights.size()) ? NodeHeights[static_cast<std::size_t>(i)]
+                                                                    : Height);
 }
 
 // ---- Nodes ------------------------------------------------------------------------------------------
@@ -218,8 +219,9 @@ void TMultiSegmentPlatform::InsertNode(int index)
     if (NodeCount >= MaximumNodeCount || index < 1 || index >= NodeCount)
         return;
     if (index < static_cast<int>(NodeHeights.size()))
-        NodeHeights.insert(NodeHeights.begin() + index,
-                           (NodeHeights[static_cast<std::size_t>(index - 1)] + NodeHeights[static_cast<std::size_t>(index)]) * 0.5);
+        NodeHeights.insert(
+            NodeHeights.begin() + index,
+            (NodeHeights[static_cast<std::size_t>(index - 1)] + NodeHeights[static_cast<std::size_t>(index)]) * 0.5);
     if (index < static_cast<int>(LocationPoints.size())) {
         const TPoint a = LocationPoints[static_cast<std::size_t>(index - 1)];
         const TPoint b = LocationPoints[static_cast<std::size_t>(index)];
@@ -232,8 +234,10 @@ void TMultiSegmentPlatform::InsertNode(int index)
 
 // ---- Locations --------------------------------------------------------------------------------------
 
-void TMultiSegmentPlatform::CreateLocations() {}
-void TMultiSegmentPlatform::DistributeLocations() {}
+void TMultiSegmentPlatform::CreateLocations()
+{}
+void TMultiSegmentPlatform::DistributeLocations()
+{}
 
 void TMultiSegmentPlatform::ClearLocations()
 {

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 bool ValidKind(int kind)
 {
     return kind >= 0 && kind < SensorKindCount;
@@ -342,7 +341,8 @@ double TSensorPlatform::GetHeightInUnits() const
     return Height / LengthUnitFactor(UnitName(HeightUnitNames, HeightUnit));
 }
 
-void TSensorPlatform::CreateLocations() {}
+void TSensorPlatform::CreateLocations()
+{}
 
 TDoublePoint TSensorPlatform::GetMapPosition() const
 {
@@ -374,15 +374,18 @@ void TSensorPlatform::UpdateLocations()
     MarkChanged(ChangeCode::Moved, true);
 }
 
-void TSensorPlatform::SaveStepOutput() {}
-void TSensorPlatform::WriteDataFile() {}
+void TSensorPlatform::SaveStepOutput()
+{}
+void TSensorPlatform::WriteDataFile()
+{}
 
 void TSensorPlatform::ClearLocations()
 {
     Locations.clear();
 }
 
-void TSensorPlatform::UpdateChannelLabels() {}
+void TSensorPlatform::UpdateChannelLabels()
+{}
 
 double TSensorPlatform::GetLocationHeightInUnits(int index) const
 {
@@ -512,18 +515,13 @@ void TSensorPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
         AttachSensor(sensor);
         MarkChanged(SensorsChanged, true);
         break;
-    case ChangeCode::Removed:
-        RemoveSensor(sensor);
-        break;
+    case ChangeCode::Removed: RemoveSensor(sensor); break;
     case ChangeCode::GivenModeSwitched:
         RecountSensors();
         MarkChanged(SensorsChanged, true);
         break;
-    case ChangeCode::EnabledSwitched:
-        RecountSensors();
-        break;
-    default:
-        break;
+    case ChangeCode::EnabledSwitched: RecountSensors(); break;
+    default: break;
     }
 }
 

@@ -124,19 +124,14 @@ void TSensorPlatform::OnRunEvent(int event, int argument)
     if (!Enabled || SaveDataEachStep == 0)
         return;
     switch (event) {
-    case RunEvent::Initialised:
-        OpenDataFile();
-        break;
+    case RunEvent::Initialised: OpenDataFile(); break;
     case RunEvent::Started:
         State().PlatformOverwriteAsked = false;
         State().PlatformOverwriteAnswer = IDYES;
         break;
     case RunEvent::Stopped:
-    case RunEvent::Completed:
-        CloseDataFile();
-        break;
-    default:
-        break;
+    case RunEvent::Completed: CloseDataFile(); break;
+    default: break;
     }
 }
 
@@ -157,8 +152,8 @@ void TSensorPlatform::OpenDataFile()
     if (!CurrentShellView().BatchMode() && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
         !state.PlatformOverwriteAsked && QFileInfo::exists(QString::fromStdString(DataFileName))) {
         state.PlatformOverwriteAsked = true;
-        state.PlatformOverwriteAnswer = CurrentPrompter().MessageBox(
-            "Overwrite existing output file?", QueryCaption, Prompter::Buttons::YesNo, Prompter::Icon::Warning);
+        state.PlatformOverwriteAnswer = CurrentPrompter().MessageBox("Overwrite existing output file?", QueryCaption,
+                                                                     Prompter::Buttons::YesNo, Prompter::Icon::Warning);
     }
     if (state.PlatformOverwriteAsked && state.PlatformOverwriteAnswer == IDNO) {
         StopRunOf(Project);

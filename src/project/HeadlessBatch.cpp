@@ -93,7 +93,7 @@ public:
     bool CanRun() const override
     {
         return Project != nullptr && Project->NotifyChanges && !Project->Destroying && Project->Clock != nullptr &&
-               Project->Clock->CanRun();
+            Project->Clock->CanRun();
     }
     bool Run() override
     {
@@ -153,7 +153,8 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
                                              : "the batch log cannot be created in the batch file's folder.");
         return 1;
     }
-    std::printf("Batch log:       %s\n", folder.filePath(QString::fromStdString(TBatchRunner::BatchLogName)).toStdString().c_str());
+    std::printf("Batch log:       %s\n",
+                folder.filePath(QString::fromStdString(TBatchRunner::BatchLogName)).toStdString().c_str());
     if (!result.SimulationLogPath.empty())
         std::printf("Simulation log:  %s\n", result.SimulationLogPath.c_str());
     std::printf("Projects: %d, ran: %d, bad files: %d, bad lines: %d%s\n", result.ProjectLines, result.Ran,

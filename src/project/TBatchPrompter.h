@@ -14,8 +14,8 @@ class TBatchPrompter : public Prompter
 public:
     struct TRule
     {
-        std::string Text;  // a part of the question's text
-        int Answer;        // IDYES, IDNO, ...
+        std::string Text; // a part of the question's text
+        int Answer; // IDYES, IDNO, ...
     };
     // The known questions and their answers.
     static const std::vector<TRule>& Rules();

@@ -18,7 +18,10 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 // Plain messages carry the program's title.
 const std::string ProgramTitle = "Vortisan";
@@ -46,8 +49,7 @@ std::string TrimBlanks(const std::string& text)
 } // namespace
 
 TBatchRunner::TBatchRunner(TBatchHost& host, TConfiguration& configuration) : Host(host), Configuration(configuration)
-{
-}
+{}
 
 void TBatchRunner::WriteSimulationLog(const std::string& line)
 {
@@ -123,14 +125,15 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             }
             const std::string name = TrimBlanks(line);
             const bool projectLine = !cut && line.size() < MaxBatchLine && !name.empty() &&
-                                     (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
+                (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
             if (!projectLine) {
                 ++result.BadLines;
                 const std::string shown = line.size() > MaxShownLine ? line.substr(0, MaxShownLine) + "..." : line;
                 Report(log, "Not a project file name; skipping the line '" + shown + "'.");
                 if (result.BadLines > 100) {
-                    CurrentPrompter().MessageBox("Bad data found.  File must contain only valid project file names, one per line.",
-                                                 ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Error);
+                    CurrentPrompter().MessageBox(
+                        "Bad data found.  File must contain only valid project file names, one per line.", ProgramTitle,
+                        Prompter::Buttons::OK, Prompter::Icon::Error);
                     Running = false;
                 }
                 log.flush();
@@ -167,8 +170,8 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 } else {
                     ++result.NotRunnable;
                     const std::vector<std::string> why = TrimBlanks(loaded).empty()
-                                                             ? std::vector<std::string>{Host.LoadProblem()}
-                                                             : ProjectRunProblems(Host.LoadedProject());
+                        ? std::vector<std::string>{Host.LoadProblem()}
+                        : ProjectRunProblems(Host.LoadedProject());
                     Report(log, "Unable to run project '" + line + "'.");
                     Report(log, "    '" + fileName + "': " + why.front() + ".");
                     for (std::size_t i = 1; i < why.size(); ++i)
@@ -189,7 +192,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
         }
         // Every project that did not run is a bad file of the summary, whatever kept it from running.
         const std::string badFiles = "Encountered " + CountText(result.Failed()) + " bad files out of a total of " +
-                                     CountText(result.ProjectLines) + " specified.";
+            CountText(result.ProjectLines) + " specified.";
         if (!result.SimulationLogPath.empty())
             WriteTextLine(log, "Simulation log: '" + result.SimulationLogPath + "'.");
         if (Running) {

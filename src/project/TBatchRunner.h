@@ -15,12 +15,12 @@ struct TBatchResult
     bool BatchFileOpened = false;
     bool LogFileCreated = false;
     int ProjectLines = 0;
-    int Ran = 0;            // projects that loaded and ran
-    int BadFiles = 0;       // a project line whose file could not be opened or read
+    int Ran = 0; // projects that loaded and ran
+    int BadFiles = 0; // a project line whose file could not be opened or read
     // A project that did not load, or loaded but could not run, or whose run stopped before its first step.
     int NotRunnable = 0;
-    int BadLines = 0;       // lines that name no project file
-    bool Stopped = false;   // Stop was pressed, or too many bad lines
+    int BadLines = 0; // lines that name no project file
+    bool Stopped = false; // Stop was pressed, or too many bad lines
     std::string SimulationLogPath; // the batch's simulation log, when one was written
     // Every project line whose project did not run: the bad files that the log and the message count.
     int Failed() const { return BadFiles + NotRunnable; }

@@ -157,7 +157,8 @@ void TClock::ObjectChanged(TMapObject* sender, uint8_t code)
         RealTimeMode = false;
 }
 
-void TClock::AppendStatusReport(TStringList&, bool) const {}
+void TClock::AppendStatusReport(TStringList&, bool) const
+{}
 
 // ---- Small helpers ----------------------------------------------------------------------------------
 
@@ -238,9 +239,10 @@ void TClock::BroadcastClockPass(double time, uint8_t pass)
 bool TClock::CanRun() const
 {
     const auto& flags = RunFlags();
-    const bool ready = Project != nullptr && Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
+    const bool ready =
+        Project != nullptr && Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
     return ready && !flags.SimulationDone &&
-           (flags.SimulationPaused || flags.SimulationAtRest || ClockOrSourceUsable());
+        (flags.SimulationPaused || flags.SimulationAtRest || ClockOrSourceUsable());
 }
 
 void TClock::UpdateRunControls()
@@ -303,7 +305,9 @@ void TClock::ShowRealTimeStepStatus()
 void TClock::ShowPausedStatus()
 {
     ShellView& view = CurrentShellView();
-    view.SetRunText(TRunText::RunState, "The simulation is paused." + (ShowsHints(false) ? "  Press Start or Step to continue." : EmptyText));
+    view.SetRunText(TRunText::RunState,
+                    "The simulation is paused." +
+                        (ShowsHints(false) ? "  Press Start or Step to continue." : EmptyText));
     view.SetRunStateColor(RunStateColor::Yellow);
     view.SetRunPanelVisible(TRunPanel::RunActivity, false);
     PumpMessages();
@@ -331,7 +335,8 @@ void TClock::ShowStepCompleteStatus()
 void TClock::ShowDoneStatus()
 {
     ShellView& view = CurrentShellView();
-    view.SetRunText(TRunText::RunState, "The simulation is done." + (ShowsHints(true) ? "  Press Rewind to resume editing." : EmptyText));
+    view.SetRunText(TRunText::RunState,
+                    "The simulation is done." + (ShowsHints(true) ? "  Press Rewind to resume editing." : EmptyText));
     view.SetRunPanelVisible(TRunPanel::RunActivity, false);
     if (!RealTimeMode)
         view.FlashRunStateColor(RunStateColor::Blue, RunStateColor::Aqua, 3, RunStateColor::Aqua);

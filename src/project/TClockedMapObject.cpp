@@ -10,8 +10,7 @@ TClockedMapObject::TClockedMapObject(TProject* project, TPoint position) : TMove
 TClockedMapObject::TClockedMapObject(const TClockedMapObject& source)
     : TMoveableMapObject(source), Active(source.Active), EnabledAtSave(source.EnabledAtSave),
       ClockedKind(source.ClockedKind), ReservedValue(source.ReservedValue)
-{
-}
+{}
 
 TClockedMapObject::TClockedMapObject(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(project, legacy)
 {

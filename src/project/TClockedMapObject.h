@@ -10,7 +10,7 @@
 // What kind of clocked object a class is (set by each derived constructor).
 namespace ClockedKindCode {
 constexpr uint8_t Other = 0;
-constexpr uint8_t DataSource = 1;   // input data file, Cerex data file
+constexpr uint8_t DataSource = 1; // input data file, Cerex data file
 constexpr uint8_t WindModel = 2;
 constexpr uint8_t BackwardModel = 3;
 constexpr uint8_t ForwardModel = 4;

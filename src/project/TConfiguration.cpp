@@ -44,7 +44,10 @@ std::string FolderText(const QString& folder)
     return text.toStdString();
 }
 
-bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
 
 // Creates the folder when it is missing; whether it exists afterwards.
 bool EnsureFolder(const std::string& folder)
@@ -337,9 +340,9 @@ void TConfiguration::SetDefaultFolders()
 {
     TRememberedFolders& folders = Session().Program.Folders;
     const std::pair<std::string*, const std::string*> defaults[] = {
-        {&folders.ProjectFolder, &ProjectsFolder},  {&folders.BatchFileFolder, &DataFolder},
-        {&folders.DataInputFolder, &DataFolder},    {&folders.DataOutputFolder, &OutputFolder},
-        {&folders.ImageInputFolder, &DataFolder},   {&folders.ImageOutputFolder, &OutputFolder},
+        {&folders.ProjectFolder, &ProjectsFolder}, {&folders.BatchFileFolder, &DataFolder},
+        {&folders.DataInputFolder, &DataFolder},   {&folders.DataOutputFolder, &OutputFolder},
+        {&folders.ImageInputFolder, &DataFolder},  {&folders.ImageOutputFolder, &OutputFolder},
     };
     for (const auto& [folder, fallback] : defaults)
         if (IsBlank(*folder))

@@ -72,24 +72,24 @@ public:
     // ("DMGAS1" ... "DMGAS5", "DNGAS1" ... "DNGAS5") there directly.
     SettingsStore& Registry() { return *Store; }
 
-    bool ShowHints = true;                  // "SHOWHINTS"
-    bool NormalTermination = false;         // "NMLTERM" as read at start
-    bool ShowSplash = false;                // "SHOWSPLASH"
-    bool LoadLastActiveFile = true;         // "LLAF"
-    bool MarkOlderProjectsModified = true;  // "QOFU"
-    bool DialogsAtLastPosition = false;     // "UFSL"
-    bool RememberPriority = false;          // "RWTPL": stored and read back only
+    bool ShowHints = true; // "SHOWHINTS"
+    bool NormalTermination = false; // "NMLTERM" as read at start
+    bool ShowSplash = false; // "SHOWSPLASH"
+    bool LoadLastActiveFile = true; // "LLAF"
+    bool MarkOlderProjectsModified = true; // "QOFU"
+    bool DialogsAtLastPosition = false; // "UFSL"
+    bool RememberPriority = false; // "RWTPL": stored and read back only
     std::int32_t ArgumentCount = 0;
-    std::int32_t PriorityClass = 32;        // "WTPL": 32 after every read
-    std::string CommandLine;                // the arguments joined by blanks, trimmed
-    std::string ProgramFolder;              // the home folder, with a trailing '/'
-    std::string ProjectsFolder;             // + "Projects/"
-    std::string DataFolder;                 // the program folder
-    std::string OutputFolder;               // + "Output/"
-    std::string HelpFolder;                 // + "Help/"
-    std::string CatalogSourceFolder;        // the extra catalog folder when set, else CatalogsFolder
-    std::string CatalogsFolder;             // + "Catalogs/"
-    std::string ExtraCatalogFolder;         // "ExtraCatalogFolder": further catalogs to use; empty for none
+    std::int32_t PriorityClass = 32; // "WTPL": 32 after every read
+    std::string CommandLine; // the arguments joined by blanks, trimmed
+    std::string ProgramFolder; // the home folder, with a trailing '/'
+    std::string ProjectsFolder; // + "Projects/"
+    std::string DataFolder; // the program folder
+    std::string OutputFolder; // + "Output/"
+    std::string HelpFolder; // + "Help/"
+    std::string CatalogSourceFolder; // the extra catalog folder when set, else CatalogsFolder
+    std::string CatalogsFolder; // + "Catalogs/"
+    std::string ExtraCatalogFolder; // "ExtraCatalogFolder": further catalogs to use; empty for none
     // "LAFN": the project open when the program last ended, "*" for none. The main window puts
     // its current file name here before the configuration is deleted.
     std::string LastActiveFile = "*";

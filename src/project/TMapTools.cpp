@@ -215,8 +215,9 @@ void TProject::SelectMapTool(uint8_t tool)
     SelectingTool = true;
     if (!CurrentShellView().PressMapToolButton(tool)) {
         // No window: the tool of the button that the window would press.
-        const bool ownButton = OneOf(tool, {TMapTool::TapeMeasure, TMapTool::Rotate, TMapTool::Rescale, TMapTool::PaintCan,
-                                            TMapTool::MapGrid, TMapTool::ObjectInfo});
+        const bool ownButton = OneOf(tool,
+                                     {TMapTool::TapeMeasure, TMapTool::Rotate, TMapTool::Rescale, TMapTool::PaintCan,
+                                      TMapTool::MapGrid, TMapTool::ObjectInfo});
         SetMapTool(ownButton ? tool : ToolCode(TMapTool::Pointer));
     }
     SelectingTool = selecting;
@@ -367,9 +368,7 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     const uint8_t tool = MapTool;
     switch (static_cast<TMapTool>(tool)) {
     case TMapTool::FreeLine:
-    case TMapTool::FreeShape:
-        PointList.push_back(PointerPos);
-        break;
+    case TMapTool::FreeShape: PointList.push_back(PointerPos); break;
     case TMapTool::PolyLine:
     case TMapTool::Polygon:
         if (DoubleClickDone) {
@@ -396,12 +395,14 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
         view.SetMeasureValue(TMeasureField::Distance, 0.0);
         EraseRubberBand();
         if (ShiftAtPress)
-            DrawCrossMark(TPoint{Trunc(AnchorPos.x * static_cast<double>(Zoom)), Trunc(AnchorPos.y * static_cast<double>(Zoom))});
+            DrawCrossMark(
+                TPoint{Trunc(AnchorPos.x * static_cast<double>(Zoom)), Trunc(AnchorPos.y * static_cast<double>(Zoom))});
         break;
     case TMapTool::Rotate:
     case TMapTool::Rescale: {
         const bool active = RotationPoint != nullptr && RotationPoint->Active;
-        const TMeasureField field = tool == TMapTool::Rotate ? TMeasureField::RotationAngle : TMeasureField::RescaleFactor;
+        const TMeasureField field =
+            tool == TMapTool::Rotate ? TMeasureField::RotationAngle : TMeasureField::RescaleFactor;
         view.SetMeasureEnabled(field, active);
         if (!active)
             view.SetMeasureValue(field, 0.0);
@@ -411,26 +412,19 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
         view.SetMeasureValue(TMeasureField::Distance, 0.0);
         SendMessage(WM_USER_REPAINT);
         break;
-    case TMapTool::ZoomIn:
-        ZoomIn();
-        break;
-    case TMapTool::ZoomOut:
-        ZoomOut();
-        break;
+    case TMapTool::ZoomIn: ZoomIn(); break;
+    case TMapTool::ZoomOut: ZoomOut(); break;
     case TMapTool::ImportedBitmap:
         PlaceObject(tool, AnchorPos, AnchorPos, 0);
         SelectMapTool(ToolCode(TMapTool::Pointer));
         break;
-    case TMapTool::LaserSensor:
-        view.SetMeasureValue(TMeasureField::Distance, 0.0);
-        break;
-    case TMapTool::ImportedPolygon:
-        SelectMapTool(ToolCode(TMapTool::Pointer));
-        break;
+    case TMapTool::LaserSensor: view.SetMeasureValue(TMeasureField::Distance, 0.0); break;
+    case TMapTool::ImportedPolygon: SelectMapTool(ToolCode(TMapTool::Pointer)); break;
     default:
         if (IsSensorTool(tool)) {
             PlaceSensor(keys);
-        } else if (const TMapToolInfo* info = FindMapTool(tool); info != nullptr && info->Placing == TPlacingKind::AtPress) {
+        } else if (const TMapToolInfo* info = FindMapTool(tool);
+                   info != nullptr && info->Placing == TPlacingKind::AtPress) {
             PlaceObject(tool, AnchorPos, AnchorPos, 0);
         }
         break;
@@ -478,9 +472,7 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
             break;
         }
         case TMapTool::HorzContourPlot:
-        case TMapTool::ConditionNumberPlot:
-            DrawRubberShape(true, false, keys, false);
-            break;
+        case TMapTool::ConditionNumberPlot: DrawRubberShape(true, false, keys, false); break;
         case TMapTool::TapeMeasure:
         case TMapTool::LaserSensor:
         case TMapTool::TransectPlot:
@@ -488,9 +480,7 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
             DrawRubberLine(1);
             break;
         case TMapTool::VertContourPlot:
-        case TMapTool::IHFSensor:
-            DrawRubberLine(1);
-            break;
+        case TMapTool::IHFSensor: DrawRubberLine(1); break;
         case TMapTool::CurvedPlot:
             view.SetMeasureValue(TMeasureField::Distance, measure(AnchorPos, PointerPos));
             DrawRubberArc(1);
@@ -500,8 +490,7 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
             if (ImageFileName.size() > 1)
                 view.SetMapCursor(MapCursor::PlaceObject);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (IsPointInputTool(tool)) {
@@ -513,7 +502,8 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
         if (ConnectPanel().FirstChosen())
             DrawThinRubberLine();
     } else if (tool == TMapTool::PaintCan) {
-        view.SetMapCursor(HoverObject == nullptr || HoverObject->Kind == TKind::MapShape ? MapCursor::PaintCan : MapCursor::No);
+        view.SetMapCursor(HoverObject == nullptr || HoverObject->Kind == TKind::MapShape ? MapCursor::PaintCan
+                                                                                         : MapCursor::No);
     }
     PreviousPointerPos = PointerPos;
 }
@@ -583,7 +573,8 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
             // Line sensors are made with flag 1, curved transects with flag 1, the others with 0.
             EraseRubberBand();
             PaintToScreen();
-            PlaceObject(tool, AnchorPos, PointerPos, tool == TMapTool::LaserSensor || tool == TMapTool::CurvedPlot ? 1 : 0);
+            PlaceObject(tool, AnchorPos, PointerPos,
+                        tool == TMapTool::LaserSensor || tool == TMapTool::CurvedPlot ? 1 : 0);
             break;
         case TMapTool::IHFSensor:
             EraseRubberBand();
@@ -621,16 +612,16 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
             if (Session().Program.Defaults.Project.AutoHideQueryInfo)
                 view.HideInfoPanel();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     // A placing tool is used once, unless Shift is held.
     if ((keys & MK_SHIFT) == 0 &&
-        !OneOf(tool, {TMapTool::Pointer, TMapTool::ObjectInfo, TMapTool::Rotate, TMapTool::Rescale, TMapTool::PaintCan, TMapTool::TapeMeasure,
-                      TMapTool::ImportedBitmap, TMapTool::FreeLine, TMapTool::PolyLine, TMapTool::Polygon, TMapTool::FreeShape,
-                      TMapTool::MapGrid, TMapTool::DataConnector, TMapTool::ImportedPolygon, TMapTool::MultiPathSensor,
-                      TMapTool::MultiPointSensor}))
+        !OneOf(tool,
+               {TMapTool::Pointer, TMapTool::ObjectInfo, TMapTool::Rotate, TMapTool::Rescale, TMapTool::PaintCan,
+                TMapTool::TapeMeasure, TMapTool::ImportedBitmap, TMapTool::FreeLine, TMapTool::PolyLine,
+                TMapTool::Polygon, TMapTool::FreeShape, TMapTool::MapGrid, TMapTool::DataConnector,
+                TMapTool::ImportedPolygon, TMapTool::MultiPathSensor, TMapTool::MultiPointSensor}))
         SelectMapTool(ToolCode(TMapTool::Pointer));
     if (!IsPointInputTool(tool)) {
         DrawingAllowed = false;
@@ -729,7 +720,8 @@ TRect TProject::DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, boo
     }
     auto toMap = [this](const TRect& r) {
         const double inverse = InverseZoom;
-        return TRect{Trunc(r.left * inverse), Trunc(r.top * inverse), Trunc(r.right * inverse), Trunc(r.bottom * inverse)};
+        return TRect{Trunc(r.left * inverse), Trunc(r.top * inverse), Trunc(r.right * inverse),
+                     Trunc(r.bottom * inverse)};
     };
     if (eraseOnly) {
         EraseRubberBand();
@@ -754,7 +746,8 @@ TRect TProject::DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, boo
     }
     std::vector<TRubberMark> marks;
     TRubberMark band;
-    band.Shape = OneOf(MapTool, {TMapTool::Circle, TMapTool::Ellipse}) ? TRubberMark::TShape::Ellipse : TRubberMark::TShape::Rectangle;
+    band.Shape = OneOf(MapTool, {TMapTool::Circle, TMapTool::Ellipse}) ? TRubberMark::TShape::Ellipse
+                                                                       : TRubberMark::TShape::Rectangle;
     band.Box = Normalised(rect);
     band.Dashed = dashed;
     marks.push_back(band);
@@ -987,13 +980,11 @@ void TProject::MapKeyDown(intptr_t key, intptr_t keys)
         });
     };
     switch (key) {
-    case VK_DELETE_KEY:
-        DeleteSelectedObjects();
-        break;
+    case VK_DELETE_KEY: DeleteSelectedObjects(); break;
     case VK_CONTROL_KEY:
         if (MapTool == TMapTool::PaintCan)
-            CurrentShellView().SetMapCursor(HoverObject == nullptr || HoverObject->Kind == TKind::MapShape ? MapCursor::PaintCan
-                                                                                                 : MapCursor::No);
+            CurrentShellView().SetMapCursor(
+                HoverObject == nullptr || HoverObject->Kind == TKind::MapShape ? MapCursor::PaintCan : MapCursor::No);
         break;
     case VK_TAB_KEY:
         SelectNextObject(!shift, ctrl, key);
@@ -1026,15 +1017,14 @@ void TProject::MapKeyDown(intptr_t key, intptr_t keys)
             PostMessage(WM_USER_REPAINT);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (!followUp)
         return;
     PointerPos = HoverObject != nullptr ? HoverObject->GetPosition() : TPoint{0, 0};
     if (MapTool == TMapTool::ObjectInfo && HoverObject != nullptr)
-        HoverObject->ShowInInfoPanel(TPoint{Trunc(PointerPos.x * static_cast<double>(Zoom)),
-                                            Trunc(PointerPos.y * static_cast<double>(Zoom))});
+        HoverObject->ShowInInfoPanel(
+            TPoint{Trunc(PointerPos.x * static_cast<double>(Zoom)), Trunc(PointerPos.y * static_cast<double>(Zoom))});
 }
 
 void TProject::SelectNextObject(bool forward, bool ctrl, intptr_t key)
@@ -1045,7 +1035,7 @@ void TProject::SelectNextObject(bool forward, bool ctrl, intptr_t key)
         return;
     auto candidate = [this](TMapObject* object) {
         return dynamic_cast<TMoveableMapObject*>(object) != nullptr && object->Selectable &&
-               object != static_cast<TMapObject*>(MapGrid);
+            object != static_cast<TMapObject*>(MapGrid);
     };
     if (SelectionCount == 0) {
         const auto first = std::find_if(objects.begin(), objects.end(), candidate);
@@ -1054,7 +1044,8 @@ void TProject::SelectNextObject(bool forward, bool ctrl, intptr_t key)
     }
     int current = count;
     for (int i = 0; i < count; ++i)
-        if (objects[static_cast<std::size_t>(i)]->Selected && dynamic_cast<TMoveableMapObject*>(objects[static_cast<std::size_t>(i)]) != nullptr) {
+        if (objects[static_cast<std::size_t>(i)]->Selected &&
+            dynamic_cast<TMoveableMapObject*>(objects[static_cast<std::size_t>(i)]) != nullptr) {
             current = i;
             break;
         }
@@ -1085,10 +1076,26 @@ void TProject::SelectNextObject(bool forward, bool ctrl, intptr_t key)
             int across = 0;
             int along = 0;
             switch (key) {
-            case VK_LEFT: ahead = to.x <= from.x; across = std::abs(dy); along = -dx; break;
-            case VK_RIGHT: ahead = to.x >= from.x; across = std::abs(dy); along = dx; break;
-            case VK_UP: ahead = to.y <= from.y; across = std::abs(dx); along = -dy; break;
-            case VK_DOWN: ahead = to.y >= from.y; across = std::abs(dx); along = dy; break;
+            case VK_LEFT:
+                ahead = to.x <= from.x;
+                across = std::abs(dy);
+                along = -dx;
+                break;
+            case VK_RIGHT:
+                ahead = to.x >= from.x;
+                across = std::abs(dy);
+                along = dx;
+                break;
+            case VK_UP:
+                ahead = to.y <= from.y;
+                across = std::abs(dx);
+                along = -dy;
+                break;
+            case VK_DOWN:
+                ahead = to.y >= from.y;
+                across = std::abs(dx);
+                along = dy;
+                break;
             default: break;
             }
             if (ahead && across < 50 && along < best) {

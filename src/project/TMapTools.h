@@ -40,12 +40,12 @@ constexpr int HandPoint = -21;
 // How a tool makes its object.
 enum class TPlacingKind : uint8_t
 {
-    None,       // no object (pointer, zoom, tape measure, ...)
-    AtPress,    // at the press point
-    Sensor,     // on a platform at the press point (PlaceSensor)
-    TwoPoints,  // from the press point to the release point
-    Points,     // from the points of a free-hand or point input
-    Import      // from a file chosen by the user
+    None, // no object (pointer, zoom, tape measure, ...)
+    AtPress, // at the press point
+    Sensor, // on a platform at the press point (PlaceSensor)
+    TwoPoints, // from the press point to the release point
+    Points, // from the points of a free-hand or point input
+    Import // from a file chosen by the user
 };
 
 struct TMapToolInfo
@@ -76,11 +76,11 @@ struct TPlacement
     // (usually the press point), and the second (usually the release point).
     TPoint First;
     TPoint Second;
-    std::vector<TPoint> Points;     // the points of a free-hand or point input
-    uint8_t Flag = 0;               // the class's creation flag (curved, sensor-made, ...)
+    std::vector<TPoint> Points; // the points of a free-hand or point input
+    uint8_t Flag = 0; // the class's creation flag (curved, sensor-made, ...)
     int32_t LineWidth = 1;
-    uint8_t OutputMode = 0;         // the given mode of placed sensors and point sources
-    std::string ImageFileName;      // the imported image
+    uint8_t OutputMode = 0; // the given mode of placed sensors and point sources
+    std::string ImageFileName; // the imported image
     // Sensors: the carrier whose sensor platform receives the sensor (a tower, truck, sonde or plot).
     TMapObject* Carrier = nullptr;
 };

@@ -89,8 +89,10 @@ QRegion TModel::CreateRegion() const
     return QRegion(Position.x, Position.y, Width, Height);
 }
 
-void TModel::Calculate(float) {}
-void TModel::OnNotReady() {}
+void TModel::Calculate(float)
+{}
+void TModel::OnNotReady()
+{}
 
 bool TModel::IsReady() const
 {

@@ -196,8 +196,8 @@ void TProject::SetSelectionCount(int32_t count)
         return;
     SelectionCount = count;
     const auto& objects = MapObjectList().Items();
-    const bool copyable = std::any_of(objects.begin(), objects.end(),
-                                      [](const TMapObject* o) { return o->Selected && o->Copyable; });
+    const bool copyable =
+        std::any_of(objects.begin(), objects.end(), [](const TMapObject* o) { return o->Selected && o->Copyable; });
     CurrentShellView().SetMenuItemEnabled("CopyMI", copyable);
 }
 
@@ -442,9 +442,7 @@ void TProject::WndProc(TMessage& message)
             RotationPoint->HandleMessage(message);
         return;
     }
-    case WM_RBUTTONDOWN:
-        AnchorPos = PointerPos;
-        [[fallthrough]];
+    case WM_RBUTTONDOWN: AnchorPos = PointerPos; [[fallthrough]];
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
@@ -467,9 +465,7 @@ void TProject::WndProc(TMessage& message)
         RedrawMap();
         PaintToScreen();
         return;
-    case WM_USER_DELETE_OBJECT:
-        DeleteObject(message.Object, message.LParam != 0);
-        return;
+    case WM_USER_DELETE_OBJECT: DeleteObject(message.Object, message.LParam != 0); return;
     case WM_USER_ROTATION_ANGLE:
     case WM_USER_RESCALE_FACTOR: {
         const double value = message.Data != nullptr ? *static_cast<const double*>(message.Data) : 0.0;
@@ -485,9 +481,7 @@ void TProject::WndProc(TMessage& message)
         MapColor = TProjectStream::ColorFromFile(static_cast<uint32_t>(message.LParam));
         CurrentShellView().SetMapColor(static_cast<uint32_t>(message.LParam));
         return;
-    case WM_USER_UPDATE_MENUS:
-        UpdateMenusForKind(message.Object, message.LParam != 0);
-        return;
+    case WM_USER_UPDATE_MENUS: UpdateMenusForKind(message.Object, message.LParam != 0); return;
     case WM_USER_REAL_TIME_STEP:
         if (Clock == nullptr)
             return;
@@ -498,15 +492,11 @@ void TProject::WndProc(TMessage& message)
         else if (message.LParam == 0)
             Clock->RequestStop(false);
         return;
-    case WM_USER_DELETE_SELECTED:
-        DeleteSelectedObjects();
-        return;
-    default:
-        break;
+    case WM_USER_DELETE_SELECTED: DeleteSelectedObjects(); return;
+    default: break;
     }
     if ((msg >= WM_USER_TOOL_CHANGED && msg <= WM_USER_MAP_RESIZED) || msg == WM_USER_SHOW_LAYER ||
-        msg == WM_USER_UNMERGE || (msg >= WM_USER_26 && msg <= WM_USER_ZOOM_CHANGED) ||
-        msg == WM_USER_RESET_REQUEST)
+        msg == WM_USER_UNMERGE || (msg >= WM_USER_26 && msg <= WM_USER_ZOOM_CHANGED) || msg == WM_USER_RESET_REQUEST)
         BroadcastMessage(message);
 }
 
@@ -517,8 +507,14 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
     ShellView& view = CurrentShellView();
     auto show = [&](const char* name) { view.SetMenuItemVisible(name, present); };
     switch (static_cast<TKind>(object->Kind)) {
-    case TKind::SourceColor: show("SASMI"); show("VASMI"); break;
-    case TKind::SurfaceColor: show("SSMI"); show("VSMI"); break;
+    case TKind::SourceColor:
+        show("SASMI");
+        show("VASMI");
+        break;
+    case TKind::SurfaceColor:
+        show("SSMI");
+        show("VSMI");
+        break;
     case TKind::MOSurfaceLayerModel: show("PWMMI"); break;
     case TKind::BackwardLSModel:
         show("PBLSMMI");
@@ -541,17 +537,30 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
         break;
     }
     case TKind::MultiMeter:
-    case TKind::ChartRecorder: show("SDDMI"); show("VDDMI"); break;
-    case TKind::Connector: show("VDCMI"); show("SDCMI"); break;
+    case TKind::ChartRecorder:
+        show("SDDMI");
+        show("VDDMI");
+        break;
+    case TKind::Connector:
+        show("VDCMI");
+        show("SDCMI");
+        break;
     case TKind::BGConcentrationSensor: show("PBGCSMI"); break;
     case TKind::StabilitySensor: show("PSSMI"); break;
-    case TKind::PointSource: show("VPSMI"); show("SPSMI"); break;
+    case TKind::PointSource:
+        show("VPSMI");
+        show("SPSMI");
+        break;
     case TKind::ConditionNumberPlot: show("VCNPMI"); break;
-    case TKind::LocationLabel: show("SLLMI"); show("VLLMI"); break;
+    case TKind::LocationLabel:
+        show("SLLMI");
+        show("VLLMI");
+        break;
     default: break;
     }
-    view.SetMenuItemVisible("PSDMI", view.IsMenuItemVisible("PWMMI") || view.IsMenuItemVisible("PBGCSMI") ||
-                                         view.IsMenuItemVisible("PBLSMMI") || view.IsMenuItemVisible("PFLSMMI"));
+    view.SetMenuItemVisible("PSDMI",
+                            view.IsMenuItemVisible("PWMMI") || view.IsMenuItemVisible("PBGCSMI") ||
+                                view.IsMenuItemVisible("PBLSMMI") || view.IsMenuItemVisible("PFLSMMI"));
 }
 
 void TProject::WaitWhilePaused()
@@ -601,8 +610,9 @@ void TProject::RunOrStep(bool step)
         failure = "unknown exception";
     }
     if (!failure.empty() && !ExceptionReported)
-        CurrentShellView().AbortSimulation("An internal exception (" + failure +
-                                           ") occurred during the simulation.  Please contact Quillmere for assistance.");
+        CurrentShellView().AbortSimulation(
+            "An internal exception (" + failure +
+            ") occurred during the simulation.  Please contact Quillmere for assistance.");
     ExceptionReported = false;
 }
 

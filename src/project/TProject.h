@@ -314,7 +314,8 @@ public:
 
 protected:
     // For descendants that read a project from a file: sets up everything but the owned objects.
-    struct NoOwnedObjects {};
+    struct NoOwnedObjects
+    {};
     TProject(int width, int height, NoOwnedObjects);
 
 private:

@@ -113,8 +113,8 @@ template <class Step> void WalkObjects(bool& loadOK, Step step)
 std::string FormatSaveDate(const std::tm& localTime)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", localTime.tm_year + 1900,
-                  localTime.tm_mon + 1, localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", localTime.tm_year + 1900, localTime.tm_mon + 1,
+                  localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
     return text;
 }
 
@@ -141,7 +141,7 @@ bool ReadProjectTypeLabel(std::istream& stream)
     if (!ReadStreamString(stream, label))
         return false;
     return std::find(AcceptedProjectTypeLabels.begin(), AcceptedProjectTypeLabels.end(), label) !=
-           AcceptedProjectTypeLabels.end();
+        AcceptedProjectTypeLabels.end();
 }
 
 // ---- Saving -------------------------------------------------------------------------------------------
@@ -318,9 +318,8 @@ void TProject::ReadHeader(std::istream& stream)
     Session().Program.Folders.ImageInputFolder = ProgramFolder();
     uint8_t outputMode = 0;
     const bool read = ReadValue(stream, Version) && ReadValue(stream, MapWidth) && ReadValue(stream, MapHeight) &&
-                      ReadFlag(stream, LockPositions) && ReadValue(stream, FileZoom) &&
-                      ReadValue(stream, LineWidth) && ReadValue(stream, outputMode) && ReadValue(stream, ScrollX) &&
-                      ReadValue(stream, ScrollY);
+        ReadFlag(stream, LockPositions) && ReadValue(stream, FileZoom) && ReadValue(stream, LineWidth) &&
+        ReadValue(stream, outputMode) && ReadValue(stream, ScrollX) && ReadValue(stream, ScrollY);
     OutputMode = outputMode;
     if (!read) {
         LoadOK = false;
@@ -406,9 +405,9 @@ void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
         return;
     }
     TProjectStream objects(this, stream);
-    objects.ReadProject(
-        [](TProjectStream& reader, uint8_t kind) { return CreateObjectOfKind(reader.Project, reader, kind) != nullptr; },
-        LoadOK, ShowPlainMessage);
+    objects.ReadProject([](TProjectStream& reader,
+                           uint8_t kind) { return CreateObjectOfKind(reader.Project, reader, kind) != nullptr; },
+                        LoadOK, ShowPlainMessage);
     // The tagged reader takes the rest of the file at once: the last field it could read tells where.
     if (!LoadOK)
         LoadStoppedAt = objects.StartPosition + objects.LastFieldEnd;
@@ -531,7 +530,7 @@ void TProject::EndLoad()
     // message instead of ending the program at the first redraw. A legal map may take 576 MB.
     const std::int64_t mapBytes = std::int64_t{MapWidth} * MapHeight * 4;
     const std::string mapText = std::to_string(MapWidth) + " x " + std::to_string(MapHeight) + " pixels, " +
-                                std::to_string((mapBytes + 500000) / 1000000) + " MB";
+        std::to_string((mapBytes + 500000) / 1000000) + " MB";
     if (mapBytes >= LargeMapBytes)
         CurrentShellView().AddLogLine("Map bitmap: " + mapText + ".");
     bool made = false;

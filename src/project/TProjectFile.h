@@ -17,7 +17,7 @@ class TProject;
 // The label written by every save, and the labels a load accepts (the trailing blank belongs to each).
 inline const std::string ProjectTypeLabel = "Vortisan Project ";
 inline const std::array<std::string, 3> AcceptedProjectTypeLabels{"Vortisan Project ", "Meridane Project ",
-                                                                   "Meridane Zel Project "};
+                                                                  "Meridane Zel Project "};
 // Header texts of a file that has none.
 inline const std::string NotSpecifiedText = "Not specified";
 inline const std::string NewerVersionText =

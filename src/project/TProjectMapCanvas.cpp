@@ -132,7 +132,8 @@ bool TProject::MakeMapBitmap()
         return false;
     bitmap.fill(Qt::black);
     MapBitmap = std::move(bitmap);
-    ControlRect = TRect{0, 0, Trunc(MapWidth * static_cast<double>(Zoom)), Trunc(MapHeight * static_cast<double>(Zoom))};
+    ControlRect =
+        TRect{0, 0, Trunc(MapWidth * static_cast<double>(Zoom)), Trunc(MapHeight * static_cast<double>(Zoom))};
     CurrentShellView().SetMapControlSize(ControlRect.right, ControlRect.bottom);
     return true;
 }
@@ -312,7 +313,8 @@ void TProject::ZoomOut()
 
 void TProject::ApplyZoomToView()
 {
-    ControlRect = TRect{0, 0, Trunc(MapWidth * static_cast<double>(Zoom)), Trunc(MapHeight * static_cast<double>(Zoom))};
+    ControlRect =
+        TRect{0, 0, Trunc(MapWidth * static_cast<double>(Zoom)), Trunc(MapHeight * static_cast<double>(Zoom))};
     ShellView& view = CurrentShellView();
     view.SetMapControlSize(ControlRect.right, ControlRect.bottom);
     SendMessage(WM_USER_ZOOM_CHANGED, Trunc(Zoom));
@@ -399,7 +401,8 @@ QImage TProject::VisibleMapImage(int textLeft, bool textAtBottom, const std::vec
     image.fill(Qt::white);
     TCanvas canvas(image);
     // The scroll position is in window pixels: the visible part of the map starts where it shows.
-    const QPoint start(Trunc(scrollX * static_cast<double>(InverseZoom)), Trunc(scrollY * static_cast<double>(InverseZoom)));
+    const QPoint start(Trunc(scrollX * static_cast<double>(InverseZoom)),
+                       Trunc(scrollY * static_cast<double>(InverseZoom)));
     canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
     canvas.Painter().drawImage(QPoint(0, 0), MapBitmap, QRect(start, QSize(width, height)));
     canvas.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -457,7 +460,7 @@ bool TProject::SaveMapImageBitmap(const std::string& fileName, const std::vector
     ProcessPendingMessages();
     QSaveFile file(QString::fromStdString(fileName));
     const bool saved = file.open(QIODevice::WriteOnly) &&
-                       image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") && file.commit();
+        image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") && file.commit();
     ProcessPendingMessages();
     return saved;
 }

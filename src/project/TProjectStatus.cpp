@@ -245,11 +245,11 @@ void TProjectStatus::WriteSummary(TStringList& list) const
 {
     list.Add(BlankText + GetQualifiedName() + NameSeparatorText, HeadingLineTag);
     const auto& state = Session().Project;
-    const char* stateText = state.SimulationDone      ? "completed."
-                            : state.SimulationPaused  ? "paused."
-                            : state.SimulationRunning ? "running."
-                            : state.SingleStepMode    ? "stepping."
-                                                      : nullptr;
+    const char* stateText = state.SimulationDone ? "completed."
+        : state.SimulationPaused                 ? "paused."
+        : state.SimulationRunning                ? "running."
+        : state.SingleStepMode                   ? "stepping."
+                                                 : nullptr;
     if (stateText != nullptr)
         list.Add(IndentText + "Simulation is " + stateText, StateLineTag);
 }

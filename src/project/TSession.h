@@ -29,34 +29,34 @@ class TProject;
 // The folders in which the file dialogs start, remembered across runs.
 struct TRememberedFolders
 {
-    std::string ProjectFolder;      // "PWPD": project files
-    std::string BatchFileFolder;    // "PWBFD": batch files
-    std::string DataInputFolder;    // "PWDID": input data files
-    std::string DataOutputFolder;   // "PWDOD": output data files and result files
-    std::string ImageInputFolder;   // "PWIID": imported map images
-    std::string ImageOutputFolder;  // "PWIOD": saved map images and camera images
+    std::string ProjectFolder; // "PWPD": project files
+    std::string BatchFileFolder; // "PWBFD": batch files
+    std::string DataInputFolder; // "PWDID": input data files
+    std::string DataOutputFolder; // "PWDOD": output data files and result files
+    std::string ImageInputFolder; // "PWIID": imported map images
+    std::string ImageOutputFolder; // "PWIOD": saved map images and camera images
 };
 
 struct TSoundFlags
 {
-    bool OnStep = true;  // "SoundOnStep": beep after each simulation step
-    bool OnDone = true;  // "SoundOnDone": an option of the options dialog
+    bool OnStep = true; // "SoundOnStep": beep after each simulation step
+    bool OnDone = true; // "SoundOnDone": an option of the options dialog
 };
 
 // The settings every backward LS model shares (a project file carries them, opening one replaces them);
 // a new, opened or closed project starts from the configured defaults.
 struct TBackwardLSSettings
 {
-    bool UseCatalogs = true;              // use precalculated (stored) catalogs
-    bool StandardCatalogs = false;        // standardized Zo and L
-    bool UserTrackingDistance = true;     // "User-defined", else "Minimum required"
-    bool PlaceAsRequired = true;          // "As required", else "All available"
-    int32_t NewParticleNumber = 50000;    // particle number of the next new model
-    int32_t NewGroupNumber = 10;          // group number of the next new model
+    bool UseCatalogs = true; // use precalculated (stored) catalogs
+    bool StandardCatalogs = false; // standardized Zo and L
+    bool UserTrackingDistance = true; // "User-defined", else "Minimum required"
+    bool PlaceAsRequired = true; // "As required", else "All available"
+    int32_t NewParticleNumber = 50000; // particle number of the next new model
+    int32_t NewGroupNumber = 10; // group number of the next new model
     uint8_t ReservedByte = 0;
-    uint8_t TrackingDistanceUnit = 0;     // "m", "km", "yd.", "mi."
+    uint8_t TrackingDistanceUnit = 0; // "m", "km", "yd.", "mi."
     double ExtentValue = 100.0;
-    double TrackingDistance = 500.0;      // user tracking distance, m
+    double TrackingDistance = 500.0; // user tracking distance, m
     double ZcTolerance = 0.05;
     double ZoTolerance = 0.05;
     double LTolerance = 0.1;
@@ -72,7 +72,7 @@ struct TProgramState
 {
     TProgramDefaults Defaults;
     TRememberedFolders Folders;
-    std::vector<std::string> FileHistory;  // most recent first, as the main window keeps it
+    std::vector<std::string> FileHistory; // most recent first, as the main window keeps it
     TSoundFlags Sound;
     // The one configuration while it exists (it enters itself here); not owned.
     TConfiguration* Configuration = nullptr;

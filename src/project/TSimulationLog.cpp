@@ -42,16 +42,16 @@ std::vector<std::string> RunEventLogLines(int event, const std::string& projectF
         return {};
     switch (event) {
     case RunEvent::Initialised:
-        return {StarLine, "Project file \"" + projectFileName + "\"", StarLine, "Starting simulation.",
-                "System time: " + SystemTimeText(), StarLine};
-    case RunEvent::Paused:
-        return {"Simulation paused."};
-    case RunEvent::Stopped:
-        return {"Simulation cancelled."};
-    case RunEvent::Completed:
-        return {StarLine, "Simulation completed.", "System time: " + SystemTimeText(), StarLine};
-    default:
-        return {};
+        return {StarLine,
+                "Project file \"" + projectFileName + "\"",
+                StarLine,
+                "Starting simulation.",
+                "System time: " + SystemTimeText(),
+                StarLine};
+    case RunEvent::Paused: return {"Simulation paused."};
+    case RunEvent::Stopped: return {"Simulation cancelled."};
+    case RunEvent::Completed: return {StarLine, "Simulation completed.", "System time: " + SystemTimeText(), StarLine};
+    default: return {};
     }
 }
 

@@ -10,13 +10,13 @@ class TMapObject;
 // Run events (OnRunEvent) of every enabled object.
 namespace RunEvent {
 constexpr int Initialised = 0;
-constexpr int Started = 1;       // started or resumed
+constexpr int Started = 1; // started or resumed
 constexpr int Paused = 3;
 constexpr int Stopped = 4;
 constexpr int Completed = 5;
 constexpr int Rewound = 6;
 constexpr int StepCancelled = 7; // the step was cut short by an error
-constexpr int StepPaused = 8;    // paused after a single step
+constexpr int StepPaused = 8; // paused after a single step
 } // namespace RunEvent
 
 // Whether the settings switch the simulation log on.

@@ -56,19 +56,19 @@ std::string_view SensorKindSymbol(int kind);
 
 // Display-unit names. Indices 9 and 10 of the mass table are the mixing ratios. The angle and
 // temperature names are the surface-layer model's (AngleUnitNames, TemperatureUnitNames).
-inline constexpr std::array<std::string_view, 11> MassUnitNames = {
-    "ng", "ug", "mg", "g", "kg", "Tonnes", "oz.", "lb.", "tons", "ppbv", "ppmv"};
-inline constexpr std::array<std::string_view, 8> PathLengthUnitNames = {
-    "mm", "cm", "m", "km", "in.", "ft.", "yd.", "mi."};
+inline constexpr std::array<std::string_view, 11> MassUnitNames = {"ng",  "ug",  "mg",   "g",    "kg",  "Tonnes",
+                                                                   "oz.", "lb.", "tons", "ppbv", "ppmv"};
+inline constexpr std::array<std::string_view, 8> PathLengthUnitNames = {"mm",  "cm",  "m",   "km",
+                                                                        "in.", "ft.", "yd.", "mi."};
 inline constexpr std::array<std::string_view, 6> HeightUnitNames = {"mm", "cm", "m", "in.", "ft.", "yd."};
 inline constexpr std::array<std::string_view, 2> ElevationUnitNames = {"m", "ft."};
-inline constexpr std::array<std::string_view, 10> VolumeUnitNames = {
-    "/mm^3", "/cm^3", "/ml", "/litre", "/m^3", "/km^3", "/in^3", "/ft^3", "/yd^3", "/mi^3"};
+inline constexpr std::array<std::string_view, 10> VolumeUnitNames = {"/mm^3", "/cm^3", "/ml",   "/litre", "/m^3",
+                                                                     "/km^3", "/in^3", "/ft^3", "/yd^3",  "/mi^3"};
 inline constexpr std::array<std::string_view, 6> TimeUnitNames = {"/ms", "/s", "/min.", "/hr.", "/day", "/year"};
-inline constexpr std::array<std::string_view, 10> PressureUnitNames = {
-    "Pa", "kPa", "mb", "bar", "atm", "torr", "mmHg", "psi", "inH2O", "inHg"};
-inline constexpr std::array<std::string_view, 8> SpeedUnitNames = {
-    "mm/s", "cm/s", "m/s", "kph", "in/s", "ft/s", "mph", "knots"};
+inline constexpr std::array<std::string_view, 10> PressureUnitNames = {"Pa",   "kPa",  "mb",  "bar",   "atm",
+                                                                       "torr", "mmHg", "psi", "inH2O", "inHg"};
+inline constexpr std::array<std::string_view, 8> SpeedUnitNames = {"mm/s", "cm/s", "m/s", "kph",
+                                                                   "in/s", "ft/s", "mph", "knots"};
 inline constexpr std::array<std::string_view, 11> WindStatisticsChannelNames = {
     "Speed", "Direction", "U", "V", "W", "Sigma U", "Sigma V", "Sigma W", "u'w'", "v'w'", "TKE"};
 

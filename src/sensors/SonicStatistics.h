@@ -16,7 +16,7 @@ struct TSonicStatistics
     bool Valid = false;
     bool InputRawProducts = true;
     bool OutputRawProducts = false;
-    double WindSpeed = 0.0;     // m/s, after the rotations
+    double WindSpeed = 0.0; // m/s, after the rotations
     double WindDirection = 0.0; // degrees, [0, 360)
     double ReservedValue = 0.0;
     double UStar = 0.079829057026;
@@ -43,10 +43,10 @@ struct TSonicStatistics
     double VT = -20.0;
     double WT = 0.0;
     double TT = 400.0;
-    double Z = 0.0;               // measurement height, m
+    double Z = 0.0; // measurement height, m
     double DirectionOffset = 0.0; // degrees
-    double ZenithAngle = 0.0;     // degrees
-    double HeatFlux = 0.0;        // W/m^2, of the last complete computation
+    double ZenithAngle = 0.0; // degrees
+    double HeatFlux = 0.0; // W/m^2, of the last complete computation
     // Working values, not stored.
     double MomentumFlux = 0.0;
     double HeatFluxEstimate = 0.0;
@@ -57,26 +57,26 @@ struct TSonicStatistics
 enum class TSonicStatus : uint8_t
 {
     Complete,
-    NoMomentumFlux,       // u* below 1e-5 m/s
-    NegativeVariance,     // the moments are not consistent
-    ZeroMOLength,         // L came out 0 (or within 1e-10 of it in an estimate)
-    SpeedRatioTooLarge,   // wind speed / u* beyond 10000
-    ProfileOverflow,      // exp(0.4 U/u* - phi) beyond the range of a double: Zo set to 1e-7
-    ProfileUnderflow,     // exp(0.4 U/u* - phi) at or below 1e-40
-    RoughnessTooLarge,    // Zo above 1 m: set to 0.99999
-    RoughnessTooSmall,    // Zo below 1e-7 m: set to 1e-7
+    NoMomentumFlux, // u* below 1e-5 m/s
+    NegativeVariance, // the moments are not consistent
+    ZeroMOLength, // L came out 0 (or within 1e-10 of it in an estimate)
+    SpeedRatioTooLarge, // wind speed / u* beyond 10000
+    ProfileOverflow, // exp(0.4 U/u* - phi) beyond the range of a double: Zo set to 1e-7
+    ProfileUnderflow, // exp(0.4 U/u* - phi) at or below 1e-40
+    RoughnessTooLarge, // Zo above 1 m: set to 0.99999
+    RoughnessTooSmall, // Zo below 1e-7 m: set to 1e-7
 };
 
 // The modelled surface layer at the sonic's location, as the wind and temperature fields give it.
 struct TSonicModelSample
 {
-    double WindSpeed = 0.0;     // m/s
-    double Direction = 0.0;     // radians, the direction the wind comes from
-    double UStar = 0.0;         // m/s
-    double TStar = 0.0;         // K
-    double Temperature = 0.0;   // C
-    double MeanW = 0.0;         // m/s
-    double VarianceU = 0.0;     // (m/s)^2, along-wind
+    double WindSpeed = 0.0; // m/s
+    double Direction = 0.0; // radians, the direction the wind comes from
+    double UStar = 0.0; // m/s
+    double TStar = 0.0; // K
+    double Temperature = 0.0; // C
+    double MeanW = 0.0; // m/s
+    double VarianceU = 0.0; // (m/s)^2, along-wind
     double VarianceV = 0.0;
     double VarianceW = 0.0;
     double CovarianceUW = 0.0;

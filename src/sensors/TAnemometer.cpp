@@ -25,16 +25,14 @@ constexpr double LabelOffsetLimit = 0.0001;
 
 TAnemometer::TAnemometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
     : TSensor(project, platform, mode)
-{
-}
+{}
 
 TAnemometer::TAnemometer(const TAnemometer& source)
     : TSensor(source), SpeedUnits(source.SpeedUnits), FrictionVelocityMode(source.FrictionVelocityMode),
       DirectionUnits(source.DirectionUnits), OffsetUnits(source.OffsetUnits), WindSpeed(source.WindSpeed),
       ApparentDirection(source.ApparentDirection), DirectionOffset(source.DirectionOffset),
       TrueDirection(source.TrueDirection), FrictionVelocity(source.FrictionVelocity)
-{
-}
+{}
 
 TAnemometer::TAnemometer(TProject* project, TLegacyStream& legacy) : TSensor(project, legacy)
 {
@@ -104,7 +102,7 @@ std::string TAnemometer::GetAngleUnitName(int8_t units) const
 std::string TAnemometer::DirectionLabel() const
 {
     return (std::fabs(DirectionOffset) >= LabelOffsetLimit ? "Apparent wind direction (" : "Wind direction (") +
-           GetAngleUnitName(DirectionUnits) + ")";
+        GetAngleUnitName(DirectionUnits) + ")";
 }
 
 void TAnemometer::RecomputeTrueDirection()
@@ -148,8 +146,8 @@ void TAnemometer::CheckSpeed(double speed)
         SetErrorCode(SpeedError, true);
         return;
     }
-    SetErrorCode(SpeedError, GivenMode == 0 && GetHeight() > surface->Zo &&
-                                 (speed < LowestSpeed || speed > HighestSpeed));
+    SetErrorCode(SpeedError,
+                 GivenMode == 0 && GetHeight() > surface->Zo && (speed < LowestSpeed || speed > HighestSpeed));
 }
 
 void TAnemometer::SetSpeed(double speed)

@@ -68,11 +68,11 @@ public:
     uint8_t FrictionVelocityMode = 0;
     int8_t DirectionUnits = 0;
     int8_t OffsetUnits = 0;
-    double WindSpeed = 1.0;          // m/s
-    double ApparentDirection = 0.0;  // radians
-    double DirectionOffset = 0.0;    // radians
-    double TrueDirection = 0.0;      // radians
-    double FrictionVelocity = 0.0;   // m/s
+    double WindSpeed = 1.0; // m/s
+    double ApparentDirection = 0.0; // radians
+    double DirectionOffset = 0.0; // radians
+    double TrueDirection = 0.0; // radians
+    double FrictionVelocity = 0.0; // m/s
 
 protected:
     TAnemometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);

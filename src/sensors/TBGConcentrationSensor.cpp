@@ -31,7 +31,8 @@ int CountSpeciesUsers(int species, const TMapObject* arriving)
     const auto count = [&](const TMapObject* object) {
         if (object->BeingDestroyed || (object->Kind != TKind::SourceColor && object->Kind != TKind::PointSource))
             return;
-        if (const auto* source = dynamic_cast<const TEmissionReadout*>(object); source != nullptr && source->EmitsSpecies(species))
+        if (const auto* source = dynamic_cast<const TEmissionReadout*>(object);
+            source != nullptr && source->EmitsSpecies(species))
             ++users;
     };
     for (const TMapObject* object : MapObjectList().Items())
@@ -39,7 +40,8 @@ int CountSpeciesUsers(int species, const TMapObject* arriving)
     if (arriving != nullptr && !arriving->IsRegistered())
         count(arriving);
     for (const TMapObject* object : TLSConcentrationSensor::AllSensors())
-        if (const auto* sensor = dynamic_cast<const TLSConcentrationSensor*>(object); sensor != nullptr && sensor->MeasuresSpecies(species))
+        if (const auto* sensor = dynamic_cast<const TLSConcentrationSensor*>(object);
+            sensor != nullptr && sensor->MeasuresSpecies(species))
             ++users;
     return users;
 }
@@ -153,8 +155,9 @@ bool TBGConcentrationSensor::HasChannels(TMapObject* other) const
 {
     if (!TSensor::HasChannels(other))
         return false;
-    const bool feeder = other != nullptr && (other->Kind == TKind::InputDataFile || other->Kind == TKind::CerexDataFile ||
-                                             other->Kind == TKind::RealTimeAutomationServer);
+    const bool feeder = other != nullptr &&
+        (other->Kind == TKind::InputDataFile || other->Kind == TKind::CerexDataFile ||
+         other->Kind == TKind::RealTimeAutomationServer);
     if (!feeder)
         return true;
     for (int species = 0; species < TracerCount; ++species)
@@ -336,7 +339,8 @@ void TBGConcentrationSensor::AppendWarningMessages(TStringList& list) const
         return;
     }
     for (int species = 0; species < TracerCount; ++species)
-        if (MeasuresSpecies(species) && !IsSpeciesComputed(species) && Records.front()->Concentration[At(species)] < 0.0)
+        if (MeasuresSpecies(species) && !IsSpeciesComputed(species) &&
+            Records.front()->Concentration[At(species)] < 0.0)
             list.AddObject(Name + ": given " + TracerNames()[At(species)] + " concentration is negative.", this);
 }
 

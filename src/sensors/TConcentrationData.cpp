@@ -54,8 +54,8 @@ bool TConcentrationData::Read(TProjectStream& stream)
     int32_t areaSources = 0;
     int32_t pointSources = 0;
     TSpeciesValues concentration{};
-    const bool read = stream.ReadInt32(0, areaSources) && stream.ReadInt32(1, pointSources) &&
-                      stream.ReadStruct(2, concentration);
+    const bool read =
+        stream.ReadInt32(0, areaSources) && stream.ReadInt32(1, pointSources) && stream.ReadStruct(2, concentration);
     if (!read)
         return false;
     if (areaSources < 0 || areaSources > MaxSourceCount || pointSources < 0 || pointSources > MaxSourceCount)

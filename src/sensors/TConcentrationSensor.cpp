@@ -76,8 +76,9 @@ TConcentrationSensor::TConcentrationSensor(TProject* project, TSensorPlatformInt
 {
     BaseName = "Concentration Sensor ";
     const TMapObject* carrier = GetCarrier();
-    ShowsNotEnabledNotice = !(OnLinearPlatform() ||
-                              (carrier != nullptr && (carrier->Kind == TKind::IHFSensor || carrier->Kind == TKind::ConditionNumberPlot)));
+    ShowsNotEnabledNotice =
+        !(OnLinearPlatform() ||
+          (carrier != nullptr && (carrier->Kind == TKind::IHFSensor || carrier->Kind == TKind::ConditionNumberPlot)));
     ApplyDefaultSpecies();
     MakeRecordsForPlatform();
 }
@@ -106,8 +107,8 @@ TConcentrationSensor::TConcentrationSensor(TProject* project, TLegacyStream& leg
     VolumeUnits.fill(4);
     MeasuredSpecies.fill(0);
     if (!(legacy.ReadByte(code) && legacy.ReadDouble(weight) && legacy.ReadByte(ignoredFlag) &&
-          legacy.ReadByte(units) && legacy.ReadByte(volume) && legacy.ReadInt32(ignored) &&
-          legacy.ReadInt32(ignored) && legacy.ReadInt32(count))) {
+          legacy.ReadByte(units) && legacy.ReadByte(volume) && legacy.ReadInt32(ignored) && legacy.ReadInt32(ignored) &&
+          legacy.ReadInt32(count))) {
         if (Project != nullptr)
             Project->LoadOK = false;
         return;
@@ -126,7 +127,8 @@ TConcentrationSensor::TConcentrationSensor(TProject* project, TLegacyStream& leg
         legacy.Stream.seekg(-12, std::ios::cur);
         std::string first, second, third;
         count = -1;
-        if (!legacy.Stream.fail() && legacy.ReadString(first) && legacy.ReadString(second) && legacy.ReadString(third)) {
+        if (!legacy.Stream.fail() && legacy.ReadString(first) && legacy.ReadString(second) &&
+            legacy.ReadString(third)) {
             if (const auto value = ParseNumber(third); value && *value >= 0 && *value <= MaxFileRecordCount)
                 count = static_cast<int32_t>(*value);
         }
@@ -355,7 +357,7 @@ double TConcentrationSensor::ToInternal(int species, double value) const
     if (IsMixingRatio(units))
         return MixingRatioFactor(species, GetHeight()) * value / f;
     return MassUnitFactor(UnitName(MassUnitNames, units)) * (value / f) /
-           VolumeUnitFactor(UnitName(VolumeUnitNames, VolumeUnits[At(species)]));
+        VolumeUnitFactor(UnitName(VolumeUnitNames, VolumeUnits[At(species)]));
 }
 
 double TConcentrationSensor::ToDisplay(int species, double concentration) const
@@ -367,7 +369,7 @@ double TConcentrationSensor::ToDisplay(int species, double concentration) const
         return k != 0.0 ? concentration * f / k : MissingValue;
     }
     return concentration * f / MassUnitFactor(UnitName(MassUnitNames, units)) *
-           VolumeUnitFactor(UnitName(VolumeUnitNames, VolumeUnits[At(species)]));
+        VolumeUnitFactor(UnitName(VolumeUnitNames, VolumeUnits[At(species)]));
 }
 
 std::string TConcentrationSensor::SpeciesPrefix(int species)
@@ -425,8 +427,9 @@ void TConcentrationSensor::UpdateNegativeWarning()
     bool negative = false;
     if (!Records.empty())
         for (int species = 0; species < TracerCount; ++species)
-            negative = negative || (MeasuresSpecies(species) && !IsSpeciesComputed(species) &&
-                                    Records.front()->Concentration[At(species)] < 0.0);
+            negative = negative ||
+                (MeasuresSpecies(species) && !IsSpeciesComputed(species) &&
+                 Records.front()->Concentration[At(species)] < 0.0);
     SetWarningCode(NegativeConcentrationWarning, negative);
 }
 
@@ -677,8 +680,7 @@ bool TConcentrationSensor::IsChannelActive(int index) const
 int TConcentrationSensor::GetChannelCount() const
 {
     int count = HeightChannel != nullptr ? 1 : 0;
-    if (EnabledChannel != nullptr &&
-        (PlatformKind == PlatformLayout::Point || PlatformKind == PlatformLayout::Linear))
+    if (EnabledChannel != nullptr && (PlatformKind == PlatformLayout::Point || PlatformKind == PlatformLayout::Linear))
         ++count;
     for (int i = 0; i < DataBus->Count(); ++i) {
         int species = 0;
@@ -709,7 +711,7 @@ bool TConcentrationSensor::IsValidChannel(TDataChannel* channel) const
     const auto& state = Session().Project;
     const bool resultsAround = state.SimulationRunning || state.StepCompleted || state.SimulationDone;
     return engine != nullptr && resultsAround && AlgebraEngineModel()->IsValid() &&
-           engine->GetSolutionState(species) != TAlgebraSolutionReadout::Inconsistent;
+        engine->GetSolutionState(species) != TAlgebraSolutionReadout::Inconsistent;
 }
 
 std::string TConcentrationSensor::ChannelValueText(TDataChannel* channel, bool display)
@@ -778,7 +780,7 @@ bool TConcentrationSensor::OwnsChannel(TDataChannel* channel, int selector) cons
     int species = 0;
     int position = 0;
     return SpeciesOfChannel(DataBus->IndexOf(channel), species, position) && position == 0 &&
-           (selector == 0 || selector == 1);
+        (selector == 0 || selector == 1);
 }
 
 bool TConcentrationSensor::FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector)
@@ -821,8 +823,8 @@ void TConcentrationSensor::FillChannelCombo(TChannelMenu& list)
         if (!SpeciesOfChannel(i, species, position) || !MeasuresSpecies(species))
             continue;
         TDataChannel* channel = DataBus->GetChannel(i);
-        const bool shown = !channel->IsCalculated() ? position == 0
-                                                    : (SpeciesCount == 1 || position == 0 || position == 2);
+        const bool shown =
+            !channel->IsCalculated() ? position == 0 : (SpeciesCount == 1 || position == 0 || position == 2);
         if (shown)
             list.Add(channel->Label, channel);
     }
@@ -880,10 +882,9 @@ void TConcentrationSensor::AddChannelMenuItems(TMapObject* other, TChannelMenu& 
         TDataChannel* channel = DataBus->GetChannel(i);
         if (skip(channel))
             continue;
-        const bool offered =
-            recorder ? !(channel->Mode == ChannelMode::CalculatedOutput && !channel->IsCalculated())
-                     : channel->Mode == ChannelMode::Input ||
-                           (channel->Mode == ChannelMode::GivenOrCalculated && !channel->IsCalculated());
+        const bool offered = recorder ? !(channel->Mode == ChannelMode::CalculatedOutput && !channel->IsCalculated())
+                                      : channel->Mode == ChannelMode::Input ||
+                (channel->Mode == ChannelMode::GivenOrCalculated && !channel->IsCalculated());
         if (offered)
             owner.Add(channel->Label, channel, tag);
     }
@@ -987,7 +988,8 @@ void TConcentrationSensor::OnClockEvent(float time, uint8_t pass)
     }
     ShellView& view = CurrentShellView();
     if (pass == 30 && view.InfoPanelVisible() &&
-        (view.InfoPanelObject() == this || (view.InfoPanelObject() != nullptr && view.InfoPanelObject() == GetCarrier())))
+        (view.InfoPanelObject() == this ||
+         (view.InfoPanelObject() != nullptr && view.InfoPanelObject() == GetCarrier())))
         view.UpdateInfo();
 }
 
@@ -1075,8 +1077,9 @@ void TConcentrationSensor::FinishLoading()
 {
     if (SetUpDone)
         return;
-    const int species = LegacySpecies >= 0 ? LegacySpecies
-                                           : TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
+    const int species = LegacySpecies >= 0
+        ? LegacySpecies
+        : TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
     const std::string prefix = SpeciesPrefix(species);
     // An old sensor has five channels: the height and the four of its one species.
     constexpr int LegacyChannelCount = 5;

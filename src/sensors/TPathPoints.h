@@ -8,9 +8,9 @@
 
 struct TPathPoint
 {
-    double x = 0.0;      // map pixels
-    double y = 0.0;      // map pixels
-    double z = 0.0;      // metres above the ground
+    double x = 0.0; // map pixels
+    double y = 0.0; // map pixels
+    double z = 0.0; // metres above the ground
     double Weight = 0.0; // share in the path's value
 };
 

@@ -97,7 +97,8 @@ std::string TPressureSensor::GetPressureUnitName() const
 void TPressureSensor::DefineChannels()
 {
     DefineHeightChannel();
-    PressureChannel = DataBus->AddChannel(ChannelMode::GivenOrCalculated, "Pressure (" + GetPressureUnitName() + ")", true);
+    PressureChannel =
+        DataBus->AddChannel(ChannelMode::GivenOrCalculated, "Pressure (" + GetPressureUnitName() + ")", true);
     DefineEnabledChannel();
 }
 
@@ -161,8 +162,8 @@ void TPressureSensor::SetHeightInUnits(double height)
             SetPressure(field->GetPressure(metres));
         MarkChanged(HeightChanged, true);
     }
-    const bool low = (location != nullptr && location->z < LowestHeight) ||
-                     (SimulationBusyOrPaused() && metres < LowestHeight);
+    const bool low =
+        (location != nullptr && location->z < LowestHeight) || (SimulationBusyOrPaused() && metres < LowestHeight);
     SetErrorCode(HeightError, low);
 }
 
@@ -344,7 +345,7 @@ void TPressureSensor::FinishLoading()
     }
     if (field != nullptr)
         field->SurfacePressure = LegacyElevationFlag && LegacyElevation > LowestHeight
-                                     ? PressureAtElevation(LegacyElevation, 273.15)
-                                     : Pressure;
+            ? PressureAtElevation(LegacyElevation, 273.15)
+            : Pressure;
     TSensor::FinishLoading();
 }

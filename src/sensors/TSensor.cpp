@@ -62,8 +62,7 @@ TSensor::TSensor(const TSensor& source)
     : TMapObject(source), PlatformId(source.PlatformId), OffsetDistance(source.OffsetDistance),
       OffsetAngle(source.OffsetAngle), SensorKind(source.SensorKind), PlatformKind(source.PlatformKind),
       HeightUnits(source.HeightUnits), Platform(source.Platform)
-{
-}
+{}
 
 TSensor::TSensor(TProject* project, TLegacyStream& legacy) : TMapObject(project, legacy)
 {
@@ -295,10 +294,9 @@ void TSensor::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool i
         TDataChannel* channel = DataBus->GetChannel(i);
         if (!includeConnected && channel->IsConnectedToObject(other))
             continue;
-        const bool offered =
-            recorder ? !(channel->Mode == ChannelMode::CalculatedOutput && !channel->IsCalculated())
-                     : channel->Mode == ChannelMode::Input ||
-                           (channel->Mode == ChannelMode::GivenOrCalculated && !channel->IsCalculated());
+        const bool offered = recorder ? !(channel->Mode == ChannelMode::CalculatedOutput && !channel->IsCalculated())
+                                      : channel->Mode == ChannelMode::Input ||
+                (channel->Mode == ChannelMode::GivenOrCalculated && !channel->IsCalculated());
         if (offered)
             owner.Add(channel->Label, channel, tag);
     }
@@ -489,7 +487,8 @@ void TSensor::RefreshInfoPanel()
 {
     ShellView& view = CurrentShellView();
     if (view.InfoPanelVisible() &&
-        (view.InfoPanelObject() == this || (view.InfoPanelObject() != nullptr && view.InfoPanelObject() == GetCarrier())))
+        (view.InfoPanelObject() == this ||
+         (view.InfoPanelObject() != nullptr && view.InfoPanelObject() == GetCarrier())))
         view.UpdateInfo();
 }
 
@@ -501,12 +500,8 @@ void TSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender == nullptr || Platform == nullptr || sender != Platform->AsMapObject())
         return;
     switch (code) {
-    case ChangeCode::Selection:
-        SetSelected(sender->Selected);
-        break;
-    case ChangeCode::EnabledSwitched:
-        SetEnabled(sender->Enabled);
-        break;
+    case ChangeCode::Selection: SetSelected(sender->Selected); break;
+    case ChangeCode::EnabledSwitched: SetEnabled(sender->Enabled); break;
     case ChangeCode::Moved:
     case HeightChanged:
     case 25:
@@ -522,8 +517,7 @@ void TSensor::ObjectChanged(TMapObject* sender, uint8_t code)
             MarkChanged(code, true);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

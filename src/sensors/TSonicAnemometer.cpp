@@ -113,36 +113,35 @@ void TSonicAnemometer::SonicChannelName()
     const std::string us = SpeedUnitName(), ut = TemperatureUnitName(), ua = AngleUnitName();
     const bool raw = GivenMode == 0 ? Calculator.S.InputRawProducts : Calculator.S.OutputRawProducts;
     const std::string sq = " ((" + us + ")^2)", ts = " (" + ut + us + ")";
-    const std::array<std::string, 29> labels{
-        "",
-        "<u> (" + us + ")",
-        "<v> (" + us + ")",
-        "<w> (" + us + ")",
-        "<T> (" + ut + ")",
-        (raw ? "<u*u>" : "<u'2>") + sq,
-        (raw ? "<u*v>" : "<u'v'>") + sq,
-        (raw ? "<u*w>" : "<u'w'>") + sq,
-        (raw ? "<v*v>" : "<v'2>") + sq,
-        (raw ? "<v*w>" : "<v'w'>") + sq,
-        (raw ? "<w*w>" : "<w'2>") + sq,
-        (raw ? "<u*T>" : "<u'T'>") + ts,
-        (raw ? "<v*T>" : "<v'T'>") + ts,
-        (raw ? "<w*T>" : "<w'T'>") + ts,
-        std::string(raw ? "<T*T>" : "<T'2>") + " ((" + ut + ")^2)",
-        "Wind Speed (" + us + ")",
-        "Wind Direction (" + ua + ")",
-        "U* (" + us + ")",
-        "T* (" + ut + ")",
-        "L (m)",
-        "Zo (m)",
-        "SigmaU (" + us + ")",
-        "SigmaV (" + us + ")",
-        "SigmaW (" + us + ")",
-        "SigmaU / U*",
-        "SigmaV / U*",
-        "SigmaW / U*",
-        "Zenith Angle (degrees)",
-        "Heat Flux (W/m^2)"};
+    const std::array<std::string, 29> labels{"",
+                                             "<u> (" + us + ")",
+                                             "<v> (" + us + ")",
+                                             "<w> (" + us + ")",
+                                             "<T> (" + ut + ")",
+                                             (raw ? "<u*u>" : "<u'2>") + sq,
+                                             (raw ? "<u*v>" : "<u'v'>") + sq,
+                                             (raw ? "<u*w>" : "<u'w'>") + sq,
+                                             (raw ? "<v*v>" : "<v'2>") + sq,
+                                             (raw ? "<v*w>" : "<v'w'>") + sq,
+                                             (raw ? "<w*w>" : "<w'2>") + sq,
+                                             (raw ? "<u*T>" : "<u'T'>") + ts,
+                                             (raw ? "<v*T>" : "<v'T'>") + ts,
+                                             (raw ? "<w*T>" : "<w'T'>") + ts,
+                                             std::string(raw ? "<T*T>" : "<T'2>") + " ((" + ut + ")^2)",
+                                             "Wind Speed (" + us + ")",
+                                             "Wind Direction (" + ua + ")",
+                                             "U* (" + us + ")",
+                                             "T* (" + ut + ")",
+                                             "L (m)",
+                                             "Zo (m)",
+                                             "SigmaU (" + us + ")",
+                                             "SigmaV (" + us + ")",
+                                             "SigmaW (" + us + ")",
+                                             "SigmaU / U*",
+                                             "SigmaV / U*",
+                                             "SigmaW / U*",
+                                             "Zenith Angle (degrees)",
+                                             "Heat Flux (W/m^2)"};
     for (std::size_t i = 1; i < labels.size(); ++i)
         if (Channels[i] != nullptr && Channels[i]->Label != labels[i])
             Channels[i]->SetLabel(labels[i]);
@@ -273,11 +272,11 @@ void TSonicAnemometer::UpdateStatisticCodes()
     SetErrorCode(StatisticError, !s.Valid);
     const auto outside = [](double ratio) { return ratio < LowRatio || ratio > HighRatio; };
     const bool measured = GivenMode == 0;
-    SetWarningCode(WindWarning, measured && s.Valid &&
-                                    (outside(s.SigmaURatio) || outside(s.SigmaVRatio) || outside(s.SigmaWRatio)));
+    SetWarningCode(WindWarning,
+                   measured && s.Valid && (outside(s.SigmaURatio) || outside(s.SigmaVRatio) || outside(s.SigmaWRatio)));
     const double variance = s.InputRawProducts ? s.TT - s.MeanT * s.MeanT : s.TT;
-    SetWarningCode(TemperatureWarning, measured && (s.MeanT < LowestTemperature || s.MeanT > HighestTemperature ||
-                                                    variance < -1e-10));
+    SetWarningCode(TemperatureWarning,
+                   measured && (s.MeanT < LowestTemperature || s.MeanT > HighestTemperature || variance < -1e-10));
 }
 
 void TSonicAnemometer::Calculate()
@@ -587,7 +586,8 @@ double TSonicAnemometer::GetValueAt(int channelIndex, int j, int k)
     case 3: return wind->GetWindComponentWAt(at) / f;
     case 4: {
         const TTemperatureField* field = GetTemperatureField();
-        return field != nullptr ? CelsiusToTemperatureUnit(field->GetTemperatureAt(at), TemperatureUnitName()) : -9999.9;
+        return field != nullptr ? CelsiusToTemperatureUnit(field->GetTemperatureAt(at), TemperatureUnitName())
+                                : -9999.9;
     }
     case 5: return wind->GetUVarianceAt(at) / (f * f);
     case 6: return wind->GetCovarianceUVAt(at) / (f * f);
@@ -618,8 +618,8 @@ double TSonicAnemometer::GetValueAt(int channelIndex, int j, int k)
         if (!(uStar > 0.0))
             return -9999.9;
         const double sigma = channelIndex == 24 ? wind->GetSigmaUAt(at)
-                             : channelIndex == 25 ? wind->GetSigmaVAt(at)
-                                                  : wind->GetSigmaWAt(at);
+            : channelIndex == 25                ? wind->GetSigmaVAt(at)
+                                                : wind->GetSigmaWAt(at);
         return sigma / uStar;
     }
     case 27: return Calculator.S.ZenithAngle;

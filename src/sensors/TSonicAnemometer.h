@@ -8,10 +8,7 @@
 
 #include <array>
 
-class TSonicAnemometer : public TSensor,
-                         public TWindSpeedReadout,
-                         public TWindDirectionReadout,
-                         public TSonicReadout
+class TSonicAnemometer : public TSensor, public TWindSpeedReadout, public TWindDirectionReadout, public TSonicReadout
 {
 public:
     // Error 94: the last computation did not complete. Warning 44: a sigma/u* ratio outside 0.001 to 20.

@@ -5,17 +5,43 @@
 
 #include <cmath>
 
-TSonicCalculator::TSonicCalculator(TMapObject* owner) : Owner(owner) {}
+TSonicCalculator::TSonicCalculator(TMapObject* owner) : Owner(owner)
+{}
 
 TSonicCalculator::TSonicCalculator(TMapObject* owner, TProjectStream& stream) : Owner(owner)
 {
     stream.SetClassID(ClassIDs::TSonicCalculator);
     stream.ReadByte(0, S.Reserved);
     stream.ReadBool(1, S.Valid);
-    double* const doubles[] = {&S.WindSpeed, &S.WindDirection, &S.ReservedValue, &S.UStar, &S.TStar, &S.Zo,
-                               &S.L, &S.SigmaU, &S.SigmaV, &S.SigmaW, &S.SigmaURatio, &S.SigmaVRatio,
-                               &S.SigmaWRatio, &S.MeanU, &S.MeanV, &S.MeanW, &S.MeanT, &S.UU, &S.UV, &S.UW,
-                               &S.VV, &S.VW, &S.WW, &S.UT, &S.VT, &S.WT, &S.TT, &S.Z, &S.DirectionOffset,
+    double* const doubles[] = {&S.WindSpeed,
+                               &S.WindDirection,
+                               &S.ReservedValue,
+                               &S.UStar,
+                               &S.TStar,
+                               &S.Zo,
+                               &S.L,
+                               &S.SigmaU,
+                               &S.SigmaV,
+                               &S.SigmaW,
+                               &S.SigmaURatio,
+                               &S.SigmaVRatio,
+                               &S.SigmaWRatio,
+                               &S.MeanU,
+                               &S.MeanV,
+                               &S.MeanW,
+                               &S.MeanT,
+                               &S.UU,
+                               &S.UV,
+                               &S.UW,
+                               &S.VV,
+                               &S.VW,
+                               &S.WW,
+                               &S.UT,
+                               &S.VT,
+                               &S.WT,
+                               &S.TT,
+                               &S.Z,
+                               &S.DirectionOffset,
                                &S.ZenithAngle};
     int field = 2;
     for (double* value : doubles)
@@ -30,10 +56,37 @@ void TSonicCalculator::Write(TProjectStream& stream) const
     stream.SetClassID(ClassIDs::TSonicCalculator);
     stream.WriteByte(0, S.Reserved);
     stream.WriteBool(1, S.Valid);
-    const double doubles[] = {S.WindSpeed, S.WindDirection, S.ReservedValue, S.UStar, S.TStar, S.Zo, S.L,
-                              S.SigmaU, S.SigmaV, S.SigmaW, S.SigmaURatio, S.SigmaVRatio, S.SigmaWRatio,
-                              S.MeanU, S.MeanV, S.MeanW, S.MeanT, S.UU, S.UV, S.UW, S.VV, S.VW, S.WW,
-                              S.UT, S.VT, S.WT, S.TT, S.Z, S.DirectionOffset, S.ZenithAngle, S.HeatFlux};
+    const double doubles[] = {S.WindSpeed,
+                              S.WindDirection,
+                              S.ReservedValue,
+                              S.UStar,
+                              S.TStar,
+                              S.Zo,
+                              S.L,
+                              S.SigmaU,
+                              S.SigmaV,
+                              S.SigmaW,
+                              S.SigmaURatio,
+                              S.SigmaVRatio,
+                              S.SigmaWRatio,
+                              S.MeanU,
+                              S.MeanV,
+                              S.MeanW,
+                              S.MeanT,
+                              S.UU,
+                              S.UV,
+                              S.UW,
+                              S.VV,
+                              S.VW,
+                              S.WW,
+                              S.UT,
+                              S.VT,
+                              S.WT,
+                              S.TT,
+                              S.Z,
+                              S.DirectionOffset,
+                              S.ZenithAngle,
+                              S.HeatFlux};
     int field = 2;
     for (double value : doubles)
         stream.WriteDouble(field++, value);
@@ -91,7 +144,7 @@ TSonicStatus TSonicCalculator::ComputeSonicParameters(bool pitchRotation)
 }
 
 TSonicStatus TSonicCalculator::EstimateSonicStatistics(const TSonicModelSample& model, bool fromModel,
-                                                      bool storeGeographic)
+                                                       bool storeGeographic)
 {
     LastStatus = SonicStatistics::EstimateStatistics(S, model, fromModel, storeGeographic, !OwnerInUnknownMode());
     return LastStatus;

@@ -95,8 +95,9 @@ void TStandardAnemometer::OnResetRequest()
     TAnemometer::OnResetRequest();
     const TMOSurfaceLayerModel* model = GetSurfaceLayerModel();
     const TGroundSurface* surface = Project != nullptr ? Project->MapSurface : nullptr;
-    SetErrorCode(SpeedError, GivenMode == 0 && model != nullptr && surface != nullptr && GetHeight() > surface->Zo &&
-                                 (WindSpeed < LowestSpeed || WindSpeed > HighestSpeed));
+    SetErrorCode(SpeedError,
+                 GivenMode == 0 && model != nullptr && surface != nullptr && GetHeight() > surface->Zo &&
+                     (WindSpeed < LowestSpeed || WindSpeed > HighestSpeed));
 }
 
 void TStandardAnemometer::FinishLoading()
@@ -113,8 +114,8 @@ void TStandardAnemometer::WriteSummary(TStringList& list) const
     TAnemometer::WriteSummary(list);
     if (!(std::fabs(DirectionOffset) > 0.0001))
         return;
-    list.Add(Indent + "Direction offset angle (" + GetAngleUnitName(OffsetUnits) + "): " +
-                 FormatAngle(GetOffsetInUnits()) + "  (given)",
+    list.Add(Indent + "Direction offset angle (" + GetAngleUnitName(OffsetUnits) +
+                 "): " + FormatAngle(GetOffsetInUnits()) + "  (given)",
              0);
     const std::string start = Indent + "True wind direction (" + GetAngleUnitName(DirectionUnits) + "): ";
     if (IsValidChannel(DirectionChannel))

@@ -33,8 +33,7 @@ TTemperatureSensor::TTemperatureSensor(TProject* project, TSensorPlatformInterfa
 
 TTemperatureSensor::TTemperatureSensor(const TTemperatureSensor& source)
     : TSensor(source), TemperatureUnits(source.TemperatureUnits), Temperature(source.Temperature)
-{
-}
+{}
 
 TTemperatureSensor::TTemperatureSensor(TProject* project, TLegacyStream& legacy) : TSensor(project, legacy)
 {

@@ -209,7 +209,8 @@ void TWindStatisticsSensor::DefineChannels()
 {
     DefineHeightChannel();
     for (std::size_t i = 0; i < 3; ++i)
-        RatioChannels[i] = DataBus->AddChannel(ChannelMode::GivenOrCalculated, ChannelLabels[i], true, &ComponentUnknown[i]);
+        RatioChannels[i] =
+            DataBus->AddChannel(ChannelMode::GivenOrCalculated, ChannelLabels[i], true, &ComponentUnknown[i]);
     DefineEnabledChannel();
 }
 
@@ -249,9 +250,9 @@ void TWindStatisticsSensor::OnClockEvent(float time, uint8_t pass)
             if (field == nullptr || PlatformKind != PlatformLayout::Point || !IsValid() || location == nullptr ||
                 !(uStar > 0.0))
                 continue;
-            const double sigma = component == 0   ? field->GetSigmaUAt(*location)
-                                 : component == 1 ? field->GetSigmaVAt(*location)
-                                                  : field->GetSigmaWAt(*location);
+            const double sigma = component == 0 ? field->GetSigmaUAt(*location)
+                : component == 1                ? field->GetSigmaVAt(*location)
+                                                : field->GetSigmaWAt(*location);
             SetRatio(component, sigma / uStar);
         }
     }
@@ -381,8 +382,8 @@ double TWindStatisticsSensor::GetValueAt(int channelIndex, int j, int k)
     const double uStar = field->GetUStarInUnits();
     if (!(uStar > 0.0))
         return -9999.0;
-    const double sigma = channelIndex == 1   ? field->GetSigmaUAt(*location)
-                         : channelIndex == 2 ? field->GetSigmaVAt(*location)
-                                             : field->GetSigmaWAt(*location);
+    const double sigma = channelIndex == 1 ? field->GetSigmaUAt(*location)
+        : channelIndex == 2                ? field->GetSigmaVAt(*location)
+                                           : field->GetSigmaWAt(*location);
     return sigma / uStar;
 }

@@ -117,8 +117,9 @@ void TWindVane::SetDirectionOffset(double radians)
         return;
     DirectionOffset = radians;
     if (DirectionChannel != nullptr)
-        DirectionChannel->SetLabel((std::fabs(DirectionOffset) >= 0.0001 ? "Apparent direction angle (" : "Direction angle (") +
-                                   GetAngleUnitName(DirectionUnits) + ")");
+        DirectionChannel->SetLabel(
+            (std::fabs(DirectionOffset) >= 0.0001 ? "Apparent direction angle (" : "Direction angle (") +
+            GetAngleUnitName(DirectionUnits) + ")");
     RecomputeTrueDirection();
     MarkChanged(DirectionChanged, false);
 }
@@ -196,8 +197,8 @@ void TWindVane::ResolveLinks()
     TSensor::ResolveLinks();
     DirectionChannel = DataBus->GetChannel(1);
     // A vane that took over an old anemometer's direction channel saved both: the second one goes.
-    if (TDataChannel* second = DataBus->GetChannel(2); second != nullptr && !IsEnabledChannel(second) &&
-                                                        second->Label != EnabledLabel) {
+    if (TDataChannel* second = DataBus->GetChannel(2);
+        second != nullptr && !IsEnabledChannel(second) && second->Label != EnabledLabel) {
         DataBus->DeleteChannel(second);
         if (DirectionChannel != nullptr)
             DirectionChannel->SetLabel("Direction angle (" + GetAngleUnitName(DirectionUnits) + ")");
@@ -247,8 +248,8 @@ void TWindVane::WriteSummary(TStringList& list) const
     TSensor::WriteSummary(list);
     if (!(std::fabs(DirectionOffset) > 0.0001))
         return;
-    list.Add(Indent + "Direction offset angle (" + GetAngleUnitName(OffsetUnits) + "): " +
-                 FormatByPattern(GetOffsetInUnits(), "0.0####") + "  (given)",
+    list.Add(Indent + "Direction offset angle (" + GetAngleUnitName(OffsetUnits) +
+                 "): " + FormatByPattern(GetOffsetInUnits(), "0.0####") + "  (given)",
              0);
     const std::string start = Indent + "True wind direction angle (" + GetAngleUnitName(DirectionUnits) + "): ";
     if (IsValidChannel(DirectionChannel))

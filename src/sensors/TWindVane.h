@@ -48,9 +48,9 @@ public:
     uint8_t UseInCalculations = 1;
     int8_t DirectionUnits = 0;
     int8_t OffsetUnits = 0;
-    double DirectionOffset = 0.0;   // radians
+    double DirectionOffset = 0.0; // radians
     double ApparentDirection = 0.0; // radians
-    double TrueDirection = 0.0;     // radians
+    double TrueDirection = 0.0; // radians
     double ReservedValue = 0.0;
     double Weighting = 1.0;
 

@@ -44,10 +44,9 @@ T2DMapObject::T2DMapObject(TProject* project, int x2, int y2, int x1, int y1)
 }
 
 T2DMapObject::T2DMapObject(const T2DMapObject& source)
-    : TMultiPointMapObject(source), HandleDragActive(false), AreaWidth(source.AreaWidth),
-      AreaHeight(source.AreaHeight), ReferenceWidth(source.ReferenceWidth), ReferenceHeight(source.ReferenceHeight),
-      MinimumSide(source.MinimumSide), Cosine(source.Cosine), Sine(source.Sine), Outline(source.Outline),
-      Anchor(source.Anchor)
+    : TMultiPointMapObject(source), HandleDragActive(false), AreaWidth(source.AreaWidth), AreaHeight(source.AreaHeight),
+      ReferenceWidth(source.ReferenceWidth), ReferenceHeight(source.ReferenceHeight), MinimumSide(source.MinimumSide),
+      Cosine(source.Cosine), Sine(source.Sine), Outline(source.Outline), Anchor(source.Anchor)
 {
     T2DMapObject::ComputeOutline();
     T2DMapObject::BuildRegion();
@@ -287,8 +286,7 @@ void T2DMapObject::DragTo(TMessage& message)
         else
             RescaleAboutPivot();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -165,9 +165,11 @@ void TBasicShape::UpdateScaledGeometry()
         UpdateScreenPosition();
 }
 
-void TBasicShape::GridChangedHook() {}
+void TBasicShape::GridChangedHook()
+{}
 
-void TBasicShape::RenderMask(TCanvas&, TPoint, double, bool) {}
+void TBasicShape::RenderMask(TCanvas&, TPoint, double, bool)
+{}
 
 uint32_t TBasicShape::GetPixelColor(int, int) const
 {

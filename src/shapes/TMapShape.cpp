@@ -72,7 +72,8 @@ TMapShape::TMapShape(TProject* project, TBasicShape* owner, int x2, int y2, int 
 void TMapShape::FinishNewShape()
 {
     PointCount = static_cast<int32_t>(ReferencePoints.size());
-    if (TProjectColor* key = TProjectColor::LinkShape(this, true); key != nullptr && ColorClassValue == ColorClass::Source)
+    if (TProjectColor* key = TProjectColor::LinkShape(this, true);
+        key != nullptr && ColorClassValue == ColorClass::Source)
         GivenMode = key->GivenMode;
     ComputeOutline();
     BuildRegion();
@@ -165,7 +166,8 @@ void TMapShape::ReadPoints(TProjectStream& stream)
             break;
         }
     const std::size_t stored = field != nullptr ? field->Length : 0;
-    if (PointCount < 0 || PointCount > MaxPointCount || stored != static_cast<std::size_t>(PointCount) * sizeof(TDoublePoint)) {
+    if (PointCount < 0 || PointCount > MaxPointCount ||
+        stored != static_cast<std::size_t>(PointCount) * sizeof(TDoublePoint)) {
         if (Project != nullptr)
             Project->LoadOK = false;
         stream.Ok = false;
@@ -283,8 +285,8 @@ void TMapShape::UpdateScaledGeometry()
     for (std::size_t i = 0; i < ReferencePoints.size(); ++i) {
         const double u = ReferencePoints[i].x;
         const double v = ReferencePoints[i].y;
-        ScreenPoints[i] = RoundDoublePoint(
-            TDoublePoint{ExactPosition.x + u * A11 - v * A22, ExactPosition.y + u * A21 + v * A12});
+        ScreenPoints[i] =
+            RoundDoublePoint(TDoublePoint{ExactPosition.x + u * A11 - v * A22, ExactPosition.y + u * A21 + v * A12});
     }
     BuildShapeRegion();
 }
@@ -353,7 +355,8 @@ void TMapShape::RenderMask(TCanvas& canvas, TPoint origin, double scale, bool ha
     std::vector<TPoint> points;
     points.reserve(ScreenPoints.size());
     for (const TPoint& p : ScreenPoints)
-        points.push_back(TPoint{static_cast<int32_t>((p.x - origin.x) * scale), static_cast<int32_t>((p.y - origin.y) * scale)});
+        points.push_back(
+            TPoint{static_cast<int32_t>((p.x - origin.x) * scale), static_cast<int32_t>((p.y - origin.y) * scale)});
     const QColor color = TProjectStream::ColorFromFile(Color);
     canvas.SetPenMode(TPenMode::Copy);
     if (ColorClassValue == ColorClass::Source) {
@@ -501,8 +504,10 @@ void TMapShape::SetSelected(bool selected)
 
 // ---- Mouse, menu, paint can -------------------------------------------------------------------------
 
-void TMapShape::MapMessageHookA(intptr_t) {}
-void TMapShape::MapMessageHookB(intptr_t) {}
+void TMapShape::MapMessageHookA(intptr_t)
+{}
+void TMapShape::MapMessageHookB(intptr_t)
+{}
 
 void TMapShape::HandleMouseMessage(TMessage& message)
 {

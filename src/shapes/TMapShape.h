@@ -92,7 +92,8 @@ public:
 
 protected:
     // For the kinds: a shape that does not yet register with the project (they add their points first).
-    struct Unregistered {};
+    struct Unregistered
+    {};
     TMapShape(TProject* project, TBasicShape* owner, int x2, int y2, int x1, int y1, Unregistered);
     TMapShape(const TMapShape& source, Unregistered);
     TMapShape(TProject* project, TProjectStream& stream, Unregistered);

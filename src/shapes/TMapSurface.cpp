@@ -214,9 +214,8 @@ void TMapSurface::DefineChannels()
     TemperatureChannel = DataBus->AddChannel(ChannelMode::GivenOrCalculated,
                                              "Temperature (" + std::string(TemperatureUnitName(TemperatureUnit)) + ")",
                                              true, &TemperatureUnknown);
-    ElevationChannel = DataBus->AddChannel(ChannelMode::Output,
-                                           "Surface elevation (" + std::string(ElevationUnitName(ElevationUnit)) + ")",
-                                           true);
+    ElevationChannel = DataBus->AddChannel(
+        ChannelMode::Output, "Surface elevation (" + std::string(ElevationUnitName(ElevationUnit)) + ")", true);
 }
 
 void TMapSurface::OnResetRequest()
@@ -248,9 +247,9 @@ void TMapSurface::FinishLoading()
             ZoChannel->SetMode(this, ChannelMode::GivenOrCalculated);
             ZoChannel->SetGivenFlag(&RoughnessUnknown);
         }
-        TemperatureChannel = DataBus->AddChannel(ChannelMode::GivenOrCalculated,
-                                                 "Temperature (" + std::string(TemperatureUnitName(TemperatureUnit)) + ")",
-                                                 true, &TemperatureUnknown);
+        TemperatureChannel = DataBus->AddChannel(
+            ChannelMode::GivenOrCalculated, "Temperature (" + std::string(TemperatureUnitName(TemperatureUnit)) + ")",
+            true, &TemperatureUnknown);
     }
     TProjectColor::FinishLoading();
 }
@@ -266,7 +265,8 @@ std::string TMapSurface::ChannelValue(TDataChannel* channel, bool display) const
         value = GetElevationInUnits();
     else {
         if (Project != nullptr)
-            Project->ReportError(const_cast<TMapSurface*>(this), 1, Name + ": attempt to read from invalid channel.", 1);
+            Project->ReportError(const_cast<TMapSurface*>(this), 1, Name + ": attempt to read from invalid channel.",
+                                 1);
         return "-9999";
     }
     return display ? FormatValue(value) : NumberText(value);
@@ -538,7 +538,8 @@ void TMapSurface::SetGivenMode(uint8_t mode)
     TProjectColor::SetGivenMode(mode);
 }
 
-void TMapSurface::CanvasResized(int, int) {}
+void TMapSurface::CanvasResized(int, int)
+{}
 
 void TMapSurface::OnButtonDown(TMessage& message)
 {
@@ -707,6 +708,6 @@ void TMapSurface::WriteSummary(TStringList& list) const
     AddValueLine(list, ZoChannel, RoughnessUnknown != 0, ZoValid);
     AddValueLine(list, TemperatureChannel, TemperatureUnknown != 0, TemperatureValid);
     if (ElevationChannel != nullptr)
-        list.Add(" " + ElevationChannel->Label + ": " + const_cast<TMapSurface*>(this)->GetChannelTextDefault(ElevationChannel) +
-                 "  (given)");
+        list.Add(" " + ElevationChannel->Label + ": " +
+                 const_cast<TMapSurface*>(this)->GetChannelTextDefault(ElevationChannel) + "  (given)");
 }

@@ -34,7 +34,7 @@ public:
     static constexpr uint8_t OverrideChanged = 120;
 
     static std::string_view TemperatureUnitName(int index); // "C", "K", "F"
-    static std::string_view ElevationUnitName(int index);   // "m", "ft."
+    static std::string_view ElevationUnitName(int index); // "m", "ft."
     // The project's map surface, or null.
     static TMapSurface* OfProject(const TProject* project);
 

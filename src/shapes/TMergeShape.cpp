@@ -18,7 +18,8 @@ TMergeShape::TMergeShape(TProject* project) : T2DMapObject(project, 0, 0, 0, 0)
 {
     SetIdentity();
     for (TMapObject* object : TBasicShape::ShapeList())
-        if (auto* shape = dynamic_cast<TMapShape*>(object); shape != nullptr && shape->Selected && !shape->BeingDestroyed)
+        if (auto* shape = dynamic_cast<TMapShape*>(object);
+            shape != nullptr && shape->Selected && !shape->BeingDestroyed)
             Members.push_back(shape);
     if (!Members.empty()) {
         const TMapShape* first = GetMember(0);
@@ -76,9 +77,11 @@ TMapShape* TMergeShape::GetMember(int index) const
                                                : nullptr;
 }
 
-void TMergeShape::Draw(QPainter*) {}
+void TMergeShape::Draw(QPainter*)
+{}
 
-void TMergeShape::DrawOutline(bool&) {}
+void TMergeShape::DrawOutline(bool&)
+{}
 
 void TMergeShape::ResolveLinks()
 {

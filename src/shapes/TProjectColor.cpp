@@ -48,15 +48,16 @@ constexpr std::array<std::string_view, 10> AreaUnitNames{"/mm^2", "/cm^2", "/m^2
 bool ChangesArea(uint8_t code)
 {
     return code == ChangeCode::Added || code == ChangeCode::Removed || code == 3 ||
-           code == ChangeCode::EnabledSwitched || code == ChangeCode::Moved ||
-           code == TProjectColor::ColorClassChanged || code == TProjectColor::ColorChanged;
+        code == ChangeCode::EnabledSwitched || code == ChangeCode::Moved || code == TProjectColor::ColorClassChanged ||
+        code == TProjectColor::ColorChanged;
 }
 
 // The key of a colour in a class list, or null.
 TProjectColor* FindKey(const std::vector<TMapObject*>& list, uint32_t color)
 {
     for (TMapObject* object : list)
-        if (auto* key = dynamic_cast<TProjectColor*>(object); key != nullptr && !key->BeingDestroyed && key->Color == color)
+        if (auto* key = dynamic_cast<TProjectColor*>(object);
+            key != nullptr && !key->BeingDestroyed && key->Color == color)
             return key;
     return nullptr;
 }
@@ -357,9 +358,8 @@ QImage PaintAreaMask(TProject* project)
     if (project == nullptr)
         return {};
     QImage mask(std::max(1, project->MapWidth), std::max(1, project->MapHeight), QImage::Format_ARGB32);
-    const uint32_t base = project->MapSurface != nullptr
-                              ? project->MapSurface->GetMapColor()
-                              : Session().Program.BaseMapKeyColor;
+    const uint32_t base =
+        project->MapSurface != nullptr ? project->MapSurface->GetMapColor() : Session().Program.BaseMapKeyColor;
     mask.fill(TProjectStream::ColorFromFile(base));
     QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -7,9 +7,9 @@ struct TShapeMessage
 {
     // 0: the clicked shape had another colour than the paint colour; 1: it had the paint colour.
     int32_t Kind = 0;
-    int32_t KeyState = 0;   // MK_ bits
-    int32_t X = 0;          // map pixels
+    int32_t KeyState = 0; // MK_ bits
+    int32_t X = 0; // map pixels
     int32_t Y = 0;
-    uint32_t Color = 0;     // the clicked shape's colour, 0x00BBGGRR
+    uint32_t Color = 0; // the clicked shape's colour, 0x00BBGGRR
     uint8_t ColorClass = 0; // the clicked shape's colour class
 };

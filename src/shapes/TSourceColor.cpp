@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, TSourceColor::MassUnitCount> MassUnitNames{"ng", "ug", "mg",  "g",   "kg",
+constexpr std::array<std::string_view, TSourceColor::MassUnitCount> MassUnitNames{"ng", "ug",  "mg",  "g",   "kg",
                                                                                   "T",  "oz.", "lb.", "tons"};
-constexpr std::array<std::string_view, TSourceColor::TimeUnitCount> TimeUnitNames{"/ms", "/s",   "/min.",
+constexpr std::array<std::string_view, TSourceColor::TimeUnitCount> TimeUnitNames{"/ms",  "/s",   "/min.",
                                                                                   "/hr.", "/day", "/year"};
 constexpr uint8_t TracerNameChanged = 106;
 // The values the tagged record keeps per species: 52 flags, units or doubles.
@@ -61,10 +61,22 @@ std::size_t TSourceColor::Index(int species)
 
 // ---- Class-wide lists -------------------------------------------------------------------------------
 
-std::vector<TMapObject*>& TSourceColor::AllSources() { return Session().Project.AreaSources; }
-std::vector<TMapObject*>& TSourceColor::EnabledSources() { return Session().Project.EnabledAreaSources; }
-std::vector<TMapObject*>& TSourceColor::GivenSources() { return Session().Project.GivenAreaSources; }
-std::vector<TMapObject*>& TSourceColor::UnknownSources() { return Session().Project.UnknownAreaSources; }
+std::vector<TMapObject*>& TSourceColor::AllSources()
+{
+    return Session().Project.AreaSources;
+}
+std::vector<TMapObject*>& TSourceColor::EnabledSources()
+{
+    return Session().Project.EnabledAreaSources;
+}
+std::vector<TMapObject*>& TSourceColor::GivenSources()
+{
+    return Session().Project.GivenAreaSources;
+}
+std::vector<TMapObject*>& TSourceColor::UnknownSources()
+{
+    return Session().Project.UnknownAreaSources;
+}
 
 void TSourceColor::AddToLists(TSourceColor* source, bool toAll, bool toEnabled)
 {
@@ -94,7 +106,8 @@ int CountEmitting(const std::vector<TMapObject*>& list, int species)
 {
     int n = 0;
     for (const TMapObject* object : list)
-        if (const auto* source = dynamic_cast<const TSourceColor*>(object); source != nullptr && source->EmitsSpecies(species))
+        if (const auto* source = dynamic_cast<const TSourceColor*>(object);
+            source != nullptr && source->EmitsSpecies(species))
             ++n;
     return n;
 }
@@ -102,16 +115,29 @@ int CountEmitting(const std::vector<TMapObject*>& list, int species)
 TSourceColor* NthEmitting(const std::vector<TMapObject*>& list, int species, int n)
 {
     for (TMapObject* object : list)
-        if (auto* source = dynamic_cast<TSourceColor*>(object); source != nullptr && source->EmitsSpecies(species) && n-- == 0)
+        if (auto* source = dynamic_cast<TSourceColor*>(object);
+            source != nullptr && source->EmitsSpecies(species) && n-- == 0)
             return source;
     return nullptr;
 }
 } // namespace
 
-int TSourceColor::CountKnownSources(int species) { return CountEmitting(GivenSources(), species); }
-int TSourceColor::CountUnknownSources(int species) { return CountEmitting(UnknownSources(), species); }
-TSourceColor* TSourceColor::GetKnownSource(int species, int n) { return NthEmitting(GivenSources(), species, n); }
-TSourceColor* TSourceColor::GetUnknownSource(int species, int n) { return NthEmitting(UnknownSources(), species, n); }
+int TSourceColor::CountKnownSources(int species)
+{
+    return CountEmitting(GivenSources(), species);
+}
+int TSourceColor::CountUnknownSources(int species)
+{
+    return CountEmitting(UnknownSources(), species);
+}
+TSourceColor* TSourceColor::GetKnownSource(int species, int n)
+{
+    return NthEmitting(GivenSources(), species, n);
+}
+TSourceColor* TSourceColor::GetUnknownSource(int species, int n)
+{
+    return NthEmitting(UnknownSources(), species, n);
+}
 
 // ---- Construction -----------------------------------------------------------------------------------
 
@@ -362,15 +388,15 @@ std::string TSourceColor::RateUnitText(int species) const
 {
     const std::size_t s = Index(species);
     return std::string(MassUnitName(MassUnit[s])) + std::string(AreaUnitName(RateAreaUnit[s])) +
-           std::string(TimeUnitName(TimeUnit[s]));
+        std::string(TimeUnitName(TimeUnit[s]));
 }
 
 void TSourceColor::DefineChannels()
 {
     for (int s = 0; s < TracerCount; ++s)
         AddSpeciesChannels(s);
-    AreaChannel = DataBus->AddChannel(ChannelMode::Output,
-                                      "Area (" + std::string(AreaUnitName(AreaUnit)).substr(1) + ")", true);
+    AreaChannel =
+        DataBus->AddChannel(ChannelMode::Output, "Area (" + std::string(AreaUnitName(AreaUnit)).substr(1) + ")", true);
     FractionChannel = DataBus->AddChannel(ChannelMode::Output, FractionLabel, true);
     EnabledChannel = DataBus->AddChannel(ChannelMode::Input, EnabledLabel, false);
 }
@@ -504,8 +530,8 @@ std::string TSourceColor::ChannelValue(TDataChannel* channel, bool display)
     }
     if (channel == EnabledChannel)
         return Enabled ? "true" : "false";
-    CurrentPrompter().MessageBox(Name + ": attempt to read from invalid channel.", ErrorCaption,
-                                 Prompter::Buttons::OK, Prompter::Icon::Error);
+    CurrentPrompter().MessageBox(Name + ": attempt to read from invalid channel.", ErrorCaption, Prompter::Buttons::OK,
+                                 Prompter::Icon::Error);
     return "-9999";
 }
 
@@ -538,7 +564,8 @@ void TSourceColor::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, b
         if (!includeConnected && channel->IsConnectedToObject(other))
             continue;
         if (otherDelivers) {
-            if (!(channel->Mode == ChannelMode::Input || (channel->Mode == ChannelMode::GivenOrCalculated && GivenMode == 0)))
+            if (!(channel->Mode == ChannelMode::Input ||
+                  (channel->Mode == ChannelMode::GivenOrCalculated && GivenMode == 0)))
                 continue;
         } else if (channel->Mode == ChannelMode::CalculatedOutput && GivenMode == 0) {
             continue;
@@ -653,7 +680,7 @@ double TSourceColor::RateFactor(int species) const
 {
     const std::size_t s = Index(species);
     return MassUnitFactor(MassUnitName(MassUnit[s])) /
-           (TimeUnitFactor(TimeUnitName(TimeUnit[s])) * AreaUnitFactor(AreaUnitName(RateAreaUnit[s])));
+        (TimeUnitFactor(TimeUnitName(TimeUnit[s])) * AreaUnitFactor(AreaUnitName(RateAreaUnit[s])));
 }
 
 void TSourceColor::CheckZeroRates()
@@ -704,7 +731,8 @@ double TSourceColor::GetEmissionRateStdDevInUnits(int species) const
 double TSourceColor::GetAreaIntegratedRateInUnits(int species) const
 {
     const std::size_t s = Index(species);
-    return EmissionRate[s] / MassUnitFactor(MassUnitName(MassUnit[s])) * TimeUnitFactor(TimeUnitName(TimeUnit[s])) * Area;
+    return EmissionRate[s] / MassUnitFactor(MassUnitName(MassUnit[s])) * TimeUnitFactor(TimeUnitName(TimeUnit[s])) *
+        Area;
 }
 
 double TSourceColor::GetAreaIntegratedStdDevInUnits(int species) const
@@ -827,7 +855,8 @@ void TSourceColor::WriteSummary(TStringList& list) const
             label = label.substr(prefix.size());
         const std::string indent = unknown ? s1 + s5 : s1;
         if (IsValidChannel(channel))
-            list.Add(indent + label + ": " + self->GetChannelTextDefault(channel) + (unknown ? "  (calculated)" : "  (given)"));
+            list.Add(indent + label + ": " + self->GetChannelTextDefault(channel) +
+                     (unknown ? "  (calculated)" : "  (given)"));
         else
             list.Add(indent + label + ": -9999");
         const bool last = several ? k == 2 : k == 5;

@@ -27,8 +27,8 @@ public:
     static constexpr uint8_t TimeUnitChanged = 28;
     static constexpr uint8_t SpeciesAdded = 95;
     static constexpr uint8_t SpeciesRemoved = 96;
-    static constexpr uint8_t DefaultMassUnit = 1;  // "ug"
-    static constexpr uint8_t DefaultTimeUnit = 1;  // "/s"
+    static constexpr uint8_t DefaultMassUnit = 1; // "ug"
+    static constexpr uint8_t DefaultTimeUnit = 1; // "/s"
     static inline const std::string TypeLabel = "Source Color";
     static inline const std::string FractionLabel = "Fraction covered by touchdowns";
     static inline const std::string EnabledLabel = "Enabled";

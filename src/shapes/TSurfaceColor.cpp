@@ -54,7 +54,8 @@ void TSurfaceColor::SetEnabled(bool enabled)
         std::erase(Session().Project.SurfaceKeys, this);
 }
 
-void TSurfaceColor::DefineChannels() {}
+void TSurfaceColor::DefineChannels()
+{}
 
 void TSurfaceColor::AppendWarningMessages(TStringList& list) const
 {

@@ -50,7 +50,8 @@ protected:
     {
         std::vector<QToolButton*> buttons;
         for (QToolButton* button : Form->findChildren<QToolButton*>())
-            if (!button->objectName().startsWith(QLatin1String("qt_")) && qobject_cast<QTabBar*>(button->parentWidget()) == nullptr)
+            if (!button->objectName().startsWith(QLatin1String("qt_")) &&
+                qobject_cast<QTabBar*>(button->parentWidget()) == nullptr)
                 buttons.push_back(button);
         return buttons;
     }
@@ -62,7 +63,8 @@ TEST_F(AppIconsTest, EveryToolButtonAndMenuItemShowsAnIconAndNoAbbreviation)
     EXPECT_GT(buttons.size(), 70u);
     for (QToolButton* button : buttons) {
         EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
-        EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString() << ": " << button->text().toStdString();
+        EXPECT_TRUE(button->text().isEmpty())
+            << button->objectName().toStdString() << ": " << button->text().toStdString();
     }
     std::vector<QAction*> items;
     for (QAction* top : Form->menuBar()->actions())
@@ -103,7 +105,8 @@ TEST_F(AppIconsTest, TheToolsOfTheTabsCanBeToldApartByTheirIcons)
     for (const TToolUiRecord& record : TUiRegistry::Instance().Tools()) {
         if (*record.Button == '\0')
             continue;
-        const QImage image = Button(record.Button)->icon().pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image =
+            Button(record.Button)->icon().pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
         const QByteArray bits(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
         const auto [at, added] = seen.emplace(bits, record.Button);
         EXPECT_TRUE(added) << record.Button << " looks like " << at->second;

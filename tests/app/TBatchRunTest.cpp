@@ -57,12 +57,13 @@ protected:
 
 TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
 {
-    const std::string batch = WriteBatch("list.vsq", "good1.vsx\r\n"
-                                                     "missing.vsx\r\n"
-                                                     "\r\n"
-                                                     "a line that names no project\n"
-                                                     "broken.vsx\n" +
-                                                         PathOf("good2.vsx") + "\n");
+    const std::string batch = WriteBatch("list.vsq",
+                                         "good1.vsx\r\n"
+                                         "missing.vsx\r\n"
+                                         "\r\n"
+                                         "a line that names no project\n"
+                                         "broken.vsx\n" +
+                                             PathOf("good2.vsx") + "\n");
     const TBatchResult result = Form->RunBatchFile(batch);
     // Each failure is named with its reason; the summary counts every project that did not run. The
     // broken file is the 29 bytes of a label and a cut header: reading stops at its end.
@@ -79,13 +80,14 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
         "Running project '" + PathOf("good1.vsx") + "'.",
     };
     expected.insert(expected.end(), named.begin(), named.end());
-    expected.insert(expected.end(), {
-                                        "Running project '" + PathOf("good2.vsx") + "'.",
-                                        "Simulation log: '" + PathOf("SimulationLog.log") + "'.",
-                                        "",
-                                        "Completed processing batch file '" + batch + "'.",
-                                        "Encountered two bad files out of a total of four specified.",
-                                    });
+    expected.insert(expected.end(),
+                    {
+                        "Running project '" + PathOf("good2.vsx") + "'.",
+                        "Simulation log: '" + PathOf("SimulationLog.log") + "'.",
+                        "",
+                        "Completed processing batch file '" + batch + "'.",
+                        "Encountered two bad files out of a total of four specified.",
+                    });
     EXPECT_EQ(BatchLog(), expected);
     EXPECT_EQ(result.ProjectLines, 4);
     EXPECT_EQ(result.Ran, 2);
@@ -98,8 +100,9 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
     // No question and no "not a valid project" message during the batch; one message at its end, which
     // counts the bad lines and the bad files alike.
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text, "Batch run completed.  Encountered one bad lines in the list of files.  "
-                                          "Encountered two bad files out of a total of four specified.  Check log for details.");
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "Batch run completed.  Encountered one bad lines in the list of files.  "
+              "Encountered two bad files out of a total of four specified.  Check log for details.");
     EXPECT_FALSE(Form->IsBatchRunning());
     EXPECT_TRUE(Session().Project.SimulationAtRest) << "each run was rewound for the next project";
     // The log of the runs is kept across the projects of the batch, shown and written beside the batch log.
@@ -121,8 +124,9 @@ TEST_F(TBatchRunTest, TheMessageNamesBadFilesWhenEveryLineNamesAProject)
     const std::string batch = WriteBatch("list.vsq", "good1.vsx\nmissing.vsx\ngood2.vsx\n");
     Form->RunBatchFile(batch);
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text, "Batch run completed.  Encountered one bad files out of a total of three "
-                                          "specified.  Check log for details.");
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "Batch run completed.  Encountered one bad files out of a total of three "
+              "specified.  Check log for details.");
     Prompts.Clear();
     Form->RunBatchFile(WriteBatch("clean.vsq", "good1.vsx\n"));
     EXPECT_EQ(Prompts.Messages().at(0).Text, "Batch run completed.  Check log for details.");
@@ -153,11 +157,13 @@ TEST_F(TBatchRunTest, MoreThanAHundredBadLinesStopTheBatch)
     std::vector<std::string> expected = {"Processing batch file '" + batch + "'.", ""};
     for (int i = 0; i < 101; ++i)
         expected.push_back("Not a project file name; skipping the line 'line " + std::to_string(i) + "'.");
-    expected.insert(expected.end(), {"Simulation log: '" + PathOf("SimulationLog.log") + "'.", "",
-                                     "Stopped processing batch file  '" + batch + "' on request."});
+    expected.insert(expected.end(),
+                    {"Simulation log: '" + PathOf("SimulationLog.log") + "'.", "",
+                     "Stopped processing batch file  '" + batch + "' on request."});
     EXPECT_EQ(BatchLog(), expected);
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
-                                  "Bad data found.  File must contain only valid project file names, one per line.",
+    EXPECT_EQ(
+        MessageTexts(),
+        (std::vector<std::string>{"Bad data found.  File must contain only valid project file names, one per line.",
                                   "Batch run stopped.  Check log for details of run."}));
 }
 
@@ -179,9 +185,11 @@ TEST_F(TBatchRunTest, StopEndsTheBatchAfterTheCurrentProject)
     EXPECT_FALSE(pauseOffered) << "a batch cannot be paused";
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.ProjectLines, 1);
-    const std::vector<std::string> expected = {"Processing batch file '" + batch + "'.", "",
+    const std::vector<std::string> expected = {"Processing batch file '" + batch + "'.",
+                                               "",
                                                "Running project '" + PathOf("good1.vsx") + "'.",
-                                               "Simulation log: '" + PathOf("SimulationLog.log") + "'.", "",
+                                               "Simulation log: '" + PathOf("SimulationLog.log") + "'.",
+                                               "",
                                                "Stopped processing batch file  '" + batch + "' on request."};
     EXPECT_EQ(BatchLog(), expected);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run stopped.  Check log for details of run."});
@@ -216,8 +224,9 @@ TEST_F(TBatchRunTest, TheUsersProjectComesBackAfterTheBatchWithItsChangesAndWith
     EXPECT_EQ(asked.DefaultExtension, "vsq");
     EXPECT_EQ(Session().Program.Folders.BatchFileFolder, HomePath);
     // No save question: nothing of the user's project is lost.
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run completed.  Encountered one bad files out of a total of "
-                                                       "two specified.  Check log for details."});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Batch run completed.  Encountered one bad files out of a total of "
+                                       "two specified.  Check log for details."});
     ASSERT_NE(Form->GetProject(), nullptr);
     EXPECT_EQ(Form->GetFileName(), PathOf("good2.vsx"));
     EXPECT_EQ(Form->GetProject()->MapWidth, 1300);

@@ -20,9 +20,9 @@ TEST(TClockPanelTest, DateTextNamesTheDayOfTheWeek)
         QDate Date;
         const char* Text;
     } cases[] = {
-        {QDate(2024, 6, 30), "24/06/30 Su"}, {QDate(2024, 7, 1), "24/07/01 M"},  {QDate(2024, 7, 2), "24/07/02 Tu"},
-        {QDate(2024, 7, 3), "24/07/03 W"},   {QDate(2024, 7, 4), "24/07/04 Th"}, {QDate(2024, 7, 5), "24/07/05 F"},
-        {QDate(2024, 7, 6), "24/07/06 Sa"},  {QDate(2007, 3, 15), "07/03/15 Th"}, {QDate(2000, 1, 2), "00/01/02 Su"},
+        {QDate(2024, 6, 30), "24/06/30 Su"},  {QDate(2024, 7, 1), "24/07/01 M"},   {QDate(2024, 7, 2), "24/07/02 Tu"},
+        {QDate(2024, 7, 3), "24/07/03 W"},    {QDate(2024, 7, 4), "24/07/04 Th"},  {QDate(2024, 7, 5), "24/07/05 F"},
+        {QDate(2024, 7, 6), "24/07/06 Sa"},   {QDate(2007, 3, 15), "07/03/15 Th"}, {QDate(2000, 1, 2), "00/01/02 Su"},
         {QDate(2099, 12, 31), "99/12/31 Th"},
     };
     for (const auto& tc : cases)

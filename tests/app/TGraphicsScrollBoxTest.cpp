@@ -22,10 +22,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), Qt::red);
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
 };
 
 TEST(TGraphicsScrollBoxTest, ScrollsAChildLargerThanTheBox)

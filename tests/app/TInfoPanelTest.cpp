@@ -39,7 +39,8 @@ protected:
     TSummaryBox* ShowBox(TPoint at = {300, 200})
     {
         auto* box = new TSummaryBox(&Project(), at, "Mast");
-        box->Lines = {{" Mast:", TInfoPanel::Title}, {" Height 10 m", TInfoPanel::Plain}, {" Speed 3.2 m/s", TInfoPanel::Plain}};
+        box->Lines = {
+            {" Mast:", TInfoPanel::Title}, {" Height 10 m", TInfoPanel::Plain}, {" Speed 3.2 m/s", TInfoPanel::Plain}};
         box->ShowInInfoPanel(at);
         Settle();
         return box;
@@ -109,15 +110,19 @@ TEST_F(TInfoPanelTest, APanelNearAnEdgeOfTheMapStaysTwoPixelsInside)
     struct TCase
     {
         const char* Edge;
-        QPoint At;       // in map control pixels (the map is not scrolled)
-        QPoint Corner;   // the panel's corner in its parent
+        QPoint At; // in map control pixels (the map is not scrolled)
+        QPoint Corner; // the panel's corner in its parent
     };
     const int centreX = area.width() / 2;
     const int centreY = area.height() / 2;
     const TCase cases[] = {
-        {"right", {area.width() - 1, centreY}, {area.right() - 2 - size.width() + 1, area.top() + centreY - size.height() / 2}},
+        {"right",
+         {area.width() - 1, centreY},
+         {area.right() - 2 - size.width() + 1, area.top() + centreY - size.height() / 2}},
         {"left", {0, centreY}, {area.left() + 2, area.top() + centreY - size.height() / 2}},
-        {"bottom", {centreX, area.height() - 1}, {area.left() + centreX - size.width() / 2, area.bottom() - 2 - size.height() + 1}},
+        {"bottom",
+         {centreX, area.height() - 1},
+         {area.left() + centreX - size.width() / 2, area.bottom() - 2 - size.height() + 1}},
         {"top", {centreX, 0}, {area.left() + centreX - size.width() / 2, area.top() + 2}},
     };
     for (const TCase& c : cases) {
@@ -156,8 +161,10 @@ TEST_F(TInfoPanelTest, TheCloseBoxAndTheLowerLinesHideItAndTheTitleBarDragsIt)
 TEST_F(TInfoPanelTest, EachLineStyleDrawsInItsColour)
 {
     auto* box = new TSummaryBox(&Project(), {300, 200}, "Colours");
-    box->Lines = {{" Colours:", TInfoPanel::Title},   {" Plain line", TInfoPanel::Plain},
-                  {" Blue line", TInfoPanel::Blue},   {" Red line", TInfoPanel::Red},
+    box->Lines = {{" Colours:", TInfoPanel::Title},
+                  {" Plain line", TInfoPanel::Plain},
+                  {" Blue line", TInfoPanel::Blue},
+                  {" Red line", TInfoPanel::Red},
                   {" Green line", TInfoPanel::Green}};
     box->ShowInInfoPanel({300, 200});
     Settle();
@@ -168,11 +175,8 @@ TEST_F(TInfoPanelTest, EachLineStyleDrawsInItsColour)
         int Line;
         QColor Colour;
     };
-    const TCase cases[] = {{0, Qt::white},
-                           {1, text},
-                           {2, TInfoPanel::BlueColor},
-                           {3, TInfoPanel::RedColor},
-                           {4, TInfoPanel::GreenColor}};
+    const TCase cases[] = {
+        {0, Qt::white}, {1, text}, {2, TInfoPanel::BlueColor}, {3, TInfoPanel::RedColor}, {4, TInfoPanel::GreenColor}};
     const QColor styled[] = {text, TInfoPanel::BlueColor, TInfoPanel::RedColor, TInfoPanel::GreenColor};
     for (const TCase& c : cases) {
         EXPECT_GT(PixelsInLine(image, c.Line, c.Colour), 10) << "line " << c.Line;
@@ -180,11 +184,13 @@ TEST_F(TInfoPanelTest, EachLineStyleDrawsInItsColour)
             continue; // the title shares its row with the close box
         for (const QColor& other : styled) {
             if (other != c.Colour) {
-                EXPECT_EQ(PixelsInLine(image, c.Line, other), 0) << "line " << c.Line << " has " << other.name().toStdString();
+                EXPECT_EQ(PixelsInLine(image, c.Line, other), 0)
+                    << "line " << c.Line << " has " << other.name().toStdString();
             }
         }
     }
-    EXPECT_EQ(QColor(image.pixel(2, Panel().LineHeight() + 1)), TInfoPanel::TitleColor) << "the band reaches 2 px below the title";
+    EXPECT_EQ(QColor(image.pixel(2, Panel().LineHeight() + 1)), TInfoPanel::TitleColor)
+        << "the band reaches 2 px below the title";
 }
 
 TEST_F(TInfoPanelTest, AnObjectDeletedWhileShownLeavesNoPanelBehind)

@@ -54,8 +54,9 @@ TEST_F(TMagnifierFormTest, OpensAtEightyEightyFirstAndWhenTheStoredCornerIsFarOf
         EXPECT_EQ(glass.size(), QSize(81, 81)) << c.Name;
         CloseGlass();
         // The corner it had is kept for the next time.
-        EXPECT_EQ(QPoint(Session().Program.Defaults.MainForm.MagnifierLeft, Session().Program.Defaults.MainForm.MagnifierTop),
-                  c.Expected)
+        EXPECT_EQ(
+            QPoint(Session().Program.Defaults.MainForm.MagnifierLeft, Session().Program.Defaults.MainForm.MagnifierTop),
+            c.Expected)
             << c.Name;
     }
 }

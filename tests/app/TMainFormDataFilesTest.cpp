@@ -44,7 +44,8 @@ TEST_F(TMainFormDataFilesTest, ADataFileThatCannotBeOpenedStopsTheRunAndEditingG
     ASSERT_TRUE(Button("RunSpeedButton")->isEnabled());
     Click("RunSpeedButton");
     EXPECT_EQ(Form->GetProject()->Clock->StepCount, 0);
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Could not open the data file specified for Input Data File 1."}));
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{"Could not open the data file specified for Input Data File 1."}));
     EXPECT_TRUE(Session().Project.SimulationAtRest);
     EXPECT_TRUE(Button("FileNewSB")->isEnabled()) << "the Stop button gave the editing controls back";
     EXPECT_TRUE(Button("PointerSB")->isChecked());

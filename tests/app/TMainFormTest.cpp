@@ -20,8 +20,7 @@ const std::string Untitled = "Vortisan - [untitled project]";
 } // namespace
 
 class TMainFormTest : public MainFormFixture
-{
-};
+{};
 
 TEST_F(TMainFormTest, StartsWithAnUntitledProjectAndItsControls)
 {
@@ -48,16 +47,26 @@ TEST_F(TMainFormTest, MenuItemsCarryTheirCaptionsAndShortcuts)
         bool Enabled;
     };
     const TItem items[] = {
-        {"FileNewMI", "&New", "Ctrl+P", true},          {"FileOpenMI", "&Open...", "Ctrl+O", true},
-        {"FileSaveMI", "&Save", "Ctrl+S", true},        {"FileSaveAsMI", "Save &As...", "", true},
-        {"FileCloseMI", "&Close", "", true},            {"FilePropertiesMI", "&Properties", "", false},
-        {"FileBitmapMI", "Save Map &Image...", "", true}, {"FileExitMI", "E&xit", "", true},
-        {"RunMenuItem", "&Run", "F5", true},            {"StepRunMenuItem", "&Step", "F7", false},
-        {"PauseMenuItem", "&Pause", "F8", false},       {"StopMenuItem", "St&op", "F9", false},
-        {"RewindMenuItem", "&Rewind", "F10", false},    {"BatchRunMI", "&Batch Run...", "", true},
-        {"VPSFMI", "Project &Status", "Ctrl+Alt+S", true}, {"ViewGridMI", "&Grid", "Ctrl+Alt+G", true},
-        {"VZIMI", "Zoom &In", "Ctrl+I", true},          {"VZOMI", "Zoom &Out", "Ctrl+Shift+I", true},
-        {"EditDelMI", "&Delete", "Ctrl+Del", true},     {"HelpAboutMenuItem", "&About Vortisan...", "", false},
+        {"FileNewMI", "&New", "Ctrl+P", true},
+        {"FileOpenMI", "&Open...", "Ctrl+O", true},
+        {"FileSaveMI", "&Save", "Ctrl+S", true},
+        {"FileSaveAsMI", "Save &As...", "", true},
+        {"FileCloseMI", "&Close", "", true},
+        {"FilePropertiesMI", "&Properties", "", false},
+        {"FileBitmapMI", "Save Map &Image...", "", true},
+        {"FileExitMI", "E&xit", "", true},
+        {"RunMenuItem", "&Run", "F5", true},
+        {"StepRunMenuItem", "&Step", "F7", false},
+        {"PauseMenuItem", "&Pause", "F8", false},
+        {"StopMenuItem", "St&op", "F9", false},
+        {"RewindMenuItem", "&Rewind", "F10", false},
+        {"BatchRunMI", "&Batch Run...", "", true},
+        {"VPSFMI", "Project &Status", "Ctrl+Alt+S", true},
+        {"ViewGridMI", "&Grid", "Ctrl+Alt+G", true},
+        {"VZIMI", "Zoom &In", "Ctrl+I", true},
+        {"VZOMI", "Zoom &Out", "Ctrl+Shift+I", true},
+        {"EditDelMI", "&Delete", "Ctrl+Del", true},
+        {"HelpAboutMenuItem", "&About Vortisan...", "", false},
     };
     Form->FormActivate();
     for (const TItem& item : items) {
@@ -67,7 +76,8 @@ TEST_F(TMainFormTest, MenuItemsCarryTheirCaptionsAndShortcuts)
         EXPECT_EQ(action->shortcut().toString().toStdString(), item.Shortcut) << item.Name;
         EXPECT_EQ(action->isEnabled(), item.Enabled) << item.Name;
     }
-    for (const char* menu : {"FileMI", "EditMI", "ViewMI", "DrawMI", "SimulationMI", "Model1", "ToolsMI", "HelpMenuItem"})
+    for (const char* menu :
+         {"FileMI", "EditMI", "ViewMI", "DrawMI", "SimulationMI", "Model1", "ToolsMI", "HelpMenuItem"})
         EXPECT_NE(Form->findChild<QMenu*>(QString::fromLatin1(menu)), nullptr) << menu;
     EXPECT_EQ(Button("RewindSpeedButton")->toolTip().toStdString(), "Rewind (Return to edit mode)");
     EXPECT_EQ(Button("FileHistorySB")->toolTip().toStdString(), "Project history list");
@@ -126,7 +136,7 @@ TEST_F(TMainFormTest, AChangedProjectIsAskedAboutBeforeItIsReplaced)
     {
         const char* Name;
         int Answer;
-        bool ScriptSaveName;  // Yes: the Save As dialog gets a name, else it is cancelled
+        bool ScriptSaveName; // Yes: the Save As dialog gets a name, else it is cancelled
         bool Replaced;
     };
     const TCase cases[] = {{"cancel keeps the project", IDCANCEL, false, false},
@@ -143,8 +153,9 @@ TEST_F(TMainFormTest, AChangedProjectIsAskedAboutBeforeItIsReplaced)
         EXPECT_EQ(Title(), Untitled + " [Modified]");
         Prompts.ScriptAnswer(c.Answer);
         if (c.Answer == IDYES)
-            Prompts.ScriptFileName(c.ScriptSaveName ? std::optional<std::string>(PathOf("saved" + std::to_string(++saved) + ".vsx"))
-                                                    : std::nullopt);
+            Prompts.ScriptFileName(c.ScriptSaveName
+                                       ? std::optional<std::string>(PathOf("saved" + std::to_string(++saved) + ".vsx"))
+                                       : std::nullopt);
         Trigger("FileNewMI");
         ASSERT_EQ(Prompts.Messages().size(), 1u);
         EXPECT_EQ(Prompts.Messages()[0].Text, "Save changes to project?");
@@ -207,7 +218,8 @@ TEST_F(TMainFormTest, AFileThatIsNoProjectGivesItsMessageAndAnUntitledProject)
     const QByteArray project = ReadBytes(good).mid(22);
     const std::string noProject = "it is not a Vortisan project file";
     const TCase cases[] = {
-        {"the save-as filter's label", QByteArray("\x16\x00\x00\x00Vortisan 2.0 Project \x00", 26) + project, noProject},
+        {"the save-as filter's label", QByteArray("\x16\x00\x00\x00Vortisan 2.0 Project \x00", 26) + project,
+         noProject},
         {"text", QByteArray("just some text, no project at all"), noProject},
         // The label takes 4 + 18 bytes; the header that should follow it is missing.
         {"a label and nothing after it", QByteArray("\x12\x00\x00\x00Vortisan Project \x00", 22), "damaged at byte 22"},
@@ -222,7 +234,8 @@ TEST_F(TMainFormTest, AFileThatIsNoProjectGivesItsMessageAndAnUntitledProject)
         Form->AddFileHistoryEntry(path, false);
         Form->OpenProjectFile(path);
         ASSERT_EQ(Prompts.Messages().size(), 1u);
-        EXPECT_EQ(Prompts.Messages()[0].Text, "The specified file is not a valid project.\n'" + path + "': " + c.Reason + ".");
+        EXPECT_EQ(Prompts.Messages()[0].Text,
+                  "The specified file is not a valid project.\n'" + path + "': " + c.Reason + ".");
         EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan - Error");
         EXPECT_EQ(Title(), Untitled);
         EXPECT_TRUE(Form->GetFileName().empty());
@@ -381,7 +394,8 @@ TEST_F(TMainFormTest, TheLastActiveProjectThatIsGoneGivesItsMessage)
     Configuration->LastActiveFile = PathOf("gone.vsx");
     Form->FormActivate();
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open last active project, '" + PathOf("gone.vsx") + "'.\nNo such file.");
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "Unable to open last active project, '" + PathOf("gone.vsx") + "'.\nNo such file.");
     EXPECT_EQ(Title(), Untitled);
     ASSERT_NE(Form->GetProject(), nullptr);
 }

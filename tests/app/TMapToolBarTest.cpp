@@ -77,7 +77,8 @@ protected:
             });
             Placers.insert(ToolCode(info.Code));
             if (!TKindRegistry::Instance().CanCreateTagged(KindCode(info.Kind))) {
-                TKindRegistry::Instance().RegisterTestKind(KindCode(info.Kind), [](TProject*, TProjectStream&) { return nullptr; });
+                TKindRegistry::Instance().RegisterTestKind(KindCode(info.Kind),
+                                                           [](TProject*, TProjectStream&) { return nullptr; });
                 Kinds.insert(KindCode(info.Kind));
             }
         }
@@ -136,8 +137,8 @@ protected:
 
 TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
 {
-    for (const char* name : {"RotateSB", "RescaleSB", "MapGridSB", "TapeSB", "PaintCanSB", "LocationLabelSB", "TextBoxSB",
-                             "DeleteSB", "FrontSB", "LockSB", "TowerSB", "ConcentrationSensorSB"})
+    for (const char* name : {"RotateSB", "RescaleSB", "MapGridSB", "TapeSB", "PaintCanSB", "LocationLabelSB",
+                             "TextBoxSB", "DeleteSB", "FrontSB", "LockSB", "TowerSB", "ConcentrationSensorSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     for (const char* name : {"RectangleSB", "EllipseSB", "PolygonSB", "PolyLineSB", "InputFileSB", "DataLoggerSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
@@ -296,7 +297,9 @@ TEST_F(TMapToolBarTest, TheOptionControlsFollowTheTool)
         const char* Button;
         const char* Caption;
         bool Height;
-    } shapes[] = {{"RectangleSB", " (W,H):", true}, {"EllipseSB", " (W,H):", true}, {"CircleSB", " Diameter:", false},
+    } shapes[] = {{"RectangleSB", " (W,H):", true},
+                  {"EllipseSB", " (W,H):", true},
+                  {"CircleSB", " Diameter:", false},
                   {"SquareSB", " Sides:", false}};
     for (const auto& shape : shapes) {
         Click(shape.Button);
@@ -347,9 +350,12 @@ TEST_F(TMapToolBarTest, EndingAZoomGivesBackTheToolInUseBeforeIt)
         TMapTool Tool;
     };
     const TCase cases[] = {
-        {TMapToolBar::ViewTab, "PointerSB", TMapTool::Pointer},    {TMapToolBar::ViewTab, "QuerySB", TMapTool::ObjectInfo},
-        {TMapToolBar::EditTab, "TapeSB", TMapTool::TapeMeasure},   {TMapToolBar::EditTab, "RotateSB", TMapTool::Rotate},
-        {TMapToolBar::EditTab, "RescaleSB", TMapTool::Rescale},    {TMapToolBar::EditTab, "PaintCanSB", TMapTool::PaintCan},
+        {TMapToolBar::ViewTab, "PointerSB", TMapTool::Pointer},
+        {TMapToolBar::ViewTab, "QuerySB", TMapTool::ObjectInfo},
+        {TMapToolBar::EditTab, "TapeSB", TMapTool::TapeMeasure},
+        {TMapToolBar::EditTab, "RotateSB", TMapTool::Rotate},
+        {TMapToolBar::EditTab, "RescaleSB", TMapTool::Rescale},
+        {TMapToolBar::EditTab, "PaintCanSB", TMapTool::PaintCan},
         {TMapToolBar::ShapesTab, "RectangleSB", TMapTool::Pointer}, // a placing tool is not taken up again
     };
     for (const TCase& c : cases) {
@@ -380,7 +386,7 @@ TEST_F(TMapToolBarTest, TheAngleAndScaleFieldsTurnAndRescaleTheSelection)
     Control<QTabWidget>("PageControl")->setCurrentIndex(TMapToolBar::EditTab);
     Click("RotateSB");
     Drag(QPoint(80, 80), QPoint(220, 120)); // a selection rectangle round both
-    Project().ProcessMessages();            // idle: the objects save their geometry about the pivot
+    Project().ProcessMessages(); // idle: the objects save their geometry about the pivot
     ASSERT_EQ(Selection().size(), 2u);
     ASSERT_TRUE(Project().RotationPoint->Active);
     EXPECT_TRUE(Control<TNumberEdit>("RotationAngleNumberEdit")->isEnabled());
@@ -564,7 +570,8 @@ protected:
     void SetUp() override
     {
         // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr && std::getenv("VORTISAN_SCREEN_HOLD") != nullptr) {
+        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr &&
+            std::getenv("VORTISAN_SCREEN_HOLD") != nullptr) {
             static int argc = 1;
             static char name[] = "vortisan_ui_tests";
             static char* argv[] = {name, nullptr};

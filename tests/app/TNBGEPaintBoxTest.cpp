@@ -28,10 +28,7 @@ public:
     }
 
     // The window as it is on the screen (the offscreen screen keeps what was painted).
-    QImage Screen() const
-    {
-        return Window.screen()->grabWindow(Window.winId()).toImage();
-    }
+    QImage Screen() const { return Window.screen()->grabWindow(Window.winId()).toImage(); }
 
     QWidget Window;
 };

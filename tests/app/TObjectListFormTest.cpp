@@ -283,7 +283,8 @@ TEST_F(TObjectListFormTest, AReopenedWindowGetsItsRectangleBackUnlessItsCornerIs
     Trigger("VOLMI");
     Settle();
     const TMainFormDefaults& stored = Session().Program.Defaults.MainForm;
-    EXPECT_EQ(QRect(stored.ObjectListLeft, stored.ObjectListTop, stored.ObjectListWidth, stored.ObjectListHeight), last);
+    EXPECT_EQ(QRect(stored.ObjectListLeft, stored.ObjectListTop, stored.ObjectListWidth, stored.ObjectListHeight),
+              last);
 }
 
 // ---- A project that closes or fails to load while the list is open ------------------------------------
@@ -291,8 +292,7 @@ TEST_F(TObjectListFormTest, AReopenedWindowGetsItsRectangleBackUnlessItsCornerIs
 // it was freed.
 
 class ObjectListProjectCloseTest : public TObjectListFormTest
-{
-};
+{};
 
 TEST_F(ObjectListProjectCloseTest, ObjectsOfAClosingProjectLeaveNoItemsBehind)
 {

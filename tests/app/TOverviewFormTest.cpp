@@ -64,12 +64,14 @@ TEST_F(TOverviewFormTest, WithTheWholeMapVisibleTheFrameCoversTheClientArea)
     TOverviewForm& overview = *Form->GetOverviewForm();
     ASSERT_GE(Form->VisibleMapWidth(), 1000);
     ASSERT_GE(Form->VisibleMapHeight(), 640);
-    EXPECT_TRUE(overview.FrameRect().contains(overview.rect())) << "frame " << overview.FrameRect().width() << " x "
-                                                                << overview.FrameRect().height();
+    EXPECT_TRUE(overview.FrameRect().contains(overview.rect()))
+        << "frame " << overview.FrameRect().width() << " x " << overview.FrameRect().height();
     // All four sides show, on the window's edges, inverting the map under them; inside, the map.
     const QImage shown = overview.grab().toImage();
     const QImage map = Project().MapBitmap.scaled(overview.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    auto inverted = [&](int x, int y) { return QColor(shown.pixel(x, y)).rgb() == ((~map.pixel(x, y) & 0xFFFFFFu) | 0xFF000000u); };
+    auto inverted = [&](int x, int y) {
+        return QColor(shown.pixel(x, y)).rgb() == ((~map.pixel(x, y) & 0xFFFFFFu) | 0xFF000000u);
+    };
     for (const QPoint& edge : {QPoint(50, 0), QPoint(50, 63), QPoint(0, 30), QPoint(99, 30)})
         EXPECT_TRUE(inverted(edge.x(), edge.y())) << edge.x() << "," << edge.y();
     EXPECT_EQ(shown.pixel(50, 30), map.pixel(50, 30) | 0xFF000000u);

@@ -79,11 +79,17 @@ TEST_F(TProjectStatusFormTest, TheExplanationIsMadeOfItsPieces)
         const char* State;
     };
     const TCase cases[] = {
-        {"a clean project", 0, 0, 0, " The simulation is enabled to run, with no errors, warnings, or notices reported.", "Ready"},
-        {"only notices", 0, 0, 1, " The simulation is enabled to run; however, the following notices have been generated:", "Ready"},
-        {"one error, two warnings", 1, 2, 0, " The simulation is not enabled; the following errors and warnings have been generated:", "Not Ready"},
-        {"everything", 1, 1, 1, " The simulation is not enabled; the following errors, warnings and notices have been generated:", "Not Ready"},
-        {"only an error", 1, 0, 0, " The simulation is not enabled; the following errors have been generated:", "Not Ready"},
+        {"a clean project", 0, 0, 0,
+         " The simulation is enabled to run, with no errors, warnings, or notices reported.", "Ready"},
+        {"only notices", 0, 0, 1,
+         " The simulation is enabled to run; however, the following notices have been generated:", "Ready"},
+        {"one error, two warnings", 1, 2, 0,
+         " The simulation is not enabled; the following errors and warnings have been generated:", "Not Ready"},
+        {"everything", 1, 1, 1,
+         " The simulation is not enabled; the following errors, warnings and notices have been generated:",
+         "Not Ready"},
+        {"only an error", 1, 0, 0,
+         " The simulation is not enabled; the following errors have been generated:", "Not Ready"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -173,7 +179,8 @@ TEST_F(TProjectStatusFormTest, ADoubleClickAfterACompletedRunOpensNoDialog)
     QMouseEvent twice(QEvent::MouseButtonDblClick, centre, List()->viewport()->mapToGlobal(centre), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(List()->viewport(), &twice);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Object properties cannot be modified until the Rewind button is pressed."});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Object properties cannot be modified until the Rewind button is pressed."});
     Session().Project.SimulationDone = false;
     // The list never reaches an object that is gone.
     Form->GetProject()->DeleteObject(object, true);
@@ -207,8 +214,10 @@ TEST_F(TProjectStatusFormTest, AnObjectWithBadInputDataIsLoggedAsSuchElseWithIts
     Status->LogObjectData(object);
     const QStringList errors = Status->LogLines();
     ASSERT_FALSE(errors.isEmpty());
-    EXPECT_TRUE(errors.front().startsWith(QString::fromStdString(object->GetQualifiedName() + ": "))) << errors.front().toStdString();
-    EXPECT_FALSE(errors.contains(QString::fromStdString(object->GetQualifiedName() + ": bad data assigned from input file.")));
+    EXPECT_TRUE(errors.front().startsWith(QString::fromStdString(object->GetQualifiedName() + ": ")))
+        << errors.front().toStdString();
+    EXPECT_FALSE(
+        errors.contains(QString::fromStdString(object->GetQualifiedName() + ": bad data assigned from input file.")));
 
     input->NonNumeric = true;
     Status->ClearLog();
@@ -220,8 +229,7 @@ TEST_F(TProjectStatusFormTest, AnObjectWithBadInputDataIsLoggedAsSuchElseWithIts
 // The window as the user meets it: shown with the messages of a new project, then an object reports a
 // message longer than the window is wide.
 class TProjectStatusFormLinesTest : public MainFormFixture
-{
-};
+{};
 
 TEST_F(TProjectStatusFormLinesTest, ALongMessageCanBeScrolledToItsEnd)
 {
@@ -230,16 +238,18 @@ TEST_F(TProjectStatusFormLinesTest, ALongMessageCanBeScrolledToItsEnd)
     TProjectStatusForm* status = Form->StatusForm();
     status->ShowStatus(true);
     (new TReportingObject(Form->GetProject(), TPoint{100, 100}, "Short"))->SetWarningCode(21, true);
-    (new TReportingObject(Form->GetProject(), TPoint{100, 100},
-                          "A doubtful object whose name runs on and on, far wider than the window can ever show in one line"))
+    (new TReportingObject(
+         Form->GetProject(), TPoint{100, 100},
+         "A doubtful object whose name runs on and on, far wider than the window can ever show in one line"))
         ->SetWarningCode(21, true);
     status->UpdateStatus();
     QApplication::processEvents();
     auto* list = status->findChild<QListWidget*>(QStringLiteral("StatusLB"));
     int needed = 0;
     for (int i = 0; i < list->count(); ++i)
-        needed = std::max(needed, list->fontMetrics().horizontalAdvance(
-                                      list->item(i)->data(TProjectStatusForm::PrefixedTextRole).toString()));
+        needed = std::max(needed,
+                          list->fontMetrics().horizontalAdvance(
+                              list->item(i)->data(TProjectStatusForm::PrefixedTextRole).toString()));
     ASSERT_GT(needed, list->viewport()->width()) << "the test needs a line wider than the window";
     // The scroll bar reaches the end of the longest line.
     EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), needed);

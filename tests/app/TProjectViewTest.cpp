@@ -71,7 +71,10 @@ protected:
         return dynamic_cast<TMoveableMapObject*>(FindMapObjectOfKind(kind));
     }
 
-    static QRect Area(const TRect& rect) { return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)); }
+    static QRect Area(const TRect& rect)
+    {
+        return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+    }
     // Pixels in the area that differ between two shots.
     static int Differing(const QImage& a, const QImage& b, const QRect& area)
     {

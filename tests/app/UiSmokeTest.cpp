@@ -1,2 +1,5 @@
 #include <gtest/gtest.h>
-TEST(UiSmokeTest, Builds) { EXPECT_TRUE(true); }
+TEST(UiSmokeTest, Builds)
+{
+    EXPECT_TRUE(true);
+}

@@ -122,7 +122,9 @@ public:
 class TTestBackgroundSensor : public TBGConcentrationSensor
 {
 public:
-    TTestBackgroundSensor(TProject* project, TSensorPlatformInterface* platform) : TBGConcentrationSensor(project, platform, 0) {}
+    TTestBackgroundSensor(TProject* project, TSensorPlatformInterface* platform)
+        : TBGConcentrationSensor(project, platform, 0)
+    {}
     int CountSpeciesUsers(int species) const override
     {
         const auto found = Users.find(species);

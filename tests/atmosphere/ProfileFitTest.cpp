@@ -19,7 +19,7 @@ double PsiMomentumOf(double zOverL)
         return -4.8 * zOverL;
     const double x = std::pow(1.0 - 16.0 * zOverL, 0.25);
     return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) +
-           std::numbers::pi / 2.0;
+        std::numbers::pi / 2.0;
 }
 
 double PsiHeatOf(double zOverL)
@@ -29,7 +29,8 @@ double PsiHeatOf(double zOverL)
     return 2.0 * std::log((1.0 + std::sqrt(1.0 - 16.0 * zOverL)) / 2.0);
 }
 
-struct TSyntheticTower {
+struct TSyntheticTower
+{
     TProfilePoints Points;
     double MOLength = 0.0;
 };
@@ -48,7 +49,8 @@ TSyntheticTower MakeTower(double uStar, double tStar, double zo, double surfaceT
         double sum = 0.0;
         for (double z : temperatureHeights) {
             temperatures.push_back(surfaceTemperature +
-                                   (tStar / 0.4) * (std::log(z / zo) - PsiHeatOf(z / moLength) + PsiHeatOf(zo / moLength)));
+                                   (tStar / 0.4) *
+                                       (std::log(z / zo) - PsiHeatOf(z / moLength) + PsiHeatOf(zo / moLength)));
             sum += temperatures.back();
         }
         const double mean = sum / static_cast<double>(temperatures.size());
@@ -103,7 +105,8 @@ TEST(ProfileFitTest, TheResidualOfATrialMatchesAHandCalculation)
     points.Speeds = {0.0, 5.0};
     points.TemperatureHeights = {1.0, 3.0};
     points.Temperatures = {20.0, 19.5};
-    const struct {
+    const struct
+    {
         uint8_t Weighting;
         double TemperatureTerm;
     } cases[] = {{0, 25.0}, {1, 12.5}, {2, 6.25}};
@@ -186,7 +189,8 @@ TEST(ProfileFitTest, TheMeanTemperatureSkipsMissingReadingsAndFallsBackOnTheUppe
 
 // ---- Synthetic towers fitted back ------------------------------------------------------------------
 
-struct TFitBackCase {
+struct TFitBackCase
+{
     const char* Name;
     double UStar;
     double TStar;
@@ -200,8 +204,7 @@ void PrintTo(const TFitBackCase& c, std::ostream* out)
 }
 
 class ProfileFitBackTest : public ::testing::TestWithParam<TFitBackCase>
-{
-};
+{};
 
 TEST_P(ProfileFitBackTest, ASyntheticTowerIsFittedBackWithinTheGridResolution)
 {
@@ -235,11 +238,12 @@ INSTANTIATE_TEST_SUITE_P(Towers, ProfileFitBackTest,
 
 // ---- Parallel equals sequential --------------------------------------------------------------------
 
-struct TTowerCase {
+struct TTowerCase
+{
     const char* Name;
     TProfilePoints Points;
     uint8_t Weighting;
-    bool WithStablePass;  // also the first stable pass (the other parallel scan)
+    bool WithStablePass; // also the first stable pass (the other parallel scan)
 };
 
 void PrintTo(const TTowerCase& c, std::ostream* out)
@@ -264,8 +268,7 @@ std::vector<TTowerCase> EqualityTowers()
 }
 
 class ProfileFitParallelTest : public ::testing::TestWithParam<TTowerCase>
-{
-};
+{};
 
 TEST_P(ProfileFitParallelTest, TheParallelSearchesEqualTheSequentialScanBitForBit)
 {

@@ -65,7 +65,8 @@ public:
 };
 
 // A tower with its platform; sensors are mounted before the profile is made, as on a placed tower.
-struct TTowerRig {
+struct TTowerRig
+{
     TTowerDouble* Tower = nullptr;
     TPlatformDouble* Platform = nullptr;
     std::vector<TWindSensorDouble*> Anemometers;

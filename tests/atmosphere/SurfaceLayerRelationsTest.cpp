@@ -32,7 +32,8 @@ constexpr double Degree = 3.141592653589793 / 180.0;
 //   1/L = -603.2329, L = -0.00165773.
 TEST(StabilityClassTest, MOLengthOfEachPGClass)
 {
-    struct Row {
+    struct Row
+    {
         double zo;
         double l[7];
     };
@@ -51,7 +52,8 @@ TEST(StabilityClassTest, MOLengthOfEachPGClass)
     for (double zo : {0.0, -1.0, 1e-5, 0.05, 2.0}) {
         for (std::uint8_t c = 0; c < 3; ++c)
             EXPECT_EQ(MOLengthFromPGClass(c, zo), -MOLengthFromPGClass(static_cast<std::uint8_t>(6 - c), zo));
-        for (std::uint8_t c = 0; c < 7; ++c) EXPECT_TRUE(std::isfinite(MOLengthFromPGClass(c, zo)));
+        for (std::uint8_t c = 0; c < 7; ++c)
+            EXPECT_TRUE(std::isfinite(MOLengthFromPGClass(c, zo)));
         EXPECT_EQ(MOLengthFromPGClass(PGClassD, zo), NeutralMOLength);
     }
     // A class outside A..G is neutral rather than a read past the table.
@@ -60,7 +62,8 @@ TEST(StabilityClassTest, MOLengthOfEachPGClass)
 
 TEST(StabilityClassTest, NearestClassAndNeutralCutOff)
 {
-    struct Row {
+    struct Row
+    {
         double l;
         double zo;
         std::uint8_t nearest;
@@ -68,16 +71,16 @@ TEST(StabilityClassTest, NearestClassAndNeutralCutOff)
     };
     // At Zo = 0.01 the class lengths are -5.50, -11.82, -30.37, 1e5, 30.37, 11.82, 5.50.
     const Row rows[] = {
-        {-8.0, 0.01, 0, 0},        // |-8 + 5.50| = 2.50 < |-8 + 11.82| = 3.82
-        {-9.0, 0.01, 1, 1},        // 3.50 > 2.82
-        {25.0, 0.01, 4, 4},        // E
-        {999.9, 0.01, 4, 4},       // 969.5 from E, 99000 from D; the cut-off is strictly above 999.9
-        {-999.9, 0.01, 2, 2},      // C
-        {1000.0, 0.01, 4, 3},      // above the cut-off: D
-        {-5000.0, 0.01, 2, 3},     //
-        {60000.0, 0.01, 3, 3},     // nearer D than E
-        {0.0, 0.01, 0, 0},         // tie between A and G (same distance): the lower class wins
-        {NaN, 0.01, 3, 3},         // no distance is smaller than the largest double: neutral
+        {-8.0, 0.01, 0, 0}, // |-8 + 5.50| = 2.50 < |-8 + 11.82| = 3.82
+        {-9.0, 0.01, 1, 1}, // 3.50 > 2.82
+        {25.0, 0.01, 4, 4}, // E
+        {999.9, 0.01, 4, 4}, // 969.5 from E, 99000 from D; the cut-off is strictly above 999.9
+        {-999.9, 0.01, 2, 2}, // C
+        {1000.0, 0.01, 4, 3}, // above the cut-off: D
+        {-5000.0, 0.01, 2, 3}, //
+        {60000.0, 0.01, 3, 3}, // nearer D than E
+        {0.0, 0.01, 0, 0}, // tie between A and G (same distance): the lower class wins
+        {NaN, 0.01, 3, 3}, // no distance is smaller than the largest double: neutral
     };
     for (const Row& row : rows) {
         EXPECT_EQ(NearestPGClass(row.l, row.zo), row.nearest) << row.l;
@@ -96,11 +99,11 @@ TEST(StabilityClassTest, PGClassFromInsolationTable)
     for (int s = 0; s < 10; ++s) {
         for (int col = 0; col < 5; ++col) {
             const std::uint8_t pg = PGClassFromInsolation(categories[col], speeds[s]);
-            EXPECT_EQ(pg, expected[rowOfSpeed[s]][col] - 'A') << "category " << int(categories[col]) << " u "
-                                                                << speeds[s];
+            EXPECT_EQ(pg, expected[rowOfSpeed[s]][col] - 'A')
+                << "category " << int(categories[col]) << " u " << speeds[s];
         }
         EXPECT_EQ(PGClassFromInsolation(ConditionsClassOvercast, speeds[s]), PGClassD);
-        EXPECT_EQ(PGClassFromInsolation(255, speeds[s]), PGClassD);  // no category
+        EXPECT_EQ(PGClassFromInsolation(255, speeds[s]), PGClassD); // no category
     }
 }
 
@@ -110,11 +113,7 @@ TEST(StabilityClassTest, ConditionsClassFromLengthAndWind)
     const int rowOfSpeed[] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
     // Columns A, B, C, E, F, G; entries are categories.
     const int expected[5][6] = {
-        {0, 2, 2, 4, 4, 5},
-        {2, 2, 2, 4, 4, 4},
-        {2, 2, 2, 5, 5, 5},
-        {2, 2, 2, 3, 3, 3},
-        {0, 0, 0, 3, 3, 3},
+        {0, 2, 2, 4, 4, 5}, {2, 2, 2, 4, 4, 4}, {2, 2, 2, 5, 5, 5}, {2, 2, 2, 3, 3, 3}, {0, 0, 0, 3, 3, 3},
     };
     const std::uint8_t classes[] = {0, 1, 2, 4, 5, 6};
     for (double zo : {0.01, 0.1}) {
@@ -133,20 +132,21 @@ TEST(StabilityClassTest, ConditionsClassFromLengthAndWind)
 
 TEST(StabilityClassTest, RichardsonConversions)
 {
-    struct Row {
+    struct Row
+    {
         double ri;
         double z;
         double l;
         bool clamped;
     };
     const Row rows[] = {
-        {0.25, 2.0, 0.5263157894736842, true},   // limited to 0.19: (1 - 0.95) 2 / 0.19
-        {0.19, 2.0, 0.5263157894736842, false},  // the critical value itself is not limited
-        {0.1, 2.0, 10.0, false},                 // (1 - 0.5) 2 / 0.1
+        {0.25, 2.0, 0.5263157894736842, true}, // limited to 0.19: (1 - 0.95) 2 / 0.19
+        {0.19, 2.0, 0.5263157894736842, false}, // the critical value itself is not limited
+        {0.1, 2.0, 10.0, false}, // (1 - 0.5) 2 / 0.1
         {0.0, 2.0, 100000.0, false},
-        {-0.1, 2.0, -20.0, false},               // 2 / -0.1
+        {-0.1, 2.0, -20.0, false}, // 2 / -0.1
         {-0.5, 10.0, -20.0, false},
-        {0.1, 0.0, 100000.0, false},             // no height
+        {0.1, 0.0, 100000.0, false}, // no height
         {0.3, -1.0, 100000.0, true},
     };
     for (const Row& row : rows) {
@@ -174,31 +174,43 @@ TEST(StabilityClassTest, RichardsonConversions)
 TEST(StabilityClassTest, StandardCatalogValues)
 {
     const std::pair<double, double> zo[] = {
-        {0.0, 0.0001},     {0.000316, 0.0001}, {0.0004, 0.001}, {0.00147, 0.001}, {0.0015, 0.002},
-        {0.00316, 0.002},  {0.005, 0.005},     {0.0147, 0.01},  {0.02, 0.02},     {0.0681, 0.05},
-        {0.07, 0.1},       {1.0, 0.1},
+        {0.0, 0.0001},  {0.000316, 0.0001}, {0.0004, 0.001}, {0.00147, 0.001}, {0.0015, 0.002}, {0.00316, 0.002},
+        {0.005, 0.005}, {0.0147, 0.01},     {0.02, 0.02},    {0.0681, 0.05},   {0.07, 0.1},     {1.0, 0.1},
     };
-    for (const auto& [in, out] : zo) EXPECT_EQ(StandardCatalogZo(in), out) << in;
+    for (const auto& [in, out] : zo)
+        EXPECT_EQ(StandardCatalogZo(in), out) << in;
 
     const std::pair<double, double> l[] = {
-        {-10.0, -5.0},  {10.5, 20.0}, {-300.1, 100000.0}, {0.0, 5.0},         {-0.0, 5.0},
-        {40.0, 20.0},   {-41.0, -100.0}, {300.0, 100.0},   {100000.0, 100000.0}, {-100000.0, 100000.0},
+        {-10.0, -5.0}, {10.5, 20.0},    {-300.1, 100000.0}, {0.0, 5.0},           {-0.0, 5.0},
+        {40.0, 20.0},  {-41.0, -100.0}, {300.0, 100.0},     {100000.0, 100000.0}, {-100000.0, 100000.0},
     };
-    for (const auto& [in, out] : l) EXPECT_EQ(StandardCatalogMOLength(in), out) << in;
+    for (const auto& [in, out] : l)
+        EXPECT_EQ(StandardCatalogMOLength(in), out) << in;
 }
 
 TEST(StabilityClassTest, ClassTokens)
 {
     const std::pair<std::string, int> general[] = {
-        {" ms ", 5}, {"vu", 0}, {"N", 3}, {"\tss\r\n", 4}, {"Vs", 6}, {"VSX", -1}, {"X", -1}, {"", -1},
-        {"  ", -1},  {"n n", -1},
+        {" ms ", 5}, {"vu", 0}, {"N", 3}, {"\tss\r\n", 4}, {"Vs", 6},
+        {"VSX", -1}, {"X", -1}, {"", -1}, {"  ", -1},      {"n n", -1},
     };
-    for (const auto& [text, index] : general) EXPECT_EQ(GeneralClassFromToken(text), index) << text;
+    for (const auto& [text, index] : general)
+        EXPECT_EQ(GeneralClassFromToken(text), index) << text;
 
     const std::pair<std::string, int> pg[] = {
-        {" a ", 0}, {"g", 6}, {"D", 3}, {"AB", -1}, {"H", -1}, {"", -1}, {"\x01" "c\x1f", 2}, {"d ", 3},
+        {" a ", 0},
+        {"g", 6},
+        {"D", 3},
+        {"AB", -1},
+        {"H", -1},
+        {"", -1},
+        {"\x01"
+         "c\x1f",
+         2},
+        {"d ", 3},
     };
-    for (const auto& [text, index] : pg) EXPECT_EQ(PGClassFromToken(text), index) << text;
+    for (const auto& [text, index] : pg)
+        EXPECT_EQ(PGClassFromToken(text), index) << text;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -216,7 +228,8 @@ TEST(StabilityClassTest, ClassTokens)
 // Stable: psi_m = psi_h = -4.8 z/L.
 TEST(SurfaceLayerRelationsTest, StabilityCorrections)
 {
-    struct Row {
+    struct Row
+    {
         double z;
         double inverseL;
         double psiM;
@@ -229,8 +242,8 @@ TEST(SurfaceLayerRelationsTest, StabilityCorrections)
         {10.0, -1.0, 2.5492678941, 3.8468290967},
         {1.0, 1.0, -4.8, -4.8},
         {5.0, 1.0 / 50.0, -0.48, -0.48},
-        {0.0, -0.1, 0.0, 0.0},  // zero at the ground ...
-        {10.0, 0.0, 0.0, 0.0},  // ... and in neutral air
+        {0.0, -0.1, 0.0, 0.0}, // zero at the ground ...
+        {10.0, 0.0, 0.0, 0.0}, // ... and in neutral air
     };
     for (const Row& row : rows) {
         EXPECT_NEAR(PsiMomentum(row.z, row.inverseL), row.psiM, 1e-9) << row.z << " " << row.inverseL;
@@ -252,7 +265,8 @@ TEST(SurfaceLayerRelationsTest, StabilityCorrections)
 //   U = 1 m/s, 1/L = 0: u* = 0.4/ln 1000 = 0.0579059 (the u* of a new model)
 TEST(SurfaceLayerRelationsTest, UStarFromOneAnemometer)
 {
-    struct Row {
+    struct Row
+    {
         double z, u, zo, l, uStar;
     };
     const Row rows[] = {
@@ -260,7 +274,7 @@ TEST(SurfaceLayerRelationsTest, UStarFromOneAnemometer)
         {10.0, 5.0, 0.01, -10.0, 0.3450951428},
         {10.0, 5.0, 0.01, 50.0, 0.2542331317},
         {10.0, 1.0, 0.01, std::numeric_limits<double>::infinity(), 0.0579059309},
-        {10.0, 1000.0, 0.01, 1e5, 200.0 * 0.2895095575},  // exactly 1000 m/s is accepted
+        {10.0, 1000.0, 0.01, 1e5, 200.0 * 0.2895095575}, // exactly 1000 m/s is accepted
     };
     for (const Row& row : rows) {
         const TSurfaceLayerValue r = UStarFromSpeed(row.z, row.u, row.zo, 1.0 / row.l);
@@ -270,21 +284,20 @@ TEST(SurfaceLayerRelationsTest, UStarFromOneAnemometer)
         EXPECT_NEAR(WindSpeedAtHeight(row.z, r.Value, 1.0 / row.l, row.zo), row.u, 1e-12 * row.u);
     }
 
-    struct Bad {
+    struct Bad
+    {
         double z, u, zo;
         SurfaceLayerStatus status;
     };
     const Bad bad[] = {
-        {0.01, 5.0, 0.01, SurfaceLayerStatus::Rejected},       // sensor at Zo: ln(z/Zo) = 0
-        {0.005, 5.0, 0.01, SurfaceLayerStatus::Rejected},      // below Zo
-        {10.0, 0.0, 0.01, SurfaceLayerStatus::Rejected},
-        {10.0, 0.99e-16, 0.01, SurfaceLayerStatus::Rejected},
-        {10.0, 1000.0001, 0.01, SurfaceLayerStatus::Rejected},
-        {10.0, -5.0, 0.01, SurfaceLayerStatus::Rejected},
-        {NaN, 5.0, 0.01, SurfaceLayerStatus::Rejected},
-        {10.0, NaN, 0.01, SurfaceLayerStatus::Rejected},
+        {0.01, 5.0, 0.01, SurfaceLayerStatus::Rejected}, // sensor at Zo: ln(z/Zo) = 0
+        {0.005, 5.0, 0.01, SurfaceLayerStatus::Rejected}, // below Zo
+        {10.0, 0.0, 0.01, SurfaceLayerStatus::Rejected},       {10.0, 0.99e-16, 0.01, SurfaceLayerStatus::Rejected},
+        {10.0, 1000.0001, 0.01, SurfaceLayerStatus::Rejected}, {10.0, -5.0, 0.01, SurfaceLayerStatus::Rejected},
+        {NaN, 5.0, 0.01, SurfaceLayerStatus::Rejected},        {10.0, NaN, 0.01, SurfaceLayerStatus::Rejected},
     };
-    for (const Bad& b : bad) EXPECT_EQ(UStarFromSpeed(b.z, b.u, b.zo, 0.0).Status, b.status) << b.z << " " << b.u;
+    for (const Bad& b : bad)
+        EXPECT_EQ(UStarFromSpeed(b.z, b.u, b.zo, 0.0).Status, b.status) << b.z << " " << b.u;
     EXPECT_TRUE(UStarFromSpeed(10.0, 1e-16, 0.01, 0.0).IsValid());
     // A corrupt 1/L is a numeric failure, not a value.
     EXPECT_EQ(UStarFromSpeed(10.0, 5.0, 0.01, NaN).Status, SurfaceLayerStatus::Failed);
@@ -300,8 +313,8 @@ TEST(SurfaceLayerRelationsTest, WindProfile)
 {
     EXPECT_NEAR(WindSpeedAtHeight(2.0, 0.3, -1.0 / 20.0, 0.05), 2.5613573877, 1e-9);
     EXPECT_NEAR(WindSpeedAtHeight(1.5, 0.3, 1.0 / 50.0, 0.01), 3.8652564706, 1e-9);
-    EXPECT_EQ(WindSpeedAtHeight(0.05, 0.3, -0.05, 0.05), 0.0);  // at Zo
-    EXPECT_EQ(WindSpeedAtHeight(0.01, 0.3, -0.05, 0.05), 0.0);  // below Zo
+    EXPECT_EQ(WindSpeedAtHeight(0.05, 0.3, -0.05, 0.05), 0.0); // at Zo
+    EXPECT_EQ(WindSpeedAtHeight(0.01, 0.3, -0.05, 0.05), 0.0); // below Zo
 
     EXPECT_NEAR(NotValidWindSpeed(10.0, 0.01), 8.6346940987, 1e-9);
     EXPECT_NEAR(NotValidWindSpeed(1.5, 0.01), 6.2632941176, 1e-9);
@@ -328,7 +341,7 @@ TEST(SurfaceLayerRelationsTest, PresentConditionsWindSpeed)
     EXPECT_EQ(PGClassFromInsolation(0, NotValidWindSpeed(1.5, 0.01)), 2);
 
     EXPECT_NEAR(PresentConditionsWindSpeed(0.3, -1.0 / 20.0, 0.05), 2.3877719598, 1e-9);
-    EXPECT_EQ(PresentConditionsWindSpeed(0.3, 0.0, 1.5), 0.0);  // 1.5 m is not above the roughness
+    EXPECT_EQ(PresentConditionsWindSpeed(0.3, 0.0, 1.5), 0.0); // 1.5 m is not above the roughness
     EXPECT_EQ(PresentConditionsWindSpeed(0.3, 0.0, 2.0), 0.0);
 
     // One step of the 10 m iteration, u* = 0.3, Zs = 0.01, pi/2 written as 1.570796:
@@ -342,15 +355,17 @@ TEST(SurfaceLayerRelationsTest, PresentConditionsWindSpeed)
 TEST(SurfaceLayerRelationsTest, ValidityRangesAndInverseLength)
 {
     const std::pair<double, bool> uStar[] = {
-        {1e-16, true}, {0.99e-16, false}, {0.3, true}, {1000.0, true}, {1000.0001, false}, {0.0, false},
-        {-0.3, false}, {NaN, false},
+        {1e-16, true},      {0.99e-16, false}, {0.3, true},   {1000.0, true},
+        {1000.0001, false}, {0.0, false},      {-0.3, false}, {NaN, false},
     };
-    for (const auto& [u, ok] : uStar) EXPECT_EQ(UStarInRange(u), ok) << u;
+    for (const auto& [u, ok] : uStar)
+        EXPECT_EQ(UStarInRange(u), ok) << u;
 
     const std::pair<double, bool> length[] = {
         {1e-9, false}, {-1e-8, false}, {1.1e-8, true}, {-1.1e-8, true}, {0.0, false}, {NaN, false}, {1e5, true},
     };
-    for (const auto& [l, ok] : length) EXPECT_EQ(MOLengthInRange(l), ok) << l;
+    for (const auto& [l, ok] : length)
+        EXPECT_EQ(MOLengthInRange(l), ok) << l;
 
     const TInverseMOLength m = InverseMOLengthMultiples(-10.0);
     ASSERT_EQ(m.Status, SurfaceLayerStatus::Valid);
@@ -360,7 +375,7 @@ TEST(SurfaceLayerRelationsTest, ValidityRangesAndInverseLength)
     EXPECT_DOUBLE_EQ(m.InverseLStable, 0.48);
     EXPECT_EQ(InverseMOLengthMultiples(0.0).Status, SurfaceLayerStatus::Rejected);
     EXPECT_EQ(InverseMOLengthMultiples(NaN).Status, SurfaceLayerStatus::Rejected);
-    EXPECT_EQ(InverseMOLengthMultiples(1e-320).Status, SurfaceLayerStatus::Failed);  // 1/L overflows
+    EXPECT_EQ(InverseMOLengthMultiples(1e-320).Status, SurfaceLayerStatus::Failed); // 1/L overflows
 }
 
 // T* = (T + 273.15) u*^2 / (3.9224 L):
@@ -390,7 +405,7 @@ TEST(SurfaceLayerRelationsTest, TemperatureProfile)
     const double tStarStable = 0.4671087854374872;
     EXPECT_NEAR(GetTemperatureAt(10.0, 15.0, 0.01, tStarUnstable, 100.0, -0.1), 6.5340598816, 1e-9);
     EXPECT_NEAR(GetTemperatureAt(10.0, 14.8, 0.05, tStarStable, 20.0, 1.0 / 40.0), 22.3815461994, 1e-9);
-    EXPECT_EQ(GetTemperatureAt(0.01, 15.0, 0.01, tStarUnstable, 100.0, -0.1), 15.0);  // at Zs exactly
+    EXPECT_EQ(GetTemperatureAt(0.01, 15.0, 0.01, tStarUnstable, 100.0, -0.1), 15.0); // at Zs exactly
     EXPECT_EQ(GetTemperatureAt(0.001, 15.0, 0.01, tStarUnstable, 100.0, -0.1), 15.0);
 
     EXPECT_NEAR(SurfaceTemperatureFrom(20.0, 2.0, 0.01, tStarUnstable, -0.1), 27.5044068518, 1e-9);
@@ -407,25 +422,27 @@ TEST(SurfaceLayerRelationsTest, TemperatureProfile)
 
 TEST(SurfaceLayerRelationsTest, MeanWindDirection)
 {
-    struct Row {
+    struct Row
+    {
         std::vector<double> degrees;
         double mean;
     };
     const std::vector<Row> rows = {
-        {{350.0, 10.0}, 0.0},         // across north: north, not south
+        {{350.0, 10.0}, 0.0}, // across north: north, not south
         {{10.0, 350.0}, 0.0},
         {{355.0, 5.0, 15.0}, 5.0},
         {{170.0, 190.0}, 180.0},
-        {{5.7, 11.5}, 8.6},           // no wrap: the plain mean
-        {{90.0, 180.0, 270.0}, 180.0},  // 270 lies exactly pi from 90: kept at d0 + pi
-        {{270.0, 90.0}, 0.0},           // 90 lies exactly -pi from 270: moved to d0 + pi = 450
+        {{5.7, 11.5}, 8.6}, // no wrap: the plain mean
+        {{90.0, 180.0, 270.0}, 180.0}, // 270 lies exactly pi from 90: kept at d0 + pi
+        {{270.0, 90.0}, 0.0}, // 90 lies exactly -pi from 270: moved to d0 + pi = 450
         {{-30.0, 30.0}, 0.0},
-        {{730.0}, 10.0},              // one value: wrapped to one turn
+        {{730.0}, 10.0}, // one value: wrapped to one turn
         {{-28.6478897565}, 331.3521102435},
     };
     for (const Row& row : rows) {
         std::vector<double> radians;
-        for (double d : row.degrees) radians.push_back(d * Degree);
+        for (double d : row.degrees)
+            radians.push_back(d * Degree);
         const TSurfaceLayerValue r = MeanWindDirection(radians);
         ASSERT_TRUE(r.IsValid());
         EXPECT_GE(r.Value, 0.0);
@@ -460,12 +477,13 @@ TEST(SurfaceLayerRelationsTest, MeanWindDirection)
 //   sigma_w = 0.625 * 1.045^(1/3) = 0.6342378
 TEST(TurbulenceStatisticsTest, DefaultModel)
 {
-    struct Row {
+    struct Row
+    {
         double uStar, l, zi;
         double wStar2, sigmaU, sigmaV, sigmaW;
     };
     const Row rows[] = {
-        {0.4, 1e5, 1000.0, 0.0, 1.0, 0.8, 0.5},  // neutral: 2.5, 2.0, 1.25 times u*
+        {0.4, 1e5, 1000.0, 0.0, 1.0, 0.8, 0.5}, // neutral: 2.5, 2.0, 1.25 times u*
         {0.3, 50.0, 1000.0, 0.0, 0.75, 0.6, 0.375},
         {0.3, -10.0, 1000.0, 3.5716523897, 1.3463202949, 1.2688886225, 0.4244441980},
         {0.5, -100.0, 800.0, 1.8420157549, 1.4856666902, 1.2824607262, 0.6342377884},
@@ -487,23 +505,24 @@ TEST(TurbulenceStatisticsTest, DefaultModel)
         EXPECT_NEAR(u.Ratio, row.sigmaU / row.uStar, 1e-8);
         EXPECT_NEAR(w.Ratio, row.sigmaW / row.uStar, 1e-8);
         EXPECT_EQ(w.RatioNeutral, 1.25);
-        EXPECT_TRUE(SchwartzInequalityHolds(u.Ratio, w.Ratio, w.RatioNeutral));  // neutral: 3.125
+        EXPECT_TRUE(SchwartzInequalityHolds(u.Ratio, w.Ratio, w.RatioNeutral)); // neutral: 3.125
     }
     EXPECT_NEAR(ConvectiveVelocityScale2(1000.0, 0.3, -10.0), 3.5716523897, 1e-9);
 }
 
 TEST(TurbulenceStatisticsTest, DefaultModelFailures)
 {
-    struct Row {
+    struct Row
+    {
         double uStar, l;
         SurfaceLayerStatus status;
     };
     const Row rows[] = {
-        {0.3, 0.0, SurfaceLayerStatus::Rejected},      // L = 0
+        {0.3, 0.0, SurfaceLayerStatus::Rejected}, // L = 0
         {0.3, NaN, SurfaceLayerStatus::Rejected},
-        {1e-20, -10.0, SurfaceLayerStatus::Rejected},  // unstable needs u* > 1e-20
+        {1e-20, -10.0, SurfaceLayerStatus::Rejected}, // unstable needs u* > 1e-20
         {0.0, -10.0, SurfaceLayerStatus::Rejected},
-        {0.0, 50.0, SurfaceLayerStatus::Valid},        // stable takes any u*
+        {0.0, 50.0, SurfaceLayerStatus::Valid}, // stable takes any u*
         {NaN, 50.0, SurfaceLayerStatus::Failed},
         {std::numeric_limits<double>::infinity(), -10.0, SurfaceLayerStatus::Failed},
     };
@@ -520,7 +539,8 @@ TEST(TurbulenceStatisticsTest, DefaultModelFailures)
 //   L = -100, zi = 800: 20^(2/3) = 7.3680630, * 0.35 = 2.5788221 -> 2.9713334, 2.5649215
 TEST(TurbulenceStatisticsTest, RatiosForL)
 {
-    struct Row {
+    struct Row
+    {
         double l, zi, ratioU, ratioV;
     };
     const Row rows[] = {
@@ -572,13 +592,14 @@ TEST(TurbulenceStatisticsTest, SigmaWFromSensorsAndHeights)
 TEST(TurbulenceStatisticsTest, CovariancesAndSchwartzCheck)
 {
     // u'w' = -u*^2 sin d, v'w' = -u*^2 cos d with u* = 0.5 (u*^2 = 0.25).
-    struct Row {
+    struct Row
+    {
         double degrees, uw, vw;
     };
     const Row rows[] = {
         {0.0, 0.0, -0.25},
         {90.0, -0.25, 0.0},
-        {30.0, -0.125, -0.2165063509},  // sin 30 = 0.5, cos 30 = 0.8660254
+        {30.0, -0.125, -0.2165063509}, // sin 30 = 0.5, cos 30 = 0.8660254
         {180.0, 0.0, 0.25},
     };
     for (const Row& row : rows) {
@@ -587,11 +608,11 @@ TEST(TurbulenceStatisticsTest, CovariancesAndSchwartzCheck)
         EXPECT_NEAR(c.VW, row.vw, 1e-10) << row.degrees;
     }
 
-    EXPECT_TRUE(SchwartzInequalityHolds(2.5, 1.25, 1.25));   // 3.125
-    EXPECT_FALSE(SchwartzInequalityHolds(0.5, 1.25, 1.25));  // 0.625
-    EXPECT_TRUE(SchwartzInequalityHolds(1.0, 1.0, 1.0));     // exactly 1 passes
-    EXPECT_FALSE(SchwartzInequalityHolds(1.0, 1.2, 0.99));   // the neutral product alone fails
+    EXPECT_TRUE(SchwartzInequalityHolds(2.5, 1.25, 1.25)); // 3.125
+    EXPECT_FALSE(SchwartzInequalityHolds(0.5, 1.25, 1.25)); // 0.625
+    EXPECT_TRUE(SchwartzInequalityHolds(1.0, 1.0, 1.0)); // exactly 1 passes
+    EXPECT_FALSE(SchwartzInequalityHolds(1.0, 1.2, 0.99)); // the neutral product alone fails
     EXPECT_FALSE(SchwartzInequalityHolds(1.0, 0.99, 1.2));
 }
 
-}  // namespace
+} // namespace

@@ -154,8 +154,7 @@ TEST_F(TAtmosphereTest, IconsAreDrawnAtTheirPositions)
 // ---- The wind-model interface -----------------------------------------------------------------------
 
 class TWindModelTest : public AtmosphereFixture
-{
-};
+{};
 
 TEST_F(TWindModelTest, PointFormsAnswerForTheHeight)
 {
@@ -317,8 +316,8 @@ public:
             ++Step;
             --Steps.Remaining;
         } else if (pass == 36) {
-            Results.push_back({Model->UStar, Model->MOLength, Model->TStar, Model->Zo, Model->GetWindDirection(),
-                               Model->IsValid()});
+            Results.push_back(
+                {Model->UStar, Model->MOLength, Model->TStar, Model->Zo, Model->GetWindDirection(), Model->IsValid()});
         }
     }
 
@@ -441,11 +440,16 @@ TEST_F(TAtmospherePersistenceTest, ANewProjectSavesAndOpensWithItsAtmosphere)
         bool StabilitySpecified, AutoParameterSources;
         int8_t ActiveParameterSource;
         uint8_t SigmaUChannelComputed;
-    } const saved{Model->MOLength,           Model->Zo,
-                  Model->InverseZo,          Model->RichardsonHeight,
-                  Model->SigmaW2,            Model->CovarianceVW,
-                  Model->StabilitySpecified, Model->AutoParameterSources,
-                  Model->ActiveParameterSource, Model->SigmaUChannelComputed};
+    } const saved{Model->MOLength,
+                  Model->Zo,
+                  Model->InverseZo,
+                  Model->RichardsonHeight,
+                  Model->SigmaW2,
+                  Model->CovarianceVW,
+                  Model->StabilitySpecified,
+                  Model->AutoParameterSources,
+                  Model->ActiveParameterSource,
+                  Model->SigmaUChannelComputed};
     const int32_t gridId = Project->MapGrid->ObjectId;
     const int32_t compassId = Project->Compass->ObjectId;
     const int objectCount = MapObjectList().Count();
@@ -456,12 +460,15 @@ TEST_F(TAtmospherePersistenceTest, ANewProjectSavesAndOpensWithItsAtmosphere)
     EXPECT_EQ(MapObjectList().Count(), objectCount);
     TAtmosphere* atmosphere = Project->Atmosphere;
     ASSERT_NE(atmosphere, nullptr);
-    for (const TMapObject* link :
-         {static_cast<const TMapObject*>(atmosphere->PointPlatform), static_cast<const TMapObject*>(atmosphere->ConcentrationField),
-          static_cast<const TMapObject*>(atmosphere->MoistureField), static_cast<const TMapObject*>(atmosphere->PressureField),
-          static_cast<const TMapObject*>(atmosphere->RadiationField), static_cast<const TMapObject*>(atmosphere->SoundField),
-          static_cast<const TMapObject*>(atmosphere->TemperatureField), static_cast<const TMapObject*>(atmosphere->WindField),
-          static_cast<const TMapObject*>(atmosphere->SurfaceLayerModel)})
+    for (const TMapObject* link : {static_cast<const TMapObject*>(atmosphere->PointPlatform),
+                                   static_cast<const TMapObject*>(atmosphere->ConcentrationField),
+                                   static_cast<const TMapObject*>(atmosphere->MoistureField),
+                                   static_cast<const TMapObject*>(atmosphere->PressureField),
+                                   static_cast<const TMapObject*>(atmosphere->RadiationField),
+                                   static_cast<const TMapObject*>(atmosphere->SoundField),
+                                   static_cast<const TMapObject*>(atmosphere->TemperatureField),
+                                   static_cast<const TMapObject*>(atmosphere->WindField),
+                                   static_cast<const TMapObject*>(atmosphere->SurfaceLayerModel)})
         EXPECT_NE(link, nullptr);
     EXPECT_EQ(atmosphere->WindField->Atmosphere, atmosphere);
     EXPECT_EQ(atmosphere->WindModel, atmosphere->SurfaceLayerModel);

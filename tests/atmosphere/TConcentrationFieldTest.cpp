@@ -21,7 +21,8 @@ class TRecordingBackwardModel : public TModelStandIn
 {
 public:
     explicit TRecordingBackwardModel(TProject* project)
-        : TModelStandIn(project, KindCode(TKind::BackwardLSModel), 3, ClockedKindCode::BackwardModel, "Backward LS Model")
+        : TModelStandIn(project, KindCode(TKind::BackwardLSModel), 3, ClockedKindCode::BackwardModel,
+                        "Backward LS Model")
     {
         AddToProject(true);
     }
@@ -39,7 +40,7 @@ protected:
         EXPECT_EQ(field.AlgebraEngine != nullptr, CountOfKind(13) == 1);
         EXPECT_LE(CountOfKind(11) + CountOfKind(12) + CountOfKind(13), 3);
         return std::string(field.BackwardModel != nullptr ? "B" : "") + (field.ForwardModel != nullptr ? "F" : "") +
-               (field.AlgebraEngine != nullptr ? "E" : "");
+            (field.AlgebraEngine != nullptr ? "E" : "");
     }
     // The field's links as the classes they are in this build.
     static TBGConcentrationSensor* BackgroundOf(const TConcentrationField& field)
@@ -52,7 +53,8 @@ protected:
     {
         Delete(Concentration().BackgroundSensor);
         EXPECT_EQ(Concentration().BackgroundSensor, nullptr);
-        auto* sensor = new TTestBackgroundSensor(Project.get(), dynamic_cast<TPointPlatform*>(Atmosphere().PointPlatform));
+        auto* sensor =
+            new TTestBackgroundSensor(Project.get(), dynamic_cast<TPointPlatform*>(Atmosphere().PointPlatform));
         Concentration().BackgroundSensor = sensor;
         return sensor;
     }
@@ -110,7 +112,11 @@ TEST_F(TConcentrationFieldTest, ModelsFollowTheSourcesAndSensors)
         {"point source enabled again", [&] { point->SetEnabled(true); }, "BFE"},
         {"point source deleted", [&] { Delete(point); }, "BE"},
         {"area source deleted", [&] { Delete(area); }, ""},
-        {"LS concentration sensor", [&] { sensor = new TTestConcentrationSensor(Project.get(), {{0, 1}}); }, "E"},
+        {"LS concentration sensor",
+         [&] {
+             sensor = new TTestConcentrationSensor(Project.get(), {{0, 1}});
+         },
+         "E"},
         {"point source beside the sensor",
          [&] { point = new TTestSource(Project.get(), KindCode(TKind::PointSource)); }, "FE"},
         {"point source deleted beside the sensor", [&] { Delete(point); }, "E"},

@@ -76,18 +76,19 @@ protected:
         AtmosphereFixture::SetUp();
         auto& factory = TKindRegistry::Instance();
         TLegacyOwnedStandIns::Register();
-        factory.RegisterTestKind(KindCode(TKind::StabilitySensor), {}, [this](TProject* p, TLegacyStream& s) -> TMapObject* {
-            return new TLegacyStabilitySensorDouble(p, s, Stability);
-        });
-        factory.RegisterTestKind(ProbeKind, {}, [](TProject* p, TLegacyStream& s) -> TMapObject* {
-            return new TLegacyProbe(p, s);
-        });
+        factory.RegisterTestKind(KindCode(TKind::StabilitySensor), {},
+                                 [this](TProject* p, TLegacyStream& s) -> TMapObject* {
+                                     return new TLegacyStabilitySensorDouble(p, s, Stability);
+                                 });
+        factory.RegisterTestKind(ProbeKind, {},
+                                 [](TProject* p, TLegacyStream& s) -> TMapObject* { return new TLegacyProbe(p, s); });
         // The wind statistics sensor: no bytes of its own, a test sensor giving what the test says.
-        factory.RegisterTestKind(KindCode(TKind::WindStatisticsSensor), {}, [this](TProject* p, TLegacyStream&) -> TMapObject* {
-            auto* sensor = new TWindSensorDouble(p, KindCode(TKind::WindStatisticsSensor), 6.0);
-            std::copy(std::begin(StatisticsUnknown), std::end(StatisticsUnknown), sensor->Unknown);
-            return sensor;
-        });
+        factory.RegisterTestKind(
+            KindCode(TKind::WindStatisticsSensor), {}, [this](TProject* p, TLegacyStream&) -> TMapObject* {
+                auto* sensor = new TWindSensorDouble(p, KindCode(TKind::WindStatisticsSensor), 6.0);
+                std::copy(std::begin(StatisticsUnknown), std::end(StatisticsUnknown), sensor->Unknown);
+                return sensor;
+            });
     }
     void TearDown() override
     {
@@ -127,18 +128,19 @@ protected:
     // own values between two skipped 4-byte values.
     static void ModelRecord(TLegacyBytes& w, const TLegacyModelValues& v)
     {
-        w.Object(KindCode(TKind::MOSurfaceLayerModel), 102, "Wind Model", TPoint{600, 1}, {{131, ChannelMode::Output, "U* (m/s)"}});
-        w.Value(uint8_t{1});  // active
-        w.Value(uint8_t{1});  // enabled at save
-        w.Value(uint8_t{2});  // clocked kind
-        w.Value(0.0f);        // reserved
-        w.Value(int32_t{0});  // model values 1 to 3
+        w.Object(KindCode(TKind::MOSurfaceLayerModel), 102, "Wind Model", TPoint{600, 1},
+                 {{131, ChannelMode::Output, "U* (m/s)"}});
+        w.Value(uint8_t{1}); // active
+        w.Value(uint8_t{1}); // enabled at save
+        w.Value(uint8_t{2}); // clocked kind
+        w.Value(0.0f); // reserved
+        w.Value(int32_t{0}); // model values 1 to 3
         w.Value(int32_t{0});
         w.Value(int32_t{0});
         w.Value(int32_t{77}); // skipped
-        for (double value : {v.InverseZo, v.InverseL66, v.InverseL16, v.InverseLStable, v.SigmaU, v.SigmaU2, v.SigmaV,
-                             v.SigmaV2, v.SigmaW, v.SigmaW2, v.CovarianceUW, v.CovarianceVW, v.UStar, v.UStar2,
-                             v.Reserved14, v.WStar2})
+        for (double value :
+             {v.InverseZo, v.InverseL66, v.InverseL16, v.InverseLStable, v.SigmaU, v.SigmaU2, v.SigmaV, v.SigmaV2,
+              v.SigmaW, v.SigmaW2, v.CovarianceUW, v.CovarianceVW, v.UStar, v.UStar2, v.Reserved14, v.WStar2})
             w.Value(value);
         w.Value(int32_t{88}); // skipped
     }
@@ -304,7 +306,7 @@ TEST_F(TMOSurfaceLayerModelLegacyTest, AModelAloneGetsTheDefaultsAndAStabilityIn
 {
     TLegacyModelValues v;
     v.InverseZo = 0.0; // no roughness stored: Zo = 0.01 m
-    v.UStar = 0.0;     // no u*: the default ratios and no T*
+    v.UStar = 0.0; // no u*: the default ratios and no T*
     v.UStar2 = 0.0;
     const std::string file = LegacyFile([&](TLegacyBytes& w) {
         ModelRecord(w, v);

@@ -12,7 +12,12 @@ namespace {
 class TMOSurfaceLayerModelMessagesTest : public AtmosphereFixture
 {
 protected:
-    enum class Kind { Error, Warning, Notice };
+    enum class Kind
+    {
+        Error,
+        Warning,
+        Notice
+    };
     struct Case
     {
         const char* What;
@@ -58,22 +63,27 @@ TEST_F(TMOSurfaceLayerModelMessagesTest, EachCodeGivesItsLines)
         };
     };
     const Case cases[] = {
-        {"12, every flag false, in order", Kind::Error,
+        {"12, every flag false, in order",
+         Kind::Error,
          [](M& m) {
              m.SetErrorCode(M::StatisticsError, true);
              m.UStarValid = m.ZoValid = m.MOLengthValid = m.DirectionValid = m.StatisticsValid = false;
          },
          {": U* not valid.", ": Zo not valid.", ": L  not valid.", ": direction not valid.",
           ": Schwartz inequality violated in wind statistics."}},
-        {"12, only Zo", Kind::Error,
+        {"12, only Zo",
+         Kind::Error,
          [](M& m) {
              m.SetErrorCode(M::StatisticsError, true);
              m.ZoValid = false;
          },
          {": Zo not valid."}},
-        {"78, no statistic on sensors", Kind::Error, code(Kind::Error, 78),
+        {"78, no statistic on sensors",
+         Kind::Error,
+         code(Kind::Error, 78),
          {": wind statistics mode not matched by available sensor(s)."}},
-        {"54, mode 4", Kind::Error,
+        {"54, mode 4",
+         Kind::Error,
          [](M& m) {
              m.SetErrorCode(M::StabilityError, true);
              m.StabilityMode = 4;
@@ -81,24 +91,31 @@ TEST_F(TMOSurfaceLayerModelMessagesTest, EachCodeGivesItsLines)
          {": specified Zi must exceed Zo."}},
         {"44", Kind::Error, code(Kind::Error, 44), {": U* outside allowed range"}},
         {"73", Kind::Error, code(Kind::Error, 73), {": no valid speed sensors on map; required by present mode."}},
-        {"74", Kind::Error, code(Kind::Error, 74),
+        {"74",
+         Kind::Error,
+         code(Kind::Error, 74),
          {": no Richardson number profiles on map; required by present mode."}},
         {"75", Kind::Error, code(Kind::Error, 75), {": no valid profiles on map; required by present mode."}},
-        {"77, no sonic", Kind::Error, code(Kind::Error, 77),
+        {"77, no sonic",
+         Kind::Error,
+         code(Kind::Error, 77),
          {": no valid sonic anemometers on map; required by present mode."}},
-        {"54, L of 50", Kind::Warning,
+        {"54, L of 50",
+         Kind::Warning,
          [](M& m) {
              m.SetWarningCode(M::StabilityWarning, true);
              m.MOLength = 50.0;
          },
          {": specified MO Length (or equivalent) is unlikely to be valid."}},
-        {"54, L of -1.9", Kind::Warning,
+        {"54, L of -1.9",
+         Kind::Warning,
          [](M& m) {
              m.SetWarningCode(M::StabilityWarning, true);
              m.MOLength = -1.9;
          },
          {": MO length is small."}},
-        {"54, mode 4", Kind::Warning,
+        {"54, mode 4",
+         Kind::Warning,
          [](M& m) {
              m.SetWarningCode(M::StabilityWarning, true);
              m.StabilityMode = 4;
@@ -108,11 +125,16 @@ TEST_F(TMOSurfaceLayerModelMessagesTest, EachCodeGivesItsLines)
         {"73", Kind::Warning, code(Kind::Warning, 73), {": one or more speed sensors are being ignored."}},
         {"74", Kind::Warning, code(Kind::Warning, 74), {": one or more Richardson number profiles are being ignored."}},
         {"75", Kind::Warning, code(Kind::Warning, 75), {": one or more wind speed profiles are being ignored."}},
-        {"77, no sonic", Kind::Warning, code(Kind::Warning, 77), {": zero given-mode sonic anemometers are being ignored."}},
+        {"77, no sonic",
+         Kind::Warning,
+         code(Kind::Warning, 77),
+         {": zero given-mode sonic anemometers are being ignored."}},
         {"78", Kind::Warning, code(Kind::Warning, 78), {": one or more wind statistics sensors are being ignored."}},
         {"80 without anemometers or vanes", Kind::Warning, code(Kind::Warning, 80), {}},
         {"54", Kind::Notice, code(Kind::Notice, M::StabilityDefaultNotice), {": stability not changed from default."}},
-        {"80", Kind::Notice, code(Kind::Notice, 80),
+        {"80",
+         Kind::Notice,
+         code(Kind::Notice, 80),
          {": direction calculated as average of data from specified sources."}},
     };
     for (const Case& c : cases)
@@ -128,15 +150,19 @@ TEST_F(TMOSurfaceLayerModelMessagesTest, SensorsOnTheMapChangeTheTexts)
     new TWindSensorDouble(Project.get(), KindCode(TKind::WindStatisticsSensor), 10.0);
     Model->SetAutoDirectionSources(false);
     const Case cases[] = {
-        {"101 and 102", Kind::Warning,
+        {"101 and 102",
+         Kind::Warning,
          [](M& m) {
              m.SetWarningCode(M::UStarSpecifiedWarning, true);
              m.SetWarningCode(M::DirectionSpecifiedWarning, true);
          },
          {": U* is directly specified", ": wind direction is directly specified"}},
-        {"80, manual", Kind::Error, [](M& m) { m.SetErrorCode(80, true); },
+        {"80, manual",
+         Kind::Error,
+         [](M& m) { m.SetErrorCode(80, true); },
          {": no direction sensors selected; required by present mode."}},
-        {"78, sigma V on sensors, none selected", Kind::Error,
+        {"78, sigma V on sensors, none selected",
+         Kind::Error,
          [](M& m) {
              m.SetErrorCode(78, true);
              m.SigmaUSource = m.SigmaWSource = 0;

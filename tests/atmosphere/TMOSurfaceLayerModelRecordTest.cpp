@@ -28,9 +28,8 @@ protected:
         AtmosphereFixture::SetUp();
         auto& factory = TKindRegistry::Instance();
         for (uint8_t kind : SensorKinds)
-            factory.RegisterTestKind(kind, [](TProject* p, TProjectStream& s) -> TMapObject* {
-                return new TWindSensorDouble(p, s);
-            });
+            factory.RegisterTestKind(
+                kind, [](TProject* p, TProjectStream& s) -> TMapObject* { return new TWindSensorDouble(p, s); });
         factory.RegisterTestKind(KindCode(TKind::Profile), [](TProject* p, TProjectStream& s) -> TMapObject* {
             return new TProfileDouble(p, s);
         });
@@ -177,13 +176,34 @@ TEST_F(TMOSurfaceLayerModelRecordTest, EveryStoredFieldAndSourceListComesBackThr
 {
     TMOSurfaceLayerModel& m = *Model;
     // Values no new model has, each field its own, so that two fields swapped in the record show.
-    double* const doubles[] = {&m.InverseZo,    &m.InverseL66,       &m.InverseL16,   &m.InverseLStable,
-                               &m.SigmaU,       &m.SigmaU2,          &m.SigmaV,       &m.SigmaV2,
-                               &m.SigmaW,       &m.SigmaW2,          &m.CovarianceUW, &m.CovarianceVW,
-                               &m.UStar,        &m.UStar2,           &m.ReservedValue14, &m.WStar2,
-                               &m.MOLength,     &m.ReservedValue21,  &m.MixingHeight, &m.RichardsonNumber,
-                               &m.RichardsonHeight, &m.ReservedValue30, &m.TStar,     &m.AirTemperature,
-                               &m.Direction,    &m.SurfacePressure,  &m.Residual,     &m.Zo};
+    double* const doubles[] = {&m.InverseZo,
+                               &m.InverseL66,
+                               &m.InverseL16,
+                               &m.InverseLStable,
+                               &m.SigmaU,
+                               &m.SigmaU2,
+                               &m.SigmaV,
+                               &m.SigmaV2,
+                               &m.SigmaW,
+                               &m.SigmaW2,
+                               &m.CovarianceUW,
+                               &m.CovarianceVW,
+                               &m.UStar,
+                               &m.UStar2,
+                               &m.ReservedValue14,
+                               &m.WStar2,
+                               &m.MOLength,
+                               &m.ReservedValue21,
+                               &m.MixingHeight,
+                               &m.RichardsonNumber,
+                               &m.RichardsonHeight,
+                               &m.ReservedValue30,
+                               &m.TStar,
+                               &m.AirTemperature,
+                               &m.Direction,
+                               &m.SurfacePressure,
+                               &m.Residual,
+                               &m.Zo};
     double value = -1.375;
     for (double* field : doubles) {
         *field = value;
@@ -302,9 +322,8 @@ TEST_F(TMOSurfaceLayerModelRecordTest, AListCountMustBeCoveredByItsIdField)
         bool Loads;
         std::size_t Members;
     };
-    const TCase cases[] = {{2, true, 2},          {1, true, 1},           {0, true, 0},
-                           {3, false, 0},         {-1, false, 0},         {INT32_MIN, false, 0},
-                           {0x40000001, false, 0}, {INT32_MAX, false, 0}};
+    const TCase cases[] = {{2, true, 2},   {1, true, 1},          {0, true, 0},           {3, false, 0},
+                           {-1, false, 0}, {INT32_MIN, false, 0}, {0x40000001, false, 0}, {INT32_MAX, false, 0}};
     for (int field = 72; field <= 86; field += 2) {
         std::string countField = FieldHeader(field, 4) + std::string{'\x02', '\0', '\0', '\0'};
         const std::size_t at = saved.find(countField);

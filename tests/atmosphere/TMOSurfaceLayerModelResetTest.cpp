@@ -13,8 +13,7 @@ namespace vortisan::test {
 namespace {
 
 class TMOSurfaceLayerModelResetTest : public AtmosphereFixture
-{
-};
+{};
 
 // Runs an action in one pass of every step; last in the list, so it sees what the passes before left.
 class TPassProbe : public TMapObject

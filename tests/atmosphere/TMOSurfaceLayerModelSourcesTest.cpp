@@ -127,8 +127,8 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, AMissingProfileIsNamedInTheDataSources)
     std::vector<std::string> lines;
     for (const TTextLine& line : list)
         lines.push_back(line.Text);
-    for (const char* expected : {"     u*: Speed profile (missing)", "     Zo: Speed profile (missing)",
-                                 "     L: Speed profile (missing)"})
+    for (const char* expected :
+         {"     u*: Speed profile (missing)", "     Zo: Speed profile (missing)", "     L: Speed profile (missing)"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 }
 
@@ -181,8 +181,8 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, DirectionSourcesSingleAndAveraged)
     EXPECT_TRUE(Model->DirectionSensors.empty());
     EXPECT_EQ(Model->DirectionSource, 1);
     EXPECT_TRUE(Model->ErrorCodes.Has(80));
-    EXPECT_TRUE(
-        HasLine(&TMOSurfaceLayerModel::AppendErrorMessages, ": no valid direction sensors on map; required by present mode."));
+    EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendErrorMessages,
+                        ": no valid direction sensors on map; required by present mode."));
 }
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, StatisticsSourcesAndTheirMessages)
@@ -218,16 +218,16 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, WarningTextsCountIgnoredSensorsInWords)
 {
     for (int i = 0; i < 3; ++i)
         Sensor(KindCode(TKind::SonicAnemometer));
-    EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendWarningMessages,
-                        ": two given-mode sonic anemometers are being ignored."));
+    EXPECT_TRUE(
+        HasLine(&TMOSurfaceLayerModel::AppendWarningMessages, ": two given-mode sonic anemometers are being ignored."));
     Model->SetAutoParameterSources(false);
     Model->SetActiveParameterSource(4);
     for (int i = 0; i < 9; ++i)
         Sensor(KindCode(TKind::SonicAnemometer));
     Model->SetSonicAnemometer(nullptr);
     Model->UpdateSourceErrors();
-    EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendWarningMessages,
-                        ": 12 given-mode sonic anemometers are being ignored."));
+    EXPECT_TRUE(
+        HasLine(&TMOSurfaceLayerModel::AppendWarningMessages, ": 12 given-mode sonic anemometers are being ignored."));
     EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendErrorMessages,
                         ": no sonic anemometers selected; required by present mode."));
 }
@@ -262,8 +262,8 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, ManualGroupsAreNamedInWarning82)
 TEST_F(TMOSurfaceLayerModelSourcesTest, FixedMessageTexts)
 {
     EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendNoticeMessages, ": stability not changed from default."));
-    EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendWarningMessages,
-                        ": U* is directly specified; no sensor data available."));
+    EXPECT_TRUE(
+        HasLine(&TMOSurfaceLayerModel::AppendWarningMessages, ": U* is directly specified; no sensor data available."));
     EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendWarningMessages,
                         ": wind direction is directly specified; no sensor data available."));
     Model->SetMOLength(1.5);
@@ -361,7 +361,9 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, SummaryListsChannelsAndDataSources)
     EXPECT_EQ(lines[0], " Surface Layer Model: ");
     EXPECT_EQ(list[0].Tag, HeadingLineTag);
     EXPECT_EQ(lines[2], "Parameter values:");
-    const auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    const auto has = [&](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    };
     EXPECT_TRUE(has("     Stability (MO Length, m): " + FormatValue(100000.0) + "  (given)"));
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.starts_with("     MO Length (m)") || l.starts_with("     Residual value");

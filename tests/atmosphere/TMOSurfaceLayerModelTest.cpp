@@ -42,8 +42,10 @@ TEST_F(TMOSurfaceLayerModelTest, ANewModelIsNeutralOverTheMapSurfacesZo)
     EXPECT_EQ(Model->Position, (TPoint{115, 5}));
     EXPECT_EQ(Model->ClockedKind, ClockedKindCode::WindModel);
     ASSERT_EQ(Model->GetChannelCount(), 10);
-    const char* labels[] = {"U* (m/s)",   "Stability (MO Length, m)", "Zo (m)",     "Direction angle (degrees)",
-                            "Sigma_U/U*", "Sigma_V/U*",               "Sigma_W/U*", "T* (C)",
+    const char* labels[] = {"U* (m/s)",       "Stability (MO Length, m)",
+                            "Zo (m)",         "Direction angle (degrees)",
+                            "Sigma_U/U*",     "Sigma_V/U*",
+                            "Sigma_W/U*",     "T* (C)",
                             "Residual value", "MO Length (m)"};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(Model->GetChannel(i)->Label, labels[i]);
@@ -77,10 +79,10 @@ TEST_F(TMOSurfaceLayerModelTest, PasquillGiffordClassesGiveTheirObukhovLengths)
 TEST_F(TMOSurfaceLayerModelTest, WhileNotValidTheAnswersAreANeutralProfile)
 {
     Model->SetValid(false);
-    EXPECT_NEAR(Model->GetWindSpeed(10.0), 8.63469, 1e-5);   // ln(1000) * 1.25
-    EXPECT_NEAR(Model->GetWindSpeed(1.5), 6.26329, 1e-5);    // ln(150) * 1.25
+    EXPECT_NEAR(Model->GetWindSpeed(10.0), 8.63469, 1e-5); // ln(1000) * 1.25
+    EXPECT_NEAR(Model->GetWindSpeed(1.5), 6.26329, 1e-5); // ln(150) * 1.25
     EXPECT_NEAR(Model->GetProfileSpeed(10.0), 8.63469, 1e-5);
-    EXPECT_DOUBLE_EQ(Model->GetWindSpeed(0.01), 0.0);          // at the map surface's Zo
+    EXPECT_DOUBLE_EQ(Model->GetWindSpeed(0.01), 0.0); // at the map surface's Zo
     EXPECT_DOUBLE_EQ(Model->GetSigmaU(2.0), 1.25);
     EXPECT_DOUBLE_EQ(Model->GetSigmaV(2.0), 1.0);
     EXPECT_DOUBLE_EQ(Model->GetSigmaW(2.0), 0.625);
@@ -113,8 +115,9 @@ TEST_F(TMOSurfaceLayerModelTest, UnstableDirectlySpecifiedProfileTemperatureAndS
     EXPECT_DOUBLE_EQ(Model->CovarianceUW, -0.0);
     EXPECT_DOUBLE_EQ(Model->CovarianceVW, -0.09);
     EXPECT_DOUBLE_EQ(Model->GetTurbulentKineticEnergy(10.0),
-                     0.5 * (Model->SigmaU * Model->SigmaU + Model->SigmaV * Model->SigmaV +
-                            Model->GetSigmaW(10.0) * Model->GetSigmaW(10.0)));
+                     0.5 *
+                         (Model->SigmaU * Model->SigmaU + Model->SigmaV * Model->SigmaV +
+                          Model->GetSigmaW(10.0) * Model->GetSigmaW(10.0)));
     EXPECT_FALSE(Model->ErrorCodes.Has(12));
 }
 
@@ -165,7 +168,7 @@ TEST_F(TMOSurfaceLayerModelTest, AnemometerReadingsThatCannotGiveUStarFailTheSte
     };
     // At or below Zo (the height of Zo itself would divide by zero), no wind, a negative (invalid)
     // reading, too fast; exactly 1000 m/s is accepted.
-    const TCase cases[] = {{0.01, 5.0, false}, {0.005, 5.0, false}, {10.0, 0.0, false},
+    const TCase cases[] = {{0.01, 5.0, false},  {0.005, 5.0, false},      {10.0, 0.0, false},
                            {10.0, -1.0, false}, {10.0, 1000.0001, false}, {10.0, 1000.0, true}};
     for (const TCase& c : cases) {
         anemometer->SensorHeight = c.Height;

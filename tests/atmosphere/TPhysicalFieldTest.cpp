@@ -10,13 +10,13 @@ using vortisan::test::ProjectFixture;
 namespace {
 
 class TPhysicalFieldTest : public ProjectFixture
-{
-};
+{};
 
 TEST_F(TPhysicalFieldTest, AFieldForgetsAnAtmosphereDeletedBeforeIt)
 {
-    const TKind kinds[] = {TKind::ConcentrationField, TKind::MoistureField,    TKind::PressureField, TKind::RadiationField,
-                           TKind::SoundField,         TKind::TemperatureField, TKind::WindField};
+    const TKind kinds[] = {TKind::ConcentrationField, TKind::MoistureField, TKind::PressureField,
+                           TKind::RadiationField,     TKind::SoundField,    TKind::TemperatureField,
+                           TKind::WindField};
     for (TKind kind : kinds) {
         auto* field = dynamic_cast<TPhysicalField*>(FindMapObjectOfKind(kind));
         ASSERT_NE(field, nullptr) << int(KindCode(kind));

@@ -155,10 +155,11 @@ TEST_F(TPressureFieldTest, ErrorOfAGivenSensorIsReportedWhenACalculatedSensorCha
     EXPECT_TRUE(field.ErrorCodes.Has(116));
     TStringList errors;
     field.AppendErrorMessages(errors);
-    EXPECT_EQ(Lines(errors), (std::vector<std::string>{
-                                 "Pressure Field: one or more given-mode pressure sensors have non-valid data.",
-                                 "Pressure Field: unspecified error.",
-                             }));
+    EXPECT_EQ(Lines(errors),
+              (std::vector<std::string>{
+                  "Pressure Field: one or more given-mode pressure sensors have non-valid data.",
+                  "Pressure Field: unspecified error.",
+              }));
     given->SetErrorCode(56, false);
     calculated->MarkChanged(ChangeCode::ErrorSetChanged);
     EXPECT_FALSE(field.ErrorCodes.Has(116));
@@ -195,12 +196,13 @@ TEST_F(TPressureFieldTest, SummaryFromTheElevationAndFromSensors)
     Project->MapSurface->Elevation = 250.0;
     TStringList list;
     field.WriteSummary(list);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{
-                               " Pressure Field: ",
-                               "     No given-mode P sensors; P estimated from elevation",
-                               "     Surface elevation (m): 250.0 (m)  (given)",
-                               "     Estimated pressure @ 1.5 m: 98348.4 Pa",
-                           }));
+    EXPECT_EQ(Lines(list),
+              (std::vector<std::string>{
+                  " Pressure Field: ",
+                  "     No given-mode P sensors; P estimated from elevation",
+                  "     Surface elevation (m): 250.0 (m)  (given)",
+                  "     Estimated pressure @ 1.5 m: 98348.4 Pa",
+              }));
     EXPECT_EQ(list[1].Tag, 3);
 
     new TTestPressureSensor(Project.get(), 0, 100000.0, "Barometer 1");
@@ -211,13 +213,14 @@ TEST_F(TPressureFieldTest, SummaryFromTheElevationAndFromSensors)
     field.OnClockEvent(0.0f, 23);
     TStringList withSensors;
     field.WriteSummary(withSensors);
-    EXPECT_EQ(Lines(withSensors), (std::vector<std::string>{
-                                      " Pressure Field: ",
-                                      "     Using three given-mode P sensors: ",
-                                      "          Barometer 1",
-                                      "          Barometer 3",
-                                      "     Estimated pressure @ 1.5 m: 100400.0 Pa",
-                                  }));
+    EXPECT_EQ(Lines(withSensors),
+              (std::vector<std::string>{
+                  " Pressure Field: ",
+                  "     Using three given-mode P sensors: ",
+                  "          Barometer 1",
+                  "          Barometer 3",
+                  "     Estimated pressure @ 1.5 m: 100400.0 Pa",
+              }));
     EXPECT_EQ(withSensors[2].Tag, 4);
 }
 

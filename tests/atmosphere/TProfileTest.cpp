@@ -41,7 +41,8 @@ const Levels FourTemperatures{{1.0, 20.0}, {2.0, 19.7}, {4.0, 19.5}, {8.0, 19.35
 
 TEST_F(TProfileTest, WhatAProfileCanCalculateFollowsTheSensorsOfItsTower)
 {
-    const struct {
+    const struct
+    {
         const char* Name;
         Levels Winds;
         Levels Temperatures;
@@ -51,15 +52,45 @@ TEST_F(TProfileTest, WhatAProfileCanCalculateFollowsTheSensorsOfItsTower)
         bool RiCapable;
         const char* Summary;
     } cases[] = {
-        {"three anemometers", {{1, 2}, {2, 3}, {4, 4}}, {}, ProfileMode::None, false, false, false,
+        {"three anemometers",
+         {{1, 2}, {2, 3}, {4, 4}},
+         {},
+         ProfileMode::None,
+         false,
+         false,
+         false,
          " Insufficient sensors for profile"},
-        {"four anemometers", {{1, 2}, {2, 3}, {4, 4}, {8, 5}}, {}, ProfileMode::SpeedFit, true, true, false,
+        {"four anemometers",
+         {{1, 2}, {2, 3}, {4, 4}, {8, 5}},
+         {},
+         ProfileMode::SpeedFit,
+         true,
+         true,
+         false,
          " Profile can determine parameters"},
-        {"two anemometers 5 mm apart", {{1, 2}, {2, 3}, {2.005, 3}, {8, 5}}, {}, ProfileMode::None, false, false, false,
+        {"two anemometers 5 mm apart",
+         {{1, 2}, {2, 3}, {2.005, 3}, {8, 5}},
+         {},
+         ProfileMode::None,
+         false,
+         false,
+         false,
          " Repeated sensor heights; no profile calculation"},
-        {"all speeds zero", {{1, 0}, {2, 0}, {4, 0}, {8, 0}}, {}, ProfileMode::None, false, false, false,
+        {"all speeds zero",
+         {{1, 0}, {2, 0}, {4, 0}, {8, 0}},
+         {},
+         ProfileMode::None,
+         false,
+         false,
+         false,
          " All wind speeds are zero"},
-        {"two levels of each", {{2, 3}, {8, 4.5}}, {{2, 15}, {8, 14}}, ProfileMode::BulkRichardson, true, false, true,
+        {"two levels of each",
+         {{2, 3}, {8, 4.5}},
+         {{2, 15}, {8, 14}},
+         ProfileMode::BulkRichardson,
+         true,
+         false,
+         true,
          " Bulk Ri calculation possible"},
         {"four levels of each", FourWinds, FourTemperatures, ProfileMode::FullFit, true, true, true,
          " Profile can determine parameters"},
@@ -239,8 +270,7 @@ TEST_F(TProfileTest, AFitAfterTheRunStoppedKeepsTheLastResults)
 // ---- The model running from a tower -----------------------------------------------------------------
 
 class TProfileRunTest : public ClockFixture
-{
-};
+{};
 
 TEST_F(TProfileRunTest, TheWindModelRunsStepsFromATowerAsItsSpeedProfileSource)
 {

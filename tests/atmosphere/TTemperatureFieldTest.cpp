@@ -23,7 +23,7 @@ struct TStarCase
 };
 const TStarCase TStarCases[] = {
     {0.3, -50.0, 20.0, 0.01, -0.1345273302059963, 21.616554931705636}, // unstable
-    {0.2, 40.0, 15.0, 0.05, 0.07346267591270651, 14.343391083567491},  // stable
+    {0.2, 40.0, 15.0, 0.05, 0.07346267591270651, 14.343391083567491}, // stable
 };
 
 TEST_F(TTemperatureFieldTest, ANewProjectUsesTheSpecifiedScreenTemperatureThroughItsChannel)
@@ -317,11 +317,12 @@ TEST_F(TTemperatureFieldTest, SummaryWithoutAndWithSensors)
     TTemperatureField& field = Temperature();
     TStringList list;
     field.WriteSummary(list);
-    EXPECT_EQ(Lines(list), (std::vector<std::string>{
-                               " Temperature Field: ",
-                               "     No given-mode T sensors; using specified screen temperature",
-                               "     Screen (1.5 m) Temperature (C): 20.0  (given)",
-                           }));
+    EXPECT_EQ(Lines(list),
+              (std::vector<std::string>{
+                  " Temperature Field: ",
+                  "     No given-mode T sensors; using specified screen temperature",
+                  "     Screen (1.5 m) Temperature (C): 20.0  (given)",
+              }));
     EXPECT_EQ(list[0].Tag, 1);
     EXPECT_EQ(list[1].Tag, 3);
 

@@ -106,9 +106,10 @@ protected:
     void SetUp() override
     {
         EnsureApp();
-        PreviousMessage = TNumberEdit::SetMessageFunction([this](QWidget*, const QString& text, const QString& caption) {
-            Messages.push_back({text.toStdString(), caption.toStdString()});
-        });
+        PreviousMessage =
+            TNumberEdit::SetMessageFunction([this](QWidget*, const QString& text, const QString& caption) {
+                Messages.push_back({text.toStdString(), caption.toStdString()});
+            });
         PreviousBeep = TNumberEdit::SetBeepFunction([this] { ++Beeps; });
     }
 
@@ -121,12 +122,10 @@ protected:
     // Counts the events of an edit.
     void Watch(TNumberEdit& edit)
     {
-        QObject::connect(&edit, &TNumberEdit::OnValueChange, &edit, [this](TNumberEdit*, double v) {
-            Changes.push_back(v);
-        });
-        QObject::connect(&edit, &TNumberEdit::OnValueUpdate, &edit, [this](TNumberEdit*, double v) {
-            Updates.push_back(v);
-        });
+        QObject::connect(&edit, &TNumberEdit::OnValueChange, &edit,
+                         [this](TNumberEdit*, double v) { Changes.push_back(v); });
+        QObject::connect(&edit, &TNumberEdit::OnValueUpdate, &edit,
+                         [this](TNumberEdit*, double v) { Updates.push_back(v); });
     }
 
     std::vector<TMessage> Messages;
@@ -277,17 +276,17 @@ TEST_F(TNumberEditTest, SettersKeepRangesAndDigitsOrdered)
     edit.SetStyle(esDouble);
     edit.SetHasMinValue(true);
     edit.SetMinValue(5);
-    EXPECT_EQ(edit.MaxValue(), 5);  // max follows min up
+    EXPECT_EQ(edit.MaxValue(), 5); // max follows min up
     // Default below min becomes the middle of the range, and is shown.
     EXPECT_EQ(edit.DefaultValue(), 5);
     EXPECT_EQ(edit.GetValue(), 5);
 
     edit.SetHasMaxValue(true);
     edit.SetMaxValue(15);
-    edit.SetDefaultValue(100);  // both limits: outside goes to the middle
+    edit.SetDefaultValue(100); // both limits: outside goes to the middle
     EXPECT_EQ(edit.DefaultValue(), 10);
     EXPECT_EQ(edit.GetValue(), 10);
-    edit.SetMaxValue(2);        // min follows max down; default above max goes to the middle
+    edit.SetMaxValue(2); // min follows max down; default above max goes to the middle
     EXPECT_EQ(edit.MinValue(), 2);
     EXPECT_EQ(edit.DefaultValue(), 2);
 
@@ -295,7 +294,7 @@ TEST_F(TNumberEditTest, SettersKeepRangesAndDigitsOrdered)
     only.SetStyle(esDouble);
     only.SetHasMinValue(true);
     only.SetMinValue(-4);
-    only.SetDefaultValue(-9);  // only a min: the default is raised to it
+    only.SetDefaultValue(-9); // only a min: the default is raised to it
     EXPECT_EQ(only.DefaultValue(), -4);
 
     TNumberEdit positive;
@@ -334,7 +333,7 @@ TEST_F(TNumberEditTest, EverySetValueFiresOnValueChange)
     TNumberEdit edit;
     Watch(edit);
     edit.SetStyle(esDouble);
-    edit.SetHasMinValue(true);  // shows DefaultValue
+    edit.SetHasMinValue(true); // shows DefaultValue
     edit.SetValue(2.5);
     ASSERT_EQ(Changes.size(), 2u);
     EXPECT_EQ(Changes[1], 2.5);
@@ -344,9 +343,9 @@ TEST_F(TNumberEditTest, EverySetValueFiresOnValueChange)
 TEST_F(TNumberEditTest, PropertiesCarryTheirNames)
 {
     TNumberEdit edit;
-    for (const char* name : {"HasModulus", "HasMinDigits", "HasMaxDigits", "HasMinValue", "HasMaxValue",
-                             "UpdateOnExit", "MinDigits", "MaxDigits", "Style", "DefaultValue", "Modulus",
-                             "MinValue", "MaxValue", "Value", "StyleID"})
+    for (const char* name :
+         {"HasModulus", "HasMinDigits", "HasMaxDigits", "HasMinValue", "HasMaxValue", "UpdateOnExit", "MinDigits",
+          "MaxDigits", "Style", "DefaultValue", "Modulus", "MinValue", "MaxValue", "Value", "StyleID"})
         EXPECT_GE(edit.metaObject()->indexOfProperty(name), 0) << name;
     EXPECT_TRUE(edit.setProperty("Style", QVariant::fromValue(esFloat)));
     EXPECT_EQ(edit.Style(), esFloat);
@@ -368,7 +367,7 @@ TEST_F(TNumberEditTest, EnterCommitsOrShowsTheMessage)
         const char* Name;
         TNumberEditStyle Style;
         const char* Typed;
-        const char* Message;  // "" when none
+        const char* Message; // "" when none
         double Value;
         const char* Text;
     } cases[] = {
@@ -537,10 +536,10 @@ struct TKeyCase
     bool HasMinValue;
     double MinValue;
     const char* Text;
-    int Start;   // caret, or start of the selection
-    int Length;  // selection length
+    int Start; // caret, or start of the selection
+    int Length; // selection length
     QChar Key;
-    const char* Result;  // text afterwards; equal to Text when refused
+    const char* Result; // text afterwards; equal to Text when refused
 };
 
 TEST_F(TNumberEditTest, TypedKeysFollowTheKeyRules)
@@ -696,18 +695,9 @@ TEST(TNumberEditValidNumberTest, AcceptsOnlyNumberShapedText)
         bool Valid;
         const char* After;
     } cases[] = {
-        {"123", true, "123"},
-        {"-1.5E-3", true, "-1.5e-3"},
-        {"1.5e3", true, "1.5e3"},
-        {"1e-3", true, "1e-3"},
-        {"", true, ""},
-        {"1.2.3", false, "1.2.3"},
-        {"1e2e3", false, "1e2e3"},
-        {"1e3.5", false, "1e3.5"},
-        {"--1", false, "--1"},
-        {"1-", false, "1-"},
-        {"-1e3-", false, "-1e3-"},
-        {"1,5", false, "1,5"},
+        {"123", true, "123"},  {"-1.5E-3", true, "-1.5e-3"}, {"1.5e3", true, "1.5e3"},  {"1e-3", true, "1e-3"},
+        {"", true, ""},        {"1.2.3", false, "1.2.3"},    {"1e2e3", false, "1e2e3"}, {"1e3.5", false, "1e3.5"},
+        {"--1", false, "--1"}, {"1-", false, "1-"},          {"-1e3-", false, "-1e3-"}, {"1,5", false, "1,5"},
         {"+1", false, "+1"},
     };
     for (const auto& tc : cases) {

@@ -53,7 +53,10 @@ protected:
     }
 
     // The path of a file in the temporary folder.
-    std::string PathOf(const std::string& name) const { return Folder.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string PathOf(const std::string& name) const
+    {
+        return Folder.filePath(QString::fromStdString(name)).toStdString();
+    }
     std::string WriteFile(const std::string& name, const std::string& bytes) const
     {
         const std::string path = PathOf(name);

@@ -34,7 +34,8 @@ TEST_F(TDataLoggerTest, AWholeOutputFileByteForByte)
     // line of the inactive files, and its missing name is an error line after every step line.
     auto* idle = new TInputDataFile(Project.get(), TPoint{50, 50});
     idle->SetActive(false);
-    TInputDataFile* input = MakeInput(WriteFile("in.txt", "time,conc\n1,12.5\n2,bad,extra\n3,-9999\n4,0.123456\n"), 2, 1);
+    TInputDataFile* input =
+        MakeInput(WriteFile("in.txt", "time,conc\n1,12.5\n2,bad,extra\n3,-9999\n4,0.123456\n"), 2, 1);
     input->SetDelimiter(TInputDataFile::SpaceSlot, 0);
     auto* plot = new TProbe(Project.get(), "Receiver", {TChannelSpec{ChannelMode::Output, "Output", false}});
     plot->Value = "0.5";
@@ -197,18 +198,20 @@ TEST_F(TDataLoggerTest, AFolderThatDoesNotExistStopsTheRunWithAMessage)
     EXPECT_EQ(Steps(), 0);
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0].Text,
-              "Could not create output file:\n'" + PathOf("no/such/folder/out.dat") + "'\n specified for Output File 1.");
+              "Could not create output file:\n'" + PathOf("no/such/folder/out.dat") +
+                  "'\n specified for Output File 1.");
 }
 
 // ---- Columns --------------------------------------------------------------------------------------
 
 TEST_F(TDataLoggerTest, ColumnsFollowTheirSources)
 {
-    auto* source = new TProbe(Project.get(), "Source",
-                              {TChannelSpec{ChannelMode::Output, "A", false}, TChannelSpec{ChannelMode::Output, "B", false},
-                               TChannelSpec{ChannelMode::Output, "C", false}, TChannelSpec{ChannelMode::Output, "D", false}});
-    TDataLogger* logger = MakeLogger(PathOf("out.dat"), {Column(source, 0), Column(source, 1), Column(source, 2),
-                                                         Column(source, 3)});
+    auto* source =
+        new TProbe(Project.get(), "Source",
+                   {TChannelSpec{ChannelMode::Output, "A", false}, TChannelSpec{ChannelMode::Output, "B", false},
+                    TChannelSpec{ChannelMode::Output, "C", false}, TChannelSpec{ChannelMode::Output, "D", false}});
+    TDataLogger* logger =
+        MakeLogger(PathOf("out.dat"), {Column(source, 0), Column(source, 1), Column(source, 2), Column(source, 3)});
     ASSERT_EQ(logger->ChannelCount, 4);
     const auto labels = [logger] {
         std::vector<std::string> out;
@@ -221,10 +224,12 @@ TEST_F(TDataLoggerTest, ColumnsFollowTheirSources)
     EXPECT_EQ(labels(), (std::vector<std::string>{"Column 1<A", "Column 2<C", "Column 3<D", "File name"}));
     // A new connection at position 0 becomes the first column.
     logger->InsertColumn(0)->ConnectFrom(Column(source, 1));
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Column 1<B", "Column 2<A", "Column 3<C", "Column 4<D", "File name"}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Column 1<B", "Column 2<A", "Column 3<C", "Column 4<D", "File name"}));
     // A column whose source is replaced keeps its place.
     logger->ColumnChannel(2)->ConnectFrom(Column(source, 0));
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Column 1<B", "Column 2<A", "Column 3<A", "Column 4<D", "File name"}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"Column 1<B", "Column 2<A", "Column 3<A", "Column 4<D", "File name"}));
     // A deleted source takes its column along.
     Project->DeleteObject(source, true);
     EXPECT_EQ(labels(), (std::vector<std::string>{"File name"}));
@@ -235,7 +240,8 @@ TEST_F(TDataLoggerTest, ColumnsFollowTheirSources)
 class TSwitchingSensor : public TProbe
 {
 public:
-    TSwitchingSensor(TProject* project) : TProbe(project, "Sensor", {TChannelSpec{ChannelMode::Output, "Value", false}}) {}
+    TSwitchingSensor(TProject* project) : TProbe(project, "Sensor", {TChannelSpec{ChannelMode::Output, "Value", false}})
+    {}
     bool IsValidChannel(TDataChannel*) const override { return Usable; }
     bool Usable = true;
 };
@@ -266,7 +272,8 @@ TEST_F(TDataLoggerTest, TheFileNameChannelSwitchesFilesButNeverOverAProjectOrDat
     logger->GetFileNameChannel()->ConnectFrom(Column(names, 0));
     EXPECT_TRUE(logger->ErrorCodes.Empty()) << "a fed channel stands for the name";
     TDataChannel* channel = logger->GetFileNameChannel();
-    for (const std::string& refused : {View.ProjectFileName, input->FullPath, Folder.path().toStdString(), MissingValueText}) {
+    for (const std::string& refused :
+         {View.ProjectFileName, input->FullPath, Folder.path().toStdString(), MissingValueText}) {
         EXPECT_FALSE(Column(names, 0)->Transmit(refused)) << refused;
         EXPECT_TRUE(channel->Bad);
         EXPECT_EQ(logger->FullPath, "");
@@ -312,8 +319,9 @@ TEST_F(TDataLoggerTest, TheInformationPanelShowsThePresentOutput)
     logger->WriteSummary(list);
     for (const TTextLine& line : list)
         lines.push_back(line.Text);
-    EXPECT_EQ(lines, (std::vector<std::string>{" Output File 1 ", " File name: " + PathOf("out.dat"), " Present output:",
-                                                " \"1  \""}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{" Output File 1 ", " File name: " + PathOf("out.dat"),
+                                        " Present output:", " \"1  \""}));
     Project->StopSimulation();
 }
 

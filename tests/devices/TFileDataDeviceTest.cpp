@@ -141,26 +141,27 @@ TEST_F(TFileDataDeviceTest, AnOldProjectFileReadsItsDevices)
     TLegacyBytes body;
     TLegacyOwnedStandIns::Write(body);
     const auto clockedAndFilePart = [&body](const std::string& folderText, const std::string& name) {
-        body.Value(uint8_t{1});  // active
-        body.Value(uint8_t{1});  // enabled at save
-        body.Value(uint8_t{1});  // clocked kind
-        body.Value(-1.0f);       // reserved
-        body.Value(uint8_t{1});  // source flag (the class's own counts)
-        body.Value(uint8_t{0});  // "Use files": off when saved
-        body.Value(';');         // column delimiter
+        body.Value(uint8_t{1}); // active
+        body.Value(uint8_t{1}); // enabled at save
+        body.Value(uint8_t{1}); // clocked kind
+        body.Value(-1.0f); // reserved
+        body.Value(uint8_t{1}); // source flag (the class's own counts)
+        body.Value(uint8_t{0}); // "Use files": off when saved
+        body.Value(';'); // column delimiter
         body.Text(folderText);
         body.Text(name);
         body.Text(folderText + name);
     };
-    body.Object(KindCode(TKind::InputDataFile), 60, "Old Input", TPoint{100, 100}, {{201, ChannelMode::Output, "Column 1"}});
+    body.Object(KindCode(TKind::InputDataFile), 60, "Old Input", TPoint{100, 100},
+                {{201, ChannelMode::Output, "Column 1"}});
     clockedAndFilePart(folder, "old.dat");
-    body.Value(int32_t{5});      // the class value
-    body.Value(uint8_t{0});      // header-skip-off flag
-    body.Value(int32_t{3});      // header lines
+    body.Value(int32_t{5}); // the class value
+    body.Value(uint8_t{0}); // header-skip-off flag
+    body.Value(int32_t{3}); // header lines
     body.Object(KindCode(TKind::DataLogger), 61, "Old Logger", TPoint{200, 100},
                 {{202, ChannelMode::Input, "Column 1"}, {203, ChannelMode::Input, "File name"}});
     clockedAndFilePart(folder, "out.dat");
-    body.Value(int32_t{9});      // the class value
+    body.Value(int32_t{9}); // the class value
     const int count = static_cast<int>(TLegacyOwnedStandIns::Kinds.size()) + 2;
     w.Value(int32_t{count});
     w.Bytes += body.Bytes;

@@ -72,10 +72,10 @@ TEST_F(TInputDataFileDamageTest, ABinaryFileEndsTheRunWithMessages)
 TEST_F(TInputDataFileDamageTest, OverLongLinesAndNulsAmongGoodLines)
 {
     std::string bytes = "1 2\n";
-    bytes += std::string(7000, '9') + "\n";    // two bad lines and a rest of 998 digits: one field
-    bytes += std::string("3\0 4\n", 5);        // a NUL inside a field is dropped
-    bytes += "5 6 7\n";                        // three fields
-    bytes += "\xE9 8";                         // Latin-1 without a line end
+    bytes += std::string(7000, '9') + "\n"; // two bad lines and a rest of 998 digits: one field
+    bytes += std::string("3\0 4\n", 5); // a NUL inside a field is dropped
+    bytes += "5 6 7\n"; // three fields
+    bytes += "\xE9 8"; // Latin-1 without a line end
     const std::string out = RunThrough(bytes, 2);
     EXPECT_EQ(out,
               "1 2\r\n"
@@ -89,7 +89,9 @@ TEST_F(TInputDataFileDamageTest, OverLongLinesAndNulsAmongGoodLines)
 
 TEST_F(TInputDataFileDamageTest, AnEmptyFileAndAFileOfLineEndsGiveNoStep)
 {
-    for (const std::string& bytes : {std::string(), std::string("\r\n\r\n\n"), std::string("\x1A" "1 2\n")}) {
+    for (const std::string& bytes : {std::string(), std::string("\r\n\r\n\n"),
+                                     std::string("\x1A"
+                                                 "1 2\n")}) {
         const std::string out = RunThrough(bytes, 2);
         EXPECT_EQ(out, "");
         EXPECT_EQ(Steps(), 1) << "the first step finds no line and is abandoned";

@@ -31,7 +31,7 @@ std::vector<std::string> Lines(const std::string& bytes)
         if (result == TDataLineReader::TResult::End)
             break;
         lines.push_back(result == TDataLineReader::TResult::TooLong ? "<long:" + std::to_string(line.size()) + ">"
-                                                                   : line);
+                                                                    : line);
     }
     return lines;
 }
@@ -45,7 +45,9 @@ TEST(TDataLineReaderTest, LinesEndAtCrOrLfAndBlankLinesVanish)
     EXPECT_EQ(Lines("1,2\n7"), (V{"1,2", "7"}));
     EXPECT_EQ(Lines("7"), (V{"7"}));
     // A Ctrl-Z ends the data.
-    EXPECT_EQ(Lines("1\n2\n\x1A" "3\n"), (V{"1", "2"}));
+    EXPECT_EQ(Lines("1\n2\n\x1A"
+                    "3\n"),
+              (V{"1", "2"}));
     EXPECT_EQ(Lines("\x1A"), V{});
 }
 
@@ -66,7 +68,11 @@ TEST(TDataLineReaderTest, FieldsAndMissingValues)
     EXPECT_EQ(SplitDataFields("a|b|c", TDelimiterSlots{0, 0, 0, 0, 0, '|'}), (V{"a", "b", "c"}));
     // Without the space slot, fields keep their inner blanks; NULs are dropped.
     EXPECT_EQ(SplitDataFields("a b,c", TDelimiterSlots{',', 0, 0, 0, 0, 0}), (V{"a b", "c"}));
-    EXPECT_EQ(SplitDataFields(std::string("1\0" "2,3", 5), standard), (V{"12", "3"}));
+    EXPECT_EQ(SplitDataFields(std::string("1\0"
+                                          "2,3",
+                                          5),
+                              standard),
+              (V{"12", "3"}));
     EXPECT_EQ(SplitDataFields(",,,", standard), V{});
     // A field is missing when it equals the symbol as a number or as text, never as a part of it.
     EXPECT_TRUE(IsMissingDataField("-9999", "-9999"));
@@ -89,15 +95,14 @@ struct TReadCase
     int KeyColumn;
     bool SkipLineIfMissing;
     std::string MissingSymbol;
-    std::vector<int> Connected;           // the columns connected to the receiver's inputs 1, 2, ...
-    std::vector<std::string> Received;    // "input=value" in order
-    std::vector<std::string> Events;      // "code:data" in order
+    std::vector<int> Connected; // the columns connected to the receiver's inputs 1, 2, ...
+    std::vector<std::string> Received; // "input=value" in order
+    std::vector<std::string> Events; // "code:data" in order
     int Steps;
 };
 
 class TInputDataFileTest : public DeviceFixture
-{
-};
+{};
 
 TEST_F(TInputDataFileTest, EachRuleOfAFileAsARun)
 {
@@ -105,32 +110,162 @@ TEST_F(TInputDataFileTest, EachRuleOfAFileAsARun)
     const TDelimiterSlots commaOnly{',', 0, 0, 0, 0, 0};
     // Events: 0 a line read (data: the lines counted so far), 3 missing data (1 skipped), 4 column count.
     const std::vector<TReadCase> cases = {
-        {"a header line, blanks and a double comma", "t,a,b\n1.5, 2.0,,3\n", 3, 1, standard, -1, true, "-9999",
-         {0, 1, 2}, {"In 1=1.5", "In 2=2.0", "In 3=3"}, {}, 1},
-        {"two header lines", "h1\nh2\n1 2\n3 4\n", 2, 2, standard, -1, true, "-9999", {0, 1},
-         {"In 1=1", "In 2=2", "In 1=3", "In 2=4"}, {"0:3"}, 2},
-        {"the other slot only", "a|b|c\n", 3, 0, TDelimiterSlots{0, 0, 0, 0, 0, '|'}, -1, true, "-9999", {0, 2},
-         {"In 1=a", "In 2=c"}, {}, 1},
-        {"tabs keep the blanks inside a field", "x y\tz\n", 2, 0, TDelimiterSlots{0, 0, '\t', 0, 0, 0}, -1, true,
-         "-9999", {0, 1}, {"In 1=x y", "In 2=z"}, {}, 1},
-        {"the key column skips a line silently", "1,5,6\n0,7,8\n", 3, 0, commaOnly, 0, true, "-9999", {1},
-         {"In 1=7"}, {}, 1},
-        {"a line too short for the key column", "0\n0,7\n", 2, 0, commaOnly, 1, true, "-9999", {1}, {"In 1=7"},
-         {"4:0"}, 1},
-        {"missing data in a connected column skips the line", "3,-9999,4\n5,6,7\n", 3, 0, commaOnly, -1, true,
-         "-9999", {0, 1, 2}, {"In 1=5", "In 2=6", "In 3=7"}, {"3:1"}, 1},
-        {"missing data in an unconnected column is no reason to skip", "3,-9999,4\n", 3, 0, commaOnly, -1, true,
-         "-9999", {0, 2}, {"In 1=3", "In 2=4"}, {}, 1},
-        {"the last good value stands in", "1,2,3\n3,-9999.0,4\n", 3, 0, commaOnly, -1, false, "-9999", {0, 1, 2},
-         {"In 1=1", "In 2=2", "In 3=3", "In 1=3", "In 3=4"}, {"0:1", "3:0"}, 2},
-        {"a value that merely contains the symbol is data", "-99990,1\n", 2, 0, commaOnly, -1, true, "-9999",
-         {0, 1}, {"In 1=-99990", "In 2=1"}, {}, 1},
-        {"an empty symbol marks nothing", "-9999,1\n", 2, 0, commaOnly, -1, true, "", {0, 1},
-         {"In 1=-9999", "In 2=1"}, {}, 1},
-        {"a line with the wrong column count", "1,2,3\n4,5\n", 2, 0, commaOnly, -1, true, "-9999", {0, 1},
-         {"In 1=4", "In 2=5"}, {"4:0"}, 1},
-        {"the last line without a line end", "1\n2\n7", 1, 0, standard, -1, true, "-9999", {0},
-         {"In 1=1", "In 1=2", "In 1=7"}, {"0:1", "0:2"}, 3},
+        {"a header line, blanks and a double comma",
+         "t,a,b\n1.5, 2.0,,3\n",
+         3,
+         1,
+         standard,
+         -1,
+         true,
+         "-9999",
+         {0, 1, 2},
+         {"In 1=1.5", "In 2=2.0", "In 3=3"},
+         {},
+         1},
+        {"two header lines",
+         "h1\nh2\n1 2\n3 4\n",
+         2,
+         2,
+         standard,
+         -1,
+         true,
+         "-9999",
+         {0, 1},
+         {"In 1=1", "In 2=2", "In 1=3", "In 2=4"},
+         {"0:3"},
+         2},
+        {"the other slot only",
+         "a|b|c\n",
+         3,
+         0,
+         TDelimiterSlots{0, 0, 0, 0, 0, '|'},
+         -1,
+         true,
+         "-9999",
+         {0, 2},
+         {"In 1=a", "In 2=c"},
+         {},
+         1},
+        {"tabs keep the blanks inside a field",
+         "x y\tz\n",
+         2,
+         0,
+         TDelimiterSlots{0, 0, '\t', 0, 0, 0},
+         -1,
+         true,
+         "-9999",
+         {0, 1},
+         {"In 1=x y", "In 2=z"},
+         {},
+         1},
+        {"the key column skips a line silently",
+         "1,5,6\n0,7,8\n",
+         3,
+         0,
+         commaOnly,
+         0,
+         true,
+         "-9999",
+         {1},
+         {"In 1=7"},
+         {},
+         1},
+        {"a line too short for the key column",
+         "0\n0,7\n",
+         2,
+         0,
+         commaOnly,
+         1,
+         true,
+         "-9999",
+         {1},
+         {"In 1=7"},
+         {"4:0"},
+         1},
+        {"missing data in a connected column skips the line",
+         "3,-9999,4\n5,6,7\n",
+         3,
+         0,
+         commaOnly,
+         -1,
+         true,
+         "-9999",
+         {0, 1, 2},
+         {"In 1=5", "In 2=6", "In 3=7"},
+         {"3:1"},
+         1},
+        {"missing data in an unconnected column is no reason to skip",
+         "3,-9999,4\n",
+         3,
+         0,
+         commaOnly,
+         -1,
+         true,
+         "-9999",
+         {0, 2},
+         {"In 1=3", "In 2=4"},
+         {},
+         1},
+        {"the last good value stands in",
+         "1,2,3\n3,-9999.0,4\n",
+         3,
+         0,
+         commaOnly,
+         -1,
+         false,
+         "-9999",
+         {0, 1, 2},
+         {"In 1=1", "In 2=2", "In 3=3", "In 1=3", "In 3=4"},
+         {"0:1", "3:0"},
+         2},
+        {"a value that merely contains the symbol is data",
+         "-99990,1\n",
+         2,
+         0,
+         commaOnly,
+         -1,
+         true,
+         "-9999",
+         {0, 1},
+         {"In 1=-99990", "In 2=1"},
+         {},
+         1},
+        {"an empty symbol marks nothing",
+         "-9999,1\n",
+         2,
+         0,
+         commaOnly,
+         -1,
+         true,
+         "",
+         {0, 1},
+         {"In 1=-9999", "In 2=1"},
+         {},
+         1},
+        {"a line with the wrong column count",
+         "1,2,3\n4,5\n",
+         2,
+         0,
+         commaOnly,
+         -1,
+         true,
+         "-9999",
+         {0, 1},
+         {"In 1=4", "In 2=5"},
+         {"4:0"},
+         1},
+        {"the last line without a line end",
+         "1\n2\n7",
+         1,
+         0,
+         standard,
+         -1,
+         true,
+         "-9999",
+         {0},
+         {"In 1=1", "In 1=2", "In 1=7"},
+         {"0:1", "0:2"},
+         3},
     };
     for (const TReadCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -226,8 +361,9 @@ TEST_F(TInputDataFileTest, ABatchLogsAProjectWhoseDataFileCannotBeOpenedAsNotRun
     EXPECT_EQ(RunHeadlessBatch(configuration, folder + "run.vsq"), 2);
     const std::string log = ReadFile(folder + "BatchFileLog.dat");
     EXPECT_NE(log.find("Unable to run project 'field.vsx'."), std::string::npos) << log;
-    EXPECT_NE(ReadFile(folder + "SimulationLog.log").find("Could not open the data file specified for Input Data File 1."),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile(folder + "SimulationLog.log").find("Could not open the data file specified for Input Data File 1."),
+        std::string::npos);
 }
 
 // ---- Run controls and the file name ---------------------------------------------------------------
@@ -275,7 +411,8 @@ TEST_F(TInputDataFileTest, AppliedColumnConnectionsFeedTheirTargetsAndSetTheKeyC
     TInputDataFile* input = MakeInput(WriteFile("data.txt", "0,1,2\n"), 3);
     TProbe* receiver = MakeReceiver(2);
     // Column 0 names the file itself: the key column.
-    input->ApplyColumnConnections({{input->GetDataBus().GetChannel(2)}, {receiver->GetDataBus().GetChannel(0)},
+    input->ApplyColumnConnections({{input->GetDataBus().GetChannel(2)},
+                                   {receiver->GetDataBus().GetChannel(0)},
                                    {receiver->GetDataBus().GetChannel(1)}},
                                   3);
     EXPECT_EQ(input->KeyColumn, 0);

@@ -42,7 +42,8 @@ TEST(DialogPlacementTest, ADialogComesUpAtItsLastPlaceOrCentredOnThePointerInsid
         {{500, 400}, {-100, 60}, true, {350, 300}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlaceDialog(area, c.Pointer, size, c.Last, c.AtLast), c.Expected) << c.Pointer.x() << "," << c.Pointer.y();
+        EXPECT_EQ(PlaceDialog(area, c.Pointer, size, c.Last, c.AtLast), c.Expected)
+            << c.Pointer.x() << "," << c.Pointer.y();
 }
 
 TEST(SpeciesRuleTest, TheListIsEitherTracerAloneOrNamedGasesAndNeverEmpty)
@@ -90,8 +91,7 @@ TEST(SensorPictureLayoutTest, BoxesStandInTwoColumnsOfEightRowsOrHalfTheSensorsP
 }
 
 class TPropertyDialogTest : public DialogFixture
-{
-};
+{};
 
 TEST_F(TPropertyDialogTest, OKCommitsANumberStillBeingTypedBeforeWritingIt)
 {

@@ -35,14 +35,15 @@ protected:
             for (QWidget* widget : form->findChildren<QWidget*>()) {
                 if (!widget->isVisible() || widget->objectName().isEmpty())
                     continue;
-                if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget)) {
+                if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+                    qobject_cast<QComboBox*>(widget)) {
                     EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
                         << shotName << " page " << page << ": " << widget->objectName().toStdString();
                 }
             }
             if (const char* folder = std::getenv("VORTISAN_DIALOG_SHOTS"))
-                form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromStdString(shotName) +
-                                  QString::number(page) + QStringLiteral(".png"));
+                form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") +
+                                  QString::fromStdString(shotName) + QString::number(page) + QStringLiteral(".png"));
         }
     }
 };

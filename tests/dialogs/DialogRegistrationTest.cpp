@@ -54,8 +54,7 @@ TEST_F(DialogRegistrationTest, TheTowerItsSensorsItsProfileAndTheBackgroundSenso
     EXPECT_FALSE(sensor->DialogOpen);
     TPopupMenuItem profileItem;
     profileItem.Caption = TInstrumentTower::ProfileItem;
-    EXPECT_EQ(OpenedBy([&] { tower->OnPopupCommand(profileItem); }, "CancelButton"),
-              "TSensorProfileForm");
+    EXPECT_EQ(OpenedBy([&] { tower->OnPopupCommand(profileItem); }, "CancelButton"), "TSensorProfileForm");
     EXPECT_EQ(OpenedBy([&] { Background().ShowPropertiesDialog(true); }, "CancelButton"), "TSensorDataForm");
 }
 

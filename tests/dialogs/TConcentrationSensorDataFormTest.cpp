@@ -59,7 +59,7 @@ TEST_F(TConcentrationSensorDataFormTest, OKWritesTheNameHeightSpeciesAndTheirVal
 
     Control<QTabWidget>(&form, "PageControl")->setCurrentIndex(2);
     Choose(&form, "SpeciesCB", 1); // CO2
-    Choose(&form, "MUCB", 10);     // ppmv: a mixing ratio needs no volume
+    Choose(&form, "MUCB", 10); // ppmv: a mixing ratio needs no volume
     EXPECT_FALSE(Control<QComboBox>(&form, "VUCB")->isVisible());
     Choose(&form, "MUCB", 3); // g per volume
     EXPECT_TRUE(Control<QComboBox>(&form, "VUCB")->isVisible());
@@ -162,8 +162,7 @@ TEST_F(TConcentrationSensorDataFormTest, ASensorThatMayNotBeDeletedShowsItsSpeci
 }
 
 class TSensorDataFormTest : public DialogFixture
-{
-};
+{};
 
 TEST_F(TSensorDataFormTest, TheBackgroundSensorsDialogWritesItsHeightOnOKOnly)
 {

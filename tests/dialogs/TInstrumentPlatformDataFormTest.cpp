@@ -177,7 +177,8 @@ TEST_F(TInstrumentPlatformDataFormTest, ABlankOrTakenNameIsRefusedAndTheFieldRet
         Q_EMIT name->editingFinished();
         EXPECT_EQ(name->text(), saved);
     }
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"The specified name is not valid.", "The specified name already exists."}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"The specified name is not valid.", "The specified name already exists."}));
     EXPECT_FALSE(Control<QWidget>(Form.get(), "ProfileButton")->isHidden()) << "a tower has a profile";
 }
 

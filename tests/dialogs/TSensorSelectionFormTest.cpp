@@ -34,7 +34,8 @@ TEST_F(TSensorSelectionFormTest, APointPlatformTakesSensorsUpToFifty)
     Enter(&form, "SCNE", QStringLiteral("6"));
     Press(&form, "OKButton");
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Requested sensor count exceeds maximum allowed for this platform."}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Requested sensor count exceeds maximum allowed for this platform."}));
     EXPECT_EQ(platform->GetSensorCount(), 45);
 
     form.OutputModeRG->SetItemIndex(1);

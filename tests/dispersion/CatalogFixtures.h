@@ -22,8 +22,8 @@ public:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         Path = std::filesystem::temp_directory_path() /
-               ("vortisan-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                std::to_string(::getpid()));
+            ("vortisan-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+             std::to_string(::getpid()));
         std::filesystem::remove_all(Path);
         std::filesystem::create_directories(Path);
     }
@@ -68,7 +68,8 @@ inline std::string CatalogBytes(TCatalogSpecifier header, const std::vector<TTou
 
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string ReadFile(const std::string& path)

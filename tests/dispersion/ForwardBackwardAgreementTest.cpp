@@ -53,10 +53,12 @@ TEST(ForwardBackwardAgreementTest, AGroundSourceUpwindOfASensorGivesTheSameRatio
     ASSERT_TRUE(RunForwardParticles(k, layer, box, nullptr, seed, 0, sums, {}).Completed);
     std::array<double, G> forward{};
     for (int g = 0; g < G; ++g)
-        forward[static_cast<std::size_t>(g)] = sums[static_cast<std::size_t>(g)] / (double(N) / G * CollectionArea(box, 0, zo));
+        forward[static_cast<std::size_t>(g)] =
+            sums[static_cast<std::size_t>(g)] / (double(N) / G * CollectionArea(box, 0, zo));
 
     // Backward.
-    const TTrajectoryConstants b = MakeTrajectoryConstants(zc, zo, moLength, 0.02, distance + 10.0, 2.5, 2.0, 1.25, 0.5);
+    const TTrajectoryConstants b =
+        MakeTrajectoryConstants(zc, zo, moLength, 0.02, distance + 10.0, 2.5, 2.0, 1.25, 0.5);
     const int32_t blocks = N / CatalogBlockSize + 1;
     std::vector<std::vector<TTouchdown>> touchdowns(static_cast<std::size_t>(blocks));
     tbb::parallel_for(0, blocks, [&](int32_t block) {

@@ -55,7 +55,8 @@ TEST(ForwardKernelTest, TheWindTableStartsAtTheRoughnessLength)
 //   L = 50: phi = 1 + 10/50, dt = 0.00945895, dU/dz dt = 2.5 (1/2 + 4.8/50) dt = 0.01409383.
 TEST(ForwardKernelTest, TheLayerGivesEachStepItsTimeStepDriftAndNoise)
 {
-    const TForwardConstants unstable = MakeForwardConstants(2.0, 0.05, -16.0, 2.5, 2.0, 1.25, 0.02, 0.5, 100.0, 1000, 10);
+    const TForwardConstants unstable =
+        MakeForwardConstants(2.0, 0.05, -16.0, 2.5, 2.0, 1.25, 0.02, 0.5, 100.0, 1000, 10);
     const TForwardLayerSample s = TForwardSurfaceLayer(unstable, nullptr).At(2.0);
     EXPECT_NEAR(s.Dt, 0.013052600656, 1e-11);
     EXPECT_NEAR(s.Noise, 0.277997511321, 1e-11);
@@ -75,13 +76,17 @@ TEST(ForwardKernelTest, TheLayerGivesEachStepItsTimeStepDriftAndNoise)
 TEST(ForwardKernelTest, InputThatWouldTurnTrajectoriesIntoNaNIsRefused)
 {
     using S = TTrajectoryInputStatus;
-    struct Case { double zs, zo, L, su, sv, a, mu, stop; S expected; };
+    struct Case
+    {
+        double zs, zo, L, su, sv, a, mu, stop;
+        S expected;
+    };
     const Case cases[] = {
         {2.0, 0.01, -20.0, 2.5, 2.0, 1.25, 0.02, 100.0, S::Valid},
-        {2.0, 0.01, -20.0, 0.7, 2.0, 1.25, 0.02, 100.0, S::NoCorrelation},   // 0.7 x 1.25 < 1
+        {2.0, 0.01, -20.0, 0.7, 2.0, 1.25, 0.02, 100.0, S::NoCorrelation}, // 0.7 x 1.25 < 1
         {2.0, 0.01, 0.0, 2.5, 2.0, 1.25, 0.02, 100.0, S::BadMOLength},
         {2.0, 0.01, std::nan(""), 2.5, 2.0, 1.25, 0.02, 100.0, S::BadMOLength},
-        {0.01, 0.01, -20.0, 2.5, 2.0, 1.25, 0.02, 100.0, S::BadGeometry},    // released at Zo
+        {0.01, 0.01, -20.0, 2.5, 2.0, 1.25, 0.02, 100.0, S::BadGeometry}, // released at Zo
         {2.0, 0.01, -20.0, 2.5, 0.0, 1.25, 0.02, 100.0, S::NonPositiveRatio},
         {2.0, 0.01, -20.0, 2.5, 2.0, 1.25, 0.0, 100.0, S::NonPositiveRatio},
         {2.0, 0.01, -20.0, 2.5, 2.0, 1.25, 0.02, INFINITY, S::BadGeometry},
@@ -95,11 +100,15 @@ TEST(ForwardKernelTest, InputThatWouldTurnTrajectoriesIntoNaNIsRefused)
 
 TEST(ForwardKernelTest, AParticleBelongsToItsGroupByItsIndexAndNeverPastTheLast)
 {
-    struct Case { int64_t p, n; int32_t g, expected; };
+    struct Case
+    {
+        int64_t p, n;
+        int32_t g, expected;
+    };
     const Case cases[] = {
-        {0, 50000, 10, 0},     {1, 50000, 10, 0},     {5000, 50000, 10, 0}, {5001, 50000, 10, 1},
-        {49999, 50000, 10, 9}, {50000, 50000, 10, 9}, {60000, 50000, 10, 9},
-        {3, 7, 3, 0},          {4, 7, 3, 1},          {6, 7, 3, 2},         {5, 7, 1, 0},
+        {0, 50000, 10, 0},     {1, 50000, 10, 0},     {5000, 50000, 10, 0},  {5001, 50000, 10, 1},
+        {49999, 50000, 10, 9}, {50000, 50000, 10, 9}, {60000, 50000, 10, 9}, {3, 7, 3, 0},
+        {4, 7, 3, 1},          {6, 7, 3, 2},          {5, 7, 1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ForwardGroupOf(c.p, c.n, c.g), c.expected) << c.p << " of " << c.n << " in " << c.g;
@@ -280,7 +289,7 @@ TEST(ForwardKernelTest, APlumeInHomogeneousTurbulenceHasTheAnalyticMassMeanAndSp
     }
     EXPECT_NEAR(total / particles, 1.0 / wind, 0.02 / wind);
     const double mean = first / total;
-    const double variance = second / total - mean * mean - 1.0 / 12.0;  // less the strips' own width
+    const double variance = second / total - mean * mean - 1.0 / 12.0; // less the strips' own width
     const double tl = 2.0 * sigmaV * sigmaV;
     const double t = distance / wind;
     const double taylor = 2.0 * sigmaV * sigmaV * tl * tl * (t / tl - 1.0 + std::exp(-t / tl));
@@ -325,7 +334,7 @@ TEST(ForwardKernelTest, TheVerticalSpreadFollowsTheCoupledVelocityProcess)
     for (const double l : {mid + half, mid - half}) {
         // (Sigma^-1 - l) e = 0: e = (q, l - p) normalised.
         const double ew2 = (l - p) * (l - p) / (q * q + (l - p) * (l - p));
-        const double a = 0.5 * l;  // C0 eps = 1
+        const double a = 0.5 * l; // C0 eps = 1
         theory += 2.0 * ew2 / l * (t / a - (1.0 - std::exp(-a * t)) / (a * a));
     }
     EXPECT_NEAR(variance, theory, 0.05 * theory);

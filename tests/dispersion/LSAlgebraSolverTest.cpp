@@ -20,7 +20,8 @@ Eigen::MatrixXd Matrix(int rows, int cols, std::initializer_list<double> values)
     Eigen::MatrixXd a(rows, cols);
     auto it = values.begin();
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) a(r, c) = *it++;
+        for (int c = 0; c < cols; ++c)
+            a(r, c) = *it++;
     return a;
 }
 
@@ -28,7 +29,8 @@ Eigen::VectorXd Vector(std::initializer_list<double> values)
 {
     Eigen::VectorXd v(static_cast<Eigen::Index>(values.size()));
     Eigen::Index i = 0;
-    for (double x : values) v(i++) = x;
+    for (double x : values)
+        v(i++) = x;
     return v;
 }
 
@@ -42,19 +44,20 @@ double TwoColumnCondition(double trace, double det)
 
 TEST(LSAlgebraSolverTest, ClassificationFollowsUnknownsAgainstMeasuringSensors)
 {
-    struct Row {
+    struct Row
+    {
         int u, b, s, q;
         LSSystemState state;
     };
     const Row rows[] = {
         {0, 0, 0, 0, LSSystemState::Nonexistent},
-        {0, 0, 3, 0, LSSystemState::Nonexistent},      // all known, nothing to predict
-        {0, 0, 0, 1, LSSystemState::Unique},           // only a prediction: 0 unknowns, 0 equations
+        {0, 0, 3, 0, LSSystemState::Nonexistent}, // all known, nothing to predict
+        {0, 0, 0, 1, LSSystemState::Unique}, // only a prediction: 0 unknowns, 0 equations
         {0, 0, 2, 1, LSSystemState::Overdetermined},
         {2, 1, 3, 0, LSSystemState::Unique},
         {2, 1, 2, 0, LSSystemState::Underdetermined},
         {1, 1, 5, 2, LSSystemState::Overdetermined},
-        {0, 1, 0, 0, LSSystemState::Underdetermined},  // an unknown background and no sensor
+        {0, 1, 0, 0, LSSystemState::Underdetermined}, // an unknown background and no sensor
         {0, 1, 1, 0, LSSystemState::Unique},
         {1, 0, 2, 0, LSSystemState::Overdetermined},
     };
@@ -164,7 +167,8 @@ TEST(LSAlgebraSolverTest, WithAnUnknownBackgroundEveryRowMustSeeSomeUnknown)
 
 TEST(LSAlgebraSolverTest, AFailedOrNonFiniteSolutionIsAFailureWithTheSolutionCleared)
 {
-    struct Row {
+    struct Row
+    {
         Eigen::MatrixXd a;
         Eigen::VectorXd b;
         LSSolveStatus status;
@@ -225,7 +229,8 @@ TEST(LSAlgebraSolverTest, ConditionStatisticsAndSensitivityNames)
     EXPECT_EQ(none.Deviation, 0.0);
     EXPECT_EQ(none.Sensitivity, 0.0);
 
-    struct Row {
+    struct Row
+    {
         double sensitivity;
         const char* name;
     };
@@ -240,7 +245,8 @@ TEST(LSAlgebraSolverTest, ConditionStatisticsAndSensitivityNames)
 TEST(LSAlgebraSolverTest, GroupSpreadsAndConfidenceIntervals)
 {
     TGroupValues rates;
-    for (int g = 0; g < LSAlgebraGroupCount; ++g) rates[static_cast<size_t>(g)] = (g + 1) * 1e-6;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        rates[static_cast<size_t>(g)] = (g + 1) * 1e-6;
     EXPECT_DOUBLE_EQ(GroupMean(rates), 5.5e-6);
     const double sd = GroupDeviation(rates, 5.5e-6);
     EXPECT_NEAR(sd, 3.0276504e-6, 1e-13);

@@ -21,7 +21,8 @@ public:
     TLSTestSource(std::string name, bool unknown, std::vector<int> tracers, int group = 0)
         : Name(std::move(name)), Unknown(unknown), Group(group)
     {
-        for (int t : tracers) Emits[static_cast<size_t>(t)] = true;
+        for (int t : tracers)
+            Emits[static_cast<size_t>(t)] = true;
     }
     std::string GetDisplayName() const override { return Name; }
     bool EmitsTracer(int t) const override { return Emits[static_cast<size_t>(t)]; }
@@ -57,10 +58,11 @@ inline TGroupValues Flat(double value)
 class TLSTestSensor : public TLSAlgebraSensor
 {
 public:
-    struct TRecord {
+    struct TRecord
+    {
         double Height = 2.0;
-        std::vector<TGroupValues> Area;   // per enabled area source
-        std::vector<TGroupValues> Point;  // per enabled point source
+        std::vector<TGroupValues> Area; // per enabled area source
+        std::vector<TGroupValues> Point; // per enabled point source
         TGroupValues Samples{};
         std::array<double, TracerCount> Concentration{};
         std::array<double, TracerCount> Deviation{};
@@ -69,7 +71,8 @@ public:
 
     TLSTestSensor(std::vector<int> tracers, bool unknownMode, int records = 1) : UnknownMode(unknownMode)
     {
-        for (int t : tracers) Measures[static_cast<size_t>(t)] = true;
+        for (int t : tracers)
+            Measures[static_cast<size_t>(t)] = true;
         Records.resize(static_cast<size_t>(records));
     }
     bool MeasuresTracer(int t) const override { return Measures[static_cast<size_t>(t)]; }
@@ -85,8 +88,14 @@ public:
     {
         return Lookup(r, p, &TRecord::Point, ratios);
     }
-    double GetGroupValue(int r, int g) const override { return Records[static_cast<size_t>(r)].Samples[static_cast<size_t>(g)]; }
-    void SetGroupValue(int r, int g, double v) override { Records[static_cast<size_t>(r)].Samples[static_cast<size_t>(g)] = v; }
+    double GetGroupValue(int r, int g) const override
+    {
+        return Records[static_cast<size_t>(r)].Samples[static_cast<size_t>(g)];
+    }
+    void SetGroupValue(int r, int g, double v) override
+    {
+        Records[static_cast<size_t>(r)].Samples[static_cast<size_t>(g)] = v;
+    }
     void SetRecordConcentration(int r, int t, double c) override
     {
         Records[static_cast<size_t>(r)].Concentration[static_cast<size_t>(t)] = c;
@@ -95,7 +104,10 @@ public:
     {
         Records[static_cast<size_t>(r)].Deviation[static_cast<size_t>(t)] = sd;
     }
-    void SetRecordCalculated(int r, bool calculated) override { Records[static_cast<size_t>(r)].Calculated = calculated; }
+    void SetRecordCalculated(int r, bool calculated) override
+    {
+        Records[static_cast<size_t>(r)].Calculated = calculated;
+    }
     void RefreshUnits(int) override { ++Refreshes; }
 
     std::array<bool, TracerCount> Measures{};
@@ -107,9 +119,11 @@ public:
 private:
     bool Lookup(int r, int index, std::vector<TGroupValues> TRecord::*table, TGroupValues& ratios) const
     {
-        if (r < 0 || r >= GetRecordCount()) return false;
+        if (r < 0 || r >= GetRecordCount())
+            return false;
         const std::vector<TGroupValues>& values = Records[static_cast<size_t>(r)].*table;
-        if (index < 0 || index >= static_cast<int>(values.size())) return false;
+        if (index < 0 || index >= static_cast<int>(values.size()))
+            return false;
         ratios = values[static_cast<size_t>(index)];
         return true;
     }
@@ -120,8 +134,10 @@ class TLSTestBackground : public TLSAlgebraBackground
 public:
     explicit TLSTestBackground(std::vector<int> tracers, std::vector<int> unknown = {})
     {
-        for (int t : tracers) Measures[static_cast<size_t>(t)] = true;
-        for (int t : unknown) Unknown[static_cast<size_t>(t)] = true;
+        for (int t : tracers)
+            Measures[static_cast<size_t>(t)] = true;
+        for (int t : unknown)
+            Unknown[static_cast<size_t>(t)] = true;
     }
     std::string GetDisplayName() const override { return "Background Sensor"; }
     bool MeasuresTracer(int t) const override { return Measures[static_cast<size_t>(t)]; }
@@ -154,7 +170,8 @@ class TLSTestInputs : public TLSAlgebraInputs
 public:
     TLSAlgebraBackground* GetBackground() override
     {
-        if (Log != nullptr) Log->push_back(13);
+        if (Log != nullptr)
+            Log->push_back(13);
         return Background;
     }
     std::vector<TLSAlgebraSource*> GetAreaSources() override { return AreaSources; }

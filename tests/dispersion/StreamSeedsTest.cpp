@@ -20,9 +20,10 @@ TEST(StreamSeedsTest, HashIsStableAndSeedsLieInTheGeneratorsRange)
     std::array<uint8_t, 85> header{};
     header[0] = 255;
     // A fixed specifier gives a fixed seed, on every machine and in every run.
-    EXPECT_EQ(CatalogBlockSeed(header, 0, CatalogStream::Gaussian), CatalogBlockSeed(header, 0, CatalogStream::Gaussian));
+    EXPECT_EQ(CatalogBlockSeed(header, 0, CatalogStream::Gaussian),
+              CatalogBlockSeed(header, 0, CatalogStream::Gaussian));
     const int32_t pinned = CatalogBlockSeed(header, 3, CatalogStream::Gaussian);
-    EXPECT_EQ(pinned, 142817243);  // worked out apart from this code, from the definition in StreamSeeds.h
+    EXPECT_EQ(pinned, 142817243); // worked out apart from this code, from the definition in StreamSeeds.h
 
     std::set<int32_t> seeds;
     for (uint32_t block = 0; block < 1000; ++block)
@@ -33,7 +34,7 @@ TEST(StreamSeedsTest, HashIsStableAndSeedsLieInTheGeneratorsRange)
             seeds.insert(seed);
         }
     EXPECT_EQ(seeds.size(), 2000u) << "blocks and streams never share a seed here";
-    header[20] ^= 1;  // any other parameter gives other streams
+    header[20] ^= 1; // any other parameter gives other streams
     EXPECT_NE(CatalogBlockSeed(header, 3, CatalogStream::Gaussian), pinned);
 }
 

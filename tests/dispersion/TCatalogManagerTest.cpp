@@ -47,14 +47,14 @@ protected:
 
 TEST_F(TCatalogManagerTest, TheListCacheKeepsTheOrderOfTheStoredCatalogs)
 {
-    PutCatalog(Local(), "b.tdc", DefaultSpecifier(), 64);  // 64 x 16 = 1024 bytes: 1 KB from the cache
+    PutCatalog(Local(), "b.tdc", DefaultSpecifier(), 64); // 64 x 16 = 1024 bytes: 1 KB from the cache
     PutCatalog(Local(), "a.tdc", DefaultSpecifier(), 3);
     {
         auto manager = Manager();
         EXPECT_EQ(Names(*manager), (std::vector<std::string>{"a.tdc", "b.tdc"}));
         EXPECT_EQ(manager->StoredCatalog(1).Size, 2) << "from the folder: (89 + 1024 + 1023)/1024";
         manager->DeleteCatalog(&manager->StoredCatalog(0));
-        PutCatalog(Local(), "a.tdc", DefaultSpecifier(), 3);  // back on disc, but no longer listed
+        PutCatalog(Local(), "a.tdc", DefaultSpecifier(), 3); // back on disc, but no longer listed
     }
     const std::string list = ReadFile(Local() + "list.dat");
     // 'S', n = 1, 'F', then 'S', int32 6, "b.tdc\0", 89 header bytes, 'F'.
@@ -86,7 +86,8 @@ TEST_F(TCatalogManagerTest, ADamagedListCacheLeadsToAFolderScan)
         return l + last + entries;
     };
     const std::string other = entry("zz.tdc", 7);
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string bytes;
     };
@@ -101,12 +102,14 @@ TEST_F(TCatalogManagerTest, ADamagedListCacheLeadsToAFolderScan)
         {"a name length of two billion", list(1, "S" + std::string("\xff\xff\xff\x7f", 4))},
         {"a name that leaves the folder", list(1, entry("../x.tdc", 9))},
         {"a name that is no catalog", list(1, entry("notes.txt", 10))},
-        {"a header with a NaN", list(1, [&] {
-             std::string e = other;
-             const double nan = std::nan("");
-             std::memcpy(e.data() + 1 + 4 + 7 + 13, &nan, 8);
-             return e;
-         }())},
+        {"a header with a NaN",
+         list(1,
+              [&] {
+                  std::string e = other;
+                  const double nan = std::nan("");
+                  std::memcpy(e.data() + 1 + 4 + 7 + 13, &nan, 8);
+                  return e;
+              }())},
     };
     for (const Case& c : cases) {
         WriteFile(Local() + "list.dat", c.bytes);
@@ -120,15 +123,15 @@ TEST_F(TCatalogManagerTest, AScanDropsBrokenLocalCatalogsButNeverTouchesTheDisc)
 {
     PutCatalog(Local(), "good.tdc", DefaultSpecifier());
     const std::string good = CatalogBytes(DefaultSpecifier(), SomeRecords(5));
-    WriteFile(Local() + "cut.tdc", good.substr(0, good.size() - 16));  // an interrupted generation
-    PutCatalog(Local(), "empty.tdc", DefaultSpecifier(), 0);            // complete, without touchdowns
+    WriteFile(Local() + "cut.tdc", good.substr(0, good.size() - 16)); // an interrupted generation
+    PutCatalog(Local(), "empty.tdc", DefaultSpecifier(), 0); // complete, without touchdowns
     WriteFile(Local() + "foreign.tdc", "GIF89a and so on");
-    WriteFile(Local() + "left.tdc.tmp", good);                           // a generation that never finished
+    WriteFile(Local() + "left.tdc.tmp", good); // a generation that never finished
     WriteFile(Local() + "readme.txt", "kept");
     WriteFile(Disc() + "cut.tdc", good.substr(0, 100));
     PutCatalog(Disc(), "disc.tdc", DefaultSpecifier());
 
-    auto manager = Manager(false);  // after an unexpected end the cache is not trusted
+    auto manager = Manager(false); // after an unexpected end the cache is not trusted
     EXPECT_EQ(Names(*manager), (std::vector<std::string>{"good.tdc"}));
     ASSERT_EQ(manager->DiscCount(), 1u);
     EXPECT_EQ(manager->DiscCatalog(0).FileName, "disc.tdc");
@@ -195,7 +198,9 @@ TEST_F(TCatalogManagerTest, AGeneratedCatalogIsListedHandedToTheModelAndFoundAga
 TEST_F(TCatalogManagerTest, StopDuringAGenerationCancelsItAndLeavesNoFile)
 {
     auto manager = Manager();
-    manager->TouchdownsGenerated = [&](TMapObject*, std::span<const TTouchdown>, int32_t) { manager->CancelGeneration(); };
+    manager->TouchdownsGenerated = [&](TMapObject*, std::span<const TTouchdown>, int32_t) {
+        manager->CancelGeneration();
+    };
     TCatalogSpecifier required = DefaultSpecifier(3000);
     EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Cancelled);
     EXPECT_TRUE(manager->CancelRequested);
@@ -211,7 +216,8 @@ TEST_F(TCatalogManagerTest, StopDuringAGenerationCancelsItAndLeavesNoFile)
 
 TEST_F(TCatalogManagerTest, TheReviewAtTheEndKeepsAsksOrDeletesTheNewCatalogs)
 {
-    struct Row {
+    struct Row
+    {
         uint8_t policy;
         bool storedUsed;
         int answer;
@@ -219,10 +225,10 @@ TEST_F(TCatalogManagerTest, TheReviewAtTheEndKeepsAsksOrDeletesTheNewCatalogs)
         bool kept;
     };
     const Row rows[] = {
-        {0, true, 2, false, true},   // always keep
-        {1, true, 0, true, true},    // ask: "&All"
-        {1, true, 2, true, false},   // ask: "&None"
-        {2, true, 0, false, false},  // never keep
+        {0, true, 2, false, true}, // always keep
+        {1, true, 0, true, true}, // ask: "&All"
+        {1, true, 2, true, false}, // ask: "&None"
+        {2, true, 0, false, false}, // never keep
         {0, false, 0, false, false}, // stored catalogs not used: deleted without a question
     };
     for (const Row& row : rows) {

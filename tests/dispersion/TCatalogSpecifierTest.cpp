@@ -21,8 +21,7 @@ template <class T> T At(const std::string& bytes, std::size_t offset)
 }
 
 class TCatalogSpecifierTest : public CatalogTest
-{
-};
+{};
 
 // 89 + 16 x 20,000 = 320,089 bytes; listed from the folder, (320,089 + 1023)/1024 = 313 KB.
 TEST_F(TCatalogSpecifierTest, ACatalogOf20000RecordsHasTheMarkedLayout)
@@ -37,9 +36,9 @@ TEST_F(TCatalogSpecifierTest, ACatalogOf20000RecordsHasTheMarkedLayout)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(At<double>(bytes, 5 + 8 * i), fields[i]) << "double " << i;
     EXPECT_EQ(At<int32_t>(bytes, 85), 20000);
-    EXPECT_EQ(At<int32_t>(bytes, 89), 0);                   // first record: particle 0
-    EXPECT_EQ(At<float>(bytes, 89 + 4), 1.0f);              // its x
-    EXPECT_EQ(At<int32_t>(bytes, 89 + 16 * 19999), 6666);   // last record: particle 19999/3
+    EXPECT_EQ(At<int32_t>(bytes, 89), 0); // first record: particle 0
+    EXPECT_EQ(At<float>(bytes, 89 + 4), 1.0f); // its x
+    EXPECT_EQ(At<int32_t>(bytes, 89 + 16 * 19999), 6666); // last record: particle 19999/3
 
     const std::string path = Scratch.Folder() + "a.tdc";
     WriteFile(path, bytes);
@@ -57,13 +56,14 @@ TEST_F(TCatalogSpecifierTest, ACatalogOf20000RecordsHasTheMarkedLayout)
 // sigma_v = sqrt(4.0 + 4.7502308) = 2.9580789; for L = 50 m they are 2.5 and 2.0.
 TEST_F(TCatalogSpecifierTest, TheOlderLayoutIsReadWithItsDerivedRatios)
 {
-    struct Row {
+    struct Row
+    {
         int32_t particles;
         double moLength, sigmaU, sigmaV;
     };
     // 50175 begins with the byte 255 in little-endian order: the length tells it from a marker.
-    for (const Row& row : {Row{1000, -50.0, 3.3166595, 2.9580789}, Row{1000, 50.0, 2.5, 2.0},
-                           Row{50175, -50.0, 3.3166595, 2.9580789}}) {
+    for (const Row& row :
+         {Row{1000, -50.0, 3.3166595, 2.9580789}, Row{1000, 50.0, 2.5, 2.0}, Row{50175, -50.0, 3.3166595, 2.9580789}}) {
         std::string bytes;
         Append(bytes, row.particles);
         for (double v : {0.02, 2.0, 0.05, row.moLength, 300.0, 100.0})
@@ -96,7 +96,8 @@ TEST_F(TCatalogSpecifierTest, TheOlderLayoutIsReadWithItsDerivedRatios)
 TEST_F(TCatalogSpecifierTest, DamagedAndForeignFilesAreRejectedBeforeAnythingIsAllocated)
 {
     const std::string good = CatalogBytes(DefaultSpecifier(), SomeRecords(10));
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string bytes;
         TCatalogFileStatus status;
@@ -126,8 +127,9 @@ TEST_F(TCatalogSpecifierTest, DamagedAndForeignFilesAreRejectedBeforeAnythingIsA
         {"NaN release height", nan, TCatalogFileStatus::BadHeader},
         {"w0 of zero", badW0, TCatalogFileStatus::BadRecord},
         {"infinite x", infiniteX, TCatalogFileStatus::BadRecord},
-        {"a text file", std::string("This is not a catalog at all, only some words in a file.\n") +
-                            std::string(100, 'z'), TCatalogFileStatus::LengthMismatch},
+        {"a text file",
+         std::string("This is not a catalog at all, only some words in a file.\n") + std::string(100, 'z'),
+         TCatalogFileStatus::LengthMismatch},
         {"no touchdowns", CatalogBytes(DefaultSpecifier(), {}), TCatalogFileStatus::NoTouchdowns},
     };
     for (const Case& c : cases) {
@@ -144,17 +146,16 @@ TEST_F(TCatalogSpecifierTest, DamagedAndForeignFilesAreRejectedBeforeAnythingIsA
 
 TEST_F(TCatalogSpecifierTest, FileNamesFollowStabilityHeightAndRoughness)
 {
-    struct Row {
+    struct Row
+    {
         double moLength, zc, zo;
         bool precalculated;
         const char* name;
     };
     const Row rows[] = {
-        {-100000.0, 1.5, 0.02, false, "uLInfZ150o2000ab42.tdc"},
-        {1000.0, 1.5, 0.02, false, "sLInfZ150o2000ab42.tdc"},
-        {999.6, 1.5, 0.02, false, "sL1000Z150o2000ab42.tdc"},  // "##0" rounds
-        {-20.0, 0.5, 0.001, true, "uL20Z050o0100ab42p.tdc"},
-        {5.0, 12.345, 0.1, false, "sL5Z1235o10000ab42.tdc"},
+        {-100000.0, 1.5, 0.02, false, "uLInfZ150o2000ab42.tdc"}, {1000.0, 1.5, 0.02, false, "sLInfZ150o2000ab42.tdc"},
+        {999.6, 1.5, 0.02, false, "sL1000Z150o2000ab42.tdc"}, // "##0" rounds
+        {-20.0, 0.5, 0.001, true, "uL20Z050o0100ab42p.tdc"},     {5.0, 12.345, 0.1, false, "sL5Z1235o10000ab42.tdc"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(CatalogFileName(row.moLength, row.zc, row.zo, 'a', 'b', 100042, row.precalculated), row.name);
@@ -162,7 +163,7 @@ TEST_F(TCatalogSpecifierTest, FileNamesFollowStabilityHeightAndRoughness)
 
 TEST_F(TCatalogSpecifierTest, MatchingFollowsParametersStabilityAndTheFile)
 {
-    const TCatalogTolerances tolerances;  // the backward model's defaults
+    const TCatalogTolerances tolerances; // the backward model's defaults
     TCatalogSpecifier stored = DefaultSpecifier(60000, 2000.0);
     stored.Folder = Scratch.Folder();
     stored.FileName = "s.tdc";
@@ -175,10 +176,10 @@ TEST_F(TCatalogSpecifierTest, MatchingFollowsParametersStabilityAndTheFile)
     stored.MOLength = -900.0;
     EXPECT_FALSE(stored.Matches(required, tolerances));
     required.MOLength = -1000.0;
-    stored.MOLength = -1099.0;  // |L| at the limit: both neutral
+    stored.MOLength = -1099.0; // |L| at the limit: both neutral
     EXPECT_TRUE(stored.Matches(required, tolerances));
     required.MOLength = -50.0;
-    stored.MOLength = -54.9;  // |1 - 54.9/50| = 0.098 <= 0.1
+    stored.MOLength = -54.9; // |1 - 54.9/50| = 0.098 <= 0.1
     EXPECT_TRUE(stored.Matches(required, tolerances));
     stored.MOLength = -55.1;
     EXPECT_FALSE(stored.Matches(required, tolerances));
@@ -198,8 +199,8 @@ TEST_F(TCatalogSpecifierTest, MatchingFollowsParametersStabilityAndTheFile)
     stored.Zc = 1.58;
     EXPECT_FALSE(stored.Matches(required, tolerances));
     stored.Zc = 1.5;
-    for (double TCatalogSpecifier::*field : {&TCatalogSpecifier::Zc, &TCatalogSpecifier::Zo,
-                                             &TCatalogSpecifier::MOLength}) {
+    for (double TCatalogSpecifier::*field :
+         {&TCatalogSpecifier::Zc, &TCatalogSpecifier::Zo, &TCatalogSpecifier::MOLength}) {
         TCatalogSpecifier q = required;
         q.*field = 0.0;
         EXPECT_FALSE(stored.Matches(q, tolerances));

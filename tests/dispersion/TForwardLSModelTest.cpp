@@ -54,7 +54,7 @@ protected:
         Project->Compass->SetAngle(0.0);
         TMOSurfaceLayerModel& wind = *Atmosphere().SurfaceLayerModel;
         wind.Calculate(0.0f);
-        wind.Direction = 1.5 * Pi;  // from the west
+        wind.Direction = 1.5 * Pi; // from the west
     }
     TForwardLSModel& Model()
     {
@@ -143,9 +143,9 @@ TEST_F(TForwardLSModelTest, ALinearPlatformGetsTheMeanOfItsLocationsInRecordZero
     TPointSource* source = NewSource(TPoint{120, 300});
     TInstrumentTower* tower = NewTower(TPoint{400, 300});
     TLSConcentrationSensor* single = NewSensor(tower->GetPlatform());
-    Line = std::make_unique<TLinearTestPlatform>(std::vector<TSensorLocation>{
-        TSensorLocation(1.0, 400.0, 300.0), TSensorLocation(1.0, 410.0, 300.0), TSensorLocation(1.0, 420.0, 300.0),
-        TSensorLocation(1.0, 430.0, 300.0)});
+    Line = std::make_unique<TLinearTestPlatform>(
+        std::vector<TSensorLocation>{TSensorLocation(1.0, 400.0, 300.0), TSensorLocation(1.0, 410.0, 300.0),
+                                     TSensorLocation(1.0, 420.0, 300.0), TSensorLocation(1.0, 430.0, 300.0)});
     TLSConcentrationSensor* line = NewSensor(Line.get());
     ASSERT_EQ(line->GetRecordCount(), 4);
     ASSERT_EQ(line->GetRecord(0)->PointSourceRatios.size(), 2u);
@@ -154,7 +154,7 @@ TEST_F(TForwardLSModelTest, ALinearPlatformGetsTheMeanOfItsLocationsInRecordZero
     model.CurrentSource = source;
     model.BuildCollectionVolumes(source);
     const std::size_t m = model.Volumes.size();
-    ASSERT_EQ(m, 5u);  // the tower's one record, then the line's four
+    ASSERT_EQ(m, 5u); // the tower's one record, then the line's four
     model.Accumulators.assign(model.GroupNumber * m, 0.0);
     const double values[] = {7.0, 1.0, 2.0, 3.0, 6.0};
     for (std::size_t i = 0; i < m; ++i) {
@@ -167,7 +167,7 @@ TEST_F(TForwardLSModelTest, ALinearPlatformGetsTheMeanOfItsLocationsInRecordZero
     EXPECT_EQ(Ratios(*line)[1][9], 30.0);
     for (int r = 1; r < 4; ++r)
         EXPECT_EQ(Ratios(*line, r)[1][0], 0.0) << r;
-    EXPECT_EQ(Ratios(*line)[0][0], 0.0);  // the other source is not touched
+    EXPECT_EQ(Ratios(*line)[0][0], 0.0); // the other source is not touched
 }
 
 // A sensor placed before its sources has records sized while each source was joining: the source gets
@@ -268,7 +268,7 @@ TEST_F(TForwardRunTest, MovingASourceTracksOnlyThatSourceAgain)
     const auto before = Ratios(*Sensor)[0];
     Run(model);
     EXPECT_EQ(other->Tracked, 1);
-    EXPECT_EQ(Ratios(*Sensor)[0], before);  // not tracked again: the same numbers, not new ones
+    EXPECT_EQ(Ratios(*Sensor)[0], before); // not tracked again: the same numbers, not new ones
 }
 
 // Adding a source remakes the sensors' records for the new set: every source is tracked again, so none
@@ -295,7 +295,7 @@ TEST_F(TForwardRunTest, AStopDuringTrackingLeavesTheResultsAndClearsTheTrackedFl
 {
     const auto before = Ratios(*Sensor);
     TForwardLSModel& model = Model();
-    Project->Clock->PassEventsOn = false;  // the step was cancelled
+    Project->Clock->PassEventsOn = false; // the step was cancelled
     model.Calculate(0.0f);
     EXPECT_FALSE(model.IsValid());
     EXPECT_EQ(Source->Tracked, 0);
@@ -306,7 +306,7 @@ TEST_F(TForwardRunTest, AStopDuringTrackingLeavesTheResultsAndClearsTheTrackedFl
 // Turbulence statistics that would make the trajectories NaN are refused with a message; nothing runs.
 TEST_F(TForwardRunTest, TurbulenceThatAllowsNoShearStressIsRefused)
 {
-    Atmosphere().SurfaceLayerModel->SigmaURatio = 0.5;  // 0.5 x 1.25 < 1
+    Atmosphere().SurfaceLayerModel->SigmaURatio = 0.5; // 0.5 x 1.25 < 1
     const auto before = Ratios(*Sensor);
     TForwardLSModel& model = Model();
     Run(model);
@@ -330,7 +330,7 @@ TEST_F(TForwardLSModelTest, CollectionVolumeWarningsFollowTheirRules)
     model.AppendWarningMessages(lines);
     ASSERT_GT(lines.Count(), 0u);
     EXPECT_EQ(lines.Text(lines.Count() - 1), model.GetQualifiedName() + ": large fixed collection height specified");
-    model.SetFixedCollectionVolume(false);  // rho_h 0.05 is fine
+    model.SetFixedCollectionVolume(false); // rho_h 0.05 is fine
     EXPECT_FALSE(model.WarningCodes.Has(13));
 
     // w = 3 m: no warning after loading (0.5 .. 5), a warning on switching to fixed (0.5 .. 2.5).
@@ -338,12 +338,12 @@ TEST_F(TForwardLSModelTest, CollectionVolumeWarningsFollowTheirRules)
     model.SetFixedCollectionVolume(true);
     EXPECT_TRUE(model.WarningCodes.Has(16));
     model.SetHalfBoxHeight(0.1);
-    model.SetHalfBoxWidth(0.3);  // the setter allows 0.25 .. 2.5
+    model.SetHalfBoxWidth(0.3); // the setter allows 0.25 .. 2.5
     EXPECT_FALSE(model.WarningCodes.Has(16));
     bool loadOK = false;
     TForwardLSModel* copy = Load<TForwardLSModel>(Save(model), loadOK);
     ASSERT_TRUE(loadOK);
-    EXPECT_TRUE(copy->WarningCodes.Has(16));  // loaded: 0.5 .. 5
+    EXPECT_TRUE(copy->WarningCodes.Has(16)); // loaded: 0.5 .. 5
     EXPECT_DOUBLE_EQ(copy->HalfBoxWidth, 0.3);
     EXPECT_TRUE(copy->FixedCollectionVolume);
     Delete(copy);

@@ -45,13 +45,16 @@ protected:
     {
         auto& s = Sensors.emplace_back(std::vector<int>{CH4}, false);
         s.Measured[CH4] = concentration;
-        for (double a : areaCoefficients) s.Records[0].Area.push_back(Flat(a * U));
-        for (double p : pointRatios) s.Records[0].Point.push_back(Flat(p));
+        for (double a : areaCoefficients)
+            s.Records[0].Area.push_back(Flat(a * U));
+        for (double p : pointRatios)
+            s.Records[0].Point.push_back(Flat(p));
         return s;
     }
     void Run()
     {
-        for (TLSTestSensor& s : Sensors) In->Sensors.push_back(&s);
+        for (TLSTestSensor& s : Sensors)
+            In->Sensors.push_back(&s);
         Engine->Classify();
         Engine->Calculate(0.0f);
     }
@@ -61,7 +64,8 @@ protected:
         TStringList list;
         Engine->WriteSummary(list);
         std::vector<std::string> lines;
-        for (const TTextLine& line : list) lines.push_back(line.Text);
+        for (const TTextLine& line : list)
+            lines.push_back(line.Text);
         return lines;
     }
     static bool Contains(const std::vector<std::string>& lines, const std::string& text)
@@ -129,7 +133,8 @@ TEST_F(TLSAlgebraEngineTest, GroupSolutionsGiveTheRateSpreadAndPredictionsPerGro
     TLSTestSource area("Field A", true, {CH4});
     In->AreaSources = {&area};
     TGroupValues split;
-    for (int g = 0; g < LSAlgebraGroupCount; ++g) split[static_cast<size_t>(g)] = (g < 5 ? 8.0 : 12.0) * U;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        split[static_cast<size_t>(g)] = (g < 5 ? 8.0 : 12.0) * U;
     auto& measuring = MeasuringSensor(1e-5, {});
     measuring.Records[0].Area = {split};
     auto& predicted = Sensors.emplace_back(std::vector<int>{CH4}, true);
@@ -242,7 +247,8 @@ TEST_F(TLSAlgebraEngineTest, ANonFiniteSolutionIsAFailureWithEverythingCleared)
     EXPECT_EQ(area.Rate[CH4], 0.0);
     EXPECT_FALSE(area.Valid[CH4]);
     EXPECT_EQ(Background.Concentration[CH4], 0.0);
-    EXPECT_TRUE(Contains(Summary(), "     Algebra Engine: the least-squares solution is not a finite number; no solution."));
+    EXPECT_TRUE(
+        Contains(Summary(), "     Algebra Engine: the least-squares solution is not a finite number; no solution."));
 
     // A wind speed of 0 at the sensors gives infinite coefficients: the decomposition fails.
     In->WindSpeed = 0.0;
@@ -295,7 +301,8 @@ TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
     Background.Unknown[CH4] = true;
     MeasuringSensor(0, {1, 2});
     MeasuringSensor(0, {2, 1});
-    for (TLSTestSensor& s : Sensors) In->Sensors.push_back(&s);
+    for (TLSTestSensor& s : Sensors)
+        In->Sensors.push_back(&s);
     const auto messages = [&](bool errors) {
         TStringList list;
         if (errors)
@@ -303,7 +310,8 @@ TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
         else
             Engine->AppendWarningMessages(list);
         std::vector<std::string> lines;
-        for (const TTextLine& line : list) lines.push_back(line.Text);
+        for (const TTextLine& line : list)
+            lines.push_back(line.Text);
         return lines;
     };
 
@@ -334,13 +342,15 @@ TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
     // A background sensor that measures no tracer: every system counts as under-determined.
     Background.Measures[CH4] = false;
     Engine->Classify();
-    EXPECT_EQ(messages(true), std::vector<std::string>{
-                                  "Algebra Engine: all tracer systems are under-determined; no solution is possible."});
+    EXPECT_EQ(
+        messages(true),
+        std::vector<std::string>{"Algebra Engine: all tracer systems are under-determined; no solution is possible."});
 }
 
 TEST_F(TLSAlgebraEngineTest, TheSummaryNamesTheSensitivityByItsSize)
 {
-    struct Row {
+    struct Row
+    {
         double sensitivity;
         const char* line;
         int tag;

@@ -41,7 +41,8 @@ protected:
 TEST_F(TLSModelTest, ParticleNumberAndTimeScaleRatioWarnAndRefuseByTheirRanges)
 {
     TTestLSModel* model = Make();
-    struct ParticleRow {
+    struct ParticleRow
+    {
         int32_t n;
         bool warning;
     };
@@ -49,11 +50,12 @@ TEST_F(TLSModelTest, ParticleNumberAndTimeScaleRatioWarnAndRefuseByTheirRanges)
         model->SetParticleNumber(row.n);
         EXPECT_EQ(model->WarningCodes.Has(TLSModel::ParticleNumberWarning), row.warning) << row.n;
     }
-    struct RatioRow {
+    struct RatioRow
+    {
         double x;
         bool warning, error;
     };
-    const RatioRow ratios[] = {{0.005, true, false}, {0.05001, false, false}, {0.0500100001, true, false},
+    const RatioRow ratios[] = {{0.005, true, false}, {0.05001, false, false},  {0.0500100001, true, false},
                                {0.1, true, false},   {0.1000001, false, true}, {0.0, false, true},
                                {0.02, false, false}};
     for (const RatioRow& row : ratios) {
@@ -68,7 +70,8 @@ TEST_F(TLSModelTest, ParticleNumberAndTimeScaleRatioWarnAndRefuseByTheirRanges)
 TEST_F(TLSModelTest, OnlyTenGroupsAndAtLeastTenParticlesAreTaken)
 {
     TTestLSModel* model = Make();
-    auto* sensor = new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, KindCode(TKind::LSConcentrationSensor));
+    auto* sensor =
+        new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, KindCode(TKind::LSConcentrationSensor));
     model->ObjectChanged(sensor, ChangeCode::Added);
     for (int32_t n : {25, 0, 5, 1}) {
         model->SetGroupNumber(n);
@@ -88,7 +91,8 @@ TEST_F(TLSModelTest, OnlyTenGroupsAndAtLeastTenParticlesAreTaken)
     }
     TStringList particleMessages;
     model->AppendErrorMessages(particleMessages);
-    EXPECT_EQ(particleMessages.Text(particleMessages.Count() - 1), "LS Model: particle number must be a whole number of at least 10.");
+    EXPECT_EQ(particleMessages.Text(particleMessages.Count() - 1),
+              "LS Model: particle number must be a whole number of at least 10.");
     EXPECT_TRUE(model->WriteChannel(model->GetChannel(0), "10"));
     EXPECT_EQ(model->ParticleNumber, 10);
     EXPECT_FALSE(model->ErrorCodes.Has(TLSModel::ParticleNumberError));
@@ -135,7 +139,8 @@ TEST_F(TLSModelTest, WithoutLSConcentrationSensorsTheModelCarriesError57)
     model->AppendErrorMessages(messages);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Text(0), "LS Model: no enabled concentration sensors on map.");
-    auto* sensor = new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, KindCode(TKind::LSConcentrationSensor));
+    auto* sensor =
+        new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, KindCode(TKind::LSConcentrationSensor));
     model->ObjectChanged(sensor, ChangeCode::Added);
     EXPECT_FALSE(model->ErrorCodes.Has(TLSModel::NoSensorsError));
 }

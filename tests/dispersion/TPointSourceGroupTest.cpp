@@ -28,8 +28,8 @@ class TPointSourceGroupTest : public ProjectFixture
 protected:
     TPointSource* Member(int group, uint8_t unknown = 0)
     {
-        auto* s = new TPointSource(Project.get(), TPoint{100 + 30 * static_cast<int>(TPointSource::AllSources().size()), 100},
-                                   unknown);
+        auto* s = new TPointSource(
+            Project.get(), TPoint{100 + 30 * static_cast<int>(TPointSource::AllSources().size()), 100}, unknown);
         s->AddTracer(CH4, 4, 1, 1.0); // kg/s
         s->SetGroupIndex(group);
         return s;
@@ -37,7 +37,8 @@ protected:
     static std::vector<std::string> Labels(const TChannelMenu& menu)
     {
         std::vector<std::string> labels;
-        for (const TChannelMenuItem& item : menu) labels.push_back(item.Name);
+        for (const TChannelMenuItem& item : menu)
+            labels.push_back(item.Name);
         return labels;
     }
 };
@@ -53,9 +54,11 @@ TEST_F(TPointSourceGroupTest, MembersShareOneRateAndTheGroupRateCountsThem)
     EXPECT_EQ(group->MemberCount(), 3);
     EXPECT_EQ(CountOfKind(KindCode(TKind::PointSourceGroup)), 1);
     group->SetGroupRate(CH4, 3.0);
-    for (TPointSource* s : {a, b, c}) EXPECT_DOUBLE_EQ(s->GetEmissionRate(CH4), 1.0);
+    for (TPointSource* s : {a, b, c})
+        EXPECT_DOUBLE_EQ(s->GetEmissionRate(CH4), 1.0);
     b->SetEmissionRate(CH4, 2.0);
-    for (TPointSource* s : {a, b, c}) EXPECT_DOUBLE_EQ(s->GetEmissionRate(CH4), 2.0);
+    for (TPointSource* s : {a, b, c})
+        EXPECT_DOUBLE_EQ(s->GetEmissionRate(CH4), 2.0);
     EXPECT_DOUBLE_EQ(group->GetGroupRate(CH4), 6.0);
     // Shared settings reach every member.
     a->SetJetRelease(true);
@@ -110,18 +113,19 @@ TEST_F(TPointSourceGroupTest, WithTwoTracersTheDeviationChannelsAreNeitherOffere
     TPointSourceGroup* group = TPointSourceGroup::Find(1);
     TChannelMenu list;
     group->ListChannels(list);
-    EXPECT_EQ(Labels(list), (std::vector<std::string>{"CH4 Group Emission Rate (kg/s)",
-                                                      "CO2 Group Emission Rate (g/s)"}));
+    EXPECT_EQ(Labels(list),
+              (std::vector<std::string>{"CH4 Group Emission Rate (kg/s)", "CO2 Group Emission Rate (g/s)"}));
     TStringList report;
     a->WriteSummary(report);
     std::vector<std::string> lines;
-    for (const TTextLine& line : report) lines.push_back(line.Text);
+    for (const TTextLine& line : report)
+        lines.push_back(line.Text);
     const std::vector<std::string> tail(lines.end() - 5, lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{" ------------------------------------------------------",
-                                              " Member of Group 1 (1 members in total)",
-                                              " ------------------------------------------------------",
-                                              " CH4 Group Emission Rate (kg/s): 1.0  (given)",
-                                              " CO2 Group Emission Rate (g/s): 1.0  (given)"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{
+                  " ------------------------------------------------------", " Member of Group 1 (1 members in total)",
+                  " ------------------------------------------------------",
+                  " CH4 Group Emission Rate (kg/s): 1.0  (given)", " CO2 Group Emission Rate (g/s): 1.0  (given)"}));
 }
 
 TEST_F(TPointSourceGroupTest, UnknownRatesAreValidOnlyWhenEveryMemberHasOne)

@@ -41,7 +41,8 @@ protected:
     static std::vector<std::string> Labels(const TChannelMenu& menu)
     {
         std::vector<std::string> labels;
-        for (const TChannelMenuItem& item : menu) labels.push_back(item.Name);
+        for (const TChannelMenuItem& item : menu)
+            labels.push_back(item.Name);
         return labels;
     }
     static std::vector<std::string> Report(const TPointSource* s)
@@ -49,7 +50,8 @@ protected:
         TStringList list;
         s->WriteSummary(list);
         std::vector<std::string> lines;
-        for (const TTextLine& line : list) lines.push_back(line.Text);
+        for (const TTextLine& line : list)
+            lines.push_back(line.Text);
         return lines;
     }
 };
@@ -160,7 +162,12 @@ TEST_F(TPointSourceTest, TheEnabledChannelReadsNumbersAndWords)
 {
     TPointSource* s = Make();
     TDataChannel* enabled = s->GetEnabledChannel();
-    const struct { const char* Text; bool Accepted; bool Enabled; } cases[] = {
+    const struct
+    {
+        const char* Text;
+        bool Accepted;
+        bool Enabled;
+    } cases[] = {
         {"0", true, false}, {"1", true, true}, {"False", true, false}, {"TRUE", true, true}, {"yes", false, true},
     };
     for (const auto& c : cases) {
@@ -179,7 +186,8 @@ TEST_F(TPointSourceTest, JetChannelsAreRefusedAndHiddenWhileTheJetIsOff)
     }
     TChannelMenu list;
     s->ListChannels(list);
-    for (const std::string& label : Labels(list)) EXPECT_EQ(label.find("Jet"), std::string::npos) << label;
+    for (const std::string& label : Labels(list))
+        EXPECT_EQ(label.find("Jet"), std::string::npos) << label;
     s->SetJetRelease(true);
     EXPECT_TRUE(s->WriteChannel(Channel(s, TPointSource::JetSpeedChannel), "5"));
     EXPECT_TRUE(s->WriteChannel(Channel(s, TPointSource::JetAzimuthChannel), "90"));
@@ -202,7 +210,8 @@ TEST_F(TPointSourceTest, TracerChannelsShowTheRateItsSpreadAndUndefinedRatios)
     // Unknown and not yet solved: nothing to show.
     s->SetGivenMode(1);
     s->SetRateValid(0, false);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(s->GetChannelText(Channel(s, k), nullptr), MissingValueText) << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(s->GetChannelText(Channel(s, k), nullptr), MissingValueText) << k;
     EXPECT_TRUE(s->WriteChannel(Channel(s, TPointSource::HeightChannel), "25"));
     EXPECT_DOUBLE_EQ(s->ReleaseHeight, 25.0);
 }
@@ -212,18 +221,18 @@ TEST_F(TPointSourceTest, WithSeveralTracersOnlyRatesAndDeviationsAreOffered)
     TPointSource* s = Make(1);
     TChannelMenu one;
     s->ListChannels(one);
-    EXPECT_EQ(Labels(one), (std::vector<std::string>{"Tracer Emission Rate (g/s)", "Tracer Confidence Interval",
-                                                     "Tracer Standard Deviation", "Tracer Standard Deviation / Mean",
-                                                     "Source Height (m)", "X Coordinate (m)", "Y Coordinate (m)",
-                                                     "Enabled"}));
+    EXPECT_EQ(Labels(one),
+              (std::vector<std::string>{"Tracer Emission Rate (g/s)", "Tracer Confidence Interval",
+                                        "Tracer Standard Deviation", "Tracer Standard Deviation / Mean",
+                                        "Source Height (m)", "X Coordinate (m)", "Y Coordinate (m)", "Enabled"}));
     s->AddTracer(CH4, 3, 1, 1.0);
     s->AddTracer(CO2, 3, 1, 1.0);
     TChannelMenu two;
     s->ListChannels(two);
-    EXPECT_EQ(Labels(two), (std::vector<std::string>{"CH4 Emission Rate (g/s)", "CH4 Standard Deviation",
-                                                     "CO2 Emission Rate (g/s)", "CO2 Standard Deviation",
-                                                     "Source Height (m)", "X Coordinate (m)", "Y Coordinate (m)",
-                                                     "Enabled"}));
+    EXPECT_EQ(Labels(two),
+              (std::vector<std::string>{"CH4 Emission Rate (g/s)", "CH4 Standard Deviation", "CO2 Emission Rate (g/s)",
+                                        "CO2 Standard Deviation", "Source Height (m)", "X Coordinate (m)",
+                                        "Y Coordinate (m)", "Enabled"}));
 }
 
 TEST_F(TPointSourceTest, TheListNameNamesTheTracersAndTheGroup)
@@ -249,7 +258,7 @@ TEST_F(TPointSourceTest, ADisabledUnknownSourceIsFramedInRed)
         QPainter painter(&image);
         s->Draw(&painter);
     }
-    EXPECT_EQ(image.pixel(50, 50), qRgb(255, 0, 0));    // the red core of the symbol
+    EXPECT_EQ(image.pixel(50, 50), qRgb(255, 0, 0)); // the red core of the symbol
     EXPECT_EQ(image.pixel(41, 50), qRgb(255, 255, 255)); // no frame while enabled
     s->SetEnabled(false);
     image.fill(Qt::white);
@@ -267,8 +276,9 @@ TEST_F(TPointSourceTest, ADisabledUnknownSourceIsFramedInRed)
 TEST_F(TPointSourceTest, TheReportListsGivenValuesOrNotEnabled)
 {
     TPointSource* s = Make();
-    EXPECT_EQ(Report(s), (std::vector<std::string>{" Point Source 1: ", " Source Height (m): 10.0  (given)",
-                                                   " Tracer Emission Rate (g/s): 1.0  (given)"}));
+    EXPECT_EQ(Report(s),
+              (std::vector<std::string>{" Point Source 1: ", " Source Height (m): 10.0  (given)",
+                                        " Tracer Emission Rate (g/s): 1.0  (given)"}));
     s->SetEnabled(false);
     EXPECT_EQ(Report(s), (std::vector<std::string>{" Point Source 1: ", " Not enabled"}));
 }
@@ -281,12 +291,13 @@ TEST_F(TPointSourceTest, AnUnknownSourceReportsUnderTracerHeadingsAndWhenNotDete
     s->SetEmissionRate(CH4, 0.002);
     Session().Project.StepCompleted = true;
     const std::vector<std::string> lines = Report(s);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         " Point Source 1: ", " Source Height (m): 10.0  (given)", " CH4: ",
-                         "      Emission Rate (g/s): 2.0  (calculated)", "      Confidence Interval: 0.0  (calculated)",
-                         "      Standard Deviation: 0.0  (calculated)",
-                         "      Standard Deviation / Mean: 0.0  (calculated)",
-                         "      Source not detected by any CH4 sensors."}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{" Point Source 1: ", " Source Height (m): 10.0  (given)",
+                                        " CH4: ", "      Emission Rate (g/s): 2.0  (calculated)",
+                                        "      Confidence Interval: 0.0  (calculated)",
+                                        "      Standard Deviation: 0.0  (calculated)",
+                                        "      Standard Deviation / Mean: 0.0  (calculated)",
+                                        "      Source not detected by any CH4 sensors."}));
 }
 
 TEST_F(TPointSourceTest, EveryFieldSurvivesSaveAndOpen)
@@ -351,21 +362,24 @@ TEST_F(TPointSourceTest, AnOldVersionSixRecordReadsTheRateValidFlagButNoGroupSol
 {
     TLegacyBytes w;
     w.Object(KindCode(TKind::PointSource), 41, "Stack", TPoint{120, 80},
-             {{1, ChannelMode::Input, "Source Height (m)"}, {2, 1, "Emission Rate (g/s)"}, {3, 3, "Confidence Interval"},
-              {4, 3, "Standard Deviation"}, {5, 3, "Standard Deviation / Mean"}});
+             {{1, ChannelMode::Input, "Source Height (m)"},
+              {2, 1, "Emission Rate (g/s)"},
+              {3, 3, "Confidence Interval"},
+              {4, 3, "Standard Deviation"},
+              {5, 3, "Standard Deviation / Mean"}});
     w.Value(TDoublePoint{120.0, 80.0}); // reference position
     w.Value(TDoublePoint{120.0, 80.0}); // previous position
-    w.Value(uint8_t{1});                // tracked
-    w.Value(int32_t{0});                // record version 0: before the jet
-    w.Value(int32_t{77});               // dropped
-    w.Value(uint8_t{4});                // height in ft.
-    w.Value(uint8_t{2});                // mg
-    w.Value(uint8_t{2});                // /min.
-    w.Value(15.0);                      // height, m
-    w.Value(6e-5);                      // rate: 6e-5 kg/s = 3600 mg/min.
-    w.Value(1e-5);                      // deviation
-    w.Value(uint8_t{1});                // rate valid (versions above 5)
-    w.Value(uint8_t{0xEE});             // the next record's first byte
+    w.Value(uint8_t{1}); // tracked
+    w.Value(int32_t{0}); // record version 0: before the jet
+    w.Value(int32_t{77}); // dropped
+    w.Value(uint8_t{4}); // height in ft.
+    w.Value(uint8_t{2}); // mg
+    w.Value(uint8_t{2}); // /min.
+    w.Value(15.0); // height, m
+    w.Value(6e-5); // rate: 6e-5 kg/s = 3600 mg/min.
+    w.Value(1e-5); // deviation
+    w.Value(uint8_t{1}); // rate valid (versions above 5)
+    w.Value(uint8_t{0xEE}); // the next record's first byte
     std::stringstream bytes(w.Bytes);
     TLegacyStream legacy(Project.get(), bytes);
     auto* s = dynamic_cast<TPointSource*>(ReadLegacyObject(Project.get(), legacy));

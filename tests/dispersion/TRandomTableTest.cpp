@@ -37,7 +37,7 @@ TEST(TRandomTableTest, ReaderTakesThreeEntriesPerDrawAndRedrawsAfterTenSteps)
         reader.Step(a, b, c);
         expected += 3;
         if (expected - 2 > TTableDeviates::LastStart)
-            break;  // the end of the table forces a new index; not reached from this start
+            break; // the end of the table forces a new index; not reached from this start
         EXPECT_EQ(reader.CurrentIndex(), expected) << "step " << step;
         EXPECT_EQ(a, table.Values()[expected - 2]);
     }

@@ -29,7 +29,9 @@ protected:
     std::string Generate(TTouchdownGenerator& generator, const TCatalogSpecifier& specifier)
     {
         std::string made;
-        generator.OnFinished = [&](TTouchdownGenerator&, const TCatalogSpecifier& s) { made = ReadFile(s.GetFileName()); };
+        generator.OnFinished = [&](TTouchdownGenerator&, const TCatalogSpecifier& s) {
+            made = ReadFile(s.GetFileName());
+        };
         EXPECT_EQ(generator.GenerateTouchdowns(specifier, 50), Outcome::Completed);
         return made;
     }

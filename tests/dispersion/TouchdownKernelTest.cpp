@@ -15,7 +15,8 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(TouchdownKernelTest, InputThatWouldRunAwayIsRefused)
 {
-    struct Row {
+    struct Row
+    {
         const char* what;
         double zc, zo, l, ratio, distance, su, sv, sw, r;
         TTrajectoryInputStatus status;
@@ -62,7 +63,8 @@ TEST(TouchdownKernelTest, SurfaceLayerOfTheKernel)
 
     const auto unstable = MakeTrajectoryConstants(1.5, 0.01, -20.0, 0.02, 500.0, 2.5, 2.0, 1.25, 0.5);
     EXPECT_NEAR(SimilarityFunction(unstable, 1.5), 0.2273785, 1e-6);
-    EXPECT_NEAR(unstable.Uc, (5.0106353 - SimilarityFunction(unstable, 1.5) + SimilarityFunction(unstable, 0.01)) / 0.4, 1e-6);
+    EXPECT_NEAR(unstable.Uc, (5.0106353 - SimilarityFunction(unstable, 1.5) + SimilarityFunction(unstable, 0.01)) / 0.4,
+                1e-6);
     // dU/dz = (1 - 16 z/L)^(-1/4)/(0.4 z) = 1/(0.4 x 1.5 x 1.2178833)
     EXPECT_NEAR(KernelWindShear(unstable, 1.5), 1.0 / (0.4 * 1.5 * 1.2178833), 1e-6);
 
@@ -91,8 +93,9 @@ TEST(TouchdownKernelTest, NeutralTouchdownsFollowTheWellMixedTheory)
     const int particles = 600;
     for (int32_t block = 0; block * CatalogBlockSize < particles; ++block) {
         bool completed = false;
-        steps += TrackBlock(k, block * CatalogBlockSize, std::min(CatalogBlockSize, particles - block * CatalogBlockSize),
-                            1000 + block, {}, records, {}, &completed);
+        steps +=
+            TrackBlock(k, block * CatalogBlockSize, std::min(CatalogBlockSize, particles - block * CatalogBlockSize),
+                       1000 + block, {}, records, {}, &completed);
         EXPECT_TRUE(completed);
     }
     ASSERT_FALSE(records.empty());
@@ -143,7 +146,8 @@ TEST(TouchdownKernelTest, BlocksAreReproducibleAndStopBeforeATrajectory)
     TrackBlock(k, 0, 40, 99, {}, second, {}, &completed);
     EXPECT_EQ(first, second);
     int asked = 0;
-    TrackBlock(k, 0, 40, 99, {}, partial, [&] { return ++asked > 3; }, &completed);
+    TrackBlock(
+        k, 0, 40, 99, {}, partial, [&] { return ++asked > 3; }, &completed);
     EXPECT_FALSE(completed);
     for (const TTouchdown& r : partial)
         EXPECT_LT(r.ParticleIndex, 3);

@@ -52,7 +52,8 @@ struct TMask
 // A direction of 3 pi minus the compass and the extra 1.5 pi gives the same cos and sin as pi.
 TEST(TouchdownPlacementTest, ATouchdownLandsOnThePixelOfTheWindAndCompass)
 {
-    struct Row {
+    struct Row
+    {
         double direction, compass, x, y;
         int32_t px, py;
     };
@@ -84,12 +85,13 @@ TEST(TouchdownPlacementTest, ATouchdownLandsOnThePixelOfTheWindAndCompass)
 // divide into ten groups, index 7 is in group 6 x 10 / 7 = 8.
 TEST(TouchdownPlacementTest, TheGroupFollowsTheParticleIndex)
 {
-    struct Row {
+    struct Row
+    {
         int64_t index, n;
         int g, groups;
     };
-    const Row rows[] = {{0, 50000, 0, 10},     {1, 50000, 0, 10},  {5000, 50000, 0, 10}, {5001, 50000, 1, 10},
-                        {50000, 50000, 9, 10}, {60000, 50000, 9, 10}, {7, 7, 8, 10},     {3, 0, 0, 10}};
+    const Row rows[] = {{0, 50000, 0, 10},     {1, 50000, 0, 10},     {5000, 50000, 0, 10}, {5001, 50000, 1, 10},
+                        {50000, 50000, 9, 10}, {60000, 50000, 9, 10}, {7, 7, 8, 10},        {3, 0, 0, 10}};
     for (const Row& row : rows)
         EXPECT_EQ(GroupOfParticle(row.index, row.n, row.groups), row.g) << row.index << " of " << row.n;
 }
@@ -104,10 +106,10 @@ TEST(TouchdownPlacementTest, TouchdownsInASourceGiveTheScaledGroupValues)
     mask.Fill(0, 0, 100, 100, TMask::Unlisted);
     const TPlacementFrame frame = MakePlacementFrame(270 * Degree, 0.0, 1.0, 500.3, 300.3);
     const std::vector<TTouchdown> touchdowns = {
-        {1, 100.0f, 0.0f, 0.1f},       // A, group 0
-        {1, 100.0f, 0.0f, 0.1f},       // the same pixel again: counted again
-        {45001, 105.0f, 2.0f, 0.5f},   // A, group 9: 0.0004 x 2
-        {45002, 10.0f, 0.0f, 0.5f},    // base colour
+        {1, 100.0f, 0.0f, 0.1f}, // A, group 0
+        {1, 100.0f, 0.0f, 0.1f}, // the same pixel again: counted again
+        {45001, 105.0f, 2.0f, 0.5f}, // A, group 9: 0.0004 x 2
+        {45002, 10.0f, 0.0f, 0.5f}, // base colour
         {45003, 450.0f, -250.0f, 0.5f} // a colour no source has
     };
     const TPlacementResult result = PlaceTouchdownsOnMask(touchdowns, frame, mask.View(), 50000, 10, 1);
@@ -132,9 +134,11 @@ TEST(TouchdownPlacementTest, AParticleBeyondTheParticleNumberEndsTheCatalog)
     TMask mask;
     mask.Fill(0, 0, 1000, 600, TMask::A);
     const TPlacementFrame frame = MakePlacementFrame(270 * Degree, 0.0, 1.0, 500.3, 300.3);
-    const std::vector<TTouchdown> touchdowns = {
-        {5, 100.0f, 0.0f, 1.0f}, {11, 5000.0f, 0.0f, 1.0f}, {6, 100.0f, 0.0f, 1.0f}, {12, 100.0f, 0.0f, 1.0f},
-        {7, 100.0f, 0.0f, 1.0f}};
+    const std::vector<TTouchdown> touchdowns = {{5, 100.0f, 0.0f, 1.0f},
+                                                {11, 5000.0f, 0.0f, 1.0f},
+                                                {6, 100.0f, 0.0f, 1.0f},
+                                                {12, 100.0f, 0.0f, 1.0f},
+                                                {7, 100.0f, 0.0f, 1.0f}};
     const TPlacementResult result = PlaceTouchdownsOnMask(touchdowns, frame, mask.View(), 10, 10, 1);
     EXPECT_EQ(result.Counted, 2);
     const TPlacementResult none =
@@ -160,8 +164,8 @@ TEST(TouchdownPlacementTest, TouchdownsUpwindOfEveryShapeAreSkipped)
     frame.SinPhi = std::sin(Pi);
     frame.UpwindLimit = UpwindLimit(corners, frame.CosPhi, frame.SinPhi);
     const std::vector<TTouchdown> touchdowns = {
-        {1, 100.0f, 0.0f, 1.0f},  // px 400: kept
-        {2, 200.0f, 0.0f, 1.0f},  // px 300: upwind, skipped
+        {1, 100.0f, 0.0f, 1.0f}, // px 400: kept
+        {2, 200.0f, 0.0f, 1.0f}, // px 300: upwind, skipped
         {99, 300.0f, 0.0f, 1.0f}, // px 200: skipped, so it does not end the catalog
         {3, 110.0f, 0.0f, 1.0f}}; // px 390: kept
     const TPlacementResult result = PlaceTouchdownsOnMask(touchdowns, frame, mask.View(), 10, 10, 1);

@@ -14,12 +14,12 @@
 #include <fstream>
 #include <vector>
 
-#define Check(condition)                                                                                        \
-    do {                                                                                                        \
-        if (!(condition)) {                                                                                     \
-            std::fprintf(stderr, "FuzzCatalogFile.cpp:%d: %s\n", __LINE__, #condition);                         \
-            std::abort();                                                                                       \
-        }                                                                                                       \
+#define Check(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "FuzzCatalogFile.cpp:%d: %s\n", __LINE__, #condition);                                \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 namespace {

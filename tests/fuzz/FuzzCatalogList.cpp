@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <fstream>
 
-#define Check(condition)                                                                                        \
-    do {                                                                                                        \
-        if (!(condition)) {                                                                                     \
-            std::fprintf(stderr, "FuzzCatalogList.cpp:%d: %s\n", __LINE__, #condition);                         \
-            std::abort();                                                                                       \
-        }                                                                                                       \
+#define Check(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "FuzzCatalogList.cpp:%d: %s\n", __LINE__, #condition);                                \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

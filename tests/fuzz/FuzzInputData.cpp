@@ -17,12 +17,12 @@
 #include <fstream>
 #include <iterator>
 
-#define Check(condition)                                                                                        \
-    do {                                                                                                        \
-        if (!(condition)) {                                                                                     \
-            std::fprintf(stderr, "FuzzInputData.cpp:%d: %s\n", __LINE__, #condition);                           \
-            std::abort();                                                                                       \
-        }                                                                                                       \
+#define Check(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "FuzzInputData.cpp:%d: %s\n", __LINE__, #condition);                                  \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 namespace {

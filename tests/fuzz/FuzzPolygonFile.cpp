@@ -24,12 +24,12 @@ int ShapeCount()
 
 } // namespace
 
-#define Check(condition)                                                                                        \
-    do {                                                                                                        \
-        if (!(condition)) {                                                                                     \
-            std::fprintf(stderr, "FuzzPolygonFile.cpp:%d: %s\n", __LINE__, #condition);                         \
-            std::abort();                                                                                       \
-        }                                                                                                       \
+#define Check(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "FuzzPolygonFile.cpp:%d: %s\n", __LINE__, #condition);                                \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

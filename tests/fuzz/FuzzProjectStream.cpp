@@ -27,9 +27,9 @@ bool ReadRecord(TProjectStream& stream, std::uint8_t kind)
         const TDataField& field = fields[i];
         // The class ID and field number that make the key; negative IDs wrap around 65536.
         const int signedKey = field.Key >= 32768 ? field.Key - 65536 : field.Key;
-        const int classID = signedKey >= 0 ? signedKey / TProjectStream::FieldKeyMultiplier
-                                           : -((-signedKey + TProjectStream::FieldKeyMultiplier - 1) /
-                                               TProjectStream::FieldKeyMultiplier);
+        const int classID = signedKey >= 0
+            ? signedKey / TProjectStream::FieldKeyMultiplier
+            : -((-signedKey + TProjectStream::FieldKeyMultiplier - 1) / TProjectStream::FieldKeyMultiplier);
         const int number = signedKey - classID * TProjectStream::FieldKeyMultiplier;
         stream.SetClassID(static_cast<std::int16_t>(classID));
         std::string text;

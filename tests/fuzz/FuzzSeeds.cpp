@@ -91,8 +91,8 @@ void AddInputFileAndLogger(TProject& project)
 // A catalog file of three touchdowns for a neutral release at 1.5 m over Zo = 0.01 m.
 std::string CatalogBytes(TCatalogSpecifier& catalog)
 {
-    catalog = TCatalogSpecifier("", CatalogFileName(100000.0, 1.5, 0.01, 'A', 'B', 1234, false), 50000, 0.5, 1.5,
-                                0.01, 100000.0, 500.0, 0.0, 1.25, 2.5, 2.0, 0.5);
+    catalog = TCatalogSpecifier("", CatalogFileName(100000.0, 1.5, 0.01, 'A', 'B', 1234, false), 50000, 0.5, 1.5, 0.01,
+                                100000.0, 500.0, 0.0, 1.25, 2.5, 2.0, 0.5);
     const std::vector<TTouchdown> records{{0, 12.5f, -1.0f, 0.3f}, {1, 40.0f, 3.5f, 0.1f}, {1, 41.0f, 3.0f, 0.7f}};
     catalog.TouchdownCount = static_cast<int32_t>(records.size());
     std::vector<uint8_t> bytes;
@@ -129,8 +129,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path root(argv[1]);
-    for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers", "batch_file",
-                               "input_data", "catalog_file", "catalog_list", "polygon_file"})
+    for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers",
+                               "batch_file", "input_data", "catalog_file", "catalog_list", "polygon_file"})
         fs::create_directories(root / target);
     bool ok = true;
     {
@@ -171,16 +171,27 @@ int main(int argc, char** argv)
         fs::remove_all(examples);
     }
     const std::vector<std::pair<std::string, std::string>> channelValues{
-        {"numbers", std::string("\x00") + "12.5\n\x01-3e2\n\x02+0.0001\n\x03" "1E5\n\x04-0\n"},
-        {"texts", std::string("\x00") + "abc\n\x01\n\x02 12\n\x03" "1,5\n\x04\xe9t\xe9\n"},
-        {"extremes", std::string("\x00") + "1e309\n\x01-1e-400\n\x02" "999999999999999999999\n\x03nan\n\x04inf\n"},
+        {"numbers",
+         std::string("\x00") +
+             "12.5\n\x01-3e2\n\x02+0.0001\n\x03"
+             "1E5\n\x04-0\n"},
+        {"texts",
+         std::string("\x00") +
+             "abc\n\x01\n\x02 12\n\x03"
+             "1,5\n\x04\xe9t\xe9\n"},
+        {"extremes",
+         std::string("\x00") +
+             "1e309\n\x01-1e-400\n\x02"
+             "999999999999999999999\n\x03nan\n\x04inf\n"},
     };
     for (const auto& [name, bytes] : channelValues)
         ok = WriteFile(root / "channel_values" / name, bytes) && ok;
     const std::vector<std::pair<std::string, std::string>> texts{
         {"data-line", "12.5 3.0\t-1e5,7;A:B\r\n"},
         {"numbers", "+1.25E-3"},
-        {"latin1", "caf\xe9 \xb0" "C \xff"},
+        {"latin1",
+         "caf\xe9 \xb0"
+         "C \xff"},
         {"utf8", "caf\xc3\xa9 \xe2\x82\xac"},
         {"stored-string", std::string("\x06\x00\x00\x00hello\x00", 10)},
         {"path", "C:\\Data\\Site 1\\..\\input.dat"},
@@ -199,7 +210,11 @@ int main(int argc, char** argv)
         {"header-and-lines", std::string("\x01") + "time,u,T\r\n1,2.5,20\r\n2,3.0,21\r\n\r\n3,-9999,22"},
         {"missing-and-short", std::string("\x04") + "1 -9999 3\n4 5\n6 7 8\n"},
         {"key-column", std::string("\x08") + "1,2,3\n0,2,3\n"},
-        {"bars-and-nuls", std::string("\x10") + std::string("a|b|c\n1|\0|3\n\x1A" "4|5|6\n", 19)},
+        {"bars-and-nuls",
+         std::string("\x10") +
+             std::string("a|b|c\n1|\0|3\n\x1A"
+                         "4|5|6\n",
+                         19)},
         {"long-line", std::string("\x00") + std::string(3001, '7') + "\n1 2 3\n"},
     };
     for (const auto& [name, bytes] : inputFiles)

@@ -17,9 +17,8 @@ void OpenAndUse(std::istream& stream)
         return;
     // The load drew the map once already.
     project->ProcessMessages();
-    std::vector<TPoint> points{{0, 0},
-                               {project->MapWidth - 1, project->MapHeight - 1},
-                               {project->MapWidth / 2, project->MapHeight / 2}};
+    std::vector<TPoint> points{
+        {0, 0}, {project->MapWidth - 1, project->MapHeight - 1}, {project->MapWidth / 2, project->MapHeight / 2}};
     for (TMapObject* object : MapObjectList().Items())
         if (auto* moveable = dynamic_cast<TMoveableMapObject*>(object))
             points.push_back(moveable->Position);

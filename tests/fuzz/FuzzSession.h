@@ -21,7 +21,8 @@
 
 namespace vortisan::fuzz {
 
-inline void QuietQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+inline void QuietQtMessages(QtMsgType, const QMessageLogContext&, const QString&)
+{}
 
 class TFuzzSession
 {

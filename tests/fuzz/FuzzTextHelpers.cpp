@@ -13,12 +13,12 @@
 #include <vector>
 
 // A broken promise aborts with its line, so that the fuzzer keeps the input.
-#define Check(condition)                                                                                        \
-    do {                                                                                                        \
-        if (!(condition)) {                                                                                     \
-            std::fprintf(stderr, "FuzzTextHelpers.cpp:%d: %s\n", __LINE__, #condition);                         \
-            std::abort();                                                                                       \
-        }                                                                                                       \
+#define Check(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "FuzzTextHelpers.cpp:%d: %s\n", __LINE__, #condition);                                \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -76,10 +76,7 @@ public:
         AddToProject(true);
     }
     TTestNPoint(const TTestNPoint& source) : TNPointMapObject(source) { AddToProject(false); }
-    TTestNPoint(TProject* project, TProjectStream& stream) : TNPointMapObject(project, stream)
-    {
-        AddLoadedToProject();
-    }
+    TTestNPoint(TProject* project, TProjectStream& stream) : TNPointMapObject(project, stream) { AddLoadedToProject(); }
 };
 
 // A project read back from a stream: no owned objects of its own.
@@ -235,8 +232,7 @@ protected:
         TProjectStream stream(Project.get(), file);
         bool loadOK = true;
         stream.ReadProject(
-            [](TProjectStream& s, uint8_t kind) { return CreateObjectOfKind(s.Project, s, kind) != nullptr; },
-            loadOK);
+            [](TProjectStream& s, uint8_t kind) { return CreateObjectOfKind(s.Project, s, kind) != nullptr; }, loadOK);
         return loadOK && Project->LoadOK;
     }
     // The map bitmap after a full redraw.
@@ -255,10 +251,7 @@ protected:
         Project->ProcessMessages();
         return InvertedBetween(before, Redrawn());
     }
-    template <class T> T* FindOfKind(uint8_t kind)
-    {
-        return dynamic_cast<T*>(FindMapObjectOfKind(kind));
-    }
+    template <class T> T* FindOfKind(uint8_t kind) { return dynamic_cast<T*>(FindMapObjectOfKind(kind)); }
 };
 
 inline void ExpectNear(TDoublePoint actual, TDoublePoint expected, double tolerance = 1e-9)

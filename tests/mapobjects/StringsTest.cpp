@@ -18,7 +18,8 @@ namespace {
 std::string Bytes(std::initializer_list<int> bytes)
 {
     std::string s;
-    for (int b : bytes) s.push_back(static_cast<char>(b));
+    for (int b : bytes)
+        s.push_back(static_cast<char>(b));
     return s;
 }
 
@@ -56,7 +57,8 @@ TEST(StringsTest, NumberWordsAndErrorTexts)
 // ---------------------------------------------------------------------------------------------
 TEST(StringsTest, SplitFieldsByChar)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         char delimiter;
         std::vector<std::string> fields;
@@ -99,28 +101,20 @@ TEST(StringsTest, SplitFieldsWithDelimiterSet)
 // ---------------------------------------------------------------------------------------------
 TEST(StringsTest, IsNumericLine)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         bool numeric;
     };
     const Case cases[] = {
-        {"1.0 2.0 B", true},
-        {"1.5E3", false},        // capital E is a class letter, and "5E3" is no class token
-        {"1.5e3", true},
-        {"e5", false},           // exponent letter first
-        {"1.0 2.0e", false},     // exponent letter last
-        {"1.0 2e,5", false},     // nothing numeric after the exponent letter
-        {"", false},
-        {"A 1.0", true},
-        {"B", false},            // a lone class letter
-        {"AB 1", false},
-        {"1.0 2.0 VS", true},
-        {"1.0 MU 2.0", true},
-        {"1.0 2.0 N", true},
-        {"1.0 2.0 S", false},
-        {"1.0 x 2.0", true},     // the marker
-        {"1.0 y 2.0", false},
-        {"1,2;3:4\t5*6", true},
+        {"1.0 2.0 B", true},  {"1.5E3", false}, // capital E is a class letter, and "5E3" is no class token
+        {"1.5e3", true},      {"e5", false}, // exponent letter first
+        {"1.0 2.0e", false}, // exponent letter last
+        {"1.0 2e,5", false}, // nothing numeric after the exponent letter
+        {"", false},          {"A 1.0", true},        {"B", false}, // a lone class letter
+        {"AB 1", false},      {"1.0 2.0 VS", true},   {"1.0 MU 2.0", true},
+        {"1.0 2.0 N", true},  {"1.0 2.0 S", false},   {"1.0 x 2.0", true}, // the marker
+        {"1.0 y 2.0", false}, {"1,2;3:4\t5*6", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -138,43 +132,48 @@ TEST(StringsTest, IsStabilityClassToken)
 
 TEST(StringsTest, IsValidNumberRequiresDigits)
 {
-    for (const char* t : {"1.5", "-1.5e-3", "+1.5e+3", "-1e-2", "+1e-2", "-1e+2", "1e5", "1E5", "1.5E-3",
-                          ".5", "5.", "0", "-0", "+7", "007"})
+    for (const char* t : {"1.5", "-1.5e-3", "+1.5e+3", "-1e-2", "+1e-2", "-1e+2", "1e5", "1E5", "1.5E-3", ".5", "5.",
+                          "0", "-0", "+7", "007"})
         EXPECT_TRUE(IsValidNumber(t)) << t;
-    for (const char* t : {"1.5.2", "1e5.2", "E5", "e5", " 1.5", "1.5 ", "", "   ", "-", "+", ".", "e", "5e",
-                          "1e+", "1e-", "-e5", ".e1", "1-2", "--1", "+-1", "1e--2", "1e5e", "1E5E", "1,5",
-                          "1.5x", "0x10"})
+    for (const char* t :
+         {"1.5.2", "1e5.2", "E5",  "e5",  " 1.5", "1.5 ", "",    "   ",   "-",    "+",    ".",   "e",    "5e",
+          "1e+",   "1e-",   "-e5", ".e1", "1-2",  "--1",  "+-1", "1e--2", "1e5e", "1E5E", "1,5", "1.5x", "0x10"})
         EXPECT_FALSE(IsValidNumber(t)) << t;
 }
 
 TEST(StringsTest, IsValidInteger)
 {
-    for (const char* t : {"12", "-3", "1e5"}) EXPECT_TRUE(IsValidInteger(t)) << t;
-    for (const char* t : {"12.0", "1E5", "-", "1.", ""}) EXPECT_FALSE(IsValidInteger(t)) << t;
+    for (const char* t : {"12", "-3", "1e5"})
+        EXPECT_TRUE(IsValidInteger(t)) << t;
+    for (const char* t : {"12.0", "1E5", "-", "1.", ""})
+        EXPECT_FALSE(IsValidInteger(t)) << t;
 }
 
 TEST(StringsTest, ParseNumber)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         double value;
     };
     const Case valid[] = {{"+1.5e+3", 1500.0}, {"-1e-2", -0.01}, {"1e5", 100000.0}, {".5", 0.5},
-                          {"5.", 5.0}, {"1E2", 100.0}, {"-0", 0.0}};
+                          {"5.", 5.0},         {"1E2", 100.0},   {"-0", 0.0}};
     for (const Case& c : valid) {
         SCOPED_TRACE(c.text);
         const auto v = ParseNumber(c.text);
         ASSERT_TRUE(v.has_value());
         EXPECT_DOUBLE_EQ(*v, c.value);
     }
-    for (const char* t : {"-", "+", "e5", " 1.5", "1e999", "1,5", ""}) EXPECT_FALSE(ParseNumber(t).has_value()) << t;
+    for (const char* t : {"-", "+", "e5", " 1.5", "1e999", "1,5", ""})
+        EXPECT_FALSE(ParseNumber(t).has_value()) << t;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Number formats
 // ---------------------------------------------------------------------------------------------
 namespace {
-struct FormatCase {
+struct FormatCase
+{
     double value;
     const char* text;
 };
@@ -193,58 +192,93 @@ const double Inf = std::numeric_limits<double>::infinity();
 
 TEST(NumberFormatTest, FormatValue)
 {
-    CheckFormats(FormatValue, {
-        {0.0, "0.0"}, {-0.0, "0.0"}, {-9999.0, "-9999"}, {-9999.5, "-9999"}, {-9998.95, "-9999"},
-        {150.0, "150.0"}, {15.0, "15.0"}, {1.5, "1.5"}, {0.5, "0.5"}, {-0.5, "-0.5"},
-        {0.05, "5.00e-2"}, {1234.5, "1.235e3"},           // exact half: away from zero
-        {1000.5, "1.001e3"}, {1e-7, "1.00e-7"}, {1e21, "1.00e21"}, {-1e21, "-1.00e21"},
-        {0.125, "0.125"}, {2.5, "2.5"}, {10.125, "10.13"}, {-10.125, "-10.13"},
-        {12.345, "12.35"},                                // stored a little above the half
-        {0.099999, "1.00e-1"},                            // carry into a new leading digit
-        {999.96, "1000.0"}, {123456.0, "1.235e5"},
-        {NaN, "-9999"}, {Inf, "-9999"}, {-Inf, "-9999"},
-    });
+    CheckFormats(FormatValue,
+                 {
+                     {0.0, "0.0"},          {-0.0, "0.0"},         {-9999.0, "-9999"},
+                     {-9999.5, "-9999"},    {-9998.95, "-9999"},   {150.0, "150.0"},
+                     {15.0, "15.0"},        {1.5, "1.5"},          {0.5, "0.5"},
+                     {-0.5, "-0.5"},        {0.05, "5.00e-2"},     {1234.5, "1.235e3"}, // exact half: away from zero
+                     {1000.5, "1.001e3"},   {1e-7, "1.00e-7"},     {1e21, "1.00e21"},
+                     {-1e21, "-1.00e21"},   {0.125, "0.125"},      {2.5, "2.5"},
+                     {10.125, "10.13"},     {-10.125, "-10.13"},   {12.345, "12.35"}, // stored a little above the half
+                     {0.099999, "1.00e-1"}, // carry into a new leading digit
+                     {999.96, "1000.0"},    {123456.0, "1.235e5"}, {NaN, "-9999"},
+                     {Inf, "-9999"},        {-Inf, "-9999"},
+                 });
 }
 
 TEST(NumberFormatTest, FormatValuePrecise)
 {
-    CheckFormats(FormatValuePrecise, {
-        {0.0, "0.0"}, {-9999.0, "-9999"}, {0.05, "5.00e-2"}, {1234.5, "1.2345e3"}, {1e-7, "1.00e-7"},
-        {150.0, "150.000"}, {15.0, "15.0"}, {12.34567, "12.3457"}, {1.5, "1.5"},
-        {0.123456789, "0.123457"}, {2.5, "2.5"},
-    });
+    CheckFormats(FormatValuePrecise,
+                 {
+                     {0.0, "0.0"},
+                     {-9999.0, "-9999"},
+                     {0.05, "5.00e-2"},
+                     {1234.5, "1.2345e3"},
+                     {1e-7, "1.00e-7"},
+                     {150.0, "150.000"},
+                     {15.0, "15.0"},
+                     {12.34567, "12.3457"},
+                     {1.5, "1.5"},
+                     {0.123456789, "0.123457"},
+                     {2.5, "2.5"},
+                 });
 }
 
 TEST(NumberFormatTest, FormatValueBrief)
 {
-    CheckFormats(FormatValueBrief, {
-        {0.0, "0.0"}, {-9999.0, "-9999"}, {150.25, "150.3"}, {-150.25, "-150.3"}, {15.0, "15.0"},
-        {1234.5, "1.2e3"}, {0.05, "5.0e-2"}, {2.5, "2.5"}, {1.125, "1.13"}, {0.5, "0.5"}, {0.125, "0.125"},
-        {1e21, "1.0e21"},
-    });
+    CheckFormats(FormatValueBrief,
+                 {
+                     {0.0, "0.0"},
+                     {-9999.0, "-9999"},
+                     {150.25, "150.3"},
+                     {-150.25, "-150.3"},
+                     {15.0, "15.0"},
+                     {1234.5, "1.2e3"},
+                     {0.05, "5.0e-2"},
+                     {2.5, "2.5"},
+                     {1.125, "1.13"},
+                     {0.5, "0.5"},
+                     {0.125, "0.125"},
+                     {1e21, "1.0e21"},
+                 });
 }
 
 TEST(NumberFormatTest, FormatDataValue)
 {
-    CheckFormats(FormatDataValue, {
-        {0.0, "0.0"}, {-0.0, "0.0"}, {150.0, "150"}, {12345.6, "12346"}, {-12345.6, "-12346"},
-        {1.5, "1.5"}, {-2.5, "-2.5"}, {0.99999, "1"}, {2e9, "2.00e9"}, {1e9, "1.00e9"},
-        {999999999.4, "999999999"}, {1234.5, "1.235e3"}, {1e-7, "1.00e-7"}, {1e21, "1.00e21"},
-        {-9999.0, "-9999"}, {NaN, "-9999"},
-    });
+    CheckFormats(FormatDataValue,
+                 {
+                     {0.0, "0.0"},
+                     {-0.0, "0.0"},
+                     {150.0, "150"},
+                     {12345.6, "12346"},
+                     {-12345.6, "-12346"},
+                     {1.5, "1.5"},
+                     {-2.5, "-2.5"},
+                     {0.99999, "1"},
+                     {2e9, "2.00e9"},
+                     {1e9, "1.00e9"},
+                     {999999999.4, "999999999"},
+                     {1234.5, "1.235e3"},
+                     {1e-7, "1.00e-7"},
+                     {1e21, "1.00e21"},
+                     {-9999.0, "-9999"},
+                     {NaN, "-9999"},
+                 });
 }
 
 TEST(NumberFormatTest, FormatSignificant)
 {
-    struct Case {
+    struct Case
+    {
         int digits;
         double value;
         const char* text;
     };
     const Case cases[] = {
-        {4, 12.5, "12.500"}, {4, 5.0, "0005"}, {4, 999.5, "999.500"}, {4, 1500.25, "1.500e3"},
-        {1, 12.4, "12"}, {1, 2.5, "3"}, {1, -2.5, "-3"}, {1, -0.4, "0"}, {3, 0.125, "0.13"},
-        {3, 0.03125, "3.13e-2"}, {4, 1e-7, "1.000e-7"}, {4, 0.0, "0000"},
+        {4, 12.5, "12.500"}, {4, 5.0, "0005"},        {4, 999.5, "999.500"}, {4, 1500.25, "1.500e3"},
+        {1, 12.4, "12"},     {1, 2.5, "3"},           {1, -2.5, "-3"},       {1, -0.4, "0"},
+        {3, 0.125, "0.13"},  {3, 0.03125, "3.13e-2"}, {4, 1e-7, "1.000e-7"}, {4, 0.0, "0000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.digits) + " " + std::to_string(c.value));
@@ -258,8 +292,8 @@ TEST(NumberFormatTest, FormatByPatternRoundsHalvesAwayFromZero)
     EXPECT_EQ(FormatByPattern(-0.125, "0.00"), "-0.13");
     EXPECT_EQ(FormatByPattern(2.5, "0"), "3");
     EXPECT_EQ(FormatByPattern(1234.5, "0"), "1235");
-    EXPECT_EQ(FormatByPattern(-0.004, "0.00"), "0.00");   // no "-0.00"
-    EXPECT_EQ(FormatByPattern(5.0, "0.#"), "5");          // no fraction digits, no point
+    EXPECT_EQ(FormatByPattern(-0.004, "0.00"), "0.00"); // no "-0.00"
+    EXPECT_EQ(FormatByPattern(5.0, "0.#"), "5"); // no fraction digits, no point
     EXPECT_EQ(FormatByPattern(9.96, "0.0e-"), "1.0e1");
 }
 
@@ -267,7 +301,8 @@ TEST(NumberFormatTest, FormatDurationAndHex)
 {
     const std::pair<std::int64_t, const char*> durations[] = {
         {0, "0:00"}, {65, "1:05"}, {3599, "59:59"}, {3600, "1:00:00"}, {86400, "1:00:00:00"}, {90061, "1:01:01:01"}};
-    for (const auto& [s, text] : durations) EXPECT_EQ(FormatDuration(s), text) << s;
+    for (const auto& [s, text] : durations)
+        EXPECT_EQ(FormatDuration(s), text) << s;
     EXPECT_EQ(FormatHex(255, false), "000000FF");
     EXPECT_EQ(FormatHex(255, true), "0x000000FF");
     EXPECT_EQ(FormatHex(0xDEADBEEF, false), "DEADBEEF");
@@ -350,7 +385,8 @@ TEST(StringsTest, StreamStringRoundTripAndLengthLimit)
     for (std::size_t n : {0u, 1u, 2057u, 2058u, 2059u, 5000u}) {
         SCOPED_TRACE(n);
         std::string text;
-        for (std::size_t i = 0; i < n; ++i) text.push_back(static_cast<char>('a' + i % 26));
+        for (std::size_t i = 0; i < n; ++i)
+            text.push_back(static_cast<char>('a' + i % 26));
         std::ostringstream out;
         ASSERT_TRUE(WriteStreamString(out, text));
         const std::size_t kept = std::min<std::size_t>(n, 2058);
@@ -368,11 +404,11 @@ TEST(StringsTest, StreamStringRoundTripAndLengthLimit)
 TEST(StringsTest, DamagedStreamStringIsAFailure)
 {
     const std::string cases[] = {
-        Bytes({0, 0, 0, 0, 'a', 0}),                // length 0
-        Bytes({0x0C, 0x08, 0, 0, 'a', 0}),          // 2060
-        Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}),    // -1
-        Bytes({5, 0, 0, 0, 'a', 'b', 0}),           // stream ends inside the text
-        Bytes({1, 0}),                              // stream ends inside the length
+        Bytes({0, 0, 0, 0, 'a', 0}), // length 0
+        Bytes({0x0C, 0x08, 0, 0, 'a', 0}), // 2060
+        Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}), // -1
+        Bytes({5, 0, 0, 0, 'a', 'b', 0}), // stream ends inside the text
+        Bytes({1, 0}), // stream ends inside the length
     };
     for (const std::string& bytes : cases) {
         std::istringstream in(bytes);
@@ -418,7 +454,7 @@ TEST(StringsTest, FolderAndFileExistence)
     EXPECT_TRUE(FileExistsOnDisk(d, false));
     EXPECT_TRUE(FileExistsOnDisk(d + "/data*.txt", true));
     EXPECT_TRUE(FileExistsOnDisk(d + "/data?.txt", true));
-    EXPECT_FALSE(FileExistsOnDisk(d + "/data*.txt", false));   // taken literally
+    EXPECT_FALSE(FileExistsOnDisk(d + "/data*.txt", false)); // taken literally
     EXPECT_FALSE(FileExistsOnDisk(d + "/none*.txt", true));
     EXPECT_FALSE(FileExistsOnDisk(d + "/missing.txt", false));
     fs::remove_all(dir);

@@ -146,7 +146,8 @@ TEST(TCanvasTest, TextStandsInTheCellItsMeasurementGives)
     EXPECT_TRUE(QRect(30, 15, width + 1, height).contains(ink)) << "ink outside the measured cell";
     for (int y = ink.top(); y <= ink.bottom(); ++y)
         for (int x = ink.left(); x <= ink.right(); ++x)
-            ASSERT_TRUE(image.pixel(x, y) == White || image.pixel(x, y) == qRgb(0, 0, 0)) << "glyphs in the exact colour";
+            ASSERT_TRUE(image.pixel(x, y) == White || image.pixel(x, y) == qRgb(0, 0, 0))
+                << "glyphs in the exact colour";
 }
 
 } // namespace

@@ -107,12 +107,12 @@ TEST_F(TCompassTest, TheRoseIsDrawnTurnedByTheAngle)
                navy = qRgb(0, 0, 128), aqua = qRgb(0, 255, 255), black = qRgb(0, 0, 0);
     // At (100, 100) the centre is (125, 125); the north point at (125, 100).
     QImage image = Drawn(TPoint{100, 100}, 0.0);
-    EXPECT_EQ(image.pixel(123, 112), white);  // light half of the north point
-    EXPECT_EQ(image.pixel(127, 112), navy);   // dark half
+    EXPECT_EQ(image.pixel(123, 112), white); // light half of the north point
+    EXPECT_EQ(image.pixel(127, 112), navy); // dark half
     EXPECT_EQ(image.pixel(127, 138), silver); // light half of the south point
-    EXPECT_EQ(image.pixel(123, 138), blue);   // dark half
-    EXPECT_EQ(image.pixel(110, 110), aqua);   // the disc between the points
-    EXPECT_EQ(image.pixel(101, 101), white);  // outside the disc
+    EXPECT_EQ(image.pixel(123, 138), blue); // dark half
+    EXPECT_EQ(image.pixel(110, 110), aqua); // the disc between the points
+    EXPECT_EQ(image.pixel(101, 101), white); // outside the disc
     EXPECT_EQ(image.pixel(122, 91), black) << "the letter N stands above the rose";
 
     image = Drawn(TPoint{100, 100}, Pi);
@@ -132,7 +132,8 @@ TEST_F(TCompassTest, IconAndRegion)
         QPainter painter(&image);
         Compass().DrawIcon(&painter, TRect{0, 0, 20, 20});
     }
-    EXPECT_EQ(image.pixel(1 + icon.width() / 2, 1 + icon.height() / 2), icon.pixel(icon.width() / 2, icon.height() / 2));
+    EXPECT_EQ(image.pixel(1 + icon.width() / 2, 1 + icon.height() / 2),
+              icon.pixel(icon.width() / 2, icon.height() / 2));
     EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
 
     const QRegion region = Compass().CreateRegion();

@@ -173,8 +173,7 @@ struct TCompatibilityCase
 };
 
 class TDataChannelCompatibilityTest : public ProjectFixture, public ::testing::WithParamInterface<TCompatibilityCase>
-{
-};
+{};
 
 TEST_P(TDataChannelCompatibilityTest, FollowsTheTableOfModes)
 {
@@ -187,18 +186,15 @@ TEST_P(TDataChannelCompatibilityTest, FollowsTheTableOfModes)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TDataChannelCompatibilityTest,
-    ::testing::Values(TCompatibilityCase{In, false, Out, true}, TCompatibilityCase{In, false, In, false},
-                      TCompatibilityCase{In, false, GivenOrCalculated, false},
-                      TCompatibilityCase{GivenOrCalculated, false, In, true},
-                      TCompatibilityCase{GivenOrCalculated, false, Out, true},
-                      TCompatibilityCase{GivenOrCalculated, false, GivenOrCalculated, false},
-                      TCompatibilityCase{GivenOrCalculated, true, In, false},
-                      TCompatibilityCase{GivenOrCalculated, true, Out, false},
-                      TCompatibilityCase{Out, false, In, true}, TCompatibilityCase{Out, false, Out, true},
-                      TCompatibilityCase{Out, true, CalculatedOut, true},
-                      TCompatibilityCase{CalculatedOut, true, In, true},
-                      TCompatibilityCase{CalculatedOut, true, Out, false},
-                      TCompatibilityCase{CalculatedOut, false, In, false}));
+    ::testing::Values(
+        TCompatibilityCase{In, false, Out, true}, TCompatibilityCase{In, false, In, false},
+        TCompatibilityCase{In, false, GivenOrCalculated, false}, TCompatibilityCase{GivenOrCalculated, false, In, true},
+        TCompatibilityCase{GivenOrCalculated, false, Out, true},
+        TCompatibilityCase{GivenOrCalculated, false, GivenOrCalculated, false},
+        TCompatibilityCase{GivenOrCalculated, true, In, false}, TCompatibilityCase{GivenOrCalculated, true, Out, false},
+        TCompatibilityCase{Out, false, In, true}, TCompatibilityCase{Out, false, Out, true},
+        TCompatibilityCase{Out, true, CalculatedOut, true}, TCompatibilityCase{CalculatedOut, true, In, true},
+        TCompatibilityCase{CalculatedOut, true, Out, false}, TCompatibilityCase{CalculatedOut, false, In, false}));
 
 TEST_F(TDataChannelTest, NullIsCompatibleWithEveryChannelButAnUncalculatedCalculatedOutput)
 {
@@ -421,19 +417,14 @@ TEST_F(TDataChannelTest, MovingAChannelToAnotherOwnerKeepsItsCablesAndTellsBothE
 TEST(TDataChannelLabelTest, ShortLabels)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"U* (m/s)", "U*"},
-        {"  Speed  ", "Speed"},
-        {"Tower 1: Ta (C)", ": Ta"},
-        {"Rate(g/s)", "Rate"},
-        {"", ""},
+        {"U* (m/s)", "U*"}, {"  Speed  ", "Speed"}, {"Tower 1: Ta (C)", ": Ta"}, {"Rate(g/s)", "Rate"}, {"", ""},
     };
     for (const auto& [label, shortLabel] : cases)
         EXPECT_EQ(TDataChannel::DeriveShortLabel(label), shortLabel) << label;
 }
 
 class TDataBusTest : public ProjectFixture
-{
-};
+{};
 
 TEST_F(TDataBusTest, ChannelsAreFoundByExactLabelAndByIndex)
 {

@@ -112,10 +112,10 @@ TEST_F(TLocationLabelTest, MarkerAndTextAreDrawnWhereTheyBelong)
         label->Draw(&painter);
     }
     const QRgb red = qRgb(255, 0, 0);
-    EXPECT_EQ(image.pixel(56, 56), red);            // corner of the marker
-    EXPECT_EQ(image.pixel(64, 64), red);            // opposite corner (right and bottom at x + 5 excluded)
+    EXPECT_EQ(image.pixel(56, 56), red); // corner of the marker
+    EXPECT_EQ(image.pixel(64, 64), red); // opposite corner (right and bottom at x + 5 excluded)
     EXPECT_EQ(image.pixel(65, 65), qRgb(255, 255, 255));
-    EXPECT_EQ(image.pixel(62, 60), red);            // the cross
+    EXPECT_EQ(image.pixel(62, 60), red); // the cross
     EXPECT_EQ(image.pixel(58, 58), qRgb(255, 255, 255)); // white inside
     const QRect ink = InkOf(image, qRgb(128, 0, 0));
     ASSERT_FALSE(ink.isEmpty());
@@ -140,7 +140,8 @@ TEST_F(TLocationLabelTest, ItIsHitOnItsSquareAndItsTextEvenWithoutTheMarker)
     EXPECT_TRUE(label->HitTest(105, 105));
     EXPECT_FALSE(label->HitTest(106, 95));
     EXPECT_TRUE(label->HitTest(label->TextLeft, label->TextTop));
-    EXPECT_TRUE(label->HitTest(label->TextLeft + label->TextWidth, label->TextTop + label->TextHeight)) << "bounds included";
+    EXPECT_TRUE(label->HitTest(label->TextLeft + label->TextWidth, label->TextTop + label->TextHeight))
+        << "bounds included";
     EXPECT_FALSE(label->HitTest(label->TextLeft + label->TextWidth + 1, label->TextTop));
 
     const QRegion region = label->CreateRegion();

@@ -35,10 +35,10 @@ TEST_F(TMapObjectStatusCodeTest, EachSetMovesItsTotalOnlyOnARealChangeOfAnEnable
         const int32_t total0 = k.Total();
 
         (a->*k.Set)(9, true);
-        (a->*k.Set)(9, true);    // already set
-        (a->*k.Set)(246, true);  // the last code of the set
-        (a->*k.Set)(247, true);  // beyond the set: ignored
-        (a->*k.Set)(30, false);  // not set
+        (a->*k.Set)(9, true); // already set
+        (a->*k.Set)(246, true); // the last code of the set
+        (a->*k.Set)(247, true); // beyond the set: ignored
+        (a->*k.Set)(30, false); // not set
         EXPECT_EQ(a->*k.Count, 2);
         EXPECT_EQ(k.Total(), total0 + 2);
 
@@ -56,7 +56,7 @@ TEST_F(TMapObjectStatusCodeTest, CodesOfADisabledObjectCountOnlyFromItsEnabling)
     for (const TCodeKind& k : CodeKinds) {
         SCOPED_TRACE(k.Name);
         TTestObject* a = Make();
-        a->ShowsNotEnabledNotice = false;  // keeps notice 4 out of the count
+        a->ShowsNotEnabledNotice = false; // keeps notice 4 out of the count
         a->SetEnabled(false);
         const int32_t total0 = k.Total();
 

@@ -354,8 +354,7 @@ TEST(TCodeSetTest, BitsFollowTheFileLayout)
 namespace {
 
 class TMapObjectBusyTest : public vortisan::test::ProjectFixture
-{
-};
+{};
 
 TEST_F(TMapObjectBusyTest, AnObjectIsNotFreedWhileItsOwnCodeRunsANestedPump)
 {

@@ -88,7 +88,8 @@ TEST_F(TMoveableMapObjectTest, CtrlAndAnArrowMoveOnePixelPerPressAndMarkOneMoveP
         intptr_t Key;
         TPoint Step;
     };
-    for (const Case& c : {Case{VK_RIGHT, {1, 0}}, Case{VK_LEFT, {-1, 0}}, Case{VK_DOWN, {0, 1}}, Case{VK_UP, {0, -1}}}) {
+    for (const Case& c :
+         {Case{VK_RIGHT, {1, 0}}, Case{VK_LEFT, {-1, 0}}, Case{VK_DOWN, {0, 1}}, Case{VK_UP, {0, -1}}}) {
         const TPoint start = object->Position;
         const int movesBefore = MovesSeenFrom(object);
         // Three presses (auto-repeat) and one release.

@@ -105,12 +105,11 @@ TEST_F(TNPointMapObjectTest, ANodeIsPickedInsideItsSquareAndTheLowerIndexWinsWhe
         TPoint At;
         int Grabbed;
     };
-    for (const Case& c : {Case{{208, 100}, 2},   // exactly HandleSize right of node 1: node 2 only
-                          Case{{192, 100}, 1},   // exactly HandleSize left of node 1
-                          Case{{205, 100}, 1},   // in both squares of nodes 1 and 2
-                          Case{{108, 100}, 3},   // right of node 0: no node, GrabbedNode = NodeCount
-                          Case{{100, 108}, 3},
-                          Case{{100, 92}, 0}}) {
+    for (const Case& c : {Case{{208, 100}, 2}, // exactly HandleSize right of node 1: node 2 only
+                          Case{{192, 100}, 1}, // exactly HandleSize left of node 1
+                          Case{{205, 100}, 1}, // in both squares of nodes 1 and 2
+                          Case{{108, 100}, 3}, // right of node 0: no node, GrabbedNode = NodeCount
+                          Case{{100, 108}, 3}, Case{{100, 92}, 0}}) {
         Click(chain, c.At);
         EXPECT_EQ(chain->GrabbedNode, c.Grabbed) << c.At.x << "," << c.At.y;
     }

@@ -18,8 +18,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string ToString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string ToString(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+Bytes ToBytes(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
 
 // Writes through a fresh stream and returns the bytes.
 Bytes Write(const std::function<void(TProjectStream&)>& body)
@@ -40,7 +46,8 @@ Bytes Padded(Bytes bytes)
     return bytes;
 }
 
-struct ReadOutcome {
+struct ReadOutcome
+{
     bool LoadOK = true;
     bool Ok = true;
     bool ObjectFailed = false;
@@ -52,8 +59,7 @@ struct ReadOutcome {
 };
 
 // Reads a stream with a factory that records each kind and lets `construct` read the fields.
-ReadOutcome Read(const Bytes& bytes, const std::function<bool(TProjectStream&)>& construct,
-                 std::size_t headerBytes = 0)
+ReadOutcome Read(const Bytes& bytes, const std::function<bool(TProjectStream&)>& construct, std::size_t headerBytes = 0)
 {
     std::istringstream in(ToString(bytes));
     in.seekg(static_cast<std::streamoff>(headerBytes));
@@ -80,18 +86,25 @@ ReadOutcome Read(const Bytes& bytes, const std::function<bool(TProjectStream&)>&
 // ---------------------------------------------------------------------------------------------
 TEST(TProjectStreamTest, FieldKeysAreClassIdTimes200PlusFieldNumberIn16Bits)
 {
-    struct Case { std::int16_t id; int field; std::uint16_t key; };
-    const Case cases[] = {
-        {ClassIDs::TMapObject, 0, 9200},   {ClassIDs::TMapObject, 27, 9227},
-        {ClassIDs::TDataBus, 3, 65339},    // -200 + 3 wraps to 65536 - 197
-        {ClassIDs::TDataBus, 0, 65336},    {ClassIDs::TDataChannel, 199, 65335},
-        {ClassIDs::TSensorLocation, 0, 64936}, {ClassIDs::TConcentrationData, 0, 64536},
-        {ClassIDs::T1DPlatform, 0, 0},     {ClassIDs::TMultiSegmentPlatform, 199, 21199},
+    struct Case
+    {
+        std::int16_t id;
+        int field;
+        std::uint16_t key;
     };
-    for (const Case& c : cases) EXPECT_EQ(TProjectStream::MakeKey(c.id, c.field), c.key) << c.id << "/" << c.field;
+    const Case cases[] = {
+        {ClassIDs::TMapObject, 0, 9200},       {ClassIDs::TMapObject, 27, 9227},
+        {ClassIDs::TDataBus, 3, 65339}, // -200 + 3 wraps to 65536 - 197
+        {ClassIDs::TDataBus, 0, 65336},        {ClassIDs::TDataChannel, 199, 65335},
+        {ClassIDs::TSensorLocation, 0, 64936}, {ClassIDs::TConcentrationData, 0, 64536},
+        {ClassIDs::T1DPlatform, 0, 0},         {ClassIDs::TMultiSegmentPlatform, 199, 21199},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TProjectStream::MakeKey(c.id, c.field), c.key) << c.id << "/" << c.field;
     // Every key of the inline structures lies above 64,000.
     for (std::int16_t id = -5; id <= -1; ++id) {
-        for (int field = 0; field <= 199; ++field) EXPECT_GT(TProjectStream::MakeKey(id, field), 64000);
+        for (int field = 0; field <= 199; ++field)
+            EXPECT_GT(TProjectStream::MakeKey(id, field), 64000);
     }
 }
 
@@ -120,7 +133,9 @@ void WriteFixtureRecord(TProjectStream& s)
     s.WriteInt32(14, 258);
     s.WriteByte(15, 9);
     s.WritePoint(23, TPoint{3, -1});
-    s.WriteString(25, "Gr\xC3\xBC\xC3\x9F" "e");  // "Grüße" in UTF-8
+    s.WriteString(25,
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e"); // "Grüße" in UTF-8
     s.SetClassID(ClassIDs::TDataBus);
     s.WriteInt32(0, 0);
     s.SetClassID(ClassIDs::TMapGrid);
@@ -134,26 +149,26 @@ void WriteFixtureRecord(TProjectStream& s)
 
 // Worked out by hand from the format.
 const Bytes FixtureBytes = {
-    0x40,                                            // signature '@'
-    0x7C, 0x09,                                      // object marker '|', kind 9
-    0x2A, 0xF4, 0x23, 0x01, 0x01,                    // key 46*200+4 = 9204 = 0x23F4, 1 byte: true
-    0x2A, 0xFE, 0x23, 0x04, 0x02, 0x01, 0x00, 0x00,  // key 9214, int32 258 = 0x00000102
-    0x2A, 0xFF, 0x23, 0x01, 0x09,                    // key 9215, byte 9
-    0x2A, 0x07, 0x24, 0x08,                          // key 9223 = 0x2407, 8 bytes: point
-    0x03, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,  //   x = 3, y = -1
-    0x2A, 0x09, 0x24, 0x06,                          // key 9225, string of 5 characters + NUL
-    0x47, 0x72, 0xFC, 0xDF, 0x65, 0x00,              //   "Grüße" in Latin-1, NUL
-    0x2A, 0x38, 0xFF, 0x04, 0x00, 0x00, 0x00, 0x00,  // key -1*200+0 = -200 -> 65336 = 0xFF38, int32 0
-    0x2A, 0x2B, 0x23, 0x02, 0xFE, 0xFF,              // key 45*200+3 = 9003 = 0x232B, int16 -2
-    0x2A, 0x2C, 0x23, 0x04, 0x00, 0x00, 0x00, 0x3F,  // key 9004, float 0.5 = 0x3F000000
-    0x2A, 0x2D, 0x23, 0x08,                          // key 9005, double 1.5 = 0x3FF8000000000000
+    0x40, // signature '@'
+    0x7C, 0x09, // object marker '|', kind 9
+    0x2A, 0xF4, 0x23, 0x01, 0x01, // key 46*200+4 = 9204 = 0x23F4, 1 byte: true
+    0x2A, 0xFE, 0x23, 0x04, 0x02, 0x01, 0x00, 0x00, // key 9214, int32 258 = 0x00000102
+    0x2A, 0xFF, 0x23, 0x01, 0x09, // key 9215, byte 9
+    0x2A, 0x07, 0x24, 0x08, // key 9223 = 0x2407, 8 bytes: point
+    0x03, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, //   x = 3, y = -1
+    0x2A, 0x09, 0x24, 0x06, // key 9225, string of 5 characters + NUL
+    0x47, 0x72, 0xFC, 0xDF, 0x65, 0x00, //   "Grüße" in Latin-1, NUL
+    0x2A, 0x38, 0xFF, 0x04, 0x00, 0x00, 0x00, 0x00, // key -1*200+0 = -200 -> 65336 = 0xFF38, int32 0
+    0x2A, 0x2B, 0x23, 0x02, 0xFE, 0xFF, // key 45*200+3 = 9003 = 0x232B, int16 -2
+    0x2A, 0x2C, 0x23, 0x04, 0x00, 0x00, 0x00, 0x3F, // key 9004, float 0.5 = 0x3F000000
+    0x2A, 0x2D, 0x23, 0x08, // key 9005, double 1.5 = 0x3FF8000000000000
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F,
-    0x2A, 0x2E, 0x23, 0x04, 0x11, 0x22, 0x33, 0x00,  // key 9006, colour R=11 G=22 B=33 as 0x00332211
-    0x2A, 0x2F, 0x23, 0x10,                          // key 9007, 16 bytes: double point
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0,  //   x = -2.0 = 0xC000000000000000
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0x3F,  //   y = 0.25 = 0x3FD0000000000000
-    0x2B, 0x30, 0x23, 0x02, 0x00, 0x00, 0x00,        // key 9008, nested object: long form, length 2
-    0x41, 0x42,                                      //   "AB"
+    0x2A, 0x2E, 0x23, 0x04, 0x11, 0x22, 0x33, 0x00, // key 9006, colour R=11 G=22 B=33 as 0x00332211
+    0x2A, 0x2F, 0x23, 0x10, // key 9007, 16 bytes: double point
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, //   x = -2.0 = 0xC000000000000000
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0x3F, //   y = 0.25 = 0x3FD0000000000000
+    0x2B, 0x30, 0x23, 0x02, 0x00, 0x00, 0x00, // key 9008, nested object: long form, length 2
+    0x41, 0x42, //   "AB"
 };
 } // namespace
 
@@ -164,16 +179,33 @@ TEST(TProjectStreamTest, WrittenRecordMatchesHandWorkedBytes)
 
 TEST(TProjectStreamTest, HandWorkedBytesReadBackIntoTheirValues)
 {
-    bool b = false; std::int32_t i32 = 0, bus = 7; std::uint8_t u8 = 0; TPoint p; std::string text;
-    std::int16_t i16 = 0; float f = 0; double d = 0; QColor c; TDoublePoint dp; std::vector<std::uint8_t> image;
+    bool b = false;
+    std::int32_t i32 = 0, bus = 7;
+    std::uint8_t u8 = 0;
+    TPoint p;
+    std::string text;
+    std::int16_t i16 = 0;
+    float f = 0;
+    double d = 0;
+    QColor c;
+    TDoublePoint dp;
+    std::vector<std::uint8_t> image;
     const ReadOutcome r = Read(Padded(FixtureBytes), [&](TProjectStream& s) {
         s.SetClassID(ClassIDs::TMapObject);
-        s.ReadBool(4, b); s.ReadInt32(14, i32); s.ReadByte(15, u8); s.ReadPoint(23, p); s.ReadString(25, text);
+        s.ReadBool(4, b);
+        s.ReadInt32(14, i32);
+        s.ReadByte(15, u8);
+        s.ReadPoint(23, p);
+        s.ReadString(25, text);
         s.SetClassID(ClassIDs::TDataBus);
         s.ReadInt32(0, bus);
         s.SetClassID(ClassIDs::TMapGrid);
-        s.ReadInt16(3, i16); s.ReadFloat(4, f); s.ReadDouble(5, d); s.ReadColor(6, c);
-        s.ReadDoublePoint(7, dp); s.ReadNestedObject(8, image);
+        s.ReadInt16(3, i16);
+        s.ReadFloat(4, f);
+        s.ReadDouble(5, d);
+        s.ReadColor(6, c);
+        s.ReadDoublePoint(7, dp);
+        s.ReadNestedObject(8, image);
         return true;
     });
     EXPECT_TRUE(r.LoadOK);
@@ -181,17 +213,27 @@ TEST(TProjectStreamTest, HandWorkedBytesReadBackIntoTheirValues)
     EXPECT_FALSE(r.UnreadFields);
     EXPECT_FALSE(r.DefaultsUsed);
     EXPECT_EQ(r.Kinds, std::vector<std::uint8_t>{9});
-    EXPECT_TRUE(b); EXPECT_EQ(i32, 258); EXPECT_EQ(u8, 9); EXPECT_EQ(p, (TPoint{3, -1}));
-    EXPECT_EQ(text, "Gr\xC3\xBC\xC3\x9F" "e");
-    EXPECT_EQ(bus, 0); EXPECT_EQ(i16, -2); EXPECT_EQ(f, 0.5f); EXPECT_EQ(d, 1.5);
-    EXPECT_EQ(c, QColor(0x11, 0x22, 0x33)); EXPECT_EQ(dp, (TDoublePoint{-2.0, 0.25}));
+    EXPECT_TRUE(b);
+    EXPECT_EQ(i32, 258);
+    EXPECT_EQ(u8, 9);
+    EXPECT_EQ(p, (TPoint{3, -1}));
+    EXPECT_EQ(text,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
+    EXPECT_EQ(bus, 0);
+    EXPECT_EQ(i16, -2);
+    EXPECT_EQ(f, 0.5f);
+    EXPECT_EQ(d, 1.5);
+    EXPECT_EQ(c, QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(dp, (TDoublePoint{-2.0, 0.25}));
     EXPECT_EQ(image, (std::vector<std::uint8_t>{'A', 'B'}));
     // The file is left just behind the last field, before the padding.
     EXPECT_EQ(r.EndPosition, static_cast<std::int64_t>(FixtureBytes.size()));
 }
 
 namespace {
-struct FakeObject {
+struct FakeObject
+{
     std::uint8_t Kind;
     std::int32_t Value;
     void Write(TProjectStream& s) const
@@ -208,11 +250,11 @@ TEST(TProjectStreamTest, WriteProjectWritesTheSignatureThenEveryObjectInListOrde
     const std::vector<FakeObject*> list = {&first, &second};
     const Bytes bytes = Write([&](TProjectStream& s) { s.WriteProject(list); });
     const Bytes expected = {
-        0x40,                                            // signature
-        0x7C, 0x03,                                      // first object, kind 3
-        0x2A, 0xFE, 0x23, 0x04, 0x01, 0x00, 0x00, 0x00,  //   key 9214, int32 1
-        0x7C, 0x3B,                                      // second object, kind 59
-        0x2A, 0xFE, 0x23, 0x04, 0xFF, 0xFF, 0xFF, 0xFF,  //   key 9214, int32 -1
+        0x40, // signature
+        0x7C, 0x03, // first object, kind 3
+        0x2A, 0xFE, 0x23, 0x04, 0x01, 0x00, 0x00, 0x00, //   key 9214, int32 1
+        0x7C, 0x3B, // second object, kind 59
+        0x2A, 0xFE, 0x23, 0x04, 0xFF, 0xFF, 0xFF, 0xFF, //   key 9214, int32 -1
     };
     EXPECT_EQ(bytes, expected);
 }
@@ -221,15 +263,19 @@ TEST(TProjectStreamTest, WriteProjectWritesTheSignatureThenEveryObjectInListOrde
 // Typed round trips, field forms and lengths
 // ---------------------------------------------------------------------------------------------
 namespace {
-struct RoundTripCase {
+struct RoundTripCase
+{
     const char* Name;
-    std::function<void(TProjectStream&)> Put;  // writes field 5
-    std::function<void(TProjectStream&)> Get;  // reads field 5 and checks the value
+    std::function<void(TProjectStream&)> Put; // writes field 5
+    std::function<void(TProjectStream&)> Get; // reads field 5 and checks the value
     bool LongForm;
     std::uint32_t DataLength;
 };
 
-template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+template <class T> bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 std::vector<RoundTripCase> RoundTripCases()
 {
@@ -238,69 +284,154 @@ std::vector<RoundTripCase> RoundTripCases()
         cases.push_back({name, put, get, longForm, length});
     };
     for (bool v : {false, true}) {
-        add("bool", [v](TProjectStream& s) { s.WriteBool(5, v); },
-            [v](TProjectStream& s) { bool r = !v; EXPECT_TRUE(s.ReadBool(5, r)); EXPECT_EQ(r, v); }, false, 1);
+        add(
+            "bool", [v](TProjectStream& s) { s.WriteBool(5, v); },
+            [v](TProjectStream& s) {
+                bool r = !v;
+                EXPECT_TRUE(s.ReadBool(5, r));
+                EXPECT_EQ(r, v);
+            },
+            false, 1);
     }
     for (std::uint8_t v : {std::uint8_t{0}, std::uint8_t{0x7C}, std::uint8_t{255}}) {
-        add("byte", [v](TProjectStream& s) { s.WriteByte(5, v); },
-            [v](TProjectStream& s) { std::uint8_t r = 1; EXPECT_TRUE(s.ReadByte(5, r)); EXPECT_EQ(r, v); }, false, 1);
+        add(
+            "byte", [v](TProjectStream& s) { s.WriteByte(5, v); },
+            [v](TProjectStream& s) {
+                std::uint8_t r = 1;
+                EXPECT_TRUE(s.ReadByte(5, r));
+                EXPECT_EQ(r, v);
+            },
+            false, 1);
     }
     for (std::int16_t v : {std::numeric_limits<std::int16_t>::min(), std::int16_t{-1}, std::int16_t{0x2A7C},
                            std::numeric_limits<std::int16_t>::max()}) {
-        add("int16", [v](TProjectStream& s) { s.WriteInt16(5, v); },
-            [v](TProjectStream& s) { std::int16_t r = 1; EXPECT_TRUE(s.ReadInt16(5, r)); EXPECT_EQ(r, v); }, false, 2);
+        add(
+            "int16", [v](TProjectStream& s) { s.WriteInt16(5, v); },
+            [v](TProjectStream& s) {
+                std::int16_t r = 1;
+                EXPECT_TRUE(s.ReadInt16(5, r));
+                EXPECT_EQ(r, v);
+            },
+            false, 2);
     }
-    for (std::int32_t v : {std::numeric_limits<std::int32_t>::min(), -9999, 0, 0x2B2A7C40,
-                           std::numeric_limits<std::int32_t>::max()}) {
-        add("int32", [v](TProjectStream& s) { s.WriteInt32(5, v); },
-            [v](TProjectStream& s) { std::int32_t r = 1; EXPECT_TRUE(s.ReadInt32(5, r)); EXPECT_EQ(r, v); }, false, 4);
+    for (std::int32_t v :
+         {std::numeric_limits<std::int32_t>::min(), -9999, 0, 0x2B2A7C40, std::numeric_limits<std::int32_t>::max()}) {
+        add(
+            "int32", [v](TProjectStream& s) { s.WriteInt32(5, v); },
+            [v](TProjectStream& s) {
+                std::int32_t r = 1;
+                EXPECT_TRUE(s.ReadInt32(5, r));
+                EXPECT_EQ(r, v);
+            },
+            false, 4);
     }
     for (float v : {-0.0f, 1e-45f, 3.4e38f, std::numeric_limits<float>::quiet_NaN()}) {
-        add("float", [v](TProjectStream& s) { s.WriteFloat(5, v); },
-            [v](TProjectStream& s) { float r = 1; EXPECT_TRUE(s.ReadFloat(5, r)); EXPECT_TRUE(SameBits(r, v)); }, false, 4);
+        add(
+            "float", [v](TProjectStream& s) { s.WriteFloat(5, v); },
+            [v](TProjectStream& s) {
+                float r = 1;
+                EXPECT_TRUE(s.ReadFloat(5, r));
+                EXPECT_TRUE(SameBits(r, v));
+            },
+            false, 4);
     }
     for (double v : {-0.0, 4.9e-324, std::numbers::pi, -std::numeric_limits<double>::infinity()}) {
-        add("double", [v](TProjectStream& s) { s.WriteDouble(5, v); },
-            [v](TProjectStream& s) { double r = 1; EXPECT_TRUE(s.ReadDouble(5, r)); EXPECT_TRUE(SameBits(r, v)); }, false, 8);
+        add(
+            "double", [v](TProjectStream& s) { s.WriteDouble(5, v); },
+            [v](TProjectStream& s) {
+                double r = 1;
+                EXPECT_TRUE(s.ReadDouble(5, r));
+                EXPECT_TRUE(SameBits(r, v));
+            },
+            false, 8);
     }
     for (QColor v : {QColor(0, 0, 0), QColor(255, 255, 208), QColor(1, 2, 3)}) {
-        add("colour", [v](TProjectStream& s) { s.WriteColor(5, v); },
-            [v](TProjectStream& s) { QColor r(9, 9, 9); EXPECT_TRUE(s.ReadColor(5, r)); EXPECT_EQ(r, v); }, false, 4);
+        add(
+            "colour", [v](TProjectStream& s) { s.WriteColor(5, v); },
+            [v](TProjectStream& s) {
+                QColor r(9, 9, 9);
+                EXPECT_TRUE(s.ReadColor(5, r));
+                EXPECT_EQ(r, v);
+            },
+            false, 4);
     }
-    add("point", [](TProjectStream& s) { s.WritePoint(5, TPoint{-12000, 12000}); },
-        [](TProjectStream& s) { TPoint r; EXPECT_TRUE(s.ReadPoint(5, r)); EXPECT_EQ(r, (TPoint{-12000, 12000})); }, false, 8);
-    add("double point", [](TProjectStream& s) { s.WriteDoublePoint(5, TDoublePoint{0.1, -1e300}); },
+    add(
+        "point",
         [](TProjectStream& s) {
-            TDoublePoint r; EXPECT_TRUE(s.ReadDoublePoint(5, r)); EXPECT_EQ(r, (TDoublePoint{0.1, -1e300}));
-        }, false, 16);
+            s.WritePoint(5, TPoint{-12000, 12000});
+        },
+        [](TProjectStream& s) {
+            TPoint r;
+            EXPECT_TRUE(s.ReadPoint(5, r));
+            EXPECT_EQ(r, (TPoint{-12000, 12000}));
+        },
+        false, 8);
+    add(
+        "double point",
+        [](TProjectStream& s) {
+            s.WriteDoublePoint(5, TDoublePoint{0.1, -1e300});
+        },
+        [](TProjectStream& s) {
+            TDoublePoint r;
+            EXPECT_TRUE(s.ReadDoublePoint(5, r));
+            EXPECT_EQ(r, (TDoublePoint{0.1, -1e300}));
+        },
+        false, 16);
     std::array<std::uint8_t, 31> codes{};
-    codes[0] = 0x01; codes[30] = 0x40; codes[15] = 0x7C;
-    add("31-byte code set", [codes](TProjectStream& s) { s.WriteStruct(5, codes); },
-        [codes](TProjectStream& s) { std::array<std::uint8_t, 31> r{}; EXPECT_TRUE(s.ReadStruct(5, r)); EXPECT_EQ(r, codes); },
+    codes[0] = 0x01;
+    codes[30] = 0x40;
+    codes[15] = 0x7C;
+    add(
+        "31-byte code set", [codes](TProjectStream& s) { s.WriteStruct(5, codes); },
+        [codes](TProjectStream& s) {
+            std::array<std::uint8_t, 31> r{};
+            EXPECT_TRUE(s.ReadStruct(5, r));
+            EXPECT_EQ(r, codes);
+        },
         false, 31);
     std::array<double, 40> big{};
-    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<double>(i) * 0.5;
-    add("320-byte array", [big](TProjectStream& s) { s.WriteStruct(5, big); },
-        [big](TProjectStream& s) { std::array<double, 40> r{}; EXPECT_TRUE(s.ReadStruct(5, r)); EXPECT_EQ(r, big); },
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<double>(i) * 0.5;
+    add(
+        "320-byte array", [big](TProjectStream& s) { s.WriteStruct(5, big); },
+        [big](TProjectStream& s) {
+            std::array<double, 40> r{};
+            EXPECT_TRUE(s.ReadStruct(5, r));
+            EXPECT_EQ(r, big);
+        },
         true, 320);
-    struct StringCase { std::string text; bool longForm; std::uint32_t length; };
+    struct StringCase
+    {
+        std::string text;
+        bool longForm;
+        std::uint32_t length;
+    };
     const StringCase strings[] = {
-        {"", false, 1},                            // a single zero byte
+        {"", false, 1}, // a single zero byte
         {"Sensor 1", false, 9},
-        {std::string(254, 'x'), false, 255},       // longest short field
-        {std::string(255, 'x'), true, 256},        // 256 bytes with its NUL: long form
+        {std::string(254, 'x'), false, 255}, // longest short field
+        {std::string(255, 'x'), true, 256}, // 256 bytes with its NUL: long form
         {std::string(5000, '|'), true, 5001},
-        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC2\xB0" "C", false, 8},  // "äöüß °C": one byte each on disc
+        {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC2\xB0"
+         "C",
+         false, 8}, // "äöüß °C": one byte each on disc
     };
     for (const StringCase& sc : strings) {
-        add("string", [sc](TProjectStream& s) { s.WriteString(5, sc.text); },
-            [sc](TProjectStream& s) { std::string r = "old"; EXPECT_TRUE(s.ReadString(5, r)); EXPECT_EQ(r, sc.text); },
+        add(
+            "string", [sc](TProjectStream& s) { s.WriteString(5, sc.text); },
+            [sc](TProjectStream& s) {
+                std::string r = "old";
+                EXPECT_TRUE(s.ReadString(5, r));
+                EXPECT_EQ(r, sc.text);
+            },
             sc.longForm, sc.length);
     }
     for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{300}}) {
         std::vector<std::uint8_t> image(n);
-        for (std::size_t i = 0; i < n; ++i) image[i] = static_cast<std::uint8_t>(i * 7);
-        add("nested object", [image](TProjectStream& s) { s.WriteNestedObject(5, image.data(), image.size()); },
+        for (std::size_t i = 0; i < n; ++i)
+            image[i] = static_cast<std::uint8_t>(i * 7);
+        add(
+            "nested object", [image](TProjectStream& s) { s.WriteNestedObject(5, image.data(), image.size()); },
             [image](TProjectStream& s) {
                 std::vector<std::uint8_t> r{1, 2};
                 EXPECT_TRUE(s.ReadNestedObject(5, r));
@@ -308,8 +439,14 @@ std::vector<RoundTripCase> RoundTripCases()
             },
             true, static_cast<std::uint32_t>(n));
     }
-    add("raw data of length 0", [](TProjectStream& s) { s.WriteData(5, nullptr, 0); },
-        [](TProjectStream& s) { std::int32_t r = 77; EXPECT_TRUE(s.ReadInt32(5, r)); EXPECT_EQ(r, 77); }, false, 0);
+    add(
+        "raw data of length 0", [](TProjectStream& s) { s.WriteData(5, nullptr, 0); },
+        [](TProjectStream& s) {
+            std::int32_t r = 77;
+            EXPECT_TRUE(s.ReadInt32(5, r));
+            EXPECT_EQ(r, 77);
+        },
+        false, 0);
     return cases;
 }
 } // namespace
@@ -353,7 +490,11 @@ TEST(TProjectStreamTest, EveryTypedValueRoundTripsInTheRightFieldForm)
 TEST(TProjectStreamTest, TextOutsideLatin1IsWrittenAsQuestionMarksAndLatin1ReadsAsUtf8)
 {
     // "a€b😀": the euro sign and the emoji have no Latin-1 code: one '?' each.
-    const Bytes bytes = Write([](TProjectStream& s) { s.WriteString(0, "a\xE2\x82\xAC" "b\xF0\x9F\x98\x80"); });
+    const Bytes bytes = Write([](TProjectStream& s) {
+        s.WriteString(0,
+                      "a\xE2\x82\xAC"
+                      "b\xF0\x9F\x98\x80");
+    });
     EXPECT_EQ(bytes, (Bytes{0x2A, 0xF0, 0x23, 0x05, 'a', '?', 'b', '?', 0x00}));
 
     // Key 0x23F0 = 9200: class 46, field 0.
@@ -361,7 +502,7 @@ TEST(TProjectStreamTest, TextOutsideLatin1IsWrittenAsQuestionMarksAndLatin1Reads
     const Bytes file = Padded({0x40, 0x7C, 0x02, 0x2A, 0xF0, 0x23, 0x06, 0xE9, 0x74, 0xE9, 0x00, 0x41, 0x42});
     std::string text;
     Read(file, [&](TProjectStream& s) { return s.ReadString(0, text); });
-    EXPECT_EQ(text, "\xC3\xA9t\xC3\xA9");  // "été"
+    EXPECT_EQ(text, "\xC3\xA9t\xC3\xA9"); // "été"
 
     // A string field without a NUL gives all of its data.
     const Bytes noNul = Padded({0x40, 0x7C, 0x02, 0x2A, 0xF0, 0x23, 0x02, 'o', 'k'});
@@ -372,8 +513,8 @@ TEST(TProjectStreamTest, TextOutsideLatin1IsWrittenAsQuestionMarksAndLatin1Reads
 TEST(TProjectStreamTest, ColoursConvertBetweenQColorAndWindowsValues)
 {
     EXPECT_EQ(TProjectStream::ColorToFile(QColor(0x12, 0x34, 0x56)), 0x00563412u);
-    EXPECT_EQ(TProjectStream::ColorFromFile(0x00D0FFFF), QColor(255, 255, 208));  // the base map colour
-    EXPECT_EQ(TProjectStream::ColorFromFile(0x00800000), QColor(0, 0, 128));      // navy
+    EXPECT_EQ(TProjectStream::ColorFromFile(0x00D0FFFF), QColor(255, 255, 208)); // the base map colour
+    EXPECT_EQ(TProjectStream::ColorFromFile(0x00800000), QColor(0, 0, 128)); // navy
     // Only the low three bytes are the colour.
     EXPECT_EQ(TProjectStream::ColorFromFile(0x80563412), QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(TProjectStream::ColorToFile(QColor()), 0u);
@@ -388,46 +529,87 @@ TEST(TProjectStreamTest, GettersWithDefaultTakeTheFieldWhenPresentAndTheDefaultW
     const Bytes bytes = Padded(Write([](TProjectStream& s) {
         s.WriteSignature();
         s.BeginObject(2);
-        s.WriteBool(0, true); s.WriteByte(1, 7); s.WriteInt16(2, -3); s.WriteInt32(3, 40000);
-        s.WriteFloat(4, 2.5f); s.WriteDouble(5, -8.25); s.WriteColor(6, QColor(1, 2, 3));
-        s.WritePoint(7, TPoint{5, 6}); s.WriteDoublePoint(8, TDoublePoint{1.5, 2.5}); s.WriteString(9, "here");
+        s.WriteBool(0, true);
+        s.WriteByte(1, 7);
+        s.WriteInt16(2, -3);
+        s.WriteInt32(3, 40000);
+        s.WriteFloat(4, 2.5f);
+        s.WriteDouble(5, -8.25);
+        s.WriteColor(6, QColor(1, 2, 3));
+        s.WritePoint(7, TPoint{5, 6});
+        s.WriteDoublePoint(8, TDoublePoint{1.5, 2.5});
+        s.WriteString(9, "here");
         s.WriteStruct(10, std::array<std::uint8_t, 3>{9, 8, 7});
     }));
     const auto readAll = [](TProjectStream& s, int offset) {
-        bool b = false; std::uint8_t u8 = 0; std::int16_t i16 = 0; std::int32_t i32 = 0; float f = 0; double d = 0;
-        QColor c; TPoint p; TDoublePoint dp; std::string t; std::array<std::uint8_t, 3> a{};
+        bool b = false;
+        std::uint8_t u8 = 0;
+        std::int16_t i16 = 0;
+        std::int32_t i32 = 0;
+        float f = 0;
+        double d = 0;
+        QColor c;
+        TPoint p;
+        TDoublePoint dp;
+        std::string t;
+        std::array<std::uint8_t, 3> a{};
         const bool found[] = {
-            s.ReadBoolDefault(offset + 0, b, false), s.ReadByteDefault(offset + 1, u8, 99),
-            s.ReadInt16Default(offset + 2, i16, 11), s.ReadInt32Default(offset + 3, i32, 12),
-            s.ReadFloatDefault(offset + 4, f, 13.5f), s.ReadDoubleDefault(offset + 5, d, 14.5),
-            s.ReadColorDefault(offset + 6, c, QColor(7, 8, 9)), s.ReadPointDefault(offset + 7, p, TPoint{-1, -2}),
+            s.ReadBoolDefault(offset + 0, b, false),
+            s.ReadByteDefault(offset + 1, u8, 99),
+            s.ReadInt16Default(offset + 2, i16, 11),
+            s.ReadInt32Default(offset + 3, i32, 12),
+            s.ReadFloatDefault(offset + 4, f, 13.5f),
+            s.ReadDoubleDefault(offset + 5, d, 14.5),
+            s.ReadColorDefault(offset + 6, c, QColor(7, 8, 9)),
+            s.ReadPointDefault(offset + 7, p, TPoint{-1, -2}),
             s.ReadDoublePointDefault(offset + 8, dp, TDoublePoint{-0.5, 0.5}),
             s.ReadStringDefault(offset + 9, t, "Not specified"),
             s.ReadStructDefault(offset + 10, a, std::array<std::uint8_t, 3>{1, 1, 1}),
         };
-        for (bool x : found) EXPECT_EQ(x, offset == 0);
+        for (bool x : found)
+            EXPECT_EQ(x, offset == 0);
         if (offset == 0) {
-            EXPECT_TRUE(b); EXPECT_EQ(u8, 7); EXPECT_EQ(i16, -3); EXPECT_EQ(i32, 40000); EXPECT_EQ(f, 2.5f);
-            EXPECT_EQ(d, -8.25); EXPECT_EQ(c, QColor(1, 2, 3)); EXPECT_EQ(p, (TPoint{5, 6}));
-            EXPECT_EQ(dp, (TDoublePoint{1.5, 2.5})); EXPECT_EQ(t, "here");
+            EXPECT_TRUE(b);
+            EXPECT_EQ(u8, 7);
+            EXPECT_EQ(i16, -3);
+            EXPECT_EQ(i32, 40000);
+            EXPECT_EQ(f, 2.5f);
+            EXPECT_EQ(d, -8.25);
+            EXPECT_EQ(c, QColor(1, 2, 3));
+            EXPECT_EQ(p, (TPoint{5, 6}));
+            EXPECT_EQ(dp, (TDoublePoint{1.5, 2.5}));
+            EXPECT_EQ(t, "here");
             EXPECT_EQ(a, (std::array<std::uint8_t, 3>{9, 8, 7}));
         } else {
-            EXPECT_FALSE(b); EXPECT_EQ(u8, 99); EXPECT_EQ(i16, 11); EXPECT_EQ(i32, 12); EXPECT_EQ(f, 13.5f);
-            EXPECT_EQ(d, 14.5); EXPECT_EQ(c, QColor(7, 8, 9)); EXPECT_EQ(p, (TPoint{-1, -2}));
-            EXPECT_EQ(dp, (TDoublePoint{-0.5, 0.5})); EXPECT_EQ(t, "Not specified");
+            EXPECT_FALSE(b);
+            EXPECT_EQ(u8, 99);
+            EXPECT_EQ(i16, 11);
+            EXPECT_EQ(i32, 12);
+            EXPECT_EQ(f, 13.5f);
+            EXPECT_EQ(d, 14.5);
+            EXPECT_EQ(c, QColor(7, 8, 9));
+            EXPECT_EQ(p, (TPoint{-1, -2}));
+            EXPECT_EQ(dp, (TDoublePoint{-0.5, 0.5}));
+            EXPECT_EQ(t, "Not specified");
             EXPECT_EQ(a, (std::array<std::uint8_t, 3>{1, 1, 1}));
         }
     };
-    ReadOutcome present = Read(bytes, [&](TProjectStream& s) { readAll(s, 0); return true; });
+    ReadOutcome present = Read(bytes, [&](TProjectStream& s) {
+        readAll(s, 0);
+        return true;
+    });
     EXPECT_TRUE(present.LoadOK);
     EXPECT_FALSE(present.DefaultsUsed);
     EXPECT_FALSE(present.UnreadFields);
 
-    ReadOutcome absent = Read(bytes, [&](TProjectStream& s) { readAll(s, 100); return true; });
-    EXPECT_TRUE(absent.LoadOK);   // defaults never fail a load
+    ReadOutcome absent = Read(bytes, [&](TProjectStream& s) {
+        readAll(s, 100);
+        return true;
+    });
+    EXPECT_TRUE(absent.LoadOK); // defaults never fail a load
     EXPECT_TRUE(absent.Ok);
     EXPECT_TRUE(absent.DefaultsUsed);
-    EXPECT_TRUE(absent.UnreadFields);  // fields 0 to 10 were never read
+    EXPECT_TRUE(absent.UnreadFields); // fields 0 to 10 were never read
 }
 
 TEST(TProjectStreamTest, MissingRequiredFieldFailsTheLoadAndFreezesEveryLaterGetter)
@@ -435,7 +617,9 @@ TEST(TProjectStreamTest, MissingRequiredFieldFailsTheLoadAndFreezesEveryLaterGet
     const Bytes bytes = Padded(Write([](TProjectStream& s) {
         s.WriteSignature();
         s.BeginObject(3);
-        s.WriteInt32(0, 1); s.WriteInt32(2, 2); s.WriteString(3, "x");
+        s.WriteInt32(0, 1);
+        s.WriteInt32(2, 2);
+        s.WriteString(3, "x");
         s.BeginObject(4);
         s.WriteInt32(0, 5);
     }));
@@ -445,9 +629,9 @@ TEST(TProjectStreamTest, MissingRequiredFieldFailsTheLoadAndFreezesEveryLaterGet
     const ReadOutcome r = Read(bytes, [&](TProjectStream& s) {
         s.SetClassID(46);
         EXPECT_TRUE(s.ReadInt32(0, a));
-        EXPECT_FALSE(s.ReadInt32(1, b));                  // missing: Ok goes false
-        EXPECT_FALSE(s.ReadInt32(2, c));                  // present, but nothing is stored any more
-        EXPECT_FALSE(s.ReadInt32Default(9, d, 42));       // no default either
+        EXPECT_FALSE(s.ReadInt32(1, b)); // missing: Ok goes false
+        EXPECT_FALSE(s.ReadInt32(2, c)); // present, but nothing is stored any more
+        EXPECT_FALSE(s.ReadInt32Default(9, d, 42)); // no default either
         EXPECT_FALSE(s.ReadString(3, t));
         EXPECT_FALSE(s.ReadBoolDefault(8, afterDefault, false));
         return true;
@@ -460,7 +644,7 @@ TEST(TProjectStreamTest, MissingRequiredFieldFailsTheLoadAndFreezesEveryLaterGet
     EXPECT_TRUE(afterDefault);
     EXPECT_FALSE(r.Ok);
     EXPECT_FALSE(r.LoadOK);
-    EXPECT_EQ(r.Kinds, std::vector<std::uint8_t>{3});  // the second record is never read
+    EXPECT_EQ(r.Kinds, std::vector<std::uint8_t>{3}); // the second record is never read
 }
 
 TEST(TProjectStreamTest, UnknownFieldsAreSkippedAndNoted)
@@ -470,8 +654,8 @@ TEST(TProjectStreamTest, UnknownFieldsAreSkippedAndNoted)
         s.BeginObject(3);
         s.SetClassID(ClassIDs::TMapObject);
         s.WriteInt32(0, 10);
-        s.SetClassID(ClassIDs::TWindVane);  // a class level the reader does not know
-        s.WriteString(7, std::string(300, '|'));  // its data are full of object markers
+        s.SetClassID(ClassIDs::TWindVane); // a class level the reader does not know
+        s.WriteString(7, std::string(300, '|')); // its data are full of object markers
         s.WriteDouble(8, 1.0);
         s.SetClassID(ClassIDs::TMapObject);
         s.WriteInt32(1, 20);
@@ -482,13 +666,15 @@ TEST(TProjectStreamTest, UnknownFieldsAreSkippedAndNoted)
     const ReadOutcome r = Read(bytes, [&](TProjectStream& s) {
         s.SetClassID(ClassIDs::TMapObject);
         std::int32_t v = 0;
-        if (s.ReadInt32(0, v)) values.push_back(v);
-        if (s.ReadInt32Default(1, v, -1)) values.push_back(v);
+        if (s.ReadInt32(0, v))
+            values.push_back(v);
+        if (s.ReadInt32Default(1, v, -1))
+            values.push_back(v);
         return true;
     });
     EXPECT_TRUE(r.LoadOK);
     EXPECT_TRUE(r.UnreadFields);
-    EXPECT_TRUE(r.DefaultsUsed);  // the second record has no field 1
+    EXPECT_TRUE(r.DefaultsUsed); // the second record has no field 1
     EXPECT_EQ(r.Kinds, (std::vector<std::uint8_t>{3, 4}));
     EXPECT_EQ(values, (std::vector<std::int32_t>{10, 20, 30}));
 }
@@ -500,7 +686,7 @@ TEST(TProjectStreamTest, FieldsCopyAtMostTheDestinationAndShortFieldsOnlyTheirBy
         s.BeginObject(3);
         s.WriteInt32(0, 0x11223344);
         s.WriteByte(1, 0xAA);
-        s.WriteByte(2, 2);  // a bool stored as 2 reads as true
+        s.WriteByte(2, 2); // a bool stored as 2 reads as true
     }));
     std::int16_t narrow = 0;
     std::int32_t wide = 0x55667788;
@@ -513,7 +699,7 @@ TEST(TProjectStreamTest, FieldsCopyAtMostTheDestinationAndShortFieldsOnlyTheirBy
     });
     EXPECT_TRUE(r.LoadOK);
     EXPECT_EQ(narrow, 0x3344);
-    EXPECT_EQ(wide, 0x556677AA);  // only the low byte came from the file
+    EXPECT_EQ(wide, 0x556677AA); // only the low byte came from the file
     EXPECT_TRUE(flag);
 }
 
@@ -528,7 +714,8 @@ TEST(TProjectStreamTest, DuplicateKeysAreTakenInOrder)
     std::vector<std::int32_t> got;
     Read(bytes, [&](TProjectStream& s) {
         std::int32_t v = 0;
-        while (s.HasField(0) && s.ReadInt32(0, v)) got.push_back(v);
+        while (s.HasField(0) && s.ReadInt32(0, v))
+            got.push_back(v);
         return true;
     });
     EXPECT_EQ(got, (std::vector<std::int32_t>{1, 2}));
@@ -550,10 +737,10 @@ TEST(TProjectStreamTest, FramingRules)
     const Bytes record = {0x40, 0x7C, 0x05, 0x2A, 0xF0, 0x23, 0x01, 0x01};
     // The marker stands at index 1: it is found only while 1 < size - 10.
     Bytes tail9 = record;
-    tail9.insert(tail9.end(), 3, 0);  // size 11: the marker is among the last ten bytes
+    tail9.insert(tail9.end(), 3, 0); // size 11: the marker is among the last ten bytes
     EXPECT_TRUE(Read(tail9, nothing).Kinds.empty());
     Bytes tail10 = record;
-    tail10.insert(tail10.end(), 4, 0);  // size 12
+    tail10.insert(tail10.end(), 4, 0); // size 12
     EXPECT_EQ(Read(tail10, nothing).Kinds, std::vector<std::uint8_t>{5});
 
     // Bytes between fields that are no markers are skipped.
@@ -568,7 +755,7 @@ TEST(TProjectStreamTest, FramingRules)
 
 TEST(TProjectStreamTest, ReadingStartsAtTheCurrentPositionAndEndsBehindTheLastField)
 {
-    const Bytes header = {'H', 'E', 'A', 'D', 0x40, 0x7C};  // header bytes that look like stream bytes
+    const Bytes header = {'H', 'E', 'A', 'D', 0x40, 0x7C}; // header bytes that look like stream bytes
     Bytes file = header;
     const Bytes stream = Write([](TProjectStream& s) {
         s.WriteSignature();
@@ -581,7 +768,8 @@ TEST(TProjectStreamTest, ReadingStartsAtTheCurrentPositionAndEndsBehindTheLastFi
     file.insert(file.end(), trailer.begin(), trailer.end());
 
     std::int32_t v = 0;
-    const ReadOutcome r = Read(file, [&](TProjectStream& s) { return s.ReadInt32(0, v); }, header.size());
+    const ReadOutcome r = Read(
+        file, [&](TProjectStream& s) { return s.ReadInt32(0, v); }, header.size());
     EXPECT_TRUE(r.LoadOK);
     EXPECT_EQ(v, 1);
     EXPECT_TRUE(r.UnreadFields);
@@ -602,7 +790,8 @@ TEST(TProjectStreamTest, OkAndClassIdCarryOverBetweenRecords)
     std::vector<std::int32_t> got;
     const ReadOutcome r = Read(bytes, [&](TProjectStream& s) {
         // The first record sets the ID; the second relies on it staying.
-        if (got.empty()) s.SetClassID(ClassIDs::TClock);
+        if (got.empty())
+            s.SetClassID(ClassIDs::TClock);
         EXPECT_EQ(s.ClassID, ClassIDs::TClock);
         std::int32_t v = 0;
         s.ReadInt32(0, v);
@@ -640,17 +829,25 @@ Bytes DamageFixture()
 
 bool ConstructFromDamage(TProjectStream& s)
 {
-    bool b = false; std::int32_t n = 0; std::string name, text; double d = 0; std::vector<std::uint8_t> image;
+    bool b = false;
+    std::int32_t n = 0;
+    std::string name, text;
+    double d = 0;
+    std::vector<std::uint8_t> image;
     s.SetClassID(ClassIDs::TMapObject);
-    s.ReadBool(0, b); s.ReadInt32(9, n); s.ReadString(25, name);
+    s.ReadBool(0, b);
+    s.ReadInt32(9, n);
+    s.ReadString(25, name);
     s.SetClassID(ClassIDs::TDataBus);
     s.ReadInt32Default(0, n, 0);
     s.SetClassID(ClassIDs::TClock);
-    s.ReadDouble(1, d); s.ReadNestedObject(2, image); s.ReadStringDefault(3, text, "");
+    s.ReadDouble(1, d);
+    s.ReadNestedObject(2, image);
+    s.ReadStringDefault(3, text, "");
     // Whatever was read stays inside what the file holds.
     static const std::size_t wholeSize = DamageFixture().size();
     EXPECT_LE(image.size(), wholeSize);
-    EXPECT_LE(text.size(), 2 * wholeSize);  // Latin-1 to UTF-8 at most doubles
+    EXPECT_LE(text.size(), 2 * wholeSize); // Latin-1 to UTF-8 at most doubles
     return true;
 }
 } // namespace
@@ -694,7 +891,8 @@ TEST(TProjectStreamTest, LongFieldLengthBeyondTheDataYieldsOnlyTheBytesPresent)
 {
     // A long field that claims 4 GB - 1 bytes; the stream holds 12.
     Bytes bytes = {0x40, 0x7C, 0x21, 0x2B, 0xF0, 0x23, 0xFF, 0xFF, 0xFF, 0xFF};
-    for (int i = 0; i < 12; ++i) bytes.push_back(static_cast<std::uint8_t>('a' + i));
+    for (int i = 0; i < 12; ++i)
+        bytes.push_back(static_cast<std::uint8_t>('a' + i));
     std::vector<std::uint8_t> image;
     const ReadOutcome r = Read(bytes, [&](TProjectStream& s) { return s.ReadNestedObject(0, image); });
     EXPECT_TRUE(r.LoadOK);
@@ -704,9 +902,11 @@ TEST(TProjectStreamTest, LongFieldLengthBeyondTheDataYieldsOnlyTheBytesPresent)
 
 namespace {
 // A stream that says it is `size` bytes long without holding them.
-class SizedBuffer : public std::streambuf {
+class SizedBuffer : public std::streambuf
+{
 public:
     explicit SizedBuffer(std::int64_t size) : Size(size) {}
+
 protected:
     pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override
     {
@@ -724,6 +924,7 @@ protected:
         ++Reads;
         return traits_type::eof();
     }
+
 public:
     std::int64_t Size;
     std::int64_t Pos = 0;
@@ -764,41 +965,65 @@ TEST(TProjectStreamTest, FileOfThirtyMillionBytesIsRefusedBeforeReading)
 TEST(TLegacyStreamTest, PrimitivesReadInSequence)
 {
     const Bytes bytes = {
-        0xFE,                                            // int8 -2
-        0xC8,                                            // byte 200
-        0x02,                                            // bool: non-zero is true
-        0x00,                                            // bool false
-        0x18, 0xFC,                                      // int16 -1000
-        0xF1, 0xD8, 0xFF, 0xFF,                          // int32 -9999
-        0x00, 0x00, 0xC0, 0x3F,                          // float 1.5
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24, 0xC0,  // double -10.0
-        0xFF, 0xFF, 0xD0, 0x00,                          // colour 0x00D0FFFF: R 255 G 255 B 208
-        0x64, 0x00, 0x00, 0x00, 0x38, 0xFF, 0xFF, 0xFF,  // point (100, -200)
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F,  // double point x 0.5
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xBF,  //   y -1.0
-        0x05, 0x00, 0x00, 0x00, 'M', 0xFC, 'h', 'l', 0x00,  // string "Mühl": length 5 = 4 characters + NUL
-        0x01, 0x00, 0x00, 0x00, 0x00,                    // empty string
-        'V',                                             // a check byte
+        0xFE, // int8 -2
+        0xC8, // byte 200
+        0x02, // bool: non-zero is true
+        0x00, // bool false
+        0x18, 0xFC, // int16 -1000
+        0xF1, 0xD8, 0xFF, 0xFF, // int32 -9999
+        0x00, 0x00, 0xC0, 0x3F, // float 1.5
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24, 0xC0, // double -10.0
+        0xFF, 0xFF, 0xD0, 0x00, // colour 0x00D0FFFF: R 255 G 255 B 208
+        0x64, 0x00, 0x00, 0x00, 0x38, 0xFF, 0xFF, 0xFF, // point (100, -200)
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F, // double point x 0.5
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xBF, //   y -1.0
+        0x05, 0x00, 0x00, 0x00, 'M',  0xFC, 'h',  'l',  0x00, // string "Mühl": length 5 = 4 characters + NUL
+        0x01, 0x00, 0x00, 0x00, 0x00, // empty string
+        'V', // a check byte
     };
     std::istringstream in(ToString(bytes));
     TLegacyStream s(nullptr, in);
-    std::int8_t i8 = 0; std::uint8_t u8 = 0; bool b1 = false, b2 = true; std::int16_t i16 = 0; std::int32_t i32 = 0;
-    float f = 0; double d = 0; QColor c; TPoint p; TDoublePoint dp; std::string s1, s2 = "x"; std::uint8_t mark = 0;
-    EXPECT_TRUE(s.ReadInt8(i8)); EXPECT_EQ(i8, -2);
-    EXPECT_TRUE(s.ReadByte(u8)); EXPECT_EQ(u8, 200);
-    EXPECT_TRUE(s.ReadBool(b1)); EXPECT_TRUE(b1);
-    EXPECT_TRUE(s.ReadBool(b2)); EXPECT_FALSE(b2);
-    EXPECT_TRUE(s.ReadInt16(i16)); EXPECT_EQ(i16, -1000);
-    EXPECT_TRUE(s.ReadInt32(i32)); EXPECT_EQ(i32, -9999);
-    EXPECT_TRUE(s.ReadFloat(f)); EXPECT_EQ(f, 1.5f);
-    EXPECT_TRUE(s.ReadDouble(d)); EXPECT_EQ(d, -10.0);
-    EXPECT_TRUE(s.ReadColor(c)); EXPECT_EQ(c, QColor(255, 255, 208));
-    EXPECT_TRUE(s.ReadPoint(p)); EXPECT_EQ(p, (TPoint{100, -200}));
-    EXPECT_TRUE(s.ReadDoublePoint(dp)); EXPECT_EQ(dp, (TDoublePoint{0.5, -1.0}));
-    EXPECT_TRUE(s.ReadString(s1)); EXPECT_EQ(s1, "M\xC3\xBChl");
-    EXPECT_TRUE(s.ReadString(s2)); EXPECT_EQ(s2, "");
+    std::int8_t i8 = 0;
+    std::uint8_t u8 = 0;
+    bool b1 = false, b2 = true;
+    std::int16_t i16 = 0;
+    std::int32_t i32 = 0;
+    float f = 0;
+    double d = 0;
+    QColor c;
+    TPoint p;
+    TDoublePoint dp;
+    std::string s1, s2 = "x";
+    std::uint8_t mark = 0;
+    EXPECT_TRUE(s.ReadInt8(i8));
+    EXPECT_EQ(i8, -2);
+    EXPECT_TRUE(s.ReadByte(u8));
+    EXPECT_EQ(u8, 200);
+    EXPECT_TRUE(s.ReadBool(b1));
+    EXPECT_TRUE(b1);
+    EXPECT_TRUE(s.ReadBool(b2));
+    EXPECT_FALSE(b2);
+    EXPECT_TRUE(s.ReadInt16(i16));
+    EXPECT_EQ(i16, -1000);
+    EXPECT_TRUE(s.ReadInt32(i32));
+    EXPECT_EQ(i32, -9999);
+    EXPECT_TRUE(s.ReadFloat(f));
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_TRUE(s.ReadDouble(d));
+    EXPECT_EQ(d, -10.0);
+    EXPECT_TRUE(s.ReadColor(c));
+    EXPECT_EQ(c, QColor(255, 255, 208));
+    EXPECT_TRUE(s.ReadPoint(p));
+    EXPECT_EQ(p, (TPoint{100, -200}));
+    EXPECT_TRUE(s.ReadDoublePoint(dp));
+    EXPECT_EQ(dp, (TDoublePoint{0.5, -1.0}));
+    EXPECT_TRUE(s.ReadString(s1));
+    EXPECT_EQ(s1, "M\xC3\xBChl");
+    EXPECT_TRUE(s.ReadString(s2));
+    EXPECT_EQ(s2, "");
     EXPECT_EQ(s.BytesRemaining(), 1);
-    EXPECT_TRUE(s.ReadByte(mark)); EXPECT_EQ(mark, 'V');
+    EXPECT_TRUE(s.ReadByte(mark));
+    EXPECT_EQ(mark, 'V');
     EXPECT_TRUE(s.Ok);
 
     // Past the end: a clean failure that leaves the destination alone and sticks.
@@ -816,15 +1041,19 @@ TEST(TLegacyStreamTest, ShortReadLeavesDestinationUnchangedAndLaterReadsFail)
     EXPECT_FALSE(s.ReadDouble(d));
     EXPECT_EQ(d, 7.0);
     std::uint8_t b = 9;
-    EXPECT_FALSE(s.ReadByte(b));  // bytes would be there, but the stream has failed
+    EXPECT_FALSE(s.ReadByte(b)); // bytes would be there, but the stream has failed
     EXPECT_EQ(b, 9);
 }
 
 TEST(TLegacyStreamTest, StringLengthsOutside1To2059AreReadFailures)
 {
-    struct Case { std::int32_t length; bool ok; };
-    const Case cases[] = {{0, false}, {-1, false}, {1, true}, {2059, true}, {2060, false},
-                          {std::numeric_limits<std::int32_t>::max(), false}};
+    struct Case
+    {
+        std::int32_t length;
+        bool ok;
+    };
+    const Case cases[] = {{0, false},   {-1, false},   {1, true},
+                          {2059, true}, {2060, false}, {std::numeric_limits<std::int32_t>::max(), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         Bytes bytes(4);
@@ -852,11 +1081,23 @@ TEST(TLegacyStreamTest, StringLengthsOutside1To2059AreReadFailures)
 
 TEST(TLegacyStreamTest, CountsAreBoundedByRangeAndRemainingBytes)
 {
-    struct Case { std::int32_t count; std::size_t bytesPerItem; std::int32_t minimum; bool ok; };
+    struct Case
+    {
+        std::int32_t count;
+        std::size_t bytesPerItem;
+        std::int32_t minimum;
+        bool ok;
+    };
     // 12 bytes follow the count.
     const Case cases[] = {
-        {3, 4, 0, true},   {4, 3, 0, true},  {4, 4, 0, false},  {0, 4, 0, true}, {0, 4, 1, false},
-        {-1, 4, 0, false}, {std::numeric_limits<std::int32_t>::max(), 1, 0, false}, {1000, 0, 0, true},
+        {3, 4, 0, true},
+        {4, 3, 0, true},
+        {4, 4, 0, false},
+        {0, 4, 0, true},
+        {0, 4, 1, false},
+        {-1, 4, 0, false},
+        {std::numeric_limits<std::int32_t>::max(), 1, 0, false},
+        {1000, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -871,7 +1112,7 @@ TEST(TLegacyStreamTest, CountsAreBoundedByRangeAndRemainingBytes)
         EXPECT_EQ(s.Ok, c.ok);
     }
     // An upper bound of the caller's own.
-    Bytes bytes = {0xE9, 0x03, 0x00, 0x00};  // 1001
+    Bytes bytes = {0xE9, 0x03, 0x00, 0x00}; // 1001
     std::istringstream in(ToString(bytes));
     TLegacyStream s(nullptr, in);
     std::int32_t count = 0;

@@ -51,7 +51,8 @@ TEST_F(TRotatableMapObjectTest, ManySmallStepsEndWhereOneStepEnds)
     Press(TPoint{400, 100});
     for (int step = 1; step <= 90; ++step) {
         const double turn = step * Pi / 180.0; // one degree per step
-        MoveTo(TPoint{static_cast<int>(pivot.x + 1000 * std::cos(turn)), static_cast<int>(pivot.y + 1000 * std::sin(turn))});
+        MoveTo(TPoint{static_cast<int>(pivot.x + 1000 * std::cos(turn)),
+                      static_cast<int>(pivot.y + 1000 * std::sin(turn))});
     }
     Release(TPoint{0, 0});
     // Where one turn of the references by the final angle puts them (about a quarter turn: the press lay

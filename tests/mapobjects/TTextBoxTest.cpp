@@ -80,7 +80,8 @@ TEST_F(TTextBoxTest, TheBoxMovesByItsAlignmentWhenItGrows)
         int Shift;
     };
     // A border 10 pixels wider makes the box 20 pixels wider.
-    const std::array<Case, 3> cases{{{TTextBox::AlignCentre, -10}, {TTextBox::AlignRight, -20}, {TTextBox::AlignLeft, 0}}};
+    const std::array<Case, 3> cases{
+        {{TTextBox::AlignCentre, -10}, {TTextBox::AlignRight, -20}, {TTextBox::AlignLeft, 0}}};
     for (const Case& c : cases) {
         TTextBox* box = Make(TPoint{200, 50});
         box->SetAlignment(c.Alignment);

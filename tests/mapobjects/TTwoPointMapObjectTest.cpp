@@ -24,9 +24,8 @@ TEST_F(TTwoPointMapObjectTest, LengthAndBearingFromTheEndToTheStart)
     };
     // The angle is the bearing of end -> start, clockwise from map north (up).
     for (const Case& c : {Case{{100, 100}, {200, 100}, 100.0, 1.5 * Pi}, // west to east: end -> start points west
-                          Case{{100, 200}, {100, 100}, 100.0, Pi},       // pointing north: end -> start south
-                          Case{{200, 100}, {100, 100}, 100.0, 0.5 * Pi},
-                          Case{{100, 100}, {100, 200}, 100.0, 0.0},
+                          Case{{100, 200}, {100, 100}, 100.0, Pi}, // pointing north: end -> start south
+                          Case{{200, 100}, {100, 100}, 100.0, 0.5 * Pi}, Case{{100, 100}, {100, 200}, 100.0, 0.0},
                           Case{{0, 0}, {30, 40}, 50.0, 2 * Pi - std::atan2(3.0, 4.0)}}) {
         TTestTwoPoint* line = Make(c.Start, c.End);
         EXPECT_DOUBLE_EQ(line->Length, c.Length);
@@ -46,10 +45,8 @@ TEST_F(TTwoPointMapObjectTest, TheGrabSquareOfAnEndHasItsFarEdgesOutside)
     };
     for (const Case& c : {Case{{207, 100}, NoPointSelected}, // exactly 7 right of the end: outside
                           Case{{200, 107}, NoPointSelected}, // exactly 7 below it
-                          Case{{193, 100}, EndPointSelected},
-                          Case{{200, 93}, EndPointSelected},
-                          Case{{93, 93}, StartPointSelected},
-                          Case{{150, 100}, NoPointSelected}}) {
+                          Case{{193, 100}, EndPointSelected}, Case{{200, 93}, EndPointSelected},
+                          Case{{93, 93}, StartPointSelected}, Case{{150, 100}, NoPointSelected}}) {
         Click(line, c.At);
         EXPECT_EQ(line->SelectedPoint, c.Picked) << c.At.x << "," << c.At.y;
     }
@@ -160,8 +157,8 @@ TEST_F(TTwoPointMapObjectTest, TheOutlineFramesBothEndsJoinsThemAndCrossesTheMid
     TTestTwoPoint* line = Make(TPoint{100, 100}, TPoint{200, 100});
     TInvertedPixels expected;
     for (const TPoint c : {TPoint{100, 100}, TPoint{200, 100}}) {
-        expected.Rectangle(c.x - 6, c.y - 6, c.x + 6, c.y + 6);  // the 10 x 10 rectangle, one pixel out
-        expected.CrossMarks(c);                                 // one object selected
+        expected.Rectangle(c.x - 6, c.y - 6, c.x + 6, c.y + 6); // the 10 x 10 rectangle, one pixel out
+        expected.CrossMarks(c); // one object selected
         expected.Rectangle(c.x - 7, c.y - 7, c.x + 8, c.y + 8); // the grab square
     }
     expected.Line(TPoint{100, 100}, TPoint{200, 100});

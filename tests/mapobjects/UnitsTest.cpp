@@ -10,42 +10,78 @@
 // ---------------------------------------------------------------------------------------------
 TEST(UnitsTest, FactorLookupsTakeTheFirstNameInTableOrder)
 {
-    struct Case {
+    struct Case
+    {
         double (*lookup)(std::string_view);
         const char* name;
         double factor;
     };
     const Case cases[] = {
         // speed
-        {SpeedUnitFactor, "m/s", 1.0}, {SpeedUnitFactor, "mm/s", 0.001}, {SpeedUnitFactor, "cm/s", 0.01},
-        {SpeedUnitFactor, "U (m/s)", 1.0}, {SpeedUnitFactor, "kph", 0.277778}, {SpeedUnitFactor, "in/s", 0.0254},
-        {SpeedUnitFactor, "ft./s", 0.3048}, {SpeedUnitFactor, "yd./s", 0.9144}, {SpeedUnitFactor, "mph", 0.44704},
-        {SpeedUnitFactor, "knots", 0.51444}, {SpeedUnitFactor, "furlongs", 1.0},
+        {SpeedUnitFactor, "m/s", 1.0},
+        {SpeedUnitFactor, "mm/s", 0.001},
+        {SpeedUnitFactor, "cm/s", 0.01},
+        {SpeedUnitFactor, "U (m/s)", 1.0},
+        {SpeedUnitFactor, "kph", 0.277778},
+        {SpeedUnitFactor, "in/s", 0.0254},
+        {SpeedUnitFactor, "ft./s", 0.3048},
+        {SpeedUnitFactor, "yd./s", 0.9144},
+        {SpeedUnitFactor, "mph", 0.44704},
+        {SpeedUnitFactor, "knots", 0.51444},
+        {SpeedUnitFactor, "furlongs", 1.0},
         // length
-        {LengthUnitFactor, "m", 1.0}, {LengthUnitFactor, "mm", 0.001}, {LengthUnitFactor, "um", 1e-6},
-        {LengthUnitFactor, "dm", 0.1}, {LengthUnitFactor, "km", 1000.0}, {LengthUnitFactor, "n. mi.", 1852.0},
-        {LengthUnitFactor, "mi.", 1609.344}, {LengthUnitFactor, "miles", 1609.344},
-        {LengthUnitFactor, "chains", 20.117}, {LengthUnitFactor, "rods", 5.0292},
-        {LengthUnitFactor, "ft", 1.0},   // only "ft." is a unit
+        {LengthUnitFactor, "m", 1.0},
+        {LengthUnitFactor, "mm", 0.001},
+        {LengthUnitFactor, "um", 1e-6},
+        {LengthUnitFactor, "dm", 0.1},
+        {LengthUnitFactor, "km", 1000.0},
+        {LengthUnitFactor, "n. mi.", 1852.0},
+        {LengthUnitFactor, "mi.", 1609.344},
+        {LengthUnitFactor, "miles", 1609.344},
+        {LengthUnitFactor, "chains", 20.117},
+        {LengthUnitFactor, "rods", 5.0292},
+        {LengthUnitFactor, "ft", 1.0}, // only "ft." is a unit
         // area
-        {AreaUnitFactor, "km^2", 1e6}, {AreaUnitFactor, "m^2", 1.0}, {AreaUnitFactor, "/m^2", 1.0},
-        {AreaUnitFactor, "mm^2", 1e-6}, {AreaUnitFactor, "Ha", 1e4}, {AreaUnitFactor, "acre", 4046.86},
-        {AreaUnitFactor, "mi^2", 2589988.11}, {AreaUnitFactor, "ft^2", 0.0929034}, {AreaUnitFactor, "sq ft", 1.0},
+        {AreaUnitFactor, "km^2", 1e6},
+        {AreaUnitFactor, "m^2", 1.0},
+        {AreaUnitFactor, "/m^2", 1.0},
+        {AreaUnitFactor, "mm^2", 1e-6},
+        {AreaUnitFactor, "Ha", 1e4},
+        {AreaUnitFactor, "acre", 4046.86},
+        {AreaUnitFactor, "mi^2", 2589988.11},
+        {AreaUnitFactor, "ft^2", 0.0929034},
+        {AreaUnitFactor, "sq ft", 1.0},
         // volume
-        {VolumeUnitFactor, "m^3", 1.0}, {VolumeUnitFactor, "km^3", 1e9}, {VolumeUnitFactor, "ml", 1e-6},
-        {VolumeUnitFactor, "litre", 0.001}, {VolumeUnitFactor, "in^3", 1.6387e-5},
-        {VolumeUnitFactor, "mi^3", 4168200000.0}, {VolumeUnitFactor, "gallon", 1.0},
+        {VolumeUnitFactor, "m^3", 1.0},
+        {VolumeUnitFactor, "km^3", 1e9},
+        {VolumeUnitFactor, "ml", 1e-6},
+        {VolumeUnitFactor, "litre", 0.001},
+        {VolumeUnitFactor, "in^3", 1.6387e-5},
+        {VolumeUnitFactor, "mi^3", 4168200000.0},
+        {VolumeUnitFactor, "gallon", 1.0},
         // mass
-        {MassUnitFactor, "tons", 907.185}, {MassUnitFactor, "Tonnes", 1000.0}, {MassUnitFactor, "T", 1000.0},
-        {MassUnitFactor, "g", 0.001}, {MassUnitFactor, "kg", 1.0}, {MassUnitFactor, "ng", 1e-12},
-        {MassUnitFactor, "ug", 1e-9}, {MassUnitFactor, "mg/m^3", 1e-6}, {MassUnitFactor, "lb.", 0.45359},
-        {MassUnitFactor, "oz.", 0.028349}, {MassUnitFactor, "stone", 1.0},
+        {MassUnitFactor, "tons", 907.185},
+        {MassUnitFactor, "Tonnes", 1000.0},
+        {MassUnitFactor, "T", 1000.0},
+        {MassUnitFactor, "g", 0.001},
+        {MassUnitFactor, "kg", 1.0},
+        {MassUnitFactor, "ng", 1e-12},
+        {MassUnitFactor, "ug", 1e-9},
+        {MassUnitFactor, "mg/m^3", 1e-6},
+        {MassUnitFactor, "lb.", 0.45359},
+        {MassUnitFactor, "oz.", 0.028349},
+        {MassUnitFactor, "stone", 1.0},
         // time
-        {TimeUnitFactor, "hr", 3600.0}, {TimeUnitFactor, "/hr.", 3600.0}, {TimeUnitFactor, "min", 60.0},
-        {TimeUnitFactor, "days", 1.0},      // "s" comes before "day"
-        {TimeUnitFactor, "minutes", 1.0},   // and before "min"
-        {TimeUnitFactor, "day", 86400.0}, {TimeUnitFactor, "month", 2629743.84},
-        {TimeUnitFactor, "year", 31556926.08}, {TimeUnitFactor, "ms", 0.001}, {TimeUnitFactor, "us", 1e-6},
+        {TimeUnitFactor, "hr", 3600.0},
+        {TimeUnitFactor, "/hr.", 3600.0},
+        {TimeUnitFactor, "min", 60.0},
+        {TimeUnitFactor, "days", 1.0}, // "s" comes before "day"
+        {TimeUnitFactor, "minutes", 1.0}, // and before "min"
+        {TimeUnitFactor, "day", 86400.0},
+        {TimeUnitFactor, "month", 2629743.84},
+        {TimeUnitFactor, "year", 31556926.08},
+        {TimeUnitFactor, "ms", 0.001},
+        {TimeUnitFactor, "us", 1e-6},
         {TimeUnitFactor, "fortnight", 1.0},
     };
     for (const Case& c : cases) {
@@ -65,8 +101,8 @@ TEST(UnitsTest, PressureConversions)
     EXPECT_DOUBLE_EQ(PaToPressureUnit(101325.0, "kPa"), 101.325);
     EXPECT_DOUBLE_EQ(PaToPressureUnit(1013.0, "mb"), 10.13);
     EXPECT_DOUBLE_EQ(PaToPressureUnit(6894.76, "psi"), 1.0);
-    EXPECT_DOUBLE_EQ(PaToPressureUnit(5.0, "hPa"), 5.0);   // contains "Pa"
-    EXPECT_DOUBLE_EQ(PaToPressureUnit(5.0, "psf"), 5.0);   // unknown: unchanged
+    EXPECT_DOUBLE_EQ(PaToPressureUnit(5.0, "hPa"), 5.0); // contains "Pa"
+    EXPECT_DOUBLE_EQ(PaToPressureUnit(5.0, "psf"), 5.0); // unknown: unchanged
     EXPECT_DOUBLE_EQ(PressureUnitToPa(5.0, "psf"), 5.0);
 }
 
@@ -113,14 +149,26 @@ TEST(UnitsTest, Constants)
 TEST(GeometryTest, RoundHalfAway)
 {
     const std::pair<double, int> cases[] = {
-        {2.5, 3}, {-2.5, -3}, {2.49, 2}, {-2.51, -3}, {0.5, 1}, {-0.5, -1}, {-0.0, 0}, {1.0, 1},
-        {0.49999999999999994, 0}, {-1.4999999, -1}, {1e12, std::numeric_limits<std::int32_t>::max()},
-        {-1e12, std::numeric_limits<std::int32_t>::min()}, {std::nan(""), 0},
+        {2.5, 3},
+        {-2.5, -3},
+        {2.49, 2},
+        {-2.51, -3},
+        {0.5, 1},
+        {-0.5, -1},
+        {-0.0, 0},
+        {1.0, 1},
+        {0.49999999999999994, 0},
+        {-1.4999999, -1},
+        {1e12, std::numeric_limits<std::int32_t>::max()},
+        {-1e12, std::numeric_limits<std::int32_t>::min()},
+        {std::nan(""), 0},
     };
-    for (const auto& [x, r] : cases) EXPECT_EQ(RoundHalfAway(x), r) << x;
+    for (const auto& [x, r] : cases)
+        EXPECT_EQ(RoundHalfAway(x), r) << x;
 
     const std::pair<float, int> singles[] = {{2.5f, 3}, {-2.5f, -2}, {-2.7f, -2}, {2.49f, 2}, {0.5f, 1}};
-    for (const auto& [x, r] : singles) EXPECT_EQ(RoundSingle(x), r) << x;
+    for (const auto& [x, r] : singles)
+        EXPECT_EQ(RoundSingle(x), r) << x;
 
     EXPECT_EQ(RoundDoublePoint({2.5, -2.5}), (TPoint{3, -3}));
 }
@@ -140,18 +188,18 @@ TEST(GeometryTest, SmallNumberHelpers)
 
 TEST(GeometryTest, AzimuthGrowsClockwiseFromUpTheMap)
 {
-    struct Case {
+    struct Case
+    {
         int x1, y1, x2, y2;
         double azimuth;
     };
     const Case cases[] = {
-        {0, 0, 0, -10, 0.5 * Pi},   // up the map
-        {0, 0, 10, 0, Pi},          // right
-        {0, 0, 0, 10, 1.5 * Pi},    // down
-        {0, 0, -10, 0, 2 * Pi},     // left
-        {0, 0, 5, -5, 0.75 * Pi},   // up and right
-        {3, 3, 3, 3, 0.0},
-        {10, 10, 10, 0, 0.5 * Pi},
+        {0, 0, 0, -10, 0.5 * Pi}, // up the map
+        {0, 0, 10, 0, Pi}, // right
+        {0, 0, 0, 10, 1.5 * Pi}, // down
+        {0, 0, -10, 0, 2 * Pi}, // left
+        {0, 0, 5, -5, 0.75 * Pi}, // up and right
+        {3, 3, 3, 3, 0.0},        {10, 10, 10, 0, 0.5 * Pi},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(Azimuth(c.x1, c.y1, c.x2, c.y2), c.azimuth, 1e-12) << c.x2 << "," << c.y2;
@@ -168,7 +216,7 @@ TEST(GeometryTest, PointArithmetic)
 {
     EXPECT_EQ(AddPoints({1, 2}, {3, -5}), (TPoint{4, -3}));
     EXPECT_EQ(SubtractPoints({1, 2}, {3, -5}), (TPoint{-2, 7}));
-    EXPECT_EQ(DividePoint({7, -7}, 2.0), (TPoint{3, -3}));     // truncated toward zero
+    EXPECT_EQ(DividePoint({7, -7}, 2.0), (TPoint{3, -3})); // truncated toward zero
     EXPECT_EQ(MultiplyPoint({3, -3}, 1.5), (TPoint{4, -4}));
     EXPECT_EQ(ScalePoint(1.5, {3, -3}), (TPoint{4, -4}));
     EXPECT_TRUE(PointsEqual({1, 2}, {1, 2}));
@@ -246,7 +294,8 @@ TEST(GeometryTest, BilinearInterpolate)
     // A plane g = i + 10 j is reproduced exactly: 3 x 2 nodes over 100 x 50 pixels, cells of 50 pixels.
     std::vector<std::vector<double>> plane(3, std::vector<double>(2));
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j) plane[i][j] = i + 10.0 * j;
+        for (int j = 0; j < 2; ++j)
+            plane[i][j] = i + 10.0 * j;
     EXPECT_NEAR(BilinearInterpolate(plane, 3, 2, 20, 75, 50, 100), 1.5 + 4.0, 1e-12);
     EXPECT_NEAR(BilinearInterpolate(plane, 3, 2, 0, 0, 50, 100), 0.0, 1e-12);
 

@@ -85,15 +85,20 @@ TEST_F(SettingsStoreTest, IntegersAndBooleansAreInt32)
     EXPECT_EQ(store.ReadInt32("Off"), 0);
     EXPECT_EQ(store.ReadBool("On"), true);
     EXPECT_EQ(store.ReadBool("Off"), false);
-    EXPECT_EQ(store.ReadBool("Seven"), true);  // any non-zero reads as true
+    EXPECT_EQ(store.ReadBool("Seven"), true); // any non-zero reads as true
     EXPECT_EQ(FileText(FilePath()).find("true"), std::string::npos);
 }
 
 TEST_F(SettingsStoreTest, StringsKeepEveryCharacter)
 {
-    const std::string values[] = {"",         " ",          "\t",       ",",   ";",  ":",       "a,b , c",
-                                  "@Variant", "  padded  ", "C:\\data\\x.vsx", "\"q\"", "µg/m³ Zürich", "*",
-                                  "line1\nline2", "x=y"};
+    const std::string values[] = {"",           " ",
+                                  "\t",         ",",
+                                  ";",          ":",
+                                  "a,b , c",    "@Variant",
+                                  "  padded  ", "C:\\data\\x.vsx",
+                                  "\"q\"",      "µg/m³ Zürich",
+                                  "*",          "line1\nline2",
+                                  "x=y"};
     {
         SettingsStore store(FilePath());
         int i = 0;
@@ -131,7 +136,7 @@ TEST_F(SettingsStoreTest, AbsentOrMistypedValuesReadAsNothing)
     EXPECT_FALSE(store.ReadInt32("Empty").has_value());
     EXPECT_FALSE(store.ReadDouble("Empty").has_value());
     EXPECT_EQ(store.ReadDouble("Fraction"), 1.5);
-    EXPECT_EQ(store.ReadString("Real"), "2.5");  // a number reads as its text too
+    EXPECT_EQ(store.ReadString("Real"), "2.5"); // a number reads as its text too
 }
 
 TEST_F(SettingsStoreTest, RemoveAndPersistence)

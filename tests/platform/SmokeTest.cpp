@@ -1,2 +1,5 @@
 #include <gtest/gtest.h>
-TEST(SmokeTest, Builds) { EXPECT_EQ(1 + 1, 2); }
+TEST(SmokeTest, Builds)
+{
+    EXPECT_EQ(1 + 1, 2);
+}

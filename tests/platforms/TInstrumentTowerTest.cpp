@@ -10,8 +10,7 @@ using namespace vortisan::test;
 namespace {
 
 class TInstrumentTowerTest : public SensorFixture
-{
-};
+{};
 
 TEST_F(TInstrumentTowerTest, ANewTowerHasItsPlatformAndProfile)
 {
@@ -121,7 +120,8 @@ TEST_F(TInstrumentTowerTest, TowerPlatformAndProfileSurviveSaveAndOpenByteForByt
     TInstrumentTower* tower = NewTower();
     TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
     sensor->SetHeight(4.0);
-    for (TMapObject* object : {static_cast<TMapObject*>(tower), static_cast<TMapObject*>(tower->GetPlatform()), tower->Profile}) {
+    for (TMapObject* object :
+         {static_cast<TMapObject*>(tower), static_cast<TMapObject*>(tower->GetPlatform()), tower->Profile}) {
         const std::string bytes = Save(*object);
         bool loadOK = false;
         TMapObject* copy = nullptr;

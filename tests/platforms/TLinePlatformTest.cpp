@@ -97,9 +97,9 @@ TEST_F(TLinePlatformTest, ChannelWritesSetHeightsAndEndsAndRefuseBadText)
     SetScale(1.0);
     TLinePlatform* platform = NewLine({0, 0}, {100, 0})->GetPlatform();
     const auto channel = [platform](int i) { return platform->GetDataBus().GetChannel(i); };
-    EXPECT_EQ(Labels(*platform), (std::vector<std::string>{"Start Height (m)", "End Height (m)", "Start X Coordinate (m)",
-                                                           "Start Y Coordinate  (m)", "End X Coordinate (m)",
-                                                           "End Y Coordinate (m)"}));
+    EXPECT_EQ(Labels(*platform),
+              (std::vector<std::string>{"Start Height (m)", "End Height (m)", "Start X Coordinate (m)",
+                                        "Start Y Coordinate  (m)", "End X Coordinate (m)", "End Y Coordinate (m)"}));
     EXPECT_TRUE(platform->WriteChannel(channel(1), "2.5"));
     EXPECT_DOUBLE_EQ(platform->EndHeight, 2.5);
     // Text that is no number makes the height -9999: error 13, not accepted.
@@ -214,17 +214,17 @@ TEST_F(TLinePlatformTest, AnOldLinePlatformRecordReadsItsPathSettings)
     TLegacyBytes w;
     w.Object(KindCode(TKind::LinePlatform), 41, "Sensor Platform 7", TPoint{0, 0}, {});
     w.Bytes.resize(w.Bytes.size() - 59); // a platform has no moveable part
-    w.Value(uint8_t{0});   // dialog open
-    w.Value(int32_t{12});  // carrier id
-    w.Value(int32_t{30});  // location count
-    w.Value(uint8_t{1});   // layout: linear
-    w.Value(uint8_t{2});   // height unit m
-    w.Value(100.0);        // height
-    w.Value(uint8_t{0});   // reserved
-    w.Value(1.5);          // start height
-    w.Value(2.5);          // end height
-    w.Value(uint8_t{1});   // path
-    w.Value(uint8_t{3});   // km
+    w.Value(uint8_t{0}); // dialog open
+    w.Value(int32_t{12}); // carrier id
+    w.Value(int32_t{30}); // location count
+    w.Value(uint8_t{1}); // layout: linear
+    w.Value(uint8_t{2}); // height unit m
+    w.Value(100.0); // height
+    w.Value(uint8_t{0}); // reserved
+    w.Value(1.5); // start height
+    w.Value(2.5); // end height
+    w.Value(uint8_t{1}); // path
+    w.Value(uint8_t{3}); // km
     w.Value(uint8_t{0xEE});
     std::stringstream bytes(w.Bytes);
     TLegacyStream legacy(Project.get(), bytes);

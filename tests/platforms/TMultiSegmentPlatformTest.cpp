@@ -105,8 +105,9 @@ TEST_F(TMultiSegmentPlatformTest, NodeChannelsAreLabelledAndWrittenInTheirUnits)
 TEST_F(TMultiSegmentPlatformTest, ALowNodeKeepsTheHeightErrorWhileAnotherNodeChanges)
 {
     for (bool path : {true, false}) {
-        TMultiSegmentPlatform* platform = path ? static_cast<TMultiSegmentPlatform*>(NewPath({{0, 0}, {100, 0}})->GetPlatform())
-                                               : NewPoints({{0, 0}, {100, 0}})->GetPlatform();
+        TMultiSegmentPlatform* platform = path
+            ? static_cast<TMultiSegmentPlatform*>(NewPath({{0, 0}, {100, 0}})->GetPlatform())
+            : NewPoints({{0, 0}, {100, 0}})->GetPlatform();
         platform->SetNodeHeight(0, 0.0);
         platform->SetNodeHeight(1, 2.0);
         EXPECT_TRUE(platform->ErrorCodes.Has(TSensorPlatform::HeightError)) << path;

@@ -36,7 +36,8 @@ protected:
     TProfilePlatform* MakeProfile(const std::string& path, const std::string& name = "Profile Plot 1")
     {
         auto* platform = new TProfilePlatform(Project.get(), new TPlotProbe(Project.get(), name));
-        auto* sensor = dynamic_cast<TConcentrationSensor*>(CreateSensorOfKind(SensorKindIndex::Concentration, platform, 0));
+        auto* sensor =
+            dynamic_cast<TConcentrationSensor*>(CreateSensorOfKind(SensorKindIndex::Concentration, platform, 0));
         EXPECT_NE(sensor, nullptr);
         for (int species = 0; species < TracerCount; ++species)
             sensor->RemoveSpecies(species);
@@ -49,8 +50,14 @@ protected:
         platform->SetDataFileName(path);
         return platform;
     }
-    static int Selected(const TSensorPlatform* platform) { return static_cast<int>(platform->GetSelectedData().size()); }
-    void FeedSteps(int count) { MakeInput(WriteFile("count.txt", std::string("1\n2\n3\n4\n5\n").substr(0, 2 * count)), 1); }
+    static int Selected(const TSensorPlatform* platform)
+    {
+        return static_cast<int>(platform->GetSelectedData().size());
+    }
+    void FeedSteps(int count)
+    {
+        MakeInput(WriteFile("count.txt", std::string("1\n2\n3\n4\n5\n").substr(0, 2 * count)), 1);
+    }
 };
 
 // Ten rows of three values per step: the height (1 to 10 m, always written), then the two chosen
@@ -73,9 +80,14 @@ TEST_F(TPlatformOutputTest, AProfileFileOfTwoStepsByteForByte)
                            "Date: 12/14/2025 4:39:00 PM\r\n"
                            "\r\n"
                            "Column Legend:\r\n"
-                           "     1: " + label(0) + "\r\n"
-                           "     2: " + sensor->GetDisplayName() + ": " + label(columns[0]) + "  (calculated)\r\n"
-                           "     3: " + sensor->GetDisplayName() + ": " + label(columns[1]) + "  (calculated)\r\n";
+                           "     1: " +
+        label(0) +
+        "\r\n"
+        "     2: " +
+        sensor->GetDisplayName() + ": " + label(columns[0]) +
+        "  (calculated)\r\n"
+        "     3: " +
+        sensor->GetDisplayName() + ": " + label(columns[1]) + "  (calculated)\r\n";
     for (int step = 1; step <= 2; ++step) {
         expected += "\r\nStep " + std::to_string(step) + ": \r\n\r\n";
         for (int metres = 1; metres <= 10; ++metres)

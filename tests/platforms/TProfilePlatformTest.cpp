@@ -82,15 +82,15 @@ TEST_F(TProfilePlatformTest, AnOldProfilePlatformTakesTheDefaultOutputSettings)
     TLegacyBytes w;
     w.Object(KindCode(TKind::ProfilePlatform), 41, "Sensor Platform 3", TPoint{0, 0}, {});
     w.Bytes.resize(w.Bytes.size() - 59); // a platform has no moveable part
-    w.Value(uint8_t{0});  // dialog open
+    w.Value(uint8_t{0}); // dialog open
     w.Value(int32_t{12}); // carrier id
-    w.Value(int32_t{4});  // location count
-    w.Value(uint8_t{2});  // layout: profile
-    w.Value(uint8_t{2});  // m
-    w.Value(100.0);       // height
-    w.Value(uint8_t{0});  // reserved
-    w.Value(2.0);         // start
-    w.Value(8.0);         // end
+    w.Value(int32_t{4}); // location count
+    w.Value(uint8_t{2}); // layout: profile
+    w.Value(uint8_t{2}); // m
+    w.Value(100.0); // height
+    w.Value(uint8_t{0}); // reserved
+    w.Value(2.0); // start
+    w.Value(8.0); // end
     w.Value(uint8_t{0xEE});
     std::stringstream bytes(w.Bytes);
     TLegacyStream legacy(Project.get(), bytes);

@@ -5,8 +5,7 @@ using namespace vortisan::test;
 namespace {
 
 class TSensorPlatformTest : public SensorFixture
-{
-};
+{};
 
 // The atmosphere does not delete its point platform: a platform whose carrier goes first stops following
 // it (no link to the freed object) and still writes the carrier's id.

@@ -73,8 +73,8 @@ public:
 
     std::vector<std::string>& Trace;
     bool RecordsRunEvents;
-    int Step = 0;              // steps seen so far (counted at pass 0)
-    std::vector<float> Times;  // the clock time of each step
+    int Step = 0; // steps seen so far (counted at pass 0)
+    std::vector<float> Times; // the clock time of each step
     std::function<void(int step, uint8_t pass)> OnPass;
 };
 

@@ -73,9 +73,9 @@ TEST_F(HeadlessBatchTest, AnyProjectThatCannotRunMakesTheExitCodeNonZero)
     };
     const Case cases[] = {
         {"Example1.vsx\r\nExample2.vsx\r\n", 0},
-        {"Example1.vsx\nMissing.vsx\n", 2},          // the file is not there
-        {"Broken.vsx\nExample1.vsx\n", 2},           // the file is no project
-        {"Example1.vsx\nnot a project line\n", 2},  // the line names no project file
+        {"Example1.vsx\nMissing.vsx\n", 2}, // the file is not there
+        {"Broken.vsx\nExample1.vsx\n", 2}, // the file is no project
+        {"Example1.vsx\nnot a project line\n", 2}, // the line names no project file
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.Lines), c.ExitCode) << c.Lines;
@@ -114,8 +114,9 @@ TEST_F(HeadlessBatchTest, EveryBadLineAndFailedProjectIsNamedWithItsReasonInBoth
     }
     EXPECT_EQ(batchLog.back(), "Encountered three bad files out of a total of four specified.");
     EXPECT_EQ(std::count(simulationLog.begin(), simulationLog.end(), "Simulation completed."), 1);
-    EXPECT_EQ(simulationLog.back(), "Vortisan: Batch run completed.  Encountered one bad lines in the list of files.  "
-                                    "Encountered three bad files out of a total of four specified.  Check log for details.");
+    EXPECT_EQ(simulationLog.back(),
+              "Vortisan: Batch run completed.  Encountered one bad lines in the list of files.  "
+              "Encountered three bad files out of a total of four specified.  Check log for details.");
 }
 
 class HeadlessBatchExamplesTest : public ::testing::Test

@@ -56,8 +56,8 @@ struct TLegacyBytes
         std::string Label;
     };
     // The kind byte, the map object's part (with its channels) and the moveable part.
-    void Object(uint8_t kind, int32_t id, const std::string& name, TPoint position, const std::vector<TChannel>& channels,
-                uint8_t givenMode = 0)
+    void Object(uint8_t kind, int32_t id, const std::string& name, TPoint position,
+                const std::vector<TChannel>& channels, uint8_t givenMode = 0)
     {
         Value(kind);
         MapObjectPart(kind, id, name, position, channels, givenMode);
@@ -80,9 +80,9 @@ struct TLegacyBytes
         Value(int8_t{-1}); // layer
         Value(givenMode);
         Bytes.append(4 * 9, '\0'); // error, warning, notice and change codes: none
-        Value(position);           // screen position
-        Text(name);                // base name
-        Text(name);                // name
+        Value(position); // screen position
+        Text(name); // base name
+        Text(name); // name
         Value(static_cast<int32_t>(channels.size()));
         for (const TChannel& channel : channels) {
             Value(ChannelIdCounter);
@@ -100,7 +100,7 @@ struct TLegacyBytes
         Value(int32_t{20}); // width
         Value(int32_t{20}); // height
         Value(position);
-        Value(TPoint{10, 10});         // hot spot
+        Value(TPoint{10, 10}); // hot spot
         Value(TDoublePoint{0.0, 0.0}); // drag offset
         Value(TDoublePoint{double(position.x), double(position.y)});
     }
@@ -122,15 +122,15 @@ struct TLegacyBytes
     void VersionTenHeader()
     {
         Text(ProjectTypeLabel);
-        Value(int32_t{10});  // format version
+        Value(int32_t{10}); // format version
         Value(int32_t{800}); // map width
         Value(int32_t{600}); // map height
-        Value(uint8_t{0});   // locked
-        Value(1.0f);         // zoom
-        Value(int32_t{1});   // line width
-        Value(uint8_t{0});   // output mode
-        Value(int32_t{0});   // scroll position x
-        Value(int32_t{0});   // scroll position y
+        Value(uint8_t{0}); // locked
+        Value(1.0f); // zoom
+        Value(int32_t{1}); // line width
+        Value(uint8_t{0}); // output mode
+        Value(int32_t{0}); // scroll position x
+        Value(int32_t{0}); // scroll position y
     }
 };
 
@@ -139,7 +139,10 @@ class TMapSurfaceStandIn : public TMapSurface
 {
 public:
     using TMapSurface::TMapSurface;
-    void FinishLegacyRead(TLegacyStream& legacy, int version) override { TMapObject::FinishLegacyRead(legacy, version); }
+    void FinishLegacyRead(TLegacyStream& legacy, int version) override
+    {
+        TMapObject::FinishLegacyRead(legacy, version);
+    }
 };
 
 // The owned objects of an old file, in the order a project holds them. The clock's record is real, so

@@ -36,8 +36,7 @@ class TPlacedObject : public TTestObject
 public:
     explicit TPlacedObject(const TPlacement& placement)
         : TTestObject(placement.Project, placement.First, "Placed", -1, true), Placement(placement)
-    {
-    }
+    {}
     TPlacement Placement;
 };
 
@@ -81,8 +80,9 @@ protected:
     void Mouse(unsigned msg, TPoint at, intptr_t keys)
     {
         const double zoom = Project->Zoom;
-        Project->SendMessage(msg, keys,
-                             MakeLParam(static_cast<int>(std::trunc(at.x * zoom)), static_cast<int>(std::trunc(at.y * zoom))));
+        Project->SendMessage(
+            msg, keys,
+            MakeLParam(static_cast<int>(std::trunc(at.x * zoom)), static_cast<int>(std::trunc(at.y * zoom))));
     }
     void Move(TPoint at, intptr_t keys = 0) { Mouse(WM_MOUSEMOVE, at, keys); }
     void Press(TPoint at, intptr_t keys = 0)

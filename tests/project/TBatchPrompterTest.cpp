@@ -19,7 +19,8 @@ TEST(TBatchPrompterTest, QuestionsTakeTheAnswersOfTheirSuppressingOptions)
         {"The data file associated with Input 1 is missing.  Search for new location?", B::YesNo, IDNO},
         {"The directory associated with Logger 1 is missing. Specify new location?", B::YesNo, IDNO},
         {"Save touchdown catalogs generated this session?", B::YesNo, IDYES},
-        {"Would you like to transfer the precalculated touchdown catalogs (~686 MB) from the CD to your hard drive?", B::YesNo, IDNO},
+        {"Would you like to transfer the precalculated touchdown catalogs (~686 MB) from the CD to your hard drive?",
+         B::YesNo, IDNO},
         {"Some question nobody planned?", B::YesNo, IDNO},
         {"Some question nobody planned?", B::YesNoCancel, IDCANCEL},
         {"Some question nobody planned?", B::OKCancel, IDCANCEL},
@@ -42,6 +43,7 @@ TEST(TBatchPrompterTest, MessagesGoToTheLogAndFileDialogsAreCancelled)
     TFileQuestion question;
     question.Title = "Output File Name";
     EXPECT_FALSE(prompter.SaveFileName(question));
-    EXPECT_EQ(log, (std::vector<std::string>{"Vortisan  - Query: Overwrite existing output file?", "  Answered: Yes",
-                                             "Vortisan: Two lines", "Output File Name: no file chosen in a batch run."}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Vortisan  - Query: Overwrite existing output file?", "  Answered: Yes",
+                                        "Vortisan: Two lines", "Output File Name: no file chosen in a batch run."}));
 }

@@ -24,9 +24,11 @@ protected:
     // The five run buttons and their menu items, as "RSPTW" letters for the enabled ones.
     std::string RunControls() const
     {
-        static const std::vector<std::pair<char, TRunCommand>> controls{
-            {'R', TRunCommand::Run},   {'S', TRunCommand::Step},   {'P', TRunCommand::Pause},
-            {'T', TRunCommand::Stop}, {'W', TRunCommand::Rewind}};
+        static const std::vector<std::pair<char, TRunCommand>> controls{{'R', TRunCommand::Run},
+                                                                        {'S', TRunCommand::Step},
+                                                                        {'P', TRunCommand::Pause},
+                                                                        {'T', TRunCommand::Stop},
+                                                                        {'W', TRunCommand::Rewind}};
         std::string letters;
         for (const auto& [letter, command] : controls) {
             const bool on = View.IsRunCommandEnabled(command);
@@ -265,8 +267,7 @@ struct TStopCase
 };
 
 class TClockStopTest : public TClockTest, public ::testing::WithParamInterface<TStopCase>
-{
-};
+{};
 
 TEST_P(TClockStopTest, AStopRequestSkipsTheRestOfTheStep)
 {
@@ -336,7 +337,7 @@ TEST_F(TClockTest, RunEventsBelowFourAreHeldBackWhileACancelIsPending)
         if (step == 2 && pass == 10) {
             Clock().RequestStop(false);
             Project->PauseSimulation(); // its event 3 is not sent
-            Project->HaltSimulation();  // event 4 is
+            Project->HaltSimulation(); // event 4 is
         }
     };
     Pump.Script([&] { Project->RunOrStep(false); });
@@ -436,7 +437,8 @@ TEST_F(TClockTest, InBatchModePauseStaysOffAndCompletionRewinds)
     std::string runningText;
     A->OnPass = [&](int step, uint8_t pass) {
         if (step == 2 && pass == 0) {
-            pauseEnabled = Enabled(TRunCommand::Pause) || View.IsRunCommandEnabled(TRunCommand::Pause, TCommandControls::MenuItem);
+            pauseEnabled =
+                Enabled(TRunCommand::Pause) || View.IsRunCommandEnabled(TRunCommand::Pause, TCommandControls::MenuItem);
             runningText = View.RunText(TRunText::RunState);
         }
     };
@@ -464,7 +466,8 @@ TEST_F(TClockTest, HintsAreShownOnWideScreensOnly)
                 running = View.RunText(TRunText::RunState);
         };
         Project->RunOrStep(false);
-        EXPECT_EQ(running, std::string("The simulation is running.") + (c.RunningHint ? "  Press Pause or Stop to halt." : ""))
+        EXPECT_EQ(running,
+                  std::string("The simulation is running.") + (c.RunningHint ? "  Press Pause or Stop to halt." : ""))
             << c.Width;
         EXPECT_EQ(View.RunText(TRunText::RunState),
                   std::string("The simulation is done.") + (c.DoneHint ? "  Press Rewind to resume editing." : ""))
@@ -597,8 +600,9 @@ TEST_F(TClockTest, AnExceptionDuringAStepIsReportedOnceAndStopRewinds)
     A->Step = 0;
     Project->RunOrStep(false);
     ASSERT_EQ(View.Aborts.size(), 1u);
-    EXPECT_EQ(View.Aborts[0], "An internal exception (A: disk full) occurred during the simulation.  Please "
-                              "contact Quillmere for assistance.");
+    EXPECT_EQ(View.Aborts[0],
+              "An internal exception (A: disk full) occurred during the simulation.  Please "
+              "contact Quillmere for assistance.");
     EXPECT_FALSE(Project->ExceptionReported);
 }
 
@@ -613,8 +617,9 @@ namespace {
 std::string ClockField(int field, const std::string& value)
 {
     const int key = 67 * 200 + field;
-    return std::string{'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8), static_cast<char>(value.size())} +
-           value;
+    return std::string{'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8),
+                       static_cast<char>(value.size())} +
+        value;
 }
 
 TEST_F(TClockTest, TheClockWritesItsTimesAndReadsThemBackAtRest)

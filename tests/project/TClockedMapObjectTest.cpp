@@ -37,8 +37,7 @@ public:
 class TTestModel : public TModel
 {
 public:
-    explicit TTestModel(TProject* project, const std::string& name = "Wind Model")
-        : TModel(project, TPoint{100, 50})
+    explicit TTestModel(TProject* project, const std::string& name = "Wind Model") : TModel(project, TPoint{100, 50})
     {
         Kind = ModelTestKind;
         BaseName = Name = name;
@@ -65,8 +64,7 @@ public:
 
 // Writes one object's record and reads it back through the given constructor; `ok` is the stream's
 // state right after the constructor ran.
-template <class Read>
-TMapObject* RoundTrip(TProject* project, const TMapObject& written, Read read, bool& ok)
+template <class Read> TMapObject* RoundTrip(TProject* project, const TMapObject& written, Read read, bool& ok)
 {
     std::stringstream file;
     {
@@ -162,8 +160,8 @@ TEST_F(TClockedMapObjectTest, ItsFourFieldsSurviveTheStreamAndAreRequired)
     device->ReservedValue = 2.5f;
     device->SetEnabled(false);
     bool ok = false;
-    auto* read = static_cast<TTestDevice*>(
-        RoundTrip(Project.get(), *device, [&](TProjectStream& s) { return new TTestDevice(Project.get(), s); }, ok));
+    auto* read = static_cast<TTestDevice*>(RoundTrip(
+        Project.get(), *device, [&](TProjectStream& s) { return new TTestDevice(Project.get(), s); }, ok));
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(ok);
     EXPECT_FALSE(read->Active);
@@ -173,13 +171,13 @@ TEST_F(TClockedMapObjectTest, ItsFourFieldsSurviveTheStreamAndAreRequired)
 
     // A record without the clocked fields (a plain moveable object) is refused.
     auto* plain = new TTestObject(Project.get(), TPoint{1, 1}, "Plain");
-    RoundTrip(Project.get(), *plain, [&](TProjectStream& s) { return new TTestDevice(Project.get(), s); }, ok);
+    RoundTrip(
+        Project.get(), *plain, [&](TProjectStream& s) { return new TTestDevice(Project.get(), s); }, ok);
     EXPECT_FALSE(ok);
 }
 
 class TModelTest : public TClockedMapObjectTest
-{
-};
+{};
 
 TEST_F(TModelTest, ANewModelJoinsTheModelListAndAnchorsAtItsIconsBottomCentre)
 {
@@ -304,8 +302,8 @@ TEST_F(TModelTest, TheTaggedRecordKeepsTheStoredValues)
     model->SetInnerDialogPage(3);
     model->SetValid(true);
     bool ok = false;
-    auto* read = static_cast<TTestModel*>(
-        RoundTrip(Project.get(), *model, [&](TProjectStream& s) { return new TTestModel(Project.get(), s); }, ok));
+    auto* read = static_cast<TTestModel*>(RoundTrip(
+        Project.get(), *model, [&](TProjectStream& s) { return new TTestModel(Project.get(), s); }, ok));
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(ok);
     EXPECT_EQ(read->ModelValue1, 7);

@@ -23,7 +23,14 @@ namespace {
 
 // Every stored value with its kind, the value that holds when the store lacks it, and a test value
 // that differs from it. Written down from the settings' documentation, not from the code.
-enum class Kind { Bool, Int, Byte, Double, Text };
+enum class Kind
+{
+    Bool,
+    Int,
+    Byte,
+    Double,
+    Text
+};
 struct TValueCase
 {
     const char* Name;
@@ -169,7 +176,10 @@ void ExpectStored(const SettingsStore& store, const TValueCase& c,
     }
 }
 
-bool IsRememberedFolder(const TValueCase& c) { return std::string(c.Name).rfind("PW", 0) == 0; }
+bool IsRememberedFolder(const TValueCase& c)
+{
+    return std::string(c.Name).rfind("PW", 0) == 0;
+}
 
 class TConfigurationTest : public ::testing::Test
 {
@@ -214,7 +224,7 @@ const std::string UnexpectedTermination = "The last program termination was unex
 
 TEST_F(TConfigurationTest, EveryValueHasItsDefaultWhenTheStoreLacksIt)
 {
-    Start().reset();  // start and clean end on an empty store
+    Start().reset(); // start and clean end on an empty store
     SettingsStore store(Path);
     for (const auto& c : ValueCases())
         if (!IsRememberedFolder(c))
@@ -279,11 +289,11 @@ TEST_F(TConfigurationTest, ValuesThatDoNotHoldTheirKindKeepTheDefault)
 {
     Prepare([](SettingsStore& store) {
         store.WriteString("GridSpacing", "wide");
-        store.WriteInt32("GridUnits", 300);  // beyond a byte
+        store.WriteInt32("GridUnits", 300); // beyond a byte
         store.WriteInt32("DTST", -1);
-        store.WriteString("Zo", "0,5");      // the decimal comma is no number here
-        store.WriteInt32("SHOWSPLASH", 7);   // any non-zero is true
-        store.WriteString("DColDel", "\t;,");  // only the first character counts
+        store.WriteString("Zo", "0,5"); // the decimal comma is no number here
+        store.WriteInt32("SHOWSPLASH", 7); // any non-zero is true
+        store.WriteString("DColDel", "\t;,"); // only the first character counts
     });
     auto configuration = Start();
     const TProgramDefaults& d = Session().Program.Defaults;
@@ -334,7 +344,7 @@ TEST_F(TConfigurationTest, LastActiveFileIsWrittenAsStarWhenThereIsNone)
     {
         auto configuration = Start();
         EXPECT_EQ(configuration->LastActiveFile, "*");
-        configuration->LastActiveFile = "";  // the main window has no file
+        configuration->LastActiveFile = ""; // the main window has no file
     }
     EXPECT_EQ(SettingsStore(Path).ReadString("LAFN"), "*");
 }
@@ -350,7 +360,7 @@ TEST_F(TConfigurationTest, NormalTerminationSequence)
         // What a run that dies now leaves behind.
         ASSERT_TRUE(QFile::copy(QString::fromStdString(Path), QString::fromStdString(crashed)));
     }
-    EXPECT_EQ(SettingsStore(Path).ReadInt32("NMLTERM"), 1);  // clean end
+    EXPECT_EQ(SettingsStore(Path).ReadInt32("NMLTERM"), 1); // clean end
     EXPECT_EQ(CountMessages(UnexpectedTermination), 0u);
 
     {
@@ -376,7 +386,7 @@ TEST_F(TConfigurationTest, HomeFoldersAreCreatedUnderVortisanHome)
 {
     const std::string home = (Dir.path() + "/vortisan home").toStdString();
     setenv("VORTISAN_HOME", home.c_str(), 1);
-    Home.clear();  // the configuration finds the home folder itself
+    Home.clear(); // the configuration finds the home folder itself
     auto configuration = Start();
     unsetenv("VORTISAN_HOME");
 
@@ -404,7 +414,7 @@ TEST_F(TConfigurationTest, HomeFoldersAreCreatedUnderVortisanHome)
 TEST_F(TConfigurationTest, FolderThatCannotBeMadeIsReportedAndFallsBack)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Home)));
-    QFile blocker(QString::fromStdString(Home) + "/Help");  // a file where the folder belongs
+    QFile blocker(QString::fromStdString(Home) + "/Help"); // a file where the folder belongs
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
@@ -413,8 +423,9 @@ TEST_F(TConfigurationTest, FolderThatCannotBeMadeIsReportedAndFallsBack)
     EXPECT_EQ(configuration->ProjectsFolder, configuration->ProgramFolder + "Projects/");
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     const auto& warning = Prompts.Messages().front();
-    EXPECT_EQ(warning.Text, "The following directories could not be found:\n" + configuration->ProgramFolder +
-                                "Help/\nThis could cause Vortisan to function incorrectly.");
+    EXPECT_EQ(warning.Text,
+              "The following directories could not be found:\n" + configuration->ProgramFolder +
+                  "Help/\nThis could cause Vortisan to function incorrectly.");
     EXPECT_EQ(warning.Caption, "Vortisan  - Warning");
     EXPECT_EQ(warning.Kind, Prompter::Icon::Warning);
 }
@@ -436,7 +447,7 @@ TEST_F(TConfigurationTest, ShowHintsTellsTheProjectWindowOfAChange)
     auto configuration = Start();
     std::vector<bool> told;
     configuration->ShowHintsChanged = [&](bool show) { told.push_back(show); };
-    configuration->SetShowHints(true);  // unchanged
+    configuration->SetShowHints(true); // unchanged
     configuration->SetShowHints(false);
     EXPECT_FALSE(configuration->ShowHints);
     EXPECT_EQ(told, std::vector<bool>{false});
@@ -544,7 +555,7 @@ TEST_F(TConfigurationTest, RaisingThePriorityIsRefusedWithANotice)
         {
             auto configuration = Start();
             if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                std::_Exit(0);  // privileges cannot be dropped here: nothing to test
+                std::_Exit(0); // privileges cannot be dropped here: nothing to test
             if (configuration->ApplyPriorityClass(HighPriorityClass))
                 std::_Exit(3);
             if (configuration->PriorityClass != NormalPriorityClass || Prompts.Messages().size() != 1 ||
@@ -553,7 +564,7 @@ TEST_F(TConfigurationTest, RaisingThePriorityIsRefusedWithANotice)
             if (!configuration->ApplyPriorityClass(LowPriorityClass) ||
                 configuration->PriorityClass != LowPriorityClass)
                 std::_Exit(5);
-            configuration.release();  // no write-back from the child
+            configuration.release(); // no write-back from the child
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -62,7 +62,10 @@ protected:
                 Panel().SetItemIndex(static_cast<int>(i));
         Panel().ConnectButtonClick();
     }
-    TDataChannel* Channel(TMapObject* object, const std::string& label) { return object->GetDataBus().FindChannel(label); }
+    TDataChannel* Channel(TMapObject* object, const std::string& label)
+    {
+        return object->GetDataBus().FindChannel(label);
+    }
 
     TTestDataDevice* Device = nullptr;
     TBoxObject* Sensor = nullptr;

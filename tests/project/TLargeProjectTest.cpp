@@ -71,10 +71,9 @@ TEST_F(TLargeProjectTest, TenThousandObjectsSaveToTheBytesTheyAlwaysHad)
         std::ofstream out(dump, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                 QCryptographicHash::Sha256)
-            .toHex();
+    const QByteArray digest = QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex();
     EXPECT_EQ(bytes.size(), 5687340u);
     EXPECT_EQ(digest.toStdString(), "ca368d2619da751f3d2f68cc9bcdbd4409e08db6ed907c46438cc8cefc79cfcc");
 }

@@ -15,8 +15,7 @@ using vortisan::test::TPlacedObject;
 namespace {
 
 class TMapToolsTest : public MapToolFixture
-{
-};
+{};
 
 // ---- The table --------------------------------------------------------------------------------------
 
@@ -29,11 +28,21 @@ TEST(TMapToolsTableTest, NamesAndCursorsOfTheTools)
         int Cursor;
     };
     // Cursor numbers: 1 to 22 the program's own, 0 the default, -20 the help cursor.
-    const TRow rows[] = {{1, "Pointer", 0},           {2, "Object Info", -20},       {3, "Rotate", 0},
-                         {5, "Paint Can", 2},         {8, "Tape Measure", 3},        {9, "Zoom in", 19},
-                         {12, "Free Line", 1},        {20, "Map Grid", 0},           {21, "Point Source", 4},
-                         {23, "Instrument Truck", 15}, {33, "Data Connector", 13},   {43, "Pressure Sensor", 17},
-                         {46, "Wind Stat. Sensor", 8}, {52, "Sonic Anemometer", 22}, {54, "Cup Anemometer", 20},
+    const TRow rows[] = {{1, "Pointer", 0},
+                         {2, "Object Info", -20},
+                         {3, "Rotate", 0},
+                         {5, "Paint Can", 2},
+                         {8, "Tape Measure", 3},
+                         {9, "Zoom in", 19},
+                         {12, "Free Line", 1},
+                         {20, "Map Grid", 0},
+                         {21, "Point Source", 4},
+                         {23, "Instrument Truck", 15},
+                         {33, "Data Connector", 13},
+                         {43, "Pressure Sensor", 17},
+                         {46, "Wind Stat. Sensor", 8},
+                         {52, "Sonic Anemometer", 22},
+                         {54, "Cup Anemometer", 20},
                          {61, "Multi-point C. Sensor", 3}};
     for (const TRow& row : rows) {
         const TMapToolInfo* info = FindMapTool(row.Code);

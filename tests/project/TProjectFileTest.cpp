@@ -71,8 +71,8 @@ TBytes ReadHexFixture(const std::string& name)
     if (a == actual.end() && e == expected.end())
         return ::testing::AssertionSuccess();
     const auto offset = static_cast<std::size_t>(a - actual.begin());
-    auto result = ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                                << ", first difference at byte " << offset;
+    auto result = ::testing::AssertionFailure()
+        << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte " << offset;
     if (a != actual.end() && e != expected.end())
         result << ": " << int(static_cast<uint8_t>(*a)) << " instead of " << int(static_cast<uint8_t>(*e));
     // The bytes before it, to tell whose field it is (a record's name and the field's key).
@@ -372,7 +372,7 @@ TEST_F(TProjectFileTest, TheMapSizeMustLieBetweenFiftyAndTwelveThousandPixels)
     const TBytes file = Save();
     // Each limit checked on one side at a time, so that no test draws a map of 576 MB.
     const std::vector<std::tuple<int32_t, int32_t, bool>> cases{
-        {40, 600, false}, {800, 49, false}, {12001, 600, false}, {600, 12001, false},
+        {40, 600, false}, {800, 49, false},  {12001, 600, false}, {600, 12001, false},
         {50, 50, true},   {12000, 50, true}, {50, 12000, true}};
     for (const auto& [width, height, loads] : cases) {
         TBytes bytes = file;
@@ -391,12 +391,9 @@ TEST_F(TProjectFileTest, TheMapSizeMustLieBetweenFiftyAndTwelveThousandPixels)
 TEST_F(TProjectFileTest, AZoomOutsideAQuarterToEightOpensAtOne)
 {
     const TBytes file = Save();
-    const std::vector<std::pair<float, float>> cases{{2.0f, 2.0f},
-                                                     {0.25f, 0.25f},
-                                                     {8.0f, 8.0f},
-                                                     {0.1f, 1.0f},
-                                                     {16.0f, 1.0f},
-                                                     {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
+    const std::vector<std::pair<float, float>> cases{{2.0f, 2.0f},  {0.25f, 0.25f},
+                                                     {8.0f, 8.0f},  {0.1f, 1.0f},
+                                                     {16.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
     for (const auto& [stored, opened] : cases) {
         TBytes bytes = file;
         Put(bytes, ZoomOffset, stored);
@@ -472,16 +469,50 @@ TEST_F(TProjectFileTest, PositionsHotSpotsAndSizesBeyondTheMapsMarginFailTheLoad
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<TCase> cases{
-        {"at the margin", [](TTestObject& o) { o.Position = {-24000, 24000}; o.HotSpot = {24000, -24000}; }, true},
-        {"largest size", [](TTestObject& o) { o.Width = 24000; o.Height = 24000; }, true},
-        {"position beyond", [](TTestObject& o) { o.Position = {24001, 0}; }, false},
-        {"position at the int limit", [](TTestObject& o) { o.Position = {0, std::numeric_limits<int32_t>::min()}; }, false},
-        {"hot spot beyond", [](TTestObject& o) { o.HotSpot = {0, -24001}; }, false},
+        {"at the margin",
+         [](TTestObject& o) {
+             o.Position = {-24000, 24000};
+             o.HotSpot = {24000, -24000};
+         },
+         true},
+        {"largest size",
+         [](TTestObject& o) {
+             o.Width = 24000;
+             o.Height = 24000;
+         },
+         true},
+        {"position beyond",
+         [](TTestObject& o) {
+             o.Position = {24001, 0};
+         },
+         false},
+        {"position at the int limit",
+         [](TTestObject& o) {
+             o.Position = {0, std::numeric_limits<int32_t>::min()};
+         },
+         false},
+        {"hot spot beyond",
+         [](TTestObject& o) {
+             o.HotSpot = {0, -24001};
+         },
+         false},
         {"negative width", [](TTestObject& o) { o.Width = -1; }, false},
         {"height beyond", [](TTestObject& o) { o.Height = 24001; }, false},
-        {"exact position beyond", [](TTestObject& o) { o.ExactPosition = {0.0, 24000.5}; }, false},
-        {"exact position not a number", [nan](TTestObject& o) { o.ExactPosition = {nan, 0.0}; }, false},
-        {"drag offset beyond", [](TTestObject& o) { o.DragOffset = {-1e300, 0.0}; }, false},
+        {"exact position beyond",
+         [](TTestObject& o) {
+             o.ExactPosition = {0.0, 24000.5};
+         },
+         false},
+        {"exact position not a number",
+         [nan](TTestObject& o) {
+             o.ExactPosition = {nan, 0.0};
+         },
+         false},
+        {"drag offset beyond",
+         [](TTestObject& o) {
+             o.DragOffset = {-1e300, 0.0};
+         },
+         false},
     };
     for (const TCase& c : cases) {
         Project.reset();
@@ -515,7 +546,10 @@ TEST_F(TProjectFileTest, AFileOfThirtyMillionBytesOfLabelLinesOpensInOnePass)
 class TProjectFileOnDiscTest : public TProjectFileTest
 {
 protected:
-    std::string PathOf(const std::string& name) const { return Folder.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string PathOf(const std::string& name) const
+    {
+        return Folder.filePath(QString::fromStdString(name)).toStdString();
+    }
     QStringList Entries() const { return QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden); }
     QTemporaryDir Folder;
 };
@@ -710,10 +744,10 @@ TEST_F(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
     // version, the map size, the lock byte, the zoom, the line width, the output mode, the scroll position,
     // the category flags, the lengths of the owner and date texts, and the words that straddle them.
     const std::size_t ownerText = SaveDateOffset - 4 - 5;
-    for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, VersionOffset, MapWidthOffset, MapHeightOffset,
-                                     MapHeightOffset + 2, MapHeightOffset + 4, ZoomOffset, ZoomOffset + 4,
-                                     ZoomOffset + 8, ZoomOffset + 9, ZoomOffset + 13, ownerText - 4, ownerText,
-                                     ownerText + 5, SaveDateOffset, layout.Signature - 4, layout.Signature - 2})
+    for (const std::size_t offset :
+         {std::size_t{0}, std::size_t{1}, VersionOffset, MapWidthOffset, MapHeightOffset, MapHeightOffset + 2,
+          MapHeightOffset + 4, ZoomOffset, ZoomOffset + 4, ZoomOffset + 8, ZoomOffset + 9, ZoomOffset + 13,
+          ownerText - 4, ownerText, ownerText + 5, SaveDateOffset, layout.Signature - 4, layout.Signature - 2})
         for (int32_t value : {-1, 0x7FFFFFFF})
             damage(offset, value);
     // Once per key: every long field's length, and the first word of every field of four or eight bytes:
@@ -842,9 +876,9 @@ TEST_F(TLegacyProjectFileTest, ObjectCountsAndKindsAreCheckedAgainstTheFile)
         int32_t Count;
         int Checks;
     };
-    for (const TCase& c : {TCase{"no object", 0, 0}, TCase{"more than the file holds", 1000, 9},
-                           TCase{"a negative count", -5, 9}, TCase{"one too many", 10, 9},
-                           TCase{"missing check bytes", 9, 3}}) {
+    for (const TCase& c :
+         {TCase{"no object", 0, 0}, TCase{"more than the file holds", 1000, 9}, TCase{"a negative count", -5, 9},
+          TCase{"one too many", 10, 9}, TCase{"missing check bytes", 9, 3}}) {
         ASSERT_NE(Open(LegacyFile(c.Count, OwnedAndConnected, c.Checks)), nullptr) << c.What;
         EXPECT_FALSE(Project->LoadOK) << c.What;
     }

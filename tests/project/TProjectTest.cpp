@@ -41,14 +41,22 @@ TEST_F(TProjectTest, ANewProjectOwnsItsObjectsOnceEachInLayerOrder)
 {
     EXPECT_EQ(Project->MapWidth, 800);
     EXPECT_EQ(Project->MapHeight, 600);
-    const std::vector<std::pair<uint8_t, const char*>> owned{{3, "Project Clock"},  {2, "Project Status"},
-                                                             {6, "Map Surface (Bare Soil)"}, {9, "Map Grid"},
-                                                             {10, "North Indicator"}, {7, "Pivot/Rescale Point"},
-                                                             {59, "Atmosphere"},    {33, "Point Platform"},
-                                                             {61, "Moisture Field"}, {63, "Radiation Field"},
-                                                             {64, "Sound Field"}, {60, "Concentration Field"},
-                                                             {62, "Pressure Field"}, {65, "Temperature Field"},
-                                                             {66, "Wind Field"}, {8, "Surface Layer Model"},
+    const std::vector<std::pair<uint8_t, const char*>> owned{{3, "Project Clock"},
+                                                             {2, "Project Status"},
+                                                             {6, "Map Surface (Bare Soil)"},
+                                                             {9, "Map Grid"},
+                                                             {10, "North Indicator"},
+                                                             {7, "Pivot/Rescale Point"},
+                                                             {59, "Atmosphere"},
+                                                             {33, "Point Platform"},
+                                                             {61, "Moisture Field"},
+                                                             {63, "Radiation Field"},
+                                                             {64, "Sound Field"},
+                                                             {60, "Concentration Field"},
+                                                             {62, "Pressure Field"},
+                                                             {65, "Temperature Field"},
+                                                             {66, "Wind Field"},
+                                                             {8, "Surface Layer Model"},
                                                              {25, "Background Concentration"}};
     for (const auto& [kind, name] : owned) {
         EXPECT_EQ(CountOfKind(kind), 1) << "kind " << int(kind);
@@ -280,10 +288,7 @@ TEST_F(TProjectTest, TheStatusObjectCountsModelsAndStaysHidden)
     TProjectStatus* status = Project->ProjectStatus;
     struct TModel : TTestObject
     {
-        explicit TModel(TProject* p) : TTestObject(p, TPoint{}, "Model")
-        {
-            Family = FamilyCode::Model;
-        }
+        explicit TModel(TProject* p) : TTestObject(p, TPoint{}, "Model") { Family = FamilyCode::Model; }
     };
     EXPECT_EQ(status->ModelCount, 1) << "the surface-layer model of a new project";
     auto* model = new TModel(Project.get());
@@ -386,8 +391,7 @@ TEST_F(TProjectTest, ANewProjectSurvivesSaveAndOpen)
 namespace {
 
 class TProjectMessageTest : public ProjectFixture
-{
-};
+{};
 
 TEST_F(TProjectMessageTest, ShowLayerReachesAllMoveableObjectsOrOneLayerAndHidingDeselects)
 {

@@ -10,7 +10,10 @@ namespace {
 static_assert(std::is_default_constructible_v<TProjectState>);
 static_assert(std::is_move_assignable_v<TProjectState>);
 
-TEST(TSessionTest, OneSessionForTheWholeProgram) { EXPECT_EQ(&Session(), &Session()); }
+TEST(TSessionTest, OneSessionForTheWholeProgram)
+{
+    EXPECT_EQ(&Session(), &Session());
+}
 
 TEST(TSessionTest, ProjectResetKeepsProgramState)
 {

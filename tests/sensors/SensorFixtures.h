@@ -20,7 +20,8 @@ namespace vortisan::test {
 class TTestEmitter : public TMapObject, public TEmissionReadout
 {
 public:
-    TTestEmitter(TProject* project, TKind kind, std::set<int> species) : TMapObject(project), Species(std::move(species))
+    TTestEmitter(TProject* project, TKind kind, std::set<int> species)
+        : TMapObject(project), Species(std::move(species))
     {
         Kind = KindCode(kind);
         BaseName = Name = UniqueObjectName("Emitter");
@@ -46,12 +47,19 @@ protected:
     TInstrumentTower* NewTower(TPoint at = TPoint{300, 300}) { return new TInstrumentTower(Project.get(), at); }
     TLSConcentrationSensor* NewSensor(TSensorPlatformInterface* platform, uint8_t mode = 0)
     {
-        return dynamic_cast<TLSConcentrationSensor*>(CreateSensorOfKind(SensorKindIndex::Concentration, platform, mode));
+        return dynamic_cast<TLSConcentrationSensor*>(
+            CreateSensorOfKind(SensorKindIndex::Concentration, platform, mode));
     }
-    TBGConcentrationSensor& Background() { return *dynamic_cast<TBGConcentrationSensor*>(Concentration().BackgroundSensor); }
+    TBGConcentrationSensor& Background()
+    {
+        return *dynamic_cast<TBGConcentrationSensor*>(Concentration().BackgroundSensor);
+    }
     TPointPlatform* AtmospherePlatform() { return dynamic_cast<TPointPlatform*>(Atmosphere().PointPlatform); }
     // One object's record, and the object read back from one.
-    template <class Object> std::string Save(Object& object) { return vortisan::test::WriteRecord(Project.get(), object); }
+    template <class Object> std::string Save(Object& object)
+    {
+        return vortisan::test::WriteRecord(Project.get(), object);
+    }
     template <class T> T* Load(const std::string& bytes, bool& loadOK)
     {
         return vortisan::test::ReadRecord<T>(Project.get(), bytes, loadOK);

@@ -50,11 +50,11 @@ TEST(SonicStatisticsTest, TheDirectionIsWhereTheWindComesFromWithTheOffsetWrappe
         double U, V, Offset, Direction;
     };
     const TCase cases[] = {
-        {0.0, 0.0, 370.0, 10.0},        // calm: the offset alone
-        {1.0, 0.0, 0.0, 270.0},         // blowing east: from the west
-        {-1.0, 0.0, 0.0, 90.0},         // blowing west: from the east
-        {0.0, 1.0, 0.0, 180.0},         // blowing north: from the south
-        {0.0, -1.0, 20.0, 20.0},        // from the north, turned by 20
+        {0.0, 0.0, 370.0, 10.0}, // calm: the offset alone
+        {1.0, 0.0, 0.0, 270.0}, // blowing east: from the west
+        {-1.0, 0.0, 0.0, 90.0}, // blowing west: from the east
+        {0.0, 1.0, 0.0, 180.0}, // blowing north: from the south
+        {0.0, -1.0, 20.0, 20.0}, // from the north, turned by 20
         {0.0, -1.0, -0.0000000001, 0.0} // just below 360: snapped to 0
     };
     for (const TCase& c : cases) {

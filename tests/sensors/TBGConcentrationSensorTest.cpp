@@ -7,8 +7,7 @@ using namespace vortisan::test;
 namespace {
 
 class TBGConcentrationSensorTest : public SensorFixture
-{
-};
+{};
 
 constexpr int CH4 = 1;
 constexpr int CO2 = 4;

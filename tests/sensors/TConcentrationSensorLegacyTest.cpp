@@ -32,9 +32,9 @@ struct TLegacySensorBytes
         for (int32_t number : {0, 0, 0, 1, 500, id, 0}) // counts, dialog page 1, id counter, id, unused
             Value(number);
         Value(uint8_t{24}); // kind
-        Value(uint8_t{1});  // family
-        Value(int8_t{8});   // layer
-        Value(uint8_t{0});  // Measured
+        Value(uint8_t{1}); // family
+        Value(int8_t{8}); // layer
+        Value(uint8_t{0}); // Measured
         Bytes.append(4 * 9, '\0');
         Value(TPoint{100, 100});
         Text("Concentration Sensor ");
@@ -56,33 +56,33 @@ struct TLegacySensorBytes
     }
     void Sensor(int32_t platformId)
     {
-        Value(uint8_t{2});   // sensor kind
-        Value(uint8_t{0});   // layout
-        Value(uint8_t{2});   // height unit
-        Value(0.0);          // offset distance
-        Value(0.0);          // offset angle
+        Value(uint8_t{2}); // sensor kind
+        Value(uint8_t{0}); // layout
+        Value(uint8_t{2}); // height unit
+        Value(0.0); // offset distance
+        Value(0.0); // offset angle
         Value(platformId);
     }
     void Concentration(uint8_t code, double weight, int32_t records, double firstValue)
     {
         Value(code);
         Value(weight);
-        Value(uint8_t{1});   // calculated: ignored
-        Value(uint8_t{2});   // mg
-        Value(uint8_t{4});   // per m^3
+        Value(uint8_t{1}); // calculated: ignored
+        Value(uint8_t{2}); // mg
+        Value(uint8_t{4}); // per m^3
         Value(int32_t{0});
         Value(int32_t{0});
         Value(records);
         for (int32_t r = 0; r < records; ++r) {
             Value(uint8_t{1});
             Value(r == 0 ? firstValue : 1e-6);
-            Value(1e-7);        // standard deviation: not kept
-            Value(int32_t{2});  // area sources
-            Value(int32_t{1});  // point sources
+            Value(1e-7); // standard deviation: not kept
+            Value(int32_t{2}); // area sources
+            Value(int32_t{1}); // point sources
             for (int i = 0; i < 2 * 2 + 2 * 1; ++i)
                 Value(0.5);
         }
-        Value(int32_t{0});   // the LS sensor's own ignored value
+        Value(int32_t{0}); // the LS sensor's own ignored value
     }
 };
 

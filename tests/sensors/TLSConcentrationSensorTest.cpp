@@ -10,8 +10,7 @@ using namespace vortisan::test;
 namespace {
 
 class TLSConcentrationSensorTest : public SensorFixture
-{
-};
+{};
 
 constexpr int CH4 = 1;
 
@@ -100,7 +99,12 @@ TEST_F(TLSConcentrationSensorTest, TheEnabledChannelTakesWordsAndNumbers)
 {
     TLSConcentrationSensor* sensor = NewSensor(NewTower()->GetPlatform());
     TDataChannel* enabled = sensor->GetEnabledChannel();
-    struct TCase { const char* Text; bool Accepted; bool Enabled; };
+    struct TCase
+    {
+        const char* Text;
+        bool Accepted;
+        bool Enabled;
+    };
     for (const TCase& c : {TCase{"False", true, false}, TCase{"TRUE", true, true}, TCase{"off", true, false},
                            TCase{"0.5", true, true}, TCase{"1e-9", true, false}, TCase{"yes", false, false}}) {
         EXPECT_EQ(sensor->WriteChannel(enabled, c.Text), c.Accepted) << c.Text;

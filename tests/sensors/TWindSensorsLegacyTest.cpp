@@ -24,7 +24,8 @@ struct TOldSensorBytes
         WriteStreamString(out, text);
         Bytes += out.str();
     }
-    void Root(int32_t id, uint8_t kind, const std::string& name, const std::vector<std::pair<int32_t, std::string>>& channels)
+    void Root(int32_t id, uint8_t kind, const std::string& name,
+              const std::vector<std::pair<int32_t, std::string>>& channels)
     {
         Value('V');
         for (bool flag : {true, false, true, false, true, true, false, false, false, true})
@@ -33,7 +34,7 @@ struct TOldSensorBytes
             Value(number);
         Value(kind);
         Value(uint8_t{1}); // family
-        Value(int8_t{8});  // layer
+        Value(int8_t{8}); // layer
         Value(uint8_t{0}); // Measured
         Bytes.append(4 * 9, '\0');
         Value(TPoint{100, 100});
@@ -99,15 +100,15 @@ TEST_F(TWindSensorsLegacyTest, AnOldStabilitySensorIsTakenOverByTheModel)
     w.Root(77, KindCode(TKind::StabilitySensor), "Stability Sensor",
            {{300, "Sensor Height (m)"}, {301, "Stability (PG class)"}});
     w.Sensor(SensorKindIndex::Stability, AtmospherePlatform()->ObjectId);
-    w.Value(uint8_t{2});                   // stability mode: PG class
-    for (uint8_t choice : {1, 4, 5})       // conditions, general and PG classes
+    w.Value(uint8_t{2}); // stability mode: PG class
+    for (uint8_t choice : {1, 4, 5}) // conditions, general and PG classes
         w.Value(choice);
-    w.Value(0.04);                         // stability value
-    w.Value(7.5);                          // further values
+    w.Value(0.04); // stability value
+    w.Value(7.5); // further values
     w.Value(650.0);
-    w.Value(uint8_t{1});                   // Richardson number limited
-    w.Value(-50.0);                        // L
-    w.Value(2.0);                          // reference height
+    w.Value(uint8_t{1}); // Richardson number limited
+    w.Value(-50.0); // L
+    w.Value(2.0); // reference height
     auto* sensor = Read<TStabilitySensor>(w.Bytes, 12);
     ASSERT_TRUE(LoadOK);
     ASSERT_EQ(sensor->GetDataBus().Count(), 1) << "no height channel";
@@ -128,16 +129,17 @@ TEST_F(TWindSensorsLegacyTest, AnOldFrictionVelocityAnemometerBecomesTheModelsUS
 {
     TInstrumentTower* tower = NewTower();
     TOldSensorBytes w;
-    w.Root(78, KindCode(TKind::StandardAnemometer), "Main Anemometer",
-           {{310, "Sensor Height (m)"}, {311, "Wind speed (m/s)"}, {312, "Wind direction (degrees)"}, {313, "Enabled"}});
+    w.Root(
+        78, KindCode(TKind::StandardAnemometer), "Main Anemometer",
+        {{310, "Sensor Height (m)"}, {311, "Wind speed (m/s)"}, {312, "Wind direction (degrees)"}, {313, "Enabled"}});
     w.Sensor(SensorKindIndex::StandardAnemometer, tower->GetPlatform()->ObjectId);
     w.Value(uint8_t{2}); // m/s
-    w.Value(4.0);        // speed
-    w.Value(0.5);        // direction, radians
+    w.Value(4.0); // speed
+    w.Value(0.5); // direction, radians
     w.Value(int32_t{0});
     w.Value('V');
     w.Value(uint8_t{1}); // u* mode
-    w.Value(0.42);       // u*
+    w.Value(0.42); // u*
     w.Value('V');
     auto* anemometer = Read<TStandardAnemometer>(w.Bytes, 30);
     ASSERT_TRUE(LoadOK);

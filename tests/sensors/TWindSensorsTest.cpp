@@ -110,8 +110,8 @@ TEST_F(TWindSensorsTest, AnAnemometersSpeedIsCheckedAgainstItsLimitsWhileTheSurf
 {
     auto* anemometer = Place<TStandardAnemometer>(SensorKindIndex::StandardAnemometer);
     ASSERT_GT(anemometer->GetHeight(), Project->MapSurface->Zo);
-    const std::pair<double, bool> cases[] = {{0.0, true}, {1e-17, true}, {1e-16, false}, {5.0, false},
-                                             {1000.0, false}, {1000.1, true}};
+    const std::pair<double, bool> cases[] = {{0.0, true},  {1e-17, true},   {1e-16, false},
+                                             {5.0, false}, {1000.0, false}, {1000.1, true}};
     for (const auto& [speed, error] : cases) {
         anemometer->SetSpeed(speed);
         EXPECT_EQ(anemometer->ErrorCodes.Has(TAnemometer::SpeedError), error) << speed;
@@ -189,7 +189,8 @@ TEST_F(TWindSensorsTest, ADefaultSonicComputesItsParametersAtPassFour)
     sonic->OnClockEvent(0.0f, 4);
     EXPECT_FALSE(sonic->IsValid());
     EXPECT_EQ(Errors(*sonic).front(), sonic->Name + ": wind statistic not valid.");
-    EXPECT_EQ(Warnings(*sonic), std::vector<std::string>{sonic->Name + ": given temperature statistic is unlikely to be valid."});
+    EXPECT_EQ(Warnings(*sonic),
+              std::vector<std::string>{sonic->Name + ": given temperature statistic is unlikely to be valid."});
 }
 
 TEST_F(TWindSensorsTest, APressureSensorIsCheckedAgainstTheBarometricPressureAtItsHeight)

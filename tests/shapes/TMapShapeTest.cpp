@@ -227,8 +227,8 @@ TEST_F(TMapShapeTest, EachShapeToolPlacesItsShapeThroughTheKindRegistry)
     const auto polygon = [](const TMapObject* o) { return dynamic_cast<const TPolygon*>(o) != nullptr; };
     const auto polyline = [](const TMapObject* o) { return dynamic_cast<const TPolyLine*>(o) != nullptr; };
     const Case cases[] = {
-        {TMapTool::Rectangle, rectangle}, {TMapTool::Square, rectangle},   {TMapTool::Ellipse, ellipse},
-        {TMapTool::Circle, ellipse},      {TMapTool::Polygon, polygon},    {TMapTool::FreeShape, polygon},
+        {TMapTool::Rectangle, rectangle}, {TMapTool::Square, rectangle},  {TMapTool::Ellipse, ellipse},
+        {TMapTool::Circle, ellipse},      {TMapTool::Polygon, polygon},   {TMapTool::FreeShape, polygon},
         {TMapTool::PolyLine, polyline},   {TMapTool::FreeLine, polyline},
     };
     for (const Case& c : cases) {

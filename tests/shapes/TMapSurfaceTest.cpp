@@ -33,8 +33,7 @@ public:
 };
 
 class TMapSurfaceTest : public ProjectFixture
-{
-};
+{};
 
 TEST_F(TMapSurfaceTest, TheRedrawPaintsTheWholeMapInTheSurfaceColour)
 {
@@ -125,8 +124,8 @@ TEST_F(TMapSurfaceSettingsTest, TheNearestSurfaceTypeIsFoundOnTheLogarithmicScal
         double Zo;
         const char* Description;
     };
-    const Case cases[] = {{0.01, "Bare Soil"},    {0.12, "Mustard"},   {0.05, "Tall Grass"},
-                          {0.00001, "Firm Snow"}, {3.0, "Low Forest"}, {4.0, "Tall Forest"}, {0.0004, "Sand"}};
+    const Case cases[] = {{0.01, "Bare Soil"}, {0.12, "Mustard"},    {0.05, "Tall Grass"}, {0.00001, "Firm Snow"},
+                          {3.0, "Low Forest"}, {4.0, "Tall Forest"}, {0.0004, "Sand"}};
     for (const Case& c : cases)
         EXPECT_EQ(TSurfaceType::Table()[static_cast<std::size_t>(NearestSurfaceType(c.Zo))].Description, c.Description)
             << c.Zo;

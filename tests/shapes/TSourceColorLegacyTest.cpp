@@ -31,23 +31,23 @@ protected:
                          {505, 2, "Area-integrated Emission Rate (mg/hr.)"},
                          {506, 3, "Area-integrated Std. Dev. (mg/hr.)"},
                          {507, 2, "Fraction covered by touchdowns"}});
-        w.Value(uint32_t{0x008080});   // colour
-        w.Value(uint8_t{0});           // colour class: source
-        w.Value(uint8_t{1});           // rate valid
-        w.Value(int32_t{0});           // unused
-        w.Value(uint8_t{2});           // mg
-        w.Value(uint8_t{2});           // per m^2
-        w.Value(uint8_t{3});           // per hour
-        w.Value(2.5e-9);               // rate, kg m^-2 s^-1
-        w.Value(4.0e-10);              // standard deviation
-        w.Value('V');                  // end mark of the map object's trailing part
-        w.Value(uint8_t{1});           // area valid
-        w.Value(int32_t{5000});        // pixels
-        w.Value(1250.0);               // area, m^2
-        w.Value(int32_t{0});           // touched pixels
-        w.Value(0.0);                  // touchdown fraction
-        w.Value(2.5e-9 * 1250.0);      // area-integrated rate
-        w.Value(4.0e-10 * 1250.0);     // area-integrated standard deviation
+        w.Value(uint32_t{0x008080}); // colour
+        w.Value(uint8_t{0}); // colour class: source
+        w.Value(uint8_t{1}); // rate valid
+        w.Value(int32_t{0}); // unused
+        w.Value(uint8_t{2}); // mg
+        w.Value(uint8_t{2}); // per m^2
+        w.Value(uint8_t{3}); // per hour
+        w.Value(2.5e-9); // rate, kg m^-2 s^-1
+        w.Value(4.0e-10); // standard deviation
+        w.Value('V'); // end mark of the map object's trailing part
+        w.Value(uint8_t{1}); // area valid
+        w.Value(int32_t{5000}); // pixels
+        w.Value(1250.0); // area, m^2
+        w.Value(int32_t{0}); // touched pixels
+        w.Value(0.0); // touchdown fraction
+        w.Value(2.5e-9 * 1250.0); // area-integrated rate
+        w.Value(4.0e-10 * 1250.0); // area-integrated standard deviation
         for (int group = 0; group < TSourceColor::GroupCount; ++group)
             w.Value(0.0);
         w.Value('V');
@@ -94,9 +94,12 @@ TEST_F(TSourceColorLegacyTest, TheOldChannelsTakeTheirPlacesAmongEverySpeciesCha
     ASSERT_EQ(source->GetDataBus().Count(), 314);
     // CO's six channels at 6 x 3 = 18..23 are the file's own, prefixed with the tracer's name.
     const int32_t ids[] = {500, 501, 502, 503, 505, 506};
-    const std::string labels[] = {"CO Emission Rate (mg/m^2/hr.)", "CO Confidence Interval",
-                                  "CO Standard Deviation", "CO Standard Deviation / Mean",
-                                  "CO Area-integrated Emission Rate (mg/hr.)", "CO Area-integrated Std. Dev. (mg/hr.)"};
+    const std::string labels[] = {"CO Emission Rate (mg/m^2/hr.)",
+                                  "CO Confidence Interval",
+                                  "CO Standard Deviation",
+                                  "CO Standard Deviation / Mean",
+                                  "CO Area-integrated Emission Rate (mg/hr.)",
+                                  "CO Area-integrated Std. Dev. (mg/hr.)"};
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(ChannelId(source, 18 + k), ids[k]) << k;
         EXPECT_EQ(Label(source, 18 + k), labels[k]) << k;

@@ -111,9 +111,9 @@ TEST_F(TSourceColorTest, TheEnabledChannelTakesNumbersAndTheWordsTrueAndFalse)
         bool Accepted;
         bool Enabled;
     };
-    const Case cases[] = {{"false", true, false}, {"true", true, true},  {"0", true, false}, {"TRUE", true, true},
-                          {"1e-9", true, false},  {"2", true, true},     {"F", true, false}, {"1", true, true},
-                          {"yes", false, true}};
+    const Case cases[] = {{"false", true, false}, {"true", true, true},  {"0", true, false},
+                          {"TRUE", true, true},   {"1e-9", true, false}, {"2", true, true},
+                          {"F", true, false},     {"1", true, true},     {"yes", false, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(Source->WriteChannel(enabled, c.Text), c.Accepted) << c.Text;
         EXPECT_EQ(Source->Enabled, c.Enabled) << c.Text;
