@@ -4,6 +4,7 @@
 #
 #   VORTISAN_SANITIZE=1   build and test under AddressSanitizer (with leak checks) and
 #                         UndefinedBehaviorSanitizer, in build-sanitize (CI runs it this way)
+#   VORTISAN_WERROR=1     warnings of our own code fail the build (CI runs it this way)
 #   VORTISAN_TEST_BUILD   another build folder
 #   VORTISAN_TEST_ARGS    more ctest arguments, e.g. "-LE damage-sweep" to skip the long file-damage
 #                         sweep, or "-R ProjectFile"
@@ -13,6 +14,7 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 
 config=(-G Ninja -DCMAKE_BUILD_TYPE=Debug)
+if [ "${VORTISAN_WERROR:-0}" = 1 ]; then config+=(-DVORTISAN_WERROR=ON); else config+=(-DVORTISAN_WERROR=OFF); fi
 if [ "${VORTISAN_SANITIZE:-0}" = 1 ]; then
   BUILD_DIR=${VORTISAN_TEST_BUILD:-build-sanitize}
   config+=(-DVORTISAN_SANITIZE=ON)

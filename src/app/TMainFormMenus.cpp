@@ -243,15 +243,15 @@ void TMainForm::BuildDrawMenu()
     MenuItem(misc, "DrawTextBoxMI", QStringLiteral("&Text Box"));
     MenuItem(misc, "DBIMI", QStringLiteral("&Bitmap Image..."));
     MenuItem(misc, "DIPMI", QStringLiteral("&Import Polygon..."));
-    QMenu* data = sub(menu, "DrawDataMI", QStringLiteral("&Data"));
-    MenuItem(data, "DrawIFMI", QStringLiteral("&Input File"));
-    MenuItem(data, "DrawDLMI", QStringLiteral("&Output File"));
-    MenuItem(data, "DMMMI", QStringLiteral("&Multimeter"));
-    MenuItem(data, "DrawCameraMI", QStringLiteral("&Camera"));
-    MenuItem(data, "DrawRealtimeCOMServerMI", QStringLiteral("&Real-time Data COM Server"));
-    MenuItem(data, "DrawCerexDataMI", QStringLiteral("Cere&x Data File"));
-    MenuItem(data, "DrawSignalGeneratorMI", QStringLiteral("&Signal Generator"));
-    MenuItem(data, "DrawChartRecorderMI", QStringLiteral("C&hart Recorder"));
+    QMenu* dataMenu = sub(menu, "DrawDataMI", QStringLiteral("&Data"));
+    MenuItem(dataMenu, "DrawIFMI", QStringLiteral("&Input File"));
+    MenuItem(dataMenu, "DrawDLMI", QStringLiteral("&Output File"));
+    MenuItem(dataMenu, "DMMMI", QStringLiteral("&Multimeter"));
+    MenuItem(dataMenu, "DrawCameraMI", QStringLiteral("&Camera"));
+    MenuItem(dataMenu, "DrawRealtimeCOMServerMI", QStringLiteral("&Real-time Data COM Server"));
+    MenuItem(dataMenu, "DrawCerexDataMI", QStringLiteral("Cere&x Data File"));
+    MenuItem(dataMenu, "DrawSignalGeneratorMI", QStringLiteral("&Signal Generator"));
+    MenuItem(dataMenu, "DrawChartRecorderMI", QStringLiteral("C&hart Recorder"));
     QMenu* tools = sub(menu, "DrawToolsMI", QStringLiteral("&Tools"));
     MenuItem(tools, "DrawPointerMI", QStringLiteral("&Pointer"));
     MenuItem(tools, "DrawQueryMI", QStringLiteral("&Query"));
@@ -276,7 +276,7 @@ void TMainForm::BuildDrawMenu()
     given->setChecked(true);
     MenuItem(menu, "DrawFindModeMI", QStringLiteral("&Find Output"))->setCheckable(true);
     const QList<QMenu*> menus = {platform, plot,  sensor, concentration, anemometers, misc,
-                                 data,     tools, lines,  shapes,        menu};
+                                 dataMenu, tools, lines,  shapes,        menu};
     for (QMenu* m : menus)
         for (QAction* action : m->actions())
             if (!action->isSeparator() && action->menu() == nullptr)

@@ -3,11 +3,11 @@
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TProjectStream.h"
 
-TSensorLocation::TSensorLocation(TMapObject* sensor, double z, double x, double y)
-    : SensorId(sensor != nullptr ? sensor->ObjectId : 0), x(x), y(y), z(z), Sensor(sensor)
+TSensorLocation::TSensorLocation(TMapObject* sensor, double height, double east, double north)
+    : SensorId(sensor != nullptr ? sensor->ObjectId : 0), x(east), y(north), z(height), Sensor(sensor)
 {}
 
-TSensorLocation::TSensorLocation(double z, double x, double y) : x(x), y(y), z(z)
+TSensorLocation::TSensorLocation(double height, double east, double north) : x(east), y(north), z(height)
 {}
 
 TSensorLocation::TSensorLocation(TLegacyStream& legacy)

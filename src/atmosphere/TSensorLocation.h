@@ -13,9 +13,9 @@ class TSensorLocation
 public:
     TSensorLocation() = default;
     // A location of one sensor (point platforms): its object id is kept with it.
-    TSensorLocation(TMapObject* sensor, double z, double x, double y);
+    TSensorLocation(TMapObject* sensor, double height, double east, double north);
     // A location without a sensor (profiles, lines, grids).
-    TSensorLocation(double z, double x, double y);
+    TSensorLocation(double height, double east, double north);
     // Read from a file: the sensor link stays null until the platform attaches the sensor.
     explicit TSensorLocation(TLegacyStream& legacy);
     explicit TSensorLocation(TProjectStream& stream);

@@ -651,8 +651,8 @@ void TNumberEdit::KeyPress(QChar& Key)
     }
     if (FCtrlDown) {
         if (Key == QChar(22)) {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            if (!text().isEmpty() && data && data->hasText()) {
+            const QMimeData* pasted = QGuiApplication::clipboard()->mimeData();
+            if (!text().isEmpty() && pasted && pasted->hasText()) {
                 FilteredPaste();
                 Key = QChar();
             }

@@ -206,10 +206,10 @@ bool TCatalogManager::ReadListFile(const std::string& folder, TList& target)
         if (header[0] != TCatalogSpecifier::FormatMarker)
             return damaged("an entry without its header");
         // The header is checked as if it stood in a file of the length its count implies.
-        int32_t count;
-        std::memcpy(&count, header.data() + TCatalogSpecifier::CountOffset, 4);
+        int32_t touchdowns;
+        std::memcpy(&touchdowns, header.data() + TCatalogSpecifier::CountOffset, 4);
         const TCatalogFileStatus status = entry->ReadAndCheckHeader(
-            header, TCatalogSpecifier::HeaderSize + TCatalogSpecifier::RecordSize * uint64_t(std::max(count, 0)));
+            header, TCatalogSpecifier::HeaderSize + TCatalogSpecifier::RecordSize * uint64_t(std::max(touchdowns, 0)));
         // A complete catalog without touchdowns is listed as it was generated.
         if (status != TCatalogFileStatus::Valid && status != TCatalogFileStatus::NoTouchdowns)
             return damaged("an entry whose header is not valid");

@@ -18,9 +18,9 @@ public:
     virtual void SetTwoWayPath(uint8_t on);
     virtual void SetLengthUnits(uint8_t units);
     virtual double GetPathLength() const;
-    virtual double GetPathLengthInUnits() const;
 
     // ---- TSensorPlatformInterface ----
+    double GetPathLengthInUnits() const override;
     bool IntegratesPath() const override { return IsPath != 0; }
     std::string GetPathLengthUnitName() const override;
     std::vector<TPathPoint> GetPathPoints() const override;

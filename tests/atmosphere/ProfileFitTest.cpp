@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Towers, ProfileFitBackTest,
                                            TFitBackCase{"UnstableZoGiven", 0.42, -0.15, 0.05, true},
                                            TFitBackCase{"StableZoFitted", 0.3, 0.12, 0.03, false},
                                            TFitBackCase{"StableZoGiven", 0.25, 0.08, 0.01, true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 // ---- Parallel equals sequential --------------------------------------------------------------------
 
@@ -298,7 +298,7 @@ TEST_P(ProfileFitParallelTest, TheParallelSearchesEqualTheSequentialScanBitForBi
 }
 
 INSTANTIATE_TEST_SUITE_P(Towers, ProfileFitParallelTest, ::testing::ValuesIn(EqualityTowers()),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST(ProfileFitTest, TiesGoToTheFirstPointInScanOrder)
 {

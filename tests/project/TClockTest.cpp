@@ -316,7 +316,7 @@ TEST_P(TClockStopTest, AStopRequestSkipsTheRestOfTheStep)
 INSTANTIATE_TEST_SUITE_P(Cases, TClockStopTest,
                          ::testing::Values(TStopCase{"SeverityTwoErrorInPassFive", 5, true},
                                            TStopCase{"StopWithoutErrorInPassTen", 10, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(TClockTest, OtherSeveritiesOnlyRecordTheError)
 {
