@@ -94,6 +94,32 @@ void SelectAll()
             object->SelectObject(true, false);
 }
 
+// Times `measure` on a project of state.range(0) objects made (and readied by `prepare`) outside the
+// timing; the project is closed outside the timing too.
+template <class Prepare, class Measure> void TimeOnProject(benchmark::State& state, Prepare prepare, Measure measure)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        MakeProject(session, static_cast<int>(state.range(0)));
+        prepare(session);
+        state.ResumeTiming();
+        measure(session);
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void NoPreparation(TBenchSession&)
+{}
+
+void SelectAllAndSettle(TBenchSession& session)
+{
+    SelectAll();
+    session.Project->ProcessMessages();
+}
+
 void BM_Create(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -107,16 +133,8 @@ void BM_Create(benchmark::State& state)
 
 void BM_Save(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(SavedBytes(*session.Project));
-        state.PauseTiming();
-        session.Project.reset();
-        state.ResumeTiming();
-    }
+    TimeOnProject(state, NoPreparation,
+                  [](TBenchSession& session) { benchmark::DoNotOptimize(SavedBytes(*session.Project)); });
 }
 
 void BM_Open(benchmark::State& state)
@@ -140,83 +158,41 @@ void BM_Open(benchmark::State& state)
 
 void BM_Redraw(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
-        session.Project->RedrawMap();
-        state.ResumeTiming();
-        session.Project->RedrawMap();
-        state.PauseTiming();
-        session.Project.reset();
-        state.ResumeTiming();
-    }
+    TimeOnProject(
+        state, [](TBenchSession& session) { session.Project->RedrawMap(); },
+        [](TBenchSession& session) { session.Project->RedrawMap(); });
 }
 
 void BM_StepAfterOpen(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
-        Reopen(session, SavedBytes(*session.Project));
-        state.ResumeTiming();
-        session.Project->RunOrStep(true);
-        session.Project->ProcessMessages();
-        state.PauseTiming();
-        session.Project.reset();
-        state.ResumeTiming();
-    }
+    TimeOnProject(
+        state, [](TBenchSession& session) { Reopen(session, SavedBytes(*session.Project)); },
+        [](TBenchSession& session) {
+            session.Project->RunOrStep(true);
+            session.Project->ProcessMessages();
+        });
 }
 
 void BM_SelectAll(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
-        state.ResumeTiming();
-        SelectAll();
-        session.Project->ProcessMessages();
-        state.PauseTiming();
-        session.Project.reset();
-        state.ResumeTiming();
-    }
+    TimeOnProject(state, NoPreparation, SelectAllAndSettle);
 }
 
 void BM_CopyPaste(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
-        SelectAll();
-        session.Project->ProcessMessages();
-        state.ResumeTiming();
+    TimeOnProject(state, SelectAllAndSettle, [](TBenchSession& session) {
         session.Project->CopySelection();
         session.Project->PasteSelection();
         session.Project->ProcessMessages();
-        state.PauseTiming();
-        session.Project.reset();
-        state.ResumeTiming();
-    }
+    });
 }
 
 void BM_DeleteAll(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
-        SelectAll();
-        session.Project->ProcessMessages();
-        state.ResumeTiming();
+    TimeOnProject(state, SelectAllAndSettle, [](TBenchSession& session) {
         session.Project->DeleteSelectedObjects();
         session.Project->ProcessMessages();
-        state.PauseTiming();
-        session.Project.reset();
-        state.ResumeTiming();
-    }
+    });
 }
 
 void BM_Close(benchmark::State& state)
