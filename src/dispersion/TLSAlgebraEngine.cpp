@@ -7,8 +7,10 @@
 #include "dispersion/TLSAlgebraProjectInputs.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
+#include "platform/DialogService.h"
 #include "platform/Prompter.h"
 #include "sensors/TBGConcentrationSensor.h"
 #include "project/TClock.h"
@@ -146,6 +148,13 @@ void TLSAlgebraEngine::SetInputs(std::unique_ptr<TLSAlgebraInputs> inputs)
 {
     if (inputs != nullptr)
         Inputs = std::move(inputs);
+}
+
+void TLSAlgebraEngine::ShowPropertiesDialog(bool flag)
+{
+    if (Project == nullptr || (Project->MapTool != ToolCode(TMapTool::Pointer) && !flag))
+        return;
+    CurrentDialogService().Execute("TLSAEDataForm", *this, flag);
 }
 
 // ---- Channels -----------------------------------------------------------------------------------------

@@ -57,6 +57,8 @@ public:
     ~TLSAlgebraEngine() override;
 
     // ---- Overrides, in slot order ----
+    // The LS algebra summary window, modal, with the pointer tool or when asked for.
+    void ShowPropertiesDialog(bool flag) override;
     void DefineChannels() override;
     void OnResetRequest() override;
     void Write(TProjectStream& stream) const override;

@@ -2,16 +2,47 @@
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TSensorLocation.h"
 #include "atmosphere/TWindModel.h"
 #include "dispersion/TPointSource.h"
 #include "dispersion/TPointSourceGroup.h"
 #include "project/TProject.h"
 #include "sensors/TBGConcentrationSensor.h"
+#include "sensors/TLSConcentrationSensor.h"
+#include "shapes/TSourceColor.h"
 
-#include <array>
+#include <set>
 
-// The background sensor as the engine reads and writes it. The sensor keeps no solved values of its own
-// yet, so the engine's results for it are held here.
+namespace {
+
+bool ValidTracer(int tracer)
+{
+    return tracer >= 0 && tracer < TracerCount;
+}
+
+bool ValidGroup(int group)
+{
+    return group >= 0 && group < LSAlgebraGroupCount;
+}
+
+std::size_t At(int i)
+{
+    return static_cast<std::size_t>(i);
+}
+
+// The ratios of one source in a record's table; false for a source the table does not hold.
+bool TableEntry(const std::vector<TGroupValues>& table, int source, TGroupValues& ratios)
+{
+    if (source < 0 || At(source) >= table.size())
+        return false;
+    ratios = table[At(source)];
+    return true;
+}
+
+} // namespace
+
+// The background sensor: its record 0 holds the solved background, its deviation and the group values.
+// The sensor is looked up again at every GetBackground; without one every answer is empty.
 class TLSAlgebraProjectInputs::TBackground : public TLSAlgebraBackground
 {
 public:
@@ -19,41 +50,101 @@ public:
 
     std::string GetDisplayName() const override { return Sensor != nullptr ? Sensor->GetDisplayName() : ""; }
     bool MeasuresTracer(int tracer) const override { return Sensor != nullptr && Sensor->MeasuresSpecies(tracer); }
-    bool IsSpeciesUnknown(int) const override { return false; }
-    double GetBackgroundConcentration(int tracer, double) const override { return GetConcentration(tracer); }
-    double GetConcentration(int tracer) const override { return InRange(tracer) ? Concentration[Index(tracer)] : 0.0; }
+    bool IsSpeciesUnknown(int tracer) const override { return Sensor != nullptr && Sensor->IsSpeciesUnknown(tracer); }
+    double GetBackgroundConcentration(int tracer, double height) const override
+    {
+        return Sensor != nullptr ? Sensor->GetBackgroundConcentration(tracer, height) : 0.0;
+    }
+    double GetConcentration(int tracer) const override
+    {
+        const TConcentrationData* record = Record();
+        return record != nullptr && ValidTracer(tracer) ? record->Concentration[At(tracer)] : 0.0;
+    }
     void SetConcentration(int tracer, double concentration) override
     {
-        if (InRange(tracer))
-            Concentration[Index(tracer)] = concentration;
+        if (TConcentrationData* record = Record(); record != nullptr && ValidTracer(tracer))
+            record->Concentration[At(tracer)] = concentration;
     }
     void SetDeviation(int tracer, double deviation) override
     {
-        if (InRange(tracer))
-            Deviation[Index(tracer)] = deviation;
+        if (TConcentrationData* record = Record(); record != nullptr && ValidTracer(tracer))
+            record->StandardDeviation[At(tracer)] = deviation;
     }
-    double GetGroupValue(int group) const override { return InGroups(group) ? Groups[Index(group)] : 0.0; }
+    double GetGroupValue(int group) const override
+    {
+        const TConcentrationData* record = Record();
+        return record != nullptr && ValidGroup(group) ? record->Samples[At(group)] : 0.0;
+    }
     void SetGroupValue(int group, double value) override
     {
-        if (InGroups(group))
-            Groups[Index(group)] = value;
+        if (TConcentrationData* record = Record(); record != nullptr && ValidGroup(group))
+            record->Samples[At(group)] = value;
     }
-    void RefreshUnits(int) override {}
-    void NotifyDataChanged() override {}
+    void RefreshUnits(int tracer) override
+    {
+        if (Sensor != nullptr)
+            Sensor->RefreshUnits(tracer, false);
+    }
+    void NotifyDataChanged() override
+    {
+        if (Sensor != nullptr)
+            Sensor->NotifyDataChanged();
+    }
 
 private:
-    static bool InRange(int tracer) { return tracer >= 0 && tracer < 52; }
-    static bool InGroups(int group) { return group >= 0 && group < LSAlgebraGroupCount; }
-    static size_t Index(int i) { return static_cast<size_t>(i); }
-    std::array<double, 52> Concentration{};
-    std::array<double, 52> Deviation{};
-    TGroupValues Groups{};
+    TConcentrationData* Record() const { return Sensor != nullptr ? Sensor->GetRecord(0) : nullptr; }
 };
 
-// A point source as the engine reads and writes it: the per-group solutions are the source's own.
+// An area source: its per-group solutions are the source's own.
+class TLSAlgebraProjectInputs::TAreaSourceInput : public TLSAlgebraSource
+{
+public:
+    using Interface = TLSAlgebraSource;
+    explicit TAreaSourceInput(TSourceColor* source) : Source(source) {}
+
+    std::string GetDisplayName() const override { return Source->GetDisplayName(); }
+    bool EmitsTracer(int tracer) const override { return ValidTracer(tracer) && Source->EmitsSpecies(tracer); }
+    bool IsRateUnknown() const override { return Source->GivenMode == 1; }
+    double GetEmissionRate(int tracer) const override
+    {
+        return ValidTracer(tracer) ? Source->GetEmissionRate(tracer) : 0.0;
+    }
+    void SetEmissionRate(int tracer, double rate) override
+    {
+        if (ValidTracer(tracer))
+            Source->SetEmissionRate(tracer, rate);
+    }
+    void SetRateStdDev(int tracer, double deviation) override
+    {
+        if (ValidTracer(tracer))
+            Source->SetEmissionRateStdDev(tracer, deviation);
+    }
+    void SetRateValid(int tracer, bool valid) override
+    {
+        if (ValidTracer(tracer))
+            Source->SetRateCalculated(tracer, valid);
+    }
+    void SetDetected(int tracer, bool detected) override
+    {
+        if (ValidTracer(tracer))
+            Source->SetDetected(tracer, detected);
+    }
+    double GetGroupRate(int group) const override { return ValidGroup(group) ? Source->GroupSolutions[At(group)] : 0.0; }
+    void SetGroupRate(int group, double rate) override
+    {
+        if (ValidGroup(group))
+            Source->GroupSolutions[At(group)] = rate;
+    }
+
+private:
+    TSourceColor* Source;
+};
+
+// A point source: the per-group solutions are the source's own.
 class TLSAlgebraProjectInputs::TPointSourceInput : public TLSAlgebraSource
 {
 public:
+    using Interface = TLSAlgebraSource;
     explicit TPointSourceInput(TPointSource* source) : Source(source) {}
 
     std::string GetDisplayName() const override { return Source->GetDisplayName(); }
@@ -72,11 +163,86 @@ private:
     TPointSource* Source;
 };
 
+// An LS concentration sensor with its records. The ratio tables are read only where they hold the asked
+// source, so that a record made for other sources is never read past its end.
+class TLSAlgebraProjectInputs::TSensorInput : public TLSAlgebraSensor
+{
+public:
+    using Interface = TLSAlgebraSensor;
+    explicit TSensorInput(TLSConcentrationSensor* sensor) : Sensor(sensor) {}
+
+    bool MeasuresTracer(int tracer) const override { return Sensor->MeasuresSpecies(tracer); }
+    bool IsUnknownMode() const override { return Sensor->GivenMode == 1; }
+    int GetRecordCount() const override { return Sensor->GetRecordCount(); }
+    double GetConcentration(int tracer) const override { return Sensor->GetConcentration(tracer); }
+    double GetRecordHeight(int record) const override { return Sensor->GetLocation(record).z; }
+    bool GetAreaRatios(int record, int source, TGroupValues& ratios) const override
+    {
+        const TConcentrationData* data = Sensor->GetRecord(record);
+        return data != nullptr && TableEntry(data->AreaSourceRatios, source, ratios);
+    }
+    bool GetPointRatios(int record, int source, TGroupValues& ratios) const override
+    {
+        const TConcentrationData* data = Sensor->GetRecord(record);
+        return data != nullptr && TableEntry(data->PointSourceRatios, source, ratios);
+    }
+    double GetGroupValue(int record, int group) const override
+    {
+        const TConcentrationData* data = Sensor->GetRecord(record);
+        return data != nullptr && ValidGroup(group) ? data->Samples[At(group)] : 0.0;
+    }
+    void SetGroupValue(int record, int group, double value) override
+    {
+        if (TConcentrationData* data = Sensor->GetRecord(record); data != nullptr && ValidGroup(group))
+            data->Samples[At(group)] = value;
+    }
+    void SetRecordConcentration(int record, int tracer, double concentration) override
+    {
+        if (TConcentrationData* data = Sensor->GetRecord(record); data != nullptr && ValidTracer(tracer))
+            data->Concentration[At(tracer)] = concentration;
+    }
+    void SetRecordDeviation(int record, int tracer, double deviation) override
+    {
+        if (TConcentrationData* data = Sensor->GetRecord(record); data != nullptr && ValidTracer(tracer))
+            data->StandardDeviation[At(tracer)] = deviation;
+    }
+    // The record's calculated flag says that the models' tables are in place: a record whose tables do not
+    // match the sources is marked not calculated, so that the models fill it again; the engine never
+    // claims a record the models have not filled.
+    void SetRecordCalculated(int record, bool calculated) override
+    {
+        if (TConcentrationData* data = Sensor->GetRecord(record); data != nullptr && !calculated)
+            data->Calculated = false;
+    }
+    void RefreshUnits(int tracer) override { Sensor->RefreshUnits(tracer, false); }
+
+private:
+    TLSConcentrationSensor* Sensor;
+};
+
 TLSAlgebraProjectInputs::TLSAlgebraProjectInputs(TProject* project)
     : Project(project), Background(std::make_unique<TBackground>())
 {}
 
 TLSAlgebraProjectInputs::~TLSAlgebraProjectInputs() = default;
+
+template <class Adapter, class Object>
+std::vector<typename Adapter::Interface*>
+TLSAlgebraProjectInputs::Adapt(std::map<const TMapObject*, std::unique_ptr<Adapter>>& adapters,
+                               const std::vector<Object*>& objects)
+{
+    std::vector<typename Adapter::Interface*> result;
+    std::set<const TMapObject*> present;
+    for (Object* object : objects) {
+        present.insert(object);
+        std::unique_ptr<Adapter>& adapter = adapters[object];
+        if (adapter == nullptr)
+            adapter = std::make_unique<Adapter>(object);
+        result.push_back(adapter.get());
+    }
+    std::erase_if(adapters, [&present](const auto& entry) { return !present.contains(entry.first); });
+    return result;
+}
 
 TLSAlgebraBackground* TLSAlgebraProjectInputs::GetBackground()
 {
@@ -88,23 +254,29 @@ TLSAlgebraBackground* TLSAlgebraProjectInputs::GetBackground()
 
 std::vector<TLSAlgebraSource*> TLSAlgebraProjectInputs::GetAreaSources()
 {
-    return {};
+    // In the order of the enabled list: a source's position is its index into every area-source table.
+    std::vector<TSourceColor*> sources;
+    for (TMapObject* object : TSourceColor::EnabledSources())
+        if (auto* source = dynamic_cast<TSourceColor*>(object))
+            sources.push_back(source);
+    return Adapt(AreaSourceInputs, sources);
 }
 
 std::vector<TLSAlgebraSource*> TLSAlgebraProjectInputs::GetPointSources()
 {
-    PointSourceInputs.clear();
-    std::vector<TLSAlgebraSource*> sources;
-    for (TPointSource* source : TPointSource::EnabledSources()) {
-        PointSourceInputs.push_back(std::make_unique<TPointSourceInput>(source));
-        sources.push_back(PointSourceInputs.back().get());
-    }
-    return sources;
+    return Adapt(PointSourceInputs, TPointSource::EnabledSources());
 }
 
 std::vector<TLSAlgebraSensor*> TLSAlgebraProjectInputs::GetSensors()
 {
-    return {};
+    // The measuring sensors first, in the order of their list (the rows of the system), then those in
+    // Unknown mode.
+    std::vector<TLSConcentrationSensor*> sensors;
+    for (const auto* list : {&TLSConcentrationSensor::MeasuredSensors(), &TLSConcentrationSensor::UnknownSensors()})
+        for (TMapObject* object : *list)
+            if (auto* sensor = dynamic_cast<TLSConcentrationSensor*>(object))
+                sensors.push_back(sensor);
+    return Adapt(SensorInputs, sensors);
 }
 
 bool TLSAlgebraProjectInputs::IsWindModelValid() const

@@ -1,14 +1,15 @@
 #pragma once
 // The LS algebra engine's view of its project: the background sensor of the concentration field, the
-// atmosphere's wind model, the enabled point sources (each through a small adapter, in the order of their
-// class-wide enabled list) and the point-source groups. The area sources and LS concentration sensors join
-// the lists as their classes take part in the project; until then those lists are empty.
+// atmosphere's wind model, the enabled area sources, point sources and LS concentration sensors (each
+// through a small adapter, in the order of their class-wide lists) and the point-source groups.
 #include "dispersion/TLSAlgebraInputs.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class TProject;
+class TMapObject;
 
 class TLSAlgebraProjectInputs : public TLSAlgebraInputs
 {
@@ -27,9 +28,18 @@ public:
 
 private:
     class TBackground;
+    class TAreaSourceInput;
     class TPointSourceInput;
+    class TSensorInput;
+    // One adapter per object, kept while the object is in its list: the engine may ask for the lists again
+    // (a change it reacts to during a calculation) while it still holds the adapters of the first answer.
+    template <class Adapter, class Object>
+    std::vector<typename Adapter::Interface*> Adapt(std::map<const TMapObject*, std::unique_ptr<Adapter>>& adapters,
+                                                    const std::vector<Object*>& objects);
+
     TProject* Project = nullptr;
     std::unique_ptr<TBackground> Background;
-    // The adapters of the last GetPointSources, alive until the next call.
-    std::vector<std::unique_ptr<TPointSourceInput>> PointSourceInputs;
+    std::map<const TMapObject*, std::unique_ptr<TAreaSourceInput>> AreaSourceInputs;
+    std::map<const TMapObject*, std::unique_ptr<TPointSourceInput>> PointSourceInputs;
+    std::map<const TMapObject*, std::unique_ptr<TSensorInput>> SensorInputs;
 };

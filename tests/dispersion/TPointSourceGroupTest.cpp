@@ -6,6 +6,7 @@
 #include "atmosphere/TConcentrationField.h"
 #include "dispersion/TPointSource.h"
 #include "mapobjects/MapObjectFixtures.h"
+#include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TObjectList.h"
@@ -191,6 +192,41 @@ TEST_F(TPointSourceGroupTest, GroupsAndMembersSurviveSaveAndOpen)
         EXPECT_DOUBLE_EQ(s->GetEmissionRate(CH4), 0.5);
         EXPECT_NE(s->GetEnabledChannel(), nullptr);
     }
+}
+
+TEST_F(TPointSourceGroupTest, EveryFieldOfTheRecordSurvivesSaveAndOpen)
+{
+    Member(4);
+    TPointSourceGroup* group = TPointSourceGroup::Find(4);
+    group->AddTracer(CO2, 3, 2.0, 3); // 2 g/hr.
+    group->SetJetRelease(true);
+    group->SetJetSpeedUnit(6);
+    group->SetJetSpeedInUnits(10.0);
+    group->SetShowGroupIndex(false);
+    group->SetIconSize(2);
+    group->SetDetected(CO2, true);
+    group->SetEngineMark(CH4, true);
+    group->ThirdRate[CO2] = 0.125;
+    bool ok = false;
+    TPointSourceGroup* copy = RoundTrip<TPointSourceGroup>(Project.get(), *group, ok);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(copy->GroupNumber, 4);
+    EXPECT_EQ(copy->Emits, group->Emits);
+    EXPECT_EQ(copy->TracerCountEmitted, 2);
+    EXPECT_EQ(copy->Detected, group->Detected);
+    EXPECT_EQ(copy->EngineMark, group->EngineMark);
+    EXPECT_EQ(copy->MassUnit, group->MassUnit);
+    EXPECT_EQ(copy->TimeUnit, group->TimeUnit);
+    EXPECT_EQ(copy->SourceRate, group->SourceRate);
+    EXPECT_EQ(copy->GroupRate, group->GroupRate);
+    EXPECT_EQ(copy->ThirdRate, group->ThirdRate);
+    EXPECT_TRUE(copy->JetRelease);
+    EXPECT_EQ(copy->JetSpeedUnit, 6);
+    EXPECT_DOUBLE_EQ(copy->JetSpeed, group->JetSpeed);
+    EXPECT_FALSE(copy->ShowGroupIndex);
+    EXPECT_EQ(copy->IconSize, 2);
+    Project->DeleteObject(copy, true);
 }
 
 } // namespace
