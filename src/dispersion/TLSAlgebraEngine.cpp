@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -272,17 +273,42 @@ void TLSAlgebraEngine::FinishLegacyRead(TLegacyStream& legacy, int version)
         legacy.ReadDouble(ConditionDeviation[0]);
         legacy.ReadDouble(Sensitivity[0]);
     }
-    // Older files held the two channels of tracer 0; the other tracers' channels follow them.
-    if (DataBus->Count() == 2) {
-        DataBus->GetChannel(0)->SetLabel(TracerNames()[0] + " System state");
-        DataBus->GetChannel(1)->SetLabel(TracerNames()[0] + " Sensitivity");
-        for (int t = 1; t < TracerCount; ++t) {
-            const std::string& name = TracerNames()[static_cast<size_t>(t)];
-            DataBus->AddChannel(ChannelMode::CalculatedOutput, name + " System state", false);
-            DataBus->AddChannel(ChannelMode::CalculatedOutput, name + " Sensitivity", true);
+    SetValid(false);
+}
+
+void TLSAlgebraEngine::FinishLoading()
+{
+    if (!SetUpDone) {
+        // An older file held one tracer, named by its concentration sensors: its results and its two
+        // channels belong to that tracer, and the other tracers' channels join them.
+        const int v = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
+        const size_t to = static_cast<size_t>(v);
+        if (v > 0 && v < TracerCount) {
+            SolutionStatus[to] = std::exchange(SolutionStatus[0], NotSolved);
+            SystemState[to] = std::exchange(SystemState[0], uint8_t{0});
+            MeanCondition[to] = std::exchange(MeanCondition[0], 0.0);
+            ConditionDeviation[to] = std::exchange(ConditionDeviation[0], 0.0);
+            Sensitivity[to] = std::exchange(Sensitivity[0], 0.0);
+        }
+        if (DataBus->Count() == 2 && v >= 0 && v < TracerCount) {
+            const std::string prefix = v > 0 ? TracerNames()[to] + " " : std::string();
+            TDataChannel* state = DataBus->GetChannel(0);
+            TDataChannel* sensitivity = DataBus->GetChannel(1);
+            state->SetLabel(prefix + "System state");
+            sensitivity->SetLabel(prefix + "Sensitivity");
+            for (int t = 0; t < TracerCount; ++t) {
+                if (t == v)
+                    continue;
+                const std::string& name = TracerNames()[static_cast<size_t>(t)];
+                DataBus->AddChannel(ChannelMode::CalculatedOutput, name + " System state", false);
+                DataBus->AddChannel(ChannelMode::CalculatedOutput, name + " Sensitivity", true);
+            }
+            // The later position first: moving the state channel then leaves the pair side by side.
+            DataBus->MoveChannel(sensitivity, 2 * v + 1);
+            DataBus->MoveChannel(state, 2 * v);
         }
     }
-    SetValid(false);
+    TModel::FinishLoading();
 }
 
 void TLSAlgebraEngine::ResolveLinks()

@@ -64,6 +64,7 @@ public:
     void Write(TProjectStream& stream) const override;
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void ResolveLinks() override;
+    void FinishLoading() override;
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;

@@ -422,6 +422,20 @@ void TPointSource::FinishLoading()
         TRotatableMapObject::FinishLoading();
         return;
     }
+    // Tracer migration: an older file held one tracer, named by its concentration sensors (only known when
+    // the project has the background sensor). Everything of tracer 0 moves to that tracer.
+    const int legacy = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
+    if (legacy > 0 && legacy < TracerCount && FindMapObjectOfKind(TKind::BGConcentrationSensor) != nullptr) {
+        const std::size_t to = Idx(legacy);
+        Active[to] = Active[0];
+        Detected[to] = Detected[0];
+        RateValid[to] = RateValid[0];
+        MassUnit[to] = MassUnit[0];
+        TimeUnit[to] = TimeUnit[0];
+        EmissionRate[to] = EmissionRate[0];
+        RateStdDev[to] = RateStdDev[0];
+        SetTracerDefaults(0);
+    }
     // Channel rebuild: from the old layout (height, the four tracer channels, X, Y, jet speed, jet
     // azimuth, jet altitude) to the current one.
     while (DataBus->Count() > 10) {

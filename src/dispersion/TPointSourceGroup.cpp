@@ -273,6 +273,23 @@ void TPointSourceGroup::FinishLoading()
         TMoveableMapObject::FinishLoading();
         return;
     }
+    // An older file held one tracer, named by its concentration sensors (only known when the project has
+    // the background sensor): tracer 0's settings move to it.
+    const int legacy = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
+    if (legacy > 0 && legacy < TracerCount && Emits[0] != 0 &&
+        FindMapObjectOfKind(TKind::BGConcentrationSensor) != nullptr) {
+        const std::size_t to = Idx(legacy);
+        Emits[to] = Emits[0];
+        Detected[to] = Detected[0];
+        EngineMark[to] = EngineMark[0];
+        MassUnit[to] = MassUnit[0];
+        TimeUnit[to] = TimeUnit[0];
+        SourceRate[to] = SourceRate[0];
+        GroupRate[to] = GroupRate[0];
+        ThirdRate[to] = ThirdRate[0];
+        SetTracerDefaults(0);
+        ThirdRate[0] = 0.0;
+    }
     // The old layout held the four channels of tracer 0 and the jet speed channel: the jet speed goes last,
     // the other tracers' channels are added and everything stands in the current layout.
     TDataChannel* jet = nullptr;

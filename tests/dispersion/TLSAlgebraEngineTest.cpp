@@ -417,6 +417,44 @@ TEST_F(TLSAlgebraEngineTest, TheRecordSurvivesSaveAndOpen)
     EXPECT_EQ(copy->GetDataBus().GetChannel(2 * CH4 + 1)->Label, "CH4 Sensitivity");
 }
 
+// An engine of an older file: tracer 0's results and two unprefixed channels. With the project's legacy
+// species code 1 (CH4) they belong to CH4: its results, its channels at 2 and 3, the others' around them.
+TEST_F(TLSAlgebraEngineTest, AnOlderFilesTracerBecomesTheTracerItsSensorsNamed)
+{
+    TDataBus& bus = Engine->GetDataBus();
+    while (bus.Count() > 2)
+        bus.DeleteChannelAt(2);
+    TDataChannel* state = bus.GetChannel(0);
+    TDataChannel* sensitivity = bus.GetChannel(1);
+    state->SetLabel("System state");
+    sensitivity->SetLabel("Sensitivity");
+    Engine->SolutionStatus[0] = TLSAlgebraEngine::Solved;
+    Engine->SystemState[0] = static_cast<uint8_t>(LSSystemState::Unique);
+    Engine->MeanCondition[0] = 3.5;
+    Engine->Sensitivity[0] = 0.5;
+    Engine->SetUpDone = false;
+    Session().Project.LegacySpeciesCode = 1;
+    Engine->FinishLoading();
+
+    EXPECT_TRUE(Engine->SetUpDone);
+    EXPECT_EQ(Engine->SolutionStatus[CH4], TLSAlgebraEngine::Solved);
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
+    EXPECT_EQ(Engine->MeanCondition[CH4], 3.5);
+    EXPECT_EQ(Engine->Sensitivity[CH4], 0.5);
+    EXPECT_EQ(Engine->SolutionStatus[0], TLSAlgebraEngine::NotSolved);
+    EXPECT_EQ(Engine->MeanCondition[0], 0.0);
+    ASSERT_EQ(bus.Count(), 2 * TracerCount);
+    EXPECT_EQ(bus.GetChannel(2 * CH4), state);
+    EXPECT_EQ(bus.GetChannel(2 * CH4 + 1), sensitivity);
+    EXPECT_EQ(state->Label, "CH4 System state");
+    EXPECT_EQ(sensitivity->Label, "CH4 Sensitivity");
+    EXPECT_EQ(bus.GetChannel(0)->Label, TracerNames()[0] + " System state");
+    EXPECT_EQ(bus.GetChannel(2 * 51 + 1)->Label, TracerNames()[51] + " Sensitivity");
+    // Once loaded, nothing moves again.
+    Engine->FinishLoading();
+    EXPECT_EQ(bus.GetChannel(2 * CH4), state);
+}
+
 TEST_F(TLSAlgebraEngineTest, AProjectWithoutABackgroundSensorFailsToLoad)
 {
     Project->LoadOK = true;

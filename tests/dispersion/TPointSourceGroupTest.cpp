@@ -194,6 +194,38 @@ TEST_F(TPointSourceGroupTest, GroupsAndMembersSurviveSaveAndOpen)
     }
 }
 
+// A group of an older file: tracer 0 and the old layout of its four channels and the jet speed. With the
+// project's legacy species code 1 (CH4) the settings and the four channels belong to CH4.
+TEST_F(TPointSourceGroupTest, AnOlderFilesTracerBecomesTheTracerItsSensorsNamed)
+{
+    auto* member = new TPointSource(Project.get(), TPoint{100, 100}, 0);
+    member->SetGroupIndex(5);
+    TPointSourceGroup* group = TPointSourceGroup::Find(5);
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->EmitsTracer(0));
+    TDataBus& bus = group->GetDataBus();
+    while (bus.Count() > 4)
+        bus.DeleteChannelAt(4);
+    TDataChannel* rate = bus.GetChannel(0);
+    TDataChannel* jet = bus.AddChannel(ChannelMode::Input, "Jet Speed (m/s)", true);
+    const double sourceRate = group->GetSourceRate(0);
+    group->ThirdRate[0] = 0.5;
+    group->SetUpDone = false;
+    Session().Project.LegacySpeciesCode = 1;
+    group->FinishLoading();
+
+    EXPECT_TRUE(group->EmitsTracer(CH4));
+    EXPECT_FALSE(group->EmitsTracer(0));
+    EXPECT_EQ(group->TracerCountEmitted, 1);
+    EXPECT_EQ(group->GetSourceRate(CH4), sourceRate);
+    EXPECT_EQ(group->ThirdRate[CH4], 0.5);
+    EXPECT_EQ(group->ThirdRate[0], 0.0);
+    ASSERT_EQ(bus.Count(), 209);
+    EXPECT_EQ(bus.GetChannel(4 * CH4), rate);
+    EXPECT_EQ(rate->Label, "CH4 Group Emission Rate (g/s)");
+    EXPECT_EQ(bus.GetChannel(TPointSourceGroup::JetSpeedChannel), jet);
+}
+
 TEST_F(TPointSourceGroupTest, EveryFieldOfTheRecordSurvivesSaveAndOpen)
 {
     Member(4);

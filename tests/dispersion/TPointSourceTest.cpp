@@ -358,7 +358,7 @@ TEST_F(TPointSourceTest, ARecordWithAMixingRatioUnitFallsBackOnTheDefault)
 
 // A version-6 record of the oldest layout (record version 0): height, the four channels of tracer 0 and
 // nothing else. The rate-valid byte follows the records; per-group solutions and jet fields do not.
-TEST_F(TPointSourceTest, AnOldVersionSixRecordReadsTheRateValidFlagButNoGroupSolutions)
+TPointSource* ReadVersionSixRecord(TProject* project, int& nextByte)
 {
     TLegacyBytes w;
     w.Object(KindCode(TKind::PointSource), 41, "Stack", TPoint{120, 80},
@@ -381,12 +381,21 @@ TEST_F(TPointSourceTest, AnOldVersionSixRecordReadsTheRateValidFlagButNoGroupSol
     w.Value(uint8_t{1}); // rate valid (versions above 5)
     w.Value(uint8_t{0xEE}); // the next record's first byte
     std::stringstream bytes(w.Bytes);
-    TLegacyStream legacy(Project.get(), bytes);
-    auto* s = dynamic_cast<TPointSource*>(ReadLegacyObject(Project.get(), legacy));
-    ASSERT_NE(s, nullptr);
+    TLegacyStream legacy(project, bytes);
+    auto* s = dynamic_cast<TPointSource*>(ReadLegacyObject(project, legacy));
+    if (s == nullptr)
+        return nullptr;
     s->FinishLegacyRead(legacy, 6);
-    ASSERT_TRUE(legacy.Ok);
-    EXPECT_EQ(bytes.get(), 0xEE);
+    nextByte = legacy.Ok ? bytes.get() : -1;
+    return s;
+}
+
+TEST_F(TPointSourceTest, AnOldVersionSixRecordReadsTheRateValidFlagButNoGroupSolutions)
+{
+    int next = 0;
+    TPointSource* s = ReadVersionSixRecord(Project.get(), next);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(next, 0xEE);
     EXPECT_TRUE(s->IsRateValid(0));
     EXPECT_EQ(s->GroupSolutions, (std::array<double, TPointSource::GroupCount>{}));
     EXPECT_EQ(s->Tracked, 0);
@@ -405,6 +414,33 @@ TEST_F(TPointSourceTest, AnOldVersionSixRecordReadsTheRateValidFlagButNoGroupSol
     EXPECT_EQ(s->GetDataBus().GetChannel(TPointSource::XChannel)->Label, "X Coordinate (m)");
     EXPECT_EQ(s->GetDataBus().GetChannel(TPointSource::JetAltitudeChannel)->Label, "Jet Altitude Angle (degrees)");
     EXPECT_EQ(s->GetDataBus().GetChannel(TPointSource::EnabledChannelIndex), s->GetEnabledChannel());
+}
+
+// The project's concentration sensors named the old file's one tracer (legacy code 1 is CH4): the rate, its
+// units and flags move to CH4, whose four channels are the record's own, and tracer 0 is left as new.
+TEST_F(TPointSourceTest, AnOldRecordsTracerBecomesTheTracerTheSensorsNamed)
+{
+    ASSERT_NE(FindMapObjectOfKind(TKind::BGConcentrationSensor), nullptr);
+    Session().Project.LegacySpeciesCode = 1;
+    int next = 0;
+    TPointSource* s = ReadVersionSixRecord(Project.get(), next);
+    ASSERT_NE(s, nullptr);
+    s->FinishLoading();
+    s->OnResetRequest();
+    EXPECT_FALSE(s->EmitsTracer(0));
+    EXPECT_TRUE(s->EmitsTracer(CH4));
+    EXPECT_EQ(s->ActiveTracerCount, 1);
+    EXPECT_TRUE(s->IsRateValid(CH4));
+    EXPECT_FALSE(s->IsRateValid(0));
+    EXPECT_DOUBLE_EQ(s->GetEmissionRateInUnits(CH4), 3600.0);
+    EXPECT_DOUBLE_EQ(s->GetRateStdDev(CH4), 1e-5);
+    EXPECT_EQ(s->GetRateStdDev(0), 0.0);
+    ASSERT_EQ(s->GetDataBus().Count(), 215);
+    EXPECT_EQ(s->GetDataBus().GetChannel(4 * CH4)->Label, "CH4 Emission Rate (mg/min.)");
+    EXPECT_EQ(s->GetDataBus().GetChannel(4 * CH4)->Id, 2);
+    EXPECT_EQ(s->GetDataBus().GetChannel(4 * CH4 + 3)->Id, 5);
+    EXPECT_EQ(s->GetDataBus().GetChannel(0)->Label, "Tracer Emission Rate (g/s)");
+    EXPECT_EQ(s->GetDataBus().GetChannel(TPointSource::HeightChannel)->Id, 1);
 }
 
 } // namespace
