@@ -129,7 +129,10 @@ public:
         if (ValidTracer(tracer))
             Source->SetDetected(tracer, detected);
     }
-    double GetGroupRate(int group) const override { return ValidGroup(group) ? Source->GroupSolutions[At(group)] : 0.0; }
+    double GetGroupRate(int group) const override
+    {
+        return ValidGroup(group) ? Source->GroupSolutions[At(group)] : 0.0;
+    }
     void SetGroupRate(int group, double rate) override
     {
         if (ValidGroup(group))
