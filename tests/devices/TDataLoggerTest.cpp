@@ -352,7 +352,16 @@ TEST_F(TDataLoggerTest, TheInformationPanelShowsThePresentOutput)
     EXPECT_EQ(lines,
               (std::vector<std::string>{" Output File 1 ", " File name: " + PathOf("out.dat"),
                                         " Present output:", " \"1  \""}));
-    Project->StopSimulation();
+    // During a run the panel shows the logger; after it, the logger is picked out in the object list
+    // for its file instead.
+    logger->ShowInInfoPanel(TPoint{0, 0});
+    EXPECT_TRUE(View.InfoVisible);
+    EXPECT_EQ(View.InfoObject, logger);
+    Run();
+    ASSERT_TRUE(Session().Project.SimulationDone);
+    logger->ShowInInfoPanel(TPoint{0, 0});
+    EXPECT_FALSE(View.InfoVisible);
+    EXPECT_EQ(View.ListSelection, logger);
 }
 
 TEST_F(TDataLoggerTest, TheRecordKeepsEverySetting)
