@@ -161,11 +161,44 @@ TEST_F(TDataLoggerTest, AppendModeAddsStepLinesWithoutAHeader)
     TDataLogger* logger = MakeLogger(existing, {Column(input, 0)});
     logger->SetFileMode(TFileDataDevice::AppendMode);
     const std::string fresh = PathOf("fresh.dat");
-    MakeLogger(fresh, {Column(input, 0)})->SetFileMode(TFileDataDevice::AppendMode);
+    TDataLogger* tabbed = MakeLogger(fresh, {Column(input, 0), Column(input, 0)});
+    tabbed->SetFileMode(TFileDataDevice::AppendMode);
+    tabbed->SetColumnDelimiter('\t');
     Run();
     EXPECT_TRUE(Prompts.Messages().empty()) << "appending asks nothing";
     EXPECT_EQ(ReadFile(existing), "earlier\r\n1\r\n2\r\n");
-    EXPECT_EQ(ReadFile(fresh), "1\r\n2\r\n") << "a new file in append mode has no header either";
+    EXPECT_EQ(ReadFile(fresh), "1\t1\r\n2\t2\r\n") << "a new file in append mode has no header either";
+    // A second run adds its lines after those of the first.
+    Run();
+    EXPECT_EQ(ReadFile(existing), "earlier\r\n1\r\n2\r\n1\r\n2\r\n");
+}
+
+// Each data-source event of an input file is its own in-line message; a line read says nothing, and the
+// events of other devices are not written.
+TEST_F(TDataLoggerTest, EachDataSourceEventIsItsInLineMessage)
+{
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    Session().Program.Defaults.DataLogger.DeleteIncompleteOutput = false;
+    TInputDataFile* input = Counter(3);
+    const std::string path = PathOf("out.dat");
+    TDataLogger* logger = MakeLogger(path, {Column(input, 0)});
+    Project->RunOrStep(true);
+    const std::pair<uint8_t, int32_t> events[] = {{DataSourceEvent::LineRead, 7},    {DataSourceEvent::BadLine, 0},
+                                                  {DataSourceEvent::InvalidLine, 0}, {DataSourceEvent::MissingData, 1},
+                                                  {DataSourceEvent::MissingData, 0}, {DataSourceEvent::ColumnCount, 0}};
+    for (const auto& [code, data] : events)
+        TDataDevice::BroadcastDataSourceEvent(input, code, data);
+    TDataDevice::BroadcastDataSourceEvent(logger, DataSourceEvent::BadLine, 0);
+    Project->StopSimulation();
+    EXPECT_EQ(ReadFile(path),
+              "1\r\n"
+              "Bad data encountered in input file; skipped line.\r\n"
+              "Invalid data encountered in input file; skipped line.\r\n"
+              "Missing data encountered in input file; skipped line.\r\n"
+              "Missing data encountered in input file; substituting last good data; output is on "
+              "following line.\r\n"
+              "Incorrect column count in input file; skipped line.\r\n");
 }
 
 TEST_F(TDataLoggerTest, AStoppedRunDeletesOnlyTheFileItCreated)

@@ -149,12 +149,26 @@ TEST_F(TFileDataDeviceTest, AMissingDataFileOrOutputFolderIsLookedForWhenTheUser
     const std::string search = "The data file associated with Input Data File 1 is missing.  Search for new location?";
     const std::string specify = "The directory associated with Output File 1 is missing. Specify new location?";
     const std::vector<Case> cases = {
-        {"a file found again", true, false, {IDYES}, true, {search, "File has been located."}, true,
-         moved + "field.txt", false},
+        {"a file found again",
+         true,
+         false,
+         {IDYES},
+         true,
+         {search, "File has been located."},
+         true,
+         moved + "field.txt",
+         false},
         {"a file found nowhere", true, false, {IDYES}, false, {search, "Could not locate file."}, true, "", true},
         {"a file not looked for", true, false, {IDNO}, true, {search}, true, "=", false},
         {"a file missing in a batch", true, true, {}, true, {}, false, "", false},
-        {"a new output file", false, false, {IDYES}, false, {specify, "File name has been updated."}, true, chosen,
+        {"a new output file",
+         false,
+         false,
+         {IDYES},
+         false,
+         {specify, "File name has been updated."},
+         true,
+         chosen,
          false},
         {"an output folder left as it is", false, false, {IDNO}, false, {specify}, true, "=", false},
         {"an output folder missing in a batch", false, true, {}, false, {}, false, "", false},
@@ -167,8 +181,8 @@ TEST_F(TFileDataDeviceTest, AMissingDataFileOrOutputFolderIsLookedForWhenTheUser
         Project = std::make_unique<TProject>(640, 480);
         QDir(Folder.path()).mkdir("gone");
         const std::string data = WriteFile("gone/field.txt", "1\n");
-        TFileDataDevice* device = c.Input ? static_cast<TFileDataDevice*>(MakeInput(data, 1))
-                                          : MakeLogger(folder + "gone/out.dat", {});
+        TFileDataDevice* device =
+            c.Input ? static_cast<TFileDataDevice*>(MakeInput(data, 1)) : MakeLogger(folder + "gone/out.dat", {});
         const std::string saved = device->FullPath;
         std::stringstream file(std::ios::in | std::ios::out | std::ios::binary);
         ASSERT_TRUE(WriteProjectToStream(*Project, file));

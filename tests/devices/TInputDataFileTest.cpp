@@ -362,7 +362,8 @@ TEST_F(TInputDataFileTest, ABatchLogsAProjectWhoseFilesCannotBeOpenedAsNotRun)
         const char* Logged;
     };
     const Case cases[] = {
-        {"an input file that is a folder", true, false, "Could not open the data file specified for Input Data File 1."},
+        {"an input file that is a folder", true, false,
+         "Could not open the data file specified for Input Data File 1."},
         {"an output file that is a folder", false, true, "specified for Output File 1."},
     };
     for (const Case& c : cases) {
@@ -377,8 +378,8 @@ TEST_F(TInputDataFileTest, ABatchLogsAProjectWhoseFilesCannotBeOpenedAsNotRun)
         // The name of a folder is there when the project loads, and cannot be read or written when it runs.
         std::ofstream(folder + "data.txt", std::ios::binary) << "1\n2\n";
         TInputDataFile* input = MakeInput(c.InputIsAFolder ? folder + "sub/" : folder + "data.txt", 1);
-        TDataLogger* logger = MakeLogger(c.OutputIsAFolder ? folder + "sub" : folder + "out.dat",
-                                         {input->GetDataBus().GetChannel(0)});
+        TDataLogger* logger =
+            MakeLogger(c.OutputIsAFolder ? folder + "sub" : folder + "out.dat", {input->GetDataBus().GetChannel(0)});
         ASSERT_TRUE(logger->ErrorCodes.Empty());
         ASSERT_TRUE(SaveProjectFile(*Project, folder + "field.vsx"));
         Project.reset();
