@@ -350,21 +350,24 @@ TEST_F(TInputDataFileTest, WithoutAPersonTheFailureGoesToTheLog)
     EXPECT_TRUE(LogHas("Could not open the data file specified for Input Data File 1."));
 }
 
-// A data file that cannot be read, or an output file that cannot be made, where the project loads: the
-// batch logs why and counts the project as not run.
-TEST_F(TInputDataFileTest, ABatchLogsAProjectWhoseFilesCannotBeOpenedAsNotRun)
+// Without a person: a project of data files runs from its data to its output file; one whose data file
+// cannot be read, or whose output file cannot be made, though the project loads, is logged with the
+// reason and counted as not run.
+TEST_F(TInputDataFileTest, ABatchRunsAProjectOfDataFilesOrLogsWhyItCouldNot)
 {
     struct Case
     {
         const char* Name;
         bool InputIsAFolder;
         bool OutputIsAFolder;
+        int Result;
         const char* Logged;
     };
     const Case cases[] = {
-        {"an input file that is a folder", true, false,
+        {"files that open", false, false, 0, "Input Data File 1: reached end of file."},
+        {"an input file that is a folder", true, false, 2,
          "Could not open the data file specified for Input Data File 1."},
-        {"an output file that is a folder", false, true, "specified for Output File 1."},
+        {"an output file that is a folder", false, true, 2, "specified for Output File 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -386,12 +389,19 @@ TEST_F(TInputDataFileTest, ABatchLogsAProjectWhoseFilesCannotBeOpenedAsNotRun)
         Session().Reset();
         std::ofstream(folder + "run.vsq", std::ios::binary) << "field.vsx\r\n";
         TConfiguration configuration(std::make_unique<SettingsStore>(folder + "settings.ini"), {}, folder + "home/");
-        EXPECT_EQ(RunHeadlessBatch(configuration, folder + "run.vsq"), 2);
+        EXPECT_EQ(RunHeadlessBatch(configuration, folder + "run.vsq"), c.Result);
         const std::string log = ReadFile(folder + "BatchFileLog.dat");
-        EXPECT_NE(log.find("Unable to run project 'field.vsx'."), std::string::npos) << log;
+        const bool notRun = log.find("Unable to run project 'field.vsx'.") != std::string::npos;
+        EXPECT_EQ(notRun, c.Result != 0) << log;
         const std::string simulationLog = ReadFile(folder + "SimulationLog.log");
         EXPECT_NE(simulationLog.find(c.Logged), std::string::npos) << simulationLog;
-        EXPECT_FALSE(Exists(folder + "out.dat")) << "no output is left behind";
+        const std::string out = ReadFile(folder + "out.dat");
+        if (c.Result == 0) {
+            EXPECT_NE(out.find("Originating project file: " + folder + "field.vsx\r\n"), std::string::npos) << out;
+            EXPECT_EQ(out.substr(out.size() - 6), "1\r\n2\r\n");
+        } else {
+            EXPECT_FALSE(Exists(folder + "out.dat")) << "no output is left behind";
+        }
         Project = std::make_unique<TProject>(640, 480);
     }
 }
