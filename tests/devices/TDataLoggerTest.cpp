@@ -368,6 +368,26 @@ TEST_F(TDataLoggerTest, AFileNameFromTheChannelBetweenStepsTakesTheFollowingLine
     EXPECT_EQ(ReadFile(second), "2\r\n3\r\n");
 }
 
+// A logger whose only name comes through its channel: the run starts without a file, and the first name
+// that arrives opens it, so the first step is written too.
+TEST_F(TDataLoggerTest, ALoggerNamedOnlyByItsChannelOpensTheFirstFileNamed)
+{
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    const std::string first = PathOf("first.dat");
+    const std::string second = PathOf("second.dat");
+    TInputDataFile* input = MakeInput(WriteFile("data.txt", "1 " + first + "\n2 " + first + "\n3 " + second + "\n"), 2);
+    input->SetDelimiter(TInputDataFile::ColonSlot, 0);
+    TDataLogger* logger = MakeLogger("", {Column(input, 0)});
+    logger->GetFileNameChannel()->ConnectFrom(Column(input, 1));
+    ASSERT_TRUE(logger->ErrorCodes.Empty());
+    Run();
+    EXPECT_EQ(Steps(), 3);
+    EXPECT_EQ(ReadFile(first), "1\r\n2\r\n");
+    EXPECT_EQ(ReadFile(second), "3\r\n");
+    EXPECT_TRUE(Prompts.Messages().empty()) << "a name from the channel asks nothing";
+}
+
 // ---- Information and the record -------------------------------------------------------------------
 
 TEST_F(TDataLoggerTest, TheInformationPanelShowsThePresentOutput)
