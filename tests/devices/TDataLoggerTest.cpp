@@ -222,6 +222,16 @@ TEST_F(TDataLoggerTest, AStoppedRunDeletesOnlyTheFileItCreated)
     Run();
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(ReadFile(path), before);
+    // In real-time mode the output of a stopped run stays: the client program decides when its data end.
+    input->SetFileName(PathOf("count.txt"));
+    if (Session().Project.SimulationDone)
+        Project->RewindSimulation();
+    Project->RunOrStep(true);
+    ASSERT_EQ(Steps(), 1);
+    Project->Clock->RealTimeMode = true;
+    Project->StopSimulation();
+    Project->Clock->RealTimeMode = false;
+    EXPECT_TRUE(Exists(path));
 }
 
 TEST_F(TDataLoggerTest, AFolderThatDoesNotExistStopsTheRunWithAMessage)
