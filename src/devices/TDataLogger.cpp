@@ -290,6 +290,8 @@ void TDataLogger::SetFileName(const std::string& path)
     if (path == FullPath)
         return;
     const bool open = IsFileOpen();
+    const bool awaited = AwaitingFileName;
+    AwaitingFileName = false;
     FullPath = path;
     SplitFullPath();
     EvaluateFileNameError();
@@ -297,6 +299,8 @@ void TDataLogger::SetFileName(const std::string& path)
     // Between steps of a run: the next lines go to the new file.
     if (open) {
         CloseFile();
+        OpenFile();
+    } else if (awaited && !FullPath.empty()) {
         OpenFile();
     }
 }
@@ -542,8 +546,13 @@ void TDataLogger::OpenFile()
 {
     LineWritten = false;
     CreatedThisRun = false;
-    if (StopRequested() || FullPath.empty())
+    AwaitingFileName = false;
+    if (StopRequested())
         return;
+    if (FullPath.empty()) {
+        AwaitingFileName = FileNameChannel != nullptr && FileNameChannel->GetInputSource() != nullptr;
+        return;
+    }
     // The project's own file, an input file or a folder is never written over.
     if (!RefusalReason(FullPath).empty()) {
         OpenFailed();
@@ -739,6 +748,8 @@ void TDataLogger::OnRunEvent(int event, int argument)
 {
     FreeRemovedChannels();
     TFileDataDevice::OnRunEvent(event, argument);
+    if (event == RunEvent::Stopped || event == RunEvent::Completed)
+        AwaitingFileName = false;
     if (event == RunEvent::StepCancelled && Enabled && Active && InlineMessages && IsFileOpen()) {
         WriteLine("Object error reported: " + GetLastProjectErrorText() + "; skipped line (see log for details)");
         Stream->flush();

@@ -118,6 +118,9 @@ private:
     TDataChannel* FileNameChannel = nullptr;
     // The file was created or replaced by this run: only such a file is deleted when the run stops.
     bool CreatedThisRun = false;
+    // The run started without a file name, which its "File name" channel is to bring: the first name
+    // it brings opens the file.
+    bool AwaitingFileName = false;
     struct TRemovedColumn
     {
         TDataChannel* Channel;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 namespace vortisan::test {
 namespace {
 
@@ -26,8 +30,29 @@ protected:
     static TDataChannel* Column(TMapObject* object, int index) { return object->GetDataBus().GetChannel(index); }
 };
 
-// The whole file of a run: header, legend, column numbers, step lines and in-line messages.
-TEST_F(TDataLoggerTest, AWholeOutputFileByteForByte)
+// An object that reports an error which abandons the step, in the step given.
+class TFailingObject : public TProbe
+{
+public:
+    TFailingObject(TProject* project, int failingStep) : TProbe(project, "Failing", {}), FailingStep(failingStep) {}
+    void OnClockEvent(float time, uint8_t pass) override
+    {
+        TProbe::OnClockEvent(time, pass);
+        if (pass == 5 && Project->Clock->StepCount + 1 == FailingStep)
+            Project->ReportError(this, 7, "reading out of range", 2);
+    }
+    int FailingStep;
+};
+
+std::string GoldenFile(const std::string& name)
+{
+    std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The whole file of a run, with a fixed date, project path and values: header, legend, column numbers,
+// step lines and in-line messages.
+TEST_F(TDataLoggerTest, AWholeOutputFileMatchesItsGoldenFileByteForByte)
 {
     View.ProjectFileName = "/projects/field.vsx";
     // A file device without a name, switched inactive: as the first file device it gives the one warning
@@ -35,49 +60,25 @@ TEST_F(TDataLoggerTest, AWholeOutputFileByteForByte)
     auto* idle = new TInputDataFile(Project.get(), TPoint{50, 50});
     idle->SetActive(false);
     TInputDataFile* input =
-        MakeInput(WriteFile("in.txt", "time,conc\n1,12.5\n2,bad,extra\n3,-9999\n4,0.123456\n"), 2, 1);
+        MakeInput(WriteFile("in.txt", "time,conc\n1,12.5\n2,bad,extra\n3,-9999\n4,0.123456\n5,7.25\n"), 2, 1);
     input->SetDelimiter(TInputDataFile::SpaceSlot, 0);
     auto* plot = new TProbe(Project.get(), "Receiver", {TChannelSpec{ChannelMode::Output, "Output", false}});
     plot->Value = "0.5";
     Column(plot, 0)->SetValueCount(3);
+    new TFailingObject(Project.get(), 3);
     const std::string path = PathOf("out.dat");
     TDataLogger* logger = MakeLogger(path, {Column(input, 0), Column(input, 1), Column(plot, 0)});
     logger->InsertColumn(3); // a column without a source
     Run();
-    ASSERT_EQ(Steps(), 2);
     // Step 1 writes line 1; step 2 skips the line of three fields and the line with a missing value
     // (each said in-line) and writes line 4: 0.123456 in the automatic format is 0.1235 (pattern
-    // 0.0###). The multi-value source takes columns 3 to 5, the unconnected column shows -9999. The
-    // warnings and the notice of the new project's wind model stand in the header too.
-    const std::string expected =
-        "                         Vortisan Simulation Results\r\n"
-        "\r\n"
-        "Originating project file: /projects/field.vsx\r\n"
-        "Date: 12/14/2025 4:39:00 PM\r\n"
-        "The following warnings exist:\r\n"
-        "     Surface Layer Model: U* is directly specified; no sensor data available.\r\n"
-        "     Surface Layer Model: wind direction is directly specified; no sensor data available.\r\n"
-        "     data files have been inactivated.\r\n"
-        "\r\n"
-        "The following notices exist:\r\n"
-        "     Map Surface: surface type not changed from default.\r\n"
-        "     Surface Layer Model: stability not changed from default.\r\n"
-        "\r\n"
-        "Column Legend:\r\n"
-        "     1: Input Data File 2: Column 1\r\n"
-        "     2: Input Data File 2: Column 2\r\n"
-        "     3 - 5: Receiver: Output\r\n"
-        "     6: (not connected)\r\n"
-        "\r\n"
-        "1 2 3 4 5 6\r\n"
-        "\r\n"
-        "1 12.5 0.5 -9999\r\n"
-        "       Error: Input Data File 1: file name is unspecified.\r\n"
-        "Incorrect column count in input file; skipped line.\r\n"
-        "Missing data encountered in input file; skipped line.\r\n"
-        "4 0.1235 0.5 -9999\r\n"
-        "       Error: Input Data File 1: file name is unspecified.\r\n";
-    EXPECT_EQ(ReadFile(path), expected);
+    // 0.0###). Step 3 reads line 5 and is abandoned by the object's error before the loggers write;
+    // step 4 finds the data at their end. The multi-value source takes columns 3 to 5, the unconnected
+    // column shows -9999. The warnings and the notices of the new project's models stand in the header.
+    EXPECT_EQ(Steps(), 4);
+    const std::string golden = GoldenFile("output-file-golden.dat");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(ReadFile(path), golden);
 }
 
 TEST_F(TDataLoggerTest, NumberFormatsOfTheColumns)
@@ -160,11 +161,44 @@ TEST_F(TDataLoggerTest, AppendModeAddsStepLinesWithoutAHeader)
     TDataLogger* logger = MakeLogger(existing, {Column(input, 0)});
     logger->SetFileMode(TFileDataDevice::AppendMode);
     const std::string fresh = PathOf("fresh.dat");
-    MakeLogger(fresh, {Column(input, 0)})->SetFileMode(TFileDataDevice::AppendMode);
+    TDataLogger* tabbed = MakeLogger(fresh, {Column(input, 0), Column(input, 0)});
+    tabbed->SetFileMode(TFileDataDevice::AppendMode);
+    tabbed->SetColumnDelimiter('\t');
     Run();
     EXPECT_TRUE(Prompts.Messages().empty()) << "appending asks nothing";
     EXPECT_EQ(ReadFile(existing), "earlier\r\n1\r\n2\r\n");
-    EXPECT_EQ(ReadFile(fresh), "1\r\n2\r\n") << "a new file in append mode has no header either";
+    EXPECT_EQ(ReadFile(fresh), "1\t1\r\n2\t2\r\n") << "a new file in append mode has no header either";
+    // A second run adds its lines after those of the first.
+    Run();
+    EXPECT_EQ(ReadFile(existing), "earlier\r\n1\r\n2\r\n1\r\n2\r\n");
+}
+
+// Each data-source event of an input file is its own in-line message; a line read says nothing, and the
+// events of other devices are not written.
+TEST_F(TDataLoggerTest, EachDataSourceEventIsItsInLineMessage)
+{
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    Session().Program.Defaults.DataLogger.DeleteIncompleteOutput = false;
+    TInputDataFile* input = Counter(3);
+    const std::string path = PathOf("out.dat");
+    TDataLogger* logger = MakeLogger(path, {Column(input, 0)});
+    Project->RunOrStep(true);
+    const std::pair<uint8_t, int32_t> events[] = {{DataSourceEvent::LineRead, 7},    {DataSourceEvent::BadLine, 0},
+                                                  {DataSourceEvent::InvalidLine, 0}, {DataSourceEvent::MissingData, 1},
+                                                  {DataSourceEvent::MissingData, 0}, {DataSourceEvent::ColumnCount, 0}};
+    for (const auto& [code, data] : events)
+        TDataDevice::BroadcastDataSourceEvent(input, code, data);
+    TDataDevice::BroadcastDataSourceEvent(logger, DataSourceEvent::BadLine, 0);
+    Project->StopSimulation();
+    EXPECT_EQ(ReadFile(path),
+              "1\r\n"
+              "Bad data encountered in input file; skipped line.\r\n"
+              "Invalid data encountered in input file; skipped line.\r\n"
+              "Missing data encountered in input file; skipped line.\r\n"
+              "Missing data encountered in input file; substituting last good data; output is on "
+              "following line.\r\n"
+              "Incorrect column count in input file; skipped line.\r\n");
 }
 
 TEST_F(TDataLoggerTest, AStoppedRunDeletesOnlyTheFileItCreated)
@@ -188,6 +222,16 @@ TEST_F(TDataLoggerTest, AStoppedRunDeletesOnlyTheFileItCreated)
     Run();
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(ReadFile(path), before);
+    // In real-time mode the output of a stopped run stays: the client program decides when its data end.
+    input->SetFileName(PathOf("count.txt"));
+    if (Session().Project.SimulationDone)
+        Project->RewindSimulation();
+    Project->RunOrStep(true);
+    ASSERT_EQ(Steps(), 1);
+    Project->Clock->RealTimeMode = true;
+    Project->StopSimulation();
+    Project->Clock->RealTimeMode = false;
+    EXPECT_TRUE(Exists(path));
 }
 
 TEST_F(TDataLoggerTest, AFolderThatDoesNotExistStopsTheRunWithAMessage)
@@ -288,6 +332,35 @@ TEST_F(TDataLoggerTest, TheFileNameChannelSwitchesFilesButNeverOverAProjectOrDat
     EXPECT_TRUE(LogHas("Output File 1: output file switched to '" + path + "'."));
 }
 
+// A name refused in every step is told once per run: in a message box, or in the log without a person.
+TEST_F(TDataLoggerTest, ARefusedFileNameIsToldOncePerRunWithOrWithoutAPerson)
+{
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    View.ProjectFileName = WriteFile("project.vsx", "project bytes");
+    const std::string line = "," + View.ProjectFileName + "\n";
+    TInputDataFile* input = MakeInput(WriteFile("data.txt", "1" + line + "2" + line + "3" + line), 2);
+    const std::string path = PathOf("out.dat");
+    TDataLogger* logger = MakeLogger(path, {Column(input, 0)});
+    logger->GetFileNameChannel()->ConnectFrom(Column(input, 1));
+    const auto logged = [this] {
+        return std::count_if(View.Log.begin(), View.Log.end(),
+                             [](const std::string& text) { return text.find("was refused") != std::string::npos; });
+    };
+    for (const bool person : {true, false, false}) {
+        SCOPED_TRACE(person ? "a person" : "nobody");
+        View.BatchModeOn = !person;
+        const std::size_t boxes = Prompts.Messages().size();
+        const auto lines = logged();
+        Run();
+        EXPECT_EQ(Steps(), 3);
+        EXPECT_EQ(Prompts.Messages().size() - boxes, person ? 1u : 0u);
+        EXPECT_EQ(logged() - lines, person ? 0 : 1);
+        EXPECT_EQ(ReadFile(path), "1\r\n2\r\n3\r\n") << "the logger goes on with its file";
+    }
+    EXPECT_EQ(ReadFile(View.ProjectFileName), "project bytes");
+}
+
 TEST_F(TDataLoggerTest, AFileNameFromTheChannelBetweenStepsTakesTheFollowingLines)
 {
     Session().Program.Defaults.DataLogger.WriteHeader = false;
@@ -303,6 +376,26 @@ TEST_F(TDataLoggerTest, AFileNameFromTheChannelBetweenStepsTakesTheFollowingLine
     Run();
     EXPECT_EQ(ReadFile(first), "1\r\n");
     EXPECT_EQ(ReadFile(second), "2\r\n3\r\n");
+}
+
+// A logger whose only name comes through its channel: the run starts without a file, and the first name
+// that arrives opens it, so the first step is written too.
+TEST_F(TDataLoggerTest, ALoggerNamedOnlyByItsChannelOpensTheFirstFileNamed)
+{
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    const std::string first = PathOf("first.dat");
+    const std::string second = PathOf("second.dat");
+    TInputDataFile* input = MakeInput(WriteFile("data.txt", "1 " + first + "\n2 " + first + "\n3 " + second + "\n"), 2);
+    input->SetDelimiter(TInputDataFile::ColonSlot, 0);
+    TDataLogger* logger = MakeLogger("", {Column(input, 0)});
+    logger->GetFileNameChannel()->ConnectFrom(Column(input, 1));
+    ASSERT_TRUE(logger->ErrorCodes.Empty());
+    Run();
+    EXPECT_EQ(Steps(), 3);
+    EXPECT_EQ(ReadFile(first), "1\r\n2\r\n");
+    EXPECT_EQ(ReadFile(second), "3\r\n");
+    EXPECT_TRUE(Prompts.Messages().empty()) << "a name from the channel asks nothing";
 }
 
 // ---- Information and the record -------------------------------------------------------------------
@@ -322,7 +415,16 @@ TEST_F(TDataLoggerTest, TheInformationPanelShowsThePresentOutput)
     EXPECT_EQ(lines,
               (std::vector<std::string>{" Output File 1 ", " File name: " + PathOf("out.dat"),
                                         " Present output:", " \"1  \""}));
-    Project->StopSimulation();
+    // During a run the panel shows the logger; after it, the logger is picked out in the object list
+    // for its file instead.
+    logger->ShowInInfoPanel(TPoint{0, 0});
+    EXPECT_TRUE(View.InfoVisible);
+    EXPECT_EQ(View.InfoObject, logger);
+    Run();
+    ASSERT_TRUE(Session().Project.SimulationDone);
+    logger->ShowInInfoPanel(TPoint{0, 0});
+    EXPECT_FALSE(View.InfoVisible);
+    EXPECT_EQ(View.ListSelection, logger);
 }
 
 TEST_F(TDataLoggerTest, TheRecordKeepsEverySetting)

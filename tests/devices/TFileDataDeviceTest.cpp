@@ -127,6 +127,99 @@ TEST_F(TFileDataDeviceTest, DevicesAreDrawnWithAFrameWhileOffOrInactive)
     EXPECT_FALSE(CurrentDataSources().InputFilesActive());
 }
 
+// A loaded project whose data file or output folder is gone: the user may look for the file or name
+// another output file; without a person the project does not load.
+TEST_F(TFileDataDeviceTest, AMissingDataFileOrOutputFolderIsLookedForWhenTheUserWishes)
+{
+    struct Case
+    {
+        const char* Name;
+        bool Input; // the input data file is missing, else the logger's folder
+        bool Batch;
+        std::vector<int> Answers;
+        bool FileFound; // the data file stands in the remembered data input folder
+        std::vector<std::string> Boxes;
+        bool Loads;
+        std::string FullPath; // after loading; "=" keeps the saved path
+        bool NoFileName; // error 58
+    };
+    const std::string folder = Folder.path().toStdString() + "/";
+    const std::string moved = folder + "moved/";
+    const std::string chosen = folder + "chosen.dat";
+    const std::string search = "The data file associated with Input Data File 1 is missing.  Search for new location?";
+    const std::string specify = "The directory associated with Output File 1 is missing. Specify new location?";
+    const std::vector<Case> cases = {
+        {"a file found again",
+         true,
+         false,
+         {IDYES},
+         true,
+         {search, "File has been located."},
+         true,
+         moved + "field.txt",
+         false},
+        {"a file found nowhere", true, false, {IDYES}, false, {search, "Could not locate file."}, true, "", true},
+        {"a file not looked for", true, false, {IDNO}, true, {search}, true, "=", false},
+        {"a file missing in a batch", true, true, {}, true, {}, false, "", false},
+        {"a new output file",
+         false,
+         false,
+         {IDYES},
+         false,
+         {specify, "File name has been updated."},
+         true,
+         chosen,
+         false},
+        {"an output folder left as it is", false, false, {IDNO}, false, {specify}, true, "=", false},
+        {"an output folder missing in a batch", false, true, {}, false, {}, false, "", false},
+    };
+    QDir(Folder.path()).mkdir("moved");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Project.reset();
+        Session().Reset();
+        Project = std::make_unique<TProject>(640, 480);
+        QDir(Folder.path()).mkdir("gone");
+        const std::string data = WriteFile("gone/field.txt", "1\n");
+        TFileDataDevice* device =
+            c.Input ? static_cast<TFileDataDevice*>(MakeInput(data, 1)) : MakeLogger(folder + "gone/out.dat", {});
+        const std::string saved = device->FullPath;
+        std::stringstream file(std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(WriteProjectToStream(*Project, file));
+        Project.reset();
+        Session().Reset();
+        QFile::remove(QString::fromStdString(data));
+        QDir(Folder.path()).rmdir("gone");
+        QFile::remove(QString::fromStdString(moved + "field.txt"));
+        if (c.FileFound)
+            WriteFile("moved/field.txt", "1\n");
+        Session().Program.Folders.DataInputFolder = moved;
+        View.BatchModeOn = c.Batch;
+        const std::size_t before = Prompts.Messages().size();
+        for (int answer : c.Answers)
+            Prompts.ScriptAnswer(answer);
+        if (!c.Input && c.Answers == std::vector<int>{IDYES})
+            Prompts.ScriptFileName(chosen);
+        file.seekg(0);
+        Project = ReadProjectFromStream(file);
+        View.BatchModeOn = false;
+        std::vector<std::string> boxes;
+        for (std::size_t i = before; i < Prompts.Messages().size(); ++i)
+            boxes.push_back(Prompts.Messages()[i].Text);
+        EXPECT_EQ(boxes, c.Boxes);
+        ASSERT_TRUE(Project != nullptr);
+        EXPECT_EQ(Project->LoadOK, c.Loads);
+        if (!c.Loads) {
+            Project = std::make_unique<TProject>(640, 480);
+            continue;
+        }
+        const std::vector<TFileDataDevice*>& devices = TFileDataDevice::FileDevices();
+        ASSERT_EQ(devices.size(), 1u);
+        EXPECT_EQ(devices[0]->FullPath, c.FullPath == "=" ? saved : c.FullPath);
+        EXPECT_EQ(devices[0]->ErrorCodes.Has(TFileDataDevice::NoFileNameError), c.NoFileName);
+    }
+}
+
 // An old (version 10) file: the devices' fields follow the clocked part in the order of their classes,
 // and every record ends where the next begins (each object's check byte is found after the last one).
 TEST_F(TFileDataDeviceTest, AnOldProjectFileReadsItsDevices)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 namespace vortisan::test {
 namespace {
@@ -44,6 +45,26 @@ protected:
         EXPECT_FALSE(Session().Project.SimulationRunning);
         return ReadFile(out);
     }
+    // A fresh project for the next file.
+    void Renew()
+    {
+        Project.reset();
+        Session().Reset();
+        Project = std::make_unique<TProject>(640, 480);
+    }
+    // Every line of an output file of `columns` columns is an in-line message or a step line.
+    static void ExpectMessagesAndStepLines(const std::string& out, int columns)
+    {
+        std::size_t start = 0;
+        while (start < out.size()) {
+            const std::size_t end = out.find("\r\n", start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = out.substr(start, end - start);
+            const bool message = line.find(" in input file; ") != std::string::npos;
+            EXPECT_TRUE(message || Count(line, " ") == columns - 1) << line;
+            start = end + 2;
+        }
+    }
     static int Count(const std::string& text, const std::string& part)
     {
         int n = 0;
@@ -58,14 +79,32 @@ TEST_F(TInputDataFileDamageTest, ABinaryFileEndsTheRunWithMessages)
     const std::string out = RunThrough(NoiseBytes(200000, 7), 3);
     EXPECT_TRUE(LogHas("Input Data File 1: reached end of file."));
     // Whatever the lines gave, every step line has three fields and every other line is a message.
-    std::size_t start = 0;
-    while (start < out.size()) {
-        const std::size_t end = out.find("\r\n", start);
-        ASSERT_NE(end, std::string::npos);
-        const std::string line = out.substr(start, end - start);
-        const bool message = line.find("in input file; skipped line.") != std::string::npos;
-        EXPECT_TRUE(message || Count(line, " ") == 2) << line;
-        start = end + 2;
+    ExpectMessagesAndStepLines(out, 3);
+}
+
+// A good data file cut short anywhere, or with a few bytes changed to any value (line ends, NULs, the
+// end-of-data character, bytes above 127 among them): every run ends, and the output holds messages and
+// step lines only.
+TEST_F(TInputDataFileDamageTest, ADataFileCutShortOrWithRandomByteDamageGivesMessagesNeverACrash)
+{
+    const std::string good = "1,2.5,3\r\n2,-9999,4\r\n3,1e5,x\r\n\r\n4 5 6\r\n5;6;7;8\r\n6,-99990,9";
+    std::vector<std::string> files;
+    for (std::size_t length = 0; length <= good.size(); length += 3)
+        files.push_back(good.substr(0, length));
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<std::size_t> position(0, good.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> count(1, 6);
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes = good;
+        for (int n = count(random); n > 0; --n)
+            bytes[position(random)] = static_cast<char>(byte(random));
+        files.push_back(bytes);
+    }
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        ExpectMessagesAndStepLines(RunThrough(bytes, 3), 3);
+        Renew();
     }
 }
 
@@ -95,9 +134,7 @@ TEST_F(TInputDataFileDamageTest, AnEmptyFileAndAFileOfLineEndsGiveNoStep)
         const std::string out = RunThrough(bytes, 2);
         EXPECT_EQ(out, "");
         EXPECT_EQ(Steps(), 1) << "the first step finds no line and is abandoned";
-        Project.reset();
-        Session().Reset();
-        Project = std::make_unique<TProject>(640, 480);
+        Renew();
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <sstream>
 
 namespace vortisan::test {
@@ -348,22 +350,60 @@ TEST_F(TInputDataFileTest, WithoutAPersonTheFailureGoesToTheLog)
     EXPECT_TRUE(LogHas("Could not open the data file specified for Input Data File 1."));
 }
 
-TEST_F(TInputDataFileTest, ABatchLogsAProjectWhoseDataFileCannotBeOpenedAsNotRun)
+// Without a person: a project of data files runs from its data to its output file; one whose data file
+// cannot be read, or whose output file cannot be made, though the project loads, is logged with the
+// reason and counted as not run.
+TEST_F(TInputDataFileTest, ABatchRunsAProjectOfDataFilesOrLogsWhyItCouldNot)
 {
-    const std::string folder = Folder.path().toStdString() + "/";
-    // The name of a folder: the file is there when the project loads, and cannot be read when it runs.
-    MakeInput(folder, 1);
-    ASSERT_TRUE(SaveProjectFile(*Project, folder + "field.vsx"));
-    Project.reset();
-    Session().Reset();
-    std::ofstream(folder + "run.vsq", std::ios::binary) << "field.vsx\r\n";
-    TConfiguration configuration(std::make_unique<SettingsStore>(folder + "settings.ini"), {}, folder + "home/");
-    EXPECT_EQ(RunHeadlessBatch(configuration, folder + "run.vsq"), 2);
-    const std::string log = ReadFile(folder + "BatchFileLog.dat");
-    EXPECT_NE(log.find("Unable to run project 'field.vsx'."), std::string::npos) << log;
-    EXPECT_NE(
-        ReadFile(folder + "SimulationLog.log").find("Could not open the data file specified for Input Data File 1."),
-        std::string::npos);
+    struct Case
+    {
+        const char* Name;
+        bool InputIsAFolder;
+        bool OutputIsAFolder;
+        int Result;
+        const char* Logged;
+    };
+    const Case cases[] = {
+        {"files that open", false, false, 0, "Input Data File 1: reached end of file."},
+        {"an input file that is a folder", true, false, 2,
+         "Could not open the data file specified for Input Data File 1."},
+        {"an output file that is a folder", false, true, 2, "specified for Output File 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        const std::string folder = temporary.path().toStdString() + "/";
+        QDir(temporary.path()).mkdir("sub");
+        Project.reset();
+        Session().Reset();
+        Project = std::make_unique<TProject>(640, 480);
+        // The name of a folder is there when the project loads, and cannot be read or written when it runs.
+        std::ofstream(folder + "data.txt", std::ios::binary) << "1\n2\n";
+        TInputDataFile* input = MakeInput(c.InputIsAFolder ? folder + "sub/" : folder + "data.txt", 1);
+        TDataLogger* logger =
+            MakeLogger(c.OutputIsAFolder ? folder + "sub" : folder + "out.dat", {input->GetDataBus().GetChannel(0)});
+        ASSERT_TRUE(logger->ErrorCodes.Empty());
+        ASSERT_TRUE(SaveProjectFile(*Project, folder + "field.vsx"));
+        Project.reset();
+        Session().Reset();
+        std::ofstream(folder + "run.vsq", std::ios::binary) << "field.vsx\r\n";
+        TConfiguration configuration(std::make_unique<SettingsStore>(folder + "settings.ini"), {}, folder + "home/");
+        EXPECT_EQ(RunHeadlessBatch(configuration, folder + "run.vsq"), c.Result);
+        const std::string log = ReadFile(folder + "BatchFileLog.dat");
+        const bool notRun = log.find("Unable to run project 'field.vsx'.") != std::string::npos;
+        EXPECT_EQ(notRun, c.Result != 0) << log;
+        const std::string simulationLog = ReadFile(folder + "SimulationLog.log");
+        EXPECT_NE(simulationLog.find(c.Logged), std::string::npos) << simulationLog;
+        const std::string out = ReadFile(folder + "out.dat");
+        if (c.Result == 0) {
+            EXPECT_NE(out.find("Originating project file: " + folder + "field.vsx\r\n"), std::string::npos) << out;
+            EXPECT_EQ(out.substr(out.size() - 6), "1\r\n2\r\n");
+        } else {
+            EXPECT_FALSE(Exists(folder + "out.dat")) << "no output is left behind";
+        }
+        Project = std::make_unique<TProject>(640, 480);
+    }
 }
 
 // ---- Run controls and the file name ---------------------------------------------------------------
