@@ -361,6 +361,31 @@ TEST(ProfileFitTest, AStopDuringTheCoarseSearchRestoresTheResultsOfTheLastFit)
     }
 }
 
+TEST(ProfileFitTest, AStopIsHonouredWithinARowOfTheRefinementPasses)
+{
+    // Forty levels of each make every trial slow (1500 pairs), so the unstable refinement's first pass
+    // (400 rows of up to 200 trials) runs well past the first question, which is asked between two rows.
+    TProfilePoints points;
+    for (int k = 1; k <= 40; ++k) {
+        const double z = k;
+        points.SpeedHeights.push_back(z);
+        points.Speeds.push_back(0.875 * std::log(z / 0.03));
+        points.TemperatureHeights.push_back(z);
+        points.Temperatures.push_back(18.0 - 0.5 * std::log(z / 0.03));
+    }
+    const TProfileResidual residual(points, SettingsFor(points, 0.03));
+    TGridBest start;
+    start.UStar = 0.3;
+    start.TStar = -0.1;
+    TStopAtOnce control;
+    const TGridBest best = RefineUnstable(residual, start, control);
+    EXPECT_TRUE(best.Stopped);
+    EXPECT_EQ(control.Questions, 1);
+    // What it reached is a point it evaluated, with that point's own residual.
+    EXPECT_EQ(best.Residual, residual.Evaluate(best.UStar, best.TStar));
+    EXPECT_LE(best.TStar, 0.0);
+}
+
 // ---- Zo ---------------------------------------------------------------------------------------------
 
 TEST(ProfileFitTest, TheZoScansStayWithinTheLimitsAndFallBackOnNoLimitsForAnEmptyRange)

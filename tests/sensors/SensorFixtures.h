@@ -5,6 +5,7 @@
 #include "mapobjects/RecordRoundTrip.h"
 #include "platforms/TInstrumentTower.h"
 #include "platforms/TPointPlatform.h"
+#include "project/TDataSources.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
 #include "sensors/TBGConcentrationSensor.h"
@@ -39,6 +40,24 @@ public:
         MarkChanged(95, true);
     }
     std::set<int> Species;
+};
+
+// A step is due while steps are left; one is used at pass 2 of each step, as a data device would.
+class TStepCounter : public TDataSources, public TMapObject
+{
+public:
+    explicit TStepCounter(TProject* project, int steps = 3) : TMapObject(project), Remaining(steps)
+    {
+        Kind = 201;
+        AddToProject(true);
+    }
+    bool AnyGeneratorRunning() const override { return Remaining > 0; }
+    void OnClockEvent(float, uint8_t pass) override
+    {
+        if (pass == 2)
+            --Remaining;
+    }
+    int Remaining = 3;
 };
 
 class SensorFixture : public FieldFixture

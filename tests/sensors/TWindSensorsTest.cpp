@@ -265,24 +265,6 @@ TEST_F(TWindSensorsTest, EachWindStatisticIsMeasuredOrUnknownOnItsOwn)
     EXPECT_NEAR(sensor->GetSigmaWRatioForStability(-10.0), 1.25 * std::pow(4.0, -0.33333333), 1e-12);
 }
 
-// A step is due while steps are left; one is used at pass 2 of each step, as a data device would.
-class TStepCounter : public TDataSources, public TMapObject
-{
-public:
-    explicit TStepCounter(TProject* project) : TMapObject(project)
-    {
-        Kind = 201;
-        AddToProject(true);
-    }
-    bool AnyGeneratorRunning() const override { return Remaining > 0; }
-    void OnClockEvent(float, uint8_t pass) override
-    {
-        if (pass == 2)
-            --Remaining;
-    }
-    int Remaining = 3;
-};
-
 // Measured anemometer and vane drive the surface-layer model; the sensors in Unknown mode take the
 // model's and the fields' values at their locations at pass 32. Neutral: u* = 0.4 U / ln(z / Zo).
 TEST_F(TWindSensorsTest, SensorsDriveTheModelAndTakeItsValuesInAHeadlessRun)
