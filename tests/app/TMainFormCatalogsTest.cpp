@@ -5,10 +5,13 @@
 
 #include "app/TCatalogGeneratorForm.h"
 #include "app/TCatalogManagerForm.h"
+#include "dispersion/CatalogFixtures.h"
+#include "dispersion/TCatalogManager.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace vortisan::test;
@@ -66,6 +69,29 @@ TEST_F(TMainFormCatalogsTest, TheGeneratorStartsInTheCatalogFolderAndLeavesTheWo
     QTest::qWait(10);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Form->GetCatalogGeneratorForm(), nullptr);
+}
+
+TEST_F(TMainFormCatalogsTest, TransferFromCDCopiesTheExtraFoldersCatalogsAndListsThemAgain)
+{
+    const std::string extra = PathOf("extra/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(extra)));
+    WriteFile(extra + "x.tdc", CatalogBytes(DefaultSpecifier(), SomeRecords(4)));
+    Configuration->ExtraCatalogFolder = extra;
+    ASSERT_TRUE(Configuration->FindCDCatalogFolder());
+    CurrentCatalogManager()->ScanCDCatalogs();
+    Form->CatalogsMenuItemClick();
+    QTest::qWait(10);
+    TCatalogManagerForm* form = TCatalogManagerForm::Instance();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->View(), TCatalogManagerForm::CDView);
+    ASSERT_TRUE(form->TransferfromCDMI->isVisible());
+    Prompts.ScriptAnswer(IDYES);
+    form->TransferfromCDMI->trigger();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Configuration->CatalogsFolder + "x.tdc")));
+    ASSERT_EQ(CurrentCatalogManager()->StoredCount(), 1u);
+    form->ViewOutMI->trigger();
+    ASSERT_EQ(form->StringGrid->rowCount(), 1);
+    EXPECT_EQ(form->StringGrid->item(0, 0)->text(), QStringLiteral("x.tdc"));
 }
 
 } // namespace

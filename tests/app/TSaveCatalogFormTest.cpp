@@ -2,6 +2,7 @@
 // service as the program registers it.
 #include "CatalogWindowFixtures.h"
 
+#include "app/TCatalogManagerForm.h"
 #include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
 #include "platform/DialogService.h"
@@ -9,6 +10,7 @@
 #include "project/TSession.h"
 
 #include <QLabel>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace vortisan::test;
@@ -68,6 +70,29 @@ TEST_F(TSaveCatalogFormTest, AllKeepsNoneDeletesAndTheCloseBoxKeeps)
         std::filesystem::remove_all(Local());
         std::filesystem::create_directories(Local());
     }
+}
+
+TEST_F(TSaveCatalogFormTest, SomeOpensTheManagerWindowOnTheNewCatalogsUntilItCloses)
+{
+    Session().Program.Defaults.CatalogManager.ExitMode = 1;
+    MakeManager(false);
+    Manager->UsesStoredCatalogs = [] { return true; };
+    Manager->ShowWindow = [this](int mode, bool modal) { TCatalogManagerForm::ShowManagerForm(*Manager, mode, modal); };
+    const std::string path = GenerateOne();
+    std::vector<std::string> shown;
+    WhenModal([&](QWidget* window) {
+        window->findChild<QPushButton*>(QStringLiteral("SB"))->click();
+        WhenModal([&](QWidget* manager) {
+            auto* form = qobject_cast<TCatalogManagerForm*>(manager);
+            ASSERT_NE(form, nullptr);
+            shown = {form->windowTitle().toStdString(), form->StringGrid->item(0, 0)->text().toStdString()};
+            form->close();
+        });
+    });
+    Manager->ReviewNewCatalogs();
+    EXPECT_EQ(shown, (std::vector<std::string>{"New Touchdown Catalogs", Manager->StoredCatalog(0).FileName}));
+    EXPECT_EQ(TCatalogManagerForm::Instance(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "what the person did not delete stays";
 }
 
 TEST_F(TSaveCatalogFormTest, WithoutAWindowToAskTheNewCatalogsStay)
