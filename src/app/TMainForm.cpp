@@ -2,6 +2,7 @@
 #include "app/TMainFormDetail.h"
 
 #include "app/AppIcons.h"
+#include "app/TCatalogManagerForm.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TMapToolBar.h"
 #include "app/TNBGEPaintBox.h"
@@ -134,6 +135,10 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
 
     if (CurrentCatalogManager() == nullptr)
         CatalogManager = std::make_unique<TCatalogManager>();
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->ShowWindow = [catalogs](int mode, bool modal) {
+            TCatalogManagerForm::ShowManagerForm(*catalogs, mode, modal);
+        };
 
     ProjectStatusForm = std::make_unique<TProjectStatusForm>();
     ProjectStatusForm->ProjectFileName = [this] { return FileName; };
@@ -165,6 +170,8 @@ TMainForm::~TMainForm()
     // The project with all its objects; a failure while deleting does not stop the shutdown.
     DeleteProject();
     ProjectStatusForm.reset();
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->ShowWindow = nullptr;
     CatalogManager.reset();
     Configuration.LastActiveFile = FileName.empty() ? std::string("*") : FileName;
     if (&CurrentShellView() == static_cast<ShellView*>(this))

@@ -29,6 +29,7 @@ class QProgressBar;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class TCatalogGeneratorForm;
 class TCatalogManager;
 class TConfiguration;
 class TGraphicsScrollBox;
@@ -137,6 +138,11 @@ public:
     TInfoPanel* GetInfoPanel() const { return InfoPanel; }
     TMagnifierForm* GetMagnifierForm() const;
     TOverviewForm* GetOverviewForm() const;
+    // The catalog windows: the manager window (view 0, the one it had last) and the generator window,
+    // which starts in the local catalog folder.
+    void CatalogsMenuItemClick();
+    void TDGMIClick();
+    TCatalogGeneratorForm* GetCatalogGeneratorForm() const;
     // The map scroll box on the screen; the tool windows are placed by it.
     QRect MapAreaOnScreen() const;
 
@@ -373,6 +379,7 @@ private:
     TInfoPanel* InfoPanel = nullptr;
     QPointer<TMagnifierForm> MagnifierForm;
     QPointer<TOverviewForm> OverviewForm;
+    QPointer<TCatalogGeneratorForm> CatalogGeneratorForm;
     bool MapHintsOn = false;
     QMenu* FileMenu = nullptr;
     QAction* FileMenuLine = nullptr;

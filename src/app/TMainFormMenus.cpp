@@ -364,10 +364,12 @@ void TMainForm::BuildToolsMenu()
         connect(item, &QAction::triggered, this, [this, item] { PriorityMIClick(item); });
     }
     NamedSeparator(menu, this, "ToolsSep2");
-    MenuItem(menu, "CatalogsMenuItem", QStringLiteral("TD Catalog &Manager..."))->setEnabled(false);
+    QAction* manager = MenuItem(menu, "CatalogsMenuItem", QStringLiteral("TD Catalog &Manager..."));
+    connect(manager, &QAction::triggered, this, [this] { CatalogsMenuItemClick(); });
+    // The generator is reached through the catalog manager window's "New...".
     QAction* generator = MenuItem(menu, "TDGMI", QStringLiteral("TD Catalog &Generator..."));
     generator->setVisible(false);
-    generator->setEnabled(false);
+    connect(generator, &QAction::triggered, this, [this] { TDGMIClick(); });
 }
 
 void TMainForm::BuildHelpMenu()

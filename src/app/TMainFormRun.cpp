@@ -47,8 +47,6 @@ bool NotBuilt(const std::string& name)
 {
     static const char* const names[] = {"FilePropertiesMI",
                                         "EnvironmentMI",
-                                        "CatalogsMenuItem",
-                                        "TDGMI",
                                         "Automateddemo1",
                                         "HelpAboutMenuItem",
                                         "AboutOstravel1",

@@ -3,13 +3,17 @@
 // shell view.
 #include "app/TMainForm.h"
 
+#include "app/TCatalogGeneratorForm.h"
+#include "app/TCatalogManagerForm.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TInfoPanel.h"
 #include "app/TMagnifierForm.h"
 #include "app/TObjectListForm.h"
 #include "app/TOverviewForm.h"
 #include "app/TProjectView.h"
+#include "dispersion/TCatalogManager.h"
 #include "mapobjects/TGroundSurface.h"
+#include "project/TConfiguration.h"
 #include "project/TProject.h"
 
 #include <QAction>
@@ -76,6 +80,33 @@ void TMainForm::CloseToolWindows()
         delete MagnifierForm.data();
     }
     CloseOverview();
+    // The catalog windows show the catalog manager's lists: they go before it.
+    TCatalogManagerForm::CloseManagerForm();
+    delete CatalogGeneratorForm.data();
+}
+
+// ---- The catalog windows ------------------------------------------------------------------------------
+
+void TMainForm::CatalogsMenuItemClick()
+{
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->ShowManagerForm(TCatalogManager::MenuMode);
+}
+
+TCatalogGeneratorForm* TMainForm::GetCatalogGeneratorForm() const
+{
+    return CatalogGeneratorForm.data();
+}
+
+void TMainForm::TDGMIClick()
+{
+    // The window starts in the local catalog folder; the process's working folder stays as it is.
+    if (CatalogGeneratorForm == nullptr)
+        CatalogGeneratorForm = new TCatalogGeneratorForm(Configuration.CatalogsFolder, this);
+    CatalogGeneratorForm->setWindowState(CatalogGeneratorForm->windowState() & ~Qt::WindowMinimized);
+    CatalogGeneratorForm->show();
+    CatalogGeneratorForm->raise();
+    CatalogGeneratorForm->activateWindow();
 }
 
 // ---- The View items and their buttons ---------------------------------------------------------------

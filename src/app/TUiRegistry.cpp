@@ -30,6 +30,8 @@ void TUiRegistry::InstallDialogs(DialogService& service) const
         for (const auto& [kind, record] : *records)
             if (record.Dialog)
                 service.Register(record.FormName, record.Dialog);
+    for (const auto& [name, question] : QuestionRecords)
+        service.RegisterQuestion(name, question);
 }
 
 void TUiRegistry::RegisterTestKind(TKindUiRecord record)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 // The map tools (mapobjects/TMapTool.h), declared here so that a new tool code rebuilds only the
@@ -46,11 +47,16 @@ public:
 
     void RegisterTool(TToolUiRecord record) { ToolRecords.push_back(record); }
     void RegisterKind(TKindUiRecord record);
+    // A question window of the program (no object behind it), by its form name.
+    void RegisterQuestion(const char* formName, DialogService::Question question)
+    {
+        QuestionRecords[formName] = std::move(question);
+    }
     // Every button and tool, in the order of their buttons on the tabs.
     const std::vector<TToolUiRecord>& Tools() const { return ToolRecords; }
     // The record of a kind (a test's first), or null.
     const TKindUiRecord* FindKind(uint8_t kind) const;
-    // Registers the dialog of every kind with the service.
+    // Registers the dialog of every kind and every question window with the service.
     void InstallDialogs(DialogService& service) const;
 
     // Test registrations, removed by kind.
@@ -62,6 +68,7 @@ private:
     std::vector<TToolUiRecord> ToolRecords;
     std::map<uint8_t, TKindUiRecord> KindRecords;
     std::map<uint8_t, TKindUiRecord> TestKindRecords;
+    std::map<std::string, DialogService::Question> QuestionRecords;
 };
 
 // Registers the UI record of every button, tool and kind: defined at the top of the UI library

@@ -1,5 +1,6 @@
 #include "dispersion/TCatalogManager.h"
 
+#include "platform/DialogService.h"
 #include "platform/EventPump.h"
 #include "platform/ShellView.h"
 #include "project/TClock.h"
@@ -372,6 +373,8 @@ void TCatalogManager::OnCatalogGenerated(const TCatalogSpecifier& specifier)
     if (CatalogGenerated)
         CatalogGenerated(RequestingModel, *catalog);
     GeneratedFlag = true;
+    if (RefreshWindow)
+        RefreshWindow();
 }
 
 void TCatalogManager::CancelGeneration()
@@ -431,6 +434,8 @@ void TCatalogManager::DeleteCatalog(const TCatalogSpecifier* specifier)
     if (stored != StoredCatalogs.end())
         StoredCatalogs.erase(stored);
     Busy = false;
+    if (RefreshWindow)
+        RefreshWindow();
 }
 
 void TCatalogManager::ReviewNewCatalogs()
@@ -442,8 +447,10 @@ void TCatalogManager::ReviewNewCatalogs()
     if (GeneratedCatalogs.empty())
         return;
     int choice = 0;
-    if (used && policy == 1 && AskSaveCatalogs)
-        choice = AskSaveCatalogs();
+    // Without a window to ask (a run without a person), the catalogs stay, as when the question is
+    // closed without an answer.
+    if (used && policy == 1)
+        choice = CurrentDialogService().Ask("TSaveCatalogForm", 0);
     if (used && choice != 2 && policy != 2) {
         if (choice == 0)
             return;
@@ -467,43 +474,56 @@ void TCatalogManager::ShowManagerForm(int mode)
 
 // ---- Listings -----------------------------------------------------------------------------------------
 
-bool TCatalogManager::DescribeCatalog(const std::string& outputFolder, const TCatalogSpecifier& catalog, char delimiter)
+bool TCatalogManager::DescribeCatalog(const std::string& outputFolder, const TCatalogSpecifier& catalog, char delimiter,
+                                      std::string* why)
 {
     TCatalogSpecifier header;
     std::vector<TTouchdown> records;
     CurrentEventPump().ProcessMessages();
+    // The header's count is checked against the file's length before a record is read, so a damaged
+    // count never sizes an allocation.
     const TCatalogFileStatus status = ReadCatalogFile(catalog.Folder + catalog.FileName, header, &records);
     CurrentEventPump().ProcessMessages();
-    if (status != TCatalogFileStatus::Valid) {
+    // A complete catalog without touchdowns is listed with its header alone.
+    if (status != TCatalogFileStatus::Valid && status != TCatalogFileStatus::NoTouchdowns) {
         Report("\"" + catalog.FileName + "\" cannot be listed: " + CatalogFileStatusText(status));
+        if (why != nullptr)
+            *why = CatalogFileStatusText(status);
         return false;
     }
     header.DerivePGClass();
     const std::size_t point = catalog.FileName.find('.');
     const std::string stem =
         point == std::string::npos ? catalog.FileName + "." : catalog.FileName.substr(0, point + 1);
-    std::ofstream out(WithSlash(outputFolder) + stem + "txt", std::ios::binary | std::ios::trunc);
-    if (!out)
+    const std::string path = WithSlash(outputFolder) + stem + "txt";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        if (why != nullptr)
+            *why = "the text file \"" + path + "\" cannot be created.";
         return false;
+    }
+    // Text files of the program end their lines with CR LF.
+    static constexpr const char* End = "\r\n";
     static constexpr char Letters[] = "ABCDEFG";
-    out << "Particle count: " << Number(header.ParticleCount) << "\n"
-        << "Touchdown count: " << Number(header.TouchdownCount) << "\n"
-        << "Time scale ratio: : " << Number(header.TimeScaleRatio) << "\n"
-        << "Release height (Zc, m): " << Number(header.Zc) << "\n"
-        << "Zo (m): " << Number(header.Zo) << "\n"
-        << "L (m): : " << Number(header.MOLength) << "\n"
-        << "PG Class: " << Letters[std::min<int>(header.PGClass, 6)] << "\n"
-        << "Tracking distance (m): " << Number(header.TrackingDistance) << "\n"
-        << "SigmaU/U*: " << Number(header.SigmaU) << "\n"
-        << "SigmaV/U*: " << Number(header.SigmaV) << "\n"
-        << "SigmaW_n/U*: " << Number(header.SigmaWn) << "\n"
-        << "\n"
-        << "Particle" << delimiter << "x(m)" << delimiter << "y(m)" << delimiter << "w/U"
-        << "\n";
+    out << "Particle count: " << Number(header.ParticleCount) << End
+        << "Touchdown count: " << Number(header.TouchdownCount) << End
+        << "Time scale ratio: : " << Number(header.TimeScaleRatio) << End
+        << "Release height (Zc, m): " << Number(header.Zc) << End << "Zo (m): " << Number(header.Zo) << End
+        << "L (m): : " << Number(header.MOLength) << End << "PG Class: " << Letters[std::min<int>(header.PGClass, 6)]
+        << End << "Tracking distance (m): " << Number(header.TrackingDistance) << End
+        << "SigmaU/U*: " << Number(header.SigmaU) << End << "SigmaV/U*: " << Number(header.SigmaV) << End
+        << "SigmaW_n/U*: " << Number(header.SigmaWn) << End << End << "Particle" << delimiter << "x(m)" << delimiter
+        << "y(m)" << delimiter << "w/U" << End;
     for (const TTouchdown& record : records)
-        out << Number(record.ParticleIndex) << delimiter << Number(record.X) << delimiter << Number(record.Y)
-            << delimiter << Number(record.W0) << "\n";
-    return static_cast<bool>(out);
+        out << Number(record.ParticleIndex) << delimiter << Number(double(record.X)) << delimiter
+            << Number(double(record.Y)) << delimiter << Number(double(record.W0)) << End;
+    out.close();
+    if (!out) {
+        if (why != nullptr)
+            *why = "the text file \"" + path + "\" cannot be written.";
+        return false;
+    }
+    return true;
 }
 
 TCatalogManager* CurrentCatalogManager()

@@ -59,15 +59,18 @@ public:
     void DeleteMarkedCatalogs();
     // Deletes the catalog's file and removes it from the stored and generated lists; never the disc list.
     void DeleteCatalog(const TCatalogSpecifier* specifier);
-    // At the program's end: keeps, asks about, or deletes the catalogs generated in this run.
+    // At the program's end: keeps, asks about, or deletes the catalogs generated in this run. The question
+    // is the dialog service's "TSaveCatalogForm": 0 "&All", 1 "&Some...", 2 "&None".
     void ReviewNewCatalogs();
     // While a catalog is being generated, asks the generator to stop at its next check; otherwise
     // nothing. The clock's Stop calls it before anything else.
     void CancelGeneration();
     void ShowManagerForm(int mode);
-    // Writes the text listing of a catalog into the output folder; false when the catalog cannot be read
-    // or the listing cannot be written.
-    bool DescribeCatalog(const std::string& outputFolder, const TCatalogSpecifier& catalog, char delimiter);
+    // Writes the text listing of a catalog into the output folder (lines ended by CR LF, numbers as "%g"
+    // writes them); false when the catalog cannot be read or the listing cannot be written, and then
+    // `why` (when given) says which.
+    bool DescribeCatalog(const std::string& outputFolder, const TCatalogSpecifier& catalog, char delimiter,
+                         std::string* why = nullptr);
 
     std::size_t DiscCount() const { return DiscCatalogs.size(); }
     std::size_t StoredCount() const { return StoredCatalogs.size(); }
@@ -99,8 +102,6 @@ public:
     std::function<void(TMapObject* model, std::span<const TTouchdown> records, int32_t trajectory)> TouchdownsGenerated;
     // The generated catalog, handed to the requesting model.
     std::function<void(TMapObject* model, const TCatalogSpecifier& catalog)> CatalogGenerated;
-    // The save question: 0 "&All", 1 "&Some...", 2 "&None"; empty: 0, as when the window is closed.
-    std::function<int()> AskSaveCatalogs;
     // Shows the manager window in a mode (modal for the keep-new-catalogs mode) and refreshes it.
     std::function<void(int mode, bool modal)> ShowWindow;
     std::function<void()> RefreshWindow;

@@ -2,6 +2,10 @@
 // Property dialogs. Each object opens its own modal dialog; the core only names the form and passes the
 // object. The UI registers one factory per form name; the headless service opens nothing and answers
 // that the dialog was cancelled.
+//
+// Questions: a few program windows ask the person something that belongs to no object (which catalogs
+// made in this run stay at the end). They answer with the number of the button pressed; without a
+// window the caller's own answer holds.
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +22,12 @@ public:
     virtual void Register(const std::string& formName, Factory factory) = 0;
     // Shows the named form for the object, modally. False when it was cancelled or no such form exists.
     virtual bool Execute(const std::string& formName, TMapObject& object, bool flag) = 0;
+
+    // Shows a question window and answers with its button's number.
+    using Question = std::function<int()>;
+    virtual void RegisterQuestion(const std::string&, Question) {}
+    // The answer of the named question window; `headlessAnswer` when none is registered.
+    virtual int Ask(const std::string&, int headlessAnswer) { return headlessAnswer; }
 };
 
 class HeadlessDialogService : public DialogService
@@ -37,9 +47,19 @@ public:
         auto found = Factories.find(formName);
         return found != Factories.end() && found->second && found->second(object, flag);
     }
+    void RegisterQuestion(const std::string& formName, Question question) override
+    {
+        Questions[formName] = std::move(question);
+    }
+    int Ask(const std::string& formName, int headlessAnswer) override
+    {
+        auto found = Questions.find(formName);
+        return found != Questions.end() && found->second ? found->second() : headlessAnswer;
+    }
 
 private:
     std::map<std::string, Factory> Factories;
+    std::map<std::string, Question> Questions;
 };
 
 // The dialog service in use: the one set last, else a headless one of the program's own.

@@ -24,7 +24,6 @@ constexpr const char* NormalTerminationName = "NMLTERM";
 constexpr const char* ExtraCatalogFolderName = "ExtraCatalogFolder";
 constexpr int FileHistoryLength = 5;
 // The catalog set of the transfer question, for the progress bar.
-constexpr int CatalogTransferCount = 355;
 
 // One stored value and the setting it fills. Booleans and integers are stored as 32-bit integers,
 // one-byte settings as integers read back into the byte, the delimiter as a one-character text.
@@ -378,11 +377,12 @@ void TConfiguration::TransferCatalogsFromCD(TCatalogCopyProgress* progress)
         "Would you like to transfer the precalculated touchdown catalogs (~686 MB) from the CD to your hard drive?",
         ProgramNameCaption, Prompter::Buttons::YesNo, Prompter::Icon::Question);
     if (answer == IDYES) {
-        if (progress)
-            progress->SetProgressMax(CatalogTransferCount);
         const QDir source(QString::fromStdString(CatalogSourceFolder));
         const QString target = QString::fromStdString(CatalogsFolder);
         const QStringList names = source.entryList({QStringLiteral("*.tdc")}, QDir::Files, QDir::Name);
+        // The bar runs to the end exactly when the last file is copied.
+        if (progress)
+            progress->SetProgressMax(static_cast<int>(names.size()));
         for (const QString& name : names) {
             // QFile::copy never replaces an existing file; a failed copy leaves the file as it was.
             QFile::copy(source.filePath(name), target + name);

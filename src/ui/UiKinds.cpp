@@ -1,6 +1,7 @@
 // The top of the UI library: the one file that names every button, tool and dialog of the kinds. It
 // registers their UI records with the UI registry; see docs/architecture.md.
 #include "app/TMapToolBar.h"
+#include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
@@ -120,4 +121,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::InstrumentTower, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::PointPlatform, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});
+
+    // The program's questions that belong to no object.
+    r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
 }

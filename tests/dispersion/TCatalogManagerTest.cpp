@@ -3,10 +3,12 @@
 #include "CatalogFixtures.h"
 
 #include "dispersion/TCatalogManager.h"
+#include "platform/DialogService.h"
 #include "project/ProgramDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -236,10 +238,12 @@ TEST_F(TCatalogManagerTest, TheReviewAtTheEndKeepsAsksOrDeletesTheNewCatalogs)
         auto manager = Manager();
         manager->UsesStoredCatalogs = [&] { return row.storedUsed; };
         bool asked = false;
-        manager->AskSaveCatalogs = [&] {
+        RegistryDialogService dialogs;
+        dialogs.RegisterQuestion("TSaveCatalogForm", [&] {
             asked = true;
             return row.answer;
-        };
+        });
+        SetCurrentDialogService(&dialogs);
         TCatalogSpecifier required = DefaultSpecifier(100);
         required.TrackingDistance = 20.0;
         ASSERT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Completed);
@@ -249,6 +253,7 @@ TEST_F(TCatalogManagerTest, TheReviewAtTheEndKeepsAsksOrDeletesTheNewCatalogs)
         EXPECT_EQ(asked, row.asked) << int(row.policy);
         EXPECT_EQ(fs::exists(path), row.kept) << int(row.policy) << " " << row.answer;
         EXPECT_EQ(manager->StoredCount(), row.kept ? 1u : 0u);
+        SetCurrentDialogService(nullptr);
         manager.reset();
         fs::remove_all(Local());
         fs::create_directories(Local());
@@ -281,10 +286,21 @@ TEST_F(TCatalogManagerTest, TheTextListingHasTheHeaderAndOneLinePerRecord)
     ASSERT_TRUE(manager->DescribeCatalog(Scratch.Folder(), manager->StoredCatalog(0), ','));
     // L = -20 m over Zo = 0.01 m lies nearest class B (-11.8 m; C is -30.4 m); 1234567 has seven digits:
     // exponent notation with six.
-    EXPECT_EQ(ReadFile(Scratch.Folder() + "uL20Z150o1000ab1.txt"),
-              "Particle count: 1000\nTouchdown count: 2\nTime scale ratio: : 0.02\nRelease height (Zc, m): 1.5\n"
-              "Zo (m): 0.01\nL (m): : -20\nPG Class: B\nTracking distance (m): 500\nSigmaU/U*: 2.5\n"
-              "SigmaV/U*: 2\nSigmaW_n/U*: 1.25\n\nParticle,x(m),y(m),w/U\n0,12.5,-0.25,0.125\n7,1.23457e+06,3,0.1\n");
+    EXPECT_EQ(
+        ReadFile(Scratch.Folder() + "uL20Z150o1000ab1.txt"),
+        "Particle count: 1000\r\nTouchdown count: 2\r\nTime scale ratio: : 0.02\r\nRelease height (Zc, m): 1.5\r\n"
+        "Zo (m): 0.01\r\nL (m): : -20\r\nPG Class: B\r\nTracking distance (m): 500\r\nSigmaU/U*: 2.5\r\n"
+        "SigmaV/U*: 2\r\nSigmaW_n/U*: 1.25\r\n\r\nParticle,x(m),y(m),w/U\r\n0,12.5,-0.25,0.125\r\n"
+        "7,1.23457e+06,3,0.1\r\n");
+    // A complete catalog without touchdowns: the header lines, the empty line and the heading.
+    WriteFile(Local() + "empty.tdc", CatalogBytes(header, {}));
+    TCatalogSpecifier empty = DefaultSpecifier();
+    empty.Folder = Local();
+    empty.FileName = "empty.tdc";
+    ASSERT_TRUE(manager->DescribeCatalog(Scratch.Folder(), empty, ' '));
+    const std::string listing = ReadFile(Scratch.Folder() + "empty.txt");
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 13);
+    EXPECT_TRUE(listing.ends_with("\r\n\r\nParticle x(m) y(m) w/U\r\n")) << listing;
     TCatalogSpecifier missing = DefaultSpecifier();
     missing.Folder = Local();
     missing.FileName = "gone.tdc";

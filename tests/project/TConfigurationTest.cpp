@@ -522,7 +522,7 @@ TEST_F(CatalogTransferTest, YesCopiesNewCatalogsAndNeverReplaces)
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0].ButtonSet, Prompter::Buttons::YesNo);
     EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan");
-    EXPECT_EQ(progress.Max, 355);
+    EXPECT_EQ(progress.Max, 2) << "the bar's end is the number of catalogs in the extra folder";
     EXPECT_EQ(progress.Steps, 2);
     EXPECT_EQ(Read(Catalogs + "a.tdc"), "old a");
     EXPECT_EQ(Read(Catalogs + "b.tdc"), "new b");
