@@ -135,6 +135,7 @@ TSonicAnemometerDataForm::TSonicAnemometerDataForm(QWidget* parent, TSonicAnemom
         const int column = Column[i] * 4;
         const int line = Column[i] == 0 ? i : i - 7;
         DataLabels[i] = MakeLabel(values, row.Label, QString::fromLatin1(row.Variance));
+        DataLabels[i]->setTextFormat(Qt::PlainText); // "<u>" is a statistic, not markup
         valuesGrid->addWidget(DataLabels[i], line, column);
         DataEdits[i] = MakeNumberEdit(values, {row.Edit, row.Positive ? esPositiveDouble : esDouble, 2, 5});
         valuesGrid->addWidget(DataEdits[i], line, column + 1);

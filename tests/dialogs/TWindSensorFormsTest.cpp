@@ -296,6 +296,7 @@ TEST_F(TWindSensorFormsTest, TheSonicsModeDecidesWhatCanBeSetAndWhetherTheDataPa
     EXPECT_EQ(Control<QLabel>(&form, "T2L")->text(), QStringLiteral("<T*T>:"));
     Click(&form, "ISRG", 0);
     EXPECT_EQ(Control<QLabel>(&form, "UTL")->text(), QStringLiteral("<u'T'>:"));
+    EXPECT_EQ(Control<QLabel>(&form, "UL")->textFormat(), Qt::PlainText) << "<u> is shown, not underlining";
 
     Click(&form, "ModeRG", 1);
     auto* rotate = Control<QCheckBox>(&form, "RotateCB");
