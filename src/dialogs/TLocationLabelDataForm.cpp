@@ -86,8 +86,9 @@ TAnnotationPosition::TAnnotationPosition(QWidget* parent, TMoveableMapObject* ob
     row->addWidget(YNE);
     const TMapGrid* grid = GridOf(object);
     // X and Y are in the map grid's unit: the label says which.
-    GridUnitsLabel = MakeLabel(Row, "GridUnitsLabel",
-                               grid != nullptr ? QString::fromStdString(grid->GetUnitName()) : QStringLiteral("chains"));
+    GridUnitsLabel =
+        MakeLabel(Row, "GridUnitsLabel",
+                  grid != nullptr ? QString::fromStdString(grid->GetUnitName()) : QStringLiteral("chains"));
     row->addWidget(GridUnitsLabel);
     row->addStretch(1);
     const TDoublePoint at = grid != nullptr ? grid->PixelToMap(object->GetMapPosition()) : object->GetMapPosition();
@@ -118,7 +119,8 @@ TLocationLabelDataForm::TLocationLabelDataForm(QWidget* parent, TLocationLabel* 
     auto* properties = new QWidget(PageControl);
     properties->setObjectName(QStringLiteral("PropertiesTabSheet"));
     auto* grid = new QGridLayout(properties);
-    grid->addWidget(MakeLabel(properties, "L1", QStringLiteral("Caption:"), QStringLiteral("Sensor name (unique)")), 0, 0);
+    grid->addWidget(MakeLabel(properties, "L1", QStringLiteral("Caption:"), QStringLiteral("Sensor name (unique)")), 0,
+                    0);
     NameEdit = new QLineEdit(QString::fromLatin1(label->GetDisplayName().c_str()), properties);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     new TEnterSwallower(NameEdit, [this] { NameEditEnter(); });
@@ -193,9 +195,10 @@ void TLocationLabelDataForm::StoreOnClose(bool)
 
 TTextBoxDataForm::TTextBoxDataForm(QWidget* parent, TTextBox* box)
     : TPropertyDialog(parent, "TTextBoxDataForm", "IDH_TEXTBOX"), Box(box), LinesAtOpening(box->Lines),
-      PositionAtOpening(box->GetMapPosition()), BorderAtOpening(box->ShowBorder), BorderWidthAtOpening(box->BorderWidth),
-      BorderColorAtOpening(box->BorderColor), TransparentAtOpening(box->Transparent),
-      BackgroundColorAtOpening(box->BackgroundColor), AlignmentAtOpening(box->Alignment), FontAtOpening(box->Font)
+      PositionAtOpening(box->GetMapPosition()), BorderAtOpening(box->ShowBorder),
+      BorderWidthAtOpening(box->BorderWidth), BorderColorAtOpening(box->BorderColor),
+      TransparentAtOpening(box->Transparent), BackgroundColorAtOpening(box->BackgroundColor),
+      AlignmentAtOpening(box->Alignment), FontAtOpening(box->Font)
 {
     Watch(box);
     setWindowTitle(QStringLiteral("Text Box"));

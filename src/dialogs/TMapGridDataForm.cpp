@@ -68,13 +68,13 @@ QString TMapGridDataForm::SizeText(double scale, double pixels, const QString& u
 {
     const double perPixel = pixels != 0 ? scale / pixels : 0.0;
     return QStringLiteral(" ") + QString::fromStdString(TNumberEdit::FormatPattern("######0.0###", perPixel)) +
-           QStringLiteral(" ") + unit + QStringLiteral("/pixel");
+        QStringLiteral(" ") + unit + QStringLiteral("/pixel");
 }
 
 void TMapGridDataForm::ShowSize()
 {
-    GridSizePanel->setText(
-        SizeText(GridScaleNumberEdit->GetValue(), GridSpacingNumberEdit->GetValue(), GridScaleUnitsComboBox->currentText()));
+    GridSizePanel->setText(SizeText(GridScaleNumberEdit->GetValue(), GridSpacingNumberEdit->GetValue(),
+                                    GridScaleUnitsComboBox->currentText()));
 }
 
 void TMapGridDataForm::GridSpacingNumberEditValueUpdate()
@@ -95,7 +95,8 @@ void TMapGridDataForm::UndoLiveEdits()
 }
 
 TCompassDataForm::TCompassDataForm(QWidget* parent, TCompass* compass)
-    : TPropertyDialog(parent, "TCompassDataForm", "IDH_MAPORIENT"), Compass(compass), AngleAtOpening(compass->GetAngle())
+    : TPropertyDialog(parent, "TCompassDataForm", "IDH_MAPORIENT"), Compass(compass),
+      AngleAtOpening(compass->GetAngle())
 {
     Watch(compass);
     setWindowTitle(QStringLiteral("Map Orientation"));

@@ -61,7 +61,8 @@ QComboBox* TSensorPagesForm::ChannelUnitCombo(QWidget* parent, const char* name,
     TUnitsCombo units;
     const bool owns =
         channel != nullptr && SensorObject->OwnsChannel(channel, 0) && SensorObject->FillUnitsCombo(units, channel, 0);
-    QComboBox* combo = MakeUnitCombo(parent, name, owns ? units.Items : std::vector<std::string>{}, owns ? units.ItemIndex : -1);
+    QComboBox* combo =
+        MakeUnitCombo(parent, name, owns ? units.Items : std::vector<std::string>{}, owns ? units.ItemIndex : -1);
     combo->setEnabled(owns);
     return combo;
 }

@@ -98,7 +98,9 @@ TSonicAnemometerDataForm::TSonicAnemometerDataForm(QWidget* parent, TSonicAnemom
     auto* angles = new QGroupBox(QStringLiteral("Sensor &offset angles"), page);
     angles->setObjectName(QStringLiteral("OAGB"));
     auto* angleGrid = new QGridLayout(angles);
-    angleGrid->addWidget(MakeLabel(angles, "Label5", QStringLiteral("Horizontal:"), QStringLiteral("Angle from standard position")), 0, 0);
+    angleGrid->addWidget(
+        MakeLabel(angles, "Label5", QStringLiteral("Horizontal:"), QStringLiteral("Angle from standard position")), 0,
+        0);
     DirectionOffsetNE = MakeNumberEdit(angles, {"DirectionOffsetNE", esDouble, 1, 1});
     DirectionOffsetNE->setToolTip(QStringLiteral("Angle from standard position"));
     angleGrid->addWidget(DirectionOffsetNE, 0, 1);
@@ -128,8 +130,8 @@ TSonicAnemometerDataForm::TSonicAnemometerDataForm(QWidget* parent, TSonicAnemom
     // Data.
     DataTabSheet = AddPage("DataTabSheet", QStringLiteral("&Data"));
     QGroupBox* values = nullptr;
-    QGridLayout* valuesGrid =
-        AddGroup(DataTabSheet, "ValuesGB", QStringLiteral("Measured values (raw format i.e. include mean products)"), &values);
+    QGridLayout* valuesGrid = AddGroup(
+        DataTabSheet, "ValuesGB", QStringLiteral("Measured values (raw format i.e. include mean products)"), &values);
     for (int i = 0; i < StatisticCount; ++i) {
         const TStatisticRow& row = Statistics[i];
         const int column = Column[i] * 4;

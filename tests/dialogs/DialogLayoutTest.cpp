@@ -96,7 +96,8 @@ TEST_F(DialogLayoutTest, EveryWindAndWeatherSensorDialogShowsItsCaptionsWhole)
     TInstrumentTower* tower = NewTower();
     auto make = [&](uint8_t kind) { return CreateSensorOfKind(kind, tower->GetPlatform(), 0); };
     {
-        TStandardAnemometerDataForm form(nullptr, dynamic_cast<TAnemometer*>(make(SensorKindIndex::StandardAnemometer)));
+        TStandardAnemometerDataForm form(nullptr,
+                                         dynamic_cast<TAnemometer*>(make(SensorKindIndex::StandardAnemometer)));
         ExpectNothingClipped(&form, "anemometer");
     }
     {

@@ -54,7 +54,9 @@ TEST_F(TWindSensorFormsTest, CancelPutsBackThePositionAndDropsTheNameAndHeightTy
     using Factory = std::function<std::unique_ptr<QDialog>(TSensor*)>;
     const std::vector<std::pair<uint8_t, Factory>> cases{
         {SensorKindIndex::StandardAnemometer,
-         [](TSensor* s) { return std::make_unique<TStandardAnemometerDataForm>(nullptr, dynamic_cast<TAnemometer*>(s)); }},
+         [](TSensor* s) {
+             return std::make_unique<TStandardAnemometerDataForm>(nullptr, dynamic_cast<TAnemometer*>(s));
+         }},
         {SensorKindIndex::CupAnemometer,
          [](TSensor* s) { return std::make_unique<TCupAnemometerDataForm>(nullptr, dynamic_cast<TAnemometer*>(s)); }},
         {SensorKindIndex::WindVane,
