@@ -4,13 +4,17 @@
 #include "dialogs/TRadioGroup.h"
 #include "dialogs/TSensorPropertiesPage.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/Units.h"
+#include "sensors/TPressureSensor.h"
 #include "sensors/TSensor.h"
+#include "sensors/TTemperatureSensor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -52,17 +56,40 @@ TSensorDataForm::TSensorDataForm(QWidget* parent, TSensor* sensor)
     UCB2 = MakeUnitCombo(output, "UCB2", second.Items, second.ItemIndex);
     UCB2->setVisible(hasSecond);
     grid->addWidget(UCB2, 1, 3);
-    grid->setColumnStretch(4, 1);
+    DefaultButton = new QPushButton(QStringLiteral("Default"), output);
+    DefaultButton->setObjectName(QStringLiteral("DefaultButton"));
+    DefaultButton->setToolTip(QStringLiteral("Reset value to default"));
+    DefaultButton->setAutoDefault(false);
+    DefaultButton->hide();
+    grid->addWidget(DefaultButton, 1, 4);
+    grid->setColumnStretch(5, 1);
     page->addWidget(output);
     page->addStretch(1);
     PageControl->addTab(measurement, QStringLiteral("&Measurement"));
 
     ModeRG->SetItemIndex(sensor->GivenMode);
     ModeRG->setEnabled(sensor->GivenModeAllowed);
+    Pressure = dynamic_cast<TPressureSensor*>(sensor);
+    Temperature = dynamic_cast<TTemperatureSensor*>(sensor);
+    if (Pressure != nullptr) {
+        DefaultButton->show();
+        ModeRG->setEnabled(sensor->Deletable);
+        UCB2->hide();
+        VL1->setText(QStringLiteral("Pressure:"));
+        VNE1->SetValue(Pressure->GetPressureInUnits());
+    } else if (Temperature != nullptr) {
+        DefaultButton->show();
+        UCB2->hide();
+        VL1->setText(QStringLiteral("Temperature:"));
+        VNE1->SetValue(Temperature->GetTemperatureInUnits());
+    }
+    UCB1Change();
     ModeRGClick();
     PageControl->setCurrentIndex(sensor->DialogPage != 0 ? 1 : 0);
 
     connect(ModeRG, &TRadioGroup::Clicked, this, &TSensorDataForm::ModeRGClick);
+    connect(UCB1, &QComboBox::activated, this, &TSensorDataForm::UCB1Change);
+    connect(DefaultButton, &QPushButton::clicked, this, &TSensorDataForm::DefaultButtonClick);
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { CommitPendingEdits(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
@@ -75,10 +102,42 @@ void TSensorDataForm::ModeRGClick()
     VNE1->setVisible(ModeRG->ItemIndex() == 0);
 }
 
+void TSensorDataForm::UCB1Change()
+{
+    if (Pressure == nullptr)
+        return;
+    const int unit = UCB1->currentIndex();
+    const bool whole = unit == 0 || unit == 6 || unit == 8 || unit == 9; // Pa, mmHg, inH2O, inHg
+    const double shown = VNE1->GetValue();
+    VNE1->SetMaxDigits(whole ? 1 : 4);
+    VNE1->SetValue(shown);
+}
+
+void TSensorDataForm::DefaultButtonClick()
+{
+    const std::string unit = UCB1->currentText().toStdString();
+    if (Pressure != nullptr)
+        VNE1->SetValue(PascalToPressureUnit(101325.0, unit));
+    else if (Temperature != nullptr)
+        VNE1->SetValue(CelsiusToTemperatureUnit(0.0, unit));
+}
+
 void TSensorDataForm::WriteBack()
 {
     Sensor->SetGivenMode(static_cast<uint8_t>(std::max(0, ModeRG->ItemIndex())));
     PropertiesTabSheet->WriteBack();
+    // The unit before the value, so that the value is read in the unit chosen beside it; a sensor left
+    // in mode Unknown keeps the field's value.
+    const bool measured = Sensor->GivenMode == 0;
+    if (Pressure != nullptr) {
+        Pressure->SetPressureUnits(static_cast<int8_t>(UCB1->currentIndex()));
+        if (measured)
+            Pressure->SetPressureInUnits(VNE1->GetValue());
+    } else if (Temperature != nullptr) {
+        Temperature->SetTemperatureUnits(static_cast<int8_t>(UCB1->currentIndex()));
+        if (measured)
+            Temperature->SetTemperatureInUnits(VNE1->GetValue());
+    }
 }
 
 void TSensorDataForm::UndoLiveEdits()

@@ -17,7 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TSensorPropertiesPage::TSensorPropertiesPage(QWidget* parent, TSensor* sensor) : QWidget(parent), SensorObject(sensor)
+TSensorPropertiesPage::TSensorPropertiesPage(QWidget* parent, TSensor* sensor, const TSensorPageOptions& options)
+    : QWidget(parent), SensorObject(sensor)
 {
     PlatformObject = dynamic_cast<TSensorPlatform*>(sensor->GetPlatform());
     CarrierObject = sensor->GetCarrier();
@@ -50,7 +51,7 @@ TSensorPropertiesPage::TSensorPropertiesPage(QWidget* parent, TSensor* sensor) :
     panel->setObjectName(QStringLiteral("Panel1"));
     auto* offset = new QHBoxLayout(panel);
     offset->setContentsMargins(0, 0, 0, 0);
-    offset->addWidget(MakeLabel(panel, "Label2", QStringLiteral("Offset:"),
+    offset->addWidget(MakeLabel(panel, "Label2", options.OffsetCaption,
                                 QStringLiteral("Offset from tower location (distance, compass angle)")));
     OffsetNE = MakeNumberEdit(panel, {"OffsetNE", esDouble, 2, 2});
     offset->addWidget(OffsetNE);
@@ -58,13 +59,14 @@ TSensorPropertiesPage::TSensorPropertiesPage(QWidget* parent, TSensor* sensor) :
     AngleNE = MakeNumberEdit(panel, {"AngleNE", esDouble, 2, 2});
     offset->addWidget(AngleNE);
     offset->addWidget(MakeLabel(panel, "DegreesLabel", QStringLiteral("\u00B0")));
-    offset->addWidget(MakeLabel(panel, "EofNLabel", QStringLiteral("E of N")));
+    if (options.EastOfNorth)
+        offset->addWidget(MakeLabel(panel, "EofNLabel", QStringLiteral("E of N")));
     offset->addStretch(1);
     panel->setEnabled(false);
     layout->addWidget(panel, 2, 1, 1, 4);
 
-    layout->addWidget(MakeLabel(this, "L2", QStringLiteral("Height:"), QStringLiteral("Sensor height above ground")), 3,
-                      0);
+    L2 = MakeLabel(this, "L2", QStringLiteral("Height:"), QStringLiteral("Sensor height above ground"));
+    layout->addWidget(L2, 3, 0);
     HNE = MakeNumberEdit(this, {"HNE", esPositiveDouble, 2, 4});
     layout->addWidget(HNE, 3, 1);
     TUnitsCombo heightUnits;
@@ -79,6 +81,8 @@ TSensorPropertiesPage::TSensorPropertiesPage(QWidget* parent, TSensor* sensor) :
     PlatformButton = new QPushButton(QStringLiteral("Platform..."), this);
     PlatformButton->setObjectName(QStringLiteral("PlatformButton"));
     PlatformButton->setAutoDefault(false);
+    if (!options.HasPlatformButton)
+        PlatformButton->hide();
     layout->addWidget(PlatformButton, 4, 3);
     layout->setColumnStretch(4, 1);
     layout->setRowStretch(5, 1);

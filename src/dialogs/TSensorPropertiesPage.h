@@ -2,6 +2,7 @@
 // The Properties page that every point sensor's dialog shares: name, position of the platform (moved
 // at once as it is typed), the offset from the platform point (shown, not edited), height with its
 // unit, the enabled switch and the "Platform..." button.
+#include <QString>
 #include <QWidget>
 
 #include <string>
@@ -16,12 +17,20 @@ class TProject;
 class TSensor;
 class TSensorPlatform;
 
+// What the sensor dialogs change on the shared page.
+struct TSensorPageOptions
+{
+    QString OffsetCaption = QStringLiteral("Offset:");
+    bool EastOfNorth = true;
+    bool HasPlatformButton = true;
+};
+
 class TSensorPropertiesPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    TSensorPropertiesPage(QWidget* parent, TSensor* sensor);
+    TSensorPropertiesPage(QWidget* parent, TSensor* sensor, const TSensorPageOptions& options = {});
 
     // Name, enabled switch, height unit and height, offset: the general values in their order.
     void WriteBack();
@@ -40,6 +49,7 @@ public:
     TNumberEdit* AngleNE = nullptr;
     TNumberEdit* HNE = nullptr;
     QComboBox* HCB = nullptr;
+    QLabel* L2 = nullptr;
     QLabel* EL = nullptr;
     QComboBox* EnabledCB = nullptr;
     QPushButton* PlatformButton = nullptr;

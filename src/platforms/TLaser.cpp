@@ -61,6 +61,9 @@ TLaser::TLaser(TProject* project, TLegacyStream& legacy) : TTwoPointMapObject(pr
     legacy.ReadInt32(ignored);
     legacy.ReadInt32(PlatformId);
     UserLine = 1;
+    // Old files remembered the Measurement page as page 1; the Species page now stands before it.
+    if (DialogPage == 1)
+        DialogPage = 2;
     AddLoadedToProject();
 }
 

@@ -5,8 +5,14 @@
 #include "app/TUiRegistry.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
+#include "dialogs/TLocationLabelDataForm.h"
+#include "dialogs/TMapGridDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
+#include "dialogs/TSonicAnemometerDataForm.h"
+#include "dialogs/TStandardAnemometerDataForm.h"
+#include "dialogs/TWindStatisticsSensorForm.h"
+#include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
 
 void RegisterUiKinds(TUiRegistry& r)
@@ -118,9 +124,23 @@ void RegisterUiKinds(TUiRegistry& r)
     // each (the carriers and their platforms open the same platform dialog).
     r.RegisterKind({TKind::LSConcentrationSensor, "TConcentrationSensorDataForm", ShowConcentrationSensorDataForm});
     r.RegisterKind({TKind::BGConcentrationSensor, "TSensorDataForm", ShowSensorDataForm});
+    r.RegisterKind({TKind::Thermometer, "TSensorDataForm", ShowSensorDataForm});
+    r.RegisterKind({TKind::HeatFluxSensor, "TSensorDataForm", ShowSensorDataForm});
+    r.RegisterKind({TKind::PressureSensor, "TSensorDataForm", ShowSensorDataForm});
+    r.RegisterKind({TKind::PSFluxSensor, "TSensorDataForm", ShowSensorDataForm});
+    r.RegisterKind({TKind::StabilitySensor, "TSensorDataForm", ShowSensorDataForm});
+    r.RegisterKind({TKind::StandardAnemometer, "TStandardAnemometerDataForm", ShowStandardAnemometerDataForm});
+    r.RegisterKind({TKind::CupAnemometer, "TCupAnemometerDataForm", ShowCupAnemometerDataForm});
+    r.RegisterKind({TKind::WindVane, "TWindVaneDataForm", ShowWindVaneDataForm});
+    r.RegisterKind({TKind::SonicAnemometer, "TSonicAnemometerDataForm", ShowSonicAnemometerDataForm});
+    r.RegisterKind({TKind::WindStatisticsSensor, "TWindStatisticsSensorForm", ShowWindStatisticsSensorForm});
     r.RegisterKind({TKind::InstrumentTower, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::PointPlatform, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});
+    r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});
+    r.RegisterKind({TKind::Compass, "TCompassDataForm", ShowCompassDataForm});
+    r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
+    r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);

@@ -5,9 +5,23 @@
 #include "atmosphere/TProfile.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
+#include "dialogs/TLocationLabelDataForm.h"
+#include "dialogs/TMapGridDataForm.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TTextBox.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSensorSelectionForm.h"
+#include "dialogs/TSonicAnemometerDataForm.h"
+#include "dialogs/TStandardAnemometerDataForm.h"
+#include "dialogs/TWindStatisticsSensorForm.h"
+#include "dialogs/TWindVaneDataForm.h"
+#include "sensors/TAnemometer.h"
+#include "sensors/TSonicAnemometer.h"
+#include "sensors/TWindStatisticsSensor.h"
+#include "sensors/TWindVane.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -74,6 +88,60 @@ TEST_F(DialogLayoutTest, EveryDialogShowsItsCaptionsWhole)
     {
         TSensorSelectionForm form(nullptr, tower->GetPlatform());
         ExpectNothingClipped(&form, "selection");
+    }
+}
+
+TEST_F(DialogLayoutTest, EveryWindAndWeatherSensorDialogShowsItsCaptionsWhole)
+{
+    TInstrumentTower* tower = NewTower();
+    auto make = [&](uint8_t kind) { return CreateSensorOfKind(kind, tower->GetPlatform(), 0); };
+    {
+        TStandardAnemometerDataForm form(nullptr,
+                                         dynamic_cast<TAnemometer*>(make(SensorKindIndex::StandardAnemometer)));
+        ExpectNothingClipped(&form, "anemometer");
+    }
+    {
+        TCupAnemometerDataForm form(nullptr, dynamic_cast<TAnemometer*>(make(SensorKindIndex::CupAnemometer)));
+        ExpectNothingClipped(&form, "cup");
+    }
+    {
+        TWindVaneDataForm form(nullptr, dynamic_cast<TWindVane*>(make(SensorKindIndex::WindVane)));
+        ExpectNothingClipped(&form, "vane");
+    }
+    {
+        TSonicAnemometerDataForm form(nullptr, dynamic_cast<TSonicAnemometer*>(make(SensorKindIndex::SonicAnemometer)));
+        ExpectNothingClipped(&form, "sonic");
+    }
+    {
+        TWindStatisticsSensorForm form(nullptr,
+                                       dynamic_cast<TWindStatisticsSensor*>(make(SensorKindIndex::WindStatistics)));
+        ExpectNothingClipped(&form, "statistics");
+    }
+    {
+        TSensorDataForm form(nullptr, make(SensorKindIndex::Pressure));
+        ExpectNothingClipped(&form, "pressure");
+    }
+}
+
+TEST_F(DialogLayoutTest, TheMapFrameAndAnnotationDialogsShowTheirCaptionsWhole)
+{
+    if (Project->MapGrid == nullptr)
+        new TMapGrid(Project.get(), 800, 600);
+    {
+        TMapGridDataForm form(nullptr, Project->MapGrid);
+        ExpectNothingClipped(&form, "mapgrid");
+    }
+    {
+        TCompassDataForm form(nullptr, new TCompass(Project.get(), TPoint{40, 40}));
+        ExpectNothingClipped(&form, "compass");
+    }
+    {
+        TLocationLabelDataForm form(nullptr, new TLocationLabel(Project.get(), TPoint{100, 100}));
+        ExpectNothingClipped(&form, "label");
+    }
+    {
+        TTextBoxDataForm form(nullptr, new TTextBox(Project.get(), TPoint{200, 100}));
+        ExpectNothingClipped(&form, "textbox");
     }
 }
 

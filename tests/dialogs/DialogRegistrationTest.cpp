@@ -4,6 +4,10 @@
 
 #include "app/TUiRegistry.h"
 #include "platform/DialogService.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TTextBox.h"
 #include "platform/TPopupMenu.h"
 
 #include <QTimer>
@@ -56,6 +60,45 @@ TEST_F(DialogRegistrationTest, TheTowerItsSensorsItsProfileAndTheBackgroundSenso
     profileItem.Caption = TInstrumentTower::ProfileItem;
     EXPECT_EQ(OpenedBy([&] { tower->OnPopupCommand(profileItem); }, "CancelButton"), "TSensorProfileForm");
     EXPECT_EQ(OpenedBy([&] { Background().ShowPropertiesDialog(true); }, "CancelButton"), "TSensorDataForm");
+}
+
+TEST_F(DialogRegistrationTest, EveryPointSensorOpensItsOwnDialog)
+{
+    TInstrumentTower* tower = NewTower();
+    const std::vector<std::pair<uint8_t, std::string>> cases{
+        {SensorKindIndex::StandardAnemometer, "TStandardAnemometerDataForm"},
+        {SensorKindIndex::CupAnemometer, "TCupAnemometerDataForm"},
+        {SensorKindIndex::WindVane, "TWindVaneDataForm"},
+        {SensorKindIndex::SonicAnemometer, "TSonicAnemometerDataForm"},
+        {SensorKindIndex::WindStatistics, "TWindStatisticsSensorForm"},
+        {SensorKindIndex::Thermometer, "TSensorDataForm"},
+        {SensorKindIndex::HeatFlux, "TSensorDataForm"},
+        {SensorKindIndex::Pressure, "TSensorDataForm"},
+        {SensorKindIndex::ScalarFlux, "TSensorDataForm"},
+    };
+    for (const auto& [kind, form] : cases) {
+        TSensor* sensor = CreateSensorOfKind(kind, tower->GetPlatform(), 0);
+        ASSERT_NE(sensor, nullptr) << form;
+        EXPECT_EQ(OpenedBy([&] { sensor->ShowPropertiesDialog(true); }, "CancelButton"), form) << sensor->Name;
+        EXPECT_FALSE(sensor->DialogOpen);
+    }
+}
+
+TEST_F(DialogRegistrationTest, TheMapsFrameAndAnnotationsOpenTheirOwnDialogs)
+{
+    if (Project->MapGrid == nullptr)
+        new TMapGrid(Project.get(), 800, 600);
+    auto* compass = Project->Compass != nullptr ? Project->Compass : new TCompass(Project.get(), TPoint{40, 40});
+    auto* label = new TLocationLabel(Project.get(), TPoint{100, 100});
+    auto* box = new TTextBox(Project.get(), TPoint{200, 100});
+    const std::vector<std::pair<TMapObject*, std::string>> cases{
+        {Project->MapGrid, "TMapGridDataForm"},
+        {compass, "TCompassDataForm"},
+        {label, "TLocationLabelDataForm"},
+        {box, "TTextBoxDataForm"},
+    };
+    for (const auto& [object, form] : cases)
+        EXPECT_EQ(OpenedBy([&] { object->ShowPropertiesDialog(true); }, "CancelButton"), form);
 }
 
 } // namespace

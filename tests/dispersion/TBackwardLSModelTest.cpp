@@ -9,6 +9,8 @@
 #include "dispersion/TLSClassState.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
+#include "platforms/TLaser.h"
+#include "platforms/TLinePlatform.h"
 #include "platform/EventPump.h"
 #include "project/TClock.h"
 #include "shapes/TRectangle.h"
@@ -310,6 +312,31 @@ TEST_F(TBackwardLSModelTest, AProjectRunsSeveralStepsHeadless)
         EXPECT_TRUE(Bls->IsValid()) << "step " << step;
         EXPECT_NEAR(Ratios()[0], 0.4, 1e-12) << "step " << step;
     }
+}
+
+// A line sensor from (280, 300) to (380, 300) with 10 points at 1.5 m: they lie at x = 285, 295, ..., 375.
+// A touchdown 80 m upwind lands on x - 80.5 rounded, inside the source (200..249) for x = 285..325: 5 of
+// the 10 points see the ratio 0.4 of the point sensor, the others none. All at one height, one wind speed:
+// the path's ratio is the plain mean 0.4 * 5 / 10 = 0.2.
+TEST_F(TBackwardLSModelTest, AHeadlessRunGivesALineSensorThePathAverageOfItsPoints)
+{
+    MakeScene();
+    auto* line = new TLaser(Project.get(), 1, TPoint{280, 300}, TPoint{380, 300});
+    TLinePlatform* platform = line->GetPlatform();
+    platform->SetLocationCount(10);
+    platform->SetStartHeightInUnits(1.5);
+    platform->SetEndHeightInUnits(1.5);
+    auto* pathSensor = dynamic_cast<TLSConcentrationSensor*>(platform->GetSensor(0));
+    ASSERT_NE(pathSensor, nullptr);
+    ASSERT_EQ(pathSensor->GetRecordCount(), 10);
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
+    Project->Clock->PassEventsOn = false;
+    Bls->SetRunState(TLSModel::FullRecalculation);
+    Project->Clock->Step();
+    EXPECT_TRUE(Bls->IsValid());
+    EXPECT_TRUE(pathSensor->Calculated);
+    EXPECT_NEAR(Ratios(pathSensor)[0], 0.2, 1e-12);
+    EXPECT_NEAR(Ratios()[0], 0.4, 1e-12) << "the point sensor beside it";
 }
 
 // A source switched off or on changes the list that indexes every ratio table: everything is placed

@@ -239,5 +239,39 @@ TEST_F(TLinePlatformTest, AnOldLinePlatformRecordReadsItsPathSettings)
     EXPECT_TRUE(platform->WarningCodes.Has(TLinePlatform::HeightsDifferWarning));
 }
 
+// An old file's line sensor: the two-point part, four bytes ignored, the platform's id. Its remembered
+// dialog page 1 was the Measurement page, which is page 2 now that the Species page stands before it.
+TEST_F(TLinePlatformTest, AnOldLineSensorRecordFindsItsPlatformAndMovesItsMeasurementPage)
+{
+    int32_t id = 50;
+    for (const auto& [stored, expected] : {std::pair{1, 2}, std::pair{0, 0}, std::pair{2, 2}}) {
+        TLegacyBytes w;
+        w.DialogPage = stored;
+        w.Object(KindCode(TKind::Laser), ++id, "Line Sensor", TPoint{10, 20}, {});
+        w.Value(TDoublePoint{10.0, 20.0}); // reference position
+        w.Value(TDoublePoint{10.0, 20.0}); // previous position
+        for (double value : {0.0, 1.0, 0.0, 1.0}) // angle, scale and their references
+            w.Value(value);
+        w.Value(int32_t{7}); // handle size
+        w.Value(100.0); // length
+        w.Value(TPoint{110, 20}); // end point
+        for (int i = 0; i < 4; ++i) // exact, previous and reference end, end drag offset
+            w.Value(i < 3 ? TDoublePoint{110.0, 20.0} : TDoublePoint{0.0, 0.0});
+        w.Value(int32_t{0}); // ignored
+        w.Value(int32_t{77}); // platform id
+        w.Value(uint8_t{0xEE});
+        std::stringstream bytes(w.Bytes);
+        TLegacyStream legacy(Project.get(), bytes);
+        auto* line = dynamic_cast<TLaser*>(ReadLegacyObject(Project.get(), legacy));
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(legacy.Ok);
+        EXPECT_EQ(bytes.get(), 0xEE);
+        EXPECT_EQ(line->PlatformId, 77);
+        EXPECT_EQ(line->UserLine, 1);
+        EXPECT_DOUBLE_EQ(line->GetEndPoint().x, 110.0);
+        EXPECT_EQ(line->DialogPage, expected) << "stored " << stored;
+    }
+}
+
 } // namespace
 } // namespace vortisan::test

@@ -106,5 +106,54 @@ TEST_F(TProfilePlatformTest, AnOldProfilePlatformTakesTheDefaultOutputSettings)
     EXPECT_EQ(profile->ShowMarkers, 1);
 }
 
+// From version 18 the record carries the plot's display and output settings, then the end mark; images
+// still take their defaults.
+TEST_F(TProfilePlatformTest, ANewerOldProfilePlatformReadsItsOutputSettings)
+{
+    TLegacyBytes w;
+    w.Object(KindCode(TKind::ProfilePlatform), 42, "Sensor Platform 4", TPoint{0, 0}, {});
+    w.Bytes.resize(w.Bytes.size() - 59); // a platform has no moveable part
+    w.Value(uint8_t{0}); // dialog open
+    w.Value(int32_t{12}); // carrier id
+    w.Value(int32_t{5}); // location count
+    w.Value(uint8_t{2}); // layout: profile
+    w.Value(uint8_t{2}); // m
+    w.Value(100.0); // height
+    w.Value(uint8_t{0}); // reserved
+    w.Value(1.0); // start
+    w.Value(9.0); // end
+    for (uint8_t flag : {0, 1, 1, 1}) // markers, lines, labels, save each step
+        w.Value(flag);
+    w.Value(';'); // delimiter
+    w.Value(int32_t{7}); // file index
+    w.Value(int32_t{0}); // reserved
+    for (const char* text : {"Tower_", "/data/out/", ".csv", "Tower_7.csv", "/data/out/Tower_7.csv"})
+        w.Text(text);
+    w.Value('V'); // end mark
+    w.Value(uint8_t{0xEE});
+    std::stringstream bytes(w.Bytes);
+    TLegacyStream legacy(Project.get(), bytes);
+    Project->LoadOK = true;
+    auto* profile = dynamic_cast<TProfilePlatform*>(ReadLegacyObject(Project.get(), legacy));
+    ASSERT_NE(profile, nullptr);
+    profile->FinishLegacyRead(legacy, 18);
+    ASSERT_TRUE(legacy.Ok);
+    EXPECT_TRUE(Project->LoadOK) << "the end mark is where it belongs";
+    EXPECT_EQ(bytes.get(), 0xEE);
+    EXPECT_EQ(profile->LocationCount, 5);
+    EXPECT_DOUBLE_EQ(profile->StartHeight, 1.0);
+    EXPECT_EQ(profile->ShowMarkers, 0);
+    EXPECT_EQ(profile->ShowLabels, 1);
+    EXPECT_EQ(profile->SaveDataEachStep, 1);
+    EXPECT_EQ(profile->Delimiter, ';');
+    EXPECT_EQ(profile->FileIndex, 7);
+    EXPECT_EQ(profile->FilePrefix, "Tower_");
+    EXPECT_EQ(profile->DataFolder, "/data/out/");
+    EXPECT_EQ(profile->DataExtension, ".csv");
+    EXPECT_EQ(profile->DataFileName, "/data/out/Tower_7.csv");
+    EXPECT_EQ(profile->ImageExtension, ".jpg");
+    EXPECT_EQ(profile->SaveImagesEachStep, 0);
+}
+
 } // namespace
 } // namespace vortisan::test

@@ -41,6 +41,7 @@ struct TLegacyBytes
     bool GivenModeAllowed = false;
     int32_t IdCounter = 40;
     int32_t ChannelIdCounter = 100;
+    int32_t DialogPage = 0;
 
     template <class T> void Value(T value) { Bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
     void Text(const std::string& text)
@@ -73,7 +74,7 @@ struct TLegacyBytes
         for (bool flag : {true, true, true, false, GivenModeAllowed, true, false, false, false, true})
             Value(static_cast<uint8_t>(flag));
         // Error, warning and notice counts, dialog page, the id counter, the object id, (unused)
-        for (int32_t number : {0, 0, 0, 0, IdCounter, id, 0})
+        for (int32_t number : {0, 0, 0, DialogPage, IdCounter, id, 0})
             Value(number);
         Value(kind);
         Value(uint8_t{0}); // family

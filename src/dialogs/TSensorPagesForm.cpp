@@ -1,0 +1,91 @@
+#include "dialogs/TSensorPagesForm.h"
+
+#include "dialogs/DialogControls.h"
+#include "mapobjects/TDataBus.h"
+#include "sensors/TSensor.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TSensorPagesForm::TSensorPagesForm(QWidget* parent, TSensor* sensor, std::string formName, std::string helpKeyword,
+                                   const TSensorPageOptions& options)
+    : TPropertyDialog(parent, std::move(formName), std::move(helpKeyword)), SensorObject(sensor)
+{
+    Watch(sensor);
+    setWindowTitle(QString::fromLatin1(sensor->BaseName.c_str()).trimmed());
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PropertiesTabSheet = new TSensorPropertiesPage(PageControl, sensor, options);
+    PropertiesTabSheet->setObjectName(QStringLiteral("PropertiesTabSheet"));
+    PageControl->addTab(PropertiesTabSheet, QStringLiteral("&Properties"));
+    // A number still being typed counts before the page changes.
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] { CommitPendingEdits(); });
+}
+
+QWidget* TSensorPagesForm::AddPage(const char* name, const QString& caption)
+{
+    auto* page = new QWidget(PageControl);
+    page->setObjectName(QString::fromLatin1(name));
+    new QVBoxLayout(page);
+    PageControl->addTab(page, caption);
+    return page;
+}
+
+QGridLayout* TSensorPagesForm::AddGroup(QWidget* page, const char* name, const QString& caption, QGroupBox** group)
+{
+    auto* box = new QGroupBox(caption, page);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(box);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
+        layout->addWidget(box);
+    if (group != nullptr)
+        *group = box;
+    return grid;
+}
+
+QHBoxLayout* TSensorPagesForm::Row(QGridLayout* grid, int row, int column)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(2);
+    grid->addLayout(layout, row, column);
+    return layout;
+}
+
+QComboBox* TSensorPagesForm::ChannelUnitCombo(QWidget* parent, const char* name, int channelIndex) const
+{
+    TDataChannel* channel = SensorObject->GetDataBus().GetChannel(channelIndex);
+    TUnitsCombo units;
+    const bool owns =
+        channel != nullptr && SensorObject->OwnsChannel(channel, 0) && SensorObject->FillUnitsCombo(units, channel, 0);
+    QComboBox* combo =
+        MakeUnitCombo(parent, name, owns ? units.Items : std::vector<std::string>{}, owns ? units.ItemIndex : -1);
+    combo->setEnabled(owns);
+    return combo;
+}
+
+void TSensorPagesForm::Finish(int page)
+{
+    for (int i = 1; i < PageControl->count(); ++i)
+        if (auto* layout = qobject_cast<QVBoxLayout*>(PageControl->widget(i)->layout()))
+            layout->addStretch(1);
+    if (page < 0 || page >= PageControl->count() || !PageControl->isTabVisible(page))
+        page = PageControl->count() > 1 ? 1 : 0;
+    PageControl->setCurrentIndex(page);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl);
+    layout->addLayout(MakeButtonRow());
+}
+
+void TSensorPagesForm::UndoLiveEdits()
+{
+    PropertiesTabSheet->UndoLiveEdits();
+}
+
+void TSensorPagesForm::StoreOnClose(bool)
+{
+    SensorObject->SetDialogPage(PageControl->currentIndex());
+}
