@@ -12,7 +12,6 @@
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "platform/DialogService.h"
@@ -407,7 +406,7 @@ void TForwardLSModel::WriteSummary(TStringList& list) const
 
 void TForwardLSModel::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || !(Project->MapTool == ToolCode(TMapTool::Pointer) || flag))
+    if (Project == nullptr || !(PointerToolOn() || flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TFLSMDataForm", *this, flag);
