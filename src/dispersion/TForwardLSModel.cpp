@@ -120,11 +120,18 @@ void TForwardLSModel::AllocateWindTable()
     }
 }
 
+std::int32_t& TForwardLSModel::DefaultParticleNumber()
+{
+    // The environment options set it for the run of the program; it is not stored.
+    static std::int32_t number = 50000;
+    return number;
+}
+
 TForwardLSModel::TForwardLSModel(TProject* project) : TLSModel(project, IconPosition(project))
 {
     SetIdentity();
     BaseName = Name = "Forward LS Model";
-    ParticleNumber = 50000;
+    ParticleNumber = DefaultParticleNumber();
     GroupNumber = MaximumGroupNumber;
     ComputeTrackingDistance();
     TakeClassDefaults();
