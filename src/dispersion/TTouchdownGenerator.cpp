@@ -216,8 +216,10 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
     ProgressBlock = std::max(MinimumProgressBlock, progressBlock);
     if (BufferCapacity % ProgressBlock != 0)
         ProgressBlock = MinimumProgressBlock;
-    ProcessMessages();
+    // A stale request of an earlier catalog is cleared before the pump runs, so that a Stop pressed
+    // while this one starts is not lost.
     CancelRequest.store(false);
+    ProcessMessages();
 
     ParticleCount = copy.ParticleCount;
     MOLength = copy.MOLength;

@@ -210,6 +210,7 @@ TEST_F(TFileDataDeviceTest, AMissingDataFileOrOutputFolderIsLookedForWhenTheUser
         ASSERT_TRUE(Project != nullptr);
         EXPECT_EQ(Project->LoadOK, c.Loads);
         if (!c.Loads) {
+            Project.reset(); // before the next project takes over the session
             Project = std::make_unique<TProject>(640, 480);
             continue;
         }
