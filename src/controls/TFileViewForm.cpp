@@ -252,6 +252,9 @@ TFileViewForm* TFileViewForm::CreateForDataFile(QWidget* owner, const std::strin
 
 TFileViewForm::~TFileViewForm()
 {
+    // The models read the lines, which go before the child widgets do.
+    StringGrid->setModel(nullptr);
+    Memo->setModel(nullptr);
     if (!Removed) {
         if (Counted)
             --State().ShownCount;
