@@ -3,8 +3,10 @@
 #include "app/TMainForm.h"
 #include "app/TShellWindows.h"
 #include "app/TUiRegistry.h"
+#include "controls/TFileViewForm.h"
 #include "platform/DialogService.h"
 #include "platform/EventPump.h"
+#include "platform/FileViewer.h"
 #include "platform/Prompter.h"
 #include "platform/QtEventPump.h"
 #include "platform/SettingsStore.h"
@@ -61,6 +63,9 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
     RegistryDialogService dialogs;
     TUiRegistry::Instance().InstallDialogs(dialogs);
     SetCurrentDialogService(&dialogs);
+    SetFileViewer([](const std::string& path, char delimiter, int columnCount) {
+        OpenFileViewer(path, columnCount, delimiter, nullptr, true)->activateWindow();
+    });
     int exitCode = 0;
     {
         TMainForm form(configuration);
@@ -75,6 +80,7 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
         QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
         exitCode = app.exec();
     }
+    SetFileViewer({});
     SetCurrentDialogService(nullptr);
     SetCurrentEventPump(nullptr);
     return exitCode;

@@ -9,6 +9,7 @@
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
+#include "platform/FileViewer.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "project/TClock.h"
@@ -799,12 +800,12 @@ std::string TDataLogger::GetListName() const
 
 void TDataLogger::ShowInInfoPanel(TPoint point)
 {
-    // After a run the logger shows its file (in the text file viewer, once there is one) instead of the
-    // information panel.
+    // After a run the logger shows its file in the text file viewer instead of the information panel.
     if (Session().Project.SimulationDone && Enabled && Active) {
         ShellView& view = CurrentShellView();
         view.HideInfoPanel();
         view.SelectListedObject(this);
+        ViewTextFile(FullPath, ColumnDelimiter, ChannelCount);
         return;
     }
     TFileDataDevice::ShowInInfoPanel(point);

@@ -40,6 +40,8 @@ class TLSAlgebraSensor
 {
 public:
     virtual ~TLSAlgebraSensor() = default;
+    // The name the summary lists it by.
+    virtual std::string GetDisplayName() const { return {}; }
     virtual bool MeasuresTracer(int tracer) const = 0;
     // In Unknown mode: the sensor receives predicted concentrations instead of giving measured ones.
     virtual bool IsUnknownMode() const = 0;

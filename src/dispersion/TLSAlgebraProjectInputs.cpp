@@ -174,6 +174,8 @@ public:
     using Interface = TLSAlgebraSensor;
     explicit TSensorInput(TLSConcentrationSensor* sensor) : Sensor(sensor) {}
 
+    std::string GetDisplayName() const override { return Sensor->GetDisplayName(); }
+
     bool MeasuresTracer(int tracer) const override { return Sensor->MeasuresSpecies(tracer); }
     bool IsUnknownMode() const override { return Sensor->GivenMode == 1; }
     int GetRecordCount() const override { return Sensor->GetRecordCount(); }

@@ -14,6 +14,7 @@
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
+#include "results/TLSAEDataForm.h"
 
 void RegisterUiKinds(TUiRegistry& r)
 {
@@ -124,6 +125,7 @@ void RegisterUiKinds(TUiRegistry& r)
     // each (the carriers and their platforms open the same platform dialog).
     r.RegisterKind({TKind::LSConcentrationSensor, "TConcentrationSensorDataForm", ShowConcentrationSensorDataForm});
     r.RegisterKind({TKind::BGConcentrationSensor, "TSensorDataForm", ShowSensorDataForm});
+    r.RegisterKind({TKind::LSAlgebraEngine, "TLSAEDataForm", ShowLSAEDataForm});
     r.RegisterKind({TKind::Thermometer, "TSensorDataForm", ShowSensorDataForm});
     r.RegisterKind({TKind::HeatFluxSensor, "TSensorDataForm", ShowSensorDataForm});
     r.RegisterKind({TKind::PressureSensor, "TSensorDataForm", ShowSensorDataForm});

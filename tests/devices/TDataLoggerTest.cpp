@@ -6,6 +6,7 @@
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
 #include "project/TProjectStatus.h"
+#include "platform/FileViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -416,15 +417,21 @@ TEST_F(TDataLoggerTest, TheInformationPanelShowsThePresentOutput)
               (std::vector<std::string>{" Output File 1 ", " File name: " + PathOf("out.dat"),
                                         " Present output:", " \"1  \""}));
     // During a run the panel shows the logger; after it, the logger is picked out in the object list
-    // for its file instead.
+    // and its file opens in the viewer instead.
+    std::vector<std::string> viewed;
+    const TFileViewer previous = SetFileViewer(
+        [&viewed](const std::string& path, char delimiter, int) { viewed.push_back(path + delimiter); });
     logger->ShowInInfoPanel(TPoint{0, 0});
     EXPECT_TRUE(View.InfoVisible);
+    EXPECT_TRUE(viewed.empty());
     EXPECT_EQ(View.InfoObject, logger);
     Run();
     ASSERT_TRUE(Session().Project.SimulationDone);
     logger->ShowInInfoPanel(TPoint{0, 0});
     EXPECT_FALSE(View.InfoVisible);
     EXPECT_EQ(View.ListSelection, logger);
+    SetFileViewer(previous);
+    EXPECT_EQ(viewed, std::vector<std::string>{PathOf("out.dat") + "\t"});
 }
 
 TEST_F(TDataLoggerTest, TheRecordKeepsEverySetting)

@@ -75,6 +75,7 @@ public:
             Measures[static_cast<size_t>(t)] = true;
         Records.resize(static_cast<size_t>(records));
     }
+    std::string GetDisplayName() const override { return Name; }
     bool MeasuresTracer(int t) const override { return Measures[static_cast<size_t>(t)]; }
     bool IsUnknownMode() const override { return UnknownMode; }
     int GetRecordCount() const override { return static_cast<int>(Records.size()); }
@@ -112,6 +113,7 @@ public:
 
     std::array<bool, TracerCount> Measures{};
     bool UnknownMode = false;
+    std::string Name = "LS Sensor";
     std::array<double, TracerCount> Measured{};
     std::vector<TRecord> Records;
     int Refreshes = 0;
