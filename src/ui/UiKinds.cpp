@@ -4,6 +4,8 @@
 #include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
+#include "dialogs/TDataLoggerForm.h"
+#include "dialogs/TInputDataFileForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TLocationLabelDataForm.h"
 #include "dialogs/TMapGridDataForm.h"
@@ -140,6 +142,8 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::PointPlatform, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});
     r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});
+    r.RegisterKind({TKind::InputDataFile, "TInputDataFileForm", ShowInputDataFileForm});
+    r.RegisterKind({TKind::DataLogger, "TDataLoggerForm", ShowDataLoggerForm});
     r.RegisterKind({TKind::Compass, "TCompassDataForm", ShowCompassDataForm});
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});

@@ -3,6 +3,8 @@
 #include "DialogFixtures.h"
 
 #include "app/TUiRegistry.h"
+#include "devices/TDataLogger.h"
+#include "devices/TInputDataFile.h"
 #include "platform/DialogService.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TLocationLabel.h"
@@ -99,6 +101,14 @@ TEST_F(DialogRegistrationTest, TheMapsFrameAndAnnotationsOpenTheirOwnDialogs)
     };
     for (const auto& [object, form] : cases)
         EXPECT_EQ(OpenedBy([&] { object->ShowPropertiesDialog(true); }, "CancelButton"), form);
+}
+
+TEST_F(DialogRegistrationTest, TheDataFilesOpenTheirOwnDialogs)
+{
+    auto* input = new TInputDataFile(Project.get(), TPoint{100, 100});
+    auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
+    EXPECT_EQ(OpenedBy([&] { input->ShowPropertiesDialog(true); }, "CancelButton"), "TInputDataFileForm");
+    EXPECT_EQ(OpenedBy([&] { logger->ShowPropertiesDialog(true); }, "CancelButton"), "TDataLoggerForm");
 }
 
 } // namespace

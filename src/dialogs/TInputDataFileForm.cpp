@@ -1,0 +1,650 @@
+#include "dialogs/TInputDataFileForm.h"
+
+#include "controls/TNumberEdit.h"
+#include "devices/TInputDataFile.h"
+#include "dialogs/DialogControls.h"
+#include "dialogs/TChannelTreeModel.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapObject.h"
+#include "platform/Prompter.h"
+#include "project/TSession.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const std::string NotValidText = "The selected file is not valid using the specified parsing parameters.";
+const std::string UpdateFailedText =
+    "An error occurred while updating the data file; some properties or connections may not be correct.";
+const QString SkipLineLabel = QStringLiteral("Skip line flag");
+const QString MultipleText = QStringLiteral(": [multiple connections]");
+// An unconnected column reads its number and this suffix, wide enough to be a target for a drop.
+const QString UnconnectedSuffix = QStringLiteral(":") + QString(71, QLatin1Char(' '));
+constexpr int PreviewColumns = 20;
+constexpr int PreviewRows = 15;
+
+QString Latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.c_str());
+}
+
+std::string Latin1(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
+
+} // namespace
+
+// ---- The column tree ----------------------------------------------------------------------------------
+
+TColumnTreeModel::TColumnTreeModel(QObject* parent, TDropHandler onDrop)
+    : QStandardItemModel(parent), OnDrop(std::move(onDrop))
+{}
+
+Qt::ItemFlags TColumnTreeModel::flags(const QModelIndex& index) const
+{
+    return (QStandardItemModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled)) | Qt::ItemIsDropEnabled;
+}
+
+QStringList TColumnTreeModel::mimeTypes() const
+{
+    return {TChannelTreeModel::ChannelMimeType};
+}
+
+Qt::DropActions TColumnTreeModel::supportedDropActions() const
+{
+    return Qt::CopyAction; // the channel tree is rebuilt by the dialog, never emptied by the drag
+}
+
+bool TColumnTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                       const QModelIndex& parent) const
+{
+    return data != nullptr && data->hasFormat(TChannelTreeModel::ChannelMimeType) && parent.isValid();
+}
+
+bool TColumnTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                    const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    QModelIndex top = parent;
+    while (top.parent().isValid())
+        top = top.parent();
+    std::vector<int> ids;
+    for (const QByteArray& id : data->data(TChannelTreeModel::ChannelMimeType).split(' '))
+        ids.push_back(id.toInt());
+    if (OnDrop)
+        OnDrop(ids, top.row());
+    // The dialog rebuilt the model; nothing is to be removed from the source.
+    return false;
+}
+
+// ---- The dialog ---------------------------------------------------------------------------------------
+
+TInputDataFileForm::TInputDataFileForm(QWidget* parent, TInputDataFile* device)
+    : TPropertyDialog(parent, "TInputDataFileForm", "IDH_CONNECTINPUT"), Device(device)
+{
+    Watch(device);
+    setWindowTitle(QStringLiteral("Input Data File"));
+    SkipChannel = std::make_unique<TDataChannel>(device, ChannelMode::Output, Latin1(SkipLineLabel), false, nullptr, 1);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addTab(MakePropertiesPage(), QStringLiteral("Properties"));
+    PageControl->addTab(MakeConnectionsPage(), QStringLiteral("Connections"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(PageControl);
+    outer->addLayout(MakeButtonRow());
+
+    // The device's connections: column i feeds the targets of its output channel i; the key column
+    // also feeds "Skip line flag".
+    TDataBus& bus = device->GetDataBus();
+    for (int c = 0; c < device->ChannelCount; ++c) {
+        std::vector<TDataChannel*> targets;
+        if (TDataChannel* channel = bus.GetChannel(c))
+            for (int t = 0; t < channel->GetOutputCount(); ++t)
+                if (TDataChannel* target = channel->GetOutputTarget(t))
+                    targets.push_back(target);
+        if (c == device->KeyColumn)
+            targets.push_back(SkipChannel.get());
+        Columns.push_back(std::move(targets));
+    }
+    ColumnsPath = device->FullPath;
+    const bool hasPath = !QString::fromStdString(device->FullPath).trimmed().isEmpty();
+    PageControl->setCurrentIndex(hasPath && device->DialogPage != 0 ? 1 : 0);
+    ValuesLoaded = true;
+    if (hasPath && QFileInfo(QString::fromStdString(device->FullPath)).isFile())
+        CheckInputDataFile(false);
+    RefreshTrees();
+}
+
+TInputDataFileForm::~TInputDataFileForm()
+{
+    // The trees point at the skip-line channel; they go before it.
+    DataModel->clear();
+    ColumnModel->clear();
+}
+
+QWidget* TInputDataFileForm::MakePropertiesPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+
+    auto* deviceBox = new QGroupBox(QStringLiteral("Device"), page);
+    deviceBox->setObjectName(QStringLiteral("GB1"));
+    auto* deviceRow = new QHBoxLayout(deviceBox);
+    deviceRow->addWidget(MakeLabel(deviceBox, "L1", QStringLiteral("Name:"), QStringLiteral("Sensor name (unique)")));
+    NE = new QLineEdit(Latin1(Device->GetDisplayName()), deviceBox);
+    NE->setObjectName(QStringLiteral("NE"));
+    new TEnterSwallower(NE);
+    deviceRow->addWidget(NE);
+    deviceRow->addWidget(MakeLabel(deviceBox, "L8", QStringLiteral("Enabled:"), QStringLiteral("Enable/disable sensor")));
+    EnabledCB = MakeSwitchCombo(deviceBox, "EnabledCB", Device->Enabled);
+    deviceRow->addWidget(EnabledCB);
+    grid->addWidget(deviceBox, 0, 0, 1, 3);
+
+    auto* fileBox = new QGroupBox(QStringLiteral("Input Data File"), page);
+    fileBox->setObjectName(QStringLiteral("FGB"));
+    auto* fileRow = new QHBoxLayout(fileBox);
+    FileNameEdit = new QLineEdit(Latin1(Device->FullPath), fileBox);
+    FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
+    new TEnterSwallower(FileNameEdit, [this] { CheckInputDataFile(false); });
+    fileRow->addWidget(FileNameEdit, 1);
+    BrowseButton = new QPushButton(QStringLiteral("&Browse..."), fileBox);
+    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+    BrowseButton->setAutoDefault(false);
+    fileRow->addWidget(BrowseButton);
+    grid->addWidget(fileBox, 1, 0, 1, 3);
+    connect(BrowseButton, &QPushButton::clicked, this, [this] {
+        auto& folders = Session().Program.Folders;
+        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open Input Data File"),
+                                                            Latin1(folders.DataInputFolder), QStringLiteral("(*.*)"));
+        if (chosen.isEmpty())
+            return;
+        folders.DataInputFolder = QFileInfo(chosen).absolutePath().toStdString() + "/";
+        FileNameEdit->setText(chosen);
+        CheckInputDataFile(false);
+    });
+
+    auto* delimiterBox = new QGroupBox(QStringLiteral("Column &delimeters"), page);
+    delimiterBox->setObjectName(QStringLiteral("DelimeterGB"));
+    auto* delimiterGrid = new QGridLayout(delimiterBox);
+    const auto box = [&](const char* name, const char* caption, int slot, int row, int column) {
+        auto* check = new QCheckBox(QString::fromLatin1(caption), delimiterBox);
+        check->setObjectName(QString::fromLatin1(name));
+        check->setChecked(Device->GetDelimiter(slot) != 0);
+        delimiterGrid->addWidget(check, row, column);
+        return check;
+    };
+    CommaCB = box("CommaCB", "Comma", TInputDataFile::CommaSlot, 0, 0);
+    SpaceCB = box("SpaceCB", "Space", TInputDataFile::SpaceSlot, 1, 0);
+    TabCB = box("TabCB", "Tab", TInputDataFile::TabSlot, 2, 0);
+    ColonCB = box("ColonCB", "Colon", TInputDataFile::ColonSlot, 0, 1);
+    SemiColonCB = box("SemiColonCB", "Semi-colon", TInputDataFile::SemicolonSlot, 1, 1);
+    OtherCB = box("OtherCB", "Other:", TInputDataFile::OtherSlot, 2, 1);
+    DE = new QLineEdit(delimiterBox);
+    DE->setObjectName(QStringLiteral("DE"));
+    DE->setMaxLength(1);
+    DE->setMaximumWidth(30);
+    DE->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x21-\\x7E]?")), DE));
+    if (OtherCB->isChecked())
+        DE->setText(QString(QLatin1Char(Device->GetDelimiter(TInputDataFile::OtherSlot))));
+    DE->setEnabled(OtherCB->isChecked());
+    delimiterGrid->addWidget(DE, 2, 2);
+    grid->addWidget(delimiterBox, 2, 0);
+    for (QCheckBox* check : {CommaCB, SpaceCB, TabCB, ColonCB, SemiColonCB})
+        connect(check, &QCheckBox::clicked, this, [this, check] { DelimiterClicked(check); });
+    connect(OtherCB, &QCheckBox::clicked, this, &TInputDataFileForm::OtherClicked);
+    connect(DE, &QLineEdit::textEdited, this, [this] {
+        if (!DE->text().isEmpty())
+            CheckInputDataFile(false);
+    });
+
+    // The symbols are single fields of a line: no blank or delimiter in them.
+    const auto symbolEdit = [&](QWidget* parent, const char* name, const std::string& value,
+                                const std::string* stored) {
+        auto* edit = new QLineEdit(Latin1(value), parent);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ,;:\\t]*")), edit));
+        new TEnterSwallower(edit, [this, edit, stored] { RestoreSymbol(edit, *stored); });
+        return edit;
+    };
+    auto* missingBox = new QGroupBox(QStringLiteral("&Missing data"), page);
+    missingBox->setObjectName(QStringLiteral("MDGB"));
+    auto* missingGrid = new QGridLayout(missingBox);
+    missingGrid->addWidget(MakeLabel(missingBox, "Label3", QStringLiteral("Flag symbol:")), 0, 0);
+    KTE = symbolEdit(missingBox, "KTE", Device->MissingDataSymbol, &Device->MissingDataSymbol);
+    missingGrid->addWidget(KTE, 0, 1);
+    SLCB = new QCheckBox(QStringLiteral("Skip line if present"), missingBox);
+    SLCB->setObjectName(QStringLiteral("SLCB"));
+    SLCB->setChecked(true);
+    SLCB->setEnabled(false);
+    missingGrid->addWidget(SLCB, 1, 0, 1, 2);
+    grid->addWidget(missingBox, 2, 1);
+
+    auto* skipBox = new QGroupBox(QStringLiteral("&Flagged line skip"), page);
+    skipBox->setObjectName(QStringLiteral("SkipLineFlagGB"));
+    auto* skipGrid = new QGridLayout(skipBox);
+    skipGrid->addWidget(MakeLabel(skipBox, "SSL", QStringLiteral("Skip symbol:")), 0, 0);
+    SkipSymbolEdit = symbolEdit(skipBox, "SkipSymbolEdit", Device->SkipSymbol, &Device->SkipSymbol);
+    skipGrid->addWidget(SkipSymbolEdit, 0, 1);
+    skipGrid->addWidget(MakeLabel(skipBox, "PSL", QStringLiteral("Process symbol:")), 1, 0);
+    ProcessSymbolEdit = symbolEdit(skipBox, "ProcessSymbolEdit", Device->ProcessSymbol, &Device->ProcessSymbol);
+    skipGrid->addWidget(ProcessSymbolEdit, 1, 1);
+    grid->addWidget(skipBox, 2, 2);
+
+    auto* parsingBox = new QGroupBox(QStringLiteral("&Column assessment"), page);
+    parsingBox->setObjectName(QStringLiteral("ParsingGB"));
+    auto* parsingGrid = new QGridLayout(parsingBox);
+    parsingGrid->addWidget(MakeLabel(parsingBox, "HLL", QStringLiteral("Header lines:")), 0, 0);
+    HLNE = MakeNumberEdit(parsingBox, {"HLNE", esWhole, 2, 3, true, true, 0.0});
+    HLNE->SetDefaultValue(5);
+    HLNE->SetValue(Device->HeaderLineCount);
+    parsingGrid->addWidget(HLNE, 0, 1);
+    SkipHeaderCB = new QCheckBox(QStringLiteral("Ignore header lines"), parsingBox);
+    SkipHeaderCB->setObjectName(QStringLiteral("SkipHeaderCB"));
+    SkipHeaderCB->setChecked(!Device->HeaderSkipOff);
+    parsingGrid->addWidget(SkipHeaderCB, 0, 2);
+    StringGrid = new QTableWidget(PreviewRows, PreviewColumns, parsingBox);
+    StringGrid->setObjectName(QStringLiteral("StringGrid"));
+    StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid->verticalHeader()->hide();
+    parsingGrid->addWidget(StringGrid, 1, 0, 1, 3);
+    grid->addWidget(parsingBox, 3, 0, 1, 3);
+    connect(SkipHeaderCB, &QCheckBox::clicked, this, [this] { CheckInputDataFile(false); });
+    connect(HLNE, &TNumberEdit::OnValueUpdate, this, [this] { CheckInputDataFile(false); });
+    return page;
+}
+
+QWidget* TInputDataFileForm::MakeConnectionsPage()
+{
+    auto* page = new QWidget;
+    auto* box = new QGroupBox(QStringLiteral("Column connections"), page);
+    box->setObjectName(QStringLiteral("ConnectionsGB"));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->addWidget(box);
+    auto* grid = new QGridLayout(box);
+
+    grid->addWidget(MakeLabel(box, "Label2", QStringLiteral("File columns")), 0, 0);
+    ColumnModel = new TColumnTreeModel(this, [this](const std::vector<int>& ids, int column) {
+        bool add = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+        for (int id : ids)
+            if (TDataChannel* channel = ChannelById(id)) {
+                ConnectChannel(channel, column, add);
+                add = true; // several channels dropped at once all join the column
+            }
+    });
+    InputFileTreeView = new QTreeView(box);
+    InputFileTreeView->setObjectName(QStringLiteral("InputFileTreeView"));
+    InputFileTreeView->setModel(ColumnModel);
+    InputFileTreeView->setHeaderHidden(true);
+    InputFileTreeView->setDragDropMode(QAbstractItemView::DropOnly);
+    InputFileTreeView->setAcceptDrops(true);
+    InputFileTreeView->setDropIndicatorShown(true);
+    InputFileTreeView->setMouseTracking(true);
+    grid->addWidget(InputFileTreeView, 1, 0, 4, 1);
+
+    auto* buttons = new QVBoxLayout;
+    const auto button = [&](const char* name, const char* caption) {
+        auto* push = new QPushButton(QString::fromLatin1(caption), box);
+        push->setObjectName(QString::fromLatin1(name));
+        push->setAutoDefault(false);
+        buttons->addWidget(push);
+        return push;
+    };
+    AddButton = button("AddButton", "<");
+    RemoveButton = button("RemoveButton", ">");
+    RemoveAllButton = button("RemoveAllButton", ">>");
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 1, 1, 4, 1);
+
+    grid->addWidget(MakeLabel(box, "Label1", QStringLiteral("Available data")), 0, 2);
+    DataModel = new TChannelTreeModel(this);
+    DataTreeView = new QTreeView(box);
+    DataTreeView->setObjectName(QStringLiteral("DataTreeView"));
+    DataTreeView->setModel(DataModel);
+    DataTreeView->setHeaderHidden(true);
+    DataTreeView->setDragDropMode(QAbstractItemView::DragOnly);
+    DataTreeView->setDragEnabled(true);
+    DataTreeView->setDefaultDropAction(Qt::CopyAction);
+    grid->addWidget(DataTreeView, 1, 2, 4, 1);
+
+    HeaderLabelPanel = MakeLabel(box, "HeaderLabelPanel", QString());
+    HeaderLabelPanel->setFrameShape(QFrame::Panel);
+    HeaderLabelPanel->setFrameShadow(QFrame::Sunken);
+    HeaderLabelPanel->setAutoFillBackground(true);
+    HeaderLabelPanel->setBackgroundRole(QPalette::ToolTipBase);
+    grid->addWidget(HeaderLabelPanel, 5, 0, 1, 3);
+
+    connect(AddButton, &QPushButton::clicked, this, [this] {
+        const QModelIndex channelIndex = DataTreeView->currentIndex();
+        QModelIndex column = InputFileTreeView->currentIndex();
+        while (column.parent().isValid())
+            column = column.parent();
+        TDataChannel* channel = TChannelTreeModel::ChannelAt(channelIndex);
+        if (channel != nullptr && column.isValid())
+            ConnectChannel(channel, column.row(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    });
+    connect(RemoveButton, &QPushButton::clicked, this, &TInputDataFileForm::DisconnectSelected);
+    connect(RemoveAllButton, &QPushButton::clicked, this, [this] {
+        for (auto& targets : Columns)
+            targets.clear();
+        RefreshTrees();
+    });
+    connect(InputFileTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TInputDataFileForm::UpdateConnectButtons);
+    connect(DataTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TInputDataFileForm::UpdateConnectButtons);
+    // The first line's field of the column under the mouse: mostly the column's name.
+    connect(InputFileTreeView, &QTreeView::entered, this, [this](const QModelIndex& index) {
+        QModelIndex top = index;
+        while (top.parent().isValid())
+            top = top.parent();
+        const QTableWidgetItem* cell = top.row() < StringGrid->columnCount() ? StringGrid->item(0, top.row()) : nullptr;
+        const QString label = cell != nullptr ? cell->text() : QString();
+        HeaderLabelPanel->setText(label);
+        InputFileTreeView->setToolTip(label.isEmpty() ? QStringLiteral("[no label]") : label);
+    });
+    return page;
+}
+
+// ---- Parsing values -----------------------------------------------------------------------------------
+
+TDelimiterSlots TInputDataFileForm::WorkingDelimiters() const
+{
+    TDelimiterSlots slots{};
+    slots[TInputDataFile::CommaSlot] = CommaCB->isChecked() ? ',' : 0;
+    slots[TInputDataFile::SpaceSlot] = SpaceCB->isChecked() ? ' ' : 0;
+    slots[TInputDataFile::TabSlot] = TabCB->isChecked() ? '\t' : 0;
+    slots[TInputDataFile::ColonSlot] = ColonCB->isChecked() ? ':' : 0;
+    slots[TInputDataFile::SemicolonSlot] = SemiColonCB->isChecked() ? ';' : 0;
+    slots[TInputDataFile::OtherSlot] = OtherCB->isChecked() && !DE->text().isEmpty() ? DE->text().at(0).toLatin1() : 0;
+    return slots;
+}
+
+void TInputDataFileForm::DelimiterClicked(QCheckBox* box)
+{
+    if (!ValuesLoaded)
+        return;
+    const TDelimiterSlots slots = WorkingDelimiters();
+    // At least one delimiter always stays.
+    if (std::all_of(slots.begin(), slots.end(), [](char c) { return c == 0; })) {
+        box->setChecked(true);
+        return;
+    }
+    CheckInputDataFile(false);
+}
+
+void TInputDataFileForm::OtherClicked()
+{
+    DE->setEnabled(OtherCB->isChecked());
+    const char stored = Device->GetDelimiter(TInputDataFile::OtherSlot);
+    DE->setText(OtherCB->isChecked() && stored != 0 ? QString(QLatin1Char(stored)) : QString());
+    const TDelimiterSlots slots = WorkingDelimiters();
+    if (std::all_of(slots.begin(), slots.end(), [](char c) { return c == 0; }) && !OtherCB->isChecked())
+        CommaCB->setChecked(true);
+    CheckInputDataFile(false);
+}
+
+void TInputDataFileForm::RestoreSymbol(QLineEdit* edit, const std::string& stored)
+{
+    if (edit->text().isEmpty())
+        edit->setText(Latin1(stored));
+    edit->selectAll();
+    RefreshTrees();
+}
+
+int TInputDataFileForm::CheckInputDataFile(bool onOk)
+{
+    const QString name = FileNameEdit->text().trimmed();
+    ShowPreview({});
+    if (name.isEmpty())
+        return -1;
+    const std::string path = name.toStdString();
+    // While editing, a file that cannot be read just shows no preview; on OK the reading says why.
+    if (!onOk && !QFileInfo(name).isFile())
+        return -1;
+    const int headers = SkipHeaderCB->isChecked() ? static_cast<int>(HLNE->GetValue()) : 0;
+    std::vector<std::vector<std::string>> rows;
+    const int count = TInputDataFile::PreviewFile(path, WorkingDelimiters(), headers, rows);
+    if (count < 0)
+        return -1;
+    if (count == 0) {
+        if (onOk)
+            CurrentPrompter().MessageBox(NotValidText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+        return 0;
+    }
+    ShowPreview(rows);
+    RebuildColumns(count);
+    return 1;
+}
+
+void TInputDataFileForm::ShowPreview(const std::vector<std::vector<std::string>>& rows)
+{
+    int columns = PreviewColumns;
+    for (const auto& row : rows)
+        columns = std::max(columns, static_cast<int>(row.size()) + 5);
+    StringGrid->clearContents();
+    StringGrid->setColumnCount(columns);
+    QStringList numbers;
+    for (int c = 1; c <= columns; ++c)
+        numbers << QString::number(c);
+    StringGrid->setHorizontalHeaderLabels(numbers);
+    for (int r = 0; r < static_cast<int>(rows.size()) && r < StringGrid->rowCount(); ++r)
+        for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
+            StringGrid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+}
+
+void TInputDataFileForm::RebuildColumns(int count)
+{
+    const std::string path = FileNameEdit->text().trimmed().toStdString();
+    const bool sameFile = path == ColumnsPath;
+    ColumnsPath = path;
+    if (sameFile && static_cast<int>(Columns.size()) == count)
+        return;
+    // A device that keeps its connections keeps them for the columns the new file still has.
+    if (Device->KeepConnections || sameFile)
+        Columns.resize(static_cast<std::size_t>(count));
+    else
+        Columns.assign(static_cast<std::size_t>(count), {});
+    RefreshTrees();
+}
+
+// ---- Connections --------------------------------------------------------------------------------------
+
+QString TInputDataFileForm::ColumnText(TDataChannel* channel, int column) const
+{
+    const QString number = column >= 0 ? QString::number(column + 1) + QStringLiteral(": ") : QString();
+    if (channel == nullptr)
+        return {};
+    if (channel == SkipChannel.get())
+        return number + SkipLineLabel + QStringLiteral("   (Skip: ") + SkipSymbolEdit->text() +
+            QStringLiteral("   Process: ") + ProcessSymbolEdit->text() + QStringLiteral(")");
+    return number + Latin1(TChannelTreeModel::ConnectionText(channel));
+}
+
+TDataChannel* TInputDataFileForm::ChannelById(int id) const
+{
+    if (SkipChannel->Id == id)
+        return SkipChannel.get();
+    for (int r = 0; r < DataModel->rowCount(); ++r) {
+        const QModelIndex top = DataModel->index(r, 0);
+        for (int c = 0; c < DataModel->rowCount(top); ++c)
+            if (TDataChannel* channel = TChannelTreeModel::ChannelAt(DataModel->index(c, 0, top)); channel && channel->Id == id)
+                return channel;
+    }
+    return nullptr;
+}
+
+void TInputDataFileForm::ConnectChannel(TDataChannel* channel, int column, bool add)
+{
+    if (channel == nullptr || column < 0 || column >= static_cast<int>(Columns.size()))
+        return;
+    // A channel joins one column at most.
+    for (auto& targets : Columns)
+        targets.erase(std::remove(targets.begin(), targets.end(), channel), targets.end());
+    auto& targets = Columns[static_cast<std::size_t>(column)];
+    if (!add)
+        targets.clear();
+    targets.push_back(channel);
+    RefreshTrees();
+    const QModelIndex node = ColumnModel->index(column, 0);
+    InputFileTreeView->setCurrentIndex(node);
+    // The next channel is ready for the next column.
+    for (int r = 0; r < DataModel->rowCount(); ++r)
+        if (DataModel->rowCount(DataModel->index(r, 0)) > 0) {
+            DataTreeView->setCurrentIndex(DataModel->index(0, 0, DataModel->index(r, 0)));
+            break;
+        }
+    UpdateConnectButtons();
+}
+
+void TInputDataFileForm::DisconnectSelected()
+{
+    const QModelIndex index = InputFileTreeView->currentIndex();
+    if (!index.isValid())
+        return;
+    if (index.parent().isValid()) {
+        auto& targets = Columns[static_cast<std::size_t>(index.parent().row())];
+        TDataChannel* channel = TChannelTreeModel::ChannelAt(index);
+        targets.erase(std::remove(targets.begin(), targets.end(), channel), targets.end());
+    } else {
+        Columns[static_cast<std::size_t>(index.row())].clear();
+    }
+    const int row = index.parent().isValid() ? index.parent().row() : index.row();
+    RefreshTrees();
+    InputFileTreeView->setCurrentIndex(ColumnModel->index(row, 0));
+    UpdateConnectButtons();
+}
+
+void TInputDataFileForm::RefreshTrees()
+{
+    ColumnModel->clear();
+    for (std::size_t c = 0; c < Columns.size(); ++c) {
+        const auto& targets = Columns[c];
+        const int column = static_cast<int>(c);
+        auto* node = new QStandardItem;
+        if (targets.empty()) {
+            node->setText(QString::number(column + 1) + UnconnectedSuffix);
+        } else if (targets.size() == 1) {
+            node->setText(ColumnText(targets.front(), column));
+            node->setData(QVariant::fromValue(static_cast<void*>(targets.front())), TChannelTreeModel::ChannelRole);
+        } else {
+            node->setText(QString::number(column + 1) + MultipleText);
+            for (TDataChannel* target : targets) {
+                auto* child = new QStandardItem(ColumnText(target, -1));
+                child->setData(QVariant::fromValue(static_cast<void*>(target)), TChannelTreeModel::ChannelRole);
+                node->appendRow(child);
+            }
+            node->sortChildren(0);
+        }
+        ColumnModel->appendRow(node);
+    }
+    InputFileTreeView->expandAll();
+
+    // Available data: the channels other objects take in, without those joined to a column; input
+    // devices feed nobody. The device itself offers "Skip line flag" while no column is the key.
+    DataModel->Fill(Device, true);
+    const auto joined = [this](TDataChannel* channel) {
+        for (const auto& targets : Columns)
+            if (std::find(targets.begin(), targets.end(), channel) != targets.end())
+                return true;
+        return false;
+    };
+    for (int r = DataModel->rowCount() - 1; r >= 0; --r) {
+        QStandardItem* top = DataModel->item(r);
+        const TMapObject* object = TChannelTreeModel::ObjectAt(top->index());
+        if (object == nullptr || (object->Family == FamilyCode::DataDevice && object->InputDevice != 0)) {
+            DataModel->removeRow(r);
+            continue;
+        }
+        for (int c = top->rowCount() - 1; c >= 0; --c)
+            if (joined(TChannelTreeModel::ChannelAt(top->child(c)->index())))
+                top->removeRow(c);
+    }
+    auto* own = new QStandardItem(Latin1(Device->GetDisplayName()));
+    own->setData(QVariant::fromValue(static_cast<void*>(Device)), TChannelTreeModel::ObjectRole);
+    if (!joined(SkipChannel.get())) {
+        auto* skip = new QStandardItem(SkipLineLabel);
+        skip->setData(QVariant::fromValue(static_cast<void*>(SkipChannel.get())), TChannelTreeModel::ChannelRole);
+        own->appendRow(skip);
+    }
+    DataModel->appendRow(own);
+    DataModel->sort(0);
+    UpdateConnectButtons();
+}
+
+void TInputDataFileForm::UpdateConnectButtons()
+{
+    bool anyConnected = false;
+    for (const auto& targets : Columns)
+        anyConnected = anyConnected || !targets.empty();
+    const QModelIndex column = InputFileTreeView->currentIndex();
+    AddButton->setEnabled(TChannelTreeModel::ChannelAt(DataTreeView->currentIndex()) != nullptr && column.isValid());
+    RemoveAllButton->setEnabled(anyConnected);
+    RemoveButton->setEnabled(anyConnected && column.isValid() &&
+                             (TChannelTreeModel::ChannelAt(column) != nullptr || ColumnModel->rowCount(column) > 0));
+}
+
+// ---- Closing ------------------------------------------------------------------------------------------
+
+void TInputDataFileForm::done(int result)
+{
+    // Only OK checks the file: a file that cannot be read or does not parse keeps the dialog open, and
+    // its message says why. Cancel always closes and changes nothing.
+    if (result == Accepted && !FileNameEdit->text().trimmed().isEmpty() && CheckInputDataFile(true) != 1)
+        return;
+    TPropertyDialog::done(result);
+}
+
+void TInputDataFileForm::WriteBack()
+{
+    try {
+        Device->HeaderSkipOff = !SkipHeaderCB->isChecked();
+        Device->HeaderLineCount = static_cast<int32_t>(HLNE->GetValue());
+        Device->SetMissingDataSymbol(Latin1(KTE->text()));
+        Device->SetSkipLineIfMissing(true);
+        Device->SetEnabled(EnabledCB->currentIndex() != 0);
+        Device->SetName(Latin1(NE->text()));
+        // The path checked on OK, or none: never a path the user did not accept.
+        Device->SetFileName(FileNameEdit->text().trimmed().toStdString());
+        Device->SetDialogPage(PageControl->currentIndex() != 0 ? 1 : 0);
+        Device->SetSkipSymbol(Latin1(SkipSymbolEdit->text()));
+        Device->SetProcessSymbol(Latin1(ProcessSymbolEdit->text()));
+        const TDelimiterSlots slots = WorkingDelimiters();
+        for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot)
+            Device->SetDelimiter(slot, slots[static_cast<std::size_t>(slot)]);
+        Device->ApplyColumnConnections(Columns, static_cast<int>(Columns.size()));
+    } catch (const std::exception&) {
+        CurrentPrompter().MessageBox(UpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+    }
+}
+
+bool ShowInputDataFileForm(TMapObject& object, bool)
+{
+    auto* device = dynamic_cast<TInputDataFile*>(&object);
+    if (device == nullptr)
+        return false;
+    TInputDataFileForm form(QApplication::activeWindow(), device);
+    return form.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,181 @@
+// The output data file dialog: values and columns reach the logger on OK only; the columns are rebuilt
+// after the values, and a column that cannot be joined gives the logger its former columns back; the
+// channels of a data device are listed by column number.
+#include "DialogFixtures.h"
+
+#include "devices/TDataLogger.h"
+#include "devices/TInputDataFile.h"
+#include "dialogs/TChannelTreeModel.h"
+#include "dialogs/TDataLoggerForm.h"
+#include "dialogs/TRadioGroup.h"
+#include "mapobjects/DataBusFixtures.h"
+#include "project/TSession.h"
+
+#include <QCheckBox>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <memory>
+
+using namespace vortisan::test;
+
+namespace {
+
+class TDataLoggerFormTest : public DialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        Source = new TProbe(Project.get(), "Source",
+                            {TChannelSpec{ChannelMode::Output, "Out 1", false},
+                             TChannelSpec{ChannelMode::Output, "Out 2", false},
+                             TChannelSpec{ChannelMode::Output, "Out 3", false}});
+        Logger = new TDataLogger(Project.get(), TPoint{200, 100});
+        Logger->SetFileName("/tmp/vortisan-logger-form.dat");
+    }
+    std::unique_ptr<TDataLoggerForm> Open()
+    {
+        auto form = std::make_unique<TDataLoggerForm>(nullptr, Logger);
+        Show(form.get());
+        return form;
+    }
+    TDataChannel* Out(int i) const { return Source->GetDataBus().GetChannel(i); }
+    std::vector<TDataChannel*> LoggerSources() const
+    {
+        std::vector<TDataChannel*> sources;
+        for (int i = 0; i < Logger->ChannelCount; ++i)
+            sources.push_back(Logger->ColumnChannel(i)->GetInputSource());
+        return sources;
+    }
+    static QModelIndex Node(TDataLoggerForm* form, const std::string& label)
+    {
+        TChannelTreeModel* model = form->DataModel;
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->rowCount(model->index(r, 0)); ++c) {
+                const QModelIndex index = model->index(c, 0, model->index(r, 0));
+                if (index.data().toString().toStdString() == label)
+                    return index;
+            }
+        ADD_FAILURE() << label;
+        return {};
+    }
+
+    TProbe* Source = nullptr;
+    TDataLogger* Logger = nullptr;
+};
+
+TEST_F(TDataLoggerFormTest, OkWritesTheValuesAndTheColumnsInTheirOrder)
+{
+    auto form = Open();
+    Enter(form.get(), "NE", QStringLiteral("Results"));
+    Control<TRadioGroup>(form.get(), "DelimeterRG")->Button(3)->click(); // "Comma"
+    Press(form.get(), "ScientificNumberFormatRB");
+    Press(form.get(), "FixedSFRB");
+    Enter(form.get(), "SigFigNE", QStringLiteral("6"));
+    Press(form.get(), "WriteToOutputCB");
+    Press(form.get(), "AppendRB");
+    Enter(form.get(), "FileNameEdit", QStringLiteral("/tmp/vortisan-other.dat"));
+
+    // "Out 3" by the button at the end, then "Out 1" by a drop before it.
+    form->PageControl->setCurrentIndex(1);
+    form->DataTreeView->setCurrentIndex(Node(form.get(), "Out 3"));
+    Press(form.get(), "AddButton");
+    std::unique_ptr<QMimeData> data(form->DataModel->mimeData({Node(form.get(), "Out 1")}));
+    form->ColumnModel->dropMimeData(data.get(), Qt::CopyAction, -1, -1, form->ColumnModel->index(0, 0));
+    EXPECT_EQ(form->Sources, (std::vector<TDataChannel*>{Out(0), Out(2)}));
+    Press(form.get(), "OKButton");
+
+    EXPECT_EQ(Logger->Name, "Results");
+    EXPECT_EQ(Logger->ColumnDelimiter, ',');
+    EXPECT_EQ(Logger->NumberFormat, 1);
+    EXPECT_TRUE(Logger->FixedSignificantFigures);
+    EXPECT_EQ(Logger->SignificantFigures, 6);
+    EXPECT_FALSE(Logger->InlineMessages);
+    EXPECT_EQ(Logger->FileMode, TFileDataDevice::AppendMode);
+    EXPECT_EQ(Logger->FullPath, "/tmp/vortisan-other.dat");
+    EXPECT_EQ(LoggerSources(), (std::vector<TDataChannel*>{Out(0), Out(2)}));
+}
+
+TEST_F(TDataLoggerFormTest, CancelKeepsTheColumnsAndValues)
+{
+    Logger->InsertColumn(0)->ConnectFrom(Out(1));
+    auto form = Open();
+    Press(form.get(), "UnformattedRB");
+    form->PageControl->setCurrentIndex(1);
+    Press(form.get(), "AddAllButton");
+    // Every available channel became a column, the source's in their order.
+    const auto at = [&](TDataChannel* channel) {
+        return std::find(form->Sources.begin(), form->Sources.end(), channel) - form->Sources.begin();
+    };
+    EXPECT_LT(at(Out(0)), at(Out(2)));
+    EXPECT_LT(at(Out(2)), static_cast<long>(form->Sources.size()));
+    Press(form.get(), "CancelButton");
+    EXPECT_EQ(LoggerSources(), std::vector<TDataChannel*>{Out(1)});
+    EXPECT_EQ(Logger->NumberFormat, 0);
+}
+
+// The values are written first; when a column cannot be joined (its source went meanwhile) the
+// logger gets its former columns back and a message says so, instead of being left with none.
+TEST_F(TDataLoggerFormTest, AColumnThatCannotBeJoinedGivesTheFormerColumnsBack)
+{
+    Logger->InsertColumn(0)->ConnectFrom(Out(0));
+    Logger->InsertColumn(1)->ConnectFrom(Out(1));
+    auto form = Open();
+    Enter(form.get(), "NE", QStringLiteral("Renamed"));
+    form->Sources = {Out(2), nullptr};
+    Press(form.get(), "OKButton");
+    EXPECT_EQ(Logger->Name, "Renamed");
+    EXPECT_EQ(LoggerSources(), (std::vector<TDataChannel*>{Out(0), Out(1)}));
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(),
+              "An error occurred while updating the data file; some properties or connections may not be correct.");
+}
+
+TEST_F(TDataLoggerFormTest, RawDataClearsTheFiguresChoiceAndGeneralRestoresIt)
+{
+    auto form = Open();
+    Press(form.get(), "FixedSFRB");
+    Press(form.get(), "UnformattedRB");
+    EXPECT_FALSE(form->AutoFormatRB->isEnabled() || form->AutoFormatRB->isChecked() || form->FixedSFRB->isChecked());
+    EXPECT_FALSE(form->SigFigNE->isEnabled());
+    Press(form.get(), "GeneralNumberFormatRB");
+    EXPECT_TRUE(form->FixedSFRB->isChecked());
+    EXPECT_TRUE(form->SigFigNE->isEnabled());
+}
+
+// The old comparison called "New" greater than "New", which a sort may not be given. Now it is a
+// strict weak ordering: irreflexive, and numbered columns come in numeric order before named ones.
+TEST_F(TDataLoggerFormTest, ChannelColumnOrderIsAStrictWeakOrdering)
+{
+    const QStringList names = {QStringLiteral("Column 10"), QStringLiteral("New"),     QStringLiteral("Column 2"),
+                               QStringLiteral("Speed"),     QStringLiteral("New"),     QStringLiteral("Column 1"),
+                               QStringLiteral("New Column 3"), QStringLiteral("Column x")};
+    for (const QString& name : names)
+        EXPECT_FALSE(TDataLoggerForm::ChannelColumnLess(name, name)) << name.toStdString();
+    for (const QString& a : names)
+        for (const QString& b : names)
+            EXPECT_FALSE(TDataLoggerForm::ChannelColumnLess(a, b) && TDataLoggerForm::ChannelColumnLess(b, a));
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), TDataLoggerForm::ChannelColumnLess);
+    EXPECT_EQ(sorted.mid(0, 3), (QStringList{QStringLiteral("Column 1"), QStringLiteral("Column 2"),
+                                              QStringLiteral("Column 10")}));
+    EXPECT_TRUE(sorted.last().contains(QStringLiteral("New")));
+
+    // An input data file's columns are listed under it in that order.
+    auto* input = new TInputDataFile(Project.get(), TPoint{50, 50});
+    input->SetChannelCount(11);
+    auto form = Open();
+    QModelIndex top;
+    for (int r = 0; r < form->DataModel->rowCount(); ++r)
+        if (TChannelTreeModel::ObjectAt(form->DataModel->index(r, 0)) == input)
+            top = form->DataModel->index(r, 0);
+    ASSERT_TRUE(top.isValid());
+    ASSERT_EQ(form->DataModel->rowCount(top), 11);
+    EXPECT_EQ(form->DataModel->index(1, 0, top).data().toString(), QStringLiteral("Column 2"));
+    EXPECT_EQ(form->DataModel->index(10, 0, top).data().toString(), QStringLiteral("Column 11"));
+}
+
+} // namespace

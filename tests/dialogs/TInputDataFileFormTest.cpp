@@ -1,0 +1,253 @@
+// The input data file dialog: the parsing values and the file reach the device on OK only, after the
+// file was checked; a file that cannot be read or does not parse keeps the dialog open with a message;
+// the column connections made by the buttons and by dropping channels are the same.
+#include "DialogFixtures.h"
+
+#include "devices/TInputDataFile.h"
+#include "dialogs/TChannelTreeModel.h"
+#include "dialogs/TInputDataFileForm.h"
+#include "mapobjects/DataBusFixtures.h"
+
+#include <QCheckBox>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <fstream>
+#include <memory>
+
+using namespace vortisan::test;
+
+namespace {
+
+class TInputDataFileFormTest : public DialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        ASSERT_TRUE(Folder.isValid());
+        Receiver = new TProbe(Project.get(), "Receiver",
+                              {TChannelSpec{ChannelMode::Input, "In 1", false},
+                               TChannelSpec{ChannelMode::Input, "In 2", false}});
+        Device = new TInputDataFile(Project.get(), TPoint{100, 100});
+    }
+    std::string WriteFile(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = Folder.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::unique_ptr<TInputDataFileForm> Open()
+    {
+        auto form = std::make_unique<TInputDataFileForm>(nullptr, Device);
+        Show(form.get());
+        return form;
+    }
+    // Types a path into the name edit and checks it with Enter, as the user does.
+    static void ChooseFile(QWidget* form, const std::string& path)
+    {
+        Enter(form, "FileNameEdit", QString::fromStdString(path));
+    }
+    // The data tree's node of the receiver's channel with the label.
+    static QModelIndex ChannelNode(TInputDataFileForm* form, const std::string& label)
+    {
+        TChannelTreeModel* model = form->DataModel;
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->rowCount(model->index(r, 0)); ++c) {
+                const QModelIndex index = model->index(c, 0, model->index(r, 0));
+                if (TChannelTreeModel::ChannelAt(index) != nullptr && TChannelTreeModel::ChannelAt(index)->Label == label)
+                    return index;
+            }
+        ADD_FAILURE() << label;
+        return {};
+    }
+    static void ConnectByButton(TInputDataFileForm* form, const std::string& label, int column)
+    {
+        form->PageControl->setCurrentIndex(1);
+        form->DataTreeView->setCurrentIndex(ChannelNode(form, label));
+        form->InputFileTreeView->setCurrentIndex(form->ColumnModel->index(column, 0));
+        Press(form, "AddButton");
+    }
+    static void ConnectByDrop(TInputDataFileForm* form, const std::string& label, int column)
+    {
+        std::unique_ptr<QMimeData> data(form->DataModel->mimeData({ChannelNode(form, label)}));
+        ASSERT_TRUE(form->ColumnModel->canDropMimeData(data.get(), Qt::CopyAction, -1, -1,
+                                                       form->ColumnModel->index(column, 0)));
+        form->ColumnModel->dropMimeData(data.get(), Qt::CopyAction, -1, -1, form->ColumnModel->index(column, 0));
+    }
+    TDataChannel* In(int i) const { return Receiver->GetDataBus().GetChannel(i); }
+
+    QTemporaryDir Folder;
+    TProbe* Receiver = nullptr;
+    TInputDataFile* Device = nullptr;
+};
+
+TEST_F(TInputDataFileFormTest, OkWritesTheCheckedFileTheParsingValuesAndTheColumnConnections)
+{
+    const std::string path = WriteFile("wind.dat", "u|v|w\n1|2|3\n4|5|6\n");
+    auto form = Open();
+    Enter(form.get(), "NE", QStringLiteral("Mast data"));
+    Choose(form.get(), "EnabledCB", 0);
+    Press(form.get(), "OtherCB");
+    Type(form.get(), "DE", QStringLiteral("|"));
+    for (const char* box : {"CommaCB", "SpaceCB", "TabCB", "ColonCB", "SemiColonCB"})
+        if (Control<QCheckBox>(form.get(), box)->isChecked())
+            Press(form.get(), box);
+    Enter(form.get(), "HLNE", QStringLiteral("1"));
+    if (!Control<QCheckBox>(form.get(), "SkipHeaderCB")->isChecked())
+        Press(form.get(), "SkipHeaderCB");
+    Enter(form.get(), "KTE", QStringLiteral("-99"));
+    ChooseFile(form.get(), path);
+
+    // Three values separated by '|' give three columns; the preview shows the first line.
+    ASSERT_EQ(form->ColumnModel->rowCount(), 3);
+    EXPECT_EQ(Control<QTableWidget>(form.get(), "StringGrid")->item(0, 2)->text(), QStringLiteral("w"));
+    Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(1);
+    ConnectByButton(form.get(), "In 2", 0);
+    ConnectByButton(form.get(), "Skip line flag", 2);
+    Press(form.get(), "OKButton");
+
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Device->Name, "Mast data");
+    EXPECT_FALSE(Device->Enabled);
+    EXPECT_EQ(Device->FullPath, path);
+    EXPECT_EQ(Device->GetDelimiter(TInputDataFile::OtherSlot), '|');
+    EXPECT_EQ(Device->GetDelimiter(TInputDataFile::CommaSlot), 0);
+    EXPECT_EQ(Device->HeaderLineCount, 1);
+    EXPECT_FALSE(Device->HeaderSkipOff);
+    EXPECT_EQ(Device->MissingDataSymbol, "-99");
+    EXPECT_EQ(Device->DialogPage, 1);
+    ASSERT_EQ(Device->ChannelCount, 3);
+    EXPECT_EQ(Device->GetDataBus().GetChannel(0)->GetOutputTarget(0), In(1));
+    EXPECT_EQ(Device->KeyColumn, 2);
+}
+
+TEST_F(TInputDataFileFormTest, CancelChangesNothing)
+{
+    const std::string path = WriteFile("a.dat", "1,2\n");
+    Device->SetFileName(path);
+    Device->SetChannelCount(2);
+    auto form = Open();
+    Enter(form.get(), "NE", QStringLiteral("Other name"));
+    ChooseFile(form.get(), WriteFile("b.dat", "1,2,3\n"));
+    ConnectByButton(form.get(), "In 1", 0);
+    Press(form.get(), "CancelButton");
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_EQ(Device->FullPath, path);
+    EXPECT_NE(Device->Name, "Other name");
+    EXPECT_EQ(Device->ChannelCount, 2);
+    EXPECT_EQ(Device->GetDataBus().GetChannel(0)->GetOutputCount(), 0);
+}
+
+// A file that cannot be read, or that gives no column with the chosen values, is refused on OK with a
+// message each time (never silently, never kept); Cancel still closes; a good file then closes on OK.
+TEST_F(TInputDataFileFormTest, OkRefusesAFileThatCannotBeReadOrDoesNotParseAndSaysWhy)
+{
+    const std::string previous = WriteFile("old.dat", "1,2\n");
+    Device->SetFileName(previous);
+    auto form = Open();
+    struct TCase
+    {
+        std::string Path;
+        std::string Message;
+    };
+    const std::vector<TCase> cases = {
+        {Folder.filePath("missing.dat").toStdString(), "cannot be opened"},
+        {Folder.path().toStdString(), "cannot be opened"},
+        {WriteFile("blank.dat", "\n\n\n"), "The selected file is not valid using the specified parsing parameters."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        ChooseFile(form.get(), c.Path);
+        const std::size_t before = Messages().size();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Press(form.get(), "OKButton");
+            EXPECT_TRUE(form->isVisible());
+        }
+        ASSERT_EQ(Messages().size(), before + 2);
+        EXPECT_NE(Messages().back().find(c.Message), std::string::npos) << Messages().back();
+        EXPECT_EQ(Device->FullPath, previous);
+    }
+    Press(form.get(), "CancelButton");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Device->FullPath, previous);
+
+    auto again = Open();
+    const std::string good = WriteFile("good.dat", "1,2,3\n");
+    ChooseFile(again.get(), good);
+    Press(again.get(), "OKButton");
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_EQ(Device->FullPath, good);
+    EXPECT_EQ(Device->ChannelCount, 3);
+}
+
+// The same connections, once through "<" and once by dropping the channels on the columns: a second
+// channel replaces the first unless added; "Skip line flag" makes the key column.
+TEST_F(TInputDataFileFormTest, DroppingChannelsMakesTheSameConnectionsAsTheButtons)
+{
+    Device->SetFileName(WriteFile("three.dat", "1,2,3\n"));
+    Device->SetChannelCount(3);
+    std::vector<std::vector<std::vector<TDataChannel*>>> results;
+    for (int way = 0; way < 2; ++way) {
+        auto form = Open();
+        const auto connect = [&](const std::string& label, int column) {
+            if (way == 0)
+                ConnectByButton(form.get(), label, column);
+            else
+                ConnectByDrop(form.get(), label, column);
+        };
+        connect("In 1", 0);
+        connect("In 2", 0); // replaces "In 1", which returns to the data tree
+        connect("In 1", 1);
+        connect("Skip line flag", 2);
+        // The skip-line channel is the dialog's own: compared as its owner, the device.
+        auto targets = form->ColumnTargets();
+        for (auto& column : targets)
+            for (TDataChannel*& target : column)
+                if (target == form->SkipLineChannel())
+                    target = nullptr;
+        results.push_back(targets);
+        EXPECT_EQ(form->ColumnModel->index(2, 0).data().toString().left(17), QStringLiteral("3: Skip line flag"));
+        form->reject();
+    }
+    const std::vector<std::vector<TDataChannel*>> expected = {{In(1)}, {In(0)}, {nullptr}};
+    ASSERT_EQ(results[0].size(), 3u);
+    EXPECT_EQ(results[0], expected);
+    EXPECT_EQ(results[1], expected);
+
+    // Adding (Ctrl held) gives a column with several connections; releasing one leaves the other.
+    auto form = Open();
+    form->ConnectChannel(In(0), 0, false);
+    form->ConnectChannel(In(1), 0, true);
+    EXPECT_TRUE(form->ColumnModel->index(0, 0).data().toString().endsWith(QStringLiteral(": [multiple connections]")));
+    form->PageControl->setCurrentIndex(1);
+    form->InputFileTreeView->setCurrentIndex(form->ColumnModel->index(0, 0, form->ColumnModel->index(0, 0)));
+    Press(form.get(), "RemoveButton");
+    ASSERT_EQ(form->ColumnTargets()[0].size(), 1u);
+    Press(form.get(), "OKButton");
+    EXPECT_EQ(Device->GetDataBus().GetChannel(0)->GetOutputCount(), 1);
+    EXPECT_EQ(Device->KeyColumn, -1);
+}
+
+TEST_F(TInputDataFileFormTest, TheLastDelimiterStaysAndSymbolsRefuseDelimiters)
+{
+    auto form = Open();
+    for (const char* box : {"CommaCB", "SpaceCB", "TabCB", "ColonCB", "SemiColonCB", "OtherCB"})
+        if (Control<QCheckBox>(form.get(), box)->isChecked())
+            Press(form.get(), box);
+    int checked = 0;
+    for (const char* box : {"CommaCB", "SpaceCB", "TabCB", "ColonCB", "SemiColonCB", "OtherCB"})
+        checked += Control<QCheckBox>(form.get(), box)->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+
+    Type(form.get(), "KTE", QStringLiteral("a,b"));
+    EXPECT_EQ(Control<QLineEdit>(form.get(), "KTE")->text(), QStringLiteral("ab"));
+    Control<QLineEdit>(form.get(), "KTE")->clear();
+    QTest::keyClick(Control<QLineEdit>(form.get(), "KTE"), Qt::Key_Return);
+    EXPECT_EQ(Control<QLineEdit>(form.get(), "KTE")->text().toStdString(), Device->MissingDataSymbol);
+}
+
+} // namespace
