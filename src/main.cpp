@@ -1,6 +1,7 @@
 #include "app/QtPrompter.h"
 #include "app/TCommandLine.h"
 #include "app/TMainForm.h"
+#include "app/TShellWindows.h"
 #include "app/TUiRegistry.h"
 #include "core/FieldExample.h"
 #include "dispersion/TCatalogManager.h"
@@ -67,6 +68,11 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
         TMainForm form(configuration);
         ShellViewScope viewScope(form);
         form.show();
+        if (configuration.ShowSplash) {
+            // Owned by the window; it closes itself once the window has been activated.
+            auto* splash = new TSplashForm(&form, [&form] { return !form.FirstActivation; });
+            splash->show();
+        }
         // The first activation opens the first project once the window is up.
         QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
         exitCode = app.exec();

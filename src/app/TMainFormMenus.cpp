@@ -2,6 +2,10 @@
 #include "app/TMainForm.h"
 #include "app/TMainFormDetail.h"
 
+#include "app/TAboutBox.h"
+#include "app/TEnvironmentOptionsForm.h"
+#include "app/TShellWindows.h"
+
 #include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TMapToolBar.h"
@@ -14,7 +18,6 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
-#include "mapobjects/TMapTool.h"
 #include "platform/TPopupMenu.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -81,8 +84,10 @@ void TMainForm::BuildFileMenu()
     connect(MenuItem(FileMenu, "FileCloseMI", QStringLiteral("&Close")), &QAction::triggered, this,
             [this] { FileNewMIClick(); });
     NamedSeparator(FileMenu, this, "FileSep1");
-    // The project properties window comes with the small shell windows.
-    MenuItem(FileMenu, "FilePropertiesMI", QStringLiteral("&Properties"))->setEnabled(false);
+    connect(MenuItem(FileMenu, "FilePropertiesMI", QStringLiteral("&Properties")), &QAction::triggered, this, [this] {
+        TProjectPropertiesForm form(this, Project, FileName);
+        form.exec();
+    });
     NamedSeparator(FileMenu, this, "FileSep2");
     connect(MenuItem(FileMenu, "FileBitmapMI", QStringLiteral("Save Map &Image...")), &QAction::triggered, this,
             [this] { FileBitmapMIClick(); });
@@ -334,7 +339,10 @@ void TMainForm::BuildProjectMenu()
           std::pair{"OrientationMI", "O&rientation..."}, std::pair{"MapSurfaceMI", "&Surface..."}})
         MenuItem(map, name, QString::fromLatin1(caption))->setEnabled(false);
     NamedSeparator(map, this, "MapSep1");
-    MenuItem(map, "Resize1", QStringLiteral("Resize..."))->setEnabled(false);
+    connect(MenuItem(map, "Resize1", QStringLiteral("Resize...")), &QAction::triggered, this, [this] {
+        TResizeMapForm form(this, Project);
+        form.exec();
+    });
     NamedSeparator(menu, this, "PSDMI")->setVisible(false);
     for (auto [name, caption] :
          {std::pair{"PWMMI", "&Wind..."}, std::pair{"PSSMI", "&Stability..."},
@@ -350,7 +358,10 @@ void TMainForm::BuildToolsMenu()
 {
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Tools"));
     menu->setObjectName(QStringLiteral("ToolsMI"));
-    MenuItem(menu, "EnvironmentMI", QStringLiteral("&Environment..."))->setEnabled(false);
+    connect(MenuItem(menu, "EnvironmentMI", QStringLiteral("&Environment...")), &QAction::triggered, this, [this] {
+        TEnvironmentOptionsForm form(this, [this] { ClearFileHistory(); });
+        form.exec();
+    });
     NamedSeparator(menu, this, "ToolsSep1");
     QMenu* priority = menu->addMenu(QStringLiteral("Vortisan Task &Priority"));
     priority->setObjectName(QStringLiteral("PriorityMI"));
@@ -382,8 +393,10 @@ void TMainForm::BuildHelpMenu()
     NamedSeparator(menu, this, "HelpSep1");
     MenuItem(menu, "Automateddemo1", QStringLiteral("Automated &demonstration..."))->setEnabled(false);
     NamedSeparator(menu, this, "HelpSep2");
-    MenuItem(menu, "HelpAboutMenuItem", QStringLiteral("&About Vortisan..."))->setEnabled(false);
-    MenuItem(menu, "AboutOstravel1", QStringLiteral("Vortisan Updates..."))->setEnabled(false);
+    connect(MenuItem(menu, "HelpAboutMenuItem", QStringLiteral("&About Vortisan...")), &QAction::triggered, this,
+            [this] { (new TAboutBox(this))->exec(); });
+    connect(MenuItem(menu, "AboutOstravel1", QStringLiteral("Vortisan Updates...")), &QAction::triggered, this,
+            [this] { (new TAboutOstravelForm(this))->exec(); });
 }
 
 void TMainForm::ApplyMenuIcons()

@@ -15,7 +15,6 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
-#include "mapobjects/TMapTool.h"
 #include "platform/TPopupMenu.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"

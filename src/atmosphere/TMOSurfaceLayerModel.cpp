@@ -10,7 +10,6 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -437,7 +436,7 @@ void TMOSurfaceLayerModel::DrawIcon(QPainter* painter, const TRect& rect)
 
 void TMOSurfaceLayerModel::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag))
+    if (Project == nullptr || (!PointerToolOn() && !flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TMOSurfaceLayerModelForm", *this, flag);

@@ -10,7 +10,6 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"

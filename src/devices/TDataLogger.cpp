@@ -6,7 +6,6 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -789,7 +788,7 @@ const QImage& TDataLogger::ListIcon() const
 
 void TDataLogger::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
+    if (flag || PointerToolOn())
         CurrentDialogService().Execute("TDataLoggerForm", *this, flag);
 }
 

@@ -5,7 +5,6 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -633,7 +632,7 @@ const QImage& TInputDataFile::ListIcon() const
 
 void TInputDataFile::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
+    if (flag || PointerToolOn())
         CurrentDialogService().Execute("TInputDataFileForm", *this, flag);
 }
 

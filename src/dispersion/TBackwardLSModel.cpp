@@ -10,7 +10,6 @@
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
@@ -413,7 +412,7 @@ double TBackwardLSModel::GetSwTolerance() const
 
 void TBackwardLSModel::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != ToolCode(TMapTool::Pointer) && !flag))
+    if (Project == nullptr || (!PointerToolOn() && !flag))
         return;
     CurrentDialogService().Execute("TBLSMDataForm", *this, flag);
 }

@@ -12,7 +12,6 @@
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "platform/DialogService.h"
@@ -121,11 +120,18 @@ void TForwardLSModel::AllocateWindTable()
     }
 }
 
+std::int32_t& TForwardLSModel::DefaultParticleNumber()
+{
+    // The environment options set it for the run of the program; it is not stored.
+    static std::int32_t number = 50000;
+    return number;
+}
+
 TForwardLSModel::TForwardLSModel(TProject* project) : TLSModel(project, IconPosition(project))
 {
     SetIdentity();
     BaseName = Name = "Forward LS Model";
-    ParticleNumber = 50000;
+    ParticleNumber = DefaultParticleNumber();
     GroupNumber = MaximumGroupNumber;
     ComputeTrackingDistance();
     TakeClassDefaults();
@@ -407,7 +413,7 @@ void TForwardLSModel::WriteSummary(TStringList& list) const
 
 void TForwardLSModel::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || !(Project->MapTool == ToolCode(TMapTool::Pointer) || flag))
+    if (Project == nullptr || !(PointerToolOn() || flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TFLSMDataForm", *this, flag);

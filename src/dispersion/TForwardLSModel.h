@@ -58,6 +58,9 @@ public:
     TForwardLSModel(TProject* project, TProjectStream& stream);
     ~TForwardLSModel() override;
 
+    // The particle number of a new model (the environment options' default; for the program's run).
+    static std::int32_t& DefaultParticleNumber();
+
     // ---- Settings; each sets the recalculation state 2 when the value changes ----
     void SetFixedCollectionVolume(bool fixed);
     void SetHalfBoxHeight(double metres);

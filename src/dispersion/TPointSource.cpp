@@ -10,7 +10,6 @@
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -975,7 +974,7 @@ void TPointSource::ShowPropertiesDialog(bool flag)
     int selected = 0;
     for (const TPointSource* source : AllSources())
         selected += source->Selected ? 1 : 0;
-    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag))
+    if (Project == nullptr || (!PointerToolOn() && !flag))
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute(selected < 2 ? "TPointSourceDataForm" : "TMultiplePointSourceDataForm", *this, flag);

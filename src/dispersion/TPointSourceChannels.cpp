@@ -10,7 +10,6 @@
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"

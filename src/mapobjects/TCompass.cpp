@@ -3,7 +3,6 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "project/TProject.h"
@@ -114,7 +113,7 @@ void TCompass::CanvasResized(int, int)
 
 void TCompass::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
+    if (flag || PointerToolOn())
         CurrentDialogService().Execute("TCompassDataForm", *this, flag);
 }
 

@@ -522,7 +522,7 @@ void TConnector::OnSelectRequest(TMessage& message)
 
 void TConnector::DragTo(TMessage& message)
 {
-    if (Project == nullptr || Project->MapTool != TMapTool::Pointer)
+    if (!PointerToolOn())
         return;
     const int maxX = Project->MapWidth - Width - 1;
     const int maxY = Project->MapHeight - Height - 1;

@@ -1,6 +1,5 @@
 #include "mapobjects/TLocationLabel.h"
 
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TextLines.h"
 #include "platform/DialogService.h"
@@ -243,7 +242,7 @@ void TLocationLabel::SetFont(const TFont& font)
 
 void TLocationLabel::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
+    if (flag || PointerToolOn())
         CurrentDialogService().Execute("TLocationLabelDataForm", *this, flag);
 }
 

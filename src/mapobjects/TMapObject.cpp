@@ -941,3 +941,13 @@ void TMapObject::DispatchClockEvent(float time, uint8_t pass)
     if (pass == 37 && (Modified || ErrorCount > 0) && Enabled)
         ClearChangeSet();
 }
+
+bool TMapObject::PointerToolOn() const
+{
+    return Project != nullptr && Project->MapTool == TMapTool::Pointer;
+}
+
+bool TMapObject::DataConnectorToolOn() const
+{
+    return Project != nullptr && Project->MapTool == TMapTool::DataConnector;
+}

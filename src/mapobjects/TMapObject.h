@@ -235,6 +235,11 @@ public:
     void DeferDeletion(bool force);
 
     TProject* GetProject() const { return Project; }
+    // Which tool the project's map is in, for classes that only ask which mode they are in (a dialog
+    // opens from a double-click in pointer mode only); false without a project. They keep the tool codes
+    // out of every class that does not place or track with the mouse.
+    bool PointerToolOn() const;
+    bool DataConnectorToolOn() const;
     TDataBus& GetDataBus() const { return *DataBus; }
     bool HasErrors() const { return ErrorCount > 0; }
 

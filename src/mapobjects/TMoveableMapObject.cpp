@@ -211,7 +211,7 @@ void TMoveableMapObject::DrawFrame(int& left, int& top, int& right, int& bottom)
 
 void TMoveableMapObject::DragTo(TMessage& message)
 {
-    if (Project != nullptr && Project->MapTool == TMapTool::Pointer)
+    if (PointerToolOn())
         DragClamped(MessagePoint(message));
 }
 

@@ -1,4 +1,3 @@
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TTextBox.h"
 
 #include "mapobjects/MapIcons.h"
@@ -224,7 +223,7 @@ void TTextBox::SetBorderColor(const QColor& color)
 
 void TTextBox::ShowPropertiesDialog(bool flag)
 {
-    if (flag || (Project != nullptr && Project->MapTool == TMapTool::Pointer))
+    if (flag || PointerToolOn())
         CurrentDialogService().Execute("TTextBoxDataForm", *this, flag);
 }
 

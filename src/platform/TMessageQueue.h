@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <unordered_map>
 
 class TMapObject;
 
@@ -100,6 +101,9 @@ inline intptr_t MakeLParam(int x, int y)
 }
 
 // First-in first-out queue of posted messages. The dispatcher is the project's window procedure.
+// Forgetting an object costs no scan of the queue: its waiting messages are marked dead by the sequence
+// number at which it was forgotten and skipped when they come up (a new object may later live at the
+// same address; its messages are newer and stay live). Counts and Empty see live messages only.
 class TMessageQueue
 {
 public:
@@ -112,8 +116,8 @@ public:
     void SetPostListener(Listener listener) { Posted = std::move(listener); }
     void Post(const TMessage& message);
     void Post(unsigned msg, intptr_t wParam = 0, intptr_t lParam = 0, TMapObject* object = nullptr);
-    bool Empty() const { return Pending.empty(); }
-    std::size_t Count() const { return Pending.size(); }
+    bool Empty() const { return Live == 0; }
+    std::size_t Count() const { return Live; }
     // Number of waiting messages with the given number.
     std::size_t Count(unsigned msg) const;
     // Drops every waiting message with the given number (a redraw makes pending repaint requests moot).
@@ -124,10 +128,23 @@ public:
     // Handles waiting messages in order until the queue is empty, messages posted meanwhile included.
     // Returns the number handled. A handler may drain the queue again (a nested message loop).
     int Drain();
-    void Clear() { Pending.clear(); }
+    void Clear();
 
 private:
-    std::deque<TMessage> Pending;
+    struct TQueued
+    {
+        TMessage Message;
+        uint64_t Sequence = 0;
+    };
+    bool IsDead(const TQueued& queued) const;
+    // Takes a live message out of the counts.
+    void Release(const TQueued& queued);
+
+    std::deque<TQueued> Pending; // live and dead messages in posting order
+    std::unordered_map<const TMapObject*, std::size_t> LiveByObject; // objects with live messages
+    std::unordered_map<const TMapObject*, uint64_t> ForgottenAt; // messages posted before this are dead
+    std::size_t Live = 0;
+    uint64_t NextSequence = 0;
     Dispatcher Dispatch;
     Listener Posted;
 };

@@ -2,7 +2,6 @@
 
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapObject.h"
-#include "mapobjects/TMapTool.h"
 #include "platform/ShellView.h"
 #include "platforms/TLinearPlatform.h"
 #include "project/TProject.h"
@@ -112,7 +111,7 @@ void ShowPathMeasurement(TMapObject& object, const TLinearPlatform* platform)
 {
     const TProject* project = object.GetProject();
     const bool show = object.Selected && project != nullptr && project->GetSelectionCount() == 1 &&
-        project->MapTool == TMapTool::Pointer;
+        object.PointerToolOn();
     CurrentShellView().ShowMeasurement(&object, show);
     if (show && platform != nullptr)
         CurrentShellView().SetMeasureValue(TMeasureField::PathLength, platform->GetPathLengthInUnits());

@@ -3,7 +3,6 @@
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
-#include "mapobjects/TMapTool.h"
 #include "platform/DialogService.h"
 #include "platforms/PathSensorParts.h"
 #include "platforms/TLinePlatform.h"
@@ -140,7 +139,7 @@ void TLaser::DragTo(TMessage& message)
 
 void TLaser::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TLaserDataForm", *this, flag);

@@ -2,7 +2,6 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -238,7 +237,7 @@ void TMultiPathSensor::CanvasMouseUp(TMessage& message)
 
 void TMultiPathSensor::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TMultiPathDataForm", *this, flag);

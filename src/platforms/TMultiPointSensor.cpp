@@ -1,7 +1,6 @@
 #include "platforms/TMultiPointSensor.h"
 
 #include "mapobjects/TCanvas.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -140,7 +139,7 @@ void TMultiPointSensor::CanvasMouseUp(TMessage& message)
 
 void TMultiPointSensor::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     TBusy busy(*this);
     CurrentDialogService().Execute("TMultiPointDataForm", *this, flag);

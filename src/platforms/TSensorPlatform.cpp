@@ -1,7 +1,6 @@
 #include "platforms/TSensorPlatform.h"
 
 #include "mapobjects/TMoveableMapObject.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -454,7 +453,7 @@ void TSensorPlatform::SetSelected(bool selected)
 
 void TSensorPlatform::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     if (Sensors.size() == 1 && !Sensors.front()->DialogOpen) {
         Sensors.front()->ShowPropertiesDialog(true);

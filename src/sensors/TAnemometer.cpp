@@ -5,7 +5,6 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TGroundSurface.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
@@ -293,7 +292,7 @@ void TAnemometer::ObjectChanged(TMapObject* sender, uint8_t code)
 
 void TAnemometer::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     if (PlatformKind != PlatformLayout::Point) {
         if (TMapObject* carrier = GetCarrier())

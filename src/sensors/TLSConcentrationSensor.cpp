@@ -1,7 +1,6 @@
 #include "sensors/TLSConcentrationSensor.h"
 
 #include "mapobjects/TGroundSurface.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -154,7 +153,7 @@ void TLSConcentrationSensor::SetGivenMode(uint8_t mode)
 
 void TLSConcentrationSensor::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     if (PlatformKind != PlatformLayout::Point) {
         if (TMapObject* carrier = GetCarrier())

@@ -2,7 +2,6 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMoveableMapObject.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -452,7 +451,7 @@ void TSensor::OnPopupCommand(const TPopupMenuItem& item)
 
 void TSensor::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     if (PlatformKind != PlatformLayout::Point) {
         if (TMapObject* carrier = GetCarrier())

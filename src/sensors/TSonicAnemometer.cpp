@@ -6,7 +6,6 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TGroundSurface.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
@@ -354,7 +353,7 @@ void TSonicAnemometer::SetGivenMode(uint8_t mode)
 
 void TSonicAnemometer::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     if (PlatformKind != PlatformLayout::Point) {
         if (TMapObject* carrier = GetCarrier())

@@ -4,7 +4,6 @@
 #include "atmosphere/TWindField.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
@@ -192,7 +191,7 @@ void TWindStatisticsSensor::SetGivenMode(uint8_t)
 
 void TWindStatisticsSensor::ShowPropertiesDialog(bool flag)
 {
-    if (!flag && (Project == nullptr || Project->MapTool != TMapTool::Pointer))
+    if (!flag && !PointerToolOn())
         return;
     if (PlatformKind != PlatformLayout::Point) {
         if (TMapObject* carrier = GetCarrier())

@@ -610,7 +610,7 @@ void TMapShape::ShowPropertiesDialog(bool flag)
 {
     if (Project == nullptr || ColorKey == nullptr || !Session().Project.SimulationAtRest)
         return;
-    if (Project->MapTool == TMapTool::Pointer || flag)
+    if (PointerToolOn() || flag)
         ColorKey->EditProperties(this, flag);
 }
 

@@ -574,7 +574,7 @@ void TMapSurface::BuildPopupMenu()
 
 void TMapSurface::ShowPropertiesDialog(bool flag)
 {
-    if (Project != nullptr && (Project->MapTool == TMapTool::Pointer || flag))
+    if (Project != nullptr && (PointerToolOn() || flag))
         EditProperties(this, flag);
 }
 

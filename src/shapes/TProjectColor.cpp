@@ -1,7 +1,6 @@
 #include "shapes/TProjectColor.h"
 
 #include "mapobjects/TMapGrid.h"
-#include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -318,7 +317,7 @@ void TProjectColor::SetSelected(bool selected)
 
 void TProjectColor::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != TMapTool::Pointer && !flag) || Shapes.empty())
+    if (Project == nullptr || (!PointerToolOn() && !flag) || Shapes.empty())
         return;
     DialogOpen = true;
     CurrentDialogService().Execute("TColorDataForm", *Shapes.front(), flag);
@@ -327,7 +326,7 @@ void TProjectColor::ShowPropertiesDialog(bool flag)
 
 void TProjectColor::EditProperties(void* caller, bool flag)
 {
-    if (Project == nullptr || (Project->MapTool == TMapTool::DataConnector && !flag) || Shapes.empty())
+    if (Project == nullptr || (DataConnectorToolOn() && !flag) || Shapes.empty())
         return;
     TBusy busy(*this);
     TMapObject* target = caller == this || caller == nullptr ? Shapes.front() : static_cast<TMapObject*>(caller);

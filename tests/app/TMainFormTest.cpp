@@ -52,7 +52,7 @@ TEST_F(TMainFormTest, MenuItemsCarryTheirCaptionsAndShortcuts)
         {"FileSaveMI", "&Save", "Ctrl+S", true},
         {"FileSaveAsMI", "Save &As...", "", true},
         {"FileCloseMI", "&Close", "", true},
-        {"FilePropertiesMI", "&Properties", "", false},
+        {"FilePropertiesMI", "&Properties", "", true},
         {"FileBitmapMI", "Save Map &Image...", "", true},
         {"FileExitMI", "E&xit", "", true},
         {"RunMenuItem", "&Run", "F5", true},
@@ -66,7 +66,7 @@ TEST_F(TMainFormTest, MenuItemsCarryTheirCaptionsAndShortcuts)
         {"VZIMI", "Zoom &In", "Ctrl+I", true},
         {"VZOMI", "Zoom &Out", "Ctrl+Shift+I", true},
         {"EditDelMI", "&Delete", "Ctrl+Del", true},
-        {"HelpAboutMenuItem", "&About Vortisan...", "", false},
+        {"HelpAboutMenuItem", "&About Vortisan...", "", true},
     };
     Form->FormActivate();
     for (const TItem& item : items) {

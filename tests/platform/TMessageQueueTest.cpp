@@ -39,7 +39,33 @@ TEST(TMessageQueueTest, ForgetDropsEveryMessageNamingTheObjectAndRemoveDropsANum
     EXPECT_EQ(queue.Count(), 1u);
 }
 
-TEST(TMessageQueueTest, TheNumbersAreTheDesignsAndPointerCoordinatesAreSigned)
+TEST(TMessageQueueTest, AForgottenObjectsMessagesAreSkippedButANewObjectAtItsAddressIsServed)
+{
+    // Objects are forgotten in their destructors, and the allocator may hand the same address to the
+    // next object: only the messages posted before the forgetting are dropped.
+    TMessageQueue queue;
+    std::vector<intptr_t> handled;
+    queue.SetDispatcher([&](TMessage& m) { handled.push_back(m.LParam); });
+    auto* a = reinterpret_cast<TMapObject*>(0x10);
+    auto* b = reinterpret_cast<TMapObject*>(0x20);
+    queue.Post(WM_USER_DELETE_OBJECT, 0, 1, a);
+    queue.Post(WM_USER_DELETE_OBJECT, 0, 2, b);
+    queue.Forget(a);
+    queue.Post(WM_USER_DELETE_OBJECT, 0, 3, a); // a new object at the old address
+    EXPECT_EQ(queue.Count(), 2u);
+    EXPECT_EQ(queue.Count(WM_USER_DELETE_OBJECT), 2u);
+    EXPECT_EQ(queue.Drain(), 2);
+    EXPECT_EQ(handled, (std::vector<intptr_t>{2, 3}));
+    EXPECT_TRUE(queue.Empty());
+
+    // Forgetting the only object with messages empties the queue at once.
+    queue.Post(WM_USER_DELETE_OBJECT, 0, 4, b);
+    queue.Forget(b);
+    EXPECT_TRUE(queue.Empty());
+    EXPECT_EQ(queue.Drain(), 0);
+}
+
+TEST(TMessageQueueTest, TheNumbersAreTheWindowMessagesOwnAndPointerCoordinatesAreSigned)
 {
     EXPECT_EQ(WM_USER_DELETE_OBJECT, 1028u);
     EXPECT_EQ(WM_USER_SHOW_LAYER, 1047u);

@@ -1,0 +1,267 @@
+// The environment options window, offscreen: each control set by its objectName, the window closed
+// with its one button, and the program-wide settings read afterwards.
+#include "MainFormFixture.h"
+
+#include "app/TEnvironmentOptionsForm.h"
+#include "controls/TNumberEdit.h"
+#include "dispersion/TForwardLSModel.h"
+#include "mapobjects/Units.h"
+#include "project/TTracerSpecies.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace vortisan::test;
+
+namespace {
+
+class TEnvironmentOptionsFormTest : public MainFormFixture
+{
+public:
+    void TearDown() override
+    {
+        // The window belongs to the main window; it goes first.
+        Options.reset();
+        MainFormFixture::TearDown();
+    }
+    template <class T> T* Control(const char* name) const
+    {
+        auto* control = Options->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    void Open()
+    {
+        Options = std::make_unique<TEnvironmentOptionsForm>(Form.get());
+        Options->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Options.get()));
+    }
+    // Presses "&Close"; whether the window closed.
+    bool Close()
+    {
+        Control<QPushButton>("OKButton")->click();
+        QTest::qWait(1);
+        return !Options->isVisible();
+    }
+    void SetNumber(const char* name, double value) { Control<TNumberEdit>(name)->SetValue(value); }
+    void SetUnit(const char* name, int index) { Control<QComboBox>(name)->setCurrentIndex(index); }
+    void Check(const char* list, int row, bool on)
+    {
+        Control<QListWidget>(list)->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    bool IsChecked(const char* list, int row)
+    {
+        return Control<QListWidget>(list)->item(row)->checkState() == Qt::Checked;
+    }
+    TProgramDefaults& Defaults() { return Session().Program.Defaults; }
+
+    std::unique_ptr<TEnvironmentOptionsForm> Options;
+};
+
+TEST_F(TEnvironmentOptionsFormTest, ShownValuesAreConvertedIntoTheStoredSettings)
+{
+    // Each case sets controls and reads one setting after the window closed.
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TEnvironmentOptionsFormTest&)> Set;
+        std::function<double(TProgramDefaults&)> Stored;
+        double Expected;
+    };
+    const TCase cases[] = {
+        // Tolerances are shown in percent: 5 % is the fraction 0.05.
+        {"Zc tolerance", [](auto& t) { t.SetNumber("BLSMZsNE", 5.0); },
+         [](TProgramDefaults& d) { return d.BackwardLSModel.ZcTolerance; }, 0.05},
+        {"L tolerance", [](auto& t) { t.SetNumber("BLSMLNE", 25.0); },
+         [](TProgramDefaults& d) { return d.BackwardLSModel.LTolerance; }, 0.25},
+        // Box sizes and ratios are shown as whole sizes and stored as halves.
+        {"box height", [](auto& t) { t.SetNumber("FHNE", 0.2); },
+         [](TProgramDefaults& d) { return d.ForwardLSModel.FixedHalfHeight; }, 0.1},
+        {"box height ratio", [](auto& t) { t.SetNumber("HRNE", 0.1); },
+         [](TProgramDefaults& d) { return d.ForwardLSModel.HalfHeightRatio; }, 0.05},
+        // (68 - 32) x 5/9 = 20 degrees C.
+        {"screen temperature",
+         [](auto& t) {
+             t.SetUnit("STUCB", 2);
+             t.SetNumber("STNE", 68.0);
+         },
+         [](TProgramDefaults& d) { return d.TemperatureField.ScreenTemperature; }, 20.0},
+        // 90 degrees is pi/2 radians.
+        {"wind direction", [](auto& t) { t.SetNumber("SAWDANE", 90.0); },
+         [](TProgramDefaults& d) { return d.Anemometer.WindDirection; }, Pi / 2.0},
+        // 10 cm is 0.1 m, within the 15 cm limit.
+        {"roughness length",
+         [](auto& t) {
+             t.SetUnit("ZUCB", 2);
+             t.SetNumber("ZONE", 10.0);
+         },
+         [](TProgramDefaults& d) { return d.MapSurface.Zo; }, 0.1},
+        {"forward particles (run only)", [](auto& t) { t.SetNumber("FLSMParticleNE", 2000.0); },
+         [](TProgramDefaults&) { return static_cast<double>(TForwardLSModel::DefaultParticleNumber()); }, 2000.0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open();
+        c.Set(*this);
+        ASSERT_TRUE(Close());
+        EXPECT_NEAR(c.Stored(Defaults()), c.Expected, 1e-9);
+    }
+    TForwardLSModel::DefaultParticleNumber() = 50000;
+}
+
+TEST_F(TEnvironmentOptionsFormTest, ARoughnessLengthAboveFifteenCentimetresKeepsTheWindowOpenAtTheLimit)
+{
+    struct TCase
+    {
+        int Unit; // in the list with micrometres: 2 cm, 3 m
+        double Typed;
+        double Shown;
+    };
+    for (const TCase& c : {TCase{2, 16.0, 15.0}, TCase{3, 0.2, 0.15}}) {
+        SCOPED_TRACE(c.Typed);
+        Prompts.Clear();
+        const double before = Defaults().MapSurface.Zo;
+        Open();
+        SetUnit("ZUCB", c.Unit);
+        SetNumber("ZONE", c.Typed);
+        EXPECT_FALSE(Close());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Maximum default Zo is 15 cm."});
+        EXPECT_NEAR(Control<TNumberEdit>("ZONE")->GetValue(), c.Shown, 1e-12);
+        EXPECT_EQ(Control<QTabWidget>("MainPageControl")->currentIndex(), 1);
+        EXPECT_EQ(Control<QTabWidget>("MapPageControl")->currentIndex(), 1);
+        EXPECT_EQ(Defaults().MapSurface.Zo, before) << "nothing is saved";
+        // Now at the limit, it closes.
+        ASSERT_TRUE(Close());
+        EXPECT_NEAR(Defaults().MapSurface.Zo, 0.15, 1e-12);
+    }
+}
+
+TEST_F(TEnvironmentOptionsFormTest, TheShutdownItemsGiveQueryAlwaysOrNever)
+{
+    Open();
+    Check("ShutdownCLB", 0, true);
+    Check("ShutdownCLB", 1, true);
+    EXPECT_FALSE(IsChecked("ShutdownCLB", 1)) << "Always is undone while the query is checked";
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Defaults().CatalogManager.ExitMode, 1);
+
+    Open();
+    Check("ShutdownCLB", 0, false);
+    Check("ShutdownCLB", 1, true);
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Defaults().CatalogManager.ExitMode, 0);
+
+    Open();
+    EXPECT_TRUE(IsChecked("ShutdownCLB", 1));
+    Check("ShutdownCLB", 1, false);
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Defaults().CatalogManager.ExitMode, 2);
+}
+
+TEST_F(TEnvironmentOptionsFormTest, MixingRatioUnitsHideTheVolumeListWhichIsStillStored)
+{
+    Open();
+    SetUnit("CVUCB", 3);
+    SetUnit("CMUCB", 9); // ppbv
+    EXPECT_TRUE(Control<QComboBox>("CVUCB")->isHidden());
+    SetUnit("CMUCB", 2);
+    EXPECT_FALSE(Control<QComboBox>("CVUCB")->isHidden());
+    SetUnit("CMUCB", 10); // ppmv
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Defaults().ConcentrationSensor.MassUnits, 10);
+    EXPECT_EQ(Defaults().ConcentrationSensor.VolumeUnits, 3);
+}
+
+TEST_F(TEnvironmentOptionsFormTest, RawDataDisablesTheFiguresAndGoingBackRestoresTheChoice)
+{
+    Open();
+    auto* fixed = Control<QRadioButton>("FixedSFRB");
+    auto* automatic = Control<QRadioButton>("AutoFormatRB");
+    fixed->click();
+    EXPECT_TRUE(Control<TNumberEdit>("SigFigNE")->isEnabled());
+    Control<QRadioButton>("UnformattedRB")->click();
+    EXPECT_FALSE(fixed->isEnabled());
+    EXPECT_FALSE(automatic->isEnabled());
+    EXPECT_FALSE(fixed->isChecked());
+    EXPECT_FALSE(automatic->isChecked());
+    EXPECT_FALSE(Control<TNumberEdit>("SigFigNE")->isEnabled());
+    Control<QRadioButton>("ScientificNumberFormatRB")->click();
+    EXPECT_TRUE(fixed->isEnabled());
+    EXPECT_TRUE(fixed->isChecked());
+    EXPECT_TRUE(Control<TNumberEdit>("SigFigNE")->isEnabled());
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Defaults().DataLogger.NumberFormat, 1);
+    EXPECT_TRUE(Defaults().DataLogger.FixedSignificantFigures);
+}
+
+TEST_F(TEnvironmentOptionsFormTest, EmptySymbolsBecomeOneAndZeroAndLinkedBoxesFollowEachOther)
+{
+    Open();
+    Control<QLineEdit>("SkipSymbolEdit")->clear();
+    Control<QLineEdit>("ProcessSymbolEdit")->clear();
+    Control<QCheckBox>("DFCNCB")->setChecked(false);
+    EXPECT_FALSE(IsChecked("FilesCLB", 1));
+    Check("MiscellaneousCLB", 2, true);
+    EXPECT_TRUE(Control<QCheckBox>("AddAnemometerCB")->isChecked());
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Defaults().InputDataFile.ForcedSkipSymbol, "1");
+    EXPECT_EQ(Defaults().InputDataFile.ForcedProcessSymbol, "0");
+    EXPECT_FALSE(Defaults().DataLogger.WriteColumnNumbers);
+    EXPECT_TRUE(Defaults().Project.AddStandardAnemometer);
+}
+
+TEST_F(TEnvironmentOptionsFormTest, TheAdjustableGasesComeFromTheSettingsFileSkippingUnusableValues)
+{
+    SettingsStore& store = Configuration->Registry();
+    store.WriteDouble("DMGAS1", 42.08);
+    store.WriteString("DNGAS1", "Propene");
+    store.WriteDouble("DMGAS2", -5.0); // negative: ignored
+    store.WriteDouble("DMGAS3", std::numeric_limits<double>::infinity()); // not finite: ignored
+    store.WriteString("DNGAS3", ""); // empty: ignored
+    Open();
+    EXPECT_DOUBLE_EQ(MolecularWeights()[FirstUserTracer], 42.08);
+    EXPECT_EQ(TracerNames()[FirstUserTracer], "Propene");
+    EXPECT_EQ(MolecularWeights()[FirstUserTracer + 1], 0.0);
+    EXPECT_EQ(MolecularWeights()[FirstUserTracer + 2], 0.0);
+    EXPECT_EQ(TracerNames()[FirstUserTracer + 2], "Gas3");
+    EXPECT_EQ(Control<QLineEdit>("TNE")->text(), "Propene");
+
+    // Gas 2 gets a name entered, which keeps the window open, then a weight committed with Enter,
+    // which also presses "&Close" as in every dialog.
+    SetUnit("GasCB", 1);
+    auto* name = Control<QLineEdit>("TNE");
+    name->setText(QStringLiteral("Ethane"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(Options->isVisible());
+    EXPECT_EQ(name->selectedText(), "Ethane");
+    EXPECT_EQ(TracerNames()[FirstUserTracer + 1], "Ethane");
+    auto* weight = Control<TNumberEdit>("GWNE");
+    weight->selectAll();
+    QTest::keyClicks(weight, "30.07");
+    QTest::keyClick(weight, Qt::Key_Return);
+    QTest::qWait(1);
+    EXPECT_FALSE(Options->isVisible());
+    EXPECT_DOUBLE_EQ(MolecularWeights()[FirstUserTracer + 1], 30.07);
+
+    SettingsStore file(PathOf("settings.ini"));
+    EXPECT_EQ(file.ReadString("DNGAS2"), "Ethane");
+    EXPECT_DOUBLE_EQ(file.ReadDouble("DMGAS2").value_or(0.0), 30.07);
+    EXPECT_EQ(file.ReadString("DNGAS1"), "Propene");
+}
+
+TEST_F(TEnvironmentOptionsFormTest, TheToolsMenuItemIsEnabled)
+{
+    EXPECT_TRUE(Action("EnvironmentMI")->isEnabled());
+}
+
+} // namespace
