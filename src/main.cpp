@@ -4,6 +4,8 @@
 #include "app/TShellWindows.h"
 #include "app/TUiRegistry.h"
 #include "controls/TFileViewForm.h"
+#include "core/FieldExample.h"
+#include "dispersion/TCatalogManager.h"
 #include "platform/DialogService.h"
 #include "platform/EventPump.h"
 #include "platform/FileViewer.h"
@@ -41,11 +43,11 @@ void PrintFolders(TConfiguration& configuration)
     std::fprintf(stderr, "Help:      %s\n", configuration.HelpFolder.c_str());
 }
 
-int WriteExamples(const std::string& folder)
+int WriteExamples(TConfiguration& configuration, const std::string& folder)
 {
     std::vector<std::string> written;
     std::string error;
-    if (!WriteExampleProjects(folder, written, error)) {
+    if (!WriteExampleProjects(folder, written, error, {FieldExample(configuration)})) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -140,11 +142,15 @@ int main(int argc, char** argv)
         }
         PrintFolders(*configuration);
 
-        if (!commandLine.ExamplesFolder.empty())
-            exitCode = WriteExamples(commandLine.ExamplesFolder);
-        else if (!commandLine.BatchFile.empty())
-            exitCode = RunHeadlessBatch(*configuration, commandLine.BatchFile);
-        else
+        if (commandLine.Headless()) {
+            // Backward LS models of unattended runs find and make their touchdown catalogs in the
+            // program's catalog folder, as the window's runs do.
+            TCatalogManager catalogs;
+            if (!commandLine.ExamplesFolder.empty())
+                exitCode = WriteExamples(*configuration, commandLine.ExamplesFolder);
+            else
+                exitCode = RunHeadlessBatch(*configuration, commandLine.BatchFile);
+        } else
             exitCode = RunWindow(static_cast<QApplication&>(*app), *configuration);
 
         // A clean end: the configuration writes its values, normal termination among them.

@@ -24,7 +24,8 @@ const TExample Examples[] = {{"Example1.vsx", 800, 600}, {"Example2.vsx", 1200, 
 
 } // namespace
 
-bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error)
+bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error,
+                          const std::vector<TExtraExample>& extras)
 {
     QDir dir(QString::fromStdString(folder));
     if (!dir.mkpath(QStringLiteral("."))) {
@@ -35,6 +36,9 @@ bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& w
     std::vector<QString> targets;
     for (const TExample& example : Examples)
         targets.push_back(dir.absoluteFilePath(QString::fromLatin1(example.FileName)));
+    for (const TExtraExample& extra : extras)
+        for (const std::string& name : extra.FileNames)
+            targets.push_back(dir.absoluteFilePath(QString::fromStdString(name)));
     targets.push_back(dir.absoluteFilePath(QString::fromStdString(ExampleBatchFileName)));
     for (const QString& target : targets)
         if (QFileInfo::exists(target)) {
@@ -54,6 +58,14 @@ bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& w
         }
         written.push_back(path);
         names.push_back(example.FileName);
+    }
+    for (const TExtraExample& extra : extras) {
+        if (!extra.Write(dir.absolutePath().toStdString(), error))
+            return false;
+        for (const std::string& name : extra.FileNames)
+            written.push_back(dir.absoluteFilePath(QString::fromStdString(name)).toStdString());
+        if (!extra.FileNames.empty())
+            names.push_back(extra.FileNames.front());
     }
     // The batch file names the projects relative to its own folder.
     const std::string batchPath = dir.absoluteFilePath(QString::fromStdString(ExampleBatchFileName)).toStdString();

@@ -1,12 +1,22 @@
 #pragma once
 // The example projects that ./run.sh runs without a display, written by the program itself so that
 // they always hold what this build's projects hold: two projects and the batch file that lists them.
+#include <functional>
 #include <string>
 #include <vector>
 
 inline const std::string ExampleBatchFileName = "Examples.vsq";
 
-// Writes the projects and the batch file into the folder (made when missing). The written paths go
-// to `written`; false with `error` set when something could not be written, or when one of the files
-// is already there (then nothing is written).
-bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error);
+// An example that a higher layer makes: the names of the files it writes (its project first, which the
+// batch file lists) and the writer, which gets the folder.
+struct TExtraExample
+{
+    std::vector<std::string> FileNames;
+    std::function<bool(const std::string& folder, std::string& error)> Write;
+};
+
+// Writes the projects, the extra examples and the batch file into the folder (made when missing). The
+// written paths go to `written`; false with `error` set when something could not be written, or when one
+// of the files is already there (then nothing is written).
+bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error,
+                          const std::vector<TExtraExample>& extras = {});

@@ -116,7 +116,7 @@ private:
 
 } // namespace
 
-int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument)
+int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument, bool quiet)
 {
     const QFileInfo batchInfo(QString::fromStdString(batchArgument));
     const std::string batchPath = batchInfo.absoluteFilePath().toStdString();
@@ -145,6 +145,8 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
     // A run without a window leaves the program's last active project as it was.
     configuration.LastActiveFile = lastActive;
 
+    if (quiet)
+        return result.AllRan() ? 0 : 2;
     for (const std::string& message : prompter.Messages)
         std::printf("%s\n", message.c_str());
     if (!result.BatchFileOpened || !result.LogFileCreated) {

@@ -7,7 +7,8 @@
 
 class TConfiguration;
 
-// Runs the batch file and tells on standard output where the results went. Exit code 0 when every
-// project of the batch ran, 1 when the batch file or its log could not be opened, 2 otherwise (a
-// project could not be read or run, a line named no project file, or the batch was stopped).
-int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument);
+// Runs the batch file and tells on standard output where the results went (unless `quiet`, for a batch
+// the program runs for itself). Exit code 0 when every project of the batch ran, 1 when the batch file
+// or its log could not be opened, 2 otherwise (a project could not be read or run, a line named no
+// project file, or the batch was stopped).
+int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument, bool quiet = false);
