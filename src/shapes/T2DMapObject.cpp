@@ -138,7 +138,9 @@ void T2DMapObject::UpdateScreenPosition()
 {
     const TPoint a = GetOutlinePoint(0);
     const TPoint b = GetOutlinePoint(4);
-    ScreenPosition = TPoint{static_cast<int32_t>((a.x + b.x) * 0.5), static_cast<int32_t>((a.y + b.y) * 0.5)};
+    // In doubles: outline corners of an imported shape may lie anywhere in the 32-bit range.
+    ScreenPosition = TPoint{static_cast<int32_t>((static_cast<double>(a.x) + b.x) * 0.5),
+                            static_cast<int32_t>((static_cast<double>(a.y) + b.y) * 0.5)};
 }
 
 void T2DMapObject::SetWidth(double width)

@@ -101,6 +101,12 @@ TPolygon::TImportResult TPolygon::ReadPolygons(TProject* project, std::istream& 
             return result;
         }
         const TDoublePoint pixel = grid != nullptr ? grid->MapToPixel(*x, *y) : TDoublePoint{*x, *y};
+        // A point beyond any map and its margin is no coordinate of this site: it would only overflow the
+        // shape's outline arithmetic.
+        if (!IsFileCoordinate(pixel)) {
+            result.BadData = true;
+            return result;
+        }
         points.push_back(RoundDoublePoint(pixel));
         // A file cannot make more points than a shape may hold.
         if (points.size() > static_cast<std::size_t>(MaxPointCount)) {

@@ -272,7 +272,8 @@ void TProjectColor::UpdateScreenPosition()
         return;
     const TPoint a = Shapes.front()->GetOutlinePoint(0);
     const TPoint b = Shapes.front()->GetOutlinePoint(4);
-    ScreenPosition = TPoint{static_cast<int32_t>((a.x + b.x) * 0.5), static_cast<int32_t>((a.y + b.y) * 0.5)};
+    ScreenPosition = TPoint{static_cast<int32_t>((static_cast<double>(a.x) + b.x) * 0.5),
+                            static_cast<int32_t>((static_cast<double>(a.y) + b.y) * 0.5)};
     MarkChanged(ChangeCode::Moved, true);
 }
 

@@ -64,6 +64,7 @@ TEST_F(TPolygonTest, ABadLineStopsTheImportAndKeepsTheCompletedPolygons)
         {"0 0\n10 0\n10 5\n*\n1 2 3\n4 5\n", 1}, // three numbers
         {"0 0\n10 0\nten 5\n", 0}, // not a number
         {"0 0\n10\n", 0}, // one number
+        {"0 0\n10 0\n10 5\n*\n0 0\n1e12 0\n1 1\n", 1}, // a point far beyond any map
     };
     for (const Case& c : cases) {
         const auto result = Read(c.Text);
