@@ -1,6 +1,8 @@
 #include "dialogs/DialogControls.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <algorithm>
 #include <QEvent>
 #include <QKeyEvent>
@@ -110,4 +112,21 @@ bool TEnterSwallower::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString& name, bool enabled,
+                           QLineEdit*& nameEdit, QComboBox*& enabledCombo)
+{
+    auto* box = new QGroupBox(caption, page);
+    box->setObjectName(QStringLiteral("GB1"));
+    auto* row = new QHBoxLayout(box);
+    row->addWidget(MakeLabel(box, "L1", QStringLiteral("Name:"), QStringLiteral("Sensor name (unique)")));
+    nameEdit = new QLineEdit(name, box);
+    nameEdit->setObjectName(QStringLiteral("NE"));
+    new TEnterSwallower(nameEdit);
+    row->addWidget(nameEdit);
+    row->addWidget(MakeLabel(box, "L8", QStringLiteral("Enabled:"), QStringLiteral("Enable/disable sensor")));
+    enabledCombo = MakeSwitchCombo(box, "EnabledCB", enabled);
+    row->addWidget(enabledCombo);
+    return box;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -40,6 +41,10 @@ QComboBox* MakeUnitCombo(QWidget* parent, const char* name, const std::vector<st
 // The "false"/"true" list of an enabled switch (item 1 = on).
 QComboBox* MakeSwitchCombo(QWidget* parent, const char* name, bool on);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+// The device group of a data device's Properties page ("GB1"): its unique name ("NE", Enter swallowed) and
+// its enabled switch ("EnabledCB").
+QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString& name, bool enabled,
+                           QLineEdit*& nameEdit, QComboBox*& enabledCombo);
 // Enables a control and its label together; a disabled label is drawn in the grey-text colour.
 void SetControlEnabled(QWidget* control, QLabel* label, bool enabled);
 

@@ -135,18 +135,9 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
 
-    auto* deviceBox = new QGroupBox(QStringLiteral("&Device"), page);
-    deviceBox->setObjectName(QStringLiteral("GB1"));
-    auto* deviceRow = new QHBoxLayout(deviceBox);
-    deviceRow->addWidget(MakeLabel(deviceBox, "L1", QStringLiteral("Name:"), QStringLiteral("Sensor name (unique)")));
-    NE = new QLineEdit(Latin1(Logger->GetDisplayName()), deviceBox);
-    NE->setObjectName(QStringLiteral("NE"));
-    new TEnterSwallower(NE);
-    deviceRow->addWidget(NE);
-    deviceRow->addWidget(MakeLabel(deviceBox, "L8", QStringLiteral("Enabled:"), QStringLiteral("Enable/disable sensor")));
-    EnabledCB = MakeSwitchCombo(deviceBox, "EnabledCB", Logger->Enabled);
-    deviceRow->addWidget(EnabledCB);
-    grid->addWidget(deviceBox, 0, 0, 1, 2);
+    grid->addWidget(MakeDeviceGroup(page, QStringLiteral("&Device"), Latin1(Logger->GetDisplayName()), Logger->Enabled, NE,
+                                    EnabledCB),
+                    0, 0, 1, 2);
 
     auto* fileBox = new QGroupBox(QStringLiteral("Output Data File"), page);
     fileBox->setObjectName(QStringLiteral("FGB"));

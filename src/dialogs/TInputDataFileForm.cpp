@@ -150,18 +150,9 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
 
-    auto* deviceBox = new QGroupBox(QStringLiteral("Device"), page);
-    deviceBox->setObjectName(QStringLiteral("GB1"));
-    auto* deviceRow = new QHBoxLayout(deviceBox);
-    deviceRow->addWidget(MakeLabel(deviceBox, "L1", QStringLiteral("Name:"), QStringLiteral("Sensor name (unique)")));
-    NE = new QLineEdit(Latin1(Device->GetDisplayName()), deviceBox);
-    NE->setObjectName(QStringLiteral("NE"));
-    new TEnterSwallower(NE);
-    deviceRow->addWidget(NE);
-    deviceRow->addWidget(MakeLabel(deviceBox, "L8", QStringLiteral("Enabled:"), QStringLiteral("Enable/disable sensor")));
-    EnabledCB = MakeSwitchCombo(deviceBox, "EnabledCB", Device->Enabled);
-    deviceRow->addWidget(EnabledCB);
-    grid->addWidget(deviceBox, 0, 0, 1, 3);
+    grid->addWidget(MakeDeviceGroup(page, QStringLiteral("Device"), Latin1(Device->GetDisplayName()), Device->Enabled, NE,
+                                    EnabledCB),
+                    0, 0, 1, 3);
 
     auto* fileBox = new QGroupBox(QStringLiteral("Input Data File"), page);
     fileBox->setObjectName(QStringLiteral("FGB"));
