@@ -9,6 +9,7 @@
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TLocationLabelDataForm.h"
 #include "dialogs/TMapGridDataForm.h"
+#include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSonicAnemometerDataForm.h"
@@ -138,6 +139,9 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::WindVane, "TWindVaneDataForm", ShowWindVaneDataForm});
     r.RegisterKind({TKind::SonicAnemometer, "TSonicAnemometerDataForm", ShowSonicAnemometerDataForm});
     r.RegisterKind({TKind::WindStatisticsSensor, "TWindStatisticsSensorForm", ShowWindStatisticsSensorForm});
+    r.RegisterKind({TKind::Laser, "TLaserDataForm", ShowLaserDataForm});
+    r.RegisterKind({TKind::MultiPathSensor, "TMultiPathDataForm", ShowMultiPathDataForm});
+    r.RegisterKind({TKind::MultiPointSensor, "TMultiPointDataForm", ShowMultiPointDataForm});
     r.RegisterKind({TKind::InstrumentTower, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::PointPlatform, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});

@@ -11,6 +11,10 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TTextBox.h"
 #include "platform/TPopupMenu.h"
+#include "platforms/TLaser.h"
+#include "platforms/TLinePlatform.h"
+#include "platforms/TMultiPathSensor.h"
+#include "platforms/TMultiPointSensor.h"
 
 #include <QTimer>
 
@@ -109,6 +113,18 @@ TEST_F(DialogRegistrationTest, TheDataFilesOpenTheirOwnDialogs)
     auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
     EXPECT_EQ(OpenedBy([&] { input->ShowPropertiesDialog(true); }, "CancelButton"), "TInputDataFileForm");
     EXPECT_EQ(OpenedBy([&] { logger->ShowPropertiesDialog(true); }, "CancelButton"), "TDataLoggerForm");
+}
+
+TEST_F(DialogRegistrationTest, ThePathSensorsOpenTheirOwnDialogsAlsoFromTheirConcentrationSensor)
+{
+    auto* line = new TLaser(Project.get(), 1, TPoint{100, 100}, TPoint{200, 100});
+    auto* path = new TMultiPathSensor(Project.get(), {{100, 200}, {150, 220}, {200, 200}}, true);
+    auto* points = new TMultiPointSensor(Project.get(), {{100, 300}, {150, 300}}, true);
+    EXPECT_EQ(OpenedBy([&] { line->ShowPropertiesDialog(true); }, "CancelButton"), "TLaserDataForm");
+    EXPECT_EQ(OpenedBy([&] { line->GetPlatform()->GetSensor(0)->ShowPropertiesDialog(true); }, "CancelButton"),
+              "TLaserDataForm");
+    EXPECT_EQ(OpenedBy([&] { path->ShowPropertiesDialog(true); }, "CancelButton"), "TMultiPathDataForm");
+    EXPECT_EQ(OpenedBy([&] { points->ShowPropertiesDialog(true); }, "CancelButton"), "TMultiPointDataForm");
 }
 
 } // namespace
