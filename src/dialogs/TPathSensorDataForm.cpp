@@ -269,7 +269,8 @@ QWidget* TPathSensorDataForm::BuildNodeProperties()
     StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     StringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    StringGrid->setMinimumSize(360, 220);
+    StringGrid->verticalHeader()->setDefaultSectionSize(StringGrid->fontMetrics().height() + 8);
+    StringGrid->setMinimumSize(380, 10 * (StringGrid->fontMetrics().height() + 8) + 4);
     StringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->addWidget(StringGrid, 4, 0, 1, 4);
     grid->setColumnStretch(3, 1);
@@ -579,7 +580,8 @@ QWidget* TPathSensorDataForm::BuildMeasurementPage()
     }
     PathPanel = new QLabel(QStringLiteral(" Path:"), page);
     PathPanel->setObjectName(QStringLiteral("PathPanel"));
-    PathPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PathPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    PathPanel->setMargin(3);
     PathPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(PathPanel);
     layout->addStretch(1);

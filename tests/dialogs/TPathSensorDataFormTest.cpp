@@ -492,15 +492,18 @@ TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTable
 {
     const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
     const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
-    TPathSensorDataForm line(nullptr, NewLine({100, 100}, {400, 100}));
-    Control<QTabWidget>(&line, "PageControl")->setCurrentIndex(2);
-    line.move(20, 20);
-    line.show();
-    auto* chain = NewChain<TMultiPathSensor>(12);
-    TPathSensorDataForm path(nullptr, chain, chain->GetPlatform(), true);
-    Control<QTabWidget>(&path, "PageControl")->setCurrentIndex(0);
-    path.move(620, 20);
-    path.show();
+    // One at a time: each is placed where the pointer is.
+    const char* which = std::getenv("VORTISAN_SCREEN_FORM");
+    std::unique_ptr<TPathSensorDataForm> form;
+    if (which != nullptr && std::string(which) == "path") {
+        auto* chain = NewChain<TMultiPathSensor>(12);
+        form = std::make_unique<TPathSensorDataForm>(nullptr, chain, chain->GetPlatform(), true);
+        Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(0);
+    } else {
+        form = std::make_unique<TPathSensorDataForm>(nullptr, NewLine({100, 100}, {400, 100}));
+        Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
+    }
+    form->show();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds) {
