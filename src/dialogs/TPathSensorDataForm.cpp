@@ -617,7 +617,7 @@ void TPathSensorDataForm::LoadSpeciesAndMeasurement()
     if (LUCB != nullptr)
         LUCB->setEnabled(deletable);
     SetAllButton->setEnabled(deletable);
-    EnabledCB->setEnabled(deletable);
+    SetControlEnabled(EnabledCB, findChild<QLabel*>(QStringLiteral("L9")), deletable);
 
     SpeciesPanel->Load(TracerNames(), MolecularWeights());
     SpeciesPanel->Grey();

@@ -153,6 +153,7 @@ TEST_F(TPathSensorDataFormTest, AHeightTypedAfterTheUnitChangedIsStoredInTheNewU
     TLaser* line = NewLine({100, 100}, {150, 100});
     TPathSensorDataForm form(nullptr, line);
     Show(&form);
+    Type(&form, "NameEdit", QStringLiteral("North path"));
     Choose(&form, "HCB", 4); // ft.
     Type(&form, "StartHtNE", QStringLiteral("10"));
     Type(&form, "EndHtNE", QStringLiteral("20"));
@@ -163,6 +164,7 @@ TEST_F(TPathSensorDataFormTest, AHeightTypedAfterTheUnitChangedIsStoredInTheNewU
     EXPECT_NEAR(platform->StartHeight, 3.048, 1e-12); // 10 ft.
     EXPECT_NEAR(platform->EndHeight, 6.096, 1e-12);
     EXPECT_EQ(platform->LocationCount, 30);
+    EXPECT_EQ(line->Name, "North path") << "the concentration sensor passes its name on to the line";
 }
 
 TEST_F(TPathSensorDataFormTest, PointsStopAtTheLargestCountAPlatformTakes)
@@ -495,7 +497,14 @@ TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTable
     // One at a time: each is placed where the pointer is.
     const char* which = std::getenv("VORTISAN_SCREEN_FORM");
     std::unique_ptr<TPathSensorDataForm> form;
-    if (which != nullptr && std::string(which) == "path") {
+    if (which != nullptr && std::string(which) == "points") {
+        auto* chain = NewChain<TMultiPointSensor>(5);
+        form = std::make_unique<TPathSensorDataForm>(nullptr, chain, chain->GetPlatform(), false);
+        Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
+    } else if (which != nullptr && std::string(which) == "lineprops") {
+        form = std::make_unique<TPathSensorDataForm>(nullptr, NewLine({100, 100}, {400, 100}));
+        Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(0);
+    } else if (which != nullptr && std::string(which) == "path") {
         auto* chain = NewChain<TMultiPathSensor>(12);
         form = std::make_unique<TPathSensorDataForm>(nullptr, chain, chain->GetPlatform(), true);
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(0);
