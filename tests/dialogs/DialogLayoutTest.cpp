@@ -7,10 +7,16 @@
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TLocationLabelDataForm.h"
 #include "dialogs/TMapGridDataForm.h"
+#include "dialogs/TPathSensorDataForm.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TTextBox.h"
+#include "platforms/TLaser.h"
+#include "platforms/TMultiPathPlatform.h"
+#include "platforms/TMultiPathSensor.h"
+#include "platforms/TMultiPointPlatform.h"
+#include "platforms/TMultiPointSensor.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSensorSelectionForm.h"
@@ -142,6 +148,24 @@ TEST_F(DialogLayoutTest, TheMapFrameAndAnnotationDialogsShowTheirCaptionsWhole)
     {
         TTextBoxDataForm form(nullptr, new TTextBox(Project.get(), TPoint{200, 100}));
         ExpectNothingClipped(&form, "textbox");
+    }
+}
+
+TEST_F(DialogLayoutTest, ThePathSensorDialogsShowTheirCaptionsWhole)
+{
+    {
+        TPathSensorDataForm form(nullptr, new TLaser(Project.get(), 1, TPoint{100, 100}, TPoint{300, 100}));
+        ExpectNothingClipped(&form, "line");
+    }
+    {
+        auto* path = new TMultiPathSensor(Project.get(), {{100, 200}, {150, 220}, {200, 200}}, true);
+        TPathSensorDataForm form(nullptr, path, path->GetPlatform(), true);
+        ExpectNothingClipped(&form, "multipath");
+    }
+    {
+        auto* points = new TMultiPointSensor(Project.get(), {{100, 300}, {150, 300}}, true);
+        TPathSensorDataForm form(nullptr, points, points->GetPlatform(), false);
+        ExpectNothingClipped(&form, "multipoint");
     }
 }
 
