@@ -16,5 +16,5 @@ std::string PathPanelText(double lengthMetres, std::string_view unitName, bool r
     const double x = std::max(0.001, lengthMetres) / factor;
     const char* pattern = x > 1000.0 || x < 0.1 ? "0.0##e-" : x > 10.0 ? "####0.0" : "#0.0##";
     return std::string(roundTripApplies ? " Path = " : " Length = ") + FormatByPattern(x, pattern) + " " +
-           std::string(unit.empty() ? std::string_view("m") : unit);
+        std::string(unit.empty() ? std::string_view("m") : unit);
 }

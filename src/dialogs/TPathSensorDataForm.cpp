@@ -189,9 +189,9 @@ QWidget* TPathSensorDataForm::BuildLineProperties()
     };
     pointRow(1, "L6", QStringLiteral("Start:"), "XLabel", "XNE", "YLabel", "YNE", start, XNE, YNE);
     pointRow(2, "L7", QStringLiteral("End:"), "EndXLabel", "EndXNE", "EndYLabel", "EndYNE", end, EndXNE, EndYNE);
-    LocationUnitsLabel = MakeLabel(
-        page, "LocationUnitsLabel",
-        mapGrid != nullptr ? QString::fromLatin1(mapGrid->GetUnitName().c_str()) : QStringLiteral("m"));
+    LocationUnitsLabel =
+        MakeLabel(page, "LocationUnitsLabel",
+                  mapGrid != nullptr ? QString::fromLatin1(mapGrid->GetUnitName().c_str()) : QStringLiteral("m"));
     grid->addWidget(LocationUnitsLabel, 1, 5);
 
     grid->addWidget(MakeLabel(page, "l2", QStringLiteral("Start Height:")), 3, 0, 1, 2, Qt::AlignRight);
@@ -206,8 +206,9 @@ QWidget* TPathSensorDataForm::BuildLineProperties()
     grid->addWidget(EndHtNE, 4, 2);
 
     grid->addWidget(MakeLabel(page, "L8", QStringLiteral("Points:")), 5, 0, 1, 2, Qt::AlignRight);
-    SubdivisionsNE = MakeNumberEdit(page, {"SubdivisionsNE", esWhole, 0, 0, false, false, std::nullopt,
-                                           double(TMultiSegmentPlatform::MaximumLocationCount)});
+    SubdivisionsNE = MakeNumberEdit(page,
+                                    {"SubdivisionsNE", esWhole, 0, 0, false, false, std::nullopt,
+                                     double(TMultiSegmentPlatform::MaximumLocationCount)});
     SubdivisionsNE->SetDefaultValue(20);
     SubdivisionsNE->SetValue(Platform->LocationCount);
     grid->addWidget(SubdivisionsNE, 5, 2);
@@ -245,8 +246,9 @@ QWidget* TPathSensorDataForm::BuildNodeProperties()
     grid->addWidget(EnabledCB, 2, 1);
     if (Parts.PathItems) {
         grid->addWidget(MakeLabel(page, "L8", QStringLiteral("Points:")), 3, 0, Qt::AlignRight);
-        SubdivisionsNE = MakeNumberEdit(page, {"SubdivisionsNE", esWhole, 0, 0, false, false, std::nullopt,
-                                               double(TMultiSegmentPlatform::MaximumLocationCount)});
+        SubdivisionsNE = MakeNumberEdit(page,
+                                        {"SubdivisionsNE", esWhole, 0, 0, false, false, std::nullopt,
+                                         double(TMultiSegmentPlatform::MaximumLocationCount)});
         SubdivisionsNE->SetDefaultValue(20);
         SubdivisionsNE->SetValue(Platform->LocationCount);
         grid->addWidget(SubdivisionsNE, 3, 1);
@@ -294,6 +296,11 @@ QWidget* TPathSensorDataForm::BuildNodeProperties()
     connect(SHCB, &QCheckBox::clicked, this, [this] { SetShowOptions(Chain, SICB->isChecked(), SHCB->isChecked()); });
     connect(StringGrid, &QTableWidget::cellPressed, this, &TPathSensorDataForm::StringGridMousePress);
     connect(StringGrid, &QTableWidget::itemChanged, this, &TPathSensorDataForm::StringGridItemChanged);
+    // Enter on a cell that is not being edited commits it as it stands.
+    connect(StringGrid, &QTableWidget::cellActivated, this, [this](int row, int column) {
+        if (column > 0)
+            CommitCell(row, column);
+    });
     connect(StringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = StringGrid->indexAt(at);
         if (index.isValid() && index.column() > 0)
@@ -384,8 +391,8 @@ void TPathSensorDataForm::HCBChange()
 {
     // Only the title: the numbers stay and are read in the new unit on OK.
     const int unit = std::clamp(HCB->currentIndex(), 0, static_cast<int>(HeightUnitNames.size()) - 1);
-    StringGrid->setHorizontalHeaderItem(3, new QTableWidgetItem(QStringLiteral("Height (") +
-                                                                UnitName(HeightUnitNames[unit]) + ')'));
+    StringGrid->setHorizontalHeaderItem(
+        3, new QTableWidgetItem(QStringLiteral("Height (") + UnitName(HeightUnitNames[unit]) + ')'));
 }
 
 void TPathSensorDataForm::StringGridMousePress(int row, int column)
@@ -504,9 +511,10 @@ void TPathSensorDataForm::done(int result)
         std::string message;
         if (bad >= 0)
             message = "Row " + std::to_string(bad + 1) + " of the node table needs a number for X, Y and height.";
-        else if (complete < TMultiSegmentPlatform::MinimumNodeCount || complete > TMultiSegmentPlatform::MaximumNodeCount)
+        else if (complete < TMultiSegmentPlatform::MinimumNodeCount ||
+                 complete > TMultiSegmentPlatform::MaximumNodeCount)
             message = "The node table needs from " + std::to_string(TMultiSegmentPlatform::MinimumNodeCount) + " to " +
-                      std::to_string(TMultiSegmentPlatform::MaximumNodeCount) + " complete rows.";
+                std::to_string(TMultiSegmentPlatform::MaximumNodeCount) + " complete rows.";
         if (!message.empty()) {
             CurrentPrompter().MessageBox(message, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
             PageControl->setCurrentIndex(0);
@@ -561,7 +569,8 @@ QWidget* TPathSensorDataForm::BuildMeasurementPage()
     if (Parts.PathItems) {
         std::vector<std::string> lengthUnits(PathLengthUnitNames.begin(), PathLengthUnitNames.end());
         lengthUnits.emplace_back("  ");
-        LUCB = MakeUnitCombo(OutputGB, "LUCB", lengthUnits, Platform->IsPath != 0 ? Platform->LengthUnit : NoLengthUnit);
+        LUCB =
+            MakeUnitCombo(OutputGB, "LUCB", lengthUnits, Platform->IsPath != 0 ? Platform->LengthUnit : NoLengthUnit);
         units->addWidget(LUCB);
     }
     units->addStretch(1);
@@ -573,8 +582,9 @@ QWidget* TPathSensorDataForm::BuildMeasurementPage()
     output->addWidget(SetAllButton, 0, Qt::AlignLeft);
     layout->addWidget(OutputGB);
     if (Parts.PathItems) {
-        PathLengthRG = new TRadioGroup(page, "PathLengthRG", QStringLiteral("Path length mode"),
-                                       {QStringLiteral("&Single (one-way)"), QStringLiteral("&Double (round-trip)")}, 2);
+        PathLengthRG =
+            new TRadioGroup(page, "PathLengthRG", QStringLiteral("Path length mode"),
+                            {QStringLiteral("&Single (one-way)"), QStringLiteral("&Double (round-trip)")}, 2);
         PathLengthRG->SetItemIndex(Platform->TwoWayPath != 0 ? 1 : 0);
         layout->addWidget(PathLengthRG);
     }

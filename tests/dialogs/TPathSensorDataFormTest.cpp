@@ -116,10 +116,10 @@ TEST(PathPanelTextTest, WritesTheLengthByTheFormatThatSuitsItsSize)
     };
     const Case cases[] = {
         {1500.0, "m", true, " Path = 1.5e3 m"},     {50.0, "m", true, " Path = 50.0 m"},
-        {5.0, "m", true, " Path = 5.0 m"},           {0.05, "m", true, " Path = 5.0e-2 m"},
-        {0.0, "m", true, " Path = 1.0e-3 m"},        {5.25, "m", false, " Length = 5.25 m"},
-        {1500.0, "  ", false, " Length = 1.5e3 m"},  {30.48, "ft.", true, " Path = 100.0 ft."},
-        {1609.344, "mi.", true, " Path = 1.0 mi."},  {12345.6, "m", true, " Path = 1.235e4 m"},
+        {5.0, "m", true, " Path = 5.0 m"},          {0.05, "m", true, " Path = 5.0e-2 m"},
+        {0.0, "m", true, " Path = 1.0e-3 m"},       {5.25, "m", false, " Length = 5.25 m"},
+        {1500.0, "  ", false, " Length = 1.5e3 m"}, {30.48, "ft.", true, " Path = 100.0 ft."},
+        {1609.344, "mi.", true, " Path = 1.0 mi."}, {12345.6, "m", true, " Path = 1.235e4 m"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PathPanelText(c.metres, c.unit, c.roundTrip), c.text) << c.metres << " " << c.unit;
@@ -460,7 +460,8 @@ TEST_F(TPathSensorDataFormTest, AMultiPointShowsItsLengthInMetresAndAnUntouchedT
     Show(&form);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Multi-Point Sensor Data"));
     const QString panel = Control<QLabel>(&form, "PathPanel")->text();
-    EXPECT_TRUE(panel.startsWith(QStringLiteral(" Length = ")) && panel.endsWith(QStringLiteral(" m"))) << panel.toStdString();
+    EXPECT_TRUE(panel.startsWith(QStringLiteral(" Length = ")) && panel.endsWith(QStringLiteral(" m")))
+        << panel.toStdString();
     EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("PathLengthRG")), nullptr);
     Press(&form, "OKButton");
     ASSERT_EQ(chain->NodeCount, 4);
