@@ -694,7 +694,7 @@ void TMOSurfaceLayerModel::OnResetRequest()
         SetStabilityMode(4);
     else if (StabilitySource != TStabilitySource::Given)
         SetStabilityMode(3);
-    if (AutoParameterSources && !GivenSensors(TKind::SonicAnemometer).empty())
+    if (AutoParameterSources && !SourceSelection.GivenSensors(TKind::SonicAnemometer).empty())
         SetStabilityMode(3);
     if (UStarSource == TUStarSource::Given && AutoParameterSources)
         if (TMapObject* anemometer = FirstMeasuredAnemometer())

@@ -14,6 +14,7 @@
 // atmosphere/TProfileResults.h. Floating-point failures never escape a calculation: results are tested
 // with std::isfinite, and a failure marks the result not valid and reports run-time error 23, which
 // stops the run.
+#include "atmosphere/TSurfaceLayerSourceSelection.h"
 #include "atmosphere/TWindDataSource.h"
 #include "atmosphere/TWindModel.h"
 
@@ -259,7 +260,7 @@ public:
     TMapObject* GetSpeedProfile() const;
     TMapObject* GetRiProfile() const;
 
-    // ---- Source selection, errors and resets (filled in with the source selection) ----
+    // ---- Source selection (see TSurfaceLayerSourceSelection), errors and resets ----
     void UpdateSourceErrors();
     void UpdateIgnoredWarnings();
     void AutoSelectParameterSources();
@@ -370,34 +371,8 @@ public:
     uint8_t SigmaWChannelComputed = 1;
 
 private:
-    // What a change of one sensor means for the source selection.
-    struct TSensorEvent
-    {
-        bool Available = false;
-        bool Unavailable = false;
-        int StatisticGiven = -1; // 0..2, the statistic that became given
-        int StatisticCalculated = -1; // 0..2, the statistic that became calculated
-    };
-    TSensorEvent ClassifyChange(const TMapObject* sensor, uint8_t code) const;
-    bool ClockIdle() const;
-    // The objects the selection reads, all enabled, in object-list order (an arriving sensor last).
-    std::vector<TMapObject*> GivenSensors(TKind kind) const;
-    std::vector<TMapObject*> GivenSpeedSensors() const;
-    std::vector<TMapObject*> SpeedProfileList() const;
-    std::vector<TMapObject*> RiProfileList() const;
-    std::vector<TMapObject*> StatisticsSensorsGiving(int component) const;
-    std::vector<TMapObject*> StatisticsSensors() const;
-    std::vector<TMapObject*> EnabledObjects(TKind kind, bool (*accept)(const TMapObject*)) const;
-    void SetStatisticSensor(int component, TMapObject* sensor, uint8_t source);
-    // The u* path after the selected sensor, profile or sonic went: the next usable source in order.
-    void FallBackFromSonic(const TMapObject* gone);
-    void UpdateParametersAutomatically(TMapObject* sensor, const TSensorEvent& event);
-    void UpdateDirectionAutomatically(TMapObject* sensor, const TSensorEvent& event);
-    void UpdateParametersManually(TMapObject* sensor, const TSensorEvent& event);
-    void UpdateDirectionManually(TMapObject* sensor, const TSensorEvent& event);
-    void UpdateStatisticsManually(TMapObject* sensor, const TSensorEvent& event);
-    void ReactToSourceChange(TMapObject* sensor, uint8_t code, bool parameters, bool direction, bool statistics);
-    void RemoveFromSourceLists(const TMapObject* object);
+    friend class TSurfaceLayerSourceSelection;
+
     std::string ProfileSourceText(const TMapObject* profile) const;
     std::string ChannelValue(TDataChannel* channel, bool brief);
     void SetIdentity();
@@ -432,8 +407,8 @@ private:
     void ReadSourceList(TProjectStream& stream, int field, std::vector<int32_t>& ids);
 
     std::array<TDataChannel*, ChannelCount> Channels{};
-    // A sensor that announced its arrival and is not yet in the object list.
-    TMapObject* Arriving = nullptr;
+    // The choice of sources, working on the settings and lists above.
+    TSurfaceLayerSourceSelection SourceSelection{*this};
     // Object ids of the source lists between reading and ResolveLinks, in list order.
     std::array<std::vector<int32_t>, 8> PendingSourceIds;
 };

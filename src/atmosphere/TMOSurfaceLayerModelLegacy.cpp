@@ -117,7 +117,7 @@ void TMOSurfaceLayerModel::FinishLoading()
     }
     // 6. Statistics from the first wind statistics sensor.
     SigmaUSource = SigmaVSource = SigmaWSource = SourceCode(TSigmaSource::Ratios);
-    if (const auto sensors = StatisticsSensors(); !sensors.empty()) {
+    if (const auto sensors = SourceSelection.StatisticsSensors(); !sensors.empty()) {
         TMapObject* sensor = sensors.front();
         std::vector<TMapObject*>* lists[] = {&SigmaUSensors, &SigmaVSensors, &SigmaWSensors};
         uint8_t* sourcesOf[] = {&SigmaUSource, &SigmaVSource, &SigmaWSource};

@@ -52,7 +52,8 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
         bool missingOnMap[3] = {false, false, false};
         bool anyMissing = false;
         for (int i = 0; i < 3; ++i) {
-            missingOnMap[i] = sources[i] == TSigmaSource::StatisticsSensor && StatisticsSensorsGiving(i).empty();
+            missingOnMap[i] =
+                sources[i] == TSigmaSource::StatisticsSensor && SourceSelection.StatisticsSensorsGiving(i).empty();
             anyMissing = anyMissing || missingOnMap[i];
         }
         if (!anyMissing) {
@@ -81,12 +82,13 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
     if (ErrorCodes.Has(75))
         add(": no valid profiles on map; required by present mode.");
     if (ErrorCodes.Has(77))
-        add(GivenSensors(TKind::SonicAnemometer).empty()
+        add(SourceSelection.GivenSensors(TKind::SonicAnemometer).empty()
                 ? ": no valid sonic anemometers on map; required by present mode."
                 : ": no sonic anemometers selected; required by present mode.");
     if (ErrorCodes.Has(80)) {
-        const bool sensorsExist = !GivenSensors(TKind::SonicAnemometer).empty() ||
-            !GivenSensors(TKind::StandardAnemometer).empty() || !GivenSensors(TKind::WindVane).empty();
+        const bool sensorsExist = !SourceSelection.GivenSensors(TKind::SonicAnemometer).empty() ||
+            !SourceSelection.GivenSensors(TKind::StandardAnemometer).empty() ||
+            !SourceSelection.GivenSensors(TKind::WindVane).empty();
         add(!AutoDirectionSources && sensorsExist ? ": no direction sensors selected; required by present mode."
                                                   : ": no valid direction sensors on map; required by present mode.");
     }
@@ -96,10 +98,10 @@ void TMOSurfaceLayerModel::AppendWarningMessages(TStringList& list) const
 {
     TWindModel::AppendWarningMessages(list);
     const auto add = [&](const std::string& text) { list.AddObject(Name + text, this); };
-    const std::size_t sonics = GivenSensors(TKind::SonicAnemometer).size();
-    const std::size_t anemometers = GivenSensors(TKind::StandardAnemometer).size();
-    const std::size_t vanes = GivenSensors(TKind::WindVane).size();
-    const std::size_t cups = GivenSensors(TKind::CupAnemometer).size();
+    const std::size_t sonics = SourceSelection.GivenSensors(TKind::SonicAnemometer).size();
+    const std::size_t anemometers = SourceSelection.GivenSensors(TKind::StandardAnemometer).size();
+    const std::size_t vanes = SourceSelection.GivenSensors(TKind::WindVane).size();
+    const std::size_t cups = SourceSelection.GivenSensors(TKind::CupAnemometer).size();
     if (WarningCodes.Has(UStarSpecifiedWarning))
         add(std::string(": U* is directly specified") +
             (sonics + anemometers + cups == 0 ? "; no sensor data available." : ""));

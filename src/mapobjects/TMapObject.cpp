@@ -237,7 +237,9 @@ void TMapObject::AddToProject(bool defineChannels)
         AddCountsToTotals(+1);
     Session().Project.Objects.InsertByLayer(this);
     Registered = true;
-    if (Project != nullptr && Project->NotifyChanges)
+    // Only an object under the pointer can change what the pointer is over: the whole list is searched
+    // again only then, not for every object added.
+    if (Project != nullptr && Project->NotifyChanges && HitTestPoint(Project->PointerPos))
         Project->RefreshHoverObject();
     CurrentShellView().AddOrRemoveListedObject(this, true);
     if (Project != nullptr)

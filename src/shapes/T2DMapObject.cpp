@@ -63,6 +63,10 @@ T2DMapObject::T2DMapObject(TProject* project, TLegacyStream& legacy) : TMultiPoi
     legacy.ReadDouble(Sine);
     legacy.ReadDoublePoint(Anchor);
     HandleDragActive = false;
+    if (!HasFileSides()) {
+        legacy.Ok = false;
+        ForgetFileSides();
+    }
     T2DMapObject::ComputeOutline();
     T2DMapObject::BuildRegion();
 }
@@ -79,6 +83,10 @@ T2DMapObject::T2DMapObject(TProject* project, TProjectStream& stream) : TMultiPo
     stream.ReadDouble(6, Sine);
     stream.ReadDoublePoint(7, Anchor);
     HandleDragActive = false;
+    if (!HasFileSides()) {
+        stream.Ok = false;
+        ForgetFileSides();
+    }
     T2DMapObject::ComputeOutline();
     T2DMapObject::BuildRegion();
 }
@@ -97,6 +105,23 @@ void T2DMapObject::Write(TProjectStream& stream) const
     stream.WriteDouble(5, Cosine);
     stream.WriteDouble(6, Sine);
     stream.WriteDoublePoint(7, Anchor);
+}
+
+bool T2DMapObject::HasFileSides() const
+{
+    // Written so that NaN fails too.
+    const auto side = [](double v) { return v >= 0.0 && v <= FileCoordinateLimit; };
+    const auto turn = [](double v) { return std::fabs(v) <= 1.0 + 1e-9; };
+    return side(AreaWidth) && side(AreaHeight) && side(ReferenceWidth) && side(ReferenceHeight) &&
+        side(MinimumSide) && turn(Cosine) && turn(Sine);
+}
+
+void T2DMapObject::ForgetFileSides()
+{
+    // The load fails; until the object is deleted with it, its outline stays a small square.
+    AreaWidth = AreaHeight = ReferenceWidth = ReferenceHeight = MinimumSide = DefaultMinimumSide;
+    Cosine = 1.0;
+    Sine = 0.0;
 }
 
 // ---- Geometry ---------------------------------------------------------------------------------------

@@ -89,6 +89,11 @@ protected:
     T2DMapObject(const T2DMapObject& source);
     // The eight outline points for the given side lengths (the shapes draw one pixel inside).
     void ComputeOutlineFor(double width, double height);
+    // Sides a file may give (0..FileCoordinateLimit, the minimum side too) and a rotation whose cosine and
+    // sine lie within ±1: anything else would spread the outline over the whole coordinate range, and
+    // filling its region would take minutes.
+    bool HasFileSides() const;
+    void ForgetFileSides();
     // The scale clamped so that neither reference side falls below the minimum.
     double ClampScale(double scale) const;
     QRegion Region;

@@ -130,6 +130,12 @@ TMapShape::TMapShape(TProject* project, TLegacyStream& legacy) : TBasicShape(pro
     ReferencePoints.resize(static_cast<std::size_t>(count));
     for (TDoublePoint& p : ReferencePoints)
         legacy.ReadDoublePoint(p);
+    if (!HasFilePoints()) {
+        if (project != nullptr)
+            project->LoadOK = false;
+        ReferencePoints.clear();
+        count = 0;
+    }
     PointCount = count;
     ScreenPoints.resize(ReferencePoints.size());
     Name = UniqueObjectName(TypeLabel);
@@ -177,6 +183,24 @@ void TMapShape::ReadPoints(TProjectStream& stream)
     ReferencePoints.resize(static_cast<std::size_t>(PointCount));
     if (PointCount > 0)
         stream.ReadField(11, ReferencePoints.data(), ReferencePoints.size() * sizeof(TDoublePoint));
+    if (!HasFilePoints()) {
+        if (Project != nullptr)
+            Project->LoadOK = false;
+        stream.Ok = false;
+        ReferencePoints.clear();
+        PointCount = 0;
+    }
+}
+
+bool TMapShape::HasFilePoints() const
+{
+    // As UpdateScaledGeometry places them, in doubles.
+    const double sx = ShapeReferenceWidth > 0.0 ? AreaWidth / ShapeReferenceWidth : 1.0;
+    const double sy = ShapeReferenceHeight > 0.0 ? AreaHeight / ShapeReferenceHeight : 1.0;
+    return std::all_of(ReferencePoints.begin(), ReferencePoints.end(), [&](const TDoublePoint& p) {
+        return IsFileCoordinate(TDoublePoint{ExactPosition.x + p.x * sx * Cosine - p.y * sy * Sine,
+                                             ExactPosition.y + p.x * sx * Sine + p.y * sy * Cosine});
+    });
 }
 
 TMapShape::TMapShape(TProject* project, TProjectStream& stream, Unregistered) : TBasicShape(project, stream)

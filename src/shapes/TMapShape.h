@@ -113,4 +113,7 @@ protected:
 private:
     void SetShapeDefaults();
     void ReadPoints(TProjectStream& stream);
+    // Every point of a read shape, placed and scaled as it will be drawn, is a coordinate a file may give
+    // (see IsFileCoordinate); a shape reaching far beyond any map is bad data.
+    bool HasFilePoints() const;
 };

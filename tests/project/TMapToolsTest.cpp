@@ -57,6 +57,33 @@ TEST(TMapToolsTableTest, NamesAndCursorsOfTheTools)
     }
 }
 
+// A box that counts how often the pointer is tested against it.
+class TCountingBox : public TBoxObject
+{
+public:
+    using TBoxObject::TBoxObject;
+    bool HitTestPoint(TPoint point) const override
+    {
+        ++Tests;
+        return TBoxObject::HitTestPoint(point);
+    }
+    mutable int Tests = 0;
+};
+
+// What the pointer is over is searched for again when it moves, and when an object appears under it;
+// adding an object elsewhere tests no other object (a large project is made in linear time).
+TEST_F(TMapToolsTest, AnObjectAddedAwayFromThePointerTestsNoOtherObject)
+{
+    Project->PointerPos = TPoint{300, 300};
+    auto* under = new TCountingBox(Project.get(), TPoint{300, 300}, "Under");
+    auto* other = new TCountingBox(Project.get(), TPoint{500, 500}, "Other");
+    under->Tests = other->Tests = 0;
+    Box(TPoint{100, 100}, "Away");
+    EXPECT_EQ(under->Tests + other->Tests, 0);
+    Move(TPoint{302, 301});
+    EXPECT_EQ(Project->HoverObject, under);
+}
+
 TEST_F(TMapToolsTest, APlacingToolIsAvailableOnlyWhenItsObjectCanBeMadeAndReadBack)
 {
     for (uint8_t code : {1, 2, 3, 4, 5, 8, 9, 10, 20, 33})

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -122,6 +124,57 @@ TEST_F(TMapShapeTest, AShapeRecordWhosePointCountDoesNotMatchItsPointsFailsTheLo
     bool loadOK = false;
     std::unique_ptr<TMapShape> read(ReadRecord<TMapShape>(Project.get(), good, loadOK));
     EXPECT_TRUE(loadOK);
+}
+
+// Filling the region of an outline spread over the whole int range takes minutes: sides, rotations and
+// points beyond any map and its margin are bad data, and the shape read keeps a small outline.
+TEST_F(TMapShapeTest, SidesRotationsAndPointsBeyondAnyMapFailTheLoad)
+{
+    struct TCase
+    {
+        const char* What;
+        std::function<void(TMapShape&)> Change;
+        bool Loads;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<TCase> cases{
+        {"as placed", [](TMapShape&) {}, true},
+        {"largest sides",
+         [](TMapShape& s) {
+             s.AreaWidth = s.ReferenceWidth = s.ShapeReferenceWidth = 24000.0;
+             s.AreaHeight = s.ReferenceHeight = s.ShapeReferenceHeight = 24000.0;
+         },
+         true},
+        // The old-format record that took over ten seconds: a sine of 1.165e111 turned a width of almost
+        // nothing into corners at the int limits.
+        {"sine far beyond one", [](TMapShape& s) { s.Sine = 1.1651775671435202e+111; }, false},
+        {"cosine not a number", [nan](TMapShape& s) { s.Cosine = nan; }, false},
+        {"width beyond", [](TMapShape& s) { s.AreaWidth = 24000.5; }, false},
+        {"negative height", [](TMapShape& s) { s.AreaHeight = -1.0; }, false},
+        {"minimum side beyond", [](TMapShape& s) { s.MinimumSide = 1e300; }, false},
+        // 60 x 70 reference pixels drawn 1e6 times larger: points some 6e7 pixels away.
+        {"points scaled beyond", [](TMapShape& s) { s.ShapeReferenceWidth = s.AreaWidth * 1e-6; }, false},
+    };
+    Paint(Olive);
+    for (const TCase& c : cases) {
+        auto* polygon = new TPolygon(Project.get(), {{400, 400}, {460, 420}, {420, 470}}, nullptr);
+        c.Change(*polygon);
+        const std::string bytes = WriteRecord(Project.get(), *polygon);
+        Project->DeleteObject(polygon, true);
+        bool loadOK = false;
+        std::unique_ptr<TMapShape> read(ReadRecord<TMapShape>(Project.get(), bytes, loadOK));
+        EXPECT_EQ(loadOK, c.Loads) << c.What;
+        ASSERT_NE(read, nullptr) << c.What;
+        if (!c.Loads) {
+            // No larger than the shape as placed (60 x 70 pixels): the outline of the default minimum side
+            // or the shape's own, its points dropped when they were what reached too far.
+            const QRect bounds = read->GetRegion().boundingRect();
+            EXPECT_LE(bounds.width(), 60) << c.What;
+            EXPECT_LE(bounds.height(), 70) << c.What;
+            for (const TPoint& p : read->GetScreenPoints())
+                EXPECT_TRUE(IsFileCoordinate(p)) << c.What;
+        }
+    }
 }
 
 TEST_F(TMapShapeTest, MergedShapesActAsOneUntilUnmerged)

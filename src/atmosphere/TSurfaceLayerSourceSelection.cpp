@@ -1,0 +1,588 @@
+#include "atmosphere/TSurfaceLayerSourceSelection.h"
+
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TMOSurfaceLayerModelDetail.h"
+#include "mapobjects/TObjectList.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+
+#include <algorithm>
+
+using namespace SurfaceLayerModelDetail;
+
+// ---- The objects the source selection reads ---------------------------------------------------------
+
+bool TSurfaceLayerSourceSelection::ClockIdle() const
+{
+    return Model.Project == nullptr || Model.Project->Clock == nullptr || Model.Project->Clock->Idle;
+}
+
+std::vector<TMapObject*> TSurfaceLayerSourceSelection::EnabledObjects(TKind kind,
+                                                                      bool (*accept)(const TMapObject*)) const
+{
+    std::vector<TMapObject*> objects;
+    const auto matches = [&](const TMapObject* object) {
+        return object->Kind == kind && object->Enabled && !object->BeingDestroyed &&
+            (accept == nullptr || accept(object));
+    };
+    for (TMapObject* object : MapObjectList().Items())
+        if (matches(object))
+            objects.push_back(object);
+    if (Arriving != nullptr && !Arriving->IsRegistered() && matches(Arriving))
+        objects.push_back(Arriving);
+    return objects;
+}
+
+std::vector<TMapObject*> TSurfaceLayerSourceSelection::GivenSensors(TKind kind) const
+{
+    return EnabledObjects(kind, [](const TMapObject* object) { return object->GivenMode == 0; });
+}
+
+std::vector<TMapObject*> TSurfaceLayerSourceSelection::GivenSpeedSensors() const
+{
+    std::vector<TMapObject*> sensors = GivenSensors(TKind::StandardAnemometer);
+    const std::vector<TMapObject*> cups = GivenSensors(TKind::CupAnemometer);
+    sensors.insert(sensors.end(), cups.begin(), cups.end());
+    return sensors;
+}
+
+std::vector<TMapObject*> TSurfaceLayerSourceSelection::SpeedProfileList() const
+{
+    return EnabledObjects(TKind::Profile, IsSpeedProfile);
+}
+
+std::vector<TMapObject*> TSurfaceLayerSourceSelection::RiProfileList() const
+{
+    return EnabledObjects(TKind::Profile, IsRiProfile);
+}
+
+std::vector<TMapObject*> TSurfaceLayerSourceSelection::StatisticsSensors() const
+{
+    return EnabledObjects(TKind::WindStatisticsSensor, nullptr);
+}
+
+std::vector<TMapObject*> TSurfaceLayerSourceSelection::StatisticsSensorsGiving(int component) const
+{
+    std::vector<TMapObject*> sensors;
+    for (TMapObject* sensor : StatisticsSensors())
+        if (GivesStatistic(sensor, component))
+            sensors.push_back(sensor);
+    return sensors;
+}
+
+// ---- Errors for missing sources, warnings for ignored ones ------------------------------------------
+
+void TSurfaceLayerSourceSelection::UpdateSourceErrors()
+{
+    const bool noSpeedSensor = Model.GetUStarSensor() == nullptr;
+    const bool noRiProfile = Model.GetRiProfile() == nullptr;
+    const bool noProfile = Model.GetSpeedProfile() == nullptr;
+    const bool noSonic = Model.GetSonicAnemometer() == nullptr;
+    bool error73 = false, error74 = false, error75 = false, error77 = false;
+    switch (static_cast<TUStarSource>(Model.UStarSource)) {
+    case TUStarSource::SpeedSensor: error73 = noSpeedSensor; break;
+    case TUStarSource::RichardsonProfile: error74 = noRiProfile; break;
+    case TUStarSource::SpeedProfile: error75 = noProfile; break;
+    case TUStarSource::Sonic: error77 = noSonic; break;
+    default: break;
+    }
+    if (Model.ZoSource == TZoSource::SpeedProfile)
+        error75 = noProfile;
+    else if (Model.ZoSource == TZoSource::Sonic)
+        error77 = noSonic;
+    if (Model.StabilitySource == TStabilitySource::RichardsonProfile)
+        error74 = noRiProfile;
+    else if (Model.StabilitySource == TStabilitySource::SpeedProfile)
+        error75 = noProfile;
+    else if (Model.StabilitySource == TStabilitySource::Sonic)
+        error77 = noSonic;
+    // A sonic needed by a statistic and missing is an error 77 too; one needed by a parameter stays one.
+    const std::pair<uint8_t, TMapObject*> statistics[] = {{Model.SigmaUSource, Model.GetSigmaUSensor()},
+                                                          {Model.SigmaVSource, Model.GetSigmaVSensor()},
+                                                          {Model.SigmaWSource, Model.GetSigmaWSensor()}};
+    bool error78 = false;
+    for (const auto& [source, sensor] : statistics) {
+        if (source == TSigmaSource::StatisticsSensor && sensor == nullptr)
+            error78 = true;
+        if (source == TSigmaSource::Sonic && sensor == nullptr)
+            error77 = true;
+    }
+    Model.SetErrorCode(73, error73);
+    Model.SetErrorCode(74, error74);
+    Model.SetErrorCode(75, error75);
+    Model.SetErrorCode(77, error77);
+    Model.SetErrorCode(78, error78);
+    Model.SetErrorCode(80, Model.DirectionSource == TDirectionSource::Sensors && Model.DirectionSensors.empty());
+    if (Model.SigmaUSource == TSigmaSource::Sonic && Model.SigmaVSource == TSigmaSource::Sonic &&
+        Model.SigmaWSource == TSigmaSource::Sonic)
+        Model.SetErrorCode(TMOSurfaceLayerModel::StatisticsError, false);
+    UpdateIgnoredWarnings();
+}
+
+void TSurfaceLayerSourceSelection::UpdateIgnoredWarnings()
+{
+    const std::vector<TMapObject*> speedSensors = GivenSpeedSensors();
+    const std::vector<TMapObject*> sonics = GivenSensors(TKind::SonicAnemometer);
+    const std::size_t vanesAndAnemometers =
+        GivenSensors(TKind::WindVane).size() + GivenSensors(TKind::StandardAnemometer).size();
+
+    // Speed sensors. (The sensors of a speed profile are its own; the profile does not yet tell which.)
+    if (Model.UStarSource == TUStarSource::SpeedSensor)
+        Model.SetWarningCode(73, std::any_of(speedSensors.begin(), speedSensors.end(), [&](const TMapObject* sensor) {
+                                 return sensor != Model.GetUStarSensor();
+                             }));
+    else if (Model.UStarSource == TUStarSource::RichardsonProfile || Model.UStarSource == TUStarSource::SpeedProfile)
+        Model.SetWarningCode(73, false);
+    else
+        Model.SetWarningCode(73, !speedSensors.empty());
+
+    Model.SetWarningCode(80, sonics.size() + vanesAndAnemometers > Model.DirectionSensors.size());
+    Model.SetNoticeCode(80, Model.DirectionSensors.size() >= 2);
+
+    bool statisticsIgnored = false;
+    const uint8_t sources[] = {Model.SigmaUSource, Model.SigmaVSource, Model.SigmaWSource};
+    for (int component = 0; component < 3; ++component) {
+        const std::size_t n = StatisticsSensorsGiving(component).size();
+        if (n >= 2 || (n >= 1 && sources[component] != TSigmaSource::StatisticsSensor))
+            statisticsIgnored = true;
+    }
+    Model.SetWarningCode(78, statisticsIgnored);
+
+    if (Model.UStarSource != TUStarSource::Sonic && Model.ZoSource != TZoSource::Sonic &&
+        Model.StabilitySource != TStabilitySource::Sonic)
+        Model.SetWarningCode(
+            77, !sonics.empty() && std::none_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
+                return Contains(Model.DirectionSensors, sonic);
+            }));
+    else
+        Model.SetWarningCode(77, std::any_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
+                                 return sonic != Model.GetSonicAnemometer();
+                             }));
+
+    const std::vector<TMapObject*> riProfiles = RiProfileList();
+    if (Model.UStarSource == TUStarSource::RichardsonProfile ||
+        Model.StabilitySource == TStabilitySource::RichardsonProfile)
+        Model.SetWarningCode(74, std::any_of(riProfiles.begin(), riProfiles.end(), [&](const TMapObject* profile) {
+                                 return profile != Model.GetRiProfile();
+                             }));
+    else
+        Model.SetWarningCode(74, !riProfiles.empty());
+
+    const std::vector<TMapObject*> speedProfiles = SpeedProfileList();
+    if (Model.UStarSource == TUStarSource::SpeedProfile || Model.ZoSource == TZoSource::SpeedProfile ||
+        Model.StabilitySource == TStabilitySource::SpeedProfile)
+        Model.SetWarningCode(75,
+                             std::any_of(speedProfiles.begin(), speedProfiles.end(), [&](const TMapObject* profile) {
+                                 return profile != Model.GetSpeedProfile();
+                             }));
+    else
+        Model.SetWarningCode(75, !speedProfiles.empty());
+}
+
+// ---- Automatic selection ----------------------------------------------------------------------------
+
+void TSurfaceLayerSourceSelection::AutoSelectParameterSources()
+{
+    if (!ClockIdle())
+        return;
+    Model.SonicAnemometers.clear();
+    Model.SpeedProfiles.clear();
+    Model.RiProfiles.clear();
+    Model.UStarSensors.clear();
+    if (const auto sonics = GivenSensors(TKind::SonicAnemometer); !sonics.empty()) {
+        Model.SetSonicAnemometer(sonics.front());
+        Model.SetActiveParameterSource(SourceCode(TParameterSource::Sonic));
+        Model.SetStabilityMode(3);
+    } else if (const auto profiles = SpeedProfileList(); !profiles.empty()) {
+        Model.SetSpeedProfile(profiles.front());
+        Model.SetActiveParameterSource(SourceCode(IsZoGivenProfile(profiles.front())
+                                                      ? TParameterSource::SpeedProfileGivenZo
+                                                      : TParameterSource::SpeedProfile));
+    } else if (const auto riProfiles = RiProfileList(); !riProfiles.empty()) {
+        Model.SetRiProfile(riProfiles.front());
+        Model.SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
+    } else if (const auto speedSensors = GivenSpeedSensors(); !speedSensors.empty()) {
+        Model.SetUStarSensor(speedSensors.front());
+        Model.SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
+    } else {
+        Model.SetUStarSensor(nullptr);
+        Model.SetActiveParameterSource(SourceCode(TParameterSource::Given));
+    }
+    UpdateSourceErrors();
+}
+
+void TSurfaceLayerSourceSelection::AutoSelectDirectionSources()
+{
+    if (!ClockIdle())
+        return;
+    Model.DirectionSensors.clear();
+    const auto sonics = GivenSensors(TKind::SonicAnemometer);
+    const auto vanes = GivenSensors(TKind::WindVane);
+    const auto anemometers = GivenSensors(TKind::StandardAnemometer);
+    for (const auto* group : {&sonics, &vanes, &anemometers}) {
+        if (Model.AverageDirection) {
+            Model.DirectionSensors.insert(Model.DirectionSensors.end(), group->begin(), group->end());
+        } else if (!group->empty()) {
+            Model.DirectionSensors.push_back(group->front());
+            break;
+        }
+    }
+    Model.SetDirectionSource(
+        SourceCode(Model.DirectionSensors.empty() ? TDirectionSource::Given : TDirectionSource::Sensors));
+    Model.SetValid(false);
+    UpdateSourceErrors();
+}
+
+void TSurfaceLayerSourceSelection::SetStatisticSensor(int component, TMapObject* sensor, uint8_t source)
+{
+    switch (component) {
+    case 0:
+        Model.SetSigmaUSensor(sensor);
+        Model.SetSigmaUSource(source);
+        break;
+    case 1:
+        Model.SetSigmaVSensor(sensor);
+        Model.SetSigmaVSource(source);
+        break;
+    default:
+        Model.SetSigmaWSensor(sensor);
+        Model.SetSigmaWSource(source);
+        break;
+    }
+}
+
+void TSurfaceLayerSourceSelection::AutoSelectStatisticsSources()
+{
+    if (!ClockIdle())
+        return;
+    Model.SigmaUSensors.clear();
+    Model.SigmaVSensors.clear();
+    Model.SigmaWSensors.clear();
+    if (const auto sonics = GivenSensors(TKind::SonicAnemometer); !sonics.empty()) {
+        for (int component = 0; component < 3; ++component)
+            SetStatisticSensor(component, sonics.front(), 2);
+        if (Model.AutoParameterSources)
+            Model.SetStabilityMode(3);
+    } else {
+        for (int component = 0; component < 3; ++component) {
+            const auto sensors = StatisticsSensorsGiving(component);
+            SetStatisticSensor(component, sensors.empty() ? nullptr : sensors.front(), sensors.empty() ? 0 : 1);
+        }
+    }
+    UpdateSourceErrors();
+}
+
+// ---- Incremental updates after a change of one sensor ------------------------------------------------
+
+TSurfaceLayerSourceSelection::TSensorEvent TSurfaceLayerSourceSelection::ClassifyChange(const TMapObject* s,
+                                                                                        uint8_t c) const
+{
+    TSensorEvent event;
+    const bool given = s->GivenMode == 0;
+    event.Available = given && s->Enabled && !s->BeingDestroyed &&
+        (c == ChangeCode::Added || c == ChangeCode::EnabledSwitched || c == ChangeCode::GivenModeSwitched);
+    event.Unavailable = (c == ChangeCode::Removed && given && s->Enabled) ||
+        (c == ChangeCode::EnabledSwitched && !s->Enabled && given) ||
+        (c == ChangeCode::GivenModeSwitched && !given && s->Enabled);
+    // A profile that is no longer of the kind a list holds counts as gone from that list; one that became
+    // of that kind as arrived. Both are decided by the lists themselves.
+    if (s->Kind == TKind::Profile && c == ProfileTypeChanged && s->Enabled) {
+        event.Available = true;
+        event.Unavailable = true;
+    }
+    if (c == StatisticModeChanged && s->Enabled &&
+        (s->Kind == TKind::WindStatisticsSensor || s->Kind == TKind::SonicAnemometer)) {
+        int component = -1;
+        if (s->Kind == TKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)
+            component = s->CurrentChannelIndex;
+        else if (s->Kind == TKind::SonicAnemometer)
+            component = s->CurrentChannelIndex == 5 ? 0
+                : s->CurrentChannelIndex == 8       ? 1
+                : s->CurrentChannelIndex == 10      ? 2
+                                                    : -1;
+        if (component >= 0)
+            (s->CurrentChannelMode == 0 ? event.StatisticGiven : event.StatisticCalculated) = component;
+    }
+    return event;
+}
+
+void TSurfaceLayerSourceSelection::FallBackFromSonic(const TMapObject* gone)
+{
+    // The selected profile first, then a speed and temperature profile before a speed-only one.
+    TMapObject* profile = Model.GetSpeedProfile();
+    const auto speedProfiles = SpeedProfileList();
+    if (profile == gone || !Contains(speedProfiles, profile))
+        profile = nullptr;
+    for (int8_t mode : {ProfileMode::FullFit, ProfileMode::SpeedFit})
+        for (TMapObject* candidate : speedProfiles)
+            if (profile == nullptr && candidate != gone && ProfileModeOf(candidate) == mode)
+                profile = candidate;
+    if (profile != nullptr) {
+        Model.SetSpeedProfile(profile);
+        Model.SetActiveParameterSource(SourceCode(IsZoGivenProfile(profile) ? TParameterSource::SpeedProfileGivenZo
+                                                                            : TParameterSource::SpeedProfile));
+        return;
+    }
+    TMapObject* riProfile = Model.GetRiProfile();
+    const auto riProfiles = RiProfileList();
+    if (riProfile == gone || !Contains(riProfiles, riProfile))
+        riProfile = FirstOtherThan(riProfiles, gone);
+    if (riProfile != nullptr) {
+        Model.SetRiProfile(riProfile);
+        Model.SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
+        return;
+    }
+    TMapObject* speedSensor = Model.GetUStarSensor();
+    const auto speedSensors = GivenSpeedSensors();
+    if (speedSensor == gone || !Contains(speedSensors, speedSensor))
+        speedSensor = FirstOtherThan(speedSensors, gone);
+    if (speedSensor != nullptr) {
+        Model.SetUStarSensor(speedSensor);
+        Model.SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
+        return;
+    }
+    Model.SetActiveParameterSource(SourceCode(TParameterSource::Given));
+}
+
+void TSurfaceLayerSourceSelection::UpdateParametersAutomatically(TMapObject* s, const TSensorEvent& event)
+{
+    if (IsSpeedSensorKind(s->Kind)) {
+        if (event.Available) {
+            if (Model.ActiveParameterSource == TParameterSource::Given) {
+                Model.SetUStarSensor(s);
+                Model.SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
+            }
+            if (Model.ActiveParameterSource == TParameterSource::SpeedSensor)
+                Model.SetWarningCode(73, GivenSpeedSensors().size() >= 2);
+        } else if (event.Unavailable && Model.ActiveParameterSource == TParameterSource::SpeedSensor) {
+            Model.SetWarningCode(73, GivenSpeedSensors().size() >= 2);
+            if (s == Model.GetUStarSensor()) {
+                TMapObject* next = FirstOtherThan(GivenSpeedSensors(), s);
+                Model.SetUStarSensor(next);
+                if (next == nullptr)
+                    Model.SetActiveParameterSource(SourceCode(TParameterSource::Given));
+            }
+        }
+        UpdateSourceErrors();
+        return;
+    }
+    if (s->Kind == TKind::SonicAnemometer) {
+        // A sonic already in use stays in use: a second one is only noted as ignored.
+        const auto sonics = GivenSensors(TKind::SonicAnemometer);
+        if (event.Available) {
+            if (Model.ActiveParameterSource != TParameterSource::Sonic) {
+                Model.SetSonicAnemometer(s);
+                Model.SetActiveParameterSource(SourceCode(TParameterSource::Sonic));
+            } else {
+                Model.SetWarningCode(77, sonics.size() >= 2);
+            }
+            Model.SetStabilityMode(3);
+        } else if (event.Unavailable && Model.ActiveParameterSource == TParameterSource::Sonic) {
+            Model.SetWarningCode(77, sonics.size() >= 2);
+            if (TMapObject* next = FirstOtherThan(sonics, s))
+                Model.SetSonicAnemometer(next);
+            else
+                FallBackFromSonic(s);
+        }
+        return;
+    }
+    // Profiles: a sonic in use keeps its place; otherwise the profiles and speed sensors by priority.
+    if (Model.ActiveParameterSource != TParameterSource::Sonic)
+        AutoSelectParameterSources();
+}
+
+void TSurfaceLayerSourceSelection::UpdateDirectionAutomatically(TMapObject* s, const TSensorEvent& event)
+{
+    if (s->Kind == TKind::StandardAnemometer || s->Kind == TKind::WindVane) {
+        if (event.Available) {
+            if (Model.DirectionSource == TDirectionSource::Given) {
+                Model.DirectionSensors.assign(1, s);
+                Model.SetDirectionSource(SourceCode(TDirectionSource::Sensors));
+            } else {
+                AutoSelectDirectionSources();
+            }
+        } else if (event.Unavailable && Contains(Model.DirectionSensors, s)) {
+            std::erase(Model.DirectionSensors, s);
+            if (!Model.DirectionSensors.empty()) {
+                Model.SetValid(false);
+                UpdateSourceErrors();
+            } else {
+                AutoSelectDirectionSources();
+            }
+            Model.MarkChanged(TMOSurfaceLayerModel::SourceListChanged, true);
+        }
+        return;
+    }
+    if (s->Kind != TKind::SonicAnemometer)
+        return;
+    // The sonic that gives the parameters gives the direction too, alone, whether or not directions are
+    // averaged.
+    const auto sonics = GivenSensors(TKind::SonicAnemometer);
+    TMapObject* parameterSonic = Model.GetSonicAnemometer();
+    if (parameterSonic == s && !Contains(sonics, s))
+        parameterSonic = nullptr;
+    const bool given = s->GivenMode == 0 && s->Enabled && !s->BeingDestroyed;
+    if (event.Available) {
+        TMapObject* sonic = parameterSonic != nullptr ? parameterSonic : s;
+        Model.DirectionSensors.assign(1, sonic);
+        Model.SetDirectionSource(SourceCode(TDirectionSource::Sensors));
+        Model.SetValid(false);
+    } else if (event.Unavailable) {
+        if (parameterSonic != nullptr) {
+            Model.DirectionSensors.assign(1, parameterSonic);
+        } else {
+            const auto vanes = GivenSensors(TKind::WindVane);
+            const auto anemometers = GivenSensors(TKind::StandardAnemometer);
+            if (vanes.size() + anemometers.size() < 2) {
+                Model.DirectionSensors.clear();
+                for (const auto* group : {&sonics, &vanes, &anemometers})
+                    if (Model.DirectionSensors.empty())
+                        if (TMapObject* first = FirstOtherThan(*group, s))
+                            Model.DirectionSensors.push_back(first);
+            } else {
+                AutoSelectDirectionSources();
+            }
+        }
+        Model.SetDirectionSource(
+            SourceCode(Model.DirectionSensors.empty() ? TDirectionSource::Given : TDirectionSource::Sensors));
+        Model.SetValid(false);
+        Model.MarkChanged(TMOSurfaceLayerModel::SourceListChanged, true);
+    } else if (event.StatisticGiven >= 0) {
+        if (given && Model.DirectionSource == TDirectionSource::Given) {
+            Model.DirectionSensors.assign(1, s);
+            Model.SetDirectionSource(SourceCode(TDirectionSource::Sensors));
+        } else if (given) {
+            AutoSelectDirectionSources();
+        }
+    } else if (event.StatisticCalculated >= 0) {
+        if (s->GivenMode != 0 && Contains(Model.DirectionSensors, s))
+            AutoSelectDirectionSources();
+    }
+    UpdateSourceErrors();
+}
+
+void TSurfaceLayerSourceSelection::UpdateParametersManually(TMapObject* s, const TSensorEvent& event)
+{
+    if (Model.UStarSource == TUStarSource::SpeedSensor && IsSpeedSensorKind(s->Kind)) {
+        if (event.Available && Model.GetUStarSensor() == nullptr)
+            Model.SetUStarSensor(s);
+        else if (event.Unavailable && s == Model.GetUStarSensor())
+            Model.SetUStarSensor(FirstOtherThan(GivenSpeedSensors(), s));
+    }
+    if (s->Kind == TKind::Profile) {
+        if (Model.UStarSource == TUStarSource::RichardsonProfile ||
+            Model.StabilitySource == TStabilitySource::RichardsonProfile) {
+            const auto profiles = RiProfileList();
+            if (Model.GetRiProfile() == nullptr && Contains(profiles, s))
+                Model.SetRiProfile(s);
+            else if (s == Model.GetRiProfile() && !Contains(profiles, s))
+                Model.SetRiProfile(FirstOtherThan(profiles, s));
+        }
+        if (Model.UStarSource == TUStarSource::SpeedProfile || Model.ZoSource == TZoSource::SpeedProfile ||
+            Model.StabilitySource == TStabilitySource::SpeedProfile) {
+            const auto profiles = SpeedProfileList();
+            if (Model.GetSpeedProfile() == nullptr && Contains(profiles, s))
+                Model.SetSpeedProfile(s);
+            else if (s == Model.GetSpeedProfile() && !Contains(profiles, s))
+                Model.SetSpeedProfile(FirstOtherThan(profiles, s));
+        }
+    }
+    if ((Model.UStarSource == TUStarSource::Sonic || Model.ZoSource == TZoSource::Sonic ||
+         Model.StabilitySource == TStabilitySource::Sonic) &&
+        s->Kind == TKind::SonicAnemometer) {
+        const auto sonics = GivenSensors(TKind::SonicAnemometer);
+        if (event.Available && Model.GetSonicAnemometer() == nullptr && Contains(sonics, s))
+            Model.SetSonicAnemometer(s);
+        else if (event.Unavailable && s == Model.GetSonicAnemometer())
+            Model.SetSonicAnemometer(FirstOtherThan(sonics, s));
+    }
+}
+
+void TSurfaceLayerSourceSelection::UpdateDirectionManually(TMapObject* s, const TSensorEvent& event)
+{
+    if (Model.DirectionSource != TDirectionSource::Sensors || !Contains(Model.DirectionSensors, s))
+        return;
+    const bool sonicLost = s->Kind == TKind::SonicAnemometer && event.StatisticCalculated >= 0 && s->GivenMode != 0;
+    if (!event.Unavailable && !sonicLost)
+        return;
+    std::erase(Model.DirectionSensors, s);
+    UpdateSourceErrors();
+    Model.SetValid(false);
+    Model.MarkChanged(TMOSurfaceLayerModel::SourceListChanged, true);
+}
+
+void TSurfaceLayerSourceSelection::UpdateStatisticsManually(TMapObject* s, const TSensorEvent& event)
+{
+    std::vector<TMapObject*>* lists[] = {&Model.SigmaUSensors, &Model.SigmaVSensors, &Model.SigmaWSensors};
+    const uint8_t sources[] = {Model.SigmaUSource, Model.SigmaVSource, Model.SigmaWSource};
+    bool removed = false;
+    for (int component = 0; component < 3; ++component) {
+        std::vector<TMapObject*>& list = *lists[component];
+        if ((sources[component] == TSigmaSource::StatisticsSensor || sources[component] == TSigmaSource::Sonic) &&
+            FirstOf(list) == s && (event.Unavailable || event.StatisticCalculated == component)) {
+            std::erase(list, s);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    UpdateSourceErrors();
+    Model.SetValid(false);
+    Model.MarkChanged(TMOSurfaceLayerModel::SourceListChanged, true);
+}
+
+void TSurfaceLayerSourceSelection::OnSensorChanged(TMapObject* s, uint8_t c)
+{
+    if (s == nullptr || !ClockIdle())
+        return;
+    const TSensorEvent event = ClassifyChange(s, c);
+    if (!event.Available && !event.Unavailable && event.StatisticGiven < 0 && event.StatisticCalculated < 0)
+        return;
+    if (Model.AutoParameterSources)
+        UpdateParametersAutomatically(s, event);
+    else
+        UpdateParametersManually(s, event);
+    if (Model.AutoStatisticsSources)
+        AutoSelectStatisticsSources();
+    else
+        UpdateStatisticsManually(s, event);
+    if (Model.AutoDirectionSources)
+        UpdateDirectionAutomatically(s, event);
+    else
+        UpdateDirectionManually(s, event);
+}
+
+void TSurfaceLayerSourceSelection::ReactToSourceChange(TMapObject* s, uint8_t c, bool parameters, bool direction,
+                                                       bool statistics)
+{
+    const TSensorEvent event = ClassifyChange(s, c);
+    if (!event.Available && !event.Unavailable && event.StatisticGiven < 0 && event.StatisticCalculated < 0)
+        return;
+    // Automatic selection follows one change at a time: what is in use stays unless it went.
+    if (parameters) {
+        if (Model.AutoParameterSources)
+            UpdateParametersAutomatically(s, event);
+        else
+            UpdateParametersManually(s, event);
+    }
+    if (statistics) {
+        if (Model.AutoStatisticsSources)
+            AutoSelectStatisticsSources();
+        else
+            UpdateStatisticsManually(s, event);
+    }
+    if (direction) {
+        if (Model.AutoDirectionSources)
+            UpdateDirectionAutomatically(s, event);
+        else
+            UpdateDirectionManually(s, event);
+    }
+    UpdateSourceErrors();
+}
+
+void TSurfaceLayerSourceSelection::RemoveFromSourceLists(const TMapObject* object)
+{
+    for (auto* list : {&Model.UStarSensors, &Model.DirectionSensors, &Model.SigmaUSensors, &Model.SigmaVSensors,
+                       &Model.SigmaWSensors, &Model.SonicAnemometers, &Model.SpeedProfiles, &Model.RiProfiles})
+        std::erase(*list, object);
+}
