@@ -53,14 +53,6 @@ TDelimiterSlots CommaSlots(char delimiter)
     return TDelimiterSlots{delimiter, 0, 0, 0, 0, 0};
 }
 
-bool OpenForReading(std::fstream& stream, const std::string& path)
-{
-    if (!FileExistsOnDisk(path, false))
-        return false;
-    stream.open(path, std::ios::in | std::ios::binary);
-    return stream.is_open() && stream.good();
-}
-
 // A record is valid only when its error flag reads as the number 0 ("0", "00"; not "10").
 bool IsZeroFlag(const std::string& flag)
 {
@@ -154,8 +146,11 @@ TCerexDataFile::~TCerexDataFile()
     State().DeviceExists = false;
     AssignedSensors.clear();
     ResetCerexSensorHeader();
+    // The tools come back also when the project closes; the cables only matter while it stays.
     if (Project != nullptr && !Project->Destroying)
         EnableMainWindowTools(true);
+    else
+        EnablePlacingTools(true);
 }
 
 void TCerexDataFile::Write(TProjectStream& stream) const
@@ -275,7 +270,7 @@ int8_t TCerexDataFile::CheckFile(const std::string& fileName, TCerexDataFile* ow
     std::vector<std::string> fields;
     std::fstream stream;
     try {
-        if (!OpenForReading(stream, path))
+        if (!OpenDataFileForReading(stream, path))
             throw std::runtime_error("cannot open");
         TDataLineReader reader(stream);
         std::string line;
@@ -331,7 +326,7 @@ int8_t TCerexDataFile::CheckFile(const std::string& fileName, TCerexDataFile* ow
     if (preview != nullptr && !fields.empty()) {
         preview->clear();
         std::fstream again;
-        if (OpenForReading(again, path)) {
+        if (OpenDataFileForReading(again, path)) {
             TDataLineReader reader(again);
             std::string line;
             for (int reads = 0; reads < PreviewReads && reader.DataRemain(); ++reads) {
@@ -352,7 +347,8 @@ int8_t TCerexDataFile::ApplyFile(const std::string& fileName, bool runWizard,
 {
     CheckResult = CheckFile(fileName, this, preview);
     if (CheckResult != 1) {
-        SetFolder("");
+        // The remembered folders stay as they are.
+        Folder.clear();
         SetFileName("");
         FileName.clear();
         SetErrorCode(NoFileNameError, true);
@@ -488,7 +484,7 @@ void TCerexDataFile::OpenFile()
     LineCounter = 0;
     RecordFound = false;
     auto stream = std::make_unique<std::fstream>();
-    if (!OpenForReading(*stream, FullPath)) {
+    if (!OpenDataFileForReading(*stream, FullPath)) {
         Stream.reset();
         State().FileOpen = false;
         ReportProblem("Could not open the data file specified for " + Name + ".", FileErrorCaption);
@@ -522,31 +518,13 @@ void TCerexDataFile::CloseAtEndOfData()
     LogLine(EndOfFileText);
 }
 
-bool TCerexDataFile::ColumnConnected(std::size_t column) const
-{
-    if (column >= static_cast<std::size_t>(ChannelCount))
-        return false;
-    const TDataChannel* channel = DataBus->GetChannel(static_cast<int>(column));
-    return channel != nullptr && channel->GetOutputCount() > 0;
-}
-
 void TCerexDataFile::ReadNextRecord()
 {
     RecordFound = false;
     TDataLineReader reader(*Stream);
     const TDelimiterSlots slots = CommaSlots(ColumnDelimiter);
     std::string line;
-    while (reader.DataRemain()) {
-        if (reader.ReadLine(line) == TDataLineReader::TResult::TooLong) {
-            BroadcastDataSourceEvent(this, DataSourceEvent::BadLine, 0);
-            if (Session().Program.Defaults.InputDataFile.BeepOnBadData)
-                CurrentShellView().Beep(SystemSound::Information);
-            ++LineCounter;
-            continue;
-        }
-        if (line.empty())
-            continue;
-        ++LineCounter;
+    while (ReadCountedLine(reader, line)) {
         if (TrimDataText(line).empty())
             continue;
         Values = SplitDataFields(line, slots);
@@ -575,23 +553,6 @@ void TCerexDataFile::ReadNextRecord()
         CloseAtEndOfData();
 }
 
-void TCerexDataFile::TransmitRecord()
-{
-    for (int c = 0; c < ChannelCount; ++c) {
-        try {
-            const auto index = static_cast<std::size_t>(c);
-            const std::string value = index < Values.size() ? TrimDataText(Values[index]) : std::string();
-            TDataChannel* channel = DataBus->GetChannel(c);
-            if (channel != nullptr && !IsMissingDataField(value, MissingMarker))
-                channel->WriteValue(Latin1ToUtf8(value));
-        } catch (const std::exception&) {
-            if (Project != nullptr)
-                Project->ReportError(this, 5, "", 2);
-            return;
-        }
-    }
-}
-
 void TCerexDataFile::OnClockEvent(float time, uint8_t pass)
 {
     TFileDataDevice::OnClockEvent(time, pass);
@@ -607,7 +568,7 @@ void TCerexDataFile::OnClockEvent(float time, uint8_t pass)
             Values.clear();
         }
         if (RecordFound)
-            TransmitRecord();
+            TransmitFields(Values, MissingMarker);
         else if (Project != nullptr && Project->Clock != nullptr)
             Project->Clock->RequestStop(false);
     } else if (pass == 37 && IsFileOpen()) {

@@ -180,8 +180,8 @@ protected:
 
 private:
     void SetIdentity();
+    // The main window's tools that place another data source (the buttons and the Draw items).
+    static void EnablePlacingTools(bool enable);
     void ReadNextRecord();
-    void TransmitRecord();
     void CloseAtEndOfData();
-    bool ColumnConnected(std::size_t column) const;
 };

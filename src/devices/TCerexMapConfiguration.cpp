@@ -394,11 +394,16 @@ void TCerexDataFile::ApplyModelSettings(TMapObject* model)
 
 void TCerexDataFile::EnableMainWindowTools(bool enable)
 {
+    EnablePlacingTools(enable);
+    ShowCables(Project, !HideCables);
+}
+
+void TCerexDataFile::EnablePlacingTools(bool enable)
+{
     ShellView& view = CurrentShellView();
     for (const char* name : {"CerexDataSB", "InputFileSB", "RealTimeAutoServerSB", "SignalGeneratorSB",
                              "DrawCerexDataMI", "DrawIFMI", "DrawRealtimeCOMServerMI", "DrawSignalGeneratorMI"})
         view.SetMenuItemEnabled(name, enable);
-    ShowCables(Project, !HideCables);
 }
 
 // ---- The assigned sensors ---------------------------------------------------------------------------

@@ -339,6 +339,13 @@ TEST_F(TCerexDataFileTest, WindSensorsOfTheMapShowInTheMessages)
         unassigned = unassigned || line.Text == "     Sonic anemometer is not yet assigned";
     EXPECT_TRUE(unassigned);
     EXPECT_FALSE(TCerexDataFile::CerexFilesActive());
+
+    sonic->SetGivenMode(0);
+    device->SetSonicAnemometer(sonic);
+    EXPECT_FALSE(ErrorsHave(*device, ": no sonic anemometer has been assigned."));
+    Project->DeleteObject(sonic, true);
+    EXPECT_EQ(device->Sonic, nullptr);
+    EXPECT_TRUE(ErrorsHave(*device, ": no sonic anemometer has been assigned."));
 }
 
 TEST_F(TCerexDataFileTest, TheCatalogModeFollowsTheModelAndIsPushedToIt)

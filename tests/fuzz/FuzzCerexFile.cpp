@@ -12,8 +12,6 @@
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
 
-#include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,24 +24,9 @@
         }                                                                                                              \
     } while (false)
 
-namespace {
-
-const std::string& Folder()
-{
-    static QTemporaryDir home;
-    static const std::string path = [] {
-        if (!home.isValid())
-            std::abort();
-        return home.path().toStdString() + "/";
-    }();
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = Folder() + "site.dat";
+    const std::string path = vortisan::fuzz::FuzzFolder() + "site.dat";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
