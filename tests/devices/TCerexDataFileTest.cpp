@@ -123,6 +123,15 @@ TEST_F(TCerexDataFileTest, AFileThatCannotBeOpenedIsReportedAndItsNameCleared)
     EXPECT_EQ(Prompts.Messages().back().Text, "Could not open the data file specified for " + device->Name + ".");
     EXPECT_TRUE(device->FullPath.empty());
     EXPECT_TRUE(device->ErrorCodes.Has(TFileDataDevice::NoFileNameError));
+
+    // Nobody to read a box during a batch run: the simulation log says it.
+    View.BatchModeOn = true;
+    const std::size_t boxes = Prompts.Messages().size();
+    auto* unattended = MakeDevice();
+    unattended->SetFileName(PathOf("gone.dat"));
+    unattended->OpenFile();
+    EXPECT_EQ(Prompts.Messages().size(), boxes);
+    EXPECT_TRUE(LogHas("Could not open the data file specified for " + unattended->Name + "."));
 }
 
 // ---- Setting up the map -----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "devices/TCerexSensorFileData.h"
 #include "platform/EventPump.h"
 #include "platforms/TInstrumentTower.h"
+#include "platforms/TSensorPlatform.h"
 #include "project/TClock.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
