@@ -17,6 +17,7 @@
 #include "dispersion/TLSAlgebraEngine.h"
 #include "dispersion/TPointSource.h"
 #include "dispersion/TPointSourceGroup.h"
+#include "devices/TCerexDataFile.h"
 #include "devices/TDataLogger.h"
 #include "devices/TDeviceDataSources.h"
 #include "devices/TInputDataFile.h"
@@ -243,6 +244,9 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>));
     r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
                    .PlacedBy(TMapTool::DataLogger, AtPress<TDataLogger>));
+    r.Register(Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", C::TCerexDataFile, F::DataDevice,
+                                      TaggedOnly)
+                   .PlacedBy(TMapTool::CerexDataFile, AtPress<TCerexDataFile>));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
                                            F::PhysicalField, TaggedOnly));

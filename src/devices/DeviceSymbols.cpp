@@ -62,5 +62,9 @@ const QImage& DeviceSymbol(const char* name)
         image = DrawPage(28, 32, false, red);
     else if (std::strcmp(name, "LOGGERICON") == 0)
         image = DrawPage(16, 16, false, red);
+    else if (std::strcmp(name, "CEREXFILE") == 0)
+        image = DrawPage(28, 32, true, QColor(0, 0, 160));
+    else if (std::strcmp(name, "CEREXICON") == 0)
+        image = DrawPage(16, 16, true, QColor(0, 0, 160));
     return drawn.emplace(name, std::move(image)).first->second;
 }

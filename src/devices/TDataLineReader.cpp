@@ -2,6 +2,8 @@
 
 #include "mapobjects/Strings.h"
 
+#include <QFileInfo>
+
 namespace {
 
 bool IsLineEnd(int c)
@@ -103,4 +105,12 @@ bool IsMissingDataField(std::string_view field, std::string_view symbol)
     const auto value = ParseNumber(text);
     const auto missing = ParseNumber(mark);
     return value && missing && *value == *missing;
+}
+
+bool OpenDataFileForReading(std::fstream& stream, const std::string& path)
+{
+    if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile())
+        return false;
+    stream.open(path, std::ios::in | std::ios::binary);
+    return stream.is_open() && stream.good();
 }

@@ -6,6 +6,7 @@
 // next line. The data end at the end of the file or at a Ctrl-Z; the last line needs no line end.
 #include <array>
 #include <cstddef>
+#include <fstream>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ using TDelimiterSlots = std::array<char, 6>;
 std::vector<std::string> SplitDataFields(std::string_view line, const TDelimiterSlots& delimiters);
 // The text trimmed of blanks (codes up to 32) at both ends.
 std::string TrimDataText(std::string_view text);
+// Opens a data file for reading: only a regular file that opens.
+bool OpenDataFileForReading(std::fstream& stream, const std::string& path);
 // Whether a field holds the missing-data symbol: numerically equal to it when both are numbers, or,
 // trimmed, equal to it. An empty symbol never matches.
 bool IsMissingDataField(std::string_view field, std::string_view symbol);

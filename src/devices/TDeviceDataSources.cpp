@@ -1,11 +1,22 @@
 #include "devices/TDeviceDataSources.h"
 
+#include "devices/TCerexDataFile.h"
 #include "devices/TFileDataDevice.h"
 #include "devices/TInputDataFile.h"
 
 bool TDeviceDataSources::AnyFileOpen() const
 {
     return TInputDataFile::AnyFileOpen();
+}
+
+bool TDeviceDataSources::AnyCerexFileOpen() const
+{
+    return TCerexDataFile::AnyFileOpen();
+}
+
+bool TDeviceDataSources::CerexFilesActive() const
+{
+    return TCerexDataFile::CerexFilesActive();
 }
 
 bool TDeviceDataSources::InputFilesActive() const

@@ -8,6 +8,8 @@ class TDeviceDataSources : public TDataSources
 {
 public:
     bool AnyFileOpen() const override;
+    bool AnyCerexFileOpen() const override;
     bool InputFilesActive() const override;
+    bool CerexFilesActive() const override;
     bool AnyFileDataDevice() const override;
 };

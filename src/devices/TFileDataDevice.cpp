@@ -5,6 +5,7 @@
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
+#include "platform/ShellView.h"
 #include "platform/TMessageQueue.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
@@ -12,6 +13,7 @@
 #include "project/TSimulationLog.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -271,6 +273,54 @@ void TFileDataDevice::OnRunEvent(int event, int argument)
     case RunEvent::Stopped: FinishOutput(); break;
     case RunEvent::Completed: CloseFile(); break;
     default: break;
+    }
+}
+
+// ---- Reading input files ----------------------------------------------------------------------------
+
+bool TFileDataDevice::ReadCountedLine(TDataLineReader& reader, std::string& line, std::string* recent)
+{
+    while (reader.DataRemain()) {
+        const TDataLineReader::TResult result = reader.ReadLine(line);
+        if (recent != nullptr)
+            *recent = line;
+        if (result == TDataLineReader::TResult::TooLong) {
+            BroadcastDataSourceEvent(this, DataSourceEvent::BadLine, 0);
+            if (Session().Program.Defaults.InputDataFile.BeepOnBadData)
+                CurrentShellView().Beep(SystemSound::Information);
+            ++LineCounter;
+            continue;
+        }
+        if (line.empty())
+            continue;
+        ++LineCounter;
+        return true;
+    }
+    return false;
+}
+
+bool TFileDataDevice::ColumnConnected(std::size_t column) const
+{
+    if (column >= static_cast<std::size_t>(ChannelCount))
+        return false;
+    const TDataChannel* channel = DataBus->GetChannel(static_cast<int>(column));
+    return channel != nullptr && channel->GetOutputCount() > 0;
+}
+
+void TFileDataDevice::TransmitFields(const std::vector<std::string>& fields, const std::string& missingSymbol)
+{
+    for (int c = 0; c < ChannelCount; ++c) {
+        try {
+            const auto index = static_cast<std::size_t>(c);
+            const std::string field = index < fields.size() ? TrimDataText(fields[index]) : std::string();
+            TDataChannel* channel = DataBus->GetChannel(c);
+            if (channel != nullptr && !IsMissingDataField(field, missingSymbol))
+                channel->WriteValue(Latin1ToUtf8(field));
+        } catch (const std::exception&) {
+            if (Project != nullptr)
+                Project->ReportError(this, 5, "", 2);
+            return;
+        }
     }
 }
 

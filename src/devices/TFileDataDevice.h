@@ -9,6 +9,7 @@
 // code, Run stays disabled. The "Use files" switch of the main window makes every file device active
 // or inactive.
 #include "devices/TDataDevice.h"
+#include "devices/TDataLineReader.h"
 
 #include <QImage>
 
@@ -103,6 +104,17 @@ protected:
     void FitSymbol();
     // The folder part and the name part of the full path.
     void SplitFullPath();
+
+    // ---- Reading input files, shared by the input devices ----
+    // The next line worth splitting: a line too long is a bad line (data-source event 1, a beep when
+    // the option asks for one, and it counts); empty lines are passed over; every line taken counts.
+    // `recent`, when given, receives each line as read. False when no data remain.
+    bool ReadCountedLine(TDataLineReader& reader, std::string& line, std::string* recent = nullptr);
+    // Whether column c's channel sends to some receiver.
+    bool ColumnConnected(std::size_t column) const;
+    // Sends each field, trimmed, through its column's channel, unless it holds the missing-data symbol
+    // (the receivers then keep their last value). A failure reports error 5 and stops.
+    void TransmitFields(const std::vector<std::string>& fields, const std::string& missingSymbol);
 
     std::unique_ptr<std::fstream> Stream;
 

@@ -51,15 +51,6 @@ bool IsRegularFile(const std::string& path)
     return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
 }
 
-// Opens a data file for reading: only a regular file.
-bool OpenForReading(std::fstream& stream, const std::string& path)
-{
-    if (!IsRegularFile(path))
-        return false;
-    stream.open(path, std::ios::in | std::ios::binary);
-    return stream.is_open() && stream.good();
-}
-
 } // namespace
 
 // ---- Construction -----------------------------------------------------------------------------------
@@ -343,14 +334,6 @@ std::string TInputDataFile::GetRecentLine() const
     return Latin1ToUtf8(TrimDataText(RecentLine));
 }
 
-bool TInputDataFile::FieldConnected(std::size_t column) const
-{
-    if (column >= static_cast<std::size_t>(ChannelCount))
-        return false;
-    const TDataChannel* channel = DataBus->GetChannel(static_cast<int>(column));
-    return channel != nullptr && channel->GetOutputCount() > 0;
-}
-
 // ---- The file ---------------------------------------------------------------------------------------
 
 void TInputDataFile::SetOpen(bool open)
@@ -372,7 +355,7 @@ void TInputDataFile::OpenFile()
     Fields.clear();
     Values.clear();
     auto stream = std::make_unique<std::fstream>();
-    if (!OpenForReading(*stream, FullPath)) {
+    if (!OpenDataFileForReading(*stream, FullPath)) {
         Stream.reset();
         SetOpen(false);
         // At the run's start: the run stops before its first step, and the user hears why.
@@ -419,19 +402,7 @@ void TInputDataFile::ReadDataLine()
     TDataLineReader reader(*Stream);
     std::string line;
     bool substituted = false;
-    while (reader.DataRemain()) {
-        const TDataLineReader::TResult result = reader.ReadLine(line);
-        RecentLine = line;
-        if (result == TDataLineReader::TResult::TooLong) {
-            BroadcastDataSourceEvent(this, DataSourceEvent::BadLine, 0);
-            if (Defaults().BeepOnBadData)
-                CurrentShellView().Beep(SystemSound::Information);
-            ++LineCounter;
-            continue;
-        }
-        if (line.empty())
-            continue;
-        ++LineCounter;
+    while (ReadCountedLine(reader, line, &RecentLine)) {
         LineRead = true;
         if (TrimDataText(line).empty())
             continue;
@@ -452,7 +423,7 @@ void TInputDataFile::ReadDataLine()
         // Missing data in a connected column: the line is skipped, or the last good values stand.
         bool marked = false;
         for (std::size_t c = 0; c < Fields.size() && !marked; ++c)
-            marked = FieldConnected(c) && IsMissingDataField(Fields[c], MissingDataSymbol);
+            marked = ColumnConnected(c) && IsMissingDataField(Fields[c], MissingDataSymbol);
         if (marked && SkipLineIfMissing) {
             BroadcastDataSourceEvent(this, DataSourceEvent::MissingData, 1);
             continue;
@@ -473,23 +444,6 @@ void TInputDataFile::ReadDataLine()
         CloseAtEndOfData();
 }
 
-void TInputDataFile::TransmitDataLine()
-{
-    for (int c = 0; c < ChannelCount; ++c) {
-        try {
-            TDataChannel* channel = DataBus->GetChannel(c);
-            const auto index = static_cast<std::size_t>(c);
-            const std::string field = index < Fields.size() ? TrimDataText(Fields[index]) : std::string();
-            if (channel != nullptr && !IsMissingDataField(field, MissingDataSymbol))
-                channel->WriteValue(Latin1ToUtf8(field));
-        } catch (const std::exception&) {
-            if (Project != nullptr)
-                Project->ReportError(this, 5, "", 2);
-            return;
-        }
-    }
-}
-
 void TInputDataFile::OnClockEvent(float time, uint8_t pass)
 {
     TFileDataDevice::OnClockEvent(time, pass);
@@ -505,7 +459,7 @@ void TInputDataFile::OnClockEvent(float time, uint8_t pass)
             ValidLine = false;
         }
         if (ValidLine)
-            TransmitDataLine();
+            TransmitFields(Fields, MissingDataSymbol);
         else if (Project != nullptr && Project->Clock != nullptr)
             Project->Clock->RequestStop(false);
     } else if (pass == 37 && IsFileOpen()) {
@@ -565,7 +519,7 @@ const std::vector<TInputDataFile*>& TInputDataFile::InputFiles()
 int TInputDataFile::CountFileColumns(const std::string& fileName, const TDelimiterSlots& delimiters, int headerCount)
 {
     std::fstream stream;
-    if (!OpenForReading(stream, fileName)) {
+    if (!OpenDataFileForReading(stream, fileName)) {
         CurrentPrompter().MessageBox("Error while attempting to determine the number of file columns.",
                                      FileErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
         return 0;
@@ -590,7 +544,7 @@ int TInputDataFile::PreviewFile(const std::string& fileName, const TDelimiterSlo
 {
     rows.clear();
     std::fstream stream;
-    if (!OpenForReading(stream, fileName)) {
+    if (!OpenDataFileForReading(stream, fileName)) {
         CurrentPrompter().MessageBox("Encountered problem with file: " + fileName + " cannot be opened.",
                                      FileErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
         return -1;

@@ -112,10 +112,8 @@ private:
     void LocateMissingFile();
     // Reads up to the next usable line (ValidLine), sending a data-source event for each line skipped.
     void ReadDataLine();
-    void TransmitDataLine();
     // Closes the file when no data remain and says so in the simulation log.
     void CloseAtEndOfData();
-    bool FieldConnected(std::size_t column) const;
     void SetOpen(bool open);
 
     // The last line read (at most 3000 characters).

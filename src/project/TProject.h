@@ -137,6 +137,8 @@ public:
     QColor GetDrawingColor(int index) const;
     // Makes sure the View item of the object's layer shows the wanted state (connectors, profile plots).
     void SetCategoryVisible(TMapObject* object, bool wanted);
+    // The same for the category of a layer (the View item of the layer's objects).
+    void SetLayerVisible(int8_t layer, bool wanted);
 
     // ---- Messages of the project window ----
     // Posts a message; it is handled when the event pump drains the queue.

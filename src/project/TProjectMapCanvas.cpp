@@ -100,10 +100,14 @@ void TProject::SetDrawingColor(const QColor& color)
 
 void TProject::SetCategoryVisible(TMapObject* object, bool wanted)
 {
-    if (object == nullptr)
-        return;
+    if (object != nullptr)
+        SetLayerVisible(object->Layer, wanted);
+}
+
+void TProject::SetLayerVisible(int8_t layer, bool wanted)
+{
     const auto found = std::find_if(CategoryItems.begin(), CategoryItems.end(),
-                                    [object](const TCategoryItem& item) { return item.Layer == object->Layer; });
+                                    [layer](const TCategoryItem& item) { return item.Layer == layer; });
     if (found == CategoryItems.end())
         return;
     ShellView& view = CurrentShellView();

@@ -5,6 +5,7 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
+#include "project/TCerexState.h"
 #include "project/TDeviceLists.h"
 #include "project/TTracerSpecies.h"
 #include "mapobjects/TObjectList.h"
@@ -169,6 +170,8 @@ struct TProjectState
     double LegacyMolecularWeight = 28.964;
     // The data devices' lists and switches (kept by the devices).
     TDeviceLists Devices;
+    // The instrument-file device's shared state and its file sensors.
+    TCerexState Cerex;
     // The overwrite question of the sensor platforms' data files (one for all platforms of a run start,
     // apart from the data devices' question): asked yet, and the answer (6 Yes, 7 No).
     bool PlatformOverwriteAsked = false;

@@ -9,8 +9,6 @@
 #include "platform/EventPump.h"
 #include "project/TClock.h"
 
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,17 +25,6 @@
 
 namespace {
 
-const std::string& Folder()
-{
-    static QTemporaryDir home;
-    static const std::string path = [] {
-        if (!home.isValid())
-            std::abort();
-        return home.path().toStdString() + "/";
-    }();
-    return path;
-}
-
 bool EndsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -49,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::string& folder = Folder();
+    const std::string& folder = vortisan::fuzz::FuzzFolder();
     const std::uint8_t choice = data[0];
     const std::string inputPath = folder + "input.dat";
     const std::string outputPath = folder + "output.dat";

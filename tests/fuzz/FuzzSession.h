@@ -11,10 +11,12 @@
 #include "project/TSession.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <istream>
 #include <memory>
 #include <string>
@@ -23,6 +25,19 @@ namespace vortisan::fuzz {
 
 inline void QuietQtMessages(QtMsgType, const QMessageLogContext&, const QString&)
 {}
+
+// A temporary folder for the files a target writes, for the life of the program; the path ends with
+// "/".
+inline const std::string& FuzzFolder()
+{
+    static QTemporaryDir home;
+    static const std::string path = [] {
+        if (!home.isValid())
+            std::abort();
+        return home.path().toStdString() + "/";
+    }();
+    return path;
+}
 
 class TFuzzSession
 {
