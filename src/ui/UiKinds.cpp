@@ -3,6 +3,7 @@
 #include "app/TMapToolBar.h"
 #include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
+#include "dialogs/TAtmosphereDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TInputDataFileForm.h"
@@ -147,6 +148,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::Compass, "TCompassDataForm", ShowCompassDataForm});
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
+    r.RegisterKind({TKind::Atmosphere, "TAtmosphereDataForm", ShowAtmosphereDataForm});
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
