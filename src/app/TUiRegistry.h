@@ -52,6 +52,11 @@ public:
     {
         QuestionRecords[formName] = std::move(question);
     }
+    // A window an object opens that is not the dialog of its kind (a notice), by its form name.
+    void RegisterObjectForm(const char* formName, DialogService::Factory factory)
+    {
+        ObjectFormRecords[formName] = std::move(factory);
+    }
     // Every button and tool, in the order of their buttons on the tabs.
     const std::vector<TToolUiRecord>& Tools() const { return ToolRecords; }
     // The record of a kind (a test's first), or null.
@@ -69,6 +74,7 @@ private:
     std::map<uint8_t, TKindUiRecord> KindRecords;
     std::map<uint8_t, TKindUiRecord> TestKindRecords;
     std::map<std::string, DialogService::Question> QuestionRecords;
+    std::map<std::string, DialogService::Factory> ObjectFormRecords;
 };
 
 // Registers the UI record of every button, tool and kind: defined at the top of the UI library

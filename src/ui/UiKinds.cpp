@@ -9,11 +9,13 @@
 #include "dialogs/TInputDataFileForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TLocationLabelDataForm.h"
+#include "dialogs/TMOSurfaceLayerModelForm.h"
 #include "dialogs/TMapGridDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSonicAnemometerDataForm.h"
 #include "dialogs/TStandardAnemometerDataForm.h"
+#include "dialogs/TUserMessageForm.h"
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
@@ -149,7 +151,10 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
     r.RegisterKind({TKind::Atmosphere, "TAtmosphereDataForm", ShowAtmosphereDataForm});
+    r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
+    // The notices an object shows besides its dialog.
+    r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
 }
