@@ -4,6 +4,7 @@
 #include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
 #include "dialogs/TAtmosphereDataForm.h"
+#include "dialogs/TColorDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TInputDataFileForm.h"
@@ -151,6 +152,8 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
     r.RegisterKind({TKind::Atmosphere, "TAtmosphereDataForm", ShowAtmosphereDataForm});
+    r.RegisterKind({TKind::SourceColor, "TColorDataForm", ShowColorDataForm});
+    r.RegisterKind({TKind::SurfaceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
 
     // The program's questions that belong to no object.
