@@ -12,6 +12,7 @@
 #include "dialogs/TLocationLabelDataForm.h"
 #include "dialogs/TMOSurfaceLayerModelForm.h"
 #include "dialogs/TMapGridDataForm.h"
+#include "dialogs/TMapSurfaceDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSonicAnemometerDataForm.h"
@@ -152,6 +153,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
     r.RegisterKind({TKind::Atmosphere, "TAtmosphereDataForm", ShowAtmosphereDataForm});
+    r.RegisterKind({TKind::MapSurface, "TMapSurfaceDataForm", ShowMapSurfaceDataForm});
     r.RegisterKind({TKind::SourceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::SurfaceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
@@ -160,4 +162,5 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
     // The notices an object shows besides its dialog.
     r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
+    r.RegisterObjectForm("TColorDialog", ShowSurfaceColorDialog);
 }
