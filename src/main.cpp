@@ -7,6 +7,7 @@
 #include "core/FieldExample.h"
 #include "dispersion/TCatalogManager.h"
 #include "platform/DialogService.h"
+#include "platform/ResultWindowService.h"
 #include "platform/EventPump.h"
 #include "platform/FileViewer.h"
 #include "platform/Prompter.h"
@@ -65,6 +66,9 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
     RegistryDialogService dialogs;
     TUiRegistry::Instance().InstallDialogs(dialogs);
     SetCurrentDialogService(&dialogs);
+    RegistryResultWindowService resultWindows;
+    TUiRegistry::Instance().InstallResultWindows(resultWindows);
+    ResultWindowServiceScope resultWindowScope(resultWindows);
     SetFileViewer([](const std::string& path, char delimiter, int columnCount) {
         OpenFileViewer(path, columnCount, delimiter, nullptr, true)->activateWindow();
     });
