@@ -88,6 +88,10 @@ TAtmosphereDataForm::TAtmosphereDataForm(QWidget* parent, TAtmosphere* atmospher
     outer->addWidget(MainPageControl);
     outer->addLayout(MakeButtonRow());
 
+    // Enter in an edit commits the number; it never presses a button of the pages.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button != OKButton && button != CancelButton && button != HB)
+            button->setAutoDefault(false);
     LoadSpecies();
     const TConcentrationField* field = atmosphere->ConcentrationField;
     AdjustmentsRG->SetItemIndex(field != nullptr && field->AdjustForSensorHeight ? 1 : 0);

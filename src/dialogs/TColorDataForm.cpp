@@ -81,6 +81,10 @@ TColorDataForm::TColorDataForm(QWidget* parent, TMapShape* shape)
     outer->addLayout(MakeButtonRow());
     HB->setObjectName(QStringLiteral("HelpButton"));
 
+    // Enter in an edit commits the number; it never presses a button of the pages.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button != OKButton && button != CancelButton && button != HB)
+            button->setAutoDefault(false);
     const int colorIndex = OpeningMode == ColorClass::BaseMap ? TProjectColor::BaseMapIndex
                                                                : TProjectColor::IndexOfColor(OpeningColor);
     ColorCB->setCurrentIndex(colorIndex);
@@ -416,7 +420,8 @@ void TColorDataForm::UndoLiveEdits()
 {
     // Each live edit goes back on the key it was made on, whichever key the shape has now.
     for (auto& [key, opening] : Openings) {
-        if (!MapObjectList().Contains(key) || key->ObjectId != opening.Id || key->BeingDestroyed)
+        if (!MapObjectList().Contains(key) || key->ObjectId != opening.Id || key->BeingDestroyed ||
+            key->IsDeletionPending())
             continue;
         key->SetEnabled(opening.Enabled);
         key->SetAreaUnits(opening.AreaUnits);

@@ -91,6 +91,10 @@ TMOSurfaceLayerModelForm::TMOSurfaceLayerModelForm(QWidget* parent, TMOSurfaceLa
     outer->addLayout(MakeButtonRow());
     HB->setObjectName(QStringLiteral("HSB"));
 
+    // Enter in an edit commits the number; it never presses a button of the pages.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button != OKButton && button != CancelButton && button != HB)
+            button->setAutoDefault(false);
     PDSRG->SetItemIndex(model->AutoParameterSources ? 0 : 1);
     DDSRG->SetItemIndex(model->AutoDirectionSources ? 0 : 1);
     SDSRG->SetItemIndex(model->AutoStatisticsSources ? 0 : 1);

@@ -105,6 +105,10 @@ TMapSurfaceDataForm::TMapSurfaceDataForm(QWidget* parent, TMapSurface* surface)
     outer->addWidget(PageControl);
     outer->addLayout(MakeButtonRow());
 
+    // Enter in an edit commits the number; it never presses a button of the pages.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button != OKButton && button != CancelButton && button != HB)
+            button->setAutoDefault(false);
     OverrideMaximumZoCB->setChecked(surface->ZoOverride);
     FillTypes(surface->ZoOverride);
     ParkedType = surface->SurfaceType;

@@ -4,6 +4,7 @@
 #include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
 #include "dialogs/TAtmosphereDataForm.h"
+#include "dialogs/TBLSMDataForm.h"
 #include "dialogs/TColorDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
@@ -153,6 +154,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
     r.RegisterKind({TKind::Atmosphere, "TAtmosphereDataForm", ShowAtmosphereDataForm});
+    r.RegisterKind({TKind::BackwardLSModel, "TBLSMDataForm", ShowBLSMDataForm});
     r.RegisterKind({TKind::MapSurface, "TMapSurfaceDataForm", ShowMapSurfaceDataForm});
     r.RegisterKind({TKind::SourceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::SurfaceColor, "TColorDataForm", ShowColorDataForm});

@@ -86,6 +86,9 @@ TEST_F(TColorDataFormTest, AfterAColourChangeThePagesShowTheNewKeyAndOKWritesOnl
 
 TEST_F(TColorDataFormTest, CancelPutsEachLiveEditBackOnTheKeyItWasMadeOn)
 {
+    // A second olive shape keeps the olive source when the first one moves to green.
+    Paint(Olive);
+    new TRectangle(Project.get(), nullptr, 500, 450, 400, 400);
     const uint8_t oliveUnits = OliveSource->AreaUnit;
     {
         TColorDataForm form(nullptr, Field);
