@@ -32,6 +32,8 @@ void TUiRegistry::InstallDialogs(DialogService& service) const
                 service.Register(record.FormName, record.Dialog);
     for (const auto& [name, question] : QuestionRecords)
         service.RegisterQuestion(name, question);
+    for (const auto& [name, factory] : ObjectFormRecords)
+        service.Register(name, factory);
 }
 
 void TUiRegistry::InstallResultWindows(ResultWindowService& service) const

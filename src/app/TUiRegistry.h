@@ -54,6 +54,11 @@ public:
     {
         QuestionRecords[formName] = std::move(question);
     }
+    // A window an object opens that is not the dialog of its kind (a notice), by its form name.
+    void RegisterObjectForm(const char* formName, DialogService::Factory factory)
+    {
+        ObjectFormRecords[formName] = std::move(factory);
+    }
     // The window of a class of result windows (a plot's results, the chart recorder's chart, the
     // camera's image player), by its class name.
     void RegisterResultWindow(const char* windowClass, ResultWindowService::Factory factory)
@@ -79,6 +84,7 @@ private:
     std::map<uint8_t, TKindUiRecord> KindRecords;
     std::map<uint8_t, TKindUiRecord> TestKindRecords;
     std::map<std::string, DialogService::Question> QuestionRecords;
+    std::map<std::string, DialogService::Factory> ObjectFormRecords;
     std::map<std::string, ResultWindowService::Factory> ResultWindowRecords;
 };
 

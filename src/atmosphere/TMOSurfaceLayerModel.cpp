@@ -606,8 +606,9 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
     if (allValid && !resetErrors)
         return;
     TSurfaceLayerModelDefaults& defaults = Session().Program.Defaults.SurfaceLayerModel;
-    if (defaults.ShowResetNotice && showNotice) {
-        // The notice's check box writes the option back; headless runs show nothing.
+    if (defaults.ShowResetNotice && showNotice && !CurrentShellView().BatchMode()) {
+        // The notice's check box writes the option back; headless and batch runs show nothing, so that
+        // a run nobody watches never waits for a person.
         TBusy busy(*this);
         CurrentDialogService().Execute("TUserMessageForm", *this, false);
     }

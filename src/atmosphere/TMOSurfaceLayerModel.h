@@ -259,6 +259,14 @@ public:
     TMapObject* GetSonicAnemometer() const;
     TMapObject* GetSpeedProfile() const;
     TMapObject* GetRiProfile() const;
+    // The sources a person may choose among: the enabled profiles that give u*, Zo and L from speeds and
+    // temperatures, those that give a Richardson number, and the statistics sensors that give the
+    // component (0 u, 1 v, 2 w).
+    std::vector<TMapObject*> ValidSpeedProfiles() const { return SpeedProfileList(); }
+    std::vector<TMapObject*> ValidRiProfiles() const { return RiProfileList(); }
+    std::vector<TMapObject*> StatisticsSensorsFor(int component) const { return StatisticsSensorsGiving(component); }
+    // The direction sensors chosen by hand (all of them averaged, or the one).
+    void SetDirectionSensors(const std::vector<TMapObject*>& sensors);
 
     // ---- Source selection (see TSurfaceLayerSourceSelection), errors and resets ----
     void UpdateSourceErrors();

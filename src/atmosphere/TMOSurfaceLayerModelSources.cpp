@@ -258,6 +258,15 @@ void TMOSurfaceLayerModel::SetDirectionSensor(TMapObject* sensor)
     SetSourceList(DirectionSensors, sensor, SourceListChanged);
 }
 
+void TMOSurfaceLayerModel::SetDirectionSensors(const std::vector<TMapObject*>& sensors)
+{
+    if (sensors == DirectionSensors)
+        return;
+    DirectionSensors = sensors;
+    UpdateSourceErrors();
+    MarkChanged(SourceListChanged, true);
+}
+
 void TMOSurfaceLayerModel::SetSigmaUSensor(TMapObject* sensor)
 {
     SetSigmaSensor(SigmaUSensors, sensor, SigmaUSource, SigmaUChannelComputed, SigmaUChannelIndex);

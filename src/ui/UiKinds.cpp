@@ -3,17 +3,23 @@
 #include "app/TMapToolBar.h"
 #include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
+#include "dialogs/TAtmosphereDataForm.h"
+#include "dialogs/TBLSMDataForm.h"
+#include "dialogs/TColorDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TInputDataFileForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TLocationLabelDataForm.h"
+#include "dialogs/TMOSurfaceLayerModelForm.h"
 #include "dialogs/TMapGridDataForm.h"
+#include "dialogs/TMapSurfaceDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSonicAnemometerDataForm.h"
 #include "dialogs/TStandardAnemometerDataForm.h"
+#include "dialogs/TUserMessageForm.h"
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
@@ -151,7 +157,16 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::Compass, "TCompassDataForm", ShowCompassDataForm});
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
+    r.RegisterKind({TKind::Atmosphere, "TAtmosphereDataForm", ShowAtmosphereDataForm});
+    r.RegisterKind({TKind::BackwardLSModel, "TBLSMDataForm", ShowBLSMDataForm});
+    r.RegisterKind({TKind::MapSurface, "TMapSurfaceDataForm", ShowMapSurfaceDataForm});
+    r.RegisterKind({TKind::SourceColor, "TColorDataForm", ShowColorDataForm});
+    r.RegisterKind({TKind::SurfaceColor, "TColorDataForm", ShowColorDataForm});
+    r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
+    // The notices an object shows besides its dialog.
+    r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
+    r.RegisterObjectForm("TColorDialog", ShowSurfaceColorDialog);
 }

@@ -3,6 +3,8 @@
 #include "DialogFixtures.h"
 
 #include "app/TUiRegistry.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
 #include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
 #include "platform/DialogService.h"
@@ -105,6 +107,14 @@ TEST_F(DialogRegistrationTest, TheMapsFrameAndAnnotationsOpenTheirOwnDialogs)
     };
     for (const auto& [object, form] : cases)
         EXPECT_EQ(OpenedBy([&] { object->ShowPropertiesDialog(true); }, "CancelButton"), form);
+}
+
+TEST_F(DialogRegistrationTest, TheAtmosphereAndItsWindModelOpenTheirOwnDialogs)
+{
+    EXPECT_EQ(OpenedBy([&] { Project->Atmosphere->ShowPropertiesDialog(true); }, "CancelButton"),
+              "TAtmosphereDataForm");
+    EXPECT_EQ(OpenedBy([&] { Project->Atmosphere->SurfaceLayerModel->ShowPropertiesDialog(true); }, "CancelButton"),
+              "TMOSurfaceLayerModelForm");
 }
 
 TEST_F(DialogRegistrationTest, TheDataFilesOpenTheirOwnDialogs)

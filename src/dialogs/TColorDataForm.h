@@ -1,0 +1,109 @@
+#pragma once
+// The dialog of a shape's colour key: the area source (its name, whether its emission is measured or
+// solved for, the species it emits with a rate and units each, its measured area) or the surface colour
+// the shape belongs to. The colour, the enabled flag, the grid angle and the area units act at once;
+// Cancel puts each back on the key it was changed on and returns the shape to its opening colour. A
+// colour change moves the shape to another key, and the pages then show that key.
+#include "dialogs/TPropertyDialog.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TMapShape;
+class TNumberEdit;
+class TProjectColor;
+class TRadioGroup;
+class TSourceColor;
+
+class TColorDataForm : public TPropertyDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int OfferedSpecies = 42;
+
+    TColorDataForm(QWidget* parent, TMapShape* shape);
+
+    // The key the dialog shows now.
+    TProjectColor* CurrentKey() const { return Key; }
+
+    QTabWidget* PageControl = nullptr;
+    QComboBox* ColorCB = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QComboBox* ColorModeCB = nullptr;
+    TNumberEdit* ANE = nullptr;
+    QComboBox* EnabledCB = nullptr;
+    QLabel* ASAP = nullptr;
+    QComboBox* EUCB = nullptr;
+    QPushButton* UASAButton = nullptr;
+    QListWidget* SpeciesCLB = nullptr;
+    TRadioGroup* ModeRG = nullptr;
+    QGroupBox* MGB = nullptr;
+    QComboBox* SpeciesCB = nullptr;
+    TNumberEdit* VNE = nullptr;
+    QWidget* UnitsPanel = nullptr;
+    QComboBox* MUCB = nullptr;
+    QComboBox* AUCB = nullptr;
+    QComboBox* TUCB = nullptr;
+    QPushButton* SetAllButton = nullptr;
+
+protected:
+    void WriteBack() override;
+    void UndoLiveEdits() override;
+    void StoreOnClose(bool accepted) override;
+
+private:
+    struct TSpeciesWork
+    {
+        uint8_t Mass = 0;
+        uint8_t Area = 0;
+        uint8_t Time = 0;
+        double Rate = 0.0;
+    };
+    // What a live edit changed on a key, as it was before the first edit on that key.
+    struct TKeyOpening
+    {
+        int32_t Id = 0;
+        bool Enabled = true;
+        uint8_t AreaUnits = 0;
+    };
+
+    QWidget* MakePropertiesPage();
+    QWidget* MakeSpeciesPage();
+    QWidget* MakeMeasurementPage();
+    // Loads every page from the current key (at opening and after each colour change).
+    void LoadKey();
+    void ShowArea();
+    void FillSpeciesCB();
+    void SpeciesCBChange();
+    void SpeciesCLBItemChanged(QListWidgetItem* item);
+    void ModeRGClick();
+    void ColorCBChange();
+    void TypeStep();
+    void RememberKey();
+    TSourceColor* Source() const;
+    int SelectedSpecies() const;
+
+    TMapShape* Shape;
+    TProjectColor* Key;
+    TProjectColor* SurfaceKey;
+    uint8_t OpeningMode;
+    uint32_t OpeningColor;
+    double OpeningAngle;
+    uint32_t RememberedColor;
+    std::map<TProjectColor*, TKeyOpening> Openings;
+    std::array<TSpeciesWork, OfferedSpecies> Work{};
+    bool Loading = false;
+};
+
+bool ShowColorDataForm(TMapObject& object, bool flag);
