@@ -20,6 +20,7 @@
 #include "devices/TDataLogger.h"
 #include "devices/TDeviceDataSources.h"
 #include "devices/TInputDataFile.h"
+#include "devices/TRealTimeAutomationServer.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TKindRegistry.h"
@@ -243,6 +244,9 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>));
     r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
                    .PlacedBy(TMapTool::DataLogger, AtPress<TDataLogger>));
+    r.Register(Record<TRealTimeAutomationServer>(TKind::RealTimeAutomationServer, "TRealTimeAutomationServer",
+                                                 C::TRealTimeAutomationServer, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::RealTimeServer, AtPress<TRealTimeAutomationServer>));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
                                            F::PhysicalField, TaggedOnly));
