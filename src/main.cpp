@@ -8,6 +8,7 @@
 #include "core/FieldExample.h"
 #include "dispersion/TCatalogManager.h"
 #include "platform/DialogService.h"
+#include "platform/ResultWindowService.h"
 #include "platform/EventPump.h"
 #include "platform/FileViewer.h"
 #include "platform/Prompter.h"
@@ -66,6 +67,9 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
     RegistryDialogService dialogs;
     TUiRegistry::Instance().InstallDialogs(dialogs);
     SetCurrentDialogService(&dialogs);
+    RegistryResultWindowService resultWindows;
+    TUiRegistry::Instance().InstallResultWindows(resultWindows);
+    ResultWindowServiceScope resultWindowScope(resultWindows);
     SetFileViewer([](const std::string& path, char delimiter, int columnCount) {
         OpenFileViewer(path, columnCount, delimiter, nullptr, true)->activateWindow();
     });

@@ -34,6 +34,12 @@ void TUiRegistry::InstallDialogs(DialogService& service) const
         service.RegisterQuestion(name, question);
 }
 
+void TUiRegistry::InstallResultWindows(ResultWindowService& service) const
+{
+    for (const auto& [windowClass, factory] : ResultWindowRecords)
+        service.Register(windowClass, factory);
+}
+
 void TUiRegistry::RegisterTestKind(TKindUiRecord record)
 {
     const uint8_t kind = KindCode(record.Kind);

@@ -1,14 +1,16 @@
 #pragma once
 // The UI half of the kind registry: one UI record per button or tool of the map's tabs (its tab and slot,
 // its button, the tool it selects and the names it shows) and one per kind of map object (its property
-// dialog). The main window builds the tool buttons from the records and the map tool bar finds its
-// tools in them; the dialogs are installed in the dialog service at start.
+// dialog), and one per class of result window. The main window builds the tool buttons from the records
+// and the map tool bar finds its tools in them; the dialogs and result windows are installed in their
+// services at start.
 //
 // The records are registered at the top of the UI library, in ui/UiKinds.cpp (RegisterUiKinds), the one
 // file of the UI that may name every dialog. To give a kind its dialog: one line there, for example
 //     r.RegisterKind({TKind::TextBox, "TTextBoxForm", ShowTextBoxForm});
 #include "mapobjects/TKind.h"
 #include "platform/DialogService.h"
+#include "platform/ResultWindowService.h"
 
 #include <cstdint>
 #include <map>
@@ -52,12 +54,20 @@ public:
     {
         QuestionRecords[formName] = std::move(question);
     }
+    // The window of a class of result windows (a plot's results, the chart recorder's chart, the
+    // camera's image player), by its class name.
+    void RegisterResultWindow(const char* windowClass, ResultWindowService::Factory factory)
+    {
+        ResultWindowRecords[windowClass] = std::move(factory);
+    }
     // Every button and tool, in the order of their buttons on the tabs.
     const std::vector<TToolUiRecord>& Tools() const { return ToolRecords; }
     // The record of a kind (a test's first), or null.
     const TKindUiRecord* FindKind(uint8_t kind) const;
     // Registers the dialog of every kind and every question window with the service.
     void InstallDialogs(DialogService& service) const;
+    // Registers every result window with the service.
+    void InstallResultWindows(ResultWindowService& service) const;
 
     // Test registrations, removed by kind.
     void RegisterTestKind(TKindUiRecord record);
@@ -69,6 +79,7 @@ private:
     std::map<uint8_t, TKindUiRecord> KindRecords;
     std::map<uint8_t, TKindUiRecord> TestKindRecords;
     std::map<std::string, DialogService::Question> QuestionRecords;
+    std::map<std::string, ResultWindowService::Factory> ResultWindowRecords;
 };
 
 // Registers the UI record of every button, tool and kind: defined at the top of the UI library
