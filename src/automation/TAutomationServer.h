@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-class TRealTimeDataCASAdaptor;
+#include "automation/TRealTimeDataCASAdaptor.h"
 
 class TAutomationServer
 {
@@ -46,7 +46,7 @@ public:
 
 private:
     std::optional<QDBusConnection> Bus;
-    QObject Host;
+    TRealTimeDataCASObject Host;
     TRealTimeDataCASAdaptor* Adaptor = nullptr;
     bool Registered = false;
     bool NameOwned = false;

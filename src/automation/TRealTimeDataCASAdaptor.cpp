@@ -4,7 +4,8 @@
 
 namespace RT = RealTimeDataCAS;
 
-TRealTimeDataCASAdaptor::TRealTimeDataCASAdaptor(QObject* host) : QDBusAbstractAdaptor(host)
+TRealTimeDataCASAdaptor::TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host)
+    : QDBusAbstractAdaptor(host), Host(*host)
 {
     setAutoRelaySignals(false);
 }
@@ -14,21 +15,21 @@ bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer)
     if (answer == TAutomationAnswer::Done)
         return true;
     // Outside a bus call (a direct call) there is nobody to reply to.
-    if (!calledFromDBus())
+    if (!Host.calledFromDBus())
         return false;
     switch (answer) {
     case TAutomationAnswer::NoServer:
-        sendErrorReply(ErrorNoServer, QStringLiteral("The current project has no enabled real-time data server."));
+        Host.sendErrorReply(ErrorNoServer, QStringLiteral("The current project has no enabled real-time data server."));
         break;
     case TAutomationAnswer::NotReady:
-        sendErrorReply(ErrorNotReady, QStringLiteral("Vortisan is performing a simulation step; try again when it "
+        Host.sendErrorReply(ErrorNotReady, QStringLiteral("Vortisan is performing a simulation step; try again when it "
                                                      "is ready."));
         break;
     case TAutomationAnswer::Refused:
-        sendErrorReply(ErrorRefused, QStringLiteral("The real-time data server refused the request."));
+        Host.sendErrorReply(ErrorRefused, QStringLiteral("The real-time data server refused the request."));
         break;
     default:
-        sendErrorReply(ErrorFailed, QStringLiteral("An internal error occurred while the request was carried out."));
+        Host.sendErrorReply(ErrorFailed, QStringLiteral("An internal error occurred while the request was carried out."));
         break;
     }
     return false;

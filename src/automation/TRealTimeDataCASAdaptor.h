@@ -13,7 +13,14 @@
 #include <QDBusContext>
 #include <QString>
 
-class TRealTimeDataCASAdaptor : public QDBusAbstractAdaptor, protected QDBusContext
+// The object the adaptor serves: the bus hands the context of each call (who asks, where the reply
+// goes) to it, so the adaptor replies with errors through it.
+class TRealTimeDataCASObject : public QObject, public QDBusContext
+{
+    Q_OBJECT
+};
+
+class TRealTimeDataCASAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Vortisan.IRealTimeDataCAS")
@@ -24,7 +31,7 @@ public:
     static inline const QString ErrorRefused = QStringLiteral("Vortisan.Error.Refused");
     static inline const QString ErrorFailed = QStringLiteral("Vortisan.Error.Failed");
 
-    explicit TRealTimeDataCASAdaptor(QObject* host);
+    explicit TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host);
 
 public Q_SLOTS:
     // In the interface's order.
@@ -43,4 +50,5 @@ public Q_SLOTS:
 private:
     // Sends the error reply of an answer that is not Done; true when the call was done.
     bool Reply(TAutomationAnswer answer);
+    TRealTimeDataCASObject& Host;
 };

@@ -59,6 +59,16 @@ TProjectState& State()
     return Session().Project;
 }
 
+// The name of channel i is field 6 + i. With many channels the keys run on past the class's 200 field
+// numbers, into the range of the next class ID: the same key is the next ID's field, 200 lower.
+constexpr int FirstNameField = 6;
+void SelectNameField(TProjectStream& stream, int32_t channel, int& field)
+{
+    const int number = FirstNameField + channel;
+    stream.SetClassID(static_cast<int16_t>(ClassIDs::TRealTimeAutomationServer + number / 200));
+    field = number % 200;
+}
+
 } // namespace
 
 // ---- Construction -----------------------------------------------------------------------------------
@@ -108,8 +118,11 @@ TRealTimeAutomationServer::TRealTimeAutomationServer(TProject* project, TProject
     const bool countOK = stream.Ok && count >= 0 && count <= MaxChannels;
     if (countOK) {
         ChannelNames.assign(static_cast<std::size_t>(count), BlankText);
-        for (int32_t i = 0; i < count; ++i)
-            stream.ReadString(6 + i, ChannelNames[static_cast<std::size_t>(i)]);
+        for (int32_t i = 0; i < count; ++i) {
+            int field = 0;
+            SelectNameField(stream, i, field);
+            stream.ReadString(field, ChannelNames[static_cast<std::size_t>(i)]);
+        }
     }
     FinishLoad(count, countOK && stream.Ok);
 }
@@ -177,7 +190,9 @@ void TRealTimeAutomationServer::Write(TProjectStream& stream) const
     stream.WriteString(5, NameFile);
     for (int32_t i = 0; i < ChannelCount; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        stream.WriteString(6 + i, index < ChannelNames.size() ? ChannelNames[index] : BlankText);
+        int field = 0;
+        SelectNameField(stream, i, field);
+        stream.WriteString(field, index < ChannelNames.size() ? ChannelNames[index] : BlankText);
     }
 }
 

@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
 #include <sys/types.h>
@@ -51,9 +52,10 @@ const QString Interface = QString::fromLatin1(TAutomationServer::InterfaceName);
 // Bounds the waits below, so that a fault fails the test instead of hanging it.
 constexpr int MaxRounds = 6000;
 
+// Lets the event loop run a few milliseconds (the replies and the posted steps arrive through it).
 void Events()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWait(5);
 }
 
 // Lets the event loop run until the condition holds; false when it never did.
@@ -166,8 +168,11 @@ protected:
     {
         std::ifstream in(path);
         std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             lines.push_back(line);
+        }
         if (lines.size() > count)
             lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
         return lines;

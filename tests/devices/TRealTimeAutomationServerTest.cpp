@@ -379,11 +379,21 @@ TEST_F(TRealTimeAutomationServerTest, TheRecordKeepsTheChannelsAndTheirNames)
     EXPECT_EQ(copy->RecentInputs, (std::vector<std::string>{" ", " "}));
 }
 
-TEST_F(TRealTimeAutomationServerTest, AFileWithMoreThan1000ChannelsFailsToLoad)
+TEST_F(TRealTimeAutomationServerTest, AThousandChannelsSaveAndLoadButMoreFailToLoad)
 {
     Fresh();
+    // Past the 200 field numbers of one class, the names' keys run on (key 14400 + 6 + i).
+    ASSERT_TRUE(Server->RealTimeSetChannelCount(1000));
+    Server->RealTimeSetChannelName(999, "last");
+    bool ok = false;
+    auto* copy = RoundTrip<TRealTimeAutomationServer>(Project.get(), *Server, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetDataBus().Count(), 1000);
+    EXPECT_EQ(copy->RealTimeGetChannelName(999), "last");
     Server->ChannelCount = 1001;
-    bool ok = true;
+    Server->ChannelNames.resize(1001, " ");
+    ok = true;
     ReadRecord<TRealTimeAutomationServer>(Project.get(), WriteRecord(Project.get(), *Server), ok);
     EXPECT_FALSE(ok);
 }
