@@ -1,4 +1,5 @@
 #include "app/QtPrompter.h"
+#include "automation/TAutomationServer.h"
 #include "app/TCommandLine.h"
 #include "app/TMainForm.h"
 #include "app/TShellWindows.h"
@@ -76,6 +77,11 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
     {
         TMainForm form(configuration);
         ShellViewScope viewScope(form);
+        // Client programs drive real-time runs through the session bus; a second instance cannot own
+        // the name and says so once its window is up.
+        TAutomationServer automation;
+        std::string automationProblem;
+        automation.Start(automationProblem);
         form.show();
         if (configuration.ShowSplash) {
             // Owned by the window; it closes itself once the window has been activated.
@@ -83,7 +89,11 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
             splash->show();
         }
         // The first activation opens the first project once the window is up.
-        QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
+        QTimer::singleShot(0, &form, [&form, automationProblem] {
+            form.FormActivate();
+            if (!automationProblem.empty())
+                form.SetStatusMessage(" " + automationProblem);
+        });
         exitCode = app.exec();
     }
     SetFileViewer({});
@@ -103,6 +113,20 @@ int main(int argc, char** argv)
     // Help, version and a refused line need no display and start nothing.
     if (const std::optional<int> answered = AnswerCommandLine(commandLine, std::cout, std::cerr))
         return *answered;
+    // The automation server's registration needs no display and starts nothing.
+    if (commandLine.RegisterServer || commandLine.UnregisterServer) {
+        std::string problem;
+        const bool done = commandLine.RegisterServer
+            ? TAutomationServer::RegisterServer(TAutomationServer::ProgramPath(), problem)
+            : TAutomationServer::UnregisterServer(problem);
+        if (!done) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "%s %s\n", commandLine.RegisterServer ? "Registered:" : "Unregistered:",
+                     TAutomationServer::ServiceFilePath().c_str());
+        return 0;
+    }
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (commandLine.Headless()) {
         // Unattended runs never open a window.
@@ -124,11 +148,10 @@ int main(int argc, char** argv)
     // Numbers in files, channels and settings always use the point.
     std::setlocale(LC_NUMERIC, "C");
 
-    if (commandLine.RegisterServer || commandLine.UnregisterServer) {
-        std::fprintf(stderr, "The automation server is not part of this build: nothing was %s.\n",
-                     commandLine.RegisterServer ? "registered" : "unregistered");
-        return 1;
-    }
+    // A start by the user keeps the bus's way of starting the program up to date; a start by the bus
+    // for a client does not touch it.
+    if (!commandLine.Headless() && !commandLine.Automation && !commandLine.Embedding)
+        TAutomationServer::RegisterQuietly(TAutomationServer::ProgramPath());
 
     // Until a window shows them, notices of the start go to the terminal.
     HeadlessPrompter startPrompter;

@@ -228,6 +228,8 @@ public:
     bool CursorInScrollBox(int& x, int& y) const override;
     void StartAutoScroll() override;
     void ShowMeasurement(TMapObject* object, bool show) override;
+    void LockInputTools(bool lock) override;
+    void ShowClockPanel(bool show) override;
     // The map tools: tool buttons, Draw menu, option controls, editing commands.
     TMapToolBar* MapTools() const { return MapToolBar; }
 

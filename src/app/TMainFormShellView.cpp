@@ -451,6 +451,17 @@ void TMainForm::ShowMeasurement(TMapObject* object, bool show)
         MapToolBar->ShowMeasurement(object, show);
 }
 
+void TMainForm::LockInputTools(bool lock)
+{
+    if (MapToolBar != nullptr)
+        MapToolBar->LockInputTools(lock);
+}
+
+void TMainForm::ShowClockPanel(bool show)
+{
+    SetControlVisible("ClockPanel", show);
+}
+
 // ---- Shell view: the status window and the simulation log --------------------------------------------
 
 bool TMainForm::StatusWindowVisible() const

@@ -369,6 +369,26 @@ void TMapToolBar::RefreshToolAvailability()
         const uint8_t tool = ToolOf(button);
         action->setEnabled(button != nullptr && IsMapToolAvailable(tool));
     }
+    // The data-source tools stay locked while a real-time server is on the map.
+    if (InputToolsLocked)
+        LockInputTools(true);
+}
+
+void TMapToolBar::LockInputTools(bool lock)
+{
+    InputToolsLocked = lock;
+    for (const char* item : {"DrawIFMI", "DrawRealtimeCOMServerMI", "DrawCerexDataMI", "DrawSignalGeneratorMI"}) {
+        const auto found = std::find_if(DrawItems().begin(), DrawItems().end(),
+                                        [item](const TDrawItem& entry) { return std::string_view(entry.Item) == item; });
+        if (found == DrawItems().end() || found->Button == nullptr)
+            continue;
+        QToolButton* button = Button(found->Button);
+        const bool enabled = !lock && button != nullptr && IsMapToolAvailable(ToolOf(button));
+        if (button != nullptr)
+            button->setEnabled(enabled);
+        if (QAction* action = Action(item))
+            action->setEnabled(enabled);
+    }
 }
 
 // ---- Choosing tools ---------------------------------------------------------------------------------

@@ -75,6 +75,9 @@ public:
     // Enables the buttons and Draw items of the tools that can be used; placing tools whose class is
     // not built stay disabled.
     void RefreshToolAvailability();
+    // Locks the buttons and Draw items of the data-source tools while a real-time server is on the map;
+    // unlocked, each follows its tool's availability again.
+    void LockInputTools(bool lock);
 
     // ---- Option controls ----
     void RotationAngleNumberEditValueUpdate(double degrees);
@@ -120,4 +123,5 @@ private:
     TMainForm& Form;
     TConnectPanelForm* PanelForm = nullptr;
     QLabel* MeasureCaption = nullptr;
+    bool InputToolsLocked = false;
 };

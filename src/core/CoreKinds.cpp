@@ -21,6 +21,7 @@
 #include "devices/TDataLogger.h"
 #include "devices/TDeviceDataSources.h"
 #include "devices/TInputDataFile.h"
+#include "devices/TRealTimeAutomationServer.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TKindRegistry.h"
@@ -247,6 +248,9 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", C::TCerexDataFile, F::DataDevice,
                                       TaggedOnly)
                    .PlacedBy(TMapTool::CerexDataFile, AtPress<TCerexDataFile>));
+    r.Register(Record<TRealTimeAutomationServer>(TKind::RealTimeAutomationServer, "TRealTimeAutomationServer",
+                                                 C::TRealTimeAutomationServer, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::RealTimeServer, AtPress<TRealTimeAutomationServer>));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
                                            F::PhysicalField, TaggedOnly));

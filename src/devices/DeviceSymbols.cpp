@@ -43,6 +43,22 @@ QImage DrawPage(int width, int height, bool reading, const QColor& arrowColor)
     return image;
 }
 
+// The real-time server's small icon: a plug on a cable, a program outside that feeds the simulation.
+QImage DrawServerIcon()
+{
+    QImage image(12, 10, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 128));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(2, 3, 4, 3);
+    painter.drawLine(7, 4, 9, 4);
+    painter.drawLine(7, 5, 9, 5);
+    painter.drawLine(0, 4, 1, 5);
+    return image;
+}
+
 } // namespace
 
 const QImage& DeviceSymbol(const char* name)
@@ -66,5 +82,7 @@ const QImage& DeviceSymbol(const char* name)
         image = DrawPage(28, 32, true, QColor(0, 0, 160));
     else if (std::strcmp(name, "CEREXICON") == 0)
         image = DrawPage(16, 16, true, QColor(0, 0, 160));
+    else if (std::strcmp(name, "RTASICON") == 0)
+        image = DrawServerIcon();
     return drawn.emplace(name, std::move(image)).first->second;
 }

@@ -118,7 +118,10 @@ void TDataDevice::ReportProblem(const std::string& text, const std::string& capt
 {
     if (!ReportedThisRun.insert(text).second)
         return;
-    if (!CurrentShellView().BatchMode()) {
+    // A client program that drives the run through a real-time server waits for its step: a box
+    // nobody answers would stall it, so the problem goes to the log as in a batch run.
+    const bool clientDriven = Project != nullptr && Project->RealTimeServer != nullptr;
+    if (!CurrentShellView().BatchMode() && !clientDriven) {
         CurrentPrompter().MessageBox(text, caption, Prompter::Buttons::OK, Prompter::Icon::Error);
     } else if (Project != nullptr && Project->ProjectStatus != nullptr) {
         std::string line = caption + ": " + text;

@@ -51,7 +51,8 @@ public:
 
 protected:
     // Tells the user of a problem once per object, run and text: in a message box, or in the simulation
-    // log during a batch run, when nobody is there to read a box.
+    // log during a batch run or while a real-time server's client drives the run, when nobody is there
+    // to read a box.
     void ReportProblem(const std::string& text, const std::string& caption);
     // A line in the simulation log: the object's name followed by the text (which starts with ": ").
     void LogLine(const std::string& text) const;

@@ -231,6 +231,14 @@ public:
     // An object being edited shows its length in the measure panel (line sensors, multi-path and
     // multi-point sensors, transect plots).
     virtual void ShowMeasurement(TMapObject* /*object*/, bool /*show*/) {}
+
+    // ---- The real-time automation server ----
+    // The tools that place data sources (input data files, real-time servers, Cerex data files, signal
+    // generators) are locked while a real-time server is on the map: only one source drives a step.
+    virtual void LockInputTools(bool /*lock*/) {}
+    // The step display of a real-time run beside the model progress bar, shown while the run waits for
+    // its client's steps.
+    virtual void ShowClockPanel(bool /*show*/) {}
 };
 
 // Records what it is told. Menu items start hidden and disabled, as the main window shows them before a
@@ -365,6 +373,8 @@ public:
     }
     void StartAutoScroll() override { ++AutoScrollStarts; }
     void ClearMagnifier() override { ++MagnifierClears; }
+    void LockInputTools(bool lock) override { InputToolsLocked = lock; }
+    void ShowClockPanel(bool show) override { ClockPanelShown = show; }
 
     struct FlashRecord
     {
@@ -457,6 +467,8 @@ public:
     int CursorY = 0;
     int AutoScrollStarts = 0;
     int MagnifierClears = 0;
+    bool InputToolsLocked = false;
+    bool ClockPanelShown = false;
 };
 
 // The view in use: the one set last, else a headless view of the program's own.

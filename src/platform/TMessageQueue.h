@@ -65,6 +65,10 @@ constexpr unsigned WM_USER_UPDATE_MENUS = WM_USER + 38; // 1062 an object entere
 constexpr unsigned WM_USER_RESET_REQUEST = WM_USER + 39; // 1063 project created or opened
 constexpr unsigned WM_USER_REAL_TIME_STEP = WM_USER + 40; // 1064 real-time step or stop
 constexpr unsigned WM_USER_DELETE_SELECTED = WM_USER + 41; // 1065 delete the selected objects
+// The real-time automation server's Start and Done, carried out once the client's call has returned and
+// after the steps it asked for before: 1066 presses Run, 1067 completes the run and rewinds it.
+constexpr unsigned WM_USER_REAL_TIME_RUN = WM_USER + 42;
+constexpr unsigned WM_USER_REAL_TIME_DONE = WM_USER + 43;
 
 // One message record: number, the two parameters and a result. Messages that name an object carry it in
 // `Object` (typed) instead of smuggling the pointer through a parameter; `WParam` and `LParam` keep the

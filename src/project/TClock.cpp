@@ -412,6 +412,7 @@ void TClock::StepSimulation()
     CancelStep = CancelForError = false;
     SetTime(Time + TimeStep);
     ShowClockLabel();
+    ++StepsEnded;
     StepFinished = true;
     PumpMessages();
 }
@@ -513,12 +514,41 @@ void TClock::StartOrHoldRunLoop()
     RunSimulation();
 }
 
+void TClock::CompleteAndRewind()
+{
+    if (RunFlags().SimulationAtRest)
+        return;
+    if (FrameDepth > 0) {
+        // A step performing its passes abandons the rest; the step then unwinds, the steps asked for
+        // before run, and the completion follows.
+        CompletionHeld = true;
+        if (LoopActive())
+            RequestStop(false);
+        return;
+    }
+    CompleteAndRewindNow();
+}
+
+void TClock::CompleteAndRewindNow()
+{
+    RunLoopHeld = false;
+    if (RunFlags().SimulationAtRest)
+        return;
+    if (!RunFlags().SimulationDone)
+        CompleteSimulation();
+    if (!RunFlags().SimulationAtRest && !CurrentShellView().InvokeRunCommand(TRunCommand::Rewind))
+        Rewind();
+}
+
 void TClock::RunHeldCommands()
 {
     for (;;) {
         if (HeldRealTimeSteps > 0) {
             --HeldRealTimeSteps;
             StepRealTime();
+        } else if (CompletionHeld) {
+            CompletionHeld = false;
+            CompleteAndRewindNow();
         } else if (RunLoopHeld) {
             RunLoopHeld = false;
             // Rewound or completed since it was asked for: the request belonged to that run.

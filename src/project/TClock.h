@@ -54,6 +54,11 @@ public:
     void ReportRunError(TMapObject* sender, uint8_t code, const std::string& text, uint8_t severity);
     // Ends the run as completed (also the real-time automation server's Done).
     void CompleteSimulation();
+    // The real-time automation server's Done: completes the run and rewinds it (the Rewind button, or
+    // directly without a window). While a step is on the stack, the step abandons its remaining passes,
+    // and the run is completed and rewound once it and the steps held behind it have unwound, never
+    // under them.
+    void CompleteAndRewind();
 
     // ---- Queries and helpers ----
     // The number of the step about to run or running.
@@ -69,6 +74,8 @@ public:
     bool CanRun() const;
     // True while a run loop or a real-time step is on the stack.
     bool IsBusyRunning() const { return FrameDepth > 0; }
+    // True while a run loop or a real-time step is on the stack and running.
+    bool IsLoopActive() const { return LoopActive(); }
 
     // ---- Overrides ----
     void SetShown(bool shown) override;
@@ -92,6 +99,9 @@ public:
     // Objects receive clock events only while this is set: the run loop is active and the step not cancelled.
     bool PassEventsOn = false;
     int32_t StepCount = 0;
+    // Steps that have ended since the clock was made, cut short ones included; never reset, so that a
+    // caller can tell whether a step has ended since it looked.
+    uint64_t StepsEnded = 0;
     double EndTime = -1.0;
     double Time = -1.0;
     double TimeStep = 0.0;
@@ -146,4 +156,7 @@ private:
     uint64_t HeldRunGeneration = 0;
     // Real-time steps asked for while a step was on the stack.
     int HeldRealTimeSteps = 0;
+    // A completion asked for while a step was on the stack.
+    bool CompletionHeld = false;
+    void CompleteAndRewindNow();
 };

@@ -492,6 +492,15 @@ void TProject::WndProc(TMessage& message)
         else if (message.LParam == 0)
             Clock->RequestStop(false);
         return;
+    case WM_USER_REAL_TIME_RUN:
+        // As the Run button: pressed in the window, or carried out here when there is none.
+        if (Clock != nullptr && !CurrentShellView().InvokeRunCommand(TRunCommand::Run) && Clock->CanRun())
+            RunOrStep(false);
+        return;
+    case WM_USER_REAL_TIME_DONE:
+        if (Clock != nullptr)
+            Clock->CompleteAndRewind();
+        return;
     case WM_USER_DELETE_SELECTED: DeleteSelectedObjects(); return;
     default: break;
     }

@@ -11,6 +11,7 @@
 //   catalog_list    the "list.dat" the catalog manager writes for a folder of one catalog
 //   polygon_file    polygon coordinate files with good lines, bad lines and polygons off the map
 //   cerex_file      instrument data files: a good one, bad headers, bad records
+//   automation_calls a client's run (names, start, values and steps, done) and counts out of bounds
 // The hand-made old-format object parts are kept in tests/fuzz/seeds/legacy_objects (legacy_objects here
 // stays empty).
 #include "FuzzSession.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv)
     const fs::path root(argv[1]);
     for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers",
                                "batch_file", "input_data", "catalog_file", "catalog_list", "polygon_file",
-                               "cerex_file"})
+                               "cerex_file", "automation_calls"})
         fs::create_directories(root / target);
     bool ok = true;
     {
@@ -247,5 +248,15 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, bytes] : polygons)
         ok = WriteFile(root / "polygon_file" / name, bytes) && ok;
+    // One line per call: the call (0 Cancel ... 10 Start, as '!' + call), the index byte, the text.
+    const auto call = [](int code, int index, const std::string& text = {}) {
+        return std::string(1, static_cast<char>('!' + code)) + static_cast<char>(index) + text + "\n";
+    };
+    const std::string run = call(6, 0, "u") + call(6, 1, "v") + call(10, 0) + call(7, 0, "1.5") + call(7, 1, "2.5") +
+        call(8, 0) + call(9, 0) + call(7, 0, "3") + call(8, 0) + call(8, 0) + call(1, 0) + call(3, 0) + call(4, 1);
+    const std::string counts = call(5, 1) + call(5, 127) + call(5, -1) + call(5, 125) + call(4, -1) +
+        call(7, -128, "x") + call(0, 0) + call(1, 0) + call(2, 0);
+    ok = WriteFile(root / "automation_calls" / "client-run", run) && ok;
+    ok = WriteFile(root / "automation_calls" / "counts", counts) && ok;
     return ok ? 0 : 1;
 }

@@ -99,7 +99,7 @@ constexpr TKindRow KindTable[] = {
 // Codes whose class or stand-in exists in this build: each has a record.
 const std::set<int> Built{2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 18, 19, 22,
                           24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 38, 39, 41, 47, 49, 51,
-                          54, 55, 56, 57, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 72, 73, 74, 75};
+                          52, 54, 55, 56, 57, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 72, 73, 74, 75};
 
 const TKindRow* FindRow(int code)
 {

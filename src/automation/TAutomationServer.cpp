@@ -1,0 +1,141 @@
+#include "automation/TAutomationServer.h"
+
+#include "automation/TRealTimeDataCASAdaptor.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// The program's path as the bus reads an Exec line: quoted when it holds anything but plain characters.
+std::string ExecWord(const std::string& program)
+{
+    bool plain = !program.empty();
+    for (const char c : program)
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) != 0 || std::string("/._+-").find(c) != std::string::npos);
+    if (plain)
+        return program;
+    std::string quoted = "'";
+    for (const char c : program)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+TAutomationServer::TAutomationServer()
+{
+    Adaptor = new TRealTimeDataCASAdaptor(&Host);
+}
+
+TAutomationServer::~TAutomationServer()
+{
+    if (!Bus)
+        return;
+    if (NameOwned)
+        Bus->unregisterService(QString::fromLatin1(ServiceName));
+    if (Registered)
+        Bus->unregisterObject(QString::fromLatin1(ObjectPath));
+}
+
+bool TAutomationServer::Start(std::string& problem)
+{
+    return Start(problem, QDBusConnection::sessionBus());
+}
+
+bool TAutomationServer::Start(std::string& problem, const QDBusConnection& connection)
+{
+    if (!Bus)
+        Bus.emplace(connection);
+    QDBusConnection& bus = *Bus;
+    if (!bus.isConnected()) {
+        problem = "Automation is not available: there is no session bus.";
+        return false;
+    }
+    if (!Registered) {
+        Registered = bus.registerObject(QString::fromLatin1(ObjectPath), &Host, QDBusConnection::ExportAdaptors);
+        if (!Registered) {
+            problem = "Automation is not available: the automation object could not be registered.";
+            return false;
+        }
+    }
+    NameOwned = bus.registerService(QString::fromLatin1(ServiceName));
+    if (!NameOwned) {
+        problem = "Automation is not available: another program serves Vortisan.RealTimeDataCAS.";
+        return false;
+    }
+    return true;
+}
+
+std::string TAutomationServer::ServiceFilePath()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("dbus-1/services/%1.service").arg(QString::fromLatin1(ServiceName)))
+        .toStdString();
+}
+
+std::string TAutomationServer::ServiceFileText(const std::string& program)
+{
+    return "[D-BUS Service]\nName=" + std::string(ServiceName) + "\nExec=" + ExecWord(program) + " --automation\n";
+}
+
+bool TAutomationServer::RegisterServer(const std::string& program, std::string& problem)
+{
+    const QString path = Q(ServiceFilePath());
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        problem = "The folder of the automation service file could not be made: " +
+            QFileInfo(path).absolutePath().toStdString();
+        return false;
+    }
+    QSaveFile file(path);
+    const std::string text = ServiceFileText(program);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        problem = "The automation service file could not be written: " + path.toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool TAutomationServer::UnregisterServer(std::string& problem)
+{
+    const QString path = Q(ServiceFilePath());
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        problem = "The automation service file could not be removed: " + path.toStdString();
+        return false;
+    }
+    return true;
+}
+
+void TAutomationServer::RegisterQuietly(const std::string& program)
+{
+    if (program.empty())
+        return;
+    QFile file(Q(ServiceFilePath()));
+    if (file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == ServiceFileText(program))
+        return;
+    file.close();
+    std::string ignored;
+    RegisterServer(program, ignored);
+}
+
+std::string TAutomationServer::ProgramPath()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}

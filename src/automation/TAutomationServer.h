@@ -1,0 +1,53 @@
+#pragma once
+// The program as the automation server of the session bus: it owns the name "Vortisan.RealTimeDataCAS"
+// and offers the real-time interface at "/Vortisan/RealTimeDataCAS". The bus can start the program for
+// a client that calls while none runs: "vortisan --regserver" writes the D-Bus service file that says
+// how ($XDG_DATA_HOME/dbus-1/services/Vortisan.RealTimeDataCAS.service, Exec= the program with
+// "--automation"), "--unregserver" removes it, and an ordinary start rewrites it quietly when it differs.
+#include <QDBusConnection>
+#include <QObject>
+
+#include <optional>
+#include <string>
+
+#include "automation/TRealTimeDataCASAdaptor.h"
+
+class TAutomationServer
+{
+public:
+    static inline const char* const ServiceName = "Vortisan.RealTimeDataCAS";
+    static inline const char* const ObjectPath = "/Vortisan/RealTimeDataCAS";
+    static inline const char* const InterfaceName = "Vortisan.IRealTimeDataCAS";
+
+    TAutomationServer();
+    ~TAutomationServer();
+    TAutomationServer(const TAutomationServer&) = delete;
+    TAutomationServer& operator=(const TAutomationServer&) = delete;
+
+    // Registers the object and asks for the name on the bus (the session bus unless another connection
+    // is given). False, with the reason in the program's words, when there is no bus or another program
+    // owns the name.
+    bool Start(std::string& problem);
+    bool Start(std::string& problem, const QDBusConnection& bus);
+    bool Started() const { return Registered; }
+
+    // ---- The service file ----
+    static std::string ServiceFilePath();
+    // The file's text for the program at the absolute path.
+    static std::string ServiceFileText(const std::string& program);
+    // Writes the file for the program (its folder too); false with the reason when it cannot.
+    static bool RegisterServer(const std::string& program, std::string& problem);
+    // Removes the file; true when no file is left.
+    static bool UnregisterServer(std::string& problem);
+    // An ordinary start: writes the file only when it is missing or differs; says nothing.
+    static void RegisterQuietly(const std::string& program);
+    // The absolute path of the running program.
+    static std::string ProgramPath();
+
+private:
+    std::optional<QDBusConnection> Bus;
+    TRealTimeDataCASObject Host;
+    TRealTimeDataCASAdaptor* Adaptor = nullptr;
+    bool Registered = false;
+    bool NameOwned = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The automation interface on the D-Bus session bus: interface "Vortisan.IRealTimeDataCAS" of the object
+// "/Vortisan/RealTimeDataCAS". Every method answers at once from the calls of devices/RealTimeDataCAS.h;
+// a call that cannot be done gets an error reply: "Vortisan.Error.NoServer" (no enabled real-time
+// server in the current project), ".NotReady" (a step is asked for or being performed), ".Refused"
+// (the server refused: wrong mode, index or count) or ".Failed" (an exception). Texts are UTF-8.
+//
+// Calls arrive on the GUI thread through its event loop, also while the clock performs a step and
+// pumps the events; a step or a run asked for is posted and begins once the call has returned.
+#include "devices/RealTimeDataCAS.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusContext>
+#include <QString>
+
+// The object the adaptor serves: the bus hands the context of each call (who asks, where the reply
+// goes) to it, so the adaptor replies with errors through it.
+class TRealTimeDataCASObject : public QObject, public QDBusContext
+{
+    Q_OBJECT
+};
+
+class TRealTimeDataCASAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "Vortisan.IRealTimeDataCAS")
+
+public:
+    static inline const QString ErrorNoServer = QStringLiteral("Vortisan.Error.NoServer");
+    static inline const QString ErrorNotReady = QStringLiteral("Vortisan.Error.NotReady");
+    static inline const QString ErrorRefused = QStringLiteral("Vortisan.Error.Refused");
+    static inline const QString ErrorFailed = QStringLiteral("Vortisan.Error.Failed");
+
+    explicit TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host);
+
+public Q_SLOTS:
+    // In the interface's order.
+    void Cancel();
+    void Done();
+    int GetChannelCount();
+    QString GetChannelName(int index);
+    QString GetChannelValue(int index);
+    void SetChannelCount(int count);
+    void SetChannelName(int index, const QString& name);
+    void SetChannelValue(int index, const QString& value);
+    void Step();
+    int GetCalculationState();
+    void Start();
+
+private:
+    // Sends the error reply of an answer that is not Done; true when the call was done.
+    bool Reply(TAutomationAnswer answer);
+    TRealTimeDataCASObject& Host;
+};

@@ -1,0 +1,114 @@
+#pragma once
+// The real-time automation server: the data device through which another program feeds a simulation
+// one step at a time over the automation interface. It offers a number of sending channels; the client
+// writes one text value into each, the device sends it at once along the cables to whatever the user
+// connected, and asks for a step. While an enabled server is on the map the clock runs in real-time
+// mode and steps only on request. The device keeps the last value of each channel for the map, the
+// information panel and the client.
+//
+// At most one works at a time: the project keeps one pointer to its server, and while one exists the
+// tools that place data sources are locked.
+//
+// The server functions (RealTime...) are what the automation interface calls; each answers whether it
+// did what was asked. They never run a step or a run inside the call: a step is posted to the project
+// window and begins once the client's call has returned.
+#include "devices/TDataDevice.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TRealTimeAutomationServer : public TDataDevice
+{
+public:
+    // The most channels a client or a file may ask for.
+    static constexpr int32_t MaxChannels = 1000;
+    static constexpr uint8_t SettingsChanged = 67;
+
+    TRealTimeAutomationServer(TProject* project, TPoint position);
+    TRealTimeAutomationServer(TProject* project, TLegacyStream& legacy);
+    TRealTimeAutomationServer(TProject* project, TProjectStream& stream);
+    ~TRealTimeAutomationServer() override;
+
+    // ---- Overrides ----
+    void SetEnabled(bool enabled) override;
+    void ShowPropertiesDialog(bool flag) override;
+    void Draw(QPainter* canvas) override;
+    void DefineChannels() override;
+    void UpdateScreenPosition() override;
+    void OnResetRequest() override;
+    void DrawIcon(QPainter* canvas, const TRect& rect) override;
+    void Write(TProjectStream& stream) const override;
+    void OnRunEvent(int event, int argument) override;
+    void WriteSummary(TStringList& list) const override;
+    bool HasChannels(TMapObject* other) const override;
+    bool WriteChannel(TDataChannel* channel, const std::string& value) override;
+    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
+
+    // ---- For the property dialog ----
+    // Each marks change 67 when the value changes.
+    void SetNamedInFile(bool named);
+    void SetNameFile(const std::string& path);
+    // Clears the names and adds, per entry, the trimmed text after its first ':' (the whole trimmed text
+    // without one).
+    void SetChannelNames(const std::vector<std::string>& entries);
+    // The dialog's connections: the device gets `count` channels made anew, and channel i feeds every
+    // channel of `targets`[i]. Data loggers keep their columns meanwhile and then drop those left
+    // without a source.
+    void ApplyConnections(const std::vector<std::vector<TDataChannel*>>& targets, int count);
+    // Only while the project's notifications are on: the count, then every channel made anew.
+    void RebuildChannels(int count);
+    // Locks or unlocks the tools that place data sources.
+    void LockInputTools(bool lock);
+
+    // ---- Server functions ----
+    int32_t RealTimeGetChannelCount() const { return ChannelCount; }
+    // The name or the last value of a channel; empty for an index out of range.
+    std::string RealTimeGetChannelName(int32_t index) const;
+    std::string RealTimeGetChannelValue(int32_t index) const;
+    // In edit mode, a count from 0 to 1000 that differs from the present one. The channels kept keep
+    // their cables; every name becomes a single blank.
+    bool RealTimeSetChannelCount(int32_t count);
+    bool RealTimeSetChannelName(int32_t index, const std::string& name);
+    // While no step is being performed: the value goes at once through the channel's cables. An
+    // exception on the way is reported to the project (error 5), which stops the run.
+    bool RealTimeSetChannelValue(int32_t index, const std::string& value);
+    // 1 when the client may write values and ask for a step, 0 while a step is asked for or performed.
+    int32_t RealTimeIsReady() const;
+    // Presses Run once the call has returned (a posted request).
+    bool RealTimeStart();
+    // Posts one real-time step to the project window; the step is pending until it has ended.
+    bool RealTimeStep();
+    // Completes the run and rewinds it once the steps asked for before have run (a posted request);
+    // nothing in edit mode. A step on the stack abandons its remaining passes and unwinds first.
+    void RealTimeDone();
+    // Abandons the step in progress.
+    void RealTimeCancel();
+    // From a Step's post to the end of that step.
+    bool StepPending() const;
+
+    // ---- Fields ----
+    bool NamedInFile = false;
+    bool RecentInput = false;
+    int32_t ChannelCount = 0;
+    int32_t Reserved = 0;
+    int32_t IconWidth = 0;
+    int32_t IconHeight = 0;
+    std::string NameFile = " ";
+    std::vector<std::string> ChannelNames;
+    std::vector<std::string> RecentInputs;
+
+private:
+    void SetIdentity();
+    // Reads the count and the names (both formats), then enters the project.
+    void FinishLoad(int32_t count, bool countOK);
+    void TakeIconSize();
+    TDataChannel* AddServerChannel(int index);
+    // The clock's state as the server functions see it.
+    bool EditMode() const;
+    bool RunLoopActive() const;
+    bool RunCompleted() const;
+    // The clock's count of ended steps when the pending step was posted.
+    bool Pending = false;
+    uint64_t PendingSince = 0;
+};

@@ -1,0 +1,362 @@
+// The automation interface over a real session bus (each test runs on a bus of its own, see
+// own-bus.sh): a client drives a run that a data logger records, readiness right after Step, Done
+// during a long step, the answers without a server, the service file that --regserver writes and the
+// bus uses to start the program, and the Python example.
+#include "TestApp.h"
+
+#include "automation/TAutomationServer.h"
+#include "automation/TRealTimeDataCASAdaptor.h"
+#include "devices/OutputDataFormat.h"
+#include "devices/TDataLogger.h"
+#include "devices/TRealTimeAutomationServer.h"
+#include "mapobjects/TMoveableMapObject.h"
+#include "platform/EventPump.h"
+#include "platform/Prompter.h"
+#include "platform/QtEventPump.h"
+#include "platform/ShellView.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "project/TProjectStatus.h"
+#include "project/TSession.h"
+#include "project/TSimulationLog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace vortisan::test {
+namespace {
+
+const QString Service = QString::fromLatin1(TAutomationServer::ServiceName);
+const QString Path = QString::fromLatin1(TAutomationServer::ObjectPath);
+const QString Interface = QString::fromLatin1(TAutomationServer::InterfaceName);
+// Bounds the waits below, so that a fault fails the test instead of hanging it.
+constexpr int MaxRounds = 6000;
+
+// Lets the event loop run a few milliseconds (the replies and the posted steps arrive through it).
+void Events()
+{
+    QTest::qWait(5);
+}
+
+// Lets the event loop run until the condition holds; false when it never did.
+bool RunUntil(const std::function<bool()>& done)
+{
+    for (int round = 0; round < MaxRounds; ++round) {
+        if (done())
+            return true;
+        Events();
+    }
+    return done();
+}
+
+// Calls a step in one pass (a long computation that pumps the events meanwhile) and records passes and
+// run events.
+class TStepWitness : public TMoveableMapObject
+{
+public:
+    explicit TStepWitness(TProject* project) : TMoveableMapObject(project, TPoint{300, 300})
+    {
+        Kind = 203;
+        BaseName = Name = "Witness";
+        AddToProject(true);
+    }
+    void OnClockEvent(float, uint8_t pass) override
+    {
+        Seen.push_back("pass " + std::to_string(pass));
+        if (pass == 10 && InPass) {
+            auto call = std::move(InPass);
+            InPass = nullptr;
+            call();
+        }
+    }
+    void OnRunEvent(int event, int) override
+    {
+        Seen.push_back("event " + std::to_string(event));
+        if (event == RunEvent::Completed)
+            CompletedOnTheStack = Project->Clock->IsBusyRunning();
+    }
+    bool Saw(const std::string& what) const { return std::find(Seen.begin(), Seen.end(), what) != Seen.end(); }
+    std::function<void()> InPass;
+    std::vector<std::string> Seen;
+    bool CompletedOnTheStack = true;
+};
+
+class TRealTimeDataCASAdaptorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApp();
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the test runs on a bus of its own";
+        Session().Reset();
+        Pump = std::make_unique<QtEventPump>();
+        SetCurrentEventPump(Pump.get());
+        Project = std::make_unique<TProject>(640, 480);
+        Session().Program.OutputDateText = [] { return std::string("12/14/2025 4:39:00 PM"); };
+        Project->ProjectStatus->SimulationReady = true;
+        Client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client")));
+        ASSERT_TRUE(Client->isConnected());
+    }
+    void TearDown() override
+    {
+        Automation.reset();
+        Project.reset();
+        Session().Reset();
+        SetCurrentEventPump(nullptr);
+        Pump.reset();
+        Client.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    }
+    void StartAutomation()
+    {
+        Automation = std::make_unique<TAutomationServer>();
+        std::string problem;
+        ASSERT_TRUE(Automation->Start(problem)) << problem;
+    }
+    // A method call from the client, answered while the event loop runs; `timeout` in milliseconds.
+    QDBusMessage Call(const QString& method, const QVariantList& arguments = {}, int timeout = -1)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, Interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = Client->asyncCall(message, timeout);
+        RunUntil([&pending] { return pending.isFinished(); });
+        return pending.reply();
+    }
+    int Ready() { return Call(QStringLiteral("GetCalculationState")).arguments().value(0).toInt(); }
+    static QString ErrorOf(const QDBusMessage& reply)
+    {
+        return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString();
+    }
+    bool EditMode() const { return Session().Project.SimulationAtRest; }
+
+    // A server with two channels cabled to a logger that writes them raw, separated by a space.
+    TDataLogger* ServerWithLogger(const std::string& file)
+    {
+        Server = new TRealTimeAutomationServer(Project.get(), TPoint{50, 50});
+        EXPECT_TRUE(Server->RealTimeSetChannelCount(2));
+        auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
+        logger->SetFileName(file);
+        logger->SetNumberFormat(OutputNumberFormat::None);
+        logger->SetColumnDelimiter(' ');
+        for (int i = 0; i < 2; ++i)
+            logger->InsertColumn(logger->ChannelCount)->ConnectFrom(Server->GetDataBus().GetChannel(i));
+        return logger;
+    }
+    std::string FilePath(const char* name) const { return Folder.filePath(QString::fromLatin1(name)).toStdString(); }
+    static std::vector<std::string> LastLines(const std::string& path, std::size_t count)
+    {
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        if (lines.size() > count)
+            lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+        return lines;
+    }
+
+    HeadlessShellView View;
+    ShellViewScope ViewScope{View};
+    HeadlessPrompter Prompts;
+    PrompterScope PromptScope{Prompts};
+    std::unique_ptr<QtEventPump> Pump;
+    std::unique_ptr<TProject> Project;
+    std::unique_ptr<TAutomationServer> Automation;
+    std::unique_ptr<QDBusConnection> Client;
+    TRealTimeAutomationServer* Server = nullptr;
+    QTemporaryDir Folder;
+};
+
+TEST_F(TRealTimeDataCASAdaptorTest, AClientDrivesARunThatALoggerRecords)
+{
+    const std::string file = FilePath("out.dat");
+    ServerWithLogger(file);
+    StartAutomation();
+    EXPECT_EQ(ErrorOf(Call(QStringLiteral("SetChannelCount"), {2})), TRealTimeDataCASAdaptor::ErrorRefused)
+        << "the present count";
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelName"), {0, QStringLiteral("u")})), QString());
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelName"), {1, QStringLiteral("v")})), QString());
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("Start"))), QString());
+    const std::vector<std::pair<QString, QString>> periods = {{"1.5", "2.5"}, {"3", "4"}, {"5", "6"}};
+    for (const auto& [u, v] : periods) {
+        ASSERT_TRUE(RunUntil([this] { return Ready() == 1; }));
+        ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {0, u})), QString());
+        ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {1, v})), QString());
+        ASSERT_EQ(ErrorOf(Call(QStringLiteral("Step"))), QString());
+    }
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("Done"))), QString());
+    ASSERT_TRUE(RunUntil([this] { return EditMode(); })) << "Done rewinds the project";
+    EXPECT_EQ(Project->Clock->StepCount, 3);
+    EXPECT_EQ(LastLines(file, 3), (std::vector<std::string>{"1.5 2.5", "3 4", "5 6"}));
+    EXPECT_EQ(Call(QStringLiteral("GetChannelName"), {0}).arguments().value(0).toString(), QStringLiteral("u"));
+    EXPECT_EQ(Call(QStringLiteral("GetChannelValue"), {1}).arguments().value(0).toString(), QStringLiteral("6"));
+}
+
+TEST_F(TRealTimeDataCASAdaptorTest, RightAfterStepTheClientWaitsForThatStep)
+{
+    ServerWithLogger(FilePath("out.dat"));
+    StartAutomation();
+    // The posted step waits in the project's queue until the event pump drains it again.
+    Pump->SetQueue(nullptr);
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("Step"))), QString());
+    EXPECT_EQ(Ready(), 0);
+    EXPECT_EQ(ErrorOf(Call(QStringLiteral("Step"))), TRealTimeDataCASAdaptor::ErrorNotReady);
+    EXPECT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {0, QStringLiteral("1")})),
+              TRealTimeDataCASAdaptor::ErrorNotReady);
+    Pump->SetQueue(&Project->GetQueue());
+    ASSERT_TRUE(RunUntil([this] { return Ready() == 1; }));
+    EXPECT_EQ(Project->Clock->StepCount, 1) << "one step, not two";
+}
+
+TEST_F(TRealTimeDataCASAdaptorTest, DoneDuringALongStepCompletesAfterIt)
+{
+    ServerWithLogger(FilePath("out.dat"));
+    auto* witness = new TStepWitness(Project.get());
+    StartAutomation();
+    QString answer = QStringLiteral("no answer");
+    witness->InPass = [&] {
+        // A long pass pumps the events: Done arrives and is answered in the middle of the step.
+        QDBusPendingCall done =
+            Client->asyncCall(QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Done")));
+        for (int round = 0; round < MaxRounds && !done.isFinished(); ++round)
+            CurrentEventPump().WaitAndProcess();
+        answer = ErrorOf(done.reply());
+    };
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("Step"))), QString());
+    ASSERT_TRUE(RunUntil([&] { return witness->Saw("event 6"); }));
+    EXPECT_EQ(answer, QString()) << "Done is answered at once";
+    EXPECT_TRUE(witness->Saw("pass 10"));
+    EXPECT_FALSE(witness->Saw("pass 11")) << "the rest of the step is abandoned";
+    EXPECT_TRUE(witness->Saw("event 5")) << "the run is completed";
+    EXPECT_FALSE(witness->CompletedOnTheStack) << "after the step has unwound";
+    EXPECT_TRUE(EditMode());
+}
+
+TEST_F(TRealTimeDataCASAdaptorTest, WithoutAServerEveryCallGetsNoServer)
+{
+    StartAutomation();
+    const std::vector<std::pair<QString, QVariantList>> calls = {
+        {"Cancel", {}},
+        {"Done", {}},
+        {"GetChannelCount", {}},
+        {"GetChannelName", {0}},
+        {"GetChannelValue", {0}},
+        {"SetChannelCount", {2}},
+        {"SetChannelName", {0, QStringLiteral("u")}},
+        {"SetChannelValue", {0, QStringLiteral("1")}},
+        {"Step", {}},
+        {"GetCalculationState", {}},
+        {"Start", {}},
+    };
+    for (const auto& [method, arguments] : calls)
+        EXPECT_EQ(ErrorOf(Call(method, arguments)), TRealTimeDataCASAdaptor::ErrorNoServer) << method.toStdString();
+}
+
+TEST_F(TRealTimeDataCASAdaptorTest, ASecondProgramCannotOwnTheNameAndSaysWhy)
+{
+    StartAutomation();
+    // The second program's own connection to the bus.
+    TAutomationServer second;
+    std::string problem;
+    EXPECT_FALSE(second.Start(problem, *Client));
+    EXPECT_EQ(problem, "Automation is not available: another program serves Vortisan.RealTimeDataCAS.");
+}
+
+// ---- Registration and the start by the bus ----------------------------------------------------------
+
+QString ServiceFile()
+{
+    return QString::fromStdString(TAutomationServer::ServiceFilePath());
+}
+
+int RunProgram(const QStringList& arguments)
+{
+    QProcess program;
+    program.start(QStringLiteral(VORTISAN_PROGRAM), arguments);
+    if (!program.waitForFinished(60000))
+        return -1;
+    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+}
+
+TEST_F(TRealTimeDataCASAdaptorTest, RegserverWritesTheServiceFileAndUnregserverRemovesIt)
+{
+    const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_EQ(ServiceFile(), data + QStringLiteral("/dbus-1/services/Vortisan.RealTimeDataCAS.service"));
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0);
+    QFile file(ServiceFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString program = QFileInfo(QStringLiteral(VORTISAN_PROGRAM)).canonicalFilePath();
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("[D-BUS Service]\nName=Vortisan.RealTimeDataCAS\n"
+                                                                "Exec=") +
+                                                     program + QStringLiteral(" --automation\n"));
+    file.close();
+    ASSERT_EQ(RunProgram({QStringLiteral("/UNREGSERVER")}), 0);
+    EXPECT_FALSE(QFileInfo::exists(ServiceFile()));
+    EXPECT_EQ(RunProgram({QStringLiteral("--unregserver")}), 0) << "nothing to remove is no failure";
+}
+
+TEST_F(TRealTimeDataCASAdaptorTest, AClientCallStartsTheProgramFromTheServiceFile)
+{
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0);
+    // No program owns the name: the bus starts one from the service file, whose new project has no
+    // real-time server.
+    const QDBusMessage reply = Call(QStringLiteral("GetChannelCount"), {}, 60000);
+    EXPECT_EQ(ErrorOf(reply), TRealTimeDataCASAdaptor::ErrorNoServer) << reply.errorMessage().toStdString();
+    const QDBusReply<uint> pid = Client->interface()->servicePid(Service);
+    ASSERT_TRUE(pid.isValid());
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid.value()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    const QList<QByteArray> words = commandLine.readAll().split('\0');
+    EXPECT_TRUE(words.contains("--automation"));
+    commandLine.close();
+    // The program the bus started for this test ends with it.
+    ::kill(static_cast<pid_t>(pid.value()), SIGTERM);
+    RunUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid.value())); });
+}
+
+// ---- The Python example -------------------------------------------------------------------------------
+
+TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesARunFromACsvFile)
+{
+    const std::string out = FilePath("out.dat");
+    ServerWithLogger(out);
+    StartAutomation();
+    const std::string csv = FilePath("periods.csv");
+    std::ofstream(csv) << "u,v\n1.5,2.5\n3,4\n5,6\n";
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VORTISAN_EXAMPLE), QString::fromStdString(csv)});
+    ASSERT_TRUE(client.waitForStarted());
+    ASSERT_TRUE(RunUntil([&client] { return client.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(client.exitCode(), 0) << client.readAll().toStdString();
+    ASSERT_TRUE(RunUntil([this] { return EditMode() && Project->Clock->StepCount == 3; }));
+    EXPECT_EQ(LastLines(out, 3), (std::vector<std::string>{"1.5 2.5", "3 4", "5 6"}));
+    EXPECT_EQ(Server->ChannelNames, (std::vector<std::string>{"u", "v"}));
+}
+
+} // namespace
+} // namespace vortisan::test

@@ -1,0 +1,402 @@
+// The real-time automation server without a bus: the answers of the automation calls in every state of
+// a real-time run as one table, a step asked for and not yet begun, Done during a step, the channels a
+// client sets (count, names, values through the cables), the bounds of the channel count, problems
+// that go to the log while a client drives the run, and the record.
+#include "DeviceFixtures.h"
+
+#include "devices/RealTimeDataCAS.h"
+#include "devices/TRealTimeAutomationServer.h"
+#include "mapobjects/RecordRoundTrip.h"
+#include "mapobjects/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+namespace vortisan::test {
+namespace {
+
+namespace RT = RealTimeDataCAS;
+using A = TAutomationAnswer;
+
+// Calls a function in one pass of every step (a call that arrives while the clock performs a step), and
+// records the passes and run events it sees.
+class TStepWitness : public TMoveableMapObject
+{
+public:
+    static constexpr uint8_t WitnessKind = 203;
+    static constexpr uint8_t CallPass = 10;
+    explicit TStepWitness(TProject* project) : TMoveableMapObject(project, TPoint{300, 300})
+    {
+        Kind = WitnessKind;
+        BaseName = Name = "Witness";
+        AddToProject(true);
+    }
+    void OnClockEvent(float, uint8_t pass) override
+    {
+        Seen.push_back("pass " + std::to_string(pass));
+        if (pass == CallPass && InPass) {
+            auto call = std::move(InPass);
+            InPass = nullptr;
+            call();
+        }
+    }
+    void OnRunEvent(int event, int) override
+    {
+        Seen.push_back("event " + std::to_string(event));
+        if (event == RunEvent::Completed && Project->Clock != nullptr)
+            CompletedOnTheStack = Project->Clock->IsBusyRunning();
+    }
+    bool SawPass(int pass) const { return std::find(Seen.begin(), Seen.end(), "pass " + std::to_string(pass)) != Seen.end(); }
+    std::function<void()> InPass;
+    std::vector<std::string> Seen;
+    bool CompletedOnTheStack = false;
+};
+
+// A receiver that fails with an exception, as a sensor whose value cannot be stored.
+class TFailingReceiver : public TProbe
+{
+public:
+    explicit TFailingReceiver(TProject* project)
+        : TProbe(project, "Failing", {TChannelSpec{ChannelMode::Input, "In", false}})
+    {}
+    bool WriteChannel(TDataChannel*, const std::string&) override { throw std::runtime_error("cannot store"); }
+};
+
+class TRealTimeAutomationServerTest : public DeviceFixture
+{
+protected:
+    // A server with two channels, each cabled to an input of a receiver.
+    TRealTimeAutomationServer* MakeServer(int channels = 2)
+    {
+        auto* server = new TRealTimeAutomationServer(Project.get(), TPoint{50, 50});
+        EXPECT_TRUE(server->RealTimeSetChannelCount(channels));
+        Receiver = MakeReceiver(channels);
+        for (int i = 0; i < channels; ++i)
+            server->GetDataBus().GetChannel(i)->ConnectTo(Receiver->GetDataBus().GetChannel(i));
+        return server;
+    }
+    // A fresh project with a server and a witness, for one cell of the table.
+    void Fresh()
+    {
+        Project.reset();
+        Session().Reset();
+        Project = std::make_unique<TProject>(640, 480);
+        Session().Program.OutputDateText = [] { return std::string("12/14/2025 4:39:00 PM"); };
+        Project->ProjectStatus->SimulationReady = true;
+        Server = MakeServer();
+        Witness = new TStepWitness(Project.get());
+    }
+    void Drain() { Project->ProcessMessages(); }
+    bool EditMode() const { return Session().Project.SimulationAtRest; }
+
+    TRealTimeAutomationServer* Server = nullptr;
+    TStepWitness* Witness = nullptr;
+    TProbe* Receiver = nullptr;
+};
+
+// ---- The answers by state -------------------------------------------------------------------------
+
+enum class TState
+{
+    Edit, // before the run is initialised
+    Between, // the run is initialised, no step asked for
+    Pending, // Step answered, the step not yet begun
+    During // the clock performs a step
+};
+
+struct TRow
+{
+    const char* Call;
+    std::function<A()> Make;
+    A Edit, Between, Pending, During;
+};
+
+TEST_F(TRealTimeAutomationServerTest, EveryCallAnswersByTheStateOfTheRun)
+{
+    int32_t ready = -1;
+    int32_t count = -1;
+    std::string text;
+    const A Ok = A::Done, No = A::NotReady, Ref = A::Refused;
+    const std::vector<TRow> rows = {
+        {"GetCalculationState", [&] { return RT::GetCalculationState(ready); }, Ok, Ok, Ok, Ok},
+        {"GetChannelCount", [&] { return RT::GetChannelCount(count); }, Ok, Ok, Ok, Ok},
+        {"GetChannelName", [&] { return RT::GetChannelName(0, text); }, Ok, Ok, Ok, Ok},
+        {"SetChannelCount", [] { return RT::SetChannelCount(3); }, Ok, Ref, No, No},
+        {"SetChannelName", [] { return RT::SetChannelName(0, "u"); }, Ok, Ref, No, No},
+        {"SetChannelValue", [] { return RT::SetChannelValue(0, "1.5"); }, Ok, Ok, No, No},
+        {"Step", [] { return RT::Step(); }, Ok, Ok, No, No},
+        {"Start", [] { return RT::Start(); }, Ok, Ok, Ok, Ref},
+        {"Done", [] { return RT::Done(); }, Ok, Ok, Ok, Ok},
+        {"Cancel", [] { return RT::Cancel(); }, Ok, Ok, Ok, Ok},
+    };
+    // Readiness: 1 while values may be written and a step asked for.
+    const std::map<TState, int32_t> readiness = {
+        {TState::Edit, 1}, {TState::Between, 1}, {TState::Pending, 0}, {TState::During, 0}};
+    const char* names[] = {"edit", "between steps", "step pending", "during a step"};
+    for (const TRow& row : rows) {
+        for (TState state : {TState::Edit, TState::Between, TState::Pending, TState::During}) {
+            Fresh();
+            if (state == TState::Between || state == TState::Pending) {
+                ASSERT_TRUE(Server->RealTimeStep());
+                Drain();
+                ASSERT_FALSE(EditMode());
+            }
+            if (state == TState::Pending) {
+                ASSERT_TRUE(Server->RealTimeStep());
+            }
+            A answer = A::Failed;
+            ready = -1;
+            if (state == TState::During) {
+                Witness->InPass = [&] { answer = row.Make(); };
+                ASSERT_TRUE(Server->RealTimeStep());
+                Drain();
+            } else {
+                answer = row.Make();
+            }
+            const A expected = state == TState::Edit ? row.Edit
+                : state == TState::Between           ? row.Between
+                : state == TState::Pending           ? row.Pending
+                                                     : row.During;
+            const char* name = names[static_cast<int>(state)];
+            EXPECT_EQ(answer, expected) << row.Call << ", " << name;
+            if (std::string(row.Call) == "GetCalculationState") {
+                EXPECT_EQ(ready, readiness.at(state)) << name;
+            }
+        }
+    }
+}
+
+TEST_F(TRealTimeAutomationServerTest, WithoutAnEnabledServerEveryCallHasNoServer)
+{
+    int32_t number = 0;
+    std::string text = "old";
+    const std::vector<std::function<A()>> calls = {
+        [] { return RT::Cancel(); },
+        [] { return RT::Done(); },
+        [&] { return RT::GetChannelCount(number); },
+        [&] { return RT::GetChannelName(0, text); },
+        [&] { return RT::GetChannelValue(0, text); },
+        [] { return RT::SetChannelCount(2); },
+        [] { return RT::SetChannelName(0, "u"); },
+        [] { return RT::SetChannelValue(0, "1"); },
+        [] { return RT::Step(); },
+        [&] { return RT::GetCalculationState(number); },
+        [] { return RT::Start(); },
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i](), A::NoServer) << "call " << i << " without a server";
+    EXPECT_EQ(number, -1) << "the channel count without a server";
+    auto* server = new TRealTimeAutomationServer(Project.get(), TPoint{50, 50});
+    server->SetEnabled(false);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i](), A::NoServer) << "call " << i << " with a disabled server";
+    server->SetEnabled(true);
+    EXPECT_EQ(RT::GetChannelCount(number), A::Done);
+    EXPECT_EQ(number, 0);
+}
+
+// ---- Steps ----------------------------------------------------------------------------------------
+
+TEST_F(TRealTimeAutomationServerTest, AStepAskedForKeepsTheClientWaitingUntilItHasEnded)
+{
+    Fresh();
+    ASSERT_EQ(RT::Step(), A::Done);
+    // Before the posted step begins, nothing may overwrite the values it is to use.
+    int32_t ready = -1;
+    RT::GetCalculationState(ready);
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(RT::Step(), A::NotReady) << "a second step would be queued behind the first";
+    EXPECT_EQ(RT::SetChannelValue(0, "9"), A::NotReady);
+    EXPECT_EQ(Project->Clock->StepCount, 0);
+    Drain();
+    EXPECT_EQ(Project->Clock->StepCount, 1) << "exactly one step";
+    RT::GetCalculationState(ready);
+    EXPECT_EQ(ready, 1);
+    // A step asked for at the end of another, while that one is still on the stack, keeps readiness 0
+    // until it has run too.
+    Witness->InPass = [] {};
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    EXPECT_EQ(Project->Clock->StepCount, 2);
+}
+
+TEST_F(TRealTimeAutomationServerTest, DoneDuringAStepCompletesAndRewindsAfterTheStepHasUnwound)
+{
+    Fresh();
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    A answer = A::Failed;
+    // The call arrives while a long pass pumps the events, which drain the project's messages too.
+    Witness->InPass = [&] {
+        answer = RT::Done();
+        CurrentEventPump().ProcessMessages();
+    };
+    Witness->Seen.clear();
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    EXPECT_EQ(answer, A::Done);
+    EXPECT_TRUE(Witness->SawPass(TStepWitness::CallPass));
+    EXPECT_FALSE(Witness->SawPass(TStepWitness::CallPass + 1)) << "the rest of the step is abandoned";
+    const auto completed = std::find(Witness->Seen.begin(), Witness->Seen.end(), "event 5");
+    ASSERT_NE(completed, Witness->Seen.end()) << "the run is completed";
+    EXPECT_FALSE(Witness->CompletedOnTheStack) << "not under the interrupted step";
+    EXPECT_NE(std::find(completed, Witness->Seen.end(), "event 6"), Witness->Seen.end()) << "then rewound";
+    EXPECT_TRUE(EditMode());
+}
+
+TEST_F(TRealTimeAutomationServerTest, DoneAndCancelChangeNothingInEditMode)
+{
+    Fresh();
+    EXPECT_EQ(RT::Done(), A::Done);
+    EXPECT_EQ(RT::Cancel(), A::Done);
+    EXPECT_EQ(Project->GetQueue().Count(WM_USER_REAL_TIME_STEP), 0u) << "nothing is posted";
+    EXPECT_EQ(Project->GetQueue().Count(WM_USER_REAL_TIME_DONE), 0u);
+    EXPECT_TRUE(EditMode());
+    EXPECT_EQ(std::count(Witness->Seen.begin(), Witness->Seen.end(), "event 5"), 0);
+}
+
+TEST_F(TRealTimeAutomationServerTest, StartPressesRunOnceTheCallHasReturned)
+{
+    Fresh();
+    ASSERT_EQ(RT::Start(), A::Done);
+    EXPECT_TRUE(EditMode()) << "the call itself starts nothing";
+    Drain();
+    EXPECT_FALSE(EditMode());
+    EXPECT_TRUE(Project->Clock->RunInitialised);
+    EXPECT_EQ(Project->Clock->StepCount, 0) << "a real-time run waits for its steps";
+    EXPECT_TRUE(View.ClockPanelShown);
+}
+
+// ---- Channels -------------------------------------------------------------------------------------
+
+TEST_F(TRealTimeAutomationServerTest, TheChannelCountKeepsTheCablesOfTheChannelsThatStay)
+{
+    Fresh();
+    ASSERT_TRUE(Server->RealTimeSetChannelName(1, "v"));
+    EXPECT_FALSE(Server->RealTimeSetChannelCount(2)) << "the present count";
+    EXPECT_EQ(Server->RealTimeGetChannelName(1), "v") << "a refused count changes nothing";
+    ASSERT_TRUE(Server->RealTimeSetChannelCount(4));
+    TDataBus& bus = Server->GetDataBus();
+    ASSERT_EQ(bus.Count(), 4);
+    EXPECT_EQ(bus.GetChannel(1)->GetOutputCount(), 1) << "channel 1 keeps its cable";
+    EXPECT_EQ(bus.GetChannel(3)->Label, "Column 3");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Server->RealTimeGetChannelName(i), " ") << "every name becomes a blank";
+    ASSERT_TRUE(Server->RealTimeSetChannelCount(1));
+    EXPECT_EQ(bus.Count(), 1);
+    EXPECT_EQ(bus.GetChannel(0)->GetOutputCount(), 1);
+    // Counts the device cannot hold are refused before anything is made.
+    for (int32_t bad : {-1, 1001, INT32_MAX})
+        EXPECT_FALSE(Server->RealTimeSetChannelCount(bad)) << bad;
+    EXPECT_TRUE(Server->RealTimeSetChannelCount(1000));
+    EXPECT_EQ(bus.Count(), 1000);
+}
+
+TEST_F(TRealTimeAutomationServerTest, AValueGoesAtOnceThroughTheCablesAndTheClientReadsItBack)
+{
+    Fresh();
+    ASSERT_EQ(RT::SetChannelName(0, "u"), A::Done);
+    ASSERT_EQ(RT::SetChannelValue(1, "2.5"), A::Done);
+    ASSERT_FALSE(Receiver->Received.empty());
+    EXPECT_EQ(Receiver->Received.back(), (std::pair<std::string, std::string>{"In 2", "2.5"}));
+    std::string text;
+    EXPECT_EQ(RT::GetChannelName(0, text), A::Done);
+    EXPECT_EQ(text, "u");
+    EXPECT_EQ(RT::GetChannelValue(1, text), A::Done);
+    EXPECT_EQ(text, "2.5");
+    for (int32_t outside : {-1, 2}) {
+        EXPECT_EQ(RT::GetChannelValue(outside, text), A::Done);
+        EXPECT_EQ(text, "") << outside;
+        EXPECT_EQ(RT::SetChannelValue(outside, "1"), A::Refused) << outside;
+    }
+    // The information panel shows the value under "Recent input:".
+    TStringList summary;
+    Server->WriteSummary(summary);
+    std::vector<std::string> lines;
+    for (const TTextLine& line : summary)
+        lines.push_back(line.Text);
+    EXPECT_EQ(lines, (std::vector<std::string>{" Real-time Data CAS     ", " Recent input:", "     Column 0:  ",
+                                               "     Column 1: 2.5"}));
+}
+
+TEST_F(TRealTimeAutomationServerTest, AValueThatFailsOnItsWayStopsTheStepWithError5)
+{
+    Fresh();
+    auto* failing = new TFailingReceiver(Project.get());
+    Server->GetDataBus().GetChannel(0)->ConnectTo(failing->GetDataBus().GetChannel(0));
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    EXPECT_EQ(RT::SetChannelValue(0, "1"), A::Refused);
+    EXPECT_EQ(Session().Program.LastErrorCode, 5);
+    EXPECT_EQ(GetLastProjectErrorText(), "error while transmitting input file data");
+    EXPECT_TRUE(Project->Clock->CancelForError) << "the run stops with an error";
+}
+
+TEST_F(TRealTimeAutomationServerTest, AFileProblemGoesToTheLogWhileAClientDrivesTheRun)
+{
+    Fresh();
+    // A logger whose folder does not exist cannot create its file at the run's start.
+    MakeLogger(PathOf("missing/out.dat"), {Server->GetDataBus().GetChannel(0)});
+    ASSERT_EQ(RT::Start(), A::Done);
+    Drain();
+    EXPECT_TRUE(Prompts.Messages().empty()) << "no box stalls the client";
+    EXPECT_TRUE(LogHas("out.dat")) << "the simulation log says what went wrong";
+}
+
+TEST_F(TRealTimeAutomationServerTest, TheDataSourceToolsAreLockedWhileAServerIsOnTheMap)
+{
+    Fresh();
+    EXPECT_TRUE(View.InputToolsLocked);
+    EXPECT_TRUE(Project->Clock->RealTimeMode);
+    Project->DeleteObject(Server, true);
+    EXPECT_FALSE(View.InputToolsLocked);
+    EXPECT_FALSE(Project->Clock->RealTimeMode);
+    EXPECT_EQ(Project->RealTimeServer, nullptr);
+}
+
+// ---- The record -----------------------------------------------------------------------------------
+
+TEST_F(TRealTimeAutomationServerTest, TheRecordKeepsTheChannelsAndTheirNames)
+{
+    Fresh();
+    Server->RealTimeSetChannelName(0, "u");
+    Server->RealTimeSetChannelName(1, "v");
+    Server->SetNamedInFile(true);
+    Server->SetNameFile("/data/names.txt");
+    bool ok = false;
+    auto* copy = RoundTrip<TRealTimeAutomationServer>(Project.get(), *Server, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ChannelCount, 2);
+    EXPECT_EQ(copy->GetDataBus().Count(), 2);
+    EXPECT_EQ(copy->ChannelNames, (std::vector<std::string>{"u", "v"}));
+    EXPECT_TRUE(copy->NamedInFile);
+    EXPECT_EQ(copy->NameFile, "/data/names.txt");
+    EXPECT_EQ(copy->RecentInputs, (std::vector<std::string>{" ", " "}));
+}
+
+TEST_F(TRealTimeAutomationServerTest, AThousandChannelsSaveAndLoadButMoreFailToLoad)
+{
+    Fresh();
+    // Past the 200 field numbers of one class, the names' keys run on (key 14400 + 6 + i).
+    ASSERT_TRUE(Server->RealTimeSetChannelCount(1000));
+    Server->RealTimeSetChannelName(999, "last");
+    bool ok = false;
+    auto* copy = RoundTrip<TRealTimeAutomationServer>(Project.get(), *Server, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetDataBus().Count(), 1000);
+    EXPECT_EQ(copy->RealTimeGetChannelName(999), "last");
+    Server->ChannelCount = 1001;
+    Server->ChannelNames.resize(1001, " ");
+    ok = true;
+    ReadRecord<TRealTimeAutomationServer>(Project.get(), WriteRecord(Project.get(), *Server), ok);
+    EXPECT_FALSE(ok);
+}
+
+} // namespace
+} // namespace vortisan::test
