@@ -262,9 +262,12 @@ public:
     // The sources a person may choose among: the enabled profiles that give u*, Zo and L from speeds and
     // temperatures, those that give a Richardson number, and the statistics sensors that give the
     // component (0 u, 1 v, 2 w).
-    std::vector<TMapObject*> ValidSpeedProfiles() const { return SpeedProfileList(); }
-    std::vector<TMapObject*> ValidRiProfiles() const { return RiProfileList(); }
-    std::vector<TMapObject*> StatisticsSensorsFor(int component) const { return StatisticsSensorsGiving(component); }
+    std::vector<TMapObject*> ValidSpeedProfiles() const { return SourceSelection.SpeedProfileList(); }
+    std::vector<TMapObject*> ValidRiProfiles() const { return SourceSelection.RiProfileList(); }
+    std::vector<TMapObject*> StatisticsSensorsFor(int component) const
+    {
+        return SourceSelection.StatisticsSensorsGiving(component);
+    }
     // The direction sensors chosen by hand (all of them averaged, or the one).
     void SetDirectionSensors(const std::vector<TMapObject*>& sensors);
 
