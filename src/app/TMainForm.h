@@ -228,6 +228,8 @@ public:
     bool CursorInScrollBox(int& x, int& y) const override;
     void StartAutoScroll() override;
     void ShowMeasurement(TMapObject* object, bool show) override;
+    // A QLineEdit over the map rectangle; Enter or a click elsewhere confirms, Escape abandons.
+    std::optional<std::string> EditInline(const TInlineEditRequest& request) override;
     // The map tools: tool buttons, Draw menu, option controls, editing commands.
     TMapToolBar* MapTools() const { return MapToolBar; }
 

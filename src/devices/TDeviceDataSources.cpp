@@ -2,6 +2,7 @@
 
 #include "devices/TFileDataDevice.h"
 #include "devices/TInputDataFile.h"
+#include "devices/TSignalGenerator.h"
 
 bool TDeviceDataSources::AnyFileOpen() const
 {
@@ -16,4 +17,14 @@ bool TDeviceDataSources::InputFilesActive() const
 bool TDeviceDataSources::AnyFileDataDevice() const
 {
     return !TFileDataDevice::FileDevices().empty();
+}
+
+bool TDeviceDataSources::AnyGeneratorRunning() const
+{
+    return TSignalGenerator::AnyGeneratorRunning();
+}
+
+bool TDeviceDataSources::SignalGeneratorPresent() const
+{
+    return TSignalGenerator::SignalGeneratorPresent();
 }

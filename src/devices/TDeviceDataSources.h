@@ -10,4 +10,6 @@ public:
     bool AnyFileOpen() const override;
     bool InputFilesActive() const override;
     bool AnyFileDataDevice() const override;
+    bool AnyGeneratorRunning() const override;
+    bool SignalGeneratorPresent() const override;
 };
