@@ -146,6 +146,11 @@ TEST_F(TCameraTest, ARecordSurvivesInBothFileFormats)
     EXPECT_TRUE(copy->EntireMap);
     EXPECT_EQ(copy->ImageBaseName, "Field_");
     EXPECT_EQ(copy->Folder, camera->Folder);
+    // A base name from a file names images inside the camera's folder only.
+    camera->ImageBaseName = "../../elsewhere/Field_";
+    auto* confined = RoundTrip<TCamera>(Project.get(), *camera, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(confined->ImageBaseName, "Field_");
 
     TLegacyBytes b = LegacyDevicePrefix(50, "Old Camera", 81);
     // The file data device: use files, delimiter, folder, file name, full path.
