@@ -230,6 +230,8 @@ public:
     void ShowMeasurement(TMapObject* object, bool show) override;
     void LockInputTools(bool lock) override;
     void ShowClockPanel(bool show) override;
+    // A QLineEdit over the map rectangle; Enter or a click elsewhere confirms, Escape abandons.
+    std::optional<std::string> EditInline(const TInlineEditRequest& request) override;
     // The map tools: tool buttons, Draw menu, option controls, editing commands.
     TMapToolBar* MapTools() const { return MapToolBar; }
 

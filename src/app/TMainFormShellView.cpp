@@ -30,15 +30,18 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -181,6 +184,7 @@ const char* ControlOf(TRunPanel panel)
     case TRunPanel::RunStateNotice: return "SimStatusPanel";
     case TRunPanel::Status: return "StatusPanel";
     case TRunPanel::RunActivity: return "RunPaintBox";
+    case TRunPanel::StepDisplay: return "ClockPanel";
     }
     return "";
 }
@@ -507,4 +511,64 @@ void TMainForm::LogObjectData(TMapObject* object)
 {
     if (ProjectStatusForm != nullptr)
         ProjectStatusForm->LogObjectData(object);
+}
+
+namespace {
+
+// Takes one key away from a widget and calls back instead.
+class TKeyFilter : public QObject
+{
+public:
+    TKeyFilter(int key, std::function<void()> pressed) : Key(key), Pressed(std::move(pressed)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Key)
+            return false;
+        Pressed();
+        return true;
+    }
+
+private:
+    int Key;
+    std::function<void()> Pressed;
+};
+
+} // namespace
+
+std::optional<std::string> TMainForm::EditInline(const TInlineEditRequest& request)
+{
+    if (View == nullptr || Project == nullptr)
+        return std::nullopt;
+    const double zoom = Project->Zoom;
+    const auto scaled = [zoom](int value) { return static_cast<int>(std::lround(value * zoom)); };
+    QLineEdit editor(View);
+    editor.setObjectName(QStringLiteral("ValueEditor"));
+    editor.setFrame(false);
+    editor.setAlignment((request.RightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    editor.setFont(request.Font);
+    editor.setAutoFillBackground(true);
+    QPalette palette = editor.palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    editor.setPalette(palette);
+    editor.setToolTip(QString::fromStdString(request.Hint));
+    editor.setText(QString::fromStdString(request.Text));
+    editor.setGeometry(QRect(QPoint(scaled(request.Left), scaled(request.Top)),
+                             QPoint(scaled(request.Right) - 1, scaled(request.Bottom) - 1)));
+    editor.show();
+    editor.selectAll();
+    editor.setFocus();
+    QEventLoop loop;
+    bool confirmed = false;
+    // Enter and leaving the editor (a click elsewhere) confirm; Escape abandons.
+    connect(&editor, &QLineEdit::editingFinished, &loop, [&] {
+        confirmed = true;
+        loop.quit();
+    });
+    TKeyFilter escape(Qt::Key_Escape, [&loop] { loop.quit(); });
+    editor.installEventFilter(&escape);
+    loop.exec();
+    editor.removeEventFilter(&escape);
+    if (!confirmed)
+        return std::nullopt;
+    return editor.text().toStdString();
 }

@@ -17,11 +17,15 @@
 #include "dispersion/TLSAlgebraEngine.h"
 #include "dispersion/TPointSource.h"
 #include "dispersion/TPointSourceGroup.h"
+#include "devices/TCamera.h"
 #include "devices/TCerexDataFile.h"
+#include "devices/TChartRecorder.h"
 #include "devices/TDataLogger.h"
 #include "devices/TDeviceDataSources.h"
 #include "devices/TInputDataFile.h"
+#include "devices/TMultiMeter.h"
 #include "devices/TRealTimeAutomationServer.h"
+#include "devices/TSignalGenerator.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TKindRegistry.h"
@@ -251,6 +255,16 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TRealTimeAutomationServer>(TKind::RealTimeAutomationServer, "TRealTimeAutomationServer",
                                                  C::TRealTimeAutomationServer, F::DataDevice, Both)
                    .PlacedBy(TMapTool::RealTimeServer, AtPress<TRealTimeAutomationServer>));
+    r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", C::TSignalGenerator,
+                                        F::DataDevice, TaggedOnly)
+                   .PlacedBy(TMapTool::SignalGenerator, AtPress<TSignalGenerator>));
+    r.Register(Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", C::TChartRecorder, F::DataDevice,
+                                      TaggedOnly)
+                   .PlacedBy(TMapTool::ChartRecorder, AtPress<TChartRecorder>));
+    r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", C::TMultiMeter, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::MultiMeter, AtPress<TMultiMeter>));
+    r.Register(Record<TCamera>(TKind::Camera, "TCamera", C::TCamera, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::Camera, AtPress<TCamera>));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
                                            F::PhysicalField, TaggedOnly));

@@ -1,9 +1,12 @@
 #include "devices/DeviceSymbols.h"
 
+#include "mapobjects/TCanvas.h"
+
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -59,6 +62,49 @@ QImage DrawServerIcon()
     return image;
 }
 
+// A framed box with a trace across it: a sine for the signal generator, a zig-zag for the chart
+// recorder and the multimeter.
+QImage DrawTraceBox(int width, int height, bool sine, const QColor& trace)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(192, 192, 192));
+    painter.drawRect(0, 0, width - 1, height - 1);
+    painter.setBrush(Qt::white);
+    painter.drawRect(2, 2, width - 5, height - 7);
+    painter.setPen(QPen(trace, 1));
+    const int top = 4;
+    const int span = height - 12;
+    QPolygon line;
+    for (int x = 4; x < width - 4; ++x) {
+        const double t = static_cast<double>(x - 4) / std::max(1, width - 9);
+        const double y = sine ? 0.5 - 0.45 * std::sin(6.283185307179586 * t) : ((x / 3) % 2 == 0 ? 0.2 : 0.8) * (1 - t) + 0.5 * t;
+        line << QPoint(x, top + static_cast<int>(y * span));
+    }
+    painter.drawPolyline(line);
+    return image;
+}
+
+// A camera: body, lens and viewfinder.
+QImage DrawCamera(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(64, 64, 64));
+    painter.drawRect(0, height / 4, width - 1, height - height / 4 - 1);
+    painter.drawRect(width / 4, height / 8, width / 4, height / 8);
+    painter.setBrush(QColor(160, 200, 255));
+    const int d = std::min(width, height) / 2;
+    painter.drawEllipse(width / 2 - d / 2, height / 4 + (height * 3 / 4 - d) / 2, d, d);
+    return image;
+}
+
 } // namespace
 
 const QImage& DeviceSymbol(const char* name)
@@ -84,5 +130,42 @@ const QImage& DeviceSymbol(const char* name)
         image = DrawPage(16, 16, true, QColor(0, 0, 160));
     else if (std::strcmp(name, "RTASICON") == 0)
         image = DrawServerIcon();
+    else if (std::strcmp(name, "SIGNALGENERATOR") == 0)
+        image = DrawTraceBox(40, 32, true, QColor(0, 0, 255));
+    else if (std::strcmp(name, "GENERATORICON") == 0)
+        image = DrawTraceBox(16, 16, true, QColor(0, 0, 255));
+    else if (std::strcmp(name, "CHARTRECORD") == 0)
+        image = DrawTraceBox(36, 32, false, QColor(255, 0, 0));
+    else if (std::strcmp(name, "CHARTICON") == 0)
+        image = DrawTraceBox(16, 20, false, QColor(255, 0, 0));
+    else if (std::strcmp(name, "MULTIICON") == 0)
+        image = DrawTraceBox(16, 16, false, QColor(0, 0, 128));
+    else if (std::strcmp(name, "CAMERASYMBOL") == 0)
+        image = DrawCamera(32, 28);
+    else if (std::strcmp(name, "CAMERAICON") == 0)
+        image = DrawCamera(16, 14);
     return drawn.emplace(name, std::move(image)).first->second;
+}
+
+void DrawDeviceSymbol(QPainter* painter, const TRect& rect, const QImage& symbol, bool framed, bool dotted)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left, rect.top, symbol);
+    if (!framed)
+        return;
+    canvas.SetBrushClear();
+    canvas.SetPen(QColor(255, 0, 0), 1, dotted ? TPenStyle::Dot : TPenStyle::Solid);
+    canvas.Rectangle(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
+}
+
+void DrawDeviceIcon(QPainter* painter, const TRect& rect, const QColor& mapColor, const QImage& icon, TPoint offset)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.SetBrush(mapColor);
+    canvas.FillRect(rect);
+    canvas.Draw(rect.left + offset.x, rect.top + offset.y, icon);
 }

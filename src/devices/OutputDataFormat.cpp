@@ -4,6 +4,8 @@
 #include "project/TSession.h"
 #include "project/TSimulationLog.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 std::string BuildNumberPattern(uint8_t format, bool fixedFigures, int digits)
@@ -16,6 +18,15 @@ std::string BuildNumberPattern(uint8_t format, bool fixedFigures, int digits)
     if (digits > 1)
         pattern += "." + std::string(static_cast<std::size_t>(digits - 1), '0');
     return pattern + "e+";
+}
+
+void CheckNumberSettings(uint8_t& format, bool fixedFigures, int32_t& digits, std::string& pattern)
+{
+    digits = std::clamp(digits, MinimumFigures, MaximumFigures);
+    if (format != OutputNumberFormat::General && format != OutputNumberFormat::Scientific &&
+        format != OutputNumberFormat::None)
+        format = OutputNumberFormat::General;
+    pattern = BuildNumberPattern(format, fixedFigures, digits);
 }
 
 namespace {
@@ -58,4 +69,11 @@ std::string OutputDateText()
     if (const auto& source = Session().Program.OutputDateText)
         return source();
     return SystemTimeText();
+}
+
+std::string GeneralNumberText(double value)
+{
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
 }

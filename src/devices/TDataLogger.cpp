@@ -38,8 +38,6 @@ const TDataLoggerDefaults& Defaults()
 
 const std::string TypeName = "Output File";
 const std::string Indent = "     ";
-constexpr int MinimumFigures = 1;
-constexpr int MaximumFigures = 17;
 
 void Join(std::vector<TDataLogger*>& list, TDataLogger* logger)
 {
@@ -52,36 +50,13 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// Whether two paths name the same file: the same file on disc when both exist, else the same
-// absolute path.
-bool SameFile(const std::string& a, const std::string& b)
-{
-    if (a.empty() || b.empty())
-        return false;
-    const QFileInfo first(Q(a));
-    const QFileInfo second(Q(b));
-    if (first.exists() && second.exists())
-        return first.canonicalFilePath() == second.canonicalFilePath();
-    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
-}
-
-// The number of values a column's source carries (a plot channel carries one per location).
-int ValueCountOf(const TDataChannel* source)
-{
-    return source != nullptr ? std::max<int>(source->ValueCount, 1) : 1;
-}
-
 } // namespace
 
 // ---- Construction -----------------------------------------------------------------------------------
 
 void TDataLogger::SetIdentity()
 {
-    Kind = KindCode(TKind::DataLogger);
-    ClockedKind = ClockedKindCode::OutputDevice;
-    InputDevice = 0;
-    BaseName = TypeName;
-    FitSymbol();
+    SetDeviceIdentity(TKind::DataLogger, ClockedKindCode::OutputDevice, 0, TypeName);
 }
 
 void TDataLogger::TakeProgramDefaults()
@@ -94,12 +69,7 @@ void TDataLogger::TakeProgramDefaults()
 
 void TDataLogger::CheckSettings()
 {
-    // Settings from a file are bounded to what they may mean.
-    SignificantFigures = std::clamp<int32_t>(SignificantFigures, MinimumFigures, MaximumFigures);
-    if (NumberFormat != OutputNumberFormat::General && NumberFormat != OutputNumberFormat::Scientific &&
-        NumberFormat != OutputNumberFormat::None)
-        NumberFormat = OutputNumberFormat::General;
-    NumberPattern = BuildNumberPattern(NumberFormat, FixedSignificantFigures, SignificantFigures);
+    CheckNumberSettings(NumberFormat, FixedSignificantFigures, SignificantFigures, NumberPattern);
 }
 
 TDataLogger::TDataLogger(TProject* project, TPoint position) : TFileDataDevice(project, position)
@@ -500,18 +470,6 @@ void TDataLogger::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bo
 
 // ---- The "File name" channel ------------------------------------------------------------------------
 
-std::string TDataLogger::RefusalReason(const std::string& path) const
-{
-    if (QFileInfo(Q(path)).isDir())
-        return "it is a folder";
-    if (SameFile(path, CurrentShellView().CurrentProjectFileName()))
-        return "it is the project file";
-    for (const TInputDataFile* input : TInputDataFile::InputFiles())
-        if (SameFile(path, input->FullPath))
-            return "it is the data file of " + input->Name;
-    return {};
-}
-
 bool TDataLogger::TakeChannelFileName(const std::string& text)
 {
     const std::string path = NormalizePath(TrimDataText(text));
@@ -521,7 +479,7 @@ bool TDataLogger::TakeChannelFileName(const std::string& text)
     if (path.empty() || path == MissingValueText)
         reason = "it names no file";
     else
-        reason = RefusalReason(path);
+        reason = OutputRefusalReason(path);
     if (!reason.empty()) {
         ReportProblem("The output file name '" + path + "' for " + Name + " was refused: " + reason + ".",
                       FileErrorCaption);
@@ -534,14 +492,6 @@ bool TDataLogger::TakeChannelFileName(const std::string& text)
 
 // ---- The file ---------------------------------------------------------------------------------------
 
-void TDataLogger::OpenFailed()
-{
-    Stream.reset();
-    CreatedThisRun = false;
-    ReportProblem("Could not create output file:\n'" + FullPath + "'\n specified for " + Name + ".", FileErrorCaption);
-    StopRun();
-}
-
 void TDataLogger::OpenFile()
 {
     LineWritten = false;
@@ -549,57 +499,14 @@ void TDataLogger::OpenFile()
     AwaitingFileName = false;
     if (StopRequested())
         return;
-    if (FullPath.empty()) {
-        AwaitingFileName = FileNameChannel != nullptr && FileNameChannel->GetInputSource() != nullptr;
-        return;
-    }
-    // The project's own file, an input file or a folder is never written over.
-    if (!RefusalReason(FullPath).empty()) {
-        OpenFailed();
-        return;
-    }
-    const QFileInfo info(Q(FullPath));
-    const bool exists = info.exists();
-    // One question per run start covers every output file.
     const bool fed = FileNameChannel != nullptr && FileNameChannel->GetInputSource() != nullptr;
-    auto& lists = Lists();
-    if (!CurrentShellView().BatchMode() && !fed && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
-        FileMode == OverwriteMode && !lists.OverwriteAsked) {
-        if (exists) {
-            lists.OverwriteAsked = true;
-            lists.OverwriteAnswer = CurrentPrompter().MessageBox("Overwrite existing output file?", QueryCaption,
-                                                                 Prompter::Buttons::YesNo, Prompter::Icon::Warning);
-            if (lists.OverwriteAnswer == IDNO) {
-                StopRun();
-                return;
-            }
-        } else if (lists.OverwriteAnswer == IDNO) {
-            StopRun();
-            return;
-        }
-    }
-    if (!QDir(info.absolutePath()).exists()) {
-        OpenFailed();
+    if (FullPath.empty()) {
+        AwaitingFileName = fed;
         return;
     }
-    auto stream = std::make_unique<std::fstream>();
-    if (FileMode == OverwriteMode || !exists) {
-        stream->open(FullPath, std::ios::out | std::ios::trunc | std::ios::binary);
-        HeaderNeeded = FileMode == OverwriteMode;
-        CreatedThisRun = FileMode == OverwriteMode;
-    } else {
-        stream->open(FullPath, std::ios::in | std::ios::out | std::ios::binary);
-        stream->seekp(0, std::ios::end);
-        HeaderNeeded = false;
-    }
-    if (!stream->is_open() || !stream->good()) {
-        OpenFailed();
-        return;
-    }
-    Stream = std::move(stream);
-    WriteHeader();
-    if (!Stream->good())
-        OpenFailed();
+    // A file name brought by the channel is not asked about.
+    if (OpenOutputFile(!fed))
+        WriteHeader();
 }
 
 void TDataLogger::CloseFile()
@@ -611,85 +518,19 @@ void TDataLogger::CloseFile()
 
 void TDataLogger::FinishOutput()
 {
-    TFileDataDevice::CloseFile();
-    // Only the file that this run created goes: an older file the run never reached stays.
-    const bool remove = Defaults().DeleteIncompleteOutput && FileMode == OverwriteMode && CreatedThisRun &&
-        !(Project != nullptr && Project->Clock != nullptr && Project->Clock->RealTimeMode) &&
-        QFileInfo(Q(FullPath)).isFile();
-    CreatedThisRun = false;
-    if (remove && !QFile::remove(Q(FullPath)))
-        ReportProblem("Couldn't delete output file.", FileErrorCaption);
-}
-
-void TDataLogger::WriteLine(const std::string& text)
-{
-    if (Stream != nullptr)
-        WriteTextLine(*Stream, text);
+    DeleteIncompleteOutput(false);
 }
 
 void TDataLogger::WriteHeader()
 {
-    if (!HeaderNeeded)
-        return;
-    const TDataLoggerDefaults& options = Defaults();
-    const std::string d(1, ColumnDelimiter);
-    if (options.WriteHeader) {
-        WriteLine(std::string(25, ' ') + "Vortisan Simulation Results");
-        WriteLine("");
-        WriteLine("Originating project file: " + CurrentShellView().CurrentProjectFileName());
-        WriteLine("Date: " + OutputDateText());
-        if (options.WriteWarnings) {
-            TStringList warnings;
-            TStringList notices;
-            if (Project != nullptr && Project->ProjectStatus != nullptr) {
-                Project->ProjectStatus->ListWarningMessages(warnings);
-                Project->ProjectStatus->ListNoticeMessages(notices);
-            }
-            if (!warnings.Empty()) {
-                WriteLine("The following warnings exist:");
-                for (const TTextLine& line : warnings)
-                    WriteLine(Indent + line.Text);
-            }
-            if (!InlineMessages)
-                WriteLine(Indent + "In-line file error messages suppressed; only valid steps are saved");
-            WriteLine("");
-            if (!notices.Empty()) {
-                WriteLine("The following notices exist:");
-                for (const TTextLine& line : notices)
-                    WriteLine(Indent + line.Text);
-            }
-            WriteLine("");
-        }
-        WriteLine("Column Legend:");
-        int k = 1;
-        for (int i = 0; i < ChannelCount; ++i) {
-            const TDataChannel* column = ColumnChannel(i);
-            const TDataChannel* source = column != nullptr ? column->GetInputSource() : nullptr;
-            const TMapObject* owner = source != nullptr ? source->GetOwner() : nullptr;
-            const int n = ValueCountOf(source);
-            const std::string numbers =
-                n > 1 ? std::to_string(k) + " - " + std::to_string(k + n - 1) : std::to_string(k);
-            if (owner == nullptr)
-                WriteLine(Indent + numbers + ": " + NotConnectedText);
-            else
-                WriteLine(Indent + numbers + ": " + owner->GetDisplayName() + ": " + source->Label);
-            k += n;
-        }
-        WriteLine("");
+    std::vector<TOutputColumn> columns;
+    for (int i = 0; i < ChannelCount; ++i) {
+        const TDataChannel* column = ColumnChannel(i);
+        const TDataChannel* source = column != nullptr ? column->GetInputSource() : nullptr;
+        // A plot channel carries one value per location.
+        columns.push_back({source, source != nullptr ? std::max<int>(source->ValueCount, 1) : 1});
     }
-    if (options.WriteColumnNumbers && ChannelCount > 0) {
-        std::string line;
-        int k = 1;
-        for (int i = 0; i < ChannelCount; ++i) {
-            const TDataChannel* column = ColumnChannel(i);
-            const int n = ValueCountOf(column != nullptr ? column->GetInputSource() : nullptr);
-            for (int j = 0; j < n; ++j, ++k)
-                line += (line.empty() ? "" : d) + std::to_string(k);
-        }
-        WriteLine(line);
-        WriteLine("");
-    }
-    Stream->flush();
+    WriteOutputHeader(columns, InlineMessages);
 }
 
 std::string TDataLogger::FormatValue(const std::string& text) const
@@ -718,23 +559,12 @@ void TDataLogger::WriteStepLine()
             line += ColumnDelimiter;
         line += FormatValue(Values[static_cast<std::size_t>(i)]);
     }
-    WriteLine(line);
+    WriteOutputLine(line);
     PreviousValues = Values;
     LineWritten = true;
-    if (InlineMessages && GetProjectErrorCount() > 0 && Project != nullptr && Project->ProjectStatus != nullptr) {
-        TStringList errors;
-        Project->ProjectStatus->ListErrorMessages(errors);
-        for (const TTextLine& error : errors)
-            WriteLine("       Error: " + error.Text);
-    }
-    Stream->flush();
-    if (!Stream->good()) {
-        // The disc is full or gone: the results of the following steps would be lost unseen.
-        Stream.reset();
-        ReportProblem("Could not write to output file:\n'" + FullPath + "'\n specified for " + Name + ".",
-                      FileErrorCaption);
-        StopRun();
-    }
+    if (InlineMessages)
+        WriteOutputErrorLines();
+    FlushOutput();
 }
 
 void TDataLogger::OnClockEvent(float time, uint8_t pass)
@@ -751,28 +581,15 @@ void TDataLogger::OnRunEvent(int event, int argument)
     if (event == RunEvent::Stopped || event == RunEvent::Completed)
         AwaitingFileName = false;
     if (event == RunEvent::StepCancelled && Enabled && Active && InlineMessages && IsFileOpen()) {
-        WriteLine("Object error reported: " + GetLastProjectErrorText() + "; skipped line (see log for details)");
+        WriteOutputLine("Object error reported: " + GetLastProjectErrorText() + "; skipped line (see log for details)");
         Stream->flush();
     }
 }
 
 void TDataLogger::OnDataSourceEvent(TDataDevice* sender, uint8_t code, int32_t data)
 {
-    if (!InlineMessages || !IsFileOpen() || sender == nullptr)
-        return;
-    if (sender->Kind != TKind::InputDataFile && sender->Kind != TKind::CerexDataFile &&
-        sender->Kind != TKind::RealTimeAutomationServer)
-        return;
-    switch (code) {
-    case DataSourceEvent::BadLine: WriteLine("Bad data encountered in input file; skipped line."); break;
-    case DataSourceEvent::InvalidLine: WriteLine("Invalid data encountered in input file; skipped line."); break;
-    case DataSourceEvent::MissingData:
-        WriteLine(std::string("Missing data encountered in input file; ") +
-                  (data != 0 ? "skipped line." : "substituting last good data; output is on following line."));
-        break;
-    case DataSourceEvent::ColumnCount: WriteLine("Incorrect column count in input file; skipped line."); break;
-    default: break;
-    }
+    if (InlineMessages)
+        WriteDataSourceMessage(sender, code, data);
 }
 
 // ---- Presentation -----------------------------------------------------------------------------------

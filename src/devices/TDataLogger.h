@@ -80,7 +80,6 @@ public:
     // ---- Fields ----
     bool InlineMessages = true;
     bool FixedSignificantFigures = false;
-    bool HeaderNeeded = false;
     bool LineWritten = false;
     int32_t SignificantFigures = 4;
     uint8_t NumberFormat = 0;
@@ -105,19 +104,12 @@ private:
     bool IsColumn(const TDataChannel* channel) const;
     // The file name that the "File name" channel delivers, unless it must be refused.
     bool TakeChannelFileName(const std::string& text);
-    // The reason to refuse the path as an output file, or empty.
-    std::string RefusalReason(const std::string& path) const;
     void WriteHeader();
     void WriteStepLine();
-    void WriteLine(const std::string& text);
-    // The failure of opening or creating the file: the user hears of it and the run stops.
-    void OpenFailed();
     // Channels taken off the bus while a channel's own code may still be on the stack; freed later.
     void FreeRemovedChannels();
 
     TDataChannel* FileNameChannel = nullptr;
-    // The file was created or replaced by this run: only such a file is deleted when the run stops.
-    bool CreatedThisRun = false;
     // The run started without a file name, which its "File name" channel is to bring: the first name
     // it brings opens the file.
     bool AwaitingFileName = false;

@@ -3,6 +3,7 @@
 #include "devices/TCerexDataFile.h"
 #include "devices/TFileDataDevice.h"
 #include "devices/TInputDataFile.h"
+#include "devices/TSignalGenerator.h"
 
 bool TDeviceDataSources::AnyFileOpen() const
 {
@@ -27,4 +28,14 @@ bool TDeviceDataSources::InputFilesActive() const
 bool TDeviceDataSources::AnyFileDataDevice() const
 {
     return !TFileDataDevice::FileDevices().empty();
+}
+
+bool TDeviceDataSources::AnyGeneratorRunning() const
+{
+    return TSignalGenerator::AnyGeneratorRunning();
+}
+
+bool TDeviceDataSources::SignalGeneratorPresent() const
+{
+    return TSignalGenerator::SignalGeneratorPresent();
 }

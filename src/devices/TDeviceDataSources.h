@@ -12,4 +12,6 @@ public:
     bool InputFilesActive() const override;
     bool CerexFilesActive() const override;
     bool AnyFileDataDevice() const override;
+    bool AnyGeneratorRunning() const override;
+    bool SignalGeneratorPresent() const override;
 };

@@ -1,5 +1,7 @@
 #include "devices/TFileDataDevice.h"
 
+#include "devices/DeviceSymbols.h"
+
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
@@ -383,6 +385,16 @@ void TFileDataDevice::FitSymbol()
     HotSpot = TPoint{Width / 2, Height / 2};
 }
 
+void TFileDataDevice::SetDeviceIdentity(TKind kind, uint8_t clockedKind, uint8_t inputDevice,
+                                        const std::string& baseName)
+{
+    Kind = KindCode(kind);
+    ClockedKind = clockedKind;
+    InputDevice = inputDevice;
+    BaseName = baseName;
+    FitSymbol();
+}
+
 void TFileDataDevice::UpdateScreenPosition()
 {
     const TRect rect = GetRect();
@@ -391,28 +403,14 @@ void TFileDataDevice::UpdateScreenPosition()
 
 void TFileDataDevice::Draw(QPainter* painter)
 {
-    if (painter == nullptr)
-        return;
-    TCanvas canvas(*painter);
-    const TRect rect = GetRect();
-    canvas.Draw(rect.left, rect.top, Symbol());
-    if (!Enabled || !Active) {
-        // Solid: switched off; dotted: inactive ("Use files" off).
-        canvas.SetBrushClear();
-        canvas.SetPen(QColor(255, 0, 0), 1, Active ? TPenStyle::Solid : TPenStyle::Dot);
-        canvas.Rectangle(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
-    }
+    // Solid: switched off; dotted: inactive ("Use files" off).
+    DrawDeviceSymbol(painter, GetRect(), Symbol(), !Enabled || !Active, Enabled && !Active);
 }
 
 void TFileDataDevice::DrawIcon(QPainter* painter, const TRect& rect)
 {
-    if (painter == nullptr)
-        return;
-    TCanvas canvas(*painter);
-    canvas.SetBrush(Project != nullptr ? Project->MapColor : QColor(255, 255, 208));
-    canvas.FillRect(rect);
-    const TPoint offset = ListIconOffset();
-    canvas.Draw(rect.left + offset.x, rect.top + offset.y, ListIcon());
+    DrawDeviceIcon(painter, rect, Project != nullptr ? Project->MapColor : QColor(255, 255, 208), ListIcon(),
+                   ListIconOffset());
 }
 
 void TFileDataDevice::OnSelectRequest(TMessage& message)

@@ -92,8 +92,40 @@ public:
     std::string FullPath;
     // The current text of each column.
     std::vector<std::string> Values;
+    // The output file was created by this opening: it gets the header block (transient).
+    bool HeaderNeeded = false;
 
 protected:
+    // ---- The output data file of data loggers and chart recorders (TFileDataDeviceOutput.cpp) ----
+    // One column of the file: its source channel and the number of values the source carries.
+    struct TOutputColumn
+    {
+        const TDataChannel* Source = nullptr;
+        int Width = 1;
+    };
+    // Opens the file at the full path: created in overwrite mode (or when missing), else appended to.
+    // With `askOverwrite` the run's one overwrite question is asked first; No stops the run. A file
+    // that may not be written (a folder, the project file, an input file) or cannot be made is
+    // reported and stops the run. False when no file is open afterwards.
+    bool OpenOutputFile(bool askOverwrite);
+    // The reason to refuse the path as an output file, or empty.
+    std::string OutputRefusalReason(const std::string& path) const;
+    // The header block and the column numbers, for a file this opening created.
+    void WriteOutputHeader(const std::vector<TOutputColumn>& columns, bool inlineMessages);
+    // One line, ended by CR LF.
+    void WriteOutputLine(const std::string& text);
+    // The in-line message of a data-source event of an input device (a skipped or repaired line).
+    void WriteDataSourceMessage(const TDataDevice* sender, uint8_t code, int32_t data);
+    // The error message lines of the project after a step line.
+    void WriteOutputErrorLines();
+    // Flushes; a file that cannot be written any more is closed, reported and the run stops.
+    void FlushOutput();
+    // Closes the file, and deletes it when this run created it (overwrite mode, not real time) and the
+    // option says so or `always`; a failed deletion is reported.
+    void DeleteIncompleteOutput(bool always);
+    // The file was created or replaced by this run: only such a file is deleted when the run stops.
+    bool CreatedThisRun = false;
+
     // The pictures of the class and where the list icon stands in its area.
     virtual const QImage& Symbol() const = 0;
     virtual const QImage& ListIcon() const = 0;
@@ -102,6 +134,8 @@ protected:
     void UpdateErrorList();
     // Sets the picture's size and centres it on the object's position.
     void FitSymbol();
+    // The class's kind, clocked kind, source flag and base name, and its picture's size.
+    void SetDeviceIdentity(TKind kind, uint8_t clockedKind, uint8_t inputDevice, const std::string& baseName);
     // The folder part and the name part of the full path.
     void SplitFullPath();
 
@@ -119,6 +153,7 @@ protected:
     std::unique_ptr<std::fstream> Stream;
 
 private:
+    void OutputOpenFailed();
     void Enter();
     void EnterLoaded();
 };

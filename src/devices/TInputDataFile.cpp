@@ -57,11 +57,7 @@ bool IsRegularFile(const std::string& path)
 
 void TInputDataFile::SetIdentity()
 {
-    Kind = KindCode(TKind::InputDataFile);
-    ClockedKind = ClockedKindCode::DataSource;
-    InputDevice = 1;
-    BaseName = TypeName;
-    FitSymbol();
+    SetDeviceIdentity(TKind::InputDataFile, ClockedKindCode::DataSource, 1, TypeName);
 }
 
 void TInputDataFile::TakeProgramDefaults()

@@ -4,11 +4,13 @@
 // headless view records what it was told so that tests and batch runs can read it back. Every method
 // has an empty default, so a view implements only what it shows.
 #include <QColor>
+#include <QFont>
 #include <QImage>
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,8 @@ enum class TRunPanel : uint8_t
     ModelStatus, // the model status panel with its progress bar
     RunStateNotice, // the run-state notice over the map
     Status, // the status panel
-    RunActivity // the activity picture of a real-time step
+    RunActivity, // the activity picture of a real-time step
+    StepDisplay // the step counter beside the progress bar, shown while a signal generator runs
 };
 // The number fields of the map tools.
 enum class TMeasureField : uint8_t
@@ -55,6 +58,20 @@ enum class TMeasureField : uint8_t
     RotationAngle, // the rotate tool's angle
     RescaleFactor, // the rescale tool's factor
     PathLength // the path length of a selected line, multi-path or multi-point sensor
+};
+
+// A value typed straight onto the map: the editor lies over the rectangle (map pixels: left, top,
+// right, bottom), starts with the text all selected, in the font, right-aligned or not, with the hint.
+struct TInlineEditRequest
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    std::string Text;
+    QFont Font;
+    bool RightAligned = true;
+    std::string Hint;
 };
 
 // The system sounds the core asks for.
@@ -239,6 +256,9 @@ public:
     // The step display of a real-time run beside the model progress bar, shown while the run waits for
     // its client's steps.
     virtual void ShowClockPanel(bool /*show*/) {}
+    // An editor over a rectangle of the map: the text typed and confirmed (Enter, or a click elsewhere),
+    // or nothing when the edit was abandoned (Escape) or there is no one to type.
+    virtual std::optional<std::string> EditInline(const TInlineEditRequest&) { return std::nullopt; }
 };
 
 // Records what it is told. Menu items start hidden and disabled, as the main window shows them before a
@@ -375,6 +395,16 @@ public:
     void ClearMagnifier() override { ++MagnifierClears; }
     void LockInputTools(bool lock) override { InputToolsLocked = lock; }
     void ShowClockPanel(bool show) override { ClockPanelShown = show; }
+    // The script's next answer, or nothing when it has run out.
+    std::optional<std::string> EditInline(const TInlineEditRequest& request) override
+    {
+        InlineEdits.push_back(request);
+        if (InlineEditAnswers.empty())
+            return std::nullopt;
+        std::string answer = InlineEditAnswers.front();
+        InlineEditAnswers.erase(InlineEditAnswers.begin());
+        return answer;
+    }
 
     struct FlashRecord
     {
@@ -469,6 +499,9 @@ public:
     int MagnifierClears = 0;
     bool InputToolsLocked = false;
     bool ClockPanelShown = false;
+    // The inline edits asked for, and the answers the script gives, first to last.
+    std::vector<TInlineEditRequest> InlineEdits;
+    std::vector<std::string> InlineEditAnswers;
 };
 
 // The view in use: the one set last, else a headless view of the program's own.

@@ -9,6 +9,9 @@ class TDataDevice;
 class TFileDataDevice;
 class TInputDataFile;
 class TDataLogger;
+class TSignalGenerator;
+class TMultiMeter;
+class TCamera;
 
 struct TDeviceLists
 {
@@ -36,4 +39,14 @@ struct TDeviceLists
     std::vector<TDataLogger*> EnabledLoggers;
     bool SuspendColumnRemoval = false;
     int32_t LoggerClassValue = 0;
+
+    // Signal generators: all and the enabled ones.
+    std::vector<TSignalGenerator*> Generators;
+    std::vector<TSignalGenerator*> EnabledGenerators;
+    // Multimeters, and their copy counter (written with every meter, set by every one read).
+    std::vector<TMultiMeter*> Meters;
+    int32_t MeterCopies = 0;
+    // The camera (a project holds one at most) and its stored class value.
+    std::vector<TCamera*> Cameras;
+    int32_t CameraClassValue = 0;
 };

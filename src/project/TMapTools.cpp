@@ -115,6 +115,9 @@ bool IsMapToolAvailable(uint8_t code)
     const TKindRegistry& registry = TKindRegistry::Instance();
     if (!registry.CanPlace(code) || !registry.CanCreateTagged(KindCode(info->Kind)))
         return false;
+    // A project holds one camera at most.
+    if (info->Kind == TKind::Camera && FindMapObjectOfKind(TKind::Camera) != nullptr)
+        return false;
     return info->Placing != TPlacingKind::Sensor || IsMapToolAvailable(ToolCode(TMapTool::InstrumentTower));
 }
 

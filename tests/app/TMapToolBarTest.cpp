@@ -143,7 +143,8 @@ TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
     for (const char* name : {"RectangleSB", "EllipseSB", "PolygonSB", "PolyLineSB", "InputFileSB", "DataLoggerSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     EXPECT_TRUE(Button("StandardAnemometerSB")->isEnabled());
-    for (const char* name : {"ContourSB", "CameraSB", "BitmapSB"})
+    EXPECT_TRUE(Button("CameraSB")->isEnabled());
+    for (const char* name : {"ContourSB", "BitmapSB"})
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
     EXPECT_FALSE(Action("DrawContourMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
@@ -223,7 +224,6 @@ TEST_F(TMapToolBarTest, AKindWithOneCoreAndOneUiRecordIsPlacedByItsToolAndOpensI
     SetCurrentDialogService(&service);
 
     auto* pages = Control<QTabWidget>("PageControl");
-    EXPECT_FALSE(Button("CameraSB")->isEnabled()) << "the button waits for the next refresh";
     Tools().RefreshToolAvailability();
     pages->setCurrentIndex(TMapToolBar::DataTab);
     ASSERT_TRUE(Button("CameraSB")->isEnabled());
@@ -243,7 +243,7 @@ TEST_F(TMapToolBarTest, AKindWithOneCoreAndOneUiRecordIsPlacedByItsToolAndOpensI
     TUiRegistry::Instance().RemoveTestKind(KindCode(TKind::Camera));
     TKindRegistry::Instance().RemoveTestRecord(KindCode(TKind::Camera));
     Tools().RefreshToolAvailability();
-    EXPECT_FALSE(Button("CameraSB")->isEnabled());
+    EXPECT_FALSE(Button("CameraSB")->isEnabled()) << "a project holds one camera";
 }
 
 TEST_F(TMapToolBarTest, TheDrawMenuPressesTheButtonOfItsToolAndKeepsAnActiveTool)

@@ -8,6 +8,7 @@
 #include "devices/TDataDevice.h"
 #include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
+#include "project/LegacyProjectBytes.h"
 #include "platform/EventPump.h"
 #include "project/TClock.h"
 #include "project/TProjectStatus.h"
@@ -39,6 +40,21 @@ public:
     }
     std::vector<std::string> Events;
 };
+
+// The legacy record of a data device up to its own fields: the map object's and the moveable part (no
+// channels), the clocked part (active) and the data device's source byte.
+inline TLegacyBytes LegacyDevicePrefix(uint8_t kind, const std::string& name, int32_t objectId)
+{
+    TLegacyBytes b;
+    b.MapObjectPart(kind, objectId, name, TPoint{100, 50}, {});
+    b.MoveablePart(TPoint{100, 50});
+    // Active, enabled at save, the clocked kind of output devices, the reserved value.
+    for (uint8_t flag : {1, 1, 6})
+        b.Value(flag);
+    b.Value(-1.0f);
+    b.Value(uint8_t{0});
+    return b;
+}
 
 class DeviceFixture : public ProjectFixture
 {

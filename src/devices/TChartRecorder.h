@@ -1,0 +1,141 @@
+#pragma once
+// A chart recorder: records up to 15 input signals step by step for the chart of its results window,
+// and writes them to an output data file in the data logger's format when a file name is set (without
+// one it records and plots, and holds no error). The recorded series are saved with the project, so a
+// reopened project still shows the last run's chart; a series keeps its newest 100,000 values in the
+// file.
+#include "devices/TFileDataDevice.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ResultWindow;
+
+class TChartRecorder : public TFileDataDevice
+{
+public:
+    static constexpr int InputCount = 15;
+    static constexpr uint8_t SettingsChanged = 67;
+    // The most values of one series a project file holds: the newest are kept.
+    static constexpr int32_t MaxSavedValues = 100'000;
+    // A stored count of this value reads as an empty series; more fails the load.
+    static constexpr int32_t EmptySeriesCount = 1'000'000;
+    static inline const std::string ResultsWindowClass = "TChartRecorderResultsForm";
+
+    TChartRecorder(TProject* project, TPoint position);
+    TChartRecorder(TProject* project, TProjectStream& stream);
+    ~TChartRecorder() override;
+
+    // ---- Overrides ----
+    void BuildPopupMenu() override;
+    void OnPopupCommand(const TPopupMenuItem& item) override;
+    void ShowPropertiesDialog(bool flag) override;
+    void DefineChannels() override;
+    void OnClockEvent(float time, uint8_t pass) override;
+    void Write(TProjectStream& stream) const override;
+    void OnButtonUp(TMessage& message) override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    void ShowInInfoPanel(TPoint point) override;
+    void UpdateInfoPanel(TPoint point) override;
+    void WriteSummary(TStringList& list) const override;
+    void OnChannelConnected(TDataChannel* channel) override;
+    void OnChannelDisconnected(TDataChannel* channel) override;
+    bool WriteChannel(TDataChannel* channel, const std::string& value) override;
+    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
+    std::string GetChannelTextDefault(TDataChannel* channel) override;
+    void OnDataSourceEvent(TDataDevice* sender, uint8_t code, int32_t data) override;
+    void OpenFile() override;
+    void CloseFile() override;
+    void FinishOutput() override;
+    // A recorder needs no file: an empty name is no error.
+    void SetFileName(const std::string& path) override;
+    // The 15 inputs stay; 0 disconnects them all.
+    void SetChannelCount(int count) override;
+
+    // ---- Settings; each marks change 67 when the value changes ----
+    void SetShowAllSteps(bool on);
+    void SetSaveToFile(bool on);
+    void SetShowLine(bool on);
+    void SetShowMarkers(bool on);
+    void SetShowLabels(bool on);
+    void SetShowGrid(bool on);
+    void SetInlineMessages(bool on);
+    void SetFixedSignificantFigures(bool on);
+    void SetSignificantFigures(int32_t count);
+    void SetNumberFormat(uint8_t format);
+    void SetAutoScale(int input, bool on);
+    void SetLogScale(int input, bool on);
+    void SetLogScaleAllowed(int input, bool on);
+    // Changes smaller than 1e-15 are none.
+    void SetAxisMinimum(int input, double value);
+    void SetAxisMaximum(int input, double value);
+    void SetCurrentChannel(int32_t input);
+    void SetScrollSteps(int32_t steps);
+    void SetLineColor(int32_t choice);
+    void SetBackgroundColor(int32_t choice);
+    void SetFontColor(int32_t choice);
+    void SetGridColor(int32_t choice);
+
+    bool GetAutoScale(int input) const;
+    bool GetLogScale(int input) const;
+    bool GetLogScaleAllowed(int input) const;
+    double GetAxisMinimum(int input) const;
+    double GetAxisMaximum(int input) const;
+    // The current input's series: one value, and its length (0 without a current input or source).
+    double GetStoredValue(int step) const;
+    int GetStoredValueCount() const;
+    const std::vector<double>& Series(int input) const;
+    TDataChannel* Input(int index) const;
+
+    // Creates the results window on first use and shows it.
+    void ShowResultsWindow();
+    ResultWindow* GetResultsWindow() const { return ResultsWindow.get(); }
+
+    // ---- Fields ----
+    bool ShowAllSteps = false;
+    bool SaveToFile = true;
+    bool ShowLine = true;
+    bool ShowMarkers = true;
+    bool ShowLabels = false;
+    bool ShowGrid = true;
+    std::array<bool, InputCount> AutoScale{};
+    std::array<bool, InputCount> LogScale{};
+    std::array<bool, InputCount> LogScaleAllowed{};
+    bool FixedSignificantFigures = false;
+    bool InlineMessages = true;
+    bool Storing = false;
+    int32_t ConnectedInputs = 0;
+    int32_t CurrentInput = -1;
+    int32_t ScrollSteps = 25;
+    int32_t SignificantFigures = 4;
+    std::array<int32_t, InputCount> StoredCounts{};
+    std::array<int32_t, 4> ColorChoices{9, 1, 0, 10};
+    std::array<double, InputCount> AxisMinimum{};
+    std::array<double, InputCount> AxisMaximum{};
+    // Line, background, font and grid colour as stored (Windows colour values).
+    std::array<int32_t, 4> Colors{0xFF0000, 0xFFFFFF, 0x000000, 0x808080};
+    uint8_t NumberFormat = 0;
+    std::string NumberPattern;
+
+protected:
+    const QImage& Symbol() const override;
+    const QImage& ListIcon() const override;
+
+private:
+    void SetIdentity();
+    void CheckSettings();
+    void ClearSeries();
+    // Counts the connected inputs and refreshes the window's list.
+    void Recount();
+    int FirstConnectedInput() const;
+    void WriteStepLine();
+    void WriteHeader();
+    void SetFlag(bool& field, bool on);
+    void SetChoice(int32_t& field, int32_t value);
+
+    std::array<std::vector<double>, InputCount> SeriesValues;
+    std::unique_ptr<ResultWindow> ResultsWindow;
+};

@@ -1,0 +1,238 @@
+// The output data file that data loggers and chart recorders write: opening it (the overwrite
+// question, appending), its header block and column numbers, its lines, the error lines after a step
+// line, and the removal of an incomplete run's file.
+#include "devices/TFileDataDevice.h"
+
+#include "devices/OutputDataFormat.h"
+#include "devices/TInputDataFile.h"
+#include "mapobjects/Strings.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TKind.h"
+#include "platform/Prompter.h"
+#include "platform/ShellView.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "project/TProjectStatus.h"
+#include "project/TSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const std::string Indent = "     ";
+const std::string NotConnectedText = "(not connected)";
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Whether two paths name the same file: the same file on disc when both exist, else the same
+// absolute path.
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    const QFileInfo first(Q(a));
+    const QFileInfo second(Q(b));
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+} // namespace
+
+std::string TFileDataDevice::OutputRefusalReason(const std::string& path) const
+{
+    if (QFileInfo(Q(path)).isDir())
+        return "it is a folder";
+    if (SameFile(path, CurrentShellView().CurrentProjectFileName()))
+        return "it is the project file";
+    for (const TInputDataFile* input : TInputDataFile::InputFiles())
+        if (SameFile(path, input->FullPath))
+            return "it is the data file of " + input->Name;
+    return {};
+}
+
+void TFileDataDevice::OutputOpenFailed()
+{
+    Stream.reset();
+    CreatedThisRun = false;
+    ReportProblem("Could not create output file:\n'" + FullPath + "'\n specified for " + Name + ".", FileErrorCaption);
+    StopRun();
+}
+
+bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
+{
+    CreatedThisRun = false;
+    // The project's own file, an input file or a folder is never written over.
+    if (!OutputRefusalReason(FullPath).empty()) {
+        OutputOpenFailed();
+        return false;
+    }
+    const QFileInfo info(Q(FullPath));
+    const bool exists = info.exists();
+    // One question per run start covers every output file.
+    auto& lists = Session().Project.Devices;
+    if (askOverwrite && !CurrentShellView().BatchMode() && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
+        FileMode == OverwriteMode && !lists.OverwriteAsked) {
+        if (exists) {
+            lists.OverwriteAsked = true;
+            lists.OverwriteAnswer = CurrentPrompter().MessageBox("Overwrite existing output file?", QueryCaption,
+                                                                 Prompter::Buttons::YesNo, Prompter::Icon::Warning);
+            if (lists.OverwriteAnswer == IDNO) {
+                StopRun();
+                return false;
+            }
+        } else if (lists.OverwriteAnswer == IDNO) {
+            StopRun();
+            return false;
+        }
+    }
+    if (!QDir(info.absolutePath()).exists()) {
+        OutputOpenFailed();
+        return false;
+    }
+    auto stream = std::make_unique<std::fstream>();
+    if (FileMode == OverwriteMode || !exists) {
+        stream->open(FullPath, std::ios::out | std::ios::trunc | std::ios::binary);
+        HeaderNeeded = FileMode == OverwriteMode;
+        CreatedThisRun = FileMode == OverwriteMode;
+    } else {
+        stream->open(FullPath, std::ios::in | std::ios::out | std::ios::binary);
+        stream->seekp(0, std::ios::end);
+        HeaderNeeded = false;
+    }
+    if (!stream->is_open() || !stream->good()) {
+        OutputOpenFailed();
+        return false;
+    }
+    Stream = std::move(stream);
+    return true;
+}
+
+void TFileDataDevice::WriteOutputLine(const std::string& text)
+{
+    if (Stream != nullptr)
+        WriteTextLine(*Stream, text);
+}
+
+void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& columns, bool inlineMessages)
+{
+    if (!HeaderNeeded || Stream == nullptr)
+        return;
+    const TDataLoggerDefaults& options = Session().Program.Defaults.DataLogger;
+    const std::string d(1, ColumnDelimiter);
+    if (options.WriteHeader) {
+        WriteOutputLine(std::string(25, ' ') + "Vortisan Simulation Results");
+        WriteOutputLine("");
+        WriteOutputLine("Originating project file: " + CurrentShellView().CurrentProjectFileName());
+        WriteOutputLine("Date: " + OutputDateText());
+        if (options.WriteWarnings) {
+            TStringList warnings;
+            TStringList notices;
+            if (Project != nullptr && Project->ProjectStatus != nullptr) {
+                Project->ProjectStatus->ListWarningMessages(warnings);
+                Project->ProjectStatus->ListNoticeMessages(notices);
+            }
+            if (!warnings.Empty()) {
+                WriteOutputLine("The following warnings exist:");
+                for (const TTextLine& line : warnings)
+                    WriteOutputLine(Indent + line.Text);
+            }
+            if (!inlineMessages)
+                WriteOutputLine(Indent + "In-line file error messages suppressed; only valid steps are saved");
+            WriteOutputLine("");
+            if (!notices.Empty()) {
+                WriteOutputLine("The following notices exist:");
+                for (const TTextLine& line : notices)
+                    WriteOutputLine(Indent + line.Text);
+            }
+            WriteOutputLine("");
+        }
+        WriteOutputLine("Column Legend:");
+        int k = 1;
+        for (const TOutputColumn& column : columns) {
+            const TMapObject* owner = column.Source != nullptr ? column.Source->GetOwner() : nullptr;
+            const int n = std::max(column.Width, 1);
+            const std::string numbers =
+                n > 1 ? std::to_string(k) + " - " + std::to_string(k + n - 1) : std::to_string(k);
+            if (owner == nullptr)
+                WriteOutputLine(Indent + numbers + ": " + NotConnectedText);
+            else
+                WriteOutputLine(Indent + numbers + ": " + owner->GetDisplayName() + ": " + column.Source->Label);
+            k += n;
+        }
+        WriteOutputLine("");
+    }
+    if (options.WriteColumnNumbers && !columns.empty()) {
+        std::string line;
+        int k = 1;
+        for (const TOutputColumn& column : columns)
+            for (int j = 0; j < std::max(column.Width, 1); ++j, ++k)
+                line += (line.empty() ? "" : d) + std::to_string(k);
+        WriteOutputLine(line);
+        WriteOutputLine("");
+    }
+    Stream->flush();
+}
+
+void TFileDataDevice::WriteOutputErrorLines()
+{
+    if (GetProjectErrorCount() == 0 || Project == nullptr || Project->ProjectStatus == nullptr)
+        return;
+    TStringList errors;
+    Project->ProjectStatus->ListErrorMessages(errors);
+    for (const TTextLine& error : errors)
+        WriteOutputLine("       Error: " + error.Text);
+}
+
+void TFileDataDevice::FlushOutput()
+{
+    if (Stream == nullptr)
+        return;
+    Stream->flush();
+    if (!Stream->good()) {
+        // The disc is full or gone: the results of the following steps would be lost unseen.
+        Stream.reset();
+        ReportProblem("Could not write to output file:\n'" + FullPath + "'\n specified for " + Name + ".",
+                      FileErrorCaption);
+        StopRun();
+    }
+}
+
+void TFileDataDevice::DeleteIncompleteOutput(bool always)
+{
+    TFileDataDevice::CloseFile();
+    // Only the file that this run created goes: an older file the run never reached stays.
+    const bool remove = (always || Session().Program.Defaults.DataLogger.DeleteIncompleteOutput) &&
+        FileMode == OverwriteMode && CreatedThisRun &&
+        !(Project != nullptr && Project->Clock != nullptr && Project->Clock->RealTimeMode) &&
+        QFileInfo(Q(FullPath)).isFile();
+    CreatedThisRun = false;
+    if (remove && !QFile::remove(Q(FullPath)))
+        ReportProblem("Couldn't delete output file.", FileErrorCaption);
+}
+
+void TFileDataDevice::WriteDataSourceMessage(const TDataDevice* sender, uint8_t code, int32_t data)
+{
+    if (!IsFileOpen() || sender == nullptr)
+        return;
+    if (sender->Kind != TKind::InputDataFile && sender->Kind != TKind::CerexDataFile &&
+        sender->Kind != TKind::RealTimeAutomationServer)
+        return;
+    switch (code) {
+    case DataSourceEvent::BadLine: WriteOutputLine("Bad data encountered in input file; skipped line."); break;
+    case DataSourceEvent::InvalidLine: WriteOutputLine("Invalid data encountered in input file; skipped line."); break;
+    case DataSourceEvent::MissingData:
+        WriteOutputLine(std::string("Missing data encountered in input file; ") +
+                        (data != 0 ? "skipped line." : "substituting last good data; output is on following line."));
+        break;
+    case DataSourceEvent::ColumnCount: WriteOutputLine("Incorrect column count in input file; skipped line."); break;
+    default: break;
+    }
+}
