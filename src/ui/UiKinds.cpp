@@ -139,6 +139,8 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::SonicAnemometer, "TSonicAnemometerDataForm", ShowSonicAnemometerDataForm});
     r.RegisterKind({TKind::WindStatisticsSensor, "TWindStatisticsSensorForm", ShowWindStatisticsSensorForm});
     r.RegisterKind({TKind::InstrumentTower, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
+    r.RegisterKind({TKind::InstrumentTruck, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
+    r.RegisterKind({TKind::InstrumentSonde, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::PointPlatform, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});
     r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});
