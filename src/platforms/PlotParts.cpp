@@ -4,7 +4,11 @@
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TDelimitedOutput.h"
 #include "mapobjects/TProjectStream.h"
+#include "platform/ShellView.h"
 #include "platforms/TSensorPlatform.h"
+#include "project/TClock.h"
+#include "project/TProject.h"
+#include "sensors/TConcentrationSensor.h"
 #include "sensors/TSensor.h"
 
 #include <algorithm>
@@ -55,6 +59,45 @@ void TPlotWindow::ReadBounds(TProjectStream& stream, int firstField)
     stream.ReadInt32Default(firstField + 1, Stored.Top, Stored.Top);
     stream.ReadInt32Default(firstField + 2, Stored.Width, Stored.Width);
     stream.ReadInt32Default(firstField + 3, Stored.Height, Stored.Height);
+}
+
+void RefreshPlotWindow(ResultWindow* window, const TMapObject* sender, uint8_t code, const TSensorPlatform* platform,
+                       bool evenHidden)
+{
+    if (window == nullptr || sender == nullptr || platform == nullptr)
+        return;
+    if (sender == platform) {
+        if (code == TSensorPlatform::SensorsChanged || code == TSensorPlatform::LocationsChanged)
+            window->UpdateSensorList();
+        else if ((code == TSensorPlatform::HeightUnitChanged || code == TSensorPlatform::HeightChanged) &&
+                 (evenHidden || window->IsVisible()))
+            window->UpdateResults();
+        return;
+    }
+    const auto* sensor = dynamic_cast<const TSensor*>(sender);
+    if (sensor != nullptr && code == TConcentrationSensor::SpeciesSetChanged && sensor->GetPlatform() == platform)
+        window->UpdateSensorList();
+}
+
+void SelectPlatformSensor(TSensorPlatform& platform, const void* object)
+{
+    const auto& sensors = platform.GetSensors();
+    const auto found = std::find_if(sensors.begin(), sensors.end(),
+                                    [object](const TSensor* sensor) { return sensor == object; });
+    platform.LastSensor = found != sensors.end() ? *found : nullptr;
+}
+
+bool ShowPlotForInfo(TMapObject& plot, TPlotWindow& window, const TSensorPlatform* platform)
+{
+    const TProject* project = plot.GetProject();
+    const bool running = project != nullptr && project->Clock != nullptr && project->Clock->RunInitialised;
+    if (!plot.Enabled || !running || platform == nullptr || platform->GetSensorCount() == 0)
+        return false;
+    ShellView& view = CurrentShellView();
+    view.HideInfoPanel();
+    window.Show(plot);
+    view.SelectListedObject(&plot);
+    return true;
 }
 
 // ---- Channels ---------------------------------------------------------------------------------------

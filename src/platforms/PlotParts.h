@@ -42,6 +42,17 @@ private:
     std::unique_ptr<ResultWindow> Window;
 };
 
+// The window's part of a plot's change handling, after the plot's own: the sensor list after a change
+// of the platform's sensors (57) or locations (30), or of an attached sensor's species (96); the results
+// after a change of heights (13) or of the height unit (16), when the window is visible or `evenHidden`.
+void RefreshPlotWindow(ResultWindow* window, const TMapObject* sender, uint8_t code, const TSensorPlatform* platform,
+                       bool evenHidden);
+// The platform's last sensor becomes the object when it is one of its sensors, else none.
+void SelectPlatformSensor(TSensorPlatform& platform, const void* object);
+// The information request while a run is on and the plot has sensors: the results window in place of
+// the information panel (true). False when the panel is to show instead.
+bool ShowPlotForInfo(TMapObject& plot, TPlotWindow& window, const TSensorPlatform* platform);
+
 // A sensor channel that the plot offers, with the name the platform lists it by.
 struct TPlotEntry
 {

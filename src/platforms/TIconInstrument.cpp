@@ -1,11 +1,42 @@
 #include "platforms/TIconInstrument.h"
 
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TProjectStream.h"
 #include "platforms/InstrumentPictures.h"
 #include "platforms/TPointPlatform.h"
 #include "sensors/TSensor.h"
 
 #include <QPainter>
+
+TIconInstrument::TIconInstrument(TProject* project, TPoint position, CounterOf counter, int16_t classId)
+    : TInstrumentPlatform(project, position), ClassCounter(counter), CounterClassId(classId)
+{}
+
+TIconInstrument::TIconInstrument(const TIconInstrument& source)
+    : TInstrumentPlatform(source), ClassCounter(source.ClassCounter), CounterClassId(source.CounterClassId)
+{
+    ++ClassCounter();
+}
+
+TIconInstrument::TIconInstrument(TProject* project, TLegacyStream& legacy, CounterOf counter, int16_t classId)
+    : TInstrumentPlatform(project, legacy), ClassCounter(counter), CounterClassId(classId)
+{
+    legacy.ReadInt32(ClassCounter());
+}
+
+TIconInstrument::TIconInstrument(TProject* project, TProjectStream& stream, CounterOf counter, int16_t classId)
+    : TInstrumentPlatform(project, stream), ClassCounter(counter), CounterClassId(classId)
+{
+    stream.SetClassID(CounterClassId);
+    stream.ReadInt32Default(0, ClassCounter(), ClassCounter());
+}
+
+void TIconInstrument::Write(TProjectStream& stream) const
+{
+    TInstrumentPlatform::Write(stream);
+    stream.SetClassID(CounterClassId);
+    stream.WriteInt32(0, ClassCounter());
+}
 
 void TIconInstrument::SetPictures(const std::string& stem, TPoint referenceOffset)
 {

@@ -15,12 +15,22 @@ public:
     std::string GetDisplayName() const override { return Name; }
     std::string GetListName() const override;
     void DrawIcon(QPainter* canvas, const TRect& rect) override;
+    // The instrument's fields, then the class's field 0: the class-wide counter.
+    void Write(TProjectStream& stream) const override;
 
     const QImage& Mask() const;
     const QImage& Symbol() const;
 
 protected:
-    using TInstrumentPlatform::TInstrumentPlatform;
+    // The class-wide counter of the concrete class, and the class ID its field is written under.
+    using CounterOf = int32_t& (*)();
+
+    TIconInstrument(TProject* project, TPoint position, CounterOf counter, int16_t classId);
+    // A copy counts itself in the class counter.
+    TIconInstrument(const TIconInstrument& source);
+    // Both formats read the counter after the instrument's part; a tagged file without it leaves it.
+    TIconInstrument(TProject* project, TLegacyStream& legacy, CounterOf counter, int16_t classId);
+    TIconInstrument(TProject* project, TProjectStream& stream, CounterOf counter, int16_t classId);
     // The pictures ("TRUCK" gives "TRUCKMASK", "TRUCKSYMBOL", "TRUCKICON") and the geometry from the
     // mask (w x h): icon box (w + 4) x (h + 4), reference point (w/2 + offset.x, h/2 + offset.y).
     void SetPictures(const std::string& stem, TPoint referenceOffset);
@@ -28,4 +38,8 @@ protected:
     void CreatePointPlatform(double height);
 
     std::string PictureStem;
+
+private:
+    CounterOf ClassCounter;
+    int16_t CounterClassId;
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-int32_t& Counter()
+int32_t& SondeCounter()
 {
     return Session().Program.SondeCounter;
 }
@@ -21,7 +21,8 @@ void TInstrumentSonde::SetIdentity()
     SetPictures("SONDE", TPoint{-1, 10});
 }
 
-TInstrumentSonde::TInstrumentSonde(TProject* project, TPoint position) : TIconInstrument(project, position)
+TInstrumentSonde::TInstrumentSonde(TProject* project, TPoint position)
+    : TIconInstrument(project, position, SondeCounter, ClassIDs::TInstrumentSonde)
 {
     SetIdentity();
     Name = UniqueObjectName(BaseName);
@@ -31,36 +32,27 @@ TInstrumentSonde::TInstrumentSonde(TProject* project, TPoint position) : TIconIn
 
 TInstrumentSonde::TInstrumentSonde(const TInstrumentSonde& source) : TIconInstrument(source)
 {
-    ++Counter();
     SetIdentity();
     Name = UniqueObjectName(BaseName);
     SetPlatform(new TPointPlatform(Project, this));
     AddToProject(false);
 }
 
-TInstrumentSonde::TInstrumentSonde(TProject* project, TLegacyStream& legacy) : TIconInstrument(project, legacy)
+TInstrumentSonde::TInstrumentSonde(TProject* project, TLegacyStream& legacy)
+    : TIconInstrument(project, legacy, SondeCounter, ClassIDs::TInstrumentSonde)
 {
-    legacy.ReadInt32(Counter());
     SetIdentity();
     AddLoadedToProject();
 }
 
-TInstrumentSonde::TInstrumentSonde(TProject* project, TProjectStream& stream) : TIconInstrument(project, stream)
+TInstrumentSonde::TInstrumentSonde(TProject* project, TProjectStream& stream)
+    : TIconInstrument(project, stream, SondeCounter, ClassIDs::TInstrumentSonde)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TInstrumentSonde);
-    stream.ReadInt32Default(0, Counter(), Counter());
     AddLoadedToProject();
 }
 
 TInstrumentSonde::~TInstrumentSonde() = default;
-
-void TInstrumentSonde::Write(TProjectStream& stream) const
-{
-    TIconInstrument::Write(stream);
-    stream.SetClassID(ClassIDs::TInstrumentSonde);
-    stream.WriteInt32(0, Counter());
-}
 
 TMapObject* TInstrumentSonde::Clone() const
 {

@@ -14,7 +14,6 @@ public:
     TInstrumentSonde(TProject* project, TProjectStream& stream);
     ~TInstrumentSonde() override;
 
-    void Write(TProjectStream& stream) const override;
     TMapObject* Clone() const override;
 
 private:

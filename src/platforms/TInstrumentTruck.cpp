@@ -11,7 +11,7 @@
 
 namespace {
 
-int32_t& Counter()
+int32_t& TruckCounter()
 {
     return Session().Program.TruckCounter;
 }
@@ -26,7 +26,8 @@ void TInstrumentTruck::SetIdentity()
     SetPictures("TRUCK", TPoint{1, 9});
 }
 
-TInstrumentTruck::TInstrumentTruck(TProject* project, TPoint position) : TIconInstrument(project, position)
+TInstrumentTruck::TInstrumentTruck(TProject* project, TPoint position)
+    : TIconInstrument(project, position, TruckCounter, ClassIDs::TInstrumentTruck)
 {
     SetIdentity();
     Name = UniqueObjectName(BaseName);
@@ -36,7 +37,6 @@ TInstrumentTruck::TInstrumentTruck(TProject* project, TPoint position) : TIconIn
 
 TInstrumentTruck::TInstrumentTruck(const TInstrumentTruck& source) : TIconInstrument(source)
 {
-    ++Counter();
     SetIdentity();
     Name = UniqueObjectName(BaseName);
     // The copy's platform is a new one at the point platform's own height.
@@ -44,18 +44,17 @@ TInstrumentTruck::TInstrumentTruck(const TInstrumentTruck& source) : TIconInstru
     AddToProject(false);
 }
 
-TInstrumentTruck::TInstrumentTruck(TProject* project, TLegacyStream& legacy) : TIconInstrument(project, legacy)
+TInstrumentTruck::TInstrumentTruck(TProject* project, TLegacyStream& legacy)
+    : TIconInstrument(project, legacy, TruckCounter, ClassIDs::TInstrumentTruck)
 {
-    legacy.ReadInt32(Counter());
     SetIdentity();
     AddLoadedToProject();
 }
 
-TInstrumentTruck::TInstrumentTruck(TProject* project, TProjectStream& stream) : TIconInstrument(project, stream)
+TInstrumentTruck::TInstrumentTruck(TProject* project, TProjectStream& stream)
+    : TIconInstrument(project, stream, TruckCounter, ClassIDs::TInstrumentTruck)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TInstrumentTruck);
-    stream.ReadInt32Default(0, Counter(), Counter());
     AddLoadedToProject();
 }
 
@@ -64,13 +63,6 @@ TInstrumentTruck::~TInstrumentTruck() = default;
 TMapObject* TInstrumentTruck::Clone() const
 {
     return new TInstrumentTruck(*this);
-}
-
-void TInstrumentTruck::Write(TProjectStream& stream) const
-{
-    TIconInstrument::Write(stream);
-    stream.SetClassID(ClassIDs::TInstrumentTruck);
-    stream.WriteInt32(0, Counter());
 }
 
 void TInstrumentTruck::DefineChannels()

@@ -21,7 +21,6 @@ public:
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
     std::string GetChannelTextDefault(TDataChannel* channel) override;
-    void Write(TProjectStream& stream) const override;
     TMapObject* Clone() const override;
 
 private:

@@ -5,14 +5,11 @@
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
-#include "platform/ShellView.h"
 #include "platforms/InstrumentPictures.h"
 #include "platforms/TProfilePlatform.h"
-#include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
-#include "sensors/TConcentrationSensor.h"
 #include "sensors/TSensor.h"
 
 #include <QPainter>
@@ -201,26 +198,13 @@ void TProfilePlot::ObjectChanged(TMapObject* sender, uint8_t code)
     TInstrumentPlatform::ObjectChanged(sender, code);
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges || BeingDestroyed)
         return;
-    ResultWindow* window = Window.Get();
-    if (sender == Platform) {
-        if (code == SensorsChanged)
-            DefineChannels();
-        if (code == TSensorPlatform::LocationsChanged) {
-            DataBus->SetValueCounts(static_cast<uint16_t>(ProfileLocationCount()));
-            MarkChanged(TSensorPlatform::LocationsChanged, true);
-        }
-        if (window != nullptr && (code == SensorsChanged || code == TSensorPlatform::LocationsChanged)) {
-            window->UpdateSensorList();
-            return;
-        }
-        if (window != nullptr && window->IsVisible() &&
-            (code == TSensorPlatform::HeightUnitChanged || code == TSensorPlatform::HeightChanged))
-            window->UpdateResults();
-        return;
+    if (sender == Platform && code == SensorsChanged)
+        DefineChannels();
+    if (sender == Platform && code == TSensorPlatform::LocationsChanged) {
+        DataBus->SetValueCounts(static_cast<uint16_t>(ProfileLocationCount()));
+        MarkChanged(TSensorPlatform::LocationsChanged, true);
     }
-    const auto* sensor = dynamic_cast<const TSensor*>(sender);
-    if (sensor != nullptr && code == TConcentrationSensor::SpeciesSetChanged && sensor->GetPlatform() == Platform && window != nullptr)
-        window->UpdateSensorList();
+    RefreshPlotWindow(Window.Get(), sender, code, Platform, false);
 }
 
 // ---- Menus, dialogs and the information panel -------------------------------------------------------
@@ -251,26 +235,15 @@ void TProfilePlot::EditProperties(void* caller, bool)
 {
     if (Platform == nullptr)
         return;
-    auto* sensor = static_cast<TMapObject*>(caller);
-    const auto& sensors = Platform->GetSensors();
-    const auto found = std::find(sensors.begin(), sensors.end(), sensor);
-    Platform->LastSensor = found != sensors.end() ? *found : nullptr;
+    SelectPlatformSensor(*Platform, caller);
     TBusy busy(*this);
     CurrentDialogService().Execute(DialogForm, *Platform, true);
 }
 
 void TProfilePlot::ShowInInfoPanel(TPoint point)
 {
-    const bool running = Project != nullptr && Project->Clock != nullptr && Project->Clock->RunInitialised;
-    if (Enabled && running && Platform != nullptr && Platform->GetSensorCount() > 0) {
-        ShellView& view = CurrentShellView();
-        view.HideInfoPanel();
-        if (ResultWindow* window = Window.Ensure(*this))
-            window->Show();
-        view.SelectListedObject(this);
-        return;
-    }
-    TInstrumentPlatform::ShowInInfoPanel(point);
+    if (!ShowPlotForInfo(*this, Window, Platform))
+        TInstrumentPlatform::ShowInInfoPanel(point);
 }
 
 void TProfilePlot::UpdateInfoPanel(TPoint point)

@@ -7,14 +7,12 @@
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/Prompter.h"
-#include "platform/ShellView.h"
 #include "platforms/PathSensorParts.h"
 #include "platforms/TTransectPlatform.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
-#include "sensors/TConcentrationSensor.h"
 #include "sensors/TSensor.h"
 
 #include <QPainter>
@@ -282,30 +280,15 @@ void TTransectPlot::ObjectChanged(TMapObject* sender, uint8_t code)
     TTwoPointMapObject::ObjectChanged(sender, code);
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges || BeingDestroyed)
         return;
-    ResultWindow* window = Window.Get();
-    if (sender == Platform) {
-        if (code == TSensorPlatform::SensorsChanged) {
-            LabelText = Platform->GetSensorLabel();
-            DefineChannels();
-        }
-        if (code == TSensorPlatform::LocationsChanged) {
-            DataBus->SetValueCounts(static_cast<uint16_t>(SampleCount()));
-            MarkChanged(TSensorPlatform::LocationsChanged, true);
-        }
-        if (window != nullptr &&
-            (code == TSensorPlatform::SensorsChanged || code == TSensorPlatform::LocationsChanged)) {
-            window->UpdateSensorList();
-            return;
-        }
-        if (window != nullptr &&
-            (code == TSensorPlatform::HeightUnitChanged || code == TSensorPlatform::HeightChanged))
-            window->UpdateResults();
-        return;
+    if (sender == Platform && code == TSensorPlatform::SensorsChanged) {
+        LabelText = Platform->GetSensorLabel();
+        DefineChannels();
     }
-    const auto* sensor = dynamic_cast<const TSensor*>(sender);
-    if (sensor != nullptr && code == TConcentrationSensor::SpeciesSetChanged && Platform != nullptr &&
-        sensor->GetPlatform() == Platform && window != nullptr)
-        window->UpdateSensorList();
+    if (sender == Platform && code == TSensorPlatform::LocationsChanged) {
+        DataBus->SetValueCounts(static_cast<uint16_t>(SampleCount()));
+        MarkChanged(TSensorPlatform::LocationsChanged, true);
+    }
+    RefreshPlotWindow(Window.Get(), sender, code, Platform, true);
 }
 
 // ---- Selection, menus, dialogs and the information panel --------------------------------------------
@@ -373,27 +356,16 @@ void TTransectPlot::ShowPropertiesDialog(bool flag)
 
 void TTransectPlot::EditProperties(void* caller, bool)
 {
-    if (Platform != nullptr) {
-        auto* object = static_cast<TMapObject*>(caller);
-        const auto& sensors = Platform->GetSensors();
-        const auto found = std::find(sensors.begin(), sensors.end(), object);
-        Platform->LastSensor = found != sensors.end() ? *found : nullptr;
-    }
+    if (Platform != nullptr)
+        SelectPlatformSensor(*Platform, caller);
     TBusy busy(*this);
     CurrentDialogService().Execute(DialogForm, *this, true);
 }
 
 void TTransectPlot::ShowInInfoPanel(TPoint point)
 {
-    const bool running = Project != nullptr && Project->Clock != nullptr && Project->Clock->RunInitialised;
-    if (Enabled && running && Platform != nullptr && Platform->GetSensorCount() > 0) {
-        ShellView& view = CurrentShellView();
-        view.HideInfoPanel();
-        Window.Show(*this);
-        view.SelectListedObject(this);
-        return;
-    }
-    TTwoPointMapObject::ShowInInfoPanel(point);
+    if (!ShowPlotForInfo(*this, Window, Platform))
+        TTwoPointMapObject::ShowInInfoPanel(point);
 }
 
 void TTransectPlot::UpdateInfoPanel(TPoint point)

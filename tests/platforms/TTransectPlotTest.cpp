@@ -240,6 +240,19 @@ TEST_F(TTransectPlotTest, RecordsSurviveSaveAndOpenAndAMissingPlatformFailsTheLo
     EXPECT_EQ(read->DataFileName, "");
 }
 
+// Selected alone with the pointer tool, the plot shows its length (300 px at 0.1 m = 30 m).
+TEST_F(TTransectPlotTest, SelectedAloneThePlotShowsItsLengthInTheMainWindow)
+{
+    TTransectPlot* plot = NewPlot();
+    Project->SetMapTool(ToolCode(TMapTool::Pointer));
+    plot->SelectObject(true, true);
+    EXPECT_EQ(View.MeasuredObject, plot);
+    EXPECT_TRUE(View.MeasurementShown);
+    EXPECT_DOUBLE_EQ(View.MeasureValues[TMeasureField::PathLength], 30.0);
+    plot->SelectObject(false, false);
+    EXPECT_FALSE(View.MeasurementShown);
+}
+
 TEST_F(TTransectPlotTest, TheirToolsPlaceStraightAndArcTransects)
 {
     TPlacement placement;
