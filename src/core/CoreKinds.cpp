@@ -36,7 +36,9 @@
 #include "mapobjects/TRotationPoint.h"
 #include "mapobjects/TTextBox.h"
 #include "platform/ShellView.h"
+#include "platforms/TInstrumentSonde.h"
 #include "platforms/TInstrumentTower.h"
+#include "platforms/TInstrumentTruck.h"
 #include "platforms/TLaser.h"
 #include "platforms/TLinePlatform.h"
 #include "platforms/TMultiPathPlatform.h"
@@ -45,6 +47,9 @@
 #include "platforms/TMultiPointSensor.h"
 #include "platforms/TPointPlatform.h"
 #include "platforms/TProfilePlatform.h"
+#include "platforms/TProfilePlot.h"
+#include "platforms/TTransectPlatform.h"
+#include "platforms/TTransectPlot.h"
 #include "project/TClock.h"
 #include "project/TMapTools.h"
 #include "project/TProject.h"
@@ -165,6 +170,12 @@ template <class T> TMapObject* PlaceChain(const TPlacement& p)
     return p.Points.size() < 2 ? nullptr : new T(p.Project, p.Points, true);
 }
 
+// Transects from the press to the release point: straight, or on the half circle over the line.
+template <bool Arc> TMapObject* PlaceTransect(const TPlacement& p)
+{
+    return new TTransectPlot(p.Project, Arc, p.First, p.Second);
+}
+
 constexpr TFormats Both = TFormats::Both;
 constexpr TFormats TaggedOnly = TFormats::TaggedOnly;
 constexpr TFormats LegacyOnly = TFormats::LegacyOnly;
@@ -192,6 +203,12 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", C::TInstrumentTower,
                                         F::InstrumentPlatform, Both)
                    .PlacedBy(TMapTool::InstrumentTower, AtPress<TInstrumentTower>));
+    r.Register(Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", C::TInstrumentTruck,
+                                        F::InstrumentPlatform, Both)
+                   .PlacedBy(TMapTool::InstrumentTruck, AtPress<TInstrumentTruck>));
+    r.Register(Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", C::TInstrumentSonde,
+                                        F::InstrumentPlatform, Both)
+                   .PlacedBy(TMapTool::InstrumentSonde, AtPress<TInstrumentSonde>));
     r.Register(Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
                                               C::TLSConcentrationSensor, F::Sensor, Both)
                    .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform));
@@ -221,6 +238,13 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
     r.Register(
         Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", C::TProfilePlatform, F::Other, Both));
+    r.Register(Record<TProfilePlot>(TKind::ProfilePlot, "TProfilePlot", C::TProfilePlot, F::InstrumentPlatform, Both)
+                   .PlacedBy(TMapTool::VertProfilePlot, AtPress<TProfilePlot>));
+    r.Register(Record<TTransectPlatform>(TKind::TransectPlatform, "TTransectPlatform", C::TTransectPlatform, F::Other,
+                                         TaggedOnly));
+    r.Register(Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", C::TTransectPlot, F::Other, TaggedOnly)
+                   .PlacedBy(TMapTool::TransectPlot, PlaceTransect<false>)
+                   .PlacedBy(TMapTool::CurvedPlot, PlaceTransect<true>));
     r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", C::TLinePlatform, F::Other, Both));
     r.Register(Record<TMultiPathPlatform>(TKind::MultiPathPlatform, "TMultiPathPlatform", C::TMultiSegmentPlatform,
                                           F::Other, TaggedOnly));

@@ -9,14 +9,16 @@
 // project's own file, at an input data file of the project or at a folder is refused, and every switch
 // is written to the simulation log.
 #include "devices/TFileDataDevice.h"
+#include "mapobjects/TDelimitedOutput.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class TDataLogger : public TFileDataDevice
+class TDataLogger : public TFileDataDevice, public TDelimitedOutput
 {
 public:
+    char GetColumnDelimiter() const override { return ColumnDelimiter; }
     static constexpr uint8_t SettingsChanged = 67;
     static inline const std::string FileNameLabel = "File name";
     static inline const std::string NotConnectedText = "(not connected)";

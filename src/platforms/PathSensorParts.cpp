@@ -107,12 +107,17 @@ void WritePathSensorSummary(const TMapObject& object, const TSensorPlatform* pla
         list.Add("     No enabled sensors attached", 0);
 }
 
-void ShowPathMeasurement(TMapObject& object, const TLinearPlatform* platform)
+void ShowLengthMeasurement(TMapObject& object, std::optional<double> length)
 {
     const TProject* project = object.GetProject();
     const bool show = object.Selected && project != nullptr && project->GetSelectionCount() == 1 &&
         object.PointerToolOn();
     CurrentShellView().ShowMeasurement(&object, show);
-    if (show && platform != nullptr)
-        CurrentShellView().SetMeasureValue(TMeasureField::PathLength, platform->GetPathLengthInUnits());
+    if (show && length)
+        CurrentShellView().SetMeasureValue(TMeasureField::PathLength, *length);
+}
+
+void ShowPathMeasurement(TMapObject& object, const TLinearPlatform* platform)
+{
+    ShowLengthMeasurement(object, platform != nullptr ? std::optional(platform->GetPathLengthInUnits()) : std::nullopt);
 }

@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -31,3 +32,5 @@ void WritePathSensorSummary(const TMapObject& sensor, const TSensorPlatform* pla
 // The measure panel: shown for the object while it alone is selected in the pointer tool, with the
 // platform's path length in its unit.
 void ShowPathMeasurement(TMapObject& object, const TLinearPlatform* platform);
+// The same for any measured object, with its length in its unit (none: the field keeps its value).
+void ShowLengthMeasurement(TMapObject& object, std::optional<double> length);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ public:
     bool IsDataSelected(const TDataChannel* channel) const;
     void IncrementFileIndex() { ++FileIndex; }
     bool IsDataFileOpen() const { return OutputStream != nullptr; }
+    // The date and time written into output files: the session's clock when one is set, else the system's.
+    static std::string DataFileDateText();
 
     // ---- Non-virtual operations ----
     // ---- TProfileOwner: the tower's profile reads the sensors and the instrument through these ----
@@ -163,6 +166,12 @@ protected:
     // The profile layout: the header, and one block per step (one row per location).
     void WriteProfileHeader();
     void WriteProfileBlock();
+    // The parts of the layouts: the header's first four lines; the column legend under the first
+    // column's name (or the note that nothing is stored); a step's heading and one row per location,
+    // the row's first value given, then the listed columns.
+    void WriteHeaderStart();
+    void WriteColumnLegend(const std::string& firstColumn);
+    void WriteStepRows(const std::function<double(int)>& firstValue);
     // The listed columns of the layouts: per sensor, its active channels that are selected, channel 0
     // only of the first sensor.
     struct TListedColumn

@@ -29,14 +29,6 @@ bool StopRequestedOf(const TProject* project)
     return clock != nullptr && (clock->StopRequested || clock->CancelStep);
 }
 
-// The date of a file header: the session's clock when one is set (tests), else the system's.
-std::string HeaderDateText()
-{
-    if (const auto& source = Session().Program.OutputDateText)
-        return source();
-    return SystemTimeText();
-}
-
 void StopRunOf(TProject* project)
 {
     if (project == nullptr || StopRequestedOf(project))
@@ -179,6 +171,13 @@ void TSensorPlatform::OpenDataFile()
     }
 }
 
+std::string TSensorPlatform::DataFileDateText()
+{
+    if (const auto& source = Session().Program.OutputDateText)
+        return source();
+    return SystemTimeText();
+}
+
 void TSensorPlatform::WriteDataLine(const std::string& text)
 {
     if (OutputStream != nullptr)
@@ -208,21 +207,23 @@ bool TSensorPlatform::BlockDue() const
     return OutputStream != nullptr && !StopRequestedOf(Project) && !Sensors.empty() && !SelectedChannels.empty();
 }
 
-void TSensorPlatform::WriteProfileHeader()
+void TSensorPlatform::WriteHeaderStart()
 {
     const std::string carrierName = Carrier != nullptr ? Carrier->GetDisplayName() : GetDisplayName();
     WriteDataLine(carrierName + " sensor data");
     WriteDataLine("");
-    WriteDataLine("Date: " + HeaderDateText());
+    WriteDataLine("Date: " + DataFileDateText());
     WriteDataLine("");
+}
+
+void TSensorPlatform::WriteColumnLegend(const std::string& firstColumn)
+{
     if (Sensors.empty() || SelectedChannels.empty()) {
         WriteDataLine("No data was specified for storage.");
         return;
     }
     WriteDataLine("Column Legend:");
-    TSensor* first = Sensors.front();
-    const TDataChannel* height = first->GetDataBus().GetChannel(0);
-    WriteDataLine("     1: " + (height != nullptr ? height->Label : std::string()));
+    WriteDataLine("     1: " + firstColumn);
     int n = 2;
     for (const TListedColumn& column : ListedColumns()) {
         const TDataChannel* channel = column.Sensor->GetDataBus().GetChannel(column.Channel);
@@ -231,7 +232,14 @@ void TSensorPlatform::WriteProfileHeader()
     }
 }
 
-void TSensorPlatform::WriteProfileBlock()
+void TSensorPlatform::WriteProfileHeader()
+{
+    WriteHeaderStart();
+    const TDataChannel* height = Sensors.empty() ? nullptr : Sensors.front()->GetDataBus().GetChannel(0);
+    WriteColumnLegend(height != nullptr ? height->Label : std::string());
+}
+
+void TSensorPlatform::WriteStepRows(const std::function<double(int)>& firstValue)
 {
     if (!BlockDue())
         return;
@@ -240,14 +248,21 @@ void TSensorPlatform::WriteProfileBlock()
     WriteDataLine("Step " + std::to_string(step) + ": ");
     WriteDataLine("");
     const std::vector<TListedColumn> columns = ListedColumns();
-    TSensor* first = Sensors.front();
     const std::string delimiter(1, Delimiter);
     for (int i = 0; i < LocationCount; ++i) {
         // The row's values joined by the delimiter; none follows the last.
-        std::string row = FormatValuePrecise(first->GetValueAt(0, i, 0));
+        std::string row = FormatValuePrecise(firstValue(i));
         for (const TListedColumn& column : columns)
             row += delimiter + FormatValuePrecise(column.Sensor->GetValueAt(column.Channel, i, 0));
         WriteDataLine(row);
     }
     OutputStream->flush();
+}
+
+void TSensorPlatform::WriteProfileBlock()
+{
+    if (Sensors.empty())
+        return;
+    TSensor* first = Sensors.front();
+    WriteStepRows([first](int i) { return first->GetValueAt(0, i, 0); });
 }

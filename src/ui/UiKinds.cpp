@@ -149,6 +149,8 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::MultiPathSensor, "TMultiPathDataForm", ShowMultiPathDataForm});
     r.RegisterKind({TKind::MultiPointSensor, "TMultiPointDataForm", ShowMultiPointDataForm});
     r.RegisterKind({TKind::InstrumentTower, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
+    r.RegisterKind({TKind::InstrumentTruck, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
+    r.RegisterKind({TKind::InstrumentSonde, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::PointPlatform, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});
     r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});

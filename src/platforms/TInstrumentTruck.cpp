@@ -1,0 +1,124 @@
+#include "platforms/TInstrumentTruck.h"
+
+#include "mapobjects/Strings.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TProjectStream.h"
+#include "platform/TMessageQueue.h"
+#include "platforms/TPointPlatform.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
+
+namespace {
+
+int32_t& TruckCounter()
+{
+    return Session().Program.TruckCounter;
+}
+
+} // namespace
+
+void TInstrumentTruck::SetIdentity()
+{
+    Kind = KindCode(TKind::InstrumentTruck);
+    Deletable = true;
+    BaseName = "Instrument Truck";
+    SetPictures("TRUCK", TPoint{1, 9});
+}
+
+TInstrumentTruck::TInstrumentTruck(TProject* project, TPoint position)
+    : TIconInstrument(project, position, TruckCounter, ClassIDs::TInstrumentTruck)
+{
+    SetIdentity();
+    Name = UniqueObjectName(BaseName);
+    CreatePointPlatform(NewPlatformHeight);
+    AddToProject(true);
+}
+
+TInstrumentTruck::TInstrumentTruck(const TInstrumentTruck& source) : TIconInstrument(source)
+{
+    SetIdentity();
+    Name = UniqueObjectName(BaseName);
+    // The copy's platform is a new one at the point platform's own height.
+    SetPlatform(new TPointPlatform(Project, this));
+    AddToProject(false);
+}
+
+TInstrumentTruck::TInstrumentTruck(TProject* project, TLegacyStream& legacy)
+    : TIconInstrument(project, legacy, TruckCounter, ClassIDs::TInstrumentTruck)
+{
+    SetIdentity();
+    AddLoadedToProject();
+}
+
+TInstrumentTruck::TInstrumentTruck(TProject* project, TProjectStream& stream)
+    : TIconInstrument(project, stream, TruckCounter, ClassIDs::TInstrumentTruck)
+{
+    SetIdentity();
+    AddLoadedToProject();
+}
+
+TInstrumentTruck::~TInstrumentTruck() = default;
+
+TMapObject* TInstrumentTruck::Clone() const
+{
+    return new TInstrumentTruck(*this);
+}
+
+void TInstrumentTruck::DefineChannels()
+{
+    const std::string unit = Project != nullptr && Project->MapGrid != nullptr ? Project->MapGrid->GetUnitName() : "m";
+    DataBus->AddChannel(ChannelMode::Input, "X Coordinate (" + unit + ")", true);
+    DataBus->AddChannel(ChannelMode::Input, "Y Coordinate (" + unit + ")", true);
+}
+
+void TInstrumentTruck::ListChannelsLinkedTo(TMapObject* other, TChannelMenu& list)
+{
+    TMapObject::ListChannelsLinkedTo(other, list);
+    TInstrumentPlatform::ListChannelsLinkedTo(other, list);
+}
+
+bool TInstrumentTruck::HasChannels(TMapObject* other) const
+{
+    return TMapObject::HasChannels(other);
+}
+
+bool TInstrumentTruck::WriteChannel(TDataChannel* channel, const std::string& value)
+{
+    const std::optional<double> number = ParseNumber(value);
+    if (!number || Project == nullptr || Project->MapGrid == nullptr)
+        return false;
+    const TMapGrid& grid = *Project->MapGrid;
+    const TDoublePoint now = grid.PixelToMap(ExactPosition);
+    const TDoublePoint target =
+        DataBus->IndexOf(channel) == 1 ? TDoublePoint{now.x, *number} : TDoublePoint{*number, now.y};
+    const TDoublePoint pixel = grid.MapToPixel(target.x, target.y);
+    SetPosition(pixel.x, pixel.y);
+    Project->PostMessage(WM_USER_REPAINT);
+    return true;
+}
+
+bool TInstrumentTruck::CoordinateOf(const TDataChannel* channel, double& value)
+{
+    const int index = DataBus->IndexOf(channel);
+    if ((index != 0 && index != 1) || Project == nullptr || Project->MapGrid == nullptr) {
+        if (Project != nullptr)
+            Project->ReportError(this, 1, "", 0);
+        return false;
+    }
+    const TDoublePoint at = Project->MapGrid->PixelToMap(ExactPosition);
+    value = index == 0 ? at.x : at.y;
+    return true;
+}
+
+std::string TInstrumentTruck::GetChannelText(TDataChannel* channel, TMapObject*)
+{
+    double value = 0.0;
+    return CoordinateOf(channel, value) ? FormatSignificant(15, value) : MissingValueText;
+}
+
+std::string TInstrumentTruck::GetChannelTextDefault(TDataChannel* channel)
+{
+    double value = 0.0;
+    return CoordinateOf(channel, value) ? FormatValue(value) : MissingValueText;
+}
