@@ -5,6 +5,7 @@
 // reopened project still shows the last run's chart; a series keeps its newest 100,000 values in the
 // file.
 #include "devices/TFileDataDevice.h"
+#include "mapobjects/TDelimitedOutput.h"
 
 #include <array>
 #include <cstdint>
@@ -14,9 +15,11 @@
 
 class ResultWindow;
 
-class TChartRecorder : public TFileDataDevice
+class TChartRecorder : public TFileDataDevice, public TDelimitedOutput
 {
 public:
+    // Its output file separates columns as a logger's does.
+    char GetColumnDelimiter() const override { return ColumnDelimiter; }
     static constexpr int InputCount = 15;
     static constexpr uint8_t SettingsChanged = 67;
     // The most values of one series a project file holds: the newest are kept.
