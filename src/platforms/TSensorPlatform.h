@@ -148,6 +148,8 @@ protected:
     TSensorPlatform(TProject* project, TLegacyStream& legacy);
     TSensorPlatform(TProject* project, TProjectStream& stream);
 
+    // The errors of platforms with a start and an end height (13 and 14), named by the carrier.
+    void AppendStartEndHeightErrors(TStringList& list) const;
     // Sends every attached sensor to deletion once, forced, after cutting its link: a sensor that
     // cannot go at once is deleted later and never reaches back into a freed platform.
     void ReleaseSensors();
@@ -160,6 +162,9 @@ protected:
     void CloseDataFile() { OutputStream.reset(); }
     // One line, ended by CR LF.
     void WriteDataLine(const std::string& text);
+    // The first lines of a file's header (the carrier's name, the date) and of a step's block.
+    void WriteHeaderTitle();
+    void WriteStepHeading();
     // The profile layout: the header, and one block per step (one row per location).
     void WriteProfileHeader();
     void WriteProfileBlock();

@@ -208,13 +208,26 @@ bool TSensorPlatform::BlockDue() const
     return OutputStream != nullptr && !StopRequestedOf(Project) && !Sensors.empty() && !SelectedChannels.empty();
 }
 
-void TSensorPlatform::WriteProfileHeader()
+void TSensorPlatform::WriteHeaderTitle()
 {
     const std::string carrierName = Carrier != nullptr ? Carrier->GetDisplayName() : GetDisplayName();
     WriteDataLine(carrierName + " sensor data");
     WriteDataLine("");
     WriteDataLine("Date: " + HeaderDateText());
     WriteDataLine("");
+}
+
+void TSensorPlatform::WriteStepHeading()
+{
+    const int step = Project != nullptr && Project->Clock != nullptr ? Project->Clock->GetStepNumber() : 1;
+    WriteDataLine("");
+    WriteDataLine("Step " + std::to_string(step) + ": ");
+    WriteDataLine("");
+}
+
+void TSensorPlatform::WriteProfileHeader()
+{
+    WriteHeaderTitle();
     if (Sensors.empty() || SelectedChannels.empty()) {
         WriteDataLine("No data was specified for storage.");
         return;
@@ -235,10 +248,7 @@ void TSensorPlatform::WriteProfileBlock()
 {
     if (!BlockDue())
         return;
-    const int step = Project != nullptr && Project->Clock != nullptr ? Project->Clock->GetStepNumber() : 1;
-    WriteDataLine("");
-    WriteDataLine("Step " + std::to_string(step) + ": ");
-    WriteDataLine("");
+    WriteStepHeading();
     const std::vector<TListedColumn> columns = ListedColumns();
     TSensor* first = Sensors.front();
     const std::string delimiter(1, Delimiter);
