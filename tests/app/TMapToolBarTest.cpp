@@ -143,14 +143,16 @@ TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
     for (const char* name : {"RectangleSB", "EllipseSB", "PolygonSB", "PolyLineSB", "InputFileSB", "DataLoggerSB"})
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     EXPECT_TRUE(Button("StandardAnemometerSB")->isEnabled());
-    for (const char* name : {"ContourSB", "CameraSB", "BitmapSB"})
+    EXPECT_TRUE(Button("ContourSB")->isEnabled());
+    for (const char* name : {"CameraSB", "BitmapSB"})
         EXPECT_FALSE(Button(name)->isEnabled()) << name;
-    EXPECT_FALSE(Action("DrawContourMI")->isEnabled());
+    EXPECT_FALSE(Action("DBIMI")->isEnabled());
+    EXPECT_TRUE(Action("DrawContourMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
     EXPECT_TRUE(Action("DrawPointerMI")->isEnabled());
     MakeEveryToolAvailable();
-    EXPECT_TRUE(Button("ContourSB")->isEnabled());
-    EXPECT_TRUE(Action("DrawContourMI")->isEnabled());
+    EXPECT_TRUE(Button("BitmapSB")->isEnabled());
+    EXPECT_TRUE(Action("DBIMI")->isEnabled());
     EXPECT_FALSE(Action("DrawCurvedTransectMI")->isEnabled()) << "an item without action";
 }
 

@@ -177,21 +177,30 @@ TEST_F(TIHFSensorTest, TheSensorSurvivesSaveAndOpen)
     EXPECT_FALSE(Project->LoadOK) << "without its concentration sensor";
 }
 
-// The per-gas fields hold exactly 52 entries; a file with another count is damaged.
-TEST_F(TIHFSensorTest, PerGasFieldsOfAnotherLengthFailTheLoad)
+// The per-gas fields hold exactly 52 entries, and each unit is one of its table; a file with another
+// count or an unknown unit is damaged.
+TEST_F(TIHFSensorTest, PerGasFieldsOfAnotherLengthOrUnknownUnitsFailTheLoad)
 {
     TIHFSensor* flux = NewFlux();
-    std::string bytes = Save(*flux);
-    // The mass units are 52 bytes of 4: cut one off by making the field's stored length 51.
+    const std::string saved = Save(*flux);
+    // The mass units are 52 bytes of 4 after their one-byte length.
     const std::string units(TracerCount, '\x04');
-    const std::size_t at = bytes.find(units);
+    const std::size_t at = saved.find(units);
     ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(static_cast<unsigned char>(bytes[at - 1]), TracerCount);
-    bytes[at - 1] = static_cast<char>(TracerCount - 1);
-    bytes.erase(at, 1);
-    bool ok = true;
-    Load<TIHFSensor>(bytes, ok);
-    EXPECT_FALSE(ok);
+    ASSERT_EQ(static_cast<unsigned char>(saved[at - 1]), TracerCount);
+    std::string shorter = saved;
+    shorter[at - 1] = static_cast<char>(TracerCount - 1);
+    shorter.erase(at, 1);
+    std::string unknown = saved;
+    unknown[at + 3] = static_cast<char>(99);
+    for (const std::string* bytes : {&shorter, &unknown}) {
+        bool ok = true;
+        Load<TIHFSensor>(*bytes, ok);
+        EXPECT_FALSE(ok);
+    }
+    bool ok = false;
+    Load<TIHFSensor>(saved, ok);
+    EXPECT_TRUE(ok) << "the record as saved";
 }
 
 } // namespace
