@@ -36,6 +36,12 @@
 #include "mapobjects/TRotationPoint.h"
 #include "mapobjects/TTextBox.h"
 #include "platform/ShellView.h"
+#include "platforms/TConditionNumberPlot.h"
+#include "platforms/TConditionNumberTower.h"
+#include "platforms/TContourPlatform.h"
+#include "platforms/TContourPlot.h"
+#include "platforms/TCrossSectionPlot.h"
+#include "platforms/TIHFSensor.h"
 #include "platforms/TInstrumentSonde.h"
 #include "platforms/TInstrumentTower.h"
 #include "platforms/TInstrumentTruck.h"
@@ -48,6 +54,7 @@
 #include "platforms/TPointPlatform.h"
 #include "platforms/TProfilePlatform.h"
 #include "platforms/TProfilePlot.h"
+#include "platforms/TSectionPlatform.h"
 #include "platforms/TTransectPlatform.h"
 #include "platforms/TTransectPlot.h"
 #include "project/TClock.h"
@@ -151,11 +158,21 @@ TMapObject* ImportPolygons(const TPlacement& p)
 
 // The placer of a sensor: made on the platform of the carrier under the press point (a tower, truck,
 // sonde or plot), in the output mode; nothing over any other object.
+TSensorPlatform* PlatformOfCarrier(const TMapObject* carrier)
+{
+    if (const auto* instrument = dynamic_cast<const TInstrumentPlatform*>(carrier))
+        return instrument->GetPlatform();
+    if (const auto* contour = dynamic_cast<const TContourPlot*>(carrier))
+        return contour->GetPlatform();
+    if (const auto* section = dynamic_cast<const TCrossSectionPlot*>(carrier))
+        return section->GetPlatform();
+    return nullptr;
+}
+
 TMapObject* OnCarrierPlatform(const TPlacement& placement)
 {
-    const auto* carrier = dynamic_cast<const TInstrumentPlatform*>(placement.Carrier);
-    return carrier != nullptr ? CreateSensorForTool(placement.Tool, carrier->GetPlatform(), placement.OutputMode)
-                              : nullptr;
+    TSensorPlatform* platform = PlatformOfCarrier(placement.Carrier);
+    return platform != nullptr ? CreateSensorForTool(placement.Tool, platform, placement.OutputMode) : nullptr;
 }
 
 // The path sensors: a line from the press to the release point, chains through the points of the input
@@ -163,6 +180,18 @@ TMapObject* OnCarrierPlatform(const TPlacement& placement)
 TMapObject* PlaceLaser(const TPlacement& p)
 {
     return new TLaser(p.Project, 1, p.First, p.Second);
+}
+
+// The grid plots: a contour plot over the rectangle of the drag, a cross-section plot and a flux sensor
+// on the line of the drag.
+TMapObject* PlaceContourPlot(const TPlacement& p)
+{
+    return new TContourPlot(p.Project, p.Second.x, p.Second.y, p.First.x, p.First.y);
+}
+
+template <class T> TMapObject* PlaceOnLine(const TPlacement& p)
+{
+    return new T(p.Project, p.First, p.Second);
 }
 
 template <class T> TMapObject* PlaceChain(const TPlacement& p)
@@ -258,6 +287,20 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", C::TMultiPointSensor, F::Other,
                                          TaggedOnly)
                    .PlacedBy(TMapTool::MultiPointSensor, PlaceChain<TMultiPointSensor>));
+    r.Register(Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", C::TContourPlatform, F::Other, Both));
+    r.Register(Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", C::TSectionPlatform, F::Other, Both));
+    r.Register(Record<TContourPlot>(TKind::ContourPlot, "TContourPlot", C::TContourPlot, F::Other, Both)
+                   .PlacedBy(TMapTool::HorzContourPlot, PlaceContourPlot));
+    r.Register(
+        Record<TCrossSectionPlot>(TKind::CrossSectionPlot, "TCrossSectionPlot", C::TCrossSectionPlot, F::Other, Both)
+            .PlacedBy(TMapTool::VertContourPlot, PlaceOnLine<TCrossSectionPlot>));
+    // No tool places condition-number plots: they come from project files only.
+    r.Register(Record<TConditionNumberPlot>(TKind::ConditionNumberPlot, "TConditionNumberPlot",
+                                            C::TConditionNumberPlot, F::Other, Both));
+    r.Register(Record<TConditionNumberTower>(TKind::ConditionNumberTower, "TConditionNumberTower",
+                                             C::TConditionNumberTower, F::InstrumentPlatform, Both));
+    r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", C::TIHFSensor, F::Other, Both)
+                   .PlacedBy(TMapTool::IHFSensor, PlaceOnLine<TIHFSensor>));
     r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", C::TLocationLabel, F::Other, Both)
                    .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>));
     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", C::TTextBox, F::TextBox, Both)

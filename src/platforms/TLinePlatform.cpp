@@ -256,11 +256,7 @@ std::string TLinePlatform::GetChannelTextDefault(TDataChannel* channel)
 
 void TLinePlatform::AppendErrorMessages(TStringList& list) const
 {
-    const std::string name = Carrier != nullptr ? Carrier->GetDisplayName() : Name;
-    if (ErrorCodes.Has(HeightError))
-        list.AddObject(name + ": start measurement height is zero or negative.", this);
-    if (ErrorCodes.Has(EndHeightError))
-        list.AddObject(name + ": end measurement height is zero or negative.", this);
+    AppendStartEndHeightErrors(list);
 }
 
 void TLinePlatform::AppendWarningMessages(TStringList& list) const

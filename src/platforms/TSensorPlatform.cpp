@@ -483,6 +483,15 @@ void TSensorPlatform::AppendErrorMessages(TStringList& list) const
                        this);
 }
 
+void TSensorPlatform::AppendStartEndHeightErrors(TStringList& list) const
+{
+    const std::string name = Carrier != nullptr ? Carrier->GetDisplayName() : Name;
+    if (ErrorCodes.Has(HeightError))
+        list.AddObject(name + ": start measurement height is zero or negative.", this);
+    if (ErrorCodes.Has(14))
+        list.AddObject(name + ": end measurement height is zero or negative.", this);
+}
+
 void TSensorPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMapObject::ObjectChanged(sender, code);

@@ -151,6 +151,8 @@ protected:
     TSensorPlatform(TProject* project, TLegacyStream& legacy);
     TSensorPlatform(TProject* project, TProjectStream& stream);
 
+    // The errors of platforms with a start and an end height (13 and 14), named by the carrier.
+    void AppendStartEndHeightErrors(TStringList& list) const;
     // Sends every attached sensor to deletion once, forced, after cutting its link: a sensor that
     // cannot go at once is deleted later and never reaches back into a freed platform.
     void ReleaseSensors();
@@ -166,11 +168,12 @@ protected:
     // The profile layout: the header, and one block per step (one row per location).
     void WriteProfileHeader();
     void WriteProfileBlock();
-    // The parts of the layouts: the header's first four lines; the column legend under the first
-    // column's name (or the note that nothing is stored); a step's heading and one row per location,
-    // the row's first value given, then the listed columns.
+    // The parts of the layouts: the header's first four lines (the carrier's name, the date); the column
+    // legend under the first column's name (or the note that nothing is stored); a step's heading; a
+    // step's heading and one row per location, the row's first value given, then the listed columns.
     void WriteHeaderStart();
     void WriteColumnLegend(const std::string& firstColumn);
+    void WriteStepHeading();
     void WriteStepRows(const std::function<double(int)>& firstValue);
     // The listed columns of the layouts: per sensor, its active channels that are selected, channel 0
     // only of the first sensor.

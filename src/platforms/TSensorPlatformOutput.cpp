@@ -232,6 +232,14 @@ void TSensorPlatform::WriteColumnLegend(const std::string& firstColumn)
     }
 }
 
+void TSensorPlatform::WriteStepHeading()
+{
+    const int step = Project != nullptr && Project->Clock != nullptr ? Project->Clock->GetStepNumber() : 1;
+    WriteDataLine("");
+    WriteDataLine("Step " + std::to_string(step) + ": ");
+    WriteDataLine("");
+}
+
 void TSensorPlatform::WriteProfileHeader()
 {
     WriteHeaderStart();
@@ -243,10 +251,7 @@ void TSensorPlatform::WriteStepRows(const std::function<double(int)>& firstValue
 {
     if (!BlockDue())
         return;
-    const int step = Project != nullptr && Project->Clock != nullptr ? Project->Clock->GetStepNumber() : 1;
-    WriteDataLine("");
-    WriteDataLine("Step " + std::to_string(step) + ": ");
-    WriteDataLine("");
+    WriteStepHeading();
     const std::vector<TListedColumn> columns = ListedColumns();
     const std::string delimiter(1, Delimiter);
     for (int i = 0; i < LocationCount; ++i) {

@@ -187,6 +187,12 @@ struct TProjectState
     int32_t ThermometerCopies = 0;
     int32_t HeatFluxSensorCopies = 0;
     int32_t ScalarFluxClassValue = -1;
+    // The same for the grid plots: copy counters of the contour and cross-section plots, and the class
+    // values of the condition-number towers and the flux sensors.
+    int32_t ContourPlotCopies = 0;
+    int32_t CrossSectionPlotCopies = 0;
+    int32_t ConditionNumberTowerValue = 0;
+    int32_t IHFSensorClassValue = 0;
 
     // The LS models of the project (kept by the LS model base), in the order of their construction.
     std::vector<TMapObject*> LSModelList;

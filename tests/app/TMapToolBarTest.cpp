@@ -144,14 +144,15 @@ TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
     EXPECT_TRUE(Button("StandardAnemometerSB")->isEnabled());
     EXPECT_TRUE(Button("CameraSB")->isEnabled());
-    for (const char* name : {"ContourSB", "BitmapSB"})
-        EXPECT_FALSE(Button(name)->isEnabled()) << name;
-    EXPECT_FALSE(Action("DrawContourMI")->isEnabled());
+    EXPECT_TRUE(Button("ContourSB")->isEnabled());
+    EXPECT_FALSE(Button("BitmapSB")->isEnabled());
+    EXPECT_FALSE(Action("DBIMI")->isEnabled());
+    EXPECT_TRUE(Action("DrawContourMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
     EXPECT_TRUE(Action("DrawPointerMI")->isEnabled());
     MakeEveryToolAvailable();
-    EXPECT_TRUE(Button("ContourSB")->isEnabled());
-    EXPECT_TRUE(Action("DrawContourMI")->isEnabled());
+    EXPECT_TRUE(Button("BitmapSB")->isEnabled());
+    EXPECT_TRUE(Action("DBIMI")->isEnabled());
     EXPECT_FALSE(Action("DrawCurvedTransectMI")->isEnabled()) << "an item without action";
 }
 

@@ -88,12 +88,14 @@ TEST_F(TMapToolsTest, APlacingToolIsAvailableOnlyWhenItsObjectCanBeMadeAndReadBa
 {
     for (uint8_t code : {1, 2, 3, 4, 5, 8, 9, 10, 20, 33})
         EXPECT_TRUE(IsMapToolAvailable(code)) << int(code);
-    EXPECT_FALSE(IsMapToolAvailable(26)) << "no contour plot class yet";
-    PlaceWith(26);
-    EXPECT_FALSE(IsMapToolAvailable(26)) << "kind 43 cannot be read from a file yet";
-    Readable(43);
-    EXPECT_TRUE(IsMapToolAvailable(26));
-    EXPECT_FALSE(IsMapToolAvailable(27)) << "the vertical contour plot has a creator of its own";
+    EXPECT_FALSE(IsMapToolAvailable(11)) << "no imported image class yet";
+    PlaceWith(11);
+    EXPECT_FALSE(IsMapToolAvailable(11)) << "kind 40 cannot be read from a file yet";
+    Readable(40);
+    EXPECT_TRUE(IsMapToolAvailable(11));
+    for (uint8_t code : {26, 27, 45})
+        EXPECT_TRUE(IsMapToolAvailable(code)) << "the grid plots and the flux sensor are built: " << int(code);
+    EXPECT_FALSE(IsMapToolAvailable(28)) << "condition-number plots come only from files";
 
     EXPECT_TRUE(IsMapToolAvailable(37)) << "the standard anemometer and the tower that may carry it are built";
     EXPECT_TRUE(IsMapToolAvailable(22));

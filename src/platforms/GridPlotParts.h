@@ -1,0 +1,58 @@
+#pragma once
+// What the grid plots share (contour, cross-section and condition-number plots, the flux sensor): the
+// results window they own, the state of the run they ask, their summary and their dialog.
+#include "platform/ResultWindowService.h"
+
+#include <memory>
+#include <string>
+
+#include <array>
+
+class QColor;
+class QPainter;
+class TMapObject;
+class TSensorPlatform;
+class TStringList;
+struct TRect;
+
+inline const std::string ContourResultsForm = "TContourPlotResultsForm";
+inline const std::string ViewPlotItem = "&View Plot";
+
+// No run going on and none finished: the plots show no results and open no window.
+bool PlotsInEditMode();
+// A run or a step is under way.
+bool RunInProgress();
+// A sensor-placing tool is active in the object's project.
+bool SensorToolOn(const TMapObject& object);
+
+// The results window of a plot: made on first demand through the result-window service, kept until
+// the plot goes.
+class TGridPlotWindow
+{
+public:
+    // Made when there is none yet, then shown.
+    void Show(TMapObject& owner);
+    // A click released on an enabled plot once results exist opens the window (once): the information
+    // panel is hidden and the plot selected in the object list.
+    void OpenOnRelease(TMapObject& owner);
+    // A new window in place of the old one, shown, the plot selected in the object list.
+    void Reopen(TMapObject& owner);
+    void Refresh();
+    bool Exists() const { return Window != nullptr; }
+    void Close() { Window.reset(); }
+
+private:
+    std::unique_ptr<ResultWindow> Window;
+};
+
+// " name: ", then while enabled the pending notice during a run and the platform's lines, else
+// "Not enabled".
+void WritePlotSummary(TStringList& list, const TMapObject& plot, const TSensorPlatform* platform);
+// The platform's last sensor becomes the object asked about when it is one of its sensors (else none);
+// then the plot's dialog opens on the plot.
+void EditPlotProperties(TMapObject& plot, TSensorPlatform* platform, void* object, const std::string& form);
+
+// The icon of a plot in lists and on buttons: three red-edged rectangles inset from the icon's box by
+// the given amounts, filled with the colours when given, else clear.
+void DrawNestedRectangles(QPainter* canvas, const TRect& rect, const std::array<int, 3>& insets,
+                          const QColor* fills = nullptr);
