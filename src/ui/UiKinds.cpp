@@ -14,6 +14,7 @@
 #include "dialogs/TMOSurfaceLayerModelForm.h"
 #include "dialogs/TMapGridDataForm.h"
 #include "dialogs/TMapSurfaceDataForm.h"
+#include "dialogs/TIHFSensorDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
@@ -148,6 +149,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::Laser, "TLaserDataForm", ShowLaserDataForm});
     r.RegisterKind({TKind::MultiPathSensor, "TMultiPathDataForm", ShowMultiPathDataForm});
     r.RegisterKind({TKind::MultiPointSensor, "TMultiPointDataForm", ShowMultiPointDataForm});
+    r.RegisterKind({TKind::IHFSensor, "TIHFSensorDataForm", ShowIHFSensorDataForm});
     r.RegisterKind({TKind::InstrumentTower, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::InstrumentTruck, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::InstrumentSonde, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});

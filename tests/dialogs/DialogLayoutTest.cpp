@@ -7,11 +7,13 @@
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TLocationLabelDataForm.h"
 #include "dialogs/TMapGridDataForm.h"
+#include "dialogs/TIHFSensorDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TTextBox.h"
+#include "platforms/TIHFSensor.h"
 #include "platforms/TLaser.h"
 #include "platforms/TMultiPathPlatform.h"
 #include "platforms/TMultiPathSensor.h"
@@ -166,6 +168,11 @@ TEST_F(DialogLayoutTest, ThePathSensorDialogsShowTheirCaptionsWhole)
         auto* points = new TMultiPointSensor(Project.get(), {{100, 300}, {150, 300}}, true);
         TPathSensorDataForm form(nullptr, points, points->GetPlatform(), false);
         ExpectNothingClipped(&form, "multipoint");
+    }
+    {
+        auto* flux = new TIHFSensor(Project.get(), TPoint{100, 400}, TPoint{300, 400});
+        TIHFSensorDataForm form(nullptr, flux->GetPlatform(), flux);
+        ExpectNothingClipped(&form, "ihf");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TTextBox.h"
 #include "platform/TPopupMenu.h"
+#include "platforms/TIHFSensor.h"
 #include "platforms/TLaser.h"
 #include "platforms/TLinePlatform.h"
 #include "platforms/TMultiPathSensor.h"
@@ -135,6 +136,13 @@ TEST_F(DialogRegistrationTest, ThePathSensorsOpenTheirOwnDialogsAlsoFromTheirCon
               "TLaserDataForm");
     EXPECT_EQ(OpenedBy([&] { path->ShowPropertiesDialog(true); }, "CancelButton"), "TMultiPathDataForm");
     EXPECT_EQ(OpenedBy([&] { points->ShowPropertiesDialog(true); }, "CancelButton"), "TMultiPointDataForm");
+}
+
+TEST_F(DialogRegistrationTest, TheIHFSensorOpensItsOwnDialog)
+{
+    auto* flux = new TIHFSensor(Project.get(), TPoint{100, 400}, TPoint{300, 400});
+    EXPECT_EQ(OpenedBy([&] { flux->ShowPropertiesDialog(true); }, "CancelButton"), "TIHFSensorDataForm");
+    EXPECT_FALSE(flux->DialogOpen);
 }
 
 } // namespace
