@@ -365,7 +365,9 @@ void TIHFSensorDataForm::WriteBack()
 
 void TIHFSensorDataForm::UndoLiveEdits()
 {
-    RotateTo(AngleAtOpening);
+    // An untouched plane is left alone: turning it to its own angle would still mark the project changed.
+    if (std::fabs(Sensor->GetAngle() - AngleAtOpening) > 1e-10)
+        RotateTo(AngleAtOpening);
     Platform->SetPosition(StartAtOpening);
     Platform->SetEndPoint(EndAtOpening);
 }
