@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -445,6 +446,40 @@ void TTransectPlot::Draw(QPainter* painter)
         for (const TPoint p : {s, e})
             canvas.Rectangle(p.x - HotSpot.x - 1, p.y - HotSpot.y - 1, p.x - HotSpot.x + Width + 1,
                              p.y - HotSpot.y + Height + 1);
+}
+
+// An arc transect's outline adds the whole circle its half circle belongs to (through both ends, centred
+// on their midpoint) and a diagonal cross at the centre: an upright one would cancel the inverted cross
+// the two-point outline already puts at the midpoint.
+void TTransectPlot::DrawOutline(bool& alsoWindow)
+{
+    TTwoPointMapObject::DrawOutline(alsoWindow);
+    if (Platform == nullptr || Platform->Arc == 0)
+        return;
+    const double cx = 0.5 * (Position.x + EndPoint.x);
+    const double cy = 0.5 * (Position.y + EndPoint.y);
+    const double radius = 0.5 * std::hypot(static_cast<double>(EndPoint.x - Position.x),
+                                           static_cast<double>(EndPoint.y - Position.y));
+    const auto draw = [&](TCanvas& canvas, float zoom) {
+        const auto at = [zoom](double v) { return static_cast<int>(std::lround(v * zoom)); };
+        const int x = at(cx);
+        const int y = at(cy);
+        const int r = at(radius);
+        canvas.Ellipse(x - r, y - r, x + r + 1, y + r + 1);
+        canvas.Line(x - 4, y - 4, x + 5, y + 5);
+        canvas.Line(x - 4, y + 4, x + 5, y - 5);
+    };
+    if (TCanvas* map = MapCanvas()) {
+        SetInvertingPen(*map);
+        draw(*map, 1.0f);
+    }
+    if (!alsoWindow)
+        return;
+    if (TCanvas* window = WindowCanvas()) {
+        const float zoom = WindowZoom();
+        SetInvertingPen(*window, ZoomedPenWidth(zoom));
+        draw(*window, zoom);
+    }
 }
 
 void TTransectPlot::DrawIcon(QPainter* painter, const TRect& rect)

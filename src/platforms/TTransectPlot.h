@@ -46,6 +46,7 @@ public:
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
     void DragTo(TMessage& message) override;
+    void DrawOutline(bool& alsoWindow) override;
 
     void ShowPlotWindow();
     void SetDrawLocations(uint8_t on);

@@ -5,9 +5,11 @@
 
 #include "devices/TDataLogger.h"
 #include "dispersion/TBackwardLSModel.h"
+#include "dispersion/TCatalogManager.h"
 #include "dispersion/TPointSource.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TMapGrid.h"
 #include "platform/TMessageQueue.h"
 #include "platforms/TInstrumentTower.h"
 #include "platforms/TLaser.h"
@@ -19,9 +21,12 @@
 #include "sensors/TCupAnemometer.h"
 #include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TSonicAnemometer.h"
+#include "shapes/TRectangle.h"
+#include "shapes/TSourceColor.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace vortisan::test {
@@ -411,6 +416,51 @@ TEST_F(TCerexDataFileTest, AHeadlessRunWritesOneOutputLinePerUsedRecord)
         if (line.rfind("t", 0) == 0)
             stamps.push_back(line.substr(0, line.find(',')));
     EXPECT_EQ(stamps, (std::vector<std::string>{"t1", "t3", "t4"})) << output;
+}
+
+// The same run with a backward model over an area source: the model places its touchdowns at every
+// used record (catalogs made on the spot from a few particles) and the output file still gets one line
+// per used record.
+TEST_F(TCerexDataFileTest, AHeadlessRunWithABackwardModelWritesOneOutputLinePerUsedRecord)
+{
+    Project->MapGrid->SetDistanceUnit(1); // m
+    Project->MapGrid->SetGridSpacingPixels(20);
+    Project->MapGrid->SetGridSpacing(20.0); // 1 m per pixel
+    const std::string local = PathOf("catalogs") + "/";
+    std::filesystem::create_directories(local);
+    TCatalogManager manager(local, std::string(), true);
+    Project->SetDrawingColor(TProjectStream::ColorFromFile(0x008080));
+    Project->ColorMode = ColorClass::Source;
+    new TRectangle(Project.get(), nullptr, 190, 320, 20, 40); // upwind of the sensors
+    // The area source brings the backward model with it.
+    auto* model = dynamic_cast<TBackwardLSModel*>(FindMapObjectOfKind(TKind::BackwardLSModel));
+    ASSERT_NE(model, nullptr);
+    model->SetParticleNumber(20);
+    model->Threads = 1;
+    // The records hold covariances (their <u*u> is below <u>^2).
+    MakeSonic()->Calculator.SetInputRawProducts(false);
+    const std::string path = WriteCerexFile("run.dat", {"L1:Path:CH4", "P2:Hound:CO2"},
+                                            {CerexRecord("t1", "0", {"1900", "410000"}),
+                                             CerexRecord("t2", "10", {"1910", "411000"}),
+                                             CerexRecord("t3", "0", {"1920", "412000"})});
+    auto* device = MakeDevice();
+    ASSERT_EQ(device->ApplyFile(path, false, nullptr), 1);
+    ASSERT_TRUE(device->ErrorCodes.Empty()) << (Errors(*device).empty() ? "" : Errors(*device)[0]);
+    ASSERT_EQ(device->AssignedSensors.size(), 2u) << "a line and a point instrument";
+    Run();
+    EXPECT_EQ(Steps(), 2);
+    EXPECT_TRUE(LogHas(device->Name + ": reached end of file."));
+    EXPECT_TRUE(model->IsValid()) << (Errors(*model).empty() ? "" : Errors(*model)[0]);
+    EXPECT_GE(manager.GeneratedCount(), 1u) << "no catalog was stored beforehand";
+    for (TLSConcentrationSensor* sensor : device->AssignedSensors)
+        EXPECT_TRUE(sensor->GetRecord(0)->Calculated) << sensor->Name;
+    const std::string output = ReadFile(PathOf("run.out"));
+    std::istringstream lines(output);
+    std::vector<std::string> stamps;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("t", 0) == 0)
+            stamps.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(stamps, (std::vector<std::string>{"t1", "t3"})) << output;
 }
 
 } // namespace

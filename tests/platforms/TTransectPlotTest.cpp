@@ -2,6 +2,7 @@
 // the transect output file, the per-step tables and images of a run without a window, and the records.
 #include "devices/DeviceFixtures.h"
 
+#include "mapobjects/GeometryFixtures.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TKindRegistry.h"
@@ -13,7 +14,10 @@
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 
 namespace vortisan::test {
 namespace {
@@ -251,6 +255,59 @@ TEST_F(TTransectPlotTest, SelectedAloneThePlotShowsItsLengthInTheMainWindow)
     EXPECT_DOUBLE_EQ(View.MeasureValues[TMeasureField::PathLength], 30.0);
     plot->SelectObject(false, false);
     EXPECT_FALSE(View.MeasurementShown);
+}
+
+// What an arc transect's selection outline inverts beyond a straight one's with the same ends (100, 200)
+// and (200, 200): the full circle of radius 50 about the midpoint (150, 200), and a diagonal cross of
+// nine pixels each way over the midpoint, whose centre pixel is inverted twice and so left as it was.
+TEST_F(TTransectPlotTest, AnArcTransectsOutlineAddsItsFullCircleAndACrossAtTheCentre)
+{
+    Project->SetMapTool(ToolCode(TMapTool::Pointer));
+    const auto marks = [this](bool arc) {
+        TTransectPlot* plot = NewPlot(arc, TPoint{100, 200}, TPoint{200, 200});
+        plot->SetDrawLocations(0);
+        Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+        Project->RedrawMap();
+        const QImage before = Project->MapBitmap.copy();
+        plot->SetSelected(true);
+        Project->ProcessMessages();
+        Project->RedrawMap();
+        const auto inverted = InvertedBetween(before, Project->MapBitmap.copy());
+        plot->SetSelected(false);
+        Project->DeleteObject(plot, true);
+        return inverted;
+    };
+    const auto straight = marks(false);
+    const auto arc = marks(true);
+    ASSERT_FALSE(straight.empty());
+    std::set<std::pair<int, int>> added;
+    std::set_symmetric_difference(arc.begin(), arc.end(), straight.begin(), straight.end(),
+                                  std::inserter(added, added.end()));
+
+    std::set<std::pair<int, int>> cross;
+    for (int d = -4; d <= 4; ++d)
+        if (d != 0) {
+            cross.insert({150 + d, 200 + d});
+            cross.insert({150 + d, 200 - d});
+        }
+    for (const auto& p : cross)
+        EXPECT_TRUE(added.count(p)) << "cross pixel " << p.first << "," << p.second;
+    for (const auto& [x, y] : added)
+        if (!cross.count({x, y})) {
+            EXPECT_NEAR(std::hypot(x - 150.0, y - 200.0), 50.0, 1.5) << "stray pixel " << x << "," << y;
+        }
+    // The circle goes all the way round, below the line as well as above it.
+    for (int degrees = 30; degrees < 360; degrees += 30) {
+        if (degrees == 180)
+            continue; // the start's frames cover the circle there
+        const double a = degrees * 3.14159265358979 / 180.0;
+        const double px = 150.0 + 50.0 * std::cos(a);
+        const double py = 200.0 + 50.0 * std::sin(a);
+        const bool reached = std::any_of(added.begin(), added.end(), [&](const std::pair<int, int>& p) {
+            return std::hypot(p.first - px, p.second - py) <= 1.5;
+        });
+        EXPECT_TRUE(reached) << degrees << " degrees";
+    }
 }
 
 TEST_F(TTransectPlotTest, TheirToolsPlaceStraightAndArcTransects)
