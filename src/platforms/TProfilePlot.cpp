@@ -277,3 +277,15 @@ void TProfilePlot::DrawIcon(QPainter* painter, const TRect& rect)
     if (painter != nullptr)
         painter->drawImage(rect.left - 3, rect.top - 7, InstrumentPicture("PROFILESYMBOL"));
 }
+
+void TProfilePlot::OnSelectRequest(TMessage& message)
+{
+    // A plot hidden from selection comes back, with its category shown, when it is asked for by name.
+    if (!Selectable) {
+        Selectable = true;
+        if (Project != nullptr)
+            Project->SetCategoryVisible(this, true);
+    }
+    const int group = static_cast<int8_t>(message.LParam & 0xFF);
+    SetSelected(message.WParam != 0 && (group == 0 || group == PlotSelectionGroup));
+}

@@ -14,6 +14,8 @@ public:
     static inline const std::string WindowClass = "TProfileResultsForm";
     static inline const std::string DialogForm = "TProfileDataForm";
     static inline const std::string ViewPlotItem = "&View Plot";
+    // The group a select-by-group request names to select the plots.
+    static constexpr int PlotSelectionGroup = 8;
 
     TProfilePlot(TProject* project, TPoint position);
     TProfilePlot(const TProfilePlot& source);
@@ -41,6 +43,7 @@ public:
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
     TMapObject* Clone() const override;
+    void OnSelectRequest(TMessage& message) override;
 
     void ShowPlotWindow();
     TProfilePlatform* GetProfilePlatform() const;

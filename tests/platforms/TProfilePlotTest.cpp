@@ -177,5 +177,26 @@ TEST_F(TProfilePlotTest, AnOldRecordReadsItsCounterAndFromVersionThirteenItsBoun
     }
 }
 
+TEST_F(TProfilePlotTest, ARequestForThePlotsGroupMakesItSelectableAndSelectsItAnotherGroupDeselectsIt)
+{
+    TProfilePlot* plot = NewPlot();
+    plot->Selectable = false;
+    TMessage select;
+    select.WParam = 1;
+    select.LParam = TProfilePlot::PlotSelectionGroup;
+    plot->OnSelectRequest(select);
+    EXPECT_TRUE(plot->Selectable);
+    EXPECT_TRUE(plot->Selected);
+    select.LParam = 13; // the data devices' group
+    plot->OnSelectRequest(select);
+    EXPECT_FALSE(plot->Selected);
+    select.LParam = 0; // every group
+    plot->OnSelectRequest(select);
+    EXPECT_TRUE(plot->Selected);
+    select.WParam = 0;
+    plot->OnSelectRequest(select);
+    EXPECT_FALSE(plot->Selected);
+}
+
 } // namespace
 } // namespace vortisan::test
