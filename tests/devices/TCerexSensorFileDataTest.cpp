@@ -12,6 +12,8 @@ namespace {
 class TCerexHeaderTest : public CerexFixture
 {
 protected:
+    // Headers parsed without a device leave their file sensors to the header functions: free them.
+    ~TCerexHeaderTest() override { ResetCerexSensorHeader(); }
     // The error code of parsing the concentration headers.
     uint8_t ParseError(const std::vector<std::string>& gases)
     {
