@@ -12,8 +12,13 @@ namespace {
 class TCerexHeaderTest : public CerexFixture
 {
 protected:
-    // Headers parsed without a device leave their file sensors to the header functions: free them.
-    ~TCerexHeaderTest() override { ResetCerexSensorHeader(); }
+    // Headers parsed without a device leave their file sensors to the header functions: free them
+    // before the session is reset.
+    void TearDown() override
+    {
+        ResetCerexSensorHeader();
+        CerexFixture::TearDown();
+    }
     // The error code of parsing the concentration headers.
     uint8_t ParseError(const std::vector<std::string>& gases)
     {
