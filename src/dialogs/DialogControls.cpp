@@ -1,5 +1,8 @@
 #include "dialogs/DialogControls.h"
 
+#include "mapobjects/TMapObject.h"
+#include "project/TProject.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -129,4 +132,10 @@ QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString&
     enabledCombo = MakeSwitchCombo(box, "EnabledCB", enabled);
     row->addWidget(enabledCombo);
     return box;
+}
+
+const TMapGrid* GridOf(const TMapObject* object)
+{
+    const TProject* project = object != nullptr ? object->GetProject() : nullptr;
+    return project != nullptr ? project->MapGrid : nullptr;
 }

@@ -19,6 +19,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QWidget;
+class TMapGrid;
+class TMapObject;
 
 // One numeric edit of a layout table. Digits: MinDigits to MaxDigits decimals, each bound only when
 // its flag is on; the edit commits its value when it is left.
@@ -47,6 +49,9 @@ QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString&
                            QLineEdit*& nameEdit, QComboBox*& enabledCombo);
 // Enables a control and its label together; a disabled label is drawn in the grey-text colour.
 void SetControlEnabled(QWidget* control, QLabel* label, bool enabled);
+// The map grid of the object's project, through which positions are shown in map units; null when
+// the object (or its project) has none.
+const TMapGrid* GridOf(const TMapObject* object);
 
 // Enter in a name box is swallowed and selects the whole text; the action (if any) then runs.
 class TEnterSwallower : public QObject

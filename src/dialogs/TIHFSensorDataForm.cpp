@@ -30,12 +30,6 @@ namespace {
 // The flux mass units are the masses of the concentration units; the mixing ratios make no flux.
 constexpr std::size_t FluxMassUnitCount = 9;
 
-const TMapGrid* GridOf(const TMapObject* object)
-{
-    const TProject* project = object != nullptr ? object->GetProject() : nullptr;
-    return project != nullptr ? project->MapGrid : nullptr;
-}
-
 QLabel* MakePanel(QWidget* parent, const char* name)
 {
     auto* panel = new QLabel(parent);

@@ -25,11 +25,6 @@
 #include <string_view>
 
 namespace {
-const TMapGrid* GridOf(const TMapObject* object)
-{
-    return object->GetProject() != nullptr ? object->GetProject()->MapGrid : nullptr;
-}
-
 std::vector<std::string> LinesOf(const QPlainTextEdit* memo)
 {
     std::vector<std::string> lines;

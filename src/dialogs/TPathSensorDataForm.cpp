@@ -52,12 +52,6 @@ constexpr int PopupInsertAbove = 0;
 constexpr int PopupDelete = 1;
 constexpr int PopupInsertBelow = 2;
 
-const TMapGrid* GridOf(const TMapObject* object)
-{
-    const TProject* project = object != nullptr ? object->GetProject() : nullptr;
-    return project != nullptr ? project->MapGrid : nullptr;
-}
-
 QString UnitName(std::string_view name)
 {
     return QString::fromLatin1(name.data(), static_cast<int>(name.size()));
