@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -171,16 +170,9 @@ QWidget* TColorDataForm::MakeSpeciesPage()
     page->setObjectName(QStringLiteral("TTS"));
     auto* group = new QGroupBox(QStringLiteral("Active tracer species"), page);
     group->setObjectName(QStringLiteral("GroupBox1"));
-    SpeciesCLB = new QListWidget(group);
-    SpeciesCLB->setObjectName(QStringLiteral("SpeciesCLB"));
-    for (int s = 0; s < OfferedSpecies; ++s) {
-        auto* item = new QListWidgetItem(QString::fromStdString(TracerNames()[static_cast<std::size_t>(s)]), SpeciesCLB);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    SpeciesCLB = new TSpeciesCheckList(group);
     (new QVBoxLayout(group))->addWidget(SpeciesCLB);
     (new QVBoxLayout(page))->addWidget(group);
-    connect(SpeciesCLB, &QListWidget::itemChanged, this, &TColorDataForm::SpeciesCLBItemChanged);
     return page;
 }
 
@@ -218,27 +210,7 @@ QWidget* TColorDataForm::MakeMeasurementPage()
     layout->addStretch(1);
 
     connect(ModeRG, &TRadioGroup::Clicked, this, &TColorDataForm::ModeRGClick);
-    connect(SpeciesCB, &QComboBox::activated, this, &TColorDataForm::SpeciesCBChange);
-    const auto store = [this](uint8_t TSpeciesWork::*field, QComboBox* combo) {
-        connect(combo, &QComboBox::activated, this, [this, field, combo] {
-            if (const int s = SelectedSpecies(); s >= 0)
-                Work[static_cast<std::size_t>(s)].*field = static_cast<uint8_t>(combo->currentIndex());
-        });
-    };
-    store(&TSpeciesWork::Mass, MUCB);
-    store(&TSpeciesWork::Area, AUCB);
-    store(&TSpeciesWork::Time, TUCB);
-    connect(VNE, &TNumberEdit::OnValueUpdate, this, [this] {
-        if (const int s = SelectedSpecies(); s >= 0)
-            Work[static_cast<std::size_t>(s)].Rate = VNE->GetValue();
-    });
-    connect(SetAllButton, &QPushButton::clicked, this, [this] {
-        for (TSpeciesWork& work : Work) {
-            work.Mass = static_cast<uint8_t>(MUCB->currentIndex());
-            work.Area = static_cast<uint8_t>(AUCB->currentIndex());
-            work.Time = static_cast<uint8_t>(TUCB->currentIndex());
-        }
-    });
+    Species = new TSpeciesRates(this, {SpeciesCLB, SpeciesCB, VNE, MUCB, AUCB, TUCB, SetAllButton});
     return page;
 }
 
@@ -247,14 +219,8 @@ TSourceColor* TColorDataForm::Source() const
     return dynamic_cast<TSourceColor*>(Key);
 }
 
-int TColorDataForm::SelectedSpecies() const
-{
-    return SpeciesCB->currentIndex() >= 0 ? SpeciesCB->currentData().toInt() : -1;
-}
-
 void TColorDataForm::LoadKey()
 {
-    Loading = true;
     const uint8_t mode = Shape->GetColorClass();
     ColorModeCB->setCurrentIndex(mode <= 1 ? mode : -1);
     NameEdit->setText(Key != nullptr ? QString::fromStdString(Key->GetDisplayName()) : QString());
@@ -264,22 +230,19 @@ void TColorDataForm::LoadKey()
     ModeRG->setEnabled(mode != ColorClass::Surface);
     EUCB->setCurrentIndex(Key != nullptr ? Key->AreaUnit : -1);
     ShowArea();
-    // A surface colour holds no species: its lists stay empty.
+    // A surface colour holds no species: its lists are shown, disabled.
     const TSourceColor* source = Source();
+    TSpeciesChecks checks{};
     for (int s = 0; s < OfferedSpecies; ++s) {
-        const bool emits = source != nullptr && source->EmitsSpecies(s);
-        SpeciesCLB->item(s)->setCheckState(emits ? Qt::Checked : Qt::Unchecked);
+        checks[static_cast<std::size_t>(s)] = source != nullptr && source->EmitsSpecies(s);
         if (source != nullptr)
-            Work[static_cast<std::size_t>(s)] = {source->GetMassUnits(s), source->GetRateAreaUnits(s),
-                                                 source->GetTimeUnits(s), source->GetEmissionRateInUnits(s)};
+            Species->Work[static_cast<std::size_t>(s)] = {source->GetMassUnits(s), source->GetRateAreaUnits(s),
+                                                          source->GetTimeUnits(s), source->GetEmissionRateInUnits(s)};
     }
-    if (SpeciesCLB->item(0)->checkState() == Qt::Checked)
-        for (int s = 1; s < OfferedSpecies; ++s)
-            SpeciesCLB->item(s)->setCheckState(Qt::Unchecked);
+    SpeciesCLB->Load(TracerNames(), checks);
     SpeciesCLB->setEnabled(source != nullptr);
     MGB->setEnabled(source != nullptr);
-    Loading = false;
-    FillSpeciesCB();
+    Species->Refill();
     ModeRGClick();
 }
 
@@ -293,60 +256,6 @@ void TColorDataForm::ShowArea()
     } else {
         ASAP->setText(QStringLiteral("T.B.D. "));
     }
-}
-
-void TColorDataForm::FillSpeciesCB()
-{
-    SpeciesCB->clear();
-    for (int s = 0; s < OfferedSpecies; ++s)
-        if (SpeciesCLB->item(s)->checkState() == Qt::Checked)
-            SpeciesCB->addItem(SpeciesCLB->item(s)->text(), s);
-    SetAllButton->setVisible(SpeciesCB->count() > 1);
-    if (SpeciesCB->count() == 0) {
-        for (QComboBox* combo : {MUCB, AUCB, TUCB})
-            combo->setCurrentIndex(-1);
-        VNE->clear();
-        return;
-    }
-    SpeciesCB->setCurrentIndex(0);
-    SpeciesCBChange();
-}
-
-void TColorDataForm::SpeciesCBChange()
-{
-    const int s = SelectedSpecies();
-    if (s < 0)
-        return;
-    const TSpeciesWork& work = Work[static_cast<std::size_t>(s)];
-    MUCB->setCurrentIndex(work.Mass);
-    AUCB->setCurrentIndex(work.Area);
-    TUCB->setCurrentIndex(work.Time);
-    VNE->SetValue(work.Rate);
-}
-
-void TColorDataForm::SpeciesCLBItemChanged(QListWidgetItem* item)
-{
-    if (Loading)
-        return;
-    Loading = true;
-    // "Tracer" stands alone, and at least one species is always ticked.
-    const int row = SpeciesCLB->row(item);
-    if (item->checkState() == Qt::Checked) {
-        if (row == 0) {
-            for (int s = 1; s < OfferedSpecies; ++s)
-                SpeciesCLB->item(s)->setCheckState(Qt::Unchecked);
-        } else {
-            SpeciesCLB->item(0)->setCheckState(Qt::Unchecked);
-        }
-    } else {
-        bool any = false;
-        for (int s = 0; s < OfferedSpecies; ++s)
-            any = any || SpeciesCLB->item(s)->checkState() == Qt::Checked;
-        if (!any)
-            SpeciesCLB->item(0)->setCheckState(Qt::Checked);
-    }
-    Loading = false;
-    FillSpeciesCB();
 }
 
 void TColorDataForm::ModeRGClick()
@@ -408,8 +317,8 @@ void TColorDataForm::WriteBack()
     source->SetGivenMode(static_cast<uint8_t>(ModeRG->ItemIndex() == 1 ? 1 : 0));
     source->SetAreaUnits(static_cast<uint8_t>(EUCB->currentIndex()));
     for (int s = 0; s < OfferedSpecies; ++s) {
-        const TSpeciesWork& work = Work[static_cast<std::size_t>(s)];
-        if (SpeciesCLB->item(s)->checkState() == Qt::Checked)
+        const TSpeciesRates::TEntry& work = Species->Work[static_cast<std::size_t>(s)];
+        if (SpeciesCLB->IsChecked(s))
             source->AddSpecies(s, work.Mass, work.Rate, work.Time, work.Area);
         else if (source->EmitsSpecies(s))
             source->RemoveSpecies(s);

@@ -5,8 +5,8 @@
 // Cancel puts each back on the key it was changed on and returns the shape to its opening colour. A
 // colour change moves the shape to another key, and the pages then show that key.
 #include "dialogs/TPropertyDialog.h"
+#include "dialogs/TSpeciesRates.h"
 
-#include <array>
 #include <cstdint>
 #include <map>
 
@@ -14,8 +14,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -46,7 +44,7 @@ public:
     QLabel* ASAP = nullptr;
     QComboBox* EUCB = nullptr;
     QPushButton* UASAButton = nullptr;
-    QListWidget* SpeciesCLB = nullptr;
+    TSpeciesCheckList* SpeciesCLB = nullptr;
     TRadioGroup* ModeRG = nullptr;
     QGroupBox* MGB = nullptr;
     QComboBox* SpeciesCB = nullptr;
@@ -63,13 +61,6 @@ protected:
     void StoreOnClose(bool accepted) override;
 
 private:
-    struct TSpeciesWork
-    {
-        uint8_t Mass = 0;
-        uint8_t Area = 0;
-        uint8_t Time = 0;
-        double Rate = 0.0;
-    };
     // What a live edit changed on a key, as it was before the first edit on that key.
     struct TKeyOpening
     {
@@ -84,15 +75,11 @@ private:
     // Loads every page from the current key (at opening and after each colour change).
     void LoadKey();
     void ShowArea();
-    void FillSpeciesCB();
-    void SpeciesCBChange();
-    void SpeciesCLBItemChanged(QListWidgetItem* item);
     void ModeRGClick();
     void ColorCBChange();
     void TypeStep();
     void RememberKey();
     TSourceColor* Source() const;
-    int SelectedSpecies() const;
 
     TMapShape* Shape;
     TProjectColor* Key;
@@ -102,8 +89,7 @@ private:
     double OpeningAngle;
     uint32_t RememberedColor;
     std::map<TProjectColor*, TKeyOpening> Openings;
-    std::array<TSpeciesWork, OfferedSpecies> Work{};
-    bool Loading = false;
+    TSpeciesRates* Species = nullptr;
 };
 
 bool ShowColorDataForm(TMapObject& object, bool flag);

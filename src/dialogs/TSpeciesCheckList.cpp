@@ -2,14 +2,24 @@
 
 #include <algorithm>
 
+void ApplySpeciesRule(TSpeciesStates& states, int changed)
+{
+    if (changed == 0 && states[0] == Qt::Checked)
+        std::fill(states.begin() + 1, states.end(), Qt::Unchecked);
+    else if (changed > 0 && changed < OfferedSpeciesCount && states[static_cast<std::size_t>(changed)] == Qt::Checked)
+        states[0] = Qt::Unchecked;
+    if (std::all_of(states.begin(), states.end(), [](Qt::CheckState state) { return state == Qt::Unchecked; }))
+        states[0] = Qt::Checked;
+}
+
 void ApplySpeciesRule(TSpeciesChecks& checks, int changed)
 {
-    if (changed == 0 && checks[0])
-        std::fill(checks.begin() + 1, checks.end(), false);
-    else if (changed > 0 && changed < OfferedSpeciesCount && checks[static_cast<std::size_t>(changed)])
-        checks[0] = false;
-    if (std::none_of(checks.begin(), checks.end(), [](bool on) { return on; }))
-        checks[0] = true;
+    TSpeciesStates states{};
+    for (std::size_t s = 0; s < checks.size(); ++s)
+        states[s] = checks[s] ? Qt::Checked : Qt::Unchecked;
+    ApplySpeciesRule(states, changed);
+    for (std::size_t s = 0; s < checks.size(); ++s)
+        checks[s] = states[s] == Qt::Checked;
 }
 
 TSpeciesCheckList::TSpeciesCheckList(QWidget* parent) : QListWidget(parent)
@@ -22,27 +32,45 @@ TSpeciesCheckList::TSpeciesCheckList(QWidget* parent) : QListWidget(parent)
 
 void TSpeciesCheckList::Load(const TTracerNameTable& names, const TSpeciesChecks& checks)
 {
+    TSpeciesStates states{};
+    for (std::size_t s = 0; s < checks.size(); ++s)
+        states[s] = checks[s] ? Qt::Checked : Qt::Unchecked;
+    LoadStates(names, states);
+}
+
+void TSpeciesCheckList::LoadStates(const TTracerNameTable& names, const TSpeciesStates& states)
+{
     Updating = true;
     clear();
     for (int species = 0; species < OfferedSpeciesCount; ++species) {
-        auto* item = new QListWidgetItem(QString::fromLatin1(names[static_cast<std::size_t>(species)].c_str()), this);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        Mixed[static_cast<std::size_t>(species)] = states[static_cast<std::size_t>(species)] == Qt::PartiallyChecked;
+        new QListWidgetItem(QString::fromLatin1(names[static_cast<std::size_t>(species)].c_str()), this);
     }
     Updating = false;
-    TSpeciesChecks shown = checks;
-    if (shown[0])
+    TSpeciesStates shown = states;
+    if (shown[0] == Qt::Checked)
         ApplySpeciesRule(shown, 0);
     ApplySpeciesRule(shown, -1);
-    ShowChecks(shown);
+    ShowStates(shown);
     SetLocked(Locked);
 }
 
 TSpeciesChecks TSpeciesCheckList::Checks() const
 {
     TSpeciesChecks checks{};
-    for (int species = 0; species < count() && species < OfferedSpeciesCount; ++species)
-        checks[static_cast<std::size_t>(species)] = item(species)->checkState() == Qt::Checked;
+    const TSpeciesStates states = States();
+    for (std::size_t s = 0; s < checks.size(); ++s)
+        checks[s] = states[s] == Qt::Checked;
     return checks;
+}
+
+TSpeciesStates TSpeciesCheckList::States() const
+{
+    TSpeciesStates states{};
+    states.fill(Qt::Unchecked);
+    for (int species = 0; species < count() && species < OfferedSpeciesCount; ++species)
+        states[static_cast<std::size_t>(species)] = item(species)->checkState();
+    return states;
 }
 
 bool TSpeciesCheckList::IsChecked(int species) const
@@ -65,24 +93,30 @@ void TSpeciesCheckList::SetName(int species, const std::string& name)
     }
 }
 
+Qt::ItemFlags TSpeciesCheckList::FlagsOf(int species) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    if (!Locked)
+        flags |= Qt::ItemIsEnabled;
+    if (species >= 0 && species < OfferedSpeciesCount && Mixed[static_cast<std::size_t>(species)])
+        flags |= Qt::ItemIsUserTristate;
+    return flags;
+}
+
 void TSpeciesCheckList::SetLocked(bool locked)
 {
     Locked = locked;
     Updating = true;
-    for (int i = 0; i < count(); ++i) {
-        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
-        if (!locked)
-            flags |= Qt::ItemIsEnabled;
-        item(i)->setFlags(flags);
-    }
+    for (int i = 0; i < count(); ++i)
+        item(i)->setFlags(FlagsOf(i));
     Updating = false;
 }
 
-void TSpeciesCheckList::ShowChecks(const TSpeciesChecks& checks)
+void TSpeciesCheckList::ShowStates(const TSpeciesStates& states)
 {
     Updating = true;
     for (int species = 0; species < count() && species < OfferedSpeciesCount; ++species)
-        item(species)->setCheckState(checks[static_cast<std::size_t>(species)] ? Qt::Checked : Qt::Unchecked);
+        item(species)->setCheckState(states[static_cast<std::size_t>(species)]);
     Updating = false;
 }
 
@@ -90,8 +124,8 @@ void TSpeciesCheckList::ItemChanged(QListWidgetItem* changed)
 {
     if (Updating)
         return;
-    TSpeciesChecks checks = Checks();
-    ApplySpeciesRule(checks, row(changed));
-    ShowChecks(checks);
+    TSpeciesStates states = States();
+    ApplySpeciesRule(states, row(changed));
+    ShowStates(states);
     Q_EMIT ChecksChanged();
 }
