@@ -23,13 +23,23 @@ class TMoveableMapObject;
 class TNumberEdit;
 class TTextBox;
 
-// X and Y of an annotation in map grid units, moving it as they are committed.
+// The names and digits of a position row; an annotation's by default.
+struct TPositionRowNames
+{
+    const char* Location = "Label1";
+    const char* X = "XNE";
+    const char* Y = "YNE";
+    const char* Units = "GridUnitsLabel";
+    int MaxDigits = 3;
+};
+
+// X and Y of a map object in map grid units, moving it as they are committed.
 class TAnnotationPosition : public QObject
 {
     Q_OBJECT
 
 public:
-    TAnnotationPosition(QWidget* parent, TMoveableMapObject* object);
+    TAnnotationPosition(QWidget* parent, TMoveableMapObject* object, const TPositionRowNames& names = {});
     TNumberEdit* XNE = nullptr;
     TNumberEdit* YNE = nullptr;
     QLabel* GridUnitsLabel = nullptr;

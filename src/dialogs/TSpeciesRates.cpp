@@ -25,7 +25,12 @@ TSpeciesRates::TSpeciesRates(QObject* parent, const TControls& controls) : QObje
     store(C.MUCB, &TEntry::Mass, &TEntry::MassTouched);
     store(C.AUCB, &TEntry::Area, nullptr);
     store(C.TUCB, &TEntry::Time, &TEntry::TimeTouched);
+    connect(C.VNE, &QLineEdit::textEdited, this, [this] { Typed = true; });
     connect(C.VNE, &TNumberEdit::OnValueUpdate, this, [this] {
+        if (!Typed) {
+            ShowSelected();
+            return;
+        }
         if (const int s = Selected(); s >= 0) {
             Work[static_cast<std::size_t>(s)].Rate = C.VNE->GetValue();
             Work[static_cast<std::size_t>(s)].RateTouched = true;
@@ -83,5 +88,6 @@ void TSpeciesRates::ShowSelected()
         C.AUCB->setCurrentIndex(entry.Area);
     C.TUCB->setCurrentIndex(entry.Time);
     C.VNE->SetValue(entry.Rate);
+    Typed = false;
     Q_EMIT Shown(s);
 }

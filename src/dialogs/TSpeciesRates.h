@@ -60,4 +60,7 @@ Q_SIGNALS:
 
 private:
     TControls C;
+    // Whether a number was typed into the rate box since it last showed a species: passing through the
+    // box without typing keeps the rate exactly as it was (and a blank box blank).
+    bool Typed = false;
 };

@@ -15,7 +15,9 @@
 #include "dialogs/TMapGridDataForm.h"
 #include "dialogs/TMapSurfaceDataForm.h"
 #include "dialogs/TIHFSensorDataForm.h"
+#include "dialogs/TMultiplePointSourceDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
+#include "dialogs/TPointSourceDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSonicAnemometerDataForm.h"
@@ -167,10 +169,12 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::SourceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::SurfaceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
+    r.RegisterKind({TKind::PointSource, "TPointSourceDataForm", ShowPointSourceDataForm});
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
     // The notices an object shows besides its dialog.
     r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
     r.RegisterObjectForm("TColorDialog", ShowSurfaceColorDialog);
+    r.RegisterObjectForm("TMultiplePointSourceDataForm", ShowMultiplePointSourceDataForm);
 }
