@@ -73,7 +73,7 @@ TColorDataForm::TColorDataForm(QWidget* parent, TMapShape* shape)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->addTab(MakePropertiesPage(), QStringLiteral("&Properties"));
-    PageControl->addTab(MakeSpeciesPage(), QStringLiteral("&Species"));
+    PageControl->addTab(MakeSpeciesPage(SpeciesCLB), QStringLiteral("&Species"));
     PageControl->addTab(MakeMeasurementPage(), QStringLiteral("&Measurement"));
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(PageControl);
@@ -164,30 +164,16 @@ QWidget* TColorDataForm::MakePropertiesPage()
     return page;
 }
 
-QWidget* TColorDataForm::MakeSpeciesPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TTS"));
-    auto* group = new QGroupBox(QStringLiteral("Active tracer species"), page);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    SpeciesCLB = new TSpeciesCheckList(group);
-    (new QVBoxLayout(group))->addWidget(SpeciesCLB);
-    (new QVBoxLayout(page))->addWidget(group);
-    return page;
-}
-
 QWidget* TColorDataForm::MakeMeasurementPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("MTS"));
-    ModeRG = new TRadioGroup(page, "ModeRG", QStringLiteral("Output mode"),
-                             {QStringLiteral("&Measured"), QStringLiteral("&Unknown")}, 2);
+    ModeRG = MakeOutputModeGroup(page);
     ModeRG->SetItemIndex(0);
     MGB = new QGroupBox(QStringLiteral("Emission rate"), page);
     MGB->setObjectName(QStringLiteral("MGB"));
     auto* grid = new QGridLayout(MGB);
-    SpeciesCB = new QComboBox(MGB);
-    SpeciesCB->setObjectName(QStringLiteral("SpeciesCB"));
+    SpeciesCB = MakeSpeciesCombo(MGB);
     grid->addWidget(SpeciesCB, 0, 0, 1, 2);
     VNE = MakeNumberEdit(MGB, {"VNE", esDouble, 1, 4});
     grid->addWidget(VNE, 1, 0);
@@ -198,9 +184,7 @@ QWidget* TColorDataForm::MakeMeasurementPage()
     MUCB = MakeUnitCombo(UnitsPanel, "MUCB", Names(&TSourceColor::MassUnitName, TSourceColor::MassUnitCount), -1);
     AUCB = MakeUnitCombo(UnitsPanel, "AUCB", Names(&TProjectColor::AreaUnitName, TProjectColor::AreaUnitCount), -1);
     TUCB = MakeUnitCombo(UnitsPanel, "TUCB", Names(&TSourceColor::TimeUnitName, TSourceColor::TimeUnitCount), -1);
-    SetAllButton = new QPushButton(QStringLiteral("Set all"), UnitsPanel);
-    SetAllButton->setObjectName(QStringLiteral("SetAllButton"));
-    SetAllButton->setToolTip(QStringLiteral("Apply units to all species"));
+    SetAllButton = MakeSetAllButton(UnitsPanel);
     for (QWidget* w : std::initializer_list<QWidget*>{MUCB, AUCB, TUCB, SetAllButton})
         units->addWidget(w);
     grid->addWidget(UnitsPanel, 1, 1);

@@ -70,7 +70,6 @@ private:
     };
 
     QWidget* MakePropertiesPage();
-    QWidget* MakeSpeciesPage();
     QWidget* MakeMeasurementPage();
     // Loads every page from the current key (at opening and after each colour change).
     void LoadKey();

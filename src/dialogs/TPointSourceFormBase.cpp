@@ -55,7 +55,7 @@ TPointSourceFormBase::TPointSourceFormBase(QWidget* parent, TPointSource* owner,
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->addTab(MakePropertiesPage(), QStringLiteral("Properties"));
-    PageControl->addTab(MakeSpeciesPage(), QStringLiteral("&Species"));
+    PageControl->addTab(MakeSpeciesPage(SpeciesCLB), QStringLiteral("&Species"));
     PageControl->addTab(MakeMeasurementPage(), QStringLiteral("Measurement"));
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(PageControl);
@@ -117,37 +117,21 @@ QWidget* TPointSourceFormBase::MakePropertiesPage()
     return page;
 }
 
-QWidget* TPointSourceFormBase::MakeSpeciesPage()
-{
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("TTS"));
-    auto* group = new QGroupBox(QStringLiteral("Active tracer species"), page);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    SpeciesCLB = new TSpeciesCheckList(group);
-    (new QVBoxLayout(group))->addWidget(SpeciesCLB);
-    (new QVBoxLayout(page))->addWidget(group);
-    return page;
-}
-
 QWidget* TPointSourceFormBase::MakeMeasurementPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("MTS"));
-    ModeRG = new TRadioGroup(page, "ModeRG", QStringLiteral("Output mode"),
-                             {QStringLiteral("&Measured"), QStringLiteral("&Unknown")}, 2);
+    ModeRG = MakeOutputModeGroup(page);
     OutputGB = new QGroupBox(QStringLiteral("Emission rate"), page);
     OutputGB->setObjectName(QStringLiteral("OutputGB"));
     auto* output = new QVBoxLayout(OutputGB);
-    SpeciesCB = new QComboBox(OutputGB);
-    SpeciesCB->setObjectName(QStringLiteral("SpeciesCB"));
+    SpeciesCB = MakeSpeciesCombo(OutputGB);
     output->addWidget(SpeciesCB);
     auto* rate = new QHBoxLayout;
     VNE = MakeNumberEdit(OutputGB, {"VNE", esFloat, 2, 5});
     MUCB = MakeUnitCombo(OutputGB, "MUCB", U::MassUnitNames, -1);
     TUCB = MakeUnitCombo(OutputGB, "TUCB", U::TimeUnitNames, -1);
-    SetAllButton = new QPushButton(QStringLiteral("Set all"), OutputGB);
-    SetAllButton->setObjectName(QStringLiteral("SetAllButton"));
-    SetAllButton->setToolTip(QStringLiteral("Apply units to all species"));
+    SetAllButton = MakeSetAllButton(OutputGB);
     for (QWidget* w : std::initializer_list<QWidget*>{VNE, MUCB, TUCB, SetAllButton})
         rate->addWidget(w);
     rate->addStretch(1);

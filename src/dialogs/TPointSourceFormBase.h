@@ -90,6 +90,5 @@ protected:
 
 private:
     QWidget* MakePropertiesPage();
-    QWidget* MakeSpeciesPage();
     QWidget* MakeMeasurementPage();
 };

@@ -1,11 +1,47 @@
 #include "dialogs/TSpeciesRates.h"
 
 #include "controls/TNumberEdit.h"
+#include "dialogs/TRadioGroup.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <initializer_list>
+
+QWidget* MakeSpeciesPage(TSpeciesCheckList*& list)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TTS"));
+    auto* group = new QGroupBox(QStringLiteral("Active tracer species"), page);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    list = new TSpeciesCheckList(group);
+    (new QVBoxLayout(group))->addWidget(list);
+    (new QVBoxLayout(page))->addWidget(group);
+    return page;
+}
+
+TRadioGroup* MakeOutputModeGroup(QWidget* page)
+{
+    return new TRadioGroup(page, "ModeRG", QStringLiteral("Output mode"),
+                           {QStringLiteral("&Measured"), QStringLiteral("&Unknown")}, 2);
+}
+
+QComboBox* MakeSpeciesCombo(QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("SpeciesCB"));
+    return combo;
+}
+
+QPushButton* MakeSetAllButton(QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("Set all"), parent);
+    button->setObjectName(QStringLiteral("SetAllButton"));
+    button->setToolTip(QStringLiteral("Apply units to all species"));
+    return button;
+}
 
 TSpeciesRates::TSpeciesRates(QObject* parent, const TControls& controls) : QObject(parent), C(controls)
 {

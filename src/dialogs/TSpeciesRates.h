@@ -13,7 +13,17 @@
 
 class QComboBox;
 class QPushButton;
+class QWidget;
 class TNumberEdit;
+class TRadioGroup;
+
+// The Species page of a source ("TTS"): the group "Active tracer species" holding the species list.
+QWidget* MakeSpeciesPage(TSpeciesCheckList*& list);
+// The output mode of a source ("ModeRG"): measured (0) or solved for (1).
+TRadioGroup* MakeOutputModeGroup(QWidget* page);
+// The list of the checked species to pick one from ("SpeciesCB") and the "Set all" button of its units.
+QComboBox* MakeSpeciesCombo(QWidget* parent);
+QPushButton* MakeSetAllButton(QWidget* parent);
 
 class TSpeciesRates : public QObject
 {

@@ -570,15 +570,8 @@ class TMapToolBarScreenTest : public TMapToolBarTest
 protected:
     void SetUp() override
     {
-        // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr &&
-            std::getenv("VORTISAN_SCREEN_HOLD") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        if (std::getenv("VORTISAN_SCREEN_HOLD") != nullptr)
+            EnsureScreenApp();
         TMapToolBarTest::SetUp();
     }
     EventPump& FixturePump() override { return QtPump; }

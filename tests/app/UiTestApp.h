@@ -30,6 +30,20 @@ inline QApplication& EnsureApp()
     return *app;
 }
 
+// The screen tests show a window on the display the session has, not offscreen: the application is made
+// there before a fixture asks for one. Without a display nothing is made and the tests run offscreen.
+inline void EnsureScreenApp()
+{
+    if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+        static int argc = 1;
+        static char name[] = "vortisan_ui_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
 } // namespace vortisan::test
 
 using vortisan::test::EnsureApp;
+using vortisan::test::EnsureScreenApp;
