@@ -83,6 +83,14 @@ protected:
     TTransectPlot* NewTransect() { return new TTransectPlot(Project.get(), false, TPoint{100, 100}, TPoint{300, 100}); }
     TCrossSectionPlot* NewSection() { return new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100}); }
     TContourPlot* NewContour() { return new TContourPlot(Project.get(), 300, 250, 100, 100); }
+    // Clicks a radio button or check box as the user does on its box or caption.
+    static void Click(QWidget* form, const char* name)
+    {
+        auto* button = Control<QAbstractButton>(form, name);
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+        button->click();
+        QTest::qWait(1);
+    }
     static bool SpeciesShown(QWidget* form) { return Control<QTabWidget>(form, "PageControl")->isTabVisible(2); }
     static void ExpectAt(TDoublePoint actual, TDoublePoint expected, const char* what)
     {
@@ -179,7 +187,7 @@ TEST_F(TPlotDataFormTest, SpeciesTogglesChangeTheSensorAtOnceAndOutlastCancel)
         EXPECT_TRUE(sensor->MeasuresSpecies(1)) << "at once";
         EXPECT_FALSE(sensor->MeasuresSpecies(0)) << "a named gas replaces \"Tracer\"";
         species->SetChecked(2, true);
-        EXPECT_TRUE(Control<QPushButton>(&form, "SetAllButton")->isVisible()) << "two gases, an even channel";
+        EXPECT_FALSE(Control<QPushButton>(&form, "SetAllButton")->isHidden()) << "two gases, an even channel";
         Press(&form, "CancelButton");
     }
     EXPECT_TRUE(sensor->MeasuresSpecies(1));
@@ -194,13 +202,13 @@ TEST_F(TPlotDataFormTest, AMixingRatioHidesTheVolumeUnitsAndReachesTheSensor)
     TProfileDataForm form(nullptr, plot->GetProfilePlatform());
     Show(&form);
     ASSERT_EQ(form.CurrentSensor(), sensor);
-    EXPECT_TRUE(Control<QComboBox>(&form, "UCB2")->isVisible());
+    EXPECT_FALSE(Control<QComboBox>(&form, "UCB2")->isHidden());
     Choose(&form, "UCB1", 9);
     EXPECT_EQ(Control<QComboBox>(&form, "UCB1")->currentText(), QStringLiteral("ppbv"));
-    EXPECT_FALSE(Control<QComboBox>(&form, "UCB2")->isVisible());
+    EXPECT_TRUE(Control<QComboBox>(&form, "UCB2")->isHidden());
     EXPECT_EQ(sensor->GetConcentrationUnits(0), 9);
     Choose(&form, "UCB1", 0);
-    EXPECT_TRUE(Control<QComboBox>(&form, "UCB2")->isVisible());
+    EXPECT_FALSE(Control<QComboBox>(&form, "UCB2")->isHidden());
 }
 
 TEST_F(TPlotDataFormTest, OkStoresTheCheckedDataInListOrder)
@@ -248,8 +256,9 @@ TEST_F(TPlotDataFormTest, TheOutputFileNameIsWrittenOrClearedAtOk)
         Press(&form, "OKButton");
         EXPECT_EQ(platform->DataFileName, c.Name) << c.Typed;
         EXPECT_EQ(platform->DataFolder, c.Folder) << c.Typed;
-        if (c.Name.empty())
+        if (c.Name.empty()) {
             EXPECT_EQ(Session().Program.Folders.DataOutputFolder, "/remembered/") << "a cleared name forgets nothing else";
+        }
     }
 }
 
@@ -307,11 +316,11 @@ TEST_F(TPlotDataFormTest, TheTransectRangeButtonsResetTheRangeAndSwitchTheIndexE
     Control<QTabWidget>(&form, "PageControl")->setCurrentIndex(3);
     EXPECT_TRUE(Control<QRadioButton>(&form, "ALRB")->isChecked()) << "the range 0 .. points - 1 is all locations";
     EXPECT_FALSE(Control<TNumberEdit>(&form, "SRNE")->isEnabled());
-    Press(&form, "WRRB");
+    Click(&form, "WRRB");
     EXPECT_TRUE(Control<TNumberEdit>(&form, "SRNE")->isEnabled());
     Enter(&form, "SRNE", QStringLiteral("5"));
     Enter(&form, "ERNE", QStringLiteral("9"));
-    Press(&form, "ALRB");
+    Click(&form, "ALRB");
     EXPECT_EQ(Control<TNumberEdit>(&form, "SRNE")->GetValue(), 0.0);
     EXPECT_EQ(Control<TNumberEdit>(&form, "ERNE")->GetValue(), 29.0);
     EXPECT_FALSE(Control<TNumberEdit>(&form, "SRNE")->isEnabled());
@@ -335,7 +344,7 @@ TEST_F(TPlotDataFormTest, TransectIndicesAreKeptWithinThePointsInOrder)
         TTransectPlotDataForm form(nullptr, plot);
         Show(&form);
         Control<QTabWidget>(&form, "PageControl")->setCurrentIndex(3);
-        Press(&form, "WRRB");
+        Click(&form, "WRRB");
         Enter(&form, "ERNE", QString::fromLatin1(c.End));
         Enter(&form, "SRNE", QString::fromLatin1(c.Start));
         Press(&form, "OKButton");
@@ -371,7 +380,7 @@ TEST_F(TPlotDataFormTest, TransectCancelRestoresEndsAngleAndShowLocations)
         Enter(&form, "ANE", QStringLiteral("45"));
         EXPECT_NEAR(plot->GetAngle(), std::numbers::pi / 4.0, 1e-9);
         ExpectAt(plot->GetPlatform()->GetMapPosition(), start, "the line turns about its start");
-        Press(&form, "DrawLocationsCB");
+        Click(&form, "DrawLocationsCB");
         EXPECT_NE(plot->DrawLocations, 0);
         Press(&form, "CancelButton");
     }
@@ -399,7 +408,7 @@ TEST_F(TPlotDataFormTest, CrossSectionCancelRestoresEndsAngleAndShowLocations)
         EXPECT_NEAR(platform->GetEndPoint().x, end.x + 10.0, 1e-6) << "the end moves at once";
         Enter(&form, "ANE", QStringLiteral("30"));
         EXPECT_NEAR(plot->GetAngle(), std::numbers::pi / 6.0, 1e-9);
-        Press(&form, "DrawLocationsCB");
+        Click(&form, "DrawLocationsCB");
         Press(&form, "CancelButton");
     }
     EXPECT_NEAR(plot->GetAngle(), angle, 1e-9);
@@ -429,7 +438,7 @@ TEST_F(TPlotDataFormTest, AUnitChosenInTheThirdListReachesTheSensor)
     TVerticalPlotDataForm form(nullptr, plot, plot->GetPlatform());
     Show(&form);
     ASSERT_EQ(form.CurrentSensor(), sensor);
-    ASSERT_TRUE(Control<QComboBox>(&form, "UCB3")->isVisible());
+    ASSERT_FALSE(Control<QComboBox>(&form, "UCB3")->isHidden());
     Choose(&form, "UCB3", 2);
     EXPECT_EQ(sensor->ThirdUnit, 2);
     EXPECT_EQ(Control<QComboBox>(&form, "UCB3")->currentIndex(), 2) << "the list shows what the sensor has";
@@ -468,6 +477,7 @@ TEST_F(TPlotDataFormTest, ContourCancelPutsEverythingBackCornerAToThePixel)
         const TDoublePoint shown = Project->MapGrid->PixelToMap(plot->GetMapPosition());
         Enter(&form, "XNE", QString::number(shown.x + 60.0));
         Enter(&form, "YNE", QString::number(shown.y - 40.0));
+        Enter(&form, "ANE", QStringLiteral("60"));
         Enter(&form, "ABNE", QStringLiteral("300"));
         Enter(&form, "ADNE", QStringLiteral("250"));
         EXPECT_NEAR(plot->GetWidth(), 150.0, 1e-9);
@@ -500,7 +510,8 @@ TEST_F(TPlotDataFormTest, AContourOpenedForASensorSelectsIt)
 {
     TContourPlot* plot = NewContour();
     NewSensor(plot->GetPlatform());
-    TLSConcentrationSensor* second = NewSensor(plot->GetPlatform());
+    // A grid takes one sensor of a kind.
+    auto* second = new TThermometer(Project.get(), plot->GetPlatform(), 0);
     plot->GetPlatform()->LastSensor = second;
     TContourPlotDataForm form(nullptr, plot, plot->GetPlatform());
     Show(&form);
