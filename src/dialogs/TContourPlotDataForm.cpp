@@ -72,19 +72,9 @@ TContourPlotDataForm::TContourPlotDataForm(QWidget* parent, TContourPlot* plot, 
     HeightNE->SetValue(platform->GetHeightInUnits());
     grid->addWidget(HeightNE, 5, 1, 1, 2);
     HCB = MakeUnitCombo(PTS, "HCB", HeightUnitNames, platform->HeightUnit);
-    grid->addWidget(HCB, 5, 3, 1, 2);
+    grid->addWidget(HCB, 5, 3, 1, 2, Qt::AlignLeft);
 
-    grid->addWidget(MakeLabel(PTS, "VL", QStringLiteral("Points:")), 6, 0);
-    grid->addWidget(MakeLabel(PTS, "EXL", QStringLiteral("X:")), 6, 1, Qt::AlignRight);
-    XSNE = MakeNumberEdit(PTS, {"XSNE", esWhole, 0, 0, false, false, 2.0});
-    XSNE->SetDefaultValue(2.0);
-    XSNE->SetValue(platform->GetXSubdivisions());
-    grid->addWidget(XSNE, 6, 2);
-    grid->addWidget(MakeLabel(PTS, "EYL", QStringLiteral("Y:")), 6, 3, Qt::AlignRight);
-    YSNE = MakeNumberEdit(PTS, {"YSNE", esWhole, 0, 0, false, false, 2.0});
-    YSNE->SetDefaultValue(2.0);
-    YSNE->SetValue(platform->GetYSubdivisions());
-    grid->addWidget(YSNE, 6, 4);
+    BuildGridPointRows(6, platform->GetXSubdivisions(), platform->GetYSubdivisions());
 
     MarkersAtOpening = platform->PointMarkers;
     DRG = new TRadioGroup(PTS, "DRG", QStringLiteral("Point markers"),

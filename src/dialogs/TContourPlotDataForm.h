@@ -18,16 +18,9 @@ class TContourPlotDataForm : public TPlotDataForm
 public:
     TContourPlotDataForm(QWidget* parent, TContourPlot* plot, TContourPlatform* platform);
 
-    TNumberEdit* XNE = nullptr;
-    TNumberEdit* YNE = nullptr;
-    QLabel* LocationUnitsLabel = nullptr;
     TNumberEdit* ABNE = nullptr;
     TNumberEdit* ADNE = nullptr;
-    TNumberEdit* ANE = nullptr;
     TNumberEdit* HeightNE = nullptr;
-    QComboBox* HCB = nullptr;
-    TNumberEdit* XSNE = nullptr;
-    TNumberEdit* YSNE = nullptr;
     TRadioGroup* DRG = nullptr;
     QCheckBox* RCB = nullptr;
 

@@ -7,6 +7,8 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TTwoPointMapObject.h"
 #include "platform/Prompter.h"
 #include "platform/TMessageQueue.h"
 #include "platforms/TSensorPlatform.h"
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -109,6 +112,126 @@ int TPlotDataForm::WholeValue(double value)
 {
     constexpr double limit = std::numeric_limits<int>::max();
     return static_cast<int>(std::clamp(std::trunc(value), -limit, limit));
+}
+
+// ---- Plots on a line ------------------------------------------------------------------------------------
+
+void TPlotDataForm::BuildLineRows(int row, double startHeight, double endHeight, int heightUnit, bool drawLocations,
+                                  std::function<void(bool)> showLocations)
+{
+    Line = dynamic_cast<TTwoPointMapObject*>(Plot);
+    if (Line == nullptr)
+        return;
+    ShowLocations = std::move(showLocations);
+    QGridLayout* grid = PropertiesGrid;
+    for (int i = 0; i < 2; ++i) {
+        QLabel* label = MakeLabel(PTS, i == 0 ? "l2" : "L3",
+                                  i == 0 ? QStringLiteral("Start Height:") : QStringLiteral("End Height:"));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, row + i, 0);
+    }
+    StartHtNE = MakeNumberEdit(PTS, {"StartHtNE", esPositiveDouble, 1, 4});
+    StartHtNE->SetValue(startHeight);
+    grid->addWidget(StartHtNE, row, 1, 1, 2);
+    EndHtNE = MakeNumberEdit(PTS, {"EndHtNE", esPositiveDouble, 1, 4});
+    EndHtNE->SetValue(endHeight);
+    grid->addWidget(EndHtNE, row + 1, 1, 1, 2);
+    HCB = MakeUnitCombo(PTS, "HCB", HeightUnitNames, heightUnit);
+    grid->addWidget(HCB, row, 3, 1, 2, Qt::AlignLeft);
+
+    StartAtOpening = Platform->GetMapPosition();
+    EndAtOpening = Line->GetEndPoint();
+    const TMapGrid* mapGrid = GridOf(Plot);
+    const TDoublePoint start = mapGrid != nullptr ? mapGrid->PixelToMap(StartAtOpening) : StartAtOpening;
+    const TDoublePoint end = mapGrid != nullptr ? mapGrid->PixelToMap(EndAtOpening) : EndAtOpening;
+    struct TPointRow
+    {
+        const char *Caption, *Name, *XLabel, *XEdit, *YLabel, *YEdit;
+        TDoublePoint Value;
+        TNumberEdit*& X;
+        TNumberEdit*& Y;
+    };
+    const std::array<TPointRow, 2> points{{{"Start:", "L6", "XLabel", "XNE", "YLabel", "YNE", start, XNE, YNE},
+                                           {"End:", "L7", "EndXLabel", "EndXNE", "EndYLabel", "EndYNE", end, EndXNE, EndYNE}}};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TPointRow& point = points[i];
+        const int at = row + 2 + static_cast<int>(i);
+        grid->addWidget(MakeLabel(PTS, point.Name, QString::fromLatin1(point.Caption)), at, 0);
+        grid->addWidget(MakeLabel(PTS, point.XLabel, QStringLiteral("X:")), at, 1, Qt::AlignRight);
+        point.X = MakeNumberEdit(PTS, {point.XEdit, esDouble, 1, 3});
+        point.X->SetValue(point.Value.x);
+        grid->addWidget(point.X, at, 2);
+        grid->addWidget(MakeLabel(PTS, point.YLabel, QStringLiteral("Y:")), at, 3, Qt::AlignRight);
+        point.Y = MakeNumberEdit(PTS, {point.YEdit, esDouble, 1, 3});
+        point.Y->SetValue(point.Value.y);
+        grid->addWidget(point.Y, at, 4);
+    }
+    LocationUnitsLabel = MakeLabel(PTS, "LocationUnitsLabel",
+                                   mapGrid != nullptr ? QString::fromStdString(mapGrid->GetUnitName()) : QString());
+    grid->addWidget(LocationUnitsLabel, row + 2, 5);
+
+    AngleAtOpening = Line->GetAngle();
+    grid->addWidget(MakeLabel(PTS, "AL", QStringLiteral("Grid angle:")), row + 4, 0);
+    ANE = MakeNumberEdit(PTS, {"ANE", esDouble, 1, 1, true, true, 0.0, 180.0});
+    ANE->SetHasModulus(true);
+    ANE->SetModulus(180.0);
+    ANE->SetValue(AngleAtOpening / std::numbers::pi * 180.0);
+    grid->addWidget(ANE, row + 4, 1, 1, 2);
+    grid->addWidget(MakeLabel(PTS, "DL", QStringLiteral("degrees")), row + 4, 3);
+
+    DrawLocationsAtOpening = drawLocations;
+    DrawLocationsCB = new QCheckBox(QStringLiteral("&Show locations"), PTS);
+    DrawLocationsCB->setObjectName(QStringLiteral("DrawLocationsCB"));
+    DrawLocationsCB->setChecked(drawLocations);
+    grid->addWidget(DrawLocationsCB, row + 5, 2, 1, 3);
+    FinishProperties(row + 5);
+
+    for (TNumberEdit* edit : {XNE, YNE})
+        connect(edit, &TNumberEdit::OnValueUpdate, this, [this] { Platform->SetPosition(TypedPixel(XNE, YNE)); });
+    for (TNumberEdit* edit : {EndXNE, EndYNE})
+        connect(edit, &TNumberEdit::OnValueUpdate, this, [this] {
+            const TDoublePoint typed = TypedPixel(EndXNE, EndYNE);
+            Line->SetEndPoint(typed.x, typed.y);
+        });
+    connect(ANE, &TNumberEdit::OnValueUpdate, this, [this] {
+        RotateAboutPoint(*Line, Platform->GetMapPosition(), ANE->GetValue() * std::numbers::pi / 180.0);
+    });
+    connect(DrawLocationsCB, &QCheckBox::clicked, this, [this](bool on) { ShowLocations(on); });
+}
+
+void TPlotDataForm::BuildGridPointRows(int row, int nx, int ny)
+{
+    QGridLayout* grid = PropertiesGrid;
+    grid->addWidget(MakeLabel(PTS, "VL", QStringLiteral("Points:")), row, 0);
+    grid->addWidget(MakeLabel(PTS, "EXL", QStringLiteral("X:")), row, 1, Qt::AlignRight);
+    grid->addWidget(MakeLabel(PTS, "EYL", QStringLiteral("Y:")), row, 3, Qt::AlignRight);
+    for (TNumberEdit** edit : {&XSNE, &YSNE}) {
+        const bool x = edit == &XSNE;
+        *edit = MakeNumberEdit(PTS, {x ? "XSNE" : "YSNE", esWhole, 0, 0, false, false, 2.0});
+        (*edit)->SetDefaultValue(2.0);
+        (*edit)->SetValue(x ? nx : ny);
+        grid->addWidget(*edit, row, x ? 2 : 4);
+    }
+}
+
+TDoublePoint TPlotDataForm::TypedPixel(const TNumberEdit* x, const TNumberEdit* y) const
+{
+    const TMapGrid* grid = GridOf(Plot);
+    return grid != nullptr ? grid->MapToPixel(x->GetValue(), y->GetValue()) : TDoublePoint{x->GetValue(), y->GetValue()};
+}
+
+void TPlotDataForm::UndoLineEdits()
+{
+    if (Line == nullptr)
+        return;
+    // An untouched line is left alone: turning it to its own angle would still mark the project changed.
+    if (std::fabs(Line->GetAngle() - AngleAtOpening) > 1e-10)
+        RotateAboutPoint(*Line, Platform->GetMapPosition(), AngleAtOpening);
+    if (Platform->GetCarrier() != nullptr) {
+        Platform->SetPosition(StartAtOpening);
+        Line->SetEndPoint(EndAtOpening.x, EndAtOpening.y);
+    }
+    ShowLocations(DrawLocationsAtOpening);
 }
 
 // ---- Building ------------------------------------------------------------------------------------------

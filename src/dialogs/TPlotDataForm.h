@@ -7,8 +7,11 @@
 // The forms build their own Properties page, and differ in what TPlotFormOptions says.
 #include "dialogs/TPropertyDialog.h"
 
+#include "mapobjects/Units.h"
+
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +24,8 @@ class QTabWidget;
 class QToolButton;
 class TConcentrationSensor;
 class TDataChannel;
+class TNumberEdit;
+class TTwoPointMapObject;
 class TRadioGroup;
 class TSensor;
 class TSensorPlatform;
@@ -103,6 +108,21 @@ public:
     QPushButton* ClearAllButton = nullptr;
     QPushButton* ViewFileButton = nullptr;
 
+    // The rows of a plot on the line between two map points (transect, cross-section).
+    TNumberEdit* StartHtNE = nullptr;
+    TNumberEdit* EndHtNE = nullptr;
+    QComboBox* HCB = nullptr;
+    TNumberEdit* XNE = nullptr;
+    TNumberEdit* YNE = nullptr;
+    TNumberEdit* EndXNE = nullptr;
+    TNumberEdit* EndYNE = nullptr;
+    QLabel* LocationUnitsLabel = nullptr;
+    TNumberEdit* ANE = nullptr;
+    QCheckBox* DrawLocationsCB = nullptr;
+    // The points of a grid plot along its two sides (cross-section, contour).
+    TNumberEdit* XSNE = nullptr;
+    TNumberEdit* YSNE = nullptr;
+
 protected:
     TPlotDataForm(QWidget* parent, const char* formName, const char* helpKeyword, const QString& caption,
                   TMapObject* plot, TSensorPlatform* platform, TPlotFormOptions options);
@@ -111,6 +131,15 @@ protected:
     // adds its rows from 2 on, then puts "View Plot" (and anything beside it) in the row it gives.
     QGridLayout* PropertiesGrid = nullptr;
     void FinishProperties(int viewPlotRow);
+    // For a plot on a line between two points: the start and end heights with their unit from `row` on,
+    // then the start and end points (map units) and the grid angle, all three applied as typed (the
+    // line turns about its start), and "Show locations" in the row "View Plot" goes to. Cancel puts
+    // them back (UndoLineEdits).
+    void BuildLineRows(int row, double startHeight, double endHeight, int heightUnit, bool drawLocations,
+                       std::function<void(bool)> showLocations);
+    void UndoLineEdits();
+    // For a grid plot: "Points:" with the points along each side, in the row given.
+    void BuildGridPointRows(int row, int nx, int ny);
     // Fills the shared pages from the platform and opens the page the plot remembers; the form calls it
     // once its Properties page is built.
     void LoadPages();
@@ -140,7 +169,15 @@ private:
     // The species of the selected channel of an LS concentration sensor, or -1.
     int SpeciesOfChannel() const;
 
+    TDoublePoint TypedPixel(const TNumberEdit* x, const TNumberEdit* y) const;
+
     TPlotFormOptions Options;
+    TTwoPointMapObject* Line = nullptr;
+    TDoublePoint StartAtOpening;
+    TDoublePoint EndAtOpening;
+    double AngleAtOpening = 0.0;
+    bool DrawLocationsAtOpening = false;
+    std::function<void(bool)> ShowLocations;
     TSensor* Sensor = nullptr;
     int CheckedSpecies = 0;
     // The units each gas gets when it is switched on, as the sensor had them.

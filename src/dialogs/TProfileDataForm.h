@@ -19,11 +19,8 @@ public:
     // The end height the three numbers give, in the height unit chosen.
     double EndHeight() const;
 
-    TNumberEdit* XNE = nullptr;
-    TNumberEdit* YNE = nullptr;
     QLabel* GUL = nullptr;
     TNumberEdit* SHNE = nullptr;
-    QComboBox* HCB = nullptr;
     TNumberEdit* PNE = nullptr;
     TNumberEdit* SNE = nullptr;
     QLabel* EHP = nullptr;

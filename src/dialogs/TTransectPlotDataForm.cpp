@@ -18,18 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
-namespace {
-
-TNumberEdit* PointEdit(QWidget* page, const char* name, double value)
-{
-    TNumberEdit* edit = MakeNumberEdit(page, {name, esDouble, 1, 3});
-    edit->SetValue(value);
-    return edit;
-}
-
-} // namespace
 
 QString TTransectPlotDataForm::RangeCaption(int points)
 {
@@ -39,7 +27,7 @@ QString TTransectPlotDataForm::RangeCaption(int points)
 TTransectPlotDataForm::TTransectPlotDataForm(QWidget* parent, TTransectPlot* plot)
     : TPlotDataForm(parent, "TTransectPlotDataForm", "IDH_WORKPROFILE", QStringLiteral("Transect Plot"), plot,
                     plot->GetPlatform(), {nullptr, false, false}),
-      Transect(plot), Line(plot->GetPlatform())
+      Transect(plot), Samples(plot->GetPlatform())
 {
     QGridLayout* grid = PropertiesGrid;
     grid->addWidget(MakeLabel(PTS, "VL", QStringLiteral("Points:")), 2, 0);
@@ -47,81 +35,16 @@ TTransectPlotDataForm::TTransectPlotDataForm(QWidget* parent, TTransectPlot* plo
     SNE = MakeNumberEdit(PTS, {"SNE", esWhole, 0, 0, false, false, 2.0,
                                double(TMultiSegmentPlatform::MaximumLocationCount)});
     SNE->SetDefaultValue(30.0);
-    SNE->SetValue(Line->GetLocationCount());
+    SNE->SetValue(Samples->GetLocationCount());
     grid->addWidget(SNE, 2, 1);
 
-    for (int row = 0; row < 2; ++row) {
-        QLabel* label = MakeLabel(PTS, row == 0 ? "l2" : "L3",
-                                  row == 0 ? QStringLiteral("Start Height:") : QStringLiteral("End Height:"));
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(label, 3 + row, 0);
-    }
-    StartHtNE = MakeNumberEdit(PTS, {"StartHtNE", esPositiveDouble, 1, 4});
-    StartHtNE->SetValue(Line->GetStartHeightInUnits());
-    grid->addWidget(StartHtNE, 3, 1);
-    EndHtNE = MakeNumberEdit(PTS, {"EndHtNE", esPositiveDouble, 1, 4});
-    EndHtNE->SetValue(Line->GetEndHeightInUnits());
-    grid->addWidget(EndHtNE, 4, 1);
-    HCB = MakeUnitCombo(PTS, "HCB", HeightUnitNames, Line->HeightUnit);
-    grid->addWidget(HCB, 3, 2);
-
-    StartAtOpening = Line->GetMapPosition();
-    EndAtOpening = plot->GetEndPoint();
-    const TDoublePoint start = Line->GetStartPoint();
-    const TDoublePoint end = Line->GetEndPoint();
-    grid->addWidget(MakeLabel(PTS, "L6", QStringLiteral("Start:")), 5, 0);
-    grid->addWidget(MakeLabel(PTS, "XLabel", QStringLiteral("X:")), 5, 1, Qt::AlignRight);
-    XNE = PointEdit(PTS, "XNE", start.x);
-    grid->addWidget(XNE, 5, 2);
-    grid->addWidget(MakeLabel(PTS, "YLabel", QStringLiteral("Y:")), 5, 3, Qt::AlignRight);
-    YNE = PointEdit(PTS, "YNE", start.y);
-    grid->addWidget(YNE, 5, 4);
-    grid->addWidget(MakeLabel(PTS, "L7", QStringLiteral("End:")), 6, 0);
-    grid->addWidget(MakeLabel(PTS, "EndXLabel", QStringLiteral("X:")), 6, 1, Qt::AlignRight);
-    EndXNE = PointEdit(PTS, "EndXNE", end.x);
-    grid->addWidget(EndXNE, 6, 2);
-    grid->addWidget(MakeLabel(PTS, "EndYLabel", QStringLiteral("Y:")), 6, 3, Qt::AlignRight);
-    EndYNE = PointEdit(PTS, "EndYNE", end.y);
-    grid->addWidget(EndYNE, 6, 4);
-    const TMapGrid* mapGrid = GridOf(plot);
-    LocationUnitsLabel = MakeLabel(PTS, "LocationUnitsLabel",
-                                   mapGrid != nullptr ? QString::fromStdString(mapGrid->GetUnitName()) : QString());
-    grid->addWidget(LocationUnitsLabel, 5, 5);
-
-    AngleAtOpening = plot->GetAngle();
-    grid->addWidget(MakeLabel(PTS, "AL", QStringLiteral("Grid angle:")), 7, 0);
-    ANE = MakeNumberEdit(PTS, {"ANE", esDouble, 1, 1, true, true, 0.0, 180.0});
-    ANE->SetHasModulus(true);
-    ANE->SetModulus(180.0);
-    ANE->SetValue(AngleAtOpening / std::numbers::pi * 180.0);
-    grid->addWidget(ANE, 7, 1);
-    grid->addWidget(MakeLabel(PTS, "DL", QStringLiteral("degrees")), 7, 2);
-
-    DrawLocationsAtOpening = plot->DrawLocations;
-    DrawLocationsCB = new QCheckBox(QStringLiteral("&Show locations"), PTS);
-    DrawLocationsCB->setObjectName(QStringLiteral("DrawLocationsCB"));
-    DrawLocationsCB->setChecked(DrawLocationsAtOpening != 0);
-    grid->addWidget(DrawLocationsCB, 8, 2, 1, 3);
+    BuildLineRows(3, Samples->GetStartHeightInUnits(), Samples->GetEndHeightInUnits(), Samples->HeightUnit,
+                  plot->DrawLocations != 0, [this](bool on) { Transect->SetDrawLocations(on ? 1 : 0); });
     ViewPlotButton->setText(QStringLiteral("&View Plot"));
-    FinishProperties(8);
 
     BuildRangePage();
     LoadPages();
 
-    connect(XNE, &TNumberEdit::OnValueUpdate, this,
-            [this] { Line->SetStartPoint({XNE->GetValue(), YNE->GetValue()}); });
-    connect(YNE, &TNumberEdit::OnValueUpdate, this,
-            [this] { Line->SetStartPoint({XNE->GetValue(), YNE->GetValue()}); });
-    connect(EndXNE, &TNumberEdit::OnValueUpdate, this,
-            [this] { Line->SetEndPoint({EndXNE->GetValue(), EndYNE->GetValue()}); });
-    connect(EndYNE, &TNumberEdit::OnValueUpdate, this,
-            [this] { Line->SetEndPoint({EndXNE->GetValue(), EndYNE->GetValue()}); });
-    // The line turns about its start point.
-    connect(ANE, &TNumberEdit::OnValueUpdate, this, [this] {
-        RotateAboutPoint(*Transect, Line->GetMapPosition(), ANE->GetValue() * std::numbers::pi / 180.0);
-    });
-    connect(DrawLocationsCB, &QCheckBox::clicked, this,
-            [this](bool on) { Transect->SetDrawLocations(on ? 1 : 0); });
     connect(SNE, &TNumberEdit::OnValueUpdate, this, &TTransectPlotDataForm::SNEValueUpdate);
     connect(ViewPlotButton, &QPushButton::clicked, this, [this] { Transect->ShowPlotWindow(); });
 }
@@ -135,25 +58,25 @@ void TTransectPlotDataForm::BuildRangePage()
     ALRB = new QRadioButton(QStringLiteral("All locations"), GroupBox1);
     ALRB->setObjectName(QStringLiteral("ALRB"));
     grid->addWidget(ALRB, 0, 0, 1, 3);
-    WRRB = new QRadioButton(RangeCaption(Line->GetLocationCount()), GroupBox1);
+    WRRB = new QRadioButton(RangeCaption(Samples->GetLocationCount()), GroupBox1);
     WRRB->setObjectName(QStringLiteral("WRRB"));
     grid->addWidget(WRRB, 1, 0, 1, 3);
     SRL = MakeLabel(GroupBox1, "SRL", QStringLiteral("Start index:"));
     grid->addWidget(SRL, 2, 1);
     SRNE = MakeNumberEdit(GroupBox1, {"SRNE", esWhole, 0, 0, false, false});
-    SRNE->SetValue(Line->FirstSample);
+    SRNE->SetValue(Samples->FirstSample);
     grid->addWidget(SRNE, 2, 2);
     ERL = MakeLabel(GroupBox1, "ERL", QStringLiteral("End index:"));
     grid->addWidget(ERL, 3, 1);
     ERNE = MakeNumberEdit(GroupBox1, {"ERNE", esWhole, 0, 0, false, false});
-    ERNE->SetValue(Line->LastSample);
+    ERNE->SetValue(Samples->LastSample);
     grid->addWidget(ERNE, 3, 2);
     grid->setColumnMinimumWidth(0, 16);
     grid->setColumnStretch(3, 1);
     layout->addWidget(GroupBox1);
     layout->addStretch(1);
 
-    const bool range = Line->FirstSample != 0 || Line->LastSample < Line->GetLocationCount() - 1;
+    const bool range = Samples->FirstSample != 0 || Samples->LastSample < Samples->GetLocationCount() - 1;
     (range ? WRRB : ALRB)->setChecked(true);
     RangeRBClick();
     connect(ALRB, &QRadioButton::clicked, this, &TTransectPlotDataForm::RangeRBClick);
@@ -193,27 +116,20 @@ void TTransectPlotDataForm::WriteBack()
 {
     Plot->SetName(NameEdit->text().toLatin1().toStdString());
     Plot->SetEnabled(EnabledCB->currentIndex() != 0);
-    Line->SetHeightUnits(static_cast<int8_t>(std::max(0, HCB->currentIndex())));
-    Line->SetStartHeightInUnits(StartHtNE->GetValue());
-    Line->SetEndHeightInUnits(EndHtNE->GetValue());
-    Line->SetLocationCount(WholeValue(SNE->GetValue()));
+    Samples->SetHeightUnits(static_cast<int8_t>(std::max(0, HCB->currentIndex())));
+    Samples->SetStartHeightInUnits(StartHtNE->GetValue());
+    Samples->SetEndHeightInUnits(EndHtNE->GetValue());
+    Samples->SetLocationCount(WholeValue(SNE->GetValue()));
     // The range stays within the locations, its start at or before its end.
     const int last = std::clamp(WholeValue(ERNE->GetValue()), 0, LastIndex());
     const int first = std::clamp(WholeValue(SRNE->GetValue()), 0, last);
-    Line->SetLastSample(last);
-    Line->SetFirstSample(first);
+    Samples->SetLastSample(last);
+    Samples->SetFirstSample(first);
 }
 
 void TTransectPlotDataForm::UndoLiveEdits()
 {
-    // An untouched line is left alone: turning it to its own angle would still mark the project changed.
-    if (std::fabs(Transect->GetAngle() - AngleAtOpening) > 1e-10)
-        RotateAboutPoint(*Transect, Line->GetMapPosition(), AngleAtOpening);
-    if (Line->GetCarrier() != nullptr) {
-        Line->SetPosition(StartAtOpening);
-        Transect->SetEndPoint(EndAtOpening.x, EndAtOpening.y);
-    }
-    Transect->SetDrawLocations(DrawLocationsAtOpening);
+    UndoLineEdits();
 }
 
 bool ShowTransectPlotDataForm(TMapObject& object, bool)

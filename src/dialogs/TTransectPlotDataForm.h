@@ -5,8 +5,6 @@
 // end points, the angle and "Show locations" back.
 #include "dialogs/TPlotDataForm.h"
 
-#include "mapobjects/Units.h"
-
 class QCheckBox;
 class QGroupBox;
 class QRadioButton;
@@ -24,16 +22,6 @@ public:
     TTransectPlotDataForm(QWidget* parent, TTransectPlot* plot);
 
     TNumberEdit* SNE = nullptr;
-    TNumberEdit* StartHtNE = nullptr;
-    TNumberEdit* EndHtNE = nullptr;
-    QComboBox* HCB = nullptr;
-    TNumberEdit* XNE = nullptr;
-    TNumberEdit* YNE = nullptr;
-    TNumberEdit* EndXNE = nullptr;
-    TNumberEdit* EndYNE = nullptr;
-    QLabel* LocationUnitsLabel = nullptr;
-    TNumberEdit* ANE = nullptr;
-    QCheckBox* DrawLocationsCB = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QRadioButton* ALRB = nullptr;
     QRadioButton* WRRB = nullptr;
@@ -54,11 +42,7 @@ private:
     int LastIndex() const;
 
     TTransectPlot* Transect;
-    TTransectPlatform* Line;
-    TDoublePoint StartAtOpening;
-    TDoublePoint EndAtOpening;
-    double AngleAtOpening = 0.0;
-    uint8_t DrawLocationsAtOpening = 0;
+    TTransectPlatform* Samples;
 };
 
 bool ShowTransectPlotDataForm(TMapObject& object, bool flag);

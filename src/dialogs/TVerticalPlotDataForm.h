@@ -4,8 +4,6 @@
 // Species and Output pages. Cancel puts the end points, the angle and "Show locations" back.
 #include "dialogs/TPlotDataForm.h"
 
-#include "mapobjects/Units.h"
-
 class QCheckBox;
 class TNumberEdit;
 class TSectionPlatform;
@@ -18,32 +16,13 @@ class TVerticalPlotDataForm : public TPlotDataForm
 public:
     TVerticalPlotDataForm(QWidget* parent, TVerticalPlot* plot, TSectionPlatform* platform);
 
-    TNumberEdit* XSNE = nullptr;
-    TNumberEdit* YSNE = nullptr;
-    TNumberEdit* StartHtNE = nullptr;
-    TNumberEdit* EndHtNE = nullptr;
-    QComboBox* HCB = nullptr;
-    TNumberEdit* XNE = nullptr;
-    TNumberEdit* YNE = nullptr;
-    TNumberEdit* EndXNE = nullptr;
-    TNumberEdit* EndYNE = nullptr;
-    QLabel* LocationUnitsLabel = nullptr;
-    TNumberEdit* ANE = nullptr;
-    QCheckBox* DrawLocationsCB = nullptr;
-
 protected:
     void WriteBack() override;
     void UndoLiveEdits() override;
 
 private:
-    TDoublePoint TypedPixel(const TNumberEdit* x, const TNumberEdit* y) const;
-
     TVerticalPlot* Section;
     TSectionPlatform* Grid;
-    TDoublePoint StartAtOpening;
-    TDoublePoint EndAtOpening;
-    double AngleAtOpening = 0.0;
-    bool DrawLocationsAtOpening = false;
 };
 
 bool ShowVerticalPlotDataForm(TMapObject& object, bool flag);

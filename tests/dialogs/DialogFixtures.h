@@ -7,6 +7,8 @@
 #include "sensors/SensorFixtures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,5 +91,31 @@ protected:
     std::vector<std::string> EditMessages;
     TNumberEdit::TMessageFunction PreviousMessage;
 };
+
+// The screen tests (disabled; run by hand for a look at a layout): the application is made on the
+// display the session has, not offscreen, before a fixture asks for one.
+inline void MakeScreenApplication()
+{
+    if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+        static int argc = 1;
+        static char name[] = "vortisan_ui_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+// Keeps what is shown on the screen for VORTISAN_SCREEN_HOLD seconds (1 without it).
+inline void HoldOnScreen()
+{
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
 
 } // namespace vortisan::test

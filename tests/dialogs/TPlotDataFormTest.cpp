@@ -527,14 +527,7 @@ class TPlotDataFormScreenTest : public TPlotDataFormTest
 protected:
     void SetUp() override
     {
-        // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        MakeScreenApplication();
         TPlotDataFormTest::SetUp();
     }
 };
@@ -544,8 +537,6 @@ protected:
 // (VORTISAN_SCREEN_HOLD seconds).
 TEST_F(TPlotDataFormScreenTest, DISABLED_TheContourPropertiesAndTheProfileSensorsOnScreen)
 {
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
     const char* which = std::getenv("VORTISAN_SCREEN_FORM");
     std::unique_ptr<QDialog> form;
     if (which != nullptr && std::string(which) == "profile") {
@@ -558,12 +549,7 @@ TEST_F(TPlotDataFormScreenTest, DISABLED_TheContourPropertiesAndTheProfileSensor
         form = std::make_unique<TContourPlotDataForm>(nullptr, plot, plot->GetPlatform());
     }
     form->show();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen();
 }
 
 } // namespace
