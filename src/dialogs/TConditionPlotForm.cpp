@@ -98,10 +98,9 @@ QWidget* TConditionPlotForm::BuildPropertiesPage(QWidget* parent)
     grid->addWidget(MakeLabel(page, "EL", QStringLiteral("Enabled:")), 4, 0);
     grid->addWidget(MakeSwitchCombo(page, "EnabledCB", false), 4, 2);
     grid->addWidget(CheckBox(page, "CheckBox1", QStringLiteral("Draw results on map"), true), 5, 0, 1, 4);
-    auto* mode = new TRadioGroup(page, "ORG", QString(),
-                                 {QStringLiteral("Optimize sensor locations"),
-                                  QStringLiteral("Use present sensor locations")},
-                                 2);
+    auto* mode = new TRadioGroup(
+        page, "ORG", QString(),
+        {QStringLiteral("Optimize sensor locations"), QStringLiteral("Use present sensor locations")}, 2);
     mode->SetItemIndex(0);
     grid->addWidget(mode, 6, 0, 1, 6);
     grid->setRowStretch(7, 1);

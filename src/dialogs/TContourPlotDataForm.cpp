@@ -101,9 +101,8 @@ TContourPlotDataForm::TContourPlotDataForm(QWidget* parent, TContourPlot* plot, 
     connect(ABNE, &TNumberEdit::OnValueUpdate, this, &TContourPlotDataForm::ABNEValueUpdate);
     connect(ADNE, &TNumberEdit::OnValueUpdate, this, &TContourPlotDataForm::ADNEValueUpdate);
     // The area turns about corner A.
-    connect(ANE, &TNumberEdit::OnValueUpdate, this, [this] {
-        RotateAboutPoint(*Area, Area->GetMapPosition(), ANE->GetValue() * std::numbers::pi / 180.0);
-    });
+    connect(ANE, &TNumberEdit::OnValueUpdate, this,
+            [this] { RotateAboutPoint(*Area, Area->GetMapPosition(), ANE->GetValue() * std::numbers::pi / 180.0); });
     connect(DRG, &TRadioGroup::Clicked, this, [this](int index) { Grid->SetPointMarkers(index); });
     connect(ViewPlotButton, &QPushButton::clicked, this, [this] { Area->ShowPlotWindow(); });
 }

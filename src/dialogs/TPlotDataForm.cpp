@@ -151,8 +151,9 @@ void TPlotDataForm::BuildLineRows(int row, double startHeight, double endHeight,
         TNumberEdit*& X;
         TNumberEdit*& Y;
     };
-    const std::array<TPointRow, 2> points{{{"Start:", "L6", "XLabel", "XNE", "YLabel", "YNE", start, XNE, YNE},
-                                           {"End:", "L7", "EndXLabel", "EndXNE", "EndYLabel", "EndYNE", end, EndXNE, EndYNE}}};
+    const std::array<TPointRow, 2> points{
+        {{"Start:", "L6", "XLabel", "XNE", "YLabel", "YNE", start, XNE, YNE},
+         {"End:", "L7", "EndXLabel", "EndXNE", "EndYLabel", "EndYNE", end, EndXNE, EndYNE}}};
     for (std::size_t i = 0; i < points.size(); ++i) {
         const TPointRow& point = points[i];
         const int at = row + 2 + static_cast<int>(i);
@@ -217,7 +218,8 @@ void TPlotDataForm::BuildGridPointRows(int row, int nx, int ny)
 TDoublePoint TPlotDataForm::TypedPixel(const TNumberEdit* x, const TNumberEdit* y) const
 {
     const TMapGrid* grid = GridOf(Plot);
-    return grid != nullptr ? grid->MapToPixel(x->GetValue(), y->GetValue()) : TDoublePoint{x->GetValue(), y->GetValue()};
+    return grid != nullptr ? grid->MapToPixel(x->GetValue(), y->GetValue())
+                           : TDoublePoint{x->GetValue(), y->GetValue()};
 }
 
 void TPlotDataForm::UndoLineEdits()
@@ -502,7 +504,8 @@ void TPlotDataForm::FillChannelList(int entry)
         TChannelMenu channels;
         Sensor->FillChannelCombo(channels);
         for (const TChannelMenuItem& item : channels)
-            ChannelCB->addItem(QString::fromLatin1(item.Name.c_str()), QVariant::fromValue(static_cast<void*>(item.Channel)));
+            ChannelCB->addItem(QString::fromLatin1(item.Name.c_str()),
+                               QVariant::fromValue(static_cast<void*>(item.Channel)));
         SECB->setCurrentIndex(Sensor->Enabled ? 1 : 0);
     }
     ChannelCB->setMaxVisibleItems(std::max(1, ChannelCB->count()));
@@ -680,8 +683,8 @@ void TPlotDataForm::FillDataList()
             TDataChannel* channel = sensor->GetDataBus().GetChannel(i);
             if (channel == nullptr || channel == sensor->GetHeightChannel() || !sensor->IsChannelActive(i))
                 continue;
-            auto* entry = new QListWidgetItem(QString::fromLatin1((sensor->BaseName + ": " + channel->Label).c_str()),
-                                              DataCLB);
+            auto* entry =
+                new QListWidgetItem(QString::fromLatin1((sensor->BaseName + ": " + channel->Label).c_str()), DataCLB);
             entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
             entry->setCheckState(Platform->IsDataSelected(channel) ? Qt::Checked : Qt::Unchecked);
             entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(channel)));

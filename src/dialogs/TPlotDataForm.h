@@ -49,7 +49,13 @@ class TPlotDataForm : public TPropertyDialog
 
 public:
     // The pages by their tag (the plot remembers the last one).
-    enum Page : int { PropertiesPage = 0, SensorsPage = 1, SpeciesPage = 2, OutputPage = 3 };
+    enum Page : int
+    {
+        PropertiesPage = 0,
+        SensorsPage = 1,
+        SpeciesPage = 2,
+        OutputPage = 3
+    };
     static inline const char* NoSensorsText = "(no sensors attached)";
     // Concentration unit indices from "ppbv" on are mixing ratios: they need no volume unit.
     static constexpr int FirstMixingRatioUnit = 9;

@@ -49,8 +49,8 @@ TProfileDataForm::TProfileDataForm(QWidget* parent, TProfilePlatform* platform)
     grid->addWidget(HCB, 3, 2);
     grid->addWidget(MakeLabel(PTS, "VL", QStringLiteral("Vertical points:")), 4, 0);
     // A typo must not size a huge list of locations: the line sensors' limit holds here too.
-    PNE = MakeNumberEdit(PTS, {"PNE", esWhole, 0, 0, false, false, 2.0,
-                               double(TMultiSegmentPlatform::MaximumLocationCount)});
+    PNE = MakeNumberEdit(
+        PTS, {"PNE", esWhole, 0, 0, false, false, 2.0, double(TMultiSegmentPlatform::MaximumLocationCount)});
     PNE->SetDefaultValue(2.0);
     PNE->SetValue(platform->GetLocationCount());
     grid->addWidget(PNE, 4, 1);

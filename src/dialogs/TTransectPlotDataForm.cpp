@@ -32,8 +32,8 @@ TTransectPlotDataForm::TTransectPlotDataForm(QWidget* parent, TTransectPlot* plo
     QGridLayout* grid = PropertiesGrid;
     grid->addWidget(MakeLabel(PTS, "VL", QStringLiteral("Points:")), 2, 0);
     // A typo must not size a huge list of locations: the line sensors' limit holds here too.
-    SNE = MakeNumberEdit(PTS, {"SNE", esWhole, 0, 0, false, false, 2.0,
-                               double(TMultiSegmentPlatform::MaximumLocationCount)});
+    SNE = MakeNumberEdit(
+        PTS, {"SNE", esWhole, 0, 0, false, false, 2.0, double(TMultiSegmentPlatform::MaximumLocationCount)});
     SNE->SetDefaultValue(30.0);
     SNE->SetValue(Samples->GetLocationCount());
     grid->addWidget(SNE, 2, 1);

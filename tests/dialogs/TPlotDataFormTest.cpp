@@ -257,7 +257,8 @@ TEST_F(TPlotDataFormTest, TheOutputFileNameIsWrittenOrClearedAtOk)
         EXPECT_EQ(platform->DataFileName, c.Name) << c.Typed;
         EXPECT_EQ(platform->DataFolder, c.Folder) << c.Typed;
         if (c.Name.empty()) {
-            EXPECT_EQ(Session().Program.Folders.DataOutputFolder, "/remembered/") << "a cleared name forgets nothing else";
+            EXPECT_EQ(Session().Program.Folders.DataOutputFolder, "/remembered/")
+                << "a cleared name forgets nothing else";
         }
     }
 }
