@@ -1,6 +1,9 @@
 #include "dialogs/DialogControls.h"
 
+#include "mapobjects/Strings.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMultiPointMapObject.h"
+#include "mapobjects/TRotationPoint.h"
 #include "project/TProject.h"
 
 #include <QComboBox>
@@ -138,4 +141,30 @@ const TMapGrid* GridOf(const TMapObject* object)
 {
     const TProject* project = object != nullptr ? object->GetProject() : nullptr;
     return project != nullptr ? project->MapGrid : nullptr;
+}
+
+QLabel* MakeValuePanel(QWidget* parent, const char* name)
+{
+    auto* panel = new QLabel(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    panel->setMargin(2);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->setMinimumWidth(80);
+    return panel;
+}
+
+QString BlankThen(double value)
+{
+    return QString::fromStdString(" " + FormatValue(value));
+}
+
+void RotateAboutPoint(TMultiPointMapObject& object, TDoublePoint pivot, double radians)
+{
+    TProject* project = object.GetProject();
+    if (project != nullptr && project->RotationPoint != nullptr)
+        project->RotationPoint->Reset(pivot.x, pivot.y);
+    object.RotateTo(radians);
+    object.UpdateScreenPosition();
+    object.MarkChanged(ChangeCode::Moved, true);
 }

@@ -21,6 +21,8 @@ class QLineEdit;
 class QWidget;
 class TMapGrid;
 class TMapObject;
+class TMultiPointMapObject;
+struct TDoublePoint;
 
 // One numeric edit of a layout table. Digits: MinDigits to MaxDigits decimals, each bound only when
 // its flag is on; the edit commits its value when it is left.
@@ -52,6 +54,14 @@ void SetControlEnabled(QWidget* control, QLabel* label, bool enabled);
 // The map grid of the object's project, through which positions are shown in map units; null when
 // the object (or its project) has none.
 const TMapGrid* GridOf(const TMapObject* object);
+
+// A sunken panel that shows a computed value (left-aligned).
+QLabel* MakeValuePanel(QWidget* parent, const char* name);
+// A computed value as its panel shows it: a blank, then the value.
+QString BlankThen(double value);
+// Turns the object to the angle (radians) about the point (map pixels): the project's pivot is placed
+// there first, then the object turns as the rotate message turns one selected object.
+void RotateAboutPoint(TMultiPointMapObject& object, TDoublePoint pivot, double radians);
 
 // Enter in a name box is swallowed and selects the whole text; the action (if any) then runs.
 class TEnterSwallower : public QObject

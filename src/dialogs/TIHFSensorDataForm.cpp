@@ -30,22 +30,6 @@ namespace {
 // The flux mass units are the masses of the concentration units; the mixing ratios make no flux.
 constexpr std::size_t FluxMassUnitCount = 9;
 
-QLabel* MakePanel(QWidget* parent, const char* name)
-{
-    auto* panel = new QLabel(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    panel->setMargin(2);
-    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    panel->setMinimumWidth(80);
-    return panel;
-}
-
-QString BlankThen(double value)
-{
-    return QString::fromStdString(" " + FormatValue(value));
-}
-
 } // namespace
 
 TIHFSensorDataForm::TIHFSensorDataForm(QWidget* parent, TSectionPlatform* platform, TIHFSensor* sensor)
@@ -123,7 +107,7 @@ QWidget* TIHFSensorDataForm::BuildPropertiesPage()
     XSNE->SetValue(Platform->GetXSubdivisions());
     grid->addWidget(XSNE, 4, 2);
     grid->addWidget(MakeLabel(page, "Label3", QStringLiteral("Grid spacing:")), 4, 3, 1, 2, Qt::AlignRight);
-    HGSP = MakePanel(page, "HGSP");
+    HGSP = MakeValuePanel(page, "HGSP");
     grid->addWidget(HGSP, 4, 5);
 
     grid->addWidget(MakeLabel(page, "l2", QStringLiteral("Start Height:")), 5, 0, Qt::AlignRight);
@@ -144,7 +128,7 @@ QWidget* TIHFSensorDataForm::BuildPropertiesPage()
     VGSNE->SetValue(Platform->GetSpacingInUnits());
     grid->addWidget(VGSNE, 7, 2);
     grid->addWidget(MakeLabel(page, "L3", QStringLiteral("End Height:")), 8, 0, Qt::AlignRight);
-    EHP = MakePanel(page, "EHP");
+    EHP = MakeValuePanel(page, "EHP");
     grid->addWidget(EHP, 8, 2);
     grid->addWidget(MakeLabel(page, "EL", QStringLiteral("Enabled:")), 9, 0);
     EnabledCB = MakeSwitchCombo(page, "EnabledCB", Sensor->Enabled);
@@ -193,12 +177,7 @@ void TIHFSensorDataForm::RotateTo(double radians)
 {
     const TDoublePoint start = Platform->GetMapPosition();
     const TDoublePoint end = Platform->GetEndPoint();
-    TProject* project = Sensor->GetProject();
-    if (project != nullptr && project->RotationPoint != nullptr)
-        project->RotationPoint->Reset(0.5 * (start.x + end.x), 0.5 * (start.y + end.y));
-    Sensor->RotateTo(radians);
-    Sensor->UpdateScreenPosition();
-    Sensor->MarkChanged(ChangeCode::Moved, true);
+    RotateAboutPoint(*Sensor, {0.5 * (start.x + end.x), 0.5 * (start.y + end.y)}, radians);
 }
 
 // Metres between neighbouring columns: the grid's length over the gaps between its points.

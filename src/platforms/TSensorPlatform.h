@@ -87,6 +87,8 @@ public:
     void SetImageFolder(const std::string& folder);
     // The full path of the data file; its folder and display name follow.
     void SetDataFileName(const std::string& path);
+    // No data file: its name and folder are cleared (the remembered output folder stays).
+    void ClearDataFileName();
     void SelectData(TDataChannel* channel, bool selected);
     bool IsDataSelected(const TDataChannel* channel) const;
     void IncrementFileIndex() { ++FileIndex; }

@@ -94,6 +94,16 @@ void TSensorPlatform::SetDataFileName(const std::string& path)
     MarkChanged(OutputSettingsChanged, true);
 }
 
+void TSensorPlatform::ClearDataFileName()
+{
+    if (DataFileName.empty() && DataFileDisplayName.empty() && DataFolder.empty())
+        return;
+    DataFileName.clear();
+    DataFileDisplayName.clear();
+    DataFolder.clear();
+    MarkChanged(OutputSettingsChanged, true);
+}
+
 void TSensorPlatform::SelectData(TDataChannel* channel, bool selected)
 {
     const bool has = IsDataSelected(channel);

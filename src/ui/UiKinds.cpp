@@ -7,6 +7,8 @@
 #include "dialogs/TBLSMDataForm.h"
 #include "dialogs/TColorDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
+#include "dialogs/TConditionPlotForm.h"
+#include "dialogs/TContourPlotDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TInputDataFileForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
@@ -18,11 +20,14 @@
 #include "dialogs/TMultiplePointSourceDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TPointSourceDataForm.h"
+#include "dialogs/TProfileDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSonicAnemometerDataForm.h"
 #include "dialogs/TStandardAnemometerDataForm.h"
+#include "dialogs/TTransectPlotDataForm.h"
 #include "dialogs/TUserMessageForm.h"
+#include "dialogs/TVerticalPlotDataForm.h"
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
@@ -157,6 +162,12 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::InstrumentSonde, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::PointPlatform, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm});
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});
+    r.RegisterKind({TKind::ProfilePlot, "TProfileDataForm", ShowProfileDataForm});
+    r.RegisterKind({TKind::ProfilePlatform, "TProfileDataForm", ShowProfileDataForm});
+    r.RegisterKind({TKind::TransectPlot, "TTransectPlotDataForm", ShowTransectPlotDataForm});
+    r.RegisterKind({TKind::CrossSectionPlot, "TVerticalPlotDataForm", ShowVerticalPlotDataForm});
+    r.RegisterKind({TKind::ContourPlot, "TContourPlotDataForm", ShowContourPlotDataForm});
+    r.RegisterKind({TKind::ConditionNumberPlot, "TConditionPlotForm", ShowConditionPlotForm});
     r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});
     r.RegisterKind({TKind::InputDataFile, "TInputDataFileForm", ShowInputDataFileForm});
     r.RegisterKind({TKind::DataLogger, "TDataLoggerForm", ShowDataLoggerForm});

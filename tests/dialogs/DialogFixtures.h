@@ -7,6 +7,8 @@
 #include "sensors/SensorFixtures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,5 +91,18 @@ protected:
     std::vector<std::string> EditMessages;
     TNumberEdit::TMessageFunction PreviousMessage;
 };
+
+// Keeps what is shown on the screen for VORTISAN_SCREEN_HOLD seconds (1 without it).
+inline void HoldOnScreen()
+{
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
 
 } // namespace vortisan::test

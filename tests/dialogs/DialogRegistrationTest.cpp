@@ -18,6 +18,12 @@
 #include "platforms/TLinePlatform.h"
 #include "platforms/TMultiPathSensor.h"
 #include "platforms/TMultiPointSensor.h"
+#include "platforms/TConditionNumberPlot.h"
+#include "platforms/TContourPlot.h"
+#include "platforms/TCrossSectionPlot.h"
+#include "platforms/TProfilePlatform.h"
+#include "platforms/TProfilePlot.h"
+#include "platforms/TTransectPlot.h"
 
 #include <QTimer>
 
@@ -143,6 +149,22 @@ TEST_F(DialogRegistrationTest, TheIHFSensorOpensItsOwnDialog)
     auto* flux = new TIHFSensor(Project.get(), TPoint{100, 400}, TPoint{300, 400});
     EXPECT_EQ(OpenedBy([&] { flux->ShowPropertiesDialog(true); }, "CancelButton"), "TIHFSensorDataForm");
     EXPECT_FALSE(flux->DialogOpen);
+}
+
+TEST_F(DialogRegistrationTest, ThePlotsOpenTheirOwnDialogsAlsoFromTheirSensors)
+{
+    auto* profile = new TProfilePlot(Project.get(), TPoint{300, 300});
+    TLSConcentrationSensor* sensor = NewSensor(profile->GetProfilePlatform());
+    auto* transect = new TTransectPlot(Project.get(), false, TPoint{100, 100}, TPoint{300, 100});
+    auto* section = new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100});
+    auto* contour = new TContourPlot(Project.get(), 300, 250, 100, 100);
+    auto* condition = new TConditionNumberPlot(Project.get(), 300, 250, 100, 100);
+    EXPECT_EQ(OpenedBy([&] { profile->ShowPropertiesDialog(true); }, "CancelButton"), "TProfileDataForm");
+    EXPECT_EQ(OpenedBy([&] { profile->EditProperties(sensor, true); }, "CancelButton"), "TProfileDataForm");
+    EXPECT_EQ(OpenedBy([&] { transect->ShowPropertiesDialog(true); }, "CancelButton"), "TTransectPlotDataForm");
+    EXPECT_EQ(OpenedBy([&] { section->ShowPropertiesDialog(true); }, "CancelButton"), "TVerticalPlotDataForm");
+    EXPECT_EQ(OpenedBy([&] { contour->ShowPropertiesDialog(true); }, "CancelButton"), "TContourPlotDataForm");
+    EXPECT_EQ(OpenedBy([&] { condition->ShowPropertiesDialog(true); }, "OKButton"), "TConditionPlotForm");
 }
 
 } // namespace

@@ -486,8 +486,6 @@ protected:
 // and the multi-path node table (VORTISAN_SCREEN_HOLD seconds).
 TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTableOnScreen)
 {
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
     // One at a time: each is placed where the pointer is.
     const char* which = std::getenv("VORTISAN_SCREEN_FORM");
     std::unique_ptr<TPathSensorDataForm> form;
@@ -507,12 +505,7 @@ TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTable
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
     }
     form->show();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen();
 }
 
 } // namespace
