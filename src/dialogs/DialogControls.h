@@ -22,6 +22,10 @@ class QWidget;
 class TMapGrid;
 class TMapObject;
 
+// What the data devices' dialogs say when writing back failed part way.
+inline const std::string DataDeviceUpdateFailedText =
+    "An error occurred while updating the data file; some properties or connections may not be correct.";
+
 // One numeric edit of a layout table. Digits: MinDigits to MaxDigits decimals, each bound only when
 // its flag is on; the edit commits its value when it is left.
 struct TNumberRow
