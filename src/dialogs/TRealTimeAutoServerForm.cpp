@@ -36,6 +36,7 @@
 
 namespace {
 
+constexpr int ObjectRole = TChannelTreeModel::ObjectRole;
 const std::string NoNamesFileText = "Unable to open specified channel name file.";
 
 QString Number(int k)
@@ -423,7 +424,7 @@ void TRealTimeAutoServerForm::FillDataTree()
     std::vector<QList<QStandardItem*>> roots;
     while (DataModel->rowCount() > 0) {
         QList<QStandardItem*> row = DataModel->takeRow(0);
-        const TMapObject* object = TChannelTreeModel::ObjectAt(row.front()->index());
+        const auto* object = static_cast<const TMapObject*>(row.front()->data(ObjectRole).value<void*>());
         if (object == nullptr || object == Server || IsDataSource(object)) {
             qDeleteAll(row);
             continue;
@@ -623,7 +624,7 @@ void TRealTimeAutoServerForm::Offer(TDataChannel* channel)
         return;
     for (int r = 0; r < DataModel->rowCount(); ++r) {
         QStandardItem* root = DataModel->item(r);
-        if (TChannelTreeModel::ObjectAt(root->index()) != object)
+        if (root->data(ObjectRole).value<void*>() != object)
             continue;
         auto* child = new QStandardItem(QString::fromLatin1(channel->Label.c_str()));
         SetChannel(child, channel);
