@@ -207,6 +207,7 @@ TRealTimeAutoServerForm::TRealTimeAutoServerForm(QWidget* parent, TRealTimeAutom
     QGroupBox* device = MakeDeviceGroup(this, QStringLiteral("Device"), QString::fromLatin1(Server->GetDisplayName().c_str()),
                                         Server->Enabled, NE, EnabledCB);
     device->findChild<QLabel*>(QStringLiteral("L1"))->setText(QStringLiteral("Object name:"));
+    NE->setMinimumWidth(NE->fontMetrics().horizontalAdvance(QStringLiteral("Real-time Data Server 10")));
     top->addWidget(device, 1);
     top->addWidget(MakeChannelsGroup(), 1);
     outer->addLayout(top);
@@ -287,6 +288,7 @@ QWidget* TRealTimeAutoServerForm::MakeConnectionsGroup()
         view->setDragDropOverwriteMode(true); // a drop lands on a node, or below the last one
         view->setDefaultDropAction(Qt::CopyAction);
         view->setItemDelegate(new TServerItemDelegate(view, greenParents));
+        view->setTextElideMode(Qt::ElideNone); // the blanks of an empty channel are no text cut off
         return view;
     };
     grid->addWidget(MakeLabel(box, "Label2", QStringLiteral("Real-time data values")), 0, 0);

@@ -12,7 +12,9 @@ namespace vortisan::test {
 inline QApplication& EnsureApp()
 {
     if (!QCoreApplication::instance()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The screen tests (run with VORTISAN_SCREEN_HOLD) show their window on the display given.
+        if (std::getenv("VORTISAN_SCREEN_HOLD") == nullptr)
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "vortisan_ui_tests";
         static char* argv[] = {name, nullptr};
