@@ -18,6 +18,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class TMapGrid;
 class TMapObject;
@@ -47,6 +48,8 @@ QComboBox* MakeUnitCombo(QWidget* parent, const char* name, const std::vector<st
 // The "false"/"true" list of an enabled switch (item 1 = on).
 QComboBox* MakeSwitchCombo(QWidget* parent, const char* name, bool on);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+// A push button that Enter in the dialog does not press.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
 // The device group of a data device's Properties page ("GB1"): its unique name ("NE", Enter swallowed) and
 // its enabled switch ("EnabledCB").
 QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString& name, bool enabled,

@@ -303,9 +303,7 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
 
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const char* caption) {
-        auto* push = new QPushButton(QString::fromLatin1(caption), box);
-        push->setObjectName(QString::fromLatin1(name));
-        push->setAutoDefault(false);
+        QPushButton* push = MakeButton(box, name, QString::fromLatin1(caption));
         buttons->addWidget(push);
         return push;
     };

@@ -77,31 +77,37 @@ bool IsTrig(const QString& name)
 
 // ---- The connection combo and the map-data tree -----------------------------------------------------
 
+namespace {
+
+// Takes a drag or a drop of the kind when the dialog accepts it; a drop then runs.
+bool TakeDrop(QDropEvent* event, const QString& mimeType, const std::function<bool()>& accepts,
+              const std::function<void()>& onDrop = {})
+{
+    if (!event->mimeData()->hasFormat(mimeType) || !accepts || !accepts()) {
+        event->ignore();
+        return false;
+    }
+    event->acceptProposedAction();
+    if (onDrop)
+        onDrop();
+    return true;
+}
+
+} // namespace
+
 void TConnectionCombo::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasFormat(TChannelTreeModel::ChannelMimeType) && Accepts && Accepts())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    TakeDrop(event, TChannelTreeModel::ChannelMimeType, Accepts);
 }
 
 void TConnectionCombo::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasFormat(TChannelTreeModel::ChannelMimeType) && Accepts && Accepts())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    TakeDrop(event, TChannelTreeModel::ChannelMimeType, Accepts);
 }
 
 void TConnectionCombo::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasFormat(TChannelTreeModel::ChannelMimeType) || !Accepts || !Accepts()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    if (OnDrop)
-        OnDrop();
+    TakeDrop(event, TChannelTreeModel::ChannelMimeType, Accepts, OnDrop);
 }
 
 void TConnectionCombo::mousePressEvent(QMouseEvent* event)
@@ -127,29 +133,17 @@ void TConnectionCombo::mouseMoveEvent(QMouseEvent* event)
 
 void TMapDataTree::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasFormat(TConnectionCombo::ConnectionMimeType) && Accepts && Accepts())
-        event->acceptProposedAction();
-    else
-        QTreeView::dragEnterEvent(event);
+    TakeDrop(event, TConnectionCombo::ConnectionMimeType, Accepts);
 }
 
 void TMapDataTree::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasFormat(TConnectionCombo::ConnectionMimeType) && Accepts && Accepts())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    TakeDrop(event, TConnectionCombo::ConnectionMimeType, Accepts);
 }
 
 void TMapDataTree::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasFormat(TConnectionCombo::ConnectionMimeType) || !Accepts || !Accepts()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    if (OnDrop)
-        OnDrop();
+    TakeDrop(event, TConnectionCombo::ConnectionMimeType, Accepts, OnDrop);
 }
 
 // ---- The dialog ---------------------------------------------------------------------------------------
@@ -218,9 +212,7 @@ QWidget* TEquationForm::MakePropertiesPage()
     CCB->Accepts = [this] { return ConnectionDropAccepted(); };
     CCB->OnDrop = [this] { ConnectSelected(); };
     presentRow->addWidget(CCB, 1);
-    DisconnectButton = new QPushButton(QStringLiteral("&Disconnect"), present);
-    DisconnectButton->setObjectName(QStringLiteral("DisconnectButton"));
-    DisconnectButton->setAutoDefault(false);
+    DisconnectButton = MakeButton(present, "DisconnectButton", QStringLiteral("&Disconnect"));
     presentRow->addWidget(DisconnectButton);
     grid->addWidget(present, 2, 0, 1, 2);
     connect(DisconnectButton, &QPushButton::clicked, this, &TEquationForm::DisconnectSelected);

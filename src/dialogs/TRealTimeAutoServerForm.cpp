@@ -229,9 +229,7 @@ QWidget* TRealTimeAutoServerForm::MakeChannelsGroup()
     FRB = new QRadioButton(QStringLiteral("Named in file"), box);
     FRB->setObjectName(QStringLiteral("FRB"));
     (Server->NamedInFile ? FRB : URB)->setChecked(true);
-    ClearButton = new QPushButton(QStringLiteral("Clear"), box);
-    ClearButton->setObjectName(QStringLiteral("ClearButton"));
-    ClearButton->setAutoDefault(false);
+    ClearButton = MakeButton(box, "ClearButton", QStringLiteral("Clear"));
     grid->addWidget(URB, 0, 0);
     grid->addWidget(FRB, 0, 1);
     grid->addWidget(ClearButton, 0, 2);
@@ -244,9 +242,7 @@ QWidget* TRealTimeAutoServerForm::MakeChannelsGroup()
     grid->addWidget(CCNE, 1, 1);
     CFNE = new QLineEdit(QString::fromStdString(Server->NameFile).trimmed(), box);
     CFNE->setObjectName(QStringLiteral("CFNE"));
-    BrowseButton = new QPushButton(QStringLiteral("Browse..."), box);
-    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
-    BrowseButton->setAutoDefault(false);
+    BrowseButton = MakeButton(box, "BrowseButton", QStringLiteral("Browse..."));
     grid->addWidget(CFNE, 2, 0, 1, 2);
     grid->addWidget(BrowseButton, 2, 2);
 
@@ -301,9 +297,7 @@ QWidget* TRealTimeAutoServerForm::MakeConnectionsGroup()
     ServerTreeView = tree(connectionsPage, "ServerTreeView", ServerModel, true);
     ServerTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     connectionsColumn->addWidget(ServerTreeView, 1);
-    ServerExpandButton = new QPushButton(QStringLiteral("Contract"), connectionsPage);
-    ServerExpandButton->setObjectName(QStringLiteral("ServerExpandButton"));
-    ServerExpandButton->setAutoDefault(false);
+    ServerExpandButton = MakeButton(connectionsPage, "ServerExpandButton", QStringLiteral("Contract"));
     connectionsColumn->addWidget(ServerExpandButton, 0, Qt::AlignLeft);
     auto* namesPage = new QWidget;
     namesPage->setObjectName(QStringLiteral("NamesTabSheet"));
@@ -321,9 +315,7 @@ QWidget* TRealTimeAutoServerForm::MakeConnectionsGroup()
 
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const char* caption) {
-        auto* push = new QPushButton(QString::fromLatin1(caption), box);
-        push->setObjectName(QString::fromLatin1(name));
-        push->setAutoDefault(false);
+        QPushButton* push = MakeButton(box, name, QString::fromLatin1(caption));
         buttons->addWidget(push);
         return push;
     };
@@ -338,9 +330,7 @@ QWidget* TRealTimeAutoServerForm::MakeConnectionsGroup()
     auto* dataColumn = new QVBoxLayout;
     DataTreeView = tree(box, "DataTreeView", DataModel, false);
     dataColumn->addWidget(DataTreeView, 1);
-    ExpandButton = new QPushButton(QStringLiteral("Expand"), box);
-    ExpandButton->setObjectName(QStringLiteral("ExpandButton"));
-    ExpandButton->setAutoDefault(false);
+    ExpandButton = MakeButton(box, "ExpandButton", QStringLiteral("Expand"));
     dataColumn->addWidget(ExpandButton, 0, Qt::AlignLeft);
     grid->addLayout(dataColumn, 1, 2);
     grid->setColumnStretch(0, 1);

@@ -7,6 +7,8 @@
 #include "sensors/SensorFixtures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,20 @@ protected:
         ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(1);
+    }
+    // Shows the form and keeps the events flowing for VORTISAN_SCREEN_HOLD seconds (1 without it), so
+    // that a screenshot can be taken of it on a display.
+    static void HoldOnScreen(QWidget* form)
+    {
+        const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+        const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+        form->show();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
     }
     // The texts of the plain message boxes asked so far.
     std::vector<std::string> Messages() const

@@ -254,8 +254,6 @@ TEST_F(TEquationFormTest, ConnectionsAndChartOptionsOutlastCancelWhileTheRestWai
 // (VORTISAN_SCREEN_FORM=properties), for a look on a screen (VORTISAN_SCREEN_HOLD seconds).
 TEST_F(TEquationFormTest, DISABLED_TheEquationPageOnScreen)
 {
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
     const char* which = std::getenv("VORTISAN_SCREEN_FORM");
     const bool properties = which != nullptr && std::string(which) == "properties";
     const bool graph = which != nullptr && std::string(which) == "graph";
@@ -267,13 +265,7 @@ TEST_F(TEquationFormTest, DISABLED_TheEquationPageOnScreen)
         form.RefreshPreview();
     }
     form.TV->expandAll();
-    form.show();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen(&form);
 }
 
 } // namespace

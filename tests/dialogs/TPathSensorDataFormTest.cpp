@@ -493,8 +493,6 @@ protected:
 // and the multi-path node table (VORTISAN_SCREEN_HOLD seconds).
 TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTableOnScreen)
 {
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
     // One at a time: each is placed where the pointer is.
     const char* which = std::getenv("VORTISAN_SCREEN_FORM");
     std::unique_ptr<TPathSensorDataForm> form;
@@ -513,13 +511,7 @@ TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTable
         form = std::make_unique<TPathSensorDataForm>(nullptr, NewLine({100, 100}, {400, 100}));
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
     }
-    form->show();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen(form.get());
 }
 
 } // namespace

@@ -249,8 +249,9 @@ TEST_F(TRealTimeAutoServerFormTest, TheWorkingTreesHandleEachEdgeCase)
          [&](TRealTimeAutoServerForm* form) {
              EXPECT_EQ(Root(form, 0).data().toString().trimmed(), QStringLiteral("0:"));
              for (int r = 0; r < form->DataModel->rowCount(); ++r) {
-                 if (TChannelTreeModel::ObjectAt(form->DataModel->index(r, 0))->Kind == TKind::DataLogger)
-                     EXPECT_EQ(form->DataModel->rowCount(form->DataModel->index(r, 0)), 0);
+                 const QModelIndex object = form->DataModel->index(r, 0);
+                 EXPECT_TRUE(TChannelTreeModel::ObjectAt(object)->Kind != TKind::DataLogger ||
+                             form->DataModel->rowCount(object) == 0);
              }
          }},
         {"a count of 0 gives no channels after OK", [&] { Prepare(2, {{In(Alpha, 0)}}); },
@@ -334,19 +335,11 @@ TEST_F(TRealTimeAutoServerFormTest, AChannelAddedWhileARunIsPausedIsNamedAndNotC
 // Shows the dialog with a multiple connection for a look on a screen (VORTISAN_SCREEN_HOLD seconds).
 TEST_F(TRealTimeAutoServerFormTest, DISABLED_TheConnectionsOnScreen)
 {
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
     Prepare(3, {{In(Alpha, 0)}, {In(Beta, 0), In(Alpha, 1)}});
     Server->RealTimeSetChannelName(0, "Wind speed");
     TRealTimeAutoServerForm form(nullptr, Server);
     form.DataTreeView->expandAll();
-    form.show();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen(&form);
 }
 
 } // namespace
