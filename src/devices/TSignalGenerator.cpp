@@ -288,9 +288,14 @@ void TSignalGenerator::RestoreParser()
     }
 }
 
+bool TSignalGenerator::DomainValid(double start, double increment, double end)
+{
+    return increment > 0.0 && std::fabs(start - end) / increment < static_cast<double>(MaxCheckPoints);
+}
+
 bool TSignalGenerator::CheckSignalEquation(const std::string& text, double start, double increment, double end)
 {
-    if (!(increment > 0.0) || !(std::fabs(start - end) / increment < static_cast<double>(MaxCheckPoints)))
+    if (!DomainValid(start, increment, end))
         return false;
     double x = start;
     bool ok = true;
@@ -328,15 +333,19 @@ std::vector<std::pair<double, double>> TSignalGenerator::PlotSignalEquation(cons
     } catch (const mu::Parser::exception_type& error) {
         RecordError(error);
     }
+    // The repetitions shown side by side, each shifted by the domain's width; the points are bounded in
+    // all, not per repetition, so that a huge repetition count still returns at once.
     const int32_t cycles = entireDomain ? std::max(repetitions, 1) : 1;
-    for (int32_t c = 0; c < cycles; ++c) {
-        for (int64_t i = 0; i < MaxPlotPointsPerCycle; ++i) {
+    for (int32_t c = 0; c < cycles && static_cast<int64_t>(points.size()) < MaxPlotPoints; ++c) {
+        for (int64_t i = 0; static_cast<int64_t>(points.size()) < MaxPlotPoints; ++i) {
             x = start + static_cast<double>(i) * increment;
             if (!(x <= end))
                 break;
             const double y = Evaluate();
-            points.emplace_back(c * (End - Start) + x, y);
+            points.emplace_back(c * (end - start) + x, y);
         }
+        if (!(start <= end))
+            break;
     }
     RestoreParser();
     return points;

@@ -24,9 +24,9 @@ public:
     static constexpr int8_t LayerCode = 14;
     // The error code before any evaluation failed.
     static constexpr uint8_t NoParserError = 26;
-    // The most points the equation test evaluates, and the most the graph draws per repetition.
+    // The most points the equation test evaluates, and the most the graph draws over all repetitions.
     static constexpr int64_t MaxCheckPoints = 10'000'000;
-    static constexpr int64_t MaxPlotPointsPerCycle = 100'000;
+    static constexpr int64_t MaxPlotPoints = 100'000;
     static inline const std::string DefaultEquation = "1.0 + 2.0 * x - 3.0 * x^2 + 4.0 * sin(2.0 * Pi * x)";
     static inline const std::string NotConnectedText = "[not connected]";
     static inline const std::string OutputLabel = "Output signal ";
@@ -75,11 +75,22 @@ public:
     // The step index grows by one; after the last point of the last repetition the generator has
     // finished and starts again at 0.
     void AdvanceStep();
+    // The last parser error met by an evaluation, the test or the graph: its message and the character
+    // position (empty and 0 before any).
+    struct TParserError
+    {
+        std::string Message;
+        int32_t Position = 0;
+    };
+    TParserError GetLastError() const { return {ErrorMessage, ErrorPosition}; }
+    // Whether a domain can be tested: a positive increment giving fewer than 10,000,000 points.
+    static bool DomainValid(double start, double increment, double end);
     // Whether the text evaluates without error at x = start + i * increment for every x up to the end.
-    // Refused without evaluating: an increment that is not positive, or 10,000,000 points or more.
+    // Refused without evaluating: a domain that is not valid.
     bool CheckSignalEquation(const std::string& text, double start, double increment, double end);
     // The graph of the text over the domain: (x, y) per point, a rejected point at y = -9999. All
-    // repetitions side by side with `entireDomain`, else one; at most 100,000 points per repetition.
+    // repetitions side by side with `entireDomain`, each shifted by end - start, else one; at most
+    // 100,000 points in all.
     std::vector<std::pair<double, double>> PlotSignalEquation(const std::string& text, bool entireDomain,
                                                               int32_t repetitions, double increment, double end,
                                                               double start);

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 TNumberEdit* MakeNumberEdit(QWidget* parent, const TNumberRow& row)
 {
@@ -118,6 +119,14 @@ bool TEnterSwallower::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
 }
 
 QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString& name, bool enabled,

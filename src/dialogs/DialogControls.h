@@ -18,11 +18,16 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class TMapGrid;
 class TMapObject;
 class TMultiPointMapObject;
 struct TDoublePoint;
+
+// What the data devices' dialogs say when writing back failed part way.
+inline const std::string DataDeviceUpdateFailedText =
+    "An error occurred while updating the data file; some properties or connections may not be correct.";
 
 // One numeric edit of a layout table. Digits: MinDigits to MaxDigits decimals, each bound only when
 // its flag is on; the edit commits its value when it is left.
@@ -45,6 +50,8 @@ QComboBox* MakeUnitCombo(QWidget* parent, const char* name, const std::vector<st
 // The "false"/"true" list of an enabled switch (item 1 = on).
 QComboBox* MakeSwitchCombo(QWidget* parent, const char* name, bool on);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
+// A push button that Enter in the dialog does not press.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
 // The device group of a data device's Properties page ("GB1"): its unique name ("NE", Enter swallowed) and
 // its enabled switch ("EnabledCB").
 QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString& name, bool enabled,

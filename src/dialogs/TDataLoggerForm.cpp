@@ -36,8 +36,6 @@
 
 namespace {
 
-const std::string UpdateFailedText =
-    "An error occurred while updating the data file; some properties or connections may not be correct.";
 // The delimiter items in order: space, tab, semicolon, comma, colon.
 const char DelimiterTable[] = {' ', '\t', ';', ',', ':'};
 constexpr int SignalGeneratorKind = 58;
@@ -305,9 +303,7 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
 
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const char* caption) {
-        auto* push = new QPushButton(QString::fromLatin1(caption), box);
-        push->setObjectName(QString::fromLatin1(name));
-        push->setAutoDefault(false);
+        QPushButton* push = MakeButton(box, name, QString::fromLatin1(caption));
         buttons->addWidget(push);
         return push;
     };
@@ -508,7 +504,7 @@ void TDataLoggerForm::WriteBack()
         ConnectColumns(former, fileNameSource);
     } catch (const std::exception&) {
     }
-    CurrentPrompter().MessageBox(UpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+    CurrentPrompter().MessageBox(DataDeviceUpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
 }
 
 bool ShowDataLoggerForm(TMapObject& object, bool)

@@ -33,8 +33,6 @@
 namespace {
 
 const std::string NotValidText = "The selected file is not valid using the specified parsing parameters.";
-const std::string UpdateFailedText =
-    "An error occurred while updating the data file; some properties or connections may not be correct.";
 const QString SkipLineLabel = QStringLiteral("Skip line flag");
 const QString MultipleText = QStringLiteral(": [multiple connections]");
 // An unconnected column reads its number and this suffix, wide enough to be a target for a drop.
@@ -297,9 +295,7 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
 
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const char* caption) {
-        auto* push = new QPushButton(QString::fromLatin1(caption), box);
-        push->setObjectName(QString::fromLatin1(name));
-        push->setAutoDefault(false);
+        QPushButton* push = MakeButton(box, name, QString::fromLatin1(caption));
         buttons->addWidget(push);
         return push;
     };
@@ -627,7 +623,7 @@ void TInputDataFileForm::WriteBack()
             Device->SetDelimiter(slot, slots[static_cast<std::size_t>(slot)]);
         Device->ApplyColumnConnections(Columns, static_cast<int>(Columns.size()));
     } catch (const std::exception&) {
-        CurrentPrompter().MessageBox(UpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+        CurrentPrompter().MessageBox(DataDeviceUpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "dialogs/TContourPlotDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TInputDataFileForm.h"
+#include "dialogs/TRealTimeAutoServerForm.h"
+#include "dialogs/TEquationForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TLocationLabelDataForm.h"
 #include "dialogs/TMOSurfaceLayerModelForm.h"
@@ -171,6 +173,8 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});
     r.RegisterKind({TKind::InputDataFile, "TInputDataFileForm", ShowInputDataFileForm});
     r.RegisterKind({TKind::DataLogger, "TDataLoggerForm", ShowDataLoggerForm});
+    r.RegisterKind({TKind::RealTimeAutomationServer, "TRealTimeAutoServerForm", ShowRealTimeAutoServerForm});
+    r.RegisterKind({TKind::SignalGenerator, "TEquationForm", ShowEquationForm});
     r.RegisterKind({TKind::Compass, "TCompassDataForm", ShowCompassDataForm});
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});

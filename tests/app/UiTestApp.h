@@ -1,6 +1,9 @@
 #pragma once
 // The one offscreen QApplication that the UI tests of this executable share.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
 
 #include <clocale>
 #include <cstdio>
@@ -12,7 +15,9 @@ namespace vortisan::test {
 inline QApplication& EnsureApp()
 {
     if (!QCoreApplication::instance()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The screen tests (run with VORTISAN_SCREEN_HOLD) show their window on the display given.
+        if (std::getenv("VORTISAN_SCREEN_HOLD") == nullptr)
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "vortisan_ui_tests";
         static char* argv[] = {name, nullptr};
@@ -40,6 +45,22 @@ inline void EnsureScreenApp()
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+// Shows the window (if any) and keeps the screen as it is for VORTISAN_SCREEN_HOLD seconds (1 without
+// it) while events run.
+inline void HoldOnScreen(QWidget* window = nullptr)
+{
+    if (window != nullptr)
+        window->show();
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
     }
 }
 

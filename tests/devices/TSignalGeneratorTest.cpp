@@ -126,7 +126,7 @@ TEST_F(TSignalGeneratorTest, TheEquationTestRefusesEndlessDomainsAndEndsWhereXSt
     EXPECT_EQ(Received("In 3").front(), "1");
 }
 
-TEST_F(TSignalGeneratorTest, TheGraphPlacesRepetitionsSideBySideAndCapsEachOne)
+TEST_F(TSignalGeneratorTest, TheGraphPlacesRepetitionsSideBySideAndCapsThemAll)
 {
     TSignalGenerator* generator = MakeGenerator();
     // x = 0, 0.5, 1 twice; the second repetition is shifted by the domain's width (1).
@@ -135,9 +135,18 @@ TEST_F(TSignalGeneratorTest, TheGraphPlacesRepetitionsSideBySideAndCapsEachOne)
     EXPECT_DOUBLE_EQ(points[4].first, 1.5);
     EXPECT_DOUBLE_EQ(points[4].second, 1.0);
     EXPECT_TRUE(generator->PlotSignalEquation("x", true, 1, 0.0, 1.0, 0.0).empty());
+    // The shift is the width of the domain drawn (2 to 4), not of the one stored (0 to 1):
+    // x = 2, 3, 4, then 2 + 2, 3 + 2, 4 + 2.
+    const auto shifted = generator->PlotSignalEquation("x", true, 2, 1.0, 4.0, 2.0);
+    ASSERT_EQ(shifted.size(), 6u);
+    EXPECT_DOUBLE_EQ(shifted[3].first, 4.0);
+    EXPECT_DOUBLE_EQ(shifted[5].first, 6.0);
+    // A million repetitions of 11 points are cut at the cap over all of them.
+    EXPECT_EQ(generator->PlotSignalEquation("x", true, 1'000'000, 0.1, 1.0, 0.0).size(),
+              static_cast<std::size_t>(TSignalGenerator::MaxPlotPoints));
     // A stalling x would never reach the end: the graph stops at its cap.
     EXPECT_EQ(generator->PlotSignalEquation("x", false, 5, 1.0, 1e20 + 1e7, 1e20).size(),
-              static_cast<std::size_t>(TSignalGenerator::MaxPlotPointsPerCycle));
+              static_cast<std::size_t>(TSignalGenerator::MaxPlotPoints));
 }
 
 TEST_F(TSignalGeneratorTest, ARecordSurvivesAndAStoredPointCountOfZeroRunsAsOne)

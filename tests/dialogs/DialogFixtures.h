@@ -7,8 +7,6 @@
 #include "sensors/SensorFixtures.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +77,8 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::qWait(1);
     }
+    // Shows the form and keeps the events flowing for VORTISAN_SCREEN_HOLD seconds (1 without it), so
+    // that a screenshot can be taken of it on a display.
     // The texts of the plain message boxes asked so far.
     std::vector<std::string> Messages() const
     {
@@ -91,18 +91,5 @@ protected:
     std::vector<std::string> EditMessages;
     TNumberEdit::TMessageFunction PreviousMessage;
 };
-
-// Keeps what is shown on the screen for VORTISAN_SCREEN_HOLD seconds (1 without it).
-inline void HoldOnScreen()
-{
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-}
 
 } // namespace vortisan::test

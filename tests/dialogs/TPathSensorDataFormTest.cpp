@@ -504,8 +504,7 @@ TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTable
         form = std::make_unique<TPathSensorDataForm>(nullptr, NewLine({100, 100}, {400, 100}));
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
     }
-    form->show();
-    HoldOnScreen();
+    HoldOnScreen(form.get());
 }
 
 } // namespace
