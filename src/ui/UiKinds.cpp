@@ -24,6 +24,7 @@
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
+#include "results/TContourPlotResultsForm.h"
 #include "results/TLSAEDataForm.h"
 
 void RegisterUiKinds(TUiRegistry& r)
@@ -173,4 +174,6 @@ void RegisterUiKinds(TUiRegistry& r)
     // The notices an object shows besides its dialog.
     r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
     r.RegisterObjectForm("TColorDialog", ShowSurfaceColorDialog);
+    // The results window of the grid plots: contour, cross-section and condition-number plots.
+    r.RegisterResultWindow("TContourPlotResultsForm", ResultFormFactory<TContourPlotResultsForm>());
 }

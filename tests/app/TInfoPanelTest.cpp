@@ -3,7 +3,7 @@
 // that goes while the panel shows it.
 #include "ToolWindowFixtures.h"
 
-#include "app/TInfoPanel.h"
+#include "controls/TInfoPanel.h"
 #include "mapobjects/TMapTool.h"
 
 #include <QElapsedTimer>
