@@ -5,6 +5,7 @@
 #include "mapobjects/MapObjectFixtures.h"
 #include "controls/TInfoPanel.h"
 #include "mapobjects/Strings.h"
+#include "dispersion/TPointSource.h"
 #include "platforms/TConditionNumberPlot.h"
 #include "platforms/TContourPlatform.h"
 #include "platforms/TContourPlot.h"
@@ -441,6 +442,8 @@ TEST_F(TContourPlotResultsFormScreenTest, DISABLED_AContourWindowOnScreen)
     });
     TContourPlotResultsForm& form = Open(*plot);
     if (stepped) {
+        new TPointSource(Project.get(), TPoint{420, 300}, 0);
+        Handle->UpdateResults();
         Click(Control<QRadioButton>(&form, "StepRB"));
         Click(Control<QPushButton>(&form, "DrawBB"));
     }
