@@ -85,6 +85,20 @@ void ShowArrow(QPushButton* button, bool up)
     button->setProperty("glyph", up ? QStringLiteral("UPARROW") : QStringLiteral("DOWNARROW"));
 }
 
+// A save question that asks before replacing a file.
+TFileQuestion SaveQuestion(const std::string& title, const std::string& folder, const std::string& name,
+                           const std::string& filter)
+{
+    TFileQuestion question;
+    question.Title = title;
+    question.InitialFolder = folder;
+    question.FileName = name;
+    question.Filter = filter;
+    question.FilterIndex = 1;
+    question.OverwritePrompt = true;
+    return question;
+}
+
 } // namespace
 
 TContourPlotResultsForm::TContourPlotResultsForm(TMapObject& owner) : TResultForm(owner)
@@ -528,13 +542,8 @@ void TContourPlotResultsForm::SelectedDMIClick(QAction* item)
 {
     if (Platform == nullptr || GridChanged())
         return;
-    TFileQuestion question;
-    question.InitialFolder = ResultDataStartFolder();
-    question.FileName = "contour.dat";
-    question.Filter = "(*.*)|*.*";
-    question.FilterIndex = 1;
-    question.OverwritePrompt = true;
-    question.Title = "Save Contour Plot Results";
+    TFileQuestion question =
+        SaveQuestion("Save Contour Plot Results", ResultDataStartFolder(), "contour.dat", "(*.*)|*.*");
     if (!CurrentPrompter().SaveFileName(question))
         return;
 
@@ -562,18 +571,15 @@ void TContourPlotResultsForm::SelectedDMIClick(QAction* item)
 
 void TContourPlotResultsForm::SaveImage1Click()
 {
-    TFileQuestion question;
-    const TConfiguration* configuration = Session().Program.Configuration;
-    question.DefaultExtension = "jpg";
     // The remembered image folder when folders are remembered, else the program's own.
+    const TConfiguration* configuration = Session().Program.Configuration;
     const std::string& remembered = Session().Program.Folders.ImageOutputFolder;
     const bool useRemembered = Session().Program.Defaults.MainForm.SaveWorkingFolders && remembered.size() > 1;
-    question.InitialFolder = useRemembered ? remembered : configuration != nullptr ? configuration->ProgramFolder : "";
-    question.FileName = "ContourImage1.jpg";
-    question.Filter = "(*.jpg)|*.jpg";
-    question.FilterIndex = 1;
-    question.OverwritePrompt = true;
-    question.Title = "Save As JPEG Image";
+    TFileQuestion question =
+        SaveQuestion("Save As JPEG Image",
+                     useRemembered ? remembered : configuration != nullptr ? configuration->ProgramFolder : "",
+                     "ContourImage1.jpg", "(*.jpg)|*.jpg");
+    question.DefaultExtension = "jpg";
     if (!CurrentPrompter().SaveFileName(question))
         return;
     if (!Contour->SaveJPEG(question.FileName)) {

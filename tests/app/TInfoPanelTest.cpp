@@ -268,14 +268,7 @@ class TInfoPanelScreenTest : public ToolWindowFixture
 protected:
     void SetUp() override
     {
-        // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        EnsureScreenApp();
         ToolWindowFixture::SetUp();
     }
     void Hold(int milliseconds)
@@ -313,8 +306,7 @@ TEST_F(TInfoPanelScreenTest, DISABLED_ThePanelOverATowerAndTheObjectList)
         Hold(300);
         Mouse(&View(), QEvent::MouseMove, QPoint(410, 218), Qt::NoButton, Qt::NoButton);
     }
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    Hold(1000 * (hold != nullptr ? std::atoi(hold) : 1));
+    Hold(ScreenHoldMilliseconds());
 }
 
 } // namespace

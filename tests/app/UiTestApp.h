@@ -1,6 +1,8 @@
 #pragma once
 // The one offscreen QApplication that the UI tests of this executable share.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <clocale>
 #include <cstdio>
@@ -28,6 +30,37 @@ inline QApplication& EnsureApp()
         std::abort();
     }
     return *app;
+}
+
+// For the disabled screen tests: the application on the display the session has, not offscreen, made
+// before a fixture asks for one (without a display EnsureApp makes the offscreen one as usual).
+inline void EnsureScreenApp()
+{
+    if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+        static int argc = 1;
+        static char name[] = "vortisan_ui_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+// The time a screen test holds its window up: VORTISAN_SCREEN_HOLD seconds, 1 by default.
+inline int ScreenHoldMilliseconds()
+{
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    return 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+}
+
+// Keeps the windows up and live for that time.
+inline void HoldOnScreen(int milliseconds = ScreenHoldMilliseconds())
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
 }
 
 } // namespace vortisan::test

@@ -415,13 +415,7 @@ class TContourPlotResultsFormScreenTest : public TContourPlotResultsFormTest
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        EnsureScreenApp();
         TContourPlotResultsFormTest::SetUp();
     }
 };
@@ -430,8 +424,6 @@ protected:
 // Show panel open. Held VORTISAN_SCREEN_HOLD seconds.
 TEST_F(TContourPlotResultsFormScreenTest, DISABLED_AContourWindowOnScreen)
 {
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
     const char* which = std::getenv("VORTISAN_SCREEN_FORM");
     const bool stepped = which != nullptr && std::string(which) == "contourstep";
     auto* plot = new TContourPlot(Project.get(), 500, 380, 100, 80);
@@ -447,15 +439,7 @@ TEST_F(TContourPlotResultsFormScreenTest, DISABLED_AContourWindowOnScreen)
         Click(Control<QRadioButton>(&form, "StepRB"));
         Click(Control<QPushButton>(&form, "DrawBB"));
     }
-    const QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen();
 }
 
 } // namespace
