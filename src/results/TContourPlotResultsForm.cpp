@@ -591,7 +591,12 @@ void TContourPlotResultsForm::SaveImage1Click()
 
 bool TContourPlotResultsForm::SaveImage(const std::string& path)
 {
-    return Contour->SaveJPEG(path);
+    // A window kept hidden for per-step images draws what its table holds first.
+    if (Outdated)
+        UpdatePlot();
+    if (ResultImageTypeOf(path) == TResultImageType::Jpeg)
+        return Contour->SaveJPEG(path);
+    return WriteResultImage(Contour->OutputImage(), path);
 }
 
 void TContourPlotResultsForm::EnableViewFile()

@@ -5,6 +5,7 @@
 #include "mapobjects/MapObjectFixtures.h"
 #include "controls/TInfoPanel.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TMapGrid.h"
 #include "dispersion/TPointSource.h"
 #include "platforms/TConditionNumberPlot.h"
 #include "platforms/TContourPlatform.h"
@@ -303,6 +304,22 @@ TEST_F(TContourPlotResultsFormTest, SelectedDataIsSavedAsTheTableShowsItWithADel
     EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan File Error");
 }
 
+TEST_F(TContourPlotResultsFormTest, AnImageAskedOfAWindowNeverShownHoldsTheResults)
+{
+    TContourPlot* plot = NewContour(3, 3);
+    NewSensor(plot->GetPlatform(), [](int i, int j) { return double(i + j); });
+    Handle = ResultFormFactory<TContourPlotResultsForm>()(*plot);
+    QTemporaryDir folder;
+    ASSERT_TRUE(Handle->SaveImage(folder.filePath("step.bmp").toStdString()));
+    auto* form = static_cast<TContourPlotResultsForm*>(static_cast<TResultFormHandle&>(*Handle).Form());
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_DOUBLE_EQ(form->Control()->Extremes().Maximum, 4.0);
+    const QImage saved(folder.filePath("step.bmp"));
+    EXPECT_TRUE(form->Control()->HasImage());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), form->Control()->OutputImage());
+}
+
 TEST_F(TContourPlotResultsFormTest, TheImageIsSavedAsJpegOrAFailureIsTold)
 {
     TContourPlot* plot = NewContour(3, 3);
@@ -358,6 +375,12 @@ TEST_F(TContourPlotResultsFormTest, ConditionNumberWindowsOpenAnewEachTimeAndGoW
         forms.emplace_back(form);
     ASSERT_EQ(forms.size(), 2u);
     EXPECT_EQ(forms[0]->Control()->size(), QSize(600, 400));
+    // The 600 x 400 image spans the plot's 200 x 100 map pixels from (100, 100): its middle reads the
+    // map point of pixel (100 + 300 / 3, 100 + 200 / 4) = (200, 150).
+    const TContourControl::TPointReading middle = forms[0]->Control()->ReadingAt({300, 200});
+    const TDoublePoint expected = Project->MapGrid->PixelXYToMap(200.0, 150.0);
+    EXPECT_DOUBLE_EQ(middle.X, expected.x);
+    EXPECT_DOUBLE_EQ(middle.Y, expected.y);
     // One closed by the person is let go at the next opening.
     forms[0]->close();
     QTest::qWait(1);
