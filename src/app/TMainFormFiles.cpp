@@ -3,7 +3,7 @@
 #include "app/TMainForm.h"
 
 #include "app/TGraphicsScrollBox.h"
-#include "app/TInfoPanel.h"
+#include "controls/TInfoPanel.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
 #include "dispersion/TCatalogManager.h"

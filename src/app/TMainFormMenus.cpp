@@ -9,7 +9,7 @@
 #include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TMapToolBar.h"
-#include "app/TNBGEPaintBox.h"
+#include "controls/TNBGEPaintBox.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
 #include "app/TUiRegistry.h"

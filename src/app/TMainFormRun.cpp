@@ -4,7 +4,7 @@
 
 #include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
-#include "app/TNBGEPaintBox.h"
+#include "controls/TNBGEPaintBox.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
 #include "devices/TFileDataDevice.h"

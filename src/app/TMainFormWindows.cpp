@@ -6,7 +6,7 @@
 #include "app/TCatalogGeneratorForm.h"
 #include "app/TCatalogManagerForm.h"
 #include "app/TGraphicsScrollBox.h"
-#include "app/TInfoPanel.h"
+#include "controls/TInfoPanel.h"
 #include "app/TMagnifierForm.h"
 #include "app/TObjectListForm.h"
 #include "app/TOverviewForm.h"

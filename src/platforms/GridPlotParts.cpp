@@ -49,18 +49,44 @@ void TGridPlotWindow::OpenOnRelease(TMapObject& owner)
     CurrentShellView().SelectListedObject(&owner);
 }
 
-void TGridPlotWindow::Reopen(TMapObject& owner)
-{
-    Window.reset();
-    CurrentShellView().HideInfoPanel();
-    Show(owner);
-    CurrentShellView().SelectListedObject(&owner);
-}
-
 void TGridPlotWindow::Refresh()
 {
     if (Window != nullptr)
         Window->UpdateResults();
+}
+
+namespace {
+
+// Codes after which a window no longer matches its platform: a new grid size, other sensors.
+bool ChangesTheWindow(uint8_t code)
+{
+    return code == TSensorPlatform::LocationsChanged || code == TSensorPlatform::SensorsChanged;
+}
+
+} // namespace
+
+void TGridPlotWindow::PlatformChanged(uint8_t code)
+{
+    if (Window != nullptr && ChangesTheWindow(code))
+        Window->UpdateSensorList();
+}
+
+void TGridPlotWindowList::OpenNew(TMapObject& owner)
+{
+    std::erase_if(Windows, [](const std::unique_ptr<ResultWindow>& window) { return !window->IsVisible(); });
+    CurrentShellView().HideInfoPanel();
+    if (auto window = CurrentResultWindowService().Create(ContourResultsForm, owner)) {
+        window->Show();
+        Windows.push_back(std::move(window));
+    }
+    CurrentShellView().SelectListedObject(&owner);
+}
+
+void TGridPlotWindowList::PlatformChanged(uint8_t code)
+{
+    if (ChangesTheWindow(code))
+        for (const auto& window : Windows)
+            window->UpdateSensorList();
 }
 
 void WritePlotSummary(TStringList& list, const TMapObject& plot, const TSensorPlatform* platform)

@@ -3,8 +3,10 @@
 // results window they own, the state of the run they ask, their summary and their dialog.
 #include "platform/ResultWindowService.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <array>
 
@@ -35,14 +37,31 @@ public:
     // A click released on an enabled plot once results exist opens the window (once): the information
     // panel is hidden and the plot selected in the object list.
     void OpenOnRelease(TMapObject& owner);
-    // A new window in place of the old one, shown, the plot selected in the object list.
-    void Reopen(TMapObject& owner);
     void Refresh();
+    // The platform's grid size or sensors changed: the window follows before it reads a value.
+    void PlatformChanged(uint8_t code);
     bool Exists() const { return Window != nullptr; }
     void Close() { Window.reset(); }
 
 private:
     std::unique_ptr<ResultWindow> Window;
+};
+
+// Windows opened one after another, a new one at every opening (the condition-number plot's): the
+// owner keeps every handle and releases them all when it goes, which closes the windows still open.
+class TGridPlotWindowList
+{
+public:
+    // A new window, shown, the plot selected in the object list; handles of windows closed meanwhile
+    // are let go first.
+    void OpenNew(TMapObject& owner);
+    void PlatformChanged(uint8_t code);
+    bool Exists() const { return !Windows.empty(); }
+    std::size_t Count() const { return Windows.size(); }
+    void Close() { Windows.clear(); }
+
+private:
+    std::vector<std::unique_ptr<ResultWindow>> Windows;
 };
 
 // " name: ", then while enabled the pending notice during a run and the platform's lines, else

@@ -81,7 +81,8 @@ TConditionNumberPlot::~TConditionNumberPlot()
     TConditionNumberTower* tower = TestTower;
     Platform = nullptr;
     TestTower = nullptr;
-    Window.Close();
+    // Every window opened goes with the plot: none outlives it.
+    Windows.Close();
     // The tower must not reach back into this plot once it is gone, whoever deletes it.
     if (tower != nullptr)
         tower->ForgetPlot();
@@ -126,8 +127,11 @@ void TConditionNumberPlot::AllocateGrid()
 void TConditionNumberPlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     // A new grid size on the platform: the grid follows, so that the readout stays inside it.
-    if (sender != nullptr && sender == Platform && code == TSensorPlatform::LocationsChanged)
+    if (sender == nullptr || sender != Platform)
+        return;
+    if (code == TSensorPlatform::LocationsChanged)
         AllocateGrid();
+    Windows.PlatformChanged(code);
 }
 
 // ---- The run ----------------------------------------------------------------------------------------
@@ -193,7 +197,7 @@ void TConditionNumberPlot::WriteSummary(TStringList& list) const
 void TConditionNumberPlot::ShowInInfoPanel(TPoint point)
 {
     if (Enabled && RunComplete() && !TInstrumentPlatform::CtrlHeld())
-        Window.Reopen(*this);
+        Windows.OpenNew(*this);
     else
         TIcon2DMapObject::ShowInInfoPanel(point);
 }

@@ -51,7 +51,8 @@ public:
     // The tower lets go of its plot before it goes.
     void ForgetTestTower() { TestTower = nullptr; }
     const std::vector<std::vector<float>>& GetGrid() const { return Grid; }
-    bool HasPlotWindow() const { return Window.Exists(); }
+    bool HasPlotWindow() const { return Windows.Exists(); }
+    std::size_t PlotWindowCount() const { return Windows.Count(); }
 
     int32_t PlatformId = 0;
     int32_t TestTowerId = 0;
@@ -68,5 +69,5 @@ private:
     TConditionNumberTower* TestTower = nullptr; // owned
     std::vector<std::vector<float>> Grid;
     QImage ResultImage;
-    TGridPlotWindow Window;
+    TGridPlotWindowList Windows;
 };

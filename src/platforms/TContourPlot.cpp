@@ -172,8 +172,11 @@ void TContourPlot::UpdateInfoPanel(TPoint point)
 
 void TContourPlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    if (sender != nullptr && sender == Platform && code == TSensorPlatform::SensorsChanged)
+    if (sender == nullptr || sender != Platform)
+        return;
+    if (code == TSensorPlatform::SensorsChanged)
         LabelText = Platform->GetSensorLabel();
+    Window.PlatformChanged(code);
 }
 
 void TContourPlot::WriteSummary(TStringList& list) const

@@ -88,6 +88,7 @@ bool TCrossSectionPlot::IsVisibleInCurrentMode() const
 
 void TCrossSectionPlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
+    TVerticalPlot::ObjectChanged(sender, code);
     if (sender != nullptr && sender == Platform && code == TSensorPlatform::SensorsChanged)
         LabelText = Platform->GetSensorLabel();
 }

@@ -191,3 +191,10 @@ void TVerticalPlot::Draw(QPainter* canvas)
             draw.Rectangle(p.x - HotSpot.x - 1, p.y - HotSpot.y - 1, p.x - HotSpot.x + Width + 1,
                            p.y - HotSpot.y + Height + 1);
 }
+
+void TVerticalPlot::ObjectChanged(TMapObject* sender, uint8_t code)
+{
+    TTwoPointMapObject::ObjectChanged(sender, code);
+    if (sender != nullptr && sender == Platform)
+        Window.PlatformChanged(code);
+}

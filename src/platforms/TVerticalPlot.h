@@ -31,6 +31,7 @@ public:
     void ShowInInfoPanel(TPoint point) override;
     void UpdateInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
+    void ObjectChanged(TMapObject* sender, uint8_t code) override;
 
     void SetDrawLocations(bool on);
     TSectionPlatform* GetPlatform() const { return Platform; }

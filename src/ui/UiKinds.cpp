@@ -33,6 +33,7 @@
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
+#include "results/TContourPlotResultsForm.h"
 #include "results/TLSAEDataForm.h"
 
 void RegisterUiKinds(TUiRegistry& r)
@@ -192,4 +193,6 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
     r.RegisterObjectForm("TColorDialog", ShowSurfaceColorDialog);
     r.RegisterObjectForm("TMultiplePointSourceDataForm", ShowMultiplePointSourceDataForm);
+    // The results window of the grid plots: contour, cross-section and condition-number plots.
+    r.RegisterResultWindow("TContourPlotResultsForm", ResultFormFactory<TContourPlotResultsForm>());
 }

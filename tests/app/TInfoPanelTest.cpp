@@ -3,7 +3,7 @@
 // that goes while the panel shows it.
 #include "ToolWindowFixtures.h"
 
-#include "app/TInfoPanel.h"
+#include "controls/TInfoPanel.h"
 #include "mapobjects/TMapTool.h"
 
 #include <QElapsedTimer>
@@ -306,8 +306,7 @@ TEST_F(TInfoPanelScreenTest, DISABLED_ThePanelOverATowerAndTheObjectList)
         Hold(300);
         Mouse(&View(), QEvent::MouseMove, QPoint(410, 218), Qt::NoButton, Qt::NoButton);
     }
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    Hold(1000 * (hold != nullptr ? std::atoi(hold) : 1));
+    Hold(ScreenHoldMilliseconds());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the information panel, a double click or Enter opens the dialog, the keys, and where the window opens.
 #include "ToolWindowFixtures.h"
 
-#include "app/TInfoPanel.h"
+#include "controls/TInfoPanel.h"
 #include "app/TObjectListForm.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"

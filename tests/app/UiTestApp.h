@@ -48,14 +48,19 @@ inline void EnsureScreenApp()
     }
 }
 
-// Shows the window (if any) and keeps the screen as it is for VORTISAN_SCREEN_HOLD seconds (1 without
-// it) while events run.
+// The time a screen test holds its window up: VORTISAN_SCREEN_HOLD seconds, 1 by default.
+inline int ScreenHoldMilliseconds()
+{
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    return 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+}
+
+// Shows the window (if any) and keeps the screen up and live for that time.
 inline void HoldOnScreen(QWidget* window = nullptr)
 {
     if (window != nullptr)
         window->show();
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+    const int milliseconds = ScreenHoldMilliseconds();
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds) {

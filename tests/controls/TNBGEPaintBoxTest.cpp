@@ -1,5 +1,5 @@
 // The no-erase paint box: its owner's OnPaint draws it, and nothing erases it between paints.
-#include "app/TNBGEPaintBox.h"
+#include "controls/TNBGEPaintBox.h"
 #include "app/UiTestApp.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "app/TNBGEPaintBox.h"
+#include "controls/TNBGEPaintBox.h"
 
 #include <QPainter>
 

@@ -51,6 +51,8 @@ public:
     // Rewrites the lines of the object shown, keeping the panel where it is.
     void UpdateInfo();
     void ClearLines();
+    // Adds a line of its own (a value read-out, not an object's summary); the panel fits its lines.
+    void AddLine(const QString& text, int style = Plain);
     // Lets go of an object that is being destroyed: the panel hides and empties when it shows it.
     void ForgetObject(const TMapObject* object);
     // The same for every panel of the program.

@@ -1,6 +1,6 @@
-#include "app/TInfoPanel.h"
+#include "controls/TInfoPanel.h"
 
-#include "app/TNBGEPaintBox.h"
+#include "controls/TNBGEPaintBox.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TStringList.h"
 
@@ -83,6 +83,13 @@ void TInfoPanel::ClearLines()
 {
     Lines.clear();
     TitleShown = false;
+    FitToLines();
+}
+
+void TInfoPanel::AddLine(const QString& text, int style)
+{
+    Lines.push_back(TLine{text, style});
+    TitleShown = TitleShown || style == Title;
     FitToLines();
 }
 

@@ -1,0 +1,183 @@
+#include "results/ResultFiles.h"
+
+#include "mapobjects/Strings.h"
+#include "platform/JpegImage.h"
+#include "platform/Prompter.h"
+#include "project/TConfiguration.h"
+#include "project/TSession.h"
+#include "project/TSimulationLog.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace
+{
+
+// Blanks and control characters off both ends.
+std::string TrimField(const std::string& text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
+}
+
+} // namespace
+
+bool IsMissingResult(double value)
+{
+    return std::fabs(value + 9999.9) < 1.0;
+}
+
+std::string FormatReadout(double value)
+{
+    if (value == 0.0)
+        return "0.0";
+    const double magnitude = std::fabs(value);
+    if (magnitude > 999.99999 || magnitude < 0.1)
+        return FormatByPattern(value, "0.0e-");
+    if (magnitude >= 100)
+        return FormatByPattern(value, "###0");
+    if (magnitude >= 10)
+        return FormatByPattern(value, "##0.0");
+    if (magnitude >= 1)
+        return FormatByPattern(value, "0.0");
+    return FormatByPattern(value, "0.0#");
+}
+
+std::string FormatAxisValue(double reference, double value)
+{
+    const double magnitude = std::fabs(reference);
+    // The pattern's leading "+" is a literal, written after any minus sign.
+    if (magnitude < 0.1)
+        return (value < 0 ? "-+" : "+") + FormatByPattern(std::fabs(value), "0.00e+");
+    if (magnitude < 1)
+        return FormatByPattern(value, "0.00");
+    if (magnitude <= 1000)
+        return FormatByPattern(value, "0.0");
+    return FormatReadout(value);
+}
+
+std::string ResultFileDateLine()
+{
+    return SystemTimeText();
+}
+
+std::string ResultDataFileText(const std::string& dateLine, const std::vector<std::vector<std::string>>& rows,
+                               char delimiter)
+{
+    std::string text = dateLine + "\r\n\r\n";
+    for (const std::vector<std::string>& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += delimiter;
+            text += TrimField(row[i]);
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool WriteResultDataFile(const std::string& path, const std::vector<std::vector<std::string>>& rows, char delimiter)
+{
+    if (path.empty())
+        return false;
+    const std::string text = ResultDataFileText(ResultFileDateLine(), rows, delimiter);
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool SaveResultDataFile(const std::string& path, const std::vector<std::vector<std::string>>& rows, char delimiter)
+{
+    if (WriteResultDataFile(path, rows, delimiter))
+        return true;
+    CurrentPrompter().MessageBox(DataFileOpenFailedText, DataFileErrorCaption, Prompter::Buttons::OK,
+                                 Prompter::Icon::Error);
+    return false;
+}
+
+TResultImageType ResultImageTypeOf(const std::string& path)
+{
+    const std::string lower = LowerCase(path);
+    if (lower.find(".bmp") != std::string::npos)
+        return TResultImageType::Bitmap;
+    if (lower.find(".jpg") != std::string::npos || lower.find(".jpeg") != std::string::npos)
+        return TResultImageType::Jpeg;
+    return TResultImageType::None;
+}
+
+bool WriteResultImage(const QImage& image, const std::string& path)
+{
+    if (image.isNull())
+        return false;
+    switch (ResultImageTypeOf(path)) {
+    case TResultImageType::Bitmap: {
+        QSaveFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP")) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
+    }
+    case TResultImageType::Jpeg: return WriteJpegFile(path, image, 100, false).Ok;
+    case TResultImageType::None: break;
+    }
+    return false;
+}
+
+bool SaveResultImage(const QImage& image, const std::string& path)
+{
+    if (WriteResultImage(image, path))
+        return true;
+    CurrentPrompter().MessageBox(ImageFileFailedText, ErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
+    return false;
+}
+
+std::string ResultDataStartFolder()
+{
+    const TSession& session = Session();
+    const std::string& remembered = session.Program.Folders.DataOutputFolder;
+    if (session.Program.Defaults.MainForm.SaveWorkingFolders && remembered.size() > 1)
+        return remembered;
+    return ResultImageStartFolder();
+}
+
+std::string ResultImageStartFolder()
+{
+    const TConfiguration* configuration = Session().Program.Configuration;
+    return configuration != nullptr ? configuration->OutputFolder : std::string();
+}
+
+void RememberResultDataFolder(const std::string& chosenPath)
+{
+    Session().Program.Folders.DataOutputFolder = FolderOf(chosenPath);
+}
+
+void RememberResultImageFolder(const std::string& chosenPath)
+{
+    Session().Program.Folders.ImageOutputFolder = FolderOf(chosenPath);
+}
