@@ -18,6 +18,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QTableWidget;
 class QWidget;
 class TMapGrid;
 class TMapObject;
@@ -52,6 +53,12 @@ void SetControlEnabled(QWidget* control, QLabel* label, bool enabled);
 // The map grid of the object's project, through which positions are shown in map units; null when
 // the object (or its project) has none.
 const TMapGrid* GridOf(const TMapObject* object);
+
+// The preview of a data file's first lines: read-only cells, columns numbered from 1, no row header.
+QTableWidget* MakePreviewGrid(QWidget* parent, int rows, int columns);
+// Shows the rows (cells as given); the grid keeps at least `minColumns` columns and five beyond the
+// longest row. No rows: an empty grid.
+void ShowPreviewRows(QTableWidget* grid, const std::vector<std::vector<std::string>>& rows, int minColumns);
 
 // Enter in a name box is swallowed and selects the whole text; the action (if any) then runs.
 class TEnterSwallower : public QObject

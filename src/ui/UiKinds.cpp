@@ -5,6 +5,8 @@
 #include "app/TUiRegistry.h"
 #include "dialogs/TAtmosphereDataForm.h"
 #include "dialogs/TBLSMDataForm.h"
+#include "dialogs/TCerexDataForm.h"
+#include "dialogs/TCerexMapAnalysisForm.h"
 #include "dialogs/TColorDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
@@ -157,6 +159,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm});
     r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});
     r.RegisterKind({TKind::InputDataFile, "TInputDataFileForm", ShowInputDataFileForm});
+    r.RegisterKind({TKind::CerexDataFile, "TCerexDataForm", ShowCerexDataForm});
     r.RegisterKind({TKind::DataLogger, "TDataLoggerForm", ShowDataLoggerForm});
     r.RegisterKind({TKind::Compass, "TCompassDataForm", ShowCompassDataForm});
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
@@ -173,4 +176,6 @@ void RegisterUiKinds(TUiRegistry& r)
     // The notices an object shows besides its dialog.
     r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
     r.RegisterObjectForm("TColorDialog", ShowSurfaceColorDialog);
+    // The map analysis wizard of the instrument data file, run from the device's file check.
+    r.RegisterObjectForm("TCerexMapAnalysisForm", ShowCerexMapAnalysisForm);
 }
