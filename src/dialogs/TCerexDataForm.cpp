@@ -517,7 +517,7 @@ void TCerexDataForm::FillSensorCombo()
 
 TLSConcentrationSensor* TCerexDataForm::ShownSensor() const
 {
-    if (ShownId == 0 || (!PointConcentrationSensorPanel->isVisibleTo(this) && !LineConcentrationSensorPanel->isVisibleTo(this)))
+    if (ShownId == 0 || (PointConcentrationSensorPanel->isHidden() && LineConcentrationSensorPanel->isHidden()))
         return nullptr;
     TMapObject* object = FindMapObjectById(ShownId);
     if (object == nullptr || object->IsDeletionPending() || object->BeingDestroyed)
@@ -569,7 +569,7 @@ void TCerexDataForm::StoreShownEdits(bool forget)
 {
     if (TLSConcentrationSensor* sensor = ShownSensor()) {
         auto* platform = dynamic_cast<TSensorPlatform*>(sensor->GetPlatform());
-        if (PointConcentrationSensorPanel->isVisibleTo(this)) {
+        if (!PointConcentrationSensorPanel->isHidden()) {
             sensor->SetHeightUnits(static_cast<int8_t>(PCSHCB->currentIndex()));
             sensor->SetHeightInUnits(PCSHNE->GetValue());
         } else if (auto* line = dynamic_cast<TLinePlatform*>(platform)) {

@@ -79,18 +79,24 @@ protected:
         sensor->SetName(name);
         return sensor;
     }
-    // Runs the analysis of the file with the script in place of the wizard's person.
-    void Analyse(const std::string& path, uint8_t mode, std::function<void(TCerexMapAnalysis&)> script)
+    // The wizard's person: the script drives the steps each time a check analyses the file.
+    void UseWizard(std::function<void(TCerexMapAnalysis&)> script)
     {
-        Device->UpdateMode = mode;
-        Dialogs.Register("TCerexMapAnalysisForm", [script](TMapObject& object, bool) {
+        Dialogs.Register("TCerexMapAnalysisForm", [this, script](TMapObject& object, bool) {
             auto& device = dynamic_cast<TCerexDataFile&>(object);
             device.WizardShown = true;
+            ++WizardRuns;
             TCerexMapAnalysis steps(device);
             steps.Start();
             script(steps);
             return true;
         });
+    }
+    // Runs the analysis of the file with the script in place of the wizard's person.
+    void Analyse(const std::string& path, uint8_t mode, std::function<void(TCerexMapAnalysis&)> script)
+    {
+        Device->UpdateMode = mode;
+        UseWizard(std::move(script));
         ASSERT_EQ(Device->ApplyFile(path, true, nullptr), 1);
     }
     static void Finish(TCerexMapAnalysis& steps)
@@ -117,6 +123,7 @@ protected:
     QTemporaryDir Folder;
     RegistryDialogService Dialogs;
     TCerexDataFile* Device = nullptr;
+    int WizardRuns = 0;
 };
 
 } // namespace vortisan::test
