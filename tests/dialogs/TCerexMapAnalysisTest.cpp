@@ -3,7 +3,13 @@
 #include "CerexDialogFixtures.h"
 
 #include "atmosphere/TConcentrationField.h"
+#include "dialogs/TCerexMapAnalysisForm.h"
 #include "project/TTracerSpecies.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
 
 using namespace vortisan::test;
 
@@ -265,6 +271,46 @@ TEST_F(TCerexMapAnalysisTest, PressureSensorsAreOfferedOnlyWhenPressureDoesNotCo
         EXPECT_EQ(std::count(pages.begin(), pages.end(), int(P::PressureSensorsPage)), fromSensor ? 0 : 1);
         ResetProject();
     }
+}
+
+// The form: one panel shows at a time, the person's marks go back to the steps, "Done" closes.
+TEST_F(TCerexMapAnalysisTest, TheFormShowsOnePanelPerPageAndTakesThePersonsMarks)
+{
+    const std::string path = WriteCerex("site.dat", {"P1:Mast:CH4"});
+    Measured(SensorKindIndex::Concentration, "Mast");
+    Measured(SensorKindIndex::SonicAnemometer, "");
+    Device->UpdateMode = 1;
+    bool closed = false;
+    Dialogs.Register("TCerexMapAnalysisForm", [&](TMapObject& object, bool) {
+        TCerexMapAnalysisForm form(nullptr, dynamic_cast<TCerexDataFile*>(&object));
+        Show(&form);
+        const auto shown = [&form] { return form.Panels->currentWidget()->objectName().toStdString(); };
+        EXPECT_EQ(shown(), "MatchingConcentrationSensorPanel");
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Cerex File - Matching sensors"));
+        EXPECT_FALSE(form.PagePanels[0]->isVisible());
+        if (form.MatchingCSensorCLB->count() != 1) {
+            ADD_FAILURE() << "one match";
+            return false;
+        }
+        EXPECT_EQ(form.MatchingCSensorCLB->item(0)->checkState(), Qt::Checked);
+        form.MatchingCSensorCLB->item(0)->setCheckState(Qt::Unchecked);
+        Press(&form, "OKButton");
+        EXPECT_EQ(shown(), "AvailableConcentrationSensorPanel");
+        EXPECT_EQ(form.FileConcentrationSensorPanel->text(), QStringLiteral("Mast: Hound (point) sensor"));
+        EXPECT_EQ(form.AvailableConcentrationSensorLB->currentRow(), 0);
+        Press(&form, "OKButton");
+        EXPECT_EQ(shown(), "SonicAnemometerPanel");
+        Press(&form, "OKButton");
+        EXPECT_EQ(shown(), "FinalMessagePanel");
+        EXPECT_EQ(form.OKButton->text(), QStringLiteral("&Done"));
+        EXPECT_EQ(form.ResultsLabel->text(), QStringLiteral("All sensors have been assigned.\n"));
+        Press(&form, "OKButton");
+        closed = !form.isVisible() && form.result() == QDialog::Accepted;
+        return true;
+    });
+    ASSERT_EQ(Device->ApplyFile(path, true, nullptr), 1);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Device->AssignedSensors.size(), 1u);
 }
 
 } // namespace
