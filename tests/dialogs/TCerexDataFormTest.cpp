@@ -6,6 +6,7 @@
 #include "controls/TFileViewForm.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/TCerexDataForm.h"
+#include "dialogs/TCerexMapAnalysisForm.h"
 #include "mapobjects/TMapGrid.h"
 #include "dialogs/TRadioGroup.h"
 
@@ -13,6 +14,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <clocale>
+#include <cstdlib>
 #include <memory>
 
 using namespace vortisan::test;
@@ -236,6 +242,63 @@ TEST_F(TCerexDataFormTest, AShownSensorIsStoredBeforeACheckAndNeverWrittenOnceGo
     EXPECT_DOUBLE_EQ(Gate->GetHeightInUnits(), gateHeight);
     EXPECT_TRUE(Device->FullPath.empty());
     EXPECT_TRUE(TCerexDataForm::AnalyseRequested());
+}
+
+class TCerexDataFormScreenTest : public TCerexDataFormTest
+{
+protected:
+    void SetUp() override
+    {
+        // On the display the session has, not offscreen: made before the fixture asks for an application.
+        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+            static int argc = 1;
+            static char name[] = "vortisan_ui_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        TCerexDataFormTest::SetUp();
+    }
+    static void Hold(QWidget* form)
+    {
+        const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+        const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+        form->show();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+    }
+};
+
+// Shown on the display the session has, for a look at the layout (VORTISAN_SCREEN_HOLD seconds): the
+// File page with a preview, or the wizard on its matching page ("wizard1"), its unknown weights
+// ("wizard10") or its results ("wizard13").
+TEST_F(TCerexDataFormScreenTest, DISABLED_TheFilePageAndTheWizardOnScreen)
+{
+    const char* which = std::getenv("VORTISAN_SCREEN_FORM");
+    const std::string form = which != nullptr ? which : "file";
+    if (form == "file") {
+        FeedTwoSensors();
+        TCerexDataForm dialog(nullptr, Device);
+        Hold(&dialog);
+        return;
+    }
+    Measured(SensorKindIndex::Concentration, "Mast");
+    Measured(SensorKindIndex::Concentration, "Gate");
+    Measured(SensorKindIndex::SonicAnemometer, "");
+    Device->UpdateMode = form == "wizard1" ? 1 : 0;
+    Dialogs.Register("TCerexMapAnalysisForm", [](TMapObject& object, bool) {
+        TCerexMapAnalysisForm wizard(nullptr, dynamic_cast<TCerexDataFile*>(&object));
+        Hold(&wizard);
+        return true;
+    });
+    std::vector<std::string> gases = {"P1:Mast:CH4", "P2:Gate:CO2"};
+    if (form == "wizard10")
+        gases.push_back("P2:Gate:Zq");
+    Device->ApplyFile(WriteCerex("site.dat", gases), true, nullptr);
 }
 
 } // namespace
