@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -165,4 +166,12 @@ void ShowPreviewRows(QTableWidget* grid, const std::vector<std::vector<std::stri
     for (int r = 0; r < static_cast<int>(rows.size()) && r < grid->rowCount(); ++r)
         for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
             grid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
 }

@@ -18,6 +18,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 class TMapGrid;
@@ -43,6 +44,8 @@ QComboBox* MakeUnitCombo(QWidget* parent, const char* name, std::span<const std:
 QComboBox* MakeUnitCombo(QWidget* parent, const char* name, const std::vector<std::string>& names, int selected);
 // The "false"/"true" list of an enabled switch (item 1 = on).
 QComboBox* MakeSwitchCombo(QWidget* parent, const char* name, bool on);
+// A push button that never takes Enter for itself (Enter in a field never presses it).
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
 // The device group of a data device's Properties page ("GB1"): its unique name ("NE", Enter swallowed) and
 // its enabled switch ("EnabledCB").

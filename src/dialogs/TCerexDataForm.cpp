@@ -134,13 +134,9 @@ QWidget* TCerexDataForm::MakeFilePage()
     });
     connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { SetButtonStates(false); });
     fileRow->addWidget(FileNameEdit, 1);
-    BrowseButton = new QPushButton(QStringLiteral("&Browse..."), fileBox);
-    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
-    BrowseButton->setAutoDefault(false);
+    BrowseButton = MakeButton(fileBox, "BrowseButton", QStringLiteral("&Browse..."));
     fileRow->addWidget(BrowseButton);
-    ViewSB = new QPushButton(QStringLiteral("&View..."), fileBox);
-    ViewSB->setObjectName(QStringLiteral("ViewSB"));
-    ViewSB->setAutoDefault(false);
+    ViewSB = MakeButton(fileBox, "ViewSB", QStringLiteral("&View..."));
     fileRow->addWidget(ViewSB);
     layout->addWidget(fileBox);
     connect(BrowseButton, &QPushButton::clicked, this, &TCerexDataForm::BrowseButtonClick);
@@ -172,12 +168,8 @@ QWidget* TCerexDataForm::MakeFilePage()
     layout->addWidget(FilePageControl, 1);
 
     auto* row = new QHBoxLayout;
-    ClearButton = new QPushButton(QStringLiteral("&Clear All"), page);
-    ClearButton->setObjectName(QStringLiteral("ClearButton"));
-    ClearButton->setAutoDefault(false);
-    UpdateButton = new QPushButton(QStringLiteral("&Update"), page);
-    UpdateButton->setObjectName(QStringLiteral("UpdateButton"));
-    UpdateButton->setAutoDefault(false);
+    ClearButton = MakeButton(page, "ClearButton", QStringLiteral("&Clear All"));
+    UpdateButton = MakeButton(page, "UpdateButton", QStringLiteral("&Update"));
     row->addWidget(ClearButton);
     row->addWidget(UpdateButton);
     row->addStretch(1);

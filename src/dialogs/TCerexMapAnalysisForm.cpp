@@ -179,9 +179,7 @@ void TCerexMapAnalysisForm::BuildPanels()
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     const auto button = [&](const char* name, const char* caption) {
-        auto* push = new QPushButton(QString::fromLatin1(caption), this);
-        push->setObjectName(QString::fromLatin1(name));
-        push->setAutoDefault(false);
+        QPushButton* push = MakeButton(this, name, QString::fromLatin1(caption));
         buttons->addWidget(push);
         return push;
     };

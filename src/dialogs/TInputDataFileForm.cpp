@@ -160,9 +160,7 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
     new TEnterSwallower(FileNameEdit, [this] { CheckInputDataFile(false); });
     fileRow->addWidget(FileNameEdit, 1);
-    BrowseButton = new QPushButton(QStringLiteral("&Browse..."), fileBox);
-    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
-    BrowseButton->setAutoDefault(false);
+    BrowseButton = MakeButton(fileBox, "BrowseButton", QStringLiteral("&Browse..."));
     fileRow->addWidget(BrowseButton);
     grid->addWidget(fileBox, 1, 0, 1, 3);
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
@@ -293,9 +291,7 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
 
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const char* caption) {
-        auto* push = new QPushButton(QString::fromLatin1(caption), box);
-        push->setObjectName(QString::fromLatin1(name));
-        push->setAutoDefault(false);
+        QPushButton* push = MakeButton(box, name, QString::fromLatin1(caption));
         buttons->addWidget(push);
         return push;
     };

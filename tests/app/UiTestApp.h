@@ -30,6 +30,20 @@ inline QApplication& EnsureApp()
     return *app;
 }
 
+// The screen tests' application: on the display the session has, not offscreen, made before a fixture
+// asks for one. Without a display it does nothing (the offscreen one follows).
+inline void EnsureDisplayApp()
+{
+    if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+        static int argc = 1;
+        static char name[] = "vortisan_ui_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
 } // namespace vortisan::test
 
 using vortisan::test::EnsureApp;
+using vortisan::test::EnsureDisplayApp;
