@@ -439,6 +439,13 @@ void TCerexDataFile::ObjectChanged(TMapObject* sender, uint8_t code)
     switch (static_cast<TKind>(sender->Kind)) {
     case TKind::Laser: UpdateConfigurationErrors(); break;
     case TKind::LSConcentrationSensor:
+        // A deleted sensor is forgotten by every instrument that held it, matched or offered.
+        if (code == ChangeCode::Removed)
+            for (TCerexSensorFileData* file : CerexFileSensors()) {
+                if (file->AssignedSensor == sender)
+                    file->AssignedSensor = nullptr;
+                file->ReleaseMapSensor(sender);
+            }
         RefreshAssignedSensors();
         UpdateConfigurationErrors();
         break;

@@ -96,11 +96,15 @@ bool AssignedToAny(const TMapObject* sensor)
     return false;
 }
 
-// Assigned, matched or a candidate of some file sensor.
+// Assigned to some file sensor, or matched or a candidate of one still without a map sensor.
 bool UsedByAny(const TMapObject* sensor)
 {
     for (const TCerexSensorFileData* file : State().FileSensors) {
-        if (file->AssignedSensor == sensor || file->MatchedSensor == sensor)
+        if (file->AssignedSensor == sensor)
+            return true;
+        if (file->AssignedSensor != nullptr)
+            continue;
+        if (file->MatchedSensor == sensor)
             return true;
         if (std::find(file->CandidateSensors.begin(), file->CandidateSensors.end(), sensor) !=
             file->CandidateSensors.end())

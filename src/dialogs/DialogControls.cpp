@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTableWidget>
 
 TNumberEdit* MakeNumberEdit(QWidget* parent, const TNumberRow& row)
 {
@@ -176,4 +178,29 @@ void RotateAboutPoint(TMultiPointMapObject& object, TDoublePoint pivot, double r
     object.RotateTo(radians);
     object.UpdateScreenPosition();
     object.MarkChanged(ChangeCode::Moved, true);
+}
+
+QTableWidget* MakePreviewGrid(QWidget* parent, int rows, int columns)
+{
+    auto* grid = new QTableWidget(rows, columns, parent);
+    grid->setObjectName(QStringLiteral("StringGrid"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    return grid;
+}
+
+void ShowPreviewRows(QTableWidget* grid, const std::vector<std::vector<std::string>>& rows, int minColumns)
+{
+    int columns = minColumns;
+    for (const auto& row : rows)
+        columns = std::max(columns, static_cast<int>(row.size()) + 5);
+    grid->clearContents();
+    grid->setColumnCount(columns);
+    QStringList numbers;
+    for (int c = 1; c <= columns; ++c)
+        numbers << QString::number(c);
+    grid->setHorizontalHeaderLabels(numbers);
+    for (int r = 0; r < static_cast<int>(rows.size()) && r < grid->rowCount(); ++r)
+        for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
+            grid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(rows[r][c])));
 }

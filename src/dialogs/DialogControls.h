@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 class TMapGrid;
 class TMapObject;
@@ -49,9 +50,9 @@ QComboBox* MakeUnitCombo(QWidget* parent, const char* name, std::span<const std:
 QComboBox* MakeUnitCombo(QWidget* parent, const char* name, const std::vector<std::string>& names, int selected);
 // The "false"/"true" list of an enabled switch (item 1 = on).
 QComboBox* MakeSwitchCombo(QWidget* parent, const char* name, bool on);
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
-// A push button that Enter in the dialog does not press.
+// A push button that never takes Enter for itself (Enter in a field never presses it).
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
 // The device group of a data device's Properties page ("GB1"): its unique name ("NE", Enter swallowed) and
 // its enabled switch ("EnabledCB").
 QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString& name, bool enabled,
@@ -69,6 +70,11 @@ QString BlankThen(double value);
 // Turns the object to the angle (radians) about the point (map pixels): the project's pivot is placed
 // there first, then the object turns as the rotate message turns one selected object.
 void RotateAboutPoint(TMultiPointMapObject& object, TDoublePoint pivot, double radians);
+// The preview of a data file's first lines: read-only cells, columns numbered from 1, no row header.
+QTableWidget* MakePreviewGrid(QWidget* parent, int rows, int columns);
+// Shows the rows (cells as given); the grid keeps at least `minColumns` columns and five beyond the
+// longest row. No rows: an empty grid.
+void ShowPreviewRows(QTableWidget* grid, const std::vector<std::vector<std::string>>& rows, int minColumns);
 
 // Enter in a name box is swallowed and selects the whole text; the action (if any) then runs.
 class TEnterSwallower : public QObject

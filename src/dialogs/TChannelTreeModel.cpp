@@ -72,3 +72,24 @@ QMimeData* TChannelTreeModel::mimeData(const QModelIndexList& indexes) const
     data->setData(ChannelMimeType, ids.trimmed());
     return data;
 }
+
+QStandardItem* MakeColumnNode(const QString& number, const std::vector<TDataChannel*>& targets,
+                              const QString& emptySuffix, const std::function<QString(TDataChannel*)>& textOf)
+{
+    auto* node = new QStandardItem;
+    if (targets.empty()) {
+        node->setText(number + emptySuffix);
+    } else if (targets.size() == 1) {
+        node->setText(number + QStringLiteral(": ") + textOf(targets.front()));
+        node->setData(QVariant::fromValue(static_cast<void*>(targets.front())), TChannelTreeModel::ChannelRole);
+    } else {
+        node->setText(number + QStringLiteral(": [multiple connections]"));
+        for (TDataChannel* target : targets) {
+            auto* child = new QStandardItem(textOf(target));
+            child->setData(QVariant::fromValue(static_cast<void*>(target)), TChannelTreeModel::ChannelRole);
+            node->appendRow(child);
+        }
+        node->sortChildren(0);
+    }
+    return node;
+}

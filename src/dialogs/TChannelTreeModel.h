@@ -5,7 +5,9 @@
 // dragged (to be dropped on the device's columns).
 #include <QStandardItemModel>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class TDataChannel;
 class TMapObject;
@@ -33,3 +35,8 @@ public:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
 };
+
+// The node of one column of a data device that feeds the targets: "n: text" for one target (which it
+// carries), "n: [multiple connections]" with one sorted child per target, or n and `emptySuffix` alone.
+QStandardItem* MakeColumnNode(const QString& number, const std::vector<TDataChannel*>& targets,
+                              const QString& emptySuffix, const std::function<QString(TDataChannel*)>& textOf);

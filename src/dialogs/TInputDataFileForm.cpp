@@ -34,7 +34,6 @@ namespace {
 
 const std::string NotValidText = "The selected file is not valid using the specified parsing parameters.";
 const QString SkipLineLabel = QStringLiteral("Skip line flag");
-const QString MultipleText = QStringLiteral(": [multiple connections]");
 // An unconnected column reads its number and this suffix, wide enough to be a target for a drop.
 const QString UnconnectedSuffix = QStringLiteral(":") + QString(71, QLatin1Char(' '));
 constexpr int PreviewColumns = 20;
@@ -159,9 +158,7 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
     new TEnterSwallower(FileNameEdit, [this] { CheckInputDataFile(false); });
     fileRow->addWidget(FileNameEdit, 1);
-    BrowseButton = new QPushButton(QStringLiteral("&Browse..."), fileBox);
-    BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
-    BrowseButton->setAutoDefault(false);
+    BrowseButton = MakeButton(fileBox, "BrowseButton", QStringLiteral("&Browse..."));
     fileRow->addWidget(BrowseButton);
     grid->addWidget(fileBox, 1, 0, 1, 3);
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
@@ -254,10 +251,7 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     SkipHeaderCB->setObjectName(QStringLiteral("SkipHeaderCB"));
     SkipHeaderCB->setChecked(!Device->HeaderSkipOff);
     parsingGrid->addWidget(SkipHeaderCB, 0, 2);
-    StringGrid = new QTableWidget(PreviewRows, PreviewColumns, parsingBox);
-    StringGrid->setObjectName(QStringLiteral("StringGrid"));
-    StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid->verticalHeader()->hide();
+    StringGrid = MakePreviewGrid(parsingBox, PreviewRows, PreviewColumns);
     parsingGrid->addWidget(StringGrid, 1, 0, 1, 3);
     grid->addWidget(parsingBox, 3, 0, 1, 3);
     connect(SkipHeaderCB, &QCheckBox::clicked, this, [this] { CheckInputDataFile(false); });
@@ -428,18 +422,7 @@ int TInputDataFileForm::CheckInputDataFile(bool onOk)
 
 void TInputDataFileForm::ShowPreview(const std::vector<std::vector<std::string>>& rows)
 {
-    int columns = PreviewColumns;
-    for (const auto& row : rows)
-        columns = std::max(columns, static_cast<int>(row.size()) + 5);
-    StringGrid->clearContents();
-    StringGrid->setColumnCount(columns);
-    QStringList numbers;
-    for (int c = 1; c <= columns; ++c)
-        numbers << QString::number(c);
-    StringGrid->setHorizontalHeaderLabels(numbers);
-    for (int r = 0; r < static_cast<int>(rows.size()) && r < StringGrid->rowCount(); ++r)
-        for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
-            StringGrid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+    ShowPreviewRows(StringGrid, rows, PreviewColumns);
 }
 
 void TInputDataFileForm::RebuildColumns(int count)
@@ -530,21 +513,8 @@ void TInputDataFileForm::RefreshTrees()
     for (std::size_t c = 0; c < Columns.size(); ++c) {
         const auto& targets = Columns[c];
         const int column = static_cast<int>(c);
-        auto* node = new QStandardItem;
-        if (targets.empty()) {
-            node->setText(QString::number(column + 1) + UnconnectedSuffix);
-        } else if (targets.size() == 1) {
-            node->setText(ColumnText(targets.front(), column));
-            node->setData(QVariant::fromValue(static_cast<void*>(targets.front())), TChannelTreeModel::ChannelRole);
-        } else {
-            node->setText(QString::number(column + 1) + MultipleText);
-            for (TDataChannel* target : targets) {
-                auto* child = new QStandardItem(ColumnText(target, -1));
-                child->setData(QVariant::fromValue(static_cast<void*>(target)), TChannelTreeModel::ChannelRole);
-                node->appendRow(child);
-            }
-            node->sortChildren(0);
-        }
+        QStandardItem* node = MakeColumnNode(QString::number(column + 1), targets, UnconnectedSuffix,
+                                             [this](TDataChannel* target) { return ColumnText(target, -1); });
         ColumnModel->appendRow(node);
     }
     InputFileTreeView->expandAll();

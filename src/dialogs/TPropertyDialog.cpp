@@ -113,16 +113,19 @@ void TPropertyDialog::SetHelpHandler(std::function<void(const std::string&)> han
     HelpHandler() = std::move(handler);
 }
 
+void TPropertyDialog::OpenHelp(const std::string& keyword)
+{
+    if (HelpHandler())
+        HelpHandler()(keyword);
+}
+
 QHBoxLayout* TPropertyDialog::MakeButtonRow(bool withCancel, const QString& okText, const char* okName)
 {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     HB = new QPushButton(QStringLiteral("&Help"), this);
     HB->setObjectName(QStringLiteral("HB"));
-    connect(HB, &QPushButton::clicked, this, [this] {
-        if (HelpHandler())
-            HelpHandler()(HelpKeyword);
-    });
+    connect(HB, &QPushButton::clicked, this, [this] { OpenHelp(HelpKeyword); });
     row->addWidget(HB);
     if (withCancel) {
         CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);

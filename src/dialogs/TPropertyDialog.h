@@ -34,6 +34,7 @@ public:
     static void ForgetLastPositions();
     // Opens a help topic by its keyword; no handler, no help.
     static void SetHelpHandler(std::function<void(const std::string& keyword)> handler);
+    static void OpenHelp(const std::string& keyword);
 
 protected:
     TPropertyDialog(QWidget* parent, std::string formName, std::string helpKeyword);

@@ -5,6 +5,8 @@
 #include "app/TUiRegistry.h"
 #include "dialogs/TAtmosphereDataForm.h"
 #include "dialogs/TBLSMDataForm.h"
+#include "dialogs/TCerexDataForm.h"
+#include "dialogs/TCerexMapAnalysisForm.h"
 #include "dialogs/TColorDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TConditionPlotForm.h"
@@ -173,6 +175,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::ConditionNumberPlot, "TConditionPlotForm", ShowConditionPlotForm});
     r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});
     r.RegisterKind({TKind::InputDataFile, "TInputDataFileForm", ShowInputDataFileForm});
+    r.RegisterKind({TKind::CerexDataFile, "TCerexDataForm", ShowCerexDataForm});
     r.RegisterKind({TKind::DataLogger, "TDataLoggerForm", ShowDataLoggerForm});
     r.RegisterKind({TKind::RealTimeAutomationServer, "TRealTimeAutoServerForm", ShowRealTimeAutoServerForm});
     r.RegisterKind({TKind::SignalGenerator, "TEquationForm", ShowEquationForm});
@@ -195,4 +198,6 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterObjectForm("TMultiplePointSourceDataForm", ShowMultiplePointSourceDataForm);
     // The results window of the grid plots: contour, cross-section and condition-number plots.
     r.RegisterResultWindow("TContourPlotResultsForm", ResultFormFactory<TContourPlotResultsForm>());
+    // The map analysis wizard of the instrument data file, run from the device's file check.
+    r.RegisterObjectForm("TCerexMapAnalysisForm", ShowCerexMapAnalysisForm);
 }

@@ -5,6 +5,7 @@
 #include "app/TUiRegistry.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
+#include "devices/TCerexDataFile.h"
 #include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
 #include "platform/DialogService.h"
@@ -130,6 +131,11 @@ TEST_F(DialogRegistrationTest, TheDataFilesOpenTheirOwnDialogs)
     auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
     EXPECT_EQ(OpenedBy([&] { input->ShowPropertiesDialog(true); }, "CancelButton"), "TInputDataFileForm");
     EXPECT_EQ(OpenedBy([&] { logger->ShowPropertiesDialog(true); }, "CancelButton"), "TDataLoggerForm");
+    auto* cerex = new TCerexDataFile(Project.get(), TPoint{300, 100});
+    EXPECT_EQ(OpenedBy([&] { cerex->ShowPropertiesDialog(true); }, "CancelButton"), "TCerexDataForm");
+    // The device's analysis shows its wizard through the service, in place of deciding by itself.
+    EXPECT_EQ(OpenedBy([&] { cerex->RunSensorWizard(true); }, "CancelButton"), "TCerexMapAnalysisForm");
+    EXPECT_TRUE(cerex->WizardShown);
 }
 
 TEST_F(DialogRegistrationTest, ThePathSensorsOpenTheirOwnDialogsAlsoFromTheirConcentrationSensor)
