@@ -117,6 +117,18 @@ bool TEnterSwallower::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+TLeaveWatcher::TLeaveWatcher(QWidget* widget, std::function<void()> action) : QObject(widget), Action(std::move(action))
+{
+    widget->installEventFilter(this);
+}
+
+bool TLeaveWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Leave && Action)
+        Action();
+    return QObject::eventFilter(watched, event);
+}
+
 QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString& name, bool enabled,
                            QLineEdit*& nameEdit, QComboBox*& enabledCombo)
 {
