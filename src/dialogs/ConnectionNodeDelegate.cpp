@@ -56,3 +56,17 @@ void TConnectionNodeDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.text);
     painter->restore();
 }
+
+QSize TConnectionNodeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(2, 4);
+}
+
+void TConnectionNodeDelegate::Install(QAbstractItemView* view, const QWidget* group)
+{
+    view->setItemDelegate(new TConnectionNodeDelegate(view, group));
+    QPalette palette = view->palette();
+    for (QPalette::ColorGroup colorGroup : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(colorGroup, QPalette::Highlight, Qt::white);
+    view->setPalette(palette);
+}

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
+
 // What a node stands for, kept in the item under NodeKindRole.
 enum class TConnectionNode
 {
@@ -38,6 +40,10 @@ public:
     TConnectionNodeDelegate(QObject* parent, const QWidget* group);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Room for the text drawn 2 pixels down.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The tree draws no selection fill of its own (the row's branch area included): white.
+    static void Install(QAbstractItemView* view, const QWidget* group);
 
 private:
     const QWidget* Group;

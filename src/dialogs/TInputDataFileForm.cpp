@@ -363,7 +363,7 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
     InputFileTreeView->setDragDropOverwriteMode(true);
     InputFileTreeView->setDropIndicatorShown(true);
     InputFileTreeView->setMouseTracking(true);
-    InputFileTreeView->setItemDelegate(new TConnectionNodeDelegate(InputFileTreeView, nullptr));
+    TConnectionNodeDelegate::Install(InputFileTreeView, nullptr);
     InputFileTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(InputFileTreeView, &QWidget::customContextMenuRequested, this, &TInputDataFileForm::ColumnContextMenu);
     ColumnMenu = new QMenu(this);
@@ -419,7 +419,7 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
     DataTreeView->setDefaultDropAction(Qt::CopyAction);
     DataTreeView->setDragDropOverwriteMode(true);
     DataTreeView->setMouseTracking(true);
-    DataTreeView->setItemDelegate(new TConnectionNodeDelegate(DataTreeView, box));
+    TConnectionNodeDelegate::Install(DataTreeView, box);
     grid->addWidget(DataTreeView, 1, 2, 4, 1);
     auto* dataButtons = new QHBoxLayout;
     ExpandButton = new QPushButton(QStringLiteral("Expand"), box);
@@ -440,7 +440,11 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
     HeaderLabelPanel->setFrameShadow(QFrame::Sunken);
     HeaderLabelPanel->setAutoFillBackground(true);
     HeaderLabelPanel->setBackgroundRole(QPalette::ToolTipBase);
+    HeaderLabelPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    HeaderLabelPanel->setMinimumHeight(HeaderLabelPanel->fontMetrics().height() + 8);
     grid->addWidget(HeaderLabelPanel, 6, 0, 1, 3);
+    // The trees take the page's height.
+    grid->setRowStretch(4, 1);
 
     connect(AddButton, &QPushButton::clicked, this, [this] {
         const QModelIndex channelIndex = DataTreeView->currentIndex();

@@ -1,10 +1,14 @@
 #pragma once
 // The one offscreen QApplication that the UI tests of this executable share.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWidget>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace vortisan::test {
 
@@ -28,6 +32,40 @@ inline QApplication& EnsureApp()
         std::abort();
     }
     return *app;
+}
+
+// For the disabled screen tests, run by hand under a display to look at a layout: the application on
+// the session's display (not offscreen), made before a fixture asks for one.
+inline void EnsureScreenApp()
+{
+    if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+        static int argc = 1;
+        static char name[] = "vortisan_ui_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+// Shows the window and keeps it up for VORTISAN_SCREEN_HOLD seconds (default 1) while events run.
+inline void HoldOnScreen(QWidget& window)
+{
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+    window.show();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+// Which window a screen test shows: VORTISAN_SCREEN_FORM, or empty.
+inline std::string ScreenForm()
+{
+    const char* which = std::getenv("VORTISAN_SCREEN_FORM");
+    return which != nullptr ? which : "";
 }
 
 } // namespace vortisan::test

@@ -379,4 +379,36 @@ TEST_F(TInputDataFileFormTest, TheViewButtonsOpenTheFileAndTheViewerFollowsTheCl
     Session().Program.Defaults.FileDataDevice.CloseFileViewers = true;
 }
 
+class TInputDataFileFormScreenTest : public TInputDataFileFormTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureScreenApp();
+        TInputDataFileFormTest::SetUp();
+    }
+};
+
+// Shown on the display the session has, for a look at the layout: the preview of a file
+// (VORTISAN_SCREEN_FORM=input) or the connections with a column of several (=connections).
+TEST_F(TInputDataFileFormScreenTest, DISABLED_ThePreviewAndTheConnectionsOnScreen)
+{
+    std::string lines = "Period,u,v,w,Temperature,CH4\n";
+    for (int k = 1; k <= 20; ++k)
+        lines += std::to_string(k) + ",2.5" + std::to_string(k % 10) + ",-0.41,0.02,18." + std::to_string(k % 10) +
+            ",1.9" + std::to_string(k % 7) + "\n";
+    Device->SetFileName(WriteFile("field.dat", lines));
+    Device->HeaderLineCount = 1;
+    Device->SetChannelCount(6);
+    TInputDataFileForm form(nullptr, Device);
+    if (ScreenForm() == "connections") {
+        form.PageControl->setCurrentIndex(1);
+        form.ConnectChannel(In(0), 1, false);
+        form.ConnectChannel(In(1), 1, true);
+        form.ConnectChannel(form.SkipLineChannel(), 0, false);
+        form.DataTreeView->expandAll();
+    }
+    HoldOnScreen(form);
+}
+
 } // namespace

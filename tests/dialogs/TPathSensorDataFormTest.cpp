@@ -477,14 +477,7 @@ class TPathSensorDataFormScreenTest : public TPathSensorDataFormTest
 protected:
     void SetUp() override
     {
-        // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        EnsureScreenApp();
         TPathSensorDataFormTest::SetUp();
     }
 };
@@ -493,19 +486,17 @@ protected:
 // and the multi-path node table (VORTISAN_SCREEN_HOLD seconds).
 TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTableOnScreen)
 {
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
     // One at a time: each is placed where the pointer is.
-    const char* which = std::getenv("VORTISAN_SCREEN_FORM");
+    const std::string which = ScreenForm();
     std::unique_ptr<TPathSensorDataForm> form;
-    if (which != nullptr && std::string(which) == "points") {
+    if (which == "points") {
         auto* chain = NewChain<TMultiPointSensor>(5);
         form = std::make_unique<TPathSensorDataForm>(nullptr, chain, chain->GetPlatform(), false);
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
-    } else if (which != nullptr && std::string(which) == "lineprops") {
+    } else if (which == "lineprops") {
         form = std::make_unique<TPathSensorDataForm>(nullptr, NewLine({100, 100}, {400, 100}));
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(0);
-    } else if (which != nullptr && std::string(which) == "path") {
+    } else if (which == "path") {
         auto* chain = NewChain<TMultiPathSensor>(12);
         form = std::make_unique<TPathSensorDataForm>(nullptr, chain, chain->GetPlatform(), true);
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(0);
@@ -513,13 +504,7 @@ TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTable
         form = std::make_unique<TPathSensorDataForm>(nullptr, NewLine({100, 100}, {400, 100}));
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
     }
-    form->show();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen(*form);
 }
 
 } // namespace
