@@ -439,11 +439,10 @@ void CloseFileViewers(const void* dialog)
             viewer->close();
 }
 
-TFileViewForm* OpenFileViewer(const std::string& fileName, int columnCount, char delimiter, const void* openingDialog,
-                              bool onTop)
+namespace {
+
+TFileViewForm* ShowViewer(TFileViewForm* viewer, const QRect& kept, const void* openingDialog, bool onTop)
 {
-    const QRect kept = ReplaceFileViewer(fileName);
-    auto* viewer = new TFileViewForm(nullptr, fileName, columnCount, delimiter);
     viewer->OpeningDialog = openingDialog;
     if (onTop)
         viewer->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -455,4 +454,44 @@ TFileViewForm* OpenFileViewer(const std::string& fileName, int columnCount, char
     if (onTop)
         viewer->raise();
     return viewer;
+}
+
+} // namespace
+
+TFileViewForm* OpenFileViewer(const std::string& fileName, int columnCount, char delimiter, const void* openingDialog,
+                              bool onTop)
+{
+    const QRect kept = ReplaceFileViewer(fileName);
+    return ShowViewer(new TFileViewForm(nullptr, fileName, columnCount, delimiter), kept, openingDialog, onTop);
+}
+
+TFileViewForm* OpenDialogFileViewer(QWidget* dialog, const std::string& fileName, int columnCount, char delimiter,
+                                    const TDelimiterSlots* delimiters)
+{
+    const QRect kept = ReplaceFileViewer(fileName);
+    auto* viewer = delimiters != nullptr ? TFileViewForm::CreateForDataFile(dialog, fileName, columnCount, *delimiters)
+                                         : new TFileViewForm(dialog, fileName, columnCount, delimiter);
+    return ShowViewer(viewer, kept, dialog, true);
+}
+
+void ReleaseDialogFileViewers(QWidget* dialog, bool close)
+{
+    if (close) {
+        CloseFileViewers(dialog);
+        return;
+    }
+    // The dialog is going: its viewers become windows of their own, and forget it.
+    for (TFileViewForm* viewer : std::vector<TFileViewForm*>(State().Open)) {
+        if (viewer->OpeningDialog != dialog)
+            continue;
+        const QRect frame = viewer->geometry();
+        if (viewer->parentWidget() == dialog)
+            viewer->setParent(nullptr, viewer->windowFlags() | Qt::WindowStaysOnTopHint);
+        else
+            viewer->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        viewer->setGeometry(frame);
+        viewer->show();
+        viewer->raise();
+        viewer->OpeningDialog = nullptr;
+    }
 }

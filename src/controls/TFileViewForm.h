@@ -143,3 +143,10 @@ void CloseFileViewers(const void* dialog);
 // Opens a viewer as the dialogs and windows do: replacing one of the same file, in its place.
 TFileViewForm* OpenFileViewer(const std::string& fileName, int columnCount, char delimiter,
                               const void* openingDialog, bool onTop);
+// A viewer opened from a modal dialog: a window of the dialog's (so that it takes input while the
+// dialog runs), on top, replacing one of the same file in its place. A null `delimiters` splits at
+// `delimiter`, else at the input data file's delimiter slots.
+TFileViewForm* OpenDialogFileViewer(QWidget* dialog, const std::string& fileName, int columnCount, char delimiter,
+                                    const TDelimiterSlots* delimiters = nullptr);
+// At the dialog's close: closes its viewers, or lets them stay (on their own, on top) without it.
+void ReleaseDialogFileViewers(QWidget* dialog, bool close);

@@ -131,6 +131,18 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+TLeaveWatcher::TLeaveWatcher(QWidget* widget, std::function<void()> action) : QObject(widget), Action(std::move(action))
+{
+    widget->installEventFilter(this);
+}
+
+bool TLeaveWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Leave && Action)
+        Action();
+    return QObject::eventFilter(watched, event);
+}
+
 QGroupBox* MakeDeviceGroup(QWidget* page, const QString& caption, const QString& name, bool enabled,
                            QLineEdit*& nameEdit, QComboBox*& enabledCombo)
 {

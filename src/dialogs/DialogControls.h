@@ -89,3 +89,16 @@ private:
     QLineEdit* Edit;
     std::function<void()> Action;
 };
+
+// Runs the action when the pointer leaves the widget.
+class TLeaveWatcher : public QObject
+{
+public:
+    TLeaveWatcher(QWidget* widget, std::function<void()> action);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> Action;
+};

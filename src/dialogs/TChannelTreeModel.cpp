@@ -46,18 +46,57 @@ std::string TChannelTreeModel::ConnectionText(const TDataChannel* source)
     return (owner != nullptr ? owner->GetDisplayName() : std::string()) + ": " + source->Label;
 }
 
+void TChannelTreeModel::AcceptDrops(const QString& mimeType, TDropTest accept, TDropTest drop)
+{
+    ForeignMimeType = mimeType;
+    Accepts = std::move(accept);
+    Drops = std::move(drop);
+}
+
 Qt::ItemFlags TChannelTreeModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags =
         QStandardItemModel::flags(index) & ~(Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled | Qt::ItemIsEditable);
     if (ChannelAt(index) != nullptr)
         flags |= Qt::ItemIsDragEnabled;
+    if (Drops)
+        flags |= Qt::ItemIsDropEnabled;
     return flags;
 }
 
 QStringList TChannelTreeModel::mimeTypes() const
 {
-    return {ChannelMimeType};
+    if (ForeignMimeType.isEmpty())
+        return {ChannelMimeType};
+    return {ChannelMimeType, ForeignMimeType};
+}
+
+Qt::DropActions TChannelTreeModel::supportedDropActions() const
+{
+    // The dialog rebuilds both trees after a drop; the view never removes what was dragged.
+    return Qt::CopyAction;
+}
+
+QModelIndex TChannelTreeModel::DropTarget(int row, const QModelIndex& parent) const
+{
+    return row >= 0 ? index(row, 0, parent) : parent;
+}
+
+bool TChannelTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
+                                        const QModelIndex& parent) const
+{
+    return data != nullptr && Accepts && !ForeignMimeType.isEmpty() && data->hasFormat(ForeignMimeType) &&
+        Accepts(*data, DropTarget(row, parent));
+}
+
+bool TChannelTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                     const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    Drops(*data, DropTarget(row, parent));
+    // The dialog rebuilt the trees; nothing is to be removed from the source.
+    return false;
 }
 
 QMimeData* TChannelTreeModel::mimeData(const QModelIndexList& indexes) const

@@ -2,7 +2,8 @@
 // The channel tree of the data devices' connection editors (input and output files, automation server,
 // chart recorder): one top node per map object that offers channels to the device, its offered
 // channels below. A top node carries its object, a channel node its channel; only channel nodes can be
-// dragged (to be dropped on the device's columns).
+// dragged (to be dropped on the device's columns). A dialog may let its own column nodes be dropped
+// back on the tree (to release them): it names their mime type and what a drop does.
 #include <QStandardItemModel>
 
 #include <functional>
@@ -31,9 +32,27 @@ public:
     // "Owner: channel" of a source, "  Disconnected" without one.
     static std::string ConnectionText(const TDataChannel* source);
 
+    // Drops of another tree's nodes (of the mime type) on a node of this one: `accept` says whether the
+    // node under the mouse takes them, `drop` acts. The tree is then a drop target too.
+    using TDropTest = std::function<bool(const QMimeData& data, const QModelIndex& target)>;
+    void AcceptDrops(const QString& mimeType, TDropTest accept, TDropTest drop);
+
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+private:
+    // The node a drop lands on: the parent of an "on item" drop, else the row it lands before.
+    QModelIndex DropTarget(int row, const QModelIndex& parent) const;
+
+    QString ForeignMimeType;
+    TDropTest Accepts;
+    TDropTest Drops;
 };
 
 // The node of one column of a data device that feeds the targets: "n: text" for one target (which it

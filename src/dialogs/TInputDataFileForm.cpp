@@ -3,6 +3,8 @@
 #include "controls/TNumberEdit.h"
 #include "devices/TInputDataFile.h"
 #include "dialogs/DialogControls.h"
+#include "controls/TFileViewForm.h"
+#include "dialogs/ConnectionNodeDelegate.h"
 #include "dialogs/TChannelTreeModel.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapObject.h"
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -53,29 +56,63 @@ std::string Latin1(const QString& text)
 
 // ---- The column tree ----------------------------------------------------------------------------------
 
-TColumnTreeModel::TColumnTreeModel(QObject* parent, TDropHandler onDrop)
-    : QStandardItemModel(parent), OnDrop(std::move(onDrop))
-{}
+bool TColumnTreeModel::ReadDragged(const QMimeData& data, TDragged& dragged)
+{
+    const QList<QByteArray> fields = data.data(ColumnMimeType).split(' ');
+    if (fields.size() != 2)
+        return false;
+    bool columnRead = false;
+    bool channelRead = false;
+    dragged.Column = fields[0].toInt(&columnRead);
+    dragged.ChannelId = fields[1].toInt(&channelRead);
+    return columnRead && channelRead;
+}
 
 Qt::ItemFlags TColumnTreeModel::flags(const QModelIndex& index) const
 {
-    return (QStandardItemModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled)) | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags = (QStandardItemModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled)) |
+        Qt::ItemIsDropEnabled;
+    // Connections can be dragged: a column that has any, or one of several.
+    if (index.isValid() && (TChannelTreeModel::ChannelAt(index) != nullptr || rowCount(index) > 0))
+        flags |= Qt::ItemIsDragEnabled;
+    // An unconnected column can be dropped on a channel to join it.
+    if (index.isValid() && !index.parent().isValid())
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
 }
 
 QStringList TColumnTreeModel::mimeTypes() const
 {
-    return {TChannelTreeModel::ChannelMimeType};
+    return {TChannelTreeModel::ChannelMimeType, ColumnMimeType};
+}
+
+QMimeData* TColumnTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty() || !indexes.front().isValid())
+        return nullptr;
+    const QModelIndex node = indexes.front();
+    const QModelIndex top = node.parent().isValid() ? node.parent() : node;
+    const TDataChannel* one = node.parent().isValid() ? TChannelTreeModel::ChannelAt(node) : nullptr;
+    auto* data = new QMimeData;
+    data->setData(ColumnMimeType, QByteArray::number(top.row()) + ' ' + QByteArray::number(one != nullptr ? one->Id : -1));
+    return data;
 }
 
 Qt::DropActions TColumnTreeModel::supportedDropActions() const
 {
-    return Qt::CopyAction; // the channel tree is rebuilt by the dialog, never emptied by the drag
+    return Qt::CopyAction; // the dialog rebuilds both trees; a view never removes what was dragged
 }
 
-bool TColumnTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
-                                       const QModelIndex& parent) const
+bool TColumnTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent) const
 {
-    return data != nullptr && data->hasFormat(TChannelTreeModel::ChannelMimeType) && parent.isValid();
+    const QModelIndex target = row >= 0 ? index(row, 0, parent) : parent;
+    if (data == nullptr || !target.isValid())
+        return false;
+    if (data->hasFormat(TChannelTreeModel::ChannelMimeType))
+        return true;
+    TDragged dragged;
+    return data->hasFormat(ColumnMimeType) && ReadDragged(*data, dragged) && OnColumnDropped != nullptr &&
+        CanMove != nullptr && CanMove(dragged, target);
 }
 
 bool TColumnTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -83,14 +120,21 @@ bool TColumnTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    QModelIndex top = parent;
-    while (top.parent().isValid())
-        top = top.parent();
-    std::vector<int> ids;
-    for (const QByteArray& id : data->data(TChannelTreeModel::ChannelMimeType).split(' '))
-        ids.push_back(id.toInt());
-    if (OnDrop)
-        OnDrop(ids, top.row());
+    const QModelIndex target = row >= 0 ? index(row, 0, parent) : parent;
+    if (data->hasFormat(TChannelTreeModel::ChannelMimeType)) {
+        QModelIndex top = target;
+        while (top.parent().isValid())
+            top = top.parent();
+        std::vector<int> ids;
+        for (const QByteArray& id : data->data(TChannelTreeModel::ChannelMimeType).split(' '))
+            ids.push_back(id.toInt());
+        if (OnChannelsDropped)
+            OnChannelsDropped(ids, top.row());
+    } else {
+        TDragged dragged;
+        ReadDragged(*data, dragged);
+        OnColumnDropped(dragged, target);
+    }
     // The dialog rebuilt the model; nothing is to be removed from the source.
     return false;
 }
@@ -133,6 +177,7 @@ TInputDataFileForm::TInputDataFileForm(QWidget* parent, TInputDataFile* device)
     if (hasPath && QFileInfo(QString::fromStdString(device->FullPath)).isFile())
         CheckInputDataFile(false);
     RefreshTrees();
+    UpdatePathControls();
 }
 
 TInputDataFileForm::~TInputDataFileForm()
@@ -160,6 +205,12 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     fileRow->addWidget(FileNameEdit, 1);
     BrowseButton = MakeButton(fileBox, "BrowseButton", QStringLiteral("&Browse..."));
     fileRow->addWidget(BrowseButton);
+    ViewSB = new QPushButton(QStringLiteral("&View..."), fileBox);
+    ViewSB->setObjectName(QStringLiteral("ViewSB"));
+    ViewSB->setAutoDefault(false);
+    fileRow->addWidget(ViewSB);
+    connect(ViewSB, &QPushButton::clicked, this, &TInputDataFileForm::ViewFile);
+    connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { UpdatePathControls(); });
     grid->addWidget(fileBox, 1, 0, 1, 3);
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
         auto& folders = Session().Program.Folders;
@@ -269,23 +320,60 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
     auto* grid = new QGridLayout(box);
 
     grid->addWidget(MakeLabel(box, "Label2", QStringLiteral("File columns")), 0, 0);
-    ColumnModel = new TColumnTreeModel(this, [this](const std::vector<int>& ids, int column) {
+    ColumnModel = new TColumnTreeModel(this);
+    ColumnModel->OnChannelsDropped = [this](const std::vector<int>& ids, int column) {
         bool add = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
         for (int id : ids)
             if (TDataChannel* channel = ChannelById(id)) {
                 ConnectChannel(channel, column, add);
                 add = true; // several channels dropped at once all join the column
             }
-    });
+    };
+    ColumnModel->CanMove = [this](const TColumnTreeModel::TDragged& dragged, const QModelIndex& target) {
+        return CanMoveOnto(dragged, target);
+    };
+    ColumnModel->OnColumnDropped = [this](const TColumnTreeModel::TDragged& dragged, const QModelIndex& target) {
+        QModelIndex top = target;
+        while (top.parent().isValid())
+            top = top.parent();
+        TDataChannel* one = nullptr;
+        if (dragged.ChannelId >= 0 && dragged.Column >= 0 && dragged.Column < static_cast<int>(Columns.size()))
+            for (TDataChannel* channel : Columns[static_cast<std::size_t>(dragged.Column)])
+                if (channel != nullptr && channel->Id == dragged.ChannelId)
+                    one = channel;
+        // A connection no longer in its column moves nothing.
+        if (dragged.ChannelId >= 0 && one == nullptr)
+            return;
+        MoveConnections(dragged.Column, one, top.row(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    };
     InputFileTreeView = new QTreeView(box);
     InputFileTreeView->setObjectName(QStringLiteral("InputFileTreeView"));
     InputFileTreeView->setModel(ColumnModel);
     InputFileTreeView->setHeaderHidden(true);
-    InputFileTreeView->setDragDropMode(QAbstractItemView::DropOnly);
-    InputFileTreeView->setAcceptDrops(true);
+    InputFileTreeView->setDragDropMode(QAbstractItemView::DragDrop);
+    InputFileTreeView->setDefaultDropAction(Qt::CopyAction);
+    InputFileTreeView->setDragDropOverwriteMode(true);
     InputFileTreeView->setDropIndicatorShown(true);
     InputFileTreeView->setMouseTracking(true);
+    TConnectionNodeDelegate::Install(InputFileTreeView, nullptr);
+    InputFileTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(InputFileTreeView, &QWidget::customContextMenuRequested, this, &TInputDataFileForm::ColumnContextMenu);
+    ColumnMenu = new QMenu(this);
+    ColumnMenu->setObjectName(QStringLiteral("ColumnMenu"));
+    DisconnectAction = ColumnMenu->addAction(QStringLiteral("&Disconnect"));
+    connect(DisconnectAction, &QAction::triggered, this, [this] {
+        if (!MenuNode.isValid())
+            return;
+        InputFileTreeView->setCurrentIndex(MenuNode);
+        DisconnectSelected();
+    });
     grid->addWidget(InputFileTreeView, 1, 0, 4, 1);
+    InputFileExpandButton = new QPushButton(QStringLiteral("Contract"), box);
+    InputFileExpandButton->setObjectName(QStringLiteral("InputFileExpandButton"));
+    InputFileExpandButton->setAutoDefault(false);
+    grid->addWidget(InputFileExpandButton, 5, 0, Qt::AlignLeft);
+    connect(InputFileExpandButton, &QPushButton::clicked, this,
+            [this] { ToggleExpanded(InputFileTreeView, InputFileExpandButton, ColumnsExpanded); });
 
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const char* caption) {
@@ -301,21 +389,52 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
 
     grid->addWidget(MakeLabel(box, "Label1", QStringLiteral("Available data")), 0, 2);
     DataModel = new TChannelTreeModel(this);
+    DataModel->AcceptDrops(
+        TColumnTreeModel::ColumnMimeType,
+        [this](const QMimeData& dropped, const QModelIndex& target) {
+            TColumnTreeModel::TDragged dragged;
+            return TColumnTreeModel::ReadDragged(dropped, dragged) && CanReleaseOnto(dragged, target);
+        },
+        [this](const QMimeData& dropped, const QModelIndex& target) {
+            TColumnTreeModel::TDragged dragged;
+            TColumnTreeModel::ReadDragged(dropped, dragged);
+            DropOnDataTree(dragged, target);
+            return true;
+        });
     DataTreeView = new QTreeView(box);
     DataTreeView->setObjectName(QStringLiteral("DataTreeView"));
     DataTreeView->setModel(DataModel);
     DataTreeView->setHeaderHidden(true);
-    DataTreeView->setDragDropMode(QAbstractItemView::DragOnly);
-    DataTreeView->setDragEnabled(true);
+    DataTreeView->setDragDropMode(QAbstractItemView::DragDrop);
     DataTreeView->setDefaultDropAction(Qt::CopyAction);
+    DataTreeView->setDragDropOverwriteMode(true);
+    DataTreeView->setMouseTracking(true);
+    TConnectionNodeDelegate::Install(DataTreeView, box);
     grid->addWidget(DataTreeView, 1, 2, 4, 1);
+    auto* dataButtons = new QHBoxLayout;
+    ExpandButton = new QPushButton(QStringLiteral("Expand"), box);
+    ExpandButton->setObjectName(QStringLiteral("ExpandButton"));
+    ExpandButton->setAutoDefault(false);
+    dataButtons->addWidget(ExpandButton);
+    dataButtons->addStretch(1);
+    ViewSpeedButton2 = new QPushButton(QStringLiteral("&View File..."), box);
+    ViewSpeedButton2->setObjectName(QStringLiteral("ViewSpeedButton2"));
+    ViewSpeedButton2->setAutoDefault(false);
+    dataButtons->addWidget(ViewSpeedButton2);
+    grid->addLayout(dataButtons, 5, 2);
+    connect(ExpandButton, &QPushButton::clicked, this, [this] { ToggleExpanded(DataTreeView, ExpandButton, DataExpanded); });
+    connect(ViewSpeedButton2, &QPushButton::clicked, this, &TInputDataFileForm::ViewFile);
 
     HeaderLabelPanel = MakeLabel(box, "HeaderLabelPanel", QString());
     HeaderLabelPanel->setFrameShape(QFrame::Panel);
     HeaderLabelPanel->setFrameShadow(QFrame::Sunken);
     HeaderLabelPanel->setAutoFillBackground(true);
     HeaderLabelPanel->setBackgroundRole(QPalette::ToolTipBase);
-    grid->addWidget(HeaderLabelPanel, 5, 0, 1, 3);
+    HeaderLabelPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    HeaderLabelPanel->setMinimumHeight(HeaderLabelPanel->fontMetrics().height() + 8);
+    grid->addWidget(HeaderLabelPanel, 6, 0, 1, 3);
+    // The trees take the page's height.
+    grid->setRowStretch(4, 1);
 
     connect(AddButton, &QPushButton::clicked, this, [this] {
         const QModelIndex channelIndex = DataTreeView->currentIndex();
@@ -346,6 +465,8 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
         HeaderLabelPanel->setText(label);
         InputFileTreeView->setToolTip(label.isEmpty() ? QStringLiteral("[no label]") : label);
     });
+    // Off the column tree the panel shows nothing.
+    new TLeaveWatcher(InputFileTreeView, [this] { HeaderLabelPanel->clear(); });
     return page;
 }
 
@@ -476,17 +597,150 @@ void TInputDataFileForm::ConnectChannel(TDataChannel* channel, int column, bool 
     auto& targets = Columns[static_cast<std::size_t>(column)];
     if (!add)
         targets.clear();
+    // Where the used channel stood: the next one takes its place in the data tree.
+    int usedTop = -1;
+    int usedRow = -1;
+    for (int r = 0; r < DataModel->rowCount() && usedTop < 0; ++r)
+        for (int c = 0; c < DataModel->rowCount(DataModel->index(r, 0)); ++c)
+            if (TChannelTreeModel::ChannelAt(DataModel->index(c, 0, DataModel->index(r, 0))) == channel) {
+                usedTop = r;
+                usedRow = c;
+                break;
+            }
+    const TMapObject* usedObject = usedTop >= 0 ? TChannelTreeModel::ObjectAt(DataModel->index(usedTop, 0)) : nullptr;
     targets.push_back(channel);
     RefreshTrees();
-    const QModelIndex node = ColumnModel->index(column, 0);
-    InputFileTreeView->setCurrentIndex(node);
-    // The next channel is ready for the next column.
-    for (int r = 0; r < DataModel->rowCount(); ++r)
-        if (DataModel->rowCount(DataModel->index(r, 0)) > 0) {
-            DataTreeView->setCurrentIndex(DataModel->index(0, 0, DataModel->index(r, 0)));
-            break;
-        }
+    InputFileTreeView->setCurrentIndex(ColumnModel->index(column, 0));
+    // The next channel after the used one, else the first from the top: ready for the next column.
+    QModelIndex next;
+    for (int r = 0; r < DataModel->rowCount() && !next.isValid(); ++r) {
+        const QModelIndex top = DataModel->index(r, 0);
+        if (usedObject == nullptr || TChannelTreeModel::ObjectAt(top) != usedObject)
+            continue;
+        if (usedRow < DataModel->rowCount(top))
+            next = DataModel->index(usedRow, 0, top);
+        for (int later = r + 1; later < DataModel->rowCount() && !next.isValid(); ++later)
+            if (DataModel->rowCount(DataModel->index(later, 0)) > 0)
+                next = DataModel->index(0, 0, DataModel->index(later, 0));
+    }
+    for (int r = 0; r < DataModel->rowCount() && !next.isValid(); ++r)
+        if (DataModel->rowCount(DataModel->index(r, 0)) > 0)
+            next = DataModel->index(0, 0, DataModel->index(r, 0));
+    if (next.isValid())
+        DataTreeView->setCurrentIndex(next);
     UpdateConnectButtons();
+}
+
+void TInputDataFileForm::MoveConnections(int fromColumn, TDataChannel* one, int toColumn, bool add)
+{
+    const int count = static_cast<int>(Columns.size());
+    if (fromColumn < 0 || fromColumn >= count || toColumn < 0 || toColumn >= count || fromColumn == toColumn)
+        return;
+    auto& source = Columns[static_cast<std::size_t>(fromColumn)];
+    std::vector<TDataChannel*> moved;
+    if (one == nullptr)
+        moved.swap(source);
+    else if (std::find(source.begin(), source.end(), one) != source.end()) {
+        source.erase(std::remove(source.begin(), source.end(), one), source.end());
+        moved.push_back(one);
+    }
+    auto& target = Columns[static_cast<std::size_t>(toColumn)];
+    if (!add)
+        target.clear();
+    for (TDataChannel* channel : moved)
+        if (std::find(target.begin(), target.end(), channel) == target.end())
+            target.push_back(channel);
+    RefreshTrees();
+    InputFileTreeView->setCurrentIndex(ColumnModel->index(toColumn, 0));
+    UpdateConnectButtons();
+}
+
+bool TInputDataFileForm::CanMoveOnto(const TColumnTreeModel::TDragged& dragged, const QModelIndex& target) const
+{
+    if (dragged.Column < 0 || dragged.Column >= static_cast<int>(Columns.size()) || !target.isValid())
+        return false;
+    // Only connections move: the dragged column has some, or the one dragged is one of them.
+    const auto& source = Columns[static_cast<std::size_t>(dragged.Column)];
+    if (source.empty())
+        return false;
+    // Not onto the dragged node, its parent, or another connection of the same column.
+    QModelIndex top = target;
+    while (top.parent().isValid())
+        top = top.parent();
+    return top.row() != dragged.Column;
+}
+
+bool TInputDataFileForm::CanReleaseOnto(const TColumnTreeModel::TDragged& dragged, const QModelIndex& target) const
+{
+    if (dragged.Column < 0 || dragged.Column >= static_cast<int>(Columns.size()))
+        return false;
+    // A connected column (or connection) goes back wherever it lands; an unconnected column joins the
+    // channel it is dropped on.
+    if (!Columns[static_cast<std::size_t>(dragged.Column)].empty())
+        return true;
+    return target.isValid() && DataModel->rowCount(target) == 0;
+}
+
+void TInputDataFileForm::DropOnDataTree(const TColumnTreeModel::TDragged& dragged, const QModelIndex& target)
+{
+    auto& targets = Columns[static_cast<std::size_t>(dragged.Column)];
+    if (targets.empty()) {
+        ConnectChannel(TChannelTreeModel::ChannelAt(target), dragged.Column, true);
+        return;
+    }
+    if (dragged.ChannelId >= 0) {
+        TDataChannel* one = nullptr;
+        for (TDataChannel* channel : targets)
+            if (channel != nullptr && channel->Id == dragged.ChannelId)
+                one = channel;
+        targets.erase(std::remove(targets.begin(), targets.end(), one), targets.end());
+    } else
+        targets.clear();
+    RefreshTrees();
+    InputFileTreeView->setCurrentIndex(ColumnModel->index(dragged.Column, 0));
+    UpdateConnectButtons();
+}
+
+void TInputDataFileForm::ColumnContextMenu(const QPoint& position)
+{
+    const QModelIndex node = InputFileTreeView->indexAt(position);
+    if (!node.isValid())
+        return;
+    MenuNode = node;
+    DisconnectAction->setEnabled(isEnabled());
+    ColumnMenu->popup(InputFileTreeView->viewport()->mapToGlobal(position));
+}
+
+void TInputDataFileForm::ToggleExpanded(QTreeView* tree, QPushButton* button, bool& expanded)
+{
+    expanded = !expanded;
+    if (expanded)
+        tree->expandAll();
+    else
+        tree->collapseAll();
+    button->setText(expanded ? QStringLiteral("Contract") : QStringLiteral("Expand"));
+}
+
+void TInputDataFileForm::ViewFile()
+{
+    const QString name = FileNameEdit->text();
+    if (name.isEmpty() || name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+        CurrentPrompter().MessageBox("File must be selected before viewing.", PlainMessageCaption, Prompter::Buttons::OK,
+                                     Prompter::Icon::None);
+        return;
+    }
+    const TDelimiterSlots slots = WorkingDelimiters();
+    OpenDialogFileViewer(this, name.toStdString(), PreviewColumns, 0, &slots);
+}
+
+void TInputDataFileForm::UpdatePathControls()
+{
+    const bool hasPath = !FileNameEdit->text().trimmed().isEmpty();
+    for (QWidget* control : std::initializer_list<QWidget*>{ViewSB, ViewSpeedButton2, ExpandButton, InputFileExpandButton})
+        if (control != nullptr)
+            control->setEnabled(hasPath);
+    if (auto* box = findChild<QGroupBox*>(QStringLiteral("ConnectionsGB")))
+        box->setEnabled(hasPath);
 }
 
 void TInputDataFileForm::DisconnectSelected()
@@ -509,15 +763,31 @@ void TInputDataFileForm::DisconnectSelected()
 
 void TInputDataFileForm::RefreshTrees()
 {
+    // The objects the person opened in the data tree stay open.
+    std::vector<const TMapObject*> opened;
+    for (int r = 0; r < DataModel->rowCount(); ++r)
+        if (DataTreeView->isExpanded(DataModel->index(r, 0)))
+            opened.push_back(TChannelTreeModel::ObjectAt(DataModel->index(r, 0)));
+    const auto kind = [this](TDataChannel* channel) {
+        return static_cast<int>(channel == SkipChannel.get() ? TConnectionNode::SkipLine : TConnectionNode::Plain);
+    };
     ColumnModel->clear();
     for (std::size_t c = 0; c < Columns.size(); ++c) {
         const auto& targets = Columns[c];
         const int column = static_cast<int>(c);
         QStandardItem* node = MakeColumnNode(QString::number(column + 1), targets, UnconnectedSuffix,
                                              [this](TDataChannel* target) { return ColumnText(target, -1); });
+        // Their colours: several connections, the skip line, or plain.
+        if (node->rowCount() > 0)
+            node->setData(static_cast<int>(TConnectionNode::Multiple), NodeKindRole);
+        else if (targets.size() == 1)
+            node->setData(kind(targets.front()), NodeKindRole);
+        for (int child = 0; child < node->rowCount(); ++child)
+            node->child(child)->setData(kind(TChannelTreeModel::ChannelAt(node->child(child)->index())), NodeKindRole);
         ColumnModel->appendRow(node);
     }
-    InputFileTreeView->expandAll();
+    if (ColumnsExpanded)
+        InputFileTreeView->expandAll();
 
     // Available data: the channels other objects take in, without those joined to a column; input
     // devices feed nobody. The device itself offers "Skip line flag" while no column is the key.
@@ -541,13 +811,21 @@ void TInputDataFileForm::RefreshTrees()
     }
     auto* own = new QStandardItem(Latin1(Device->GetDisplayName()));
     own->setData(QVariant::fromValue(static_cast<void*>(Device)), TChannelTreeModel::ObjectRole);
+    own->setData(static_cast<int>(TConnectionNode::OwnDevice), NodeKindRole);
     if (!joined(SkipChannel.get())) {
         auto* skip = new QStandardItem(SkipLineLabel);
         skip->setData(QVariant::fromValue(static_cast<void*>(SkipChannel.get())), TChannelTreeModel::ChannelRole);
+        skip->setData(static_cast<int>(TConnectionNode::SkipLine), NodeKindRole);
         own->appendRow(skip);
     }
     DataModel->appendRow(own);
     DataModel->sort(0);
+    if (DataExpanded)
+        DataTreeView->expandAll();
+    else
+        for (int r = 0; r < DataModel->rowCount(); ++r)
+            if (std::find(opened.begin(), opened.end(), TChannelTreeModel::ObjectAt(DataModel->index(r, 0))) != opened.end())
+                DataTreeView->expand(DataModel->index(r, 0));
     UpdateConnectButtons();
 }
 
@@ -571,6 +849,7 @@ void TInputDataFileForm::done(int result)
     // its message says why. Cancel always closes and changes nothing.
     if (result == Accepted && !FileNameEdit->text().trimmed().isEmpty() && CheckInputDataFile(true) != 1)
         return;
+    ReleaseDialogFileViewers(this, Session().Program.Defaults.FileDataDevice.CloseFileViewers);
     TPropertyDialog::done(result);
 }
 

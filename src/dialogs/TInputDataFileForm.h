@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -30,25 +32,37 @@ class TMapObject;
 class TNumberEdit;
 
 // The file columns: one top node per column, its connections as children when there are several. A
-// channel dropped on a column (from the channel tree) asks the dialog to connect it.
+// channel dropped on a column (from the channel tree) asks the dialog to connect it; a column node (or
+// one connection of a column) dragged onto another column asks it to move the connections. The dialog
+// rebuilds the tree after either.
 class TColumnTreeModel : public QStandardItemModel
 {
     Q_OBJECT
 
 public:
-    using TDropHandler = std::function<void(const std::vector<int>& channelIds, int column)>;
-    TColumnTreeModel(QObject* parent, TDropHandler onDrop);
+    static inline const QString ColumnMimeType = QStringLiteral("application/x-vortisan-column");
+    // A dragged column node: its column and, for one connection of several, that channel's id.
+    struct TDragged
+    {
+        int Column = -1;
+        int ChannelId = -1; // -1: the whole column
+    };
+    static bool ReadDragged(const QMimeData& data, TDragged& dragged);
+
+    std::function<void(const std::vector<int>& channelIds, int column)> OnChannelsDropped;
+    std::function<bool(const TDragged& dragged, const QModelIndex& target)> CanMove;
+    std::function<void(const TDragged& dragged, const QModelIndex& target)> OnColumnDropped;
+
+    explicit TColumnTreeModel(QObject* parent) : QStandardItemModel(parent) {}
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDropActions() const override;
     bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                          const QModelIndex& parent) const override;
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
-
-private:
-    TDropHandler OnDrop;
 };
 
 class TInputDataFileForm : public TPropertyDialog
@@ -67,6 +81,13 @@ public:
     // Joins the channel to the column (the top column of the index); without `add` it replaces the
     // column's connections. The buttons and a drop both end here.
     void ConnectChannel(TDataChannel* channel, int column, bool add);
+    // Moves a column's connections (or the one channel of them) onto another column; without `add` the
+    // target's own connections are released first. The dragged column keeps what was not moved.
+    void MoveConnections(int fromColumn, TDataChannel* one, int toColumn, bool add);
+    // The column tree's right-click: "&Disconnect" for the node at the point (none: no menu).
+    void ColumnContextMenu(const QPoint& position);
+    // Opens the chosen file in a viewer, with the working delimiters.
+    void ViewFile();
 
     QLineEdit* NE = nullptr;
     QComboBox* EnabledCB = nullptr;
@@ -92,6 +113,12 @@ public:
     QPushButton* AddButton = nullptr;
     QPushButton* RemoveButton = nullptr;
     QPushButton* RemoveAllButton = nullptr;
+    QPushButton* ExpandButton = nullptr;
+    QPushButton* InputFileExpandButton = nullptr;
+    QPushButton* ViewSB = nullptr;
+    QPushButton* ViewSpeedButton2 = nullptr;
+    QMenu* ColumnMenu = nullptr;
+    QAction* DisconnectAction = nullptr;
     QLabel* HeaderLabelPanel = nullptr;
     TChannelTreeModel* DataModel = nullptr;
     TColumnTreeModel* ColumnModel = nullptr;
@@ -114,6 +141,12 @@ private:
     TDataChannel* ChannelById(int id) const;
     void DisconnectSelected();
     void UpdateConnectButtons();
+    void UpdatePathControls();
+    // Drag rules of a column node dropped on the column tree and on the data tree.
+    bool CanMoveOnto(const TColumnTreeModel::TDragged& dragged, const QModelIndex& target) const;
+    bool CanReleaseOnto(const TColumnTreeModel::TDragged& dragged, const QModelIndex& target) const;
+    void DropOnDataTree(const TColumnTreeModel::TDragged& dragged, const QModelIndex& target);
+    void ToggleExpanded(QTreeView* tree, QPushButton* button, bool& expanded);
     void RestoreSymbol(QLineEdit* edit, const std::string& stored);
     TDelimiterSlots WorkingDelimiters() const;
 
@@ -123,6 +156,9 @@ private:
     // The file the columns were last laid out for.
     std::string ColumnsPath;
     bool ValuesLoaded = false;
+    bool ColumnsExpanded = true;
+    bool DataExpanded = false;
+    QPersistentModelIndex MenuNode;
 };
 
 bool ShowInputDataFileForm(TMapObject& object, bool flag);

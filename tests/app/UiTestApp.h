@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace vortisan::test {
 
@@ -67,6 +68,13 @@ inline void HoldOnScreen(QWidget* window = nullptr)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
+}
+
+// Which window a screen test shows: VORTISAN_SCREEN_FORM, or empty.
+inline std::string ScreenForm()
+{
+    const char* which = std::getenv("VORTISAN_SCREEN_FORM");
+    return which != nullptr ? which : "";
 }
 
 } // namespace vortisan::test

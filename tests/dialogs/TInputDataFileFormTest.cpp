@@ -5,10 +5,13 @@
 
 #include "devices/TInputDataFile.h"
 #include "dialogs/TChannelTreeModel.h"
+#include "controls/TFileViewForm.h"
 #include "dialogs/TInputDataFileForm.h"
 #include "mapobjects/DataBusFixtures.h"
 
 #include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -248,6 +251,164 @@ TEST_F(TInputDataFileFormTest, TheLastDelimiterStaysAndSymbolsRefuseDelimiters)
     Control<QLineEdit>(form.get(), "KTE")->clear();
     QTest::keyClick(Control<QLineEdit>(form.get(), "KTE"), Qt::Key_Return);
     EXPECT_EQ(Control<QLineEdit>(form.get(), "KTE")->text().toStdString(), Device->MissingDataSymbol);
+}
+
+// A column node dragged as the column tree drags it: the whole column, or one connection of several.
+std::unique_ptr<QMimeData> DragColumn(TInputDataFileForm* form, int column, int child = -1)
+{
+    const QModelIndex top = form->ColumnModel->index(column, 0);
+    return std::unique_ptr<QMimeData>(form->ColumnModel->mimeData({child < 0 ? top : form->ColumnModel->index(child, 0, top)}));
+}
+
+TEST_F(TInputDataFileFormTest, DraggingColumnNodesMovesTheirConnectionsAndGivesThemBack)
+{
+    Device->SetFileName(WriteFile("three.dat", "1,2,3\n"));
+    Device->SetChannelCount(3);
+    auto form = Open();
+    form->ConnectChannel(In(0), 0, false);
+    form->ConnectChannel(In(1), 0, true);
+    TColumnTreeModel* columns = form->ColumnModel;
+
+    // Not onto the column itself or one of its own connections.
+    auto whole = DragColumn(form.get(), 0);
+    EXPECT_FALSE(columns->canDropMimeData(whole.get(), Qt::CopyAction, -1, -1, columns->index(0, 0)));
+    EXPECT_FALSE(columns->canDropMimeData(whole.get(), Qt::CopyAction, -1, -1, columns->index(1, 0, columns->index(0, 0))));
+    // The whole column onto column 3: both connections move, column 1 is free again.
+    ASSERT_TRUE(columns->canDropMimeData(whole.get(), Qt::CopyAction, -1, -1, columns->index(2, 0)));
+    columns->dropMimeData(whole.get(), Qt::CopyAction, -1, -1, columns->index(2, 0));
+    EXPECT_TRUE(form->ColumnTargets()[0].empty());
+    EXPECT_EQ(form->ColumnTargets()[2], (std::vector<TDataChannel*>{In(0), In(1)}));
+
+    // One connection of the several (children sorted: "Receiver: In 2" second) onto column 2.
+    auto one = DragColumn(form.get(), 2, 1);
+    columns->dropMimeData(one.get(), Qt::CopyAction, -1, -1, columns->index(1, 0));
+    EXPECT_EQ(form->ColumnTargets()[1], (std::vector<TDataChannel*>{In(1)}));
+    EXPECT_EQ(form->ColumnTargets()[2], (std::vector<TDataChannel*>{In(0)}));
+    EXPECT_EQ(columns->index(2, 0).data().toString(), QStringLiteral("3: Receiver: In 1"));
+
+    // A connected column dropped on the data tree goes back; an unconnected one joins the channel it
+    // lands on, but not an object's node.
+    TChannelTreeModel* data = form->DataModel;
+    auto connected = DragColumn(form.get(), 1);
+    ASSERT_TRUE(data->canDropMimeData(connected.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    data->dropMimeData(connected.get(), Qt::CopyAction, -1, -1, QModelIndex());
+    EXPECT_TRUE(form->ColumnTargets()[1].empty());
+    const QModelIndex in2 = ChannelNode(form.get(), "In 2");
+    auto free = DragColumn(form.get(), 0);
+    EXPECT_FALSE(data->canDropMimeData(free.get(), Qt::CopyAction, -1, -1, in2.parent()));
+    ASSERT_TRUE(data->canDropMimeData(free.get(), Qt::CopyAction, -1, -1, in2));
+    data->dropMimeData(free.get(), Qt::CopyAction, -1, -1, in2);
+    EXPECT_EQ(form->ColumnTargets()[0], (std::vector<TDataChannel*>{In(1)}));
+
+    Press(form.get(), "OKButton");
+    EXPECT_EQ(Device->GetDataBus().GetChannel(0)->GetOutputTarget(0), In(1));
+    EXPECT_EQ(Device->GetDataBus().GetChannel(2)->GetOutputTarget(0), In(0));
+}
+
+TEST_F(TInputDataFileFormTest, TheRightClickMenuDisconnectsTheNodeUnderThePointer)
+{
+    Device->SetFileName(WriteFile("two.dat", "1,2\n"));
+    Device->SetChannelCount(2);
+    auto form = Open();
+    form->PageControl->setCurrentIndex(1);
+    form->ConnectChannel(In(0), 1, false);
+    QTreeView* tree = form->InputFileTreeView;
+    form->ColumnContextMenu(tree->visualRect(form->ColumnModel->index(1, 0)).center());
+    ASSERT_TRUE(form->ColumnMenu->isVisible());
+    EXPECT_TRUE(form->DisconnectAction->isEnabled());
+    form->DisconnectAction->trigger();
+    form->ColumnMenu->hide();
+    EXPECT_TRUE(form->ColumnTargets()[1].empty());
+    EXPECT_TRUE(ChannelNode(form.get(), "In 1").isValid());
+
+    // Below the last node there is nothing to disconnect: no menu.
+    form->ColumnContextMenu(QPoint(5, tree->viewport()->height() - 2));
+    EXPECT_FALSE(form->ColumnMenu->isVisible());
+}
+
+TEST_F(TInputDataFileFormTest, ExpandAndContractToggleTheirTreesWhichKeepTheirStateAcrossAConnection)
+{
+    Device->SetFileName(WriteFile("two.dat", "1,2\n"));
+    Device->SetChannelCount(2);
+    auto form = Open();
+    form->PageControl->setCurrentIndex(1);
+    EXPECT_EQ(form->ExpandButton->text(), QStringLiteral("Expand"));
+    EXPECT_EQ(form->InputFileExpandButton->text(), QStringLiteral("Contract"));
+    Press(form.get(), "ExpandButton");
+    EXPECT_EQ(form->ExpandButton->text(), QStringLiteral("Contract"));
+    const QModelIndex in1 = ChannelNode(form.get(), "In 1");
+    EXPECT_TRUE(form->DataTreeView->isExpanded(in1.parent()));
+    form->DataTreeView->setCurrentIndex(in1);
+    form->InputFileTreeView->setCurrentIndex(form->ColumnModel->index(0, 0));
+    Press(form.get(), "AddButton");
+    // The data tree stays open, and the next channel is ready for the next column.
+    const QModelIndex in2 = ChannelNode(form.get(), "In 2");
+    EXPECT_TRUE(form->DataTreeView->isExpanded(in2.parent()));
+    EXPECT_EQ(form->DataTreeView->currentIndex(), in2);
+    Press(form.get(), "InputFileExpandButton");
+    EXPECT_EQ(form->InputFileExpandButton->text(), QStringLiteral("Expand"));
+}
+
+TEST_F(TInputDataFileFormTest, TheViewButtonsOpenTheFileAndTheViewerFollowsTheClosingOption)
+{
+    const std::string path = WriteFile("two.dat", "1,2\n3,4\n");
+    for (const bool closeViewers : {true, false}) {
+        Session().Program.Defaults.FileDataDevice.CloseFileViewers = closeViewers;
+        auto form = Open();
+        Enter(form.get(), "FileNameEdit", QStringLiteral("*.*"));
+        Press(form.get(), "ViewSB");
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back(), "File must be selected before viewing.");
+        ChooseFile(form.get(), path);
+        Press(form.get(), "ViewSB");
+        ASSERT_EQ(TFileViewForm::OpenViewers().size(), 1u);
+        TFileViewForm* viewer = TFileViewForm::OpenViewers().front();
+        EXPECT_EQ(viewer->FileName(), path);
+        form->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(TFileViewForm::OpenViewers().size(), closeViewers ? 0u : 1u);
+        if (!closeViewers) {
+            // It stays as a window of its own, which outlives the dialog.
+            EXPECT_EQ(viewer->parentWidget(), nullptr);
+            form.reset();
+            ASSERT_EQ(TFileViewForm::OpenViewers().size(), 1u);
+            viewer->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    Session().Program.Defaults.FileDataDevice.CloseFileViewers = true;
+}
+
+class TInputDataFileFormScreenTest : public TInputDataFileFormTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureScreenApp();
+        TInputDataFileFormTest::SetUp();
+    }
+};
+
+// Shown on the display the session has, for a look at the layout: the preview of a file
+// (VORTISAN_SCREEN_FORM=input) or the connections with a column of several (=connections).
+TEST_F(TInputDataFileFormScreenTest, DISABLED_ThePreviewAndTheConnectionsOnScreen)
+{
+    std::string lines = "Period,u,v,w,Temperature,CH4\n";
+    for (int k = 1; k <= 20; ++k)
+        lines += std::to_string(k) + ",2.5" + std::to_string(k % 10) + ",-0.41,0.02,18." + std::to_string(k % 10) +
+            ",1.9" + std::to_string(k % 7) + "\n";
+    Device->SetFileName(WriteFile("field.dat", lines));
+    Device->HeaderLineCount = 1;
+    Device->SetChannelCount(6);
+    TInputDataFileForm form(nullptr, Device);
+    if (ScreenForm() == "connections") {
+        form.PageControl->setCurrentIndex(1);
+        form.ConnectChannel(In(0), 1, false);
+        form.ConnectChannel(In(1), 1, true);
+        form.ConnectChannel(form.SkipLineChannel(), 0, false);
+        form.DataTreeView->expandAll();
+    }
+    HoldOnScreen(&form);
 }
 
 } // namespace

@@ -265,4 +265,26 @@ TEST_F(TMOSurfaceLayerModelFormTest, TheResetNoticeShowsForAPersonAndNeverHoldsU
     SetCurrentDialogService(nullptr);
 }
 
+class TMOSurfaceLayerModelFormScreenTest : public TMOSurfaceLayerModelFormTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureScreenApp();
+        TMOSurfaceLayerModelFormTest::SetUp();
+    }
+};
+
+// Shown on the display the session has, for a look at the layout: the source coupling table
+// on the Direction page (VORTISAN_SCREEN_FORM empty) or the Stability page (=stability).
+TEST_F(TMOSurfaceLayerModelFormScreenTest, DISABLED_TheWindModelDialogOnScreen)
+{
+    TMOSurfaceLayerModelForm form(nullptr, &Model());
+    if (ScreenForm() == "stability")
+        OpenGivenStability(form);
+    else
+        form.PageControl->setCurrentWidget(form.DirectionTabSheet);
+    HoldOnScreen(&form);
+}
+
 } // namespace

@@ -487,16 +487,16 @@ protected:
 TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTableOnScreen)
 {
     // One at a time: each is placed where the pointer is.
-    const char* which = std::getenv("VORTISAN_SCREEN_FORM");
+    const std::string which = ScreenForm();
     std::unique_ptr<TPathSensorDataForm> form;
-    if (which != nullptr && std::string(which) == "points") {
+    if (which == "points") {
         auto* chain = NewChain<TMultiPointSensor>(5);
         form = std::make_unique<TPathSensorDataForm>(nullptr, chain, chain->GetPlatform(), false);
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
-    } else if (which != nullptr && std::string(which) == "lineprops") {
+    } else if (which == "lineprops") {
         form = std::make_unique<TPathSensorDataForm>(nullptr, NewLine({100, 100}, {400, 100}));
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(0);
-    } else if (which != nullptr && std::string(which) == "path") {
+    } else if (which == "path") {
         auto* chain = NewChain<TMultiPathSensor>(12);
         form = std::make_unique<TPathSensorDataForm>(nullptr, chain, chain->GetPlatform(), true);
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(0);

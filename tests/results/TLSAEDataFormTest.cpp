@@ -207,5 +207,32 @@ TEST_F(TLSAEDataFormTest, TheEngineOpensTheSummaryWindowWithTheReport)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Summary for CH4: \n \n1) At present, there are no CH4 sources")));
 }
 
+class TLSAEDataFormScreenTest : public TLSAEDataFormTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureScreenApp();
+        EnsureApp();
+        TLSAEDataFormTest::SetUp();
+    }
+};
+
+// Shown on the display the session has, for a look at the layout: the summary of an overdetermined
+// system with an unknown background.
+TEST_F(TLSAEDataFormScreenTest, DISABLED_TheAlgebraSummaryOnScreen)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    In->AreaSources = {&area};
+    Background.Unknown[CH4] = true;
+    Sensor("Upwind", false);
+    Sensor("Downwind 1", false);
+    Sensor("Downwind 2", false);
+    Sensor("Predicted", true);
+    Engine->Classify();
+    TLSAEDataForm form(nullptr, Engine);
+    HoldOnScreen(&form);
+}
+
 } // namespace
 } // namespace vortisan::test
