@@ -67,22 +67,23 @@ constexpr std::array<std::string_view, 3> Alignments{"Left", "Right", "Center"};
 const QString ColourHint = QStringLiteral("Set surface colour");
 } // namespace
 
-TAnnotationPosition::TAnnotationPosition(QWidget* parent, TMoveableMapObject* object) : QObject(parent), Object(object)
+TAnnotationPosition::TAnnotationPosition(QWidget* parent, TMoveableMapObject* object, const TNames& names)
+    : QObject(parent), Object(object)
 {
     Row = new QWidget(parent);
     auto* row = new QHBoxLayout(Row);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(MakeLabel(Row, "Label1", QStringLiteral("Location:")));
     row->addWidget(MakeLabel(Row, "L5", QStringLiteral("X:")));
-    XNE = MakeNumberEdit(Row, {"XNE", esDouble, 1, 3});
+    XNE = MakeNumberEdit(Row, {names.X, esDouble, names.MinDecimals, names.MaxDecimals});
     row->addWidget(XNE);
     row->addWidget(MakeLabel(Row, "L6", QStringLiteral("Y:")));
-    YNE = MakeNumberEdit(Row, {"YNE", esDouble, 1, 3});
+    YNE = MakeNumberEdit(Row, {names.Y, esDouble, names.MinDecimals, names.MaxDecimals});
     row->addWidget(YNE);
     const TMapGrid* grid = GridOf(object);
     // X and Y are in the map grid's unit: the label says which.
     GridUnitsLabel =
-        MakeLabel(Row, "GridUnitsLabel",
+        MakeLabel(Row, names.Units,
                   grid != nullptr ? QString::fromStdString(grid->GetUnitName()) : QStringLiteral("chains"));
     row->addWidget(GridUnitsLabel);
     row->addStretch(1);

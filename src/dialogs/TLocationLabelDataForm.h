@@ -23,13 +23,23 @@ class TMoveableMapObject;
 class TNumberEdit;
 class TTextBox;
 
-// X and Y of an annotation in map grid units, moving it as they are committed.
+// X and Y of an object in map grid units, moving it as they are committed.
 class TAnnotationPosition : public QObject
 {
     Q_OBJECT
 
 public:
-    TAnnotationPosition(QWidget* parent, TMoveableMapObject* object);
+    // The controls' names and decimals: the annotations' by default.
+    struct TNames
+    {
+        const char* X = "XNE";
+        const char* Y = "YNE";
+        const char* Units = "GridUnitsLabel";
+        int MinDecimals = 1;
+        int MaxDecimals = 3;
+    };
+    TAnnotationPosition(QWidget* parent, TMoveableMapObject* object) : TAnnotationPosition(parent, object, TNames{}) {}
+    TAnnotationPosition(QWidget* parent, TMoveableMapObject* object, const TNames& names);
     TNumberEdit* XNE = nullptr;
     TNumberEdit* YNE = nullptr;
     QLabel* GridUnitsLabel = nullptr;

@@ -15,6 +15,8 @@
 #include "dialogs/TMapGridDataForm.h"
 #include "dialogs/TMapSurfaceDataForm.h"
 #include "dialogs/TIHFSensorDataForm.h"
+#include "dialogs/TImportedImageDataForm.h"
+#include "dialogs/TImportedPolygonDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
@@ -167,10 +169,13 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::SourceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::SurfaceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
+    r.RegisterKind({TKind::ImportedImage, "TImportedImageDataForm", ShowImportedImageDataForm});
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
     // The notices an object shows besides its dialog.
     r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
     r.RegisterObjectForm("TColorDialog", ShowSurfaceColorDialog);
+    // The polygon import's question, asked for the map surface of the project the polygons go into.
+    r.RegisterObjectForm("TImportedPolygonDataForm", ShowImportedPolygonDataForm);
 }
