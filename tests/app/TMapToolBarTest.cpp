@@ -145,11 +145,19 @@ TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
     EXPECT_TRUE(Button("StandardAnemometerSB")->isEnabled());
     EXPECT_TRUE(Button("CameraSB")->isEnabled());
     EXPECT_TRUE(Button("ContourSB")->isEnabled());
+    EXPECT_TRUE(Button("BitmapSB")->isEnabled());
+    // A kind that no file could give back, as the image was before its class was built.
+    TKindRecord unbuilt;
+    unbuilt.Kind = TKind::ImportedImage;
+    unbuilt.ClassName = "TImportedImage";
+    TKindRegistry::Instance().RegisterTestRecord(unbuilt);
+    Tools().RefreshToolAvailability();
     EXPECT_FALSE(Button("BitmapSB")->isEnabled());
     EXPECT_FALSE(Action("DBIMI")->isEnabled());
     EXPECT_TRUE(Action("DrawContourMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
     EXPECT_TRUE(Action("DrawPointerMI")->isEnabled());
+    TKindRegistry::Instance().RemoveTestRecord(KindCode(TKind::ImportedImage));
     MakeEveryToolAvailable();
     EXPECT_TRUE(Button("BitmapSB")->isEnabled());
     EXPECT_TRUE(Action("DBIMI")->isEnabled());

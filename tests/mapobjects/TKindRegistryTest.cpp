@@ -164,7 +164,7 @@ TEST_F(TKindRegistryTest, AKindWithoutClassIsRefusedAndFailsTheLoad)
 {
     std::stringstream empty;
     TProjectStream stream(Project.get(), empty);
-    for (uint8_t kind : {uint8_t{40}, uint8_t{29}, uint8_t{53}, uint8_t{200}}) {
+    for (uint8_t kind : {uint8_t{67}, uint8_t{29}, uint8_t{53}, uint8_t{200}}) {
         Project->LoadOK = true;
         EXPECT_EQ(CreateObjectOfKind(Project.get(), stream, kind), nullptr) << int(kind);
         EXPECT_FALSE(Project->LoadOK) << int(kind);
