@@ -333,6 +333,51 @@ TEST_F(TImportedImageTest, AnOldRecordReadsAndItsCountsAndPictureAreChecked)
     }
 }
 
+TEST_F(TImportedImageTest, ALockedImageStaysAndItsDoubleClickOpensTheMapSurfaceUnlessShiftOrCtrlIsHeld)
+{
+    TImportedImage* image = Import(WriteBitmap("plain.bmp", Plain(40, 40, White)), {100, 100});
+    ASSERT_TRUE(image != nullptr && image->IsLoaded());
+    RegistryDialogService service;
+    std::vector<std::string> opened;
+    for (const char* form : {"TImportedImageDataForm", "TMapSurfaceDataForm"})
+        service.Register(form, [&opened, form](TMapObject&, bool) {
+            opened.push_back(form);
+            return false;
+        });
+    SetCurrentDialogService(&service);
+    auto mouse = [this](unsigned msg, int x, int y, intptr_t keys) {
+        Project->SendMessage(msg, keys, MakeLParam(x, y));
+    };
+    auto drag = [&] {
+        mouse(WM_MOUSEMOVE, 120, 120, 0);
+        mouse(WM_LBUTTONDOWN, 120, 120, MK_LBUTTON);
+        mouse(WM_MOUSEMOVE, 140, 130, MK_LBUTTON);
+        mouse(WM_MOUSEMOVE, 160, 140, MK_LBUTTON);
+        mouse(WM_LBUTTONUP, 160, 140, 0);
+        Project->ProcessMessages();
+    };
+    image->SetPositionLocked(true);
+    drag();
+    EXPECT_EQ(image->GetMapPosition(), (TDoublePoint{100.0, 100.0})) << "locked";
+
+    struct Case
+    {
+        intptr_t Keys;
+        const char* Form;
+    };
+    for (const Case& c : {Case{0, "TMapSurfaceDataForm"}, Case{MK_SHIFT, "TImportedImageDataForm"},
+                          Case{MK_CONTROL, "TImportedImageDataForm"}}) {
+        opened.clear();
+        image->HandleMessageWrapper(WM_LBUTTONDBLCLK, MK_LBUTTON | c.Keys, MakeLParam(120, 120));
+        EXPECT_EQ(opened, std::vector<std::string>{c.Form}) << c.Keys;
+    }
+
+    image->SetPositionLocked(false);
+    drag();
+    EXPECT_EQ(image->GetMapPosition(), (TDoublePoint{140.0, 120.0})) << "unlocked, it follows the pointer";
+    SetCurrentDialogService(nullptr);
+}
+
 TEST_F(TImportedImageTest, TheGivenModeReachesTheShapesDrawnInTheImage)
 {
     TImportedImage* image = Import(WriteBitmap("plain.bmp", Plain(40, 40, White)), {10, 10});
