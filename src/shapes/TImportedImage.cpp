@@ -23,7 +23,6 @@
 #include <QPolygon>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -138,11 +137,7 @@ TImportedImage::TImportedImage(const TImportedImage& source)
 TImportedImage::TImportedImage(TProject* project, TLegacyStream& legacy) : TBasicShape(project, legacy)
 {
     SetImageDefaults();
-    auto fail = [&] {
-        legacy.Ok = false;
-        if (project != nullptr)
-            project->LoadOK = false;
-    };
+    auto fail = [&] { FailLoad(legacy.Ok); };
     int32_t counter = 0;
     legacy.ReadInt32(counter);
     Counter() = counter;
@@ -201,11 +196,7 @@ TImportedImage::TImportedImage(TProject* project, TLegacyStream& legacy) : TBasi
 TImportedImage::TImportedImage(TProject* project, TProjectStream& stream) : TBasicShape(project, stream)
 {
     SetImageDefaults();
-    auto fail = [&] {
-        stream.Ok = false;
-        if (project != nullptr)
-            project->LoadOK = false;
-    };
+    auto fail = [&] { FailLoad(stream.Ok); };
     constexpr int16_t Id = ClassIDs::TImportedImage;
     stream.SetClassID(Id);
     int32_t counter = Counter();
@@ -261,6 +252,13 @@ TImportedImage::TImportedImage(TProject* project, TProjectStream& stream) : TBas
     ComputeOutline();
     BuildRegion();
     AddLoadedToProject();
+}
+
+void TImportedImage::FailLoad(bool& streamOk)
+{
+    streamOk = false;
+    if (Project != nullptr)
+        Project->LoadOK = false;
 }
 
 TImportedImage::~TImportedImage() = default;
@@ -329,8 +327,8 @@ void TImportedImage::FinishLegacyRead(TLegacyStream& legacy, int version)
                 if (legacy.ReadInt32(id) && id >= 0)
                     OwnedShapeIds.push_back(id);
             }
-        } else if (Project != nullptr) {
-            Project->LoadOK = false;
+        } else {
+            FailLoad(legacy.Ok);
         }
         ReadObjectEndMark(legacy);
     }
@@ -370,16 +368,18 @@ void TImportedImage::RebuildDisplay()
 void TImportedImage::UpdateScaledGeometry()
 {
     TBasicShape::UpdateScaledGeometry();
-    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-    for (int i = 0; i < 8; ++i) {
-        const TPoint p = GetOutlinePoint(i);
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    BoundingOrigin = TPoint{minX, minY};
-    BoundingRect = TRect{minX, minY, maxX + 1, maxY + 1};
+    // Right and bottom one past the last pixel.
+    const QRect box = OutlinePolygon().boundingRect();
+    BoundingOrigin = TPoint{box.left(), box.top()};
+    BoundingRect = TRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+}
+
+QPolygon TImportedImage::OutlinePolygon() const
+{
+    QPolygon outline;
+    for (int i = 0; i < 8; ++i)
+        outline << QPoint(GetOutlinePoint(i).x, GetOutlinePoint(i).y);
+    return outline;
 }
 
 uint32_t TImportedImage::GetPixelColor(int x, int y) const
@@ -463,10 +463,7 @@ void TImportedImage::Draw(QPainter* painter)
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setPen(QPen(Qt::black, 1));
     painter->setBrush(Qt::black);
-    QPolygon outline;
-    for (int i = 0; i < 8; ++i)
-        outline << QPoint(GetOutlinePoint(i).x, GetOutlinePoint(i).y);
-    painter->drawPolygon(outline);
+    painter->drawPolygon(OutlinePolygon());
     // Black outside the picture leaves the map as it is; inside the black frame the picture's own
     // colours land exactly, key colours included.
     painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
@@ -487,23 +484,9 @@ void TImportedImage::DrawIcon(QPainter* painter, const TRect&)
 
 void TImportedImage::DrawSelection(bool alsoWindow)
 {
-    if (FreeResize) {
+    // Without free resizing the handles belong to the rescale tool alone, corners only.
+    if (FreeResize || CurrentTool() == TMapTool::Rescale)
         TBasicShape::DrawSelection(alsoWindow);
-        return;
-    }
-    if (CurrentTool() != TMapTool::Rescale || SelectionCount() != 1)
-        return;
-    if (TCanvas* map = MapCanvas()) {
-        map->SetPenMode(TPenMode::Copy);
-        map->SetBrush(Qt::black);
-        map->SetPen(Qt::black);
-        for (int i = 0; i < 8; i += 2) {
-            const TPoint p = GetOutlinePoint(i);
-            map->Rectangle(p.x - 3, p.y - 3, p.x + 4, p.y + 4);
-        }
-    }
-    if (alsoWindow)
-        DrawGrabHandles(2);
 }
 
 // ---- Visibility and tests ---------------------------------------------------------------------------

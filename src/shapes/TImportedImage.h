@@ -11,6 +11,7 @@
 #include "shapes/TBasicShape.h"
 
 #include <QImage>
+#include <QPolygon>
 
 #include <string>
 #include <vector>
@@ -107,6 +108,10 @@ private:
     // Geometry of a picture just taken: frame, reference sizes and bounding rectangle.
     void TakePictureSize(TPoint at);
     void Register(bool loaded);
+    // A record that cannot be read: the stream stops and the project load fails.
+    void FailLoad(bool& streamOk);
+    // The eight outline points.
+    QPolygon OutlinePolygon() const;
     static int32_t& Counter();
 
     TPoint BoundingOrigin;
