@@ -1,0 +1,163 @@
+#include "results/TResultForm.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+TResultForm::TResultForm(TMapObject& owner)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), OwnerObject(&owner)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+bool TResultForm::SaveImage(const std::string& path)
+{
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    render(&image);
+    return image.save(QString::fromStdString(path));
+}
+
+void TResultForm::PlaceWithoutBounds()
+{
+    CentreOnScreen(*this);
+}
+
+void TResultForm::closeEvent(QCloseEvent* event)
+{
+    if (OnClosing)
+        OnClosing(WindowBoundsOf(*this));
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+TWindowBounds WindowBoundsOf(const QWidget& window)
+{
+    const QPoint corner = window.pos();
+    return {corner.x(), corner.y(), window.width(), window.height()};
+}
+
+bool BoundsLieOnScreen(const TWindowBounds& bounds)
+{
+    if (bounds.Width <= 0 || bounds.Height <= 0)
+        return false;
+    const QPoint corner(bounds.Left, bounds.Top);
+    const QPoint centre(bounds.Left + bounds.Width / 2, bounds.Top + bounds.Height / 2);
+    return QGuiApplication::screenAt(corner) != nullptr && QGuiApplication::screenAt(centre) != nullptr;
+}
+
+void CentreOnScreen(QWidget& window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->geometry();
+    window.move(area.left() + (area.width() - window.width()) / 2, area.top() + (area.height() - window.height()) / 2);
+}
+
+// ---- The handle ------------------------------------------------------------------------------------
+
+TResultFormHandle::TResultFormHandle(TMapObject& owner, Maker maker) : OwnerObject(owner), Make(std::move(maker))
+{}
+
+TResultFormHandle::~TResultFormHandle()
+{
+    // The owner is going: the form goes without its close step.
+    delete Existing.data();
+}
+
+TResultForm* TResultFormHandle::EnsureForm()
+{
+    if (Existing != nullptr)
+        return Existing.data();
+    TResultForm* form = Make ? Make(OwnerObject) : nullptr;
+    if (form == nullptr)
+        return nullptr;
+    Existing = form;
+    form->OnClosing = [this](const TWindowBounds& bounds) {
+        Last = bounds;
+        HasBounds = true;
+    };
+    if (HasBounds && BoundsLieOnScreen(Last)) {
+        form->resize(Last.Width, Last.Height);
+        form->move(Last.Left, Last.Top);
+    } else
+        form->PlaceWithoutBounds();
+    form->UpdateSensorList();
+    return form;
+}
+
+void TResultFormHandle::Show()
+{
+    if (TResultForm* form = EnsureForm()) {
+        form->show();
+        form->raise();
+        form->activateWindow();
+    }
+}
+
+void TResultFormHandle::Hide()
+{
+    if (Existing != nullptr)
+        Existing->hide();
+}
+
+bool TResultFormHandle::IsVisible() const
+{
+    return Existing != nullptr && Existing->isVisible();
+}
+
+void TResultFormHandle::UpdateSensorList()
+{
+    if (Existing != nullptr)
+        Existing->UpdateSensorList();
+}
+
+void TResultFormHandle::UpdateResults()
+{
+    if (Existing != nullptr)
+        Existing->UpdateResults();
+}
+
+void TResultFormHandle::BeginRun()
+{
+    if (Existing != nullptr)
+        Existing->BeginRun();
+}
+
+void TResultFormHandle::EndRun()
+{
+    if (Existing != nullptr)
+        Existing->EndRun();
+}
+
+bool TResultFormHandle::SaveImage(const std::string& path)
+{
+    TResultForm* form = EnsureForm();
+    if (form == nullptr)
+        return false;
+    // A form made for the image alone shows the latest results before it is drawn.
+    if (!form->isVisible())
+        form->UpdateResults();
+    return form->SaveImage(path);
+}
+
+TWindowBounds TResultFormHandle::GetBounds() const
+{
+    if (Existing != nullptr)
+        return WindowBoundsOf(*Existing);
+    return HasBounds ? Last : TWindowBounds{};
+}
+
+void TResultFormHandle::SetBounds(const TWindowBounds& bounds)
+{
+    if (!BoundsLieOnScreen(bounds))
+        return;
+    Last = bounds;
+    HasBounds = true;
+    if (Existing != nullptr) {
+        Existing->resize(bounds.Width, bounds.Height);
+        Existing->move(bounds.Left, bounds.Top);
+    }
+}
