@@ -118,6 +118,18 @@ TEST(ImagePictureTest, AQuarterTurnPutsTheOriginCornerAtTheTopRight)
             EXPECT_EQ(display.pixel(x, y), picture.pixel(y, h - 1 - x)) << x << "," << y;
 }
 
+TEST(ImagePictureTest, AtTwiceTheScaleTheTurnedPictureFillsItsFrame)
+{
+    // The 5 x 3 picture in a 10 x 6 frame turned by 90 degrees: the frame runs 9 pixels down and 5 to
+    // the left of its origin corner, so the display is 6 x 10 and the corner is at (5, 0). The far corner
+    // (0, 9) reads u = 9 x 5 / 10 = 4.5 and v = 5 x 3 / 6 = 2.5: the picture's last pixel (4, 2).
+    const QImage picture = Numbered(5, 3);
+    const QImage display = RotatePicture(picture, 6, 10, 10.0, 6.0, std::numbers::pi / 2.0);
+    EXPECT_EQ(display.pixel(5, 0), picture.pixel(0, 0));
+    EXPECT_EQ(display.pixel(0, 9), picture.pixel(4, 2));
+    EXPECT_EQ(display.pixel(3, 4), picture.pixel(2, 1)) << "u = 4 x 0.5 = 2, v = 2 x 0.5 = 1";
+}
+
 TEST(ImagePictureTest, AtFortyFiveDegreesTheCornersOfTheDisplayStayBlack)
 {
     // A 40 x 40 frame at 45 degrees spans 39 sqrt 2 = 55.2 pixels: its bounding box is 56 x 56, and each
