@@ -77,6 +77,7 @@
 #include "sensors/TThermometer.h"
 #include "shapes/TBasicShape.h"
 #include "shapes/TEllipse.h"
+#include "shapes/TImportedImage.h"
 #include "shapes/TMapShape.h"
 #include "shapes/TMapSurface.h"
 #include "shapes/TMergeShape.h"
@@ -360,6 +361,12 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .PlacedBy(TMapTool::PolyLine, PlacePolyLine)
                    .PlacedBy(TMapTool::FreeLine, PlacePolyLine)
                    .PlacedBy(TMapTool::ImportedPolygon, ImportPolygons));
+    // An image is placed with its top-left corner at the press, from the file chosen when the tool was
+    // selected.
+    r.Register(Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", C::TImportedImage, F::Other, Both)
+                   .PlacedBy(TMapTool::ImportedBitmap, [](const TPlacement& p) -> TMapObject* {
+                       return new TImportedImage(p.Project, p.ImageFileName, p.First);
+                   }));
     // The merge group writes no part of its own: its record ends with its 2-D map object part.
     r.Register(Record<TMergeShape>(TKind::MergeShape, "TMergeShape", C::T2DMapObject, F::Other, Both));
 }

@@ -75,10 +75,10 @@ TAnnotationPosition::TAnnotationPosition(QWidget* parent, TMoveableMapObject* ob
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(MakeLabel(Row, names.Location, QStringLiteral("Location:")));
     row->addWidget(MakeLabel(Row, "L5", QStringLiteral("X:")));
-    XNE = MakeNumberEdit(Row, {names.X, esDouble, 1, names.MaxDigits});
+    XNE = MakeNumberEdit(Row, {names.X, esDouble, names.MinDigits, names.MaxDigits});
     row->addWidget(XNE);
     row->addWidget(MakeLabel(Row, "L6", QStringLiteral("Y:")));
-    YNE = MakeNumberEdit(Row, {names.Y, esDouble, 1, names.MaxDigits});
+    YNE = MakeNumberEdit(Row, {names.Y, esDouble, names.MinDigits, names.MaxDigits});
     row->addWidget(YNE);
     const TMapGrid* grid = GridOf(object);
     // X and Y are in the map grid's unit: the label says which.

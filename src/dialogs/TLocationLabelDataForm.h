@@ -31,6 +31,7 @@ struct TPositionRowNames
     const char* Y = "YNE";
     const char* Units = "GridUnitsLabel";
     int MaxDigits = 3;
+    int MinDigits = 1;
 };
 
 // X and Y of a map object in map grid units, moving it as they are committed.

@@ -7,6 +7,8 @@
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/Units.h"
 #include "platform/Prompter.h"
+#include "project/TProject.h"
+#include "shapes/TImportedImage.h"
 #include "shapes/TMapSurface.h"
 #include "shapes/TSurfaceType.h"
 
@@ -93,8 +95,14 @@ TMapSurfaceDataForm::TMapSurfaceDataForm(QWidget* parent, TMapSurface* surface)
     ColourB = new QPushButton(QStringLiteral("Colour..."), appearance);
     ColourB->setObjectName(QStringLiteral("ColourB"));
     ColourB->setToolTip(QStringLiteral("Set surface colour"));
+    ImageButton = new QPushButton(QStringLiteral("Image..."), appearance);
+    ImageButton->setObjectName(QStringLiteral("ImageButton"));
+    const TMapObject* hover = surface->GetProject() != nullptr ? surface->GetProject()->HoverObject : nullptr;
+    ImageButton->setVisible(hover != nullptr && hover->Kind == TKind::ImportedImage);
+    ImageButton->setEnabled(hover != nullptr && !hover->DialogOpen);
     auto* appLayout = new QVBoxLayout(appearance);
     appLayout->addWidget(ColourB);
+    appLayout->addWidget(ImageButton);
     appLayout->addStretch(1);
 
     PageControl->addTab(roughness, QStringLiteral("&Roughness"));
@@ -130,6 +138,19 @@ TMapSurfaceDataForm::TMapSurfaceDataForm(QWidget* parent, TMapSurface* surface)
     connect(ZUCB, &QComboBox::activated, this, &TMapSurfaceDataForm::ZUCBChange);
     connect(OverrideMaximumZoCB, &QCheckBox::clicked, this, &TMapSurfaceDataForm::OverrideMaximumZoCBClick);
     connect(ColourB, &QPushButton::clicked, this, [this] { Surface->PickColor(false); });
+    connect(ImageButton, &QPushButton::clicked, this, &TMapSurfaceDataForm::ImageButtonClick);
+}
+
+void TMapSurfaceDataForm::ImageButtonClick()
+{
+    TProject* project = Surface->GetProject();
+    auto* image = project != nullptr ? dynamic_cast<TImportedImage*>(project->HoverObject) : nullptr;
+    if (image == nullptr)
+        return;
+    // Marked, so that the locked image opens its own dialog rather than this one again.
+    image->OpenedFromSurface = true;
+    image->EditProperties(image, true);
+    image->OpenedFromSurface = false;
 }
 
 void TMapSurfaceDataForm::FillTypes(bool all)

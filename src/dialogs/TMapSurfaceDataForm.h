@@ -38,6 +38,8 @@ public:
     TNumberEdit* ElevationNE = nullptr;
     QComboBox* ElevationCB = nullptr;
     QPushButton* ColourB = nullptr;
+    // Shown when the map surface was reached through a locked imported image: that image's dialog.
+    QPushButton* ImageButton = nullptr;
 
 protected:
     void WriteBack() override;
@@ -53,6 +55,7 @@ private:
     void ZUCBChange();
     void OverrideMaximumZoCBClick();
     void ModeRGClick();
+    void ImageButtonClick();
 
     TMapSurface* Surface;
     uint32_t OpeningColor;

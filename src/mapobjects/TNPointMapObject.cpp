@@ -2,6 +2,7 @@
 #include "mapobjects/TNPointMapObject.h"
 
 #include "mapobjects/TProjectStream.h"
+#include "mapobjects/WideFieldNumbers.h"
 #include "mapobjects/TRotationPoint.h"
 #include "platform/TPopupMenu.h"
 #include "project/TProject.h"
@@ -11,14 +12,10 @@
 
 namespace {
 
-// The chain's field numbers run past the 199 of one class level (two per node), and their keys continue
-// into the blocks of the following class IDs. The stream takes a field number below 200 under a class
-// ID, so a large number is written as the same key under a later ID.
+// The chain's field numbers run past the 199 of one class level (two per node).
 int SelectNodeField(TProjectStream& stream, int fieldNumber)
 {
-    const int block = TProjectStream::MaxFieldNumber + 1;
-    stream.SetClassID(static_cast<int16_t>(ClassIDs::TNPointMapObject + fieldNumber / block));
-    return fieldNumber % block;
+    return SelectWideField(stream, ClassIDs::TNPointMapObject, fieldNumber);
 }
 
 // The number of fields of the record being read whose keys lie in first..last under the class ID.

@@ -22,6 +22,8 @@
 #include "dialogs/TMapSurfaceDataForm.h"
 #include "dialogs/TIHFSensorDataForm.h"
 #include "dialogs/TMultiplePointSourceDataForm.h"
+#include "dialogs/TImportedImageDataForm.h"
+#include "dialogs/TImportedPolygonDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TPointSourceDataForm.h"
 #include "dialogs/TProfileDataForm.h"
@@ -189,6 +191,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::SurfaceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
     r.RegisterKind({TKind::PointSource, "TPointSourceDataForm", ShowPointSourceDataForm});
+    r.RegisterKind({TKind::ImportedImage, "TImportedImageDataForm", ShowImportedImageDataForm});
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
@@ -200,4 +203,6 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterResultWindow("TContourPlotResultsForm", ResultFormFactory<TContourPlotResultsForm>());
     // The map analysis wizard of the instrument data file, run from the device's file check.
     r.RegisterObjectForm("TCerexMapAnalysisForm", ShowCerexMapAnalysisForm);
+    // The polygon import's question, asked for the map surface of the project the polygons go into.
+    r.RegisterObjectForm("TImportedPolygonDataForm", ShowImportedPolygonDataForm);
 }

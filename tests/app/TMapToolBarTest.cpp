@@ -16,6 +16,8 @@
 #include "platform/DialogService.h"
 #include "platform/QtEventPump.h"
 #include "project/MapToolFixtures.h"
+#include "shapes/ImagePicture.h"
+#include "shapes/TImportedImage.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -28,6 +30,9 @@
 #include <QWheelEvent>
 
 #include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
 #include <cstdlib>
 #include <set>
 
@@ -145,11 +150,19 @@ TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
     EXPECT_TRUE(Button("StandardAnemometerSB")->isEnabled());
     EXPECT_TRUE(Button("CameraSB")->isEnabled());
     EXPECT_TRUE(Button("ContourSB")->isEnabled());
+    EXPECT_TRUE(Button("BitmapSB")->isEnabled());
+    // A kind that no file could give back, as the image was before its class was built.
+    TKindRecord unbuilt;
+    unbuilt.Kind = TKind::ImportedImage;
+    unbuilt.ClassName = "TImportedImage";
+    TKindRegistry::Instance().RegisterTestRecord(unbuilt);
+    Tools().RefreshToolAvailability();
     EXPECT_FALSE(Button("BitmapSB")->isEnabled());
     EXPECT_FALSE(Action("DBIMI")->isEnabled());
     EXPECT_TRUE(Action("DrawContourMI")->isEnabled());
     EXPECT_TRUE(Action("DrawTextBoxMI")->isEnabled());
     EXPECT_TRUE(Action("DrawPointerMI")->isEnabled());
+    TKindRegistry::Instance().RemoveTestRecord(KindCode(TKind::ImportedImage));
     MakeEveryToolAvailable();
     EXPECT_TRUE(Button("BitmapSB")->isEnabled());
     EXPECT_TRUE(Action("DBIMI")->isEnabled());
@@ -603,6 +616,55 @@ TEST_F(TMapToolBarScreenTest, PlacingAndDraggingAnObject)
     // The map shows the moved box at its new place.
     const QImage shot = View().grab().toImage();
     EXPECT_NE(shot.pixel(grab.x() + 120, grab.y() + 60), empty.pixel(grab.x() + 120, grab.y() + 60));
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    if (hold != nullptr)
+        Hold(1000 * std::atoi(hold));
+}
+
+// A site plan imported, turned by 30 degrees and one of its fields painted olive with Ctrl and the paint
+// can: the map shows the turned picture inside its frame and the field in the key colour.
+//   screenshot out.png 6 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests
+//     --gtest_filter='TMapToolBarScreenTest.ARotatedPaintedImage'
+TEST_F(TMapToolBarScreenTest, ARotatedPaintedImage)
+{
+    Form->resize(1200, 800);
+    // Grey ground, a white road cross, four green fields of two shades and a dark building.
+    QImage plan(240, 160, QImage::Format_RGB32);
+    plan.fill(qRgb(170, 170, 170));
+    const QRgb fields[] = {qRgb(90, 160, 70), qRgb(130, 190, 90)};
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x) {
+            if ((x >= 110 && x < 126) || (y >= 72 && y < 86))
+                plan.setPixel(x, y, qRgb(255, 255, 255));
+            else if (x % 120 > 8 && x % 120 < 102 && y % 86 > 8 && y % 86 < 64)
+                plan.setPixel(x, y, fields[(x / 120 + y / 86) % 2]);
+        }
+    for (int y = 100; y < 130; ++y)
+        for (int x = 150; x < 190; ++x)
+            plan.setPixel(x, y, qRgb(60, 50, 70));
+    const std::string file = ::testing::TempDir() + "site-plan.bmp";
+    const std::vector<uint8_t> bytes = EncodeBitmapFile(plan);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto* image = new TImportedImage(&Project(), file, TPoint{200, 120});
+    std::remove(file.c_str());
+    ASSERT_TRUE(image->IsLoaded());
+    image->MovePivotToCentre();
+    double angle = std::numbers::pi / 6.0;
+    image->RotateTo(angle);
+    // The field around picture point (50, 30), on the map.
+    const TPoint field = image->LocalToMapPoint(50.0, 30.0);
+    Project().SetDrawingColor(QColor(128, 128, 0));
+    Control<QTabWidget>("PageControl")->setCurrentIndex(TMapToolBar::EditTab);
+    Click("PaintCanSB");
+    ClickMap(QPoint(field.x, field.y), Qt::ControlModifier);
+    Click("PointerSB");
+    Hold(100);
+    EXPECT_EQ(image->GetPicture().pixel(50, 30), qRgb(128, 128, 0));
+    const QImage shot = View().grab().toImage();
+    EXPECT_EQ(shot.pixel(field.x, field.y), qRgb(128, 128, 0));
+    EXPECT_EQ(shot.pixel(image->LocalToMapPoint(118.0, 40.0).x, image->LocalToMapPoint(118.0, 40.0).y),
+              qRgb(255, 255, 255)) << "the road";
     const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
     if (hold != nullptr)
         Hold(1000 * std::atoi(hold));

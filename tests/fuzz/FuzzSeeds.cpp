@@ -12,6 +12,8 @@
 //   polygon_file    polygon coordinate files with good lines, bad lines and polygons off the map
 //   cerex_file      instrument data files: a good one, bad headers, bad records
 //   automation_calls a client's run (names, start, values and steps, done) and counts out of bounds
+//   imported_image  a bitmap file image, an old image record of version 19, and (in project_file) a
+//                   project holding a painted image
 // The hand-made old-format object parts are kept in tests/fuzz/seeds/legacy_objects (legacy_objects here
 // stays empty).
 #include "FuzzSession.h"
@@ -28,6 +30,9 @@
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TTextBox.h"
 #include "project/TProjectFile.h"
+#include "mapobjects/Strings.h"
+#include "shapes/ImagePicture.h"
+#include "shapes/TImportedImage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +127,61 @@ std::string CatalogListBytes()
     return std::string(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>());
 }
 
+// A picture of 3 x 2 pixels in three colours.
+QImage SeedPicture()
+{
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 255, 255));
+    picture.setPixel(0, 0, qRgb(0, 128, 128));
+    picture.setPixel(2, 1, qRgb(0, 0, 255));
+    return picture;
+}
+
+template <class T> void Append(std::string& bytes, T value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+bool WriteImageSeeds(const fs::path& root)
+{
+    const std::vector<uint8_t> file = EncodeBitmapFile(SeedPicture());
+    const std::string bitmap(file.begin(), file.end());
+    bool ok = WriteFile(root / "imported_image" / "bitmap", std::string(1, '\0') + bitmap);
+    // The image's own part of an old record, as FuzzImportedImage puts it behind its base part.
+    std::string record(1, '\1');
+    record += static_cast<char>(19);
+    Append(record, int32_t{3}); // image counter
+    record.append(4, '\0'); // paint mode, free resize, drawing, resized
+    Append(record, TPoint{0, 0});
+    for (double v : {3.0, 2.0, 1.0, 0.0, 1.0, 0.0})
+        Append(record, v);
+    Append(record, TPoint{50, 60});
+    Append(record, TRect{50, 60, 53, 62});
+    Append(record, 0.0);
+    record += bitmap;
+    std::ostringstream name(std::ios::binary);
+    WriteStreamString(name, "plan.bmp");
+    record += name.str();
+    Append(record, int32_t{1});
+    Append(record, TPoint{1, 1});
+    record += "V";
+    Append(record, int32_t{0});
+    record += "V";
+    Append(record, int32_t{0});
+    record += "V";
+    ok = WriteFile(root / "imported_image" / "old-record", record) && ok;
+    // A project with a painted image: the tagged reader and its nested picture.
+    vortisan::fuzz::TFuzzSession session;
+    TProject project(800, 600);
+    const fs::path picture = root / "imported_image" / "picture.bmp.tmp";
+    ok = WriteFile(picture, bitmap) && ok;
+    auto* image = new TImportedImage(&project, picture.string(), TPoint{100, 100});
+    fs::remove(picture);
+    project.SetDrawingColor(QColor(0, 128, 128));
+    image->FloodFill(TPoint{101, 100});
+    return WriteFile(root / "project_file" / "imported-image.vsx", ProjectBytes(project)) && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,7 +193,7 @@ int main(int argc, char** argv)
     const fs::path root(argv[1]);
     for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers",
                                "batch_file", "input_data", "catalog_file", "catalog_list", "polygon_file",
-                               "cerex_file", "automation_calls"})
+                               "cerex_file", "automation_calls", "imported_image"})
         fs::create_directories(root / target);
     bool ok = true;
     {
@@ -256,6 +316,7 @@ int main(int argc, char** argv)
         call(8, 0) + call(9, 0) + call(7, 0, "3") + call(8, 0) + call(8, 0) + call(1, 0) + call(3, 0) + call(4, 1);
     const std::string counts = call(5, 1) + call(5, 127) + call(5, -1) + call(5, 125) + call(4, -1) +
         call(7, -128, "x") + call(0, 0) + call(1, 0) + call(2, 0);
+    ok = WriteImageSeeds(root) && ok;
     ok = WriteFile(root / "automation_calls" / "client-run", run) && ok;
     ok = WriteFile(root / "automation_calls" / "counts", counts) && ok;
     return ok ? 0 : 1;

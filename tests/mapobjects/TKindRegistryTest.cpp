@@ -99,7 +99,7 @@ constexpr TKindRow KindTable[] = {
 // Codes whose class or stand-in exists in this build: each has a record.
 const std::set<int> Built{ 2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                           20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39,
-                          41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 54, 55, 56, 57, 58, 59,
+                          40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 54, 55, 56, 57, 58, 59,
                           60, 61, 62, 63, 64, 65, 66, 68, 69, 70, 71, 72, 73, 74, 75};
 
 const TKindRow* FindRow(int code)
@@ -164,7 +164,7 @@ TEST_F(TKindRegistryTest, AKindWithoutClassIsRefusedAndFailsTheLoad)
 {
     std::stringstream empty;
     TProjectStream stream(Project.get(), empty);
-    for (uint8_t kind : {uint8_t{40}, uint8_t{29}, uint8_t{53}, uint8_t{200}}) {
+    for (uint8_t kind : {uint8_t{67}, uint8_t{29}, uint8_t{53}, uint8_t{200}}) {
         Project->LoadOK = true;
         EXPECT_EQ(CreateObjectOfKind(Project.get(), stream, kind), nullptr) << int(kind);
         EXPECT_FALSE(Project->LoadOK) << int(kind);

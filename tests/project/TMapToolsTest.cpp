@@ -88,10 +88,16 @@ TEST_F(TMapToolsTest, APlacingToolIsAvailableOnlyWhenItsObjectCanBeMadeAndReadBa
 {
     for (uint8_t code : {1, 2, 3, 4, 5, 8, 9, 10, 20, 33})
         EXPECT_TRUE(IsMapToolAvailable(code)) << int(code);
-    EXPECT_FALSE(IsMapToolAvailable(11)) << "no imported image class yet";
+    EXPECT_TRUE(IsMapToolAvailable(11)) << "the imported image is built";
+    // A kind whose class can be neither placed nor read, as the image's was before it was built.
+    TKindRecord unbuilt;
+    unbuilt.Kind = TKind::ImportedImage;
+    unbuilt.ClassName = "TImportedImage";
+    TKindRegistry::Instance().RegisterTestRecord(unbuilt);
+    EXPECT_FALSE(IsMapToolAvailable(11)) << "no class";
     PlaceWith(11);
-    EXPECT_FALSE(IsMapToolAvailable(11)) << "kind 40 cannot be read from a file yet";
-    Readable(40);
+    EXPECT_FALSE(IsMapToolAvailable(11)) << "kind 40 cannot be read from a file";
+    Readable(40); // replaces the record of no class; removed with the fixture
     EXPECT_TRUE(IsMapToolAvailable(11));
     for (uint8_t code : {26, 27, 45})
         EXPECT_TRUE(IsMapToolAvailable(code)) << "the grid plots and the flux sensor are built: " << int(code);

@@ -8,6 +8,7 @@
 #include "project/TSession.h"
 #include "shapes/TMapShape.h"
 #include "shapes/TMapSurface.h"
+#include "shapes/TRectangle.h"
 #include "shapes/TProjectColor.h"
 #include "shapes/TSourceColor.h"
 
@@ -38,6 +39,12 @@ protected:
     {
         Project->SetDrawingColor(TProjectStream::ColorFromFile(color));
         Project->ColorMode = colorClass;
+    }
+    // A rectangle drawn in the colour and class, corners as given.
+    TRectangle* Box(uint32_t color, int left, int top, int right, int bottom, uint8_t colorClass = ColorClass::Source)
+    {
+        Paint(color, colorClass);
+        return new TRectangle(Project.get(), nullptr, right, bottom, left, top);
     }
     // The project's bytes, with a fixed save date: two saves of one project are the same bytes even
     // when the clock's second turns between them.

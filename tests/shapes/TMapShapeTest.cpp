@@ -27,11 +27,6 @@ using namespace vortisan::test;
 class TMapShapeTest : public ShapeFixture
 {
 protected:
-    TRectangle* Box(uint32_t color, int left, int top, int right, int bottom, uint8_t colorClass = ColorClass::Source)
-    {
-        Paint(color, colorClass);
-        return new TRectangle(Project.get(), nullptr, right, bottom, left, top);
-    }
     TMessage Click(int x, int y, intptr_t keys)
     {
         TMessage message;

@@ -16,11 +16,6 @@ using namespace vortisan::test;
 class TProjectColorTest : public ShapeFixture
 {
 protected:
-    TRectangle* Box(uint32_t color, int left, int top, int right, int bottom, uint8_t colorClass = ColorClass::Source)
-    {
-        Paint(color, colorClass);
-        return new TRectangle(Project.get(), nullptr, right, bottom, left, top);
-    }
     // The key's pixel count after a measurement.
     int32_t Measure(uint32_t color)
     {
