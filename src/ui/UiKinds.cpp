@@ -25,6 +25,8 @@
 #include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
 #include "results/TLSAEDataForm.h"
+#include "results/TProfileResultsForm.h"
+#include "results/TTransectResultsForm.h"
 
 void RegisterUiKinds(TUiRegistry& r)
 {
@@ -173,4 +175,7 @@ void RegisterUiKinds(TUiRegistry& r)
     // The notices an object shows besides its dialog.
     r.RegisterObjectForm("TUserMessageForm", ShowUserMessageForm);
     r.RegisterObjectForm("TColorDialog", ShowSurfaceColorDialog);
+    // The result windows the plots ask the result-window service for.
+    r.RegisterResultWindow("TProfileResultsForm", ResultFormFactory<TProfileResultsForm>());
+    r.RegisterResultWindow("TTransectResultsForm", ResultFormFactory<TTransectResultsForm>());
 }
