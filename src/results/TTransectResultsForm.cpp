@@ -77,6 +77,8 @@ TTransectResultsForm::TTransectResultsForm(TMapObject& owner)
     Chart->setTitle(QStringLiteral("Transect Plot"));
     Chart->legend()->hide();
     Chart->setBackgroundBrush(Qt::white);
+    // Room for the last label of the distance axis.
+    Chart->setMargins(QMargins(6, 6, 18, 6));
     XAxis = new QValueAxis;
     XAxis->setObjectName(QStringLiteral("XAxis"));
     XAxis->setTitleText(QStringLiteral("Distance from start (m)"));
