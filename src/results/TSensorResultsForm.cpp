@@ -34,7 +34,7 @@ QLabel* ReadoutPanel(QWidget* parent, const char* name, const QString& text)
     colours.setColor(QPalette::Window, QColor(255, 255, 225));
     colours.setColor(QPalette::WindowText, QColor(0, 0, 128));
     panel->setPalette(colours);
-    panel->setMinimumWidth(110);
+    panel->setMinimumWidth(100);
     return panel;
 }
 
@@ -115,6 +115,7 @@ TSensorResultsForm::TSensorResultsForm(TMapObject& owner, TSensorPlatform* platf
     PlotLayout->setContentsMargins(0, 0, 0, 0);
     plotLayout->addWidget(PlotPanel, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(4, 2, 4, 4);
     CheckListBox = new QListWidget(PlotPage);
     CheckListBox->setObjectName(QStringLiteral("CheckListBox"));
     CheckListBox->setMaximumHeight(110);

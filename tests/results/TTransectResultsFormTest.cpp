@@ -4,20 +4,27 @@
 #include "app/UiTestApp.h"
 #include "mapobjects/MapObjectFixtures.h"
 #include "platform/JpegImage.h"
+#include "platforms/TProfilePlatform.h"
+#include "platforms/TProfilePlot.h"
 #include "platforms/TTransectPlatform.h"
 #include "platforms/TTransectPlot.h"
 #include "project/TSession.h"
+#include "results/TProfileControl.h"
+#include "results/TProfileResultsForm.h"
 #include "results/TTransectResultsForm.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QTabWidget>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -165,6 +172,77 @@ TEST_F(TTransectResultsFormTest, AWindowNeverShownSavesAJpegAtTheChartsSizeWitho
             lime += c.green() > 200 && c.red() < 80 && c.blue() < 80 ? 1 : 0;
         }
     EXPECT_GT(lime, TTransectResultsForm::ChartWidth / 2);
+}
+
+// ---- On screen, for a look at the layout (VORTISAN_SCREEN_FORM=profile or transect) -------------------
+
+class TResultWindowScreenTest : public TTransectResultsFormTest
+{
+protected:
+    void SetUp() override
+    {
+        // On the display the session has, not offscreen: made before the fixture asks for an application.
+        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+            static int argc = 1;
+            static char name[] = "vortisan_ui_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        TTransectResultsFormTest::SetUp();
+    }
+    static void Hold()
+    {
+        const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+        const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+    }
+};
+
+// Three series of a profile of six heights, or a transect chart of two sensors, as during a run.
+TEST_F(TResultWindowScreenTest, DISABLED_TheProfileAndTransectWindowsOnScreen)
+{
+    const char* which = std::getenv("VORTISAN_SCREEN_FORM");
+    Session().Project.SimulationAtRest = false;
+    Session().Project.StepCompleted = true;
+    if (which != nullptr && std::string(which) == "transect") {
+        NewPlot(false);
+        Plot->GetPlatform()->SetLocationCount(12);
+        AddSensor(SensorKindIndex::Thermometer);
+        AddSensor(SensorKindIndex::Pressure);
+        Plot->Window.Show(*Plot);
+        Control<QComboBox>("SensorCB")->setCurrentIndex(2);
+        auto* grid = Control<QTableWidget>("StringGrid");
+        for (int r = 1; r <= 12; ++r) {
+            grid->item(r, 4)->setText(QString::number(18 + 0.4 * r));
+            grid->item(r, 6)->setText(QString::number(12 + 4 * std::sin(r / 2.0)));
+        }
+        Control<QTabWidget>("PageControl")->setCurrentIndex(1);
+        Form().RefreshChart();
+    } else {
+        auto* plot = new TProfilePlot(Project.get(), TPoint{300, 300});
+        plot->GetProfilePlatform()->SetLocationCount(6);
+        CreateSensorOfKind(SensorKindIndex::Thermometer, plot->GetProfilePlatform(), 1);
+        CreateSensorOfKind(SensorKindIndex::Pressure, plot->GetProfilePlatform(), 1);
+        plot->GetProfilePlatform()->SetShowLabels(1);
+        plot->Window.Show(*plot);
+        auto& form = *static_cast<TProfileResultsForm*>(static_cast<TResultFormHandle&>(*plot->GetWindow()).Form());
+        form.findChild<QComboBox*>("SensorCB")->setCurrentIndex(2);
+        auto* grid = form.findChild<QTableWidget*>("StringGrid");
+        for (int r = 1; r <= 6; ++r) {
+            grid->item(r, 2)->setText(QString::number(14 + r));
+            grid->item(r, 3)->setText(QString::number(3 * r));
+            grid->item(r, 4)->setText(QString::number(25 - 2 * r));
+        }
+        form.findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
+        form.Plot->Reload(true);
+    }
+    Hold();
 }
 
 } // namespace
