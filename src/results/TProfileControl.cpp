@@ -45,12 +45,7 @@ double AxisMaximum(double maximum)
 std::optional<double> CellNumber(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* item = grid->item(row, column);
-    if (item == nullptr)
-        return std::nullopt;
-    const std::optional<double> value = ParseNumber(item->text().trimmed().toStdString());
-    if (!value || !std::isfinite(*value) || IsMissingResult(*value))
-        return std::nullopt;
-    return value;
+    return item != nullptr ? ResultCellValue(item->text().toStdString()) : std::nullopt;
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace
 {
 
@@ -46,6 +48,20 @@ QIcon Swatch(const QColor& colour)
     painter.setPen(Qt::black);
     painter.drawRect(0, 0, 10, 10);
     return QIcon(pixmap);
+}
+
+// The save question with the overwrite prompt; the answer goes to `save`.
+void AskFileName(const std::string& title, const std::string& folder, const std::string& name,
+                 const std::string& filter, const std::function<void(const std::string&)>& save)
+{
+    TFileQuestion question;
+    question.Title = title;
+    question.InitialFolder = folder;
+    question.FileName = name;
+    question.Filter = filter;
+    question.OverwritePrompt = true;
+    if (CurrentPrompter().SaveFileName(question))
+        save(question.FileName);
 }
 
 } // namespace
@@ -317,30 +333,19 @@ bool TSensorResultsForm::SaveData(const std::string& path)
 
 void TSensorResultsForm::AskAndSaveData(const std::string& defaultName, const std::string& title)
 {
-    TFileQuestion question;
-    question.Title = title;
-    question.InitialFolder = ResultDataStartFolder();
-    question.FileName = defaultName;
-    question.Filter = "(*.*)|*.*";
-    question.OverwritePrompt = true;
-    if (!CurrentPrompter().SaveFileName(question))
-        return;
-    if (SaveData(question.FileName))
-        RememberResultDataFolder(question.FileName);
+    AskFileName(title, ResultDataStartFolder(), defaultName, "(*.*)|*.*", [this](const std::string& path) {
+        if (SaveData(path))
+            RememberResultDataFolder(path);
+    });
 }
 
 void TSensorResultsForm::AskAndSavePlot(const std::string& defaultName, const std::string& title)
 {
-    TFileQuestion question;
-    question.Title = title;
-    question.InitialFolder = ResultImageStartFolder();
-    question.FileName = defaultName;
-    question.Filter = "(*.bmp, *.jpg)|*.bmp;*.jpg";
-    question.OverwritePrompt = true;
-    if (!CurrentPrompter().SaveFileName(question))
-        return;
-    if (SavePlotFile(question.FileName))
-        RememberResultImageFolder(question.FileName);
+    AskFileName(title, ResultImageStartFolder(), defaultName, "(*.bmp, *.jpg)|*.bmp;*.jpg",
+                [this](const std::string& path) {
+                    if (SavePlotFile(path))
+                        RememberResultImageFolder(path);
+                });
 }
 
 void TSensorResultsForm::ViewFileButtonClick()
