@@ -4,6 +4,7 @@
 #include "app/TMainForm.h"
 #include "app/TShellWindows.h"
 #include "app/TUiRegistry.h"
+#include "app/UnattendedBatch.h"
 #include "controls/TFileViewForm.h"
 #include "core/FieldExample.h"
 #include "dispersion/TCatalogManager.h"
@@ -16,7 +17,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/ShellView.h"
 #include "project/ExampleProjects.h"
-#include "project/HeadlessBatch.h"
 #include "project/TConfiguration.h"
 
 #include <QApplication>
@@ -138,12 +138,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // An unattended run makes no widget, so it needs no widget application.
-    std::unique_ptr<QGuiApplication> app;
-    if (commandLine.Headless())
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        app = std::make_unique<QApplication>(argc, argv);
+    // Unattended runs show nothing, but the plots' result windows draw their per-step images on the
+    // offscreen platform, so both kinds of run need the widget application.
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vortisan"));
     // Numbers in files, channels and settings always use the point.
     std::setlocale(LC_NUMERIC, "C");
@@ -176,9 +173,9 @@ int main(int argc, char** argv)
             if (!commandLine.ExamplesFolder.empty())
                 exitCode = WriteExamples(*configuration, commandLine.ExamplesFolder);
             else
-                exitCode = RunHeadlessBatch(*configuration, commandLine.BatchFile);
+                exitCode = RunUnattendedBatch(*configuration, commandLine.BatchFile);
         } else
-            exitCode = RunWindow(static_cast<QApplication&>(*app), *configuration);
+            exitCode = RunWindow(app, *configuration);
 
         // A clean end: the configuration writes its values, normal termination among them.
         if (!configuration->WriteRegistry()) {

@@ -803,3 +803,14 @@ bool FileExistsOnDisk(std::string_view path, bool wildcardsAllowed)
     }
     return false;
 }
+
+std::string TrimBlanksAndControls(std::string_view text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return std::string(text.substr(first, last - first));
+}

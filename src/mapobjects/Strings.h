@@ -98,6 +98,8 @@ bool IsValidNumber(std::string_view text);
 bool IsValidInteger(std::string_view text);
 // The value of a text that passes IsValidNumber; nothing when it does not or is out of range.
 std::optional<double> ParseNumber(std::string_view text);
+// The text without blanks and control characters at either end.
+std::string TrimBlanksAndControls(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // Number formats

@@ -26,18 +26,6 @@ namespace {
 const QColor Red(255, 0, 0);
 const std::string Indent = "     ";
 
-// A field of the table: blanks and control characters removed at both ends.
-std::string Trimmed(const std::string& text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
-
 } // namespace
 
 void TTransectPlot::SetIdentity()
@@ -200,7 +188,7 @@ std::string TTransectPlot::StepTable() const
     const auto join = [&d](const std::vector<std::string>& fields) {
         std::string line;
         for (std::size_t i = 0; i < fields.size(); ++i)
-            line += (i > 0 ? d : std::string()) + Trimmed(fields[i]);
+            line += (i > 0 ? d : std::string()) + TrimBlanksAndControls(fields[i]);
         return line + "\r\n";
     };
     // Every attached sensor's active channels but its height, in platform and bus order.

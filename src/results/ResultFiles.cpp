@@ -17,18 +17,6 @@
 namespace
 {
 
-// Blanks and control characters off both ends.
-std::string TrimField(const std::string& text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
-
 std::string LowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -45,6 +33,14 @@ std::string FolderOf(const std::string& path)
 bool IsMissingResult(double value)
 {
     return std::fabs(value + 9999.9) < 1.0;
+}
+
+std::optional<double> ResultCellValue(const std::string& text)
+{
+    const std::optional<double> value = ParseNumber(TrimBlanksAndControls(text));
+    if (!value || !std::isfinite(*value) || IsMissingResult(*value))
+        return std::nullopt;
+    return value;
 }
 
 std::string FormatReadout(double value)
@@ -89,7 +85,7 @@ std::string ResultDataFileText(const std::string& dateLine, const std::vector<st
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0)
                 text += delimiter;
-            text += TrimField(row[i]);
+            text += TrimBlanksAndControls(row[i]);
         }
         text += "\r\n";
     }

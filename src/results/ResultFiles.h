@@ -7,6 +7,7 @@
 // existing file as it was.
 #include <QImage>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ inline const std::string ImageFileFailedText = "Could not create the specified i
 
 // A value within 1 of -9999.9: the missing-value marker (the rule FormatValue writes "-9999" by).
 bool IsMissingResult(double value);
+// A table cell's number: none when the text is no number or the missing-value marker.
+std::optional<double> ResultCellValue(const std::string& text);
 
 // The value under the pointer and large axis labels: 0 "0.0"; |v| > 999.99999 or < 0.1 "0.0e-";
 // from 100 "###0"; from 10 "##0.0"; from 1 "0.0"; else "0.0#".

@@ -39,6 +39,8 @@
 #include "mapobjects/TMapTool.h"
 #include "results/TContourPlotResultsForm.h"
 #include "results/TLSAEDataForm.h"
+#include "results/TProfileResultsForm.h"
+#include "results/TTransectResultsForm.h"
 
 void RegisterUiKinds(TUiRegistry& r)
 {
@@ -205,4 +207,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterObjectForm("TCerexMapAnalysisForm", ShowCerexMapAnalysisForm);
     // The polygon import's question, asked for the map surface of the project the polygons go into.
     r.RegisterObjectForm("TImportedPolygonDataForm", ShowImportedPolygonDataForm);
+    // The result windows the plots ask the result-window service for.
+    r.RegisterResultWindow("TProfileResultsForm", ResultFormFactory<TProfileResultsForm>());
+    r.RegisterResultWindow("TTransectResultsForm", ResultFormFactory<TTransectResultsForm>());
 }

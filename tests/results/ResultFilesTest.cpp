@@ -47,13 +47,17 @@ TEST(ResultFilesTest, AxisLabelsAndReadoutsFollowTheMagnitudeOfTheirReference)
         EXPECT_EQ(FormatReadout(value), expected) << value;
 }
 
-TEST(ResultFilesTest, TheMissingMarkerIsAnyValueWithinOneOfIt)
+TEST(ResultFilesTest, TheMissingMarkerIsAnyValueWithinOneOfItAndACellThatIsNoNumberIsMissing)
 {
     EXPECT_TRUE(IsMissingResult(-9999.0));
     EXPECT_TRUE(IsMissingResult(-9999.9));
     EXPECT_TRUE(IsMissingResult(-10000.8));
     EXPECT_FALSE(IsMissingResult(-9998.8));
     EXPECT_FALSE(IsMissingResult(0.0));
+    EXPECT_EQ(ResultCellValue(" 2.5\t"), 2.5);
+    EXPECT_EQ(ResultCellValue("-9999"), std::nullopt);
+    EXPECT_EQ(ResultCellValue("not a number"), std::nullopt);
+    EXPECT_EQ(ResultCellValue(""), std::nullopt);
 }
 
 TEST(ResultFilesTest, ADataFileHoldsTheDateAnEmptyLineAndTrimmedFieldsWithoutATrailingDelimiter)
