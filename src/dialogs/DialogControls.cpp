@@ -3,7 +3,16 @@
 #include "mapobjects/TMapObject.h"
 #include "project/TProject.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
+#include <QIcon>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <algorithm>
@@ -138,4 +147,83 @@ const TMapGrid* GridOf(const TMapObject* object)
 {
     const TProject* project = object != nullptr ? object->GetProject() : nullptr;
     return project != nullptr ? project->MapGrid : nullptr;
+}
+
+QComboBox* MakeSwatchCombo(QWidget* parent, const char* name, std::span<const QColor> colors, int selected)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setIconSize(QSize(40, 14));
+    for (const QColor& color : colors) {
+        QPixmap pixmap(40, 14);
+        pixmap.fill(color);
+        QPainter painter(&pixmap);
+        painter.setPen(Qt::white);
+        painter.drawRect(0, 0, 39, 13);
+        combo->addItem(QIcon(pixmap), QString());
+    }
+    combo->setMaxVisibleItems(static_cast<int>(colors.size()));
+    combo->setCurrentIndex(selected);
+    return combo;
+}
+
+TDropTarget::TDropTarget(QWidget* widget, TTest accepts, TAction drop)
+    : QObject(widget), Accepts(std::move(accepts)), Drop(std::move(drop))
+{
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(this);
+}
+
+bool TDropTarget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (Accepts(drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (Accepts(drop->mimeData())) {
+            drop->acceptProposedAction();
+            Drop(drop->mimeData());
+        }
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+TDragSource::TDragSource(QWidget* widget, std::function<QMimeData*()> maker)
+    : QObject(widget), Widget(widget), Maker(std::move(maker))
+{
+    widget->installEventFilter(this);
+}
+
+bool TDragSource::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        Pressed = press->button() == Qt::LeftButton;
+        PressedAt = press->position().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        Pressed = false;
+    } else if (event->type() == QEvent::MouseMove && Pressed) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if ((move->position().toPoint() - PressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+            Pressed = false;
+            if (QMimeData* data = Maker()) {
+                auto* drag = new QDrag(Widget);
+                drag->setMimeData(data);
+                drag->exec(Qt::CopyAction);
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

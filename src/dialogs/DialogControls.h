@@ -5,6 +5,7 @@
 #include "controls/TNumberEdit.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -14,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+class QColor;
 class QComboBox;
+class QMimeData;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +55,42 @@ void SetControlEnabled(QWidget* control, QLabel* label, bool enabled);
 // The map grid of the object's project, through which positions are shown in map units; null when
 // the object (or its project) has none.
 const TMapGrid* GridOf(const TMapObject* object);
+
+// A drop-down list of colour swatches with empty texts, showing all of them, with the index selected.
+QComboBox* MakeSwatchCombo(QWidget* parent, const char* name, std::span<const QColor> colors, int selected);
+
+// Lets a widget (the viewport of a list) take drops that the test accepts; the drop runs the action.
+class TDropTarget : public QObject
+{
+public:
+    using TTest = std::function<bool(const QMimeData*)>;
+    using TAction = std::function<void(const QMimeData*)>;
+    TDropTarget(QWidget* widget, TTest accepts, TAction drop);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TTest Accepts;
+    TAction Drop;
+};
+
+// Lets a widget start a drag of what the maker gives (nothing when it gives null) once the mouse, held
+// down, has moved far enough.
+class TDragSource : public QObject
+{
+public:
+    TDragSource(QWidget* widget, std::function<QMimeData*()> maker);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* Widget;
+    std::function<QMimeData*()> Maker;
+    QPoint PressedAt;
+    bool Pressed = false;
+};
 
 // Enter in a name box is swallowed and selects the whole text; the action (if any) then runs.
 class TEnterSwallower : public QObject

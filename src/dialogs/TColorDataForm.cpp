@@ -39,16 +39,6 @@ QColor SwatchColor(int index)
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-QIcon Swatch(int index)
-{
-    QPixmap pixmap(40, 14);
-    pixmap.fill(SwatchColor(index));
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::white);
-    painter.drawRect(0, 0, 39, 13);
-    return QIcon(pixmap);
-}
-
 std::vector<std::string> Names(std::string_view (*name)(int), int count, bool dropSlash = false)
 {
     std::vector<std::string> names;
@@ -100,12 +90,10 @@ QWidget* TColorDataForm::MakePropertiesPage()
     page->setObjectName(QStringLiteral("PTS"));
     auto* grid = new QGridLayout(page);
     grid->addWidget(MakeLabel(page, "ColorLabel", QStringLiteral("Color:")), 0, 0);
-    ColorCB = new QComboBox(page);
-    ColorCB->setObjectName(QStringLiteral("ColorCB"));
-    ColorCB->setIconSize(QSize(40, 14));
+    std::vector<QColor> swatches;
     for (int i = 0; i < TProjectColor::KeyColorCount; ++i)
-        ColorCB->addItem(Swatch(i), QString());
-    ColorCB->setMaxVisibleItems(TProjectColor::KeyColorCount);
+        swatches.push_back(SwatchColor(i));
+    ColorCB = MakeSwatchCombo(page, "ColorCB", swatches, 0);
     grid->addWidget(ColorCB, 0, 1, 1, 2);
     grid->addWidget(MakeLabel(page, "NameLabel", QStringLiteral("Name:")), 1, 0);
     NameEdit = new QLineEdit(page);

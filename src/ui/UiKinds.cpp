@@ -5,15 +5,18 @@
 #include "app/TUiRegistry.h"
 #include "dialogs/TAtmosphereDataForm.h"
 #include "dialogs/TBLSMDataForm.h"
+#include "dialogs/TChartRecorderForm.h"
 #include "dialogs/TColorDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
+#include "dialogs/TFLSMDataForm.h"
 #include "dialogs/TInputDataFileForm.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TLocationLabelDataForm.h"
 #include "dialogs/TMOSurfaceLayerModelForm.h"
 #include "dialogs/TMapGridDataForm.h"
 #include "dialogs/TMapSurfaceDataForm.h"
+#include "dialogs/TMultimeterForm.h"
 #include "dialogs/TIHFSensorDataForm.h"
 #include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TSensorDataForm.h"
@@ -24,7 +27,9 @@
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
 #include "mapobjects/TMapTool.h"
+#include "results/TChartRecorderResultsForm.h"
 #include "results/TLSAEDataForm.h"
+#include "results/TResultForm.h"
 
 void RegisterUiKinds(TUiRegistry& r)
 {
@@ -158,6 +163,9 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::MapGrid, "TMapGridDataForm", ShowMapGridDataForm});
     r.RegisterKind({TKind::InputDataFile, "TInputDataFileForm", ShowInputDataFileForm});
     r.RegisterKind({TKind::DataLogger, "TDataLoggerForm", ShowDataLoggerForm});
+    r.RegisterKind({TKind::ChartRecorder, "TChartRecorderForm", ShowChartRecorderForm});
+    r.RegisterKind({TKind::MultiMeter, "TMultimeterForm", ShowMultimeterForm});
+    r.RegisterKind({TKind::ForwardLSModel, "TFLSMDataForm", ShowFLSMDataForm});
     r.RegisterKind({TKind::Compass, "TCompassDataForm", ShowCompassDataForm});
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
@@ -167,6 +175,11 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::SourceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::SurfaceColor, "TColorDataForm", ShowColorDataForm});
     r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
+
+    // The result windows that objects keep.
+
+    // The result windows that objects keep.
+    r.RegisterResultWindow("TChartRecorderResultsForm", ResultFormFactory<TChartRecorderResultsForm>());
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);
