@@ -106,14 +106,25 @@ TChartRecorderResultsForm::TChartRecorderResultsForm(TMapObject& owner)
     Chart->legend()->hide();
     Series1 = new QLineSeries;
     Series1->setObjectName(QStringLiteral("Series1"));
-    Series1->setMarkerSize(5);
+    Series1->setMarkerSize(4);
     Series1->setPointLabelsFormat(QString());
     Chart->addSeries(Series1);
     BottomAxis = new QValueAxis;
     BottomAxis->setTitleText(QStringLiteral("Step"));
     BottomAxis->setLabelFormat(QStringLiteral("%g"));
+    BottomAxis->setTickType(QValueAxis::TicksDynamic);
     Chart->addAxis(BottomAxis, Qt::AlignBottom);
     Series1->attachAxis(BottomAxis);
+    LinearLeftAxis = new QValueAxis;
+    LinearLeftAxis->setLabelFormat(QStringLiteral("%g"));
+    LogLeftAxis = new QLogValueAxis;
+    LogLeftAxis->setBase(10.0);
+    LogLeftAxis->setLabelFormat(QStringLiteral("%g"));
+    LogLeftAxis->setMinorTickCount(-1);
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(LinearLeftAxis), static_cast<QAbstractAxis*>(LogLeftAxis)}) {
+        axis->setVisible(false);
+        Chart->addAxis(axis, Qt::AlignLeft);
+    }
     ChartView = new QChartView(Chart, this);
     ChartView->setObjectName(QStringLiteral("Chart"));
     ChartView->setRenderHint(QPainter::Antialiasing, false);
@@ -490,24 +501,14 @@ bool TChartRecorderResultsForm::SetLeftAxis(bool logarithmic)
             LogAxis = true;
             Draw(DrawnFirst, DrawnLast);
         }
+        // Both axes stay in the chart; the series is drawn against the one in use, the other is hidden.
         if (LeftAxis != nullptr) {
             Series1->detachAxis(LeftAxis);
-            Chart->removeAxis(LeftAxis);
-            delete LeftAxis;
+            LeftAxis->setVisible(false);
         }
-        if (logarithmic) {
-            auto* axis = new QLogValueAxis;
-            axis->setBase(10.0);
-            axis->setLabelFormat(QStringLiteral("%g"));
-            axis->setMinorTickCount(-1);
-            LeftAxis = axis;
-        } else {
-            auto* axis = new QValueAxis;
-            axis->setLabelFormat(QStringLiteral("%g"));
-            LeftAxis = axis;
-        }
+        LeftAxis = logarithmic ? static_cast<QAbstractAxis*>(LogLeftAxis) : LinearLeftAxis;
+        LeftAxis->setVisible(true);
         SetAxisRanges(); // a logarithmic axis meets no limit at or below zero
-        Chart->addAxis(LeftAxis, Qt::AlignLeft);
         Series1->attachAxis(LeftAxis);
         ApplyColours();
         ApplyDisplaySwitches();
@@ -525,10 +526,15 @@ void TChartRecorderResultsForm::SetAxisRanges()
     if (LeftAxis == nullptr)
         return;
     const QList<QPointF> points = Series1->points();
-    if (DrawnLast >= DrawnFirst)
-        BottomAxis->setRange(DrawnFirst, std::max(DrawnLast, DrawnFirst + 1));
-    else
-        BottomAxis->setRange(0, 1);
+    const int first = DrawnLast >= DrawnFirst ? DrawnFirst : 0;
+    const int last = DrawnLast >= DrawnFirst ? std::max(DrawnLast, DrawnFirst + 1) : 1;
+    BottomAxis->setRange(first, last);
+    // Steps are whole: ticks every 1, 2 or 5 times a power of ten, about five of them.
+    const double rough = (last - first) / 5.0;
+    const double power = std::pow(10.0, std::floor(std::log10(std::max(rough, 1.0))));
+    const double step = rough <= power ? power : rough <= 2 * power ? 2 * power : rough <= 5 * power ? 5 * power : 10 * power;
+    BottomAxis->setTickAnchor(std::ceil(first / step) * step);
+    BottomAxis->setTickInterval(step);
     const int channel = Channel();
     double low = 0.0;
     double high = 0.0;

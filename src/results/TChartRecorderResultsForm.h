@@ -20,6 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineSeries;
+class QLogValueAxis;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
@@ -53,8 +54,10 @@ public:
     QChartView* ChartView = nullptr;
     QLineSeries* Series1 = nullptr;
     QValueAxis* BottomAxis = nullptr;
-    // A value axis, or a logarithmic one while the scale is logarithmic.
+    // The value axis, or the logarithmic one while the scale is logarithmic.
     QAbstractAxis* LeftAxis = nullptr;
+    QValueAxis* LinearLeftAxis = nullptr;
+    QLogValueAxis* LogLeftAxis = nullptr;
     QComboBox* ChannelCB = nullptr;
     QLabel* MinL = nullptr;
     QLabel* MaxL = nullptr;

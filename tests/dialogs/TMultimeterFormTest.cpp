@@ -16,6 +16,11 @@
 #include <QRadioButton>
 #include <QTreeView>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <clocale>
+#include <cstdlib>
 #include <memory>
 
 using namespace vortisan::test;
@@ -172,6 +177,42 @@ TEST_F(TMultimeterFormTest, EnterSelectsTheNameAndOkWritesNameAndSwitch)
     Press(form.get(), "OKButton");
     EXPECT_EQ(Meter->Name, "Gauge");
     EXPECT_FALSE(Meter->Enabled);
+}
+
+class TMultimeterFormScreenTest : public TMultimeterFormTest
+{
+protected:
+    void SetUp() override
+    {
+        // On the display the session has, not offscreen: made before the fixture asks for an application.
+        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+            static int argc = 1;
+            static char name[] = "vortisan_ui_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        TMultimeterFormTest::SetUp();
+    }
+};
+
+// Shown on the display the session has, for a look at the layout: a connected large meter's dialog
+// (VORTISAN_SCREEN_HOLD seconds).
+TEST_F(TMultimeterFormScreenTest, DISABLED_TheDialogOfAConnectedMeterOnScreen)
+{
+    Meter->GetInputChannel()->ConnectFrom(Channel(1));
+    Meter->SetMeterStyle(TMultiMeter::LargeStyle);
+    auto form = std::make_unique<TMultimeterForm>(nullptr, Meter);
+    form->TV->expandAll();
+    form->show();
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
 }
 
 } // namespace

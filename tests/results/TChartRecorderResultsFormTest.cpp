@@ -18,6 +18,12 @@
 #include <QScrollBar>
 #include <QValueAxis>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -148,6 +154,8 @@ TEST_F(TChartRecorderResultsFormTest, UnderALogarithmicScaleZeroIsLeftOutAndANeg
         EXPECT_EQ(Recorder->GetLogScale(0), c.StaysLogarithmic) << c.Middle;
         EXPECT_EQ(Recorder->GetLogScaleAllowed(0), c.StaysLogarithmic) << c.Middle;
         EXPECT_EQ(qobject_cast<QLogValueAxis*>(form->LeftAxis) != nullptr, c.StaysLogarithmic) << c.Middle;
+        EXPECT_EQ(form->Series1->attachedAxes().count(form->LeftAxis), 1);
+        EXPECT_EQ(form->Series1->attachedAxes().size(), 2) << "one left axis";
         EXPECT_EQ(DrawnSteps(form), c.Drawn) << c.Middle;
         if (c.StaysLogarithmic) {
             // The automatic range holds the drawn values, all above zero.
@@ -246,6 +254,48 @@ TEST_F(TChartRecorderResultsFormTest, WithoutANumericSourceNothingIsOfferedOrDra
         if (!connected) {
             EXPECT_EQ(form->Chart->title(), QStringLiteral("[No data connected]"));
         }
+    }
+}
+
+class TChartRecorderResultsFormScreenTest : public TChartRecorderResultsFormTest
+{
+protected:
+    void SetUp() override
+    {
+        // On the display the session has, not offscreen: made before the fixture asks for an application.
+        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+            static int argc = 1;
+            static char name[] = "vortisan_ui_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        TChartRecorderResultsFormTest::SetUp();
+    }
+};
+
+// Shown on the display the session has, for a look at the layout: the chart scrolling over 40 steps of
+// a decaying signal on a logarithmic axis (VORTISAN_SCREEN_HOLD seconds).
+TEST_F(TChartRecorderResultsFormScreenTest, DISABLED_TheChartScrollingOnALogarithmicAxisOnScreen)
+{
+    Connect();
+    std::vector<double> values;
+    for (int i = 0; i < 40; ++i)
+        values.push_back(1000.0 * std::exp(-0.2 * i) + (i % 7 == 0 ? 0.0 : 0.01));
+    Record(values);
+    auto* form = Open();
+    form->ScrollRB->click();
+    form->LogScaleCB->setEnabled(true);
+    form->LogScaleCB->click();
+    form->UpdateSensorList();
+    form->ScrollBar->setValue(8);
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
     }
 }
 
