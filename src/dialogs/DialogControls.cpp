@@ -4,15 +4,11 @@
 #include "project/TProject.h"
 
 #include <QApplication>
-#include <QColor>
 #include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
-#include <QIcon>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <algorithm>
@@ -147,24 +143,6 @@ const TMapGrid* GridOf(const TMapObject* object)
 {
     const TProject* project = object != nullptr ? object->GetProject() : nullptr;
     return project != nullptr ? project->MapGrid : nullptr;
-}
-
-QComboBox* MakeSwatchCombo(QWidget* parent, const char* name, std::span<const QColor> colors, int selected)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setIconSize(QSize(40, 14));
-    for (const QColor& color : colors) {
-        QPixmap pixmap(40, 14);
-        pixmap.fill(color);
-        QPainter painter(&pixmap);
-        painter.setPen(Qt::white);
-        painter.drawRect(0, 0, 39, 13);
-        combo->addItem(QIcon(pixmap), QString());
-    }
-    combo->setMaxVisibleItems(static_cast<int>(colors.size()));
-    combo->setCurrentIndex(selected);
-    return combo;
 }
 
 TDropTarget::TDropTarget(QWidget* widget, TTest accepts, TAction drop)

@@ -2,6 +2,7 @@
 // Controls of the property dialogs made from one row of a layout table: a numeric edit with its style,
 // digits and bounds, a unit combo from a unit-name table, the "false"/"true" switch, a label. Every
 // control carries its name as objectName, so that tests and the demonstration find it.
+#include "controls/SwatchCombo.h"
 #include "controls/TNumberEdit.h"
 
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-class QColor;
 class QComboBox;
 class QMimeData;
 class QGroupBox;
@@ -55,9 +55,6 @@ void SetControlEnabled(QWidget* control, QLabel* label, bool enabled);
 // The map grid of the object's project, through which positions are shown in map units; null when
 // the object (or its project) has none.
 const TMapGrid* GridOf(const TMapObject* object);
-
-// A drop-down list of colour swatches with empty texts, showing all of them, with the index selected.
-QComboBox* MakeSwatchCombo(QWidget* parent, const char* name, std::span<const QColor> colors, int selected);
 
 // Lets a widget (the viewport of a list) take drops that the test accepts; the drop runs the action.
 class TDropTarget : public QObject

@@ -1,5 +1,6 @@
 #include "results/TChartRecorderResultsForm.h"
 
+#include "controls/SwatchCombo.h"
 #include "controls/TFileViewForm.h"
 #include "controls/TNumberEdit.h"
 #include "devices/TChartRecorder.h"
@@ -17,7 +18,6 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -39,24 +39,6 @@ constexpr int DefaultColourIndex[] = {9, 1, 0, 10};
 QString Latin1(const std::string& text)
 {
     return QString::fromLatin1(text.c_str());
-}
-
-QComboBox* MakeColourList(QWidget* parent, const char* name, int selected)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setIconSize(QSize(40, 14));
-    for (const QColor& colour : TChartRecorderResultsForm::ColourTable()) {
-        QPixmap swatch(40, 14);
-        swatch.fill(colour);
-        QPainter painter(&swatch);
-        painter.setPen(Qt::white);
-        painter.drawRect(0, 0, 39, 13);
-        combo->addItem(QIcon(swatch), QString());
-    }
-    combo->setMaxVisibleItems(TChartRecorderResultsForm::ColourCount);
-    combo->setCurrentIndex(selected >= 0 && selected < TChartRecorderResultsForm::ColourCount ? selected : -1);
-    return combo;
 }
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption)
@@ -294,10 +276,10 @@ QWidget* TChartRecorderResultsForm::MakeControls()
     colours->setObjectName(QStringLiteral("ColoursTS"));
     auto* coloursGrid = new QGridLayout(colours);
     const auto& choices = Recorder.ColorChoices;
-    LineColorCB = MakeColourList(colours, "LineColorCB", choices[0]);
-    BackgroundColorCB = MakeColourList(colours, "BackgroundColorCB", choices[1]);
-    FontColorCB = MakeColourList(colours, "FontColorCB", choices[2]);
-    GridColorCB = MakeColourList(colours, "GridColorCB", choices[3]);
+    LineColorCB = MakeSwatchCombo(colours, "LineColorCB", ColourTable(), choices[0]);
+    BackgroundColorCB = MakeSwatchCombo(colours, "BackgroundColorCB", ColourTable(), choices[1]);
+    FontColorCB = MakeSwatchCombo(colours, "FontColorCB", ColourTable(), choices[2]);
+    GridColorCB = MakeSwatchCombo(colours, "GridColorCB", ColourTable(), choices[3]);
     const std::pair<const char*, const char*> captions[] = {
         {"Label1", "Line/markers:"}, {"Label2", "Background:"}, {"FontL", "Text/axes:"}, {"Label3", "Grid lines:"}};
     QComboBox* lists[] = {LineColorCB, BackgroundColorCB, FontColorCB, GridColorCB};

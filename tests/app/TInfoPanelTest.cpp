@@ -268,14 +268,7 @@ class TInfoPanelScreenTest : public ToolWindowFixture
 protected:
     void SetUp() override
     {
-        // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        EnsureScreenApp(); // on the display the session has, not offscreen
         ToolWindowFixture::SetUp();
     }
     void Hold(int milliseconds)

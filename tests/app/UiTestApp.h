@@ -1,6 +1,8 @@
 #pragma once
 // The one offscreen QApplication that the UI tests of this executable share.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <clocale>
 #include <cstdio>
@@ -28,6 +30,32 @@ inline QApplication& EnsureApp()
         std::abort();
     }
     return *app;
+}
+
+// For the screen views of the disabled tests: the application on the display the session has, made
+// before a fixture asks for the offscreen one (nothing without a display).
+inline void EnsureScreenApp()
+{
+    if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
+        static int argc = 1;
+        static char name[] = "vortisan_ui_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+// Keeps the event loop running for VORTISAN_SCREEN_HOLD seconds (1 when unset), for a look at a window.
+inline void HoldOnScreen()
+{
+    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
+    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
 }
 
 } // namespace vortisan::test

@@ -16,8 +16,6 @@
 #include <QRadioButton>
 #include <QTreeView>
 
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <clocale>
 #include <cstdlib>
@@ -184,14 +182,7 @@ class TMultimeterFormScreenTest : public TMultimeterFormTest
 protected:
     void SetUp() override
     {
-        // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        EnsureScreenApp(); // on the display the session has, not offscreen
         TMultimeterFormTest::SetUp();
     }
 };
@@ -205,14 +196,7 @@ TEST_F(TMultimeterFormScreenTest, DISABLED_TheDialogOfAConnectedMeterOnScreen)
     auto form = std::make_unique<TMultimeterForm>(nullptr, Meter);
     form->TV->expandAll();
     form->show();
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen();
 }
 
 } // namespace

@@ -19,13 +19,11 @@
 
 #include <QAction>
 #include <QRadioButton>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThread>
 
 #include <clocale>
 #include <cstdlib>
@@ -477,14 +475,7 @@ class TPathSensorDataFormScreenTest : public TPathSensorDataFormTest
 protected:
     void SetUp() override
     {
-        // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        EnsureScreenApp(); // on the display the session has, not offscreen
         TPathSensorDataFormTest::SetUp();
     }
 };
@@ -493,8 +484,6 @@ protected:
 // and the multi-path node table (VORTISAN_SCREEN_HOLD seconds).
 TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTableOnScreen)
 {
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
     // One at a time: each is placed where the pointer is.
     const char* which = std::getenv("VORTISAN_SCREEN_FORM");
     std::unique_ptr<TPathSensorDataForm> form;
@@ -514,12 +503,7 @@ TEST_F(TPathSensorDataFormScreenTest, DISABLED_TheMeasurementPageAndTheNodeTable
         Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(2);
     }
     form->show();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen();
 }
 
 } // namespace

@@ -18,8 +18,6 @@
 #include <QScrollBar>
 #include <QValueAxis>
 
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <clocale>
 #include <cmath>
@@ -262,14 +260,7 @@ class TChartRecorderResultsFormScreenTest : public TChartRecorderResultsFormTest
 protected:
     void SetUp() override
     {
-        // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        EnsureScreenApp(); // on the display the session has, not offscreen
         TChartRecorderResultsFormTest::SetUp();
     }
 };
@@ -289,14 +280,7 @@ TEST_F(TChartRecorderResultsFormScreenTest, DISABLED_TheChartScrollingOnALogarit
     form->LogScaleCB->click();
     form->UpdateSensorList();
     form->ScrollBar->setValue(8);
-    const char* hold = std::getenv("VORTISAN_SCREEN_HOLD");
-    const int milliseconds = 1000 * (hold != nullptr ? std::atoi(hold) : 1);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
+    HoldOnScreen();
 }
 
 } // namespace
