@@ -6,7 +6,12 @@
 #include "mapobjects/TRotationPoint.h"
 #include "project/TProject.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <algorithm>
@@ -215,4 +220,65 @@ void ShowPreviewRows(QTableWidget* grid, const std::vector<std::vector<std::stri
     for (int r = 0; r < static_cast<int>(rows.size()) && r < grid->rowCount(); ++r)
         for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
             grid->setItem(r, c, new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+}
+
+TDropTarget::TDropTarget(QWidget* widget, TTest accepts, TAction drop)
+    : QObject(widget), Accepts(std::move(accepts)), Drop(std::move(drop))
+{
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(this);
+}
+
+bool TDropTarget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (Accepts(drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (Accepts(drop->mimeData())) {
+            drop->acceptProposedAction();
+            Drop(drop->mimeData());
+        }
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+TDragSource::TDragSource(QWidget* widget, std::function<QMimeData*()> maker)
+    : QObject(widget), Widget(widget), Maker(std::move(maker))
+{
+    widget->installEventFilter(this);
+}
+
+bool TDragSource::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        Pressed = press->button() == Qt::LeftButton;
+        PressedAt = press->position().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        Pressed = false;
+    } else if (event->type() == QEvent::MouseMove && Pressed) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if ((move->position().toPoint() - PressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+            Pressed = false;
+            if (QMimeData* data = Maker()) {
+                auto* drag = new QDrag(Widget);
+                drag->setMimeData(data);
+                drag->exec(Qt::CopyAction);
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -2,9 +2,11 @@
 // Controls of the property dialogs made from one row of a layout table: a numeric edit with its style,
 // digits and bounds, a unit combo from a unit-name table, the "false"/"true" switch, a label. Every
 // control carries its name as objectName, so that tests and the demonstration find it.
+#include "controls/SwatchCombo.h"
 #include "controls/TNumberEdit.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -15,6 +17,7 @@
 #include <vector>
 
 class QComboBox;
+class QMimeData;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -75,6 +78,38 @@ QTableWidget* MakePreviewGrid(QWidget* parent, int rows, int columns);
 // Shows the rows (cells as given); the grid keeps at least `minColumns` columns and five beyond the
 // longest row. No rows: an empty grid.
 void ShowPreviewRows(QTableWidget* grid, const std::vector<std::vector<std::string>>& rows, int minColumns);
+// Lets a widget (the viewport of a list) take drops that the test accepts; the drop runs the action.
+class TDropTarget : public QObject
+{
+public:
+    using TTest = std::function<bool(const QMimeData*)>;
+    using TAction = std::function<void(const QMimeData*)>;
+    TDropTarget(QWidget* widget, TTest accepts, TAction drop);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TTest Accepts;
+    TAction Drop;
+};
+
+// Lets a widget start a drag of what the maker gives (nothing when it gives null) once the mouse, held
+// down, has moved far enough.
+class TDragSource : public QObject
+{
+public:
+    TDragSource(QWidget* widget, std::function<QMimeData*()> maker);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* Widget;
+    std::function<QMimeData*()> Maker;
+    QPoint PressedAt;
+    bool Pressed = false;
+};
 
 // Enter in a name box is swallowed and selects the whole text; the action (if any) then runs.
 class TEnterSwallower : public QObject

@@ -1,10 +1,10 @@
 #include "dialogs/SwatchCombo.h"
 
+#include "controls/SwatchCombo.h"
 #include "mapobjects/TProjectStream.h"
 #include "shapes/TProjectColor.h"
 
-#include <QPainter>
-#include <QPixmap>
+#include <vector>
 
 QColor KeySwatchColor(int index)
 {
@@ -12,23 +12,10 @@ QColor KeySwatchColor(int index)
     return TProjectStream::ColorFromFile(TProjectColor::KeyColor(index));
 }
 
-QIcon KeySwatch(int index)
-{
-    QPixmap pixmap(40, 14);
-    pixmap.fill(KeySwatchColor(index));
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::white);
-    painter.drawRect(0, 0, 39, 13);
-    return QIcon(pixmap);
-}
-
 QComboBox* MakeSwatchCombo(QWidget* parent, const char* name)
 {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setIconSize(QSize(40, 14));
+    std::vector<QColor> colors;
     for (int i = 0; i < TProjectColor::KeyColorCount; ++i)
-        combo->addItem(KeySwatch(i), QString());
-    combo->setMaxVisibleItems(TProjectColor::KeyColorCount);
-    return combo;
+        colors.push_back(KeySwatchColor(i));
+    return MakeSwatchCombo(parent, name, colors, 0);
 }

@@ -6,6 +6,9 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+#include <vector>
+
 TChannelTreeModel::TChannelTreeModel(QObject* parent) : QStandardItemModel(parent)
 {}
 
@@ -26,6 +29,27 @@ void TChannelTreeModel::Fill(TMapObject* device, bool includeConnected)
         }
         appendRow(top);
     }
+}
+
+void TChannelTreeModel::RemoveOutputDevices(const TMapObject* device)
+{
+    for (int r = rowCount() - 1; r >= 0; --r) {
+        const TMapObject* object = ObjectAt(index(r, 0));
+        if (object == nullptr || object == device ||
+            (object->Family == FamilyCode::DataDevice && object->InputDevice == 0))
+            removeRow(r);
+    }
+}
+
+void TChannelTreeModel::SortObjects()
+{
+    std::vector<QList<QStandardItem*>> rows;
+    while (rowCount() > 0)
+        rows.push_back(takeRow(0));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.front()->text() < b.front()->text(); });
+    for (auto& row : rows)
+        appendRow(row);
 }
 
 TMapObject* TChannelTreeModel::ObjectAt(const QModelIndex& index)

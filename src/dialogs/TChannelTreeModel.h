@@ -27,6 +27,11 @@ public:
 
     // Every object of the project that offers channels to the device, with the channels it offers.
     void Fill(TMapObject* device, bool includeConnected);
+    // Takes out the device's own node and those of data devices that only write: they offer nothing to
+    // connect from.
+    void RemoveOutputDevices(const TMapObject* device);
+    // Puts the object nodes in alphabetical order, leaving each object's channels in their order.
+    void SortObjects();
     static TMapObject* ObjectAt(const QModelIndex& index);
     static TDataChannel* ChannelAt(const QModelIndex& index);
     // "Owner: channel" of a source, "  Disconnected" without one.

@@ -68,14 +68,40 @@ TColumnListModel::TColumnListModel(QObject* parent, TDropHandler onDrop)
     : QStandardItemModel(parent), OnDrop(std::move(onDrop))
 {}
 
+TColumnListModel::TColumnListModel(QObject* parent, TDropHandler onDrop, TMoveHandler onMove)
+    : QStandardItemModel(parent), OnDrop(std::move(onDrop)), OnMove(std::move(onMove)), Slots(true)
+{}
+
 Qt::ItemFlags TColumnListModel::flags(const QModelIndex& index) const
 {
-    return (QStandardItemModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled)) | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags =
+        (QStandardItemModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled)) | Qt::ItemIsDropEnabled;
+    if (Slots && TChannelTreeModel::ChannelAt(index) != nullptr)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
 }
 
 QStringList TColumnListModel::mimeTypes() const
 {
+    if (Slots)
+        return {TChannelTreeModel::ChannelMimeType, SlotMimeType};
     return {TChannelTreeModel::ChannelMimeType};
+}
+
+QMimeData* TColumnListModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (!Slots || indexes.isEmpty() || TChannelTreeModel::ChannelAt(indexes.front()) == nullptr)
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(SlotMimeType, QByteArray::number(indexes.front().row()));
+    return data;
+}
+
+int TColumnListModel::DraggedSlot(const QMimeData* mime)
+{
+    bool ok = false;
+    const int slot = mime != nullptr && mime->hasFormat(SlotMimeType) ? mime->data(SlotMimeType).toInt(&ok) : -1;
+    return ok ? slot : -1;
 }
 
 Qt::DropActions TColumnListModel::supportedDropActions() const
@@ -83,9 +109,15 @@ Qt::DropActions TColumnListModel::supportedDropActions() const
     return Qt::CopyAction; // the channel tree is rebuilt by the dialog, never emptied by the drag
 }
 
-bool TColumnListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const
+bool TColumnListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                                       const QModelIndex& parent) const
 {
-    return data != nullptr && data->hasFormat(TChannelTreeModel::ChannelMimeType);
+    if (data == nullptr)
+        return false;
+    if (Slots) // only on a slot, and a slot not on itself
+        return parent.isValid() && (data->hasFormat(TChannelTreeModel::ChannelMimeType) ||
+                                    (DraggedSlot(data) >= 0 && DraggedSlot(data) != parent.row()));
+    return data->hasFormat(TChannelTreeModel::ChannelMimeType);
 }
 
 bool TColumnListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -93,6 +125,11 @@ bool TColumnListModel::dropMimeData(const QMimeData* data, Qt::DropAction action
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
+    if (Slots && DraggedSlot(data) >= 0) {
+        if (OnMove)
+            OnMove(DraggedSlot(data), parent.row());
+        return false;
+    }
     std::vector<int> ids;
     for (const QByteArray& id : data->data(TChannelTreeModel::ChannelMimeType).split(' '))
         ids.push_back(id.toInt());
@@ -106,10 +143,37 @@ bool TColumnListModel::dropMimeData(const QMimeData* data, Qt::DropAction action
 // ---- The dialog ---------------------------------------------------------------------------------------
 
 TDataLoggerForm::TDataLoggerForm(QWidget* parent, TDataLogger* logger)
-    : TPropertyDialog(parent, "TDataLoggerForm", "IDH_OUTPUTFILEOPTIONS"), Logger(logger)
+    : TPropertyDialog(parent, "TDataLoggerForm", "IDH_OUTPUTFILEOPTIONS"), Device(logger), Logger(logger)
 {
-    Watch(logger);
-    setWindowTitle(QStringLiteral("Data Logger"));
+    Build({logger->InlineMessages, logger->FixedSignificantFigures, logger->SignificantFigures, logger->NumberFormat},
+          QStringLiteral("Data Logger"));
+    // Only the columns with a source are shown: unconnected columns go on OK.
+    for (TDataChannel* source : DeviceSources())
+        if (source != nullptr)
+            Sources.push_back(source);
+    if (logger->GetFileNameChannel() != nullptr)
+        FileNameSource = logger->GetFileNameChannel()->GetInputSource();
+    const bool hasPath = !QString::fromStdString(logger->FullPath).trimmed().isEmpty();
+    PageControl->setCurrentIndex(hasPath && logger->DialogPage != 0 ? 1 : 0);
+    RefreshTrees();
+}
+
+TDataLoggerForm::TDataLoggerForm(QWidget* parent, TFileDataDevice* device, const TOutputFormat& format,
+                                 TOutputFileFormFlags flags, std::vector<TDataChannel*> slotSources,
+                                 const char* formName, const char* helpKeyword, const QString& caption)
+    : TPropertyDialog(parent, formName, helpKeyword), Device(device), Flags(flags)
+{
+    Build(format, caption);
+    Sources = std::move(slotSources);
+    Sources.resize(static_cast<std::size_t>(std::max(flags.SlotCount, 0)), nullptr);
+    PageControl->setCurrentIndex(device->DialogPage != 0 ? 1 : 0);
+    RefreshTrees();
+}
+
+void TDataLoggerForm::Build(const TOutputFormat& format, const QString& caption)
+{
+    Watch(Device);
+    setWindowTitle(caption);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->addTab(MakePropertiesPage(), QStringLiteral("Properties"));
@@ -118,14 +182,15 @@ TDataLoggerForm::TDataLoggerForm(QWidget* parent, TDataLogger* logger)
     outer->addWidget(PageControl);
     outer->addLayout(MakeButtonRow());
 
-    // Only the columns with a source are shown: unconnected columns go on OK.
-    for (int i = 0; i < logger->ChannelCount; ++i)
-        if (const TDataChannel* column = logger->ColumnChannel(i))
-            if (TDataChannel* source = column->GetInputSource())
-                Sources.push_back(source);
-    const bool hasPath = !QString::fromStdString(logger->FullPath).trimmed().isEmpty();
-    PageControl->setCurrentIndex(hasPath && logger->DialogPage != 0 ? 1 : 0);
-    RefreshTrees();
+    WriteToOutputCB->setChecked(format.InlineMessages);
+    SigFigNE->SetValue(format.SignificantFigures);
+    (format.NumberFormat == 1 ? ScientificNumberFormatRB
+                              : format.NumberFormat == 3 ? UnformattedRB : GeneralNumberFormatRB)
+        ->setChecked(true);
+    AutoChoice = !format.FixedSignificantFigures;
+    (AutoChoice ? AutoFormatRB : FixedSFRB)->setChecked(true);
+    FormatClicked();
+    SaveToFileClicked();
 }
 
 QWidget* TDataLoggerForm::MakePropertiesPage()
@@ -133,14 +198,22 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
 
-    grid->addWidget(MakeDeviceGroup(page, QStringLiteral("&Device"), Latin1(Logger->GetDisplayName()), Logger->Enabled, NE,
-                                    EnabledCB),
-                    0, 0, 1, 2);
+    const bool recorder = Flags.SlotCount > 0;
+    QGroupBox* deviceBox = MakeDeviceGroup(page, recorder ? QStringLiteral("Device") : QStringLiteral("&Device"),
+                                           Latin1(Device->GetDisplayName()), Device->Enabled, NE, EnabledCB);
+    if (Flags.SaveToFileSwitch) {
+        SaveToFileCB = new QCheckBox(QStringLiteral("Save data to file"), deviceBox);
+        SaveToFileCB->setObjectName(QStringLiteral("SaveToFileCB"));
+        deviceBox->layout()->addWidget(SaveToFileCB);
+        connect(SaveToFileCB, &QCheckBox::toggled, this, &TDataLoggerForm::SaveToFileClicked);
+    }
+    grid->addWidget(deviceBox, 0, 0, 1, 2);
 
-    auto* fileBox = new QGroupBox(QStringLiteral("Output Data File"), page);
-    fileBox->setObjectName(QStringLiteral("FGB"));
+    FGB = new QGroupBox(QStringLiteral("Output Data File"), page);
+    FGB->setObjectName(QStringLiteral("FGB"));
+    QGroupBox* fileBox = FGB;
     auto* fileRow = new QHBoxLayout(fileBox);
-    FileNameEdit = new QLineEdit(Latin1(Logger->FullPath), fileBox);
+    FileNameEdit = new QLineEdit(Latin1(Device->FullPath), fileBox);
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
     new TEnterSwallower(FileNameEdit);
     fileRow->addWidget(FileNameEdit, 1);
@@ -161,15 +234,18 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
         FileNameEdit->setText(chosen);
     });
 
-    DelimeterRG = new TRadioGroup(page, "DelimeterRG", QStringLiteral("Column &delimiter"),
+    DelimeterRG = new TRadioGroup(page, "DelimeterRG",
+                                  recorder ? QStringLiteral("Column delimiter") : QStringLiteral("Column &delimiter"),
                                   {QStringLiteral("Space"), QStringLiteral("Tab"), QStringLiteral("Semi-colon"),
                                    QStringLiteral("Comma"), QStringLiteral("Colon")},
                                   2);
-    const char* found = std::find(std::begin(DelimiterTable), std::end(DelimiterTable), Logger->ColumnDelimiter);
+    const char* found = std::find(std::begin(DelimiterTable), std::end(DelimiterTable), Device->ColumnDelimiter);
     DelimeterRG->SetItemIndex(found != std::end(DelimiterTable) ? static_cast<int>(found - DelimiterTable) : 0);
     grid->addWidget(DelimeterRG, 2, 0);
 
-    auto* formatBox = new QGroupBox(QStringLiteral("Number &formatting"), page);
+    NumberFormattingGB =
+        new QGroupBox(recorder ? QStringLiteral("Number formatting") : QStringLiteral("Number &formatting"), page);
+    QGroupBox* formatBox = NumberFormattingGB;
     formatBox->setObjectName(QStringLiteral("NumberFormattingGB"));
     auto* formatGrid = new QGridLayout(formatBox);
     const auto radio = [](QWidget* parent, const char* name, const char* caption) {
@@ -194,7 +270,6 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     SFLabel = MakeLabel(figuresBox, "SFLabel", QStringLiteral("Significant figures:"));
     SigFigNE = MakeNumberEdit(figuresBox, {"SigFigNE", esWhole, 2, 3, true, true, 1.0, 20.0});
     SigFigNE->SetDefaultValue(1);
-    SigFigNE->SetValue(Logger->SignificantFigures);
     figuresRow->addWidget(SFLabel);
     figuresRow->addWidget(SigFigNE);
     figuresColumn->addLayout(figuresRow);
@@ -208,12 +283,6 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     FiguresGroup = new QButtonGroup(formatBox);
     FiguresGroup->addButton(AutoFormatRB);
     FiguresGroup->addButton(FixedSFRB);
-    (Logger->NumberFormat == 1 ? ScientificNumberFormatRB
-                               : Logger->NumberFormat == 3 ? UnformattedRB : GeneralNumberFormatRB)
-        ->setChecked(true);
-    AutoChoice = !Logger->FixedSignificantFigures;
-    (AutoChoice ? AutoFormatRB : FixedSFRB)->setChecked(true);
-    FormatClicked();
     for (QRadioButton* button : {GeneralNumberFormatRB, ScientificNumberFormatRB, UnformattedRB})
         connect(button, &QRadioButton::clicked, this, &TDataLoggerForm::FormatClicked);
     for (QRadioButton* button : {AutoFormatRB, FixedSFRB})
@@ -230,9 +299,12 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
         return box;
     };
     const auto& defaults = Session().Program.Defaults.DataLogger;
-    WriteToOutputCB = check("WriteToOutputCB", "Write in-line messages", Logger->InlineMessages);
-    ColumnNumbersCB = check("ColumnNumbersCB", "Write column numbers", defaults.WriteColumnNumbers);
-    WriteHeaderCB = check("WriteHeaderCB", "Write output file header", defaults.WriteHeader);
+    WriteToOutputCB = recorder ? check("IMCB", "In-line messages", true)
+                               : check("WriteToOutputCB", "Write in-line messages", true);
+    ColumnNumbersCB = recorder ? check("CNCB", "Column numbers", defaults.WriteColumnNumbers)
+                               : check("ColumnNumbersCB", "Write column numbers", defaults.WriteColumnNumbers);
+    WriteHeaderCB = check("WriteHeaderCB", recorder ? "Write file header" : "Write output file header",
+                          defaults.WriteHeader);
     grid->addWidget(optionsBox, 3, 0);
 
     auto* modeBox = new QGroupBox(QStringLiteral("File &mode"), page);
@@ -242,9 +314,26 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     AppendRB = radio(modeBox, "AppendRB", "Append to existing files");
     modeColumn->addWidget(OverwriteRB, 0, Qt::AlignLeft);
     modeColumn->addWidget(AppendRB, 0, Qt::AlignLeft);
-    (Logger->FileMode == TFileDataDevice::OverwriteMode ? OverwriteRB : AppendRB)->setChecked(true);
+    (Device->FileMode == TFileDataDevice::OverwriteMode ? OverwriteRB : AppendRB)->setChecked(true);
     grid->addWidget(modeBox, 3, 1);
+    if (Flags.PlotButton) {
+        ShowPlotButton = new QPushButton(QStringLiteral("View &Plot"), page);
+        ShowPlotButton->setObjectName(QStringLiteral("ShowPlotButton"));
+        ShowPlotButton->setAutoDefault(false);
+        auto* plotRow = new QHBoxLayout;
+        plotRow->addStretch(1);
+        plotRow->addWidget(ShowPlotButton);
+        grid->addLayout(plotRow, 4, 0, 1, 2);
+    }
     return page;
+}
+
+void TDataLoggerForm::SaveToFileClicked()
+{
+    // The options and the file mode stay: they apply again when saving is switched back on.
+    const bool save = SaveToFileCB == nullptr || SaveToFileCB->isChecked();
+    for (QWidget* group : std::initializer_list<QWidget*>{FGB, DelimeterRG, NumberFormattingGB})
+        group->setVisible(save);
 }
 
 void TDataLoggerForm::FormatClicked()
@@ -276,27 +365,34 @@ void TDataLoggerForm::FiguresClicked()
 
 QWidget* TDataLoggerForm::MakeConnectionsPage()
 {
+    const bool slots = Flags.SlotCount > 0;
     auto* page = new QWidget;
-    auto* box = new QGroupBox(QStringLiteral("Column connections"), page);
+    auto* box = new QGroupBox(slots ? QStringLiteral("Data connections") : QStringLiteral("Column connections"), page);
     box->setObjectName(QStringLiteral("ConnectionsGB"));
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->addWidget(box);
     auto* grid = new QGridLayout(box);
 
-    grid->addWidget(MakeLabel(box, "Label2", QStringLiteral("File columns")), 0, 0);
-    ColumnModel = new TColumnListModel(this, [this](const std::vector<int>& ids, int before) {
+    grid->addWidget(MakeLabel(box, "Label2", slots ? QStringLiteral("File columns:") : QStringLiteral("File columns")),
+                    0, 0);
+    const auto onDrop = [this](const std::vector<int>& ids, int before) {
         std::vector<TDataChannel*> channels;
         for (int id : ids)
             if (TDataChannel* channel = ChannelById(id))
                 channels.push_back(channel);
         AddColumns(channels, before);
-    });
+    };
+    ColumnModel = slots ? new TColumnListModel(this, onDrop, [this](int from, int to) { MoveSlot(from, to); })
+                        : new TColumnListModel(this, onDrop);
     OutputFileTreeView = new QTreeView(box);
     OutputFileTreeView->setObjectName(QStringLiteral("OutputFileTreeView"));
     OutputFileTreeView->setModel(ColumnModel);
     OutputFileTreeView->setHeaderHidden(true);
     OutputFileTreeView->setRootIsDecorated(false);
-    OutputFileTreeView->setDragDropMode(QAbstractItemView::DropOnly);
+    OutputFileTreeView->setDragDropMode(slots ? QAbstractItemView::DragDrop : QAbstractItemView::DropOnly);
+    // A slot is replaced by what is dropped on it; the dialog rebuilds the list, the view removes nothing.
+    OutputFileTreeView->setDragDropOverwriteMode(slots);
+    OutputFileTreeView->setDefaultDropAction(Qt::CopyAction);
     OutputFileTreeView->setAcceptDrops(true);
     OutputFileTreeView->setDropIndicatorShown(true);
     grid->addWidget(OutputFileTreeView, 1, 0);
@@ -307,14 +403,18 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
         buttons->addWidget(push);
         return push;
     };
-    AddButton = button("AddButton", "<");
-    RemoveButton = button("RemoveButton", ">");
-    RemoveAllButton = button("RemoveAllButton", ">>");
-    AddAllButton = button("AddAllButton", "<<");
+    // The slots are edited by drag and drop only.
+    if (!slots) {
+        AddButton = button("AddButton", "<");
+        RemoveButton = button("RemoveButton", ">");
+        RemoveAllButton = button("RemoveAllButton", ">>");
+        AddAllButton = button("AddAllButton", "<<");
+    }
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 1);
 
-    grid->addWidget(MakeLabel(box, "Label1", QStringLiteral("Available data")), 0, 2);
+    grid->addWidget(
+        MakeLabel(box, "Label1", slots ? QStringLiteral("Available data:") : QStringLiteral("Available data")), 0, 2);
     DataModel = new TChannelTreeModel(this);
     DataTreeView = new QTreeView(box);
     DataTreeView->setObjectName(QStringLiteral("DataTreeView"));
@@ -324,6 +424,32 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
     DataTreeView->setDragEnabled(true);
     DataTreeView->setDefaultDropAction(Qt::CopyAction);
     grid->addWidget(DataTreeView, 1, 2);
+    auto* expandRow = new QHBoxLayout;
+    auto* expand = new QPushButton(QStringLiteral("Expand"), box);
+    expand->setObjectName(QStringLiteral("ExpandButton"));
+    auto* contract = new QPushButton(QStringLiteral("Contract"), box);
+    contract->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton* push : {expand, contract}) {
+        push->setAutoDefault(false);
+        expandRow->addWidget(push);
+    }
+    expandRow->addStretch(1);
+    grid->addLayout(expandRow, 2, 2);
+    connect(expand, &QPushButton::clicked, DataTreeView, &QTreeView::expandAll);
+    connect(contract, &QPushButton::clicked, DataTreeView, &QTreeView::collapseAll);
+    if (slots) {
+        // A slot dragged back to the available data is emptied.
+        new TDropTarget(
+            DataTreeView->viewport(),
+            [this](const QMimeData* mime) {
+                const int slot = TColumnListModel::DraggedSlot(mime);
+                return slot >= 0 && slot < static_cast<int>(Sources.size()) && Sources[static_cast<std::size_t>(slot)];
+            },
+            [this](const QMimeData* mime) { EmptySlot(TColumnListModel::DraggedSlot(mime)); });
+        connect(DataTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &TDataLoggerForm::UpdateButtons);
+        return page;
+    }
 
     const auto channelsOf = [this](const QModelIndex& index) {
         std::vector<TDataChannel*> channels;
@@ -392,10 +518,55 @@ TDataChannel* TDataLoggerForm::ChannelById(int id) const
 
 void TDataLoggerForm::AddColumns(const std::vector<TDataChannel*>& channels, int before)
 {
-    int at = before >= 0 && before < static_cast<int>(Sources.size()) ? before : static_cast<int>(Sources.size());
-    for (TDataChannel* channel : channels)
-        if (channel != nullptr && std::find(Sources.begin(), Sources.end(), channel) == Sources.end())
-            Sources.insert(Sources.begin() + at++, channel);
+    // The node used is gone after the rebuild: the one that takes its place is selected.
+    const QModelIndex used = DataTreeView->currentIndex();
+    const int usedTop = used.parent().isValid() ? used.parent().row() : used.row();
+    const int usedChild = used.parent().isValid() ? used.row() : 0;
+    if (Flags.SlotCount > 0) {
+        if (before < 0 || before >= static_cast<int>(Sources.size()) || channels.empty() || channels.front() == nullptr ||
+            std::find(Sources.begin(), Sources.end(), channels.front()) != Sources.end())
+            return;
+        // The slot's former channel goes back to the available data with the rebuild.
+        Sources[static_cast<std::size_t>(before)] = channels.front();
+    } else {
+        int at = before >= 0 && before < static_cast<int>(Sources.size()) ? before : static_cast<int>(Sources.size());
+        for (TDataChannel* channel : channels)
+            if (channel != nullptr && std::find(Sources.begin(), Sources.end(), channel) == Sources.end())
+                Sources.insert(Sources.begin() + at++, channel);
+    }
+    RefreshTrees();
+    QModelIndex next;
+    if (used.isValid() && usedTop < DataModel->rowCount()) {
+        const QModelIndex top = DataModel->index(usedTop, 0);
+        if (usedChild < DataModel->rowCount(top))
+            next = DataModel->index(usedChild, 0, top);
+    }
+    for (int r = 0; r < DataModel->rowCount() && !next.isValid(); ++r)
+        if (DataModel->rowCount(DataModel->index(r, 0)) > 0)
+            next = DataModel->index(0, 0, DataModel->index(r, 0));
+    if (next.isValid()) {
+        DataTreeView->expand(next.parent());
+        DataTreeView->setCurrentIndex(next);
+    }
+}
+
+void TDataLoggerForm::MoveSlot(int from, int to)
+{
+    const int count = static_cast<int>(Sources.size());
+    if (Flags.SlotCount == 0 || from < 0 || from >= count || to < 0 || to >= count || from == to ||
+        Sources[static_cast<std::size_t>(from)] == nullptr)
+        return;
+    Sources[static_cast<std::size_t>(to)] = Sources[static_cast<std::size_t>(from)];
+    Sources[static_cast<std::size_t>(from)] = nullptr;
+    RefreshTrees();
+    OutputFileTreeView->setCurrentIndex(ColumnModel->index(to, 0));
+}
+
+void TDataLoggerForm::EmptySlot(int slot)
+{
+    if (Flags.SlotCount == 0 || slot < 0 || slot >= static_cast<int>(Sources.size()))
+        return;
+    Sources[static_cast<std::size_t>(slot)] = nullptr;
     RefreshTrees();
 }
 
@@ -403,25 +574,23 @@ void TDataLoggerForm::RefreshTrees()
 {
     ColumnModel->clear();
     for (TDataChannel* source : Sources) {
-        auto* node = new QStandardItem(QString::number(ColumnModel->rowCount() + 1) + QStringLiteral(": ") +
-                                       Latin1(TChannelTreeModel::ConnectionText(source)));
-        node->setData(QVariant::fromValue(static_cast<void*>(source)), TChannelTreeModel::ChannelRole);
+        // An empty slot shows its number only.
+        const QString text = source != nullptr ? Latin1(TChannelTreeModel::ConnectionText(source)) : QString();
+        auto* node = new QStandardItem(QString::number(ColumnModel->rowCount() + 1) + QStringLiteral(": ") + text);
+        if (source != nullptr)
+            node->setData(QVariant::fromValue(static_cast<void*>(source)), TChannelTreeModel::ChannelRole);
         ColumnModel->appendRow(node);
     }
 
     // Available data: what other objects offer, without the channels already in a column; data
     // devices that only write offer nothing.
-    DataModel->Fill(Logger, true);
+    DataModel->Fill(Device, true);
+    DataModel->RemoveOutputDevices(Device);
     // The object nodes by name (this sorts every level); each object's channels are then put in order.
     DataModel->sort(0);
     for (int r = DataModel->rowCount() - 1; r >= 0; --r) {
         QStandardItem* top = DataModel->item(r);
         const TMapObject* object = TChannelTreeModel::ObjectAt(top->index());
-        if (object == nullptr || object == Logger ||
-            (object->Family == FamilyCode::DataDevice && object->InputDevice == 0)) {
-            DataModel->removeRow(r);
-            continue;
-        }
         std::vector<QList<QStandardItem*>> children;
         while (top->rowCount() > 0)
             children.push_back(top->takeRow(0));
@@ -431,7 +600,9 @@ void TDataLoggerForm::RefreshTrees()
             return byColumn ? ChannelColumnLess(a.front()->text(), b.front()->text()) : a.front()->text() < b.front()->text();
         });
         for (auto& child : children)
-            if (std::find(Sources.begin(), Sources.end(), TChannelTreeModel::ChannelAt(child.front()->index())) ==
+            // Taken out, the node has no index: its channel is read from the node itself.
+            if (std::find(Sources.begin(), Sources.end(),
+                          static_cast<TDataChannel*>(child.front()->data(TChannelTreeModel::ChannelRole).value<void*>())) ==
                 Sources.end())
                 top->appendRow(child);
             else
@@ -442,6 +613,8 @@ void TDataLoggerForm::RefreshTrees()
 
 void TDataLoggerForm::UpdateButtons()
 {
+    if (AddButton == nullptr)
+        return;
     bool anyChannel = false;
     for (int r = 0; r < DataModel->rowCount(); ++r)
         anyChannel = anyChannel || DataModel->rowCount(DataModel->index(r, 0)) > 0;
@@ -453,7 +626,16 @@ void TDataLoggerForm::UpdateButtons()
 
 // ---- Closing ------------------------------------------------------------------------------------------
 
-bool TDataLoggerForm::ConnectColumns(const std::vector<TDataChannel*>& sources, TDataChannel* fileNameSource)
+std::vector<TDataChannel*> TDataLoggerForm::DeviceSources() const
+{
+    std::vector<TDataChannel*> sources;
+    for (int i = 0; i < Logger->ChannelCount; ++i)
+        if (const TDataChannel* column = Logger->ColumnChannel(i))
+            sources.push_back(column->GetInputSource());
+    return sources;
+}
+
+bool TDataLoggerForm::ConnectSources(const std::vector<TDataChannel*>& sources)
 {
     bool joined = true;
     Logger->SetChannelCount(static_cast<int>(sources.size()));
@@ -462,46 +644,46 @@ bool TDataLoggerForm::ConnectColumns(const std::vector<TDataChannel*>& sources, 
         // A column without a source (one that went meanwhile) stays unfed, and that is a failure.
         joined = column != nullptr && sources[i] != nullptr && column->ConnectFrom(sources[i]) && joined;
     }
-    if (fileNameSource != nullptr && Logger->GetFileNameChannel() != nullptr)
-        joined = Logger->GetFileNameChannel()->ConnectFrom(fileNameSource) && joined;
+    if (FileNameSource != nullptr && Logger->GetFileNameChannel() != nullptr)
+        joined = Logger->GetFileNameChannel()->ConnectFrom(FileNameSource) && joined;
     return joined;
+}
+
+void TDataLoggerForm::WriteFormatValues()
+{
+    Logger->SetInlineMessages(WriteToOutputCB->isChecked());
+    Logger->SetNumberFormat(GeneralNumberFormatRB->isChecked() ? 0 : ScientificNumberFormatRB->isChecked() ? 1 : 3);
+    Logger->SetFixedSignificantFigures(FixedSFRB->isChecked());
+    Logger->SetSignificantFigures(static_cast<int32_t>(SigFigNE->GetValue()));
 }
 
 void TDataLoggerForm::WriteBack()
 {
-    // The former columns, for the way back when the new ones cannot all be joined.
-    std::vector<TDataChannel*> former;
-    for (int i = 0; i < Logger->ChannelCount; ++i)
-        if (const TDataChannel* column = Logger->ColumnChannel(i))
-            former.push_back(column->GetInputSource());
-    TDataChannel* fileNameSource =
-        Logger->GetFileNameChannel() != nullptr ? Logger->GetFileNameChannel()->GetInputSource() : nullptr;
+    // The former inputs, for the way back when a value cannot be written or a new input joined.
+    const std::vector<TDataChannel*> former = DeviceSources();
     bool done = false;
     try {
-        Logger->SetEnabled(EnabledCB->currentIndex() != 0);
-        Logger->SetName(Latin1(NE->text()));
-        Logger->SetDialogPage(PageControl->currentIndex() != 0 ? 1 : 0);
+        Device->SetEnabled(EnabledCB->currentIndex() != 0);
+        Device->SetName(Latin1(NE->text()));
+        Device->SetDialogPage(PageControl->currentIndex() != 0 ? 1 : 0);
         const int delimiter = DelimeterRG->ItemIndex();
-        Logger->SetColumnDelimiter(DelimiterTable[delimiter >= 0 && delimiter < 5 ? delimiter : 0]);
-        Logger->SetInlineMessages(WriteToOutputCB->isChecked());
-        Logger->SetNumberFormat(GeneralNumberFormatRB->isChecked() ? 0 : ScientificNumberFormatRB->isChecked() ? 1 : 3);
-        Logger->SetFixedSignificantFigures(FixedSFRB->isChecked());
-        Logger->SetSignificantFigures(static_cast<int32_t>(SigFigNE->GetValue()));
-        Logger->SetFileMode(OverwriteRB->isChecked() ? TFileDataDevice::OverwriteMode : TFileDataDevice::AppendMode);
+        Device->SetColumnDelimiter(DelimiterTable[delimiter >= 0 && delimiter < 5 ? delimiter : 0]);
+        WriteFormatValues();
+        Device->SetFileMode(OverwriteRB->isChecked() ? TFileDataDevice::OverwriteMode : TFileDataDevice::AppendMode);
         auto& defaults = Session().Program.Defaults.DataLogger;
         defaults.WriteColumnNumbers = ColumnNumbersCB->isChecked();
         defaults.WriteHeader = WriteHeaderCB->isChecked();
         const QString path = FileNameEdit->text().trimmed();
-        Logger->SetFileName(path == QStringLiteral("*.*") ? std::string() : path.toStdString());
-        // The columns last: the values are in place whatever happens to them.
-        done = ConnectColumns(Sources, fileNameSource);
+        Device->SetFileName(path == QStringLiteral("*.*") ? std::string() : path.toStdString());
+        // The inputs last: the values are in place whatever happens to them.
+        done = ConnectSources(Sources);
     } catch (const std::exception&) {
         done = false;
     }
     if (done)
         return;
     try {
-        ConnectColumns(former, fileNameSource);
+        ConnectSources(former);
     } catch (const std::exception&) {
     }
     CurrentPrompter().MessageBox(DataDeviceUpdateFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);

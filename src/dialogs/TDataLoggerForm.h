@@ -2,12 +2,17 @@
 // The output data file dialog of a data logger. Page "Properties": name and switch, the file, the
 // column delimiter, the number formatting, in-line messages and the file mode. Page "Connections":
 // the ordered file columns, each fed by one channel of another object. Nothing reaches the logger
-// before OK; OK writes the values first and rebuilds the columns last, and when a column cannot be
-// joined the logger gets its former columns back.
+// before OK; OK writes the values first and rebuilds the columns last, and when a value cannot be
+// written or a column cannot be joined the logger gets its former columns back.
+//
+// The chart recorder's dialog is this dialog with flags: fixed channel slots filled by drag and drop
+// instead of the growing column list, a "Save data to file" switch that hides the file settings, and a
+// button that opens the chart.
 #include "dialogs/TPropertyDialog.h"
 
 #include <QStandardItemModel>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,10 +25,12 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QGroupBox;
 class QTreeView;
 class TChannelTreeModel;
 class TDataChannel;
 class TDataLogger;
+class TFileDataDevice;
 class TMapObject;
 class TNumberEdit;
 class TRadioGroup;
@@ -36,7 +43,15 @@ class TColumnListModel : public QStandardItemModel
 
 public:
     using TDropHandler = std::function<void(const std::vector<int>& channelIds, int before)>;
+    using TMoveHandler = std::function<void(int fromSlot, int toSlot)>;
+    static inline const QString SlotMimeType = QStringLiteral("application/x-vortisan-slot");
     TColumnListModel(QObject* parent, TDropHandler onDrop);
+    // Fixed slots: a drop lands on a slot (never between two), and a slot holding a channel can be
+    // dragged onto another slot or back to the channel tree.
+    TColumnListModel(QObject* parent, TDropHandler onDrop, TMoveHandler onMove);
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    // The slot a slot drag comes from, or -1.
+    static int DraggedSlot(const QMimeData* data);
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
@@ -48,6 +63,26 @@ public:
 
 private:
     TDropHandler OnDrop;
+    TMoveHandler OnMove;
+    bool Slots = false;
+};
+
+// What sets the dialog of a device apart from the data logger's.
+struct TOutputFileFormFlags
+{
+    // This many fixed channel slots, filled by drag and drop only (0: the growing column list).
+    int SlotCount = 0;
+    bool SaveToFileSwitch = false;
+    bool PlotButton = false;
+};
+
+// The number formatting and in-line messages of a device as the dialog shows them.
+struct TOutputFormat
+{
+    bool InlineMessages = true;
+    bool FixedSignificantFigures = false;
+    int32_t SignificantFigures = 4;
+    uint8_t NumberFormat = 0;
 };
 
 class TDataLoggerForm : public TPropertyDialog
@@ -62,16 +97,22 @@ public:
     // "New". A strict weak ordering, as a sort needs.
     static bool ChannelColumnLess(const QString& a, const QString& b);
 
-    // The working columns, in file order: the channel that feeds each.
+    // The working columns, in file order: the channel that feeds each (null: an empty slot).
     std::vector<TDataChannel*> Sources;
     // Inserts channels before the column (at the end for -1); the buttons and a drop both end here.
+    // With slots the first channel goes into the slot, and the slot's former channel goes back.
     void AddColumns(const std::vector<TDataChannel*>& channels, int before);
+    // Slots: moves the channel of one slot to another (whose channel goes back); empties a slot.
+    void MoveSlot(int from, int to);
+    void EmptySlot(int slot);
 
     QLineEdit* NE = nullptr;
     QComboBox* EnabledCB = nullptr;
+    QGroupBox* FGB = nullptr;
     QLineEdit* FileNameEdit = nullptr;
     QPushButton* BrowseButton = nullptr;
     TRadioGroup* DelimeterRG = nullptr;
+    QGroupBox* NumberFormattingGB = nullptr;
     QRadioButton* GeneralNumberFormatRB = nullptr;
     QRadioButton* ScientificNumberFormatRB = nullptr;
     QRadioButton* UnformattedRB = nullptr;
@@ -84,6 +125,8 @@ public:
     QCheckBox* WriteHeaderCB = nullptr;
     QRadioButton* OverwriteRB = nullptr;
     QRadioButton* AppendRB = nullptr;
+    QCheckBox* SaveToFileCB = nullptr;
+    QPushButton* ShowPlotButton = nullptr;
     QTabWidget* PageControl = nullptr;
     QTreeView* OutputFileTreeView = nullptr;
     QTreeView* DataTreeView = nullptr;
@@ -95,9 +138,24 @@ public:
     TColumnListModel* ColumnModel = nullptr;
 
 protected:
+    // A device with fixed slots, fed by the sources given (one per slot).
+    TDataLoggerForm(QWidget* parent, TFileDataDevice* device, const TOutputFormat& format, TOutputFileFormFlags flags,
+                    std::vector<TDataChannel*> slotSources, const char* formName, const char* helpKeyword,
+                    const QString& caption);
     void WriteBack() override;
+    // The values of the device's own kind, written in the value stage after the file flag.
+    virtual void WriteFormatValues();
+    // The device's inputs as they are (one per column or slot).
+    virtual std::vector<TDataChannel*> DeviceSources() const;
+    // Joins the device's inputs to the sources; false when one could not be joined.
+    virtual bool ConnectSources(const std::vector<TDataChannel*>& sources);
+
+    TFileDataDevice* Device;
+    TOutputFileFormFlags Flags;
 
 private:
+    void Build(const TOutputFormat& format, const QString& caption);
+    void SaveToFileClicked();
     QWidget* MakePropertiesPage();
     QWidget* MakeConnectionsPage();
     void FormatClicked();
@@ -105,10 +163,9 @@ private:
     void RefreshTrees();
     void UpdateButtons();
     TDataChannel* ChannelById(int id) const;
-    // Rebuilds the logger's columns from the sources; false when one could not be joined.
-    bool ConnectColumns(const std::vector<TDataChannel*>& sources, TDataChannel* fileNameSource);
-
-    TDataLogger* Logger;
+    // The logger's file-name channel's source at opening.
+    TDataChannel* FileNameSource = nullptr;
+    TDataLogger* Logger = nullptr;
     QButtonGroup* FiguresGroup = nullptr;
     // "Auto format" as chosen before "None (raw data)" cleared it.
     bool AutoChoice = true;

@@ -7,11 +7,13 @@
 #include "dialogs/TBLSMDataForm.h"
 #include "dialogs/TCerexDataForm.h"
 #include "dialogs/TCerexMapAnalysisForm.h"
+#include "dialogs/TChartRecorderForm.h"
 #include "dialogs/TColorDataForm.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TConditionPlotForm.h"
 #include "dialogs/TContourPlotDataForm.h"
 #include "dialogs/TDataLoggerForm.h"
+#include "dialogs/TFLSMDataForm.h"
 #include "dialogs/TInputDataFileForm.h"
 #include "dialogs/TRealTimeAutoServerForm.h"
 #include "dialogs/TEquationForm.h"
@@ -20,6 +22,7 @@
 #include "dialogs/TMOSurfaceLayerModelForm.h"
 #include "dialogs/TMapGridDataForm.h"
 #include "dialogs/TMapSurfaceDataForm.h"
+#include "dialogs/TMultimeterForm.h"
 #include "dialogs/TIHFSensorDataForm.h"
 #include "dialogs/TMultiplePointSourceDataForm.h"
 #include "dialogs/TImportedImageDataForm.h"
@@ -41,6 +44,8 @@
 #include "results/TLSAEDataForm.h"
 #include "results/TProfileResultsForm.h"
 #include "results/TTransectResultsForm.h"
+#include "results/TChartRecorderResultsForm.h"
+#include "results/TResultForm.h"
 
 void RegisterUiKinds(TUiRegistry& r)
 {
@@ -183,6 +188,9 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::DataLogger, "TDataLoggerForm", ShowDataLoggerForm});
     r.RegisterKind({TKind::RealTimeAutomationServer, "TRealTimeAutoServerForm", ShowRealTimeAutoServerForm});
     r.RegisterKind({TKind::SignalGenerator, "TEquationForm", ShowEquationForm});
+    r.RegisterKind({TKind::ChartRecorder, "TChartRecorderForm", ShowChartRecorderForm});
+    r.RegisterKind({TKind::MultiMeter, "TMultimeterForm", ShowMultimeterForm});
+    r.RegisterKind({TKind::ForwardLSModel, "TFLSMDataForm", ShowFLSMDataForm});
     r.RegisterKind({TKind::Compass, "TCompassDataForm", ShowCompassDataForm});
     r.RegisterKind({TKind::LocationLabel, "TLocationLabelDataForm", ShowLocationLabelDataForm});
     r.RegisterKind({TKind::TextBox, "TTextBoxDataForm", ShowTextBoxDataForm});
@@ -194,6 +202,11 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
     r.RegisterKind({TKind::PointSource, "TPointSourceDataForm", ShowPointSourceDataForm});
     r.RegisterKind({TKind::ImportedImage, "TImportedImageDataForm", ShowImportedImageDataForm});
+
+    // The result windows that objects keep.
+
+    // The result windows that objects keep.
+    r.RegisterResultWindow("TChartRecorderResultsForm", ResultFormFactory<TChartRecorderResultsForm>());
 
     // The program's questions that belong to no object.
     r.RegisterQuestion("TSaveCatalogForm", AskSaveCatalogs);

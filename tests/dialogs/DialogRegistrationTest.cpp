@@ -6,7 +6,12 @@
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "devices/TCerexDataFile.h"
+#include "devices/TChartRecorder.h"
 #include "devices/TDataLogger.h"
+#include "devices/TMultiMeter.h"
+#include "dispersion/TForwardLSModel.h"
+#include "platform/ResultWindowService.h"
+#include "results/TResultForm.h"
 #include "devices/TInputDataFile.h"
 #include "platform/DialogService.h"
 #include "mapobjects/TCompass.h"
@@ -136,6 +141,26 @@ TEST_F(DialogRegistrationTest, TheDataFilesOpenTheirOwnDialogs)
     // The device's analysis shows its wizard through the service, in place of deciding by itself.
     EXPECT_EQ(OpenedBy([&] { cerex->RunSensorWizard(true); }, "CancelButton"), "TCerexMapAnalysisForm");
     EXPECT_TRUE(cerex->WizardShown);
+}
+
+TEST_F(DialogRegistrationTest, TheRecorderTheMeterAndTheForwardModelOpenTheirOwnDialogsAndTheChartItsWindow)
+{
+    auto* recorder = new TChartRecorder(Project.get(), TPoint{200, 100});
+    auto* meter = new TMultiMeter(Project.get(), TPoint{300, 100});
+    auto* model = new TForwardLSModel(Project.get());
+    EXPECT_EQ(OpenedBy([&] { recorder->ShowPropertiesDialog(true); }, "CancelButton"), "TChartRecorderForm");
+    EXPECT_EQ(OpenedBy([&] { meter->ShowPropertiesDialog(true); }, "CancelButton"), "TMultimeterForm");
+    EXPECT_EQ(OpenedBy([&] { model->ShowPropertiesDialog(true); }, "CancelButton"), "TFLSMDataForm");
+
+    RegistryResultWindowService windows;
+    TUiRegistry::Instance().InstallResultWindows(windows);
+    ResultWindowServiceScope scope(windows);
+    recorder->ShowResultsWindow();
+    auto* handle = static_cast<TResultFormHandle*>(recorder->GetResultsWindow());
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle->Form(), nullptr);
+    EXPECT_EQ(handle->Form()->objectName(), QStringLiteral("TChartRecorderResultsForm"));
+    EXPECT_TRUE(handle->IsVisible());
 }
 
 TEST_F(DialogRegistrationTest, ThePathSensorsOpenTheirOwnDialogsAlsoFromTheirConcentrationSensor)

@@ -19,13 +19,11 @@
 
 #include <QAction>
 #include <QRadioButton>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QThread>
 
 #include <clocale>
 #include <cstdlib>
