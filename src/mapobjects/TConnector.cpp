@@ -1,4 +1,5 @@
 #include "mapobjects/TConnector.h"
+#include "mapobjects/EraseFromBack.h"
 
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
@@ -215,7 +216,7 @@ TConnector::~TConnector()
         Receiver->DetachConnector(this);
     Sender = Receiver = nullptr;
     auto& list = Session().Project.ConnectorList;
-    std::erase(list, this);
+    EraseFromBack(list, static_cast<TMapObject*>(this));
     // The last cable gone: the main window hides its data-connection menu items.
     if (list.empty() && Project != nullptr && Project->NotifyChanges)
         Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 0, this);

@@ -1,4 +1,5 @@
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/EraseFromBack.h"
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnector.h"
@@ -86,7 +87,7 @@ TDataChannel::~TDataChannel()
     InputConnector = nullptr;
     while (!OutputConnectors.empty())
         DropConnector(OutputConnectors.front());
-    std::erase(Session().Project.ChannelRegistry, this);
+    EraseFromBack(Session().Project.ChannelRegistry, this);
 }
 
 void TDataChannel::Register()
@@ -565,7 +566,7 @@ void TDataBus::AttachChannel(TDataChannel* channel, int index)
 
 void TDataBus::DetachChannel(TDataChannel* channel)
 {
-    std::erase(Channels, channel);
+    EraseFromBack(Channels, channel);
 }
 
 void TDataBus::Clear()

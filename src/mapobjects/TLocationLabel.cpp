@@ -1,4 +1,5 @@
 #include "mapobjects/TLocationLabel.h"
+#include "mapobjects/EraseFromBack.h"
 
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TextLines.h"
@@ -151,8 +152,8 @@ void TLocationLabel::FinishLegacyRead(TLegacyStream& legacy, int version)
 TLocationLabel::~TLocationLabel()
 {
     auto& labels = Session().Project.LocationLabels;
-    const auto removed = std::erase(labels, this);
-    if (removed > 0 && labels.empty() && Project != nullptr && !Project->Destroying && IsRegistered())
+    const bool removed = EraseFromBack(labels, static_cast<TMapObject*>(this));
+    if (removed && labels.empty() && Project != nullptr && !Project->Destroying && IsRegistered())
         Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 0, this);
 }
 

@@ -1,4 +1,5 @@
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/EraseFromBack.h"
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnectPanel.h"
@@ -194,7 +195,7 @@ TMapObject::~TMapObject()
     BeingDestroyed = true;
     CurrentShellView().ForgetObject(this);
     auto& state = Session().Project;
-    std::erase(state.CopyList, this);
+    EraseFromBack(state.CopyList, this);
     if (Project != nullptr)
         Project->GetQueue().Forget(this);
     delete DataBus;

@@ -195,6 +195,16 @@ void TProject::SetSelectionCount(int32_t count)
     if (count == SelectionCount)
         return;
     SelectionCount = count;
+    if (BatchDeletions > 0) {
+        CopyItemStale = true;
+        return;
+    }
+    UpdateCopyMenuItem();
+}
+
+void TProject::UpdateCopyMenuItem()
+{
+    CopyItemStale = false;
     const auto& objects = MapObjectList().Items();
     const bool copyable =
         std::any_of(objects.begin(), objects.end(), [](const TMapObject* o) { return o->Selected && o->Copyable; });
@@ -217,6 +227,10 @@ void TProject::DeleteObject(TMapObject* object, bool force)
 
 void TProject::AfterDeletion()
 {
+    if (BatchDeletions > 0) {
+        HoverObject = nullptr; // found again when the batch ends
+        return;
+    }
     ShellView& view = CurrentShellView();
     if (MapTool == TMapTool::Rotate)
         view.ShowRotationAngle(0.0, false);
@@ -231,6 +245,7 @@ void TProject::DeleteSelectedObjects()
     if (SelectionCount <= 0)
         return;
     TObjectList& list = MapObjectList();
+    ++BatchDeletions;
     for (int i = list.Count() - 1; i >= 0; --i) {
         if (i > list.Count() - 1)
             i = list.Count() - 1;
@@ -244,6 +259,9 @@ void TProject::DeleteSelectedObjects()
         else
             delete object;
     }
+    --BatchDeletions;
+    if (CopyItemStale)
+        UpdateCopyMenuItem();
     AfterDeletion();
 }
 

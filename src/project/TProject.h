@@ -326,6 +326,8 @@ private:
     void FinishNewProject();
     // Steps 3 and 4 of a deletion: the rotation and rescale displays, hover, repaint.
     void AfterDeletion();
+    // The "Copy" item follows whether a copyable object is selected.
+    void UpdateCopyMenuItem();
 
     // Map tools (TMapTools.cpp): the control's own handling of a mouse or key message.
     void ControlMessage(const TMessage& message);
@@ -376,6 +378,10 @@ private:
 
     bool Modified = false;
     int32_t SelectionCount = 0;
+    // While the selection is being deleted, the deletions it sets off (cables going with their objects)
+    // leave the hover hit-test and the copy item to the end: once, not once per object.
+    int BatchDeletions = 0;
+    bool CopyItemStale = false;
     uint32_t RandomSeed = 0;
     TMessageQueue Queue;
     TPopupMenu PopupMenu;
