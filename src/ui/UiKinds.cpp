@@ -1,5 +1,7 @@
 // The top of the UI library: the one file that names every button, tool and dialog of the kinds. It
 // registers their UI records with the UI registry; see docs/architecture.md.
+#include <QApplication>
+
 #include "app/TMapToolBar.h"
 #include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
@@ -39,11 +41,15 @@
 #include "dialogs/TVerticalPlotDataForm.h"
 #include "dialogs/TWindStatisticsSensorForm.h"
 #include "dialogs/TWindVaneDataForm.h"
+#include "dialogs/TCameraDataForm.h"
+#include "app/TOutputFolderForm.h"
+#include "devices/TFileDataDevice.h"
 #include "mapobjects/TMapTool.h"
 #include "results/TContourPlotResultsForm.h"
 #include "results/TLSAEDataForm.h"
 #include "results/TProfileResultsForm.h"
 #include "results/TTransectResultsForm.h"
+#include "results/TCameraImagesForm.h"
 #include "results/TChartRecorderResultsForm.h"
 #include "results/TResultForm.h"
 
@@ -202,6 +208,7 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModelForm", ShowMOSurfaceLayerModelForm});
     r.RegisterKind({TKind::PointSource, "TPointSourceDataForm", ShowPointSourceDataForm});
     r.RegisterKind({TKind::ImportedImage, "TImportedImageDataForm", ShowImportedImageDataForm});
+    r.RegisterKind({TKind::Camera, "TCameraDataForm", ShowCameraDataForm});
 
     // The result windows that objects keep.
 
@@ -223,4 +230,15 @@ void RegisterUiKinds(TUiRegistry& r)
     // The result windows the plots ask the result-window service for.
     r.RegisterResultWindow("TProfileResultsForm", ResultFormFactory<TProfileResultsForm>());
     r.RegisterResultWindow("TTransectResultsForm", ResultFormFactory<TTransectResultsForm>());
+    // The camera's image player: kept by the camera, or modal from its dialog.
+    r.RegisterResultWindow("TCameraImagesForm", ResultFormFactory<TCameraImagesForm>());
+    r.RegisterObjectForm("TCameraImagesForm", ShowCameraImagesForm);
+    // The folder of a file device's output, chosen from its dialog; OK sets the folder.
+    r.RegisterObjectForm("TOutputFolderForm", [](TMapObject& object, bool) {
+        auto* device = dynamic_cast<TFileDataDevice*>(&object);
+        if (device == nullptr)
+            return false;
+        TOutputFolderForm form(QApplication::activeWindow(), device);
+        return form.exec() == QDialog::Accepted;
+    });
 }

@@ -22,6 +22,30 @@
 
 namespace vortisan::test {
 
+// The named control of a window; a failure when there is none.
+template <class T> T* FindControl(QWidget* form, const char* name)
+{
+    T* control = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+// Clicks the named button, which must be visible and enabled, and lets the events run.
+inline void PressButton(QWidget* form, const char* name)
+{
+    auto* button = FindControl<QAbstractButton>(form, name);
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(1);
+}
+// The texts of the message boxes asked so far.
+inline std::vector<std::string> MessageTexts(const HeadlessPrompter& prompts)
+{
+    std::vector<std::string> texts;
+    for (const auto& record : prompts.Messages())
+        texts.push_back(record.Text);
+    return texts;
+}
+
 class DialogFixture : public SensorFixture
 {
 protected:
@@ -39,12 +63,7 @@ protected:
         SensorFixture::TearDown();
     }
 
-    template <class T> static T* Control(QWidget* form, const char* name)
-    {
-        T* control = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
+    template <class T> static T* Control(QWidget* form, const char* name) { return FindControl<T>(form, name); }
     static void Show(QWidget* form)
     {
         form->show();
@@ -70,23 +89,11 @@ protected:
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
     }
-    static void Press(QWidget* form, const char* name)
-    {
-        auto* button = Control<QAbstractButton>(form, name);
-        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(1);
-    }
+    static void Press(QWidget* form, const char* name) { PressButton(form, name); }
     // Shows the form and keeps the events flowing for VORTISAN_SCREEN_HOLD seconds (1 without it), so
     // that a screenshot can be taken of it on a display.
     // The texts of the plain message boxes asked so far.
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& record : Prompts.Messages())
-            texts.push_back(record.Text);
-        return texts;
-    }
+    std::vector<std::string> Messages() const { return MessageTexts(Prompts); }
 
     std::vector<std::string> EditMessages;
     TNumberEdit::TMessageFunction PreviousMessage;
