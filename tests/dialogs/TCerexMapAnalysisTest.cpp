@@ -220,8 +220,9 @@ TEST_F(TCerexMapAnalysisTest, DeletingASensorTakesItsTowerWhenAloneAndALineSenso
     const int32_t laserId = dynamic_cast<TSensorPlatform*>(line->GetPlatform())->GetCarrier()->ObjectId;
     Analyse(path, 1, [&](P& steps) {
         while (steps.CurrentPage != P::TemperatureSensorsPage && !steps.Finished) {
-            if (steps.CurrentPage == P::UnusedPage)
+            if (steps.CurrentPage == P::UnusedPage) {
                 EXPECT_EQ(Texts(steps), std::vector<std::string>{"Open path"});
+            }
             steps.ApplyAndNext();
         }
         EXPECT_EQ(Texts(steps), (std::vector<std::string>{"T alone", "T one", "T two"}));
