@@ -77,7 +77,8 @@ TCameraImagesForm::TCameraImagesForm(TMapObject& owner) : TResultForm(owner), Ca
 
     auto* controlPanel = new QWidget(this);
     controlPanel->setObjectName(QStringLiteral("ControlPanel"));
-    controlPanel->setFixedWidth(142);
+    // Wide enough for "Continuous loop" and the index row in the system font.
+    controlPanel->setFixedWidth(176);
     auto* panel = new QVBoxLayout(controlPanel);
     AGB = new QGroupBox(QStringLiteral("Animation"), controlPanel);
     AGB->setObjectName(QStringLiteral("AGB"));
@@ -86,6 +87,7 @@ TCameraImagesForm::TCameraImagesForm(TMapObject& owner) : TResultForm(owner), Ca
     ISE = new QSpinBox(AGB);
     ISE->setObjectName(QStringLiteral("ISE"));
     ISE->setRange(INT_MIN, INT_MAX);
+    IL->setMinimumWidth(IL->sizeHint().width());
     animation->addWidget(IL, 0, 0);
     animation->addWidget(ISE, 0, 1, 1, 3);
     RunBackwardSpeedButton = MakeSpeedButton(AGB, "RunBackwardSpeedButton", "Loop backwards", QStyle::SP_MediaSeekBackward);
