@@ -235,4 +235,24 @@ TEST_F(TAnnotationFormsTest, CancelReturnsTheTextBoxToItsStateAtOpening)
     EXPECT_EQ(box->Lines, (std::vector<std::string>{"Plot B", "second"}));
 }
 
+class TAnnotationFormsScreenTest : public TAnnotationFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        EnsureScreenApp();
+        TAnnotationFormsTest::SetUp();
+    }
+};
+
+// Shown on the display the session has, for a look at the layout: the text box dialog of a box with a
+// border and three lines.
+TEST_F(TAnnotationFormsScreenTest, DISABLED_TheTextBoxDialogOnScreen)
+{
+    auto* box = new TTextBox(Project.get(), TPoint{40, 40});
+    box->Lines = {"Site plan", "Field A, 2026", "Towers T1-T4"};
+    TTextBoxDataForm form(nullptr, box);
+    HoldOnScreen(&form);
+}
+
 } // namespace
