@@ -148,6 +148,13 @@ void TMapDataTree::dropEvent(QDropEvent* event)
 
 // ---- The dialog ---------------------------------------------------------------------------------------
 
+TEquationForm::~TEquationForm()
+{
+    // The focused edit loses its focus while the children go, after this part of the form has gone:
+    // its "editing finished" must not reach the form's handlers.
+    QObject::disconnect(Edit, nullptr, this, nullptr);
+}
+
 TEquationForm::TEquationForm(QWidget* parent, TSignalGenerator* generator)
     : TPropertyDialog(parent, "TEquationForm", "IDH_SIGNALGENERATOR"), Generator(generator)
 {

@@ -78,6 +78,7 @@ public:
         QStringLiteral(" Domain not valid: dx must be above 0 and give fewer than 10,000,000 points.");
 
     TEquationForm(QWidget* parent, TSignalGenerator* generator);
+    ~TEquationForm() override;
 
     void done(int result) override;
 
