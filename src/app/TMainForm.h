@@ -273,6 +273,10 @@ public:
     // True from Run or Step until Pause, Stop or Rewind.
     static bool ToolButtonsRun;
 
+Q_SIGNALS:
+    // The project was deleted (replaced by another, or closed); its objects are gone.
+    void ProjectDeleted();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -3,6 +3,7 @@
 #include "app/TMainFormDetail.h"
 
 #include "app/TAboutBox.h"
+#include "app/TDemoForm.h"
 #include "app/TEnvironmentOptionsForm.h"
 #include "app/TShellWindows.h"
 
@@ -391,7 +392,8 @@ void TMainForm::BuildHelpMenu()
     MenuItem(menu, "Contents1", QStringLiteral("&Contents and Index"))->setEnabled(false);
     MenuItem(menu, "HelpATMI", QStringLiteral("Active &Tool"))->setEnabled(false);
     NamedSeparator(menu, this, "HelpSep1");
-    MenuItem(menu, "Automateddemo1", QStringLiteral("Automated &demonstration..."))->setEnabled(false);
+    connect(MenuItem(menu, "Automateddemo1", QStringLiteral("Automated &demonstration...")), &QAction::triggered, this,
+            [this] { new TDemoForm(*this); });
     NamedSeparator(menu, this, "HelpSep2");
     connect(MenuItem(menu, "HelpAboutMenuItem", QStringLiteral("&About Vortisan...")), &QAction::triggered, this,
             [this] { (new TAboutBox(this))->exec(); });

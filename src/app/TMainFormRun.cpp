@@ -45,12 +45,7 @@ const std::string ProgramTitle = "Vortisan";
 // Controls of features that are not part of this build: they stay disabled whatever the run state.
 bool NotBuilt(const std::string& name)
 {
-    static const char* const names[] = {"FilePropertiesMI",
-                                        "EnvironmentMI",
-                                        "Automateddemo1",
-                                        "HelpAboutMenuItem",
-                                        "AboutOstravel1",
-                                        "PWMMI",
+    static const char* const names[] = {"PWMMI",
                                         "PSSMI",
                                         "PBGCSMI",
                                         "PBLSMMI",
