@@ -184,6 +184,7 @@ void TMainForm::DeleteProject()
                 "Internal error while unloading active project.  Please exit and restart Vortisan.", ErrorCaption,
                 Prompter::Buttons::OK, Prompter::Icon::Error);
     }
+    Q_EMIT ProjectDeleted();
 }
 
 // A project was made or read: the view shows it; the status window belongs to it.

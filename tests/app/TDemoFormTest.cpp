@@ -8,6 +8,7 @@
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "dispersion/TBackwardLSModel.h"
+#include "project/TProjectFile.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TObjectList.h"
@@ -165,6 +166,88 @@ TEST_F(TDemoFormTest, TheScriptBuildsRunsAndRewindsAFirstProject)
     ASSERT_NE(sensor, nullptr);
     EXPECT_DOUBLE_EQ(sensor->GetDisplayConcentration(0), 7.5);
     EXPECT_EQ(Skippable, (std::vector<int>{1, 2, 3, 4, 6, 7, 9, 11}));
+    // The windows of the Help and Tools menus are offered again after the run.
+    for (const char* name : {"Automateddemo1", "HelpAboutMenuItem", "AboutOstravel1", "EnvironmentMI",
+                             "FilePropertiesMI"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+
+    // Restart goes back to the first step; Start then begins with a new project.
+    Demo->ShowButton->click();
+    EXPECT_EQ(Demo->Step(), 0);
+    EXPECT_EQ(ShowCaption(), "Start");
+    EXPECT_EQ(ObjectsOfKind<TAnemometer>(TKind::StandardAnemometer).size(), 1u);
+    Prompts.ScriptAnswer(IDNO); // the built project is not saved
+    Demo->ShowButton->click();
+    EXPECT_EQ(Demo->Step(), 1);
+    EXPECT_TRUE(ObjectsOfKind<TAnemometer>(TKind::StandardAnemometer).empty()) << "a new project";
+    EXPECT_TRUE(Form->GetFileName().empty());
+}
+
+TEST_F(TDemoFormTest, TheAnemometerStepReusesTheAnemometerOfTheProject)
+{
+    ShowUntil(6);
+    ASSERT_EQ(ObjectsOfKind<TAnemometer>(TKind::StandardAnemometer).size(), 1u);
+    Demo->BackButton->click();
+    ASSERT_EQ(Demo->Step(), 5);
+    Demo->ShowButton->click();
+    auto anemometers = ObjectsOfKind<TAnemometer>(TKind::StandardAnemometer);
+    ASSERT_EQ(anemometers.size(), 1u);
+    EXPECT_DOUBLE_EQ(anemometers[0]->GetSpeedInUnits(), 3.8);
+}
+
+TEST_F(TDemoFormTest, ClosingGivesTheBackwardModelItsSettingsBack)
+{
+    ShowUntil(11);
+    auto models = ObjectsOfKind<TBackwardLSModel>(TKind::BackwardLSModel);
+    ASSERT_EQ(models.size(), 1u);
+    const int32_t id = models[0]->ObjectId;
+    ASSERT_EQ(models[0]->ParticleNumber, 10000);
+    Demo->CloseButton->click();
+    QTest::qWait(1);
+    EXPECT_TRUE(Demo.isNull()) << "the window frees itself";
+    auto* model = dynamic_cast<TBackwardLSModel*>(FindMapObjectById(id));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->ParticleNumber, 50000);
+    EXPECT_TRUE(model->GetUserTrackingDistance());
+}
+
+TEST_F(TDemoFormTest, ClosingLeavesTheModelOfAnotherProjectAlone)
+{
+    // A saved copy of the project whose backward model has the same object id but its own particles.
+    ShowUntil(10);
+    auto models = ObjectsOfKind<TBackwardLSModel>(TKind::BackwardLSModel);
+    ASSERT_EQ(models.size(), 1u);
+    models[0]->SetParticleNumber(20000);
+    std::string why;
+    ASSERT_TRUE(SaveProjectFile(Project(), PathOf("other.vsx"), &why)) << why;
+    models[0]->SetParticleNumber(50000);
+    const int32_t id = models[0]->ObjectId;
+    ShowUntil(13);
+
+    Form->OpenProjectFile(PathOf("other.vsx"));
+    auto* reopened = dynamic_cast<TBackwardLSModel*>(FindMapObjectById(id));
+    ASSERT_NE(reopened, nullptr) << "the other project's model carries the same id";
+    Demo->CloseButton->click();
+    EXPECT_EQ(reopened->ParticleNumber, 20000);
+}
+
+TEST_F(TDemoFormTest, TheHelpMenuItemOpensTheDemonstration)
+{
+    Demo->close();
+    QTest::qWait(1);
+    ASSERT_TRUE(Demo.isNull());
+    ASSERT_TRUE(Action("Automateddemo1")->isEnabled());
+    Trigger("Automateddemo1");
+    auto* demo = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TDemoForm*>(widget); form != nullptr && form->isVisible())
+                return form;
+        return static_cast<TDemoForm*>(nullptr);
+    }();
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(demo->objectName().toStdString(), "DemoForm");
+    EXPECT_EQ(demo->size(), QSize(350, 161));
+    Demo = demo;
 }
 
 } // namespace
