@@ -102,7 +102,7 @@ TDemoForm::TDemoForm(TMainForm& mainForm, QWidget* parent)
     setFixedSize(350, 161);
     Pointer = QCursor::pos();
 
-    Panel1 = new QFrame(this);
+    Panel1 = new QFrame;
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Sunken);
@@ -124,7 +124,7 @@ TDemoForm::TDemoForm(TMainForm& mainForm, QWidget* parent)
     panelLayout->addWidget(DescriptionLabel, 1);
 
     auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        auto* b = new QPushButton(QString::fromLatin1(caption));
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
@@ -138,7 +138,15 @@ TDemoForm::TDemoForm(TMainForm& mainForm, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {ShowButton, SkipButton, BackButton, CloseButton})
         buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
+    // No caption, but the raised border of a dialog.
+    auto* border = new QFrame(this);
+    border->setFrameShape(QFrame::Panel);
+    border->setFrameShadow(QFrame::Raised);
+    border->setLineWidth(2);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(border);
+    auto* layout = new QVBoxLayout(border);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(Panel1, 1);
     layout->addLayout(buttons);

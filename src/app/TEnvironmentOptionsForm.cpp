@@ -246,6 +246,11 @@ TEnvironmentOptionsForm::TEnvironmentOptionsForm(QWidget* owner, std::function<v
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
+    // Every tab of every row stays in sight: the window is as wide as its widest row of tabs.
+    for (QTabWidget* tabs : findChildren<QTabWidget*>()) {
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideNone);
+    }
 
     LoadSettings();
     ReadAdjustableGases();
@@ -455,7 +460,7 @@ QWidget* TEnvironmentOptionsForm::AnemometerPage()
                             "AddAnemometerCB");
     connect(AddAnemometerCB, &QCheckBox::toggled, this, [this](bool on) { SetChecked(MiscellaneousCLB, 2, on); });
     return Column({Row({Text("Height:"), SAHNE, SAHUCB}), Row({Text("Speed:"), SASNE, SASUCB}),
-                   Row({Text("Direction:"), SAWDANE, Text("o")}), AddAnemometerCB});
+                   Row({Text("Direction:"), SAWDANE, Text("\u00B0")}), AddAnemometerCB});
 }
 
 QWidget* TEnvironmentOptionsForm::ConcentrationPage()
