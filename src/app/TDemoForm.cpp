@@ -99,6 +99,8 @@ TDemoForm::TDemoForm(TMainForm& mainForm, QWidget* parent)
 {
     setObjectName(QStringLiteral("DemoForm"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the main window ends the program even while the demonstration is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(350, 161);
     Pointer = QCursor::pos();
 

@@ -393,7 +393,7 @@ void TMainForm::BuildHelpMenu()
     MenuItem(menu, "HelpATMI", QStringLiteral("Active &Tool"))->setEnabled(false);
     NamedSeparator(menu, this, "HelpSep1");
     connect(MenuItem(menu, "Automateddemo1", QStringLiteral("Automated &demonstration...")), &QAction::triggered, this,
-            [this] { new TDemoForm(*this); });
+            [this] { new TDemoForm(*this, this); });
     NamedSeparator(menu, this, "HelpSep2");
     connect(MenuItem(menu, "HelpAboutMenuItem", QStringLiteral("&About Vortisan...")), &QAction::triggered, this,
             [this] { (new TAboutBox(this))->exec(); });

@@ -238,13 +238,9 @@ TEST_F(TDemoFormTest, TheHelpMenuItemOpensTheDemonstration)
     ASSERT_TRUE(Demo.isNull());
     ASSERT_TRUE(Action("Automateddemo1")->isEnabled());
     Trigger("Automateddemo1");
-    auto* demo = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TDemoForm*>(widget); form != nullptr && form->isVisible())
-                return form;
-        return static_cast<TDemoForm*>(nullptr);
-    }();
+    auto* demo = Form->findChild<TDemoForm*>();
     ASSERT_NE(demo, nullptr);
+    EXPECT_TRUE(demo->isVisible());
     EXPECT_EQ(demo->objectName().toStdString(), "DemoForm");
     EXPECT_EQ(demo->size(), QSize(350, 161));
     Demo = demo;
