@@ -211,6 +211,23 @@ TEST_F(TDemoFormTest, ClosingGivesTheBackwardModelItsSettingsBack)
     EXPECT_TRUE(model->GetUserTrackingDistance());
 }
 
+TEST_F(TDemoFormTest, RunningTheStepTwiceStillGivesBackTheUsersSettings)
+{
+    ShowUntil(11);
+    Demo->BackButton->click();
+    ASSERT_EQ(Demo->Step(), 10);
+    Demo->ShowButton->click();
+    ASSERT_EQ(Demo->Step(), 11);
+    auto models = ObjectsOfKind<TBackwardLSModel>(TKind::BackwardLSModel);
+    ASSERT_EQ(models.size(), 1u);
+    const int32_t id = models[0]->ObjectId;
+    Demo->CloseButton->click();
+    auto* model = dynamic_cast<TBackwardLSModel*>(FindMapObjectById(id));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->ParticleNumber, 50000) << "not the demonstration's own 10000";
+    EXPECT_TRUE(model->GetUserTrackingDistance());
+}
+
 TEST_F(TDemoFormTest, ClosingLeavesTheModelOfAnotherProjectAlone)
 {
     // A saved copy of the project whose backward model has the same object id but its own particles.
