@@ -50,11 +50,7 @@ bool NotBuilt(const std::string& name)
                                         "Automateddemo1",
                                         "HelpAboutMenuItem",
                                         "AboutOstravel1",
-                                        "PWMMI",
-                                        "PSSMI",
-                                        "PBGCSMI",
-                                        "PBLSMMI",
-                                        "PFLSMMI"};
+                                        "PSSMI"};
     for (const char* each : names)
         if (name == each)
             return true;
