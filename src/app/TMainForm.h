@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAction;
+class TMapObject;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -312,6 +313,8 @@ private:
     void CloseOverview();
     void CloseToolWindows();
     QAction* MenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {});
+    // A Project menu item's object: the pointer tool, then the object's dialog.
+    void EditFromMenu(TMapObject* object);
     QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& hint);
     QObject* Control(const std::string& name) const;
 

@@ -14,11 +14,16 @@
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
 #include "app/TUiRegistry.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "project/TModel.h"
 #include "controls/TNumberEdit.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "platform/TPopupMenu.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -335,10 +340,19 @@ void TMainForm::BuildProjectMenu()
     QMenu* map = menu->addMenu(QStringLiteral("&Map"));
     map->setObjectName(QStringLiteral("MapMI"));
     // Items whose windows are not built yet stay disabled.
-    for (auto [name, caption] :
-         {std::pair{"MapGridMI", "&Grid..."}, std::pair{"OriginMI", "&Origin"},
-          std::pair{"OrientationMI", "O&rientation..."}, std::pair{"MapSurfaceMI", "&Surface..."}})
+    connect(MenuItem(map, "MapGridMI", QStringLiteral("&Grid...")), &QAction::triggered, this, [this] {
+        // The grid button goes down while the grid's dialog is open; the dialog gives the pointer back.
+        if (Project != nullptr && Project->MapGrid != nullptr) {
+            SelectMapTool(ToolCode(TMapTool::MapGrid));
+            Project->MapGrid->EditProperties(this, true);
+        }
+    });
+    for (auto [name, caption] : {std::pair{"OriginMI", "&Origin"}, std::pair{"OrientationMI", "O&rientation..."}})
         MenuItem(map, name, QString::fromLatin1(caption))->setEnabled(false);
+    connect(MenuItem(map, "MapSurfaceMI", QStringLiteral("&Surface...")), &QAction::triggered, this, [this] {
+        if (Project != nullptr && Project->MapSurface != nullptr)
+            EditFromMenu(&Project->MapSurface->AsMapObject());
+    });
     NamedSeparator(map, this, "MapSep1");
     connect(MenuItem(map, "Resize1", QStringLiteral("Resize...")), &QAction::triggered, this, [this] {
         TResizeMapForm form(this, Project);
@@ -351,8 +365,38 @@ void TMainForm::BuildProjectMenu()
           std::pair{"PFLSMMI", "&Forward LS Model"}}) {
         QAction* item = MenuItem(menu, name, QString::fromLatin1(caption));
         item->setVisible(false);
-        item->setEnabled(false);
+        // The stability object has no dialog of its own in this build.
+        item->setEnabled(QLatin1String(name) != QLatin1String("PSSMI"));
     }
+    // The objects of the atmosphere that these items edit.
+    const auto atmosphere = [this] { return Project != nullptr ? Project->Atmosphere : nullptr; };
+    connect(findChild<QAction*>(QStringLiteral("PWMMI")), &QAction::triggered, this, [this, atmosphere] {
+        if (TAtmosphere* air = atmosphere())
+            EditFromMenu(air->SurfaceLayerModel);
+    });
+    connect(findChild<QAction*>(QStringLiteral("PBGCSMI")), &QAction::triggered, this, [this, atmosphere] {
+        if (TAtmosphere* air = atmosphere()) {
+            air->SetDialogPage(0);
+            air->SetInnerDialogPage(0);
+            EditFromMenu(air);
+        }
+    });
+    connect(findChild<QAction*>(QStringLiteral("PBLSMMI")), &QAction::triggered, this, [this, atmosphere] {
+        if (TAtmosphere* air = atmosphere(); air != nullptr && air->ConcentrationField != nullptr)
+            EditFromMenu(air->ConcentrationField->BackwardModel);
+    });
+    connect(findChild<QAction*>(QStringLiteral("PFLSMMI")), &QAction::triggered, this, [this, atmosphere] {
+        if (TAtmosphere* air = atmosphere(); air != nullptr && air->ConcentrationField != nullptr)
+            EditFromMenu(air->ConcentrationField->ForwardModel);
+    });
+}
+
+void TMainForm::EditFromMenu(TMapObject* object)
+{
+    if (object == nullptr)
+        return;
+    SelectMapTool(ToolCode(TMapTool::Pointer));
+    object->EditProperties(this, true);
 }
 
 void TMainForm::BuildToolsMenu()

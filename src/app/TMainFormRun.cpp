@@ -45,11 +45,7 @@ const std::string ProgramTitle = "Vortisan";
 // Controls of features that are not part of this build: they stay disabled whatever the run state.
 bool NotBuilt(const std::string& name)
 {
-    static const char* const names[] = {"PWMMI",
-                                        "PSSMI",
-                                        "PBGCSMI",
-                                        "PBLSMMI",
-                                        "PFLSMMI"};
+    static const char* const names[] = {"PSSMI"};
     for (const char* each : names)
         if (name == each)
             return true;

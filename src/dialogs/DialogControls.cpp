@@ -182,6 +182,16 @@ QLabel* MakeValuePanel(QWidget* parent, const char* name)
     return panel;
 }
 
+QLabel* MakeChannelPanel(QWidget* parent, const char* name, QPalette::ColorRole background)
+{
+    QLabel* panel = MakeValuePanel(parent, name);
+    panel->setAutoFillBackground(true);
+    panel->setBackgroundRole(background);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    panel->setMinimumHeight(panel->fontMetrics().height() + 8);
+    return panel;
+}
+
 QString BlankThen(double value)
 {
     return QString::fromStdString(" " + FormatValue(value));

@@ -6,6 +6,7 @@
 #include "controls/TNumberEdit.h"
 
 #include <QObject>
+#include <QPalette>
 #include <QPoint>
 #include <QString>
 
@@ -68,6 +69,9 @@ const TMapGrid* GridOf(const TMapObject* object);
 
 // A sunken panel that shows a computed value (left-aligned).
 QLabel* MakeValuePanel(QWidget* parent, const char* name);
+// A lowered one-line panel of a connection editor in the background colour of the role: the name of
+// the column under the pointer, the channel that names an output file.
+QLabel* MakeChannelPanel(QWidget* parent, const char* name, QPalette::ColorRole background);
 // A computed value as its panel shows it: a blank, then the value.
 QString BlankThen(double value);
 // Turns the object to the angle (radians) about the point (map pixels): the project's pivot is placed

@@ -5,6 +5,7 @@
 #include "mapobjects/TObjectList.h"
 
 #include <QMimeData>
+#include <QTreeView>
 
 #include <algorithm>
 #include <vector>
@@ -70,9 +71,9 @@ std::string TChannelTreeModel::ConnectionText(const TDataChannel* source)
     return (owner != nullptr ? owner->GetDisplayName() : std::string()) + ": " + source->Label;
 }
 
-void TChannelTreeModel::AcceptDrops(const QString& mimeType, TDropTest accept, TDropTest drop)
+void TChannelTreeModel::AcceptDrops(const QStringList& mimeTypes, TDropTest accept, TDropTest drop)
 {
-    ForeignMimeType = mimeType;
+    ForeignMimeTypes = mimeTypes;
     Accepts = std::move(accept);
     Drops = std::move(drop);
 }
@@ -90,9 +91,7 @@ Qt::ItemFlags TChannelTreeModel::flags(const QModelIndex& index) const
 
 QStringList TChannelTreeModel::mimeTypes() const
 {
-    if (ForeignMimeType.isEmpty())
-        return {ChannelMimeType};
-    return {ChannelMimeType, ForeignMimeType};
+    return QStringList{ChannelMimeType} + ForeignMimeTypes;
 }
 
 Qt::DropActions TChannelTreeModel::supportedDropActions() const
@@ -109,8 +108,11 @@ QModelIndex TChannelTreeModel::DropTarget(int row, const QModelIndex& parent) co
 bool TChannelTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
                                         const QModelIndex& parent) const
 {
-    return data != nullptr && Accepts && !ForeignMimeType.isEmpty() && data->hasFormat(ForeignMimeType) &&
-        Accepts(*data, DropTarget(row, parent));
+    if (data == nullptr || !Accepts)
+        return false;
+    const bool known = std::any_of(ForeignMimeTypes.begin(), ForeignMimeTypes.end(),
+                                   [data](const QString& type) { return data->hasFormat(type); });
+    return known && Accepts(*data, DropTarget(row, parent));
 }
 
 bool TChannelTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -155,4 +157,29 @@ QStandardItem* MakeColumnNode(const QString& number, const std::vector<TDataChan
         node->sortChildren(0);
     }
     return node;
+}
+
+TDisconnectMenu::TDisconnectMenu(QTreeView* tree, QWidget* dialog, std::function<bool(const QModelIndex&)> applies,
+                                 std::function<void()> disconnectCurrent)
+    : QMenu(dialog), Tree(tree), Dialog(dialog), Applies(std::move(applies))
+{
+    DisconnectAction = addAction(QStringLiteral("&Disconnect"));
+    connect(DisconnectAction, &QAction::triggered, this, [this, action = std::move(disconnectCurrent)] {
+        if (!Node.isValid())
+            return;
+        Tree->setCurrentIndex(Node);
+        action();
+    });
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this, &TDisconnectMenu::PopupAt);
+}
+
+void TDisconnectMenu::PopupAt(const QPoint& position)
+{
+    const QModelIndex node = Tree->indexAt(position);
+    if (!node.isValid() || (Applies && !Applies(node)))
+        return;
+    Node = node;
+    DisconnectAction->setEnabled(Dialog->isEnabled());
+    popup(Tree->viewport()->mapToGlobal(position));
 }

@@ -3,13 +3,16 @@
 // chart recorder): one top node per map object that offers channels to the device, its offered
 // channels below. A top node carries its object, a channel node its channel; only channel nodes can be
 // dragged (to be dropped on the device's columns). A dialog may let its own column nodes be dropped
-// back on the tree (to release them): it names their mime type and what a drop does.
+// back on the tree (to release them): it names their mime types and what a drop does.
+#include <QMenu>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+class QTreeView;
 class TDataChannel;
 class TMapObject;
 
@@ -37,10 +40,11 @@ public:
     // "Owner: channel" of a source, "  Disconnected" without one.
     static std::string ConnectionText(const TDataChannel* source);
 
-    // Drops of another tree's nodes (of the mime type) on a node of this one: `accept` says whether the
-    // node under the mouse takes them, `drop` acts. The tree is then a drop target too.
+    // Drops of another tree's nodes or a panel's channel (of one of the mime types) on a node of this
+    // one: `accept` says whether the node under the mouse takes them, `drop` acts. The tree is then a drop
+    // target too.
     using TDropTest = std::function<bool(const QMimeData& data, const QModelIndex& target)>;
-    void AcceptDrops(const QString& mimeType, TDropTest accept, TDropTest drop);
+    void AcceptDrops(const QStringList& mimeTypes, TDropTest accept, TDropTest drop);
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
@@ -55,7 +59,7 @@ private:
     // The node a drop lands on: the parent of an "on item" drop, else the row it lands before.
     QModelIndex DropTarget(int row, const QModelIndex& parent) const;
 
-    QString ForeignMimeType;
+    QStringList ForeignMimeTypes;
     TDropTest Accepts;
     TDropTest Drops;
 };
@@ -64,3 +68,25 @@ private:
 // carries), "n: [multiple connections]" with one sorted child per target, or n and `emptySuffix` alone.
 QStandardItem* MakeColumnNode(const QString& number, const std::vector<TDataChannel*>& targets,
                               const QString& emptySuffix, const std::function<QString(TDataChannel*)>& textOf);
+
+// The right-click menu of a connection editor's column tree: one item "&Disconnect" for the node under
+// the pointer, when `applies` takes it (elsewhere no menu). The item is enabled while the dialog is;
+// choosing it makes that node the current one and runs the action.
+class TDisconnectMenu : public QMenu
+{
+    Q_OBJECT
+
+public:
+    TDisconnectMenu(QTreeView* tree, QWidget* dialog, std::function<bool(const QModelIndex&)> applies,
+                    std::function<void()> disconnectCurrent);
+    // The right-click at the point of the tree's viewport.
+    void PopupAt(const QPoint& position);
+
+    QAction* DisconnectAction = nullptr;
+
+private:
+    QTreeView* Tree;
+    QWidget* Dialog;
+    std::function<bool(const QModelIndex&)> Applies;
+    QPersistentModelIndex Node;
+};

@@ -8,6 +8,7 @@
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectList.h"
 #include "platform/Prompter.h"
 #include "project/TSession.h"
 
@@ -64,33 +65,27 @@ int ColumnNumber(const QString& text)
 
 // ---- The column list ----------------------------------------------------------------------------------
 
-TColumnListModel::TColumnListModel(QObject* parent, TDropHandler onDrop)
-    : QStandardItemModel(parent), OnDrop(std::move(onDrop))
-{}
-
-TColumnListModel::TColumnListModel(QObject* parent, TDropHandler onDrop, TMoveHandler onMove)
-    : QStandardItemModel(parent), OnDrop(std::move(onDrop)), OnMove(std::move(onMove)), Slots(true)
+TColumnListModel::TColumnListModel(QObject* parent, TDropHandler onDrop, TMoveHandler onMove, bool slots)
+    : QStandardItemModel(parent), OnDrop(std::move(onDrop)), OnMove(std::move(onMove)), Slots(slots)
 {}
 
 Qt::ItemFlags TColumnListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags =
         (QStandardItemModel::flags(index) & ~(Qt::ItemIsEditable | Qt::ItemIsDragEnabled)) | Qt::ItemIsDropEnabled;
-    if (Slots && TChannelTreeModel::ChannelAt(index) != nullptr)
+    if (TChannelTreeModel::ChannelAt(index) != nullptr)
         flags |= Qt::ItemIsDragEnabled;
     return flags;
 }
 
 QStringList TColumnListModel::mimeTypes() const
 {
-    if (Slots)
-        return {TChannelTreeModel::ChannelMimeType, SlotMimeType};
-    return {TChannelTreeModel::ChannelMimeType};
+    return {TChannelTreeModel::ChannelMimeType, SlotMimeType};
 }
 
 QMimeData* TColumnListModel::mimeData(const QModelIndexList& indexes) const
 {
-    if (!Slots || indexes.isEmpty() || TChannelTreeModel::ChannelAt(indexes.front()) == nullptr)
+    if (indexes.isEmpty() || TChannelTreeModel::ChannelAt(indexes.front()) == nullptr)
         return nullptr;
     auto* data = new QMimeData;
     data->setData(SlotMimeType, QByteArray::number(indexes.front().row()));
@@ -114,10 +109,11 @@ bool TColumnListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, in
 {
     if (data == nullptr)
         return false;
+    const int dragged = DraggedSlot(data);
     if (Slots) // only on a slot, and a slot not on itself
-        return parent.isValid() && (data->hasFormat(TChannelTreeModel::ChannelMimeType) ||
-                                    (DraggedSlot(data) >= 0 && DraggedSlot(data) != parent.row()));
-    return data->hasFormat(TChannelTreeModel::ChannelMimeType);
+        return parent.isValid() &&
+            (data->hasFormat(TChannelTreeModel::ChannelMimeType) || (dragged >= 0 && dragged != parent.row()));
+    return data->hasFormat(TChannelTreeModel::ChannelMimeType) || (dragged >= 0 && dragged != parent.row());
 }
 
 bool TColumnListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
@@ -125,18 +121,18 @@ bool TColumnListModel::dropMimeData(const QMimeData* data, Qt::DropAction action
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    if (Slots && DraggedSlot(data) >= 0) {
+    // On a column: that column; between columns: the row below; below them all: none (-1).
+    const int at = parent.isValid() ? parent.row() : row;
+    if (DraggedSlot(data) >= 0) {
         if (OnMove)
-            OnMove(DraggedSlot(data), parent.row());
+            OnMove(DraggedSlot(data), at);
         return false;
     }
     std::vector<int> ids;
     for (const QByteArray& id : data->data(TChannelTreeModel::ChannelMimeType).split(' '))
         ids.push_back(id.toInt());
-    // On a column: before it; between columns: at that row; below them all: at the end.
-    const int before = parent.isValid() ? parent.row() : row;
     if (OnDrop)
-        OnDrop(ids, before);
+        OnDrop(ids, at);
     return false;
 }
 
@@ -382,20 +378,24 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
                 channels.push_back(channel);
         AddColumns(channels, before);
     };
-    ColumnModel = slots ? new TColumnListModel(this, onDrop, [this](int from, int to) { MoveSlot(from, to); })
-                        : new TColumnListModel(this, onDrop);
+    ColumnModel = new TColumnListModel(
+        this, onDrop, [this, slots](int from, int to) { slots ? MoveSlot(from, to) : MoveColumn(from, to); }, slots);
     OutputFileTreeView = new QTreeView(box);
     OutputFileTreeView->setObjectName(QStringLiteral("OutputFileTreeView"));
     OutputFileTreeView->setModel(ColumnModel);
     OutputFileTreeView->setHeaderHidden(true);
     OutputFileTreeView->setRootIsDecorated(false);
-    OutputFileTreeView->setDragDropMode(slots ? QAbstractItemView::DragDrop : QAbstractItemView::DropOnly);
+    OutputFileTreeView->setDragDropMode(QAbstractItemView::DragDrop);
     // A slot is replaced by what is dropped on it; the dialog rebuilds the list, the view removes nothing.
     OutputFileTreeView->setDragDropOverwriteMode(slots);
     OutputFileTreeView->setDefaultDropAction(Qt::CopyAction);
     OutputFileTreeView->setAcceptDrops(true);
     OutputFileTreeView->setDropIndicatorShown(true);
     grid->addWidget(OutputFileTreeView, 1, 0);
+    ColumnMenu = new TDisconnectMenu(
+        OutputFileTreeView, this, [](const QModelIndex& node) { return TChannelTreeModel::ChannelAt(node) != nullptr; },
+        [this] { RemoveColumn(OutputFileTreeView->currentIndex().row()); });
+    ColumnMenu->setObjectName(QStringLiteral("ColumnMenu"));
 
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const char* caption) {
@@ -416,11 +416,28 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
     grid->addWidget(
         MakeLabel(box, "Label1", slots ? QStringLiteral("Available data:") : QStringLiteral("Available data")), 0, 2);
     DataModel = new TChannelTreeModel(this);
+    // A column dragged back, or the file-name channel, goes back to the available data.
+    DataModel->AcceptDrops(
+        {TColumnListModel::SlotMimeType, FileNameMimeType},
+        [this](const QMimeData& dropped, const QModelIndex&) {
+            const int column = TColumnListModel::DraggedSlot(&dropped);
+            return dropped.hasFormat(FileNameMimeType)
+                ? FileNameSource != nullptr
+                : column >= 0 && column < static_cast<int>(Sources.size()) && Sources[static_cast<std::size_t>(column)];
+        },
+        [this](const QMimeData& dropped, const QModelIndex&) {
+            if (dropped.hasFormat(FileNameMimeType))
+                SetFileNameChannel(nullptr);
+            else
+                RemoveColumn(TColumnListModel::DraggedSlot(&dropped));
+            return true;
+        });
     DataTreeView = new QTreeView(box);
     DataTreeView->setObjectName(QStringLiteral("DataTreeView"));
     DataTreeView->setModel(DataModel);
     DataTreeView->setHeaderHidden(true);
-    DataTreeView->setDragDropMode(QAbstractItemView::DragOnly);
+    DataTreeView->setDragDropMode(QAbstractItemView::DragDrop);
+    DataTreeView->setDragDropOverwriteMode(true);
     DataTreeView->setDragEnabled(true);
     DataTreeView->setDefaultDropAction(Qt::CopyAction);
     grid->addWidget(DataTreeView, 1, 2);
@@ -437,15 +454,21 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
     grid->addLayout(expandRow, 2, 2);
     connect(expand, &QPushButton::clicked, DataTreeView, &QTreeView::expandAll);
     connect(contract, &QPushButton::clicked, DataTreeView, &QTreeView::collapseAll);
+    // The channel that names the output file, from a real-time automation server.
+    FileNameChannelLabel = MakeLabel(box, "FileNameChannelLabel", QStringLiteral("File name channel:"));
+    FileNameChannelPanel = MakeChannelPanel(box, "FileNameChannelPanel", QPalette::Base);
+    new TDragSource(FileNameChannelPanel, [this] { return FileNamePanelDrag(); });
+    new TDropTarget(
+        FileNameChannelPanel, [this](const QMimeData* dropped) { return AcceptsOnFileNamePanel(dropped); },
+        [this](const QMimeData* dropped) { DropOnFileNamePanel(dropped); });
+    auto* fileNameRow = new QHBoxLayout;
+    fileNameRow->addWidget(FileNameChannelLabel);
+    fileNameRow->addWidget(FileNameChannelPanel, 1);
+    grid->addLayout(fileNameRow, 3, 0, 1, 3);
+    const bool server = Logger != nullptr && FindMapObjectOfKind(TKind::RealTimeAutomationServer) != nullptr;
+    FileNameChannelLabel->setVisible(server);
+    FileNameChannelPanel->setVisible(server);
     if (slots) {
-        // A slot dragged back to the available data is emptied.
-        new TDropTarget(
-            DataTreeView->viewport(),
-            [this](const QMimeData* mime) {
-                const int slot = TColumnListModel::DraggedSlot(mime);
-                return slot >= 0 && slot < static_cast<int>(Sources.size()) && Sources[static_cast<std::size_t>(slot)];
-            },
-            [this](const QMimeData* mime) { EmptySlot(TColumnListModel::DraggedSlot(mime)); });
         connect(DataTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 &TDataLoggerForm::UpdateButtons);
         return page;
@@ -477,12 +500,8 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
         AddColumns(all, -1);
     });
     connect(RemoveButton, &QPushButton::clicked, this, [this] {
-        QModelIndex selected = OutputFileTreeView->currentIndex();
-        const int row = selected.isValid() ? selected.row() : static_cast<int>(Sources.size()) - 1;
-        if (row < 0 || row >= static_cast<int>(Sources.size()))
-            return;
-        Sources.erase(Sources.begin() + row);
-        RefreshTrees();
+        const QModelIndex selected = OutputFileTreeView->currentIndex();
+        RemoveColumn(selected.isValid() ? selected.row() : static_cast<int>(Sources.size()) - 1);
     });
     connect(RemoveAllButton, &QPushButton::clicked, this, [this] {
         Sources.clear();
@@ -513,7 +532,83 @@ TDataChannel* TDataLoggerForm::ChannelById(int id) const
             if (TDataChannel* channel = TChannelTreeModel::ChannelAt(DataModel->index(c, 0, top)); channel && channel->Id == id)
                 return channel;
     }
-    return nullptr;
+    // The file-name panel's channel is dragged by its id too.
+    return FileNameSource != nullptr && FileNameSource->Id == id ? FileNameSource : nullptr;
+}
+
+bool TDataLoggerForm::NamesFiles(const TDataChannel* channel)
+{
+    const TMapObject* owner = channel != nullptr ? channel->GetOwner() : nullptr;
+    return owner != nullptr && owner->Kind == KindCode(TKind::RealTimeAutomationServer);
+}
+
+void TDataLoggerForm::MoveColumn(int from, int to)
+{
+    const int count = static_cast<int>(Sources.size());
+    if (Flags.SlotCount > 0 || from < 0 || from >= count || from == to)
+        return;
+    // Taken out first, the column lands at the row `to`: after the target below it, before one above.
+    const int at = to < 0 || to >= count ? count - 1 : to;
+    TDataChannel* moved = Sources[static_cast<std::size_t>(from)];
+    Sources.erase(Sources.begin() + from);
+    Sources.insert(Sources.begin() + at, moved);
+    RefreshTrees();
+    OutputFileTreeView->setCurrentIndex(ColumnModel->index(at, 0));
+}
+
+void TDataLoggerForm::RemoveColumn(int column)
+{
+    if (column < 0 || column >= static_cast<int>(Sources.size()))
+        return;
+    if (Flags.SlotCount > 0) {
+        EmptySlot(column);
+        return;
+    }
+    Sources.erase(Sources.begin() + column);
+    RefreshTrees();
+}
+
+void TDataLoggerForm::ColumnContextMenu(const QPoint& position)
+{
+    ColumnMenu->PopupAt(position);
+}
+
+void TDataLoggerForm::SetFileNameChannel(TDataChannel* channel)
+{
+    if (channel != nullptr && !NamesFiles(channel))
+        return;
+    // From a column, the column goes; the panel's former channel goes back with the rebuild.
+    Sources.erase(std::remove(Sources.begin(), Sources.end(), channel), Sources.end());
+    FileNameSource = channel;
+    RefreshTrees();
+}
+
+QMimeData* TDataLoggerForm::FileNamePanelDrag() const
+{
+    if (FileNameSource == nullptr)
+        return nullptr;
+    auto* drag = new QMimeData;
+    drag->setData(TChannelTreeModel::ChannelMimeType, QByteArray::number(FileNameSource->Id));
+    drag->setData(FileNameMimeType, QByteArray());
+    return drag;
+}
+
+bool TDataLoggerForm::AcceptsOnFileNamePanel(const QMimeData* dropped) const
+{
+    if (dropped == nullptr || dropped->hasFormat(FileNameMimeType))
+        return false;
+    const int column = TColumnListModel::DraggedSlot(dropped);
+    if (column >= 0)
+        return column < static_cast<int>(Sources.size()) && NamesFiles(Sources[static_cast<std::size_t>(column)]);
+    const QList<QByteArray> ids = dropped->data(TChannelTreeModel::ChannelMimeType).split(' ');
+    return ids.size() == 1 && NamesFiles(ChannelById(ids.front().toInt()));
+}
+
+void TDataLoggerForm::DropOnFileNamePanel(const QMimeData* dropped)
+{
+    const int column = TColumnListModel::DraggedSlot(dropped);
+    SetFileNameChannel(column >= 0 ? Sources[static_cast<std::size_t>(column)]
+                                   : ChannelById(dropped->data(TChannelTreeModel::ChannelMimeType).toInt()));
 }
 
 void TDataLoggerForm::AddColumns(const std::vector<TDataChannel*>& channels, int before)
@@ -531,8 +626,12 @@ void TDataLoggerForm::AddColumns(const std::vector<TDataChannel*>& channels, int
     } else {
         int at = before >= 0 && before < static_cast<int>(Sources.size()) ? before : static_cast<int>(Sources.size());
         for (TDataChannel* channel : channels)
-            if (channel != nullptr && std::find(Sources.begin(), Sources.end(), channel) == Sources.end())
+            if (channel != nullptr && std::find(Sources.begin(), Sources.end(), channel) == Sources.end()) {
                 Sources.insert(Sources.begin() + at++, channel);
+                // The file-name panel's channel dragged onto the list leaves the panel.
+                if (channel == FileNameSource)
+                    FileNameSource = nullptr;
+            }
     }
     RefreshTrees();
     QModelIndex next;
@@ -599,15 +698,20 @@ void TDataLoggerForm::RefreshTrees()
         std::sort(children.begin(), children.end(), [byColumn](const auto& a, const auto& b) {
             return byColumn ? ChannelColumnLess(a.front()->text(), b.front()->text()) : a.front()->text() < b.front()->text();
         });
-        for (auto& child : children)
+        for (auto& child : children) {
             // Taken out, the node has no index: its channel is read from the node itself.
-            if (std::find(Sources.begin(), Sources.end(),
-                          static_cast<TDataChannel*>(child.front()->data(TChannelTreeModel::ChannelRole).value<void*>())) ==
-                Sources.end())
+            const auto* channel =
+                static_cast<TDataChannel*>(child.front()->data(TChannelTreeModel::ChannelRole).value<void*>());
+            if (channel != FileNameSource && std::find(Sources.begin(), Sources.end(), channel) == Sources.end())
                 top->appendRow(child);
             else
                 qDeleteAll(child);
+        }
     }
+    if (FileNameChannelPanel != nullptr)
+        FileNameChannelPanel->setText(FileNameSource != nullptr
+                                          ? QStringLiteral(" ") + Latin1(TChannelTreeModel::ConnectionText(FileNameSource))
+                                          : QString());
     UpdateButtons();
 }
 
@@ -644,8 +748,12 @@ bool TDataLoggerForm::ConnectSources(const std::vector<TDataChannel*>& sources)
         // A column without a source (one that went meanwhile) stays unfed, and that is a failure.
         joined = column != nullptr && sources[i] != nullptr && column->ConnectFrom(sources[i]) && joined;
     }
-    if (FileNameSource != nullptr && Logger->GetFileNameChannel() != nullptr)
-        joined = Logger->GetFileNameChannel()->ConnectFrom(FileNameSource) && joined;
+    if (TDataChannel* fileName = Logger->GetFileNameChannel()) {
+        if (FileNameSource != nullptr)
+            joined = fileName->ConnectFrom(FileNameSource) && joined;
+        else
+            fileName->DisconnectInput();
+    }
     return joined;
 }
 

@@ -30,13 +30,15 @@ class QTreeView;
 class TChannelTreeModel;
 class TDataChannel;
 class TDataLogger;
+class TDisconnectMenu;
 class TFileDataDevice;
 class TMapObject;
 class TNumberEdit;
 class TRadioGroup;
 
 // The flat list of file columns; channels dropped on it are inserted before the column under the
-// mouse (at the end below the last).
+// mouse (at the end below the last). A column holding a channel can be dragged: onto another column
+// (it moves there), back to the channel tree or onto the file-name panel.
 class TColumnListModel : public QStandardItemModel
 {
     Q_OBJECT
@@ -45,10 +47,8 @@ public:
     using TDropHandler = std::function<void(const std::vector<int>& channelIds, int before)>;
     using TMoveHandler = std::function<void(int fromSlot, int toSlot)>;
     static inline const QString SlotMimeType = QStringLiteral("application/x-vortisan-slot");
-    TColumnListModel(QObject* parent, TDropHandler onDrop);
-    // Fixed slots: a drop lands on a slot (never between two), and a slot holding a channel can be
-    // dragged onto another slot or back to the channel tree.
-    TColumnListModel(QObject* parent, TDropHandler onDrop, TMoveHandler onMove);
+    // With `slots` the columns are fixed slots: a drop lands on a slot (never between two).
+    TColumnListModel(QObject* parent, TDropHandler onDrop, TMoveHandler onMove, bool slots);
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     // The slot a slot drag comes from, or -1.
     static int DraggedSlot(const QMimeData* data);
@@ -105,6 +105,18 @@ public:
     // Slots: moves the channel of one slot to another (whose channel goes back); empties a slot.
     void MoveSlot(int from, int to);
     void EmptySlot(int slot);
+    // The column list: moves a column to the place of the column `to` (after it when it lies below,
+    // before it when above; -1: to the end).
+    void MoveColumn(int from, int to);
+    // Gives the column's (or slot's) channel back to the available data: ">", the right-click
+    // "Disconnect" and a drop on the data tree.
+    void RemoveColumn(int column);
+    // The channel that names the output file (shown when the project holds a real-time automation
+    // server): it takes the channel (out of the columns or the available data) or gives it back.
+    void SetFileNameChannel(TDataChannel* channel);
+    TDataChannel* FileNameChannel() const { return FileNameSource; }
+    // The right-click on the column list at the point of its viewport.
+    void ColumnContextMenu(const QPoint& position);
 
     QLineEdit* NE = nullptr;
     QComboBox* EnabledCB = nullptr;
@@ -134,8 +146,13 @@ public:
     QPushButton* RemoveButton = nullptr;
     QPushButton* RemoveAllButton = nullptr;
     QPushButton* AddAllButton = nullptr;
+    QLabel* FileNameChannelLabel = nullptr;
+    QLabel* FileNameChannelPanel = nullptr;
+    TDisconnectMenu* ColumnMenu = nullptr;
     TChannelTreeModel* DataModel = nullptr;
     TColumnListModel* ColumnModel = nullptr;
+    // The mime type of the file-name panel's channel dragged away (it carries the channel too).
+    static inline const QString FileNameMimeType = QStringLiteral("application/x-vortisan-file-name-channel");
 
 protected:
     // A device with fixed slots, fed by the sources given (one per slot).
@@ -163,6 +180,11 @@ private:
     void RefreshTrees();
     void UpdateButtons();
     TDataChannel* ChannelById(int id) const;
+    // Whether the channel belongs to a real-time automation server (only such a channel names a file).
+    static bool NamesFiles(const TDataChannel* channel);
+    QMimeData* FileNamePanelDrag() const;
+    bool AcceptsOnFileNamePanel(const QMimeData* dropped) const;
+    void DropOnFileNamePanel(const QMimeData* dropped);
     // The logger's file-name channel's source at opening.
     TDataChannel* FileNameSource = nullptr;
     TDataLogger* Logger = nullptr;

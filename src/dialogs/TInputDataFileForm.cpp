@@ -356,17 +356,9 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
     InputFileTreeView->setDropIndicatorShown(true);
     InputFileTreeView->setMouseTracking(true);
     TConnectionNodeDelegate::Install(InputFileTreeView, nullptr);
-    InputFileTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(InputFileTreeView, &QWidget::customContextMenuRequested, this, &TInputDataFileForm::ColumnContextMenu);
-    ColumnMenu = new QMenu(this);
+    ColumnMenu = new TDisconnectMenu(InputFileTreeView, this, {}, [this] { DisconnectSelected(); });
     ColumnMenu->setObjectName(QStringLiteral("ColumnMenu"));
-    DisconnectAction = ColumnMenu->addAction(QStringLiteral("&Disconnect"));
-    connect(DisconnectAction, &QAction::triggered, this, [this] {
-        if (!MenuNode.isValid())
-            return;
-        InputFileTreeView->setCurrentIndex(MenuNode);
-        DisconnectSelected();
-    });
+    DisconnectAction = ColumnMenu->DisconnectAction;
     grid->addWidget(InputFileTreeView, 1, 0, 4, 1);
     InputFileExpandButton = new QPushButton(QStringLiteral("Contract"), box);
     InputFileExpandButton->setObjectName(QStringLiteral("InputFileExpandButton"));
@@ -390,7 +382,7 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
     grid->addWidget(MakeLabel(box, "Label1", QStringLiteral("Available data")), 0, 2);
     DataModel = new TChannelTreeModel(this);
     DataModel->AcceptDrops(
-        TColumnTreeModel::ColumnMimeType,
+        {TColumnTreeModel::ColumnMimeType},
         [this](const QMimeData& dropped, const QModelIndex& target) {
             TColumnTreeModel::TDragged dragged;
             return TColumnTreeModel::ReadDragged(dropped, dragged) && CanReleaseOnto(dragged, target);
@@ -425,13 +417,7 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
     connect(ExpandButton, &QPushButton::clicked, this, [this] { ToggleExpanded(DataTreeView, ExpandButton, DataExpanded); });
     connect(ViewSpeedButton2, &QPushButton::clicked, this, &TInputDataFileForm::ViewFile);
 
-    HeaderLabelPanel = MakeLabel(box, "HeaderLabelPanel", QString());
-    HeaderLabelPanel->setFrameShape(QFrame::Panel);
-    HeaderLabelPanel->setFrameShadow(QFrame::Sunken);
-    HeaderLabelPanel->setAutoFillBackground(true);
-    HeaderLabelPanel->setBackgroundRole(QPalette::ToolTipBase);
-    HeaderLabelPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    HeaderLabelPanel->setMinimumHeight(HeaderLabelPanel->fontMetrics().height() + 8);
+    HeaderLabelPanel = MakeChannelPanel(box, "HeaderLabelPanel", QPalette::ToolTipBase);
     grid->addWidget(HeaderLabelPanel, 6, 0, 1, 3);
     // The trees take the page's height.
     grid->setRowStretch(4, 1);
@@ -703,12 +689,7 @@ void TInputDataFileForm::DropOnDataTree(const TColumnTreeModel::TDragged& dragge
 
 void TInputDataFileForm::ColumnContextMenu(const QPoint& position)
 {
-    const QModelIndex node = InputFileTreeView->indexAt(position);
-    if (!node.isValid())
-        return;
-    MenuNode = node;
-    DisconnectAction->setEnabled(isEnabled());
-    ColumnMenu->popup(InputFileTreeView->viewport()->mapToGlobal(position));
+    ColumnMenu->PopupAt(position);
 }
 
 void TInputDataFileForm::ToggleExpanded(QTreeView* tree, QPushButton* button, bool& expanded)

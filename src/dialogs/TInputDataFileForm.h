@@ -20,12 +20,12 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTreeView;
 class TChannelTreeModel;
+class TDisconnectMenu;
 class TDataChannel;
 class TInputDataFile;
 class TMapObject;
@@ -117,7 +117,7 @@ public:
     QPushButton* InputFileExpandButton = nullptr;
     QPushButton* ViewSB = nullptr;
     QPushButton* ViewSpeedButton2 = nullptr;
-    QMenu* ColumnMenu = nullptr;
+    TDisconnectMenu* ColumnMenu = nullptr;
     QAction* DisconnectAction = nullptr;
     QLabel* HeaderLabelPanel = nullptr;
     TChannelTreeModel* DataModel = nullptr;
@@ -158,7 +158,6 @@ private:
     bool ValuesLoaded = false;
     bool ColumnsExpanded = true;
     bool DataExpanded = false;
-    QPersistentModelIndex MenuNode;
 };
 
 bool ShowInputDataFileForm(TMapObject& object, bool flag);

@@ -688,9 +688,12 @@ TMapObject* TProject::ObjectUnderPoint(TPoint point)
     if (rotationPoint != nullptr && rotationPoint->HitTestPoint(point))
         return rotationPoint;
     TMapObject* found = nullptr;
+    // The map surface is hit anywhere: it is what lies under the point when nothing else does, never an
+    // object that hides the objects of a lower layer (towers, data files, the atmosphere).
+    const TMapObject* surface = MapSurface != nullptr ? &MapSurface->AsMapObject() : nullptr;
     const auto& objects = MapObjectList().Items();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        if ((*it)->HitTestPoint(point)) {
+        if (*it != surface && (*it)->HitTestPoint(point)) {
             found = *it;
             break;
         }

@@ -3,6 +3,9 @@
 // offscreen tests of the window. The window is not shown; tests drive it by the objectNames of its
 // controls.
 #include "app/TMainForm.h"
+#include "app/TMapToolBar.h"
+#include "app/TProjectView.h"
+#include "controls/TNumberEdit.h"
 #include "app/UiTestApp.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
@@ -18,6 +21,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -150,6 +155,73 @@ protected:
     std::unique_ptr<TConfiguration> Configuration;
     std::unique_ptr<TMainForm> Form;
     std::unique_ptr<ShellViewScope> FormScope;
+};
+
+// The main window shown with its project, driven through its map view: mouse and keys on the view in
+// view pixels (map pixels at zoom 1), number fields of the tool bars typed and committed.
+class MapViewFixture : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        Form->FormActivate();
+        Form->show();
+        QApplication::processEvents();
+        ASSERT_NE(Form->GetProject(), nullptr);
+    }
+    TProject& Project() const { return *Form->GetProject(); }
+    TMapToolBar& Tools() const { return *Form->MapTools(); }
+    TProjectView& View() const { return *Form->ProjectView(); }
+    std::string Text(const char* label) const { return Label(label)->text().toStdString(); }
+    template <class T> T* Control(const char* name) const
+    {
+        auto* control = Form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(View().mapToGlobal(at)), button, buttons, modifiers);
+        QApplication::sendEvent(&View(), &event);
+    }
+    void MoveTo(QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        Mouse(QEvent::MouseMove, at, Qt::NoButton, buttons);
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        MoveTo(from);
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+        MoveTo((from + to) / 2, Qt::LeftButton);
+        MoveTo(to, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    void ClickMap(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Drag(at, at, modifiers); }
+    // A click, then the second press that the system reports as a double click.
+    void DoubleClickMap(QPoint at)
+    {
+        ClickMap(at);
+        Mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&View(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(&View(), &release);
+    }
+    // Types a value into a number field and commits it with Enter.
+    void Type(const char* field, const char* text)
+    {
+        auto* edit = Control<TNumberEdit>(field);
+        edit->setText(QString::fromLatin1(text));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(edit, &press);
+    }
 };
 
 } // namespace vortisan::test

@@ -5,6 +5,8 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapTool.h"
 #include "app/TProjectView.h"
+#include "atmosphere/TAtmosphere.h"
+#include "platform/DialogService.h"
 #include "project/TClock.h"
 
 #include <QFileInfo>
@@ -497,4 +499,35 @@ TEST_F(TMainFormTest, TheMapImageIsSavedAsJpegOrBitmap)
         EXPECT_TRUE(Prompts.Messages().empty());
     }
     EXPECT_EQ(Session().Program.Folders.ImageOutputFolder, HomePath);
+}
+
+// The Project menu opens the dialogs of the map grid (with the grid tool down while it is open), the
+// map surface, the wind model and the atmosphere's background page, each with the pointer tool.
+TEST_F(TMainFormTest, TheProjectMenuOpensTheDialogsOfTheMapAndTheAtmosphere)
+{
+    Form->FormActivate();
+    RegistryDialogService service;
+    std::vector<std::pair<std::string, int>> opened; // the form and the map tool while it was open
+    for (const char* form : {"TMapGridDataForm", "TMapSurfaceDataForm", "TMOSurfaceLayerModelForm", "TAtmosphereDataForm"})
+        service.Register(form, [&opened, form, this](TMapObject&, bool) {
+            opened.emplace_back(form, Form->GetProject()->MapTool);
+            return false;
+        });
+    SetCurrentDialogService(&service);
+    TAtmosphere* atmosphere = Form->GetProject()->Atmosphere;
+    atmosphere->SetDialogPage(1);
+    for (const char* item : {"MapGridMI", "MapSurfaceMI", "PWMMI", "PBGCSMI"}) {
+        ASSERT_TRUE(Action(item)->isEnabled()) << item;
+        Form->SelectMapTool(ToolCode(TMapTool::Rectangle));
+        Trigger(item);
+    }
+    SetCurrentDialogService(nullptr);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"TMapGridDataForm", ToolCode(TMapTool::MapGrid)},
+        {"TMapSurfaceDataForm", ToolCode(TMapTool::Pointer)},
+        {"TMOSurfaceLayerModelForm", ToolCode(TMapTool::Pointer)},
+        {"TAtmosphereDataForm", ToolCode(TMapTool::Pointer)}};
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(atmosphere->DialogPage, 0) << "the background page";
+    EXPECT_EQ(Form->GetProject()->MapTool, ToolCode(TMapTool::Pointer)) << "the grid gives the pointer back";
 }

@@ -36,40 +36,22 @@
 #include <cstdlib>
 #include <set>
 
-using vortisan::test::MainFormFixture;
+using vortisan::test::MapViewFixture;
 using vortisan::test::TBoxObject;
 using vortisan::test::TTestRotatable;
 
 namespace {
 
-class TMapToolBarTest : public MainFormFixture
+class TMapToolBarTest : public MapViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        MainFormFixture::SetUp();
-        Form->FormActivate();
-        Form->show();
-        QApplication::processEvents();
-        ASSERT_NE(Form->GetProject(), nullptr);
-    }
     void TearDown() override
     {
         for (uint8_t tool : Placers)
             TKindRegistry::Instance().RemoveTestPlacer(tool);
         for (uint8_t kind : Kinds)
             TKindRegistry::Instance().RemoveTestKind(kind);
-        MainFormFixture::TearDown();
-    }
-    TProject& Project() const { return *Form->GetProject(); }
-    TMapToolBar& Tools() const { return *Form->MapTools(); }
-    TProjectView& View() const { return *Form->ProjectView(); }
-    std::string Text(const char* label) const { return Label(label)->text().toStdString(); }
-    template <class T> T* Control(const char* name) const
-    {
-        auto* control = Form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
+        MapViewFixture::TearDown();
     }
     // Every placing tool can be used: test creators, kinds that read back.
     void MakeEveryToolAvailable()
@@ -90,41 +72,6 @@ protected:
         Tools().RefreshToolAvailability();
     }
 
-    // Mouse and keys on the view, in view pixels (map pixels at zoom 1).
-    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QMouseEvent event(type, QPointF(at), QPointF(View().mapToGlobal(at)), button, buttons, modifiers);
-        QApplication::sendEvent(&View(), &event);
-    }
-    void MoveTo(QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
-    {
-        Mouse(QEvent::MouseMove, at, Qt::NoButton, buttons);
-    }
-    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        MoveTo(from);
-        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
-        MoveTo((from + to) / 2, Qt::LeftButton);
-        MoveTo(to, Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
-    }
-    void ClickMap(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Drag(at, at, modifiers); }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(&View(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        QApplication::sendEvent(&View(), &release);
-    }
-    // Types a value into a number field and commits it with Enter.
-    void Type(const char* field, const char* text)
-    {
-        auto* edit = Control<TNumberEdit>(field);
-        edit->setText(QString::fromLatin1(text));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(edit, &press);
-    }
     std::vector<TMapObject*> Selection() const
     {
         std::vector<TMapObject*> selected;

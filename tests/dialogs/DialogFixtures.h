@@ -37,6 +37,26 @@ inline void PressButton(QWidget* form, const char* name)
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::qWait(1);
 }
+// Types the text over what the named edit shows, without committing it.
+inline void TypeInto(QWidget* form, const char* name, const QString& text)
+{
+    auto* edit = FindControl<QLineEdit>(form, name);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+// Types and commits with Enter.
+inline void EnterInto(QWidget* form, const char* name, const QString& text)
+{
+    TypeInto(form, name, text);
+    QTest::keyClick(FindControl<QLineEdit>(form, name), Qt::Key_Return);
+}
+// Chooses an item of a list as the user does (the list's activated signal).
+inline void ChooseItem(QWidget* form, const char* name, int index)
+{
+    auto* combo = FindControl<QComboBox>(form, name);
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
 // The texts of the message boxes asked so far.
 inline std::vector<std::string> MessageTexts(const HeadlessPrompter& prompts)
 {
@@ -69,26 +89,9 @@ protected:
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
     }
-    // Types the text over what the edit shows, without committing it.
-    static void Type(QWidget* form, const char* name, const QString& text)
-    {
-        auto* edit = Control<QLineEdit>(form, name);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    // Types and commits with Enter.
-    static void Enter(QWidget* form, const char* name, const QString& text)
-    {
-        Type(form, name, text);
-        QTest::keyClick(Control<QLineEdit>(form, name), Qt::Key_Return);
-    }
-    // Chooses an item of a list as the user does (the list's activated signal).
-    static void Choose(QWidget* form, const char* name, int index)
-    {
-        auto* combo = Control<QComboBox>(form, name);
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
-    }
+    static void Type(QWidget* form, const char* name, const QString& text) { TypeInto(form, name, text); }
+    static void Enter(QWidget* form, const char* name, const QString& text) { EnterInto(form, name, text); }
+    static void Choose(QWidget* form, const char* name, int index) { ChooseItem(form, name, index); }
     static void Press(QWidget* form, const char* name) { PressButton(form, name); }
     // Shows the form and keeps the events flowing for VORTISAN_SCREEN_HOLD seconds (1 without it), so
     // that a screenshot can be taken of it on a display.

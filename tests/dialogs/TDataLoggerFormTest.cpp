@@ -5,13 +5,18 @@
 
 #include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
+#include "devices/TRealTimeAutomationServer.h"
 #include "dialogs/TChannelTreeModel.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TRadioGroup.h"
 #include "mapobjects/DataBusFixtures.h"
 #include "project/TSession.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTreeView>
@@ -176,6 +181,134 @@ TEST_F(TDataLoggerFormTest, ChannelColumnOrderIsAStrictWeakOrdering)
     ASSERT_EQ(form->DataModel->rowCount(top), 11);
     EXPECT_EQ(form->DataModel->index(1, 0, top).data().toString(), QStringLiteral("Column 2"));
     EXPECT_EQ(form->DataModel->index(10, 0, top).data().toString(), QStringLiteral("Column 11"));
+}
+
+// The same edits, once by the buttons and once by dragging, give the same columns after every step:
+// channels in (at the end, before a column), a column out to the available data, and a column moved.
+TEST_F(TDataLoggerFormTest, DragAndDropMakeTheSameColumnsAsTheButtons)
+{
+    auto byButtons = Open();
+    auto byDrag = Open();
+    for (auto* form : {byButtons.get(), byDrag.get()})
+        form->PageControl->setCurrentIndex(1);
+    const auto drop = [&](const std::string& label, int before) {
+        TDataLoggerForm* form = byDrag.get();
+        std::unique_ptr<QMimeData> data(form->DataModel->mimeData({Node(form, label)}));
+        const QModelIndex on = before < 0 ? QModelIndex() : form->ColumnModel->index(before, 0);
+        ASSERT_TRUE(form->ColumnModel->canDropMimeData(data.get(), Qt::CopyAction, -1, -1, on));
+        form->ColumnModel->dropMimeData(data.get(), Qt::CopyAction, -1, -1, on);
+    };
+    const auto press = [&](const std::string& label, int column, const char* button) {
+        TDataLoggerForm* form = byButtons.get();
+        if (!label.empty())
+            form->DataTreeView->setCurrentIndex(Node(form, label));
+        form->OutputFileTreeView->setCurrentIndex(column < 0 ? QModelIndex() : form->ColumnModel->index(column, 0));
+        Press(form, button);
+    };
+    const auto dragColumn = [&](int column) {
+        return std::unique_ptr<QMimeData>(byDrag->ColumnModel->mimeData({byDrag->ColumnModel->index(column, 0)}));
+    };
+
+    press("Out 3", -1, "AddButton");
+    drop("Out 3", -1);
+    press("Out 1", 0, "AddButton");
+    drop("Out 1", 0);
+    press("Out 2", -1, "AddButton");
+    drop("Out 2", -1);
+    EXPECT_EQ(byButtons->Sources, (std::vector<TDataChannel*>{Out(0), Out(2), Out(1)}));
+    EXPECT_EQ(byDrag->Sources, byButtons->Sources);
+
+    // Column 2 out: ">" with it selected, or dragged onto the available data.
+    press("", 1, "RemoveButton");
+    auto out = dragColumn(1);
+    ASSERT_TRUE(byDrag->DataModel->canDropMimeData(out.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    byDrag->DataModel->dropMimeData(out.get(), Qt::CopyAction, -1, -1, QModelIndex());
+    EXPECT_EQ(byButtons->Sources, (std::vector<TDataChannel*>{Out(0), Out(1)}));
+    EXPECT_EQ(byDrag->Sources, byButtons->Sources);
+    EXPECT_FALSE(Node(byDrag.get(), "Out 3").data().toString().isEmpty()) << "given back to the available data";
+
+    // A column dragged below another lands after it, above another before it, off the nodes at the end.
+    auto down = dragColumn(0);
+    byDrag->ColumnModel->dropMimeData(down.get(), Qt::CopyAction, -1, -1, byDrag->ColumnModel->index(1, 0));
+    EXPECT_EQ(byDrag->Sources, (std::vector<TDataChannel*>{Out(1), Out(0)}));
+    auto up = dragColumn(1);
+    byDrag->ColumnModel->dropMimeData(up.get(), Qt::CopyAction, -1, -1, byDrag->ColumnModel->index(0, 0));
+    EXPECT_EQ(byDrag->Sources, (std::vector<TDataChannel*>{Out(0), Out(1)}));
+    auto last = dragColumn(0);
+    byDrag->ColumnModel->dropMimeData(last.get(), Qt::CopyAction, -1, -1, QModelIndex());
+    EXPECT_EQ(byDrag->Sources, (std::vector<TDataChannel*>{Out(1), Out(0)}));
+
+    Press(byDrag.get(), "OKButton");
+    EXPECT_EQ(LoggerSources(), (std::vector<TDataChannel*>{Out(1), Out(0)}));
+}
+
+TEST_F(TDataLoggerFormTest, DisconnectRemovesTheColumnUnderThePointer)
+{
+    for (int i = 0; i < 3; ++i)
+        Logger->InsertColumn(i)->ConnectFrom(Out(i));
+    auto form = Open();
+    form->PageControl->setCurrentIndex(1);
+    QTreeView* tree = form->OutputFileTreeView;
+    form->ColumnContextMenu(tree->visualRect(form->ColumnModel->index(1, 0)).center());
+    ASSERT_TRUE(form->ColumnMenu->isVisible());
+    EXPECT_EQ(form->ColumnMenu->DisconnectAction->text(), QStringLiteral("&Disconnect"));
+    EXPECT_TRUE(form->ColumnMenu->DisconnectAction->isEnabled());
+    form->ColumnMenu->DisconnectAction->trigger();
+    form->ColumnMenu->hide();
+    EXPECT_EQ(form->Sources, (std::vector<TDataChannel*>{Out(0), Out(2)}));
+    EXPECT_FALSE(Node(form.get(), "Out 2").data().toString().isEmpty());
+
+    // Below the last column there is no node, and no menu.
+    form->ColumnContextMenu(QPoint(5, tree->viewport()->height() - 2));
+    EXPECT_FALSE(form->ColumnMenu->isVisible());
+}
+
+// The file-name panel: hidden without a real-time automation server; with one it shows the channel
+// that names the file, takes a server channel dropped on it (and nothing else), and gives it back
+// when it is dragged to the available data.
+TEST_F(TDataLoggerFormTest, TheFileNamePanelTakesAServerChannelOnly)
+{
+    EXPECT_TRUE(Open()->FileNameChannelPanel->isHidden());
+
+    auto* server = new TRealTimeAutomationServer(Project.get(), TPoint{50, 50});
+    ASSERT_TRUE(server->RealTimeSetChannelCount(2));
+    TDataChannel* names = server->GetDataBus().GetChannel(1);
+    Logger->GetFileNameChannel()->ConnectFrom(server->GetDataBus().GetChannel(0));
+    auto form = Open();
+    form->PageControl->setCurrentIndex(1);
+    QLabel* panel = form->FileNameChannelPanel;
+    ASSERT_FALSE(panel->isHidden());
+    EXPECT_EQ(form->FileNameChannelLabel->text(), QStringLiteral("File name channel:"));
+    const std::string serverName = server->GetDisplayName();
+    EXPECT_EQ(panel->text().toStdString(), " " + serverName + ": Column 0");
+
+    const auto dropOnPanel = [&](const std::string& label) {
+        form->DataTreeView->setCurrentIndex(Node(form.get(), label));
+        std::unique_ptr<QMimeData> data(form->DataModel->mimeData({Node(form.get(), label)}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &drop);
+        return true;
+    };
+    EXPECT_FALSE(dropOnPanel("Out 1")) << "not a server's channel";
+    EXPECT_TRUE(dropOnPanel("Column 1"));
+    EXPECT_EQ(panel->text().toStdString(), " " + serverName + ": Column 1");
+    EXPECT_EQ(form->FileNameChannel(), names);
+    EXPECT_FALSE(Node(form.get(), "Column 0").data().toString().isEmpty()) << "the former channel went back";
+
+    // The panel's channel dragged to the available data leaves the panel empty; dropped back it returns.
+    std::unique_ptr<QMimeData> away(new QMimeData);
+    away->setData(TDataLoggerForm::FileNameMimeType, QByteArray());
+    ASSERT_TRUE(form->DataModel->canDropMimeData(away.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    form->DataModel->dropMimeData(away.get(), Qt::CopyAction, -1, -1, QModelIndex());
+    EXPECT_TRUE(panel->text().isEmpty());
+    EXPECT_EQ(form->FileNameChannel(), nullptr);
+    EXPECT_TRUE(dropOnPanel("Column 1"));
+    Press(form.get(), "OKButton");
+    EXPECT_EQ(Logger->GetFileNameChannel()->GetInputSource(), names);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // status, the wheel and the auto-scroll.
 #include "MapToolFixtures.h"
 
+#include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TRotationPoint.h"
 
@@ -166,6 +167,26 @@ TEST_F(TMapToolsTest, AClickSelectsTheObjectUnderThePointerAndADragMovesIt)
     Drag(TPoint{400, 300}, TPoint{430, 340});
     EXPECT_EQ(b->Position, (TPoint{430, 340}));
     EXPECT_TRUE(Project->RubberBand().empty()) << "a press on an object starts no rectangle";
+}
+
+// The map surface (layer 1) is hit anywhere, but it lies under every object: those of layer -1 (towers,
+// data files, the atmosphere), listed before it, were never found under the pointer, so they could be
+// neither clicked nor given a sensor.
+TEST_F(TMapToolsTest, AnObjectOfTheLowestLayerIsUnderThePointerAboveTheMapSurface)
+{
+    ASSERT_NE(Project->MapSurface, nullptr);
+    TBoxObject* low = Box(TPoint{300, 300}, "Low", -1);
+    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{302, 298}), low);
+    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{500, 500}), &Project->MapSurface->AsMapObject());
+    Click(TPoint{302, 298});
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{low}));
+
+    PlaceWith(37);
+    auto* tower = new TBoxObject(Project.get(), TPoint{400, 300}, "Tower", -1, 19, true);
+    SetTool(37);
+    Click(TPoint{402, 302});
+    ASSERT_EQ(Placed.size(), 1u);
+    EXPECT_EQ(Placed[0]->Placement.Carrier, tower);
 }
 
 TEST_F(TMapToolsTest, ARectangleFromTheMapSurfaceSelectsWhatItTouchesInEitherDirection)
