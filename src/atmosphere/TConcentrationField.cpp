@@ -245,7 +245,8 @@ template <> TChangeInterest HeardChangesOf<TConcentrationField>()
     TChangeInterest heard = HeardChangesOf<TPhysicalField>();
     // The sources are followed in every change; the algebra engine's validity too.
     heard.HearAllFrom({TKind::PointSource, TKind::SourceColor, TKind::LSAlgebraEngine})
-        .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, TConcentrationField::BackgroundSpeciesChanged});
+        .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+               TConcentrationField::BackgroundSpeciesChanged});
     return heard;
 }
 

@@ -368,8 +368,11 @@ template <> TChangeInterest HeardChangesOf<TMOSurfaceLayerModel>()
 {
     TChangeInterest heard = HeardChangesOf<TWindModel>();
     // The wind sensors and profiles it may read are followed in every change.
-    heard.HearAllFrom({TKind::StandardAnemometer, TKind::CupAnemometer, TKind::SonicAnemometer, TKind::WindVane, TKind::WindStatisticsSensor, TKind::Profile})
-        .Hear({ChangeCode::Removed, 36, 37, TMOSurfaceLayerModel::DirectionChanged, ChangeCode::ValidSwitched, 51, 52, 99, ChangeCode::GivenModeSwitched, WindFieldSensorsChanged});
+    heard
+        .HearAllFrom({TKind::StandardAnemometer, TKind::CupAnemometer, TKind::SonicAnemometer, TKind::WindVane,
+                      TKind::WindStatisticsSensor, TKind::Profile})
+        .Hear({ChangeCode::Removed, 36, 37, TMOSurfaceLayerModel::DirectionChanged, ChangeCode::ValidSwitched, 51, 52,
+               99, ChangeCode::GivenModeSwitched, WindFieldSensorsChanged});
     return heard;
 }
 

@@ -658,7 +658,10 @@ void TProfile::RefreshSensors()
 template <> TChangeInterest HeardChangesOf<TProfile>()
 {
     TChangeInterest heard;
-    heard.Hear({ChangeCode::EnabledSwitched, ChangeCode::Selection, PlatformMovedCode, ParameterSourceChanged, SurfaceRoughnessChanged, ChangeCode::Added, ChangeCode::Removed, ChangeCode::GivenModeSwitched, 13, 16, SpeedUnitsChanged, SpeedValueChanged, SonicRotationChanged, TemperatureValueChanged, TemperatureUnitsChanged});
+    heard.Hear({ChangeCode::EnabledSwitched, ChangeCode::Selection, PlatformMovedCode, ParameterSourceChanged,
+                SurfaceRoughnessChanged, ChangeCode::Added, ChangeCode::Removed, ChangeCode::GivenModeSwitched, 13, 16,
+                SpeedUnitsChanged, SpeedValueChanged, SonicRotationChanged, TemperatureValueChanged,
+                TemperatureUnitsChanged});
     return heard;
 }
 

@@ -454,7 +454,8 @@ void TTemperatureField::OnClockEvent(float time, uint8_t pass)
 template <> TChangeInterest HeardChangesOf<TTemperatureField>()
 {
     TChangeInterest heard = HeardChangesOf<TPhysicalField>();
-    heard |= FieldSensors::ClassifiedChanges({TTemperatureField::TemperatureChanged, TTemperatureField::UnitsChanged, 13, 16});
+    heard |= FieldSensors::ClassifiedChanges(
+        {TTemperatureField::TemperatureChanged, TTemperatureField::UnitsChanged, 13, 16});
     return heard;
 }
 

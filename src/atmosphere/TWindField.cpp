@@ -55,7 +55,8 @@ void TWindField::OnClockEvent(float, uint8_t pass)
 template <> TChangeInterest HeardChangesOf<TWindField>()
 {
     TChangeInterest heard = HeardChangesOf<TPhysicalField>();
-    heard.HearAllFrom({TKind::MOSurfaceLayerModel}).Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched});
+    heard.HearAllFrom({TKind::MOSurfaceLayerModel})
+        .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched});
     return heard;
 }
 

@@ -35,7 +35,8 @@ void TWindModel::CanvasResized(int width, int)
 template <> TChangeInterest HeardChangesOf<TWindModel>()
 {
     TChangeInterest heard;
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched, ChangeCode::Moved, 13, 16, 44, 45, 46});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
+                ChangeCode::Moved, 13, 16, 44, 45, 46});
     return heard;
 }
 

@@ -443,7 +443,8 @@ void TBackwardLSModel::OnClockEvent(float time, uint8_t pass)
 template <> TChangeInterest HeardChangesOf<TBackwardLSModel>()
 {
     TChangeInterest heard = HeardChangesOf<TLSModel>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, GeometryChanged, HeightChanged, HeightUnitChanged, SensorMeasuringPointsChanged, ColorClassChanged, ColorChanged, NewDataSource});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, GeometryChanged, HeightChanged,
+                HeightUnitChanged, SensorMeasuringPointsChanged, ColorClassChanged, ColorChanged, NewDataSource});
     for (uint8_t code : GridScaleCodes)
         heard.Codes.set(code);
     return heard;

@@ -367,7 +367,8 @@ void TLSModel::AppendWarningMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TLSModel>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::ValidSwitched, NorthAngleChanged, ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched});
+    heard.Hear({ChangeCode::ValidSwitched, NorthAngleChanged, ChangeCode::Added, ChangeCode::Removed,
+                ChangeCode::EnabledSwitched});
     for (uint8_t code : MapGridScaleCodes)
         heard.Codes.set(code);
     return heard;

@@ -915,7 +915,8 @@ void TPointSource::SetGivenMode(uint8_t mode)
 template <> TChangeInterest HeardChangesOf<TPointSource>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Moved, TracerNameChanged, ChangeCode::ModelCalculated, ForwardRecalculate, GridUnitChanged, SurfaceZoChanged, SurfaceZoSet});
+    heard.Hear({ChangeCode::Moved, TracerNameChanged, ChangeCode::ModelCalculated, ForwardRecalculate, GridUnitChanged,
+                SurfaceZoChanged, SurfaceZoSet});
     return heard;
 }
 

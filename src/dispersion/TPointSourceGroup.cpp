@@ -784,7 +784,11 @@ void TPointSourceGroup::SetGivenMode(uint8_t mode)
 template <> TChangeInterest HeardChangesOf<TPointSourceGroup>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({TracerNameChanged, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched, ChangeCode::ErrorSetChanged, ChangeCode::Moved, TPointSource::RateChanged, TPointSource::MassUnitChanged, TPointSource::TimeUnitChanged, TPointSource::JetReleaseChanged, TPointSource::JetSpeedChanged, TPointSource::JetSpeedUnitChanged, TPointSource::ShowGroupIndexChanged, ChangeCode::DialogPage, TPointSource::IconSizeChanged, TPointSource::TracerAdded});
+    heard.Hear({TracerNameChanged, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
+                ChangeCode::ErrorSetChanged, ChangeCode::Moved, TPointSource::RateChanged,
+                TPointSource::MassUnitChanged, TPointSource::TimeUnitChanged, TPointSource::JetReleaseChanged,
+                TPointSource::JetSpeedChanged, TPointSource::JetSpeedUnitChanged, TPointSource::ShowGroupIndexChanged,
+                ChangeCode::DialogPage, TPointSource::IconSizeChanged, TPointSource::TracerAdded});
     return heard;
 }
 

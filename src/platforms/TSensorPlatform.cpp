@@ -495,7 +495,8 @@ void TSensorPlatform::AppendStartEndHeightErrors(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TSensorPlatform>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Removed, ChangeCode::Moved, ChangeCode::EnabledSwitched, ChangeCode::Selection, TSensorPlatform::GridUnitChanged, ChangeCode::Added, ChangeCode::GivenModeSwitched});
+    heard.Hear({ChangeCode::Removed, ChangeCode::Moved, ChangeCode::EnabledSwitched, ChangeCode::Selection,
+                TSensorPlatform::GridUnitChanged, ChangeCode::Added, ChangeCode::GivenModeSwitched});
     return heard;
 }
 

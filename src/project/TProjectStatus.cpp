@@ -202,7 +202,8 @@ void TProjectStatus::AppendErrorMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TProjectStatus>()
 {
     TChangeInterest heard;
-    heard.Hear({ChangeCode::ErrorSetChanged, ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::Activation});
+    heard.Hear({ChangeCode::ErrorSetChanged, ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                ChangeCode::Activation});
     return heard;
 }
 

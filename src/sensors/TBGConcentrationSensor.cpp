@@ -291,7 +291,8 @@ void TBGConcentrationSensor::UpdateGivenData()
 template <> TChangeInterest HeardChangesOf<TBGConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, TBGConcentrationSensor::SpeciesAddedOrRemoved, TBGConcentrationSensor::TracerNameChanged});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, TBGConcentrationSensor::SpeciesAddedOrRemoved,
+                TBGConcentrationSensor::TracerNameChanged});
     return heard;
 }
 

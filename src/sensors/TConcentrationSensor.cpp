@@ -996,7 +996,9 @@ void TConcentrationSensor::OnClockEvent(float time, uint8_t pass)
 template <> TChangeInterest HeardChangesOf<TConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TSensor>();
-    heard.Hear({ChangeCode::Moved, TConcentrationSensor::HeightChanged, TConcentrationSensor::HeightUnitChanged, ChangeCode::EnabledSwitched, ChangeCode::ModelCalculated, TConcentrationSensor::MolecularWeightChanged});
+    heard.Hear({ChangeCode::Moved, TConcentrationSensor::HeightChanged, TConcentrationSensor::HeightUnitChanged,
+                ChangeCode::EnabledSwitched, ChangeCode::ModelCalculated,
+                TConcentrationSensor::MolecularWeightChanged});
     return heard;
 }
 

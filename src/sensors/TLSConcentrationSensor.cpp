@@ -177,7 +177,10 @@ void TLSConcentrationSensor::OnResetRequest()
 template <> TChangeInterest HeardChangesOf<TLSConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, TLSConcentrationSensor::ModelSettingChanged, 36, 37, TLSConcentrationSensor::LocationsChanged, TLSConcentrationSensor::PathSettingsChanged, ChangeCode::Renamed, TLSConcentrationSensor::HeightChanged, TLSConcentrationSensor::TracerNameChanged});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                TLSConcentrationSensor::ModelSettingChanged, 36, 37, TLSConcentrationSensor::LocationsChanged,
+                TLSConcentrationSensor::PathSettingsChanged, ChangeCode::Renamed, TLSConcentrationSensor::HeightChanged,
+                TLSConcentrationSensor::TracerNameChanged});
     return heard;
 }
 

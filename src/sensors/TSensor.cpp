@@ -496,7 +496,8 @@ void TSensor::RefreshInfoPanel()
 template <> TChangeInterest HeardChangesOf<TSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Selection, ChangeCode::EnabledSwitched, ChangeCode::Moved, TSensor::HeightChanged, 25, 30, TSensor::HeightUnitChanged});
+    heard.Hear({ChangeCode::Selection, ChangeCode::EnabledSwitched, ChangeCode::Moved, TSensor::HeightChanged, 25, 30,
+                TSensor::HeightUnitChanged});
     return heard;
 }
 

@@ -294,7 +294,8 @@ void TWindStatisticsSensor::AppendWarningMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TWindStatisticsSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TSensor>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, TWindStatisticsSensor::ComponentModeChanged, ChangeCode::ModelCalculated});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                TWindStatisticsSensor::ComponentModeChanged, ChangeCode::ModelCalculated});
     return heard;
 }
 

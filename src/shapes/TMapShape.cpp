@@ -643,7 +643,8 @@ void TMapShape::ShowPropertiesDialog(bool flag)
 template <> TChangeInterest HeardChangesOf<TMapShape>()
 {
     TChangeInterest heard = HeardChangesOf<TBasicShape>();
-    heard.Hear({ChangeCode::Selection, TProjectColor::ColorChanged, TProjectColor::ColorClassChanged, ChangeCode::GivenModeSwitched});
+    heard.Hear({ChangeCode::Selection, TProjectColor::ColorChanged, TProjectColor::ColorClassChanged,
+                ChangeCode::GivenModeSwitched});
     return heard;
 }
 

@@ -339,7 +339,9 @@ void TProjectColor::EditProperties(void* caller, bool flag)
 template <> TChangeInterest HeardChangesOf<TProjectColor>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, 3, ChangeCode::EnabledSwitched, ChangeCode::Moved, TProjectColor::ColorClassChanged, TProjectColor::ColorChanged, TMapGrid::UnitChanged, TMapGrid::ScaleChanged, TMapGrid::SpacingChanged});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, 3, ChangeCode::EnabledSwitched, ChangeCode::Moved,
+                TProjectColor::ColorClassChanged, TProjectColor::ColorChanged, TMapGrid::UnitChanged,
+                TMapGrid::ScaleChanged, TMapGrid::SpacingChanged});
     return heard;
 }
 
