@@ -14,9 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -205,41 +202,6 @@ void BM_Close(benchmark::State& state)
         session.Project.reset();
     }
 }
-
-// With VORTISAN_DUMP_LARGE_PROJECT set: writes the project of TLargeProjectTest (300 text boxes with
-// their cables and 9,400 labels on a 640 x 480 map, saved on 2025-03-14 09:26:53) to that file, to
-// make the test's figures again.
-void BM_DumpLargeProject(benchmark::State& state)
-{
-    const char* path = std::getenv("VORTISAN_DUMP_LARGE_PROJECT");
-    for (auto _ : state) {
-        if (path == nullptr)
-            continue;
-        TBenchSession session;
-        std::tm t{};
-        t.tm_year = 2025 - 1900;
-        t.tm_mon = 2;
-        t.tm_mday = 14;
-        t.tm_hour = 9;
-        t.tm_min = 26;
-        t.tm_sec = 53;
-        Session().Program.SaveDateSource = [t] { return t; };
-        session.Project = std::make_unique<TProject>(640, 480);
-        TDataChannel* source = FirstOutput();
-        std::vector<TTextBox*> boxes;
-        for (int i = 0; i < 300; ++i)
-            boxes.push_back(new TTextBox(session.Project.get(), TPoint{20 + (i * 37) % 600, 20 + (i * 53) % 440}));
-        for (int i = 0; i < 9400; ++i)
-            new TLocationLabel(session.Project.get(), TPoint{30 + (i * 41) % 580, 30 + (i * 29) % 420});
-        for (TTextBox* box : boxes)
-            CreateConnector(session.Project.get(), source, box->GetDataBus().GetChannels().front());
-        session.Project->ProcessMessages();
-        std::ofstream out(path, std::ios::binary);
-        const std::string bytes = SavedBytes(*session.Project);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-}
-BENCHMARK(BM_DumpLargeProject)->Iterations(1);
 
 } // namespace
 

@@ -8,6 +8,16 @@
 
 namespace FieldSensors {
 
+TChangeInterest ClassifiedChanges(std::initializer_list<uint8_t> dataCodes)
+{
+    TChangeInterest heard;
+    heard.Hear({ChangeCode::ValidSwitched, ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                ChangeCode::GivenModeSwitched, ChangeCode::ErrorSetChanged, ChangeCode::Moved, 24});
+    for (uint8_t code : dataCodes)
+        heard.Codes.set(code);
+    return heard;
+}
+
 TReaction Classify(const TMapObject* sender, uint8_t code, std::initializer_list<TKind> sensorKinds,
                    std::initializer_list<uint8_t> dataCodes, bool sensorChecks)
 {

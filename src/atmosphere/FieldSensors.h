@@ -2,6 +2,7 @@
 // What the temperature and pressure fields share in following their given-mode sensors: how a change of
 // another object concerns them, whether a given sensor has an error, and the summary lines that list the
 // sensors in use.
+#include "mapobjects/TChangeInterest.h"
 #include "mapobjects/TKind.h"
 
 #include <cstdint>
@@ -29,6 +30,9 @@ enum class TReaction : uint8_t
     CheckErrors, // a calculated-mode sensor's codes changed: look at the given sensors' codes again
     DataChanged, // a given-mode sensor's data or placement changed
 };
+
+// Every code to which Classify can answer with a reaction, for the given data codes.
+TChangeInterest ClassifiedChanges(std::initializer_list<uint8_t> dataCodes);
 
 // The reaction to change `code` of `sender`. The field's own sensors are those of `sensorKinds`; a
 // given-mode sensor's `dataCodes` (and a move, while the atmosphere checks sensors) change its data.

@@ -240,6 +240,16 @@ void TConcentrationField::FollowSource(TMapObject* sender, uint8_t code, TModel*
     }
 }
 
+template <> TChangeInterest HeardChangesOf<TConcentrationField>()
+{
+    TChangeInterest heard = HeardChangesOf<TPhysicalField>();
+    // The sources are followed in every change; the algebra engine's validity too.
+    heard.HearAllFrom({TKind::PointSource, TKind::SourceColor, TKind::LSAlgebraEngine})
+        .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+               TConcentrationField::BackgroundSpeciesChanged});
+    return heard;
+}
+
 void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TPhysicalField::ObjectChanged(sender, code);

@@ -42,6 +42,8 @@ public:
     void ResolveLinks() override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TConcentrationField>();
     void WriteSummary(TStringList& list) const override;
 
     void SetAdjustForSensorHeight(bool adjust);
@@ -82,3 +84,5 @@ private:
 // background sensor: the conversions that need temperature and pressure. `arriving` is a sensor that
 // announced itself but is not in the object list yet.
 int CountMixingRatioNeeds(const TConcentrationField* field, bool includeBackground, TMapObject* arriving = nullptr);
+
+template <> TChangeInterest HeardChangesOf<TConcentrationField>();

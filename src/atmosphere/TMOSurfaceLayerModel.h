@@ -125,6 +125,8 @@ public:
     void FinishLoading() override;
     // Follows the sensors, profiles, the map surface and the fields that feed the model.
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TMOSurfaceLayerModel>();
     void ClearChangeSet() override;
     void OnRunEvent(int event, int argument) override;
     void OnResetRequest() override;
@@ -423,3 +425,5 @@ private:
     // Object ids of the source lists between reading and ResolveLinks, in list order.
     std::array<std::vector<int32_t>, 8> PendingSourceIds;
 };
+
+template <> TChangeInterest HeardChangesOf<TMOSurfaceLayerModel>();

@@ -364,6 +364,18 @@ void TMOSurfaceLayerModel::OnSensorChanged(TMapObject* sensor, uint8_t code)
 
 // ---- Reactions to other objects ---------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TMOSurfaceLayerModel>()
+{
+    TChangeInterest heard = HeardChangesOf<TWindModel>();
+    // The wind sensors and profiles it may read are followed in every change.
+    heard
+        .HearAllFrom({TKind::StandardAnemometer, TKind::CupAnemometer, TKind::SonicAnemometer, TKind::WindVane,
+                      TKind::WindStatisticsSensor, TKind::Profile})
+        .Hear({ChangeCode::Removed, 36, 37, TMOSurfaceLayerModel::DirectionChanged, ChangeCode::ValidSwitched, 51, 52,
+               99, ChangeCode::GivenModeSwitched, WindFieldSensorsChanged});
+    return heard;
+}
+
 void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TWindModel::ObjectChanged(sender, code);

@@ -72,6 +72,13 @@ void TPhysicalField::UpdateScreenPosition()
     MarkChanged(ChangeCode::Moved, true);
 }
 
+template <> TChangeInterest HeardChangesOf<TPhysicalField>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::Removed, ChangeCode::Moved});
+    return heard;
+}
+
 void TPhysicalField::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMapObject::ObjectChanged(sender, code);

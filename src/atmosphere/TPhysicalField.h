@@ -30,6 +30,8 @@ public:
     void UpdateScreenPosition() override;
     // Follows every move (change 11) of the atmosphere.
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TPhysicalField>();
     bool HasChannels(TMapObject* other) const override;
     // While InUse: one line per channel of mode 0 or 1 (every channel while the field calculates).
     void WriteSummary(TStringList& list) const override;
@@ -80,3 +82,5 @@ public:
     TSoundField(TProject* project, TProjectStream& stream);
     void Write(TProjectStream& stream) const override;
 };
+
+template <> TChangeInterest HeardChangesOf<TPhysicalField>();

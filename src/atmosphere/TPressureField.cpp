@@ -165,6 +165,14 @@ void TPressureField::OnClockEvent(float time, uint8_t pass)
     SetValid(true);
 }
 
+template <> TChangeInterest HeardChangesOf<TPressureField>()
+{
+    TChangeInterest heard = HeardChangesOf<TPhysicalField>();
+    heard |= FieldSensors::ClassifiedChanges({55, 56, 13, 16});
+    heard.Hear({ElevationChangedCode});
+    return heard;
+}
+
 void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TPhysicalField::ObjectChanged(sender, code);

@@ -40,6 +40,8 @@ public:
     void AppendWarningMessages(TStringList& list) const override;
     void AppendNoticeMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TPressureField>();
     void WriteSummary(TStringList& list) const override;
 
     // p0 exp(-(z + E) / H), with E the map surface's elevation.
@@ -66,3 +68,5 @@ private:
     void SetIdentity();
     double Elevation() const;
 };
+
+template <> TChangeInterest HeardChangesOf<TPressureField>();

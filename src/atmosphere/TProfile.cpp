@@ -655,6 +655,16 @@ void TProfile::RefreshSensors()
 
 // ---- Reactions ------------------------------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TProfile>()
+{
+    TChangeInterest heard;
+    heard.Hear({ChangeCode::EnabledSwitched, ChangeCode::Selection, PlatformMovedCode, ParameterSourceChanged,
+                SurfaceRoughnessChanged, ChangeCode::Added, ChangeCode::Removed, ChangeCode::GivenModeSwitched, 13, 16,
+                SpeedUnitsChanged, SpeedValueChanged, SonicRotationChanged, TemperatureValueChanged,
+                TemperatureUnitsChanged});
+    return heard;
+}
+
 void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     if (sender == nullptr || sender == this || Project == nullptr || !Project->NotifyChanges ||

@@ -72,6 +72,8 @@ public:
     void AfterLinksResolved() override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TProfile>();
     void WriteSummary(TStringList& list) const override;
     bool HasChannels(TMapObject* other) const override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
@@ -210,3 +212,5 @@ private:
 // The profiles of the project in the fit-capable and Richardson-capable lists, in object-list order.
 std::vector<TProfile*> FitCapableProfiles();
 std::vector<TProfile*> RiCapableProfiles();
+
+template <> TChangeInterest HeardChangesOf<TProfile>();

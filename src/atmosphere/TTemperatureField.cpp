@@ -451,6 +451,14 @@ void TTemperatureField::OnClockEvent(float time, uint8_t pass)
     UpdateAirTemperature();
 }
 
+template <> TChangeInterest HeardChangesOf<TTemperatureField>()
+{
+    TChangeInterest heard = HeardChangesOf<TPhysicalField>();
+    heard |= FieldSensors::ClassifiedChanges(
+        {TTemperatureField::TemperatureChanged, TTemperatureField::UnitsChanged, 13, 16});
+    return heard;
+}
+
 void TTemperatureField::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TPhysicalField::ObjectChanged(sender, code);

@@ -52,6 +52,8 @@ public:
     void AppendWarningMessages(TStringList& list) const override;
     void AppendNoticeMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TTemperatureField>();
     void WriteSummary(TStringList& list) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
@@ -107,3 +109,5 @@ private:
     // Whether a surface-layer profile that the wind model uses as a source reads temperatures.
     bool ProfilesUseTemperatures() const;
 };
+
+template <> TChangeInterest HeardChangesOf<TTemperatureField>();

@@ -52,6 +52,14 @@ void TWindField::OnClockEvent(float, uint8_t pass)
         SetValid(Atmosphere->SurfaceLayerModel->IsValid());
 }
 
+template <> TChangeInterest HeardChangesOf<TWindField>()
+{
+    TChangeInterest heard = HeardChangesOf<TPhysicalField>();
+    heard.HearAllFrom({TKind::MOSurfaceLayerModel})
+        .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched});
+    return heard;
+}
+
 void TWindField::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TPhysicalField::ObjectChanged(sender, code);

@@ -31,6 +31,8 @@ public:
     // Pass 14: the valid flag becomes the surface-layer model's.
     void OnClockEvent(float time, uint8_t pass) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TWindField>();
     void AppendWarningMessages(TStringList& list) const override;
     // The wind field writes no summary lines.
     void WriteSummary(TStringList& list) const override;
@@ -94,3 +96,5 @@ private:
     void SortSensor(TMapObject* object);
     void ClearLists();
 };
+
+template <> TChangeInterest HeardChangesOf<TWindField>();

@@ -32,6 +32,14 @@ void TWindModel::CanvasResized(int width, int)
     SetPosition(width - Width - 1, 1);
 }
 
+template <> TChangeInterest HeardChangesOf<TWindModel>()
+{
+    TChangeInterest heard;
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
+                ChangeCode::Moved, 13, 16, 44, 45, 46});
+    return heard;
+}
+
 void TWindModel::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     if (sender == nullptr || sender->Kind != TKind::StandardAnemometer)

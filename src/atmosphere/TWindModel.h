@@ -78,4 +78,8 @@ public:
     // Follows the standard anemometers: their set (change 57) and, in given mode, their readings and
     // placement (results not current).
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TWindModel>();
 };
+
+template <> TChangeInterest HeardChangesOf<TWindModel>();

@@ -97,10 +97,15 @@ enum class TFormats
     LegacyOnly // legacy files only (kinds the current format replaced)
 };
 
-// A record whose creators call the class's stream constructors.
+// The class that declares the ObjectChanged a class inherits or overrides.
+template <class C> C DeclaringClass(void (C::*)(TMapObject*, uint8_t));
+
+// A record whose creators call the class's stream constructors. The kind hears the changes that the
+// class declaring its ObjectChanged reacts to.
 template <class T>
 TKindRecord Record(TKind kind, const char* className, int16_t classId, uint8_t family, TFormats formats)
 {
+    DeclareHeardChanges(typeid(T), HeardChangesOf<decltype(DeclaringClass(&T::ObjectChanged))>());
     TKindRecord record;
     record.Kind = kind;
     record.ClassName = className;

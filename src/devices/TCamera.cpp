@@ -382,6 +382,13 @@ void TCamera::AppendErrorMessages(TStringList& list) const
         list.AddObject(Name + NoFolderText, this);
 }
 
+template <> TChangeInterest HeardChangesOf<TCamera>()
+{
+    TChangeInterest heard = HeardChangesOf<TFileDataDevice>();
+    heard.Hear({ObjectRemoved});
+    return heard;
+}
+
 void TCamera::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TFileDataDevice::ObjectChanged(sender, code);

@@ -35,6 +35,8 @@ public:
     void ResolveLinks() override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TCamera>();
     void OnRunEvent(int event, int argument) override;
     void ShowInInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
@@ -117,3 +119,5 @@ private:
     TInputDataFile* StampFile = nullptr;
     std::unique_ptr<ResultWindow> ImagesWindow;
 };
+
+template <> TChangeInterest HeardChangesOf<TCamera>();

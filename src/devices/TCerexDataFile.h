@@ -72,6 +72,8 @@ public:
     void ResolveLinks() override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TCerexDataFile>();
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     bool IsValidChannel(TDataChannel* channel) const override;
@@ -185,3 +187,5 @@ private:
     void ReadNextRecord();
     void CloseAtEndOfData();
 };
+
+template <> TChangeInterest HeardChangesOf<TCerexDataFile>();

@@ -431,6 +431,18 @@ void TCerexDataFile::ResetAssignedSensorUnits()
 
 // ---- Reactions and messages -------------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TCerexDataFile>()
+{
+    TChangeInterest heard = HeardChangesOf<TFileDataDevice>();
+    // The path and wind sensors are checked again on every change.
+    heard
+        .HearAllFrom({TKind::Laser, TKind::LSConcentrationSensor, TKind::SonicAnemometer, TKind::StandardAnemometer,
+                      TKind::CupAnemometer, TKind::WindVane, TKind::WindStatisticsSensor})
+        .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched, 41,
+               60, 108});
+    return heard;
+}
+
 void TCerexDataFile::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TFileDataDevice::ObjectChanged(sender, code);

@@ -460,6 +460,13 @@ void TChartRecorder::OnChannelDisconnected(TDataChannel* channel)
     Recount();
 }
 
+template <> TChangeInterest HeardChangesOf<TChartRecorder>()
+{
+    TChangeInterest heard = HeardChangesOf<TFileDataDevice>();
+    heard.Hear({SourceValuesChanged, SourceValuesRenamed});
+    return heard;
+}
+
 void TChartRecorder::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TFileDataDevice::ObjectChanged(sender, code);

@@ -41,6 +41,8 @@ public:
     void Write(TProjectStream& stream) const override;
     void OnButtonUp(TMessage& message) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TChartRecorder>();
     void ShowInInfoPanel(TPoint point) override;
     void UpdateInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
@@ -142,3 +144,5 @@ private:
     std::array<std::vector<double>, InputCount> SeriesValues;
     std::unique_ptr<ResultWindow> ResultsWindow;
 };
+
+template <> TChangeInterest HeardChangesOf<TChartRecorder>();

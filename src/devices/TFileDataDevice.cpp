@@ -351,6 +351,13 @@ void TFileDataDevice::ResolveLinks()
         channel->SetNumeric(this, false);
 }
 
+template <> TChangeInterest HeardChangesOf<TFileDataDevice>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::ErrorSetChanged});
+    return heard;
+}
+
 void TFileDataDevice::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TDataDevice::ObjectChanged(sender, code);

@@ -63,6 +63,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TFileDataDevice>();
     void OnRunEvent(int event, int argument) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
     void OnSelectRequest(TMessage& message) override;
@@ -157,3 +159,5 @@ private:
     void Enter();
     void EnterLoaded();
 };
+
+template <> TChangeInterest HeardChangesOf<TFileDataDevice>();

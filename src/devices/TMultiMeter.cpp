@@ -461,6 +461,14 @@ void TMultiMeter::OnChannelDisconnected(TDataChannel* channel)
     RepaintInside(10);
 }
 
+template <> TChangeInterest HeardChangesOf<TMultiMeter>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    // Its display follows every change of the object that feeds it, and of the map grid.
+    heard.HearEverything();
+    return heard;
+}
+
 void TMultiMeter::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TDataDevice::ObjectChanged(sender, code);

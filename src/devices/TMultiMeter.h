@@ -51,6 +51,8 @@ public:
     void OnButtonUp(TMessage& message) override;
     void EditProperties(void* caller, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TMultiMeter>();
     void UpdateInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
     void OnChannelConnected(TDataChannel* channel) override;
@@ -127,3 +129,5 @@ private:
     std::vector<double> ChartValues;
     bool Editing = false;
 };
+
+template <> TChangeInterest HeardChangesOf<TMultiMeter>();

@@ -440,6 +440,16 @@ void TBackwardLSModel::OnClockEvent(float time, uint8_t pass)
         SetRunState(FullRecalculation);
 }
 
+template <> TChangeInterest HeardChangesOf<TBackwardLSModel>()
+{
+    TChangeInterest heard = HeardChangesOf<TLSModel>();
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, GeometryChanged, HeightChanged,
+                HeightUnitChanged, SensorMeasuringPointsChanged, ColorClassChanged, ColorChanged, NewDataSource});
+    for (uint8_t code : GridScaleCodes)
+        heard.Codes.set(code);
+    return heard;
+}
+
 void TBackwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TLSModel::ObjectChanged(sender, code);

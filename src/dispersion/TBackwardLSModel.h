@@ -93,6 +93,8 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TBackwardLSModel>();
     void WriteSummary(TStringList& list) const override;
 
     bool Generating = false;
@@ -139,3 +141,5 @@ private:
     int PointsDone = 0;
     int PointTotal = 0;
 };
+
+template <> TChangeInterest HeardChangesOf<TBackwardLSModel>();

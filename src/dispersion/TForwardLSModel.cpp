@@ -316,6 +316,18 @@ void TForwardLSModel::AppendWarningMessages(TStringList& list) const
     }
 }
 
+template <> TChangeInterest HeardChangesOf<TForwardLSModel>()
+{
+    TChangeInterest heard = HeardChangesOf<TLSModel>();
+    heard.Hear({SensorMoved, ChangeCode::Added, LocationsChanged, SensorHeightChanged, SensorHeightUnitChanged,
+                ChangeCode::Removed, SourceMoved, ChangeCode::EnabledSwitched});
+    for (uint8_t code : TForwardLSModel::GridScaleCodes)
+        heard.Codes.set(code);
+    for (uint8_t code : SourcePlumeCodes)
+        heard.Codes.set(code);
+    return heard;
+}
+
 void TForwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     const uint8_t before = RecalculationState;

@@ -74,6 +74,8 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TForwardLSModel>();
     void WriteSummary(TStringList& list) const override;
     void ShowPropertiesDialog(bool flag) override;
 
@@ -133,3 +135,5 @@ private:
     void WaitWhilePaused();
     double ThetaOfWindFrame() const;
 };
+
+template <> TChangeInterest HeardChangesOf<TForwardLSModel>();

@@ -909,6 +909,13 @@ void TLSAlgebraEngine::ClearSolution()
 
 // ---- Changes of other objects -------------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TLSAlgebraEngine>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({1, 2, 4, 7, 9, 11, 13, 16, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 47, 95});
+    return heard;
+}
+
 void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TModel::ObjectChanged(sender, code);

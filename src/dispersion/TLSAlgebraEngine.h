@@ -68,6 +68,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TLSAlgebraEngine>();
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     void ListChannels(TChannelMenu& list) override;
@@ -178,3 +180,5 @@ private:
     // Records whose ratio tables do not match the sources (left not calculated for the current tracer).
     std::vector<std::pair<TLSAlgebraSensor*, int>> MismatchedRecords;
 };
+
+template <> TChangeInterest HeardChangesOf<TLSAlgebraEngine>();

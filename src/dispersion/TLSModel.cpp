@@ -364,6 +364,16 @@ void TLSModel::AppendWarningMessages(TStringList& list) const
         list.AddObject(name + ": tracking distance exceeds 1 km.", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TLSModel>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::ValidSwitched, NorthAngleChanged, ChangeCode::Added, ChangeCode::Removed,
+                ChangeCode::EnabledSwitched});
+    for (uint8_t code : MapGridScaleCodes)
+        heard.Codes.set(code);
+    return heard;
+}
+
 void TLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TModel::ObjectChanged(sender, code);

@@ -62,6 +62,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TLSModel>();
     void OnRunEvent(int event, int argument) override;
     void WriteSummary(TStringList& list) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
@@ -97,3 +99,5 @@ private:
 const std::vector<TMapObject*>& LSModelList();
 // Enabled LS concentration sensors on the map (error 57 is set while there are none).
 int CountLSConcentrationSensors();
+
+template <> TChangeInterest HeardChangesOf<TLSModel>();

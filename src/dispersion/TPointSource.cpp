@@ -912,6 +912,14 @@ void TPointSource::SetGivenMode(uint8_t mode)
 
 // ---- Reactions ----------------------------------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TPointSource>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::Moved, TracerNameChanged, ChangeCode::ModelCalculated, ForwardRecalculate, GridUnitChanged,
+                SurfaceZoChanged, SurfaceZoSet});
+    return heard;
+}
+
 void TPointSource::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TRotatableMapObject::ObjectChanged(sender, code);

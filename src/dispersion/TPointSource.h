@@ -97,6 +97,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TPointSource>();
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     void ListChannels(TChannelMenu& list) override;
@@ -237,3 +239,5 @@ private:
     TPointSourceGroup* Group = nullptr;
     TDataChannel* EnabledChannel = nullptr;
 };
+
+template <> TChangeInterest HeardChangesOf<TPointSource>();

@@ -781,6 +781,17 @@ void TPointSourceGroup::SetGivenMode(uint8_t mode)
 
 // ---- Reacting to members ------------------------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TPointSourceGroup>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({TracerNameChanged, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
+                ChangeCode::ErrorSetChanged, ChangeCode::Moved, TPointSource::RateChanged,
+                TPointSource::MassUnitChanged, TPointSource::TimeUnitChanged, TPointSource::JetReleaseChanged,
+                TPointSource::JetSpeedChanged, TPointSource::JetSpeedUnitChanged, TPointSource::ShowGroupIndexChanged,
+                ChangeCode::DialogPage, TPointSource::IconSizeChanged, TPointSource::TracerAdded});
+    return heard;
+}
+
 void TPointSourceGroup::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMoveableMapObject::ObjectChanged(sender, code);

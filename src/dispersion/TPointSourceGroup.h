@@ -59,6 +59,8 @@ public:
     void FinishLoading() override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TPointSourceGroup>();
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     void ListChannels(TChannelMenu& list) override;
@@ -150,3 +152,5 @@ private:
 
     std::vector<TPointSource*> MemberList; // not owned
 };
+
+template <> TChangeInterest HeardChangesOf<TPointSourceGroup>();

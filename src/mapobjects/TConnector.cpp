@@ -22,9 +22,8 @@
 
 namespace {
 
-// A cable follows the moves of the objects it joins and reacts to no other change; its name is plain.
-[[maybe_unused]] const bool InterestDeclared =
-    DeclareChangeInterest(typeid(TConnector), {TChangeCodes().set(ChangeCode::Moved), true});
+// A cable's name is plain.
+[[maybe_unused]] const bool InterestDeclared = DeclarePlainName(typeid(TConnector));
 
 // Distance of the horizontal run below the lower end of the cable.
 constexpr int RunBelowLowerEnd = 15;
@@ -389,6 +388,13 @@ void TConnector::ResolveLinks()
         return;
     }
     Route();
+}
+
+template <> TChangeInterest HeardChangesOf<TConnector>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::Moved});
+    return heard;
 }
 
 void TConnector::ObjectChanged(TMapObject* sender, uint8_t code)

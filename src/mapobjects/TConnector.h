@@ -61,6 +61,8 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TConnector>();
     void WriteSummary(TStringList& list) const override;
     TMapObject* Clone() const override;
     bool IntersectsRect(const TRect& rect) const override;
@@ -117,3 +119,5 @@ inline const std::string MissingInputText = "Error: invalid connector requested 
 inline const std::string MissingOutputText = "Error: invalid connector requested (missing Output).";
 inline const std::string ChannelSelfConnectionText = "Internal error: attempt to connect channel to itself.";
 inline const std::string NotConnectedText = "This cable is not properly connected; please delete";
+
+template <> TChangeInterest HeardChangesOf<TConnector>();

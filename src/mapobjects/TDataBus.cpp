@@ -87,12 +87,31 @@ TDataChannel::~TDataChannel()
     InputConnector = nullptr;
     while (!OutputConnectors.empty())
         DropConnector(OutputConnectors.front());
+    UnindexId();
     EraseFromBack(Session().Project.ChannelRegistry, this);
 }
 
 void TDataChannel::Register()
 {
     Session().Project.ChannelRegistry.push_back(this);
+    RegistrySerial = ++Session().Project.ChannelSerial;
+    IndexId();
+}
+
+void TDataChannel::IndexId()
+{
+    Session().Project.ChannelsById[Id].push_back(this);
+}
+
+void TDataChannel::UnindexId()
+{
+    auto& index = Session().Project.ChannelsById;
+    auto found = index.find(Id);
+    if (found == index.end())
+        return;
+    std::erase(found->second, this);
+    if (found->second.empty())
+        index.erase(found);
 }
 
 void TDataChannel::DropConnector(TConnector* connector)
@@ -121,10 +140,16 @@ void TDataChannel::DropConnector(TConnector* connector)
 
 TDataChannel* TDataChannel::FindById(int32_t id)
 {
-    for (TDataChannel* channel : Session().Project.ChannelRegistry)
-        if (channel->Id == id)
-            return channel;
-    return nullptr;
+    // The first registered of the channels that carry the id.
+    const auto& index = Session().Project.ChannelsById;
+    auto found = index.find(id);
+    if (found == index.end())
+        return nullptr;
+    TDataChannel* first = nullptr;
+    for (TDataChannel* channel : found->second)
+        if (first == nullptr || channel->RegistrySerial < first->RegistrySerial)
+            first = channel;
+    return first;
 }
 
 std::string TDataChannel::DeriveShortLabel(const std::string& label)
@@ -494,7 +519,9 @@ bool TDataChannel::Read(TProjectStream& stream)
     int32_t counter = 0;
     if (stream.ReadInt32(0, counter))
         Session().Project.ChannelIdCounter = counter;
+    UnindexId();
     stream.ReadInt32(1, Id);
+    IndexId();
     stream.ReadBool(2, Numeric);
     stream.ReadBool(3, Bad);
     stream.ReadByte(4, Mode);
@@ -510,7 +537,9 @@ bool TDataChannel::ReadLegacy(TLegacyStream& legacy)
     int32_t counter = 0;
     if (legacy.ReadInt32(counter))
         Session().Project.ChannelIdCounter = counter;
+    UnindexId();
     legacy.ReadInt32(Id);
+    IndexId();
     legacy.ReadBool(Numeric);
     legacy.ReadBool(Bad);
     legacy.ReadByte(Mode);

@@ -132,9 +132,14 @@ public:
     std::vector<TConnector*> OutputConnectors; // owned by the project, not by the channel
     std::string Label;
     std::string ShortLabel;
+    // The order in which the channel entered the registry.
+    uint64_t RegistrySerial = 0;
 
 private:
     void Register();
+    // Files the channel under its id in the session's index, and takes it out again.
+    void IndexId();
+    void UnindexId();
     // Asks the project to delete the cable; when it is still attached afterwards (the project could
     // not delete it now), cuts it loose from this channel directly.
     void DropConnector(TConnector* connector);

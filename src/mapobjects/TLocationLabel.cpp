@@ -15,8 +15,8 @@
 
 namespace {
 
-// A label reacts to no change of another object, and its name is plain.
-[[maybe_unused]] const bool InterestDeclared = DeclareChangeInterest(typeid(TLocationLabel), {TChangeCodes(), true});
+// A label's name is plain (it reacts to no change of another object: it overrides no ObjectChanged).
+[[maybe_unused]] const bool InterestDeclared = DeclarePlainName(typeid(TLocationLabel));
 
 const QColor Maroon(128, 0, 0);
 

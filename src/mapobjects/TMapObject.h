@@ -15,6 +15,7 @@
 //
 // Drawing: the drawing slots take a QPainter* (the core links QtGui; the map bitmap is a QImage). The
 // painter may be null in headless use; every Draw must accept that.
+#include "mapobjects/TChangeInterest.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"
 #include "mapobjects/TStringList.h"

@@ -2,6 +2,7 @@
 
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapObject.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
@@ -12,8 +13,12 @@
 
 namespace {
 
-// Room between neighbouring keys after a renumbering.
+// Room between neighbouring keys after a renumbering, and between the last key of a layer and the first
+// of the next: objects join a layer at its end, so that room fills one step of KeySpacing at a time
+// (2^18 steps) instead of being halved by each new object (32 halvings, then a renumbering of the
+// whole list). 256 layer gaps and 2^31 objects fit in the 64-bit keys.
 constexpr uint64_t KeySpacing = uint64_t{1} << 32;
+constexpr uint64_t LayerGap = uint64_t{1} << 50;
 
 std::size_t LayerSlot(int8_t layer)
 {
@@ -54,11 +59,34 @@ bool DeclareChangeInterest(const std::type_info& type, TChangeInterest interest)
     return true;
 }
 
+void DeclareHeardChanges(const std::type_info& type, const TChangeInterest& heard)
+{
+    auto [entry, added] = DeclaredInterests().try_emplace(std::type_index(type));
+    entry->second.Codes = heard.Codes;
+    entry->second.SenderKinds = heard.SenderKinds;
+}
+
+bool DeclarePlainName(const std::type_info& type)
+{
+    auto [entry, added] = DeclaredInterests().try_emplace(std::type_index(type));
+    // Declared before the kind registry filed what the class hears: it hears everything until then.
+    if (added)
+        entry->second.Codes.set();
+    entry->second.PlainName = true;
+    return true;
+}
+
 TChangeInterest ChangeInterestOf(const TMapObject& object)
 {
+    TKindRegistry::Instance();
     const auto& interests = DeclaredInterests();
     auto found = interests.find(std::type_index(typeid(object)));
-    return found != interests.end() ? found->second : TChangeInterest{TChangeCodes().set(), false};
+    return found != interests.end() ? found->second : TChangeInterest{TChangeCodes().set(), false, {}};
+}
+
+template <> TChangeInterest HeardChangesOf<TMapObject>()
+{
+    return {};
 }
 
 // ---- TObjectList ------------------------------------------------------------------------------------
@@ -104,7 +132,7 @@ void TObjectList::KeyInserted(std::size_t index)
         return;
     }
     TEntry& entry = Entries[Objects[index]];
-    entry.Key = before + (after - before) / 2;
+    entry.Key = before + std::min(KeySpacing, (after - before) / 2);
     LayerKeys[LayerSlot(entry.Layer)].insert(entry.Key);
 }
 
@@ -113,9 +141,11 @@ void TObjectList::Renumber()
     // The keys keep their order, so the hearing lists stay sorted; the layer keys are made anew.
     for (auto& keys : LayerKeys)
         keys.clear();
+    uint64_t key = 0;
     for (std::size_t i = 0; i < Objects.size(); ++i) {
         TEntry& entry = Entries[Objects[i]];
-        entry.Key = (i + 1) * KeySpacing;
+        key += i > 0 && entry.Layer != Entries[Objects[i - 1]].Layer ? LayerGap : KeySpacing;
+        entry.Key = key;
         LayerKeys[LayerSlot(entry.Layer)].insert(entry.Key);
     }
 }
@@ -129,7 +159,7 @@ void TObjectList::InsertByLayer(TMapObject* object)
     Objects.insert(Objects.begin() + static_cast<std::ptrdiff_t>(index), object);
     const TChangeInterest interest = ChangeInterestOf(*object);
     TEntry& entry = Entries[object];
-    entry = TEntry{0, object->Layer, interest.Codes};
+    entry = TEntry{0, object->Layer, interest.Codes, interest.SenderKinds};
     KeyInserted(index);
     Hear(object);
     IndexName(object, interest.PlainName);
@@ -198,6 +228,8 @@ void TObjectList::Clear()
         keys.clear();
     for (auto& list : Hearing)
         list.clear();
+    for (auto& list : HearingFrom)
+        list.clear();
     IndexedNames.clear();
     NameCounts.clear();
     Numbers.clear();
@@ -236,9 +268,30 @@ void TObjectList::ForEach(const std::function<void(TMapObject*)>& visit, bool la
     Walk(Objects, visit, lastToFirst);
 }
 
-void TObjectList::ForEachHearing(uint8_t code, const std::function<void(TMapObject*)>& visit)
+void TObjectList::ForEachHearing(uint8_t code, uint8_t senderKind, const std::function<void(TMapObject*)>& visit)
 {
-    Walk(Hearing[code], visit, false);
+    const auto& byCode = Hearing[code];
+    const auto& byKind = HearingFrom[senderKind];
+    if (byKind.empty()) {
+        Walk(byCode, visit, false);
+        return;
+    }
+    // Both lists are in list order: merged by key, an object in both once.
+    std::vector<TMapObject*> merged;
+    merged.reserve(byCode.size() + byKind.size());
+    std::size_t i = 0;
+    std::size_t k = 0;
+    while (i < byCode.size() || k < byKind.size()) {
+        if (k == byKind.size() || (i < byCode.size() && KeyOf(byCode[i]) < KeyOf(byKind[k])))
+            merged.push_back(byCode[i++]);
+        else if (i == byCode.size() || KeyOf(byKind[k]) < KeyOf(byCode[i]))
+            merged.push_back(byKind[k++]);
+        else {
+            merged.push_back(byCode[i++]);
+            ++k;
+        }
+    }
+    Walk(merged, visit, false);
 }
 
 // ---- Hearing lists ----------------------------------------------------------------------------------
@@ -246,37 +299,50 @@ void TObjectList::ForEachHearing(uint8_t code, const std::function<void(TMapObje
 void TObjectList::Hear(const TMapObject* object)
 {
     const TEntry& entry = Entries[object];
-    for (std::size_t code = 0; code < Hearing.size() && entry.Heard.any(); ++code) {
-        if (!entry.Heard.test(code))
-            continue;
-        auto& list = Hearing[code];
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(LowerBound(list, entry.Key)),
-                    const_cast<TMapObject*>(object));
-    }
+    auto enter = [&](std::array<std::vector<TMapObject*>, 256>& lists, const std::bitset<256>& bits) {
+        for (std::size_t bit = 0; bit < lists.size() && bits.any(); ++bit) {
+            if (!bits.test(bit))
+                continue;
+            auto& list = lists[bit];
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(LowerBound(list, entry.Key)),
+                        const_cast<TMapObject*>(object));
+        }
+    };
+    enter(Hearing, entry.Heard);
+    enter(HearingFrom, entry.HeardFrom);
 }
 
 void TObjectList::StopHearing(const TMapObject* object)
 {
     const TEntry& entry = Entries[object];
-    for (std::size_t code = 0; code < Hearing.size() && entry.Heard.any(); ++code) {
-        if (!entry.Heard.test(code))
-            continue;
-        auto& list = Hearing[code];
-        const std::size_t index = LowerBound(list, entry.Key);
-        if (index < list.size() && list[index] == object)
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    }
+    auto leave = [&](std::array<std::vector<TMapObject*>, 256>& lists, const std::bitset<256>& bits) {
+        for (std::size_t bit = 0; bit < lists.size() && bits.any(); ++bit) {
+            if (!bits.test(bit))
+                continue;
+            auto& list = lists[bit];
+            const std::size_t index = LowerBound(list, entry.Key);
+            if (index < list.size() && list[index] == object)
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    };
+    leave(Hearing, entry.Heard);
+    leave(HearingFrom, entry.HeardFrom);
 }
 
 void TObjectList::RebuildHearing()
 {
     for (auto& list : Hearing)
         list.clear();
+    for (auto& list : HearingFrom)
+        list.clear();
     for (TMapObject* object : Objects) {
-        const TChangeCodes& heard = Entries[object].Heard;
-        for (std::size_t code = 0; code < Hearing.size() && heard.any(); ++code)
-            if (heard.test(code))
-                Hearing[code].push_back(object);
+        const TEntry& entry = Entries[object];
+        for (std::size_t bit = 0; bit < Hearing.size(); ++bit) {
+            if (entry.Heard.test(bit))
+                Hearing[bit].push_back(object);
+            if (entry.HeardFrom.test(bit))
+                HearingFrom[bit].push_back(object);
+        }
     }
 }
 
@@ -423,11 +489,29 @@ TMapObject* FindMapObjectOfKind(uint8_t kind)
 
 TDataChannel* FindDataChannelById(int32_t id)
 {
-    for (TMapObject* object : MapObjectList().Items())
-        for (TDataChannel* channel : object->GetDataBus().GetChannels())
-            if (channel->Id == id)
-                return channel;
-    return nullptr;
+    // From the id index: of the channels that carry the id and sit on the bus of a listed object, the
+    // first in list order and then in bus order (a file may repeat an id).
+    const auto& index = Session().Project.ChannelsById;
+    auto found = index.find(id);
+    if (found == index.end())
+        return nullptr;
+    const TObjectList& list = MapObjectList();
+    TDataChannel* first = nullptr;
+    std::pair<int, int> firstPlace{INT_MAX, INT_MAX};
+    for (TDataChannel* channel : found->second) {
+        TMapObject* owner = channel->GetOwner();
+        if (owner == nullptr)
+            continue;
+        const int at = list.IndexOf(owner);
+        const int onBus = at >= 0 ? owner->GetDataBus().IndexOf(channel) : -1;
+        if (onBus < 0)
+            continue;
+        if (const std::pair<int, int> place{at, onBus}; place < firstPlace) {
+            first = channel;
+            firstPlace = place;
+        }
+    }
+    return first;
 }
 
 int FindLayerInsertIndex(int8_t layer)
@@ -441,7 +525,8 @@ void BroadcastObjectChanged(TMapObject* sender, uint8_t code)
     if (project != nullptr && project->Destroying)
         return;
     // Only the objects that hear the code are called; they hear it in list order, as before.
-    MapObjectList().ForEachHearing(code, [sender, code](TMapObject* object) {
+    const uint8_t senderKind = sender != nullptr ? sender->Kind : 0;
+    MapObjectList().ForEachHearing(code, senderKind, [sender, code](TMapObject* object) {
         TMapObject::TBusy busy(*object);
         object->ObjectChanged(sender, code);
     });

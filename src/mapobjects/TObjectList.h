@@ -9,6 +9,7 @@
 // Beside the list it keeps, so that large projects stay fast, an order key per object (a search by
 // position takes O(log N)), the keys of each layer, the objects that hear each change code in list
 // order, and an index of the plain names.
+#include "mapobjects/TChangeInterest.h"
 #include "mapobjects/TKind.h"
 
 #include <array>
@@ -26,21 +27,16 @@
 class TMapObject;
 class TDataChannel;
 
-// Change codes: bit c for code c.
-using TChangeCodes = std::bitset<256>;
-
-// What the objects of one class react to: the change codes that reach their ObjectChanged, and whether
-// their name is plain (the display name is the name, and it changes only through SetName) so that the
-// list may index it. A class without a declaration hears every code and has its names asked afresh.
-struct TChangeInterest
-{
-    TChangeCodes Codes;
-    bool PlainName = false;
-};
 // Declares the interest of the objects whose class is exactly `type` (not of its descendants); returns
-// true, to be kept in a static of the class's source file.
+// true, to be kept in a static of the class's source file. A class without a declaration hears every
+// code and has its names asked afresh.
 bool DeclareChangeInterest(const std::type_info& type, TChangeInterest interest);
-// The interest of the object's class.
+// Sets the codes and sender kinds of the class's interest, keeping what it says of names (the kind
+// registry files every kind's interest this way).
+void DeclareHeardChanges(const std::type_info& type, const TChangeInterest& heard);
+// Says that the class's names are plain, keeping what it hears.
+bool DeclarePlainName(const std::type_info& type);
+// The interest of the object's class (the kind registry's kinds are filed first).
 TChangeInterest ChangeInterestOf(const TMapObject& object);
 
 class TObjectList
@@ -64,8 +60,8 @@ public:
     // Calls the function for every object of a snapshot of the list, first to last or last to first,
     // skipping objects that were deleted after the snapshot was taken.
     void ForEach(const std::function<void(TMapObject*)>& visit, bool lastToFirst = false);
-    // The same walk over the objects that hear the change code, in list order.
-    void ForEachHearing(uint8_t code, const std::function<void(TMapObject*)>& visit);
+    // The same walk over the objects that hear the change code from a sender of the kind, in list order.
+    void ForEachHearing(uint8_t code, uint8_t senderKind, const std::function<void(TMapObject*)>& visit);
 
     // True when an object's name or display name is the text.
     bool NameExists(const std::string& text) const;
@@ -82,6 +78,7 @@ private:
         uint64_t Key = 0;
         int8_t Layer = 0;
         TChangeCodes Heard;
+        TSenderKinds HeardFrom;
     };
     // Numbers taken after one prefix, with their counts, and the runs of consecutive taken numbers.
     struct TNumbers
@@ -111,7 +108,9 @@ private:
     std::unordered_map<const TMapObject*, TEntry> Entries;
     // Keys of the objects per layer: the smallest tells where the layer begins.
     std::array<std::multiset<uint64_t>, 256> LayerKeys;
+    // The objects that hear each code, and every code from senders of each kind, in list order.
     std::array<std::vector<TMapObject*>, 256> Hearing;
+    std::array<std::vector<TMapObject*>, 256> HearingFrom;
     // Plain names as indexed, their counts and numbers; the objects whose names are asked afresh.
     std::unordered_map<const TMapObject*, std::string> IndexedNames;
     std::unordered_map<std::string, int> NameCounts;
@@ -134,8 +133,9 @@ inline TMapObject* FindMapObjectOfKind(TKind kind)
 }
 TDataChannel* FindDataChannelById(int32_t id);
 int FindLayerInsertIndex(int8_t layer);
-// Every object, the sender included, receives ObjectChanged(sender, code) in list order; nothing while
-// the project is being destroyed.
+// Every object that reacts to the change (to its code, or to every change of the sender's kind), the
+// sender included, receives ObjectChanged(sender, code) in list order; nothing while the project is
+// being destroyed.
 void BroadcastObjectChanged(TMapObject* sender, uint8_t code);
 
 // True when some object's name equals the text, or failing that its display name does (exact).

@@ -448,6 +448,13 @@ void TRotationPoint::DrawOutline(bool& alsoWindow)
     DrawCrossMarks(Position, alsoWindow);
 }
 
+template <> TChangeInterest HeardChangesOf<TRotationPoint>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::Selection, ChangeCode::Removed});
+    return heard;
+}
+
 void TRotationPoint::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMoveableMapObject::ObjectChanged(sender, code);

@@ -51,6 +51,8 @@ public:
     void DrawIcon(QPainter* canvas, const TRect& rect) override;
     void DrawOutline(bool& alsoWindow) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TRotationPoint>();
     void Write(TProjectStream& stream) const override;
 
     bool Active = false;
@@ -77,3 +79,5 @@ private:
 
 // Draws the pivot's cross (pen mode "not") centred on a point.
 void DrawPivotCross(QPainter* canvas, TPoint centre);
+
+template <> TChangeInterest HeardChangesOf<TRotationPoint>();

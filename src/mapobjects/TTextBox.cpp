@@ -18,8 +18,8 @@
 
 namespace {
 
-// A text box reacts to no change of another object, and its name is plain.
-[[maybe_unused]] const bool InterestDeclared = DeclareChangeInterest(typeid(TTextBox), {TChangeCodes(), true});
+// A text box's name is plain (it reacts to no change of another object: it overrides no ObjectChanged).
+[[maybe_unused]] const bool InterestDeclared = DeclarePlainName(typeid(TTextBox));
 
 // The font a stored text box falls back on when its file lacks the font fields.
 TFont StoredFontDefault()

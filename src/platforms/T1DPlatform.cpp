@@ -123,6 +123,12 @@ TSensorLocation* T1DPlatform::GetLocation(const TSensor*, int j, int)
     return GetLocationByIndex(j);
 }
 
+template <> TChangeInterest HeardChangesOf<T1DPlatform>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensorPlatform>();
+    return heard;
+}
+
 void T1DPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     // Given-mode and enabled changes of single sensors do not change the counts here.

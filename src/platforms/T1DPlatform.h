@@ -21,6 +21,8 @@ public:
     // ---- Overrides ----
     void Write(TProjectStream& stream) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<T1DPlatform>();
     void SetLocationCount(int count) override;
     void CreateLocations() override;
     int LocationIndexOf(const TSensor* sensor, int j, int k) const override;
@@ -47,3 +49,5 @@ protected:
     // Every attached sensor matches its records to the new locations.
     void TellSensorsLocationsChanged();
 };
+
+template <> TChangeInterest HeardChangesOf<T1DPlatform>();

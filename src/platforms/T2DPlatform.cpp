@@ -124,6 +124,12 @@ void T2DPlatform::UpdateLocations()
     MarkChanged(ChangeCode::Moved, true);
 }
 
+template <> TChangeInterest HeardChangesOf<T2DPlatform>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensorPlatform>();
+    return heard;
+}
+
 void T2DPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     // Of an attached sensor only its arrival, its removal and its switch count here.

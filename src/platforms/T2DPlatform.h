@@ -21,6 +21,8 @@ public:
 
     void Write(TProjectStream& stream) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<T2DPlatform>();
     void UpdateLocations() override;
     void SaveStepOutput() override;
     int LocationIndexOf(const TSensor* sensor, int i, int j) const override;
@@ -41,3 +43,5 @@ private:
     // A stored grid size outside 2..100 is a damaged file.
     void CheckStoredGridSize();
 };
+
+template <> TChangeInterest HeardChangesOf<T2DPlatform>();

@@ -124,6 +124,14 @@ void TConditionNumberPlot::AllocateGrid()
     Grid.assign(static_cast<std::size_t>(nx), std::vector<float>(static_cast<std::size_t>(ny), 0.0f));
 }
 
+template <> TChangeInterest HeardChangesOf<TConditionNumberPlot>()
+{
+    TChangeInterest heard;
+    // Its windows follow every change of the platform.
+    heard.HearEverything();
+    return heard;
+}
+
 void TConditionNumberPlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     // A new grid size on the platform: the grid follows, so that the readout stays inside it.

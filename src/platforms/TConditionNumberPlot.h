@@ -33,6 +33,8 @@ public:
     void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TConditionNumberPlot>();
     void OnRunEvent(int event, int argument) override;
     void ShowInInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
@@ -71,3 +73,5 @@ private:
     QImage ResultImage;
     TGridPlotWindowList Windows;
 };
+
+template <> TChangeInterest HeardChangesOf<TConditionNumberPlot>();

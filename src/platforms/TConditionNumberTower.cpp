@@ -149,6 +149,13 @@ void TConditionNumberTower::CanvasMouseUp(TMessage& message)
         SetSelected(false);
 }
 
+template <> TChangeInterest HeardChangesOf<TConditionNumberTower>()
+{
+    TChangeInterest heard = HeardChangesOf<TInstrumentPlatform>();
+    heard.Hear({ChangeCode::Moved});
+    return heard;
+}
+
 void TConditionNumberTower::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TInstrumentPlatform::ObjectChanged(sender, code);

@@ -26,6 +26,8 @@ public:
     void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TConditionNumberTower>();
     void WriteSummary(TStringList& list) const override;
     TMapObject* Clone() const override;
     void DragTo(TMessage& message) override;
@@ -45,3 +47,5 @@ private:
     // The plot's origin when the tower last followed it.
     TPoint PlotOrigin;
 };
+
+template <> TChangeInterest HeardChangesOf<TConditionNumberTower>();

@@ -170,6 +170,14 @@ void TContourPlot::UpdateInfoPanel(TPoint point)
         TIcon2DMapObject::ShowInInfoPanel(point);
 }
 
+template <> TChangeInterest HeardChangesOf<TContourPlot>()
+{
+    TChangeInterest heard;
+    // Its plot window follows every change of the platform.
+    heard.HearEverything();
+    return heard;
+}
+
 void TContourPlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     if (sender == nullptr || sender != Platform)

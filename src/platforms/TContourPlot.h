@@ -30,6 +30,8 @@ public:
     void OnButtonUp(TMessage& message) override;
     void EditProperties(void* object, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TContourPlot>();
     void ShowInInfoPanel(TPoint point) override;
     void UpdateInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
@@ -48,3 +50,5 @@ private:
     TContourPlatform* Platform = nullptr; // owned
     TGridPlotWindow Window;
 };
+
+template <> TChangeInterest HeardChangesOf<TContourPlot>();

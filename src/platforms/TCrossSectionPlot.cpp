@@ -86,6 +86,12 @@ bool TCrossSectionPlot::IsVisibleInCurrentMode() const
     return TVerticalPlot::IsVisibleInCurrentMode() || SensorToolOn(*this);
 }
 
+template <> TChangeInterest HeardChangesOf<TCrossSectionPlot>()
+{
+    TChangeInterest heard = HeardChangesOf<TVerticalPlot>();
+    return heard;
+}
+
 void TCrossSectionPlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TVerticalPlot::ObjectChanged(sender, code);

@@ -17,8 +17,12 @@ public:
     void DrawIcon(QPainter* canvas, const TRect& rect) override;
     void Write(TProjectStream& stream) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TCrossSectionPlot>();
     TMapObject* Clone() const override;
 
 private:
     void SetIdentity();
 };
+
+template <> TChangeInterest HeardChangesOf<TCrossSectionPlot>();

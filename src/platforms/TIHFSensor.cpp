@@ -393,6 +393,12 @@ const TAlgebraSolutionReadout* TIHFSensor::AlgebraEngine() const
     return dynamic_cast<const TAlgebraSolutionReadout*>(Project->Atmosphere->ConcentrationField->AlgebraEngine);
 }
 
+template <> TChangeInterest HeardChangesOf<TIHFSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TVerticalPlot>();
+    return heard;
+}
+
 void TIHFSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TVerticalPlot::ObjectChanged(sender, code);

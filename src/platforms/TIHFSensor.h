@@ -44,6 +44,8 @@ public:
     void OnButtonUp(TMessage& message) override;
     void EditProperties(void* object, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TIHFSensor>();
     void ShowInInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
@@ -93,3 +95,5 @@ private:
     TConcentrationSensor* Sensor = nullptr; // not owned: the platform carries it
     bool ReadFromLegacyFile = false;
 };
+
+template <> TChangeInterest HeardChangesOf<TIHFSensor>();

@@ -118,6 +118,13 @@ std::string TInstrumentPlatform::GetDisplayName() const
     return Name;
 }
 
+template <> TChangeInterest HeardChangesOf<TInstrumentPlatform>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({TInstrumentPlatform::SensorsChanged});
+    return heard;
+}
+
 void TInstrumentPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TRotatableMapObject::ObjectChanged(sender, code);

@@ -24,6 +24,8 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TInstrumentPlatform>();
     void WriteSummary(TStringList& list) const override;
     void ListChannelsLinkedTo(TMapObject* other, TChannelMenu& list) override;
     bool HasChannels(TMapObject* other) const override;
@@ -48,3 +50,5 @@ protected:
 
     TSensorPlatform* Platform = nullptr; // owned
 };
+
+template <> TChangeInterest HeardChangesOf<TInstrumentPlatform>();

@@ -175,6 +175,13 @@ void TInstrumentTower::OnResetRequest()
     LayOutGlyphs();
 }
 
+template <> TChangeInterest HeardChangesOf<TInstrumentTower>()
+{
+    TChangeInterest heard = HeardChangesOf<TInstrumentPlatform>();
+    heard.Hear({ChangeCode::Removed});
+    return heard;
+}
+
 void TInstrumentTower::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TInstrumentPlatform::ObjectChanged(sender, code);

@@ -38,6 +38,8 @@ public:
     void ResolveLinks() override;
     void FinishLoading() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TInstrumentTower>();
     void WriteSummary(TStringList& list) const override;
     TMapObject* Clone() const override;
     void DragTo(TMessage& message) override;
@@ -63,3 +65,5 @@ private:
     int SensorCountOfKind(int kind) const;
     int MeasuredCountOfKind(int kind) const;
 };
+
+template <> TChangeInterest HeardChangesOf<TInstrumentTower>();

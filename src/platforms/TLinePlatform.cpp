@@ -266,6 +266,13 @@ void TLinePlatform::AppendWarningMessages(TStringList& list) const
             (Carrier != nullptr ? Carrier->GetDisplayName() : Name) + ": start and end heights are different.", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TLinePlatform>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensorPlatform>();
+    heard.Hear({ChangeCode::Renamed});
+    return heard;
+}
+
 void TLinePlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     if (sender != nullptr && sender == Carrier) {

@@ -25,6 +25,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TLinePlatform>();
     void WriteSummary(TStringList& list) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
@@ -47,3 +49,5 @@ private:
     std::vector<std::string> ChannelLabels() const;
     std::string ChannelValue(int index, bool display) const;
 };
+
+template <> TChangeInterest HeardChangesOf<TLinePlatform>();

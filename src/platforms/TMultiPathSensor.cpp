@@ -243,6 +243,13 @@ void TMultiPathSensor::ShowPropertiesDialog(bool flag)
     CurrentDialogService().Execute("TMultiPathDataForm", *this, flag);
 }
 
+template <> TChangeInterest HeardChangesOf<TMultiPathSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::NodesEdited});
+    return heard;
+}
+
 void TMultiPathSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TNPointMapObject::ObjectChanged(sender, code);

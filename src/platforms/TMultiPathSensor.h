@@ -32,6 +32,8 @@ public:
     void ResolveLinks() override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TMultiPathSensor>();
     void WriteSummary(TStringList& list) const override;
     void SetDeletable(bool deletable) override;
     TMapObject* Clone() const override;
@@ -60,3 +62,5 @@ void InsertChainNode(TNPointMapObject& chain, TMultiSegmentPlatform* platform, i
 // The node labels ("2 (1.5m)", "2" or "1.5m") above every node, per the two options.
 void DrawNodeLabels(QPainter* canvas, const TNPointMapObject& chain, const TMultiSegmentPlatform* platform,
                     bool indices, bool heights);
+
+template <> TChangeInterest HeardChangesOf<TMultiPathSensor>();

@@ -383,6 +383,13 @@ void TMultiSegmentPlatform::AppendErrorMessages(TStringList& list) const
                        this);
 }
 
+template <> TChangeInterest HeardChangesOf<TMultiSegmentPlatform>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensorPlatform>();
+    heard.Hear({ChangeCode::NodesEdited, ChangeCode::Renamed});
+    return heard;
+}
+
 void TMultiSegmentPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     if (sender != nullptr && sender == Carrier) {

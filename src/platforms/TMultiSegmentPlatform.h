@@ -39,6 +39,8 @@ public:
     void Write(TProjectStream& stream) const override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TMultiSegmentPlatform>();
     void WriteSummary(TStringList& list) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
@@ -80,3 +82,5 @@ protected:
 private:
     bool NodeUpdatesHeld = false;
 };
+
+template <> TChangeInterest HeardChangesOf<TMultiSegmentPlatform>();

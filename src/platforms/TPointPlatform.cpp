@@ -145,6 +145,12 @@ std::string TPointPlatform::GetQualifiedName() const
     return Carrier != nullptr ? Carrier->GetDisplayName() : Name;
 }
 
+template <> TChangeInterest HeardChangesOf<TPointPlatform>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensorPlatform>();
+    return heard;
+}
+
 void TPointPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensorPlatform::ObjectChanged(sender, code);

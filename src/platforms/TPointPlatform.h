@@ -24,6 +24,8 @@ public:
     std::string GetQualifiedName() const override;
     void Write(TProjectStream& stream) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TPointPlatform>();
     void WriteSummary(TStringList& list) const override;
 
 private:
@@ -31,3 +33,5 @@ private:
     // Appends a location for the sensor at the carrier's position, unless it has one.
     void AddLocationFor(TSensor* sensor);
 };
+
+template <> TChangeInterest HeardChangesOf<TPointPlatform>();

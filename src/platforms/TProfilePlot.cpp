@@ -193,6 +193,14 @@ void TProfilePlot::OnRunEvent(int event, int argument)
         Window.PassRunEvent(event);
 }
 
+template <> TChangeInterest HeardChangesOf<TProfilePlot>()
+{
+    TChangeInterest heard = HeardChangesOf<TInstrumentPlatform>();
+    // Its plot window follows every change of the platform.
+    heard.HearEverything();
+    return heard;
+}
+
 void TProfilePlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TInstrumentPlatform::ObjectChanged(sender, code);

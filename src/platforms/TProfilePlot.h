@@ -36,6 +36,8 @@ public:
     void AfterLinksResolved() override;
     void EditProperties(void* caller, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TProfilePlot>();
     void OnRunEvent(int event, int argument) override;
     void ShowInInfoPanel(TPoint point) override;
     void UpdateInfoPanel(TPoint point) override;
@@ -56,3 +58,5 @@ private:
     void SetIdentity();
     int ProfileLocationCount() const;
 };
+
+template <> TChangeInterest HeardChangesOf<TProfilePlot>();

@@ -492,6 +492,14 @@ void TSensorPlatform::AppendStartEndHeightErrors(TStringList& list) const
         list.AddObject(name + ": end measurement height is zero or negative.", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TSensorPlatform>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::Removed, ChangeCode::Moved, ChangeCode::EnabledSwitched, ChangeCode::Selection,
+                TSensorPlatform::GridUnitChanged, ChangeCode::Added, ChangeCode::GivenModeSwitched});
+    return heard;
+}
+
 void TSensorPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMapObject::ObjectChanged(sender, code);

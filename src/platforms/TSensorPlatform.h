@@ -72,6 +72,8 @@ public:
     void ResolveLinks() override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TSensorPlatform>();
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     void ListChannels(TChannelMenu& list) override;
@@ -197,3 +199,5 @@ private:
     // The ids of the selected channels read from a file, resolved after loading.
     std::vector<int32_t> SelectedChannelIds;
 };
+
+template <> TChangeInterest HeardChangesOf<TSensorPlatform>();

@@ -264,6 +264,14 @@ void TTransectPlot::OnRunEvent(int event, int argument)
         Window.PassRunEvent(event);
 }
 
+template <> TChangeInterest HeardChangesOf<TTransectPlot>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    // Its plot window follows every change of the platform.
+    heard.HearEverything();
+    return heard;
+}
+
 void TTransectPlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TTwoPointMapObject::ObjectChanged(sender, code);

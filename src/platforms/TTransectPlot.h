@@ -38,6 +38,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void EditProperties(void* caller, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TTransectPlot>();
     void OnRunEvent(int event, int argument) override;
     void ShowInInfoPanel(TPoint point) override;
     void UpdateInfoPanel(TPoint point) override;
@@ -73,3 +75,5 @@ private:
 
     TTransectPlatform* Platform = nullptr; // owned
 };
+
+template <> TChangeInterest HeardChangesOf<TTransectPlot>();

@@ -192,6 +192,14 @@ void TVerticalPlot::Draw(QPainter* canvas)
                            p.y - HotSpot.y + Height + 1);
 }
 
+template <> TChangeInterest HeardChangesOf<TVerticalPlot>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    // Its plot window follows every change of the platform.
+    heard.HearEverything();
+    return heard;
+}
+
 void TVerticalPlot::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TTwoPointMapObject::ObjectChanged(sender, code);

@@ -32,6 +32,8 @@ public:
     void UpdateInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TVerticalPlot>();
 
     void SetDrawLocations(bool on);
     TSectionPlatform* GetPlatform() const { return Platform; }
@@ -56,3 +58,5 @@ protected:
 private:
     void SetIdentity();
 };
+
+template <> TChangeInterest HeardChangesOf<TVerticalPlot>();

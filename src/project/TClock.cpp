@@ -145,6 +145,13 @@ void TClock::ResolveLinks()
             RealTimeMode = true;
 }
 
+template <> TChangeInterest HeardChangesOf<TClock>()
+{
+    TChangeInterest heard;
+    heard.Hear({ChangeCode::EnabledSwitched, ChangeCode::Added, ChangeCode::Removed});
+    return heard;
+}
+
 void TClock::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     if (sender == nullptr || sender->Kind != TKind::RealTimeAutomationServer)

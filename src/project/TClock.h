@@ -82,6 +82,8 @@ public:
     void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TClock>();
     void AppendStatusReport(TStringList& list, bool force) const override;
     // The clock symbol with the run time written into its field; the list icon.
     void Draw(QPainter* canvas) override;
@@ -160,3 +162,5 @@ private:
     bool CompletionHeld = false;
     void CompleteAndRewindNow();
 };
+
+template <> TChangeInterest HeardChangesOf<TClock>();

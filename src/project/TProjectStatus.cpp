@@ -199,6 +199,14 @@ void TProjectStatus::AppendErrorMessages(TStringList& list) const
         list.AddObject("No simulation is required (no models are active.)", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TProjectStatus>()
+{
+    TChangeInterest heard;
+    heard.Hear({ChangeCode::ErrorSetChanged, ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                ChangeCode::Activation});
+    return heard;
+}
+
 void TProjectStatus::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     const bool ready = GetProjectErrorCount() == 0;

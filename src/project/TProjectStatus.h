@@ -36,6 +36,8 @@ public:
     void Write(TProjectStream& stream) const override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TProjectStatus>();
     void OnRunEvent(int event, int argument) override;
     void ShowInInfoPanel(TPoint point) override;
     void UpdateInfoPanel(TPoint point) override;
@@ -53,3 +55,5 @@ private:
 
 inline const std::string ShowStatusItem = "&Show status";
 inline const std::string HideStatusItem = "&Hide status";
+
+template <> TChangeInterest HeardChangesOf<TProjectStatus>();

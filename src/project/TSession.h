@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TCatalogManager;
@@ -122,8 +123,11 @@ struct TProjectState
     int32_t ProjectWarningCount = 0;
     int32_t ProjectNoticeCount = 0;
 
-    // Data channels: every live channel in creation order, and the id counter.
+    // Data channels: every live channel in creation order, the live channels by id (a file may repeat
+    // an id), the order serial of the next one registered, and the id counter.
     std::vector<TDataChannel*> ChannelRegistry;
+    std::unordered_map<int32_t, std::vector<TDataChannel*>> ChannelsById;
+    uint64_t ChannelSerial = 0;
     int32_t ChannelIdCounter = 0;
 
     // The models of the project (kept by the model base); the project-status object counts them.

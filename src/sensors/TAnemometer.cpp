@@ -282,6 +282,13 @@ void TAnemometer::AppendErrorMessages(TStringList& list) const
         list.AddObject(Name + ": wind speed outside allowed range", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TAnemometer>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensor>();
+    heard.Hear({ChangeCode::ValidSwitched});
+    return heard;
+}
+
 void TAnemometer::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);

@@ -52,6 +52,8 @@ public:
     void ResolveLinks() override;
     void AppendErrorMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TAnemometer>();
     void ShowPropertiesDialog(bool flag) override;
     bool IsValidChannel(TDataChannel* channel) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
@@ -91,3 +93,5 @@ protected:
     TDataChannel* SpeedChannel = nullptr;
     TDataChannel* DirectionChannel = nullptr;
 };
+
+template <> TChangeInterest HeardChangesOf<TAnemometer>();

@@ -288,6 +288,14 @@ void TBGConcentrationSensor::UpdateGivenData()
 
 // ---- Changes ----------------------------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TBGConcentrationSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, TBGConcentrationSensor::SpeciesAddedOrRemoved,
+                TBGConcentrationSensor::TracerNameChanged});
+    return heard;
+}
+
 void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TConcentrationSensor::ObjectChanged(sender, code);

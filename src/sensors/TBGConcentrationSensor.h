@@ -43,6 +43,8 @@ public:
     void WriteSummary(TStringList& list) const override;
     void UpdateGivenData() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TBGConcentrationSensor>();
     void FinishLoading() override;
     TMapObject* Clone() const override { return nullptr; }
 
@@ -65,3 +67,5 @@ private:
 // The number of objects that use the species: emitting sources and measuring LS concentration sensors.
 // `arriving` is a source that announced itself but is not in the object list yet.
 int CountSpeciesUsers(int species, const TMapObject* arriving = nullptr);
+
+template <> TChangeInterest HeardChangesOf<TBGConcentrationSensor>();

@@ -993,6 +993,15 @@ void TConcentrationSensor::OnClockEvent(float time, uint8_t pass)
         view.UpdateInfo();
 }
 
+template <> TChangeInterest HeardChangesOf<TConcentrationSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensor>();
+    heard.Hear({ChangeCode::Moved, TConcentrationSensor::HeightChanged, TConcentrationSensor::HeightUnitChanged,
+                ChangeCode::EnabledSwitched, ChangeCode::ModelCalculated,
+                TConcentrationSensor::MolecularWeightChanged});
+    return heard;
+}
+
 void TConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);

@@ -102,6 +102,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TConcentrationSensor>();
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     void ListChannels(TChannelMenu& list) override;
@@ -160,3 +162,5 @@ protected:
 
     std::vector<std::unique_ptr<TConcentrationData>> Records;
 };
+
+template <> TChangeInterest HeardChangesOf<TConcentrationSensor>();

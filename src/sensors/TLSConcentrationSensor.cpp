@@ -174,6 +174,16 @@ void TLSConcentrationSensor::OnResetRequest()
             channel->SetLabel(SpeciesPrefix(species) + "Concentration (" + GetSpeciesUnitsText(species) + ")");
 }
 
+template <> TChangeInterest HeardChangesOf<TLSConcentrationSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                TLSConcentrationSensor::ModelSettingChanged, 36, 37, TLSConcentrationSensor::LocationsChanged,
+                TLSConcentrationSensor::PathSettingsChanged, ChangeCode::Renamed, TLSConcentrationSensor::HeightChanged,
+                TLSConcentrationSensor::TracerNameChanged});
+    return heard;
+}
+
 void TLSConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     if (sender != nullptr && Project != nullptr && Project->NotifyChanges && sender != this) {

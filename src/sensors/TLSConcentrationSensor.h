@@ -26,6 +26,8 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TLSConcentrationSensor>();
     TMapObject* Clone() const override;
 
     // The class lists.
@@ -46,3 +48,5 @@ private:
     void JoinLists();
     void LeaveModeLists();
 };
+
+template <> TChangeInterest HeardChangesOf<TLSConcentrationSensor>();

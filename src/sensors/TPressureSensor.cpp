@@ -196,6 +196,13 @@ void TPressureSensor::AppendWarningMessages(TStringList& list) const
         list.AddObject(Name + ": given pressure is unlikely to be valid.", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TPressureSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensor>();
+    heard.Hear({ChangeCode::ValidSwitched});
+    return heard;
+}
+
 void TPressureSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);

@@ -34,6 +34,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TPressureSensor>();
     void SetHeightInUnits(double height) override;
     bool IsValidChannel(TDataChannel* channel) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
@@ -60,3 +62,5 @@ private:
 
     TDataChannel* PressureChannel = nullptr;
 };
+
+template <> TChangeInterest HeardChangesOf<TPressureSensor>();

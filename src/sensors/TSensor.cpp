@@ -493,6 +493,14 @@ void TSensor::RefreshInfoPanel()
 
 // ---- Changes and messages ---------------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::Selection, ChangeCode::EnabledSwitched, ChangeCode::Moved, TSensor::HeightChanged, 25, 30,
+                TSensor::HeightUnitChanged});
+    return heard;
+}
+
 void TSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMapObject::ObjectChanged(sender, code);

@@ -76,6 +76,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void EditProperties(void* caller, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TSensor>();
     void OnRunEvent(int event, int argument) override;
     void UpdateInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
@@ -159,3 +161,5 @@ private:
     // Texts already shown during the current run.
     std::set<std::string> RunMessagesShown;
 };
+
+template <> TChangeInterest HeardChangesOf<TSensor>();

@@ -386,6 +386,13 @@ void TSonicAnemometer::AppendWarningMessages(TStringList& list) const
         list.AddObject(Name + ": given temperature statistic is unlikely to be valid.", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TSonicAnemometer>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensor>();
+    heard.Hear({ChangeCode::ValidSwitched});
+    return heard;
+}
+
 void TSonicAnemometer::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);

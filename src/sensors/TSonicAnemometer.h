@@ -70,6 +70,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TSonicAnemometer>();
     void WriteSummary(TStringList& list) const override;
     void NotifyChanged(uint8_t code, bool post) override;
     bool IsValidChannel(TDataChannel* channel) const override;
@@ -111,3 +113,5 @@ private:
 
     std::array<TDataChannel*, 29> Channels{};
 };
+
+template <> TChangeInterest HeardChangesOf<TSonicAnemometer>();

@@ -157,6 +157,13 @@ void TTemperatureSensor::AppendWarningMessages(TStringList& list) const
         list.AddObject(Name + ": given temperature is unlikely to be valid.", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TTemperatureSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensor>();
+    heard.Hear({ChangeCode::ValidSwitched});
+    return heard;
+}
+
 void TTemperatureSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);

@@ -30,6 +30,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TTemperatureSensor>();
     bool IsValidChannel(TDataChannel* channel) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
@@ -53,3 +55,5 @@ protected:
 
     TDataChannel* TemperatureChannel = nullptr;
 };
+
+template <> TChangeInterest HeardChangesOf<TTemperatureSensor>();

@@ -291,6 +291,14 @@ void TWindStatisticsSensor::AppendWarningMessages(TStringList& list) const
         list.AddObject(Name + ": specified Sigma W is unlikely to be valid.", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TWindStatisticsSensor>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensor>();
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                TWindStatisticsSensor::ComponentModeChanged, ChangeCode::ModelCalculated});
+    return heard;
+}
+
 void TWindStatisticsSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);

@@ -45,6 +45,8 @@ public:
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TWindStatisticsSensor>();
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     bool HasChannels(TMapObject* other) const override;
     bool IsValidChannel(TDataChannel* channel) const override;
@@ -66,3 +68,5 @@ private:
 
     std::array<TDataChannel*, 3> RatioChannels{};
 };
+
+template <> TChangeInterest HeardChangesOf<TWindStatisticsSensor>();

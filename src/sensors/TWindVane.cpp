@@ -234,6 +234,13 @@ void TWindVane::AppendNoticeMessages(TStringList& list) const
         list.AddObject(Name + ": weighting in calculations is " + FormatByPattern(Weighting, "0.00") + ".", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TWindVane>()
+{
+    TChangeInterest heard = HeardChangesOf<TSensor>();
+    heard.Hear({ChangeCode::ValidSwitched});
+    return heard;
+}
+
 void TWindVane::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);

@@ -34,6 +34,8 @@ public:
     void AppendWarningMessages(TStringList& list) const override;
     void AppendNoticeMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TWindVane>();
     void WriteSummary(TStringList& list) const override;
     bool IsValidChannel(TDataChannel* channel) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
@@ -62,3 +64,5 @@ private:
 
     TDataChannel* DirectionChannel = nullptr;
 };
+
+template <> TChangeInterest HeardChangesOf<TWindVane>();

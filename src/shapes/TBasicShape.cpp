@@ -219,6 +219,13 @@ bool TBasicShape::IsVisibleInCurrentMode() const
     return T2DMapObject::IsVisibleInCurrentMode() || tool == TMapTool::PaintCan || tool == 6 || tool == 7;
 }
 
+template <> TChangeInterest HeardChangesOf<TBasicShape>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({TMapGrid::UnitChanged, TMapGrid::ScaleChanged, TMapGrid::SpacingChanged, ChangeCode::Removed});
+    return heard;
+}
+
 void TBasicShape::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     T2DMapObject::ObjectChanged(sender, code);

@@ -36,6 +36,8 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TBasicShape>();
     void DrawFrame(int& left, int& top, int& right, int& bottom) override;
     void DragTo(TMessage& message) override;
     void BuildRegion() override;
@@ -70,3 +72,5 @@ protected:
     void LeaveShapeList();
     TBasicShape* Owner = nullptr;
 };
+
+template <> TChangeInterest HeardChangesOf<TBasicShape>();

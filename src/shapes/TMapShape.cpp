@@ -640,6 +640,14 @@ void TMapShape::ShowPropertiesDialog(bool flag)
 
 // ---- Changes ----------------------------------------------------------------------------------------
 
+template <> TChangeInterest HeardChangesOf<TMapShape>()
+{
+    TChangeInterest heard = HeardChangesOf<TBasicShape>();
+    heard.Hear({ChangeCode::Selection, TProjectColor::ColorChanged, TProjectColor::ColorClassChanged,
+                ChangeCode::GivenModeSwitched});
+    return heard;
+}
+
 void TMapShape::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TBasicShape::ObjectChanged(sender, code);

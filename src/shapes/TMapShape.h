@@ -58,6 +58,8 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TMapShape>();
     void WriteSummary(TStringList& list) const override;
     TMapObject* Clone() const override;
     void DrawFrame(int& left, int& top, int& right, int& bottom) override;
@@ -117,3 +119,5 @@ private:
     // (see IsFileCoordinate); a shape reaching far beyond any map is bad data.
     bool HasFilePoints() const;
 };
+
+template <> TChangeInterest HeardChangesOf<TMapShape>();

@@ -643,6 +643,13 @@ std::string TMapSurface::GetQualifiedName() const
     return GivenMode == 1 ? TypeLabel + " (Zo unknown)" : Name;
 }
 
+template <> TChangeInterest HeardChangesOf<TMapSurface>()
+{
+    TChangeInterest heard = HeardChangesOf<TProjectColor>();
+    heard.Hear({ChangeCode::ValidSwitched});
+    return heard;
+}
+
 void TMapSurface::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TProjectColor::ObjectChanged(sender, code);

@@ -95,6 +95,8 @@ public:
     void AppendNoticeMessages(TStringList& list) const override;
     void EditProperties(void* caller, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TMapSurface>();
     void WriteSummary(TStringList& list) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
@@ -134,3 +136,5 @@ private:
     TDataChannel* ElevationChannel = nullptr;
     bool ReadFromLegacy = false;
 };
+
+template <> TChangeInterest HeardChangesOf<TMapSurface>();

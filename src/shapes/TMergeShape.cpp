@@ -93,6 +93,13 @@ void TMergeShape::ResolveLinks()
             Members.push_back(shape);
 }
 
+template <> TChangeInterest HeardChangesOf<TMergeShape>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::Removed, ChangeCode::Selection});
+    return heard;
+}
+
 void TMergeShape::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     T2DMapObject::ObjectChanged(sender, code);

@@ -23,6 +23,8 @@ public:
     void DrawOutline(bool& alsoWindow) override;
     void ResolveLinks() override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TMergeShape>();
     TMapObject* Clone() const override;
 
     TMapShape* GetMember(int index) const;
@@ -36,3 +38,5 @@ private:
     // destructor, when it is no longer a shape, and must still be found here by its address.
     std::vector<TMapObject*> Members;
 };
+
+template <> TChangeInterest HeardChangesOf<TMergeShape>();

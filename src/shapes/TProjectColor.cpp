@@ -336,6 +336,15 @@ void TProjectColor::EditProperties(void* caller, bool flag)
     DialogOpen = false;
 }
 
+template <> TChangeInterest HeardChangesOf<TProjectColor>()
+{
+    TChangeInterest heard = HeardChangesOf<TMapObject>();
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, 3, ChangeCode::EnabledSwitched, ChangeCode::Moved,
+                TProjectColor::ColorClassChanged, TProjectColor::ColorChanged, TMapGrid::UnitChanged,
+                TMapGrid::ScaleChanged, TMapGrid::SpacingChanged});
+    return heard;
+}
+
 void TProjectColor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMapObject::ObjectChanged(sender, code);

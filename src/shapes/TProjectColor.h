@@ -76,6 +76,8 @@ public:
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void EditProperties(void* caller, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TProjectColor>();
 
     // ---- Shapes and area ----
     // Appends the shape unless it is listed; returns its index.
@@ -107,3 +109,5 @@ private:
 // Paints the map as the models see it into a bitmap of the map's size: the base map colour, then every
 // imported image and every shape whose colour class is not a surface, in object-list order.
 QImage PaintAreaMask(TProject* project);
+
+template <> TChangeInterest HeardChangesOf<TProjectColor>();

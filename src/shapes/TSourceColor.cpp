@@ -802,6 +802,13 @@ void TSourceColor::AppendWarningMessages(TStringList& list) const
         list.AddObject(Name + ": specified emission rate is zero.", this);
 }
 
+template <> TChangeInterest HeardChangesOf<TSourceColor>()
+{
+    TChangeInterest heard = HeardChangesOf<TProjectColor>();
+    heard.Hear({ChangeCode::ModelCalculated, TracerNameChanged});
+    return heard;
+}
+
 void TSourceColor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TProjectColor::ObjectChanged(sender, code);

@@ -68,6 +68,8 @@ public:
     void FinishLoading() override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
+    // What ObjectChanged reacts to.
+    friend TChangeInterest HeardChangesOf<TSourceColor>();
     void WriteSummary(TStringList& list) const override;
     void AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag) override;
     bool IsValidChannel(TDataChannel* channel) const override;
@@ -147,3 +149,5 @@ private:
     TDataChannel* EnabledChannel = nullptr;
     bool ReadFromLegacy = false;
 };
+
+template <> TChangeInterest HeardChangesOf<TSourceColor>();

@@ -1,5 +1,6 @@
 #include "MapObjectFixtures.h"
 
+#include "devices/TCerexDataFile.h"
 #include "mapobjects/TTextBox.h"
 
 using vortisan::test::ProjectFixture;
@@ -13,11 +14,12 @@ namespace {
 template <int Id> class TListener : public TMoveableMapObject
 {
 public:
-    TListener(TProject* project, int8_t layer, std::vector<TChangeSeen>& log, const TChangeCodes* heard = nullptr)
+    TListener(TProject* project, int8_t layer, std::vector<TChangeSeen>& log, const TChangeCodes* heard = nullptr,
+              const TSenderKinds& followed = {})
         : TMoveableMapObject(project, TPoint{10, 10}), Log(log)
     {
         if (heard != nullptr)
-            DeclareChangeInterest(typeid(TListener), TChangeInterest{*heard, false});
+            DeclareChangeInterest(typeid(TListener), TChangeInterest{*heard, false, followed});
         Kind = TTestObject::TestKind;
         Layer = layer;
         AddToProject(true);
@@ -85,6 +87,45 @@ TEST_F(TChangeDeliveryTest, AnObjectHearsTheCodesItReactsToInListOrderAndIsNever
     Project->DeleteObject(all, true);
     sender->MarkChanged(ChangeCode::Moved, false);
     EXPECT_EQ(Receivers(ChangeCode::Moved), (std::vector<const TMapObject*>{late}));
+}
+
+TEST_F(TChangeDeliveryTest, AnObjectHearsEveryChangeOfTheKindsItFollowsOnceInListOrder)
+{
+    constexpr uint8_t followedKind = 201;
+    const TChangeCodes renamed = Codes({ChangeCode::Renamed});
+    TSenderKinds followed;
+    followed.set(followedKind);
+    auto* follower = new TListener<5>(Project.get(), 3, Log, &renamed, followed);
+    auto* all = new TListener<6>(Project.get(), 1, Log);
+    auto* renamedOnly = new TListener<7>(Project.get(), 4, Log, &renamed);
+    auto* followedSender = new TTestObject(Project.get(), TPoint{50, 50}, "Sensor", -1, true, followedKind);
+    auto* otherSender = new TTestObject(Project.get(), TPoint{60, 60});
+    Log.clear();
+
+    followedSender->MarkChanged(250, false);
+    EXPECT_EQ(Receivers(250), (std::vector<const TMapObject*>{all, follower}));
+    Log.clear();
+    otherSender->MarkChanged(250, false);
+    EXPECT_EQ(Receivers(250), (std::vector<const TMapObject*>{all})) << "another kind's change is not followed";
+    Log.clear();
+    followedSender->MarkChanged(ChangeCode::Renamed, false);
+    EXPECT_EQ(Receivers(ChangeCode::Renamed), (std::vector<const TMapObject*>{all, follower, renamedOnly}))
+        << "heard by its code and by its sender's kind, and still once";
+}
+
+TEST(TDeclaredChangesTest, TheInstrumentFileDeviceFollowsItsSensorsAndIgnoresOtherChanges)
+{
+    // It checks its path and wind sensors again on every change of theirs, and answers the adding and
+    // removal of any object; a text box's move or a grid's change of scale concern it not.
+    const TChangeInterest heard = HeardChangesOf<TCerexDataFile>();
+    for (TKind kind : {TKind::Laser, TKind::LSConcentrationSensor, TKind::SonicAnemometer, TKind::WindVane})
+        EXPECT_TRUE(heard.SenderKinds.test(KindCode(kind))) << static_cast<int>(KindCode(kind));
+    EXPECT_FALSE(heard.SenderKinds.test(KindCode(TKind::TextBox)));
+    EXPECT_TRUE(heard.Codes.test(ChangeCode::Added));
+    EXPECT_TRUE(heard.Codes.test(ChangeCode::Removed));
+    EXPECT_TRUE(heard.Codes.test(ChangeCode::ErrorSetChanged)) << "the file device's own error list";
+    EXPECT_FALSE(heard.Codes.test(ChangeCode::Moved));
+    EXPECT_FALSE(heard.Codes.test(39));
 }
 
 TEST_F(TChangeDeliveryTest, TextBoxesHearNoChangesOfOthers)

@@ -1,4 +1,5 @@
 #include "../mapobjects/MapObjectFixtures.h"
+#include "TestApp.h"
 
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
@@ -22,6 +23,10 @@ class TLargeProjectTest : public ProjectFixture
 protected:
     void SetUp() override
     {
+        // Labels and text boxes measure their text only where fonts exist, that is with an application:
+        // the test makes its own, so that the saved widths do not depend on whether a test before it
+        // in the same process made one.
+        EnsureGuiApp();
         ProjectFixture::SetUp();
         std::tm t{};
         t.tm_year = 2025 - 1900;
@@ -60,9 +65,11 @@ protected:
 
 TEST_F(TLargeProjectTest, TenThousandObjectsSaveToTheBytesTheyAlwaysHad)
 {
-    // The digest and size are those of the same project saved before names, change delivery and the
-    // lists were indexed: the indexes must not change a single byte of what is written. (300 numbered
-    // text boxes and cables and 9,400 labels: made the old way, numbered names cost cubic time.)
+    // The digest and size are those of the same project saved, with the offscreen fonts, before the
+    // channels were indexed by id and before each class declared the changes it hears (without fonts it
+    // saved to ca368d26..., as it did before names, change delivery and the lists were indexed): the
+    // indexes must not change a single byte of what is written. (300 numbered text boxes and cables
+    // and 9,400 labels: made the old way, numbered names cost cubic time.)
     const int owned = List().Count();
     Populate(300, 9400);
     ASSERT_EQ(List().Count(), owned + 10000);
@@ -75,7 +82,7 @@ TEST_F(TLargeProjectTest, TenThousandObjectsSaveToTheBytesTheyAlwaysHad)
                                                        QCryptographicHash::Sha256)
                                   .toHex();
     EXPECT_EQ(bytes.size(), 5687340u);
-    EXPECT_EQ(digest.toStdString(), "ca368d2619da751f3d2f68cc9bcdbd4409e08db6ed907c46438cc8cefc79cfcc");
+    EXPECT_EQ(digest.toStdString(), "1144948f8f40dc09d351101d71c4e0def874067d6f8c59bab38a4d2548bf5981");
 }
 
 } // namespace
