@@ -300,6 +300,9 @@ int8_t TCerexDataFile::CheckFile(const std::string& fileName, TCerexDataFile* ow
                                                                              : CerexHeaderStatus::BadSensorHeaders;
             }
             if (HeaderStatus == CerexHeaderStatus::NoError) {
+                // The columns are the first record's: one that does not match the header would leave
+                // the gas columns unread and every later record refused for its column count.
+                const std::size_t headerColumns = fields.size();
                 bool record = false;
                 for (int reads = 0; reads < SearchedReads && reader.DataRemain(); ++reads)
                     if (reader.ReadLine(line) == TDataLineReader::TResult::Line && !TrimDataText(line).empty()) {
@@ -310,7 +313,7 @@ int8_t TCerexDataFile::CheckFile(const std::string& fileName, TCerexDataFile* ow
                 const bool blankField = std::any_of(fields.begin(), fields.end(), [](const std::string& field) {
                     return TrimDataText(field).empty();
                 });
-                if (record && !blankField) {
+                if (record && !blankField && fields.size() == headerColumns) {
                     if (owner != nullptr)
                         owner->Values = fields;
                     result = 1;

@@ -91,11 +91,13 @@ struct TProgramState
     // sensor starts with them.
     uint8_t LastTemperatureUnits = 0;
     double LastTemperature = 0.0;
-    // The class-wide copy counters of the instrument truck, the sonde and the profile plot: written
-    // with every object of the class, set by every one read, kept until the program ends.
+    // The class-wide copy counters of the instrument truck, the sonde, the profile plot and the
+    // imported image: written with every object of the class, set by every one read, kept until the
+    // program ends.
     int32_t TruckCounter = 0;
     int32_t SondeCounter = 0;
     int32_t ProfilePlotCounter = 0;
+    int32_t ImportedImageCounter = 0;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -192,6 +193,27 @@ void TSensorResultsForm::UpdateSensorList()
     UpdateGridColumns();
 }
 
+std::vector<TSensorResultsForm::TShownChannel> TSensorResultsForm::ShownChannels() const
+{
+    std::vector<TShownChannel> shown;
+    const std::vector<TSensor*> sensors = ChosenSensors();
+    int column = Layout.FirstValueColumn;
+    for (std::size_t s = 0; s < sensors.size(); ++s) {
+        TSensor* sensor = sensors[s];
+        const auto& channels = sensor->GetDataBus().GetChannels();
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            if (!sensor->IsChannelActive(static_cast<int>(c)))
+                continue;
+            // Heights are one column of their own, taken from the first sensor only.
+            const bool height = channels[c] == sensor->GetHeightChannel();
+            if (height && !(Layout.HeightColumn && s == 0))
+                continue;
+            shown.push_back({sensor, static_cast<int>(c), height ? 1 : column++, height});
+        }
+    }
+    return shown;
+}
+
 void TSensorResultsForm::UpdateGridColumns()
 {
     StringGrid->clearContents();
@@ -201,16 +223,10 @@ void TSensorResultsForm::UpdateGridColumns()
         const QSignalBlocker quiet(CheckListBox);
         CheckListBox->clear();
     }
-    const std::vector<TSensor*> sensors = ChosenSensors();
-    // The value columns: every active channel of the chosen sensors but their heights.
-    int valueColumns = 0;
-    for (TSensor* sensor : sensors) {
-        const auto& channels = sensor->GetDataBus().GetChannels();
-        for (std::size_t c = 0; c < channels.size(); ++c)
-            if (channels[c] != sensor->GetHeightChannel() && sensor->IsChannelActive(static_cast<int>(c)))
-                ++valueColumns;
-    }
-    const int columns = std::max(Layout.FirstValueColumn + valueColumns, sensors.size() > 1 ? 20 : 10);
+    const std::vector<TShownChannel> shown = ShownChannels();
+    const auto valueColumns =
+        static_cast<int>(std::count_if(shown.begin(), shown.end(), [](const TShownChannel& c) { return !c.Height; }));
+    const int columns = std::max(Layout.FirstValueColumn + valueColumns, ChosenSensors().size() > 1 ? 20 : 10);
     StringGrid->setColumnCount(columns);
     for (int c = 0; c < columns; ++c)
         StringGrid->setColumnWidth(c, 60);
@@ -219,53 +235,30 @@ void TSensorResultsForm::UpdateGridColumns()
     LeadingHeadings();
 
     const QFontMetrics metrics(StringGrid->font());
-    const auto heading = [&](int column, const std::string& label) {
-        const std::string text = " " + label + " ";
-        SetCell(0, column, text);
-        StringGrid->setColumnWidth(
-            column, std::max(metrics.horizontalAdvance(QString::fromStdString(text)) + 5, Layout.MinimumColumnWidth));
-    };
     const QSignalBlocker quiet(CheckListBox);
-    int column = Layout.FirstValueColumn;
-    for (std::size_t s = 0; s < sensors.size(); ++s) {
-        TSensor* sensor = sensors[s];
-        const auto& channels = sensor->GetDataBus().GetChannels();
-        for (std::size_t c = 0; c < channels.size(); ++c) {
-            if (!sensor->IsChannelActive(static_cast<int>(c)))
-                continue;
-            if (channels[c] == sensor->GetHeightChannel()) {
-                if (Layout.HeightColumn && s == 0)
-                    heading(1, channels[c]->ShortLabel);
-                continue;
-            }
-            heading(column++, channels[c]->ShortLabel);
-            auto* item = new QListWidgetItem(QString::fromStdString(channels[c]->Label), CheckListBox);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Checked);
-            item->setIcon(Swatch(SeriesColour(CheckListBox->count() - 1)));
-        }
+    for (const TShownChannel& entry : shown) {
+        const TDataChannel* channel = entry.Sensor->GetDataBus().GetChannels()[static_cast<std::size_t>(entry.Channel)];
+        const std::string text = " " + channel->ShortLabel + " ";
+        SetCell(0, entry.Column, text);
+        StringGrid->setColumnWidth(entry.Column, std::max(metrics.horizontalAdvance(QString::fromStdString(text)) + 5,
+                                                          Layout.MinimumColumnWidth));
+        if (entry.Height)
+            continue;
+        auto* item = new QListWidgetItem(QString::fromStdString(channel->Label), CheckListBox);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        item->setIcon(Swatch(SeriesColour(CheckListBox->count() - 1)));
     }
 }
 
 void TSensorResultsForm::UpdateResults()
 {
     if (PlatformObject != nullptr && SensorCB->count() > 0) {
-        const std::vector<TSensor*> sensors = ChosenSensors();
+        const std::vector<TShownChannel> shown = ShownChannels();
         for (int r = PlatformObject->GetLocationCount(); r >= 1; --r) {
-            int column = Layout.FirstValueColumn;
-            for (std::size_t s = 0; s < sensors.size(); ++s) {
-                TSensor* sensor = sensors[s];
-                const auto& channels = sensor->GetDataBus().GetChannels();
-                for (std::size_t c = 0; c < channels.size(); ++c) {
-                    if (!sensor->IsChannelActive(static_cast<int>(c)))
-                        continue;
-                    const bool height = channels[c] == sensor->GetHeightChannel();
-                    if (height && !(Layout.HeightColumn && s == 0))
-                        continue;
-                    const double value = sensor->GetValueAt(static_cast<int>(c), r - 1, 0);
-                    const std::string text = Layout.PreciseValues ? FormatValuePrecise(value) : FormatValue(value);
-                    SetCell(r, height ? 1 : column++, text);
-                }
+            for (const TShownChannel& entry : shown) {
+                const double value = entry.Sensor->GetValueAt(entry.Channel, r - 1, 0);
+                SetCell(r, entry.Column, Layout.PreciseValues ? FormatValuePrecise(value) : FormatValue(value));
             }
         }
     }

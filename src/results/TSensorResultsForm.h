@@ -99,6 +99,18 @@ protected:
     int RememberedChoice = 0;
 
 private:
+    // A channel the table shows: its sensor, its index on the sensor's bus and its column (1 for the
+    // first sensor's height when the layout has a height column; value columns follow in order).
+    struct TShownChannel
+    {
+        TSensor* Sensor;
+        int Channel;
+        int Column;
+        bool Height;
+    };
+    // The active channels of the chosen sensors that have a column, in column order.
+    std::vector<TShownChannel> ShownChannels() const;
+
     TSensorPlatform* PlatformObject;
     TResultTableLayout Layout;
 };

@@ -47,10 +47,7 @@ QRgb OpaqueRgb(const QColor& color)
 
 int32_t& TImportedImage::Counter()
 {
-    // Class-wide, as the counters of the other copied kinds: written with every image, set by every one
-    // read, kept until the program ends.
-    static int32_t counter = 0;
-    return counter;
+    return Session().Program.ImportedImageCounter;
 }
 
 void TImportedImage::SetImageDefaults()

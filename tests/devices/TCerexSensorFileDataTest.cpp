@@ -51,6 +51,8 @@ TEST_F(TCerexHeaderTest, TheFileCheckGivesEachHeaderStatus)
         {"a blank field in the first record",
          header + ",L1:Path A:CO2\r\n" + CerexRecord("10:00", "0", {" ", "5"}) + "\r\n", 0, 4},
         {"no record", header + "\r\n", 0, 4},
+        {"a first record short of the header", header + ",L1:Path A:CO2\r\n" + record + "\r\n", 0, 4},
+        {"a first record beyond the header", header + "\r\n" + CerexRecord("10:00", "0", {"1950", "5"}) + "\r\n", 0, 4},
         {"a concentration header with one colon", CerexStandardHeader() + ",CH4:x\r\n" + record + "\r\n", 0, 5},
     };
     for (const TCase& c : cases) {
