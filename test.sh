@@ -17,7 +17,8 @@ config=(-G Ninja -DCMAKE_BUILD_TYPE=Debug)
 if [ "${VORTISAN_WERROR:-0}" = 1 ]; then config+=(-DVORTISAN_WERROR=ON); else config+=(-DVORTISAN_WERROR=OFF); fi
 if [ "${VORTISAN_SANITIZE:-0}" = 1 ]; then
   BUILD_DIR=${VORTISAN_TEST_BUILD:-build-sanitize}
-  config+=(-DVORTISAN_SANITIZE=ON)
+  # CI's build always starts cold: unity batches (and line tables only) halve what it costs.
+  config+=(-DVORTISAN_SANITIZE=ON -DVORTISAN_UNITY=ON)
   # A finding ends the test that met it; leaks are looked for at exit.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -25,54 +25,42 @@ if [[ "${1:-}" == "--self-test" ]]; then
 fi
 src="${1:-$root/src}"
 
-rank_of() {
-  case "$1" in
-    platform) echo 0 ;;
-    mapobjects|project) echo 1 ;;
-    atmosphere) echo 2 ;;
-    sensors|shapes) echo 3 ;;
-    dispersion) echo 4 ;;
-    platforms) echo 5 ;;
-    devices) echo 6 ;;
-    core|controls) echo 7 ;;
-    app|dialogs|results|automation) echo 8 ;;
-    ui) echo 9 ;;
-    *) echo "" ;;
-  esac
-}
-# The two folders of the model layer may include each other.
-same_layer() {
-  [[ "$1" == "$2" ]] || { [[ "$1" == mapobjects || "$1" == project ]] && [[ "$2" == mapobjects || "$2" == project ]]; }
-}
-
-status=0
-checked=0
-while IFS= read -r -d '' file; do
-  rel="${file#"$src"/}"
-  folder="${rel%%/*}"
-  [[ "$rel" == */* ]] || continue   # main.cpp and other files at the top compose the program
-  from=$(rank_of "$folder")
-  if [[ -z "$from" ]]; then
-    echo "check-layers: $rel: the folder '$folder' has no place in the layers (tools/check-layers.sh)" >&2
-    status=1
-    continue
-  fi
-  while IFS=: read -r line target; do
-    to_folder="${target%%/*}"
-    [[ "$target" == */* ]] || continue
-    [[ -d "$src/$to_folder" ]] || continue   # not one of our folders
-    checked=$((checked + 1))
-    same_layer "$folder" "$to_folder" && continue
-    to=$(rank_of "$to_folder")
-    if [[ -z "$to" || "$to" -ge "$from" ]]; then
-      echo "check-layers: $rel:$line includes \"$target\": $to_folder/ is not below $folder/" >&2
-      status=1
-    fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$file" \
-             | sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1:\2/')
-done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
-
-if ((status == 0)); then
-  echo "check-layers: every include between the folders of src/ points downward ($checked includes checked)" >&2
-fi
-exit "$status"
+# One pass of awk over every include of every file: a few hundred files are checked in well under a
+# second, so the self-test below costs little.
+ranks='platform=0 mapobjects=1 project=1 atmosphere=2 sensors=3 shapes=3 dispersion=4 platforms=5
+       devices=6 core=7 controls=7 app=8 dialogs=8 results=8 automation=8 ui=9'
+# The folders of src/ (an include of any other folder is not ours), then each file, then its includes.
+{
+  find "$src" -mindepth 1 -maxdepth 1 -type d -printf 'dir\t%f\n'
+  find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -printf 'file\t%P\n'
+  find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+    xargs -0 -r grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' |
+    sed -E "s|^$src/||; s/^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\".*/include\t\1\t\2\t\3/"
+} | awk -F'\t' -v ranks="$ranks" '
+  BEGIN { n = split(ranks, pairs, /[[:space:]]+/); for (i = 1; i <= n; ++i) { split(pairs[i], kv, "="); rank[kv[1]] = kv[2] } }
+  function folder(path) { return substr(path, 1, index(path, "/") - 1) }
+  # The two folders of the model layer may include each other.
+  function model(f) { return f == "mapobjects" || f == "project" }
+  $1 == "dir" { isdir[$2] = 1; next }
+  $1 == "file" {
+    # main.cpp and other files at the top compose the program
+    if (index($2, "/") && !(folder($2) in rank)) {
+      printf "check-layers: %s: the folder '\''%s'\'' has no place in the layers (tools/check-layers.sh)\n", $2, folder($2) > "/dev/stderr"
+      status = 1
+    }
+    next
+  }
+  $1 == "include" {
+    from = folder($2); to = folder($4)
+    if (from == "" || !(from in rank) || to == "" || !(to in isdir)) next
+    ++checked
+    if (from == to || (model(from) && model(to))) next
+    if (!(to in rank) || rank[to] >= rank[from]) {
+      printf "check-layers: %s:%s includes \"%s\": %s/ is not below %s/\n", $2, $3, $4, to, from > "/dev/stderr"
+      status = 1
+    }
+  }
+  END {
+    if (!status) printf "check-layers: every include between the folders of src/ points downward (%d includes checked)\n", checked > "/dev/stderr"
+    exit status
+  }'

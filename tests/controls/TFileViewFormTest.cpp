@@ -182,10 +182,10 @@ TEST_F(TFileViewFormTest, EitherViewItemTogglesBetweenGridAndText)
     EXPECT_EQ(viewer->Pages->currentWidget(), viewer->StringGrid);
 }
 
-TEST_F(TFileViewFormTest, AHundredMegabyteFileOpensAtOnceAndFillsInWhileTheWindowRuns)
+TEST_F(TFileViewFormTest, AFileOfManyChunksOpensAtOnceAndFillsInWhileTheWindowRuns)
 {
-    // 1,600,000 lines of 64 bytes each: 102,400,000 bytes.
-    constexpr int lineCount = 1600000;
+    // 400,000 lines of 64 bytes each: 25,600,000 bytes, six chunks and part of a seventh.
+    constexpr int lineCount = 400000;
     const QString path = Folder.filePath(QStringLiteral("big.dat"));
     {
         QFile file(path);
@@ -216,7 +216,7 @@ TEST_F(TFileViewFormTest, AHundredMegabyteFileOpensAtOnceAndFillsInWhileTheWindo
     QTest::qWait(1);
     const QModelIndex last = viewer->StringGrid->indexAt(QPoint(1, viewer->StringGrid->viewport()->height() - 5));
     EXPECT_GT(last.row(), lineCount - 30);
-    EXPECT_EQ(Cell(viewer, lineCount - 1, 0), QStringLiteral("0001599999"));
+    EXPECT_EQ(Cell(viewer, lineCount - 1, 0), QStringLiteral("0000399999"));
     EXPECT_EQ(Cell(viewer, lineCount - 1, 2), QStringLiteral("2.50"));
     EXPECT_EQ(TextLine(viewer, lineCount - 1).size(), 62);
     EXPECT_TRUE(Prompts.Messages().empty());

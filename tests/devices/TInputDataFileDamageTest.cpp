@@ -82,10 +82,18 @@ TEST_F(TInputDataFileDamageTest, ABinaryFileEndsTheRunWithMessages)
     ExpectMessagesAndStepLines(out, 3);
 }
 
+// The sweep below is shared out among four tests (every fourth file each), so that each stays short and
+// they run side by side.
+class TInputDataFileSweepDamageTest : public TInputDataFileDamageTest, public ::testing::WithParamInterface<int>
+{
+public:
+    static constexpr int Parts = 4;
+};
+
 // A good data file cut short anywhere, or with a few bytes changed to any value (line ends, NULs, the
 // end-of-data character, bytes above 127 among them): every run ends, and the output holds messages and
 // step lines only.
-TEST_F(TInputDataFileDamageTest, ADataFileCutShortOrWithRandomByteDamageGivesMessagesNeverACrash)
+TEST_P(TInputDataFileSweepDamageTest, ADataFileCutShortOrWithRandomByteDamageGivesMessagesNeverACrash)
 {
     const std::string good = "1,2.5,3\r\n2,-9999,4\r\n3,1e5,x\r\n\r\n4 5 6\r\n5;6;7;8\r\n6,-99990,9";
     std::vector<std::string> files;
@@ -101,12 +109,15 @@ TEST_F(TInputDataFileDamageTest, ADataFileCutShortOrWithRandomByteDamageGivesMes
             bytes[position(random)] = static_cast<char>(byte(random));
         files.push_back(bytes);
     }
-    for (const std::string& bytes : files) {
-        SCOPED_TRACE(::testing::PrintToString(bytes));
-        ExpectMessagesAndStepLines(RunThrough(bytes, 3), 3);
+    for (auto n = static_cast<std::size_t>(GetParam()); n < files.size(); n += Parts) {
+        SCOPED_TRACE(::testing::PrintToString(files[n]));
+        ExpectMessagesAndStepLines(RunThrough(files[n], 3), 3);
         Renew();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, TInputDataFileSweepDamageTest,
+                         ::testing::Range(0, TInputDataFileSweepDamageTest::Parts));
 
 TEST_F(TInputDataFileDamageTest, OverLongLinesAndNulsAmongGoodLines)
 {

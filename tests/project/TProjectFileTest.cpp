@@ -623,9 +623,17 @@ TEST_F(TProjectFileOnDiscTest, OpeningAFileRemembersItsFolder)
 
 // ---- Damaged files ------------------------------------------------------------------------------------
 
-class TProjectFileDamageTest : public TProjectFileTest
+// Each sweep is shared out among four tests (every fourth damaged file each), so that each stays short
+// and they run side by side.
+class TProjectFileDamageTest : public TProjectFileTest, public ::testing::WithParamInterface<int>
 {
+public:
+    static constexpr int Parts = 4;
+
 protected:
+    // Whether the n-th damaged file of a sweep is this part's to open.
+    bool Mine(std::size_t n) const { return static_cast<int>(n % Parts) == GetParam(); }
+
     // Opens the bytes, and saves a project that loaded; a failed one is deleted with what it read.
     void OpenDamaged(const TBytes& bytes)
     {
@@ -677,7 +685,7 @@ protected:
     }
 };
 
-TEST_F(TProjectFileDamageTest, AFileCutShortInAnyPartLoadsOrFails)
+TEST_P(TProjectFileDamageTest, AFileCutShortInAnyPartLoadsOrFails)
 {
     AddConnectedPair();
     const TBytes file = Save();
@@ -705,16 +713,18 @@ TEST_F(TProjectFileDamageTest, AFileCutShortInAnyPartLoadsOrFails)
     // Inside the trailer, and the whole file.
     cuts.push_back(file.size() - 1);
     cuts.push_back(file.size());
-    int loaded = 0;
-    for (const std::size_t length : cuts) {
-        if (Open(file.substr(0, length)) != nullptr && Project->LoadOK)
-            ++loaded;
+    for (std::size_t n = 0; n < cuts.size(); ++n) {
+        if (!Mine(n))
+            continue;
+        const bool whole = cuts[n] == file.size();
+        const bool loaded = Open(file.substr(0, cuts[n])) != nullptr && Project->LoadOK;
         Project.reset();
+        if (whole)
+            EXPECT_TRUE(loaded) << "the whole file loads";
     }
-    EXPECT_GE(loaded, 1) << "the whole file loads";
 }
 
-TEST_F(TProjectFileDamageTest, RandomByteDamageLoadsOrFails)
+TEST_P(TProjectFileDamageTest, RandomByteDamageLoadsOrFails)
 {
     AddConnectedPair();
     const TBytes file = Save();
@@ -726,16 +736,20 @@ TEST_F(TProjectFileDamageTest, RandomByteDamageLoadsOrFails)
         TBytes bytes = file;
         for (int n = count(random); n > 0; --n)
             bytes[position(random)] = static_cast<char>(byte(random));
-        OpenDamaged(bytes);
+        if (Mine(static_cast<std::size_t>(round)))
+            OpenDamaged(bytes);
     }
 }
 
-TEST_F(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
+TEST_P(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
 {
     AddConnectedPair();
     const TBytes file = Save();
     const TStreamLayout layout = Layout(file);
+    std::size_t damaged = 0;
     auto damage = [&](std::size_t offset, int32_t value) {
+        if (!Mine(damaged++))
+            return;
         TBytes bytes = file;
         Put(bytes, std::min(offset, file.size() - 4), value);
         OpenDamaged(bytes);
@@ -772,6 +786,8 @@ TEST_F(TProjectFileDamageTest, HugeOrNegativeCountsAndLengthsLoadOrFail)
     for (std::size_t at = file.find(busCount); at != TBytes::npos; at = file.find(busCount, at + 1))
         damage(at + busCount.size(), 1001);
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, TProjectFileDamageTest, ::testing::Range(0, TProjectFileDamageTest::Parts));
 
 // ---- Files of older format versions -------------------------------------------------------------------
 
