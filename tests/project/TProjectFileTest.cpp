@@ -719,8 +719,9 @@ TEST_P(TProjectFileDamageTest, AFileCutShortInAnyPartLoadsOrFails)
         const bool whole = cuts[n] == file.size();
         const bool loaded = Open(file.substr(0, cuts[n])) != nullptr && Project->LoadOK;
         Project.reset();
-        if (whole)
+        if (whole) {
             EXPECT_TRUE(loaded) << "the whole file loads";
+        }
     }
 }
 
