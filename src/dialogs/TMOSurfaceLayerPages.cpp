@@ -562,20 +562,25 @@ void TMOSurfaceLayerModelForm::ApplyStatisticsMode()
 
 void TMOSurfaceLayerModelForm::WriteStatistics()
 {
-    void (TMOSurfaceLayerModel::*setType[3])(uint8_t){&TMOSurfaceLayerModel::SetSigmaUSource,
-                                                     &TMOSurfaceLayerModel::SetSigmaVSource,
-                                                     &TMOSurfaceLayerModel::SetSigmaWSource};
-    void (TMOSurfaceLayerModel::*setSensor[3])(TMapObject*){&TMOSurfaceLayerModel::SetSigmaUSensor,
-                                                            &TMOSurfaceLayerModel::SetSigmaVSensor,
-                                                            &TMOSurfaceLayerModel::SetSigmaWSensor};
+    // Rows are u, v and w, in that order; each takes its source type before its sensor.
     for (int row = 0; row < 3; ++row) {
-        const int item = MomentsCombo[row]->currentIndex();
-        (Model->*setType[row])(static_cast<uint8_t>(item));
+        const auto item = static_cast<uint8_t>(MomentsCombo[row]->currentIndex());
+        if (row == 0)
+            Model->SetSigmaUSource(item);
+        else if (row == 1)
+            Model->SetSigmaVSource(item);
+        else
+            Model->SetSigmaWSource(item);
         TMapObject* source = nullptr;
         if (item == 1)
             source = SelectedSourceObject(SensorCombo[row]);
         else if (item == 2)
             source = SelectedSourceObject(SonicCombo[row]);
-        (Model->*setSensor[row])(source);
+        if (row == 0)
+            Model->SetSigmaUSensor(source);
+        else if (row == 1)
+            Model->SetSigmaVSensor(source);
+        else
+            Model->SetSigmaWSensor(source);
     }
 }
