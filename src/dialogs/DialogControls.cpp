@@ -136,6 +136,13 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
+QPushButton* AddPushButton(QBoxLayout* buttons, QWidget* parent, const char* name, const char* caption)
+{
+    QPushButton* button = MakeButton(parent, name, QString::fromLatin1(caption));
+    buttons->addWidget(button);
+    return button;
+}
+
 TLeaveWatcher::TLeaveWatcher(QWidget* widget, std::function<void()> action) : QObject(widget), Action(std::move(action))
 {
     widget->installEventFilter(this);

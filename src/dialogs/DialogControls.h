@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class QBoxLayout;
 class QComboBox;
 class QMimeData;
 class QGroupBox;
@@ -56,6 +57,8 @@ QComboBox* MakeUnitCombo(QWidget* parent, const char* name, const std::vector<st
 QComboBox* MakeSwitchCombo(QWidget* parent, const char* name, bool on);
 // A push button that never takes Enter for itself (Enter in a field never presses it).
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption);
+// The same button, added at the end of a row or column of buttons.
+QPushButton* AddPushButton(QBoxLayout* buttons, QWidget* parent, const char* name, const char* caption);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint = {});
 // The device group of a data device's Properties page ("GB1"): its unique name ("NE", Enter swallowed) and
 // its enabled switch ("EnabledCB").

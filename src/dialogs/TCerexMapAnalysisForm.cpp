@@ -178,14 +178,9 @@ void TCerexMapAnalysisForm::BuildPanels()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    const auto button = [&](const char* name, const char* caption) {
-        QPushButton* push = MakeButton(this, name, QString::fromLatin1(caption));
-        buttons->addWidget(push);
-        return push;
-    };
-    HelpSpeedButton = button("HelpSpeedButton", "&Help");
-    CancelButton = button("CancelButton", "&Cancel");
-    OKButton = button("OKButton", "&Next");
+    HelpSpeedButton = AddPushButton(buttons, this, "HelpSpeedButton", "&Help");
+    CancelButton = AddPushButton(buttons, this, "CancelButton", "&Cancel");
+    OKButton = AddPushButton(buttons, this, "OKButton", "&Next");
     connect(OKButton, &QPushButton::clicked, this, &TCerexMapAnalysisForm::OKButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpSpeedButton, &QPushButton::clicked, this, [] { TPropertyDialog::OpenHelp("IDH_CEREXDATAFILE"); });

@@ -398,17 +398,12 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
     ColumnMenu->setObjectName(QStringLiteral("ColumnMenu"));
 
     auto* buttons = new QVBoxLayout;
-    const auto button = [&](const char* name, const char* caption) {
-        QPushButton* push = MakeButton(box, name, QString::fromLatin1(caption));
-        buttons->addWidget(push);
-        return push;
-    };
     // The slots are edited by drag and drop only.
     if (!slots) {
-        AddButton = button("AddButton", "<");
-        RemoveButton = button("RemoveButton", ">");
-        RemoveAllButton = button("RemoveAllButton", ">>");
-        AddAllButton = button("AddAllButton", "<<");
+        AddButton = AddPushButton(buttons, box, "AddButton", "<");
+        RemoveButton = AddPushButton(buttons, box, "RemoveButton", ">");
+        RemoveAllButton = AddPushButton(buttons, box, "RemoveAllButton", ">>");
+        AddAllButton = AddPushButton(buttons, box, "AddAllButton", "<<");
     }
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 1);

@@ -368,14 +368,9 @@ QWidget* TInputDataFileForm::MakeConnectionsPage()
             [this] { ToggleExpanded(InputFileTreeView, InputFileExpandButton, ColumnsExpanded); });
 
     auto* buttons = new QVBoxLayout;
-    const auto button = [&](const char* name, const char* caption) {
-        QPushButton* push = MakeButton(box, name, QString::fromLatin1(caption));
-        buttons->addWidget(push);
-        return push;
-    };
-    AddButton = button("AddButton", "<");
-    RemoveButton = button("RemoveButton", ">");
-    RemoveAllButton = button("RemoveAllButton", ">>");
+    AddButton = AddPushButton(buttons, box, "AddButton", "<");
+    RemoveButton = AddPushButton(buttons, box, "RemoveButton", ">");
+    RemoveAllButton = AddPushButton(buttons, box, "RemoveAllButton", ">>");
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 1, 4, 1);
 

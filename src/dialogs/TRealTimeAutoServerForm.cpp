@@ -314,15 +314,10 @@ QWidget* TRealTimeAutoServerForm::MakeConnectionsGroup()
     grid->addWidget(ServerPageControl, 1, 0);
 
     auto* buttons = new QVBoxLayout;
-    const auto button = [&](const char* name, const char* caption) {
-        QPushButton* push = MakeButton(box, name, QString::fromLatin1(caption));
-        buttons->addWidget(push);
-        return push;
-    };
     buttons->addStretch(1);
-    AddButton = button("AddButton", "<");
-    RemoveButton = button("RemoveButton", ">");
-    RemoveAllButton = button("RemoveAllButton", ">>");
+    AddButton = AddPushButton(buttons, box, "AddButton", "<");
+    RemoveButton = AddPushButton(buttons, box, "RemoveButton", ">");
+    RemoveAllButton = AddPushButton(buttons, box, "RemoveAllButton", ">>");
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 1);
 
