@@ -15,8 +15,11 @@ targets=("$@")
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORTISAN_UNITY=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 \
   -DVORTISAN_BENCH=OFF -DVORTISAN_WERROR=OFF >/dev/null
 cd "$build"
-# Qt's generated sources first; each target's unit needs them.
-ninja $(printf '%s_autogen ' "${targets[@]}") >/dev/null
+# Qt's generated sources first; each target's unit needs them (only them: nothing is linked here).
+for target in "${targets[@]}"; do
+  stamp=$(ninja -t targets all | grep -o "^[^:]*/${target}_autogen/timestamp" | head -1)
+  [ -z "$stamp" ] || (eval "$(ninja -t commands "$stamp" | tail -1)") >/dev/null
+done
 
 status=0
 for target in "${targets[@]}"; do
