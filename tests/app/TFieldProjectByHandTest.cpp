@@ -43,12 +43,11 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include "project/TracerIndices.h"
 
 using namespace vortisan::test;
 
 namespace {
-
-constexpr int CH4 = 1;
 
 // The step lines of a logger's file: the numbers after the line of column numbers.
 std::vector<std::vector<double>> StepLines(const std::string& path)

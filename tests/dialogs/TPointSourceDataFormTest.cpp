@@ -26,14 +26,12 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include "project/TracerIndices.h"
 
 using namespace vortisan::test;
 
 namespace {
 
-constexpr int CH4 = 1;
-constexpr int CO2 = 4;
-constexpr int N2O = 13;
 // Indices of the unit tables.
 constexpr int Ug = 1, Mg = 2, G = 3, Kg = 4;
 constexpr int PerSecond = 1, PerMinute = 2, PerHour = 3;

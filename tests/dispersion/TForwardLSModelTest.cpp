@@ -7,6 +7,7 @@
 #include "mapobjects/TStringList.h"
 #include "project/TClock.h"
 #include "sensors/SensorFixtures.h"
+#include "mapobjects/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 using namespace vortisan::test;
 
 namespace {
-
-constexpr double Pi = std::numbers::pi;
 
 // A platform of the linear layout with fixed locations, standing in for the line platforms.
 class TLinearTestPlatform : public TSensorPlatformInterface

@@ -19,11 +19,11 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {
 
-constexpr int CH4 = 1;
 constexpr double U = 2.0;
 
 class TLSAlgebraEngineTest : public ProjectFixture

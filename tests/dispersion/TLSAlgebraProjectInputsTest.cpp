@@ -23,11 +23,10 @@
 #include "shapes/TSourceColor.h"
 
 #include <gtest/gtest.h>
+#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {
-
-constexpr int CH4 = 1;
 
 // Doubles for the sensor and the background, the project's own groups.
 class TGroupForwardingInputs : public TLSTestInputs

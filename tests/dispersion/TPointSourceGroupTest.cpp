@@ -17,12 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {
-
-constexpr int CH4 = 1;
-constexpr int CO2 = 4;
 
 class TPointSourceGroupTest : public ProjectFixture
 {

@@ -20,12 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {
-
-constexpr int CH4 = 1;
-constexpr int CO2 = 4;
 
 class TPointSourceTest : public ProjectFixture
 {

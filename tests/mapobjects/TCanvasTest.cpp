@@ -3,6 +3,7 @@
 #include "mapobjects/TCanvas.h"
 
 #include "TestApp.h"
+#include "mapobjects/PixelColours.h"
 
 #include <QImage>
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-const QRgb White = 0xFFFFFFFFu;
-const QRgb Red = 0xFFFF0000u;
+using vortisan::test::Red;
+using vortisan::test::White;
 
 QImage Blank(int w = 40, int h = 40)
 {

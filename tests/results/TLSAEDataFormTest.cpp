@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {
 
-constexpr int CH4 = 1;
 const std::string Indent = "       ";
 const std::string Sensitivity =
     "  The relative sensitivity can be assessed from the Sensitivity parameter calculated during the simulation.";

@@ -4,6 +4,7 @@
 #include "project/TSession.h"
 
 #include <cmath>
+#include "project/TracerIndices.h"
 
 using namespace vortisan::test;
 
@@ -11,8 +12,6 @@ namespace {
 
 class TLSConcentrationSensorTest : public SensorFixture
 {};
-
-constexpr int CH4 = 1;
 
 TEST_F(TLSConcentrationSensorTest, StandsOnAPlatformAtTheHeightOfItsLocation)
 {

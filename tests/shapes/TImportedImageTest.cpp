@@ -15,6 +15,7 @@
 #include "shapes/ImagePicture.h"
 #include "shapes/TImportedImage.h"
 #include "shapes/TRectangle.h"
+#include "mapobjects/PixelColours.h"
 
 #include <cstdio>
 #include <fstream>
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace vortisan::test;
-
-const QRgb White = qRgb(255, 255, 255);
 
 class TImportedImageTest : public ShapeFixture
 {

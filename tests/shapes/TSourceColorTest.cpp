@@ -6,6 +6,7 @@
 #include "shapes/TRectangle.h"
 
 #include <memory>
+#include "project/TracerIndices.h"
 
 namespace {
 
@@ -28,9 +29,6 @@ protected:
     TRectangle* Shape = nullptr;
     TSourceColor* Source = nullptr;
 };
-
-constexpr int CH4 = 1;
-constexpr int N2O = 13;
 
 TEST_F(TSourceColorTest, ANewSourceEmitsTheDefaultTracerWithTheDefaultUnits)
 {
