@@ -26,6 +26,7 @@
 #include "platforms/TSensorPlatform.h"
 #include "project/ExampleProjects.h"
 #include "project/HeadlessBatch.h"
+#include "project/TracerIndices.h"
 #include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TSonicAnemometer.h"
 #include "sensors/TThermometer.h"
@@ -43,7 +44,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include "project/TracerIndices.h"
 
 using namespace vortisan::test;
 

@@ -8,6 +8,7 @@
 #include "dialogs/TAtmosphereDataForm.h"
 #include "dialogs/TRadioGroup.h"
 #include "project/TTracerSpecies.h"
+#include "project/TracerIndices.h"
 #include "sensors/TBGConcentrationSensor.h"
 #include "shapes/TMapSurface.h"
 
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
-#include "project/TracerIndices.h"
 
 using namespace vortisan::test;
 

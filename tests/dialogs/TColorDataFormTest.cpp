@@ -8,13 +8,13 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
+#include "project/TracerIndices.h"
+#include "shapes/KeyColours.h"
 #include "shapes/TRectangle.h"
 #include "shapes/TSourceColor.h"
 
 #include <QListWidget>
 #include <QRadioButton>
-#include "project/TracerIndices.h"
-#include "shapes/KeyColours.h"
 
 using namespace vortisan::test;
 

@@ -12,6 +12,7 @@
 #include "dispersion/TPointSource.h"
 #include "mapobjects/TMapGrid.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -26,7 +27,6 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
-#include "project/TracerIndices.h"
 
 using namespace vortisan::test;
 

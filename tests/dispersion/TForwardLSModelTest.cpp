@@ -5,9 +5,9 @@
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TStringList.h"
+#include "mapobjects/Units.h"
 #include "project/TClock.h"
 #include "sensors/SensorFixtures.h"
-#include "mapobjects/Units.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {

@@ -21,9 +21,9 @@
 #include "shapes/TProjectColor.h"
 #include "shapes/TRectangle.h"
 #include "shapes/TSourceColor.h"
+#include "project/TracerIndices.h"
 
 #include <gtest/gtest.h>
-#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {

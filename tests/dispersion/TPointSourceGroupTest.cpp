@@ -13,11 +13,11 @@
 #include "project/TProjectFile.h"
 #include "shapes/TMapSurface.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {

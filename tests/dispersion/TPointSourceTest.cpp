@@ -12,6 +12,7 @@
 #include "project/LegacyProjectBytes.h"
 #include "project/TMapTools.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 #include "shapes/TMapSurface.h"
 
 #include <QImage>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "mapobjects/Strings.h"
+#include "mapobjects/TestNumbers.h"
 
 #include "TestApp.h"
-#include "mapobjects/TestNumbers.h"
 
 #include <QFont>
 #include <QFontMetrics>

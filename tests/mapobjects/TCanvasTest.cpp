@@ -1,9 +1,9 @@
 // The drawing layer's pixel rules: boxes by their edges, lines without their last pixel, the
 // inverting pen, dotted lines, and text placed where its measured cell says.
+#include "mapobjects/PixelColours.h"
 #include "mapobjects/TCanvas.h"
 
 #include "TestApp.h"
-#include "mapobjects/PixelColours.h"
 
 #include <QImage>
 

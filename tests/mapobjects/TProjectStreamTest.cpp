@@ -1,6 +1,6 @@
 #include "mapobjects/TProjectStream.h"
-#include "mapobjects/Units.h"
 #include "mapobjects/TestNumbers.h"
+#include "mapobjects/Units.h"
 
 #include <gtest/gtest.h>
 

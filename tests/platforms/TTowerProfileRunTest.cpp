@@ -3,12 +3,12 @@
 // its speed-profile source at pass 5, and only that source speaks for the model's residual.
 #include "sensors/SensorFixtures.h"
 
+#include "atmosphere/SimilarityReference.h"
 #include "atmosphere/TProfile.h"
 #include "project/TClock.h"
 #include "project/TSession.h"
 #include "sensors/TStandardAnemometer.h"
 #include "sensors/TThermometer.h"
-#include "atmosphere/SimilarityReference.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,8 @@
 // The arithmetic of the contour image: the colour scale and its level table, the colours of values
 // beyond the scale, log10 of nothing, ties among the extremes, where the extremes' labels go, and
 // missing values kept out of everything.
-#include "results/ContourRendering.h"
 #include "mapobjects/PixelColours.h"
+#include "results/ContourRendering.h"
 
 #include <QColor>
 

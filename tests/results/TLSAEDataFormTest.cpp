@@ -8,6 +8,7 @@
 #include "mapobjects/TMapTool.h"
 #include "platform/DialogService.h"
 #include "project/TProject.h"
+#include "project/TracerIndices.h"
 #include "results/TLSAEDataForm.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include "project/TracerIndices.h"
 
 namespace vortisan::test {
 namespace {

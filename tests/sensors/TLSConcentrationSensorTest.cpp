@@ -2,9 +2,9 @@
 
 #include "dispersion/TLSAlgebraEngine.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 
 #include <cmath>
-#include "project/TracerIndices.h"
 
 using namespace vortisan::test;
 

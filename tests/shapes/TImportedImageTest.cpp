@@ -5,6 +5,7 @@
 #include "../project/LegacyProjectBytes.h"
 #include "mapobjects/RecordRoundTrip.h"
 
+#include "mapobjects/PixelColours.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
@@ -15,7 +16,6 @@
 #include "shapes/ImagePicture.h"
 #include "shapes/TImportedImage.h"
 #include "shapes/TRectangle.h"
-#include "mapobjects/PixelColours.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,9 +3,9 @@
 #include "shapes/TMapSurface.h"
 
 #include "mapobjects/MapObjectFixtures.h"
+#include "mapobjects/PixelColours.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "project/TProject.h"
-#include "mapobjects/PixelColours.h"
 
 #include <QImage>
 

@@ -3,10 +3,10 @@
 #include "ShapeFixtures.h"
 
 #include "mapobjects/RecordRoundTrip.h"
+#include "project/TracerIndices.h"
 #include "shapes/TRectangle.h"
 
 #include <memory>
-#include "project/TracerIndices.h"
 
 namespace {
 
