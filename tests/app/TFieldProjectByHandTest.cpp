@@ -26,6 +26,7 @@
 #include "platforms/TSensorPlatform.h"
 #include "project/ExampleProjects.h"
 #include "project/HeadlessBatch.h"
+#include "project/TracerIndices.h"
 #include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TSonicAnemometer.h"
 #include "sensors/TThermometer.h"
@@ -47,8 +48,6 @@
 using namespace vortisan::test;
 
 namespace {
-
-constexpr int CH4 = 1;
 
 // The step lines of a logger's file: the numbers after the line of column numbers.
 std::vector<std::vector<double>> StepLines(const std::string& path)

@@ -4,6 +4,8 @@
 // surface-temperature scans. The kernels cache, bound and split that work; their answer must be this
 // one bit for bit, sequential and parallel.
 #include "atmosphere/ProfileFit.h"
+#include "atmosphere/SimilarityReference.h"
+#include "mapobjects/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,10 @@
 #include <vector>
 
 namespace {
+
+using vortisan::test::PsiHeatOf;
+using vortisan::test::PsiMomentumOf;
+using vortisan::test::SameBits;
 
 // The procedure as the profile states it, on its fields.
 struct TLiteralProfile
@@ -208,21 +214,6 @@ struct TLiteralProfile
 
 // ---- Towers ------------------------------------------------------------------------------------------
 
-double PsiMomentumOf(double zOverL)
-{
-    if (zOverL >= 0.0)
-        return -4.8 * zOverL;
-    const double x = std::pow(1.0 - 16.0 * zOverL, 0.25);
-    return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + 1.5707963267948966;
-}
-
-double PsiHeatOf(double zOverL)
-{
-    if (zOverL >= 0.0)
-        return -4.8 * zOverL;
-    return 2.0 * std::log((1.0 + std::sqrt(1.0 - 16.0 * zOverL)) / 2.0);
-}
-
 // A tower on the similarity profiles over Zo with L given, the surface at 18 C, plus the noise given.
 TProfilePoints Tower(double uStar, double tStar, double zo, double moLength, bool zoGiven,
                      const std::vector<double>& speedNoise)
@@ -297,11 +288,6 @@ std::vector<TReferenceCase> ReferenceTowers()
         cases.push_back({"StableZoLimited", p, s});
     }
     return cases;
-}
-
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 class ProfileFitReferenceTest : public ::testing::TestWithParam<TReferenceCase>

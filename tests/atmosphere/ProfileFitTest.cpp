@@ -1,6 +1,8 @@
 // The profile fit's kernels: the objective by hand, synthetic towers fitted back, the parallel searches
 // equal to the sequential scans, the Zo limits and the Richardson estimate by hand.
 #include "atmosphere/ProfileFit.h"
+#include "atmosphere/SimilarityReference.h"
+#include "mapobjects/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +13,11 @@
 
 namespace {
 
+using vortisan::test::PsiHeatOf;
+using vortisan::test::PsiMomentumOf;
+using vortisan::test::SameBits;
+
 // ---- A synthetic tower, written from the similarity profiles -----------------------------------------
-
-double PsiMomentumOf(double zOverL)
-{
-    if (zOverL >= 0.0)
-        return -4.8 * zOverL;
-    const double x = std::pow(1.0 - 16.0 * zOverL, 0.25);
-    return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) +
-        std::numbers::pi / 2.0;
-}
-
-double PsiHeatOf(double zOverL)
-{
-    if (zOverL >= 0.0)
-        return -4.8 * zOverL;
-    return 2.0 * std::log((1.0 + std::sqrt(1.0 - 16.0 * zOverL)) / 2.0);
-}
 
 struct TSyntheticTower
 {
@@ -78,11 +68,6 @@ TProfileFitSettings SettingsFor(const TProfilePoints& points, double surfaceZo)
     settings.TemperatureScale = FitTemperatureScale(FitMeanTemperature(points.Temperatures, 20.0));
     settings.SurfaceZo = surfaceZo;
     return settings;
-}
-
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 const std::vector<double> FiveAnemometers{1.0, 2.0, 4.0, 8.0, 16.0};

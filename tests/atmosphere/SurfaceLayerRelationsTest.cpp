@@ -10,11 +10,12 @@
 
 #include "atmosphere/StabilityClasses.h"
 #include "atmosphere/SurfaceLayerRelations.h"
+#include "mapobjects/TestNumbers.h"
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double Degree = 3.141592653589793 / 180.0;
+using vortisan::test::Degree;
+using vortisan::test::NaN;
 
 // ------------------------------------------------------------------------------------------------
 // StabilityClassTest

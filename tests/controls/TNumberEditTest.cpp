@@ -20,7 +20,7 @@
 
 namespace {
 
-struct TMessage
+struct TShownMessage
 {
     std::string Text;
     std::string Caption;
@@ -128,7 +128,7 @@ protected:
                          [this](TNumberEdit*, double v) { Updates.push_back(v); });
     }
 
-    std::vector<TMessage> Messages;
+    std::vector<TShownMessage> Messages;
     std::vector<double> Changes;
     std::vector<double> Updates;
     int Beeps = 0;

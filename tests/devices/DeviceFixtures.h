@@ -18,10 +18,18 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace vortisan::test {
+
+// The whole content of a file of the test data, which a device's output must match byte for byte.
+inline std::string GoldenFile(const std::string& name)
+{
+    std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // Records the data-source events that reach it (as "code:data").
 class TEventRecorder : public TDataDevice

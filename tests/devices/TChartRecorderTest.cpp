@@ -98,12 +98,6 @@ TEST_F(TChartRecorderTest, AxisLimitsChangeOnlyByAtLeastOneInTenToTheFifteen)
     EXPECT_EQ(recorder->GetAxisMaximum(15), 0.0);
 }
 
-std::string GoldenFile(const std::string& name)
-{
-    std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // The header names the project and the fixed date; the legend names one source per input (no value
 // ranges) and the column numbers follow. The step lines hold y = 2x and x at x = 0, 0.5, 1, each the
 // last recorded value in the general format ("0", "1", "2" and "0", "0.5", "1"): whole texts stay as

@@ -45,12 +45,6 @@ public:
     int FailingStep;
 };
 
-std::string GoldenFile(const std::string& name)
-{
-    std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // The whole file of a run, with a fixed date, project path and values: header, legend, column numbers,
 // step lines and in-line messages.
 TEST_F(TDataLoggerTest, AWholeOutputFileMatchesItsGoldenFileByteForByte)

@@ -8,6 +8,7 @@
 #include "dialogs/TAtmosphereDataForm.h"
 #include "dialogs/TRadioGroup.h"
 #include "project/TTracerSpecies.h"
+#include "project/TracerIndices.h"
 #include "sensors/TBGConcentrationSensor.h"
 #include "shapes/TMapSurface.h"
 
@@ -20,11 +21,9 @@ using namespace vortisan::test;
 
 namespace {
 
-constexpr int CH4 = 1;
-constexpr int CO2 = 4;
 constexpr int Gas2 = 38;
 constexpr int Ppmv = 10;
-constexpr int Mg = 2;
+constexpr int Milligrams = 2;
 constexpr int PerCubicMetre = 4;
 
 class TAtmosphereDataFormTest : public DialogFixture
@@ -65,8 +64,8 @@ TEST_F(TAtmosphereDataFormTest, WithoutAMeasuredSpeciesTheUnitControlsAreEmptyAn
 
 TEST_F(TAtmosphereDataFormTest, AUnitActsAtOnceShowsTheOptionsAndCancelPutsItBack)
 {
-    Background().AddSpecies(CH4, Mg, false, 1.8, PerCubicMetre);
-    Background().AddSpecies(CO2, Mg, false, 700.0, PerCubicMetre);
+    Background().AddSpecies(CH4, Milligrams, false, 1.8, PerCubicMetre);
+    Background().AddSpecies(CO2, Milligrams, false, 700.0, PerCubicMetre);
     {
         TAtmosphereDataForm form(nullptr, &Atmosphere());
         Show(&form);
@@ -81,14 +80,14 @@ TEST_F(TAtmosphereDataFormTest, AUnitActsAtOnceShowsTheOptionsAndCancelPutsItBac
         EXPECT_TRUE(HasTab(inner, "OptionsTS"));
         Press(&form, "CancelButton");
     }
-    EXPECT_EQ(Background().GetConcentrationUnits(CO2), Mg);
-    EXPECT_EQ(Background().GetConcentrationUnits(CH4), Mg);
+    EXPECT_EQ(Background().GetConcentrationUnits(CO2), Milligrams);
+    EXPECT_EQ(Background().GetConcentrationUnits(CH4), Milligrams);
 }
 
 TEST_F(TAtmosphereDataFormTest, OKStoresTheModesTheRenamedGasAndTheElevation)
 {
-    Background().AddSpecies(CH4, Mg, false, 1.8, PerCubicMetre);
-    Background().AddSpecies(CO2, Mg, false, 700.0, PerCubicMetre);
+    Background().AddSpecies(CH4, Milligrams, false, 1.8, PerCubicMetre);
+    Background().AddSpecies(CO2, Milligrams, false, 700.0, PerCubicMetre);
     const std::string oldName = TracerNames()[Gas2];
     {
         TAtmosphereDataForm form(nullptr, &Atmosphere());

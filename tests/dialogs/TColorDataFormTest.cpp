@@ -8,6 +8,8 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
+#include "project/TracerIndices.h"
+#include "shapes/KeyColours.h"
 #include "shapes/TRectangle.h"
 #include "shapes/TSourceColor.h"
 
@@ -18,12 +20,8 @@ using namespace vortisan::test;
 
 namespace {
 
-constexpr uint32_t Olive = 0x008080;
-constexpr uint32_t Green = 0x008000;
 constexpr int OliveIndex = 0;
 constexpr int GreenIndex = 1;
-constexpr int CH4 = 1;
-constexpr int N2O = 13;
 
 class TColorDataFormTest : public DialogFixture
 {

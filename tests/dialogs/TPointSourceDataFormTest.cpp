@@ -12,6 +12,7 @@
 #include "dispersion/TPointSource.h"
 #include "mapobjects/TMapGrid.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -31,9 +32,6 @@ using namespace vortisan::test;
 
 namespace {
 
-constexpr int CH4 = 1;
-constexpr int CO2 = 4;
-constexpr int N2O = 13;
 // Indices of the unit tables.
 constexpr int Ug = 1, Mg = 2, G = 3, Kg = 4;
 constexpr int PerSecond = 1, PerMinute = 2, PerHour = 3;

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "dispersion/LSAlgebraSolver.h"
+#include "mapobjects/TestNumbers.h"
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double Inf = std::numeric_limits<double>::infinity();
+using vortisan::test::Inf;
+using vortisan::test::NaN;
 
 Eigen::MatrixXd Matrix(int rows, int cols, std::initializer_list<double> values)
 {

@@ -15,6 +15,8 @@
 #include "project/TClock.h"
 #include "shapes/TRectangle.h"
 #include "shapes/TSourceColor.h"
+#include "mapobjects/Units.h"
+#include "shapes/KeyColours.h"
 
 #include <filesystem>
 #include <numbers>
@@ -23,9 +25,6 @@ namespace vortisan::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uint32_t Olive = 0x008080;
-constexpr double Pi = std::numbers::pi;
 
 class TBackwardLSModelTest : public SensorFixture
 {

@@ -5,6 +5,7 @@
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TStringList.h"
+#include "mapobjects/Units.h"
 #include "project/TClock.h"
 #include "sensors/SensorFixtures.h"
 
@@ -15,8 +16,6 @@
 using namespace vortisan::test;
 
 namespace {
-
-constexpr double Pi = std::numbers::pi;
 
 // A platform of the linear layout with fixed locations, standing in for the line platforms.
 class TLinearTestPlatform : public TSensorPlatformInterface

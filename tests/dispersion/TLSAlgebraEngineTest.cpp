@@ -12,6 +12,7 @@
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 namespace vortisan::test {
 namespace {
 
-constexpr int CH4 = 1;
 constexpr double U = 2.0;
 
 class TLSAlgebraEngineTest : public ProjectFixture

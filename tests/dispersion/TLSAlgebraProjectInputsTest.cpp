@@ -21,13 +21,12 @@
 #include "shapes/TProjectColor.h"
 #include "shapes/TRectangle.h"
 #include "shapes/TSourceColor.h"
+#include "project/TracerIndices.h"
 
 #include <gtest/gtest.h>
 
 namespace vortisan::test {
 namespace {
-
-constexpr int CH4 = 1;
 
 // Doubles for the sensor and the background, the project's own groups.
 class TGroupForwardingInputs : public TLSTestInputs

@@ -13,6 +13,7 @@
 #include "project/TProjectFile.h"
 #include "shapes/TMapSurface.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,6 @@
 
 namespace vortisan::test {
 namespace {
-
-constexpr int CH4 = 1;
-constexpr int CO2 = 4;
 
 class TPointSourceGroupTest : public ProjectFixture
 {

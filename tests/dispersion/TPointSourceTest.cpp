@@ -12,6 +12,7 @@
 #include "project/LegacyProjectBytes.h"
 #include "project/TMapTools.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 #include "shapes/TMapSurface.h"
 
 #include <QImage>
@@ -23,9 +24,6 @@
 
 namespace vortisan::test {
 namespace {
-
-constexpr int CH4 = 1;
-constexpr int CO2 = 4;
 
 class TPointSourceTest : public ProjectFixture
 {

@@ -2,6 +2,7 @@
 // touchdowns against the well-mixed theory it implements.
 #include "dispersion/StreamSeeds.h"
 #include "dispersion/TouchdownKernel.h"
+#include "mapobjects/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+using vortisan::test::NaN;
 
 TEST(TouchdownKernelTest, InputThatWouldRunAwayIsRefused)
 {

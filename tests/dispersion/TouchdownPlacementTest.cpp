@@ -2,6 +2,7 @@
 // scaled group values, the catalog's end, the upwind limit, the platform average, and results that do
 // not depend on the thread count.
 #include "dispersion/TouchdownPlacement.h"
+#include "mapobjects/TestNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-constexpr double Degree = Pi / 180.0;
+using vortisan::test::Degree;
 
 // A 1000 x 600 mask of the base colour with a source rectangle of colour A and one of colour B.
 struct TMask

@@ -1,4 +1,5 @@
 #include "mapobjects/Strings.h"
+#include "mapobjects/TestNumbers.h"
 
 #include "TestApp.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes)
+std::string ByteText(std::initializer_list<int> bytes)
 {
     std::string s;
     for (int b : bytes)
@@ -186,8 +187,8 @@ void CheckFormats(std::string (*format)(double), std::initializer_list<FormatCas
     }
 }
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
+using vortisan::test::Inf;
+using vortisan::test::NaN;
 } // namespace
 
 TEST(NumberFormatTest, FormatValue)
@@ -350,7 +351,7 @@ TEST(StringsTest, ReadTextLineLengthLimit)
 
 TEST(StringsTest, TextIsLatin1InFiles)
 {
-    std::istringstream in(Bytes({'Z', 0xFC, 'r', 'i', 'c', 'h', '\r', '\n'}));
+    std::istringstream in(ByteText({'Z', 0xFC, 'r', 'i', 'c', 'h', '\r', '\n'}));
     std::string line;
     EXPECT_TRUE(ReadTextLine(in, line, 100));
     EXPECT_EQ(line, "Z\xC3\xBCrich");
@@ -359,7 +360,7 @@ TEST(StringsTest, TextIsLatin1InFiles)
     WriteText(out, "\xC3\xA9t\xC3\xA9");
     WriteTextLine(out, "x");
     WriteLineEnd(out);
-    EXPECT_EQ(out.str(), Bytes({0xE9, 't', 0xE9, 'x', '\r', '\n', '\r', '\n'}));
+    EXPECT_EQ(out.str(), ByteText({0xE9, 't', 0xE9, 'x', '\r', '\n', '\r', '\n'}));
 }
 
 TEST(StringsTest, StreamStringBytes)
@@ -368,7 +369,7 @@ TEST(StringsTest, StreamStringBytes)
     EXPECT_TRUE(WriteStreamString(out, ""));
     EXPECT_TRUE(WriteStreamString(out, "ab"));
     EXPECT_TRUE(WriteStreamString(out, "\xC3\xBC"));
-    EXPECT_EQ(out.str(), Bytes({1, 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 0, 2, 0, 0, 0, 0xFC, 0}));
+    EXPECT_EQ(out.str(), ByteText({1, 0, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 0, 2, 0, 0, 0, 0xFC, 0}));
 
     std::istringstream in(out.str());
     std::string text = "old";
@@ -404,11 +405,11 @@ TEST(StringsTest, StreamStringRoundTripAndLengthLimit)
 TEST(StringsTest, DamagedStreamStringIsAFailure)
 {
     const std::string cases[] = {
-        Bytes({0, 0, 0, 0, 'a', 0}), // length 0
-        Bytes({0x0C, 0x08, 0, 0, 'a', 0}), // 2060
-        Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}), // -1
-        Bytes({5, 0, 0, 0, 'a', 'b', 0}), // stream ends inside the text
-        Bytes({1, 0}), // stream ends inside the length
+        ByteText({0, 0, 0, 0, 'a', 0}), // length 0
+        ByteText({0x0C, 0x08, 0, 0, 'a', 0}), // 2060
+        ByteText({0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}), // -1
+        ByteText({5, 0, 0, 0, 'a', 'b', 0}), // stream ends inside the text
+        ByteText({1, 0}), // stream ends inside the length
     };
     for (const std::string& bytes : cases) {
         std::istringstream in(bytes);
@@ -417,7 +418,7 @@ TEST(StringsTest, DamagedStreamStringIsAFailure)
         EXPECT_EQ(text, "kept");
     }
     // The text is taken up to the first NUL.
-    std::istringstream in(Bytes({4, 0, 0, 0, 'a', 0, 'b', 0}));
+    std::istringstream in(ByteText({4, 0, 0, 0, 'a', 0, 'b', 0}));
     std::string text;
     EXPECT_TRUE(ReadStreamString(in, text));
     EXPECT_EQ(text, "a");

@@ -1,5 +1,6 @@
 // The drawing layer's pixel rules: boxes by their edges, lines without their last pixel, the
 // inverting pen, dotted lines, and text placed where its measured cell says.
+#include "mapobjects/PixelColours.h"
 #include "mapobjects/TCanvas.h"
 
 #include "TestApp.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-const QRgb White = 0xFFFFFFFFu;
-const QRgb Red = 0xFFFF0000u;
+using vortisan::test::Red;
+using vortisan::test::White;
 
 QImage Blank(int w = 40, int h = 40)
 {

@@ -1,4 +1,5 @@
 #include "mapobjects/TProjectStream.h"
+#include "mapobjects/TestNumbers.h"
 #include "mapobjects/Units.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using vortisan::test::SameBits;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -271,11 +274,6 @@ struct RoundTripCase
     bool LongForm;
     std::uint32_t DataLength;
 };
-
-template <class T> bool SameBits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 std::vector<RoundTripCase> RoundTripCases()
 {

@@ -3,6 +3,7 @@
 // its speed-profile source at pass 5, and only that source speaks for the model's residual.
 #include "sensors/SensorFixtures.h"
 
+#include "atmosphere/SimilarityReference.h"
 #include "atmosphere/TProfile.h"
 #include "project/TClock.h"
 #include "project/TSession.h"
@@ -15,21 +16,6 @@
 using namespace vortisan::test;
 
 namespace {
-
-double PsiMomentumOf(double zOverL)
-{
-    if (zOverL >= 0.0)
-        return -4.8 * zOverL;
-    const double x = std::pow(1.0 - 16.0 * zOverL, 0.25);
-    return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + 1.5707963267948966;
-}
-
-double PsiHeatOf(double zOverL)
-{
-    if (zOverL >= 0.0)
-        return -4.8 * zOverL;
-    return 2.0 * std::log((1.0 + std::sqrt(1.0 - 16.0 * zOverL)) / 2.0);
-}
 
 struct TMountedTower
 {

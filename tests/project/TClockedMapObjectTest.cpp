@@ -64,7 +64,7 @@ public:
 
 // Writes one object's record and reads it back through the given constructor; `ok` is the stream's
 // state right after the constructor ran.
-template <class Read> TMapObject* RoundTrip(TProject* project, const TMapObject& written, Read read, bool& ok)
+template <class Read> TMapObject* RoundTripThrough(TProject* project, const TMapObject& written, Read read, bool& ok)
 {
     std::stringstream file;
     {
@@ -160,7 +160,7 @@ TEST_F(TClockedMapObjectTest, ItsFourFieldsSurviveTheStreamAndAreRequired)
     device->ReservedValue = 2.5f;
     device->SetEnabled(false);
     bool ok = false;
-    auto* read = static_cast<TTestDevice*>(RoundTrip(
+    auto* read = static_cast<TTestDevice*>(RoundTripThrough(
         Project.get(), *device, [&](TProjectStream& s) { return new TTestDevice(Project.get(), s); }, ok));
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(ok);
@@ -171,7 +171,7 @@ TEST_F(TClockedMapObjectTest, ItsFourFieldsSurviveTheStreamAndAreRequired)
 
     // A record without the clocked fields (a plain moveable object) is refused.
     auto* plain = new TTestObject(Project.get(), TPoint{1, 1}, "Plain");
-    RoundTrip(
+    RoundTripThrough(
         Project.get(), *plain, [&](TProjectStream& s) { return new TTestDevice(Project.get(), s); }, ok);
     EXPECT_FALSE(ok);
 }
@@ -302,7 +302,7 @@ TEST_F(TModelTest, TheTaggedRecordKeepsTheStoredValues)
     model->SetInnerDialogPage(3);
     model->SetValid(true);
     bool ok = false;
-    auto* read = static_cast<TTestModel*>(RoundTrip(
+    auto* read = static_cast<TTestModel*>(RoundTripThrough(
         Project.get(), *model, [&](TProjectStream& s) { return new TTestModel(Project.get(), s); }, ok));
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(ok);
@@ -316,17 +316,17 @@ TEST_F(TModelTest, TheTaggedRecordKeepsTheStoredValues)
 }
 
 // Little-endian bytes of a legacy record.
-class TLegacyBytes
+class TLegacyRecordBytes
 {
 public:
-    template <class T> TLegacyBytes& Put(T value)
+    template <class T> TLegacyRecordBytes& Put(T value)
     {
         char raw[sizeof value];
         std::memcpy(raw, &value, sizeof value);
         Bytes.append(raw, sizeof value);
         return *this;
     }
-    TLegacyBytes& PutString(const std::string& text)
+    TLegacyRecordBytes& PutString(const std::string& text)
     {
         Put<int32_t>(static_cast<int32_t>(text.size() + 1));
         Bytes.append(text);
@@ -338,7 +338,7 @@ public:
 
 TEST_F(TModelTest, ALegacyModelStartsOnTheFirstDialogPageAtItsAnchor)
 {
-    TLegacyBytes b;
+    TLegacyRecordBytes b;
     // Root: end mark, ten flags (deletable .. valid), seven counters, kind, family, layer, given mode,
     // four code sets of nine bytes, screen position, base name, name, an empty data bus.
     b.Put<char>('V');

@@ -24,7 +24,7 @@ namespace {
 using vortisan::test::ProjectFixture;
 using vortisan::test::TTestObject;
 
-const QRgb Green = qRgb(0, 200, 0);
+const QRgb ProbeGreen = qRgb(0, 200, 0);
 
 // Covers the whole map in one colour, over the map surface and under everything else.
 class TBackdrop : public TTestObject
@@ -36,7 +36,7 @@ public:
         if (painter != nullptr)
             painter->fillRect(0, 0, Project->MapWidth, Project->MapHeight, QColor(Colour));
     }
-    QRgb Colour = Green;
+    QRgb Colour = ProbeGreen;
 };
 
 class TMapCanvasTest : public ProjectFixture
@@ -122,7 +122,7 @@ TEST_F(TMapCanvasTest, TheRedrawPaintsEveryObject)
     EXPECT_EQ(Project->GetQueue().Count(WM_USER_REPAINT), 0u) << "one redraw answers every request";
     const QImage& map = Project->MapBitmap;
     ASSERT_EQ(map.size(), QSize(800, 600));
-    EXPECT_EQ(map.pixel(401, 401), Green);
+    EXPECT_EQ(map.pixel(401, 401), ProbeGreen);
     EXPECT_EQ(map.pixel(400, 400), qRgb(192, 192, 192)) << "a grid dot over the backdrop";
     const TPoint c = Project->Compass->Position;
     EXPECT_EQ(map.pixel(c.x + 15, c.y + 15), qRgb(0, 255, 255)) << "the compass disc";
@@ -139,8 +139,8 @@ TEST_F(TMapCanvasTest, ARepaintOfARectangleChangesOnlyItsPixels)
     EXPECT_EQ(after.pixel(301, 301), qRgb(0, 0, 255));
     EXPECT_EQ(after.pixel(309, 304), qRgb(0, 0, 255));
     EXPECT_EQ(after.pixel(310, 304), before.pixel(310, 304));
-    EXPECT_EQ(after.pixel(299, 301), Green);
-    EXPECT_EQ(after.pixel(305, 305), Green);
+    EXPECT_EQ(after.pixel(299, 301), ProbeGreen);
+    EXPECT_EQ(after.pixel(305, 305), ProbeGreen);
 }
 
 TEST_F(TMapCanvasTest, WindowMarksInvertTheShownMapAndVanishWhenDrawnTwice)
@@ -149,7 +149,7 @@ TEST_F(TMapCanvasTest, WindowMarksInvertTheShownMapAndVanishWhenDrawnTwice)
     Project->SetZoom(2.0f);
     const QImage plain = Project->ComposeScreen();
     ASSERT_EQ(plain.size(), QSize(780, 580)) << "the visible part of the control";
-    EXPECT_EQ(plain.pixel(203, 203), Green) << "control pixel (203, 203) shows map pixel (101, 101)";
+    EXPECT_EQ(plain.pixel(203, 203), ProbeGreen) << "control pixel (203, 203) shows map pixel (101, 101)";
     for (int pass = 0; pass < 2; ++pass) {
         TCanvas* window = Project->WindowCanvas();
         ASSERT_NE(window, nullptr);
@@ -193,7 +193,7 @@ TEST_F(TMapCanvasTest, MapImagesAreWrittenWithTheirSizesAndText)
     const QImage image(QString::fromStdString(bitmap));
     ASSERT_EQ(image.size(), QSize(780, 580));
     // The last line's white cell ends 5 pixels above the lower edge; the map shows below it.
-    EXPECT_EQ(image.pixel(11, 580 - 5), Green);
+    EXPECT_EQ(image.pixel(11, 580 - 5), ProbeGreen);
     bool white = false;
     for (int x = 10; x < 20; ++x)
         white = white || image.pixel(x, 580 - 6) == qRgb(255, 255, 255);

@@ -1,6 +1,7 @@
 // The arithmetic of the contour image: the colour scale and its level table, the colours of values
 // beyond the scale, log10 of nothing, ties among the extremes, where the extremes' labels go, and
 // missing values kept out of everything.
+#include "mapobjects/PixelColours.h"
 #include "results/ContourRendering.h"
 
 #include <QColor>
@@ -13,7 +14,6 @@ namespace vortisan::test {
 namespace {
 
 const QRgb Black = qRgb(0, 0, 0);
-const QRgb White = qRgb(255, 255, 255);
 
 // Worked by hand from the level search:
 // - 3 to 3: an empty range, ten levels of 0.1 from 0 to 0.

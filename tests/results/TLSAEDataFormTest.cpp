@@ -8,6 +8,7 @@
 #include "mapobjects/TMapTool.h"
 #include "platform/DialogService.h"
 #include "project/TProject.h"
+#include "project/TracerIndices.h"
 #include "results/TLSAEDataForm.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 namespace vortisan::test {
 namespace {
 
-constexpr int CH4 = 1;
 const std::string Indent = "       ";
 const std::string Sensitivity =
     "  The relative sensitivity can be assessed from the Sensitivity parameter calculated during the simulation.";

@@ -1,6 +1,7 @@
 #include "SensorFixtures.h"
 
 #include "dispersion/TPointSource.h"
+#include "project/TracerIndices.h"
 
 using namespace vortisan::test;
 
@@ -8,10 +9,6 @@ namespace {
 
 class TBGConcentrationSensorTest : public SensorFixture
 {};
-
-constexpr int CH4 = 1;
-constexpr int CO2 = 4;
-constexpr int N2O = 13;
 
 std::vector<int> Measured(const TConcentrationSensor& sensor)
 {

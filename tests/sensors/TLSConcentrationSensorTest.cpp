@@ -2,6 +2,7 @@
 
 #include "dispersion/TLSAlgebraEngine.h"
 #include "project/TSession.h"
+#include "project/TracerIndices.h"
 
 #include <cmath>
 
@@ -11,8 +12,6 @@ namespace {
 
 class TLSConcentrationSensorTest : public SensorFixture
 {};
-
-constexpr int CH4 = 1;
 
 TEST_F(TLSConcentrationSensorTest, StandsOnAPlatformAtTheHeightOfItsLocation)
 {

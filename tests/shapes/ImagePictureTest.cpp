@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+std::vector<uint8_t> PictureBytes(std::initializer_list<int> values)
 {
     std::vector<uint8_t> bytes;
     for (int v : values)
@@ -30,7 +30,7 @@ QImage TwoPixels()
 
 // Its file worked out by hand: 14 bytes of file header, 40 of info header, one row of 2 x 3 bytes in
 // blue, green, red order padded to 8; 54 + 8 = 62 bytes; 2835 pixels per metre is 72 per inch.
-const std::vector<uint8_t> TwoPixelFile = Bytes({
+const std::vector<uint8_t> TwoPixelFile = PictureBytes({
     'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                 // file header
     40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,               // size, width, height, planes, bits
     0, 0, 0, 0, 8, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0,     // no compression, pixel bytes, dpi
@@ -51,7 +51,7 @@ TEST(ImagePictureTest, APictureIsSavedAsATwentyFourBitBottomUpBitmapFile)
 TEST(ImagePictureTest, AnyBitmapLayoutIsRead)
 {
     // 2 x 2, 8 bits with a two-colour palette, top-down (negative height): rows of 2 bytes padded to 4.
-    const std::vector<uint8_t> file = Bytes({
+    const std::vector<uint8_t> file = PictureBytes({
         'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
         40, 0, 0, 0, 2, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 8, 0,
         0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -76,12 +76,12 @@ TEST(ImagePictureTest, AHeaderPromisingMoreThanItsBytesIsRefusedBeforeAllocating
         std::vector<uint8_t> Value;
     };
     const std::vector<Case> cases{
-        {"a height of 1000 rows with one row of bytes", 22, Bytes({0xE8, 0x03, 0, 0})},
+        {"a height of 1000 rows with one row of bytes", 22, PictureBytes({0xE8, 0x03, 0, 0})},
         // 20000 x 20000 = 4e8 pixels, four times the limit; the bytes would be 1.2 GB.
-        {"a picture above 100 million pixels", 18, Bytes({0x20, 0x4E, 0, 0, 0x20, 0x4E, 0, 0})},
-        {"no pixels after the headers", 10, Bytes({62, 0, 0, 0})},
-        {"a compression that is no bitmap", 30, Bytes({4, 0, 0, 0})},
-        {"no bitmap signature", 0, Bytes({'P', 'K'})},
+        {"a picture above 100 million pixels", 18, PictureBytes({0x20, 0x4E, 0, 0, 0x20, 0x4E, 0, 0})},
+        {"no pixels after the headers", 10, PictureBytes({62, 0, 0, 0})},
+        {"a compression that is no bitmap", 30, PictureBytes({4, 0, 0, 0})},
+        {"no bitmap signature", 0, PictureBytes({'P', 'K'})},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = TwoPixelFile;

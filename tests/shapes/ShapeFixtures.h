@@ -2,6 +2,7 @@
 // A fresh project whose map grid has a chosen scale, with helpers that draw shapes in a key colour and
 // class, and save and reopen the whole project.
 #include "mapobjects/MapObjectFixtures.h"
+#include "shapes/KeyColours.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProjectFile.h"
@@ -17,11 +18,6 @@
 #include <string>
 
 namespace vortisan::test {
-
-// Key colours by their table names (0x00BBGGRR).
-constexpr uint32_t Olive = 0x008080;
-constexpr uint32_t Green = 0x008000;
-constexpr uint32_t Navy = 0x800000;
 
 class ShapeFixture : public ProjectFixture
 {

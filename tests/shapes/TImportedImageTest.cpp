@@ -5,6 +5,7 @@
 #include "../project/LegacyProjectBytes.h"
 #include "mapobjects/RecordRoundTrip.h"
 
+#include "mapobjects/PixelColours.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
@@ -23,8 +24,6 @@
 namespace {
 
 using namespace vortisan::test;
-
-const QRgb White = qRgb(255, 255, 255);
 
 class TImportedImageTest : public ShapeFixture
 {

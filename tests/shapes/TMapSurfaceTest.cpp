@@ -3,6 +3,7 @@
 #include "shapes/TMapSurface.h"
 
 #include "mapobjects/MapObjectFixtures.h"
+#include "mapobjects/PixelColours.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "project/TProject.h"
 
@@ -16,9 +17,8 @@
 namespace {
 
 using vortisan::test::ProjectFixture;
+using vortisan::test::Red;
 using vortisan::test::TTestObject;
-
-const QRgb Red = qRgb(255, 0, 0);
 
 // A 10 x 10 red square of the default layer -1, which lies before the map surface in the list.
 class TSquare : public TTestObject

@@ -3,6 +3,7 @@
 #include "ShapeFixtures.h"
 
 #include "mapobjects/RecordRoundTrip.h"
+#include "project/TracerIndices.h"
 #include "shapes/TRectangle.h"
 
 #include <memory>
@@ -28,9 +29,6 @@ protected:
     TRectangle* Shape = nullptr;
     TSourceColor* Source = nullptr;
 };
-
-constexpr int CH4 = 1;
-constexpr int N2O = 13;
 
 TEST_F(TSourceColorTest, ANewSourceEmitsTheDefaultTracerWithTheDefaultUnits)
 {
