@@ -33,7 +33,8 @@ for target in "${targets[@]}"; do
   else
     status=1
     echo "$target: $(grep -c 'error:' "$log") errors; the first:"
-    grep -E 'error:' "$log" | sed "s#$root/##" | head -25
+    # (head closes the pipe early: that is no failure of the check.)
+    grep -E 'error:' "$log" | sed "s#$root/##" | head -25 || true
     echo "(all of them: $build/$log)"
   fi
 done
