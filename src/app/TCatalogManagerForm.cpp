@@ -50,7 +50,7 @@ QPointer<TCatalogManagerForm> TheForm;
 // The row's catalog rides in the first cell.
 constexpr int CatalogRole = Qt::UserRole;
 
-QString Pattern(double value, const char* pattern)
+QString CatalogPatternText(double value, const char* pattern)
 {
     return QString::fromStdString(FormatByPattern(value, pattern));
 }
@@ -323,16 +323,16 @@ QStringList TCatalogManagerForm::RowTexts(const TCatalogSpecifier& c)
             QString::number(c.Size),
             QString::number(c.ParticleCount),
             QString::number(c.TouchdownCount),
-            Pattern(c.TimeScaleRatio, "#0.00###"),
-            Pattern(c.Zc, "###0.0###"),
-            Pattern(c.Zo * 100.0, "####0.0###"),
+            CatalogPatternText(c.TimeScaleRatio, "#0.00###"),
+            CatalogPatternText(c.Zc, "###0.0###"),
+            CatalogPatternText(c.Zo * 100.0, "####0.0###"),
             QString::fromLatin1(GeneralClassTokens[cls].data(), static_cast<int>(GeneralClassTokens[cls].size())),
-            c.MOLength >= NeutralMOLength ? QStringLiteral("Infinite") : Pattern(c.MOLength, "###0.0#"),
-            Pattern(c.TrackingDistance, "#####0.0##"),
-            Pattern(c.SecondRatio, "#####0.0##"),
-            Pattern(c.SigmaU, "#####0.0##"),
-            Pattern(c.SigmaV, "#####0.0##"),
-            Pattern(c.SigmaWn, "#####0.0##")};
+            c.MOLength >= NeutralMOLength ? QStringLiteral("Infinite") : CatalogPatternText(c.MOLength, "###0.0#"),
+            CatalogPatternText(c.TrackingDistance, "#####0.0##"),
+            CatalogPatternText(c.SecondRatio, "#####0.0##"),
+            CatalogPatternText(c.SigmaU, "#####0.0##"),
+            CatalogPatternText(c.SigmaV, "#####0.0##"),
+            CatalogPatternText(c.SigmaWn, "#####0.0##")};
 }
 
 void TCatalogManagerForm::FillGrid()

@@ -50,7 +50,7 @@ const QStringList TemperatureUnits = {"C", "K", "F"};
 constexpr int FirstMixingRatioUnit = 9;
 constexpr double MaximumDefaultZo = 0.15; // m
 constexpr int AdjustableGasCount = 5;
-const char Delimiters[] = {' ', '\t', ';', ',', ':'};
+const char ColumnDelimiters[] = {' ', '\t', ';', ',', ':'};
 
 // The pages shown last, for the run of the program.
 struct TRememberedPages
@@ -764,7 +764,7 @@ void TEnvironmentOptionsForm::LoadSettings()
     ProcessSymbolEdit->setText(QString::fromStdString(in.ForcedProcessSymbol.empty() ? "0" : in.ForcedProcessSymbol));
     int delimiter = 0;
     for (int i = 0; i < 5; ++i)
-        if (Delimiters[i] == d.FileDataDevice.ColumnDelimiter)
+        if (ColumnDelimiters[i] == d.FileDataDevice.ColumnDelimiter)
             delimiter = i;
     SetItemIndex(DelimeterRG, delimiter);
     const TDataLoggerDefaults& log = d.DataLogger;
@@ -915,7 +915,7 @@ void TEnvironmentOptionsForm::StoreSettings()
     in.ForcedSkipSymbol = SkipSymbolEdit->text().isEmpty() ? "1" : SkipSymbolEdit->text().toStdString();
     in.ForcedProcessSymbol = ProcessSymbolEdit->text().isEmpty() ? "0" : ProcessSymbolEdit->text().toStdString();
     const int delimiter = ItemIndex(DelimeterRG);
-    d.FileDataDevice.ColumnDelimiter = Delimiters[delimiter >= 0 && delimiter < 5 ? delimiter : 0];
+    d.FileDataDevice.ColumnDelimiter = ColumnDelimiters[delimiter >= 0 && delimiter < 5 ? delimiter : 0];
     TDataLoggerDefaults& log = d.DataLogger;
     log.InLineMessages = WriteToOutputCB->isChecked();
     log.FixedSignificantFigures = UnformattedRB->isChecked() ? RememberedFixed : FixedSFRB->isChecked();

@@ -50,8 +50,6 @@
 #include <cmath>
 #include <tuple>
 
-using namespace MainFormDetail;
-
 namespace {
 
 TMainForm* TheMainForm = nullptr;
@@ -98,7 +96,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
 {
     TheMainForm = this;
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(Q(CaptionPrefix + UntitledTitle));
+    setWindowTitle(MainFormDetail::Q(CaptionPrefix + UntitledTitle));
 
     // The first steps build the form and fit it to the screen's free area.
     BuildMenus();
@@ -214,7 +212,7 @@ QToolButton* TMainForm::SpeedButton(QWidget* parent, const char* name, const QSt
 
 QObject* TMainForm::Control(const std::string& name) const
 {
-    const QString objectName = Q(name);
+    const QString objectName = MainFormDetail::Q(name);
     // Actions first: a menu item and a button never share a name.
     if (auto* action = findChild<QAction*>(objectName))
         return action;
@@ -230,9 +228,9 @@ QObject* TMainForm::Control(const std::string& name) const
 void TMainForm::LoadToolGlyphs()
 {
     if (auto* grid = findChild<QToolButton*>(QStringLiteral("ShowGridSB")))
-        grid->setIcon(NamedGlyph(QStringLiteral("HIDEGRID")));
+        grid->setIcon(MainFormDetail::NamedGlyph(QStringLiteral("HIDEGRID")));
     if (auto* compass = findChild<QToolButton*>(QStringLiteral("ShowCompassSB")))
-        compass->setIcon(NamedGlyph(QStringLiteral("HIDECOMPASS")));
+        compass->setIcon(MainFormDetail::NamedGlyph(QStringLiteral("HIDECOMPASS")));
 }
 
 void TMainForm::LoadRunAnimation()
@@ -328,11 +326,12 @@ void TMainForm::UpdateGridCompassButtons()
     const bool grid = IsMenuItemChecked("ViewGridMI");
     const bool compass = IsMenuItemChecked("ViewCompassMI");
     if (auto* button = findChild<QToolButton*>(QStringLiteral("ShowGridSB"))) {
-        button->setIcon(NamedGlyph(grid ? QStringLiteral("HIDEGRID") : QStringLiteral("SHOWGRID")));
+        button->setIcon(MainFormDetail::NamedGlyph(grid ? QStringLiteral("HIDEGRID") : QStringLiteral("SHOWGRID")));
         button->setToolTip(grid ? QStringLiteral("Hide grid") : QStringLiteral("Show grid"));
     }
     if (auto* button = findChild<QToolButton*>(QStringLiteral("ShowCompassSB"))) {
-        button->setIcon(NamedGlyph(compass ? QStringLiteral("HIDECOMPASS") : QStringLiteral("SHOWCOMPASS")));
+        button->setIcon(
+            MainFormDetail::NamedGlyph(compass ? QStringLiteral("HIDECOMPASS") : QStringLiteral("SHOWCOMPASS")));
         button->setToolTip(compass ? QStringLiteral("Hide compass") : QStringLiteral("Show compass"));
     }
 }
@@ -415,7 +414,7 @@ void TMainForm::SetToolWindowButton(const char* name, bool shown)
         auto* button = findChild<QToolButton*>(QString::fromLatin1(look.Button));
         if (button == nullptr)
             return;
-        button->setIcon(NamedGlyph(QString::fromLatin1(shown ? look.Hide : look.Show)));
+        button->setIcon(MainFormDetail::NamedGlyph(QString::fromLatin1(shown ? look.Hide : look.Show)));
         button->setToolTip(QString::fromLatin1(shown ? look.HideHint : look.ShowHint));
         button->setProperty("Glyph", QString::fromLatin1(shown ? look.Hide : look.Show));
     }
@@ -514,7 +513,7 @@ void TMainForm::UpdateZoomDisplay(int x, int y, uint8_t previousTool)
         palette.setColor(QPalette::Window, this->palette().color(QPalette::Button));
     }
     ProjectScrollBox->setPalette(palette);
-    ZoomPanel->setText(Q("Zoom: " + FormatByPattern(zoom, "0.##")));
+    ZoomPanel->setText(MainFormDetail::Q("Zoom: " + FormatByPattern(zoom, "0.##")));
     View->FitToMap();
     const QPoint pointer = ProjectScrollBox->viewport()->mapFromGlobal(QCursor::pos());
     ProjectScrollBox->horizontalScrollBar()->setValue(x - pointer.x());
@@ -546,9 +545,9 @@ void TMainForm::ShowPointerStatus(bool onMap, double x, double y, const std::str
             LegendImage->setPixmap(pixmap);
         }
         LegendImage->show();
-        XPositionPanel->setText(Q("X: " + FormatByPattern(x, "#####0.0#")));
-        YPositionPanel->setText(Q("Y: " + FormatByPattern(y, "#####0.0#")));
-        LegendLabel->setText(Q(text));
+        XPositionPanel->setText(MainFormDetail::Q("X: " + FormatByPattern(x, "#####0.0#")));
+        YPositionPanel->setText(MainFormDetail::Q("Y: " + FormatByPattern(y, "#####0.0#")));
+        LegendLabel->setText(MainFormDetail::Q(text));
     } else {
         palette.setColor(QPalette::WindowText, this->palette().color(QPalette::Disabled, QPalette::WindowText));
         LegendImage->hide();
@@ -583,7 +582,7 @@ void TMainForm::SetMapHints(bool on)
 void TMainForm::ShowMapHint(const std::string& text)
 {
     if (MapHintsOn)
-        View->setToolTip(Q(text));
+        View->setToolTip(MainFormDetail::Q(text));
 }
 
 void TMainForm::FocusMap()

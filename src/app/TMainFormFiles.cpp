@@ -1,6 +1,7 @@
 // The main window's start and end, and its project files: New, Open, the history, Save and Save As,
 // the save question and the title.
 #include "app/TMainForm.h"
+#include "app/TMainFormDetail.h"
 
 #include "app/TGraphicsScrollBox.h"
 #include "controls/TInfoPanel.h"
@@ -42,11 +43,6 @@
 #include <sstream>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 const std::string ConfirmCaption = TMainForm::CaptionPrefix + "Confirm";
 const std::string MainErrorCaption = TMainForm::CaptionPrefix + "Error";
@@ -130,7 +126,7 @@ bool TMainForm::StartupOpen(const std::string& name, const std::string& failureS
 
 bool TMainForm::OpenProjectStream(std::ifstream& stream)
 {
-    if (QFileInfo(Q(FileName)).isFile())
+    if (QFileInfo(MainFormDetail::Q(FileName)).isFile())
         stream.open(FileName, std::ios::binary);
     if (stream.is_open() && stream.good())
         return true;
@@ -203,7 +199,7 @@ void TMainForm::AfterProjectReplaced()
 
 void TMainForm::SetCaptionText(const std::string& text)
 {
-    setWindowTitle(Q(text));
+    setWindowTitle(MainFormDetail::Q(text));
 }
 
 int TMainForm::MessageBox(const std::string& text, const std::string& caption, int buttons, int icon)
@@ -414,7 +410,7 @@ bool TMainForm::SaveProject()
     if (!WriteProjectToStream(image))
         return false;
     const std::string bytes = std::move(image).str();
-    QSaveFile file(Q(FileName));
+    QSaveFile file(MainFormDetail::Q(FileName));
     std::string failure;
     if (!file.open(QIODevice::WriteOnly)) {
         failure = file.errorString().toStdString();
@@ -479,7 +475,7 @@ void TMainForm::SaveProjectAs()
     Session().Program.Folders.ProjectFolder = ExtractDirectory(question.FileName);
     Configuration.ProjectsFolder = ExtractDirectory(question.FileName);
     FileName = question.FileName;
-    if (QFileInfo(Q(FileName)).fileName().toStdString() == DefaultSaveName) {
+    if (QFileInfo(MainFormDetail::Q(FileName)).fileName().toStdString() == DefaultSaveName) {
         ++UntitledCounter;
         DefaultSaveName = "Project" + std::to_string(UntitledCounter) + ".vsx";
     }
@@ -552,7 +548,7 @@ void TMainForm::RebuildHistoryMenu()
     const QFontMetrics metrics(FileMenu->font());
     FileMenu->setToolTipsVisible(true);
     for (std::size_t i = 0; i < history.size(); ++i) {
-        const QString path = Q(history[i]);
+        const QString path = MainFormDetail::Q(history[i]);
         const QString name =
             metrics.elidedText(path.mid(path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1),
                                Qt::ElideMiddle, metrics.averageCharWidth() * MaxHistoryNameChars);
@@ -580,7 +576,7 @@ void TMainForm::RebuildHistoryMenu()
     int widest = 0;
     for (std::size_t i = 0; i < HistoryLabels.size(); ++i) {
         QLabel* label = HistoryLabels[i];
-        label->setText(i < history.size() ? Q(history[i]) : QString());
+        label->setText(i < history.size() ? MainFormDetail::Q(history[i]) : QString());
         label->adjustSize();
         label->setFixedHeight(17);
         widest = std::max(widest, label->width());

@@ -59,8 +59,6 @@
 #include <cmath>
 #include <tuple>
 
-using namespace MainFormDetail;
-
 void TMainForm::BuildMenus()
 {
     BuildFileMenu();
@@ -89,15 +87,15 @@ void TMainForm::BuildFileMenu()
     });
     connect(MenuItem(FileMenu, "FileCloseMI", QStringLiteral("&Close")), &QAction::triggered, this,
             [this] { FileNewMIClick(); });
-    NamedSeparator(FileMenu, this, "FileSep1");
+    MainFormDetail::NamedSeparator(FileMenu, this, "FileSep1");
     connect(MenuItem(FileMenu, "FilePropertiesMI", QStringLiteral("&Properties")), &QAction::triggered, this, [this] {
         TProjectPropertiesForm form(this, Project, FileName);
         form.exec();
     });
-    NamedSeparator(FileMenu, this, "FileSep2");
+    MainFormDetail::NamedSeparator(FileMenu, this, "FileSep2");
     connect(MenuItem(FileMenu, "FileBitmapMI", QStringLiteral("Save Map &Image...")), &QAction::triggered, this,
             [this] { FileBitmapMIClick(); });
-    FileMenuLine = NamedSeparator(FileMenu, this, "FileMenuLine");
+    FileMenuLine = MainFormDetail::NamedSeparator(FileMenu, this, "FileMenuLine");
 }
 
 void TMainForm::BuildEditMenu()
@@ -110,7 +108,7 @@ void TMainForm::BuildEditMenu()
     MenuItem(menu, "CopyMI", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
     MenuItem(menu, "PasteMI", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     MenuItem(menu, "EditDelMI", QStringLiteral("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    NamedSeparator(menu, this, "EditSep1");
+    MainFormDetail::NamedSeparator(menu, this, "EditSep1");
     QMenu* select = menu->addMenu(QStringLiteral("&Select"));
     select->setObjectName(QStringLiteral("SelectMI"));
     MenuItem(select, "SelAllMI", QStringLiteral("&All"), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -128,7 +126,7 @@ void TMainForm::BuildEditMenu()
     MenuItem(menu, "EditBackMI", QStringLiteral("Send to &Back"), QKeySequence(Qt::CTRL | Qt::Key_B));
     MenuItem(menu, "EditMergeMI", QStringLiteral("&Merge"), QKeySequence(Qt::CTRL | Qt::Key_M));
     MenuItem(menu, "EditUnmergeMI", QStringLiteral("U&nmerge"), QKeySequence(Qt::CTRL | Qt::Key_U));
-    NamedSeparator(menu, this, "EditSep2");
+    MainFormDetail::NamedSeparator(menu, this, "EditSep2");
     MenuItem(menu, "EditLockMI", QStringLiteral("&Lock Positions"), QKeySequence(Qt::CTRL | Qt::Key_L))
         ->setCheckable(true);
     for (QAction* action : menu->actions())
@@ -150,7 +148,7 @@ void TMainForm::BuildViewMenu()
         MenuItem(menu, "VOLMI", QStringLiteral("Object &List"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     objectList->setCheckable(true);
     connect(objectList, &QAction::triggered, this, [this] { VOLMIClick(); });
-    NamedSeparator(menu, this, "ViewSep1");
+    MainFormDetail::NamedSeparator(menu, this, "ViewSep1");
     QAction* grid = MenuItem(menu, "ViewGridMI", QStringLiteral("&Grid"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_G));
     grid->setCheckable(true);
     grid->setChecked(true);
@@ -168,7 +166,7 @@ void TMainForm::BuildViewMenu()
         MenuItem(menu, "VPOFMI", QStringLiteral("Map O&verview"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     overview->setCheckable(true);
     connect(overview, &QAction::triggered, this, [this] { VPOFMIClick(); });
-    NamedSeparator(menu, this, "ViewSep2");
+    MainFormDetail::NamedSeparator(menu, this, "ViewSep2");
     struct TCategoryItem
     {
         const char* Name;
@@ -197,7 +195,7 @@ void TMainForm::BuildViewMenu()
         item->setVisible(false);
         connect(item, &QAction::triggered, this, [this, item] { VDFMIClick(item); });
     }
-    NamedSeparator(menu, this, "VPDMI")->setVisible(false);
+    MainFormDetail::NamedSeparator(menu, this, "VPDMI")->setVisible(false);
     for (const char* name : {"VTDMI", "VTMI"}) {
         QAction* item = MenuItem(menu, name,
                                  name == std::string("VTDMI") ? QStringLiteral("Particle &Touchdowns")
@@ -206,7 +204,7 @@ void TMainForm::BuildViewMenu()
         item->setChecked(true);
         item->setVisible(false);
     }
-    NamedSeparator(menu, this, "ViewSep3");
+    MainFormDetail::NamedSeparator(menu, this, "ViewSep3");
     QAction* zoomIn = MenuItem(menu, "VZIMI", QStringLiteral("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_I));
     QAction* zoomOut =
         MenuItem(menu, "VZOMI", QStringLiteral("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
@@ -270,7 +268,7 @@ void TMainForm::BuildDrawMenu()
     MenuItem(tools, "DrawTapeMI", QStringLiteral("&Tape Measure"));
     MenuItem(tools, "DrawRotateMI", QStringLiteral("&Rotate"));
     MenuItem(tools, "DrawRescaleMI", QStringLiteral("Re&scale"));
-    NamedSeparator(menu, this, "DrawSep1");
+    MainFormDetail::NamedSeparator(menu, this, "DrawSep1");
     QMenu* lines = sub(menu, "DrawLinesMI", QStringLiteral("&Lines"));
     MenuItem(lines, "DrawFreeLineMI", QStringLiteral("&Free Line"));
     MenuItem(lines, "DrawPolyLineMI", QStringLiteral("&Poly Line"));
@@ -281,7 +279,7 @@ void TMainForm::BuildDrawMenu()
     MenuItem(shapes, "DrawRectangleMI", QStringLiteral("&Rectangle"));
     MenuItem(shapes, "DrawCircleMI", QStringLiteral("&Circle"));
     MenuItem(shapes, "DrawEllipseMI", QStringLiteral("&Ellipse"));
-    NamedSeparator(menu, this, "DrawSep2");
+    MainFormDetail::NamedSeparator(menu, this, "DrawSep2");
     QAction* given = MenuItem(menu, "DrawGivenModeMI", QStringLiteral("Given Output"));
     given->setCheckable(true);
     given->setChecked(true);
@@ -320,10 +318,10 @@ void TMainForm::BuildSimulationMenu()
                 PressButton(speedButton);
         });
     }
-    NamedSeparator(menu, this, "SimulationSep1");
+    MainFormDetail::NamedSeparator(menu, this, "SimulationSep1");
     connect(MenuItem(menu, "BatchRunMI", QStringLiteral("&Batch Run...")), &QAction::triggered, this,
             [this] { BatchRunMIClick(); });
-    NamedSeparator(menu, this, "SimulationSep2");
+    MainFormDetail::NamedSeparator(menu, this, "SimulationSep2");
     QAction* useFiles = MenuItem(menu, "SUFMI", QStringLiteral("&Use Files"));
     useFiles->setCheckable(true);
     useFiles->setChecked(true);
@@ -353,12 +351,12 @@ void TMainForm::BuildProjectMenu()
         if (Project != nullptr && Project->MapSurface != nullptr)
             EditFromMenu(&Project->MapSurface->AsMapObject());
     });
-    NamedSeparator(map, this, "MapSep1");
+    MainFormDetail::NamedSeparator(map, this, "MapSep1");
     connect(MenuItem(map, "Resize1", QStringLiteral("Resize...")), &QAction::triggered, this, [this] {
         TResizeMapForm form(this, Project);
         form.exec();
     });
-    NamedSeparator(menu, this, "PSDMI")->setVisible(false);
+    MainFormDetail::NamedSeparator(menu, this, "PSDMI")->setVisible(false);
     for (auto [name, caption] :
          {std::pair{"PWMMI", "&Wind..."}, std::pair{"PSSMI", "&Stability..."},
           std::pair{"PBGCSMI", "BG &Concentration..."}, std::pair{"PBLSMMI", "&Backward LS Model"},
@@ -407,7 +405,7 @@ void TMainForm::BuildToolsMenu()
         TEnvironmentOptionsForm form(this, [this] { ClearFileHistory(); });
         form.exec();
     });
-    NamedSeparator(menu, this, "ToolsSep1");
+    MainFormDetail::NamedSeparator(menu, this, "ToolsSep1");
     QMenu* priority = menu->addMenu(QStringLiteral("Vortisan Task &Priority"));
     priority->setObjectName(QStringLiteral("PriorityMI"));
     auto* group = new QActionGroup(this);
@@ -419,7 +417,7 @@ void TMainForm::BuildToolsMenu()
         group->addAction(item);
         connect(item, &QAction::triggered, this, [this, item] { PriorityMIClick(item); });
     }
-    NamedSeparator(menu, this, "ToolsSep2");
+    MainFormDetail::NamedSeparator(menu, this, "ToolsSep2");
     QAction* manager = MenuItem(menu, "CatalogsMenuItem", QStringLiteral("TD Catalog &Manager..."));
     connect(manager, &QAction::triggered, this, [this] { CatalogsMenuItemClick(); });
     // The generator is reached through the catalog manager window's "New...".
@@ -435,10 +433,10 @@ void TMainForm::BuildHelpMenu()
     menu->setObjectName(QStringLiteral("HelpMenuItem"));
     MenuItem(menu, "Contents1", QStringLiteral("&Contents and Index"))->setEnabled(false);
     MenuItem(menu, "HelpATMI", QStringLiteral("Active &Tool"))->setEnabled(false);
-    NamedSeparator(menu, this, "HelpSep1");
+    MainFormDetail::NamedSeparator(menu, this, "HelpSep1");
     connect(MenuItem(menu, "Automateddemo1", QStringLiteral("Automated &demonstration...")), &QAction::triggered, this,
             [this] { new TDemoForm(*this, this); });
-    NamedSeparator(menu, this, "HelpSep2");
+    MainFormDetail::NamedSeparator(menu, this, "HelpSep2");
     connect(MenuItem(menu, "HelpAboutMenuItem", QStringLiteral("&About Vortisan...")), &QAction::triggered, this,
             [this] { (new TAboutBox(this))->exec(); });
     connect(MenuItem(menu, "AboutOstravel1", QStringLiteral("Vortisan Updates...")), &QAction::triggered, this,

@@ -1,6 +1,7 @@
 // The main window's simulation controls, the run display, the elapsed-time clock, "Use Files", the map
 // image and batch runs.
 #include "app/TMainForm.h"
+#include "app/TMainFormDetail.h"
 
 #include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
@@ -33,11 +34,6 @@
 #include <sstream>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // Plain messages carry the program's title.
 const std::string ProgramTitle = "Vortisan";
@@ -161,7 +157,7 @@ void TMainForm::PaintRunFrame(QPainter& painter)
 void TMainForm::TimerTimer()
 {
     ++ElapsedSeconds;
-    TimeLabel->setText(Q(FormatDuration(ElapsedSeconds)));
+    TimeLabel->setText(MainFormDetail::Q(FormatDuration(ElapsedSeconds)));
 }
 
 void TMainForm::StartSimulationClock()
@@ -225,7 +221,7 @@ void TMainForm::FileBitmapMIClick()
     if (FileName.empty()) {
         question.FileName = "Untitled";
     } else {
-        std::string name = QFileInfo(Q(FileName)).fileName().toStdString();
+        std::string name = QFileInfo(MainFormDetail::Q(FileName)).fileName().toStdString();
         question.FileName = name.substr(0, name.find('.'));
     }
     if (!CurrentPrompter().SaveFileName(question))

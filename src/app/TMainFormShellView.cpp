@@ -53,8 +53,6 @@
 #include <cmath>
 #include <tuple>
 
-using namespace MainFormDetail;
-
 // ---- Shell view: menu items, buttons and panels by name ---------------------------------------------
 
 void TMainForm::SetMenuItemVisible(const std::string& name, bool visible)
@@ -119,7 +117,7 @@ void TMainForm::SetControlVisible(const std::string& name, bool visible)
 void TMainForm::SetCaption(const std::string& name, const std::string& text)
 {
     if (auto* label = qobject_cast<QLabel*>(Control(name)))
-        label->setText(Q(text));
+        label->setText(MainFormDetail::Q(text));
 }
 
 void TMainForm::SetControlColor(const std::string& name, const QColor& color)
@@ -264,7 +262,7 @@ void TMainForm::SetMeasureEnabled(TMeasureField field, bool enabled)
 
 void TMainForm::ShowRunStateNotice(bool show, const std::string& text, bool showActivity, const QColor& color)
 {
-    SimLabel->setText(Q(text));
+    SimLabel->setText(MainFormDetail::Q(text));
     SetControlColor("ImagePanel", color);
     RunPaintBox->setVisible(showActivity);
     SimStatusPanel->setVisible(show);
@@ -288,7 +286,7 @@ void TMainForm::Beep(SystemSound)
 
 bool TMainForm::ClickButton(const std::string& name)
 {
-    auto* button = findChild<QToolButton*>(Q(name));
+    auto* button = findChild<QToolButton*>(MainFormDetail::Q(name));
     if (button == nullptr || !button->isEnabled())
         return false;
     PressButton(button);
@@ -367,7 +365,7 @@ void TMainForm::UpdateTitle(bool)
 
 void TMainForm::SetStatusMessage(const std::string& text)
 {
-    LegendLabel->setText(Q(text));
+    LegendLabel->setText(MainFormDetail::Q(text));
 }
 
 void TMainForm::ShowRotationAngle(double angle, bool editable)
@@ -403,9 +401,9 @@ void TMainForm::ShowPopupMenu(const TPopupMenu& menu)
             popup.addSeparator();
             continue;
         }
-        QAction* action = popup.addAction(Q(item.Caption));
+        QAction* action = popup.addAction(MainFormDetail::Q(item.Caption));
         action->setEnabled(item.Enabled);
-        action->setData(Q(item.Caption));
+        action->setData(MainFormDetail::Q(item.Caption));
     }
     QAction* chosen = popup.exec(QCursor::pos());
     if (chosen == nullptr || Project == nullptr)

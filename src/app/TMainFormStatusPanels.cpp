@@ -1,6 +1,5 @@
 // The main window's status panels and the history panel.
 #include "app/TMainForm.h"
-#include "app/TMainFormDetail.h"
 
 #include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
@@ -48,8 +47,6 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
-
-using namespace MainFormDetail;
 
 void TMainForm::BuildStatusPanels()
 {

@@ -50,8 +50,6 @@
 #include <cmath>
 #include <tuple>
 
-using namespace MainFormDetail;
-
 // ---- The top panel: file and run buttons, the tool tabs, the option controls ---------------------------
 
 void TMainForm::BuildTopPanel()
@@ -72,7 +70,7 @@ void TMainForm::BuildTopPanel()
     QToolButton* pointer = SpeedButton(PointerPanel, "PointerSB", QStringLiteral("Select/move  object(s)"));
     pointer->setCheckable(true);
     pointer->setChecked(true);
-    pointer->setIcon(NamedGlyph(QStringLiteral("POINTER")));
+    pointer->setIcon(MainFormDetail::NamedGlyph(QStringLiteral("POINTER")));
     connect(pointer, &QToolButton::clicked, this, [this] { PointerSBClick(); });
     pointerLayout->addWidget(pointer);
     layout->addWidget(PointerPanel);
@@ -92,8 +90,8 @@ void TMainForm::BuildTopPanel()
             &QToolButton::clicked, this, [this] { FileNewMIClick(); });
     connect(addButton("FileOpenSB", QStringLiteral("Open project"), AppIcon(QStringLiteral("open"))),
             &QToolButton::clicked, this, [this] { FileOpenMIClick(); });
-    QToolButton* history =
-        addButton("FileHistorySB", QStringLiteral("Project history list"), NamedGlyph(QStringLiteral("HISTORY")));
+    QToolButton* history = addButton("FileHistorySB", QStringLiteral("Project history list"),
+                                     MainFormDetail::NamedGlyph(QStringLiteral("HISTORY")));
     history->setEnabled(false);
     connect(history, &QToolButton::clicked, this, [this] { ShowHistoryPanel(FileHistoryPanel->isHidden()); });
     connect(addButton("FileSaveSB", QStringLiteral("Save project"), AppIcon(QStringLiteral("save"))),
@@ -103,7 +101,8 @@ void TMainForm::BuildTopPanel()
                 HideHistoryPanel();
                 SaveProjectAs();
             });
-    QToolButton* batch = addButton("BatchRunSB", QStringLiteral("Batch run"), NamedGlyph(QStringLiteral("BATCH")));
+    QToolButton* batch =
+        addButton("BatchRunSB", QStringLiteral("Batch run"), MainFormDetail::NamedGlyph(QStringLiteral("BATCH")));
     connect(batch, &QToolButton::clicked, this, [this] {
         if (auto* item = findChild<QAction*>(QStringLiteral("BatchRunMI")); item != nullptr && item->isEnabled())
             item->trigger();
@@ -126,8 +125,9 @@ void TMainForm::BuildTopPanel()
         button->setEnabled(false);
         connect(button, &QToolButton::clicked, this, [this, button] { SimulationSpeedButtonClick(button); });
     }
-    connect(addButton("StatusSpeedButton", QStringLiteral("Status"), NamedGlyph(QStringLiteral("STATUS"))),
-            &QToolButton::clicked, this, [this] { StatusSpeedButtonClick(); });
+    connect(
+        addButton("StatusSpeedButton", QStringLiteral("Status"), MainFormDetail::NamedGlyph(QStringLiteral("STATUS"))),
+        &QToolButton::clicked, this, [this] { StatusSpeedButtonClick(); });
     buttonLayout->addSpacing(6);
     layout->addWidget(buttons);
 
@@ -251,7 +251,7 @@ void TMainForm::BuildToolTabs()
     QWidget* viewPage = PageControl->widget(0);
     QToolButton* query = SpeedButton(viewPage, "QuerySB", QStringLiteral("Query object states"));
     query->setCheckable(true);
-    query->setIcon(NamedGlyph(QStringLiteral("QUERY")));
+    query->setIcon(MainFormDetail::NamedGlyph(QStringLiteral("QUERY")));
     connect(query, &QToolButton::clicked, this, [this] { SelectMapTool(ToolCode(TMapTool::ObjectInfo)); });
     layouts[0]->addWidget(query);
     layouts[0]->addSpacing(6);
@@ -275,7 +275,7 @@ void TMainForm::BuildToolTabs()
                                            std::tuple{"ShowOverviewSB", "Show map overview", "SHOWOVERVIEW", "VPOFMI"},
                                            std::tuple{"ObjectListSB", "Show object list", "SHOWOBJECTLIST", "VOLMI"}}) {
         QToolButton* button = viewButton(name, QString::fromLatin1(hint));
-        button->setIcon(NamedGlyph(QString::fromLatin1(glyph)));
+        button->setIcon(MainFormDetail::NamedGlyph(QString::fromLatin1(glyph)));
         const QString itemName = QString::fromLatin1(item);
         connect(button, &QToolButton::clicked, this, [this, itemName] {
             HideHistoryPanel();
@@ -286,8 +286,8 @@ void TMainForm::BuildToolTabs()
     layouts[0]->addSpacing(6);
     QToolButton* zoomIn = viewButton("ZoomInSB", QStringLiteral("Zoom In"));
     QToolButton* zoomOut = viewButton("ZoomOutSB", QStringLiteral("Zoom Out"));
-    zoomIn->setIcon(NamedGlyph(QStringLiteral("ZOOMIN")));
-    zoomOut->setIcon(NamedGlyph(QStringLiteral("ZOOMOUT")));
+    zoomIn->setIcon(MainFormDetail::NamedGlyph(QStringLiteral("ZOOMIN")));
+    zoomOut->setIcon(MainFormDetail::NamedGlyph(QStringLiteral("ZOOMOUT")));
     zoomIn->setCheckable(true);
     zoomOut->setCheckable(true);
     zoomOut->setEnabled(false);
@@ -334,7 +334,7 @@ void TMainForm::BuildToolTabs()
         layouts[row.Tab]->addWidget(button);
     }
     QToolButton* useFiles = SpeedButton(PageControl->widget(6), "UseFilesSB", QStringLiteral("Ignore files"));
-    useFiles->setIcon(NamedGlyph(QStringLiteral("IGNOREFILES")));
+    useFiles->setIcon(MainFormDetail::NamedGlyph(QStringLiteral("IGNOREFILES")));
     useFiles->setProperty("Glyph", QStringLiteral("INACTIVEFILE"));
     useFiles->setEnabled(false);
     connect(useFiles, &QToolButton::clicked, this, [this] { SUFMIClick(); });

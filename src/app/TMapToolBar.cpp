@@ -3,6 +3,7 @@
 #include "app/AppIcons.h"
 #include "app/TConnectPanelForm.h"
 #include "app/TMainForm.h"
+#include "app/TMainFormDetail.h"
 #include "app/TProjectView.h"
 #include "controls/TNumberEdit.h"
 #include "mapobjects/TMapGrid.h"
@@ -27,11 +28,6 @@
 #include <cmath>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // The lock glyph: closed while positions are locked ("UNLOCK": pressing unlocks), open otherwise.
 QIcon LockGlyph(bool locked)
@@ -466,7 +462,7 @@ void TMapToolBar::ApplyToolButton(QToolButton* button)
     // A tool that gave way at once (an import that was cancelled) has named its successor already.
     if (project->MapTool == tool)
         if (auto* panel = Form.findChild<QLabel*>(QStringLiteral("ToolTypePanel")))
-            panel->setText(Q(name));
+            panel->setText(MainFormDetail::Q(name));
     UpdateToolPanels();
     Form.FocusMap();
 }

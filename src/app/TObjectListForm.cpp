@@ -50,7 +50,7 @@ QString NameOf(const TMapObject* object)
     return QString::fromStdString(object->GetQualifiedName());
 }
 
-TMainFormDefaults& Placement()
+TMainFormDefaults& ObjectListPlacement()
 {
     return Session().Program.Defaults.MainForm;
 }
@@ -334,7 +334,7 @@ bool TObjectListForm::eventFilter(QObject* watched, QEvent* event)
 
 void TObjectListForm::RememberRectangle() const
 {
-    TMainFormDefaults& placement = Placement();
+    TMainFormDefaults& placement = ObjectListPlacement();
     placement.ObjectListLeft = x();
     placement.ObjectListTop = y();
     placement.ObjectListWidth = width();
@@ -345,7 +345,7 @@ void TObjectListForm::FormShow()
 {
     if (ShownChanged)
         ShownChanged(true);
-    const TMainFormDefaults& placement = Placement();
+    const TMainFormDefaults& placement = ObjectListPlacement();
     const QRect area = MapArea ? MapArea() : QRect();
     const int right = area.left() + area.width();
     const int bottom = area.top() + area.height();

@@ -18,7 +18,7 @@
 
 namespace {
 
-TMainFormDefaults& Placement()
+TMainFormDefaults& OverviewPlacement()
 {
     return Session().Program.Defaults.MainForm;
 }
@@ -127,8 +127,8 @@ void TOverviewForm::paintEvent(QPaintEvent*)
 
 void TOverviewForm::RememberCorner() const
 {
-    Placement().OverviewLeft = x();
-    Placement().OverviewTop = y();
+    OverviewPlacement().OverviewLeft = x();
+    OverviewPlacement().OverviewTop = y();
 }
 
 void TOverviewForm::showEvent(QShowEvent* event)
@@ -137,7 +137,7 @@ void TOverviewForm::showEvent(QShowEvent* event)
         QWidget::showEvent(event);
         return;
     }
-    const TMainFormDefaults& placement = Placement();
+    const TMainFormDefaults& placement = OverviewPlacement();
     const QRect area = MapArea ? MapArea() : QRect();
     const bool remembered = !(placement.OverviewLeft == -1000 && placement.OverviewTop == -1000);
     if (remembered && area.isValid() && placement.OverviewLeft <= area.left() + area.width() - 20 &&

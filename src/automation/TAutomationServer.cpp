@@ -15,7 +15,7 @@
 
 namespace {
 
-QString Q(const std::string& text)
+QString DBusText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
@@ -94,7 +94,7 @@ std::string TAutomationServer::ServiceFileText(const std::string& program)
 
 bool TAutomationServer::RegisterServer(const std::string& program, std::string& problem)
 {
-    const QString path = Q(ServiceFilePath());
+    const QString path = DBusText(ServiceFilePath());
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         problem = "The folder of the automation service file could not be made: " +
             QFileInfo(path).absolutePath().toStdString();
@@ -113,7 +113,7 @@ bool TAutomationServer::RegisterServer(const std::string& program, std::string& 
 
 bool TAutomationServer::UnregisterServer(std::string& problem)
 {
-    const QString path = Q(ServiceFilePath());
+    const QString path = DBusText(ServiceFilePath());
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
         problem = "The automation service file could not be removed: " + path.toStdString();
         return false;
@@ -125,7 +125,7 @@ void TAutomationServer::RegisterQuietly(const std::string& program)
 {
     if (program.empty())
         return;
-    QFile file(Q(ServiceFilePath()));
+    QFile file(DBusText(ServiceFilePath()));
     if (file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == ServiceFileText(program))
         return;
     file.close();

@@ -4,6 +4,7 @@
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMultiPointMapObject.h"
 #include "mapobjects/TRotationPoint.h"
+#include "mapobjects/Units.h"
 #include "project/TProject.h"
 
 #include <QApplication>
@@ -298,4 +299,14 @@ bool TDragSource::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+double SensorAngleShown(double radians, int unit)
+{
+    return unit == 0 ? RadToDeg(radians) : radians;
+}
+
+double SensorAngleStored(double shown, int unit)
+{
+    return unit == 0 ? DegToRad(shown) : shown;
 }

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -34,6 +35,26 @@ struct TDoublePoint;
 // What the data devices' dialogs say when writing back failed part way.
 inline const std::string DataDeviceUpdateFailedText =
     "An error occurred while updating the data file; some properties or connections may not be correct.";
+
+// A stored text (Latin-1, up to its first NUL) as a control shows it, and a control's text as stored.
+inline QString Latin1Text(const std::string& text)
+{
+    return QString::fromLatin1(text.c_str());
+}
+inline std::string Latin1Text(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
+
+// The mass unit lists of concentrations end with the mixing ratios ("ppbv", "ppmv"), from this item on;
+// they need no volume unit.
+inline constexpr int FirstMixingRatioItem = 9;
+
+// The angle units of a sensor's direction offset; angles are kept in radians and shown in degrees when
+// the unit is "degrees" (index 0), else as they are.
+inline constexpr std::array<std::string_view, 2> SensorAngleUnits{"degrees", "radians"};
+double SensorAngleShown(double radians, int unit);
+double SensorAngleStored(double shown, int unit);
 
 // One numeric edit of a layout table. Digits: MinDigits to MaxDigits decimals, each bound only when
 // its flag is on; the edit commits its value when it is left.
@@ -80,6 +101,9 @@ QString BlankThen(double value);
 // Turns the object to the angle (radians) about the point (map pixels): the project's pivot is placed
 // there first, then the object turns as the rotate message turns one selected object.
 void RotateAboutPoint(TMultiPointMapObject& object, TDoublePoint pivot, double radians);
+// The size of a data file's preview grid as it opens.
+inline constexpr int DataPreviewColumns = 20;
+inline constexpr int DataPreviewRows = 15;
 // The preview of a data file's first lines: read-only cells, columns numbered from 1, no row header.
 QTableWidget* MakePreviewGrid(QWidget* parent, int rows, int columns);
 // Shows the rows (cells as given); the grid keeps at least `minColumns` columns and five beyond the

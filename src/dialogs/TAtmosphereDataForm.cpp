@@ -34,9 +34,6 @@
 
 namespace {
 
-// The first index of the mixing-ratio units ("ppbv", "ppmv"), which need no volume unit.
-constexpr int FirstMixingRatioUnit = 9;
-
 QListWidgetItem* AddCheckedItem(QListWidget* list, const QString& text, bool checked)
 {
     auto* item = new QListWidgetItem(text, list);
@@ -365,7 +362,7 @@ void TAtmosphereDataForm::SpeciesCBChange()
     ModeRG->SetItemIndex(Mode[s]);
     MUCB->setCurrentIndex(Units[s]);
     VUCB->setCurrentIndex(VolumeUnits[s]);
-    VUCB->setVisible(Units[s] < FirstMixingRatioUnit);
+    VUCB->setVisible(Units[s] < FirstMixingRatioItem);
     VNE->SetValue(Values[s]);
     VNE->setVisible(Mode[s] == 0);
 }
@@ -384,7 +381,7 @@ void TAtmosphereDataForm::MUCBChange()
     const int s = SelectedSpecies();
     if (s >= 0) {
         Units[s] = static_cast<uint8_t>(MUCB->currentIndex());
-        VUCB->setVisible(Units[s] < FirstMixingRatioUnit);
+        VUCB->setVisible(Units[s] < FirstMixingRatioItem);
         if (Background != nullptr)
             Background->SetConcentrationUnits(s, Units[s]);
     }

@@ -44,16 +44,9 @@
 
 namespace {
 
-constexpr int PreviewColumns = 20;
-constexpr int PreviewRows = 15;
 constexpr int MetreUnit = 2;
 constexpr int DisplayedPathLength = 260;
 const std::string VisibilityItem = "VDCMI";
-
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.c_str());
-}
 
 std::string Trimmed(const QLineEdit* edit)
 {
@@ -94,8 +87,8 @@ TCerexDataForm::TCerexDataForm(QWidget* parent, TCerexDataFile* device)
     // The remembered file, when it is still where the device left it.
     const std::string path = TrimDataText(Device->FullPath);
     FileNameEdit->clear();
-    if (!path.empty() && QFileInfo(Latin1(path)).isFile()) {
-        FileNameEdit->setText(Latin1(path));
+    if (!path.empty() && QFileInfo(Latin1Text(path)).isFile()) {
+        FileNameEdit->setText(Latin1Text(path));
         std::vector<std::vector<std::string>> rows;
         Device->CheckFile(path, Device, &rows);
         // The parse made new file sensors: they find their map sensors by the cables again.
@@ -147,7 +140,7 @@ QWidget* TCerexDataForm::MakeFilePage()
     auto* dataPage = new QWidget;
     dataPage->setObjectName(QStringLiteral("DTS"));
     auto* dataLayout = new QVBoxLayout(dataPage);
-    StringGrid = MakePreviewGrid(dataPage, PreviewRows, PreviewColumns);
+    StringGrid = MakePreviewGrid(dataPage, DataPreviewRows, DataPreviewColumns);
     StringGrid->setAutoFillBackground(true);
     StringGrid->setBackgroundRole(QPalette::ToolTipBase);
     dataLayout->addWidget(StringGrid);
@@ -240,7 +233,7 @@ QWidget* TCerexDataForm::MakeSensorsPage()
     YNE = MakeNumberEdit(point, {"YNE", esDouble, 2, 2});
     pointGrid->addWidget(YNE, 0, 4);
     const TMapGrid* grid = GridOf(Device);
-    GridUnitsLabel = MakeLabel(point, "GridUnitsLabel", grid != nullptr ? Latin1(grid->GetUnitName()) : QString());
+    GridUnitsLabel = MakeLabel(point, "GridUnitsLabel", grid != nullptr ? Latin1Text(grid->GetUnitName()) : QString());
     pointGrid->addWidget(GridUnitsLabel, 0, 5);
     pointGrid->addWidget(MakeLabel(point, "Label2", QStringLiteral("Height:"), QStringLiteral("Sensor height above ground")), 1, 0);
     PCSHNE = MakeNumberEdit(point, {"PCSHNE", esPositiveDouble, 2, 4});
@@ -271,7 +264,9 @@ QWidget* TCerexDataForm::MakeSensorsPage()
     lineGrid->addWidget(MakeLabel(line, "L7", QStringLiteral("End:")), 1, 0);
     EndXNE = coordinate("EndXLabel", "EndXNE", 1, 1);
     EndYNE = coordinate("EndYLabel", "EndYNE", 1, 3);
-    lineGrid->addWidget(MakeLabel(line, "LocationUnitsLabel", grid != nullptr ? Latin1(grid->GetUnitName()) : QStringLiteral("m")), 0, 5);
+    lineGrid->addWidget(
+        MakeLabel(line, "LocationUnitsLabel", grid != nullptr ? Latin1Text(grid->GetUnitName()) : QStringLiteral("m")),
+        0, 5);
     lineGrid->addWidget(MakeLabel(line, "Label6", QStringLiteral("Start Height:")), 2, 0);
     StartHtNE = MakeNumberEdit(line, {"StartHtNE", esPositiveDouble, 2, 4});
     lineGrid->addWidget(StartHtNE, 2, 2);
@@ -369,7 +364,7 @@ void TCerexDataForm::TrackingDistanceClick()
 
 void TCerexDataForm::ShowPreview(const std::vector<std::vector<std::string>>& rows)
 {
-    ShowPreviewRows(StringGrid, rows, PreviewColumns);
+    ShowPreviewRows(StringGrid, rows, DataPreviewColumns);
 }
 
 void TCerexDataForm::SetButtonStates(bool afterCheck)
@@ -406,7 +401,7 @@ void TCerexDataForm::CheckCerexFile(bool analyse)
                 analyse ? Device->ApplyFile(name, true, &rows) : Device->CheckFile(name, Device, &rows);
             ShowPreview(rows);
             if (result == 1) {
-                WorkingFolder = QFileInfo(Latin1(name)).absolutePath().toLatin1().toStdString() + "/";
+                WorkingFolder = QFileInfo(Latin1Text(name)).absolutePath().toLatin1().toStdString() + "/";
                 WorkingName = AbbreviateFileName(name, DisplayedPathLength);
                 WorkingPath = name;
                 FileAccepted = true;
@@ -454,7 +449,7 @@ void TCerexDataForm::ViewSBClick()
         Message(SelectFirstText);
         return;
     }
-    OpenFileViewer(name.toStdString(), PreviewColumns, Device->ColumnDelimiter, this, false);
+    OpenFileViewer(name.toStdString(), DataPreviewColumns, Device->ColumnDelimiter, this, false);
 }
 
 void TCerexDataForm::ClearButtonClick()
@@ -477,9 +472,9 @@ void TCerexDataForm::FillConnectionsTree()
             for (int t = 0; t < channel->GetOutputCount(); ++t)
                 if (TDataChannel* target = channel->GetOutputTarget(t))
                     targets.push_back(target);
-        ConnectionsModel->appendRow(MakeColumnNode(QString::number(c + 1), targets, QString(), [](TDataChannel* target) {
-            return Latin1(TChannelTreeModel::ConnectionText(target));
-        }));
+        ConnectionsModel->appendRow(
+            MakeColumnNode(QString::number(c + 1), targets, QString(),
+                           [](TDataChannel* target) { return Latin1Text(TChannelTreeModel::ConnectionText(target)); }));
     }
     InputFileTreeView->expandAll();
     if (ConnectionsModel->rowCount() > 0)
@@ -493,7 +488,7 @@ void TCerexDataForm::FillSensorCombo()
     Device->RefreshAssignedSensors();
     ConcentrationSensorCB->clear();
     for (TLSConcentrationSensor* sensor : Device->AssignedSensors)
-        ConcentrationSensorCB->addItem(Latin1(sensor->GetDisplayName()), sensor->ObjectId);
+        ConcentrationSensorCB->addItem(Latin1Text(sensor->GetDisplayName()), sensor->ObjectId);
     const int count = ConcentrationSensorCB->count();
     ConcentrationSensorGB->setTitle(count >= 2 ? QStringLiteral("&Concentration sensors")
                                                : QStringLiteral("&Concentration sensor"));
@@ -535,7 +530,7 @@ void TCerexDataForm::ConcentrationSensorCBChange()
         sensor->FillUnitsCombo(units, sensor->GetHeightChannel(), 0);
         PCSHCB->clear();
         for (const std::string& unit : units.Items)
-            PCSHCB->addItem(Latin1(unit));
+            PCSHCB->addItem(Latin1Text(unit));
         PCSHCB->setCurrentIndex(units.ItemIndex);
         PCSHNE->SetValue(sensor->GetHeightInUnits());
         const TDoublePoint at = toMap(platform->GetMapPosition());

@@ -21,11 +21,6 @@
 
 #include <algorithm>
 
-namespace {
-// Units 9 and 10 are mixing ratios; the others are masses and need a volume.
-constexpr int FirstMixingRatioUnit = 9;
-} // namespace
-
 TConcentrationSensorDataForm::TConcentrationSensorDataForm(QWidget* parent, TConcentrationSensor* sensor)
     : TPropertyDialog(parent, "TConcentrationSensorDataForm", "IDH_POINTCSENSOR"), Sensor(sensor)
 {
@@ -143,7 +138,7 @@ void TConcentrationSensorDataForm::RebuildSpeciesCB()
 
 void TConcentrationSensorDataForm::ShowVolumeUnits()
 {
-    VUCB->setVisible(MUCB->currentIndex() >= 0 && MUCB->currentIndex() < FirstMixingRatioUnit);
+    VUCB->setVisible(MUCB->currentIndex() >= 0 && MUCB->currentIndex() < FirstMixingRatioItem);
 }
 
 void TConcentrationSensorDataForm::SpeciesCBChange()

@@ -41,16 +41,6 @@ namespace {
 const char DelimiterTable[] = {' ', '\t', ';', ',', ':'};
 constexpr int SignalGeneratorKind = 58;
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.c_str());
-}
-
-std::string Latin1(const QString& text)
-{
-    return text.toLatin1().toStdString();
-}
-
 // The whole number after "Column ", or none.
 int ColumnNumber(const QString& text)
 {
@@ -196,7 +186,7 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
 
     const bool recorder = Flags.SlotCount > 0;
     QGroupBox* deviceBox = MakeDeviceGroup(page, recorder ? QStringLiteral("Device") : QStringLiteral("&Device"),
-                                           Latin1(Device->GetDisplayName()), Device->Enabled, NE, EnabledCB);
+                                           Latin1Text(Device->GetDisplayName()), Device->Enabled, NE, EnabledCB);
     if (Flags.SaveToFileSwitch) {
         SaveToFileCB = new QCheckBox(QStringLiteral("Save data to file"), deviceBox);
         SaveToFileCB->setObjectName(QStringLiteral("SaveToFileCB"));
@@ -209,7 +199,7 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     FGB->setObjectName(QStringLiteral("FGB"));
     QGroupBox* fileBox = FGB;
     auto* fileRow = new QHBoxLayout(fileBox);
-    FileNameEdit = new QLineEdit(Latin1(Device->FullPath), fileBox);
+    FileNameEdit = new QLineEdit(Latin1Text(Device->FullPath), fileBox);
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
     new TEnterSwallower(FileNameEdit);
     fileRow->addWidget(FileNameEdit, 1);
@@ -222,7 +212,7 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
         auto& folders = Session().Program.Folders;
         const QString chosen = QFileDialog::getSaveFileName(
             this, QStringLiteral("Save Output Data File"),
-            Latin1(folders.DataOutputFolder) + QFileInfo(FileNameEdit->text().trimmed()).fileName(),
+            Latin1Text(folders.DataOutputFolder) + QFileInfo(FileNameEdit->text().trimmed()).fileName(),
             QStringLiteral("(*.*)"), nullptr, QFileDialog::DontConfirmOverwrite);
         if (chosen.isEmpty())
             return;
@@ -669,7 +659,7 @@ void TDataLoggerForm::RefreshTrees()
     ColumnModel->clear();
     for (TDataChannel* source : Sources) {
         // An empty slot shows its number only.
-        const QString text = source != nullptr ? Latin1(TChannelTreeModel::ConnectionText(source)) : QString();
+        const QString text = source != nullptr ? Latin1Text(TChannelTreeModel::ConnectionText(source)) : QString();
         auto* node = new QStandardItem(QString::number(ColumnModel->rowCount() + 1) + QStringLiteral(": ") + text);
         if (source != nullptr)
             node->setData(QVariant::fromValue(static_cast<void*>(source)), TChannelTreeModel::ChannelRole);
@@ -704,9 +694,9 @@ void TDataLoggerForm::RefreshTrees()
         }
     }
     if (FileNameChannelPanel != nullptr)
-        FileNameChannelPanel->setText(FileNameSource != nullptr
-                                          ? QStringLiteral(" ") + Latin1(TChannelTreeModel::ConnectionText(FileNameSource))
-                                          : QString());
+        FileNameChannelPanel->setText(FileNameSource != nullptr ? QStringLiteral(" ") +
+                                              Latin1Text(TChannelTreeModel::ConnectionText(FileNameSource))
+                                                                : QString());
     UpdateButtons();
 }
 
@@ -767,7 +757,7 @@ void TDataLoggerForm::WriteBack()
     bool done = false;
     try {
         Device->SetEnabled(EnabledCB->currentIndex() != 0);
-        Device->SetName(Latin1(NE->text()));
+        Device->SetName(Latin1Text(NE->text()));
         Device->SetDialogPage(PageControl->currentIndex() != 0 ? 1 : 0);
         const int delimiter = DelimeterRG->ItemIndex();
         Device->SetColumnDelimiter(DelimiterTable[delimiter >= 0 && delimiter < 5 ? delimiter : 0]);

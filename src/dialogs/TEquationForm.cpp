@@ -33,11 +33,6 @@
 
 namespace {
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.c_str());
-}
-
 struct TKey
 {
     const char* Name;
@@ -184,7 +179,7 @@ QWidget* TEquationForm::MakePropertiesPage()
     page->setObjectName(QStringLiteral("PTS"));
     auto* grid = new QGridLayout(page);
 
-    QGroupBox* device = MakeDeviceGroup(page, QStringLiteral("&Device"), Latin1(Generator->GetDisplayName()),
+    QGroupBox* device = MakeDeviceGroup(page, QStringLiteral("&Device"), Latin1Text(Generator->GetDisplayName()),
                                         Generator->Enabled, NameEdit, EnabledCB);
     device->setObjectName(QStringLiteral("GroupBox2"));
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
@@ -322,7 +317,7 @@ QWidget* TEquationForm::MakeEquationPage()
     auto* panelColumn = new QVBoxLayout(panel);
     auto* equationRow = new QHBoxLayout;
     equationRow->addWidget(MakeLabel(panel, "Label5", QStringLiteral("y =")));
-    Edit = new QLineEdit(Latin1(Generator->Equation), panel);
+    Edit = new QLineEdit(Latin1Text(Generator->Equation), panel);
     Edit->setObjectName(QStringLiteral("Edit"));
     new TEnterSwallower(Edit, [this] { RefreshPreview(); });
     equationRow->addWidget(Edit, 1);
@@ -486,7 +481,7 @@ bool TEquationForm::RefreshPreview()
             MessagePanel->setText(DomainMessage);
         } else {
             const TSignalGenerator::TParserError error = Generator->GetLastError();
-            MessagePanel->setText(QStringLiteral(" ") + Latin1(error.Message));
+            MessagePanel->setText(QStringLiteral(" ") + Latin1Text(error.Message));
             if (error.Position >= 0)
                 Edit->setCursorPosition(error.Position);
         }
@@ -567,10 +562,11 @@ void TEquationForm::FillConnections()
     const int count = output != nullptr ? output->GetOutputCount() : 0;
     for (int c = 0; c < count; ++c) {
         TDataChannel* target = output->GetOutputTarget(c);
-        CCB->addItem(Latin1(TChannelTreeModel::ConnectionText(target)), QVariant::fromValue(static_cast<void*>(target)));
+        CCB->addItem(Latin1Text(TChannelTreeModel::ConnectionText(target)),
+                     QVariant::fromValue(static_cast<void*>(target)));
     }
     if (CCB->count() == 0)
-        CCB->addItem(Latin1(TSignalGenerator::NotConnectedText));
+        CCB->addItem(Latin1Text(TSignalGenerator::NotConnectedText));
     DisconnectButton->setEnabled(count > 0);
     CCB->setCurrentIndex(CCB->count() - 1);
 }

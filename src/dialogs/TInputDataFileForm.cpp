@@ -39,18 +39,6 @@ const std::string NotValidText = "The selected file is not valid using the speci
 const QString SkipLineLabel = QStringLiteral("Skip line flag");
 // An unconnected column reads its number and this suffix, wide enough to be a target for a drop.
 const QString UnconnectedSuffix = QStringLiteral(":") + QString(71, QLatin1Char(' '));
-constexpr int PreviewColumns = 20;
-constexpr int PreviewRows = 15;
-
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.c_str());
-}
-
-std::string Latin1(const QString& text)
-{
-    return text.toLatin1().toStdString();
-}
 
 } // namespace
 
@@ -146,7 +134,8 @@ TInputDataFileForm::TInputDataFileForm(QWidget* parent, TInputDataFile* device)
 {
     Watch(device);
     setWindowTitle(QStringLiteral("Input Data File"));
-    SkipChannel = std::make_unique<TDataChannel>(device, ChannelMode::Output, Latin1(SkipLineLabel), false, nullptr, 1);
+    SkipChannel =
+        std::make_unique<TDataChannel>(device, ChannelMode::Output, Latin1Text(SkipLineLabel), false, nullptr, 1);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -192,14 +181,14 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
 
-    grid->addWidget(MakeDeviceGroup(page, QStringLiteral("Device"), Latin1(Device->GetDisplayName()), Device->Enabled, NE,
-                                    EnabledCB),
+    grid->addWidget(MakeDeviceGroup(page, QStringLiteral("Device"), Latin1Text(Device->GetDisplayName()),
+                                    Device->Enabled, NE, EnabledCB),
                     0, 0, 1, 3);
 
     auto* fileBox = new QGroupBox(QStringLiteral("Input Data File"), page);
     fileBox->setObjectName(QStringLiteral("FGB"));
     auto* fileRow = new QHBoxLayout(fileBox);
-    FileNameEdit = new QLineEdit(Latin1(Device->FullPath), fileBox);
+    FileNameEdit = new QLineEdit(Latin1Text(Device->FullPath), fileBox);
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
     new TEnterSwallower(FileNameEdit, [this] { CheckInputDataFile(false); });
     fileRow->addWidget(FileNameEdit, 1);
@@ -214,8 +203,8 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     grid->addWidget(fileBox, 1, 0, 1, 3);
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
         auto& folders = Session().Program.Folders;
-        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open Input Data File"),
-                                                            Latin1(folders.DataInputFolder), QStringLiteral("(*.*)"));
+        const QString chosen = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Open Input Data File"), Latin1Text(folders.DataInputFolder), QStringLiteral("(*.*)"));
         if (chosen.isEmpty())
             return;
         folders.DataInputFolder = QFileInfo(chosen).absolutePath().toStdString() + "/";
@@ -260,7 +249,7 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     // The symbols are single fields of a line: no blank or delimiter in them.
     const auto symbolEdit = [&](QWidget* parent, const char* name, const std::string& value,
                                 const std::string* stored) {
-        auto* edit = new QLineEdit(Latin1(value), parent);
+        auto* edit = new QLineEdit(Latin1Text(value), parent);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ,;:\\t]*")), edit));
         new TEnterSwallower(edit, [this, edit, stored] { RestoreSymbol(edit, *stored); });
@@ -302,7 +291,7 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     SkipHeaderCB->setObjectName(QStringLiteral("SkipHeaderCB"));
     SkipHeaderCB->setChecked(!Device->HeaderSkipOff);
     parsingGrid->addWidget(SkipHeaderCB, 0, 2);
-    StringGrid = MakePreviewGrid(parsingBox, PreviewRows, PreviewColumns);
+    StringGrid = MakePreviewGrid(parsingBox, DataPreviewRows, DataPreviewColumns);
     parsingGrid->addWidget(StringGrid, 1, 0, 1, 3);
     grid->addWidget(parsingBox, 3, 0, 1, 3);
     connect(SkipHeaderCB, &QCheckBox::clicked, this, [this] { CheckInputDataFile(false); });
@@ -492,7 +481,7 @@ void TInputDataFileForm::OtherClicked()
 void TInputDataFileForm::RestoreSymbol(QLineEdit* edit, const std::string& stored)
 {
     if (edit->text().isEmpty())
-        edit->setText(Latin1(stored));
+        edit->setText(Latin1Text(stored));
     edit->selectAll();
     RefreshTrees();
 }
@@ -524,7 +513,7 @@ int TInputDataFileForm::CheckInputDataFile(bool onOk)
 
 void TInputDataFileForm::ShowPreview(const std::vector<std::vector<std::string>>& rows)
 {
-    ShowPreviewRows(StringGrid, rows, PreviewColumns);
+    ShowPreviewRows(StringGrid, rows, DataPreviewColumns);
 }
 
 void TInputDataFileForm::RebuildColumns(int count)
@@ -552,7 +541,7 @@ QString TInputDataFileForm::ColumnText(TDataChannel* channel, int column) const
     if (channel == SkipChannel.get())
         return number + SkipLineLabel + QStringLiteral("   (Skip: ") + SkipSymbolEdit->text() +
             QStringLiteral("   Process: ") + ProcessSymbolEdit->text() + QStringLiteral(")");
-    return number + Latin1(TChannelTreeModel::ConnectionText(channel));
+    return number + Latin1Text(TChannelTreeModel::ConnectionText(channel));
 }
 
 TDataChannel* TInputDataFileForm::ChannelById(int id) const
@@ -706,7 +695,7 @@ void TInputDataFileForm::ViewFile()
         return;
     }
     const TDelimiterSlots slots = WorkingDelimiters();
-    OpenDialogFileViewer(this, name.toStdString(), PreviewColumns, 0, &slots);
+    OpenDialogFileViewer(this, name.toStdString(), DataPreviewColumns, 0, &slots);
 }
 
 void TInputDataFileForm::UpdatePathControls()
@@ -785,7 +774,7 @@ void TInputDataFileForm::RefreshTrees()
             if (joined(TChannelTreeModel::ChannelAt(top->child(c)->index())))
                 top->removeRow(c);
     }
-    auto* own = new QStandardItem(Latin1(Device->GetDisplayName()));
+    auto* own = new QStandardItem(Latin1Text(Device->GetDisplayName()));
     own->setData(QVariant::fromValue(static_cast<void*>(Device)), TChannelTreeModel::ObjectRole);
     own->setData(static_cast<int>(TConnectionNode::OwnDevice), NodeKindRole);
     if (!joined(SkipChannel.get())) {
@@ -834,15 +823,15 @@ void TInputDataFileForm::WriteBack()
     try {
         Device->HeaderSkipOff = !SkipHeaderCB->isChecked();
         Device->HeaderLineCount = static_cast<int32_t>(HLNE->GetValue());
-        Device->SetMissingDataSymbol(Latin1(KTE->text()));
+        Device->SetMissingDataSymbol(Latin1Text(KTE->text()));
         Device->SetSkipLineIfMissing(true);
         Device->SetEnabled(EnabledCB->currentIndex() != 0);
-        Device->SetName(Latin1(NE->text()));
+        Device->SetName(Latin1Text(NE->text()));
         // The path checked on OK, or none: never a path the user did not accept.
         Device->SetFileName(FileNameEdit->text().trimmed().toStdString());
         Device->SetDialogPage(PageControl->currentIndex() != 0 ? 1 : 0);
-        Device->SetSkipSymbol(Latin1(SkipSymbolEdit->text()));
-        Device->SetProcessSymbol(Latin1(ProcessSymbolEdit->text()));
+        Device->SetSkipSymbol(Latin1Text(SkipSymbolEdit->text()));
+        Device->SetProcessSymbol(Latin1Text(ProcessSymbolEdit->text()));
         const TDelimiterSlots slots = WorkingDelimiters();
         for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot)
             Device->SetDelimiter(slot, slots[static_cast<std::size_t>(slot)]);

@@ -44,7 +44,7 @@ QString TextOf(const std::vector<std::string>& lines)
     return list.join(QLatin1Char('\n'));
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {})
+QPushButton* MakeHintedButton(QWidget* parent, const char* name, const QString& caption, const QString& hint = {})
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -128,7 +128,7 @@ TLocationLabelDataForm::TLocationLabelDataForm(QWidget* parent, TLocationLabel* 
     grid->addWidget(LXCB, 2, 1);
     LYCB = MakeUnitCombo(properties, "LYCB", Heights, label->LabelUpper ? 0 : 1);
     grid->addWidget(LYCB, 2, 2);
-    FontButton = MakeButton(properties, "FontButton", QStringLiteral("Font..."), ColourHint);
+    FontButton = MakeHintedButton(properties, "FontButton", QStringLiteral("Font..."), ColourHint);
     grid->addWidget(FontButton, 3, 1);
     MCB = MakeCheck(properties, "MCB", QStringLiteral("Show Marker"), label->ShowMarker);
     grid->addWidget(MCB, 3, 2);
@@ -216,18 +216,18 @@ TTextBoxDataForm::TTextBoxDataForm(QWidget* parent, TTextBox* box)
     grid->addWidget(MakeLabel(this, "Label2", QStringLiteral("Alignment:")), 3, 0);
     ACB = MakeUnitCombo(this, "ACB", Alignments, std::min<int>(box->Alignment, 2));
     grid->addWidget(ACB, 3, 1);
-    FontButton = MakeButton(this, "FontButton", QStringLiteral("Font..."), ColourHint);
+    FontButton = MakeHintedButton(this, "FontButton", QStringLiteral("Font..."), ColourHint);
     grid->addWidget(FontButton, 3, 2);
     BorderCB = MakeCheck(this, "BorderCB", QStringLiteral("Border"), true);
     grid->addWidget(BorderCB, 4, 0);
     BWNE = MakeNumberEdit(this, {"BWNE", esPositiveDouble, 0, 3});
     BWNE->SetDefaultValue(1);
     grid->addWidget(BWNE, 4, 1);
-    BorderColorButton = MakeButton(this, "BorderColorButton", QStringLiteral("Colour..."), ColourHint);
+    BorderColorButton = MakeHintedButton(this, "BorderColorButton", QStringLiteral("Colour..."), ColourHint);
     grid->addWidget(BorderColorButton, 4, 2);
     BackgroundCB = MakeCheck(this, "BackgroundCB", QStringLiteral("Background"), true);
     grid->addWidget(BackgroundCB, 5, 0);
-    BackgroundColorButton = MakeButton(this, "BackgroundColorButton", QStringLiteral("Colour..."), ColourHint);
+    BackgroundColorButton = MakeHintedButton(this, "BackgroundColorButton", QStringLiteral("Colour..."), ColourHint);
     grid->addWidget(BackgroundColorButton, 5, 2);
     grid->setColumnStretch(4, 1);
 

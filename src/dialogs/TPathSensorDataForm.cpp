@@ -42,8 +42,6 @@
 
 namespace {
 
-// Units 9 and 10 are mixing ratios; the others are masses and need a volume.
-constexpr int FirstMixingRatioUnit = 9;
 // The length unit list ends with a blank item: no length unit, the sensor gives a path average.
 constexpr int NoLengthUnit = static_cast<int>(PathLengthUnitNames.size());
 // The node table shows at least this many rows below its titles.
@@ -660,7 +658,7 @@ void TPathSensorDataForm::RebuildSpeciesCB()
 
 void TPathSensorDataForm::ShowVolumeUnits()
 {
-    VUCB->setVisible(MUCB->currentIndex() >= 0 && MUCB->currentIndex() < FirstMixingRatioUnit);
+    VUCB->setVisible(MUCB->currentIndex() >= 0 && MUCB->currentIndex() < FirstMixingRatioItem);
 }
 
 void TPathSensorDataForm::SpeciesCBChange()

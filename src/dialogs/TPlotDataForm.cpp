@@ -38,9 +38,9 @@
 namespace {
 
 // The column delimiters of DelimeterRG's items.
-constexpr std::array<char, 5> Delimiters = {' ', ':', '\t', ';', ','};
+constexpr std::array<char, 5> PlotDelimiters = {' ', ':', '\t', ';', ','};
 
-QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& caption)
+QToolButton* PlotSpeedButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -246,8 +246,8 @@ QWidget* TPlotDataForm::BuildSensorsPage()
     SensorCB = MakeUnitCombo(page, "SensorCB", std::vector<std::string>{}, -1);
     SensorCB->setMinimumContentsLength(24);
     grid->addWidget(SensorCB, 0, 1);
-    ASB = SpeedButton(page, "ASB", QStringLiteral("&Add..."));
-    RSB = SpeedButton(page, "RSB", QStringLiteral("&Remove"));
+    ASB = PlotSpeedButton(page, "ASB", QStringLiteral("&Add..."));
+    RSB = PlotSpeedButton(page, "RSB", QStringLiteral("&Remove"));
     RSB->setEnabled(false);
     auto* adds = new QHBoxLayout;
     adds->addWidget(ASB);
@@ -329,7 +329,7 @@ QWidget* TPlotDataForm::BuildOutputPage()
     FileEdit = new QLineEdit(QStringLiteral("*.*"), DataFilePanel);
     FileEdit->setObjectName(QString::fromLatin1(Options.FileEditName));
     grid->addWidget(FileEdit, 0, 1, 1, 2);
-    OLSB = SpeedButton(DataFilePanel, "OLSB", QStringLiteral("..."));
+    OLSB = PlotSpeedButton(DataFilePanel, "OLSB", QStringLiteral("..."));
     OLSB->setToolTip(QStringLiteral("Browse..."));
     grid->addWidget(OLSB, 0, 3);
     DelimeterRG = new TRadioGroup(DataFilePanel, "DelimeterRG", QStringLiteral("Column delimiter"),
@@ -371,8 +371,8 @@ void TPlotDataForm::LoadPages()
         }
     }
     if (FileEdit != nullptr) {
-        const auto* found = std::find(Delimiters.begin(), Delimiters.end(), Platform->Delimiter);
-        DelimeterRG->SetItemIndex(found != Delimiters.end() ? static_cast<int>(found - Delimiters.begin()) : 0);
+        const auto* found = std::find(PlotDelimiters.begin(), PlotDelimiters.end(), Platform->Delimiter);
+        DelimeterRG->SetItemIndex(found != PlotDelimiters.end() ? static_cast<int>(found - PlotDelimiters.begin()) : 0);
         FileEdit->setText(QString::fromLatin1(Platform->DataFileName.c_str()));
         SDOSCB->setChecked(Platform->SaveDataEachStep != 0);
         FillDataList();
@@ -391,7 +391,8 @@ void TPlotDataForm::WriteOutput()
     if (FileEdit == nullptr)
         return;
     const int item = DelimeterRG->ItemIndex();
-    Platform->SetDelimiter(Delimiters[static_cast<std::size_t>(std::clamp(item, 0, int(Delimiters.size()) - 1))]);
+    Platform->SetDelimiter(
+        PlotDelimiters[static_cast<std::size_t>(std::clamp(item, 0, int(PlotDelimiters.size()) - 1))]);
     std::string text = FileEdit->text().toLatin1().toStdString();
     text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
     if (text.empty() || text == "*.*")

@@ -48,7 +48,8 @@ constexpr std::array<TStatisticRow, TSonicAnemometerDataForm::StatisticCount> St
     {"T2L", "T2NE", "<T'2>:", "<T*T>:", "C^2", true, 0, 0, 0},
 }};
 // Where each statistic stands on the Data page: the left column holds the means and the u moments.
-constexpr std::array<int, TSonicAnemometerDataForm::StatisticCount> Column{0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::array<int, TSonicAnemometerDataForm::StatisticCount> StatisticColumn{0, 0, 0, 0, 0, 0, 0,
+                                                                                    1, 1, 1, 1, 1, 1, 1};
 
 QString UnitText(const char* unit)
 {
@@ -134,8 +135,8 @@ TSonicAnemometerDataForm::TSonicAnemometerDataForm(QWidget* parent, TSonicAnemom
         DataTabSheet, "ValuesGB", QStringLiteral("Measured values (raw format i.e. include mean products)"), &values);
     for (int i = 0; i < StatisticCount; ++i) {
         const TStatisticRow& row = Statistics[i];
-        const int column = Column[i] * 4;
-        const int line = Column[i] == 0 ? i : i - 7;
+        const int column = StatisticColumn[i] * 4;
+        const int line = StatisticColumn[i] == 0 ? i : i - 7;
         DataLabels[i] = MakeLabel(values, row.Label, QString::fromLatin1(row.Variance));
         DataLabels[i]->setTextFormat(Qt::PlainText); // "<u>" is a statistic, not markup
         valuesGrid->addWidget(DataLabels[i], line, column);

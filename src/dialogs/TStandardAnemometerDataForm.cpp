@@ -17,19 +17,8 @@
 #include <string_view>
 
 namespace {
-constexpr std::array<std::string_view, 2> AngleUnits{"degrees", "radians"};
 constexpr int SpeedChannel = 1;
 constexpr int DirectionChannel = 2;
-
-// An angle kept in radians, shown in degrees when the unit is "degrees" (index 0).
-double AngleShown(double radians, int unit)
-{
-    return unit == 0 ? RadToDeg(radians) : radians;
-}
-double AngleStored(double shown, int unit)
-{
-    return unit == 0 ? DegToRad(shown) : shown;
-}
 
 TRadioGroup* AddModeRow(QGridLayout* grid, QWidget* parent, uint8_t mode)
 {
@@ -75,15 +64,15 @@ TStandardAnemometerDataForm::TStandardAnemometerDataForm(QWidget* parent, TAnemo
     QHBoxLayout* offset = Row(grid, 3, 1);
     DirectionOffsetNE = MakeNumberEdit(OutputGB, {"DirectionOffsetNE", esDouble, 1, 4});
     offset->addWidget(DirectionOffsetNE);
-    OAUCB = MakeUnitCombo(OutputGB, "OAUCB", AngleUnits, sensor->OffsetUnits);
+    OAUCB = MakeUnitCombo(OutputGB, "OAUCB", SensorAngleUnits, sensor->OffsetUnits);
     offset->addWidget(OAUCB);
     offset->addWidget(MakeLabel(OutputGB, "Label5", QStringLiteral("East of North")));
     offset->addStretch(1);
     grid->setColumnStretch(2, 1);
 
     VNE1->SetValue(sensor->GetSpeedInUnits());
-    VNE2->SetValue(AngleShown(sensor->ApparentDirection, sensor->DirectionUnits));
-    DirectionOffsetNE->SetValue(AngleShown(sensor->DirectionOffset, sensor->OffsetUnits));
+    VNE2->SetValue(SensorAngleShown(sensor->ApparentDirection, sensor->DirectionUnits));
+    DirectionOffsetNE->SetValue(SensorAngleShown(sensor->DirectionOffset, sensor->OffsetUnits));
     // A sensor that cannot be deleted (the atmosphere's own) is edited elsewhere: its output, height and
     // switch are shown greyed.
     const bool editable = sensor->Deletable;
@@ -117,9 +106,9 @@ void TStandardAnemometerDataForm::WriteBack()
     if (AUCB->isEnabled())
         Sensor->SetDirectionUnits(static_cast<int8_t>(AUCB->currentIndex()));
     Sensor->SetOffsetUnits(static_cast<int8_t>(OAUCB->currentIndex()));
-    Sensor->SetDirectionOffset(AngleStored(DirectionOffsetNE->GetValue(), Sensor->OffsetUnits));
+    Sensor->SetDirectionOffset(SensorAngleStored(DirectionOffsetNE->GetValue(), Sensor->OffsetUnits));
     Sensor->SetSpeedInUnits(VNE1->GetValue());
-    Sensor->SetDirection(AngleStored(VNE2->GetValue(), Sensor->DirectionUnits));
+    Sensor->SetDirection(SensorAngleStored(VNE2->GetValue(), Sensor->DirectionUnits));
 }
 
 TCupAnemometerDataForm::TCupAnemometerDataForm(QWidget* parent, TAnemometer* sensor)

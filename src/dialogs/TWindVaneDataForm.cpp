@@ -16,20 +16,6 @@
 #include <array>
 #include <string_view>
 
-namespace {
-constexpr std::array<std::string_view, 2> AngleUnits{"degrees", "radians"};
-
-// Radians shown in degrees when the unit is "degrees" (index 0), else as they are.
-double AngleShown(double radians, int unit)
-{
-    return unit == 0 ? RadToDeg(radians) : radians;
-}
-double AngleStored(double shown, int unit)
-{
-    return unit == 0 ? DegToRad(shown) : shown;
-}
-} // namespace
-
 TWindVaneDataForm::TWindVaneDataForm(QWidget* parent, TWindVane* sensor)
     : TSensorPagesForm(parent, sensor, "TWindVaneDataForm", "IDH_SLOWANEMOMETER",
                        {QStringLiteral("Tower offset:"), true, true}),
@@ -49,7 +35,7 @@ TWindVaneDataForm::TWindVaneDataForm(QWidget* parent, TWindVane* sensor)
     QHBoxLayout* direction = Row(grid, 1, 1);
     ANE = MakeNumberEdit(OutputGB, {"ANE", esDouble, 1, 5});
     direction->addWidget(ANE);
-    AUCB = MakeUnitCombo(OutputGB, "AUCB", AngleUnits, sensor->DirectionUnits);
+    AUCB = MakeUnitCombo(OutputGB, "AUCB", SensorAngleUnits, sensor->DirectionUnits);
     direction->addWidget(AUCB);
     direction->addWidget(MakeLabel(OutputGB, "ENL", QStringLiteral("East of North")));
     direction->addStretch(1);
@@ -58,14 +44,14 @@ TWindVaneDataForm::TWindVaneDataForm(QWidget* parent, TWindVane* sensor)
     QHBoxLayout* offset = Row(grid, 2, 1);
     ONE = MakeNumberEdit(OutputGB, {"ONE", esDouble, 1, 5});
     offset->addWidget(ONE);
-    OUCB = MakeUnitCombo(OutputGB, "OUCB", AngleUnits, sensor->OffsetUnits);
+    OUCB = MakeUnitCombo(OutputGB, "OUCB", SensorAngleUnits, sensor->OffsetUnits);
     offset->addWidget(OUCB);
     offset->addWidget(MakeLabel(OutputGB, "Label4", QStringLiteral("East of North")));
     offset->addStretch(1);
     grid->setColumnStretch(2, 1);
 
-    ANE->SetValue(AngleShown(sensor->ApparentDirection, sensor->DirectionUnits));
-    ONE->SetValue(AngleShown(sensor->DirectionOffset, sensor->OffsetUnits));
+    ANE->SetValue(SensorAngleShown(sensor->ApparentDirection, sensor->DirectionUnits));
+    ONE->SetValue(SensorAngleShown(sensor->DirectionOffset, sensor->OffsetUnits));
     ModeRGClick();
     connect(ModeRG, &TRadioGroup::Clicked, this, &TWindVaneDataForm::ModeRGClick);
     Finish(sensor->DialogPage != 0 ? 1 : 0);
@@ -85,8 +71,8 @@ void TWindVaneDataForm::WriteBack()
     PropertiesTabSheet->WriteBack();
     Sensor->SetDirectionUnits(static_cast<int8_t>(AUCB->currentIndex()));
     Sensor->SetOffsetUnits(static_cast<int8_t>(OUCB->currentIndex()));
-    Sensor->SetDirection(AngleStored(ANE->GetValue(), Sensor->DirectionUnits));
-    Sensor->SetDirectionOffset(AngleStored(ONE->GetValue(), Sensor->OffsetUnits));
+    Sensor->SetDirection(SensorAngleStored(ANE->GetValue(), Sensor->DirectionUnits));
+    Sensor->SetDirectionOffset(SensorAngleStored(ONE->GetValue(), Sensor->OffsetUnits));
 }
 
 bool ShowWindVaneDataForm(TMapObject& object, bool)

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -41,6 +42,12 @@ std::optional<double> ResultCellValue(const std::string& text)
     if (!value || !std::isfinite(*value) || IsMissingResult(*value))
         return std::nullopt;
     return value;
+}
+
+std::optional<double> ResultCellNumber(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item != nullptr ? ResultCellValue(item->text().toStdString()) : std::nullopt;
 }
 
 std::string FormatReadout(double value)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class QTableWidget;
+
 // Message texts and the caption of the data-file message.
 inline const std::string DataFileOpenFailedText = "Could not open the specified output data file.";
 inline const std::string DataFileErrorCaption = "Vortisan File Error";
@@ -20,6 +22,8 @@ inline const std::string ImageFileFailedText = "Could not create the specified i
 bool IsMissingResult(double value);
 // A table cell's number: none when the text is no number or the missing-value marker.
 std::optional<double> ResultCellValue(const std::string& text);
+// The number in a table's cell, as ResultCellValue reads it; none for an empty cell.
+std::optional<double> ResultCellNumber(const QTableWidget* grid, int row, int column);
 
 // The value under the pointer and large axis labels: 0 "0.0"; |v| > 999.99999 or < 0.1 "0.0e-";
 // from 100 "###0"; from 10 "##0.0"; from 1 "0.0"; else "0.0#".

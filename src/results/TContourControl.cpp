@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int JpegQuality = 75; // the library's default
-const QString NotValidText = QStringLiteral("not valid");
+const QString ContourNotValidText = QStringLiteral("not valid");
 
 // The hourglass while a long drawing runs.
 class TBusyCursor
@@ -275,7 +275,7 @@ QString TContourControl::ValueText(QPoint pixel) const
     const std::optional<double> value = GridValueAt(Shown, NX, NY, pixel.x(), pixel.y(), width(), height());
     // Log10 of nothing shows as -15: not a reading.
     if (!value || (Log10 && std::fabs(*value + 15.0) < 1e-5))
-        return NotValidText;
+        return ContourNotValidText;
     return QString::fromStdString(FormatValue(*value));
 }
 

@@ -64,7 +64,7 @@ T2DPlatform* PlatformOf(TMapObject& owner)
     return nullptr;
 }
 
-template <class Widget> Widget* Named(Widget* widget, const char* name)
+template <class Widget> Widget* NamedWidget(Widget* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -72,7 +72,7 @@ template <class Widget> Widget* Named(Widget* widget, const char* name)
 
 QLabel* StatusCell(QWidget* parent, const char* name, const QString& text)
 {
-    auto* label = Named(new QLabel(text, parent), name);
+    auto* label = NamedWidget(new QLabel(text, parent), name);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setMinimumWidth(110);
     return label;
@@ -156,34 +156,34 @@ void TContourPlotResultsForm::BuildLayout()
     BuildMenu();
     outer->setMenuBar(MainMenu1);
 
-    Panel1 = Named(new QFrame(this), "Panel1");
+    Panel1 = NamedWidget(new QFrame(this), "Panel1");
     auto* top = new QHBoxLayout(Panel1);
-    CGB = Named(new QGroupBox(Panel1), "CGB");
+    CGB = NamedWidget(new QGroupBox(Panel1), "CGB");
     auto* choices = new QHBoxLayout(CGB);
-    Label2 = Named(new QLabel(QStringLiteral("Sensor:"), CGB), "Label2");
-    SensorCB = Named(new QComboBox(CGB), "SensorCB");
+    Label2 = NamedWidget(new QLabel(QStringLiteral("Sensor:"), CGB), "Label2");
+    SensorCB = NamedWidget(new QComboBox(CGB), "SensorCB");
     SensorCB->setMinimumWidth(150);
-    Label1 = Named(new QLabel(QStringLiteral("Channel:"), CGB), "Label1");
-    ChannelCB = Named(new QComboBox(CGB), "ChannelCB");
+    Label1 = NamedWidget(new QLabel(QStringLiteral("Channel:"), CGB), "Label1");
+    ChannelCB = NamedWidget(new QComboBox(CGB), "ChannelCB");
     ChannelCB->setMinimumWidth(180);
     choices->addWidget(Label2);
     choices->addWidget(SensorCB, 1);
     choices->addWidget(Label1);
     choices->addWidget(ChannelCB, 1);
     top->addWidget(CGB, 1);
-    ViewFileButton = Named(new QPushButton(QStringLiteral("&View File..."), Panel1), "ViewFileButton");
+    ViewFileButton = NamedWidget(new QPushButton(QStringLiteral("&View File..."), Panel1), "ViewFileButton");
     ViewFileButton->setEnabled(false);
     top->addWidget(ViewFileButton);
     outer->addWidget(Panel1);
 
-    PageControl = Named(new QTabWidget(this), "PageControl");
+    PageControl = NamedWidget(new QTabWidget(this), "PageControl");
     outer->addWidget(PageControl, 1);
     BuildPlotPage();
-    DataTS = Named(new QWidget, "DataTS");
+    DataTS = NamedWidget(new QWidget, "DataTS");
     DataTS->setProperty("Tag", 1);
     auto* dataLayout = new QVBoxLayout(DataTS);
     dataLayout->setContentsMargins(0, 0, 0, 0);
-    StringGrid = Named(new QTableWidget(DataTS), "StringGrid");
+    StringGrid = NamedWidget(new QTableWidget(DataTS), "StringGrid");
     StringGrid->horizontalHeader()->hide();
     StringGrid->verticalHeader()->hide();
     StringGrid->verticalHeader()->setDefaultSectionSize(21);
@@ -199,41 +199,41 @@ void TContourPlotResultsForm::BuildLayout()
 
 void TContourPlotResultsForm::BuildPlotPage()
 {
-    PlotTS = Named(new QWidget, "PlotTS");
+    PlotTS = NamedWidget(new QWidget, "PlotTS");
     PlotTS->setProperty("Tag", 0);
     auto* page = new QVBoxLayout(PlotTS);
     page->setContentsMargins(2, 2, 2, 2);
 
     auto* tools = new QHBoxLayout;
-    ZISB = Named(new QToolButton(PlotTS), "ZISB");
+    ZISB = NamedWidget(new QToolButton(PlotTS), "ZISB");
     ZISB->setText(QStringLiteral("+"));
     ZISB->setToolTip(QStringLiteral("Zoom In"));
-    ZOSB = Named(new QToolButton(PlotTS), "ZOSB");
+    ZOSB = NamedWidget(new QToolButton(PlotTS), "ZOSB");
     ZOSB->setText(QStringLiteral("-"));
     ZOSB->setToolTip(QStringLiteral("Zoom Out"));
-    DrawBB = Named(new QPushButton(QStringLiteral("S&how"), PlotTS), "DrawBB");
-    StyleBB = Named(new QPushButton(QStringLiteral("&Style  "), PlotTS), "StyleBB");
-    DataBB = Named(new QPushButton(QStringLiteral("D&ata  "), PlotTS), "DataBB");
+    DrawBB = NamedWidget(new QPushButton(QStringLiteral("S&how"), PlotTS), "DrawBB");
+    StyleBB = NamedWidget(new QPushButton(QStringLiteral("&Style  "), PlotTS), "StyleBB");
+    DataBB = NamedWidget(new QPushButton(QStringLiteral("D&ata  "), PlotTS), "DataBB");
     for (QWidget* tool : std::initializer_list<QWidget*>{ZISB, ZOSB, DrawBB, StyleBB, DataBB})
         tools->addWidget(tool);
     tools->addStretch(1);
     page->addLayout(tools);
 
     auto* middle = new QHBoxLayout;
-    ScrollBox = Named(new QScrollArea(PlotTS), "ScrollBox");
+    ScrollBox = NamedWidget(new QScrollArea(PlotTS), "ScrollBox");
     ScrollBox->setWidgetResizable(false);
     ScrollBox->setBackgroundRole(QPalette::Dark);
     middle->addWidget(ScrollBox, 1);
-    LegendPanel = Named(new QFrame(PlotTS), "LegendPanel");
+    LegendPanel = NamedWidget(new QFrame(PlotTS), "LegendPanel");
     LegendPanel->setFixedWidth(90);
     auto* legendLayout = new QVBoxLayout(LegendPanel);
     legendLayout->setContentsMargins(0, 0, 0, 0);
-    LegendPB = Named(new TNBGEPaintBox(LegendPanel), "LegendPB");
+    LegendPB = NamedWidget(new TNBGEPaintBox(LegendPanel), "LegendPB");
     legendLayout->addWidget(LegendPB);
     middle->addWidget(LegendPanel);
     page->addLayout(middle, 1);
 
-    StatusPanel = Named(new QFrame(PlotTS), "StatusPanel");
+    StatusPanel = NamedWidget(new QFrame(PlotTS), "StatusPanel");
     auto* status = new QHBoxLayout(StatusPanel);
     status->setContentsMargins(0, 0, 0, 0);
     XPanel = StatusCell(StatusPanel, "XPanel", QStringLiteral("X:"));
@@ -245,27 +245,27 @@ void TContourPlotResultsForm::BuildPlotPage()
     page->addWidget(StatusPanel);
 
     // The drop-down panels float over the image under their buttons.
-    DrawPanel = Named(new QFrame(PlotTS), "DrawPanel");
+    DrawPanel = NamedWidget(new QFrame(PlotTS), "DrawPanel");
     auto* draw = new QVBoxLayout(DrawPanel);
-    SCB = Named(new QCheckBox(QStringLiteral("Sources"), DrawPanel), "SCB");
-    GridCB = Named(new QCheckBox(QStringLiteral("Map grid"), DrawPanel), "GridCB");
-    GPCB = Named(new QCheckBox(QStringLiteral("Grid points"), DrawPanel), "GPCB");
-    MaxCB = Named(new QCheckBox(QStringLiteral("Maximum"), DrawPanel), "MaxCB");
-    MinCB = Named(new QCheckBox(QStringLiteral("Minimum"), DrawPanel), "MinCB");
+    SCB = NamedWidget(new QCheckBox(QStringLiteral("Sources"), DrawPanel), "SCB");
+    GridCB = NamedWidget(new QCheckBox(QStringLiteral("Map grid"), DrawPanel), "GridCB");
+    GPCB = NamedWidget(new QCheckBox(QStringLiteral("Grid points"), DrawPanel), "GPCB");
+    MaxCB = NamedWidget(new QCheckBox(QStringLiteral("Maximum"), DrawPanel), "MaxCB");
+    MinCB = NamedWidget(new QCheckBox(QStringLiteral("Minimum"), DrawPanel), "MinCB");
     for (QCheckBox* box : {SCB, GridCB, GPCB, MaxCB, MinCB}) {
         box->setChecked(true);
         draw->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this] { MCBClick(); });
     }
-    StylePanel = Named(new QFrame(PlotTS), "StylePanel");
+    StylePanel = NamedWidget(new QFrame(PlotTS), "StylePanel");
     auto* style = new QVBoxLayout(StylePanel);
-    SmoothRB = Named(new QRadioButton(QStringLiteral("Smooth"), StylePanel), "SmoothRB");
-    StepRB = Named(new QRadioButton(QStringLiteral("Step"), StylePanel), "StepRB");
+    SmoothRB = NamedWidget(new QRadioButton(QStringLiteral("Smooth"), StylePanel), "SmoothRB");
+    StepRB = NamedWidget(new QRadioButton(QStringLiteral("Step"), StylePanel), "StepRB");
     SmoothRB->setChecked(true);
-    DataPanel = Named(new QFrame(PlotTS), "DataPanel");
+    DataPanel = NamedWidget(new QFrame(PlotTS), "DataPanel");
     auto* dataBox = new QVBoxLayout(DataPanel);
-    RawRB = Named(new QRadioButton(QStringLiteral("Raw"), DataPanel), "RawRB");
-    Log10RB = Named(new QRadioButton(QStringLiteral("Log10"), DataPanel), "Log10RB");
+    RawRB = NamedWidget(new QRadioButton(QStringLiteral("Raw"), DataPanel), "RawRB");
+    Log10RB = NamedWidget(new QRadioButton(QStringLiteral("Log10"), DataPanel), "Log10RB");
     RawRB->setChecked(true);
     for (QRadioButton* radio : {SmoothRB, StepRB}) {
         style->addWidget(radio);
@@ -292,15 +292,15 @@ void TContourPlotResultsForm::BuildPlotPage()
 
 void TContourPlotResultsForm::BuildMenu()
 {
-    MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
-    FileMI = Named(MainMenu1->addMenu(QStringLiteral("&File")), "FileMI");
-    Save1 = Named(FileMI->addMenu(QStringLiteral("&Save")), "Save1");
-    SelectedDMI = Named(Save1->addAction(QStringLiteral("&Selected Data...")), "SelectedDMI");
-    SensorDMI = Named(Save1->addAction(QStringLiteral("S&ensor Data...")), "SensorDMI");
-    ADMI = Named(Save1->addAction(QStringLiteral("&All Data...")), "ADMI");
-    SaveImage1 = Named(FileMI->addAction(QStringLiteral("Save Image...")), "SaveImage1");
+    MainMenu1 = NamedWidget(new QMenuBar(this), "MainMenu1");
+    FileMI = NamedWidget(MainMenu1->addMenu(QStringLiteral("&File")), "FileMI");
+    Save1 = NamedWidget(FileMI->addMenu(QStringLiteral("&Save")), "Save1");
+    SelectedDMI = NamedWidget(Save1->addAction(QStringLiteral("&Selected Data...")), "SelectedDMI");
+    SensorDMI = NamedWidget(Save1->addAction(QStringLiteral("S&ensor Data...")), "SensorDMI");
+    ADMI = NamedWidget(Save1->addAction(QStringLiteral("&All Data...")), "ADMI");
+    SaveImage1 = NamedWidget(FileMI->addAction(QStringLiteral("Save Image...")), "SaveImage1");
     FileMI->addSeparator();
-    CloseMI = Named(FileMI->addAction(QStringLiteral("&Close")), "CloseMI");
+    CloseMI = NamedWidget(FileMI->addAction(QStringLiteral("&Close")), "CloseMI");
     for (QAction* item : {SelectedDMI, SensorDMI, ADMI})
         connect(item, &QAction::triggered, this, [this, item] { SelectedDMIClick(item); });
     connect(SaveImage1, &QAction::triggered, this, [this] { SaveImage1Click(); });

@@ -42,12 +42,6 @@ double AxisMaximum(double maximum)
     return maximum > 1e-20 ? maximum : 1.0;
 }
 
-std::optional<double> CellNumber(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item != nullptr ? ResultCellValue(item->text().toStdString()) : std::nullopt;
-}
-
 } // namespace
 
 TProfileRanges ComputeRanges(const std::vector<TProfileSeries>& series, const std::vector<bool>& shown)
@@ -234,8 +228,8 @@ void TProfileControl::ReadData()
         for (std::size_t s = 0; s < Data.size(); ++s)
             for (std::size_t i = 0; i < Data[s].size(); ++i) {
                 const int row = static_cast<int>(i) + 1;
-                Data[s][i].X = CellNumber(Grid, row, static_cast<int>(s) + 2);
-                Data[s][i].Y = CellNumber(Grid, row, 1);
+                Data[s][i].X = ResultCellNumber(Grid, row, static_cast<int>(s) + 2);
+                Data[s][i].Y = ResultCellNumber(Grid, row, 1);
             }
         ComputeScales();
     }

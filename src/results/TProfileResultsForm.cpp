@@ -15,7 +15,7 @@
 namespace
 {
 
-TSensorPlatform* PlatformOf(TMapObject& owner)
+TSensorPlatform* ProfilePlatformOf(TMapObject& owner)
 {
     auto* plot = dynamic_cast<TProfilePlot*>(&owner);
     if (plot == nullptr)
@@ -26,7 +26,7 @@ TSensorPlatform* PlatformOf(TMapObject& owner)
 } // namespace
 
 TProfileResultsForm::TProfileResultsForm(TMapObject& owner)
-    : TSensorResultsForm(owner, PlatformOf(owner), TResultTableLayout{2, 65, true, true})
+    : TSensorResultsForm(owner, ProfilePlatformOf(owner), TResultTableLayout{2, 65, true, true})
 {
     setWindowTitle(QStringLiteral("Profile Plot Results"));
     resize(428, 500);

@@ -27,18 +27,12 @@
 namespace
 {
 
-TSensorPlatform* PlatformOf(TMapObject& owner)
+TSensorPlatform* TransectPlatformOf(TMapObject& owner)
 {
     auto* plot = dynamic_cast<TTransectPlot*>(&owner);
     if (plot == nullptr)
         return nullptr;
     return plot->GetPlatform();
-}
-
-std::optional<double> CellNumber(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item != nullptr ? ResultCellValue(item->text().toStdString()) : std::nullopt;
 }
 
 } // namespace
@@ -58,7 +52,7 @@ QColor TransectSeriesColour(int series)
 }
 
 TTransectResultsForm::TTransectResultsForm(TMapObject& owner)
-    : TSensorResultsForm(owner, PlatformOf(owner), TResultTableLayout{4, 50, false, false})
+    : TSensorResultsForm(owner, TransectPlatformOf(owner), TResultTableLayout{4, 50, false, false})
 {
     setWindowTitle(QStringLiteral("Transect Plot Results"));
     resize(428, 454);
@@ -185,7 +179,7 @@ void TTransectResultsForm::RefreshChart()
             const double x = platform->Arc != 0 ? i : platform->GetLocationDistance(i);
             xMin = std::min(xMin, x);
             xMax = std::max(xMax, x);
-            const std::optional<double> y = CellNumber(StringGrid, i + 1, s + 4);
+            const std::optional<double> y = ResultCellNumber(StringGrid, i + 1, s + 4);
             if (!y)
                 continue;
             values.append(QPointF(x, *y));
