@@ -468,6 +468,7 @@ void TMapToolBar::ApplyToolButton(QToolButton* button)
         if (auto* panel = Form.findChild<QLabel*>(QStringLiteral("ToolTypePanel")))
             panel->setText(Q(name));
     UpdateToolPanels();
+    Form.HelpATMIClick(nullptr);
     Form.FocusMap();
 }
 
