@@ -136,6 +136,7 @@ THelpForm::THelpForm(const std::string& folder)
     StatusLabel = new QLabel(client);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
     StatusLabel->setWordWrap(true);
+    StatusLabel->hide();
     layout->addWidget(StatusLabel);
     setCentralWidget(client);
 
@@ -296,7 +297,7 @@ THelpForm& THelpForm::ShowContents()
 void THelpForm::ShowPage(const QString& fileName, const std::string& topic)
 {
     ShownTopic = topic;
-    StatusLabel->clear();
+    Say({});
     const QUrl page = QUrl::fromLocalFile(Pages->Folder() + QLatin1Char('/') + fileName);
     if (Pages->source() == page)
         Pages->reload();
@@ -313,9 +314,15 @@ void THelpForm::FollowHistory(const QUrl& shown)
         ShownTopic = page.toStdString();
 }
 
+void THelpForm::Say(const QString& text)
+{
+    StatusLabel->setText(text);
+    StatusLabel->setVisible(!text.isEmpty());
+}
+
 void THelpForm::LinkClicked(const QUrl& link)
 {
-    StatusLabel->clear();
+    Say({});
     const QUrl target = Pages->source().resolved(link);
     if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
         Pages->scrollToAnchor(link.fragment());
@@ -328,9 +335,8 @@ void THelpForm::LinkClicked(const QUrl& link)
     const QString scheme = target.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
         QDesktopServices::openUrl(target);
-        StatusLabel->setText(QStringLiteral("Opened in the web browser: %1").arg(target.toString()));
+        Say(QStringLiteral("Opened in the web browser: %1").arg(target.toString()));
         return;
     }
-    StatusLabel->setText(
-        QStringLiteral("This link leads outside the help folder and is not followed: %1").arg(target.toString()));
+    Say(QStringLiteral("This link leads outside the help folder and is not followed: %1").arg(target.toString()));
 }

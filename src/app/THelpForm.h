@@ -66,6 +66,8 @@ protected:
 private:
     void ShowPage(const QString& fileName, const std::string& topic);
     void LinkClicked(const QUrl& link);
+    // A line under the page about the last link; hidden when empty.
+    void Say(const QString& text);
     // The title and topic of the page now shown, also after Back and Forward.
     void FollowHistory(const QUrl& shown);
 
