@@ -1,6 +1,7 @@
 #include "app/TCatalogGeneratorForm.h"
 
 #include "app/TFolderTree.h"
+#include "app/THelpForm.h"
 #include "controls/TNumberEdit.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Units.h"
@@ -149,9 +150,8 @@ TCatalogGeneratorForm::TCatalogGeneratorForm(const std::string& folder, QWidget*
     AutoCreateButton = button("AutoCreateButton", "&Auto Create...");
     buttons->addStretch();
     layout->addLayout(buttons);
-    // The help pages are not part of this build.
-    HelpButton->setEnabled(false);
 
+    connect(HelpButton, &QPushButton::clicked, this, [] { THelpForm::ShowKeyword("IDH_CATMAN"); });
     connect(OKButton, &QPushButton::clicked, this, &TCatalogGeneratorForm::OKButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ResetButton, &QPushButton::clicked, this, &TCatalogGeneratorForm::ResetButtonClick);

@@ -4,6 +4,7 @@
 #include "app/AppIcons.h"
 #include "app/TCatalogManagerForm.h"
 #include "app/TGraphicsScrollBox.h"
+#include "app/THelpForm.h"
 #include "app/TMapToolBar.h"
 #include "controls/TNBGEPaintBox.h"
 #include "app/TProjectStatusForm.h"
@@ -159,6 +160,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
 TMainForm::~TMainForm()
 {
     Destroying = true;
+    THelpForm::CloseHelp();
     CloseToolWindows();
     if (Timer != nullptr)
         Timer->stop();

@@ -143,6 +143,10 @@ public:
     // which starts in the local catalog folder.
     void CatalogsMenuItemClick();
     void TDGMIClick();
+    // Help: the contents, and the help context of the active map tool (null sender: only the window's
+    // help context follows the tool, as after every tool choice; F1 opens it).
+    void Contents1Click();
+    void HelpATMIClick(QAction* sender);
     TCatalogGeneratorForm* GetCatalogGeneratorForm() const;
     // The map scroll box on the screen; the tool windows are placed by it.
     QRect MapAreaOnScreen() const;
@@ -259,6 +263,7 @@ public:
     bool ErrorAbort = false;
     bool ToolChanging = false;
     bool MenuToolSelect = false;
+    int32_t HelpContext = 1000;
     int32_t UntitledCounter = 1;
     int32_t InitialClientWidth = 800;
     int32_t InitialClientHeight = 600;

@@ -5,6 +5,7 @@
 #include "app/TAboutBox.h"
 #include "app/TDemoForm.h"
 #include "app/TEnvironmentOptionsForm.h"
+#include "app/THelpForm.h"
 #include "app/TShellWindows.h"
 
 #include "app/AppIcons.h"
@@ -49,6 +50,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -428,11 +430,16 @@ void TMainForm::BuildToolsMenu()
 
 void TMainForm::BuildHelpMenu()
 {
-    // Items whose windows are not built yet stay disabled.
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Help"));
     menu->setObjectName(QStringLiteral("HelpMenuItem"));
-    MenuItem(menu, "Contents1", QStringLiteral("&Contents and Index"))->setEnabled(false);
-    MenuItem(menu, "HelpATMI", QStringLiteral("Active &Tool"))->setEnabled(false);
+    connect(MenuItem(menu, "Contents1", QStringLiteral("&Contents and Index")), &QAction::triggered, this,
+            [this] { Contents1Click(); });
+    QAction* activeTool = MenuItem(menu, "HelpATMI", QStringLiteral("Active &Tool"));
+    connect(activeTool, &QAction::triggered, this, [this, activeTool] { HelpATMIClick(activeTool); });
+    // F1 opens the window's help context, the active tool's.
+    auto* contextHelp = new QShortcut(QKeySequence::HelpContents, this);
+    contextHelp->setObjectName(QStringLiteral("ContextHelpShortcut"));
+    connect(contextHelp, &QShortcut::activated, this, [this] { THelpForm::ShowContext(HelpContext); });
     MainFormDetail::NamedSeparator(menu, this, "HelpSep1");
     connect(MenuItem(menu, "Automateddemo1", QStringLiteral("Automated &demonstration...")), &QAction::triggered, this,
             [this] { new TDemoForm(*this, this); });
@@ -441,6 +448,19 @@ void TMainForm::BuildHelpMenu()
             [this] { (new TAboutBox(this))->exec(); });
     connect(MenuItem(menu, "AboutOstravel1", QStringLiteral("Vortisan Updates...")), &QAction::triggered, this,
             [this] { (new TAboutOstravelForm(this))->exec(); });
+}
+
+void TMainForm::Contents1Click()
+{
+    THelpForm::ShowContents();
+}
+
+void TMainForm::HelpATMIClick(QAction* sender)
+{
+    // The window's help context follows the map tool; the menu item also opens it.
+    HelpContext = THelpForm::ToolHelpContext(Project != nullptr ? Project->MapTool : ToolCode(TMapTool::Pointer));
+    if (sender != nullptr)
+        THelpForm::ShowContext(HelpContext);
 }
 
 void TMainForm::ApplyMenuIcons()

@@ -464,6 +464,7 @@ void TMapToolBar::ApplyToolButton(QToolButton* button)
         if (auto* panel = Form.findChild<QLabel*>(QStringLiteral("ToolTypePanel")))
             panel->setText(MainFormDetail::Q(name));
     UpdateToolPanels();
+    Form.HelpATMIClick(nullptr);
     Form.FocusMap();
 }
 

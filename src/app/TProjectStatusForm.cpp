@@ -1,4 +1,5 @@
 #include "app/TProjectStatusForm.h"
+#include "app/THelpForm.h"
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapObject.h"
@@ -168,8 +169,8 @@ void TProjectStatusForm::BuildMenus()
             &TProjectStatusForm::Font1Click);
     QMenu* helpMenu = bar->addMenu(QStringLiteral("&Help"));
     helpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    // The help pages come with the help viewer.
-    addAction(helpMenu, "ProjectStatus1", QStringLiteral("Project &Status"))->setEnabled(false);
+    connect(addAction(helpMenu, "ProjectStatus1", QStringLiteral("Project &Status")), &QAction::triggered, this,
+            [] { THelpForm::ShowKeyword("IDH_STATUSFORM"); });
 }
 
 void TProjectStatusForm::BuildStatusBar()

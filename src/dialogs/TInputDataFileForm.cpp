@@ -145,6 +145,8 @@ TInputDataFileForm::TInputDataFileForm(QWidget* parent, TInputDataFile* device)
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(PageControl);
     outer->addLayout(MakeButtonRow());
+    // Help asks where the focus is: the button leaves it there.
+    HB->setFocusPolicy(Qt::NoFocus);
 
     // The device's connections: column i feeds the targets of its output channel i; the key column
     // also feeds "Skip line flag".
@@ -807,6 +809,17 @@ void TInputDataFileForm::UpdateConnectButtons()
 }
 
 // ---- Closing ------------------------------------------------------------------------------------------
+
+std::string TInputDataFileForm::HelpTopic() const
+{
+    static const std::pair<const char*, const char*> groups[] = {
+        {"SkipLineFlagGB", "IDH_SKIPLINE"}, {"MDGB", "IDH_MISSINGDATA"}, {"ParsingGB", "IDH_VALIDINPUTDATA"}};
+    for (const QWidget* inside = focusWidget(); inside != nullptr && inside != this; inside = inside->parentWidget())
+        for (const auto& [group, keyword] : groups)
+            if (inside->objectName() == QLatin1String(group))
+                return keyword;
+    return TPropertyDialog::HelpTopic();
+}
 
 void TInputDataFileForm::done(int result)
 {

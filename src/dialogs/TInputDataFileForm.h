@@ -74,6 +74,9 @@ public:
     ~TInputDataFileForm() override;
 
     void done(int result) override;
+    // The topic of the group that has the focus: flagged line skip, missing data or column assessment;
+    // anywhere else the connections.
+    std::string HelpTopic() const override;
 
     // The working connections: column c feeds these channels.
     const std::vector<std::vector<TDataChannel*>>& ColumnTargets() const { return Columns; }

@@ -125,7 +125,7 @@ QHBoxLayout* TPropertyDialog::MakeButtonRow(bool withCancel, const QString& okTe
     row->addStretch(1);
     HB = new QPushButton(QStringLiteral("&Help"), this);
     HB->setObjectName(QStringLiteral("HB"));
-    connect(HB, &QPushButton::clicked, this, [this] { OpenHelp(HelpKeyword); });
+    connect(HB, &QPushButton::clicked, this, [this] { OpenHelp(HelpTopic()); });
     row->addWidget(HB);
     if (withCancel) {
         CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);

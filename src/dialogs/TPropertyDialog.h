@@ -47,6 +47,8 @@ protected:
     virtual void UndoLiveEdits() {}
     // Every close while the objects are alive: the page and anything else the object remembers.
     virtual void StoreOnClose(bool accepted) { (void)accepted; }
+    // The keyword the Help button opens; a dialog whose topic depends on where the focus is says so.
+    virtual std::string HelpTopic() const { return HelpKeyword; }
 
     // Help, Cancel and OK, on the right; without Cancel for a dialog that closes by its close box.
     QHBoxLayout* MakeButtonRow(bool withCancel = true, const QString& okText = QStringLiteral("&OK"),

@@ -2,6 +2,7 @@
 // registers their UI records with the UI registry; see docs/architecture.md.
 #include <QApplication>
 
+#include "app/THelpForm.h"
 #include "app/TMapToolBar.h"
 #include "app/TSaveCatalogForm.h"
 #include "app/TUiRegistry.h"
@@ -32,6 +33,7 @@
 #include "dialogs/TPathSensorDataForm.h"
 #include "dialogs/TPointSourceDataForm.h"
 #include "dialogs/TProfileDataForm.h"
+#include "dialogs/TPropertyDialog.h"
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSonicAnemometerDataForm.h"
@@ -210,7 +212,8 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::ImportedImage, "TImportedImageDataForm", ShowImportedImageDataForm});
     r.RegisterKind({TKind::Camera, "TCameraDataForm", ShowCameraDataForm});
 
-    // The result windows that objects keep.
+    // The Help buttons of the dialogs open their topic in the help window.
+    TPropertyDialog::SetHelpHandler([](const std::string& keyword) { THelpForm::ShowKeyword(keyword); });
 
     // The result windows that objects keep.
     r.RegisterResultWindow("TChartRecorderResultsForm", ResultFormFactory<TChartRecorderResultsForm>());

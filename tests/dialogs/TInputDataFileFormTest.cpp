@@ -3,6 +3,8 @@
 // the column connections made by the buttons and by dropping channels are the same.
 #include "DialogFixtures.h"
 
+#include "app/THelpForm.h"
+#include "app/TUiRegistry.h"
 #include "devices/TInputDataFile.h"
 #include "dialogs/TChannelTreeModel.h"
 #include "controls/TFileViewForm.h"
@@ -233,6 +235,24 @@ TEST_F(TInputDataFileFormTest, DroppingChannelsMakesTheSameConnectionsAsTheButto
     Press(form.get(), "OKButton");
     EXPECT_EQ(Device->GetDataBus().GetChannel(0)->GetOutputCount(), 1);
     EXPECT_EQ(Device->KeyColumn, -1);
+}
+
+TEST_F(TInputDataFileFormTest, HelpOpensTheTopicOfTheGroupThatHasTheFocus)
+{
+    TUiRegistry::Instance(); // the Help buttons' handler comes with the UI records
+    auto form = Open();
+    const std::pair<const char*, const char*> cases[] = {{"SkipSymbolEdit", "IDH_SKIPLINE"},
+                                                         {"KTE", "IDH_MISSINGDATA"},
+                                                         {"HLNE", "IDH_VALIDINPUTDATA"},
+                                                         {"FileNameEdit", "IDH_CONNECTINPUT"}};
+    for (const auto& [control, keyword] : cases) {
+        Control<QWidget>(form.get(), control)->setFocus();
+        Press(form.get(), "HB");
+        ASSERT_NE(THelpForm::Instance(), nullptr);
+        EXPECT_EQ(THelpForm::Instance()->Topic(), keyword) << control;
+    }
+    THelpForm::CloseHelp();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(TInputDataFileFormTest, TheLastDelimiterStaysAndSymbolsRefuseDelimiters)

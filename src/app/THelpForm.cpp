@@ -1,0 +1,342 @@
+#include "app/THelpForm.h"
+
+#include "mapobjects/TMapTool.h"
+#include "platform/ProgramHome.h"
+#include "project/TConfiguration.h"
+#include "project/TSession.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+QPointer<THelpForm>& TheHelpForm()
+{
+    static QPointer<THelpForm> form;
+    return form;
+}
+
+const QString ContentsPage = QStringLiteral("contents.html");
+
+QString Escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+// A page of its own for what could not be shown, in the window's plain style.
+QString MessagePage(const QString& heading, const QString& text)
+{
+    return QStringLiteral("<html><head><title>%1</title></head><body><h3>%1</h3><p>%2</p></body></html>")
+        .arg(Escaped(heading), text);
+}
+
+QString HowPagesAreNamed(const QString& folder)
+{
+    return QStringLiteral("The help pages of Vortisan are HTML files in the folder \"%1\": \"contents.html\" "
+                          "for the contents and index, and one page for each topic, named after the topic's "
+                          "keyword (for example \"IDH_CAMERA.html\").")
+        .arg(Escaped(QDir::toNativeSeparators(folder)));
+}
+
+} // namespace
+
+// ---- The browser ------------------------------------------------------------------------------------
+
+THelpBrowser::THelpBrowser(QWidget* parent, QString folder)
+    : QTextBrowser(parent), HelpFolder(QDir::cleanPath(QDir(folder).absolutePath()))
+{
+    setObjectName(QStringLiteral("HelpBrowser"));
+    // Every link goes through the form, which keeps the window inside the help folder.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+bool THelpBrowser::InsideFolder(const QUrl& url) const
+{
+    if (!url.isLocalFile())
+        return false;
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    if (!path.startsWith(HelpFolder + QLatin1Char('/')))
+        return false;
+    // A link planted in the folder that points out of it leads outside as well.
+    const QFileInfo file(path);
+    if (!file.exists())
+        return true;
+    const QString realFolder = QFileInfo(HelpFolder).canonicalFilePath();
+    return file.canonicalFilePath().startsWith(realFolder + QLatin1Char('/'));
+}
+
+QVariant THelpBrowser::loadResource(int type, const QUrl& name)
+{
+    // Nothing is read from outside the help folder, not even an image or a style sheet.
+    if (!InsideFolder(name))
+        return {};
+    QFile file(name.toLocalFile());
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    if (type != QTextDocument::HtmlResource)
+        return {};
+    const QString page = QFileInfo(name.toLocalFile()).fileName();
+    if (!QFileInfo(HelpFolder).isDir())
+        return MessagePage(QStringLiteral("The help folder could not be found."),
+                           QStringLiteral("The folder \"%1\" does not exist. ")
+                                   .arg(Escaped(QDir::toNativeSeparators(HelpFolder))) +
+                               HowPagesAreNamed(HelpFolder));
+    if (page == ContentsPage)
+        return MessagePage(QStringLiteral("The help contents could not be found."),
+                           QStringLiteral("There is no \"contents.html\" in the help folder. ") +
+                               HowPagesAreNamed(HelpFolder));
+    return MessagePage(QStringLiteral("This help topic could not be found."),
+                       QStringLiteral("The page \"%1\" is not in the help folder. ").arg(Escaped(page)) +
+                           HowPagesAreNamed(HelpFolder));
+}
+
+// ---- The window -------------------------------------------------------------------------------------
+
+THelpForm::THelpForm(const std::string& folder)
+{
+    setObjectName(QStringLiteral("THelpForm"));
+    setWindowTitle(QStringLiteral("Vortisan Help"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The help window never keeps the program running after the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(640, 560);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    auto* bar = new QHBoxLayout;
+    auto button = [this, bar](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    ContentsButton = button("ContentsButton", QStringLiteral("&Contents"), QStringLiteral("Contents and index"));
+    BackButton = button("BackButton", QStringLiteral("&Back"), QStringLiteral("Previous page"));
+    ForwardButton = button("ForwardButton", QStringLiteral("&Forward"), QStringLiteral("Next page"));
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    Pages = new THelpBrowser(client, QString::fromStdString(folder));
+    layout->addWidget(Pages, 1);
+    StatusLabel = new QLabel(client);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(true);
+    StatusLabel->hide();
+    layout->addWidget(StatusLabel);
+    setCentralWidget(client);
+
+    BackButton->setEnabled(false);
+    ForwardButton->setEnabled(false);
+    connect(ContentsButton, &QToolButton::clicked, this, [this] { ShowPage(ContentsPage, "contents"); });
+    connect(BackButton, &QToolButton::clicked, Pages, &QTextBrowser::backward);
+    connect(ForwardButton, &QToolButton::clicked, Pages, &QTextBrowser::forward);
+    connect(Pages, &QTextBrowser::backwardAvailable, BackButton, &QToolButton::setEnabled);
+    connect(Pages, &QTextBrowser::forwardAvailable, ForwardButton, &QToolButton::setEnabled);
+    connect(Pages, &QTextBrowser::anchorClicked, this, &THelpForm::LinkClicked);
+    connect(Pages, &QTextBrowser::sourceChanged, this, &THelpForm::FollowHistory);
+}
+
+THelpForm* THelpForm::Instance()
+{
+    return TheHelpForm().data();
+}
+
+void THelpForm::CloseHelp()
+{
+    if (THelpForm* form = Instance())
+        form->close();
+}
+
+std::string THelpForm::HelpFolder()
+{
+    // The help folder as it was formed at start: a missing folder is not replaced by the program
+    // folder here, so that the message names the folder the pages belong in.
+    const TConfiguration* configuration = Session().Program.Configuration;
+    const std::string program = configuration != nullptr && !configuration->ProgramFolder.empty()
+                                    ? configuration->ProgramFolder
+                                    : ProgramHomeFolder();
+    return program + "Help/";
+}
+
+QString THelpForm::KeywordPage(const std::string& keyword)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]+$"));
+    const QString text = QString::fromStdString(keyword);
+    return valid.match(text).hasMatch() ? text + QStringLiteral(".html") : QString();
+}
+
+int THelpForm::ToolHelpContext(uint8_t tool)
+{
+    using T = TMapTool;
+    auto between = [tool](T first, T last) { return tool >= ToolCode(first) && tool <= ToolCode(last); };
+    if (tool == T::Pointer)
+        return 402;
+    if (tool == T::ObjectInfo)
+        return 404;
+    if (tool == T::Rotate)
+        return 406;
+    if (tool == T::Rescale)
+        return 410;
+    if (tool == T::MapGrid)
+        return 412;
+    if (tool == T::TapeMeasure)
+        return 414;
+    if (tool == T::PaintCan)
+        return 416;
+    if (between(T::FreeLine, T::Ellipse))
+        return 442;
+    if (between(T::StandardAnemometer, T::PressureSensor))
+        return 200;
+    if (tool == T::LaserSensor)
+        return 440;
+    if (tool == T::ImportedBitmap)
+        return 444;
+    if (tool == T::ImportedPolygon)
+        return 445;
+    if (tool == T::InputDataFile || tool == T::CerexDataFile)
+        return 450;
+    if (tool == T::DataLogger)
+        return 452;
+    if (tool == T::DataConnector)
+        return 456;
+    if (between(T::InstrumentTower, T::VertContourPlot) || tool == T::TransectPlot || tool == T::CurvedPlot)
+        return 424;
+    return 1000;
+}
+
+std::string THelpForm::ContextKeyword(int context)
+{
+    // The contexts the main window opens. Where a window's own Help button opens a keyword for the
+    // same context, the context opens that keyword too.
+    static const std::map<int, const char*> keywords = {
+        {200, "IDH_PLACINGSENSOR"},     {220, "IDH_CATMAN"},
+        {330, "IDH_STATUSFORM"},        {402, "IDH_POINTERTOOL"},
+        {404, "IDH_OBJECTINFOTOOL"},    {406, "IDH_ROTATETOOL"},
+        {410, "IDH_RESCALETOOL"},       {412, "IDH_MAPGRIDTOOL"},
+        {414, "IDH_TAPEMEASURETOOL"},   {416, "IDH_PAINTCANTOOL"},
+        {424, "IDH_PLATFORMTOOLS"},     {440, "IDH_LASERSENSORTOOL"},
+        {442, "IDH_SHAPETOOLS"},        {444, "IDH_IMPORTBITMAPTOOL"},
+        {445, "IDH_IMPORTPOLYGONTOOL"}, {450, "IDH_INPUTFILETOOL"},
+        {452, "IDH_DATALOGGERTOOL"},    {456, "IDH_DATACONNECTORTOOL"},
+        {1000, "IDH_MAINWINDOW"},
+    };
+    const auto found = keywords.find(context);
+    return found != keywords.end() ? found->second : "IDH_CONTEXT_" + std::to_string(context);
+}
+
+THelpForm& THelpForm::ShowKeyword(const std::string& keyword)
+{
+    THelpForm* form = Instance();
+    const std::string folder = HelpFolder();
+    if (form == nullptr || form->Pages->Folder() != QDir::cleanPath(QString::fromStdString(folder))) {
+        if (form != nullptr)
+            form->close();
+        form = new THelpForm(folder);
+        TheHelpForm() = form;
+    }
+    // A window opened from a modal dialog's Help button must take input while the dialog is up: it
+    // belongs to the dialog until the dialog closes.
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal != nullptr && modal != form && form->parentWidget() != modal) {
+        const QRect place = form->geometry();
+        form->setParent(modal, Qt::Window);
+        form->setGeometry(place);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            connect(dialog, &QDialog::finished, form, [form] {
+                const QRect kept = form->geometry();
+                const bool shown = form->isVisible();
+                form->setParent(nullptr, Qt::Window);
+                form->setGeometry(kept);
+                form->setVisible(shown);
+            }, Qt::SingleShotConnection);
+    }
+    if (keyword == "contents") {
+        form->ShowPage(ContentsPage, keyword);
+    } else {
+        const QString page = KeywordPage(keyword);
+        if (page.isEmpty()) {
+            form->ShownTopic = keyword;
+            form->Pages->setHtml(MessagePage(QStringLiteral("This help topic could not be found."),
+                                             QStringLiteral("\"%1\" is not the keyword of a help topic.")
+                                                 .arg(Escaped(QString::fromStdString(keyword)))));
+        } else {
+            form->ShowPage(page, keyword);
+        }
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return *form;
+}
+
+THelpForm& THelpForm::ShowContext(int context)
+{
+    return ShowKeyword(ContextKeyword(context));
+}
+
+THelpForm& THelpForm::ShowContents()
+{
+    return ShowKeyword("contents");
+}
+
+void THelpForm::ShowPage(const QString& fileName, const std::string& topic)
+{
+    ShownTopic = topic;
+    Say({});
+    const QUrl page = QUrl::fromLocalFile(Pages->Folder() + QLatin1Char('/') + fileName);
+    if (Pages->source() == page)
+        Pages->reload();
+    else
+        Pages->setSource(page, QTextDocument::HtmlResource);
+}
+
+void THelpForm::FollowHistory(const QUrl& shown)
+{
+    const QString title = Pages->documentTitle();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Vortisan Help") : QStringLiteral("Vortisan Help - ") + title);
+    const QString page = QFileInfo(shown.toLocalFile()).completeBaseName();
+    if (!page.isEmpty())
+        ShownTopic = page.toStdString();
+}
+
+void THelpForm::Say(const QString& text)
+{
+    StatusLabel->setText(text);
+    StatusLabel->setVisible(!text.isEmpty());
+}
+
+void THelpForm::LinkClicked(const QUrl& link)
+{
+    Say({});
+    const QUrl target = Pages->source().resolved(link);
+    if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
+        Pages->scrollToAnchor(link.fragment());
+        return;
+    }
+    if (Pages->InsideFolder(target)) {
+        Pages->setSource(target, QTextDocument::HtmlResource);
+        return;
+    }
+    const QString scheme = target.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
+        QDesktopServices::openUrl(target);
+        Say(QStringLiteral("Opened in the web browser: %1").arg(target.toString()));
+        return;
+    }
+    Say(QStringLiteral("This link leads outside the help folder and is not followed: %1").arg(target.toString()));
+}
