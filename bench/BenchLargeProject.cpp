@@ -160,6 +160,23 @@ void BM_Redraw(benchmark::State& state)
         [](TBenchSession& session) { session.Project->RedrawMap(); });
 }
 
+// The same with the data connections shown: the cables are drawn too.
+void BM_RedrawWithCables(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchSession session;
+        session.View.SetMenuItemChecked("VDCMI", true);
+        MakeProject(session, static_cast<int>(state.range(0)));
+        session.Project->RedrawMap();
+        state.ResumeTiming();
+        session.Project->RedrawMap();
+        state.PauseTiming();
+        session.Project.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_StepAfterOpen(benchmark::State& state)
 {
     TimeOnProject(
@@ -212,6 +229,7 @@ LARGE_PROJECT_BENCHMARK(BM_Create);
 LARGE_PROJECT_BENCHMARK(BM_Save);
 LARGE_PROJECT_BENCHMARK(BM_Open);
 LARGE_PROJECT_BENCHMARK(BM_Redraw);
+LARGE_PROJECT_BENCHMARK(BM_RedrawWithCables);
 LARGE_PROJECT_BENCHMARK(BM_StepAfterOpen);
 LARGE_PROJECT_BENCHMARK(BM_SelectAll);
 LARGE_PROJECT_BENCHMARK(BM_CopyPaste);

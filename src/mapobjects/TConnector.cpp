@@ -1,5 +1,6 @@
 #include "mapobjects/TConnector.h"
 #include "mapobjects/EraseFromBack.h"
+#include "mapobjects/ListMembership.h"
 
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
@@ -78,9 +79,21 @@ const std::vector<TMapObject*>& ConnectorList()
     return Session().Project.ConnectorList;
 }
 
+static TListMembership<TMapObject>& ListedConnectors()
+{
+    static TListMembership<TMapObject> listed;
+    return listed;
+}
+
+bool IsListedConnector(const TMapObject* object)
+{
+    return object != nullptr && ListedConnectors().Contains(Session().Project.ConnectorList, object);
+}
+
 void ClearConnectorList()
 {
     Session().Project.ConnectorList.clear();
+    ListedConnectors().Clear();
 }
 
 TConnector* CreateConnector(TProject* project, TDataChannel* sender, TDataChannel* receiver)
@@ -97,11 +110,10 @@ TConnector* CreateConnector(TProject* project, TDataChannel* sender, TDataChanne
         ShowPlainMessage(MissingOutputText);
         return nullptr;
     }
-    for (TMapObject* object : ConnectorList()) {
-        const auto* cable = static_cast<const TConnector*>(object);
-        if (cable->GetSender() == sender && cable->GetReceiver() == receiver)
-            return nullptr;
-    }
+    // A channel is fed by one cable at most: only the one that feeds the receiver can be the same.
+    if (const TConnector* fed = receiver->InputConnector;
+        fed != nullptr && fed->GetSender() == sender && fed->GetReceiver() == receiver && IsListedConnector(fed))
+        return nullptr;
     return new TConnector(project, sender, receiver);
 }
 
@@ -109,8 +121,7 @@ void DeleteConnector(TConnector* connector)
 {
     if (connector == nullptr)
         return;
-    const auto& list = ConnectorList();
-    if (std::find(list.begin(), list.end(), connector) == list.end())
+    if (!IsListedConnector(connector))
         return;
     // Sent, not posted: the cable is gone (or its deletion waits, when its own code is on the stack)
     // before the request returns.
@@ -130,6 +141,7 @@ void TConnector::SetIdentity()
 void TConnector::EnterList()
 {
     Session().Project.ConnectorList.push_back(this);
+    ListedConnectors().Add(this);
 }
 
 TConnector::TConnector(TProject* project, TDataChannel* sender, TDataChannel* receiver)
@@ -215,7 +227,10 @@ TConnector::~TConnector()
         Receiver->DetachConnector(this);
     Sender = Receiver = nullptr;
     auto& list = Session().Project.ConnectorList;
-    EraseFromBack(list, static_cast<TMapObject*>(this));
+    if (IsListedConnector(this)) {
+        EraseFromBack(list, static_cast<TMapObject*>(this));
+        ListedConnectors().Remove(this);
+    }
     // The last cable gone: the main window hides its data-connection menu items.
     if (list.empty() && Project != nullptr && Project->NotifyChanges)
         Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 0, this);

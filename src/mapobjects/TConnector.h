@@ -110,6 +110,8 @@ TConnector* CreateConnector(TProject* project, TDataChannel* sender, TDataChanne
 // Asks the project window to delete the cable at once; a cable not in the connector list is left alone.
 void DeleteConnector(TConnector* connector);
 void ClearConnectorList();
+// Whether the object is one of the live cables of the connector list.
+bool IsListedConnector(const TMapObject* object);
 // The live cables, in creation order.
 const std::vector<TMapObject*>& ConnectorList();
 

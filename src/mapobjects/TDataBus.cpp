@@ -48,6 +48,23 @@ bool Contains(const std::vector<TConnector*>& list, const TConnector* connector)
     return std::find(list.begin(), list.end(), connector) != list.end();
 }
 
+// A channel's cables mostly go first to last (a channel that goes drops them from the front) or last
+// to first (a closed project, a deleted selection): both ends are looked at before the whole list.
+std::vector<TConnector*>::iterator FindCable(std::vector<TConnector*>& list, const TConnector* connector)
+{
+    if (list.empty() || list.front() == connector)
+        return list.begin();
+    const auto found = std::find(list.rbegin(), list.rend(), connector);
+    return found == list.rend() ? list.end() : std::next(found).base();
+}
+
+// Whether the cable at `index` of a copy of the list is still in the list: where nothing changed it is
+// still at its place, and only otherwise is the list searched.
+bool StillListed(const std::vector<TConnector*>& list, std::size_t index, const TConnector* cable)
+{
+    return (index < list.size() && list[index] == cable) || Contains(list, cable);
+}
+
 int ClampIndex(int index, int count)
 {
     return std::clamp(index, 0, count);
@@ -118,20 +135,18 @@ void TDataChannel::DropConnector(TConnector* connector)
 {
     if (connector == nullptr)
         return;
-    const auto& list = ConnectorList();
-    const bool listed = std::find(list.begin(), list.end(), connector) != list.end();
+    const bool listed = IsListedConnector(connector);
     DeleteConnector(connector);
     // A deleted cable has left the list (and detached itself). The project may not have deleted it (not
     // in the connector list, or its code is on the stack and its deletion waits): then it is cut loose
     // from this channel here.
-    const bool deleted = listed && std::find(list.begin(), list.end(), connector) == list.end();
+    const bool deleted = listed && !IsListedConnector(connector);
     if (InputConnector == connector) {
         if (!deleted)
             connector->ForgetChannel(this);
         InputConnector = nullptr;
     }
-    if (auto found = std::find(OutputConnectors.begin(), OutputConnectors.end(), connector);
-        found != OutputConnectors.end()) {
+    if (auto found = FindCable(OutputConnectors, connector); found != OutputConnectors.end()) {
         if (!deleted)
             connector->ForgetChannel(this);
         OutputConnectors.erase(found);
@@ -271,8 +286,9 @@ bool TDataChannel::Transmit(const std::string& text)
     bool all = true;
     // A receiver may change the cables meanwhile: walk a copy, and skip cables that have left.
     const std::vector<TConnector*> cables = OutputConnectors;
-    for (TConnector* cable : cables) {
-        if (!Contains(OutputConnectors, cable))
+    for (std::size_t i = 0; i < cables.size(); ++i) {
+        TConnector* cable = cables[i];
+        if (!StillListed(OutputConnectors, i, cable))
             continue;
         if (!cable->TransmitThroughConnector(text))
             all = false;
@@ -289,9 +305,9 @@ void TDataChannel::Invalidate()
     if (OwnerNotifies() && input)
         Owner->OnChannelUpdated(this);
     const std::vector<TConnector*> cables = OutputConnectors;
-    for (TConnector* cable : cables)
-        if (Contains(OutputConnectors, cable))
-            cable->InvalidateReceiver();
+    for (std::size_t i = 0; i < cables.size(); ++i)
+        if (StillListed(OutputConnectors, i, cables[i]))
+            cables[i]->InvalidateReceiver();
 }
 
 // ---- TDataChannel: connections ---------------------------------------------------------------------------
@@ -382,7 +398,7 @@ void TDataChannel::DetachConnector(TConnector* connector)
         if (ProjectNotifies(Owner))
             Owner->SendChannelValue(this, nullptr);
     } else {
-        auto found = std::find(OutputConnectors.begin(), OutputConnectors.end(), connector);
+        auto found = FindCable(OutputConnectors, connector);
         if (found == OutputConnectors.end())
             return;
         OutputConnectors.erase(found);

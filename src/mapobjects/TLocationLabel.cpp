@@ -1,5 +1,6 @@
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/EraseFromBack.h"
+#include "mapobjects/ListMembership.h"
 
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TextLines.h"
@@ -28,6 +29,12 @@ TFont LabelFont()
     font.Size = 10;
     font.Color = Maroon;
     return font;
+}
+
+TListMembership<TMapObject>& ListedLabels()
+{
+    static TListMembership<TMapObject> listed;
+    return listed;
 }
 
 } // namespace
@@ -152,7 +159,8 @@ void TLocationLabel::FinishLegacyRead(TLegacyStream& legacy, int version)
 TLocationLabel::~TLocationLabel()
 {
     auto& labels = Session().Project.LocationLabels;
-    const bool removed = EraseFromBack(labels, static_cast<TMapObject*>(this));
+    const bool removed = ListedLabels().Contains(labels, this) && EraseFromBack(labels, static_cast<TMapObject*>(this));
+    ListedLabels().Remove(this);
     if (removed && labels.empty() && Project != nullptr && !Project->Destroying && IsRegistered())
         Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 0, this);
 }
@@ -181,8 +189,10 @@ void TLocationLabel::Fail()
 void TLocationLabel::JoinLabelList()
 {
     auto& labels = Session().Project.LocationLabels;
-    if (std::find(labels.begin(), labels.end(), this) == labels.end())
+    if (!ListedLabels().Contains(labels, this)) {
         labels.push_back(this);
+        ListedLabels().Add(this);
+    }
 }
 
 TMapObject* TLocationLabel::Clone() const

@@ -174,6 +174,31 @@ TEST_F(TConnectorTest, DeleteConnectorLeavesACableOutsideTheListAlone)
     EXPECT_EQ(In()->InputConnector, nullptr);
 }
 
+TEST_F(TConnectorTest, ASecondCableIsRefusedExactlyWhileAListedCableStillJoinsTheSameTwoChannels)
+{
+    TConnector* first = CreateConnector(Project.get(), Out(), In());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CreateConnector(Project.get(), Out(), In()), nullptr);
+    // A cable whose deletion has to wait lets go of the receiving channel: it no longer joins the two,
+    // and a new cable between them is made.
+    TConnector* second = nullptr;
+    {
+        TMapObject::TBusy busy(*first);
+        In()->DisconnectInput();
+        ASSERT_EQ(first->GetReceiver(), nullptr);
+        second = CreateConnector(Project.get(), Out(), In());
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(CreateConnector(Project.get(), Out(), In()), nullptr);
+    }
+    Project->ProcessMessages();
+    // Deleted, the cable no longer counts either.
+    Project->DeleteObject(second, true);
+    Project->ProcessMessages();
+    EXPECT_FALSE(AnyCableJoins(In()));
+    EXPECT_NE(CreateConnector(Project.get(), Out(), In()), nullptr);
+    EXPECT_EQ(CreateConnector(Project.get(), Out(), In()), nullptr);
+}
+
 TEST_F(TConnectorTest, ACopyJoinsNothingAndCountsTheCopy)
 {
     TConnector* cable = CreateConnector(Project.get(), Out(), In());

@@ -326,6 +326,7 @@ TEST_F(TProjectFileTest, ConnectionsSurviveSaveAndOpen)
     EXPECT_EQ(out->GetOutputTarget(0), in);
     auto* cable = static_cast<TConnector*>(ConnectorList().front());
     EXPECT_EQ(cable->Vertices[2], (TPoint{100, 265})) << "routed again after loading";
+    EXPECT_EQ(CreateConnector(Project.get(), out, in), nullptr) << "the cable read back joins the two already";
     EXPECT_TRUE(out->Transmit("2.5"));
     EXPECT_EQ(Session().Project.ChannelIdCounter, counter) << "the counter continues from the file";
     EXPECT_TRUE(SameBytes(Save(), file));
