@@ -5,16 +5,6 @@
 
 namespace {
 
-constexpr double TwoPi = 2.0 * Pi;
-
-bool AllFinite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
 // Unstable form shared by both psi_m functions, with the given value of pi/2.
 double UnstablePsiMomentum(double zOverL, double halfPi)
 {

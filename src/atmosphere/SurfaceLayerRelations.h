@@ -12,7 +12,10 @@
 // computed with; keep them as they are. Nothing here throws: floating-point failures are found with
 // std::isfinite and returned as a status.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "mapobjects/Units.h"
@@ -21,6 +24,12 @@
 inline constexpr double VonKarmanGravity = 3.9224;
 // 1/k, used where the formulas multiply by it instead of dividing by k.
 inline constexpr double InverseVonKarmanConstant = 1.0 / VonKarmanConstant;
+
+// True when no value is NaN or infinite.
+inline bool AllFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 // Range of a usable friction velocity (m/s).
 inline constexpr double MinimumUStar = 1e-16;

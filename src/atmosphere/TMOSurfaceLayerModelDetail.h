@@ -19,7 +19,6 @@
 namespace SurfaceLayerModelDetail {
 
 inline constexpr int ZoNotUsableError = 36;
-inline constexpr double TwoPi = 2.0 * Pi;
 
 // The not-valid answers: a neutral profile with u* = 0.5 m/s over Zo = 0.01 m.
 inline constexpr double NotValidUStar = 0.5;
@@ -51,11 +50,6 @@ inline std::string StabilityChannelLabel(uint8_t mode)
 inline bool StabilityChannelNumeric(uint8_t mode)
 {
     return mode == 3 || mode == 4;
-}
-
-inline bool AllFinite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 inline TMapObject* FirstOf(const std::vector<TMapObject*>& list)

@@ -92,7 +92,7 @@ bool AnyCapableProfile(bool richardson)
 }
 
 // The full-precision text of a number, with the point as separator.
-std::string NumberText(double value)
+std::string ShortestNumberText(double value)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -207,7 +207,7 @@ std::string TTemperatureField::GetChannelText(TDataChannel* channel, TMapObject*
     }
     if (!IsValidChannel(channel))
         return TPhysicalField::GetChannelText(channel, requester);
-    return NumberText(GetScreenTemperatureInUnits());
+    return ShortestNumberText(GetScreenTemperatureInUnits());
 }
 
 std::string TTemperatureField::GetChannelTextDefault(TDataChannel* channel)

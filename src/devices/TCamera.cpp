@@ -27,12 +27,7 @@
 
 namespace {
 
-TDeviceLists& Lists()
-{
-    return Session().Project.Devices;
-}
-
-TCameraDefaults& Defaults()
+TCameraDefaults& CameraDefaults()
 {
     return Session().Program.Defaults.Camera;
 }
@@ -43,11 +38,6 @@ constexpr uint8_t ObjectRemoved = 2;
 // The camera tool's button and menu item.
 const char* const CameraButton = "CameraSB";
 const char* const CameraMenuItem = "DrawCameraMI";
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 void EnableCameraTool(bool enabled)
 {
@@ -71,7 +61,7 @@ void TCamera::SetIdentity()
 
 void TCamera::TakeProgramDefaults()
 {
-    const TCameraDefaults& d = Defaults();
+    const TCameraDefaults& d = CameraDefaults();
     HideDuringRun = d.HideDuringRun;
     AddProjectName = d.StampFileName;
     AddTimeStamp = d.StampTime;
@@ -92,7 +82,7 @@ TCamera::TCamera(TProject* project, TPoint position) : TFileDataDevice(project, 
     if (projectFile.empty()) {
         ImageBaseName = "ProjectImage_";
     } else {
-        const std::string name = QFileInfo(Q(projectFile)).fileName().toStdString();
+        const std::string name = QFileInfo(QString::fromStdString(projectFile)).fileName().toStdString();
         ImageBaseName = name.substr(0, name.find('.')) + "_";
     }
     const std::string& remembered = Session().Program.Folders.ImageOutputFolder;
@@ -102,7 +92,7 @@ TCamera::TCamera(TProject* project, TPoint position) : TFileDataDevice(project, 
         Folder = Session().Program.Configuration->OutputFolder;
     SetErrorCode(NoFileNameError, false);
     UpdateErrorList();
-    Lists().Cameras.push_back(this);
+    SessionDeviceLists().Cameras.push_back(this);
     EnableCameraTool(false);
     AddToProject(true);
 }
@@ -112,7 +102,7 @@ TCamera::TCamera(TProject* project, TLegacyStream& legacy) : TFileDataDevice(pro
     SetIdentity();
     TakeProgramDefaults();
     int16_t quality = 50;
-    legacy.ReadInt32(Lists().CameraClassValue);
+    legacy.ReadInt32(SessionDeviceLists().CameraClassValue);
     legacy.ReadBool(Progressive);
     legacy.ReadBool(ReservedFlag1);
     legacy.ReadBool(ReservedFlag2);
@@ -159,7 +149,7 @@ TCamera::TCamera(TProject* project, TProjectStream& stream) : TFileDataDevice(pr
     TakeProgramDefaults();
     stream.SetClassID(ClassIDs::TCamera);
     int16_t quality = 50;
-    stream.ReadInt32(0, Lists().CameraClassValue);
+    stream.ReadInt32(0, SessionDeviceLists().CameraClassValue);
     stream.ReadBool(1, Progressive);
     stream.ReadBool(2, ReservedFlag1);
     stream.ReadBool(3, ReservedFlag2);
@@ -178,7 +168,7 @@ TCamera::TCamera(TProject* project, TProjectStream& stream) : TFileDataDevice(pr
     stream.ReadBool(16, AddInputFileData);
     stream.ReadBool(17, StampAtBottom);
     stream.ReadInt32(18, StampFileId);
-    stream.ReadInt32Default(19, StampX, Defaults().StampLeft);
+    stream.ReadInt32Default(19, StampX, CameraDefaults().StampLeft);
     stream.ReadBoolDefault(20, EntireMap, false);
     Quality = quality;
     FinishLoad();
@@ -189,11 +179,11 @@ void TCamera::FinishLoad()
     Quality = std::clamp(Quality, 1, 100);
     // The name of an image is made of the base name, a number and the extension: no folder parts.
     if (ImageBaseName.find_first_of("/\\") != std::string::npos)
-        ImageBaseName = QFileInfo(Q(NormalizePath(ImageBaseName))).fileName().toStdString();
+        ImageBaseName = QFileInfo(QString::fromStdString(NormalizePath(ImageBaseName))).fileName().toStdString();
     if (Extension != ".bmp" && Extension != ".jpg")
         Extension = Bitmap ? ".bmp" : ".jpg";
     EvaluateFolderError();
-    Lists().Cameras.push_back(this);
+    SessionDeviceLists().Cameras.push_back(this);
     EnableCameraTool(false);
     AddLoadedToProject();
 }
@@ -201,8 +191,8 @@ void TCamera::FinishLoad()
 TCamera::~TCamera()
 {
     ImagesWindow.reset();
-    std::erase(Lists().Cameras, this);
-    if (Lists().Cameras.empty())
+    std::erase(SessionDeviceLists().Cameras, this);
+    if (SessionDeviceLists().Cameras.empty())
         EnableCameraTool(true);
 }
 
@@ -210,7 +200,7 @@ void TCamera::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
     stream.SetClassID(ClassIDs::TCamera);
-    stream.WriteInt32(0, Lists().CameraClassValue);
+    stream.WriteInt32(0, SessionDeviceLists().CameraClassValue);
     stream.WriteBool(1, Progressive);
     stream.WriteBool(2, ReservedFlag1);
     stream.WriteBool(3, ReservedFlag2);
@@ -264,31 +254,31 @@ void TCamera::SetProgressive(bool on)
 void TCamera::SetHideDuringRun(bool on)
 {
     SetFlag(HideDuringRun, on);
-    Defaults().HideDuringRun = on;
+    CameraDefaults().HideDuringRun = on;
 }
 
 void TCamera::SetAddProjectName(bool on)
 {
     SetFlag(AddProjectName, on);
-    Defaults().StampFileName = on;
+    CameraDefaults().StampFileName = on;
 }
 
 void TCamera::SetAddTimeStamp(bool on)
 {
     SetFlag(AddTimeStamp, on);
-    Defaults().StampTime = on;
+    CameraDefaults().StampTime = on;
 }
 
 void TCamera::SetAddInputFileData(bool on)
 {
     SetFlag(AddInputFileData, on);
-    Defaults().StampFileData = on;
+    CameraDefaults().StampFileData = on;
 }
 
 void TCamera::SetStampAtBottom(bool on)
 {
     SetFlag(StampAtBottom, on);
-    Defaults().StampAtBottom = on;
+    CameraDefaults().StampAtBottom = on;
 }
 
 void TCamera::SetEntireMap(bool on)
@@ -311,7 +301,7 @@ void TCamera::SetIndexStart(int32_t index)
 
 void TCamera::SetStampX(int32_t x)
 {
-    Defaults().StampLeft = x;
+    CameraDefaults().StampLeft = x;
     if (x == StampX)
         return;
     StampX = x;
@@ -329,7 +319,7 @@ void TCamera::SetQuality(int32_t quality)
 
 void TCamera::SetFileType(bool bitmap)
 {
-    Defaults().FileType = bitmap ? 1 : 0;
+    CameraDefaults().FileType = bitmap ? 1 : 0;
     Extension = bitmap ? ".bmp" : ".jpg";
     SetFlag(Bitmap, bitmap);
 }
@@ -455,14 +445,14 @@ void TCamera::DeleteImage(int32_t index)
     const int64_t at = static_cast<int64_t>(index) - StartIndex;
     if (at < 0 || at >= static_cast<int64_t>(Written.size()))
         return;
-    QFile::remove(Q(Written[static_cast<std::size_t>(at)]));
+    QFile::remove(QString::fromStdString(Written[static_cast<std::size_t>(at)]));
     Written.erase(Written.begin() + at);
 }
 
 void TCamera::DeleteAllImages()
 {
     for (const std::string& path : Written)
-        QFile::remove(Q(path));
+        QFile::remove(QString::fromStdString(path));
     Written.clear();
     NextIndex = CurrentIndex = StartIndex;
 }

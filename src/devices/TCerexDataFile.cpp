@@ -22,13 +22,8 @@
 
 namespace {
 
-TCerexState& State()
-{
-    return Session().Project.Cerex;
-}
-
-const std::string TypeName = "Cerex Data File";
-const std::string EndOfFileText = ": reached end of file.";
+const std::string CerexTypeName = "Cerex Data File";
+const std::string CerexEndOfFileText = ": reached end of file.";
 // Reads in which the header line, and then the first record, must be found.
 constexpr int SearchedReads = 200;
 constexpr int PreviewReads = 12;
@@ -69,22 +64,22 @@ void TCerexDataFile::SetIdentity()
     Kind = KindCode(TKind::CerexDataFile);
     ClockedKind = ClockedKindCode::DataSource;
     InputDevice = 1;
-    BaseName = TypeName;
+    BaseName = CerexTypeName;
     FitSymbol();
 }
 
 TCerexDataFile::TCerexDataFile(TProject* project, TPoint position) : TFileDataDevice(project, position)
 {
     SetIdentity();
-    Name = UniqueObjectName(TypeName);
+    Name = UniqueObjectName(CerexTypeName);
     ColumnDelimiter = ',';
     ChannelCount = StandardColumnCount;
     const TBackwardLSSettings& model = Session().Program.BackwardLS;
     UserTrackingDistance = model.UserTrackingDistance;
     TrackingDistance = model.TrackingDistance;
-    UpdateMode = State().LastUpdateMode;
+    UpdateMode = SessionCerexState().LastUpdateMode;
     MissingMarker = Session().Program.Defaults.InputDataFile.MissingDataTag;
-    State().DeviceExists = true;
+    SessionCerexState().DeviceExists = true;
     AddToProject(true);
     EnableMainWindowTools(false);
     UpdateConfigurationErrors();
@@ -121,7 +116,7 @@ TCerexDataFile::TCerexDataFile(TProject* project, TProjectStream& stream) : TFil
     CheckResult = static_cast<int8_t>(checkResult);
     stream.ReadByteDefault(48, HeaderStatus, 0);
     stream.ReadInt32Default(50, FilePage, 0);
-    stream.ReadByteDefault(51, UpdateMode, State().LastUpdateMode);
+    stream.ReadByteDefault(51, UpdateMode, SessionCerexState().LastUpdateMode);
     stream.ReadInt32Default(52, RequiredSensorCount, 0);
     stream.ReadBoolDefault(53, AutoSourceSpecies, true);
     stream.ReadBoolDefault(54, CreateOutputFile, true);
@@ -133,7 +128,7 @@ TCerexDataFile::TCerexDataFile(TProject* project, TProjectStream& stream) : TFil
     ChannelCount = DataBus->Count();
     ConfiguredOnLoad = SonicId >= 1;
     EnableMainWindowTools(!AutoConfigure);
-    State().DeviceExists = true;
+    SessionCerexState().DeviceExists = true;
     SetErrorCode(NoFileNameError, FullPath.empty());
     UpdateErrorList();
     AddLoadedToProject();
@@ -142,8 +137,8 @@ TCerexDataFile::TCerexDataFile(TProject* project, TProjectStream& stream) : TFil
 TCerexDataFile::~TCerexDataFile()
 {
     Stream.reset();
-    State().FileOpen = false;
-    State().DeviceExists = false;
+    SessionCerexState().FileOpen = false;
+    SessionCerexState().DeviceExists = false;
     AssignedSensors.clear();
     ResetCerexSensorHeader();
     // The tools come back also when the project closes; the cables only matter while it stays.
@@ -172,7 +167,7 @@ void TCerexDataFile::Write(TProjectStream& stream) const
     stream.WriteInt32(17, OutputFileId);
     stream.WriteBool(18, AutoConfigure);
     stream.WriteBool(19, LogEmissionRates);
-    stream.WriteBool(21, State().DeviceExists);
+    stream.WriteBool(21, SessionCerexState().DeviceExists);
     stream.WriteByte(22, CatalogMode);
     stream.WriteBool(29, UserTrackingDistance);
     stream.WriteDouble(31, TrackingDistance);
@@ -463,7 +458,7 @@ void TCerexDataFile::SetSpeciesFlag(int index, bool on)
 
 void TCerexDataFile::SetUpdateMode(uint8_t mode)
 {
-    State().LastUpdateMode = mode;
+    SessionCerexState().LastUpdateMode = mode;
     if (mode == UpdateMode)
         return;
     UpdateMode = mode;
@@ -489,14 +484,14 @@ void TCerexDataFile::OpenFile()
     auto stream = std::make_unique<std::fstream>();
     if (!OpenDataFileForReading(*stream, FullPath)) {
         Stream.reset();
-        State().FileOpen = false;
+        SessionCerexState().FileOpen = false;
         ReportProblem("Could not open the data file specified for " + Name + ".", FileErrorCaption);
         SetFileName("");
         StopRun();
         return;
     }
     Stream = std::move(stream);
-    State().FileOpen = true;
+    SessionCerexState().FileOpen = true;
     // The column headers.
     TDataLineReader reader(*Stream);
     std::string line;
@@ -507,7 +502,7 @@ void TCerexDataFile::OpenFile()
 void TCerexDataFile::CloseFile()
 {
     TFileDataDevice::CloseFile();
-    State().FileOpen = false;
+    SessionCerexState().FileOpen = false;
 }
 
 void TCerexDataFile::FinishOutput()
@@ -518,7 +513,7 @@ void TCerexDataFile::FinishOutput()
 void TCerexDataFile::CloseAtEndOfData()
 {
     CloseFile();
-    LogLine(EndOfFileText);
+    LogLine(CerexEndOfFileText);
 }
 
 void TCerexDataFile::ReadNextRecord()
@@ -620,7 +615,7 @@ void TCerexDataFile::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner,
 
 bool TCerexDataFile::AnyFileOpen()
 {
-    return Session().Project.Devices.UseFiles && State().FileOpen;
+    return Session().Project.Devices.UseFiles && SessionCerexState().FileOpen;
 }
 
 bool TCerexDataFile::CerexFilesActive()

@@ -20,15 +20,10 @@
 
 namespace {
 
-TCerexState& State()
-{
-    return Session().Project.Cerex;
-}
-
 constexpr int StandardColumnCount = 16;
 constexpr int UserGasSlots = 5;
 // Concentrations from the file are in ppbv.
-constexpr int PpbvUnit = 9;
+constexpr int CerexPpbvUnit = 9;
 constexpr int DefaultVolumeUnit = 4;
 constexpr double CreatedSensorHeight = 1.5; // m
 
@@ -37,7 +32,7 @@ constexpr double CreatedSensorHeight = 1.5; // m
 // name; -1 when all five hold other names.
 int UserGasSlot(const std::string& gasText)
 {
-    TCerexState& state = State();
+    TCerexState& state = SessionCerexState();
     for (int slot = 0; slot < UserGasSlots; ++slot)
         if (state.UserGasNames[static_cast<std::size_t>(slot)] == gasText)
             return FirstUserTracer + slot;
@@ -59,7 +54,7 @@ int ParseTracer(const std::string& field, std::string& gasText)
             return k;
     const int slot = UserGasSlot(gasText);
     if (slot < 0)
-        State().HeaderError = CerexHeaderError::TooManyUserGases;
+        SessionCerexState().HeaderError = CerexHeaderError::TooManyUserGases;
     return slot;
 }
 
@@ -90,7 +85,7 @@ const std::vector<TMapObject*>& MeasuredMapSensors()
 
 bool AssignedToAny(const TMapObject* sensor)
 {
-    for (const TCerexSensorFileData* file : State().FileSensors)
+    for (const TCerexSensorFileData* file : SessionCerexState().FileSensors)
         if (file->AssignedSensor == sensor)
             return true;
     return false;
@@ -99,7 +94,7 @@ bool AssignedToAny(const TMapObject* sensor)
 // Assigned to some file sensor, or matched or a candidate of one still without a map sensor.
 bool UsedByAny(const TMapObject* sensor)
 {
-    for (const TCerexSensorFileData* file : State().FileSensors) {
+    for (const TCerexSensorFileData* file : SessionCerexState().FileSensors) {
         if (file->AssignedSensor == sensor)
             return true;
         if (file->AssignedSensor != nullptr)
@@ -145,7 +140,7 @@ TCerexSensorFileData::TCerexSensorFileData(TCerexDataFile* owner, int column, co
     : SensorNumber(number), SensorType(type), Name(name), Owner(owner)
 {
     AddGasColumn(column, tracer, gasText);
-    State().FileSensors.push_back(this);
+    SessionCerexState().FileSensors.push_back(this);
 }
 
 TCerexSensorFileData::TCerexSensorFileData(TCerexDataFile* owner, int column, const std::string& gasText, int tracer)
@@ -155,7 +150,7 @@ TCerexSensorFileData::TCerexSensorFileData(TCerexDataFile* owner, int column, co
 
 TCerexSensorFileData::~TCerexSensorFileData()
 {
-    std::erase(State().FileSensors, this);
+    std::erase(SessionCerexState().FileSensors, this);
 }
 
 bool TCerexSensorFileData::AddGasColumn(int column, int tracer, const std::string& gasText)
@@ -164,7 +159,7 @@ bool TCerexSensorFileData::AddGasColumn(int column, int tracer, const std::strin
         tracer = UserGasSlot(gasText);
         if (tracer < 0) {
             Valid = false;
-            State().HeaderError = CerexHeaderError::TooManyUserGases;
+            SessionCerexState().HeaderError = CerexHeaderError::TooManyUserGases;
             return false;
         }
     }
@@ -173,11 +168,11 @@ bool TCerexSensorFileData::AddGasColumn(int column, int tracer, const std::strin
     const auto k = static_cast<std::size_t>(tracer);
     if (GasFlags[k]) {
         Valid = false;
-        State().HeaderError = CerexHeaderError::RepeatedGas;
+        SessionCerexState().HeaderError = CerexHeaderError::RepeatedGas;
         return false;
     }
     GasFlags[k] = true;
-    State().GasUsed[k] = true;
+    SessionCerexState().GasUsed[k] = true;
     Columns[k] = column;
     return true;
 }
@@ -245,7 +240,7 @@ void TCerexSensorFileData::AssignMapSensor(TLSConcentrationSensor* sensor)
     for (int k = 0; k < TracerCount; ++k) {
         if (GasFlags[static_cast<std::size_t>(k)]) {
             if (!sensor->MeasuresSpecies(k))
-                sensor->AddSpecies(k, PpbvUnit, 0.0, DefaultVolumeUnit);
+                sensor->AddSpecies(k, CerexPpbvUnit, 0.0, DefaultVolumeUnit);
         } else {
             sensor->RemoveSpecies(k);
         }
@@ -304,7 +299,7 @@ void TCerexSensorFileData::CreateMapSensor()
         sensor->SetGivenMode(0);
     }
     for (int k = 0; k < TracerCount; ++k)
-        sensor->SetConcentrationUnits(k, PpbvUnit);
+        sensor->SetConcentrationUnits(k, CerexPpbvUnit);
     AssignMapSensor(sensor);
 }
 
@@ -369,12 +364,12 @@ uint8_t CerexSensorTypeOf(const TLSConcentrationSensor* sensor)
 
 const std::vector<TCerexSensorFileData*>& CerexFileSensors()
 {
-    return State().FileSensors;
+    return SessionCerexState().FileSensors;
 }
 
 void ResetCerexSensorHeader()
 {
-    TCerexState& state = State();
+    TCerexState& state = SessionCerexState();
     state.ShortForm = false;
     state.GasUsed.fill(false);
     for (int slot = 0; slot < UserGasSlots; ++slot)
@@ -385,17 +380,17 @@ void ResetCerexSensorHeader()
 
 uint8_t GetCerexHeaderError()
 {
-    return State().HeaderError;
+    return SessionCerexState().HeaderError;
 }
 
 bool IsShortHeaderForm()
 {
-    return State().ShortForm;
+    return SessionCerexState().ShortForm;
 }
 
 bool ParseCerexColumnHeader(TCerexDataFile* owner, int column, const std::string& field)
 {
-    TCerexState& state = State();
+    TCerexState& state = SessionCerexState();
     state.HeaderError = CerexHeaderError::None;
     state.CurrentText = field;
     const auto colons = std::count(field.begin(), field.end(), ':');
@@ -466,7 +461,7 @@ void CopyGasesToDevice(TCerexDataFile* device)
 {
     if (device == nullptr)
         return;
-    const TCerexState& state = State();
+    const TCerexState& state = SessionCerexState();
     for (int k = 0; k < FirstParticulateTracer; ++k)
         device->SetSpeciesFlag(k, state.GasUsed[static_cast<std::size_t>(k)]);
     for (int k = FirstUserTracer; k < FirstParticulateTracer; ++k)
@@ -475,47 +470,47 @@ void CopyGasesToDevice(TCerexDataFile* device)
 
 int CountFileGases()
 {
-    const auto& used = State().GasUsed;
+    const auto& used = SessionCerexState().GasUsed;
     return static_cast<int>(std::count(used.begin(), used.end(), true));
 }
 
 void ClearAllAssignments()
 {
-    for (TCerexSensorFileData* file : State().FileSensors)
+    for (TCerexSensorFileData* file : SessionCerexState().FileSensors)
         file->ClearAssignment();
 }
 
 void ScanAllMapSensors()
 {
     ClearAllAssignments();
-    for (TCerexSensorFileData* file : State().FileSensors)
+    for (TCerexSensorFileData* file : SessionCerexState().FileSensors)
         file->ScanMapSensors(true);
 }
 
 void AttachFromConnections(TCerexDataFile* device)
 {
-    for (TCerexSensorFileData* file : State().FileSensors)
+    for (TCerexSensorFileData* file : SessionCerexState().FileSensors)
         file->AttachFromCables(device);
 }
 
 int ConnectOutputChannels(TDataLogger* output, int first)
 {
     int n = first;
-    for (const TCerexSensorFileData* file : State().FileSensors)
+    for (const TCerexSensorFileData* file : SessionCerexState().FileSensors)
         n = file->ConnectSensorToOutput(output, n);
     return n;
 }
 
 int CountUnassignedSensors()
 {
-    const auto& files = State().FileSensors;
+    const auto& files = SessionCerexState().FileSensors;
     return static_cast<int>(
         std::count_if(files.begin(), files.end(), [](const auto* file) { return file->AssignedSensor == nullptr; }));
 }
 
 int CountMatchedSensors()
 {
-    const auto& files = State().FileSensors;
+    const auto& files = SessionCerexState().FileSensors;
     return static_cast<int>(
         std::count_if(files.begin(), files.end(), [](const auto* file) { return file->MatchedSensor != nullptr; }));
 }
@@ -523,7 +518,7 @@ int CountMatchedSensors()
 int CountCandidateSensors()
 {
     int count = 0;
-    for (const TCerexSensorFileData* file : State().FileSensors)
+    for (const TCerexSensorFileData* file : SessionCerexState().FileSensors)
         count += static_cast<int>(file->CandidateSensors.size());
     return count;
 }
@@ -538,7 +533,7 @@ int CountSensorsToCreate()
 int CountConflictingSensors()
 {
     int count = 0;
-    for (const TCerexSensorFileData* file : State().FileSensors)
+    for (const TCerexSensorFileData* file : SessionCerexState().FileSensors)
         count += static_cast<int>(file->ConflictingSensors.size());
     return count;
 }
@@ -552,7 +547,7 @@ int CountUnusedMapSensors()
 
 void ListSensorsToCreate(std::vector<TCerexListEntry>& list)
 {
-    for (TCerexSensorFileData* file : State().FileSensors)
+    for (TCerexSensorFileData* file : SessionCerexState().FileSensors)
         if (file->AssignedSensor == nullptr && !MapObjectNameExists(file->Name))
             list.push_back({file->Name + ": " +
                                 (file->SensorType == TCerexSensorFileData::LineType ? TCerexSensorFileData::LineTypeText
@@ -569,7 +564,7 @@ void ListUnusedMapSensors(std::vector<TCerexListEntry>& list)
 
 void ListConflictingSensors(std::vector<TCerexListEntry>& list)
 {
-    for (const TCerexSensorFileData* file : State().FileSensors)
+    for (const TCerexSensorFileData* file : SessionCerexState().FileSensors)
         for (TLSConcentrationSensor* sensor : file->ConflictingSensors)
             list.push_back({sensor->GetDisplayName(), sensor});
 }
@@ -577,7 +572,7 @@ void ListConflictingSensors(std::vector<TCerexListEntry>& list)
 std::string GetUnassignedSensorText()
 {
     std::string text;
-    for (const TCerexSensorFileData* file : State().FileSensors)
+    for (const TCerexSensorFileData* file : SessionCerexState().FileSensors)
         if (file->AssignedSensor == nullptr)
             text += "     " + file->Name + "\n";
     return text;

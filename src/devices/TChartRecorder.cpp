@@ -9,6 +9,7 @@
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/ResultWindowService.h"
+#include "platforms/GridPlotParts.h"
 #include "platform/ShellView.h"
 #include "platform/TPopupMenu.h"
 #include "project/TProject.h"
@@ -22,14 +23,13 @@
 
 namespace {
 
-const std::string TypeName = "Chart Recorder";
-const std::string ViewPlotItem = "&View Plot";
+const std::string RecorderTypeName = "Chart Recorder";
 constexpr int8_t SelectionGroup = 14;
 // Change codes of a source's list of values (a plot's locations).
 constexpr uint8_t SourceValuesChanged = 112;
 constexpr uint8_t SourceValuesRenamed = 113;
 
-const TDataLoggerDefaults& Defaults()
+const TDataLoggerDefaults& RecorderLoggerDefaults()
 {
     return Session().Program.Defaults.DataLogger;
 }
@@ -45,7 +45,7 @@ bool ValidInput(int input)
 
 void TChartRecorder::SetIdentity()
 {
-    SetDeviceIdentity(TKind::ChartRecorder, ClockedKindCode::OutputDevice, 0, TypeName);
+    SetDeviceIdentity(TKind::ChartRecorder, ClockedKindCode::OutputDevice, 0, RecorderTypeName);
 }
 
 void TChartRecorder::CheckSettings()
@@ -59,12 +59,12 @@ TChartRecorder::TChartRecorder(TProject* project, TPoint position) : TFileDataDe
     AutoScale.fill(true);
     LogScaleAllowed.fill(true);
     AxisMaximum.fill(10.0);
-    FixedSignificantFigures = Defaults().FixedSignificantFigures;
-    InlineMessages = Defaults().InLineMessages;
-    SignificantFigures = Defaults().SignificantFigures;
-    NumberFormat = Defaults().NumberFormat;
+    FixedSignificantFigures = RecorderLoggerDefaults().FixedSignificantFigures;
+    InlineMessages = RecorderLoggerDefaults().InLineMessages;
+    SignificantFigures = RecorderLoggerDefaults().SignificantFigures;
+    NumberFormat = RecorderLoggerDefaults().NumberFormat;
     CheckSettings();
-    Name = UniqueObjectName(TypeName);
+    Name = UniqueObjectName(RecorderTypeName);
     SetErrorCode(NoFileNameError, false);
     UpdateErrorList();
     AddToProject(true);
@@ -132,7 +132,7 @@ TChartRecorder::TChartRecorder(TProject* project, TProjectStream& stream) : TFil
     // Every count is its series' length: the file writer writes as many values as the count says.
     for (int i = 0; i < InputCount; ++i)
         StoredCounts[static_cast<std::size_t>(i)] = static_cast<int32_t>(SeriesValues[static_cast<std::size_t>(i)].size());
-    stream.ReadBoolDefault(27 + ConnectedInputs, InlineMessages, Defaults().InLineMessages);
+    stream.ReadBoolDefault(27 + ConnectedInputs, InlineMessages, RecorderLoggerDefaults().InLineMessages);
     if (!ValidInput(CurrentInput))
         CurrentInput = -1;
     ScrollSteps = std::max(ScrollSteps, 1);

@@ -26,28 +26,17 @@
 
 namespace {
 
-TDeviceLists& Lists()
-{
-    return Session().Project.Devices;
-}
-
-const TDataLoggerDefaults& Defaults()
+const TDataLoggerDefaults& LoggerDefaults()
 {
     return Session().Program.Defaults.DataLogger;
 }
 
-const std::string TypeName = "Output File";
-const std::string Indent = "     ";
+const std::string LoggerTypeName = "Output File";
 
 void Join(std::vector<TDataLogger*>& list, TDataLogger* logger)
 {
     if (std::find(list.begin(), list.end(), logger) == list.end())
         list.push_back(logger);
-}
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace
@@ -56,15 +45,15 @@ QString Q(const std::string& text)
 
 void TDataLogger::SetIdentity()
 {
-    SetDeviceIdentity(TKind::DataLogger, ClockedKindCode::OutputDevice, 0, TypeName);
+    SetDeviceIdentity(TKind::DataLogger, ClockedKindCode::OutputDevice, 0, LoggerTypeName);
 }
 
 void TDataLogger::TakeProgramDefaults()
 {
-    InlineMessages = Defaults().InLineMessages;
-    FixedSignificantFigures = Defaults().FixedSignificantFigures;
-    SignificantFigures = Defaults().SignificantFigures;
-    NumberFormat = Defaults().NumberFormat;
+    InlineMessages = LoggerDefaults().InLineMessages;
+    FixedSignificantFigures = LoggerDefaults().FixedSignificantFigures;
+    SignificantFigures = LoggerDefaults().SignificantFigures;
+    NumberFormat = LoggerDefaults().NumberFormat;
 }
 
 void TDataLogger::CheckSettings()
@@ -77,9 +66,9 @@ TDataLogger::TDataLogger(TProject* project, TPoint position) : TFileDataDevice(p
     SetIdentity();
     TakeProgramDefaults();
     CheckSettings();
-    Name = UniqueObjectName(TypeName);
-    Join(Lists().Loggers, this);
-    Join(Lists().EnabledLoggers, this);
+    Name = UniqueObjectName(LoggerTypeName);
+    Join(SessionDeviceLists().Loggers, this);
+    Join(SessionDeviceLists().EnabledLoggers, this);
     AddToProject(true);
 }
 
@@ -87,7 +76,7 @@ TDataLogger::TDataLogger(TProject* project, TLegacyStream& legacy) : TFileDataDe
 {
     SetIdentity();
     TakeProgramDefaults();
-    legacy.ReadInt32(Lists().LoggerClassValue);
+    legacy.ReadInt32(SessionDeviceLists().LoggerClassValue);
     FinishLoad();
 }
 
@@ -96,7 +85,7 @@ TDataLogger::TDataLogger(TProject* project, TProjectStream& stream) : TFileDataD
     SetIdentity();
     TakeProgramDefaults();
     stream.SetClassID(ClassIDs::TDataLogger);
-    stream.ReadInt32(0, Lists().LoggerClassValue);
+    stream.ReadInt32(0, SessionDeviceLists().LoggerClassValue);
     stream.ReadBool(1, InlineMessages);
     stream.ReadBool(2, FixedSignificantFigures);
     stream.ReadBool(3, InlineMessages);
@@ -117,9 +106,9 @@ void TDataLogger::FinishLoad()
     DataBus->MoveChannel(FileNameChannel, DataBus->Count() - 1);
     ChannelCount = DataBus->Count() - 1;
     RebuildValueLists();
-    Join(Lists().Loggers, this);
+    Join(SessionDeviceLists().Loggers, this);
     if (Enabled)
-        Join(Lists().EnabledLoggers, this);
+        Join(SessionDeviceLists().EnabledLoggers, this);
     LocateMissingFolder();
     EvaluateFileNameError();
     AddLoadedToProject();
@@ -129,15 +118,15 @@ TDataLogger::~TDataLogger()
 {
     Stream.reset();
     FreeRemovedChannels();
-    std::erase(Lists().Loggers, this);
-    std::erase(Lists().EnabledLoggers, this);
+    std::erase(SessionDeviceLists().Loggers, this);
+    std::erase(SessionDeviceLists().EnabledLoggers, this);
 }
 
 void TDataLogger::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
     stream.SetClassID(ClassIDs::TDataLogger);
-    stream.WriteInt32(0, Lists().LoggerClassValue);
+    stream.WriteInt32(0, SessionDeviceLists().LoggerClassValue);
     stream.WriteBool(1, InlineMessages);
     stream.WriteBool(2, FixedSignificantFigures);
     stream.WriteBool(3, InlineMessages);
@@ -163,7 +152,7 @@ void TDataLogger::FinishLegacyRead(TLegacyStream& legacy, int version)
 
 void TDataLogger::LocateMissingFolder()
 {
-    if (TrimDataText(Folder).empty() || QDir(Q(Folder)).exists())
+    if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(Folder)).exists())
         return;
     if (CurrentShellView().BatchMode()) {
         if (Project != nullptr)
@@ -236,9 +225,9 @@ void TDataLogger::SetNumberFormat(uint8_t format)
 void TDataLogger::SetEnabled(bool enabled)
 {
     if (enabled)
-        Join(Lists().EnabledLoggers, this);
+        Join(SessionDeviceLists().EnabledLoggers, this);
     else
-        std::erase(Lists().EnabledLoggers, this);
+        std::erase(SessionDeviceLists().EnabledLoggers, this);
     TFileDataDevice::SetEnabled(enabled);
 }
 
@@ -360,8 +349,8 @@ void TDataLogger::OnChannelDisconnected(TDataChannel* channel)
         EvaluateFileNameError();
         return;
     }
-    const bool busy =
-        BeingDestroyed || Redefining || Lists().SuspendColumnRemoval || (Project != nullptr && Project->Destroying);
+    const bool busy = BeingDestroyed || Redefining || SessionDeviceLists().SuspendColumnRemoval ||
+        (Project != nullptr && Project->Destroying);
     if (busy || !IsColumn(channel) || channel->GetInputSource() != nullptr)
         return;
     // The column goes. Its channel may still be running the code that cut the cable, so it leaves the
@@ -401,15 +390,16 @@ void TDataLogger::CompactColumns()
 
 void TDataLogger::CompactAllLoggers()
 {
-    const std::vector<TDataLogger*> loggers = Lists().Loggers;
+    const std::vector<TDataLogger*> loggers = SessionDeviceLists().Loggers;
     for (TDataLogger* logger : loggers)
-        if (std::find(Lists().Loggers.begin(), Lists().Loggers.end(), logger) != Lists().Loggers.end())
+        if (std::find(SessionDeviceLists().Loggers.begin(), SessionDeviceLists().Loggers.end(), logger) !=
+            SessionDeviceLists().Loggers.end())
             logger->CompactColumns();
 }
 
 const std::vector<TDataLogger*>& TDataLogger::Loggers()
 {
-    return Lists().Loggers;
+    return SessionDeviceLists().Loggers;
 }
 
 // ---- Channels ---------------------------------------------------------------------------------------
@@ -650,7 +640,7 @@ void TDataLogger::WriteSummary(TStringList& list) const
     }
     list.Add(BlankText + "File name: " + FullPath, PlainLineTag);
     if (!LineWritten) {
-        list.Add(BlankText + Indent + "[no object data written to file]", PlainLineTag);
+        list.Add(BlankText + IndentText + "[no object data written to file]", PlainLineTag);
         return;
     }
     list.Add(BlankText + "Present output:", PlainLineTag);

@@ -19,12 +19,7 @@
 
 namespace {
 
-TDeviceLists& Lists()
-{
-    return Session().Project.Devices;
-}
-
-const TFileDataDeviceDefaults& Defaults()
+const TFileDataDeviceDefaults& FileDeviceDefaults()
 {
     return Session().Program.Defaults.FileDataDevice;
 }
@@ -38,16 +33,16 @@ const std::string FilesInactiveText = "data files have been inactivated.";
 
 void TFileDataDevice::Enter()
 {
-    Lists().FileDevices.push_back(this);
+    SessionDeviceLists().FileDevices.push_back(this);
 }
 
 TFileDataDevice::TFileDataDevice(TProject* project, TPoint position) : TDataDevice(project, position)
 {
-    KeepConnections = Defaults().KeepConnections;
-    ColumnDelimiter = Defaults().ColumnDelimiter;
+    KeepConnections = FileDeviceDefaults().KeepConnections;
+    ColumnDelimiter = FileDeviceDefaults().ColumnDelimiter;
     Selectable = true;
     // A new device follows the "Use files" switch.
-    if (!Lists().UseFiles) {
+    if (!SessionDeviceLists().UseFiles) {
         Active = false;
         SetWarningCode(InactiveWarning, true);
     }
@@ -101,10 +96,10 @@ void TFileDataDevice::EnterLoaded()
     FullPath = NormalizePath(FullPath);
     if (FileMode != AppendMode)
         FileMode = OverwriteMode;
-    KeepConnections = Defaults().KeepConnections;
+    KeepConnections = FileDeviceDefaults().KeepConnections;
     Selectable = true;
     // A loaded project always starts with its files in use.
-    Lists().UseFiles = true;
+    SessionDeviceLists().UseFiles = true;
     Active = true;
     SetWarningCode(InactiveWarning, false);
     Enter();
@@ -113,8 +108,8 @@ void TFileDataDevice::EnterLoaded()
 TFileDataDevice::~TFileDataDevice()
 {
     Stream.reset();
-    std::erase(Lists().FileDevices, this);
-    std::erase(Lists().ErrorList, this);
+    std::erase(SessionDeviceLists().FileDevices, this);
+    std::erase(SessionDeviceLists().ErrorList, this);
     if (Project != nullptr && !Project->Destroying && Project->NotifyChanges && Project->Clock != nullptr)
         Project->Clock->UpdateRunControls();
 }
@@ -123,7 +118,7 @@ void TFileDataDevice::Write(TProjectStream& stream) const
 {
     TDataDevice::Write(stream);
     stream.SetClassID(ClassIDs::TFileDataDevice);
-    stream.WriteBool(0, Lists().UseFiles);
+    stream.WriteBool(0, SessionDeviceLists().UseFiles);
     stream.WriteByte(1, static_cast<uint8_t>(ColumnDelimiter));
     stream.WriteString(2, Folder);
     stream.WriteString(3, FileName);
@@ -135,7 +130,7 @@ void TFileDataDevice::Write(TProjectStream& stream) const
 
 void TFileDataDevice::UpdateErrorList()
 {
-    auto& list = Lists().ErrorList;
+    auto& list = SessionDeviceLists().ErrorList;
     const bool member = std::find(list.begin(), list.end(), this) != list.end();
     const bool belongs = Enabled && !ErrorCodes.Empty();
     if (belongs && !member)
@@ -148,25 +143,25 @@ void TFileDataDevice::UpdateErrorList()
 
 void TFileDataDevice::SetUseFiles(bool on)
 {
-    Lists().UseFiles = on;
-    const std::vector<TFileDataDevice*> devices = Lists().FileDevices;
+    SessionDeviceLists().UseFiles = on;
+    const std::vector<TFileDataDevice*> devices = SessionDeviceLists().FileDevices;
     for (TFileDataDevice* device : devices)
         device->SetActive(on);
 }
 
 bool TFileDataDevice::UseFiles()
 {
-    return Lists().UseFiles;
+    return SessionDeviceLists().UseFiles;
 }
 
 const std::vector<TFileDataDevice*>& TFileDataDevice::FileDevices()
 {
-    return Lists().FileDevices;
+    return SessionDeviceLists().FileDevices;
 }
 
 const std::vector<TFileDataDevice*>& TFileDataDevice::DevicesWithErrors()
 {
-    return Lists().ErrorList;
+    return SessionDeviceLists().ErrorList;
 }
 
 void TFileDataDevice::RememberFolders()
@@ -174,7 +169,7 @@ void TFileDataDevice::RememberFolders()
     auto& folders = Session().Program.Folders;
     bool input = false;
     bool output = false;
-    for (const TFileDataDevice* device : Lists().FileDevices) {
+    for (const TFileDataDevice* device : SessionDeviceLists().FileDevices) {
         if (device->Folder.empty() || !FolderExists(device->Folder))
             continue;
         if (!input && device->Kind == TKind::InputDataFile) {
@@ -269,8 +264,8 @@ void TFileDataDevice::OnRunEvent(int event, int argument)
     switch (event) {
     case RunEvent::Initialised: OpenFile(); break;
     case RunEvent::Started:
-        Lists().OverwriteAsked = false;
-        Lists().OverwriteAnswer = IDOK;
+        SessionDeviceLists().OverwriteAsked = false;
+        SessionDeviceLists().OverwriteAnswer = IDOK;
         break;
     case RunEvent::Stopped: FinishOutput(); break;
     case RunEvent::Completed: CloseFile(); break;
@@ -377,7 +372,7 @@ void TFileDataDevice::AppendWarningMessages(TStringList& list) const
 {
     // One line for all the file devices that "Use files" switched off, said by the first of them.
     TMoveableMapObject::AppendWarningMessages(list);
-    const auto& devices = Lists().FileDevices;
+    const auto& devices = SessionDeviceLists().FileDevices;
     if (!devices.empty() && devices.front() == this && Enabled && WarningCodes.Has(InactiveWarning))
         list.AddObject(FilesInactiveText, this);
 }

@@ -23,13 +23,7 @@
 
 namespace {
 
-const std::string Indent = "     ";
-const std::string NotConnectedText = "(not connected)";
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+const std::string UnconnectedChannelText = "(not connected)";
 
 // Whether two paths name the same file: the same file on disc when both exist, else the same
 // absolute path.
@@ -37,8 +31,8 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty())
         return false;
-    const QFileInfo first(Q(a));
-    const QFileInfo second(Q(b));
+    const QFileInfo first(QString::fromStdString(a));
+    const QFileInfo second(QString::fromStdString(b));
     if (first.exists() && second.exists())
         return first.canonicalFilePath() == second.canonicalFilePath();
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
@@ -48,7 +42,7 @@ bool SameFile(const std::string& a, const std::string& b)
 
 std::string TFileDataDevice::OutputRefusalReason(const std::string& path) const
 {
-    if (QFileInfo(Q(path)).isDir())
+    if (QFileInfo(QString::fromStdString(path)).isDir())
         return "it is a folder";
     if (SameFile(path, CurrentShellView().CurrentProjectFileName()))
         return "it is the project file";
@@ -74,7 +68,7 @@ bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
         OutputOpenFailed();
         return false;
     }
-    const QFileInfo info(Q(FullPath));
+    const QFileInfo info(QString::fromStdString(FullPath));
     const bool exists = info.exists();
     // One question per run start covers every output file.
     auto& lists = Session().Project.Devices;
@@ -142,15 +136,15 @@ void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& column
             if (!warnings.Empty()) {
                 WriteOutputLine("The following warnings exist:");
                 for (const TTextLine& line : warnings)
-                    WriteOutputLine(Indent + line.Text);
+                    WriteOutputLine(IndentText + line.Text);
             }
             if (!inlineMessages)
-                WriteOutputLine(Indent + "In-line file error messages suppressed; only valid steps are saved");
+                WriteOutputLine(IndentText + "In-line file error messages suppressed; only valid steps are saved");
             WriteOutputLine("");
             if (!notices.Empty()) {
                 WriteOutputLine("The following notices exist:");
                 for (const TTextLine& line : notices)
-                    WriteOutputLine(Indent + line.Text);
+                    WriteOutputLine(IndentText + line.Text);
             }
             WriteOutputLine("");
         }
@@ -162,9 +156,9 @@ void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& column
             const std::string numbers =
                 n > 1 ? std::to_string(k) + " - " + std::to_string(k + n - 1) : std::to_string(k);
             if (owner == nullptr)
-                WriteOutputLine(Indent + numbers + ": " + NotConnectedText);
+                WriteOutputLine(IndentText + numbers + ": " + UnconnectedChannelText);
             else
-                WriteOutputLine(Indent + numbers + ": " + owner->GetDisplayName() + ": " + column.Source->Label);
+                WriteOutputLine(IndentText + numbers + ": " + owner->GetDisplayName() + ": " + column.Source->Label);
             k += n;
         }
         WriteOutputLine("");
@@ -212,9 +206,9 @@ void TFileDataDevice::DeleteIncompleteOutput(bool always)
     const bool remove = (always || Session().Program.Defaults.DataLogger.DeleteIncompleteOutput) &&
         FileMode == OverwriteMode && CreatedThisRun &&
         !(Project != nullptr && Project->Clock != nullptr && Project->Clock->RealTimeMode) &&
-        QFileInfo(Q(FullPath)).isFile();
+        QFileInfo(QString::fromStdString(FullPath)).isFile();
     CreatedThisRun = false;
-    if (remove && !QFile::remove(Q(FullPath)))
+    if (remove && !QFile::remove(QString::fromStdString(FullPath)))
         ReportProblem("Couldn't delete output file.", FileErrorCaption);
 }
 

@@ -23,17 +23,12 @@
 
 namespace {
 
-TDeviceLists& Lists()
-{
-    return Session().Project.Devices;
-}
-
-const TInputDataFileDefaults& Defaults()
+const TInputDataFileDefaults& InputFileDefaults()
 {
     return Session().Program.Defaults.InputDataFile;
 }
 
-const std::string TypeName = "Input Data File";
+const std::string InputFileTypeName = "Input Data File";
 const std::string EndOfFileText = ": reached end of file.";
 // Lines that CountFileColumns and PreviewFile look at.
 constexpr int CountedLines = 128;
@@ -57,24 +52,24 @@ bool IsRegularFile(const std::string& path)
 
 void TInputDataFile::SetIdentity()
 {
-    SetDeviceIdentity(TKind::InputDataFile, ClockedKindCode::DataSource, 1, TypeName);
+    SetDeviceIdentity(TKind::InputDataFile, ClockedKindCode::DataSource, 1, InputFileTypeName);
 }
 
 void TInputDataFile::TakeProgramDefaults()
 {
-    SkipLineIfMissing = Defaults().SkipLineOnMissingData;
-    MissingDataSymbol = Defaults().MissingDataTag;
-    SkipSymbol = Defaults().ForcedSkipSymbol;
-    ProcessSymbol = Defaults().ForcedProcessSymbol;
+    SkipLineIfMissing = InputFileDefaults().SkipLineOnMissingData;
+    MissingDataSymbol = InputFileDefaults().MissingDataTag;
+    SkipSymbol = InputFileDefaults().ForcedSkipSymbol;
+    ProcessSymbol = InputFileDefaults().ForcedProcessSymbol;
 }
 
 TInputDataFile::TInputDataFile(TProject* project, TPoint position) : TFileDataDevice(project, position)
 {
     SetIdentity();
     TakeProgramDefaults();
-    Name = UniqueObjectName(TypeName);
-    Join(Lists().InputFiles, this);
-    Join(Lists().EnabledInputFiles, this);
+    Name = UniqueObjectName(InputFileTypeName);
+    Join(SessionDeviceLists().InputFiles, this);
+    Join(SessionDeviceLists().EnabledInputFiles, this);
     AddToProject(true);
 }
 
@@ -82,7 +77,7 @@ TInputDataFile::TInputDataFile(TProject* project, TLegacyStream& legacy) : TFile
 {
     SetIdentity();
     TakeProgramDefaults();
-    legacy.ReadInt32(Lists().InputFileClassValue);
+    legacy.ReadInt32(SessionDeviceLists().InputFileClassValue);
     legacy.ReadBool(HeaderSkipOff);
     legacy.ReadInt32(HeaderLineCount);
     FinishLoad();
@@ -93,7 +88,7 @@ TInputDataFile::TInputDataFile(TProject* project, TProjectStream& stream) : TFil
     SetIdentity();
     TakeProgramDefaults();
     stream.SetClassID(ClassIDs::TInputDataFile);
-    stream.ReadInt32(0, Lists().InputFileClassValue);
+    stream.ReadInt32(0, SessionDeviceLists().InputFileClassValue);
     stream.ReadBool(1, HeaderSkipOff);
     stream.ReadInt32(2, HeaderLineCount);
     stream.ReadBool(3, SkipLineIfMissing);
@@ -113,9 +108,9 @@ void TInputDataFile::FinishLoad()
     KeyColumn = std::max(KeyColumn, -1);
     ChannelCount = DataBus->Count();
     LocateMissingFile();
-    Join(Lists().InputFiles, this);
+    Join(SessionDeviceLists().InputFiles, this);
     if (Enabled)
-        Join(Lists().EnabledInputFiles, this);
+        Join(SessionDeviceLists().EnabledInputFiles, this);
     SetErrorCode(NoFileNameError, FullPath.empty());
     UpdateErrorList();
     AddLoadedToProject();
@@ -124,16 +119,16 @@ void TInputDataFile::FinishLoad()
 TInputDataFile::~TInputDataFile()
 {
     Stream.reset();
-    std::erase(Lists().InputFiles, this);
-    std::erase(Lists().EnabledInputFiles, this);
-    std::erase(Lists().OpenInputFiles, this);
+    std::erase(SessionDeviceLists().InputFiles, this);
+    std::erase(SessionDeviceLists().EnabledInputFiles, this);
+    std::erase(SessionDeviceLists().OpenInputFiles, this);
 }
 
 void TInputDataFile::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
     stream.SetClassID(ClassIDs::TInputDataFile);
-    stream.WriteInt32(0, Lists().InputFileClassValue);
+    stream.WriteInt32(0, SessionDeviceLists().InputFileClassValue);
     stream.WriteBool(1, HeaderSkipOff);
     stream.WriteInt32(2, HeaderLineCount);
     stream.WriteBool(3, SkipLineIfMissing);
@@ -299,9 +294,9 @@ void TInputDataFile::SetFolder(const std::string& folder)
 void TInputDataFile::SetEnabled(bool enabled)
 {
     if (enabled)
-        Join(Lists().EnabledInputFiles, this);
+        Join(SessionDeviceLists().EnabledInputFiles, this);
     else
-        std::erase(Lists().EnabledInputFiles, this);
+        std::erase(SessionDeviceLists().EnabledInputFiles, this);
     TFileDataDevice::SetEnabled(enabled);
 }
 
@@ -334,7 +329,7 @@ std::string TInputDataFile::GetRecentLine() const
 
 void TInputDataFile::SetOpen(bool open)
 {
-    auto& list = Lists().OpenInputFiles;
+    auto& list = SessionDeviceLists().OpenInputFiles;
     if (open)
         Join(list, this);
     else
@@ -479,7 +474,7 @@ void TInputDataFile::ApplyColumnConnections(const std::vector<std::vector<TDataC
             else
                 others[c].push_back(target);
         }
-    auto& lists = Lists();
+    auto& lists = SessionDeviceLists();
     lists.SuspendColumnRemoval = true;
     DataBus->DisconnectAllOutputs();
     SetChannelCount(count);
@@ -497,17 +492,18 @@ void TInputDataFile::ApplyColumnConnections(const std::vector<std::vector<TDataC
 
 bool TInputDataFile::AnyFileOpen()
 {
-    return Lists().UseFiles && !Lists().OpenInputFiles.empty();
+    return SessionDeviceLists().UseFiles && !SessionDeviceLists().OpenInputFiles.empty();
 }
 
 bool TInputDataFile::InputFilesActive()
 {
-    return Lists().ErrorList.empty() && !Lists().EnabledInputFiles.empty() && Lists().UseFiles;
+    return SessionDeviceLists().ErrorList.empty() && !SessionDeviceLists().EnabledInputFiles.empty() &&
+        SessionDeviceLists().UseFiles;
 }
 
 const std::vector<TInputDataFile*>& TInputDataFile::InputFiles()
 {
-    return Lists().InputFiles;
+    return SessionDeviceLists().InputFiles;
 }
 
 // ---- For the dialog ---------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceSymbols.h"
 #include "devices/TDataLineReader.h"
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
@@ -19,12 +20,7 @@
 
 namespace {
 
-TDeviceLists& Lists()
-{
-    return Session().Project.Devices;
-}
-
-const std::string TypeName = "Multimeter";
+const std::string MeterTypeName = "Multimeter";
 const std::string LongestName = "This is the longest object name, ok?";
 const std::string WidestNumber = "-8.88e-08";
 // Items of a chart's value text are separated by runs of these.
@@ -32,8 +28,7 @@ constexpr std::array<char, 5> ChartDelimiters{' ', ',', ':', ';', '\t'};
 constexpr double NotANumberItem = -9999.9;
 constexpr uint8_t SelectionChange = 5;
 
-const QColor Navy(0, 0, 128);
-const QColor Silver(192, 192, 192);
+const QColor MeterNavy(0, 0, 128);
 const QColor Grey(128, 128, 128);
 const QColor TooltipBackground(255, 255, 225);
 
@@ -66,21 +61,22 @@ void TMultiMeter::SetIdentity()
     Kind = KindCode(TKind::MultiMeter);
     ClockedKind = ClockedKindCode::OutputDevice;
     InputDevice = 0;
-    BaseName = TypeName;
+    BaseName = MeterTypeName;
     Layer = LayerCode;
     Selectable = true;
 }
 
 void TMultiMeter::Join()
 {
-    if (std::find(Lists().Meters.begin(), Lists().Meters.end(), this) == Lists().Meters.end())
-        Lists().Meters.push_back(this);
+    if (std::find(SessionDeviceLists().Meters.begin(), SessionDeviceLists().Meters.end(), this) ==
+        SessionDeviceLists().Meters.end())
+        SessionDeviceLists().Meters.push_back(this);
 }
 
 TMultiMeter::TMultiMeter(TProject* project, TPoint position) : TDataDevice(project, position)
 {
     SetIdentity();
-    Name = UniqueObjectName(TypeName);
+    Name = UniqueObjectName(MeterTypeName);
     SmallWidth = TextWidth(Sans(8), WidestNumber) + 10;
     ComputeSize();
     HotSpot = TPoint{Width / 2, Height / 2};
@@ -97,7 +93,7 @@ TMultiMeter::TMultiMeter(const TMultiMeter& source)
     ConnectedObjectText.clear();
     DisplayedDataText.clear();
     ValueText.clear();
-    ++Lists().MeterCopies;
+    ++SessionDeviceLists().MeterCopies;
     ComputeSize();
     UpdateScreenPosition();
     Join();
@@ -112,7 +108,7 @@ TMultiMeter::TMultiMeter(TProject* project, TLegacyStream& legacy) : TDataDevice
     SetIdentity();
     if (!ReadObjectEndMark(legacy) && Project != nullptr)
         Project->LoadOK = false;
-    legacy.ReadInt32(Lists().MeterCopies);
+    legacy.ReadInt32(SessionDeviceLists().MeterCopies);
     legacy.ReadByte(Style);
     legacy.ReadString(ConnectedObjectText);
     legacy.ReadString(DisplayedDataText);
@@ -124,7 +120,7 @@ TMultiMeter::TMultiMeter(TProject* project, TProjectStream& stream) : TDataDevic
 {
     SetIdentity();
     stream.SetClassID(ClassIDs::TMultiMeter);
-    stream.ReadInt32(0, Lists().MeterCopies);
+    stream.ReadInt32(0, SessionDeviceLists().MeterCopies);
     stream.ReadByte(1, Style);
     stream.ReadString(2, ConnectedObjectText);
     stream.ReadString(3, DisplayedDataText);
@@ -151,7 +147,7 @@ void TMultiMeter::FinishLoad()
 
 TMultiMeter::~TMultiMeter()
 {
-    std::erase(Lists().Meters, this);
+    std::erase(SessionDeviceLists().Meters, this);
 }
 
 TMapObject* TMultiMeter::Clone() const
@@ -163,7 +159,7 @@ void TMultiMeter::Write(TProjectStream& stream) const
 {
     TDataDevice::Write(stream);
     stream.SetClassID(ClassIDs::TMultiMeter);
-    stream.WriteInt32(0, Lists().MeterCopies);
+    stream.WriteInt32(0, SessionDeviceLists().MeterCopies);
     stream.WriteByte(1, Style);
     stream.WriteString(2, ConnectedObjectText);
     stream.WriteString(3, DisplayedDataText);
@@ -173,7 +169,7 @@ void TMultiMeter::Write(TProjectStream& stream) const
 
 const std::vector<TMultiMeter*>& TMultiMeter::Meters()
 {
-    return Lists().Meters;
+    return SessionDeviceLists().Meters;
 }
 
 // ---- Sizes and places -------------------------------------------------------------------------------
@@ -686,7 +682,7 @@ void TMultiMeter::Draw(QPainter* painter)
     const int h = Height;
     const std::string shown = DisplayedValue();
     const bool calculated = SourceIsCalculated();
-    const QColor valueColor = calculated ? Navy : QColor(Qt::black);
+    const QColor valueColor = calculated ? MeterNavy : QColor(Qt::black);
     if (Style != LabelStyle) {
         canvas.SetPen(Qt::black, 1);
         canvas.SetBrush(Silver);
@@ -710,7 +706,7 @@ void TMultiMeter::Draw(QPainter* painter)
         canvas.TextOut(ValueBox.left + 5, ValueBox.top + 5, ConnectedObjectText);
         canvas.SetFont(Sans(8));
         canvas.TextOut(ValueBox.left + 5, ValueBox.top + t + 5, DisplayedDataText);
-        canvas.SetFont(Sans(8, Navy));
+        canvas.SetFont(Sans(8, MeterNavy));
         canvas.TextOut(ValueBox.left + 5, ValueBox.top + 2 * t + 5, SourceTag);
         canvas.SetFont(Serif(22, valueColor));
         canvas.TextOut(ValueBox.left + 5, ValueBox.top + 3 * t + 5, shown);

@@ -21,10 +21,10 @@
 
 namespace {
 
-const std::string TypeName = "Real-time Data CAS";
+const std::string ServerTypeName = "Real-time Data CAS";
 constexpr int8_t ServerLayer = 14;
 // The information panel's green line.
-constexpr int GreenLineTag = 4;
+constexpr int ServerGreenLineTag = 4;
 const std::string ChannelIndent = "     ";
 
 const QImage& Icon()
@@ -54,7 +54,7 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-TProjectState& State()
+TProjectState& ServerProjectState()
 {
     return Session().Project;
 }
@@ -78,7 +78,7 @@ void TRealTimeAutomationServer::SetIdentity()
     Kind = KindCode(TKind::RealTimeAutomationServer);
     InputDevice = 1;
     Layer = ServerLayer;
-    BaseName = TypeName;
+    BaseName = ServerTypeName;
     const QImage& symbol = ServerSymbol();
     Width = symbol.width();
     Height = symbol.height();
@@ -95,7 +95,7 @@ TRealTimeAutomationServer::TRealTimeAutomationServer(TProject* project, TPoint p
     : TDataDevice(project, position)
 {
     SetIdentity();
-    Name = TypeName;
+    Name = ServerTypeName;
     TakeIconSize();
     AddToProject(true);
     if (Project != nullptr)
@@ -309,7 +309,7 @@ void TRealTimeAutomationServer::WriteSummary(TStringList& list) const
     if ((stepping || between) && clock != nullptr)
         list.Add(BlankText + "Step index: " + std::to_string(clock->GetStepNumber() - 1), PlainLineTag);
     if (RecentInput)
-        list.Add(BlankText + "Recent input:", GreenLineTag);
+        list.Add(BlankText + "Recent input:", ServerGreenLineTag);
     for (int i = 0; i < ChannelCount; ++i) {
         std::string text;
         if (RecentInput) {
@@ -393,7 +393,7 @@ void TRealTimeAutomationServer::RebuildChannels(int count)
 
 void TRealTimeAutomationServer::ApplyConnections(const std::vector<std::vector<TDataChannel*>>& targets, int count)
 {
-    auto& lists = State().Devices;
+    auto& lists = ServerProjectState().Devices;
     lists.SuspendColumnRemoval = true;
     DataBus->DisconnectAllOutputs();
     RebuildChannels(count);
@@ -416,7 +416,7 @@ void TRealTimeAutomationServer::LockInputTools(bool lock)
 
 bool TRealTimeAutomationServer::EditMode() const
 {
-    return State().SimulationAtRest;
+    return ServerProjectState().SimulationAtRest;
 }
 
 bool TRealTimeAutomationServer::RunLoopActive() const
@@ -427,7 +427,7 @@ bool TRealTimeAutomationServer::RunLoopActive() const
 
 bool TRealTimeAutomationServer::RunCompleted() const
 {
-    return State().SimulationDone;
+    return ServerProjectState().SimulationDone;
 }
 
 std::string TRealTimeAutomationServer::RealTimeGetChannelName(int32_t index) const

@@ -25,13 +25,7 @@
 
 namespace {
 
-TDeviceLists& Lists()
-{
-    return Session().Project.Devices;
-}
-
-const std::string TypeName = "Signal Generator";
-constexpr double MissingValue = -9999.0;
+const std::string GeneratorTypeName = "Signal Generator";
 constexpr double PiValue = 3.141592653589793;
 constexpr double EValue = 2.718281828459045;
 
@@ -50,7 +44,7 @@ void TSignalGenerator::SetIdentity()
     Kind = KindCode(TKind::SignalGenerator);
     ClockedKind = ClockedKindCode::DataSource;
     InputDevice = 1;
-    BaseName = TypeName;
+    BaseName = GeneratorTypeName;
     Layer = LayerCode;
     const QImage& symbol = DeviceSymbol("SIGNALGENERATOR");
     Width = symbol.width();
@@ -73,15 +67,15 @@ void TSignalGenerator::SetUpParser()
 
 void TSignalGenerator::Join()
 {
-    JoinList(Lists().Generators, this);
+    JoinList(SessionDeviceLists().Generators, this);
     if (Enabled)
-        JoinList(Lists().EnabledGenerators, this);
+        JoinList(SessionDeviceLists().EnabledGenerators, this);
 }
 
 TSignalGenerator::TSignalGenerator(TProject* project, TPoint position) : TDataDevice(project, position)
 {
     SetIdentity();
-    Name = UniqueObjectName(TypeName);
+    Name = UniqueObjectName(GeneratorTypeName);
     SetUpParser();
     Join();
     AddToProject(true);
@@ -124,8 +118,8 @@ TSignalGenerator::TSignalGenerator(TProject* project, TProjectStream& stream) : 
 
 TSignalGenerator::~TSignalGenerator()
 {
-    std::erase(Lists().Generators, this);
-    std::erase(Lists().EnabledGenerators, this);
+    std::erase(SessionDeviceLists().Generators, this);
+    std::erase(SessionDeviceLists().EnabledGenerators, this);
 }
 
 void TSignalGenerator::Write(TProjectStream& stream) const
@@ -252,9 +246,9 @@ void TSignalGenerator::SetEnabled(bool enabled)
 {
     if (enabled != Enabled) {
         if (enabled)
-            JoinList(Lists().EnabledGenerators, this);
+            JoinList(SessionDeviceLists().EnabledGenerators, this);
         else
-            std::erase(Lists().EnabledGenerators, this);
+            std::erase(SessionDeviceLists().EnabledGenerators, this);
     }
     TDataDevice::SetEnabled(enabled);
 }
@@ -274,7 +268,7 @@ double TSignalGenerator::Evaluate()
         return Parser->Eval();
     } catch (const mu::Parser::exception_type& error) {
         RecordError(error);
-        return MissingValue;
+        return MissingNumber;
     }
 }
 
@@ -419,18 +413,18 @@ void TSignalGenerator::OnRunEvent(int event, int argument)
 
 bool TSignalGenerator::SignalGeneratorPresent()
 {
-    return !Lists().EnabledGenerators.empty();
+    return !SessionDeviceLists().EnabledGenerators.empty();
 }
 
 bool TSignalGenerator::AnyGeneratorRunning()
 {
-    const auto& list = Lists().EnabledGenerators;
+    const auto& list = SessionDeviceLists().EnabledGenerators;
     return std::any_of(list.begin(), list.end(), [](const TSignalGenerator* g) { return !g->Finished; });
 }
 
 const std::vector<TSignalGenerator*>& TSignalGenerator::Generators()
 {
-    return Lists().Generators;
+    return SessionDeviceLists().Generators;
 }
 
 // ---- Channels ---------------------------------------------------------------------------------------

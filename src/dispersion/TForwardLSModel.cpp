@@ -39,7 +39,7 @@ constexpr uint8_t SourcePlumeCodes[] = {13, 16, 44, 45, 46};
 constexpr uint8_t InputErrorSeverity = 2;
 constexpr int32_t TrackingWarningDistance = 1000;
 
-TPoint IconPosition(TProject* project)
+TPoint ForwardIconPosition(TProject* project)
 {
     return project != nullptr && project->Atmosphere != nullptr
         ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::ForwardLSModel))
@@ -127,7 +127,7 @@ std::int32_t& TForwardLSModel::DefaultParticleNumber()
     return number;
 }
 
-TForwardLSModel::TForwardLSModel(TProject* project) : TLSModel(project, IconPosition(project))
+TForwardLSModel::TForwardLSModel(TProject* project) : TLSModel(project, ForwardIconPosition(project))
 {
     SetIdentity();
     BaseName = Name = "Forward LS Model";

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int RedLineTag = 3;
-constexpr int GreenLineTag = 4;
+constexpr int AlgebraGreenLineTag = 4;
 constexpr double UnsetValue = -9999.0;
 // Solved rates, backgrounds and predictions below these are rounding noise.
 constexpr double SmallRate = 1e-15;
@@ -32,14 +32,14 @@ constexpr double SmallConcentration = 1e-14;
 // The factor in place of 1/U where the wind speed at a record is not positive.
 constexpr double CalmFactor = 1e20;
 
-TPoint IconPosition(TProject* project)
+TPoint AlgebraIconPosition(TProject* project)
 {
     return project != nullptr && project->Atmosphere != nullptr
         ? project->Atmosphere->GetModelIconPosition(KindCode(TKind::LSAlgebraEngine))
         : TPoint{};
 }
 
-bool IsOneOf(uint8_t code, std::initializer_list<uint8_t> codes)
+bool IsAlgebraKindOneOf(uint8_t code, std::initializer_list<uint8_t> codes)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
@@ -93,7 +93,7 @@ void TLSAlgebraEngine::ClearTracerEntries()
 }
 
 TLSAlgebraEngine::TLSAlgebraEngine(TProject* project)
-    : TModel(project, IconPosition(project)), Inputs(std::make_unique<TLSAlgebraProjectInputs>(project))
+    : TModel(project, AlgebraIconPosition(project)), Inputs(std::make_unique<TLSAlgebraProjectInputs>(project))
 {
     SetIdentity();
     BaseName = Name = "Algebra Engine";
@@ -933,15 +933,15 @@ void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
     const bool given = sender->GivenMode == 0;
     switch (static_cast<TKind>(sender->Kind)) {
     case TKind::LSConcentrationSensor:
-        if (IsOneOf(code, {1, 2, 4, 7, 95}))
+        if (IsAlgebraKindOneOf(code, {1, 2, 4, 7, 95}))
             reclassify();
-        else if ((given && IsOneOf(code, {24, 27, 47})) || IsOneOf(code, {13, 16, 25, 30}))
+        else if ((given && IsAlgebraKindOneOf(code, {24, 27, 47})) || IsAlgebraKindOneOf(code, {13, 16, 25, 30}))
             invalidate();
         break;
     case TKind::BGConcentrationSensor:
-        if (IsOneOf(code, {1, 2, 4, 7, 95})) {
+        if (IsAlgebraKindOneOf(code, {1, 2, 4, 7, 95})) {
             reclassify();
-        } else if (IsOneOf(code, {24, 27, 47})) {
+        } else if (IsAlgebraKindOneOf(code, {24, 27, 47})) {
             const int tracer = sender->CurrentChannelIndex;
             TLSAlgebraBackground* background = Inputs->GetBackground();
             const bool unknownTracer =
@@ -951,22 +951,22 @@ void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         break;
     case TKind::SourceColor:
-        if (IsOneOf(code, {1, 2, 4, 7, 95}))
+        if (IsAlgebraKindOneOf(code, {1, 2, 4, 7, 95}))
             reclassify();
-        else if (given && IsOneOf(code, {23, 24, 26, 28}))
+        else if (given && IsAlgebraKindOneOf(code, {23, 24, 26, 28}))
             invalidate();
         break;
     case TKind::PointSource:
-        if (IsOneOf(code, {1, 2, 4, 7, 22, 95}))
+        if (IsAlgebraKindOneOf(code, {1, 2, 4, 7, 22, 95}))
             reclassify();
-        else if (code == 11 || (given && IsOneOf(code, {23, 24, 28})))
+        else if (code == 11 || (given && IsAlgebraKindOneOf(code, {23, 24, 28})))
             invalidate();
         break;
     case TKind::MapShape:
     case TKind::ImportedImage:
-        if (IsOneOf(code, {1, 2, 4, 31}))
+        if (IsAlgebraKindOneOf(code, {1, 2, 4, 31}))
             reclassify();
-        else if (IsOneOf(code, {11, 32}))
+        else if (IsAlgebraKindOneOf(code, {11, 32}))
             invalidate();
         break;
     case TKind::BackwardLSModel:
@@ -1059,7 +1059,7 @@ void TLSAlgebraEngine::WriteSummary(TStringList& list) const
         const LSSystemState state = GetSystemState(t);
         const bool under = state == LSSystemState::Underdetermined;
         if (measured > 1)
-            list.Add(BlankText + tracer + ": ", GreenLineTag);
+            list.Add(BlankText + tracer + ": ", AlgebraGreenLineTag);
         list.Add(IndentText + "System state: " + std::string(SystemStateName(state)),
                  under ? RedLineTag : PlainLineTag);
         if (completed) {
@@ -1077,15 +1077,16 @@ void TLSAlgebraEngine::WriteSummary(TStringList& list) const
                                  RedLineTag);
                 }
             } else if (!under) {
-                list.Add(IndentText + "Condition number: " + FormatValue(std::pow(10.0, Sensitivity[i])), GreenLineTag);
+                list.Add(IndentText + "Condition number: " + FormatValue(std::pow(10.0, Sensitivity[i])),
+                         AlgebraGreenLineTag);
                 list.Add(IndentText + "Sensitivity: " + FormatValuePrecise(Sensitivity[i]) + " (" +
                              std::string(SensitivityName(Sensitivity[i])) + ")",
                          static_cast<int>(Sensitivity[i]) != 0 ? RedLineTag : PlainLineTag);
             }
         } else if (under) {
-            list.Add(IndentText + "No solution will be calculated.", GreenLineTag);
+            list.Add(IndentText + "No solution will be calculated.", AlgebraGreenLineTag);
         } else if (state == LSSystemState::Overdetermined) {
-            list.Add(IndentText + "Solution will be least-squares fit", GreenLineTag);
+            list.Add(IndentText + "Solution will be least-squares fit", AlgebraGreenLineTag);
         }
     }
 }

@@ -25,17 +25,12 @@ bool ValidGroup(int group)
     return group >= 0 && group < LSAlgebraGroupCount;
 }
 
-std::size_t At(int i)
-{
-    return static_cast<std::size_t>(i);
-}
-
 // The ratios of one source in a record's table; false for a source the table does not hold.
 bool TableEntry(const std::vector<TGroupValues>& table, int source, TGroupValues& ratios)
 {
-    if (source < 0 || At(source) >= table.size())
+    if (source < 0 || ToIndex(source) >= table.size())
         return false;
-    ratios = table[At(source)];
+    ratios = table[ToIndex(source)];
     return true;
 }
 
@@ -58,27 +53,27 @@ public:
     double GetConcentration(int tracer) const override
     {
         const TConcentrationData* record = Record();
-        return record != nullptr && ValidTracer(tracer) ? record->Concentration[At(tracer)] : 0.0;
+        return record != nullptr && ValidTracer(tracer) ? record->Concentration[ToIndex(tracer)] : 0.0;
     }
     void SetConcentration(int tracer, double concentration) override
     {
         if (TConcentrationData* record = Record(); record != nullptr && ValidTracer(tracer))
-            record->Concentration[At(tracer)] = concentration;
+            record->Concentration[ToIndex(tracer)] = concentration;
     }
     void SetDeviation(int tracer, double deviation) override
     {
         if (TConcentrationData* record = Record(); record != nullptr && ValidTracer(tracer))
-            record->StandardDeviation[At(tracer)] = deviation;
+            record->StandardDeviation[ToIndex(tracer)] = deviation;
     }
     double GetGroupValue(int group) const override
     {
         const TConcentrationData* record = Record();
-        return record != nullptr && ValidGroup(group) ? record->Samples[At(group)] : 0.0;
+        return record != nullptr && ValidGroup(group) ? record->Samples[ToIndex(group)] : 0.0;
     }
     void SetGroupValue(int group, double value) override
     {
         if (TConcentrationData* record = Record(); record != nullptr && ValidGroup(group))
-            record->Samples[At(group)] = value;
+            record->Samples[ToIndex(group)] = value;
     }
     void RefreshUnits(int tracer) override
     {
@@ -131,12 +126,12 @@ public:
     }
     double GetGroupRate(int group) const override
     {
-        return ValidGroup(group) ? Source->GroupSolutions[At(group)] : 0.0;
+        return ValidGroup(group) ? Source->GroupSolutions[ToIndex(group)] : 0.0;
     }
     void SetGroupRate(int group, double rate) override
     {
         if (ValidGroup(group))
-            Source->GroupSolutions[At(group)] = rate;
+            Source->GroupSolutions[ToIndex(group)] = rate;
     }
 
 private:
@@ -194,22 +189,22 @@ public:
     double GetGroupValue(int record, int group) const override
     {
         const TConcentrationData* data = Sensor->GetRecord(record);
-        return data != nullptr && ValidGroup(group) ? data->Samples[At(group)] : 0.0;
+        return data != nullptr && ValidGroup(group) ? data->Samples[ToIndex(group)] : 0.0;
     }
     void SetGroupValue(int record, int group, double value) override
     {
         if (TConcentrationData* data = Sensor->GetRecord(record); data != nullptr && ValidGroup(group))
-            data->Samples[At(group)] = value;
+            data->Samples[ToIndex(group)] = value;
     }
     void SetRecordConcentration(int record, int tracer, double concentration) override
     {
         if (TConcentrationData* data = Sensor->GetRecord(record); data != nullptr && ValidTracer(tracer))
-            data->Concentration[At(tracer)] = concentration;
+            data->Concentration[ToIndex(tracer)] = concentration;
     }
     void SetRecordDeviation(int record, int tracer, double deviation) override
     {
         if (TConcentrationData* data = Sensor->GetRecord(record); data != nullptr && ValidTracer(tracer))
-            data->StandardDeviation[At(tracer)] = deviation;
+            data->StandardDeviation[ToIndex(tracer)] = deviation;
     }
     // The record's calculated flag says that the models' tables are in place: a record whose tables do not
     // match the sources is marked not calculated, so that the models fill it again; the engine never

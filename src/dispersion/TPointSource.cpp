@@ -39,15 +39,6 @@ inline const std::string BaseNameText = "Point Source";
 inline const std::string HeightErrorText = ": source height must be above Zo.";
 inline const std::string ZeroRateWarningText = ": one or more specified emission rates are zero or negative.";
 
-std::size_t Idx(int i)
-{
-    return static_cast<std::size_t>(i);
-}
-bool IsTracer(int t)
-{
-    return t >= 0 && t < TracerCount;
-}
-
 const TPointSourceDefaults& Defaults()
 {
     return Session().Program.Defaults.PointSource;
@@ -71,7 +62,7 @@ int DefaultTimeUnit()
 int DefaultTracer()
 {
     const int tracer = Session().Program.Defaults.Tracer.Species;
-    return IsTracer(tracer) ? tracer : 0;
+    return IsTracerIndex(tracer) ? tracer : 0;
 }
 double DefaultRate()
 {
@@ -117,7 +108,7 @@ const TIconPair& Icon(int size)
     // Loaded once per program run.
     static const std::array<TIconPair, 3> icons = {MakeIcon(SymbolSizes[0]), MakeIcon(SymbolSizes[1]),
                                                    MakeIcon(SymbolSizes[2])};
-    return icons[Idx(std::clamp(size, 0, 2))];
+    return icons[ToIndex(std::clamp(size, 0, 2))];
 }
 
 // Mask with "and", then symbol with "or", top-left corner at (x, y).
@@ -159,7 +150,7 @@ void TPointSource::SetIdentity()
 
 void TPointSource::SetTracerDefaults(int tracer)
 {
-    const std::size_t i = Idx(tracer);
+    const std::size_t i = ToIndex(tracer);
     Active[i] = 0;
     RateValid[i] = 0;
     Detected[i] = 0;
@@ -185,8 +176,8 @@ TPointSource::TPointSource(TProject* project, TPoint position, uint8_t rateUnkno
         SetTracerDefaults(t);
     ReleaseHeight = Defaults().ReleaseHeight * U::HeightFactor(HeightUnit);
     const int tracer = DefaultTracer();
-    Active[Idx(tracer)] = 1;
-    RateValid[Idx(tracer)] = GivenMode == 0 ? 1 : 0;
+    Active[ToIndex(tracer)] = 1;
+    RateValid[ToIndex(tracer)] = GivenMode == 0 ? 1 : 0;
     ActiveTracerCount = 1;
     CheckZeroRates();
     CheckHeight();
@@ -284,7 +275,7 @@ TPointSource::TPointSource(TProject* project, TProjectStream& stream) : TRotatab
     // Bytes from a file are bounded to what they may mean: flags to 0 or 1, units to their tables (a
     // mixing-ratio mass unit included, which an emission rate cannot have), the count to the flags.
     for (int t = 0; t < TracerCount; ++t) {
-        const std::size_t i = Idx(t);
+        const std::size_t i = ToIndex(t);
         RateValid[i] = RateValid[i] != 0 ? 1 : 0;
         Active[i] = Active[i] != 0 ? 1 : 0;
         Detected[i] = Detected[i] != 0 ? 1 : 0;
@@ -425,7 +416,7 @@ void TPointSource::FinishLoading()
     // the project has the background sensor). Everything of tracer 0 moves to that tracer.
     const int legacy = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
     if (legacy > 0 && legacy < TracerCount && FindMapObjectOfKind(TKind::BGConcentrationSensor) != nullptr) {
-        const std::size_t to = Idx(legacy);
+        const std::size_t to = ToIndex(legacy);
         Active[to] = Active[0];
         Detected[to] = Detected[0];
         RateValid[to] = RateValid[0];
@@ -587,7 +578,7 @@ void TPointSource::CheckZeroRates()
     bool zero = false;
     if (GivenMode == 0)
         for (int t = 0; t < TracerCount; ++t)
-            zero = zero || (Active[Idx(t)] != 0 && EmissionRate[Idx(t)] < 1e-35);
+            zero = zero || (Active[ToIndex(t)] != 0 && EmissionRate[ToIndex(t)] < 1e-35);
     SetWarningCode(ZeroRateWarning, zero);
 }
 
@@ -622,9 +613,9 @@ void TPointSource::SetHeightUnits(int index)
 
 void TPointSource::SetEmissionRate(int tracer, double kgPerSecond)
 {
-    if (!IsTracer(tracer) || std::fabs(kgPerSecond - EmissionRate[Idx(tracer)]) < 1e-35)
+    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - EmissionRate[ToIndex(tracer)]) < 1e-35)
         return;
-    EmissionRate[Idx(tracer)] = kgPerSecond;
+    EmissionRate[ToIndex(tracer)] = kgPerSecond;
     CheckZeroRates();
     ChangeTracer = tracer;
     ChangeValue = GetEmissionRateInUnits(tracer);
@@ -634,26 +625,27 @@ void TPointSource::SetEmissionRate(int tracer, double kgPerSecond)
 
 void TPointSource::SetEmissionRateInUnits(int tracer, double value)
 {
-    if (IsTracer(tracer))
-        SetEmissionRate(tracer, value * U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)]));
+    if (IsTracerIndex(tracer))
+        SetEmissionRate(tracer, value * U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)]));
 }
 
 double TPointSource::GetEmissionRate(int tracer) const
 {
-    return IsTracer(tracer) ? EmissionRate[Idx(tracer)] : 0.0;
+    return IsTracerIndex(tracer) ? EmissionRate[ToIndex(tracer)] : 0.0;
 }
 
 double TPointSource::GetEmissionRateInUnits(int tracer) const
 {
-    return IsTracer(tracer) ? EmissionRate[Idx(tracer)] / U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)])
-                            : 0.0;
+    return IsTracerIndex(tracer)
+        ? EmissionRate[ToIndex(tracer)] / U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)])
+        : 0.0;
 }
 
 void TPointSource::SetMassUnit(int tracer, int index)
 {
-    if (!IsTracer(tracer) || !U::IsMassUnit(index) || index == MassUnit[Idx(tracer)])
+    if (!IsTracerIndex(tracer) || !U::IsMassUnit(index) || index == MassUnit[ToIndex(tracer)])
         return;
-    MassUnit[Idx(tracer)] = static_cast<uint8_t>(index);
+    MassUnit[ToIndex(tracer)] = static_cast<uint8_t>(index);
     RelabelChannel(4 * tracer);
     ChangeTracer = tracer;
     ChangeValue = index;
@@ -663,9 +655,9 @@ void TPointSource::SetMassUnit(int tracer, int index)
 
 void TPointSource::SetTimeUnit(int tracer, int index)
 {
-    if (!IsTracer(tracer) || !U::IsTimeUnit(index) || index == TimeUnit[Idx(tracer)])
+    if (!IsTracerIndex(tracer) || !U::IsTimeUnit(index) || index == TimeUnit[ToIndex(tracer)])
         return;
-    TimeUnit[Idx(tracer)] = static_cast<uint8_t>(index);
+    TimeUnit[ToIndex(tracer)] = static_cast<uint8_t>(index);
     RelabelChannel(4 * tracer);
     ChangeTracer = tracer;
     ChangeValue = index;
@@ -675,20 +667,20 @@ void TPointSource::SetTimeUnit(int tracer, int index)
 
 int TPointSource::GetMassUnit(int tracer) const
 {
-    return IsTracer(tracer) ? MassUnit[Idx(tracer)] : 0;
+    return IsTracerIndex(tracer) ? MassUnit[ToIndex(tracer)] : 0;
 }
 int TPointSource::GetTimeUnit(int tracer) const
 {
-    return IsTracer(tracer) ? TimeUnit[Idx(tracer)] : 0;
+    return IsTracerIndex(tracer) ? TimeUnit[ToIndex(tracer)] : 0;
 }
 
 void TPointSource::AddTracer(int tracer, int massUnit, int timeUnit, double rateInUnits)
 {
-    if (!IsTracer(tracer))
+    if (!IsTracerIndex(tracer))
         return;
     if (Active[0] != 0 && tracer != 0)
         RemoveTracer(0);
-    const std::size_t i = Idx(tracer);
+    const std::size_t i = ToIndex(tracer);
     if (Active[i] == 0) {
         Tracked = 0;
         Active[i] = 1;
@@ -709,7 +701,7 @@ void TPointSource::AddTracer(int tracer, int massUnit, int timeUnit, double rate
 
 void TPointSource::RemoveTracer(int tracer)
 {
-    if (!IsTracer(tracer) || Active[Idx(tracer)] == 0)
+    if (!IsTracerIndex(tracer) || Active[ToIndex(tracer)] == 0)
         return;
     Tracked = 0;
     SetTracerDefaults(tracer);
@@ -725,13 +717,13 @@ void TPointSource::RemoveTracer(int tracer)
 
 bool TPointSource::EmitsTracer(int tracer) const
 {
-    return IsTracer(tracer) && Active[Idx(tracer)] != 0;
+    return IsTracerIndex(tracer) && Active[ToIndex(tracer)] != 0;
 }
 
 int TPointSource::FirstActiveTracer() const
 {
     for (int t = 0; t < TracerCount; ++t)
-        if (Active[Idx(t)] != 0)
+        if (Active[ToIndex(t)] != 0)
             return t;
     return -1;
 }
@@ -838,44 +830,45 @@ void TPointSource::SetJetAzimuth(double radians)
 
 void TPointSource::SetRateValid(int tracer, bool valid)
 {
-    if (IsTracer(tracer))
-        RateValid[Idx(tracer)] = valid ? 1 : 0;
+    if (IsTracerIndex(tracer))
+        RateValid[ToIndex(tracer)] = valid ? 1 : 0;
 }
 bool TPointSource::IsRateValid(int tracer) const
 {
-    return IsTracer(tracer) && RateValid[Idx(tracer)] != 0;
+    return IsTracerIndex(tracer) && RateValid[ToIndex(tracer)] != 0;
 }
 void TPointSource::SetDetected(int tracer, bool detected)
 {
-    if (IsTracer(tracer))
-        Detected[Idx(tracer)] = detected ? 1 : 0;
+    if (IsTracerIndex(tracer))
+        Detected[ToIndex(tracer)] = detected ? 1 : 0;
 }
 bool TPointSource::IsDetected(int tracer) const
 {
-    return IsTracer(tracer) && Detected[Idx(tracer)] != 0;
+    return IsTracerIndex(tracer) && Detected[ToIndex(tracer)] != 0;
 }
 void TPointSource::SetRateStdDev(int tracer, double kgPerSecond)
 {
-    if (IsTracer(tracer))
-        RateStdDev[Idx(tracer)] = kgPerSecond;
+    if (IsTracerIndex(tracer))
+        RateStdDev[ToIndex(tracer)] = kgPerSecond;
 }
 double TPointSource::GetRateStdDev(int tracer) const
 {
-    return IsTracer(tracer) ? RateStdDev[Idx(tracer)] : 0.0;
+    return IsTracerIndex(tracer) ? RateStdDev[ToIndex(tracer)] : 0.0;
 }
 double TPointSource::GetRateStdDevInUnits(int tracer) const
 {
-    return IsTracer(tracer) ? RateStdDev[Idx(tracer)] / U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)])
-                            : 0.0;
+    return IsTracerIndex(tracer)
+        ? RateStdDev[ToIndex(tracer)] / U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)])
+        : 0.0;
 }
 double TPointSource::GetGroupSolution(int group) const
 {
-    return group >= 0 && group < GroupCount ? GroupSolutions[Idx(group)] : 0.0;
+    return group >= 0 && group < GroupCount ? GroupSolutions[ToIndex(group)] : 0.0;
 }
 void TPointSource::SetGroupSolution(int group, double rate)
 {
     if (group >= 0 && group < GroupCount)
-        GroupSolutions[Idx(group)] = rate;
+        GroupSolutions[ToIndex(group)] = rate;
 }
 
 void TPointSource::SetPosition(double x, double y)
@@ -971,7 +964,7 @@ void TPointSource::OnResetRequest()
         TPointSourceGroup::AddSource(this, GroupIndex);
     if (Group != nullptr)
         for (int t = 0; t < TracerCount; ++t)
-            EmissionRate[Idx(t)] = Group->GetSourceRate(t);
+            EmissionRate[ToIndex(t)] = Group->GetSourceRate(t);
     if (EnabledChannel == nullptr)
         CreateEnabledChannel();
     CheckHeight();
@@ -1071,8 +1064,8 @@ std::string TPointSource::GetListName() const
     std::string text = GroupIndex > 0 ? "Group " + std::to_string(GroupIndex) : Name;
     std::string tracers;
     for (int t = 0; t < TracerCount; ++t)
-        if (Active[Idx(t)] != 0)
-            tracers += (tracers.empty() ? "" : ", ") + TracerNames()[Idx(t)];
+        if (Active[ToIndex(t)] != 0)
+            tracers += (tracers.empty() ? "" : ", ") + TracerNames()[ToIndex(t)];
     text += " (" + tracers + ")";
     if (GroupIndex > 0)
         text += " (" + Name + ")";

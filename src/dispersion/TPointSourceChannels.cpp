@@ -26,23 +26,16 @@
 
 namespace U = EmissionRateUnits;
 
-namespace {
-std::size_t Idx(int i)
-{
-    return static_cast<std::size_t>(i);
-}
-} // namespace
-
 // ---- Channels -----------------------------------------------------------------------------------------------
 
 std::string TPointSource::ChannelLabel(int index) const
 {
     if (const int t = TracerOfChannelIndex(index); t >= 0) {
-        const std::string& name = TracerNames()[Idx(t)];
+        const std::string& name = TracerNames()[ToIndex(t)];
         switch (index % 4) {
         case 0:
-            return name + " " + EmissionRateText + std::string(U::MassUnitName(MassUnit[Idx(t)])) +
-                std::string(U::TimeUnitName(TimeUnit[Idx(t)])) + ")";
+            return name + " " + EmissionRateText + std::string(U::MassUnitName(MassUnit[ToIndex(t)])) +
+                std::string(U::TimeUnitName(TimeUnit[ToIndex(t)])) + ")";
         case 1: return name + " " + ConfidenceIntervalText;
         case 2: return name + " " + StandardDeviationText;
         default: return name + " " + RelativeDeviationText;
@@ -122,7 +115,7 @@ bool TPointSource::IsValidChannel(TDataChannel* channel) const
     if (index >= HeightChannel || index < 0)
         return true;
     const int t = TracerOfChannelIndex(index);
-    return Active[Idx(t)] != 0 && ((!HasErrors() && GivenMode == 0) || RateValid[Idx(t)] != 0);
+    return Active[ToIndex(t)] != 0 && ((!HasErrors() && GivenMode == 0) || RateValid[ToIndex(t)] != 0);
 }
 
 double TPointSource::GridX() const
@@ -248,7 +241,7 @@ bool TPointSource::PassesTracerFilter(int index) const
     const int t = TracerOfChannelIndex(index);
     if (t < 0)
         return true;
-    if (Active[Idx(t)] == 0)
+    if (Active[ToIndex(t)] == 0)
         return false;
     return ActiveTracerCount <= 1 || index % 4 == 0 || index % 4 == 2;
 }
@@ -350,7 +343,7 @@ void TPointSource::WriteSummary(TStringList& list) const
             if (index >= HeightChannel)
                 break;
             const int t = index / 4;
-            const std::string& name = TracerNames()[Idx(t)];
+            const std::string& name = TracerNames()[ToIndex(t)];
             TDataChannel* channel = ChannelAt(index);
             if (unknown && index % 4 == 0)
                 list.Add(s1 + name + NameSeparatorText, Green);
@@ -368,7 +361,7 @@ void TPointSource::WriteSummary(TStringList& list) const
             }
             const bool closes = ActiveTracerCount <= 1 ? index % 4 == 3 : index % 4 == 2;
             if (closes && unknown && (state.StepCompleted || state.SimulationDone)) {
-                if (Detected[Idx(t)] != 0) {
+                if (Detected[ToIndex(t)] != 0) {
                     if (engine != nullptr && engine->GetSolutionState(t) == TLSAlgebraEngine::Inconsistent)
                         list.Add(s1 + InconsistentText, NotEnabledLineTag);
                 } else {

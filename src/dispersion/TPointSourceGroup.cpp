@@ -19,35 +19,26 @@
 namespace U = EmissionRateUnits;
 
 namespace {
-constexpr int GreenLineTag = 4;
-constexpr uint8_t TracerNameChanged = 106;
+constexpr int GroupGreenLineTag = 4;
+constexpr uint8_t GroupTracerNameChanged = 106;
 inline const std::string DashedLine = " ------------------------------------------------------";
 inline const std::string MemberErrorText = ": data of one or more sources in group is not valid.";
 
-std::size_t Idx(int i)
-{
-    return static_cast<std::size_t>(i);
-}
-bool IsTracer(int t)
-{
-    return t >= 0 && t < TracerCount;
-}
-
-const TPointSourceDefaults& Defaults()
+const TPointSourceDefaults& GroupDefaults()
 {
     return Session().Program.Defaults.PointSource;
 }
-int DefaultMassUnit()
+int GroupDefaultMassUnit()
 {
-    return U::IsMassUnit(Defaults().MassUnits) ? Defaults().MassUnits : 3;
+    return U::IsMassUnit(GroupDefaults().MassUnits) ? GroupDefaults().MassUnits : 3;
 }
-int DefaultTimeUnit()
+int GroupDefaultTimeUnit()
 {
-    return U::IsTimeUnit(Defaults().TimeUnits) ? Defaults().TimeUnits : 1;
+    return U::IsTimeUnit(GroupDefaults().TimeUnits) ? GroupDefaults().TimeUnits : 1;
 }
-double DefaultRate()
+double GroupDefaultRate()
 {
-    return Defaults().EmissionRate * U::RateFactor(DefaultMassUnit(), DefaultTimeUnit());
+    return GroupDefaults().EmissionRate * U::RateFactor(GroupDefaultMassUnit(), GroupDefaultTimeUnit());
 }
 
 // Holds a flag for the life of the guard: the group's own pushes to its members do not come back to it.
@@ -87,11 +78,11 @@ void TPointSourceGroup::SetIdentity()
 
 void TPointSourceGroup::SetTracerDefaults(int tracer)
 {
-    const std::size_t i = Idx(tracer);
+    const std::size_t i = ToIndex(tracer);
     Emits[i] = Detected[i] = EngineMark[i] = 0;
-    MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
-    TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
-    SourceRate[i] = DefaultRate();
+    MassUnit[i] = static_cast<uint8_t>(GroupDefaultMassUnit());
+    TimeUnit[i] = static_cast<uint8_t>(GroupDefaultTimeUnit());
+    SourceRate[i] = GroupDefaultRate();
     GroupRate[i] = static_cast<double>(MemberCount()) * SourceRate[i];
 }
 
@@ -117,7 +108,7 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TPointSource* source, in
     JetSpeedUnit = source->JetSpeedUnit;
     JetSpeed = source->JetSpeed;
     for (int t = 0; t < TracerCount; ++t) {
-        const std::size_t i = Idx(t);
+        const std::size_t i = ToIndex(t);
         Emits[i] = Detected[i] = EngineMark[i] = 0;
         MassUnit[i] = static_cast<uint8_t>(source->GetMassUnit(t));
         TimeUnit[i] = static_cast<uint8_t>(source->GetTimeUnit(t));
@@ -134,7 +125,7 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TLegacyStream& legacy) :
     SetIdentity();
     for (int t = 0; t < TracerCount; ++t) {
         SetTracerDefaults(t);
-        SourceRate[Idx(t)] = GroupRate[Idx(t)] = 0.0;
+        SourceRate[ToIndex(t)] = GroupRate[ToIndex(t)] = 0.0;
     }
     uint8_t detected = 0, mark = 0, iconSize = 0, massUnit = MassUnit[0], timeUnit = TimeUnit[0];
     uint8_t speedUnit = U::DefaultSpeedUnit;
@@ -175,10 +166,10 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TProjectStream& stream) 
     const std::array<uint8_t, TracerCount> none{};
     const std::array<double, TracerCount> zero{};
     std::array<uint8_t, TracerCount> massUnits{}, timeUnits{};
-    massUnits.fill(static_cast<uint8_t>(DefaultMassUnit()));
-    timeUnits.fill(static_cast<uint8_t>(DefaultTimeUnit()));
+    massUnits.fill(static_cast<uint8_t>(GroupDefaultMassUnit()));
+    timeUnits.fill(static_cast<uint8_t>(GroupDefaultTimeUnit()));
     std::array<double, TracerCount> rates{};
-    rates.fill(DefaultRate());
+    rates.fill(GroupDefaultRate());
     stream.SetClassID(ClassIDs::TPointSourceGroup);
     stream.ReadStructDefault(0, Emits, none);
     stream.ReadStructDefault(1, Detected, none);
@@ -196,14 +187,14 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TProjectStream& stream) 
     stream.ReadStructDefault(13, ThirdRate, zero);
     stream.ReadDoubleDefault(14, JetSpeed, 0.0);
     for (int t = 0; t < TracerCount; ++t) {
-        const std::size_t i = Idx(t);
+        const std::size_t i = ToIndex(t);
         Emits[i] = Emits[i] != 0 ? 1 : 0;
         Detected[i] = Detected[i] != 0 ? 1 : 0;
         EngineMark[i] = EngineMark[i] != 0 ? 1 : 0;
         if (!U::IsMassUnit(MassUnit[i]))
-            MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
+            MassUnit[i] = static_cast<uint8_t>(GroupDefaultMassUnit());
         if (!U::IsTimeUnit(TimeUnit[i]))
-            TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
+            TimeUnit[i] = static_cast<uint8_t>(GroupDefaultTimeUnit());
     }
     TracerCountEmitted = static_cast<int32_t>(std::count(Emits.begin(), Emits.end(), uint8_t{1}));
     if (!U::IsSpeedUnit(JetSpeedUnit))
@@ -278,7 +269,7 @@ void TPointSourceGroup::FinishLoading()
     const int legacy = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
     if (legacy > 0 && legacy < TracerCount && Emits[0] != 0 &&
         FindMapObjectOfKind(TKind::BGConcentrationSensor) != nullptr) {
-        const std::size_t to = Idx(legacy);
+        const std::size_t to = ToIndex(legacy);
         Emits[to] = Emits[0];
         Detected[to] = Detected[0];
         EngineMark[to] = EngineMark[0];
@@ -298,7 +289,7 @@ void TPointSourceGroup::FinishLoading()
             jet = channel;
     const int f = [this] {
         for (int t = 0; t < TracerCount; ++t)
-            if (Emits[Idx(t)] != 0)
+            if (Emits[ToIndex(t)] != 0)
                 return t;
         return 0;
     }();
@@ -429,15 +420,15 @@ void TPointSourceGroup::AddMember(TPointSource* source)
         MemberList.push_back(source);
         for (int t = 0; t < TracerCount; ++t)
             if (EmitsTracer(t) && !source->EmitsTracer(t))
-                source->AddTracer(t, MassUnit[Idx(t)], TimeUnit[Idx(t)], GetSourceRateInUnits(t));
+                source->AddTracer(t, MassUnit[ToIndex(t)], TimeUnit[ToIndex(t)], GetSourceRateInUnits(t));
         for (int t = 0; t < TracerCount; ++t)
             if (source->EmitsTracer(t) && !EmitsTracer(t))
                 AddTracer(t, source->GetMassUnit(t), source->GetEmissionRateInUnits(t), source->GetTimeUnit(t));
         // The members share the group's rates; the group rate counts the newcomer.
         for (int t = 0; t < TracerCount; ++t)
             if (EmitsTracer(t)) {
-                source->SetEmissionRate(t, SourceRate[Idx(t)]);
-                GroupRate[Idx(t)] = static_cast<double>(MemberCount()) * SourceRate[Idx(t)];
+                source->SetEmissionRate(t, SourceRate[ToIndex(t)]);
+                GroupRate[ToIndex(t)] = static_cast<double>(MemberCount()) * SourceRate[ToIndex(t)];
             }
     }
     RecountEnabledMembers();
@@ -457,7 +448,7 @@ void TPointSourceGroup::RemoveMember(TPointSource* source)
     if (MemberList.empty())
         return;
     for (int t = 0; t < TracerCount; ++t)
-        GroupRate[Idx(t)] = static_cast<double>(MemberCount()) * SourceRate[Idx(t)];
+        GroupRate[ToIndex(t)] = static_cast<double>(MemberCount()) * SourceRate[ToIndex(t)];
     FollowFirstMember();
     RecountEnabledMembers();
     CheckMembers();
@@ -492,43 +483,43 @@ void TPointSourceGroup::CheckMembers()
 
 bool TPointSourceGroup::EmitsTracer(int tracer) const
 {
-    return IsTracer(tracer) && Emits[Idx(tracer)] != 0;
+    return IsTracerIndex(tracer) && Emits[ToIndex(tracer)] != 0;
 }
 
 void TPointSourceGroup::SetDetected(int tracer, bool detected)
 {
-    if (!IsTracer(tracer) || (Detected[Idx(tracer)] != 0) == detected)
+    if (!IsTracerIndex(tracer) || (Detected[ToIndex(tracer)] != 0) == detected)
         return;
-    Detected[Idx(tracer)] = detected ? 1 : 0;
+    Detected[ToIndex(tracer)] = detected ? 1 : 0;
     for (TPointSource* member : MemberList)
         member->SetDetected(tracer, detected);
 }
 
 bool TPointSourceGroup::IsDetected(int tracer) const
 {
-    return IsTracer(tracer) && Detected[Idx(tracer)] != 0;
+    return IsTracerIndex(tracer) && Detected[ToIndex(tracer)] != 0;
 }
 
 void TPointSourceGroup::SetEngineMark(int tracer, bool mark)
 {
-    if (IsTracer(tracer))
-        EngineMark[Idx(tracer)] = mark ? 1 : 0;
+    if (IsTracerIndex(tracer))
+        EngineMark[ToIndex(tracer)] = mark ? 1 : 0;
 }
 
 bool TPointSourceGroup::GetEngineMark(int tracer) const
 {
-    return IsTracer(tracer) && EngineMark[Idx(tracer)] != 0;
+    return IsTracerIndex(tracer) && EngineMark[ToIndex(tracer)] != 0;
 }
 
 void TPointSourceGroup::AddTracer(int tracer, int massUnit, double rateInUnits, int timeUnit)
 {
-    if (!IsTracer(tracer))
+    if (!IsTracerIndex(tracer))
         return;
     if (EmitsTracer(0) && tracer != 0)
         RemoveTracer(0);
     if (!EmitsTracer(tracer)) {
-        Emits[Idx(tracer)] = 1;
-        Detected[Idx(tracer)] = 0;
+        Emits[ToIndex(tracer)] = 1;
+        Detected[ToIndex(tracer)] = 0;
         ++TracerCountEmitted;
         {
             TFlagGuard guard(Changing);
@@ -568,31 +559,31 @@ void TPointSourceGroup::RemoveTracer(int tracer)
 
 void TPointSourceGroup::SetSourceRate(int tracer, double kgPerSecond)
 {
-    if (!IsTracer(tracer) || std::fabs(kgPerSecond - SourceRate[Idx(tracer)]) < 1e-35)
+    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - SourceRate[ToIndex(tracer)]) < 1e-35)
         return;
-    SourceRate[Idx(tracer)] = kgPerSecond;
+    SourceRate[ToIndex(tracer)] = kgPerSecond;
     {
         TFlagGuard guard(Changing);
         for (TPointSource* member : MemberList)
             member->SetEmissionRate(tracer, kgPerSecond);
     }
-    GroupRate[Idx(tracer)] = static_cast<double>(MemberCount()) * kgPerSecond;
+    GroupRate[ToIndex(tracer)] = static_cast<double>(MemberCount()) * kgPerSecond;
     CurrentChannelIndex = tracer;
     MarkChanged(TPointSource::RateChanged, true);
 }
 
 void TPointSourceGroup::SetGroupRate(int tracer, double kgPerSecond)
 {
-    if (!IsTracer(tracer) || std::fabs(kgPerSecond - GroupRate[Idx(tracer)]) < 1e-35)
+    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - GroupRate[ToIndex(tracer)]) < 1e-35)
         return;
-    GroupRate[Idx(tracer)] = kgPerSecond;
+    GroupRate[ToIndex(tracer)] = kgPerSecond;
     // Without members the group rate stands alone; the members' rate is the share of each.
     if (!MemberList.empty())
-        SourceRate[Idx(tracer)] = kgPerSecond / static_cast<double>(MemberCount());
+        SourceRate[ToIndex(tracer)] = kgPerSecond / static_cast<double>(MemberCount());
     {
         TFlagGuard guard(Changing);
         for (TPointSource* member : MemberList)
-            member->SetEmissionRate(tracer, SourceRate[Idx(tracer)]);
+            member->SetEmissionRate(tracer, SourceRate[ToIndex(tracer)]);
     }
     CurrentChannelIndex = tracer;
     MarkChanged(TPointSource::RateChanged, true);
@@ -600,37 +591,38 @@ void TPointSourceGroup::SetGroupRate(int tracer, double kgPerSecond)
 
 void TPointSourceGroup::SetSourceRateInUnits(int tracer, double value)
 {
-    if (IsTracer(tracer))
-        SetSourceRate(tracer, value * U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)]));
+    if (IsTracerIndex(tracer))
+        SetSourceRate(tracer, value * U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)]));
 }
 
 void TPointSourceGroup::SetGroupRateInUnits(int tracer, double value)
 {
-    if (IsTracer(tracer))
-        SetGroupRate(tracer, value * U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)]));
+    if (IsTracerIndex(tracer))
+        SetGroupRate(tracer, value * U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)]));
 }
 
 double TPointSourceGroup::GetSourceRate(int tracer) const
 {
-    return IsTracer(tracer) ? SourceRate[Idx(tracer)] : 0.0;
+    return IsTracerIndex(tracer) ? SourceRate[ToIndex(tracer)] : 0.0;
 }
 
 double TPointSourceGroup::GetSourceRateInUnits(int tracer) const
 {
-    return IsTracer(tracer) ? SourceRate[Idx(tracer)] / U::RateFactor(MassUnit[Idx(tracer)], TimeUnit[Idx(tracer)])
-                            : 0.0;
+    return IsTracerIndex(tracer)
+        ? SourceRate[ToIndex(tracer)] / U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)])
+        : 0.0;
 }
 
 double TPointSourceGroup::GetGroupRate(int tracer) const
 {
-    return IsTracer(tracer) ? GroupRate[Idx(tracer)] : 0.0;
+    return IsTracerIndex(tracer) ? GroupRate[ToIndex(tracer)] : 0.0;
 }
 
 void TPointSourceGroup::SetMassUnit(int tracer, int unit)
 {
-    if (!IsTracer(tracer) || !U::IsMassUnit(unit) || unit == MassUnit[Idx(tracer)])
+    if (!IsTracerIndex(tracer) || !U::IsMassUnit(unit) || unit == MassUnit[ToIndex(tracer)])
         return;
-    MassUnit[Idx(tracer)] = static_cast<uint8_t>(unit);
+    MassUnit[ToIndex(tracer)] = static_cast<uint8_t>(unit);
     if (TDataChannel* channel = DataBus->GetChannel(4 * tracer))
         channel->SetLabel(ChannelLabel(4 * tracer));
     {
@@ -644,9 +636,9 @@ void TPointSourceGroup::SetMassUnit(int tracer, int unit)
 
 void TPointSourceGroup::SetTimeUnit(int tracer, int unit)
 {
-    if (!IsTracer(tracer) || !U::IsTimeUnit(unit) || unit == TimeUnit[Idx(tracer)])
+    if (!IsTracerIndex(tracer) || !U::IsTimeUnit(unit) || unit == TimeUnit[ToIndex(tracer)])
         return;
-    TimeUnit[Idx(tracer)] = static_cast<uint8_t>(unit);
+    TimeUnit[ToIndex(tracer)] = static_cast<uint8_t>(unit);
     if (TDataChannel* channel = DataBus->GetChannel(4 * tracer))
         channel->SetLabel(ChannelLabel(4 * tracer));
     {
@@ -660,11 +652,11 @@ void TPointSourceGroup::SetTimeUnit(int tracer, int unit)
 
 int TPointSourceGroup::GetMassUnit(int tracer) const
 {
-    return IsTracer(tracer) ? MassUnit[Idx(tracer)] : 0;
+    return IsTracerIndex(tracer) ? MassUnit[ToIndex(tracer)] : 0;
 }
 int TPointSourceGroup::GetTimeUnit(int tracer) const
 {
-    return IsTracer(tracer) ? TimeUnit[Idx(tracer)] : 0;
+    return IsTracerIndex(tracer) ? TimeUnit[ToIndex(tracer)] : 0;
 }
 
 // ---- Shared settings ----------------------------------------------------------------------------------------
@@ -784,7 +776,7 @@ void TPointSourceGroup::SetGivenMode(uint8_t mode)
 template <> TChangeInterest HeardChangesOf<TPointSourceGroup>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({TracerNameChanged, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
+    heard.Hear({GroupTracerNameChanged, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
                 ChangeCode::ErrorSetChanged, ChangeCode::Moved, TPointSource::RateChanged,
                 TPointSource::MassUnitChanged, TPointSource::TimeUnitChanged, TPointSource::JetReleaseChanged,
                 TPointSource::JetSpeedChanged, TPointSource::JetSpeedUnitChanged, TPointSource::ShowGroupIndexChanged,
@@ -796,7 +788,7 @@ void TPointSourceGroup::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMoveableMapObject::ObjectChanged(sender, code);
     // A user species got a new name: the channels of the user species follow it.
-    if (code == TracerNameChanged && sender != nullptr) {
+    if (code == GroupTracerNameChanged && sender != nullptr) {
         for (int index = 4 * FirstUserTracer; index < JetSpeedChannel; ++index)
             if (TDataChannel* channel = DataBus->GetChannel(index))
                 channel->SetLabel(ChannelLabel(index));
@@ -871,13 +863,13 @@ std::string TPointSourceGroup::ChannelLabel(int index) const
     if (index == JetSpeedChannel)
         return "Jet Speed (" + std::string(U::SpeedUnitName(JetSpeedUnit)) + ")";
     const int t = index / 4;
-    if (!IsTracer(t) || index < 0)
+    if (!IsTracerIndex(t) || index < 0)
         return {};
-    const std::string& name = TracerNames()[Idx(t)];
+    const std::string& name = TracerNames()[ToIndex(t)];
     switch (index % 4) {
     case 0:
-        return name + " Group " + EmissionRateText + std::string(U::MassUnitName(MassUnit[Idx(t)])) +
-            std::string(U::TimeUnitName(TimeUnit[Idx(t)])) + ")";
+        return name + " Group " + EmissionRateText + std::string(U::MassUnitName(MassUnit[ToIndex(t)])) +
+            std::string(U::TimeUnitName(TimeUnit[ToIndex(t)])) + ")";
     case 1: return name + " Group Q Confidence Interval (95%)";
     case 2: return name + " Group Standard Deviation";
     default: return name + " Group Standard Deviation / Mean";
@@ -902,7 +894,7 @@ int TPointSourceGroup::LayoutIndex(const TDataChannel* channel) const
 TPointSourceGroup::TStatistics TPointSourceGroup::GetStatistics(int tracer) const
 {
     TStatistics s;
-    if (MemberList.empty() || !IsTracer(tracer))
+    if (MemberList.empty() || !IsTracerIndex(tracer))
         return s;
     double sumSquares = 0.0;
     for (const TPointSource* member : MemberList) {
@@ -1063,9 +1055,9 @@ void TPointSourceGroup::WriteSummary(TStringList& list) const
         if (channel == nullptr)
             continue;
         const bool tracerChannel = index < JetSpeedChannel;
-        const std::string& name = tracerChannel ? TracerNames()[Idx(index / 4)] : std::string();
+        const std::string& name = tracerChannel ? TracerNames()[ToIndex(index / 4)] : std::string();
         if (unknown && tracerChannel && index % 4 == 0)
-            list.Add(IndentText + name + NameSeparatorText, GreenLineTag);
+            list.Add(IndentText + name + NameSeparatorText, GroupGreenLineTag);
         if (!unknown && channel->Mode > ChannelMode::GivenOrCalculated)
             continue;
         std::string label = channel->Label;

@@ -37,7 +37,7 @@ uint32_t TickMilliseconds()
 }
 
 // One block of particles as the workers leave it for the writer.
-struct TBlockResult
+struct TTouchdownBlockResult
 {
     std::vector<TTouchdown> Records;
     int64_t Steps = 0;
@@ -276,10 +276,10 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
     const auto identity = std::span<const uint8_t>(header.data(), TCatalogSpecifier::IdentitySize);
 
     const int32_t blockCount = (ParticleCount + CatalogBlockSize - 1) / CatalogBlockSize;
-    std::vector<std::unique_ptr<TBlockResult>> blocks;
+    std::vector<std::unique_ptr<TTouchdownBlockResult>> blocks;
     blocks.reserve(static_cast<std::size_t>(blockCount));
     for (int32_t b = 0; b < blockCount; ++b)
-        blocks.push_back(std::make_unique<TBlockResult>());
+        blocks.push_back(std::make_unique<TTouchdownBlockResult>());
 
     std::atomic<bool> paused{false};
     std::atomic<bool> workerFailed{false};
@@ -293,7 +293,7 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
     };
     const auto work = [&] {
         for (int32_t b = nextBlock++; b < blockCount; b = nextBlock++) {
-            TBlockResult& block = *blocks[static_cast<std::size_t>(b)];
+            TTouchdownBlockResult& block = *blocks[static_cast<std::size_t>(b)];
             try {
                 const int32_t first = b * CatalogBlockSize;
                 const int32_t count = std::min(CatalogBlockSize, ParticleCount - first);
@@ -335,7 +335,7 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
                                [&] { return blocks[static_cast<std::size_t>(written)]->Done.load(); });
         }
         while (written < blockCount && blocks[static_cast<std::size_t>(written)]->Done.load()) {
-            TBlockResult& block = *blocks[static_cast<std::size_t>(written)];
+            TTouchdownBlockResult& block = *blocks[static_cast<std::size_t>(written)];
             StepCount += block.Steps;
             if (!CancelRequest.load() && !writeFailed && !AppendRecords(block.Records)) {
                 writeFailed = true;

@@ -1,15 +1,17 @@
 #include "dispersion/TouchdownKernel.h"
 
+#include "dispersion/ForwardKernel.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double Kappa = 0.4;
-constexpr double InverseKappa = 1.0 / Kappa;
-// Profile tables: entry i at Zo + 0.0002 i.
-constexpr double ProfileStep = 0.0002;
-constexpr double InverseProfileStep = 5000.0;
-constexpr double ProfileTop = ProfileStep * (TRandomTable::ProfileSize - 1);
+// The forward kernel runs in the same surface layer, with the same profile tables.
+using Forward::InverseKappa;
+using Forward::InverseProfileStep;
+using Forward::Kappa;
+using Forward::ProfileStep;
+using Forward::ProfileTop;
 
 bool PositiveFinite(double x)
 {

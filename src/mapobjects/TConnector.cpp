@@ -24,7 +24,7 @@
 namespace {
 
 // A cable's name is plain.
-[[maybe_unused]] const bool InterestDeclared = DeclarePlainName(typeid(TConnector));
+[[maybe_unused]] const bool ConnectorInterestDeclared = DeclarePlainName(typeid(TConnector));
 
 // Distance of the horizontal run below the lower end of the cable.
 constexpr int RunBelowLowerEnd = 15;
@@ -56,11 +56,6 @@ TRect AroundSegment(TPoint a, TPoint b)
 {
     return TRect{Offset(std::min(a.x, b.x), -2), Offset(std::min(a.y, b.y), -2), Offset(std::max(a.x, b.x), 3),
                  Offset(std::max(a.y, b.y), 3)};
-}
-
-void ShowPlainMessage(const std::string& text)
-{
-    CurrentPrompter().MessageBox(text, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
 }
 
 std::string OwnerDisplayName(const TDataChannel* channel)

@@ -72,6 +72,11 @@ int ClampIndex(int index, int count)
 
 } // namespace
 
+void ShowPlainMessage(const std::string& text)
+{
+    CurrentPrompter().MessageBox(text, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+}
+
 // ---- TDataChannel: life ---------------------------------------------------------------------------------
 
 TDataChannel::TDataChannel(TMapObject* owner, uint8_t mode, const std::string& label, bool numeric, uint8_t* givenFlag,

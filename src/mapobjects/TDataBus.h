@@ -30,6 +30,8 @@ constexpr uint8_t CalculatedOutput = 3; // offered for connection only while cal
 
 // The caption of the plain message boxes of the data bus, its cables and the project files.
 inline const std::string PlainMessageCaption = "Vortisan";
+// Shows the text in a plain message box with an OK button.
+void ShowPlainMessage(const std::string& text);
 
 class TDataChannel
 {

@@ -17,7 +17,7 @@
 namespace {
 
 // A label's name is plain (it reacts to no change of another object: it overrides no ObjectChanged).
-[[maybe_unused]] const bool InterestDeclared = DeclarePlainName(typeid(TLocationLabel));
+[[maybe_unused]] const bool LocationLabelInterestDeclared = DeclarePlainName(typeid(TLocationLabel));
 
 const QColor Maroon(128, 0, 0);
 

@@ -1,5 +1,6 @@
 #include "mapobjects/TMapGrid.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapTool.h"
@@ -36,8 +37,6 @@ constexpr std::array<TDistanceUnit, TMapGrid::UnitCount> DistanceUnits{{
     {"miles", 1609.344},
     {"n. mi.", 1852.0},
 }};
-
-const QColor Silver(192, 192, 192);
 
 const TDistanceUnit& UnitAt(int index)
 {

@@ -442,14 +442,10 @@ bool TMoveableMapObject::HitTestPoint(TPoint point) const
 // ---- Geometry of the outline marks ------------------------------------------------------------------
 
 namespace {
-int Trunc(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
 // Half a zoomed pixel, which centres map pixels in the window.
 int HalfZoom(float zoom)
 {
-    return Trunc(0.5 * zoom);
+    return TruncToInt(0.5 * zoom);
 }
 } // namespace
 
@@ -458,7 +454,8 @@ TRect ZoomedFrameRect(int left, int top, int right, int bottom, float zoom)
     const double z = zoom;
     const int h = HalfZoom(zoom);
     const int a = zoom > 1.0f ? 1 : 0;
-    return TRect{Trunc(left * z + h), Trunc(top * z + h), Trunc(right * z - (h - a)), Trunc(bottom * z - (h - a))};
+    return TRect{TruncToInt(left * z + h), TruncToInt(top * z + h), TruncToInt(right * z - (h - a)),
+                 TruncToInt(bottom * z - (h - a))};
 }
 
 int ZoomedPenWidth(float zoom)
@@ -479,12 +476,12 @@ std::vector<std::pair<TPoint, TPoint>> ZoomedCrossMarkLines(TPoint p, float zoom
     const double z = zoom;
     const int h = HalfZoom(zoom);
     const int e = zoom < 1.0f ? 0 : (std::fabs(z - 2.0) < 0.01 ? 1 : 2);
-    const int cx = Trunc(p.x * z + h);
-    const int cy = Trunc(p.y * z + h);
-    const int a = Trunc(17 * z + h + e);
-    const int b = Trunc(18 * z);
-    const int c = Trunc(26 * z);
-    const int d = Trunc(27 * z - (h + e));
+    const int cx = TruncToInt(p.x * z + h);
+    const int cy = TruncToInt(p.y * z + h);
+    const int a = TruncToInt(17 * z + h + e);
+    const int b = TruncToInt(18 * z);
+    const int c = TruncToInt(26 * z);
+    const int d = TruncToInt(27 * z - (h + e));
     return {{{cx, cy - c}, {cx, cy - a}},
             {{cx, cy + b}, {cx, cy + d}},
             {{cx - c, cy}, {cx - a, cy}},

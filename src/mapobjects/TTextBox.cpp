@@ -19,7 +19,7 @@
 namespace {
 
 // A text box's name is plain (it reacts to no change of another object: it overrides no ObjectChanged).
-[[maybe_unused]] const bool InterestDeclared = DeclarePlainName(typeid(TTextBox));
+[[maybe_unused]] const bool TextBoxInterestDeclared = DeclarePlainName(typeid(TTextBox));
 
 // The font a stored text box falls back on when its file lacks the font fields.
 TFont StoredFontDefault()

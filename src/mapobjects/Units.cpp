@@ -225,6 +225,11 @@ std::int32_t RoundSingle(float x)
     return static_cast<std::int32_t>(std::clamp(r, lo, hi));
 }
 
+int TruncToInt(double value)
+{
+    return static_cast<int>(std::trunc(value));
+}
+
 int ClampInt(int value, int low, int high)
 {
     if (value < low)

@@ -3,6 +3,7 @@
 // map angles, bounding corners, distances, bilinear interpolation and the desktop work area.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -43,6 +44,9 @@ struct TRect
 // Constants
 // ---------------------------------------------------------------------------------------------
 inline constexpr double Pi = 3.141592653589793;
+inline constexpr double TwoPi = 2.0 * Pi;
+// The number that stands for a missing or invalid value in data files and channels.
+inline constexpr double MissingNumber = -9999.0;
 inline constexpr double GasConstantDryAir = 287.05; // J/(kg K)
 inline constexpr double UniversalGasConstant = 8.314; // J/(mol K)
 inline constexpr double StandardPressure = 101325.0; // Pa
@@ -210,6 +214,13 @@ TPoint RoundDoublePoint(TDoublePoint p); // each coordinate by RoundHalfAway
 std::int32_t RoundHalfAway(double x);
 // Truncation plus 1 when the fraction is at least 0.5: negative values are only truncated.
 std::int32_t RoundSingle(float x);
+// The integer part, towards zero (2.7 -> 2, -2.7 -> -2).
+int TruncToInt(double value);
+// An index known to be non-negative, as the size type of the standard containers.
+inline constexpr std::size_t ToIndex(int i)
+{
+    return static_cast<std::size_t>(i);
+}
 int ClampInt(int value, int low, int high);
 int SignOfInt(int v);
 double SignOfDouble(double v);

@@ -1,16 +1,16 @@
 #include "platform/DialogService.h"
 
 namespace {
-DialogService* InstalledService = nullptr;
+DialogService* InstalledDialogs = nullptr;
 }
 
 DialogService& CurrentDialogService()
 {
     static HeadlessDialogService ownService;
-    return InstalledService != nullptr ? *InstalledService : ownService;
+    return InstalledDialogs != nullptr ? *InstalledDialogs : ownService;
 }
 
 void SetCurrentDialogService(DialogService* service)
 {
-    InstalledService = service;
+    InstalledDialogs = service;
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-TFileViewer& Installed()
+TFileViewer& InstalledViewer()
 {
     static TFileViewer viewer;
     return viewer;
@@ -14,8 +14,11 @@ TFileViewer& Installed()
 
 void ViewTextFile(const std::string& path, char delimiter, int columnCount)
 {
-    if (Installed())
-        Installed()(path, delimiter, columnCount);
+    if (InstalledViewer())
+        InstalledViewer()(path, delimiter, columnCount);
 }
 
-TFileViewer SetFileViewer(TFileViewer viewer) { return std::exchange(Installed(), std::move(viewer)); }
+TFileViewer SetFileViewer(TFileViewer viewer)
+{
+    return std::exchange(InstalledViewer(), std::move(viewer));
+}

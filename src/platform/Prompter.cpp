@@ -2,7 +2,7 @@
 
 namespace {
 
-Prompter* Installed = nullptr;
+Prompter* InstalledPrompter = nullptr;
 
 } // namespace
 
@@ -66,20 +66,20 @@ void HeadlessPrompter::Clear()
 Prompter& CurrentPrompter()
 {
     static HeadlessPrompter own;
-    return Installed ? *Installed : own;
+    return InstalledPrompter ? *InstalledPrompter : own;
 }
 
 void SetCurrentPrompter(Prompter* prompter)
 {
-    Installed = prompter;
+    InstalledPrompter = prompter;
 }
 
-PrompterScope::PrompterScope(Prompter& prompter) : Previous(Installed)
+PrompterScope::PrompterScope(Prompter& prompter) : Previous(InstalledPrompter)
 {
-    Installed = &prompter;
+    InstalledPrompter = &prompter;
 }
 
 PrompterScope::~PrompterScope()
 {
-    Installed = Previous;
+    InstalledPrompter = Previous;
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-ResultWindowService* InstalledService = nullptr;
+ResultWindowService* InstalledResultWindows = nullptr;
 
 class RecordedResultWindow : public ResultWindow
 {
@@ -82,21 +82,20 @@ ResultWindowService& CurrentResultWindowService()
 {
     // Without an installed service no window class has a factory: objects run without windows.
     static RegistryResultWindowService ownService;
-    return InstalledService != nullptr ? *InstalledService : ownService;
+    return InstalledResultWindows != nullptr ? *InstalledResultWindows : ownService;
 }
 
 void SetCurrentResultWindowService(ResultWindowService* service)
 {
-    InstalledService = service;
+    InstalledResultWindows = service;
 }
 
-ResultWindowServiceScope::ResultWindowServiceScope(ResultWindowService& service)
-    : Former(InstalledService)
+ResultWindowServiceScope::ResultWindowServiceScope(ResultWindowService& service) : Former(InstalledResultWindows)
 {
-    InstalledService = &service;
+    InstalledResultWindows = &service;
 }
 
 ResultWindowServiceScope::~ResultWindowServiceScope()
 {
-    InstalledService = Former;
+    InstalledResultWindows = Former;
 }

@@ -1,5 +1,7 @@
 #include "platforms/InstrumentPictures.h"
 
+#include "mapobjects/NamedColors.h"
+
 #include <QPainter>
 
 #include <map>
@@ -8,7 +10,6 @@
 namespace {
 
 const QColor Black(0, 0, 0);
-const QColor Red(255, 0, 0);
 
 QImage Blank(int width, int height)
 {

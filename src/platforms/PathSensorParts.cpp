@@ -1,5 +1,6 @@
 #include "platforms/PathSensorParts.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapObject.h"
 #include "platform/ShellView.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QColor Red(255, 0, 0);
 constexpr int SymbolSize = 13;
 
 // A small transmitter: a box with a lens, and a beam leaving it to the right.

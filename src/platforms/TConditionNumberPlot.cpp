@@ -1,5 +1,6 @@
 #include "platforms/TConditionNumberPlot.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapGrid.h"
@@ -23,10 +24,8 @@
 
 namespace {
 
-const QColor Red(255, 0, 0);
 const QColor IconFills[3] = {QColor(0, 255, 255), QColor(0, 0, 255), QColor(0, 0, 128)};
 const std::string DataForm = "TConditionPlotForm";
-constexpr double MissingValue = -9999.0;
 
 } // namespace
 
@@ -170,7 +169,7 @@ double TConditionNumberPlot::ConditionNumberAt(TPoint point) const
     const int nx = static_cast<int>(Grid.size());
     const int ny = nx > 0 ? static_cast<int>(Grid.front().size()) : 0;
     if (dx < 0 || dx >= AreaWidth || dy < 0 || dy >= AreaHeight || nx < 2 || ny < 2)
-        return MissingValue;
+        return MissingNumber;
     const float cw = static_cast<float>(AreaWidth / (nx - 1));
     const float ch = static_cast<float>(AreaHeight / (ny - 1));
     // The cell's corner is kept inside the grid, so that its far neighbours are too.
@@ -191,7 +190,7 @@ std::string TConditionNumberPlot::ConditionNumberLine(TPoint point) const
     if (Project != nullptr && Project->MapGrid != nullptr)
         map = Project->MapGrid->PointToMap(point);
     const double value = ConditionNumberAt(point);
-    const std::string text = value == MissingValue ? std::string("-9999") : FormatValue(value);
+    const std::string text = value == MissingNumber ? std::string("-9999") : FormatValue(value);
     const std::optional<double> read = ParseNumber(text);
     return "Condition number (" + FormatByPattern(map.x, "#####0.0#") + ", " + FormatByPattern(map.y, "#####0.0#") +
            ") = " + (!read || *read < 1.0 ? std::string("inconsistent") : text);

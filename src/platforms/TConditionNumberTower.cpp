@@ -1,5 +1,6 @@
 #include "platforms/TConditionNumberTower.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QColor Red(255, 0, 0);
 const QColor Navy(0, 0, 128);
 
 int32_t& ClassValue()

@@ -1,5 +1,6 @@
 #include "platforms/TContourPlot.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-const QColor Red(255, 0, 0);
-const std::string DataForm = "TContourPlotDataForm";
+const std::string ContourDataForm = "TContourPlotDataForm";
 
 int32_t& Copies()
 {
@@ -136,12 +136,12 @@ void TContourPlot::OnPopupCommand(const TPopupMenuItem& item)
 void TContourPlot::ShowPropertiesDialog(bool flag)
 {
     if (CurrentTool() == TMapTool::Pointer || flag)
-        EditPlotProperties(*this, Platform, nullptr, DataForm);
+        EditPlotProperties(*this, Platform, nullptr, ContourDataForm);
 }
 
 void TContourPlot::EditProperties(void* object, bool)
 {
-    EditPlotProperties(*this, Platform, object, DataForm);
+    EditPlotProperties(*this, Platform, object, ContourDataForm);
 }
 
 void TContourPlot::OnClockEvent(float time, uint8_t pass)

@@ -11,7 +11,7 @@
 
 namespace {
 
-int32_t& Copies()
+int32_t& CrossSectionCopies()
 {
     return Session().Project.CrossSectionPlotCopies;
 }
@@ -34,14 +34,14 @@ TCrossSectionPlot::TCrossSectionPlot(TProject* project, TPoint start, TPoint end
 TCrossSectionPlot::TCrossSectionPlot(const TCrossSectionPlot& source) : TVerticalPlot(source)
 {
     SetIdentity();
-    ++Copies();
+    ++CrossSectionCopies();
     AddToProject(false);
 }
 
 TCrossSectionPlot::TCrossSectionPlot(TProject* project, TLegacyStream& legacy) : TVerticalPlot(project, legacy)
 {
     SetIdentity();
-    legacy.ReadInt32(Copies());
+    legacy.ReadInt32(CrossSectionCopies());
     AddLoadedToProject();
 }
 
@@ -49,7 +49,7 @@ TCrossSectionPlot::TCrossSectionPlot(TProject* project, TProjectStream& stream) 
 {
     SetIdentity();
     stream.SetClassID(ClassIDs::TCrossSectionPlot);
-    stream.ReadInt32Default(0, Copies(), Copies());
+    stream.ReadInt32Default(0, CrossSectionCopies(), CrossSectionCopies());
     AddLoadedToProject();
 }
 
@@ -64,7 +64,7 @@ void TCrossSectionPlot::Write(TProjectStream& stream) const
 {
     TVerticalPlot::Write(stream);
     stream.SetClassID(ClassIDs::TCrossSectionPlot);
-    stream.WriteInt32(0, Copies());
+    stream.WriteInt32(0, CrossSectionCopies());
 }
 
 void TCrossSectionPlot::BuildPopupMenu()

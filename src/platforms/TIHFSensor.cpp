@@ -6,6 +6,7 @@
 #include "atmosphere/TWindField.h"
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TLSModel.h"
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TGroundSurface.h"
@@ -31,17 +32,11 @@
 
 namespace {
 
-const QColor Red(255, 0, 0);
 constexpr int Species = TracerCount;
 
-int32_t& ClassValue()
+int32_t& IHFClassValue()
 {
     return Session().Project.IHFSensorClassValue;
-}
-
-bool ValidSpecies(int species)
-{
-    return species >= 0 && species < Species;
 }
 
 // Rounded half away from zero.
@@ -123,7 +118,7 @@ TIHFSensor::TIHFSensor(TProject* project, TLegacyStream& legacy) : TVerticalPlot
 {
     SetIdentity();
     SetNewValues();
-    legacy.ReadInt32(ClassValue());
+    legacy.ReadInt32(IHFClassValue());
     legacy.ReadInt32(SensorId);
     legacy.ReadInt32(ObsoleteId);
     ReadFromLegacyFile = true;
@@ -135,7 +130,7 @@ TIHFSensor::TIHFSensor(TProject* project, TProjectStream& stream) : TVerticalPlo
     SetIdentity();
     SetNewValues();
     stream.SetClassID(ClassIDs::TIHFSensor);
-    stream.ReadInt32(0, ClassValue());
+    stream.ReadInt32(0, IHFClassValue());
     stream.ReadInt32(1, SensorId);
     stream.ReadInt32(2, ObsoleteId);
     const bool whole = ReadSpeciesField(stream, 3, MassUnit) && ReadSpeciesField(stream, 4, TimeUnit) &&
@@ -175,7 +170,7 @@ void TIHFSensor::Write(TProjectStream& stream) const
 {
     TVerticalPlot::Write(stream);
     stream.SetClassID(ClassIDs::TIHFSensor);
-    stream.WriteInt32(0, ClassValue());
+    stream.WriteInt32(0, IHFClassValue());
     stream.WriteInt32(1, Sensor != nullptr ? static_cast<const TMapObject*>(Sensor)->ObjectId : SensorId);
     stream.WriteInt32(2, 0);
     WriteSpeciesField(stream, 3, MassUnit);
@@ -218,13 +213,13 @@ void TIHFSensor::FinishLoading()
         // Old files kept one gas on one channel: its values move to the gas's place, and every other
         // gas gets its channel, so that the 52 stand in gas order.
         const int k = TracerIndexFromLegacyCode(Session().Project.LegacySpeciesCode);
-        if (ValidSpecies(k) && k != 0) {
+        if (IsTracerIndex(k) && k != 0) {
             std::swap(MassUnit[0], MassUnit[static_cast<std::size_t>(k)]);
             std::swap(TimeUnit[0], TimeUnit[static_cast<std::size_t>(k)]);
             std::swap(Flux[0], Flux[static_cast<std::size_t>(k)]);
             std::swap(IHF[0], IHF[static_cast<std::size_t>(k)]);
         }
-        if (ValidSpecies(k)) {
+        if (IsTracerIndex(k)) {
             DataBus->GetChannel(0)->SetLabel(ChannelLabel(k));
             for (int i = 0; i < Species; ++i)
                 if (i != k)
@@ -260,7 +255,7 @@ void TIHFSensor::RelabelChannel(int species)
 int TIHFSensor::SpeciesOfChannel(const TDataChannel* channel) const
 {
     const int index = DataBus->IndexOf(channel);
-    return ValidSpecies(index) ? index : -1;
+    return IsTracerIndex(index) ? index : -1;
 }
 
 std::string TIHFSensor::ChannelValueText(const TDataChannel* channel, bool display) const
@@ -308,32 +303,32 @@ void TIHFSensor::ListChannels(TChannelMenu& list)
 
 int TIHFSensor::GetMassUnits(int species) const
 {
-    return ValidSpecies(species) ? MassUnit[static_cast<std::size_t>(species)] : Kilograms;
+    return IsTracerIndex(species) ? MassUnit[static_cast<std::size_t>(species)] : Kilograms;
 }
 
 int TIHFSensor::GetTimeUnits(int species) const
 {
-    return ValidSpecies(species) ? TimeUnit[static_cast<std::size_t>(species)] : PerSecond;
+    return IsTracerIndex(species) ? TimeUnit[static_cast<std::size_t>(species)] : PerSecond;
 }
 
 double TIHFSensor::GetIHF(int species) const
 {
-    return ValidSpecies(species) ? IHF[static_cast<std::size_t>(species)] : 0.0;
+    return IsTracerIndex(species) ? IHF[static_cast<std::size_t>(species)] : 0.0;
 }
 
 double TIHFSensor::GetFlux(int species) const
 {
-    return ValidSpecies(species) ? Flux[static_cast<std::size_t>(species)] : 0.0;
+    return IsTracerIndex(species) ? Flux[static_cast<std::size_t>(species)] : 0.0;
 }
 
 bool TIHFSensor::IsResultValid(int species) const
 {
-    return ValidSpecies(species) && ResultValid[static_cast<std::size_t>(species)] != 0;
+    return IsTracerIndex(species) && ResultValid[static_cast<std::size_t>(species)] != 0;
 }
 
 void TIHFSensor::SetMassUnits(int species, int unit)
 {
-    if (!ValidSpecies(species) || unit < 0 || unit >= static_cast<int>(MassUnitNames.size()) ||
+    if (!IsTracerIndex(species) || unit < 0 || unit >= static_cast<int>(MassUnitNames.size()) ||
         unit == MassUnit[static_cast<std::size_t>(species)])
         return;
     MassUnit[static_cast<std::size_t>(species)] = static_cast<int8_t>(unit);
@@ -344,7 +339,7 @@ void TIHFSensor::SetMassUnits(int species, int unit)
 
 void TIHFSensor::SetTimeUnits(int species, int unit)
 {
-    if (!ValidSpecies(species) || unit < 0 || unit >= static_cast<int>(TimeUnitNames.size()) ||
+    if (!IsTracerIndex(species) || unit < 0 || unit >= static_cast<int>(TimeUnitNames.size()) ||
         unit == TimeUnit[static_cast<std::size_t>(species)])
         return;
     TimeUnit[static_cast<std::size_t>(species)] = static_cast<int8_t>(unit);
@@ -360,7 +355,7 @@ bool TIHFSensor::MeasuresSpecies(int species) const
 
 void TIHFSensor::AddSpecies(int species)
 {
-    if (Sensor == nullptr || !ValidSpecies(species))
+    if (Sensor == nullptr || !IsTracerIndex(species))
         return;
     Sensor->AddSpecies(species, Kilograms, 0.0, Kilograms);
     ResultValid[static_cast<std::size_t>(species)] = 0;
@@ -368,7 +363,7 @@ void TIHFSensor::AddSpecies(int species)
 
 void TIHFSensor::RemoveSpecies(int species)
 {
-    if (Sensor == nullptr || !ValidSpecies(species))
+    if (Sensor == nullptr || !IsTracerIndex(species))
         return;
     Sensor->RemoveSpecies(species);
     ResultValid[static_cast<std::size_t>(species)] = 0;

@@ -1,6 +1,7 @@
 #include "platforms/TInstrumentTower.h"
 
 #include "atmosphere/TProfile.h"
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -18,7 +19,6 @@ namespace {
 // The tower's symbol: a mast 80 pixels high; the position is its foot, 64 pixels below the top.
 constexpr int MaskWidth = 24;
 constexpr int MaskHeight = 80;
-const QColor Red(255, 0, 0);
 
 struct TGlyphGeometry
 {

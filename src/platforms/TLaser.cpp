@@ -1,5 +1,6 @@
 #include "platforms/TLaser.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -12,12 +13,6 @@
 #include "sensors/TSensor.h"
 
 #include <QPainter>
-
-namespace {
-
-const QColor Red(255, 0, 0);
-
-} // namespace
 
 void TLaser::SetIdentity()
 {

@@ -1,5 +1,6 @@
 #include "platforms/TMultiPathSensor.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TObjectList.h"
@@ -14,8 +15,6 @@
 #include <QPainter>
 
 namespace {
-
-const QColor Red(255, 0, 0);
 
 void MatchSensorRecords(TMultiSegmentPlatform* platform)
 {

@@ -1,5 +1,6 @@
 #include "platforms/TMultiPointSensor.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -11,12 +12,6 @@
 #include "sensors/SensorFactory.h"
 
 #include <QPainter>
-
-namespace {
-
-const QColor Red(255, 0, 0);
-
-} // namespace
 
 void TMultiPointSensor::SetIdentity()
 {

@@ -13,7 +13,7 @@
 namespace {
 
 // All digits (the shortest text that reads back as the same number), or the display format.
-std::string ValueText(double value, bool display)
+std::string SegmentValueText(double value, bool display)
 {
     if (display)
         return FormatValue(value);
@@ -321,9 +321,9 @@ bool TMultiSegmentPlatform::NodeChannel(int index, int& node, int& coordinate) c
 std::string TMultiSegmentPlatform::NodeValue(int node, int coordinate, bool display) const
 {
     if (coordinate == 2)
-        return ValueText(GetNodeHeightInUnits(node), display);
+        return SegmentValueText(GetNodeHeightInUnits(node), display);
     const TDoublePoint map = PixelsToMap(GetNodePosition(node));
-    return ValueText(coordinate == 0 ? map.x : map.y, display);
+    return SegmentValueText(coordinate == 0 ? map.x : map.y, display);
 }
 
 bool TMultiSegmentPlatform::WriteChannel(TDataChannel* channel, const std::string& value)

@@ -1,5 +1,6 @@
 #include "platforms/TProfilePlot.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
@@ -22,8 +23,6 @@ int32_t& Counter()
 {
     return Session().Program.ProfilePlotCounter;
 }
-
-const QColor Red(255, 0, 0);
 
 } // namespace
 

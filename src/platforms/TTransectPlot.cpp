@@ -1,5 +1,6 @@
 #include "platforms/TTransectPlot.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
@@ -20,13 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-
-namespace {
-
-const QColor Red(255, 0, 0);
-const std::string Indent = "     ";
-
-} // namespace
 
 void TTransectPlot::SetIdentity()
 {
@@ -378,7 +372,7 @@ void TTransectPlot::WriteSummary(TStringList& list) const
         return;
     }
     if (Project != nullptr && Project->Clock != nullptr && Project->Clock->IsBusyRunning())
-        list.Add(Indent + "Model run is incomplete; new results pending", NotEnabledLineTag);
+        list.Add(IndentText + "Model run is incomplete; new results pending", NotEnabledLineTag);
     if (Platform != nullptr)
         Platform->WriteSummary(list);
 }

@@ -1,5 +1,6 @@
 #include "platforms/TVerticalPlot.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
@@ -8,12 +9,6 @@
 #include "project/TProject.h"
 
 #include <QPainter>
-
-namespace {
-
-const QColor Red(255, 0, 0);
-
-} // namespace
 
 void TVerticalPlot::SetIdentity()
 {

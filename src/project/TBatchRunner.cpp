@@ -18,11 +18,6 @@
 
 namespace {
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // Plain messages carry the program's title.
 const std::string ProgramTitle = "Vortisan";
 
@@ -37,7 +32,7 @@ std::string CountText(int count)
     return count >= 0 && count < 10 ? NumberWords[static_cast<std::size_t>(count)] : std::to_string(count);
 }
 
-std::string TrimBlanks(const std::string& text)
+std::string TrimBatchLine(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -84,7 +79,7 @@ std::vector<std::string> ProjectRunProblems(const TProject* project)
 TBatchResult TBatchRunner::Run(const std::string& batchPath)
 {
     TBatchResult result;
-    const QFileInfo batchInfo(Q(batchPath));
+    const QFileInfo batchInfo(QString::fromStdString(batchPath));
     // The log and relative project names belong to the batch file's folder.
     const QDir batchFolder = batchInfo.absoluteDir();
     std::ifstream batch;
@@ -94,7 +89,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
     if (!result.BatchFileOpened)
         CurrentPrompter().MessageBox("Unable to open the specified batch file.", ProgramTitle, Prompter::Buttons::OK,
                                      Prompter::Icon::Error);
-    const std::string logPath = batchFolder.filePath(Q(BatchLogName)).toStdString();
+    const std::string logPath = batchFolder.filePath(QString::fromStdString(BatchLogName)).toStdString();
     std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
     result.LogFileCreated = log.is_open() && log.good();
     if (!result.LogFileCreated)
@@ -103,7 +98,8 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
 
     std::ofstream simulationLog;
     if (result.BatchFileOpened && result.LogFileCreated) {
-        const std::string simulationLogPath = batchFolder.filePath(Q(SimulationLogName)).toStdString();
+        const std::string simulationLogPath =
+            batchFolder.filePath(QString::fromStdString(SimulationLogName)).toStdString();
         simulationLog.open(simulationLogPath, std::ios::binary | std::ios::trunc);
         if (simulationLog.is_open()) {
             SimulationLog = &simulationLog;
@@ -123,7 +119,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 fits = ReadTextLine(batch, rest, MaxBatchLine);
                 cut = true;
             }
-            const std::string name = TrimBlanks(line);
+            const std::string name = TrimBatchLine(line);
             const bool projectLine = !cut && line.size() < MaxBatchLine && !name.empty() &&
                 (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
             if (!projectLine) {
@@ -141,7 +137,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             }
             ++result.ProjectLines;
             const std::string remembered = Host.CurrentFileName();
-            const QString resolved = QDir::cleanPath(batchFolder.absoluteFilePath(Q(name)));
+            const QString resolved = QDir::cleanPath(batchFolder.absoluteFilePath(QString::fromStdString(name)));
             const std::string fileName = resolved.toStdString();
             Host.SetFileName(fileName);
             Session().Program.Folders.ProjectFolder = ExtractDirectory(fileName);
@@ -156,7 +152,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 Host.LoadProject(stream);
                 // A project that failed to load leaves the host without a file name.
                 const std::string loaded = Host.CurrentFileName();
-                if (!TrimBlanks(loaded).empty() && Host.CanRun()) {
+                if (!TrimBatchLine(loaded).empty() && Host.CanRun()) {
                     WriteTextLine(log, "Running project '" + loaded + "'.");
                     log.flush();
                     if (!Host.Run()) {
@@ -169,7 +165,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                     }
                 } else {
                     ++result.NotRunnable;
-                    const std::vector<std::string> why = TrimBlanks(loaded).empty()
+                    const std::vector<std::string> why = TrimBatchLine(loaded).empty()
                         ? std::vector<std::string>{Host.LoadProblem()}
                         : ProjectRunProblems(Host.LoadedProject());
                     Report(log, "Unable to run project '" + line + "'.");

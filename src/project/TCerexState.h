@@ -10,6 +10,10 @@
 
 class TCerexSensorFileData;
 
+struct TCerexState;
+// The state of the session's current project.
+TCerexState& SessionCerexState();
+
 struct TCerexState
 {
     bool DeviceExists = false;

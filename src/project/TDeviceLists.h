@@ -13,6 +13,10 @@ class TSignalGenerator;
 class TMultiMeter;
 class TCamera;
 
+struct TDeviceLists;
+// The lists of the session's current project.
+TDeviceLists& SessionDeviceLists();
+
 struct TDeviceLists
 {
     // Every data device, in order of creation.

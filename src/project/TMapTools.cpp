@@ -138,11 +138,6 @@ constexpr TKind SensorCarrierKinds[] = {TKind::InstrumentTower, TKind::Instrumen
                                         TKind::ProfilePlot,     TKind::ContourPlot,     TKind::CrossSectionPlot,
                                         TKind::TransectPlot};
 
-int Trunc(double value)
-{
-    return static_cast<int>(std::trunc(value));
-}
-
 int Sign(int value)
 {
     return (value > 0) - (value < 0);
@@ -355,7 +350,7 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     view.SetMapHints(false);
     view.HideHistoryPanel();
     PointerPos = PressPos = PreviousPointerPos = TPoint{x, y};
-    ShapeCorner = TPoint{Trunc(x * static_cast<double>(Zoom)), Trunc(y * static_cast<double>(Zoom))};
+    ShapeCorner = TPoint{TruncToInt(x * static_cast<double>(Zoom)), TruncToInt(y * static_cast<double>(Zoom))};
     if (button == TMouseButton::Right)
         HoverObject = ObjectUnderPoint(PointerPos);
     if (button != TMouseButton::Left && MapTool != TMapTool::Square && MapTool != TMapTool::Circle) {
@@ -398,8 +393,8 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
         view.SetMeasureValue(TMeasureField::Distance, 0.0);
         EraseRubberBand();
         if (ShiftAtPress)
-            DrawCrossMark(
-                TPoint{Trunc(AnchorPos.x * static_cast<double>(Zoom)), Trunc(AnchorPos.y * static_cast<double>(Zoom))});
+            DrawCrossMark(TPoint{TruncToInt(AnchorPos.x * static_cast<double>(Zoom)),
+                                 TruncToInt(AnchorPos.y * static_cast<double>(Zoom))});
         break;
     case TMapTool::Rotate:
     case TMapTool::Rescale: {
@@ -683,8 +678,8 @@ void TProject::DrawMarks(const std::vector<TRubberMark>& marks)
         case TRubberMark::TShape::Line: canvas->Line(b.left, b.top, b.right, b.bottom); break;
         case TRubberMark::TShape::Arc:
             if (b.Width() > 0 && b.Height() > 0)
-                canvas->Painter().drawArc(QRect(b.left, b.top, b.Width(), b.Height()), Trunc(mark.StartAngle * 16.0),
-                                          Trunc(mark.SpanAngle * 16.0));
+                canvas->Painter().drawArc(QRect(b.left, b.top, b.Width(), b.Height()),
+                                          TruncToInt(mark.StartAngle * 16.0), TruncToInt(mark.SpanAngle * 16.0));
             break;
         }
     }
@@ -713,8 +708,8 @@ void TProject::SetRubberBand(std::vector<TRubberMark> marks)
 TRect TProject::DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, bool eraseOnly)
 {
     const double zoom = Zoom;
-    const TPoint a{Trunc(AnchorPos.x * zoom), Trunc(AnchorPos.y * zoom)};
-    const TPoint c{Trunc(PointerPos.x * zoom), Trunc(PointerPos.y * zoom)};
+    const TPoint a{TruncToInt(AnchorPos.x * zoom), TruncToInt(AnchorPos.y * zoom)};
+    const TPoint c{TruncToInt(PointerPos.x * zoom), TruncToInt(PointerPos.y * zoom)};
     const bool shift = (keys & MK_SHIFT) != 0;
     if (ShiftAtPress && !shift) {
         // Shift let go: the band drawn about the press point gives way to a full redraw.
@@ -723,8 +718,8 @@ TRect TProject::DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, boo
     }
     auto toMap = [this](const TRect& r) {
         const double inverse = InverseZoom;
-        return TRect{Trunc(r.left * inverse), Trunc(r.top * inverse), Trunc(r.right * inverse),
-                     Trunc(r.bottom * inverse)};
+        return TRect{TruncToInt(r.left * inverse), TruncToInt(r.top * inverse), TruncToInt(r.right * inverse),
+                     TruncToInt(r.bottom * inverse)};
     };
     if (eraseOnly) {
         EraseRubberBand();
@@ -740,7 +735,7 @@ TRect TProject::DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, boo
             rect = TRect{a.x, a.y, c.x, c.y};
         }
     } else if (shift) {
-        const int half = Trunc(std::hypot(static_cast<double>(c.x - a.x), static_cast<double>(c.y - a.y)));
+        const int half = TruncToInt(std::hypot(static_cast<double>(c.x - a.x), static_cast<double>(c.y - a.y)));
         rect = TRect{a.x - half, a.y - half, a.x + half, a.y + half};
     } else {
         const int side = std::min(std::abs(c.x - a.x), std::abs(c.y - a.y));
@@ -766,8 +761,8 @@ TRect TProject::DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, boo
 
 std::vector<TRubberMark> TProject::CrossMarks(TPoint point) const
 {
-    const int before = Trunc(5.0 * Zoom);
-    const int after = Trunc(6.0 * Zoom);
+    const int before = TruncToInt(5.0 * Zoom);
+    const int after = TruncToInt(6.0 * Zoom);
     TRubberMark horizontal;
     horizontal.Shape = TRubberMark::TShape::Line;
     horizontal.Box = TRect{point.x - before, point.y, point.x + after, point.y};
@@ -790,8 +785,8 @@ void TProject::DrawCircleMark(TPoint point)
     const double zoom = Zoom;
     TRubberMark mark;
     mark.Shape = TRubberMark::TShape::Ellipse;
-    mark.Box = TRect{Trunc((point.x - 5) * zoom), Trunc((point.y - 5) * zoom), Trunc((point.x + 6) * zoom),
-                     Trunc((point.y + 6) * zoom)};
+    mark.Box = TRect{TruncToInt((point.x - 5) * zoom), TruncToInt((point.y - 5) * zoom),
+                     TruncToInt((point.x + 6) * zoom), TruncToInt((point.y + 6) * zoom)};
     DrawMarks({mark});
 }
 
@@ -800,8 +795,8 @@ void TProject::DrawRubberLine(int width)
     const double zoom = Zoom;
     TRubberMark line;
     line.Shape = TRubberMark::TShape::Line;
-    line.Box = TRect{Trunc(AnchorPos.x * zoom), Trunc(AnchorPos.y * zoom), Trunc(PointerPos.x * zoom),
-                     Trunc(PointerPos.y * zoom)};
+    line.Box = TRect{TruncToInt(AnchorPos.x * zoom), TruncToInt(AnchorPos.y * zoom), TruncToInt(PointerPos.x * zoom),
+                     TruncToInt(PointerPos.y * zoom)};
     line.Width = std::max(width, 1);
     SetRubberBand({line});
     BandRect = line.Box;
@@ -824,7 +819,7 @@ void TProject::DrawRubberArc(int width)
     const double radius = 0.5 * std::hypot(px - ax, py - ay);
     TRubberMark arc;
     arc.Shape = TRubberMark::TShape::Arc;
-    arc.Box = TRect{Trunc(cx - radius), Trunc(cy - radius), Trunc(cx + radius), Trunc(cy + radius)};
+    arc.Box = TRect{TruncToInt(cx - radius), TruncToInt(cy - radius), TruncToInt(cx + radius), TruncToInt(cy + radius)};
     arc.Width = std::max(width, 1);
     // From the pointer, counter-clockwise on the screen (y down), half a turn to the press point.
     arc.StartAngle = std::atan2(-(py - cy), px - cx) * 180.0 / Pi;
@@ -917,8 +912,8 @@ void TProject::CentreOnObject(const TMapObject* object)
     ShellView& view = CurrentShellView();
     const TPoint at = object->GetPosition();
     // Half the box, rounded towards zero.
-    ScrollMapTo(Trunc(at.x * static_cast<double>(Zoom) - view.ScrollBoxClientWidth() / 2),
-                Trunc(at.y * static_cast<double>(Zoom) - view.ScrollBoxClientHeight() / 2));
+    ScrollMapTo(TruncToInt(at.x * static_cast<double>(Zoom) - view.ScrollBoxClientWidth() / 2),
+                TruncToInt(at.y * static_cast<double>(Zoom) - view.ScrollBoxClientHeight() / 2));
 }
 
 bool TProject::AutoScrollStep()
@@ -1026,8 +1021,8 @@ void TProject::MapKeyDown(intptr_t key, intptr_t keys)
         return;
     PointerPos = HoverObject != nullptr ? HoverObject->GetPosition() : TPoint{0, 0};
     if (MapTool == TMapTool::ObjectInfo && HoverObject != nullptr)
-        HoverObject->ShowInInfoPanel(
-            TPoint{Trunc(PointerPos.x * static_cast<double>(Zoom)), Trunc(PointerPos.y * static_cast<double>(Zoom))});
+        HoverObject->ShowInInfoPanel(TPoint{TruncToInt(PointerPos.x * static_cast<double>(Zoom)),
+                                            TruncToInt(PointerPos.y * static_cast<double>(Zoom))});
 }
 
 void TProject::SelectNextObject(bool forward, bool ctrl, intptr_t key)

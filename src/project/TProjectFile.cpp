@@ -75,11 +75,6 @@ bool ReadFlag(std::istream& stream, bool& flag)
     return true;
 }
 
-void ShowPlainMessage(const std::string& text)
-{
-    CurrentPrompter().MessageBox(text, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
-}
-
 std::string ProgramFolder()
 {
     const TConfiguration* configuration = Session().Program.Configuration;

@@ -41,11 +41,6 @@ constexpr int MaxResizeHeight = 2400;
 const std::string ZoomFailedText = "Unable to peform zoom.";
 const std::string ResizeFailedText = "Unable to resize map as requested.";
 
-int Trunc(double value)
-{
-    return static_cast<int>(std::trunc(value));
-}
-
 // The View item of a category layer and its index among the project's nine category flags (-1: none).
 struct TCategoryItem
 {
@@ -136,8 +131,8 @@ bool TProject::MakeMapBitmap()
         return false;
     bitmap.fill(Qt::black);
     MapBitmap = std::move(bitmap);
-    ControlRect =
-        TRect{0, 0, Trunc(MapWidth * static_cast<double>(Zoom)), Trunc(MapHeight * static_cast<double>(Zoom))};
+    ControlRect = TRect{0, 0, TruncToInt(MapWidth * static_cast<double>(Zoom)),
+                        TruncToInt(MapHeight * static_cast<double>(Zoom))};
     CurrentShellView().SetMapControlSize(ControlRect.right, ControlRect.bottom);
     return true;
 }
@@ -274,12 +269,12 @@ QImage TProject::ComposeScreen()
     const int lastX = MapBitmap.width() - 1;
     const int lastY = MapBitmap.height() - 1;
     for (int y = 0; y < area.height(); ++y) {
-        const int my = std::min(Trunc((area.top() + y) * inverse), lastY);
+        const int my = std::min(TruncToInt((area.top() + y) * inverse), lastY);
         const QRgb* source = reinterpret_cast<const QRgb*>(MapBitmap.constScanLine(my));
         const QRgb* marks = reinterpret_cast<const QRgb*>(WindowOverlay.constScanLine(y));
         QRgb* target = reinterpret_cast<QRgb*>(screen.scanLine(y));
         for (int x = 0; x < area.width(); ++x) {
-            const int mx = std::min(Trunc((area.left() + x) * inverse), lastX);
+            const int mx = std::min(TruncToInt((area.left() + x) * inverse), lastX);
             target[x] = source[mx] ^ (marks[x] & 0x00FFFFFFu);
         }
     }
@@ -317,11 +312,11 @@ void TProject::ZoomOut()
 
 void TProject::ApplyZoomToView()
 {
-    ControlRect =
-        TRect{0, 0, Trunc(MapWidth * static_cast<double>(Zoom)), Trunc(MapHeight * static_cast<double>(Zoom))};
+    ControlRect = TRect{0, 0, TruncToInt(MapWidth * static_cast<double>(Zoom)),
+                        TruncToInt(MapHeight * static_cast<double>(Zoom))};
     ShellView& view = CurrentShellView();
     view.SetMapControlSize(ControlRect.right, ControlRect.bottom);
-    SendMessage(WM_USER_ZOOM_CHANGED, Trunc(Zoom));
+    SendMessage(WM_USER_ZOOM_CHANGED, TruncToInt(Zoom));
 }
 
 void TProject::SetZoom(float factor)
@@ -336,16 +331,16 @@ void TProject::SetZoom(float factor)
         ApplyZoomToView();
         RedrawMap();
         PaintToScreen();
-        view.UpdateZoomDisplay(Trunc(AnchorPos.x * static_cast<double>(Zoom)),
-                               Trunc(AnchorPos.y * static_cast<double>(Zoom)), PreviousMapTool);
+        view.UpdateZoomDisplay(TruncToInt(AnchorPos.x * static_cast<double>(Zoom)),
+                               TruncToInt(AnchorPos.y * static_cast<double>(Zoom)), PreviousMapTool);
         view.RepaintOverview();
     } catch (const std::bad_alloc&) {
         CurrentPrompter().MessageBox(ZoomFailedText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
         Zoom = previous;
         InverseZoom = 1.0f / previous;
         ApplyZoomToView();
-        view.UpdateZoomDisplay(Trunc(AnchorPos.x * static_cast<double>(Zoom)),
-                               Trunc(AnchorPos.y * static_cast<double>(Zoom)), PreviousMapTool);
+        view.UpdateZoomDisplay(TruncToInt(AnchorPos.x * static_cast<double>(Zoom)),
+                               TruncToInt(AnchorPos.y * static_cast<double>(Zoom)), PreviousMapTool);
         view.RepaintOverview();
         PaintToScreen();
     }
@@ -405,8 +400,8 @@ QImage TProject::VisibleMapImage(int textLeft, bool textAtBottom, const std::vec
     image.fill(Qt::white);
     TCanvas canvas(image);
     // The scroll position is in window pixels: the visible part of the map starts where it shows.
-    const QPoint start(Trunc(scrollX * static_cast<double>(InverseZoom)),
-                       Trunc(scrollY * static_cast<double>(InverseZoom)));
+    const QPoint start(TruncToInt(scrollX * static_cast<double>(InverseZoom)),
+                       TruncToInt(scrollY * static_cast<double>(InverseZoom)));
     canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
     canvas.Painter().drawImage(QPoint(0, 0), MapBitmap, QRect(start, QSize(width, height)));
     canvas.Painter().setCompositionMode(QPainter::CompositionMode_SourceOver);

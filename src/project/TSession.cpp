@@ -45,3 +45,13 @@ TSession& Session()
     static TSession session;
     return session;
 }
+
+TCerexState& SessionCerexState()
+{
+    return Session().Project.Cerex;
+}
+
+TDeviceLists& SessionDeviceLists()
+{
+    return Session().Project.Devices;
+}

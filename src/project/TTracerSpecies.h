@@ -9,6 +9,10 @@
 #include <string_view>
 
 inline constexpr int TracerCount = 52;
+inline constexpr bool IsTracerIndex(int species)
+{
+    return species >= 0 && species < TracerCount;
+}
 // The first of the user species "Gas1".."Gas5", "Particulate1".."Particulate10".
 inline constexpr int FirstUserTracer = 37;
 // Indices 0..41 are gases; from here on particulates, which need no molecular weight.

@@ -13,11 +13,9 @@
 #include "sensors/SensorKinds.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr double TwoPi = 2.0 * std::numbers::pi;
 constexpr double LabelOffsetLimit = 0.0001;
 
 } // namespace

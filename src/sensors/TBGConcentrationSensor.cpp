@@ -1,6 +1,7 @@
 #include "sensors/TBGConcentrationSensor.h"
 
 #include "atmosphere/TAtmosphere.h"
+#include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
@@ -8,22 +9,6 @@
 #include "sensors/SensorKinds.h"
 #include "atmosphere/TAlgebraSolutionReadout.h"
 #include "sensors/TLSConcentrationSensor.h"
-
-namespace {
-
-const std::string Indent = "     ";
-
-std::size_t At(int species)
-{
-    return static_cast<std::size_t>(species);
-}
-
-bool ValidSpecies(int species)
-{
-    return species >= 0 && species < TracerCount;
-}
-
-} // namespace
 
 int CountSpeciesUsers(int species, const TMapObject* arriving)
 {
@@ -115,7 +100,7 @@ bool TBGConcentrationSensor::SpeciesOfChannel(int index, int& species, int& posi
 
 bool TBGConcentrationSensor::IsSpeciesComputed(int species) const
 {
-    return ValidSpecies(species) && SpeciesUnknown[At(species)] != 0;
+    return IsTracerIndex(species) && SpeciesUnknown[ToIndex(species)] != 0;
 }
 
 void TBGConcentrationSensor::LinkChannelFlags()
@@ -125,7 +110,7 @@ void TBGConcentrationSensor::LinkChannelFlags()
     const uint8_t lastChange = LastChange;
     const bool modified = Modified;
     for (int i = 0; i < DataBus->Count() && i < 4 * TracerCount; ++i)
-        DataBus->GetChannel(i)->SetGivenFlag(&SpeciesUnknown[At(i / 4)]);
+        DataBus->GetChannel(i)->SetGivenFlag(&SpeciesUnknown[ToIndex(i / 4)]);
     ChangeCodes = changes;
     LastChange = lastChange;
     Modified = modified;
@@ -135,7 +120,7 @@ void TBGConcentrationSensor::DefineChannels()
 {
     for (int species = 0; species < TracerCount; ++species) {
         const std::string prefix = SpeciesPrefix(species);
-        uint8_t* flag = &SpeciesUnknown[At(species)];
+        uint8_t* flag = &SpeciesUnknown[ToIndex(species)];
         DataBus->AddChannel(ChannelMode::GivenOrCalculated,
                             prefix + "Concentration (" + GetSpeciesUnitsText(species) + ")", true, flag);
         DataBus->AddChannel(ChannelMode::CalculatedOutput, prefix + "Confidence Interval", true, flag);
@@ -183,10 +168,10 @@ bool TBGConcentrationSensor::IsValidChannel(TDataChannel* channel) const
 
 void TBGConcentrationSensor::SetSpeciesUnknown(int species, bool unknown)
 {
-    if (!ValidSpecies(species) || (SpeciesUnknown[At(species)] != 0) == unknown)
+    if (!IsTracerIndex(species) || (SpeciesUnknown[ToIndex(species)] != 0) == unknown)
         return;
-    SpeciesUnknown[At(species)] = unknown ? 1 : 0;
-    DataBus->ApplyGivenMode(&SpeciesUnknown[At(species)]);
+    SpeciesUnknown[ToIndex(species)] = unknown ? 1 : 0;
+    DataBus->ApplyGivenMode(&SpeciesUnknown[ToIndex(species)]);
     CurrentChannelIndex = species;
     MarkChanged(ChangeCode::GivenModeSwitched, true);
 }
@@ -198,23 +183,23 @@ bool TBGConcentrationSensor::IsSpeciesUnknown(int species) const
 
 double TBGConcentrationSensor::GetBackgroundConcentration(int species, double height) const
 {
-    if (!ValidSpecies(species) || Records.empty())
+    if (!IsTracerIndex(species) || Records.empty())
         return 0.0;
-    const int units = ConcentrationUnits[At(species)];
+    const int units = ConcentrationUnits[ToIndex(species)];
     const double k = MixingRatioFactor(species, height);
     if (units == ConcentrationUnit::Ppbv)
-        return k * GivenPpbv[At(species)];
+        return k * GivenPpbv[ToIndex(species)];
     if (units == ConcentrationUnit::Ppmv)
-        return k * GivenPpmv[At(species)];
-    return Records.front()->Concentration[At(species)];
+        return k * GivenPpmv[ToIndex(species)];
+    return Records.front()->Concentration[ToIndex(species)];
 }
 
 void TBGConcentrationSensor::AddSpecies(int species, int units, bool unknown, double value, int volumeUnits)
 {
-    if (!ValidSpecies(species))
+    if (!IsTracerIndex(species))
         return;
     if (!MeasuresSpecies(species)) {
-        MeasuredSpecies[At(species)] = 1;
+        MeasuredSpecies[ToIndex(species)] = 1;
         ++SpeciesCount;
         CurrentChannelIndex = species;
         CurrentChannelMode = 1;
@@ -252,16 +237,16 @@ void TBGConcentrationSensor::SyncSpecies()
     std::array<bool, TracerCount> wanted{};
     bool any = false;
     for (int species = 0; species < TracerCount; ++species) {
-        wanted[At(species)] = CountSpeciesUsers(species) > 0;
-        any = any || wanted[At(species)];
+        wanted[ToIndex(species)] = CountSpeciesUsers(species) > 0;
+        any = any || wanted[ToIndex(species)];
     }
     if (!any)
         wanted[0] = true;
     for (int species = 0; species < TracerCount; ++species)
-        if (wanted[At(species)] && !MeasuresSpecies(species))
+        if (wanted[ToIndex(species)] && !MeasuresSpecies(species))
             AddSpecies(species, defaults.MassUnits, false, 0.0, defaults.VolumeUnits);
     for (int species = 0; species < TracerCount; ++species)
-        if (!wanted[At(species)] && MeasuresSpecies(species))
+        if (!wanted[ToIndex(species)] && MeasuresSpecies(species))
             RemoveSpecies(species);
 }
 
@@ -270,12 +255,13 @@ void TBGConcentrationSensor::UpdateGivenData()
     if (Records.empty())
         return;
     for (int species = 0; species < TracerCount; ++species) {
-        const int units = ConcentrationUnits[At(species)];
+        const int units = ConcentrationUnits[ToIndex(species)];
         if (!MeasuresSpecies(species) || (units != ConcentrationUnit::Ppbv && units != ConcentrationUnit::Ppmv))
             continue;
-        const double given = units == ConcentrationUnit::Ppbv ? GivenPpbv[At(species)] : GivenPpmv[At(species)];
+        const double given =
+            units == ConcentrationUnit::Ppbv ? GivenPpbv[ToIndex(species)] : GivenPpmv[ToIndex(species)];
         const double c = ToInternal(species, given);
-        double& stored = Records.front()->Concentration[At(species)];
+        double& stored = Records.front()->Concentration[ToIndex(species)];
         if (std::fabs(c - stored) > 1e-35) {
             stored = c;
             UpdateNegativeWarning();
@@ -315,7 +301,7 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     }
     if (code == SpeciesAddedOrRemoved) {
         const int species = sender->CurrentChannelIndex;
-        if (!ValidSpecies(species))
+        if (!IsTracerIndex(species))
             return;
         if (sender->CurrentChannelMode != 0 && !MeasuresSpecies(species))
             AddSpecies(species, defaults.MassUnits, false, 0.0, defaults.VolumeUnits);
@@ -348,8 +334,8 @@ void TBGConcentrationSensor::AppendWarningMessages(TStringList& list) const
     }
     for (int species = 0; species < TracerCount; ++species)
         if (MeasuresSpecies(species) && !IsSpeciesComputed(species) &&
-            Records.front()->Concentration[At(species)] < 0.0)
-            list.AddObject(Name + ": given " + TracerNames()[At(species)] + " concentration is negative.", this);
+            Records.front()->Concentration[ToIndex(species)] < 0.0)
+            list.AddObject(Name + ": given " + TracerNames()[ToIndex(species)] + " concentration is negative.", this);
 }
 
 void TBGConcentrationSensor::WriteSummary(TStringList& list) const
@@ -360,7 +346,7 @@ void TBGConcentrationSensor::WriteSummary(TStringList& list) const
     for (int species = 0; species < TracerCount; ++species)
         anyUnknown = anyUnknown || (MeasuresSpecies(species) && IsSpeciesComputed(species));
     if (anyUnknown && SimulationBusyOrPaused())
-        list.Add(Indent + ModelPendingText, NotEnabledLineTag);
+        list.Add(IndentText + ModelPendingText, NotEnabledLineTag);
     for (int i = 0; i < DataBus->Count(); ++i) {
         int species = 0;
         int position = 0;
@@ -370,7 +356,7 @@ void TBGConcentrationSensor::WriteSummary(TStringList& list) const
             continue;
         TDataChannel* channel = DataBus->GetChannel(i);
         if (position == 0)
-            list.Add(Indent + TracerNames()[At(species)] + ": ", 4);
+            list.Add(IndentText + TracerNames()[ToIndex(species)] + ": ", 4);
         const bool computed = IsSpeciesComputed(species);
         if (!computed && (channel->Mode == ChannelMode::Output || channel->Mode == ChannelMode::CalculatedOutput))
             continue;
@@ -379,10 +365,10 @@ void TBGConcentrationSensor::WriteSummary(TStringList& list) const
         if (label.rfind(prefix, 0) == 0)
             label = label.substr(prefix.size());
         if (self->IsValidChannel(channel))
-            list.Add(Indent + Indent + label + ": " + self->GetChannelTextDefault(channel) +
+            list.Add(IndentText + IndentText + label + ": " + self->GetChannelTextDefault(channel) +
                      (computed ? "  (calculated)" : "  (given)"));
         else
-            list.Add(Indent + Indent + label + ": -9999");
+            list.Add(IndentText + IndentText + label + ": -9999");
     }
 }
 

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr double MissingValue = -9999.0;
-const std::string MissingText = "-9999";
-const std::string Indent = "     ";
 constexpr double ConcentrationTolerance = 1e-35;
 constexpr int32_t MaxFileRecordCount = 1000000;
 const std::array<std::string, 4> ChannelWords = {"Concentration (", "Confidence Interval", "Standard Deviation",
@@ -33,17 +30,7 @@ bool IsMixingRatio(int units)
     return units == ConcentrationUnit::Ppbv || units == ConcentrationUnit::Ppmv;
 }
 
-std::size_t At(int species)
-{
-    return static_cast<std::size_t>(species);
-}
-
-bool ValidSpecies(int species)
-{
-    return species >= 0 && species < TracerCount;
-}
-
-std::string NumberText(double value, bool display)
+std::string ConcentrationNumberText(double value, bool display)
 {
     return display ? FormatValue(value) : FormatSignificant(15, value);
 }
@@ -58,8 +45,8 @@ void TConcentrationSensor::ApplyDefaultSpecies()
     ConcentrationUnits.fill(static_cast<int8_t>(defaults.ConcentrationSensor.MassUnits));
     VolumeUnits.fill(static_cast<int8_t>(defaults.ConcentrationSensor.VolumeUnits));
     MeasuredSpecies.fill(0);
-    const int species = ValidSpecies(defaults.Tracer.Species) ? defaults.Tracer.Species : 0;
-    MeasuredSpecies[At(species)] = 1;
+    const int species = IsTracerIndex(defaults.Tracer.Species) ? defaults.Tracer.Species : 0;
+    MeasuredSpecies[ToIndex(species)] = 1;
     SpeciesCount = 1;
 }
 
@@ -88,7 +75,7 @@ TConcentrationSensor::TConcentrationSensor(const TConcentrationSensor& source)
 {
     const auto& defaults = Session().Program.Defaults;
     MeasuredSpecies.fill(0);
-    MeasuredSpecies[At(ValidSpecies(defaults.Tracer.Species) ? defaults.Tracer.Species : 0)] = 1;
+    MeasuredSpecies[ToIndex(IsTracerIndex(defaults.Tracer.Species) ? defaults.Tracer.Species : 0)] = 1;
     SpeciesCount = 1;
     MakeRecordsForPlatform();
 }
@@ -116,10 +103,10 @@ TConcentrationSensor::TConcentrationSensor(TProject* project, TLegacyStream& leg
     state.LegacySpeciesCode = code;
     state.LegacyMolecularWeight = weight;
     LegacySpecies = TracerIndexFromLegacyCode(static_cast<int8_t>(code));
-    MolecularWeights()[At(LegacySpecies)] = weight;
-    ConcentrationUnits[At(LegacySpecies)] = static_cast<int8_t>(units);
-    VolumeUnits[At(LegacySpecies)] = static_cast<int8_t>(volume);
-    MeasuredSpecies[At(LegacySpecies)] = 1;
+    MolecularWeights()[ToIndex(LegacySpecies)] = weight;
+    ConcentrationUnits[ToIndex(LegacySpecies)] = static_cast<int8_t>(units);
+    VolumeUnits[ToIndex(LegacySpecies)] = static_cast<int8_t>(volume);
+    MeasuredSpecies[ToIndex(LegacySpecies)] = 1;
     SpeciesCount = 1;
     if (count < 0 || count > MaxFileRecordCount) {
         // An older variant holds three strings where the three numbers stand; the third is the count.
@@ -273,23 +260,23 @@ void TConcentrationSensor::RebuildPointSourceRatios()
 
 bool TConcentrationSensor::MeasuresSpecies(int species) const
 {
-    return ValidSpecies(species) && MeasuredSpecies[At(species)] != 0;
+    return IsTracerIndex(species) && MeasuredSpecies[ToIndex(species)] != 0;
 }
 
 uint8_t TConcentrationSensor::GetConcentrationUnits(int species) const
 {
-    return ValidSpecies(species) ? static_cast<uint8_t>(ConcentrationUnits[At(species)]) : 0;
+    return IsTracerIndex(species) ? static_cast<uint8_t>(ConcentrationUnits[ToIndex(species)]) : 0;
 }
 
 uint8_t TConcentrationSensor::GetVolumeUnits(int species) const
 {
-    return ValidSpecies(species) ? static_cast<uint8_t>(VolumeUnits[At(species)]) : 0;
+    return IsTracerIndex(species) ? static_cast<uint8_t>(VolumeUnits[ToIndex(species)]) : 0;
 }
 
 bool TConcentrationSensor::UsesMixingRatioUnits() const
 {
     for (int species = 0; species < TracerCount; ++species)
-        if (MeasuresSpecies(species) && IsMixingRatio(ConcentrationUnits[At(species)]))
+        if (MeasuresSpecies(species) && IsMixingRatio(ConcentrationUnits[ToIndex(species)]))
             return true;
     return false;
 }
@@ -313,12 +300,12 @@ double TConcentrationSensor::PathFactor() const
 
 std::string TConcentrationSensor::GetSpeciesUnitsText(int species) const
 {
-    if (!ValidSpecies(species))
+    if (!IsTracerIndex(species))
         return {};
-    const int units = ConcentrationUnits[At(species)];
+    const int units = ConcentrationUnits[ToIndex(species)];
     std::string text(UnitName(MassUnitNames, units));
     if (!IsMixingRatio(units))
-        text += UnitName(VolumeUnitNames, VolumeUnits[At(species)]);
+        text += UnitName(VolumeUnitNames, VolumeUnits[ToIndex(species)]);
     if (Platform != nullptr && OnLinearPlatform() && Platform->IntegratesPath())
         text += "*" + Platform->GetPathLengthUnitName();
     return text;
@@ -333,9 +320,9 @@ std::string TConcentrationSensor::GetUnitsText(int channelIndex) const
 
 double TConcentrationSensor::MixingRatioFactor(int species, double height, bool surfacePressure) const
 {
-    if (!ValidSpecies(species))
+    if (!IsTracerIndex(species))
         return 1.0;
-    const int units = ConcentrationUnits[At(species)];
+    const int units = ConcentrationUnits[ToIndex(species)];
     if (!IsMixingRatio(units))
         return 1.0;
     double temperature = KelvinOffset + 15.0;
@@ -347,34 +334,34 @@ double TConcentrationSensor::MixingRatioFactor(int species, double height, bool 
             pressure = surfacePressure ? field->SurfacePressure : field->GetPressure(height);
     }
     return MixingRatioToMassConcentration(UnitName(MassUnitNames, units), pressure, temperature,
-                                          MolecularWeights()[At(species)]);
+                                          MolecularWeights()[ToIndex(species)]);
 }
 
 double TConcentrationSensor::ToInternal(int species, double value) const
 {
-    const int units = ConcentrationUnits[At(species)];
+    const int units = ConcentrationUnits[ToIndex(species)];
     const double f = PathFactor();
     if (IsMixingRatio(units))
         return MixingRatioFactor(species, GetHeight()) * value / f;
     return MassUnitFactor(UnitName(MassUnitNames, units)) * (value / f) /
-        VolumeUnitFactor(UnitName(VolumeUnitNames, VolumeUnits[At(species)]));
+        VolumeUnitFactor(UnitName(VolumeUnitNames, VolumeUnits[ToIndex(species)]));
 }
 
 double TConcentrationSensor::ToDisplay(int species, double concentration) const
 {
-    const int units = ConcentrationUnits[At(species)];
+    const int units = ConcentrationUnits[ToIndex(species)];
     const double f = PathFactor();
     if (IsMixingRatio(units)) {
         const double k = MixingRatioFactor(species, GetHeight());
-        return k != 0.0 ? concentration * f / k : MissingValue;
+        return k != 0.0 ? concentration * f / k : MissingNumber;
     }
     return concentration * f / MassUnitFactor(UnitName(MassUnitNames, units)) *
-        VolumeUnitFactor(UnitName(VolumeUnitNames, VolumeUnits[At(species)]));
+        VolumeUnitFactor(UnitName(VolumeUnitNames, VolumeUnits[ToIndex(species)]));
 }
 
 std::string TConcentrationSensor::SpeciesPrefix(int species)
 {
-    return TracerNames()[At(species)] + " ";
+    return TracerNames()[ToIndex(species)] + " ";
 }
 
 void TConcentrationSensor::RelabelConcentrationChannel(int species)
@@ -400,10 +387,10 @@ void TConcentrationSensor::RelabelSpeciesChannels(int species)
 
 void TConcentrationSensor::SetConcentrationUnits(int species, int units)
 {
-    if (!ValidSpecies(species) || units < 0 || units >= static_cast<int>(MassUnitNames.size()) ||
-        units == ConcentrationUnits[At(species)])
+    if (!IsTracerIndex(species) || units < 0 || units >= static_cast<int>(MassUnitNames.size()) ||
+        units == ConcentrationUnits[ToIndex(species)])
         return;
-    ConcentrationUnits[At(species)] = static_cast<int8_t>(units);
+    ConcentrationUnits[ToIndex(species)] = static_cast<int8_t>(units);
     RelabelConcentrationChannel(species);
     CurrentChannelIndex = species;
     CurrentChannelMode = units;
@@ -412,10 +399,10 @@ void TConcentrationSensor::SetConcentrationUnits(int species, int units)
 
 void TConcentrationSensor::SetVolumeUnits(int species, int units)
 {
-    if (!ValidSpecies(species) || units < 0 || units >= static_cast<int>(VolumeUnitNames.size()) ||
-        units == VolumeUnits[At(species)])
+    if (!IsTracerIndex(species) || units < 0 || units >= static_cast<int>(VolumeUnitNames.size()) ||
+        units == VolumeUnits[ToIndex(species)])
         return;
-    VolumeUnits[At(species)] = static_cast<int8_t>(units);
+    VolumeUnits[ToIndex(species)] = static_cast<int8_t>(units);
     RelabelConcentrationChannel(species);
     CurrentChannelIndex = species;
     CurrentChannelMode = units;
@@ -429,15 +416,15 @@ void TConcentrationSensor::UpdateNegativeWarning()
         for (int species = 0; species < TracerCount; ++species)
             negative = negative ||
                 (MeasuresSpecies(species) && !IsSpeciesComputed(species) &&
-                 Records.front()->Concentration[At(species)] < 0.0);
+                 Records.front()->Concentration[ToIndex(species)] < 0.0);
     SetWarningCode(NegativeConcentrationWarning, negative);
 }
 
 void TConcentrationSensor::SetConcentration(int species, double concentration)
 {
-    if (!ValidSpecies(species) || Records.empty())
+    if (!IsTracerIndex(species) || Records.empty())
         return;
-    double& stored = Records.front()->Concentration[At(species)];
+    double& stored = Records.front()->Concentration[ToIndex(species)];
     if (std::fabs(concentration - stored) < ConcentrationTolerance)
         return;
     stored = concentration;
@@ -448,13 +435,13 @@ void TConcentrationSensor::SetConcentration(int species, double concentration)
 
 void TConcentrationSensor::SetConcentrationInUnits(int species, double value)
 {
-    if (!ValidSpecies(species))
+    if (!IsTracerIndex(species))
         return;
-    const int units = ConcentrationUnits[At(species)];
+    const int units = ConcentrationUnits[ToIndex(species)];
     if (units == ConcentrationUnit::Ppbv)
-        GivenPpbv[At(species)] = value;
+        GivenPpbv[ToIndex(species)] = value;
     else if (units == ConcentrationUnit::Ppmv)
-        GivenPpmv[At(species)] = value;
+        GivenPpmv[ToIndex(species)] = value;
     SetConcentration(species, ToInternal(species, value));
 }
 
@@ -464,12 +451,13 @@ void TConcentrationSensor::UpdateGivenData()
         return;
     bool changed = false;
     for (int species = 0; species < TracerCount; ++species) {
-        const int units = ConcentrationUnits[At(species)];
+        const int units = ConcentrationUnits[ToIndex(species)];
         if (!MeasuresSpecies(species) || !IsMixingRatio(units))
             continue;
-        const double given = units == ConcentrationUnit::Ppbv ? GivenPpbv[At(species)] : GivenPpmv[At(species)];
+        const double given =
+            units == ConcentrationUnit::Ppbv ? GivenPpbv[ToIndex(species)] : GivenPpmv[ToIndex(species)];
         const double c = ToInternal(species, given);
-        double& stored = Records.front()->Concentration[At(species)];
+        double& stored = Records.front()->Concentration[ToIndex(species)];
         if (std::fabs(c - stored) > ConcentrationTolerance) {
             stored = c;
             changed = true;
@@ -482,27 +470,28 @@ void TConcentrationSensor::UpdateGivenData()
 
 void TConcentrationSensor::RefreshUnits(int species, bool recompute)
 {
-    if (ValidSpecies(species) && IsMixingRatio(ConcentrationUnits[At(species)]) && !Records.empty()) {
-        const int units = ConcentrationUnits[At(species)];
+    if (IsTracerIndex(species) && IsMixingRatio(ConcentrationUnits[ToIndex(species)]) && !Records.empty()) {
+        const int units = ConcentrationUnits[ToIndex(species)];
         const double f = PathFactor();
         const double height = GetHeight();
-        double& c = Records.front()->Concentration[At(species)];
+        double& c = Records.front()->Concentration[ToIndex(species)];
         const auto factor = [&](int ratio, bool surface) {
-            const int8_t saved = ConcentrationUnits[At(species)];
-            ConcentrationUnits[At(species)] = static_cast<int8_t>(ratio);
+            const int8_t saved = ConcentrationUnits[ToIndex(species)];
+            ConcentrationUnits[ToIndex(species)] = static_cast<int8_t>(ratio);
             const double k = MixingRatioFactor(species, height, surface);
-            ConcentrationUnits[At(species)] = saved;
+            ConcentrationUnits[ToIndex(species)] = saved;
             return k;
         };
         const auto derive = [&](bool surface) {
             const double kb = factor(ConcentrationUnit::Ppbv, surface);
             const double km = factor(ConcentrationUnit::Ppmv, surface);
-            GivenPpbv[At(species)] = kb != 0.0 ? c * f / kb : 0.0;
-            GivenPpmv[At(species)] = km != 0.0 ? c * f / km : 0.0;
+            GivenPpbv[ToIndex(species)] = kb != 0.0 ? c * f / kb : 0.0;
+            GivenPpmv[ToIndex(species)] = km != 0.0 ? c * f / km : 0.0;
         };
         derive(recompute);
         if (recompute) {
-            const double value = units == ConcentrationUnit::Ppbv ? GivenPpbv[At(species)] : GivenPpmv[At(species)];
+            const double value =
+                units == ConcentrationUnit::Ppbv ? GivenPpbv[ToIndex(species)] : GivenPpmv[ToIndex(species)];
             c = MixingRatioFactor(species, height) * value / f;
         }
     }
@@ -518,12 +507,12 @@ void TConcentrationSensor::ClearSpeciesChannels(int species)
 
 void TConcentrationSensor::AddSpecies(int species, int units, double value, int volumeUnits)
 {
-    if (!ValidSpecies(species))
+    if (!IsTracerIndex(species))
         return;
     if (!MeasuresSpecies(species)) {
         if (species != 0 && MeasuresSpecies(0))
             RemoveSpecies(0);
-        MeasuredSpecies[At(species)] = 1;
+        MeasuredSpecies[ToIndex(species)] = 1;
         ++SpeciesCount;
         CurrentChannelIndex = species;
         CurrentChannelMode = 1;
@@ -542,9 +531,9 @@ void TConcentrationSensor::RemoveSpecies(int species)
     if (!MeasuresSpecies(species))
         return;
     const auto& defaults = Session().Program.Defaults.ConcentrationSensor;
-    MeasuredSpecies[At(species)] = 0;
-    ConcentrationUnits[At(species)] = static_cast<int8_t>(defaults.MassUnits);
-    VolumeUnits[At(species)] = static_cast<int8_t>(defaults.VolumeUnits);
+    MeasuredSpecies[ToIndex(species)] = 0;
+    ConcentrationUnits[ToIndex(species)] = static_cast<int8_t>(defaults.MassUnits);
+    VolumeUnits[ToIndex(species)] = static_cast<int8_t>(defaults.VolumeUnits);
     ClearSpeciesChannels(species);
     --SpeciesCount;
     CurrentChannelIndex = species;
@@ -556,21 +545,21 @@ void TConcentrationSensor::RemoveSpecies(int species)
 
 double TConcentrationSensor::GetDisplayConcentration(int species) const
 {
-    if (!ValidSpecies(species) || Records.empty())
-        return MissingValue;
-    const int units = ConcentrationUnits[At(species)];
+    if (!IsTracerIndex(species) || Records.empty())
+        return MissingNumber;
+    const int units = ConcentrationUnits[ToIndex(species)];
     if (units == ConcentrationUnit::Ppbv)
-        return GivenPpbv[At(species)];
+        return GivenPpbv[ToIndex(species)];
     if (units == ConcentrationUnit::Ppmv)
-        return GivenPpmv[At(species)];
-    return ToDisplay(species, Records.front()->Concentration[At(species)]);
+        return GivenPpmv[ToIndex(species)];
+    return ToDisplay(species, Records.front()->Concentration[ToIndex(species)]);
 }
 
 double TConcentrationSensor::GetConcentration(int species) const
 {
-    if (!ValidSpecies(species) || Records.empty())
-        return MissingValue;
-    return Records.front()->Concentration[At(species)];
+    if (!IsTracerIndex(species) || Records.empty())
+        return MissingNumber;
+    return Records.front()->Concentration[ToIndex(species)];
 }
 
 TModel* TConcentrationSensor::AlgebraEngineModel() const
@@ -587,39 +576,39 @@ const TAlgebraSolutionReadout* TConcentrationSensor::AlgebraEngine() const
 
 double TConcentrationSensor::GetConcentrationInUnits(int species, int record)
 {
-    if (!ValidSpecies(species))
-        return MissingValue;
+    if (!IsTracerIndex(species))
+        return MissingNumber;
     if (!IsSpeciesComputed(species))
         return GetDisplayConcentration(species);
     const TAlgebraSolutionReadout* engine = AlgebraEngine();
     const TConcentrationData* data = GetRecord(record);
     if (engine == nullptr || !engine->HasSolution(species) || data == nullptr)
-        return MissingValue;
-    return ToDisplay(species, data->Concentration[At(species)]);
+        return MissingNumber;
+    return ToDisplay(species, data->Concentration[ToIndex(species)]);
 }
 
 double TConcentrationSensor::GetValueBInUnits(int species, int record)
 {
-    if (!ValidSpecies(species) || !IsSpeciesComputed(species))
-        return MissingValue;
+    if (!IsTracerIndex(species) || !IsSpeciesComputed(species))
+        return MissingNumber;
     const TAlgebraSolutionReadout* engine = AlgebraEngine();
     const TConcentrationData* data = GetRecord(record);
     if (engine == nullptr || !engine->HasSolution(species) || data == nullptr)
-        return MissingValue;
-    return ToDisplay(species, data->StandardDeviation[At(species)]);
+        return MissingNumber;
+    return ToDisplay(species, data->StandardDeviation[ToIndex(species)]);
 }
 
 double TConcentrationSensor::GetScaledValueB(int species, int record)
 {
     const double b = GetValueBInUnits(species, record);
-    return b == MissingValue ? MissingValue : 0.75 * b;
+    return b == MissingNumber ? MissingNumber : 0.75 * b;
 }
 
 double TConcentrationSensor::GetValueRatio(int species, int record)
 {
     const double b = GetValueBInUnits(species, record);
-    if (b == MissingValue)
-        return MissingValue;
+    if (b == MissingNumber)
+        return MissingNumber;
     const double a = GetConcentrationInUnits(species, record);
     return a == 0.0 ? 0.0 : b / a;
 }
@@ -719,7 +708,7 @@ std::string TConcentrationSensor::ChannelValueText(TDataChannel* channel, bool d
     if (!IsValidChannel(channel))
         return GetMissingValueText(channel);
     if (channel == HeightChannel)
-        return NumberText(GetHeightInUnits(), display);
+        return ConcentrationNumberText(GetHeightInUnits(), display);
     if (IsEnabledChannel(channel))
         return Enabled ? "true" : "false";
     int species = 0;
@@ -727,17 +716,17 @@ std::string TConcentrationSensor::ChannelValueText(TDataChannel* channel, bool d
     if (!SpeciesOfChannel(DataBus->IndexOf(channel), species, position)) {
         if (Project != nullptr)
             Project->ReportError(this, 1, "", 0);
-        return MissingText;
+        return MissingValueText;
     }
     switch (position) {
-    case 0: return NumberText(GetConcentrationInUnits(species, 0), display);
-    case 1: return NumberText(GetScaledValueB(species, 0), display);
-    case 2: return NumberText(GetValueBInUnits(species, 0), display);
+    case 0: return ConcentrationNumberText(GetConcentrationInUnits(species, 0), display);
+    case 1: return ConcentrationNumberText(GetScaledValueB(species, 0), display);
+    case 2: return ConcentrationNumberText(GetValueBInUnits(species, 0), display);
     default: {
         const double a = GetConcentrationInUnits(species, 0);
         if (a == 0.0)
             return "U.D.";
-        return NumberText(GetValueBInUnits(species, 0) / a, display);
+        return ConcentrationNumberText(GetValueBInUnits(species, 0) / a, display);
     }
     }
 }
@@ -837,7 +826,7 @@ double TConcentrationSensor::GetValueAt(int channelIndex, int j, int k)
     int species = 0;
     int position = 0;
     if (!SpeciesOfChannel(channelIndex, species, position) || Platform == nullptr)
-        return MissingValue;
+        return MissingNumber;
     const int r = Platform->LocationIndexOf(this, j, k);
     switch (position) {
     case 0: return GetConcentrationInUnits(species, r);
@@ -948,7 +937,7 @@ std::string TConcentrationSensor::GetListName() const
     std::string names;
     for (int species = 0; species < TracerCount; ++species)
         if (MeasuresSpecies(species))
-            names += TracerNames()[At(species)] + ", ";
+            names += TracerNames()[ToIndex(species)] + ", ";
     while (!names.empty() && (names.back() == ' ' || names.back() == ','))
         names.pop_back();
     return (OnLinearPlatform() && carrier != nullptr ? carrier->GetListName() : Name) + " (" + names + ")";
@@ -1037,8 +1026,8 @@ void TConcentrationSensor::AppendWarningMessages(TStringList& list) const
         return;
     }
     for (int species = 0; species < TracerCount; ++species)
-        if (MeasuresSpecies(species) && Records.front()->Concentration[At(species)] < 0.0)
-            list.AddObject(name + ": given " + TracerNames()[At(species)] + " concentration is negative.", this);
+        if (MeasuresSpecies(species) && Records.front()->Concentration[ToIndex(species)] < 0.0)
+            list.AddObject(name + ": given " + TracerNames()[ToIndex(species)] + " concentration is negative.", this);
 }
 
 void TConcentrationSensor::WriteSummary(TStringList& list) const
@@ -1048,14 +1037,14 @@ void TConcentrationSensor::WriteSummary(TStringList& list) const
     if (!OnLinearPlatform())
         list.Add(" " + GetDisplayName() + ": ", StateLineTag);
     if (!Enabled) {
-        list.Add(Indent + "Not enabled", NotEnabledLineTag);
+        list.Add(IndentText + "Not enabled", NotEnabledLineTag);
         return;
     }
     if (GivenMode == 1 && SimulationBusyOrPaused())
-        list.Add(Indent + ModelPendingText, NotEnabledLineTag);
+        list.Add(IndentText + ModelPendingText, NotEnabledLineTag);
     if (pointPlatform && HeightChannel != nullptr)
-        list.Add(Indent + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)");
-    const std::string indent = pointPlatform ? Indent : " ";
+        list.Add(IndentText + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)");
+    const std::string indent = pointPlatform ? IndentText : " ";
     for (int i = 0; i < DataBus->Count(); ++i) {
         int species = 0;
         int position = 0;
@@ -1068,17 +1057,17 @@ void TConcentrationSensor::WriteSummary(TStringList& list) const
         if (!computed && (channel->Mode == ChannelMode::Output || channel->Mode == ChannelMode::CalculatedOutput))
             continue;
         if (computed && position == 0)
-            list.Add(indent + TracerNames()[At(species)] + ": ", 4);
+            list.Add(indent + TracerNames()[ToIndex(species)] + ": ", 4);
         std::string label = channel->Label;
         const std::string prefix = SpeciesPrefix(species);
         if (computed && label.rfind(prefix, 0) == 0)
             label = label.substr(prefix.size());
-        const std::string start = computed ? indent + Indent : indent;
+        const std::string start = computed ? indent + IndentText : indent;
         if (self->IsValidChannel(channel))
             list.Add(start + label + ": " + self->GetChannelTextDefault(channel) +
                      (computed ? "  (calculated)" : "  (given)"));
         else
-            list.Add(start + label + ": " + MissingText);
+            list.Add(start + label + ": " + MissingValueText);
     }
 }
 

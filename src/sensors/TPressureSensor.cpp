@@ -17,7 +17,6 @@ namespace {
 
 constexpr double LowestPressure = 0.1;
 constexpr double HighestPressure = 120000.0;
-const std::string Indent = "     ";
 
 } // namespace
 
@@ -308,19 +307,20 @@ void TPressureSensor::WriteSummary(TStringList& list) const
 {
     list.Add(" " + GetQualifiedName() + ": ", 1);
     if (!Enabled) {
-        list.Add(Indent + "Not enabled", 3);
+        list.Add(IndentText + "Not enabled", 3);
         return;
     }
     auto* self = const_cast<TPressureSensor*>(this);
     if (PlatformKind == PlatformLayout::Point && HeightChannel != nullptr)
-        list.Add(Indent + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)", 0);
+        list.Add(IndentText + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)",
+                 0);
     if (PressureChannel != nullptr) {
         if (IsValidChannel(PressureChannel))
-            list.Add(Indent + PressureChannel->Label + ": " + self->GetChannelTextDefault(PressureChannel) +
+            list.Add(IndentText + PressureChannel->Label + ": " + self->GetChannelTextDefault(PressureChannel) +
                          (GivenMode == 0 ? "  (given)" : "  (calculated)"),
                      0);
         else
-            list.Add(Indent + PressureChannel->Label + ": " + MissingValueText, 0);
+            list.Add(IndentText + PressureChannel->Label + ": " + MissingValueText, 0);
     }
 }
 

@@ -23,9 +23,6 @@
 namespace {
 
 constexpr double HeightTolerance = 1e-8;
-constexpr double MissingValue = -9999.0;
-const std::string MissingText = "-9999";
-const std::string Indent = "     ";
 
 std::string NumberText(double value, bool display)
 {
@@ -201,10 +198,10 @@ void TSensor::ListChannelsOfKind(TMapObject* other, TChannelMenu& list, bool inc
 double TSensor::GetValueAt(int channelIndex, int j, int k)
 {
     if (channelIndex != 0 || Platform == nullptr)
-        return MissingValue;
+        return MissingNumber;
     const TSensorLocation* location = Platform->GetLocation(this, j, k);
     if (location == nullptr)
-        return MissingValue;
+        return MissingNumber;
     return location->z / LengthUnitFactor(GetHeightUnitName());
 }
 
@@ -272,7 +269,7 @@ std::string TSensor::GetChannelText(TDataChannel* channel, TMapObject*)
         return HeightText(false);
     if (IsEnabledChannel(channel))
         return Enabled ? "true" : "false";
-    return MissingText;
+    return MissingValueText;
 }
 
 std::string TSensor::GetChannelTextDefault(TDataChannel* channel)
@@ -560,18 +557,18 @@ void TSensor::WriteSummary(TStringList& list) const
 {
     list.Add(" " + GetDisplayName() + ": ", StateLineTag);
     if (Enabled && GivenMode == 1 && SimulationBusyOrPaused())
-        list.Add(Indent + ModelPendingText, NotEnabledLineTag);
+        list.Add(IndentText + ModelPendingText, NotEnabledLineTag);
     if (DataBus->Count() == 0) {
-        list.Add(Indent + "No data available", PlainLineTag);
+        list.Add(IndentText + "No data available", PlainLineTag);
         return;
     }
     if (!Enabled) {
-        list.Add(Indent + "Not enabled", NotEnabledLineTag);
+        list.Add(IndentText + "Not enabled", NotEnabledLineTag);
         return;
     }
     auto* self = const_cast<TSensor*>(this);
     if (PlatformKind == PlatformLayout::Point && HeightChannel != nullptr)
-        list.Add(Indent + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)");
+        list.Add(IndentText + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)");
     for (int i = 1; i < DataBus->Count(); ++i) {
         TDataChannel* channel = DataBus->GetChannel(i);
         if (IsEnabledChannel(channel) || channel == HeightChannel)
@@ -579,10 +576,10 @@ void TSensor::WriteSummary(TStringList& list) const
         if (GivenMode == 0 && channel->Mode != ChannelMode::Input && channel->Mode != ChannelMode::GivenOrCalculated)
             continue;
         if (self->IsValidChannel(channel))
-            list.Add(Indent + channel->Label + ": " + self->GetChannelTextDefault(channel) +
+            list.Add(IndentText + channel->Label + ": " + self->GetChannelTextDefault(channel) +
                      (channel->IsCalculated() ? "  (calculated)" : "  (given)"));
         else
-            list.Add(Indent + channel->Label + ": " + GetMissingValueText(channel));
+            list.Add(IndentText + channel->Label + ": " + GetMissingValueText(channel));
     }
 }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-const std::string Indent = "     ";
 constexpr double LowRatio = 0.001;
 constexpr double HighRatio = 20.0;
 constexpr double LowestTemperature = -80.0;
@@ -641,26 +640,28 @@ void TSonicAnemometer::WriteSummary(TStringList& list) const
     auto* self = const_cast<TSonicAnemometer*>(this);
     list.Add(" " + GetDisplayName() + ": ", 1);
     if (!Enabled) {
-        list.Add(Indent + "Not enabled", 3);
+        list.Add(IndentText + "Not enabled", 3);
         return;
     }
     if (PlatformKind == PlatformLayout::Point && HeightChannel != nullptr)
-        list.Add(Indent + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)", 0);
+        list.Add(IndentText + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)",
+                 0);
     if (std::fabs(DirectionOffset) > 0.01)
-        list.Add(Indent + "Direction offset angle (degrees): " + FormatByPattern(RadToDeg(DirectionOffset), "0.0"), 0);
+        list.Add(IndentText + "Direction offset angle (degrees): " + FormatByPattern(RadToDeg(DirectionOffset), "0.0"),
+                 0);
     TDataChannel* zenith = Channels[ZenithChannel];
     if (GivenMode == 1 && zenith != nullptr)
-        list.Add(Indent + zenith->Label + ": " + self->GetChannelTextDefault(zenith) + "  (given)", 0);
+        list.Add(IndentText + zenith->Label + ": " + self->GetChannelTextDefault(zenith) + "  (given)", 0);
     if (GivenMode == 1 && SimulationBusyOrPaused()) {
-        list.Add(Indent + ModelPendingText, 0);
+        list.Add(IndentText + ModelPendingText, 0);
         return;
     }
     if (GivenMode == 1)
-        list.Add(Indent + "Estimated measured values (" + (Calculator.S.OutputRawProducts ? "raw" : "standard") +
+        list.Add(IndentText + "Estimated measured values (" + (Calculator.S.OutputRawProducts ? "raw" : "standard") +
                      " format, " + (OutputCoordinates == 1 ? "wind-following" : "geographic") + " coordinates):",
                  1);
     else
-        list.Add(Indent + "Measured values (" + (Calculator.S.InputRawProducts ? "raw products" : "covariances") +
+        list.Add(IndentText + "Measured values (" + (Calculator.S.InputRawProducts ? "raw products" : "covariances") +
                      " format, geographic coordinates):",
                  1);
     const auto line = [&](int index, bool calculated) {
@@ -668,21 +669,21 @@ void TSonicAnemometer::WriteSummary(TStringList& list) const
         if (channel == nullptr)
             return;
         if (IsValidChannel(channel))
-            list.Add(Indent + Indent + channel->Label + ": " + self->GetChannelTextDefault(channel) +
+            list.Add(IndentText + IndentText + channel->Label + ": " + self->GetChannelTextDefault(channel) +
                          (calculated ? "  (calculated)" : "  (given)"),
                      0);
         else
-            list.Add(Indent + Indent + channel->Label + ": " + GetMissingValueText(channel), 0);
+            list.Add(IndentText + IndentText + channel->Label + ": " + GetMissingValueText(channel), 0);
     };
     for (int index = 1; index <= StatisticChannels; ++index)
         line(index, GivenMode == 1);
-    list.Add(Indent + "Calculated parameters (coordinate-independent):", 1);
+    list.Add(IndentText + "Calculated parameters (coordinate-independent):", 1);
     for (int index : {15, 17, 18, 19, 20, 27, 28})
         if (index != ZenithChannel || GivenMode == 0)
             line(index, true);
-    list.Add(Indent + "Calculated parameters (wind-following coordinates):", 1);
+    list.Add(IndentText + "Calculated parameters (wind-following coordinates):", 1);
     for (int index = 21; index <= 26; ++index)
         line(index, true);
-    list.Add(Indent + "Calculated parameters (geographic coordinates):", 1);
+    list.Add(IndentText + "Calculated parameters (geographic coordinates):", 1);
     line(16, true);
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::string Indent = "     ";
-
 std::string FormatAngle(double value)
 {
     return FormatByPattern(value, "0.0####");
@@ -114,10 +112,10 @@ void TStandardAnemometer::WriteSummary(TStringList& list) const
     TAnemometer::WriteSummary(list);
     if (!(std::fabs(DirectionOffset) > 0.0001))
         return;
-    list.Add(Indent + "Direction offset angle (" + GetAngleUnitName(OffsetUnits) +
+    list.Add(IndentText + "Direction offset angle (" + GetAngleUnitName(OffsetUnits) +
                  "): " + FormatAngle(GetOffsetInUnits()) + "  (given)",
              0);
-    const std::string start = Indent + "True wind direction (" + GetAngleUnitName(DirectionUnits) + "): ";
+    const std::string start = IndentText + "True wind direction (" + GetAngleUnitName(DirectionUnits) + "): ";
     if (IsValidChannel(DirectionChannel))
         list.Add(start + FormatAngle(GetTrueDirectionInUnits()) + (GivenMode == 0 ? "  (given)" : "  (calculated)"), 1);
     else

@@ -16,14 +16,14 @@
 namespace {
 
 constexpr double SmallestRatio = 1e-8;
-constexpr double LowRatio = 0.001;
-constexpr double HighRatio = 20.0;
+constexpr double LowSigmaRatio = 0.001;
+constexpr double HighSigmaRatio = 20.0;
 const std::array<std::string, 3> ChannelLabels{"SigmaU/u*", "SigmaV/u*", "SigmaW/u*"};
 const std::array<std::string, 3> ComponentNames{"Sigma U", "Sigma V", "Sigma W"};
 
 bool OutOfRange(double ratio)
 {
-    return ratio < LowRatio || ratio > HighRatio;
+    return ratio < LowSigmaRatio || ratio > HighSigmaRatio;
 }
 
 } // namespace

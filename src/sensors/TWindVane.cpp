@@ -13,14 +13,10 @@
 #include "sensors/SensorKinds.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr double TwoPi = 2.0 * std::numbers::pi;
-const std::string Indent = "     ";
-
-double InAngleUnits(double radians, int8_t units)
+double VaneAngleInUnits(double radians, int8_t units)
 {
     return units == 0 ? RadToDeg(radians) : radians;
 }
@@ -143,17 +139,17 @@ void TWindVane::SetTrueDirection(double radians)
 
 double TWindVane::GetDirectionInUnits() const
 {
-    return InAngleUnits(ApparentDirection, DirectionUnits);
+    return VaneAngleInUnits(ApparentDirection, DirectionUnits);
 }
 
 double TWindVane::GetTrueDirectionInUnits() const
 {
-    return InAngleUnits(TrueDirection, DirectionUnits);
+    return VaneAngleInUnits(TrueDirection, DirectionUnits);
 }
 
 double TWindVane::GetOffsetInUnits() const
 {
-    return InAngleUnits(DirectionOffset, OffsetUnits);
+    return VaneAngleInUnits(DirectionOffset, OffsetUnits);
 }
 
 void TWindVane::UpdateCalculationCodes()
@@ -254,10 +250,10 @@ void TWindVane::WriteSummary(TStringList& list) const
     TSensor::WriteSummary(list);
     if (!(std::fabs(DirectionOffset) > 0.0001))
         return;
-    list.Add(Indent + "Direction offset angle (" + GetAngleUnitName(OffsetUnits) +
+    list.Add(IndentText + "Direction offset angle (" + GetAngleUnitName(OffsetUnits) +
                  "): " + FormatByPattern(GetOffsetInUnits(), "0.0####") + "  (given)",
              0);
-    const std::string start = Indent + "True wind direction angle (" + GetAngleUnitName(DirectionUnits) + "): ";
+    const std::string start = IndentText + "True wind direction angle (" + GetAngleUnitName(DirectionUnits) + "): ";
     if (IsValidChannel(DirectionChannel))
         list.Add(start + FormatByPattern(GetTrueDirectionInUnits(), "0.0####") +
                      (GivenMode == 0 ? "  (given)" : "  (calculated)"),
@@ -322,7 +318,7 @@ double TWindVane::GetValueAt(int channelIndex, int j, int k)
     const TWindField* field = GetWindField();
     const TSensorLocation* location = Platform != nullptr ? Platform->GetLocation(this, j, k) : nullptr;
     if (channelIndex == 1 && IsValid() && field != nullptr && location != nullptr)
-        return InAngleUnits(field->GetWindDirectionAt(*location) - DirectionOffset, DirectionUnits);
+        return VaneAngleInUnits(field->GetWindDirectionAt(*location) - DirectionOffset, DirectionUnits);
     return -9999.9;
 }
 

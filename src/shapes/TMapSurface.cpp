@@ -20,7 +20,7 @@ namespace {
 constexpr std::array<std::string_view, 3> TemperatureUnits{"C", "K", "F"};
 constexpr std::array<std::string_view, 2> ElevationUnits{"m", "ft."};
 
-std::string NumberText(double value)
+std::string SurfaceNumberText(double value)
 {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
@@ -269,7 +269,7 @@ std::string TMapSurface::ChannelValue(TDataChannel* channel, bool display) const
                                  1);
         return "-9999";
     }
-    return display ? FormatValue(value) : NumberText(value);
+    return display ? FormatValue(value) : SurfaceNumberText(value);
 }
 
 std::string TMapSurface::GetChannelText(TDataChannel* channel, TMapObject*)

@@ -15,7 +15,7 @@
 
 namespace {
 // The hourglass shown on the map while a file is read.
-constexpr int HourglassCursor = -11;
+constexpr int PolygonHourglassCursor = -11;
 } // namespace
 
 TRect TPolygon::Corners(const std::vector<TPoint>& points)
@@ -134,7 +134,7 @@ void TPolygon::ImportFromFile(TProject* project)
     // stay as they are.
     if (TMapSurface* surface = TMapSurface::OfProject(project))
         CurrentDialogService().Execute("TImportedPolygonDataForm", *surface, false);
-    view.SetMapCursor(HourglassCursor);
+    view.SetMapCursor(PolygonHourglassCursor);
     std::ifstream file(question.FileName, std::ios::binary);
     TImportResult result;
     if (!file.is_open())

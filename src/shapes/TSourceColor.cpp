@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr std::array<std::string_view, TSourceColor::MassUnitCount> MassUnitNames{"ng", "ug",  "mg",  "g",   "kg",
-                                                                                  "T",  "oz.", "lb.", "tons"};
-constexpr std::array<std::string_view, TSourceColor::TimeUnitCount> TimeUnitNames{"/ms",  "/s",   "/min.",
-                                                                                  "/hr.", "/day", "/year"};
-constexpr uint8_t TracerNameChanged = 106;
+constexpr std::array<std::string_view, TSourceColor::MassUnitCount> SourceMassUnitNames{"ng", "ug",  "mg",  "g",   "kg",
+                                                                                        "T",  "oz.", "lb.", "tons"};
+constexpr std::array<std::string_view, TSourceColor::TimeUnitCount> SourceTimeUnitNames{"/ms",  "/s",   "/min.",
+                                                                                        "/hr.", "/day", "/year"};
+constexpr uint8_t ColorTracerNameChanged = 106;
 // The values the tagged record keeps per species: 52 flags, units or doubles.
 using TFlags = std::array<bool, TracerCount>;
 using TBytes = std::array<uint8_t, TracerCount>;
@@ -46,12 +46,14 @@ bool Contains(const std::string& text, char c)
 
 std::string_view TSourceColor::MassUnitName(int index)
 {
-    return index >= 0 && index < MassUnitCount ? MassUnitNames[static_cast<std::size_t>(index)] : MassUnitNames[1];
+    return index >= 0 && index < MassUnitCount ? SourceMassUnitNames[static_cast<std::size_t>(index)]
+                                               : SourceMassUnitNames[1];
 }
 
 std::string_view TSourceColor::TimeUnitName(int index)
 {
-    return index >= 0 && index < TimeUnitCount ? TimeUnitNames[static_cast<std::size_t>(index)] : TimeUnitNames[1];
+    return index >= 0 && index < TimeUnitCount ? SourceTimeUnitNames[static_cast<std::size_t>(index)]
+                                               : SourceTimeUnitNames[1];
 }
 
 std::size_t TSourceColor::Index(int species)
@@ -805,7 +807,7 @@ void TSourceColor::AppendWarningMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TSourceColor>()
 {
     TChangeInterest heard = HeardChangesOf<TProjectColor>();
-    heard.Hear({ChangeCode::ModelCalculated, TracerNameChanged});
+    heard.Hear({ChangeCode::ModelCalculated, ColorTracerNameChanged});
     return heard;
 }
 
@@ -816,7 +818,7 @@ void TSourceColor::ObjectChanged(TMapObject* sender, uint8_t code)
         return;
     if (sender->Kind == TKind::LSAlgebraEngine && code == ChangeCode::ModelCalculated)
         MarkChanged(ChangeCode::ModelCalculated, true);
-    if (code == TracerNameChanged)
+    if (code == ColorTracerNameChanged)
         for (int s = FirstUserTracer; s < TracerCount; ++s)
             RelabelSpecies(s);
 }
