@@ -255,7 +255,8 @@ namespace {
 template <class Random>
 int64_t RunBlock(const TForwardConstants& k, const TForwardSurfaceLayer& layer, const TCollectionVolumes& volumes,
                  const TForwardBlockInput& block, Random& random, std::vector<TCrossing>& out,
-                 const std::function<bool()>& stop, bool* completed)
+                 const std::function<bool()>& stop, bool* completed, int32_t traceEvery,
+                 std::vector<TForwardPath>* paths)
 {
     int64_t steps = 0;
     const auto m = static_cast<int32_t>(volumes.Count());
@@ -265,7 +266,12 @@ int64_t RunBlock(const TForwardConstants& k, const TForwardSurfaceLayer& layer, 
             return steps;
         }
         const int32_t group = ForwardGroupOf(p, k.ParticleCount, k.GroupCount);
-        steps += TrackForwardParticle(k, layer, volumes, group * m, random, out);
+        std::vector<TForwardPathPoint>* path = nullptr;
+        if (traceEvery > 0 && paths != nullptr && p > 0 && p % traceEvery == 0) {
+            paths->push_back(TForwardPath{p, {}});
+            path = &paths->back().Points;
+        }
+        steps += TrackForwardParticle(k, layer, volumes, group * m, random, out, path);
     }
     *completed = true;
     return steps;
@@ -274,24 +280,27 @@ int64_t RunBlock(const TForwardConstants& k, const TForwardSurfaceLayer& layer, 
 struct TBlockResult
 {
     std::vector<TCrossing> Crossings;
+    std::vector<TForwardPath> Paths;
     int64_t Steps = 0;
     bool Completed = false;
+    std::atomic<bool> Done{false};
 };
 
 } // namespace
 
 int64_t TrackForwardBlock(const TForwardConstants& k, const TForwardSurfaceLayer& layer,
                           const TCollectionVolumes& volumes, const TForwardBlockInput& block, const double* deviates,
-                          std::vector<TCrossing>& out, const std::function<bool()>& stop, bool* completed)
+                          std::vector<TCrossing>& out, const std::function<bool()>& stop, bool* completed,
+                          int32_t traceEvery, std::vector<TForwardPath>* paths)
 {
     bool done = false;
     int64_t steps = 0;
     if (deviates != nullptr) {
         TForwardTableDeviates random(deviates, block.Seed);
-        steps = RunBlock(k, layer, volumes, block, random, out, stop, &done);
+        steps = RunBlock(k, layer, volumes, block, random, out, stop, &done, traceEvery, paths);
     } else {
         TForwardGaussianDeviates random(block.Seed);
-        steps = RunBlock(k, layer, volumes, block, random, out, stop, &done);
+        steps = RunBlock(k, layer, volumes, block, random, out, stop, &done, traceEvery, paths);
     }
     if (completed != nullptr)
         *completed = done;
@@ -302,7 +311,7 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
                                       const TCollectionVolumes& volumes, const double* deviates,
                                       const std::function<int32_t(int32_t)>& seedOfBlock, int threads,
                                       std::vector<double>& accumulators, const std::function<bool()>& stop,
-                                      const std::function<void(double)>& whileWaiting)
+                                      const std::function<void(double)>& whileWaiting, const TForwardTrace* trace)
 {
     TForwardRunResult result;
     const std::size_t slots = static_cast<std::size_t>(k.GroupCount) * volumes.Count();
@@ -313,6 +322,7 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
     std::atomic<int32_t> nextBlock{0};
     std::atomic<int32_t> doneBlocks{0};
     std::atomic<bool> cancelled{false};
+    const int32_t traceEvery = trace != nullptr && trace->Draw && trace->Every > 0 ? trace->Every : 0;
     const auto stopNow = [&] {
         if (cancelled.load(std::memory_order_relaxed))
             return true;
@@ -327,13 +337,25 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
             TBlockResult& block = blocks[static_cast<std::size_t>(b)];
             const TForwardBlockInput input{b * BlockSize, std::min(BlockSize, n - b * BlockSize), seedOfBlock(b)};
             try {
-                block.Steps =
-                    TrackForwardBlock(k, layer, volumes, input, deviates, block.Crossings, stopNow, &block.Completed);
+                block.Steps = TrackForwardBlock(k, layer, volumes, input, deviates, block.Crossings, stopNow,
+                                                &block.Completed, traceEvery, &block.Paths);
             } catch (...) {
                 block.Completed = false;
                 cancelled.store(true);
             }
+            block.Done.store(true);
             ++doneBlocks;
+        }
+    };
+    // The paths of the finished blocks at the front, handed over on this thread in particle order.
+    std::size_t drawnBlocks = 0;
+    const auto drawFinished = [&] {
+        if (traceEvery == 0)
+            return;
+        for (; drawnBlocks < blocks.size() && blocks[drawnBlocks].Done.load(); ++drawnBlocks) {
+            for (const TForwardPath& path : blocks[drawnBlocks].Paths)
+                trace->Draw(path);
+            std::vector<TForwardPath>().swap(blocks[drawnBlocks].Paths);
         }
     };
 
@@ -351,12 +373,14 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
                 group.run(work);
         });
         while (doneBlocks.load() < blockCount) {
+            drawFinished();
             if (whileWaiting)
                 whileWaiting(static_cast<double>(doneBlocks.load()) / blockCount);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         arena.execute([&] { group.wait(); });
     }
+    drawFinished();
 
     // The sums in block order, and within a block in particle and time order.
     result.Completed = !cancelled.load();

@@ -234,12 +234,27 @@ private:
     TGaussianBatch Gaussians;
 };
 
+// A point of a trajectory drawn on the map: the particle's along-wind and crosswind position after a
+// step (m, in the source's wind frame).
+struct TForwardPathPoint
+{
+    double X = 0.0;
+    double Y = 0.0;
+};
+struct TForwardPath
+{
+    int32_t Particle = 0;
+    std::vector<TForwardPathPoint> Points;
+};
+
 // Follows one particle from the source until |x| reaches the stop distance, adding its crossings to
 // `out` under `slotBase`. A trajectory whose state stops being finite ends at once. Returns the steps.
-// The layer may be any class with At, Wind and FluctuationAtStart as TForwardSurfaceLayer has them.
+// The layer may be any class with At, Wind and FluctuationAtStart as TForwardSurfaceLayer has them. With
+// `path` every step's end point is appended to it.
 template <class Layer, class Random>
 int64_t TrackForwardParticle(const TForwardConstants& k, const Layer& layer, const TCollectionVolumes& volumes,
-                             int32_t slotBase, Random& random, std::vector<TCrossing>& out)
+                             int32_t slotBase, Random& random, std::vector<TCrossing>& out,
+                             std::vector<TForwardPathPoint>* path = nullptr)
 {
     double g1, g2, g3;
     random.Start(g1, g2, g3);
@@ -285,6 +300,8 @@ int64_t TrackForwardParticle(const TForwardConstants& k, const Layer& layer, con
             yn >= volumes.YMin - std::fabs(dy) && yn <= volumes.YMax + std::fabs(dy) &&
             zn >= volumes.ZMin - std::fabs(dz) && zn <= volumes.ZMax + std::fabs(dz))
             CountCrossings(volumes, x, y, z, dx, dy, dz, 1.0 / std::fabs(u), k.Zo, slotBase, out);
+        if (path != nullptr)
+            path->push_back({xn, yn});
         x = xn;
         y = yn;
         z = zn;
@@ -301,10 +318,21 @@ struct TForwardBlockInput
 };
 
 // Tracks the particles of one block in order, appending their crossings. `stop` is asked before each
-// trajectory; when it answers true the block ends and *completed is false. Returns the steps.
+// trajectory; when it answers true the block ends and *completed is false. Returns the steps. With
+// `traceEvery` > 0 the paths of the particles p > 0 with p mod traceEvery = 0 are appended to `paths`.
 int64_t TrackForwardBlock(const TForwardConstants& k, const TForwardSurfaceLayer& layer,
                           const TCollectionVolumes& volumes, const TForwardBlockInput& block, const double* deviates,
-                          std::vector<TCrossing>& out, const std::function<bool()>& stop, bool* completed);
+                          std::vector<TCrossing>& out, const std::function<bool()>& stop, bool* completed,
+                          int32_t traceEvery = 0, std::vector<TForwardPath>* paths = nullptr);
+
+// Trajectories to draw while the particles run: every `Every`-th particle's path (particles p > 0 with
+// p mod Every = 0) goes to `Draw`, on the calling thread, in particle order, as soon as its block and
+// every block before it are done.
+struct TForwardTrace
+{
+    int32_t Every = 100;
+    std::function<void(const TForwardPath&)> Draw;
+};
 
 // Runs all particles in blocks of Forward::BlockSize over `threads` threads (0: every core) and sums the
 // crossings into accumulators[g M + i] in block order, so the sums do not depend on the thread count.
@@ -320,7 +348,8 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
                                       const TCollectionVolumes& volumes, const double* deviates,
                                       const std::function<int32_t(int32_t)>& seedOfBlock, int threads,
                                       std::vector<double>& accumulators, const std::function<bool()>& stop,
-                                      const std::function<void(double)>& whileWaiting = {});
+                                      const std::function<void(double)>& whileWaiting = {},
+                                      const TForwardTrace* trace = nullptr);
 
 // C/Q (s/m^3) from the sums: accumulator / (area F), F = (N/G) u*, with u* = k Uref/(ln(zs/Zo) - psi(zs))
 // from the wind speed Uref (m/s) at the release height.

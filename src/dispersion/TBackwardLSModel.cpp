@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -650,6 +651,7 @@ void TBackwardLSModel::Calculate(float)
         return;
     }
     StepFailed = false;
+    Display.emplace(*Project);
     Project->SetStatusMessage("Backward LS Model: Activated.");
     Project->SetProgress(0);
     PrepareRun();
@@ -659,6 +661,7 @@ void TBackwardLSModel::Calculate(float)
         ProcessSensors();
     Touchdowns = {};
     CatalogInHand = false;
+    Display.reset();
     const bool finished = ContinueFlag();
     if (finished) {
         Project->SetStatusMessage("Backward LS Model: done.");
@@ -700,13 +703,17 @@ void TBackwardLSModel::CalculateSourceAreas()
         TouchedMask = SourceMask.copy();
 }
 
+uint32_t TBackwardLSModel::BaseMaskValue() const
+{
+    return MaskValue(Project->MapSurface != nullptr ? Project->MapSurface->GetMapColor()
+                                                    : Session().Program.BaseMapKeyColor);
+}
+
 void TBackwardLSModel::ClearTouchedBitmap()
 {
-    const uint32_t base =
-        Project->MapSurface != nullptr ? Project->MapSurface->GetMapColor() : Session().Program.BaseMapKeyColor;
     if (TouchedMask.size() != SourceMask.size())
         TouchedMask = QImage(SourceMask.size(), QImage::Format_ARGB32);
-    TouchedMask.fill(TProjectStream::ColorFromFile(base));
+    TouchedMask.fill(BaseMaskValue());
 }
 
 void TBackwardLSModel::ProcessSensors()
@@ -759,7 +766,7 @@ void TBackwardLSModel::ProcessSensorLocations(TLSConcentrationSensor& sensor)
         // A point is served by the catalog in hand when its height is close enough; else it fetches its own
         // (also when a resumed run comes to it without any catalog in hand).
         if (!record->Calculated && (!CatalogInHand || !(std::fabs(zi - Specifier.Zc) / zi <= t)))
-            if (!GetTouchdownCatalog(sensor, zi))
+            if (!GetTouchdownCatalog(sensor, sensor.GetLocation(i)))
                 return;
         if (!CatalogInHand)
             continue;
@@ -807,7 +814,7 @@ void TBackwardLSModel::ProcessAveragedLocations(TLSConcentrationSensor& sensor)
     for (int i = 0; i < count && ContinueFlag(); ++i) {
         const double zi = sensor.GetLocation(i).z;
         if (!placed[static_cast<std::size_t>(i)] && (!CatalogInHand || !(std::fabs(zi - Specifier.Zc) / zi <= t)))
-            if (!GetTouchdownCatalog(sensor, zi))
+            if (!GetTouchdownCatalog(sensor, sensor.GetLocation(i)))
                 return;
         if (!CatalogInHand)
             continue;
@@ -860,8 +867,9 @@ void TBackwardLSModel::StoreResults(TConcentrationData& record, const std::vecto
     record.Calculated = true;
 }
 
-bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor, double z)
+bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor, const TSensorLocation& point)
 {
+    const double z = point.z;
     if (!ContinueFlag()) {
         Generating = false;
         return false;
@@ -886,7 +894,19 @@ bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor,
                                                             : "BLS Model: generating touchdowns for ") +
                                   Metres(z));
         const std::size_t before = manager->GeneratedCount();
+        // The new touchdowns are shown laid out for the point that asked for them.
+        GenerationFrame = MakePlacementFrame(WindDirection, CompassAngle, MetresPerPixel, point.x, point.y);
+        GeneratedShown = 0;
+        auto previous = manager->TouchdownsGenerated;
+        manager->TouchdownsGenerated = [previous](TMapObject* model, std::span<const TTouchdown> batch,
+                                                  int32_t trajectory) {
+            if (auto* requester = dynamic_cast<TBackwardLSModel*>(model))
+                requester->OnTouchdownsGenerated(batch);
+            if (previous)
+                previous(model, batch, trajectory);
+        };
         const auto outcome = manager->GenerateCatalog(Specifier, this);
+        manager->TouchdownsGenerated = std::move(previous);
         Generating = false;
         if (!ContinueFlag()) {
             Touchdowns = {};
@@ -942,8 +962,7 @@ bool TBackwardLSModel::PlaceTouchdowns(double x, double y, std::vector<double>& 
         // A source that is no colour key names no pixel.
         colors.push_back(source != nullptr ? MaskValue(source->GetColor()) : 0u);
     }
-    const uint32_t base = MaskValue(Project->MapSurface != nullptr ? Project->MapSurface->GetMapColor()
-                                                                   : Session().Program.BaseMapKeyColor);
+    const uint32_t base = BaseMaskValue();
     TSourceMaskView view;
     view.Pixels = reinterpret_cast<const uint32_t*>(std::as_const(SourceMask).constBits());
     view.Width = SourceMask.width();
@@ -951,11 +970,18 @@ bool TBackwardLSModel::PlaceTouchdowns(double x, double y, std::vector<double>& 
     view.Stride = static_cast<int>(SourceMask.bytesPerLine() / 4);
     view.BaseColor = base;
     view.SourceColors = colors;
+    // The View item is asked once per placement: the marks cost nothing while it is unticked.
+    const bool show = Display.has_value() && Display->Wanted();
     TPlacementResult result =
-        PlaceTouchdownsOnMask(Touchdowns, frame, view, ParticleNumber, GroupNumber, Threads, nullptr);
+        PlaceTouchdownsOnMask(Touchdowns, frame, view, ParticleNumber, GroupNumber, Threads, nullptr, show);
     if (result.Status != TPlacementStatus::Done) {
         FailStep(": touchdowns could not be placed.");
         return false;
+    }
+    if (show) {
+        for (const TTouchdownMark& mark : result.Marks)
+            Display->Show(mark.X, mark.Y, mark.Received);
+        Display->Flush();
     }
     // The touched-pixel counters, in the order of the touchdowns.
     if (TouchedMask.size() == SourceMask.size()) {
@@ -978,4 +1004,21 @@ bool TBackwardLSModel::PlaceTouchdowns(double x, double y, std::vector<double>& 
         return false;
     sums = std::move(result.Sums);
     return true;
+}
+
+void TBackwardLSModel::OnTouchdownsGenerated(std::span<const TTouchdown> batch)
+{
+    if (!Display.has_value() || !Display->Wanted() || SourceMask.isNull())
+        return;
+    const uint32_t base = BaseMaskValue();
+    for (const TTouchdown& t : batch) {
+        if (!ContinueFlag())
+            break;
+        const TPixel p = TouchdownPixel(GenerationFrame, t.X, t.Y);
+        if (p.X >= 0 && p.Y >= 0 && p.X < SourceMask.width() && p.Y < SourceMask.height())
+            Display->Show(p.X, p.Y, SourceMask.pixel(p.X, p.Y) != base);
+        if (++GeneratedShown % 200 == 0 && Session().Project.SimulationPaused)
+            Project->WaitWhilePaused();
+    }
+    Display->Flush();
 }

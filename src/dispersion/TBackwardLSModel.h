@@ -9,15 +9,20 @@
 // carries them. The catalog in hand is described by Specifier; its touchdowns live only during a run.
 #include "dispersion/TCatalogSpecifier.h"
 #include "dispersion/TLSModel.h"
+#include "dispersion/TTouchdownDisplay.h"
 #include "dispersion/TouchdownPlacement.h"
 
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 class TConcentrationData;
+class TSensorLocation;
 class TLSConcentrationSensor;
 struct TBackwardLSSettings;
 
@@ -79,6 +84,9 @@ public:
     // Paints the source mask and measures the areas the enabled sources still lack.
     void CalculateSourceAreas();
     void UpdateTrackingDistance();
+    // The newest touchdowns of a catalog being generated for this model: shown on the map, laid out for
+    // the measuring point that asked for the catalog, when the View item "Particle &Touchdowns" is ticked.
+    void OnTouchdownsGenerated(std::span<const TTouchdown> batch);
     // The catalog manager lists a newly generated catalog: the specifier takes its folder and file name.
     void SetCatalogFile(const TCatalogSpecifier& catalog);
     // The specifier for a catalog released at height z from the present surface layer.
@@ -120,7 +128,7 @@ private:
     void ProcessSensorLocations(TLSConcentrationSensor& sensor);
     void ProcessAveragedLocations(TLSConcentrationSensor& sensor);
     // Fetches (or generates) and loads the catalog for height z; false on any failure, which stops the step.
-    bool GetTouchdownCatalog(const TLSConcentrationSensor& sensor, double z);
+    bool GetTouchdownCatalog(const TLSConcentrationSensor& sensor, const TSensorLocation& point);
     // Places the catalog in hand at (x, y) into sums (G x sources); false when the step must stop.
     bool PlaceTouchdowns(double x, double y, std::vector<double>& sums);
     void StoreResults(TConcentrationData& record, const std::vector<double>& sums) const;
@@ -131,6 +139,8 @@ private:
     void MakeBitmaps();
     void MarkSetting(uint8_t code, bool fullRecalculation);
     double HeightTolerance() const;
+    // The mask value of the base map.
+    uint32_t BaseMaskValue() const;
 
     // Per run.
     double WindDirection = 0.0;
@@ -140,6 +150,11 @@ private:
     bool StepFailed = false;
     int PointsDone = 0;
     int PointTotal = 0;
+    // The touchdowns shown on the map during a run; the frame of the point whose catalog is generated and
+    // the touchdowns shown of it.
+    std::optional<TTouchdownDisplay> Display;
+    TPlacementFrame GenerationFrame;
+    int64_t GeneratedShown = 0;
 };
 
 template <> TChangeInterest HeardChangesOf<TBackwardLSModel>();

@@ -8,12 +8,14 @@
 #include "dispersion/TLSClassState.h"
 #include "dispersion/TPointSource.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TCanvas.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
+#include "mapobjects/Units.h"
 #include "platform/DialogService.h"
 #include "platform/EventPump.h"
 #include "platform/ShellView.h"
@@ -676,8 +678,17 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
             paused.store(false);
         }
     };
+    // The View item is asked once per source: while it is unticked the particles record no path.
+    TForwardTrace trace;
+    if (view.IsMenuItemChecked("VTMI")) {
+        const TPoint origin = CurrentSource->ScreenPosition;
+        trace.Draw = [this, origin](const TForwardPath& path) {
+            DrawTrajectory(path.Points, origin);
+            Project->PaintToScreen();
+        };
+    }
     const TForwardRunResult result = RunForwardParticles(k, *layer, volumes, deviates, seedOfBlock, ThreadCount,
-                                                         Accumulators, stopRequested, whileWaiting);
+                                                         Accumulators, stopRequested, whileWaiting, &trace);
     LastStepCount = result.Steps;
     LastCrossingCount = result.Crossings;
     const bool complete = result.Completed && Continuing();
@@ -688,6 +699,40 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     view.ResetSimulationClock();
     Project->PostMessage(WM_USER_REPAINT);
     return complete;
+}
+
+void TForwardLSModel::PrepareTrajectoryPens(TCanvas& canvas)
+{
+    canvas.SetPen(Qt::black, 1, TPenStyle::Solid);
+    canvas.SetPenMode(TPenMode::Not);
+}
+
+void TForwardLSModel::DrawTrajectory(std::span<const TForwardPathPoint> points, TPoint source)
+{
+    if (Project == nullptr || Project->MapBitmap.isNull() || points.empty())
+        return;
+    // A step's end (x', y') in the wind frame lies on the map at
+    //   px = sx + x' cos(theta)/m + y' sin(theta)/m,  py = sy + x' sin(theta)/m - y' cos(theta)/m
+    // (theta the wind frame's angle, m metres per pixel), rounded to the nearest pixel.
+    const double theta = ThetaOfWindFrame();
+    const double m = Project->MapGrid != nullptr ? Project->MapGrid->GetMetresPerPixel() : 1.0;
+    const double c = std::cos(theta) / (m > 0.0 ? m : 1.0);
+    const double s = std::sin(theta) / (m > 0.0 ? m : 1.0);
+    // Far points are held where an int can carry them; they lie off the map anyway.
+    constexpr double Far = 1.0e6;
+    TCanvas canvas(Project->MapBitmap);
+    PrepareTrajectoryPens(canvas);
+    canvas.MoveTo(source.x, source.y);
+    TPoint last = source;
+    for (const TForwardPathPoint& p : points) {
+        const TPoint to{RoundHalfAway(std::clamp(source.x + p.X * c + p.Y * s, -Far, Far)),
+                        RoundHalfAway(std::clamp(source.y + p.X * s - p.Y * c, -Far, Far))};
+        // A line to the pixel the pen is on draws nothing: many short steps end on one pixel.
+        if (to.x == last.x && to.y == last.y)
+            continue;
+        canvas.LineTo(to.x, to.y);
+        last = to;
+    }
 }
 
 void TForwardLSModel::StoreResults()

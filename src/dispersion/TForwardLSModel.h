@@ -18,6 +18,7 @@
 #include <vector>
 
 class TConcentrationData;
+class TCanvas;
 class TPointSource;
 
 // One collection volume: a sensor location in the frame of the source and the mean wind (m).
@@ -89,6 +90,10 @@ public:
     // Tracks the current source's particles over its volumes; false when the run was stopped or refused.
     bool TrackTrajectories(bool precalculated);
     void StoreResults();
+    // Draws a particle's path from the source's map position (map pixels) in pen mode "not" into the map
+    // bitmap; drawing the same path again erases it. The window shows the bitmap stretched by the zoom, so
+    // the path appears there at the zoomed points with the zoomed width.
+    void DrawTrajectory(std::span<const TForwardPathPoint> points, TPoint source);
 
     // The threads the trajectories run on; 0 for every core.
     int ThreadCount = 0;
@@ -134,6 +139,8 @@ private:
     bool Continuing() const;
     void WaitWhilePaused();
     double ThetaOfWindFrame() const;
+    // The pen of the trajectories: mode "not", solid, 1 pixel.
+    static void PrepareTrajectoryPens(TCanvas& canvas);
 };
 
 template <> TChangeInterest HeardChangesOf<TForwardLSModel>();

@@ -25,10 +25,56 @@ struct TBlock
     std::vector<double> Sums;
     std::vector<uint32_t> HitPixels;
     std::vector<uint32_t> HitSources;
+    std::vector<TTouchdownMark> Marks;
     int64_t Counted = 0;
     bool Ended = false; // the catalog's end was met inside the block
     bool Skipped = true; // not worked (cancelled)
 };
+
+// The touchdowns first..last of one block. Marks are a template switch: without them the loop is the
+// same as if they did not exist.
+template <bool Marks>
+void PlaceBlock(std::span<const TTouchdown> touchdowns, std::size_t first, std::size_t last,
+                const TPlacementFrame& frame, const TSourceMaskView& mask, int32_t particles, int32_t groups,
+                TBlock& block)
+{
+    const std::size_t sources = mask.SourceColors.size();
+    for (std::size_t i = first; i < last; ++i) {
+        const TTouchdown& t = touchdowns[i];
+        const TPixel p = TouchdownPixel(frame, t.X, t.Y);
+        if (p.X < 0 || p.Y < 0 || p.X >= mask.Width || p.Y >= mask.Height)
+            continue;
+        if (frame.LimitUpwind && p.X * frame.CosPhi + p.Y * frame.SinPhi > frame.UpwindLimit)
+            continue;
+        if (t.ParticleIndex > particles) {
+            block.Ended = true;
+            break;
+        }
+        const uint32_t offset =
+            static_cast<uint32_t>(p.Y) * static_cast<uint32_t>(mask.Stride) + static_cast<uint32_t>(p.X);
+        const uint32_t c = mask.Pixels[offset];
+        if (c == mask.BaseColor) {
+            if constexpr (Marks)
+                block.Marks.push_back({p.X, p.Y, false});
+            continue;
+        }
+        const int g = GroupOfParticle(t.ParticleIndex, particles, groups);
+        bool received = false;
+        for (std::size_t k = 0; k < sources; ++k)
+            if (mask.SourceColors[k] == c) {
+                // The catalog keeps w0 > 0; a record that does not is no touchdown to count.
+                if (!(t.W0 > 0.0f))
+                    break;
+                block.Sums[static_cast<std::size_t>(g) * sources + k] += 1.0 / static_cast<double>(t.W0);
+                block.HitPixels.push_back(offset);
+                block.HitSources.push_back(static_cast<uint32_t>(k));
+                ++block.Counted;
+                received = true;
+            }
+        if constexpr (Marks)
+            block.Marks.push_back({p.X, p.Y, received});
+    }
+}
 
 } // namespace
 
@@ -71,7 +117,7 @@ double UpwindLimit(std::span<const TPixel> corners, double cosPhi, double sinPhi
 
 TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, const TPlacementFrame& frame,
                                        const TSourceMaskView& mask, int32_t particles, int32_t groups, int threads,
-                                       const volatile bool* cancel)
+                                       const volatile bool* cancel, bool marks)
 {
     TPlacementResult result;
     const std::size_t sources = mask.SourceColors.size();
@@ -80,7 +126,7 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
         return result;
     }
     result.Sums.assign(static_cast<std::size_t>(groups) * sources, 0.0);
-    if (mask.Width <= 0 || mask.Height <= 0 || touchdowns.empty() || sources == 0)
+    if (mask.Width <= 0 || mask.Height <= 0 || touchdowns.empty() || (sources == 0 && !marks))
         return result;
     if (mask.Pixels == nullptr || mask.Stride < mask.Width) {
         result.Status = TPlacementStatus::BadMask;
@@ -97,34 +143,10 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
         block.Sums.assign(result.Sums.size(), 0.0);
         const std::size_t first = b * PlacementBlockSize;
         const std::size_t last = std::min(touchdowns.size(), first + PlacementBlockSize);
-        for (std::size_t i = first; i < last; ++i) {
-            const TTouchdown& t = touchdowns[i];
-            const TPixel p = TouchdownPixel(frame, t.X, t.Y);
-            if (p.X < 0 || p.Y < 0 || p.X >= mask.Width || p.Y >= mask.Height)
-                continue;
-            if (frame.LimitUpwind && p.X * frame.CosPhi + p.Y * frame.SinPhi > frame.UpwindLimit)
-                continue;
-            if (t.ParticleIndex > particles) {
-                block.Ended = true;
-                break;
-            }
-            const uint32_t offset =
-                static_cast<uint32_t>(p.Y) * static_cast<uint32_t>(mask.Stride) + static_cast<uint32_t>(p.X);
-            const uint32_t c = mask.Pixels[offset];
-            if (c == mask.BaseColor)
-                continue;
-            const int g = GroupOfParticle(t.ParticleIndex, particles, groups);
-            for (std::size_t k = 0; k < sources; ++k)
-                if (mask.SourceColors[k] == c) {
-                    // The catalog keeps w0 > 0; a record that does not is no touchdown to count.
-                    if (!(t.W0 > 0.0f))
-                        break;
-                    block.Sums[static_cast<std::size_t>(g) * sources + k] += 1.0 / static_cast<double>(t.W0);
-                    block.HitPixels.push_back(offset);
-                    block.HitSources.push_back(static_cast<uint32_t>(k));
-                    ++block.Counted;
-                }
-        }
+        if (marks)
+            PlaceBlock<true>(touchdowns, first, last, frame, mask, particles, groups, block);
+        else
+            PlaceBlock<false>(touchdowns, first, last, frame, mask, particles, groups, block);
     };
 
     const int wanted = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -155,6 +177,7 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
             result.Sums[j] += block.Sums[j];
         result.HitPixels.insert(result.HitPixels.end(), block.HitPixels.begin(), block.HitPixels.end());
         result.HitSources.insert(result.HitSources.end(), block.HitSources.begin(), block.HitSources.end());
+        result.Marks.insert(result.Marks.end(), block.Marks.begin(), block.Marks.end());
         result.Counted += block.Counted;
         if (block.Ended)
             break;
@@ -163,6 +186,7 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
         std::fill(result.Sums.begin(), result.Sums.end(), 0.0);
         result.HitPixels.clear();
         result.HitSources.clear();
+        result.Marks.clear();
         result.Counted = 0;
         return result;
     }

@@ -58,6 +58,14 @@ enum class TPlacementStatus : uint8_t
     Cancelled // the cancel flag was raised
 };
 
+// A touchdown on the mask, for the map display: its pixel and whether a source received it.
+struct TTouchdownMark
+{
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool Received = false;
+};
+
 struct TPlacementResult
 {
     TPlacementStatus Status = TPlacementStatus::Done;
@@ -68,6 +76,9 @@ struct TPlacementResult
     std::vector<uint32_t> HitPixels;
     std::vector<uint32_t> HitSources;
     int64_t Counted = 0; // touchdowns that reached a source
+    // With marks asked for: every touchdown that landed on the mask (and was not skipped as upwind), in
+    // the order of the touchdowns, and whether a source received it.
+    std::vector<TTouchdownMark> Marks;
 };
 
 // The pixel of one touchdown (half-away rounding of the formula above).
@@ -86,10 +97,10 @@ int GroupOfParticle(int64_t particleIndex, int64_t particles, int groups);
 double UpwindLimit(std::span<const TPixel> corners, double cosPhi, double sinPhi);
 
 // Places every touchdown and returns the scaled sums. `threads` 0 uses every core; `cancel` (may be null)
-// is read once per block.
+// is read once per block; with `marks` the result also lists the touchdowns on the mask.
 TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, const TPlacementFrame& frame,
                                        const TSourceMaskView& mask, int32_t particles, int32_t groups, int threads = 0,
-                                       const volatile bool* cancel = nullptr);
+                                       const volatile bool* cancel = nullptr, bool marks = false);
 
 // The average over the n measuring points of a linear platform, into sums[0]: each point's sums are
 // scaled by U0/Uj (Uj its wind speed, weight 1 when Uj <= 0) so that they stand for the wind at point 0,

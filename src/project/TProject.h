@@ -112,6 +112,9 @@ public:
     // The canvas of the window overlay, in control pixels (map pixels times the zoom); null when nothing
     // is visible. For inverting marks only: whatever it draws inverts the picture under it.
     TCanvas* WindowCanvas();
+    // Makes the window show the colour at control pixel (x, y) until the next redraw, whatever the map
+    // shows there (the overlay takes the colour inverted against the map). Outside the visible part nothing.
+    void ShowWindowPixel(int x, int y, QRgb color);
     // Redraws every object, then every outline, inside the rectangle (map pixels) only, and paints.
     void RepaintRect(const TRect& rect);
     void SetZoom(float factor);

@@ -256,6 +256,20 @@ TCanvas* TProject::WindowCanvas()
     return OverlayCanvas.get();
 }
 
+void TProject::ShowWindowPixel(int x, int y, QRgb color)
+{
+    SyncWindowOverlay();
+    if (WindowOverlay.isNull() || MapBitmap.isNull() || !OverlayArea.contains(x, y))
+        return;
+    // The pixel is written directly: a painter left open on the overlay would not see it.
+    OverlayCanvas.reset();
+    const int mx = std::min(Trunc(x * static_cast<double>(InverseZoom)), MapBitmap.width() - 1);
+    const int my = std::min(Trunc(y * static_cast<double>(InverseZoom)), MapBitmap.height() - 1);
+    const QRgb shown = MapBitmap.pixel(std::max(mx, 0), std::max(my, 0));
+    WindowOverlay.setPixel(x - OverlayArea.left(), y - OverlayArea.top(),
+                           OverlayEmpty | ((shown ^ color) & 0x00FFFFFFu));
+}
+
 QImage TProject::ComposeScreen()
 {
     SyncWindowOverlay();

@@ -359,4 +359,42 @@ TEST(ForwardKernelTest, TheSumsDoNotDependOnTheNumberOfThreads)
     EXPECT_EQ(one, eight);
 }
 
+// Every 100th particle's path (100, 200, ..., 2900 of 3000) reaches the drawing in particle order, the
+// same on one thread and on eight; recording the paths changes no sum. A path ends with the step that
+// took the particle past the stop distance of 60 m.
+TEST(ForwardKernelTest, TheDrawnPathsComeInParticleOrderWhateverTheThreads)
+{
+    const int32_t particles = 3000;
+    const TForwardConstants k = MakeForwardConstants(2.0, 0.01, -30.0, 2.5, 2.0, 1.25, 0.02, 0.5, 60.0, particles, 10);
+    const TVolumeCentre centres[] = {{20.0, 0.0, 1.5}, {40.0, 2.0, 1.0}};
+    const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.5, 2.0, 0.05, 0.05, 0.01);
+    const TForwardSurfaceLayer layer(k, nullptr);
+    const auto seed = [](int32_t block) { return 1 + 7919 * block; };
+    std::vector<double> plain;
+    RunForwardParticles(k, layer, volumes, nullptr, seed, 1, plain, {});
+    std::vector<std::vector<TForwardPath>> drawn(2);
+    for (const int threads : {1, 8}) {
+        std::vector<TForwardPath>& paths = drawn[threads == 1 ? 0 : 1];
+        TForwardTrace trace;
+        trace.Draw = [&](const TForwardPath& path) { paths.push_back(path); };
+        std::vector<double> sums;
+        const TForwardRunResult result =
+            RunForwardParticles(k, layer, volumes, nullptr, seed, threads, sums, {}, [](double) {}, &trace);
+        ASSERT_TRUE(result.Completed);
+        EXPECT_EQ(sums, plain) << threads;
+        ASSERT_EQ(paths.size(), 29u) << threads;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(paths[i].Particle, static_cast<int32_t>(100 * (i + 1)));
+            ASSERT_GE(paths[i].Points.size(), 2u);
+            EXPECT_GE(std::fabs(paths[i].Points.back().X), 60.0);
+            EXPECT_LT(std::fabs(paths[i].Points[paths[i].Points.size() - 2].X), 60.0);
+        }
+    }
+    for (std::size_t i = 0; i < drawn[0].size() && i < drawn[1].size(); ++i) {
+        ASSERT_EQ(drawn[0][i].Points.size(), drawn[1][i].Points.size());
+        EXPECT_EQ(drawn[0][i].Points.back().X, drawn[1][i].Points.back().X);
+        EXPECT_EQ(drawn[0][i].Points.back().Y, drawn[1][i].Points.back().Y);
+    }
+}
+
 } // namespace

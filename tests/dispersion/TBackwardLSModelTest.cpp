@@ -7,7 +7,9 @@
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TCatalogManager.h"
 #include "dispersion/TLSClassState.h"
+#include "dispersion/TTouchdownDisplay.h"
 #include "mapobjects/TCompass.h"
+#include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
 #include "platforms/TLaser.h"
 #include "platforms/TLinePlatform.h"
@@ -366,6 +368,103 @@ TEST_F(TBackwardLSModelTest, ChangedSourcesAndSensorsMakeTheirResultsOutOfDate)
     EXPECT_EQ(Bls->RecalculationState, TLSModel::FullRecalculation);
     EXPECT_FALSE(Bls->IsValid());
     EXPECT_FALSE(Sensor->Calculated);
+}
+
+// ---- Touchdowns on the map ----------------------------------------------------------------------------
+
+// With the wind from 270 degrees (theta = pi) a touchdown (x, y) for the point at (300, 300) lands on
+//   px = RoundHalfAway(300 - x - 0.5),  py = RoundHalfAway(300 + x sin(pi) + y - 0.5)  (sin(pi) ~ 1e-16):
+// (80, 0) on (220, 300) inside the olive source (200..249 x 280..319), (45, 5) on (255, 305) on the base
+// map (off the grid's silver lines every 20 px), (150, 0) on (150, 300), where a location label's marker
+// (146..154 x 296..304) lies.
+class TTouchdownDrawingTest : public TBackwardLSModelTest
+{
+protected:
+    static constexpr QRgb Red = TTouchdownDisplay::ReceivedColor;
+    static constexpr QRgb Grey = TTouchdownDisplay::OtherColor;
+
+    void SetUpScene(bool ticked)
+    {
+        MakeScene();
+        new TLocationLabel(Project.get(), TPoint{150, 300});
+        PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}, {2, 45.0f, 5.0f, 0.5f}, {3, 150.0f, 0.0f, 0.5f}}, "a.tdc");
+        View.SetMenuItemChecked("VTDMI", ticked);
+        CurrentEventPump().ProcessMessages();
+        Project->RedrawMap();
+        Before = Project->MapBitmap.copy();
+    }
+    QImage Before;
+};
+
+TEST_F(TTouchdownDrawingTest, ARunShowsTouchdownsRedInASourceAndGreyOutsideButNoneUnderAnObject)
+{
+    SetUpScene(true);
+    ASSERT_NE(Before.pixel(220, 300), Red);
+    ASSERT_NE(Before.pixel(255, 305), Grey);
+    Run();
+    ASSERT_TRUE(Bls->IsValid());
+    const QImage& after = Project->MapBitmap;
+    EXPECT_EQ(after.pixel(220, 300), Red);
+    EXPECT_EQ(after.pixel(255, 305), Grey);
+    EXPECT_EQ(after.pixel(150, 300), Before.pixel(150, 300)) << "the label covers it";
+    EXPECT_EQ(after.pixel(221, 300), Before.pixel(221, 300));
+    const QImage shown = Project->ComposeScreen();
+    EXPECT_EQ(shown.pixel(220, 300), Red) << "the window shows it too";
+    EXPECT_EQ(shown.pixel(255, 305), Grey);
+    EXPECT_NEAR(Ratios()[0], 0.4, 1e-12) << "drawing changes no result";
+}
+
+TEST_F(TTouchdownDrawingTest, AnUntickedItemShowsNoTouchdown)
+{
+    SetUpScene(false);
+    Run();
+    ASSERT_TRUE(Bls->IsValid());
+    EXPECT_EQ(Project->MapBitmap, Before);
+    EXPECT_EQ(Project->ComposeScreen().pixel(220, 300), Before.pixel(220, 300));
+}
+
+// At zoom 1.5 the window shows map pixel (220, 300) at (330, 450) and (255, 305) at (RoundHalfAway(382.5),
+// RoundHalfAway(457.5)) = (383, 458): only that window pixel takes the colour; the bitmap, which holds the
+// map unzoomed, keeps its own.
+TEST_F(TTouchdownDrawingTest, AtAnotherZoomOnlyTheWindowShowsTheZoomedPoint)
+{
+    SetUpScene(true);
+    Project->SetZoom(1.5f);
+    Before = Project->MapBitmap.copy();
+    Run();
+    ASSERT_TRUE(Bls->IsValid());
+    EXPECT_EQ(Project->MapBitmap, Before);
+    const QImage shown = Project->ComposeScreen();
+    EXPECT_EQ(shown.pixel(330, 450), Red);
+    EXPECT_EQ(shown.pixel(383, 458), Grey);
+    EXPECT_EQ(shown.pixel(331, 451), Before.pixel(220, 300)) << "the rest of the map pixel's block is the map";
+}
+
+// While a catalog is generated for the point, its touchdowns are shown batch by batch, laid out as they
+// will be placed; the batches reach the window's hook after the model drew them.
+TEST_F(TTouchdownDrawingTest, TouchdownsShowWhileTheirCatalogIsGenerated)
+{
+    MakeScene();
+    View.SetMenuItemChecked("VTDMI", true);
+    Bls->SetParticleNumber(20);
+    CurrentEventPump().ProcessMessages();
+    Project->RedrawMap();
+    Before = Project->MapBitmap.copy();
+    QImage seen;
+    Manager->TouchdownsGenerated = [&](TMapObject*, std::span<const TTouchdown>, int32_t) {
+        seen = Project->MapBitmap.copy();
+    };
+    Run();
+    ASSERT_EQ(Manager->GeneratedCount(), 1u);
+    ASSERT_FALSE(seen.isNull()) << "the window's hook still hears the batches";
+    int marked = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            if (seen.pixel(x, y) != Before.pixel(x, y)) {
+                EXPECT_TRUE(seen.pixel(x, y) == Red || seen.pixel(x, y) == Grey) << x << ", " << y;
+                ++marked;
+            }
+    EXPECT_GT(marked, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
+#include "platform/EventPump.h"
 #include "project/TClock.h"
 #include "sensors/SensorFixtures.h"
 
@@ -187,6 +188,48 @@ TEST_F(TForwardLSModelTest, ARecordWithoutRoomForTheSourceIsRemadeForTheEnabledS
     EXPECT_EQ(Ratios(*sensor)[1][0], 1.5);
     EXPECT_EQ(sensor->GetRecord(0)->PointSourceCount, 2);
     (void)first;
+}
+
+// ---- Trajectories on the map ---------------------------------------------------------------------------
+
+// Wind from the west, compass 0: theta = 2 pi, 1 m/px, so a step's end (x', y') lies on
+//   px = sx + x' cos(theta) + y' sin(theta) = sx + x',  py = sy + x' sin(theta) - y' cos(theta) = sy - y'
+// rounded. From the source at (100, 100), (10.25, 0.25) is (110, 100) and (10.25, -5.25) is (110, 105):
+// the first line inverts (100..109, 100), the second (110, 100..104); each leaves out its last pixel.
+TEST_F(TForwardLSModelTest, ATrajectoryInvertsItsPathAndDrawnTwiceIsGone)
+{
+    const std::vector<TForwardPathPoint> path{{10.25, 0.25}, {10.25, -5.25}};
+    NewSource(TPoint{400, 400}); // the forward model comes with the first point source
+    Project->RedrawMap();
+    const QImage before = Project->MapBitmap.copy();
+    TForwardLSModel& model = Model();
+    model.DrawTrajectory(path, TPoint{100, 100});
+    const QImage& once = Project->MapBitmap;
+    const auto inverted = [&](int x, int y) { return before.pixel(x, y) ^ 0x00FFFFFFu; };
+    EXPECT_EQ(once.pixel(100, 100), inverted(100, 100));
+    EXPECT_EQ(once.pixel(105, 100), inverted(105, 100));
+    EXPECT_EQ(once.pixel(110, 100), inverted(110, 100));
+    EXPECT_EQ(once.pixel(110, 104), inverted(110, 104));
+    EXPECT_EQ(once.pixel(110, 105), before.pixel(110, 105)) << "the last point is left out";
+    EXPECT_EQ(once.pixel(105, 101), before.pixel(105, 101));
+    EXPECT_EQ(once.pixel(99, 100), before.pixel(99, 100));
+    model.DrawTrajectory(path, TPoint{100, 100});
+    EXPECT_EQ(Project->MapBitmap, before);
+}
+
+// At zoom 2 the window shows map pixel (105, 100) at (210..211, 200..201): the path appears at the
+// zoomed points, as wide as the zoom.
+TEST_F(TForwardLSModelTest, TheZoomedWindowShowsTheTrajectoryAtTheZoomedPoints)
+{
+    NewSource(TPoint{400, 400});
+    Project->SetZoom(2.0f);
+    const QImage plain = Project->ComposeScreen();
+    Model().DrawTrajectory(std::vector<TForwardPathPoint>{{10.25, 0.25}}, TPoint{100, 100});
+    const QImage shown = Project->ComposeScreen();
+    for (const auto& [x, y] : {std::pair{210, 200}, std::pair{211, 201}, std::pair{200, 200}})
+        EXPECT_EQ(shown.pixel(x, y), plain.pixel(x, y) ^ 0x00FFFFFFu) << x << ", " << y;
+    EXPECT_EQ(shown.pixel(210, 202), plain.pixel(210, 202));
+    EXPECT_EQ(shown.pixel(220, 200), plain.pixel(220, 200));
 }
 
 // ---- Whole runs ----------------------------------------------------------------------------------------
@@ -372,6 +415,28 @@ TEST_F(TForwardLSModelTest, AModelSurvivesSaveAndOpen)
     EXPECT_FALSE(Session().Program.Defaults.ForwardLSModel.FixedCollectionVolume);
     EXPECT_DOUBLE_EQ(Session().Program.Defaults.ForwardLSModel.HalfWidthRatio, 0.03);
     Delete(copy);
+}
+
+// With "Particle Tra&jectories" ticked, a run draws every 100th particle's path from the source into the
+// map bitmap: the same picture on one thread as on eight. Unticked, the map stays as it was.
+TEST_F(TForwardRunTest, ATickedRunDrawsTheTrajectoriesTheSameOnAnyNumberOfThreads)
+{
+    CurrentEventPump().ProcessMessages();
+    Project->RedrawMap();
+    const QImage before = Project->MapBitmap.copy();
+    View.SetMenuItemChecked("VTMI", false);
+    RunWithThreads(1);
+    EXPECT_EQ(Project->MapBitmap, before);
+
+    View.SetMenuItemChecked("VTMI", true);
+    std::vector<QImage> drawn;
+    for (const int threads : {1, 8}) {
+        Project->RedrawMap();
+        RunWithThreads(threads);
+        drawn.push_back(Project->MapBitmap.copy());
+    }
+    EXPECT_NE(drawn[0], before);
+    EXPECT_EQ(drawn[1], drawn[0]);
 }
 
 } // namespace

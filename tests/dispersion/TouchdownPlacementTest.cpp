@@ -212,6 +212,39 @@ TEST(TouchdownPlacementTest, TheThreadCountChangesNoResult)
         EXPECT_EQ(many.Sums, one.Sums) << threads << " threads";
         EXPECT_EQ(many.HitPixels, one.HitPixels) << threads << " threads";
     }
+    const TPlacementResult oneMarked = PlaceTouchdownsOnMask(touchdowns, frame, mask.View(), 50000, 10, 1, nullptr, true);
+    const TPlacementResult manyMarked =
+        PlaceTouchdownsOnMask(touchdowns, frame, mask.View(), 50000, 10, 8, nullptr, true);
+    ASSERT_EQ(manyMarked.Marks.size(), oneMarked.Marks.size());
+    EXPECT_GT(oneMarked.Marks.size(), 1000u);
+    for (std::size_t i = 0; i < oneMarked.Marks.size(); ++i)
+        ASSERT_TRUE(manyMarked.Marks[i].X == oneMarked.Marks[i].X && manyMarked.Marks[i].Y == oneMarked.Marks[i].Y)
+            << "the marks keep the catalog's order: " << i;
+}
+
+// The marks for the map list the touchdowns on the mask in catalog order, red only where a source took
+// one: from 270 deg at (500.3, 300.3), (100, 0) lands on (400, 300) in source A, (10, 0) on (490, 300) of
+// the base colour, (100, 5) on (400, 305) of an unlisted colour; (600, 0) lands on px -100, off the mask.
+// Asking for marks changes no sum.
+TEST(TouchdownPlacementTest, MarksListTheTouchdownsOnTheMaskAndWhichASourceReceived)
+{
+    TMask mask;
+    mask.Fill(390, 290, 410, 303, TMask::A);
+    mask.Fill(390, 303, 410, 310, TMask::Unlisted);
+    const TPlacementFrame frame = MakePlacementFrame(270 * Degree, 0.0, 1.0, 500.3, 300.3);
+    const std::vector<TTouchdown> touchdowns = {
+        {1, 100.0f, 0.0f, 1.0f}, {2, 10.0f, 0.0f, 1.0f}, {3, 600.0f, 0.0f, 1.0f}, {4, 100.0f, 5.0f, 1.0f}};
+    const TPlacementResult plain = PlaceTouchdownsOnMask(touchdowns, frame, mask.View(), 10, 10, 1);
+    EXPECT_TRUE(plain.Marks.empty()) << "none unless asked for";
+    const TPlacementResult marked = PlaceTouchdownsOnMask(touchdowns, frame, mask.View(), 10, 10, 1, nullptr, true);
+    EXPECT_EQ(marked.Sums, plain.Sums);
+    ASSERT_EQ(marked.Marks.size(), 3u);
+    const TTouchdownMark expected[] = {{400, 300, true}, {490, 300, false}, {400, 305, false}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(marked.Marks[i].X, expected[i].X) << i;
+        EXPECT_EQ(marked.Marks[i].Y, expected[i].Y) << i;
+        EXPECT_EQ(marked.Marks[i].Received, expected[i].Received) << i;
+    }
 }
 
 TEST(TouchdownPlacementTest, CountsOutsideTheGroupArraysAreRefused)
