@@ -263,8 +263,8 @@ void TProject::ShowWindowPixel(int x, int y, QRgb color)
         return;
     // The pixel is written directly: a painter left open on the overlay would not see it.
     OverlayCanvas.reset();
-    const int mx = std::min(Trunc(x * static_cast<double>(InverseZoom)), MapBitmap.width() - 1);
-    const int my = std::min(Trunc(y * static_cast<double>(InverseZoom)), MapBitmap.height() - 1);
+    const int mx = std::min(TruncToInt(x * static_cast<double>(InverseZoom)), MapBitmap.width() - 1);
+    const int my = std::min(TruncToInt(y * static_cast<double>(InverseZoom)), MapBitmap.height() - 1);
     const QRgb shown = MapBitmap.pixel(std::max(mx, 0), std::max(my, 0));
     WindowOverlay.setPixel(x - OverlayArea.left(), y - OverlayArea.top(),
                            OverlayEmpty | ((shown ^ color) & 0x00FFFFFFu));
