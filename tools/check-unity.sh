@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Compiles each target's sources as one unit, checking syntax only, and prints the first errors of
+# Compiles each target's sources as one unit, checking syntax and warnings only, and prints the first errors of
 # each: a name of file scope that two files of a target both define shows here, whatever the batches
 # of the unity build happen to hold.
 #
@@ -13,7 +13,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(vortisan_core vortisan_ui vortisan_core_tests vortisan_ui_tests vortisan_dbus_tests)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORTISAN_UNITY=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 \
-  -DVORTISAN_BENCH=OFF -DVORTISAN_WERROR=OFF >/dev/null
+  -DVORTISAN_BENCH=OFF -DVORTISAN_WERROR=ON >/dev/null
 cd "$build"
 # Qt's generated sources first; each target's unit needs them (only them: nothing is linked here).
 for target in "${targets[@]}"; do
@@ -28,7 +28,7 @@ for target in "${targets[@]}"; do
   object="${unit#./}.o"
   command=$(ninja -t commands "$object" | tail -1)
   log="$target.unity-check.log"
-  if (eval "$command -fsyntax-only -w") >"$log" 2>&1; then
+  if (eval "$command -fsyntax-only") >"$log" 2>&1; then
     echo "$target: no clash"
   else
     status=1

@@ -1,11 +1,11 @@
 #include "shapes/ImagePicture.h"
 
+#include "mapobjects/Units.h"
 #include "platform/JpegImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <numbers>
 
 namespace {
 
@@ -202,7 +202,6 @@ QImage RotatePicture(const QImage& picture, int displayWidth, int displayHeight,
         return display;
     const QImage source = picture.format() == QImage::Format_RGB32 ? picture
                                                                    : picture.convertToFormat(QImage::Format_RGB32);
-    constexpr double Pi = std::numbers::pi;
     double a = std::fmod(angle, 2.0 * Pi);
     if (a < 0.0)
         a += 2.0 * Pi;

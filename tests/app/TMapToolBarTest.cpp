@@ -2,6 +2,7 @@
 // and key events on the map view: tool buttons, the Draw menu, option controls, editing commands,
 // rotation and rescaling through the option controls, the status bar and the connect panel.
 #include "MainFormFixture.h"
+#include "ScratchFiles.h"
 
 #include "app/TConnectPanelForm.h"
 #include "app/TMapToolBar.h"
@@ -589,7 +590,7 @@ TEST_F(TMapToolBarScreenTest, ARotatedPaintedImage)
     for (int y = 100; y < 130; ++y)
         for (int x = 150; x < 190; ++x)
             plan.setPixel(x, y, qRgb(60, 50, 70));
-    const std::string file = ::testing::TempDir() + "site-plan.bmp";
+    const std::string file = ScratchPath("site-plan.bmp");
     const std::vector<uint8_t> bytes = EncodeBitmapFile(plan);
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

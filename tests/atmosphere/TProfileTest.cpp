@@ -14,8 +14,7 @@
 
 using namespace vortisan::test;
 
-namespace {
-
+// The fixture has external linkage, as the tests derived from it do.
 class TProfileTest : public AtmosphereFixture
 {
 protected:
@@ -30,6 +29,8 @@ protected:
         return lines.Empty() ? std::string() : lines.Text(0);
     }
 };
+
+namespace {
 
 using Levels = std::vector<std::pair<double, double>>;
 

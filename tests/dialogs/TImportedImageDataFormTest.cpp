@@ -2,6 +2,7 @@
 // scale is ignored; the map surface's dialog is not offered from within itself) and the question of a
 // polygon import, which applies its choice however it closes.
 #include "DialogFixtures.h"
+#include "ScratchFiles.h"
 
 #include "app/TUiRegistry.h"
 #include "dialogs/TImportedImageDataForm.h"
@@ -47,7 +48,7 @@ protected:
         return new TImportedImage(Project.get(), File, TPoint{100, 80});
     }
     TMapGrid& Grid() { return *Project->MapGrid; }
-    std::string File = ::testing::TempDir() + "dialog-image.bmp";
+    std::string File = ScratchPath("dialog-image.bmp");
 };
 
 TEST_F(TImportedImageDataFormTest, CancelPutsBackTheAngleThePositionAndTheScale)

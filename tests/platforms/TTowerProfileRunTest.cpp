@@ -25,6 +25,9 @@ struct TMountedTower
     double MOLength = 0.0;
 };
 
+} // namespace
+
+// The fixture has external linkage, as the tests derived from it do.
 class TTowerProfileRunTest : public SensorFixture
 {
 protected:
@@ -67,8 +70,6 @@ protected:
         return mounted;
     }
 };
-
-} // namespace
 
 TEST_F(TTowerProfileRunTest, TheModelRunsFromATowerAndOnlyItsSourceWritesTheModelsResidual)
 {

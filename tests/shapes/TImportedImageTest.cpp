@@ -2,6 +2,7 @@
 // when they overhang, painted in key colours with Ctrl and the paint can, saved inside the project, and
 // read from old files.
 #include "ShapeFixtures.h"
+#include "ScratchFiles.h"
 #include "../project/LegacyProjectBytes.h"
 #include "mapobjects/RecordRoundTrip.h"
 
@@ -36,7 +37,7 @@ protected:
     }
     std::string Path(const std::string& name)
     {
-        Files.push_back(::testing::TempDir() + name);
+        Files.push_back(ScratchPath(name));
         return Files.back();
     }
     std::string WriteBitmap(const std::string& name, const QImage& picture)

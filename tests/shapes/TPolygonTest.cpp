@@ -1,6 +1,7 @@
 // Polygon files: pairs of map coordinates from the grid origin (y up), "*" between polygons. Good lines
 // make polygons in the project's drawing colour; a bad line stops the import and keeps what came before.
 #include "ShapeFixtures.h"
+#include "ScratchFiles.h"
 
 #include "mapobjects/Strings.h"
 #include "shapes/TPolygon.h"
@@ -35,7 +36,7 @@ protected:
         return TPolygon::ReadPolygons(Project.get(), in);
     }
     std::vector<TMapShape*> Shapes() { return All<TMapShape>(); }
-    std::string FileName = ::testing::TempDir() + "polygons.txt";
+    std::string FileName = ScratchPath("polygons.txt");
 };
 
 TEST_F(TPolygonTest, GoodLinesMakePolygonsAtTheirMapCoordinates)
