@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -282,15 +283,17 @@ QImage TProject::ComposeScreen()
     const double inverse = InverseZoom;
     const int lastX = MapBitmap.width() - 1;
     const int lastY = MapBitmap.height() - 1;
+    // The map column of each window column is the same on every row: worked out once per frame.
+    std::vector<int> columns(static_cast<std::size_t>(area.width()));
+    for (int x = 0; x < area.width(); ++x)
+        columns[static_cast<std::size_t>(x)] = std::min(TruncToInt((area.left() + x) * inverse), lastX);
     for (int y = 0; y < area.height(); ++y) {
         const int my = std::min(TruncToInt((area.top() + y) * inverse), lastY);
         const QRgb* source = reinterpret_cast<const QRgb*>(MapBitmap.constScanLine(my));
         const QRgb* marks = reinterpret_cast<const QRgb*>(WindowOverlay.constScanLine(y));
         QRgb* target = reinterpret_cast<QRgb*>(screen.scanLine(y));
-        for (int x = 0; x < area.width(); ++x) {
-            const int mx = std::min(TruncToInt((area.left() + x) * inverse), lastX);
-            target[x] = source[mx] ^ (marks[x] & 0x00FFFFFFu);
-        }
+        for (int x = 0; x < area.width(); ++x)
+            target[x] = source[columns[static_cast<std::size_t>(x)]] ^ (marks[x] & 0x00FFFFFFu);
     }
     return screen;
 }
