@@ -6,6 +6,7 @@
 #include "dialogs/TRadioGroup.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
+#include "project/TSession.h"
 #include "project/TTracerSpecies.h"
 #include "shapes/TMapShape.h"
 #include "shapes/TMapSurface.h"
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -50,9 +52,18 @@ TColorDataForm::TColorDataForm(QWidget* parent, TMapShape* shape)
     : TPropertyDialog(parent, "TColorDataForm", "IDH_AREASOURCEDATA"), Shape(shape), Key(shape->GetColorKey()),
       SurfaceKey(TMapSurface::OfProject(shape->GetProject())), OpeningMode(shape->GetColorClass()),
       OpeningColor(shape->GetColor()), OpeningAngle(shape->GetAngle()),
-      RememberedColor(shape->GetColorClass() == ColorClass::BaseMap ? TProjectColor::KeyColor(0) : shape->GetColor())
+      RememberedColor(shape->GetColorClass() == ColorClass::BaseMap ? TProjectColor::KeyColor(0) : shape->GetColor()),
+      OpeningGivenMode(shape->GivenMode)
 {
     Watch(shape);
+    if (Key != nullptr && Key != SurfaceKey) {
+        HeldKey = Key;
+        HeldKeyId = Key->ObjectId;
+        HeldKey->Hold();
+    }
+    for (TMapObject* object : Session().Project.AreaSources)
+        if (auto* source = dynamic_cast<TProjectColor*>(object))
+            ModeOpenings.push_back({source, source->ObjectId, source->GivenMode});
     setWindowTitle(QStringLiteral("Area Source Data"));
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -75,6 +86,19 @@ TColorDataForm::TColorDataForm(QWidget* parent, TMapShape* shape)
     LoadKey();
     const int page = Key != nullptr ? Key->DialogPage : 0;
     PageControl->setCurrentIndex(page == 0 ? 0 : page == 1 ? 1 : 2);
+}
+
+TColorDataForm::~TColorDataForm()
+{
+    // The held key goes now if the dialog left it without shapes.
+    if (HeldKey != nullptr && Alive(HeldKey, HeldKeyId))
+        HeldKey->Release();
+}
+
+bool TColorDataForm::Alive(const TProjectColor* key, int32_t id) const
+{
+    return key != nullptr && MapObjectList().Contains(key) && key->ObjectId == id && !key->BeingDestroyed &&
+        !key->IsDeletionPending();
 }
 
 QWidget* TColorDataForm::MakePropertiesPage()
@@ -230,8 +254,11 @@ void TColorDataForm::ModeRGClick()
 
 void TColorDataForm::RememberKey()
 {
-    if (Key != nullptr && Openings.find(Key) == Openings.end())
-        Openings[Key] = {Key->ObjectId, Key->Enabled, Key->AreaUnit};
+    if (Key == nullptr || Openings.find(Key) != Openings.end())
+        return;
+    TKeyOpening& opening = Openings[Key] = {Key->ObjectId, Key->Enabled, Key->AreaUnit, {}};
+    if (const TSourceColor* source = Source())
+        opening.RateValid.assign(source->RateValid.begin(), source->RateValid.end());
 }
 
 void TColorDataForm::ColorCBChange()
@@ -292,15 +319,23 @@ void TColorDataForm::UndoLiveEdits()
 {
     // Each live edit goes back on the key it was made on, whichever key the shape has now.
     for (auto& [key, opening] : Openings) {
-        if (!MapObjectList().Contains(key) || key->ObjectId != opening.Id || key->BeingDestroyed ||
-            key->IsDeletionPending())
+        if (!Alive(key, opening.Id))
             continue;
         key->SetEnabled(opening.Enabled);
         key->SetAreaUnits(opening.AreaUnits);
+        if (auto* source = dynamic_cast<TSourceColor*>(key); source != nullptr && !opening.RateValid.empty())
+            std::copy(opening.RateValid.begin(), opening.RateValid.end(), source->RateValid.begin());
     }
+    // The shape goes back with the output mode it had, so that its key keeps its own; a source the shape
+    // visited gets back the mode the shape gave it.
     Shape->SetColorIndex(OpeningMode);
+    if (Shape->GetColor() != OpeningColor)
+        Shape->GivenMode = OpeningGivenMode;
     Shape->SetColor(OpeningColor);
     Key = Shape->GetColorKey();
+    for (const TModeOpening& opening : ModeOpenings)
+        if (Alive(opening.Key, opening.Id) && opening.Key->GivenMode != opening.GivenMode)
+            opening.Key->SetGivenMode(opening.GivenMode);
     if (std::fabs(Shape->GetAngle() - OpeningAngle) > 1e-10) {
         Shape->MovePivotToCentre();
         double angle = OpeningAngle;

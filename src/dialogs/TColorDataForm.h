@@ -3,12 +3,15 @@
 // solved for, the species it emits with a rate and units each, its measured area) or the surface colour
 // the shape belongs to. The colour, the enabled flag, the grid angle and the area units act at once;
 // Cancel puts each back on the key it was changed on and returns the shape to its opening colour. A
-// colour change moves the shape to another key, and the pages then show that key.
+// colour change moves the shape to another key, and the pages then show that key. The key the dialog
+// opened on is held while it is open, so that Cancel gives the shape back to that very key even when it
+// was the key's only shape; a key left without shapes goes when the dialog closes.
 #include "dialogs/TPropertyDialog.h"
 #include "dialogs/TSpeciesRates.h"
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -31,6 +34,7 @@ public:
     static constexpr int OfferedSpecies = 42;
 
     TColorDataForm(QWidget* parent, TMapShape* shape);
+    ~TColorDataForm() override;
 
     // The key the dialog shows now.
     TProjectColor* CurrentKey() const { return Key; }
@@ -67,9 +71,20 @@ private:
         int32_t Id = 0;
         bool Enabled = true;
         uint8_t AreaUnits = 0;
+        // A source's solved rates, which switching it off and on again marks unsolved.
+        std::vector<bool> RateValid;
+    };
+
+    // A source's output mode as it was at opening: a shape that joins a source gives it its own mode.
+    struct TModeOpening
+    {
+        TProjectColor* Key = nullptr;
+        int32_t Id = 0;
+        uint8_t GivenMode = 0;
     };
 
     QWidget* MakePropertiesPage();
+    bool Alive(const TProjectColor* key, int32_t id) const;
     QWidget* MakeMeasurementPage();
     // Loads every page from the current key (at opening and after each colour change).
     void LoadKey();
@@ -87,7 +102,11 @@ private:
     uint32_t OpeningColor;
     double OpeningAngle;
     uint32_t RememberedColor;
+    uint8_t OpeningGivenMode;
     std::map<TProjectColor*, TKeyOpening> Openings;
+    std::vector<TModeOpening> ModeOpenings;
+    TProjectColor* HeldKey = nullptr;
+    int32_t HeldKeyId = 0;
     TSpeciesRates* Species = nullptr;
 };
 

@@ -225,7 +225,7 @@ TProjectColor* TProjectColor::LinkShape(TMapShape* shape, bool attach)
         key->RemoveShape(shape);
         if (shape->GetColorKey() == key)
             shape->SetColorKey(nullptr);
-        if (key->Shapes.empty()) {
+        if (key->Shapes.empty() && key->GoesWhenEmpty()) {
             if (project != nullptr)
                 project->DeleteObject(key, true);
             else
@@ -246,6 +246,23 @@ TProjectColor* TProjectColor::LinkShape(TMapShape* shape, bool attach)
             shape->SetColorKey(nullptr);
     }
     return surface;
+}
+
+bool TProjectColor::GoesWhenEmpty() const
+{
+    return Holds == 0 && ColorClassValue != ColorClass::BaseMap && this != TMapSurface::OfProject(Project);
+}
+
+void TProjectColor::Release()
+{
+    if (Holds > 0)
+        --Holds;
+    if (!Shapes.empty() || !GoesWhenEmpty() || BeingDestroyed || IsDeletionPending())
+        return;
+    if (Project != nullptr)
+        Project->DeleteObject(this, true);
+    else
+        delete this;
 }
 
 int TProjectColor::AddShape(TMapShape* shape)
@@ -320,6 +337,8 @@ void TProjectColor::ShowPropertiesDialog(bool flag)
 {
     if (Project == nullptr || (!PointerToolOn() && !flag) || Shapes.empty())
         return;
+    // The dialog may move the key's last shape away: the key then goes only once the dialog is done.
+    TBusy busy(*this);
     DialogOpen = true;
     CurrentDialogService().Execute("TColorDataForm", *Shapes.front(), flag);
     DialogOpen = false;

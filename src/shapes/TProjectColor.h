@@ -84,6 +84,11 @@ public:
     int AddShape(TMapShape* shape);
     void RemoveShape(TMapShape* shape);
     const std::vector<TMapShape*>& GetShapes() const { return Shapes; }
+    // A dialog that may give a shape back to this key holds it for as long as it is open: while held, a
+    // source or surface key stays though its last shape leaves. Releasing the last hold deletes such a
+    // key if it is still without shapes, as the last shape's leaving would have.
+    void Hold() { ++Holds; }
+    void Release();
     // Measures the area of the key's colour on the map (see the head of this file).
     void MeasureAreas();
     uint32_t GetColor() const { return Color; }
@@ -104,6 +109,9 @@ protected:
 
 private:
     void SetKeyDefaults();
+    // Whether the key goes with its last shape (a source or surface key, not held).
+    bool GoesWhenEmpty() const;
+    int Holds = 0;
 };
 
 // Paints the map as the models see it into a bitmap of the map's size: the base map colour, then every

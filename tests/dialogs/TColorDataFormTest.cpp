@@ -12,9 +12,16 @@
 #include "shapes/KeyColours.h"
 #include "shapes/TRectangle.h"
 #include "shapes/TSourceColor.h"
+#include "platform/DialogService.h"
 
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace vortisan::test;
 
@@ -148,6 +155,107 @@ TEST_F(TColorDataFormTest, AnUnknownSourceHidesTheRate)
     EXPECT_EQ(form.MGB->title(), QStringLiteral("Output emission rate units"));
     Press(&form, "OKButton");
     EXPECT_EQ(OliveSource->GivenMode, 1);
+}
+
+// Recolouring a source's only shape leaves the source without shapes, which the program deletes once
+// nothing can bring a shape back. Cancel gives the shape back to that same source, with its name,
+// species, rates, output mode and area units as they were (the record writes the same bytes), however
+// the dialog was opened: by a double click on the shape, by the source's own command, or built directly.
+TEST_F(TColorDataFormTest, CancelAfterRecolouringTheOnlyShapeKeepsTheSameSourceWithEveryField)
+{
+    OliveSource->AddSpecies(N2O, 2, 7.5, 3, 3); // 7.5 mg/Ha/hr
+    OliveSource->RemoveSpecies(0);
+    OliveSource->SetGivenMode(1); // the green source the shape visits is measured
+    OliveSource->SetAreaUnits(4);
+    ASSERT_EQ(GreenSource->GivenMode, 0);
+    const int32_t oliveId = OliveSource->ObjectId;
+    // A source's record, without the marks of what changed since the last step report (the changes did
+    // happen, and were undone).
+    const auto record = [this](TSourceColor& source) {
+        source.ChangeCodes.Clear();
+        return Save(source);
+    };
+    const std::string oliveBytes = record(*OliveSource);
+    const std::string greenBytes = record(*GreenSource);
+    const std::size_t sources = Session().Project.AreaSources.size();
+
+    RegistryDialogService service;
+    service.Register("TColorDataForm", ShowColorDataForm);
+    SetCurrentDialogService(&service);
+    const std::unique_ptr<RegistryDialogService, void (*)(RegistryDialogService*)> restore(
+        &service, [](RegistryDialogService*) { SetCurrentDialogService(nullptr); });
+    // Recolours the shape green, back to olive and to green again, switches the green source off, and
+    // cancels.
+    const auto recolourAndCancel = [](QWidget* form) {
+        ChooseItem(form, "ColorCB", GreenIndex);
+        ChooseItem(form, "ColorCB", OliveIndex);
+        ChooseItem(form, "ColorCB", GreenIndex);
+        ChooseItem(form, "EnabledCB", 0);
+        PressButton(form, "CancelButton");
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> openings = {
+        {"a double click on the shape", [this] { Field->ShowPropertiesDialog(true); }},
+        {"the source's own command", [this] { OliveSource->ShowPropertiesDialog(true); }},
+        {"the form built directly",
+         [this, &recolourAndCancel] {
+             TColorDataForm form(nullptr, Field);
+             Show(&form);
+             recolourAndCancel(&form);
+         }},
+    };
+    for (const auto& [how, open] : openings) {
+        SCOPED_TRACE(how);
+        bool shown = false;
+        QTimer::singleShot(0, [&shown, &recolourAndCancel] {
+            if (auto* modal = qobject_cast<TColorDataForm*>(QApplication::activeModalWidget())) {
+                shown = true;
+                recolourAndCancel(modal);
+            }
+        });
+        open();
+        QTest::qWait(1);
+        EXPECT_TRUE(shown || how == "the form built directly");
+        Project->ProcessMessages(); // a deletion the dialog's end posted
+        ASSERT_TRUE(MapObjectList().Contains(OliveSource)) << "the same source";
+        EXPECT_EQ(OliveSource->ObjectId, oliveId);
+        EXPECT_FALSE(OliveSource->IsDeletionPending());
+        EXPECT_EQ(Field->GetColorKey(), OliveSource);
+        EXPECT_EQ(Field->GetColor(), Olive);
+        EXPECT_EQ(OliveSource->GetShapes(), (std::vector<TMapShape*>{Field}));
+        EXPECT_TRUE(record(*OliveSource) == oliveBytes) << "every field as it was";
+        EXPECT_TRUE(record(*GreenSource) == greenBytes);
+        EXPECT_EQ(Session().Project.AreaSources.size(), sources) << "no source made or lost";
+    }
+}
+
+// OK after the same recolouring: the source that lost its only shape goes, the shape joins the green
+// source; recolouring there and back keeps the very source, with its fields.
+TEST_F(TColorDataFormTest, OKAfterRecolouringTheOnlyShapeDeletesTheEmptiedSourceAndThereAndBackKeepsIt)
+{
+    OliveSource->SetGivenMode(1);
+    OliveSource->ChangeCodes.Clear();
+    const std::string oliveBytes = Save(*OliveSource);
+    {
+        TColorDataForm form(nullptr, Field);
+        Show(&form);
+        Choose(&form, "ColorCB", GreenIndex);
+        Choose(&form, "ColorCB", OliveIndex);
+        Press(&form, "OKButton");
+    }
+    ASSERT_TRUE(MapObjectList().Contains(OliveSource));
+    EXPECT_EQ(Field->GetColorKey(), OliveSource);
+    OliveSource->ChangeCodes.Clear();
+    EXPECT_TRUE(Save(*OliveSource) == oliveBytes) << "the same source with its fields";
+    {
+        TColorDataForm form(nullptr, Field);
+        Show(&form);
+        Choose(&form, "ColorCB", GreenIndex);
+        Press(&form, "OKButton");
+    }
+    Project->ProcessMessages();
+    EXPECT_FALSE(MapObjectList().Contains(OliveSource));
+    EXPECT_EQ(Field->GetColorKey(), GreenSource);
+    EXPECT_EQ(GreenSource->GetShapes().size(), 2u);
 }
 
 } // namespace
