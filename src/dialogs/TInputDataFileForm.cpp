@@ -202,6 +202,7 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     fileRow->addWidget(ViewSB);
     connect(ViewSB, &QPushButton::clicked, this, &TInputDataFileForm::ViewFile);
     connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { UpdatePathControls(); });
+    connect(FileNameEdit, &QLineEdit::textEdited, this, [this] { RefusedPath.clear(); });
     grid->addWidget(fileBox, 1, 0, 1, 3);
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
         auto& folders = Session().Program.Folders;
@@ -823,10 +824,23 @@ std::string TInputDataFileForm::HelpTopic() const
 
 void TInputDataFileForm::done(int result)
 {
-    // Only OK checks the file: a file that cannot be read or does not parse keeps the dialog open, and
-    // its message says why. Cancel always closes and changes nothing.
-    if (result == Accepted && !FileNameEdit->text().trimmed().isEmpty() && CheckInputDataFile(true) != 1)
-        return;
+    // Only OK checks the file, and its message says what is wrong. A file that does not parse, or a
+    // folder, keeps the dialog open. A file that cannot be read (it is missing, or not readable now)
+    // keeps it open once; OK again on the same path closes, keeping the edits and the path. Cancel
+    // always closes and changes nothing.
+    const QString name = FileNameEdit->text().trimmed();
+    if (result == Accepted && !name.isEmpty()) {
+        const QFileInfo file(name);
+        const bool unreadable = !file.isDir() && !(file.isFile() && file.isReadable());
+        if (!unreadable || name != RefusedPath) {
+            const int checked = CheckInputDataFile(true);
+            if (checked != 1) {
+                if (checked < 0 && unreadable)
+                    RefusedPath = name;
+                return;
+            }
+        }
+    }
     ReleaseDialogFileViewers(this, Session().Program.Defaults.FileDataDevice.CloseFileViewers);
     TPropertyDialog::done(result);
 }
@@ -840,7 +854,7 @@ void TInputDataFileForm::WriteBack()
         Device->SetSkipLineIfMissing(true);
         Device->SetEnabled(EnabledCB->currentIndex() != 0);
         Device->SetName(Latin1Text(NE->text()));
-        // The path checked on OK, or none: never a path the user did not accept.
+        // The path checked on OK, a path whose file cannot be read that OK confirmed, or none.
         Device->SetFileName(FileNameEdit->text().trimmed().toStdString());
         Device->SetDialogPage(PageControl->currentIndex() != 0 ? 1 : 0);
         Device->SetSkipSymbol(Latin1Text(SkipSymbolEdit->text()));

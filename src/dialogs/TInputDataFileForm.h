@@ -158,6 +158,9 @@ private:
     std::vector<std::vector<TDataChannel*>> Columns;
     // The file the columns were last laid out for.
     std::string ColumnsPath;
+    // A path that OK refused because its file cannot be read now: a second OK on the same path, not
+    // edited since, accepts it (the file may come later, before a run), keeping the edits.
+    QString RefusedPath;
     bool ValuesLoaded = false;
     bool ColumnsExpanded = true;
     bool DataExpanded = false;

@@ -147,9 +147,9 @@ TEST_F(TInputDataFileFormTest, CancelChangesNothing)
     EXPECT_EQ(Device->GetDataBus().GetChannel(0)->GetOutputCount(), 0);
 }
 
-// A file that cannot be read, or that gives no column with the chosen values, is refused on OK with a
-// message each time (never silently, never kept); Cancel still closes; a good file then closes on OK.
-TEST_F(TInputDataFileFormTest, OkRefusesAFileThatCannotBeReadOrDoesNotParseAndSaysWhy)
+// A folder, or a file that gives no column with the chosen values, is refused on OK with a message each
+// time (never silently, never kept); Cancel still closes; a good file then closes on OK.
+TEST_F(TInputDataFileFormTest, OkRefusesAFolderOrAFileThatDoesNotParseAndSaysWhy)
 {
     const std::string previous = WriteFile("old.dat", "1,2\n");
     Device->SetFileName(previous);
@@ -160,7 +160,6 @@ TEST_F(TInputDataFileFormTest, OkRefusesAFileThatCannotBeReadOrDoesNotParseAndSa
         std::string Message;
     };
     const std::vector<TCase> cases = {
-        {Folder.filePath("missing.dat").toStdString(), "cannot be opened"},
         {Folder.path().toStdString(), "cannot be opened"},
         {WriteFile("blank.dat", "\n\n\n"), "The selected file is not valid using the specified parsing parameters."},
     };
@@ -187,6 +186,45 @@ TEST_F(TInputDataFileFormTest, OkRefusesAFileThatCannotBeReadOrDoesNotParseAndSa
     EXPECT_FALSE(again->isVisible());
     EXPECT_EQ(Device->FullPath, good);
     EXPECT_EQ(Device->ChannelCount, 3);
+}
+
+// A file that cannot be read now may come before a run: OK refuses it once, with the message, and OK
+// again on the same path closes, keeping the edits, the path and the connections. A path edited after
+// the refusal is refused once again.
+TEST_F(TInputDataFileFormTest, OkOnAMissingFileRefusesOnceThenKeepsTheEditsAndThePath)
+{
+    const std::string previous = WriteFile("old.dat", "1,2\n");
+    Device->SetFileName(previous);
+    Device->SetChannelCount(2);
+    Device->GetDataBus().GetChannel(0)->ConnectTo(In(1));
+    const std::string previousName = Device->Name;
+    const std::string missing = Folder.filePath("later.dat").toStdString();
+    auto form = Open();
+    Enter(form.get(), "NE", QStringLiteral("Mast 2"));
+    ChooseFile(form.get(), missing);
+    EXPECT_TRUE(Messages().empty()) << "editing the path shows no message";
+
+    Press(form.get(), "OKButton");
+    EXPECT_TRUE(form->isVisible()) << "the first OK is refused";
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages().back().find("cannot be opened"), std::string::npos) << Messages().back();
+    EXPECT_EQ(Device->FullPath, previous);
+    EXPECT_EQ(Device->Name, previousName);
+
+    ChooseFile(form.get(), missing + "x");
+    ChooseFile(form.get(), missing);
+    Press(form.get(), "OKButton");
+    EXPECT_TRUE(form->isVisible()) << "an edited path is refused once again";
+    EXPECT_EQ(Messages().size(), 2u);
+
+    Press(form.get(), "OKButton");
+    EXPECT_FALSE(form->isVisible()) << "the second OK on the same path closes";
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Messages().size(), 2u) << "without asking again";
+    EXPECT_EQ(Device->Name, "Mast 2");
+    EXPECT_EQ(Device->FullPath, missing);
+    EXPECT_EQ(Device->ChannelCount, 2);
+    EXPECT_EQ(Device->GetDataBus().GetChannel(0)->GetOutputTarget(0), In(1));
 }
 
 // The same connections, once through "<" and once by dropping the channels on the columns: a second
