@@ -156,7 +156,10 @@ void TChartRecorder::Write(TProjectStream& stream) const
     stream.WriteBool(3, ShowMarkers);
     stream.WriteBool(4, ShowLabels);
     stream.WriteBool(5, ShowGrid);
-    stream.WriteInt32(6, ConnectedInputs);
+    // The count of inputs whose series follow; an input connected above an unconnected one keeps its
+    // series too, so the count reaches up to the last connected input.
+    const int32_t span = SavedInputSpan();
+    stream.WriteInt32(6, span);
     stream.WriteInt32(7, CurrentInput);
     stream.WriteInt32(8, ScrollSteps);
     for (int i = 0; i < 4; ++i)
@@ -188,13 +191,13 @@ void TChartRecorder::Write(TProjectStream& stream) const
     stream.WriteData(24, AxisMinimum.data(), sizeof AxisMinimum);
     stream.WriteData(25, AxisMaximum.data(), sizeof AxisMaximum);
     stream.WriteString(26, NumberPattern);
-    for (int i = 0; i < ConnectedInputs; ++i) {
+    for (int i = 0; i < span; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const auto count = static_cast<std::size_t>(counts[k]);
         if (count > 0)
             stream.WriteData(27 + i, SeriesValues[k].data() + (SeriesValues[k].size() - count), count * sizeof(double));
     }
-    stream.WriteBool(27 + ConnectedInputs, InlineMessages);
+    stream.WriteBool(27 + span, InlineMessages);
     if (capped)
         LogLine(": only the newest " + std::to_string(MaxSavedValues) +
                 " values of each series are saved with the project.");
@@ -431,6 +434,14 @@ int TChartRecorder::FirstConnectedInput() const
     return -1;
 }
 
+int32_t TChartRecorder::SavedInputSpan() const
+{
+    for (int i = InputCount - 1; i >= 0; --i)
+        if (const TDataChannel* input = Input(i); input != nullptr && input->GetInputSource() != nullptr)
+            return i + 1;
+    return 0;
+}
+
 void TChartRecorder::Recount()
 {
     int count = 0;
@@ -537,22 +548,30 @@ void TChartRecorder::OnClockEvent(float time, uint8_t pass)
 
 void TChartRecorder::WriteHeader()
 {
+    // Every connected input has its column, whichever slot it is in.
+    FileInputs.clear();
     std::vector<TOutputColumn> columns;
-    for (int i = 0; i < ConnectedInputs; ++i)
-        columns.push_back({Input(i) != nullptr ? Input(i)->GetInputSource() : nullptr, 1});
+    for (int i = 0; i < InputCount; ++i)
+        if (TDataChannel* source = Input(i) != nullptr ? Input(i)->GetInputSource() : nullptr) {
+            FileInputs.push_back(i);
+            columns.push_back({source, 1});
+        }
     WriteOutputHeader(columns, InlineMessages);
 }
 
 void TChartRecorder::WriteStepLine()
 {
-    if (!IsFileOpen() || ConnectedInputs == 0 || StopRequested())
+    if (!IsFileOpen() || FileInputs.empty() || StopRequested())
         return;
     std::string line;
-    for (int i = 0; i < ConnectedInputs; ++i) {
-        if (i > 0)
+    for (std::size_t k = 0; k < FileInputs.size(); ++k) {
+        if (k > 0)
             line += ColumnDelimiter;
-        line += FormatOutputValue(GetChannelText(Input(i), this), NumberFormat, FixedSignificantFigures,
-                                  SignificantFigures, NumberPattern);
+        TDataChannel* input = Input(FileInputs[k]);
+        // An input whose source went during the run keeps its column, blank: its last value is old.
+        const std::string text =
+            input != nullptr && input->GetInputSource() != nullptr ? GetChannelText(input, this) : BlankText;
+        line += FormatOutputValue(text, NumberFormat, FixedSignificantFigures, SignificantFigures, NumberPattern);
     }
     WriteOutputLine(line);
     if (InlineMessages)
@@ -580,6 +599,7 @@ void TChartRecorder::OpenFile()
     if (StopRequested())
         return;
     ClearSeries();
+    FileInputs.clear();
     if (ResultsWindow != nullptr)
         ResultsWindow->BeginRun();
     // Without a file the recorder only records.

@@ -136,12 +136,18 @@ private:
     // Counts the connected inputs and refreshes the window's list.
     void Recount();
     int FirstConnectedInput() const;
+    // One past the last input that has a source: the project file keeps the series of the inputs below
+    // it, so that an input fed in any slot keeps its values.
+    int32_t SavedInputSpan() const;
     void WriteStepLine();
     void WriteHeader();
     void SetFlag(bool& field, bool on);
     void SetChoice(int32_t& field, int32_t value);
 
     std::array<std::vector<double>, InputCount> SeriesValues;
+    // The inputs the output file has columns for, in input order: those connected when its header was
+    // written. The columns stay for the run; one whose source went is written blank.
+    std::vector<int> FileInputs;
     std::unique_ptr<ResultWindow> ResultsWindow;
 };
 

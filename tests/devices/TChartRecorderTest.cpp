@@ -3,15 +3,21 @@
 // byte, and the cap on the values a project file keeps.
 #include "DeviceFixtures.h"
 
+#include "devices/OutputDataFormat.h"
 #include "devices/TChartRecorder.h"
 #include "devices/TSignalGenerator.h"
 #include "mapobjects/RecordRoundTrip.h"
+#include "mapobjects/TObjectList.h"
 #include "platform/ResultWindowService.h"
+#include "project/TProjectFile.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace vortisan::test {
 namespace {
@@ -30,6 +36,41 @@ protected:
         Generator->GetOutputChannel()->ConnectTo(recorder->Input(0));
         Generator->GetXChannel()->ConnectTo(recorder->Input(1));
         return recorder;
+    }
+    // A generator of the equation over x = 0, 0.5, 1.
+    TSignalGenerator* MakeGenerator(const std::string& equation, TPoint at)
+    {
+        auto* generator = new TSignalGenerator(Project.get(), at);
+        generator->SetEquation(equation);
+        generator->SetIncrement(0.5);
+        generator->SetPointCount(3);
+        return generator;
+    }
+    // Saves the project to a file, closes it and opens the file again; the reopened recorder.
+    TChartRecorder* SaveAndReopen()
+    {
+        const std::string path = PathOf("recorder.vsx");
+        EXPECT_TRUE(SaveProjectFile(*Project, path));
+        Project.reset();
+        Project = OpenProjectFile(path);
+        EXPECT_TRUE(Project != nullptr && Project->LoadOK);
+        return dynamic_cast<TChartRecorder*>(FindMapObjectOfKind(TKind::ChartRecorder));
+    }
+    static std::vector<std::string> Lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    static std::vector<std::string> LastLines(const std::string& text, std::size_t count)
+    {
+        std::vector<std::string> lines = Lines(text);
+        return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
     }
     TSignalGenerator* Generator = nullptr;
     RecordingResultWindowService Windows;
@@ -153,6 +194,68 @@ TEST_F(TChartRecorderTest, AStoredCountOfOneMillionReopensAsAnEmptySeries)
     EXPECT_TRUE(copy->Series(0).empty());
     EXPECT_EQ(copy->StoredCounts[0], 0);
     EXPECT_EQ(copy->Series(1).size(), 3u);
+}
+
+// Fed on Input 2 only, the recorder writes that input's column (y = 2x at x = 0, 0.5, 1: 0, 1, 2) and
+// no column for the empty Input 1, and the reopened project still holds the series.
+TEST_F(TChartRecorderTest, ARecorderFedOnlyOnItsSecondInputWritesAndKeepsThatInput)
+{
+    Session().Program.Defaults.DataLogger.WriteWarnings = false;
+    TSignalGenerator* generator = MakeGenerator("2 * x", TPoint{50, 50});
+    auto* recorder = new TChartRecorder(Project.get(), TPoint{200, 100});
+    generator->GetOutputChannel()->ConnectTo(recorder->Input(1));
+    const std::string path = PathOf("second.dat");
+    recorder->SetFileName(path);
+    Run();
+    ASSERT_EQ(Steps(), 3);
+    const std::string file = ReadFile(path);
+    EXPECT_NE(file.find("     1: " + generator->Name + ": Output signal"), std::string::npos) << file;
+    EXPECT_EQ(file.find("(not connected)"), std::string::npos) << file;
+    EXPECT_EQ(file.find("     2: "), std::string::npos) << "one column" << file;
+    EXPECT_EQ(LastLines(file, 3), (std::vector<std::string>{"0", "1", "2"}));
+
+    TChartRecorder* reopened = SaveAndReopen();
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->Input(1)->GetInputSource(), nullptr);
+    EXPECT_EQ(reopened->ConnectedInputs, 1);
+    EXPECT_EQ(reopened->Series(1), (std::vector<double>{0.0, 1.0, 2.0}));
+    EXPECT_TRUE(reopened->Series(0).empty());
+}
+
+// Two generators feed Inputs 1 (y = 2x) and 2 (y = x + 10) over x = 0, 0.5, 1; the first is deleted
+// after the first step. The file keeps both columns for the whole run, Input 1's blank once its source
+// is gone (the last value it had is not repeated), and Input 2's three values (10, 10.5, 11) are written
+// and survive saving and reopening.
+TEST_F(TChartRecorderTest, AnInputWhoseSourceIsDeletedMidRunLeavesTheOthersWrittenAndKept)
+{
+    Session().Program.Defaults.DataLogger.WriteWarnings = false;
+    TSignalGenerator* first = MakeGenerator("2 * x", TPoint{50, 50});
+    TSignalGenerator* second = MakeGenerator("x + 10", TPoint{50, 150});
+    auto* recorder = new TChartRecorder(Project.get(), TPoint{200, 100});
+    recorder->SetNumberFormat(OutputNumberFormat::None);
+    first->GetOutputChannel()->ConnectTo(recorder->Input(0));
+    second->GetOutputChannel()->ConnectTo(recorder->Input(1));
+    const std::string path = PathOf("deleted.dat");
+    recorder->SetFileName(path);
+    Project->RunOrStep(true);
+    ASSERT_EQ(Steps(), 1);
+    Project->DeleteObject(first, true);
+    Project->ProcessMessages();
+    ASSERT_FALSE(MapObjectList().Contains(first));
+    EXPECT_EQ(recorder->ConnectedInputs, 1);
+    Project->RunOrStep(false);
+    ASSERT_EQ(Steps(), 3);
+    ASSERT_TRUE(Session().Project.SimulationDone);
+    const std::string file = ReadFile(path);
+    EXPECT_NE(file.find("     2: " + second->Name + ": Output signal"), std::string::npos) << file;
+    EXPECT_EQ(LastLines(file, 3), (std::vector<std::string>{"0 10", "  10.5", "  11"}));
+    EXPECT_EQ(recorder->Series(1), (std::vector<double>{10.0, 10.5, 11.0}));
+
+    TChartRecorder* reopened = SaveAndReopen();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->ConnectedInputs, 1);
+    ASSERT_NE(reopened->Input(1)->GetInputSource(), nullptr);
+    EXPECT_EQ(reopened->Series(1), (std::vector<double>{10.0, 10.5, 11.0}));
 }
 
 TEST_F(TChartRecorderTest, ViewPlotOpensTheResultsWindowOnce)
