@@ -7,8 +7,9 @@ const std::vector<TBatchPrompter::TRule>& TBatchPrompter::Rules()
     static const std::vector<TRule> rules = {
         // The batch itself never asks this; the headless run starts without a changed project.
         {"Save changes to project", IDNO},
-        // "Query on output file overwrite" off: existing output files are replaced.
-        {"Overwrite existing output file?", IDYES},
+        // "Query on output file overwrite" off: existing output files are replaced (whatever file the
+        // question names).
+        {"Overwrite existing output file", IDYES},
         // Files and folders that are missing after loading: during a batch the load fails instead.
         {"Search for new location?", IDNO},
         {"Specify new location?", IDNO},
@@ -76,12 +77,12 @@ int TBatchPrompter::MessageBox(const std::string& text, const std::string& capti
 
 bool TBatchPrompter::OpenFileName(TFileQuestion& question)
 {
-    Log(question.Title + ": no file chosen in a batch run.");
+    Log(question.Title + ": no file chosen " + Occasion + ".");
     return false;
 }
 
 bool TBatchPrompter::SaveFileName(TFileQuestion& question)
 {
-    Log(question.Title + ": no file chosen in a batch run.");
+    Log(question.Title + ": no file chosen " + Occasion + ".");
     return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The prompter of an unattended batch run. No one is there to answer: every message goes to the
-// simulation log, and every question takes the answer the program takes when the option that would
+// The prompter of an unattended batch run, and of a run an automation client drives. No one is there to
+// answer: every message goes to the simulation log, and every question takes the answer the program takes when the option that would
 // suppress the question is set (the table below); a question it does not know takes the answer that
 // leaves things as they are. File dialogs are cancelled.
 #include "platform/Prompter.h"
@@ -29,6 +29,8 @@ public:
 
     // Receives each line for the simulation log.
     std::function<void(const std::string&)> Sink;
+    // When no one is there, as the log says of a file question nobody answered.
+    std::string Occasion = "in a batch run";
     // Every message box, in order ("caption: text").
     std::vector<std::string> Messages;
 

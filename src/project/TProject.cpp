@@ -11,6 +11,7 @@
 #include "platform/ProgramHome.h"
 #include "platform/ShellView.h"
 #include "mapobjects/Strings.h"
+#include "project/TBatchPrompter.h"
 #include "project/TClock.h"
 #include "project/TDataSources.h"
 #include "project/TConfiguration.h"
@@ -422,6 +423,30 @@ void TProject::ScaleMouseMessage(TMessage& message) const
     message.LParam = MakeLParam(x, y);
 }
 
+namespace {
+
+// While an automation client drives the run (its Start, Step and Done are carried out), nobody is there
+// to answer: every question takes the answer a batch run gives it, and it goes to the simulation log
+// with its answer, instead of waiting for a person.
+class TClientDrivenQuestions
+{
+public:
+    explicit TClientDrivenQuestions(TProject& project) : Scope(Answers)
+    {
+        Answers.Occasion = "while an automation client drives the run";
+        Answers.Sink = [&project](const std::string& line) {
+            if (project.ProjectStatus != nullptr)
+                project.ProjectStatus->AddLogLine(line);
+        };
+    }
+
+private:
+    TBatchPrompter Answers;
+    PrompterScope Scope;
+};
+
+} // namespace
+
 void TProject::WndProc(TMessage& message)
 {
     const unsigned msg = message.Msg;
@@ -500,9 +525,10 @@ void TProject::WndProc(TMessage& message)
         CurrentShellView().SetMapColor(static_cast<uint32_t>(message.LParam));
         return;
     case WM_USER_UPDATE_MENUS: UpdateMenusForKind(message.Object, message.LParam != 0); return;
-    case WM_USER_REAL_TIME_STEP:
+    case WM_USER_REAL_TIME_STEP: {
         if (Clock == nullptr)
             return;
+        const TClientDrivenQuestions questions(*this);
         if (message.WParam != 0 && message.LParam != 0)
             RunOrStep(true);
         else if (message.WParam != 0)
@@ -510,15 +536,20 @@ void TProject::WndProc(TMessage& message)
         else if (message.LParam == 0)
             Clock->RequestStop(false);
         return;
-    case WM_USER_REAL_TIME_RUN:
+    }
+    case WM_USER_REAL_TIME_RUN: {
         // As the Run button: pressed in the window, or carried out here when there is none.
+        const TClientDrivenQuestions questions(*this);
         if (Clock != nullptr && !CurrentShellView().InvokeRunCommand(TRunCommand::Run) && Clock->CanRun())
             RunOrStep(false);
         return;
-    case WM_USER_REAL_TIME_DONE:
+    }
+    case WM_USER_REAL_TIME_DONE: {
+        const TClientDrivenQuestions questions(*this);
         if (Clock != nullptr)
             Clock->CompleteAndRewind();
         return;
+    }
     case WM_USER_DELETE_SELECTED: DeleteSelectedObjects(); return;
     default: break;
     }

@@ -38,8 +38,10 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -213,6 +215,40 @@ TEST_F(TRealTimeDataCASAdaptorTest, AClientDrivesARunThatALoggerRecords)
     EXPECT_EQ(LastLines(file, 3), (std::vector<std::string>{"1.5 2.5", "3 4", "5 6"}));
     EXPECT_EQ(Call(QStringLiteral("GetChannelName"), {0}).arguments().value(0).toString(), QStringLiteral("u"));
     EXPECT_EQ(Call(QStringLiteral("GetChannelValue"), {1}).arguments().value(0).toString(), QStringLiteral("6"));
+}
+
+// The logger's output file is there from an earlier run. Nobody sits at the program: a person asked
+// whether to overwrite it would say No and stop the run. The client's Start takes the batch's answer
+// (Yes) instead, the question and its answer go to the simulation log, and the run writes the file.
+TEST_F(TRealTimeDataCASAdaptorTest, AClientsStartAnswersTheOverwriteQuestionAsABatchRunAndLogsIt)
+{
+    const std::string file = FilePath("out.dat");
+    std::ofstream(file) << "an earlier run\n";
+    ServerWithLogger(file);
+    Session().Program.Defaults.SensorPlatform.QueryOverwrite = true;
+    Prompts.ScriptAnswer(IDNO);
+    StartAutomation();
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("Start"))), QString());
+    ASSERT_TRUE(RunUntil([this] { return Ready() == 1; }));
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {0, QStringLiteral("1.5")})), QString());
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {1, QStringLiteral("2.5")})), QString());
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("Step"))), QString());
+    ASSERT_TRUE(RunUntil([this] { return Ready() == 1; }));
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("Done"))), QString());
+    ASSERT_TRUE(RunUntil([this] { return EditMode(); }));
+
+    EXPECT_TRUE(Prompts.Messages().empty()) << "nobody was asked: " << Prompts.Messages().front().Text;
+    EXPECT_EQ(Project->Clock->StepCount, 1);
+    EXPECT_EQ(LastLines(file, 1), (std::vector<std::string>{"1.5 2.5"}));
+    std::ifstream in(file);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.find("an earlier run"), std::string::npos);
+    const auto question = std::find_if(View.Log.begin(), View.Log.end(), [](const std::string& line) {
+        return line.find("Overwrite existing output file") != std::string::npos;
+    });
+    ASSERT_NE(question, View.Log.end()) << "the question is in the simulation log";
+    ASSERT_NE(question + 1, View.Log.end());
+    EXPECT_EQ(*(question + 1), "  Answered: Yes");
 }
 
 TEST_F(TRealTimeDataCASAdaptorTest, RightAfterStepTheClientWaitsForThatStep)

@@ -16,6 +16,7 @@ TEST(TBatchPrompterTest, QuestionsTakeTheAnswersOfTheirSuppressingOptions)
     const TCase cases[] = {
         {"Save changes to project?", B::YesNoCancel, IDNO},
         {"Overwrite existing output file?", B::YesNo, IDYES},
+        {"Overwrite existing output file /data/run 1/out.dat?", B::YesNo, IDYES}, // one that names its file
         {"The data file associated with Input 1 is missing.  Search for new location?", B::YesNo, IDNO},
         {"The directory associated with Logger 1 is missing. Specify new location?", B::YesNo, IDNO},
         {"Save touchdown catalogs generated this session?", B::YesNo, IDYES},
