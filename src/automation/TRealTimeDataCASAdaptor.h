@@ -3,7 +3,8 @@
 // "/Vortisan/RealTimeDataCAS". Every method answers at once from the calls of devices/RealTimeDataCAS.h;
 // a call that cannot be done gets an error reply: "Vortisan.Error.NoServer" (no enabled real-time
 // server in the current project), ".NotReady" (a step is asked for or being performed), ".Refused"
-// (the server refused: wrong mode, index or count) or ".Failed" (an exception). Texts are UTF-8.
+// (the server refused: wrong mode, index or count) or ".Failed" (an exception). Texts are UTF-8 on the
+// bus; names and values become the program's 8-bit (Latin-1) text, a character beyond it '?'.
 //
 // Calls arrive on the GUI thread through its event loop, also while the clock performs a step and
 // pumps the events; a step or a run asked for is posted and begins once the call has returned.

@@ -505,6 +505,8 @@ bool TRealTimeAutoServerForm::ReadNamesFile(const QString& fileName)
     while (names.size() <= MaxFileNames - 1 && file.peek() != std::char_traits<char>::eof()) {
         if (!ReadTextLine(file, line, NameLineSize))
             break;
+        // A name ends at a NUL, as a name saved in a project does.
+        line.erase(std::min(line.find('\0'), line.size()));
         QString name = QString::fromStdString(line);
         // Blanks and control characters at either end go.
         qsizetype first = 0;

@@ -311,6 +311,21 @@ TEST_F(TRealTimeDataCASAdaptorTest, WithoutAServerEveryCallGetsNoServer)
         EXPECT_EQ(ErrorOf(Call(method, arguments)), TRealTimeDataCASAdaptor::ErrorNoServer) << method.toStdString();
 }
 
+TEST_F(TRealTimeDataCASAdaptorTest, NamesAndValuesBecomeTheProgramsEightBitText)
+{
+    // A project file keeps Latin-1: beyond it a character becomes '?' at the call, so that the name
+    // the server answers with is the one a saved project gives back.
+    const std::string file = FilePath("out.dat");
+    ServerWithLogger(file);
+    StartAutomation();
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelName"), {0, QStringLiteral("\u00e9t\u00e9 \u20ac")})), QString());
+    EXPECT_EQ(Server->ChannelNames[0], "\xc3\xa9t\xc3\xa9 ?");
+    EXPECT_EQ(Call(QStringLiteral("GetChannelName"), {0}).arguments().value(0).toString(),
+              QStringLiteral("\u00e9t\u00e9 ?"));
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {1, QStringLiteral("\u03b1")})), QString());
+    EXPECT_EQ(Call(QStringLiteral("GetChannelValue"), {1}).arguments().value(0).toString(), QStringLiteral("?"));
+}
+
 TEST_F(TRealTimeDataCASAdaptorTest, ASecondProgramCannotOwnTheNameAndSaysWhy)
 {
     StartAutomation();

@@ -151,6 +151,16 @@ TEST_F(TRealTimeAutoServerFormTest, TheWorkingTreesHandleEachEdgeCase)
              EXPECT_EQ(form->ServerModel->rowCount(), 129);
              EXPECT_EQ(Texts(form->NamesModel).back(), QStringLiteral("128: Name 128"));
          }},
+        // A project keeps a name up to a NUL: the dialog shows and gives the server no more than that.
+        {"a name ends at a NUL", [] {},
+         [&](TRealTimeAutoServerForm* form) {
+             form->ReadNamesFile(NamesFile(std::string("Speed\0 of wind\n\0hidden\nDirection\n", 33)));
+             Press(form, "OKButton");
+         },
+         [&](TRealTimeAutoServerForm* form) {
+             EXPECT_EQ(Texts(form->NamesModel), (QStringList{"0: Speed", "1: Direction"}));
+             EXPECT_EQ(Server->ChannelNames, (std::vector<std::string>{"Speed", "Direction"}));
+         }},
         {"fewer names than channels drop the surplus and give its connections back",
          [&] { Prepare(3, {{}, {}, {In(Alpha, 2), In(Beta, 0)}}); },
          [&](TRealTimeAutoServerForm* form) { form->ReadNamesFile(NamesFile("One\nTwo\n")); },

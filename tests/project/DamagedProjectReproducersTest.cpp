@@ -1,0 +1,124 @@
+// The damaged-project reproducers that the fuzz replay opens (tests/fuzz/reproducers/project_file) still
+// reach the check each guards: every record before the damaged one reads, the damaged one is refused
+// (or, for a damage the program must take, the project opens with it), and the same file made sound at
+// the damaged fields opens. A file the format has left behind stops earlier and fails here; write the
+// reproducers anew with vortisan_fuzz_reproducers. The files from before the point platform's fields
+// are refused cleanly.
+#include "../mapobjects/MapObjectFixtures.h"
+#include "fuzz/DamagedProjects.h"
+
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TObjectList.h"
+#include "project/TProjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace vortisan::test {
+namespace {
+
+const std::filesystem::path ReproducerFolder =
+    std::filesystem::path(VORTISAN_TEST_DATA) / ".." / "fuzz" / "reproducers" / "project_file";
+
+std::string ReproducerBytes(const std::string& name)
+{
+    std::ifstream file(ReproducerFolder / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class DamagedProjectReproducersTest : public ProjectFixture
+{
+protected:
+    std::unique_ptr<TProject> Open(const std::string& bytes)
+    {
+        Project.reset();
+        Session().Reset();
+        std::istringstream in(bytes, std::ios::binary);
+        return ReadProjectFromStream(in);
+    }
+};
+
+TEST_F(DamagedProjectReproducersTest, EachReproducerReadsUpToItsDamagedRecordAndIsSoundBesides)
+{
+    for (const fuzz::TDamagedProject& damaged : fuzz::DamagedProjects()) {
+        SCOPED_TRACE(damaged.FileName);
+        const std::string file = ReproducerBytes(damaged.FileName);
+        ASSERT_FALSE(file.empty()) << "the reproducer is missing";
+        const std::vector<fuzz::TStreamRecord> records = fuzz::StreamRecords(file);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().End, file.size()) << "the stream runs to the end of the file";
+        for (const fuzz::TFieldDamage& damage : damaged.Damage) {
+            const std::size_t offset = fuzz::DamageOffset(file, damage);
+            ASSERT_NE(offset, std::string::npos) << "field " << damage.Key << " of record kind " << damage.Kind;
+            EXPECT_EQ(file.substr(offset, damage.Damaged.size()), damage.Damaged) << "field " << damage.Key;
+        }
+        // Sound at the damaged fields, the file opens: nothing else in it is out of date.
+        const std::string sound = fuzz::WithFields(file, damaged, false);
+        {
+            std::unique_ptr<TProject> project = Open(sound);
+            ASSERT_NE(project, nullptr);
+            EXPECT_TRUE(project->LoadOK) << "stopped at byte " << project->LoadStoppedAt;
+        }
+        if (damaged.Loads) {
+            // The 12000 x 12000 map is opened by the replay only: its bitmap takes 576 MB.
+            if (damaged.Damage.empty() || damaged.Damage.front().Kind >= 0) {
+                std::unique_ptr<TProject> project = Open(file);
+                ASSERT_NE(project, nullptr);
+                EXPECT_TRUE(project->LoadOK) << "stopped at byte " << project->LoadStoppedAt;
+            }
+            continue;
+        }
+        // Damaged, the read stops at the end of the first damaged record, having read all before it.
+        const fuzz::TStreamRecord* record = fuzz::FirstRecordOfKind(records, damaged.Damage.front().Kind);
+        ASSERT_NE(record, nullptr);
+        std::unique_ptr<TProject> project = Open(file);
+        ASSERT_NE(project, nullptr);
+        EXPECT_FALSE(project->LoadOK);
+        EXPECT_EQ(project->LoadStoppedAt, static_cast<int64_t>(record->End));
+    }
+}
+
+TEST_F(DamagedProjectReproducersTest, TheLabelReproducerOpensWithAllItsLines)
+{
+    std::unique_ptr<TProject> project = Open(ReproducerBytes("label-of-13000-description-lines.vsx"));
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(project->LoadOK);
+    const TLocationLabel* label = nullptr;
+    for (TMapObject* object : MapObjectList().Items())
+        if (auto* found = dynamic_cast<TLocationLabel*>(object))
+            label = found;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Description.size(), fuzz::DescriptionLines);
+}
+
+TEST_F(DamagedProjectReproducersTest, TheMapReproducerGivesTheLargestMap)
+{
+    const std::string file = ReproducerBytes("largest-map-12000-by-12000.vsx");
+    ASSERT_GE(file.size(), 34u);
+    int32_t size[2] = {0, 0};
+    std::memcpy(size, file.data() + fuzz::MapSizeOffset, sizeof size);
+    EXPECT_EQ(size[0], 12000);
+    EXPECT_EQ(size[1], 12000);
+}
+
+TEST_F(DamagedProjectReproducersTest, TheFilesFromBeforeThePointPlatformsFieldsAreRefusedCleanly)
+{
+    int refused = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ReproducerFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("predates-platform-fields-", 0) != 0)
+            continue;
+        SCOPED_TRACE(name);
+        std::unique_ptr<TProject> project = Open(ReproducerBytes(name));
+        EXPECT_TRUE(project == nullptr || !project->LoadOK);
+        ++refused;
+    }
+    EXPECT_EQ(refused, 7);
+}
+
+} // namespace
+} // namespace vortisan::test
