@@ -12,6 +12,7 @@
 #include "mapobjects/TStringList.h"
 #include "platform/EventPump.h"
 #include "platform/PhysicalMemory.h"
+#include "platform/ShellView.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
@@ -123,12 +124,12 @@ TLSModel::TLSModel(TProject* project, TProjectStream& stream) : TModel(project, 
 
 void TLSModel::CheckLoadedCounts()
 {
-    // Every per-group array has ten entries and the algebra always averages ten groups; a particle number
-    // below ten leaves groups without particles. A file with other counts is refused, the model keeps
-    // usable ones.
+    // Every per-group array has ten entries and the algebra always averages ten groups: another group
+    // number in a file is read as ten, which the log tells at the next run's start. A particle number
+    // below ten leaves groups without particles and is refused; the model keeps a usable one.
     if (GroupNumber != MaximumGroupNumber) {
+        GroupNumberReadAs = GroupNumber;
         GroupNumber = MaximumGroupNumber;
-        SetErrorCode(GroupNumberError, true);
     }
     if (ParticleNumber < MinimumParticleNumber) {
         ParticleNumber = Session().Program.Defaults.BackwardLSModel.ParticleNumber;
@@ -395,6 +396,12 @@ void TLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
 void TLSModel::OnRunEvent(int event, int argument)
 {
     TModel::OnRunEvent(event, argument);
+    if (event == RunEvent::Initialised && GroupNumberReadAs.has_value()) {
+        CurrentShellView().AddLogLine(GetQualifiedName() + ": the project file gave " +
+                                      std::to_string(*GroupNumberReadAs) + " particle groups; the model uses " +
+                                      std::to_string(MaximumGroupNumber) + ".");
+        GroupNumberReadAs.reset();
+    }
     if (event == RunEvent::Started)
         CheckRandomTable();
 }

@@ -9,6 +9,7 @@
 #include "project/TModel.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TLSModel : public TModel
@@ -86,9 +87,11 @@ public:
     uint8_t RecalculationState = FullRecalculation;
 
 protected:
-    // Refuses a group number other than 10 (error 41) and a particle number below 10 (error 62) read
-    // from a file; the model keeps usable values.
+    // Reads a group number other than 10 from a file as 10 (told once in the simulation log at the next
+    // run's start) and refuses a particle number below 10 (error 62); the model keeps usable values.
     void CheckLoadedCounts();
+    // The group number a file gave when it was not 10, until the log has told so.
+    std::optional<int32_t> GroupNumberReadAs;
 
 private:
     void JoinList();

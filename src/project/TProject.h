@@ -242,6 +242,8 @@ public:
     bool LoadOK = true;
     // Where in the file reading stopped when the load failed (bytes from the file's start), or -1.
     int64_t LoadStoppedAt = -1;
+    // When a header field with limits refused the file: which field, its value and the range it may take.
+    std::string LoadRefusal;
     bool NotifyChanges = false;
     bool Destroying = false;
     bool LockPositions = false;

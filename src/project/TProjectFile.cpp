@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <new>
 #include <fstream>
 #include <sstream>
@@ -301,6 +302,7 @@ void TProject::BeginLoad()
     ExceptionReported = false;
     ModifiedWhileLoading = false;
     LoadOK = true;
+    LoadRefusal.clear();
     OwnerText.clear();
 }
 
@@ -351,9 +353,14 @@ void TProject::ReadHeaderExtension(std::istream& stream)
 void TProject::ReadProjectData()
 {
     ShellView& view = CurrentShellView();
-    if (MapWidth < MinimumMapSize || MapWidth > MaximumMapSize || MapHeight < MinimumMapSize ||
-        MapHeight > MaximumMapSize)
-        LoadOK = false;
+    // A map size out of range names the field, not only the byte where reading stopped.
+    for (const auto& [field, size] : {std::pair<const char*, int32_t>{"width", MapWidth}, {"height", MapHeight}})
+        if ((size < MinimumMapSize || size > MaximumMapSize) && LoadRefusal.empty()) {
+            LoadRefusal = std::string("its map ") + field + " of " + std::to_string(size) +
+                " pixels lies outside the allowed range of " + std::to_string(MinimumMapSize) + " to " +
+                std::to_string(MaximumMapSize) + " pixels";
+            LoadOK = false;
+        }
     if (!(FileZoom >= 0.25f && FileZoom <= 8.0f))
         FileZoom = 1.0f;
     InverseZoom = 1.0f / FileZoom;
@@ -578,6 +585,8 @@ std::string ProjectLoadProblem(const TProject* project)
 {
     if (project == nullptr)
         return "it is not a Vortisan project file";
+    if (!project->LoadRefusal.empty())
+        return project->LoadRefusal;
     if (project->LoadStoppedAt >= 0)
         return "damaged at byte " + std::to_string(project->LoadStoppedAt);
     return "it is damaged";

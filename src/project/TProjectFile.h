@@ -61,5 +61,6 @@ std::unique_ptr<TProject> OpenProjectFile(const std::string& path, std::string* 
 // folder", "no permission to read it", or "it cannot be read".
 std::string FileAccessProblem(const std::string& path);
 // Why a file did not load as a project: null when its label was refused ("it is not a Vortisan project
-// file"), else the place where reading stopped ("damaged at byte N").
+// file"), a field with limits that refused it ("its map width of 0 pixels lies outside the allowed range of
+// 50 to 12000 pixels"), else the place where reading stopped ("damaged at byte N").
 std::string ProjectLoadProblem(const TProject* project);

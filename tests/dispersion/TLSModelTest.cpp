@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace vortisan::test;
@@ -98,9 +100,10 @@ TEST_F(TLSModelTest, OnlyTenGroupsAndAtLeastTenParticlesAreTaken)
     EXPECT_FALSE(model->ErrorCodes.Has(TLSModel::ParticleNumberError));
 }
 
-// A file with five groups or no particles is refused on loading: the model keeps ten groups and a usable
-// particle number, and says why.
-TEST_F(TLSModelTest, AFileWithOtherCountsLoadsWithTheirErrors)
+// A file with five groups loads as ten groups, without an error that would keep the project from running,
+// and the log says so once, when the next run starts; a file without particles is refused on loading: the
+// model keeps a usable particle number and says why.
+TEST_F(TLSModelTest, AFileWithOtherCountsLoadsWithTenGroupsAndRefusesTooFewParticles)
 {
     TTestLSModel* model = Make();
     model->GroupNumber = 5;
@@ -110,8 +113,23 @@ TEST_F(TLSModelTest, AFileWithOtherCountsLoadsWithTheirErrors)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GroupNumber, 10);
     EXPECT_GE(back->ParticleNumber, 10);
-    EXPECT_TRUE(back->ErrorCodes.Has(TLSModel::GroupNumberError));
+    EXPECT_FALSE(back->ErrorCodes.Has(TLSModel::GroupNumberError));
     EXPECT_TRUE(back->ErrorCodes.Has(TLSModel::ParticleNumberError));
+    const std::string told = "LS Model: the project file gave 5 particle groups; the model uses 10.";
+    EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), told), 0) << "not before a run starts";
+    for (int run = 0; run < 2; ++run) {
+        back->OnRunEvent(RunEvent::Initialised, 0);
+        back->OnRunEvent(RunEvent::Started, 0);
+    }
+    EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), told), 1);
+
+    // A file with ten groups says nothing.
+    View.Log.clear();
+    auto* plain = RoundTrip<TTestLSModel>(Project.get(), *Make(), ok);
+    ASSERT_NE(plain, nullptr);
+    plain->OnRunEvent(RunEvent::Initialised, 0);
+    EXPECT_TRUE(std::none_of(View.Log.begin(), View.Log.end(),
+                             [](const std::string& line) { return line.find("particle groups") != std::string::npos; }));
 }
 
 TEST_F(TLSModelTest, ChannelsTakeOnlyWholeNumbersForCounts)

@@ -371,19 +371,39 @@ TEST_F(TProjectFileTest, ANewerFormatVersionShowsItsMessageOnceAndFails)
 TEST_F(TProjectFileTest, TheMapSizeMustLieBetweenFiftyAndTwelveThousandPixels)
 {
     const TBytes file = Save();
+    struct TCase
+    {
+        int32_t Width;
+        int32_t Height;
+        // Why the file is refused, or empty when it loads.
+        std::string Refusal;
+    };
+    const std::string range = " pixels lies outside the allowed range of 50 to 12000 pixels";
     // Each limit checked on one side at a time, so that no test draws a map of 576 MB.
-    const std::vector<std::tuple<int32_t, int32_t, bool>> cases{
-        {40, 600, false}, {800, 49, false},  {12001, 600, false}, {600, 12001, false},
-        {50, 50, true},   {12000, 50, true}, {50, 12000, true}};
-    for (const auto& [width, height, loads] : cases) {
+    const TCase cases[] = {
+        {40, 600, "its map width of 40" + range},
+        {0, 600, "its map width of 0" + range},
+        {-5, 600, "its map width of -5" + range},
+        {800, 49, "its map height of 49" + range},
+        {12001, 600, "its map width of 12001" + range},
+        {600, 12001, "its map height of 12001" + range},
+        {0, -1, "its map width of 0" + range}, // the first field out of range is named
+        {50, 50, ""},
+        {12000, 50, ""},
+        {50, 12000, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
         TBytes bytes = file;
-        Put(bytes, MapWidthOffset, width);
-        Put(bytes, MapHeightOffset, height);
+        Put(bytes, MapWidthOffset, c.Width);
+        Put(bytes, MapHeightOffset, c.Height);
         ASSERT_NE(Open(bytes), nullptr);
-        EXPECT_EQ(Project->LoadOK, loads) << width << " x " << height;
-        if (loads) {
-            EXPECT_EQ(Project->MapWidth, std::max(width, 800)) << "at least the scroll box";
-            EXPECT_EQ(Project->MapHeight, std::max(height, 600));
+        EXPECT_EQ(Project->LoadOK, c.Refusal.empty());
+        if (c.Refusal.empty()) {
+            EXPECT_EQ(Project->MapWidth, std::max(c.Width, 800)) << "at least the scroll box";
+            EXPECT_EQ(Project->MapHeight, std::max(c.Height, 600));
+        } else {
+            EXPECT_EQ(ProjectLoadProblem(Project.get()), c.Refusal);
         }
     }
     EXPECT_TRUE(Prompts.Messages().empty()) << "these failures are reported by the main window";
