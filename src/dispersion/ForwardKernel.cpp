@@ -265,7 +265,8 @@ int64_t RunBlock(const TForwardConstants& k, const TForwardSurfaceLayer& layer, 
             *completed = false;
             return steps;
         }
-        const int32_t group = ForwardGroupOf(p, k.ParticleCount, k.GroupCount);
+        // The group rule counts particles from 1; p counts from 0.
+        const int32_t group = ForwardGroupOf(static_cast<int64_t>(p) + 1, k.ParticleCount, k.GroupCount);
         std::vector<TForwardPathPoint>* path = nullptr;
         if (traceEvery > 0 && paths != nullptr && p > 0 && p % traceEvery == 0) {
             paths->push_back(TForwardPath{p, {}});

@@ -94,8 +94,8 @@ void FillForwardWindTable(const TForwardConstants& k, std::span<double> table);
 // Fills the precalculated profile tables: entry j = U and dU/dz at Zo + 0.0002 j, entry 0 = 0.
 void FillForwardProfileTables(const TForwardConstants& k, std::span<double> wind, std::span<double> shear);
 
-// The group of particle p of N in G groups: min(G - 1, max(p - 1, 0) G / N) in integer arithmetic.
-// Particle N/G is the last of group 0 when G divides N.
+// The group of particle number p (counted from 1) of N in G groups: min(G - 1, max(p - 1, 0) G / N) in
+// integer arithmetic. Particle N/G is the last of group 0 when G divides N, and every group then holds N/G.
 int32_t ForwardGroupOf(int64_t particle, int64_t particleCount, int32_t groupCount);
 
 // The surface layer at one height, as one step uses it.

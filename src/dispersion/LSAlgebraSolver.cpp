@@ -58,9 +58,14 @@ TLSSolution SolveLeastSquares(const Eigen::MatrixXd& a, const Eigen::VectorXd& b
         return solution;
     }
     const double wMax = std::max(0.0, w.maxCoeff());
-    for (Eigen::Index i = 0; i < n; ++i)
-        if (w(i) < SingularValueCut * wMax)
+    const auto size = static_cast<double>(std::max(a.rows(), n));
+    Eigen::Index rank = 0;
+    for (Eigen::Index i = 0; i < n; ++i) {
+        if (w(i) < size * SingularValueCut * wMax || w(i) <= 0.0)
             w(i) = 0.0;
+        else
+            ++rank;
+    }
 
     const Eigen::Index k = svd.singularValues().size();
     const Eigen::VectorXd projected = svd.matrixU().transpose() * b;
@@ -75,6 +80,7 @@ TLSSolution SolveLeastSquares(const Eigen::MatrixXd& a, const Eigen::VectorXd& b
     }
     solution.X = x;
     solution.W = w;
+    solution.Rank = rank;
     return solution;
 }
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -23,8 +24,10 @@
 inline constexpr int LSAlgebraGroupCount = 10;
 // A coefficient counts as seeing an unknown when its magnitude exceeds this.
 inline constexpr double CoverageLimit = 1e-24;
-// Singular values below this fraction of the largest are set to zero before the back substitution.
-inline constexpr double SingularValueCut = 1e-20;
+// Singular values below max(rows, columns) times this fraction of the largest are set to zero before the
+// back substitution: rounding alone leaves singular values of about machine epsilon times the largest, so
+// anything below carries no information about the unknowns (the usual numerical rank).
+inline constexpr double SingularValueCut = std::numeric_limits<double>::epsilon();
 // Condition number of a system that has a zero singular value.
 inline constexpr double SingularConditionNumber = 1e10;
 // Factor from a standard deviation of the group solutions to the 95% confidence interval shown.
@@ -80,13 +83,17 @@ struct TLSSolution
     Eigen::VectorXd X;
     // The singular values after the small ones were set to zero, one per column (zero beyond the rows).
     Eigen::VectorXd W;
+    // The numerical rank: the singular values left above zero. Below the column count the data fix only
+    // some combinations of the unknowns, not each of them.
+    Eigen::Index Rank = 0;
     LSSolveStatus Status = LSSolveStatus::Solved;
     bool IsSolved() const { return Status == LSSolveStatus::Solved; }
 };
 
 // The least-squares solution of A x = b (rows of A = size of b): A = U diag(w) V^T; every w_i below
-// SingularValueCut * max(w) becomes 0; x = V diag(1/w_i, or 0 where w_i = 0) U^T b. A column that no row
-// sees thus contributes nothing, and the others take the minimum-norm least-squares solution.
+// max(rows, columns) * SingularValueCut * max(w) becomes 0; x = V diag(1/w_i, or 0 where w_i = 0) U^T b.
+// A column that no row sees, or one that other columns repeat, thus contributes nothing, and the others
+// take the minimum-norm least-squares solution.
 TLSSolution SolveLeastSquares(const Eigen::MatrixXd& a, const Eigen::VectorXd& b);
 
 // The message line of a failed solution, beginning with ": ".

@@ -87,6 +87,7 @@ void TLSAlgebraEngine::ClearTracerEntries()
     MeanSystemCondition.fill(0.0);
     Counts.fill(TTracerCounts{});
     SolveFailure.fill(LSSolveStatus::Solved);
+    DependentUnknowns.fill(false);
     FirstUncoveredName.fill(std::string());
     FirstUncoveredIsBackground.fill(false);
     GroupConditions.fill(0.0);
@@ -381,23 +382,40 @@ void TLSAlgebraEngine::Classify()
     if (ClassifySuspended)
         return;
     CountUnknowns();
-    bool allUnderdetermined = true;
+    for (int t = 0; t < TracerCount; ++t) {
+        if (Background == nullptr || !Background->MeasuresTracer(t))
+            continue;
+        const TTracerCounts& c = Counts[static_cast<size_t>(t)];
+        SystemState[static_cast<size_t>(t)] = static_cast<uint8_t>(
+            ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
+        DependentUnknowns[static_cast<size_t>(t)] = false;
+    }
+    SetErrorCode(SystemError, AllUnderdetermined());
+    UpdateSystemWarning();
+}
+
+bool TLSAlgebraEngine::AllUnderdetermined() const
+{
+    for (int t = 0; t < TracerCount; ++t)
+        if (Background != nullptr && Background->MeasuresTracer(t) &&
+            GetSystemState(t) != LSSystemState::Underdetermined)
+            return false;
+    return true;
+}
+
+void TLSAlgebraEngine::UpdateSystemWarning()
+{
     bool warn = false;
     for (int t = 0; t < TracerCount; ++t) {
         if (Background == nullptr || !Background->MeasuresTracer(t))
             continue;
         const size_t i = static_cast<size_t>(t);
         const TTracerCounts& c = Counts[i];
-        const LSSystemState state =
-            ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors);
-        SystemState[i] = static_cast<uint8_t>(state);
-        if (state != LSSystemState::Underdetermined)
-            allUnderdetermined = false;
+        const LSSystemState state = GetSystemState(t);
         if (((state == LSSystemState::Nonexistent || state == LSSystemState::Overdetermined) && c.AllSources > 0) ||
-            (state == LSSystemState::Unique && c.MeasuringSensors >= 2))
+            (state == LSSystemState::Unique && c.MeasuringSensors >= 2) || DependentUnknowns[i])
             warn = true;
     }
-    SetErrorCode(SystemError, allUnderdetermined);
     SetWarningCode(SystemWarning, warn);
 }
 
@@ -462,9 +480,27 @@ void TLSAlgebraEngine::Calculate(float)
         return;
     }
     CountUnknowns();
-    for (int t = 0; t < TracerCount; ++t)
-        if (Background->MeasuresTracer(t))
-            SolveTracer(t);
+    bool dependent = false;
+    for (int t = 0; t < TracerCount; ++t) {
+        if (!Background->MeasuresTracer(t))
+            continue;
+        const size_t i = static_cast<size_t>(t);
+        // A system whose unknowns the last step's data could not tell apart is taken by its counts again:
+        // this step's data may tell them apart.
+        dependent = dependent || DependentUnknowns[i];
+        if (DependentUnknowns[i]) {
+            const TTracerCounts& c = Counts[i];
+            SystemState[i] = static_cast<uint8_t>(
+                ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
+            DependentUnknowns[i] = false;
+        }
+        SolveTracer(t);
+        dependent = dependent || DependentUnknowns[i];
+    }
+    // The data, not the counts, made or unmade an under-determined system: say so as a warning, which
+    // leaves the run going (error 59 is for systems that no data can solve).
+    if (dependent)
+        UpdateSystemWarning();
 }
 
 void TLSAlgebraEngine::SolveTracer(int t)
@@ -510,6 +546,17 @@ void TLSAlgebraEngine::SolveTracer(int t)
         ok = BuildSystem(-1, system);
         if (ok) {
             ok = SolveSystem(system);
+            if (ok && system.Rank < system.A.cols()) {
+                // Every unknown is seen, yet the sensors see some of them only in fixed proportions (two
+                // sensors at one place, say): the data determine fewer combinations than there are
+                // unknowns, which is an under-determined system, whatever the counts say.
+                DependentUnknowns[i] = true;
+                SystemState[i] = static_cast<uint8_t>(LSSystemState::Underdetermined);
+                SensorCoverage[i] = false;
+                SolutionStatus[i] = Inconsistent;
+                ClearSolution();
+                return;
+            }
             if (ok || SensorCoverage[i])
                 StoreMeanSolution(system);
         }
@@ -706,6 +753,7 @@ bool TLSAlgebraEngine::SolveSystem(TSystem& system)
     }
     system.X = solution.X;
     system.W = solution.W;
+    system.Rank = solution.Rank;
     SolutionStatus[i] = coverage.Succeeded() ? Solved : Inconsistent;
     return SolutionStatus[i] == Solved;
 }

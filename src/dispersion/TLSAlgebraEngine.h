@@ -113,6 +113,9 @@ public:
     // The shown name of each tracer's first uncovered unknown, and whether it is the background.
     std::array<std::string, TracerCount> FirstUncoveredName{};
     std::array<bool, TracerCount> FirstUncoveredIsBackground{};
+    // Per tracer: the last solution found the unknowns dependent (a numerical rank below their number),
+    // and the system state was set to under-determined for that reason.
+    std::array<bool, TracerCount> DependentUnknowns{};
 
     TGroupValues GroupConditions{};
     bool ClassifySuspended = false;
@@ -144,6 +147,7 @@ private:
         Eigen::VectorXd B;
         Eigen::VectorXd X;
         Eigen::VectorXd W;
+        Eigen::Index Rank = 0;
     };
 
     void SetIdentity();
@@ -161,6 +165,10 @@ private:
     void StoreBackgroundDeviation();
     void ClearSolution();
     void SolveTracer(int tracer);
+    // Whether every measured tracer's system is under-determined (error 59).
+    bool AllUnderdetermined() const;
+    // Warning 59 from the system states and the systems that the data left dependent.
+    void UpdateSystemWarning();
     bool BackgroundUnknown(int tracer) const;
     // The ratio of a record for a source: the group's value, or with group < 0 the mean over the groups.
     bool Ratio(const TLSAlgebraSensor& sensor, int record, bool area, int position, int group, double& value);

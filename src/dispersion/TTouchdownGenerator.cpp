@@ -1,7 +1,10 @@
 #include "dispersion/TTouchdownGenerator.h"
 
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "dispersion/StreamSeeds.h"
 #include "dispersion/TLSClassState.h"
+#include "dispersion/TLSModel.h"
 #include "mapobjects/TMapObject.h"
 #include "platform/EventPump.h"
 #include "platform/ShellView.h"
@@ -61,8 +64,18 @@ int RenameNoReplace(const std::string& from, const std::string& to)
 
 } // namespace
 
+bool ProjectWantsPrecalculatedRandom()
+{
+    const TProject* project = CurrentProject();
+    const TAtmosphere* atmosphere = project != nullptr ? project->Atmosphere : nullptr;
+    const TConcentrationField* field = atmosphere != nullptr ? atmosphere->ConcentrationField : nullptr;
+    const auto* model = field != nullptr ? dynamic_cast<const TLSModel*>(field->BackwardModel) : nullptr;
+    return model != nullptr && model->UsePrecalculatedRandom;
+}
+
 TTouchdownGenerator::TTouchdownGenerator(TMapObject* errorReport, const bool* pauseFlag)
-    : ErrorReport(errorReport), PauseFlag(pauseFlag), NameRandom(std::random_device{}())
+    : PrecalculatedWanted(ProjectWantsPrecalculatedRandom), ErrorReport(errorReport), PauseFlag(pauseFlag),
+      NameRandom(std::random_device{}())
 {
     Buffer.reserve(static_cast<std::size_t>(BufferCapacity));
 }

@@ -25,6 +25,9 @@
 
 class TMapObject;
 
+// Whether the current project's backward LS model has "Precalculated" random numbers selected.
+bool ProjectWantsPrecalculatedRandom();
+
 class TTouchdownGenerator
 {
 public:
@@ -69,8 +72,8 @@ public:
 
     // The threads the trajectories run on; 0 for every core.
     int ThreadCount = 0;
-    // Whether the precalculated table is asked for (the requesting backward model's choice); it is used
-    // only when it exists.
+    // Whether the precalculated table is asked for; it is used only when it exists. By default the
+    // choice of the current project's backward model (ProjectWantsPrecalculatedRandom).
     std::function<bool()> PrecalculatedWanted;
 
     // The system tick count in milliseconds that file names take; empty: the steady clock.

@@ -114,6 +114,45 @@ TEST(ForwardKernelTest, AParticleBelongsToItsGroupByItsIndexAndNeverPastTheLast)
         EXPECT_EQ(ForwardGroupOf(c.p, c.n, c.g), c.expected) << c.p << " of " << c.n << " in " << c.g;
 }
 
+// The particles of a run are numbered from 0, the group rule from 1: particle index p is number p + 1.
+// Each particle is tracked alone through one volume so large that it cannot miss it (its plane 5 m
+// downwind, 200 m high and wide), so the slot of its crossings names its group. With N = 10 and G = 10
+// each index is its own group; with N = 50,000 index 4999 (number 5000) is the last of group 0, index
+// 5000 the first of group 1, index 49,999 the last of group 9: every group holds N/G = 5000.
+TEST(ForwardKernelTest, RunParticlesFallIntoGroupsOfEqualSize)
+{
+    const TVolumeCentre centres[] = {{5.0, 0.0, 2.0}};
+    const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 100.0, 100.0, 0.05, 0.05, 0.01);
+    struct Case
+    {
+        int32_t n, index, group;
+    };
+    std::vector<Case> cases;
+    for (int32_t p = 0; p < 10; ++p)
+        cases.push_back({10, p, p});
+    for (const Case c : {Case{50000, 0, 0}, Case{50000, 4999, 0}, Case{50000, 5000, 1}, Case{50000, 9999, 1},
+                         Case{50000, 10000, 2}, Case{50000, 44999, 8}, Case{50000, 45000, 9}, Case{50000, 49999, 9}})
+        cases.push_back(c);
+    for (const Case& c : cases) {
+        const TForwardConstants k = MakeForwardConstants(2.0, 0.01, -30.0, 2.5, 2.0, 1.25, 0.02, 0.5, 30.0, c.n, 10);
+        const TForwardSurfaceLayer layer(k, nullptr);
+        std::vector<TCrossing> crossings;
+        TrackForwardBlock(k, layer, volumes, TForwardBlockInput{c.index, 1, 17 + c.index}, nullptr, crossings, {},
+                          nullptr);
+        ASSERT_FALSE(crossings.empty()) << c.index;
+        for (const TCrossing& crossing : crossings)
+            EXPECT_EQ(crossing.Slot, c.group) << "particle " << c.index << " of " << c.n;
+    }
+    // A whole run of ten particles in ten groups leaves no group empty.
+    const TForwardConstants k = MakeForwardConstants(2.0, 0.01, -30.0, 2.5, 2.0, 1.25, 0.02, 0.5, 30.0, 10, 10);
+    const TForwardSurfaceLayer layer(k, nullptr);
+    std::vector<double> sums;
+    ASSERT_TRUE(RunForwardParticles(k, layer, volumes, nullptr, [](int32_t) { return 5; }, 1, sums, {}).Completed);
+    ASSERT_EQ(sums.size(), 10u);
+    for (std::size_t g = 0; g < sums.size(); ++g)
+        EXPECT_GT(sums[g], 0.0) << "group " << g;
+}
+
 // ---- Collection volumes and crossings ----------------------------------------------------------------
 
 TEST(ForwardKernelTest, CollectionVolumesAreSortedAlongTheWindAndBoxed)

@@ -125,10 +125,60 @@ TEST(LSAlgebraSolverTest, ASingularValueBelowTheCutIsZeroedAndTheSystemCountsAsS
     EXPECT_DOUBLE_EQ(c.Sensitivity, 10.0);
     EXPECT_EQ(SensitivityName(c.Sensitivity), "High");
 
-    // Just above the cut the direction is kept: x2 = 1 / 2e-20.
-    const TLSSolution kept = SolveLeastSquares(Matrix(2, 2, {1, 0, 0, 2e-20}), Vector({2, 1}));
-    EXPECT_NEAR(kept.X(1), 5e19, 5e4);
-    EXPECT_NEAR(ConditionNumber(kept.W, true), 5e19, 5e4);
+    EXPECT_EQ(s.Rank, 1);
+}
+
+// The cut is max(rows, columns) machine epsilons of the largest singular value (2.22e-16 each): for a
+// 2 x 2 system 4.44e-16, for 3 x 2 6.66e-16. Rounding leaves singular values of that size where the
+// columns are dependent, so below it a direction carries no information; just above it a direction is
+// kept (x2 = 1/1e-15), however ill-conditioned.
+TEST(LSAlgebraSolverTest, TheCutIsTheNumericalRankOfTheSystem)
+{
+    struct Row
+    {
+        Eigen::MatrixXd a;
+        Eigen::VectorXd b;
+        Eigen::Index rank;
+        double x2; // the second unknown
+    };
+    const Row rows[] = {
+        {Matrix(2, 2, {1, 0, 0, 1e-15}), Vector({2, 1}), 2, 1e15},
+        {Matrix(2, 2, {1, 0, 0, 4e-16}), Vector({2, 1}), 1, 0.0},
+        {Matrix(3, 2, {1, 0, 0, 7e-16, 0, 0}), Vector({2, 1, 0}), 2, 1.0 / 7e-16},
+        {Matrix(3, 2, {1, 0, 0, 6e-16, 0, 0}), Vector({2, 1, 0}), 1, 0.0},
+        {Matrix(2, 2, {1, 0, 0, 2e-20}), Vector({2, 1}), 1, 0.0},
+    };
+    for (const Row& r : rows) {
+        const TLSSolution s = SolveLeastSquares(r.a, r.b);
+        ASSERT_TRUE(s.IsSolved());
+        EXPECT_EQ(s.Rank, r.rank) << r.a(1, 1);
+        EXPECT_DOUBLE_EQ(s.X(0), 2.0);
+        if (r.x2 == 0.0) {
+            EXPECT_EQ(s.X(1), 0.0) << r.a(1, 1);
+            EXPECT_EQ(ConditionNumber(s.W, true), 1e10);
+        } else {
+            EXPECT_NEAR(s.X(1), r.x2, r.x2 * 1e-12) << r.a(1, 1);
+            EXPECT_NEAR(ConditionNumber(s.W, true), r.x2, r.x2 * 1e-12);
+        }
+    }
+}
+
+// Two sensors with one coefficient for the unknown source (10 s/m) and the background's 1: the rows are
+// equal, the columns proportional, and A = [[10, 1], [10, 1]] has the singular values sqrt(202) and 0.
+// Rounding makes the second one about 1e-16 sqrt(202) or 0; either way it is cut, the rank is 1, and
+// the minimum-norm solution of 10 Q + B = 1.225e-5 (the mean of the data) is Q = 10 c, B = c with
+// c = 1.225e-5/101.
+TEST(LSAlgebraSolverTest, DependentColumnsLeaveTheRankBelowTheUnknowns)
+{
+    const TLSSolution s = SolveLeastSquares(Matrix(2, 2, {10, 1, 10, 1}), Vector({1.2e-5, 1.25e-5}));
+    ASSERT_TRUE(s.IsSolved());
+    EXPECT_EQ(s.Rank, 1);
+    EXPECT_NEAR(s.W(0), std::sqrt(202.0), 1e-12);
+    EXPECT_EQ(s.W(1), 0.0);
+    EXPECT_NEAR(s.X(0), 10 * 1.225e-5 / 101, 1e-18);
+    EXPECT_NEAR(s.X(1), 1.225e-5 / 101, 1e-19);
+    // Independent columns keep the full rank.
+    EXPECT_EQ(SolveLeastSquares(Matrix(2, 2, {10, 1, 30, 1}), Vector({1.2e-5, 3.2e-5})).Rank, 2);
 }
 
 // The second unknown is seen by no sensor: its column is zero, its singular value 0 and its share of the

@@ -8,6 +8,7 @@
 #include "dispersion/TCatalogManager.h"
 #include "dispersion/TLSClassState.h"
 #include "dispersion/TTouchdownDisplay.h"
+#include "dispersion/TTouchdownGenerator.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
@@ -259,6 +260,95 @@ TEST_F(TBackwardLSModelTest, ACatalogThatCannotBeMadeStopsTheStep)
     EXPECT_TRUE(Project->Clock->CancelStep);
     EXPECT_TRUE(Project->Clock->CancelForError);
     EXPECT_NE(Bls->RecalculationState, TLSModel::UpToDate);
+}
+
+// "Precalculated" random numbers make the missing catalog from the table: its name carries the "p". With
+// the table gone the same choice falls back to random numbers drawn just in time.
+TEST_F(TBackwardLSModelTest, APrecalculatedChoiceMakesTheCatalogFromTheTable)
+{
+    MakeScene();
+    Bls->SetParticleNumber(20);
+    Bls->SetPrecalculatedRandom(true);
+    LSClassState().AvailableMemory = [] { return int64_t{1} << 32; };
+    TLSModel::CheckRandomTable(); // as every run start does
+    ASSERT_TRUE(LSClassState().Table.Exists());
+    Run();
+    ASSERT_EQ(Manager->GeneratedCount(), 1u);
+    EXPECT_TRUE(Manager->GeneratedCatalog(0).FileName.ends_with("p.tdc")) << Manager->GeneratedCatalog(0).FileName;
+    EXPECT_TRUE(Bls->IsValid());
+
+    LSClassState().Table.Release();
+    fs::create_directories(Scratch.Path / "other");
+    Manager = std::make_unique<TCatalogManager>(Scratch.Folder() + "other/", std::string(), true);
+    Run();
+    ASSERT_EQ(Manager->GeneratedCount(), 1u);
+    EXPECT_FALSE(Manager->GeneratedCatalog(0).FileName.ends_with("p.tdc")) << Manager->GeneratedCatalog(0).FileName;
+    EXPECT_TRUE(Bls->IsValid());
+}
+
+// The two kernels make different records of the same surface layer, and the same statistics. A
+// particle's touchdowns are independent of every other particle's, so per particle the number of
+// touchdowns within 8 m and beyond 8 m (out to the tracking distance of 30 m) are independent samples;
+// their means differ between the catalogs by less than 4 standard errors of the difference,
+// sqrt(s_a^2/N + s_b^2/N) with the sample variances s^2 of each catalog.
+TEST_F(TBackwardLSModelTest, TheTableKernelGivesOtherRecordsWithTheSameStatistics)
+{
+    MakeScene();
+    LSClassState().AvailableMemory = [] { return int64_t{1} << 32; };
+    Bls->SetPrecalculatedRandom(true);
+    TLSModel::CheckRandomTable();
+    ASSERT_TRUE(LSClassState().Table.Exists());
+    constexpr int32_t N = 3000;
+    TCatalogSpecifier specifier = DefaultSpecifier(N, -20.0);
+    specifier.TrackingDistance = 30.0;
+    specifier.Zc = 0.5;
+    specifier.Folder = Local();
+    const auto generate = [&](bool precalculated) {
+        Bls->SetPrecalculatedRandom(precalculated);
+        TTouchdownGenerator generator(nullptr, nullptr);
+        TCatalogSpecifier made;
+        generator.OnFinished = [&](TTouchdownGenerator&, const TCatalogSpecifier& s) { made = s; };
+        EXPECT_EQ(generator.GenerateTouchdowns(specifier, 50), TTouchdownGenerator::Outcome::Completed);
+        return made;
+    };
+    const TCatalogSpecifier table = generate(true);
+    const TCatalogSpecifier drawn = generate(false);
+    EXPECT_TRUE(table.FileName.ends_with("p.tdc")) << table.FileName;
+    EXPECT_FALSE(drawn.FileName.ends_with("p.tdc")) << drawn.FileName;
+
+    std::vector<TTouchdown> a, b;
+    TCatalogSpecifier header;
+    ASSERT_EQ(ReadCatalogFile(table.GetFileName(), header, &a), TCatalogFileStatus::Valid);
+    ASSERT_EQ(ReadCatalogFile(drawn.GetFileName(), header, &b), TCatalogFileStatus::Valid);
+    ASSERT_GT(a.size(), 500u);
+    ASSERT_GT(b.size(), 500u);
+    EXPECT_NE(a, b);
+
+    struct Moments
+    {
+        double Mean = 0.0, Variance = 0.0;
+    };
+    // Per particle: the touchdowns nearer than 8 m (near) or not (far).
+    const auto perParticle = [](const std::vector<TTouchdown>& records, bool nearField) {
+        std::vector<double> counts(N, 0.0);
+        for (const TTouchdown& r : records)
+            if ((r.X < 8.0f) == nearField)
+                counts[static_cast<std::size_t>(r.ParticleIndex)] += 1.0;
+        Moments m;
+        for (double c : counts)
+            m.Mean += c / N;
+        for (double c : counts)
+            m.Variance += (c - m.Mean) * (c - m.Mean) / (N - 1);
+        return m;
+    };
+    for (const bool nearField : {true, false}) {
+        const Moments x = perParticle(a, nearField), y = perParticle(b, nearField);
+        const double standardError = std::sqrt(x.Variance / N + y.Variance / N);
+        EXPECT_GT(x.Mean, 0.1);
+        EXPECT_LT(std::fabs(x.Mean - y.Mean), 4.0 * standardError)
+            << (nearField ? "near" : "far") << ": " << x.Mean << " against " << y.Mean << ", SE " << standardError;
+    }
+    LSClassState().Table.Release();
 }
 
 // Without stored catalogs a catalog is searched exactly; one the user kept from an earlier session that

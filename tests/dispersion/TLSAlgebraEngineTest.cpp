@@ -227,6 +227,62 @@ TEST_F(TLSAlgebraEngineTest, AnUnknownNoSensorInterceptsLeavesTheTracerInconsist
     EXPECT_EQ(Engine->GetChannelText(Engine->GetDataBus().GetChannel(2 * CH4), nullptr), "Inconsistent");
 }
 
+// Two sensors at one place have the same coefficient 10 s/m and measure 1.2e-5 and 1.25e-5 kg/m^3: with
+// an unknown source and an unknown background the columns (10, 10) and (1, 1) are proportional, so the
+// system has rank 1 though it counts two equations for two unknowns; only 10 Q + B is determined.
+// Rounding leaves a second singular value of about 1e-17 of the first, which carries no information
+// (it used to give "solved" with condition 1.3e17 and a rate of -3.2e8). The tracer is under-determined:
+// nothing is solved, no background is made up, the panel and the warning say so, and the run goes on
+// (no error): the next step's data may tell the unknowns apart.
+TEST_F(TLSAlgebraEngineTest, TwoSensorsThatSeeTheSameAreUnderdeterminedNotSolved)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    In->AreaSources = {&area};
+    Background.Unknown[CH4] = true;
+    MeasuringSensor(1.2e-5, {10});
+    MeasuringSensor(1.25e-5, {10});
+    Run();
+    const auto messages = [&](bool errors) {
+        TStringList list;
+        if (errors)
+            Engine->AppendErrorMessages(list);
+        else
+            Engine->AppendWarningMessages(list);
+        std::vector<std::string> lines;
+        for (const TTextLine& line : list)
+            lines.push_back(line.Text);
+        return lines;
+    };
+
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Underdetermined);
+    EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
+    EXPECT_FALSE(Engine->HasSolution(CH4));
+    EXPECT_FALSE(Engine->Valid);
+    EXPECT_EQ(area.Rate[CH4], 0.0);
+    EXPECT_FALSE(area.Valid[CH4]);
+    EXPECT_EQ(Background.Concentration[CH4], 0.0);
+    EXPECT_EQ(Engine->MeanSystemCondition[CH4], -9999.0);
+    EXPECT_EQ(Engine->GetChannelText(Engine->GetDataBus().GetChannel(2 * CH4), nullptr), "Inconsistent");
+    const auto lines = Summary();
+    EXPECT_TRUE(Contains(lines, "     System state: Underdetermined"));
+    EXPECT_FALSE(Contains(lines, "     Solution is inconsistent"));
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("Condition number"), std::string::npos) << line;
+    EXPECT_TRUE(messages(true).empty());
+    EXPECT_EQ(messages(false), std::vector<std::string>{"CH4 system is under-determined; no solution calculated."});
+
+    // Once the second sensor sees the source differently (30 s/m), the same two sensors give the unique
+    // solution: Q = (3.2e-5 - 1.2e-5)/20 = 1e-6, B = 2e-6.
+    Sensors[1].Records[0].Area = {Flat(30 * U)};
+    Sensors[1].Measured[CH4] = 3.2e-5;
+    Engine->Calculate(0.0f);
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_NEAR(area.Rate[CH4], 1e-6, 1e-18);
+    EXPECT_NEAR(Background.Concentration[CH4], 2e-6, 1e-17);
+    EXPECT_EQ(messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
+}
+
 // A measured value that is not a number makes the solution not finite: the tracer is inconsistent,
 // nothing is kept (the background included) and the panel says why.
 TEST_F(TLSAlgebraEngineTest, ANonFiniteSolutionIsAFailureWithEverythingCleared)
