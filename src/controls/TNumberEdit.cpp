@@ -1,5 +1,7 @@
 #include "controls/TNumberEdit.h"
 
+#include "mapobjects/Strings.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -51,121 +53,6 @@ QString TrimBlanks(const QString& s)
     return s.mid(first, last - first);
 }
 
-// A non-negative finite number as decimal digits: Digits[0].Digits[1..] x 10^Exponent, without
-// trailing zeros; no digits is zero.
-struct TDecimal
-{
-    std::string Digits;
-    int Exponent = 0;
-};
-
-// The shortest digits that read back as the same double: the decimal number the double stands
-// for, so that 1234.5678 is not shown with the noise of its binary expansion.
-TDecimal ShortestDecimal(double a)
-{
-    TDecimal d;
-    if (a == 0)
-        return d;
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
-    const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-    const std::size_t e = s.find('e');
-    d.Digits.push_back(s[0]);
-    if (e > 2)
-        d.Digits.append(s.substr(2, e - 2));
-    std::size_t expStart = e + 1;
-    if (s[expStart] == '+')
-        ++expStart;
-    std::from_chars(s.data() + expStart, s.data() + s.size(), d.Exponent);
-    while (!d.Digits.empty() && d.Digits.back() == '0')
-        d.Digits.pop_back();
-    return d;
-}
-
-// Keeps the first `keep` significant digits, rounding half away from zero.
-void RoundDecimal(TDecimal& d, int keep)
-{
-    if (d.Digits.empty() || keep >= static_cast<int>(d.Digits.size()))
-        return;
-    if (keep < 0) {
-        d.Digits.clear();
-        return;
-    }
-    const bool up = d.Digits[static_cast<std::size_t>(keep)] >= '5';
-    d.Digits.resize(static_cast<std::size_t>(keep));
-    if (up) {
-        int i = keep - 1;
-        while (i >= 0 && d.Digits[static_cast<std::size_t>(i)] == '9') {
-            d.Digits[static_cast<std::size_t>(i)] = '0';
-            --i;
-        }
-        if (i < 0) {
-            d.Digits.insert(d.Digits.begin(), '1');
-            ++d.Exponent;
-        } else {
-            ++d.Digits[static_cast<std::size_t>(i)];
-        }
-    }
-    while (!d.Digits.empty() && d.Digits.back() == '0')
-        d.Digits.pop_back();
-}
-
-// The digit of d at the decimal power p.
-char DigitAt(const TDecimal& d, int p)
-{
-    const int i = d.Exponent - p;
-    if (i < 0 || i >= static_cast<int>(d.Digits.size()))
-        return '0';
-    return d.Digits[static_cast<std::size_t>(i)];
-}
-
-struct TPatternSpec
-{
-    int MinInteger = 0; // "0" left of the point
-    int Required = 0; // decimals always shown
-    int Total = 0; // decimals shown at most
-    bool Exponent = false;
-    bool ExponentPlus = false;
-    int ExponentDigits = 0;
-};
-
-TPatternSpec ParseSpec(std::string_view pattern)
-{
-    TPatternSpec spec;
-    bool fraction = false;
-    bool exponent = false;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char ch = pattern[i];
-        if (exponent) {
-            if (ch == '0')
-                ++spec.ExponentDigits;
-            continue;
-        }
-        if ((ch == 'e' || ch == 'E') && i + 1 < pattern.size() && (pattern[i + 1] == '-' || pattern[i + 1] == '+')) {
-            spec.Exponent = exponent = true;
-            spec.ExponentPlus = pattern[i + 1] == '+';
-            ++i;
-        } else if (ch == '.') {
-            fraction = true;
-        } else if (ch == '0') {
-            if (fraction)
-                spec.Required = ++spec.Total;
-            else
-                ++spec.MinInteger;
-        } else if (ch == '#' && fraction) {
-            ++spec.Total;
-        }
-    }
-    return spec;
-}
-
-// Drops optional trailing zeros of a fraction.
-void TrimFraction(std::string& fraction, int required)
-{
-    while (static_cast<int>(fraction.size()) > required && fraction.back() == '0')
-        fraction.pop_back();
-}
-
 } // namespace
 
 TNumberEdit::TNumberEdit(QWidget* parent) : QLineEdit(parent)
@@ -184,48 +71,8 @@ std::string TNumberEdit::FormatPattern(std::string_view pattern, double v)
         return "NAN";
     if (std::isinf(v))
         return v > 0 ? "INF" : "-INF";
-    const TPatternSpec spec = ParseSpec(pattern);
-    TDecimal d = ShortestDecimal(std::fabs(v));
-    std::string body;
-    if (spec.Exponent) {
-        RoundDecimal(d, 1 + spec.Total);
-        std::string fraction;
-        for (int i = 1; i <= spec.Total; ++i)
-            fraction.push_back(i < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<std::size_t>(i)] : '0');
-        TrimFraction(fraction, spec.Required);
-        body.push_back(d.Digits.empty() ? '0' : d.Digits[0]);
-        if (!fraction.empty())
-            body += "." + fraction;
-        const int exponent = d.Digits.empty() ? 0 : d.Exponent;
-        std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
-        if (static_cast<int>(digits.size()) < spec.ExponentDigits)
-            digits.insert(0, static_cast<std::size_t>(spec.ExponentDigits) - digits.size(), '0');
-        body += 'e';
-        if (exponent < 0)
-            body += '-';
-        else if (spec.ExponentPlus)
-            body += '+';
-        body += digits;
-    } else {
-        RoundDecimal(d, d.Exponent + 1 + spec.Total);
-        std::string integer;
-        if (!d.Digits.empty())
-            for (int p = d.Exponent; p >= 0; --p)
-                integer.push_back(DigitAt(d, p));
-        if (static_cast<int>(integer.size()) < spec.MinInteger)
-            integer.insert(0, static_cast<std::size_t>(spec.MinInteger) - integer.size(), '0');
-        std::string fraction;
-        for (int p = -1; p >= -spec.Total; --p)
-            fraction.push_back(d.Digits.empty() ? '0' : DigitAt(d, p));
-        TrimFraction(fraction, spec.Required);
-        body = integer;
-        if (!fraction.empty())
-            body += "." + fraction;
-        if (body.empty())
-            body = "0";
-    }
-    // A number that rounds to zero shows no sign.
-    return (v < 0 && !d.Digits.empty()) ? "-" + body : body;
+    // The program's one pattern formatter, so that an edit shows a number as files and summaries do.
+    return FormatByPattern(v, pattern);
 }
 
 bool TNumberEdit::ParseNumber(std::string_view text, double& v)

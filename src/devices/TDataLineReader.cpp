@@ -96,15 +96,10 @@ std::vector<std::string> SplitDataFields(std::string_view line, const TDelimiter
 
 bool IsMissingDataField(std::string_view field, std::string_view symbol)
 {
-    if (symbol.empty())
-        return false;
-    const std::string text = TrimDataText(field);
+    // Any field that carries the symbol is missing: files mark gaps with variants of it ("-99999",
+    // "-9999.00") as often as with the symbol itself, and none of them is a reading.
     const std::string mark = TrimDataText(symbol);
-    if (text == mark)
-        return true;
-    const auto value = ParseNumber(text);
-    const auto missing = ParseNumber(mark);
-    return value && missing && *value == *missing;
+    return !mark.empty() && field.find(mark) != std::string_view::npos;
 }
 
 bool OpenDataFileForReading(std::fstream& stream, const std::string& path)

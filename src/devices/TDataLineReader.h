@@ -48,6 +48,6 @@ std::vector<std::string> SplitDataFields(std::string_view line, const TDelimiter
 std::string TrimDataText(std::string_view text);
 // Opens a data file for reading: only a regular file that opens.
 bool OpenDataFileForReading(std::fstream& stream, const std::string& path);
-// Whether a field holds the missing-data symbol: numerically equal to it when both are numbers, or,
-// trimmed, equal to it. An empty symbol never matches.
+// Whether a field holds the missing-data symbol: the field contains the symbol (trimmed) anywhere, so
+// that "-99999" and "-9999.00" are missing under "-9999". An empty symbol never matches.
 bool IsMissingDataField(std::string_view field, std::string_view symbol);

@@ -308,22 +308,22 @@ TNumberPattern ParsePattern(std::string_view pattern)
     return p;
 }
 
-// The exact decimal digits of a positive finite double: value = d0.d1d2... x 10^exponent.
+// The shortest decimal digits that read back as a positive finite double: value = d0.d1d2... x
+// 10^exponent. Rounding works on these, so that a value typed or read as 2.675 shows as 2.68 and not
+// as the 2.67 of its binary expansion just below the half.
 struct TDecimal
 {
     std::string digits;
     int exponent = 0;
 };
 
-TDecimal ExactDecimal(double a)
+TDecimal ShortestDecimal(double a)
 {
-    // 767 significant digits hold every double exactly.
-    char buf[800];
-    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 767);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
     const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     const auto e = text.find('e');
     TDecimal d;
-    d.digits.reserve(e);
     for (std::size_t i = 0; i < e; ++i)
         if (text[i] != '.')
             d.digits.push_back(text[i]);
@@ -335,7 +335,7 @@ TDecimal ExactDecimal(double a)
     return d;
 }
 
-// Keeps `keep` leading digits, rounding the exact value half away from zero; the result has
+// Keeps `keep` leading digits, rounding half away from zero; the result has
 // exactly `keep` digits (or keep + 1 after a carry, with the exponent raised) or is zero.
 TDecimal RoundDigits(const TDecimal& d, int keep)
 {
@@ -377,7 +377,7 @@ std::string FormatFixed(double a, const TNumberPattern& p)
 {
     TDecimal r{"0", 0};
     if (a != 0.0) {
-        const TDecimal d = ExactDecimal(a);
+        const TDecimal d = ShortestDecimal(a);
         r = RoundDigits(d, d.exponent + 1 + p.maxFracDigits);
     }
     const bool zero = r.digits.find_first_not_of('0') == std::string::npos;
@@ -407,7 +407,7 @@ std::string FormatScientific(double a, const TNumberPattern& p, bool& zero)
 {
     TDecimal r{std::string(static_cast<std::size_t>(p.intPlaces + p.maxFracDigits), '0'), p.intPlaces - 1};
     if (a != 0.0) {
-        r = RoundDigits(ExactDecimal(a), p.intPlaces + p.maxFracDigits);
+        r = RoundDigits(ShortestDecimal(a), p.intPlaces + p.maxFracDigits);
         // A carry adds a digit in front: the last one is a zero, drop it.
         r.digits.resize(static_cast<std::size_t>(p.intPlaces + p.maxFracDigits));
     }

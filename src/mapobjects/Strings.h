@@ -120,7 +120,9 @@ std::string FormatDuration(std::int64_t seconds);
 std::string FormatHex(std::uint32_t value, bool prefix);
 // Formats a value by a number pattern ("0" a digit always written, "#" a digit written when
 // significant, "." the point, "e-" scientific notation with the exponent's sign written only when
-// negative, "e+" with it always written); rounds halves away from zero.
+// negative, "e+" with it always written). The last digit shown is rounded half away from zero on the
+// shortest decimal text that reads back as the value (0.045 gives "0.05" with "0.00"). The one
+// formatter of the program: files, summaries and the numeric edit all show numbers through it.
 std::string FormatByPattern(double x, std::string_view pattern);
 
 // ---------------------------------------------------------------------------------------------

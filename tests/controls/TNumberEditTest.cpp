@@ -2,6 +2,7 @@
 // commits and their messages. Expected texts are worked out by hand from the number-pattern rules.
 #include "controls/TNumberEdit.h"
 #include "app/UiTestApp.h"
+#include "mapobjects/Strings.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -207,6 +208,28 @@ TEST_F(TNumberEditTest, SetValueFormatsByStyleAndDigits)
         EXPECT_DOUBLE_EQ(edit.GetValue(), tc.Value);
     }
     EXPECT_TRUE(Messages.empty());
+}
+
+// The halves table: the edit rounds the last shown digit of the decimal text half away from zero, and
+// shows exactly what files and summaries write for the same pattern (the expected texts are the decimal
+// halves rounded by hand).
+TEST_F(TNumberEditTest, HalvesRoundAwayFromZeroAsInFiles)
+{
+    const std::pair<double, const char*> halves[] = {
+        {0.045, "0.05"}, {1.005, "1.01"}, {2.675, "2.68"}, {0.125, "0.13"}, {-2.675, "-2.68"},
+    };
+    for (const auto& [value, text] : halves) {
+        SCOPED_TRACE(value);
+        TNumberEdit edit;
+        TConfig twoDecimals;
+        twoDecimals.HasMinDigits = twoDecimals.HasMaxDigits = true;
+        twoDecimals.MinDigits = twoDecimals.MaxDigits = 2;
+        Configure(edit, twoDecimals);
+        edit.SetValue(value);
+        EXPECT_EQ(edit.text().toStdString(), text);
+        EXPECT_EQ(TNumberEdit::FormatPattern("0.00", value), FormatByPattern(value, "0.00"));
+        EXPECT_EQ(FormatByPattern(value, "0.00"), text);
+    }
 }
 
 TEST_F(TNumberEditTest, NewControlShowsZeroPointZero)

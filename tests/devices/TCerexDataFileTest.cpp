@@ -69,7 +69,8 @@ TEST_F(TCerexDataFileTest, OnlyRecordsWithAZeroFlagAndTheirColumnsComplete)
             CerexRecord("t4", "1", {"400"}) + "\r\n" +           // event 2
             "t5,0,3,-9999,0,20,1,1,1,1,1,1,1,1,1,1,500\r\n" +    // used: the marker is in an unconnected column
             CerexRecord("t6", "0", {"-9999"}) + "\r\n" +         // event 3: the marker in a connected column
-            CerexRecord("t7", "0", {"-99990"}) + "\r\n" +        // used: a number other than the marker
+            CerexRecord("t7", "0", {"-99990"}) + "\r\n" +        // event 3: the field contains the marker
+            CerexRecord("t7b", "0", {"-9999.00"}) + "\r\n" +     // event 3: a variant of the marker
             "t8,0,1,2\r\n" +                                     // event 4: too few fields
             CerexRecord("t9", "0", {"900"}) + "\r\n" +           // used
             "7");                                                // a last one-character line: event 4
@@ -85,18 +86,18 @@ TEST_F(TCerexDataFileTest, OnlyRecordsWithAZeroFlagAndTheirColumnsComplete)
     ASSERT_TRUE(device->IsFileOpen());
     EXPECT_TRUE(CurrentDataSources().HasMoreSteps());
     std::vector<std::string> received;
-    for (int step = 0; step < 8 && device->IsFileOpen(); ++step) {
+    for (int step = 0; step < 9 && device->IsFileOpen(); ++step) {
         receiver->Received.clear();
         device->OnClockEvent(0.0F, 2);
         for (const auto& [label, value] : receiver->Received)
             received.push_back(value);
     }
-    EXPECT_EQ(received, (std::vector<std::string>{"100", "200", "500", "-99990", "900"}));
+    EXPECT_EQ(received, (std::vector<std::string>{"100", "200", "500", "900"}));
     std::vector<std::string> skips;
     for (const std::string& event : recorder->Events)
         if (event.front() != '0')
             skips.push_back(event);
-    EXPECT_EQ(skips, (std::vector<std::string>{"2:0", "2:0", "3:1", "4:0", "4:0"}));
+    EXPECT_EQ(skips, (std::vector<std::string>{"2:0", "2:0", "3:1", "3:1", "3:1", "4:0", "4:0"}));
     EXPECT_FALSE(device->IsFileOpen());
     EXPECT_FALSE(TCerexDataFile::AnyFileOpen());
     EXPECT_TRUE(LogHas(device->Name + ": reached end of file."));

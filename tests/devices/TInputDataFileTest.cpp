@@ -76,13 +76,23 @@ TEST(TDataLineReaderTest, FieldsAndMissingValues)
                               standard),
               (V{"12", "3"}));
     EXPECT_EQ(SplitDataFields(",,,", standard), V{});
-    // A field is missing when it equals the symbol as a number or as text, never as a part of it.
-    EXPECT_TRUE(IsMissingDataField("-9999", "-9999"));
-    EXPECT_TRUE(IsMissingDataField("-9999.0", "-9999"));
-    EXPECT_TRUE(IsMissingDataField(" NaN ", "NaN"));
-    EXPECT_FALSE(IsMissingDataField("-99990", "-9999"));
-    EXPECT_FALSE(IsMissingDataField("x-9999", "-9999"));
-    EXPECT_FALSE(IsMissingDataField("-9999", ""));
+    // A field is missing when it contains the symbol anywhere: the marker variants that files use are
+    // gaps, not readings. Fields that only resemble the symbol are data.
+    struct TMissingCase
+    {
+        const char* Field;
+        const char* Symbol;
+        bool Missing;
+    };
+    const TMissingCase missingCases[] = {
+        {"-9999", "-9999", true},      {"-99999", "-9999", true},   {"-9999.9", "-9999", true},
+        {"-9999.00", "-9999", true},   {"-9999.0", "-9999", true},  {"-99990", "-9999", true},
+        {"x-9999", "-9999", true},     {" NaN ", "NaN", true},      {"-9999", " -9999 ", true},
+        {"-999", "-9999", false},      {"9999", "-9999", false},    {"-9998.9", "-9999", false},
+        {"-9 999", "-9999", false},    {"-9999", "", false},        {"-9999", "  ", false},
+    };
+    for (const TMissingCase& c : missingCases)
+        EXPECT_EQ(IsMissingDataField(c.Field, c.Symbol), c.Missing) << c.Field << " with " << c.Symbol;
 }
 
 // ---- The rules of a file, as runs -----------------------------------------------------------------
@@ -220,8 +230,8 @@ TEST_F(TInputDataFileTest, EachRuleOfAFileAsARun)
          {"In 1=1", "In 2=2", "In 3=3", "In 1=3", "In 3=4"},
          {"0:1", "3:0"},
          2},
-        {"a value that merely contains the symbol is data",
-         "-99990,1\n",
+        {"a value that contains the symbol is missing",
+         "-99990,1\n2,3\n",
          2,
          0,
          commaOnly,
@@ -229,9 +239,33 @@ TEST_F(TInputDataFileTest, EachRuleOfAFileAsARun)
          true,
          "-9999",
          {0, 1},
-         {"In 1=-99990", "In 2=1"},
-         {},
+         {"In 1=2", "In 2=3"},
+         {"3:1"},
          1},
+        {"every marker variant skips its line",
+         "-99999,1\n1,-9999.9\n-9999.00,2\n4,5\n",
+         2,
+         0,
+         commaOnly,
+         -1,
+         true,
+         "-9999",
+         {0, 1},
+         {"In 1=4", "In 2=5"},
+         {"3:1", "3:1", "3:1"},
+         1},
+        {"marker variants leave the last good value standing",
+         "1,2\n-99999,-9999.9\n-9999.00,5\n",
+         2,
+         0,
+         commaOnly,
+         -1,
+         false,
+         "-9999",
+         {0, 1},
+         {"In 1=1", "In 2=2", "In 2=5"},
+         {"0:1", "3:0", "0:2", "3:0"},
+         3},
         {"an empty symbol marks nothing",
          "-9999,1\n",
          2,

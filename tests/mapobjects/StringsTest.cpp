@@ -298,6 +298,31 @@ TEST(NumberFormatTest, FormatByPatternRoundsHalvesAwayFromZero)
     EXPECT_EQ(FormatByPattern(9.96, "0.0e-"), "1.0e1");
 }
 
+// Halves of the decimal text: the value read as 2.675 is stored a little below the half (the double is
+// 2.67499999999999982236...), yet what was typed or read is a half and shows rounded up, as in the
+// numeric edit. 0.125 is a half in both readings. The expected texts are the decimal halves rounded by
+// hand, away from zero.
+TEST(NumberFormatTest, HalvesOfTheDecimalTextRoundAwayFromZeroInFilesAndSummaries)
+{
+    const FormatCase halves[] = {
+        {0.045, "0.05"}, {1.005, "1.01"}, {2.675, "2.68"}, {0.125, "0.13"}, {-2.675, "-2.68"},
+    };
+    for (const FormatCase& c : halves) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FormatByPattern(c.value, "0.00"), c.text);
+        EXPECT_EQ(FormatSignificant(3, c.value), c.value == 0.045 ? "4.50e-2" : c.text); // output files
+    }
+    // The summary and data-file formats, on values stored just below their halves.
+    EXPECT_EQ(FormatValue(2.6755), "2.676");
+    EXPECT_EQ(FormatValue(1.0005), "1.001");
+    EXPECT_EQ(FormatValue(10.135), "10.14");
+    EXPECT_EQ(FormatValue(150.35), "150.4");
+    EXPECT_EQ(FormatDataValue(-150.35), "-150.4");
+    EXPECT_EQ(FormatValueBrief(150.35), "150.4");
+    // A value far from any half keeps its digits: 0.1 + 0.2 is 0.30000000000000004.
+    EXPECT_EQ(FormatByPattern(0.1 + 0.2, "0.0################"), "0.30000000000000004");
+}
+
 TEST(NumberFormatTest, FormatDurationAndHex)
 {
     const std::pair<std::int64_t, const char*> durations[] = {
