@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
+#include <limits>
+#include <string_view>
 #include <variant>
 
 namespace {
@@ -29,11 +32,37 @@ constexpr int FileHistoryLength = 5;
 // one-byte settings as integers read back into the byte, the delimiter as a one-character text.
 using TSettingRef = std::variant<bool*, std::int32_t*, std::uint8_t*, double*, std::string*, char*>;
 
+// The range a stored number must lie in to be taken (a double must also be finite); beyond it the
+// setting keeps what it had, as for a value of the wrong kind. A hand-edited or damaged settings file
+// must not give a new object what no dialog could: a unit beyond its list, a grid spacing of 0, a map
+// origin a saved project could not be opened with.
+struct TRange
+{
+    double Low = -std::numeric_limits<double>::max();
+    double High = std::numeric_limits<double>::max();
+};
+
 struct TBinding
 {
     const char* Name;
     TSettingRef Setting;
+    TRange Range = {};
 };
+
+// Unit lists: the index of the last entry.
+constexpr TRange LengthUnit{0, 5};
+constexpr TRange LengthUnitWithMicrometres{0, 6};
+constexpr TRange GridUnit{0, 9};
+constexpr TRange SpeedUnit{0, 7};
+constexpr TRange MassUnit{0, 10};
+constexpr TRange PerTimeUnit{0, 5};
+constexpr TRange PerVolumeUnit{0, 9};
+constexpr TRange TemperatureUnit{0, 2};
+constexpr TRange NotNegative{0.0};
+// A position on the map that a saved project may hold (the largest map and a margin of one map).
+constexpr TRange MapPosition{-24000, 24000};
+// The delimiters an output file may have.
+constexpr std::string_view ColumnDelimiters = " \t;,:";
 
 std::string FolderText(const QString& folder)
 {
@@ -89,7 +118,7 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"TPAHQP", &d.Project.AutoHideQueryInfo},
         {"ASATP", &d.Project.AddStandardAnemometer},
         {"PSWD", &d.MainForm.SaveWorkingFolders},
-        {"CMEQM", &d.CatalogManager.ExitMode},
+        {"CMEQM", &d.CatalogManager.ExitMode, {0, 2}},
         {ExtraCatalogFolderName, &c.ExtraCatalogFolder},
         // Remembered folders.
         {"PWPD", &p.Folders.ProjectFolder},
@@ -112,7 +141,7 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"DSLFS", &d.InputDataFile.ForcedSkipSymbol},
         {"DPLFS", &d.InputDataFile.ForcedProcessSymbol},
         {"DColDel", &d.FileDataDevice.ColumnDelimiter},
-        {"DNumberF", &d.DataLogger.NumberFormat},
+        {"DNumberF", &d.DataLogger.NumberFormat, {0, 3}},
         {"DFSigFig", &d.DataLogger.FixedSignificantFigures},
         {"DSIM", &d.DataLogger.InLineMessages},
         {"DSCONC", &d.FileDataDevice.KeepConnections},
@@ -123,34 +152,34 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"TCDAFD", &d.Camera.StampFileData},
         {"TCDDSAB", &d.Camera.StampAtBottom},
         {"TCDSL", &d.Camera.StampLeft},
-        {"TCDFT", &d.Camera.FileType},
+        {"TCDFT", &d.Camera.FileType, {0, 1}},
         // Map.
-        {"MapColor", &d.MapSurface.Color},
-        {"GridSpacing", &d.MapGrid.Spacing},
-        {"GridUnits", &d.MapGrid.Units},
-        {"DefaultGridScale", &d.MapGrid.Scale},
-        {"OriginX", &d.MapGrid.OriginX},
-        {"OriginY", &d.MapGrid.OriginY},
-        {"Zo", &d.MapSurface.Zo},
-        {"ZoUnits", &d.MapSurface.ZoUnits},
+        {"MapColor", &d.MapSurface.Color, {0, 0xFFFFFF}},
+        {"GridSpacing", &d.MapGrid.Spacing, {2, 12000}},
+        {"GridUnits", &d.MapGrid.Units, GridUnit},
+        {"DefaultGridScale", &d.MapGrid.Scale, {0.00001}},
+        {"OriginX", &d.MapGrid.OriginX, MapPosition},
+        {"OriginY", &d.MapGrid.OriginY, MapPosition},
+        {"Zo", &d.MapSurface.Zo, {std::numeric_limits<double>::min(), 0.15}},
+        {"ZoUnits", &d.MapSurface.ZoUnits, LengthUnitWithMicrometres},
         // Sensors, sources and atmosphere.
-        {"SASHV", &d.Anemometer.Height},
-        {"SASHU", &d.Anemometer.HeightUnits},
-        {"SAWSV", &d.Anemometer.WindSpeed},
-        {"SAWSU", &d.Anemometer.WindSpeedUnits},
+        {"SASHV", &d.Anemometer.Height, NotNegative},
+        {"SASHU", &d.Anemometer.HeightUnits, LengthUnit},
+        {"SAWSV", &d.Anemometer.WindSpeed, NotNegative},
+        {"SAWSU", &d.Anemometer.WindSpeedUnits, SpeedUnit},
         {"SAWDAV", &d.Anemometer.WindDirection},
-        {"TCSDMU", &d.ConcentrationSensor.MassUnits},
-        {"TCSDVU", &d.ConcentrationSensor.VolumeUnits},
+        {"TCSDMU", &d.ConcentrationSensor.MassUnits, MassUnit},
+        {"TCSDVU", &d.ConcentrationSensor.VolumeUnits, PerVolumeUnit},
         {"TCSDC", &d.ConcentrationSensor.Concentration},
-        {"DTST", &d.Tracer.Species},
-        {"TFDMST", &d.TemperatureField.ScreenTemperature},
-        {"TFDSTU", &d.TemperatureField.TemperatureUnits},
-        {"DPSRH", &d.PointSource.ReleaseHeight},
-        {"DPSHU", &d.PointSource.HeightUnits},
-        {"PSHU", &d.PointSource.HeightUnits},
-        {"DPSER", &d.PointSource.EmissionRate},
-        {"PSMU", &d.PointSource.MassUnits},
-        {"PSTU", &d.PointSource.TimeUnits},
+        {"DTST", &d.Tracer.Species, {0, 41}},
+        {"TFDMST", &d.TemperatureField.ScreenTemperature, {-273.15}},
+        {"TFDSTU", &d.TemperatureField.TemperatureUnits, TemperatureUnit},
+        {"DPSRH", &d.PointSource.ReleaseHeight, NotNegative},
+        {"DPSHU", &d.PointSource.HeightUnits, LengthUnit},
+        {"PSHU", &d.PointSource.HeightUnits, LengthUnit},
+        {"DPSER", &d.PointSource.EmissionRate, NotNegative},
+        {"PSMU", &d.PointSource.MassUnits, MassUnit},
+        {"PSTU", &d.PointSource.TimeUnits, PerTimeUnit},
         // Models.
         {"TMOSLMRCM", &d.SurfaceLayerModel.ShowDataSourceInfo},
         {"TMOSLMSWOPR", &d.SurfaceLayerModel.ShowResetNotice},
@@ -161,21 +190,21 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"LSMDRNG", &d.LSModel.PrecalculatedRandomNumbers},
         {"LSMTSR", &d.LSModel.TimeScaleRatio},
         {"LSMAP", &d.LSModel.SecondRatio},
-        {"BLSMDPN", &d.BackwardLSModel.ParticleNumber},
+        {"BLSMDPN", &d.BackwardLSModel.ParticleNumber, {100}},
         {"BLSMDUC", &d.BackwardLSModel.UseStoredCatalogs},
         {"BLSMDUSC", &d.BackwardLSModel.UseStandardCatalogs},
-        {"BLSMDMHTD", &d.BackwardLSModel.TrackingDistance},
-        {"BLSMDZCT", &d.BackwardLSModel.ZcTolerance},
-        {"BLSMDZOT", &d.BackwardLSModel.ZoTolerance},
-        {"BLSMDLT", &d.BackwardLSModel.LTolerance},
-        {"BLSMDSUT", &d.BackwardLSModel.SigmaUTolerance},
-        {"BLSMDSVT", &d.BackwardLSModel.SigmaVTolerance},
-        {"BLSMDSWT", &d.BackwardLSModel.SigmaWTolerance},
+        {"BLSMDMHTD", &d.BackwardLSModel.TrackingDistance, NotNegative},
+        {"BLSMDZCT", &d.BackwardLSModel.ZcTolerance, NotNegative},
+        {"BLSMDZOT", &d.BackwardLSModel.ZoTolerance, NotNegative},
+        {"BLSMDLT", &d.BackwardLSModel.LTolerance, NotNegative},
+        {"BLSMDSUT", &d.BackwardLSModel.SigmaUTolerance, NotNegative},
+        {"BLSMDSVT", &d.BackwardLSModel.SigmaVTolerance, NotNegative},
+        {"BLSMDSWT", &d.BackwardLSModel.SigmaWTolerance, NotNegative},
         {"FLSMUFCA", &d.ForwardLSModel.FixedCollectionVolume},
-        {"FLSMFCW", &d.ForwardLSModel.FixedHalfWidth},
-        {"FLSMFCH", &d.ForwardLSModel.FixedHalfHeight},
-        {"FLSMCWR", &d.ForwardLSModel.HalfWidthRatio},
-        {"FLSMCHR", &d.ForwardLSModel.HalfHeightRatio},
+        {"FLSMFCW", &d.ForwardLSModel.FixedHalfWidth, {0.0005}},
+        {"FLSMFCH", &d.ForwardLSModel.FixedHalfHeight, {0.0005}},
+        {"FLSMCWR", &d.ForwardLSModel.HalfWidthRatio, {0.0005}},
+        {"FLSMCHR", &d.ForwardLSModel.HalfHeightRatio, {0.0005}},
     };
 }
 
@@ -185,27 +214,31 @@ void ReadSetting(const SettingsStore& store, const TBinding& binding)
     std::visit(
         [&](auto* setting) {
             using T = std::remove_pointer_t<decltype(setting)>;
+            const auto within = [&binding](double value) {
+                return std::isfinite(value) && value >= binding.Range.Low && value <= binding.Range.High;
+            };
             if constexpr (std::is_same_v<T, bool>) {
                 if (const auto value = store.ReadBool(name))
                     *setting = *value;
             } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                if (const auto value = store.ReadInt32(name))
+                if (const auto value = store.ReadInt32(name); value && within(*value))
                     *setting = *value;
             } else if constexpr (std::is_same_v<T, std::uint8_t>) {
                 // A value that does not fit the byte (a unit index, a mode) keeps the setting.
-                if (const auto value = store.ReadInt32(name); value && *value >= 0 && *value <= 255)
+                if (const auto value = store.ReadInt32(name); value && *value >= 0 && *value <= 255 && within(*value))
                     *setting = static_cast<std::uint8_t>(*value);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (const auto value = store.ReadDouble(name))
+                if (const auto value = store.ReadDouble(name); value && within(*value))
                     *setting = *value;
             } else if constexpr (std::is_same_v<T, std::string>) {
                 if (const auto value = store.ReadString(name))
                     *setting = *value;
             } else {
-                // The first character counts; an empty text or one that starts beyond ASCII (no
-                // delimiter) keeps the setting.
+                // The first character counts; an empty text or one that is not a delimiter keeps the
+                // setting.
                 if (const auto value = store.ReadString(name);
-                    value && !value->empty() && static_cast<unsigned char>((*value)[0]) < 0x80)
+                    value && !value->empty() && (*value)[0] != '\0' &&
+                    ColumnDelimiters.find((*value)[0]) != std::string_view::npos)
                     *setting = (*value)[0];
             }
         },
