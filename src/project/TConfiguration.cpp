@@ -1,10 +1,12 @@
 #include "project/TConfiguration.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TMoveableMapObject.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ProgramHome.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "project/TProjectFile.h"
 #include "project/TSession.h"
 
 #include <QDir>
@@ -59,8 +61,8 @@ constexpr TRange PerTimeUnit{0, 5};
 constexpr TRange PerVolumeUnit{0, 9};
 constexpr TRange TemperatureUnit{0, 2};
 constexpr TRange NotNegative{0.0};
-// A position on the map that a saved project may hold (the largest map and a margin of one map).
-constexpr TRange MapPosition{-24000, 24000};
+// A position on the map that a saved project may hold.
+constexpr TRange MapPosition{-FileCoordinateLimit, FileCoordinateLimit};
 // The delimiters an output file may have.
 constexpr std::string_view ColumnDelimiters = " \t;,:";
 
@@ -155,7 +157,7 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"TCDFT", &d.Camera.FileType, {0, 1}},
         // Map.
         {"MapColor", &d.MapSurface.Color, {0, 0xFFFFFF}},
-        {"GridSpacing", &d.MapGrid.Spacing, {2, 12000}},
+        {"GridSpacing", &d.MapGrid.Spacing, {2, MaximumMapSize}},
         {"GridUnits", &d.MapGrid.Units, GridUnit},
         {"DefaultGridScale", &d.MapGrid.Scale, {0.00001}},
         {"OriginX", &d.MapGrid.OriginX, MapPosition},
