@@ -38,7 +38,7 @@ using TSettingRef = std::variant<bool*, std::int32_t*, std::uint8_t*, double*, s
 // setting keeps what it had, as for a value of the wrong kind. A hand-edited or damaged settings file
 // must not give a new object what no dialog could: a unit beyond its list, a grid spacing of 0, a map
 // origin a saved project could not be opened with.
-struct TRange
+struct TSettingRange
 {
     double Low = -std::numeric_limits<double>::max();
     double High = std::numeric_limits<double>::max();
@@ -48,21 +48,21 @@ struct TBinding
 {
     const char* Name;
     TSettingRef Setting;
-    TRange Range = {};
+    TSettingRange Range = {};
 };
 
 // Unit lists: the index of the last entry.
-constexpr TRange LengthUnit{0, 5};
-constexpr TRange LengthUnitWithMicrometres{0, 6};
-constexpr TRange GridUnit{0, 9};
-constexpr TRange SpeedUnit{0, 7};
-constexpr TRange MassUnit{0, 10};
-constexpr TRange PerTimeUnit{0, 5};
-constexpr TRange PerVolumeUnit{0, 9};
-constexpr TRange TemperatureUnit{0, 2};
-constexpr TRange NotNegative{0.0};
+constexpr TSettingRange LengthUnitRange{0, 5};
+constexpr TSettingRange LengthUnitWithMicrometresRange{0, 6};
+constexpr TSettingRange GridUnitRange{0, 9};
+constexpr TSettingRange SpeedUnitRange{0, 7};
+constexpr TSettingRange MassUnitRange{0, 10};
+constexpr TSettingRange PerTimeUnitRange{0, 5};
+constexpr TSettingRange PerVolumeUnitRange{0, 9};
+constexpr TSettingRange TemperatureUnitRange{0, 2};
+constexpr TSettingRange NotNegativeRange{0.0};
 // A position on the map that a saved project may hold.
-constexpr TRange MapPosition{-FileCoordinateLimit, FileCoordinateLimit};
+constexpr TSettingRange MapPositionRange{-FileCoordinateLimit, FileCoordinateLimit};
 // The delimiters an output file may have.
 constexpr std::string_view ColumnDelimiters = " \t;,:";
 
@@ -158,30 +158,30 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         // Map.
         {"MapColor", &d.MapSurface.Color, {0, 0xFFFFFF}},
         {"GridSpacing", &d.MapGrid.Spacing, {2, MaximumMapSize}},
-        {"GridUnits", &d.MapGrid.Units, GridUnit},
+        {"GridUnits", &d.MapGrid.Units, GridUnitRange},
         {"DefaultGridScale", &d.MapGrid.Scale, {0.00001}},
-        {"OriginX", &d.MapGrid.OriginX, MapPosition},
-        {"OriginY", &d.MapGrid.OriginY, MapPosition},
+        {"OriginX", &d.MapGrid.OriginX, MapPositionRange},
+        {"OriginY", &d.MapGrid.OriginY, MapPositionRange},
         {"Zo", &d.MapSurface.Zo, {std::numeric_limits<double>::min(), 0.15}},
-        {"ZoUnits", &d.MapSurface.ZoUnits, LengthUnitWithMicrometres},
+        {"ZoUnits", &d.MapSurface.ZoUnits, LengthUnitWithMicrometresRange},
         // Sensors, sources and atmosphere.
-        {"SASHV", &d.Anemometer.Height, NotNegative},
-        {"SASHU", &d.Anemometer.HeightUnits, LengthUnit},
-        {"SAWSV", &d.Anemometer.WindSpeed, NotNegative},
-        {"SAWSU", &d.Anemometer.WindSpeedUnits, SpeedUnit},
+        {"SASHV", &d.Anemometer.Height, NotNegativeRange},
+        {"SASHU", &d.Anemometer.HeightUnits, LengthUnitRange},
+        {"SAWSV", &d.Anemometer.WindSpeed, NotNegativeRange},
+        {"SAWSU", &d.Anemometer.WindSpeedUnits, SpeedUnitRange},
         {"SAWDAV", &d.Anemometer.WindDirection},
-        {"TCSDMU", &d.ConcentrationSensor.MassUnits, MassUnit},
-        {"TCSDVU", &d.ConcentrationSensor.VolumeUnits, PerVolumeUnit},
+        {"TCSDMU", &d.ConcentrationSensor.MassUnits, MassUnitRange},
+        {"TCSDVU", &d.ConcentrationSensor.VolumeUnits, PerVolumeUnitRange},
         {"TCSDC", &d.ConcentrationSensor.Concentration},
         {"DTST", &d.Tracer.Species, {0, 41}},
         {"TFDMST", &d.TemperatureField.ScreenTemperature, {-273.15}},
-        {"TFDSTU", &d.TemperatureField.TemperatureUnits, TemperatureUnit},
-        {"DPSRH", &d.PointSource.ReleaseHeight, NotNegative},
-        {"DPSHU", &d.PointSource.HeightUnits, LengthUnit},
-        {"PSHU", &d.PointSource.HeightUnits, LengthUnit},
-        {"DPSER", &d.PointSource.EmissionRate, NotNegative},
-        {"PSMU", &d.PointSource.MassUnits, MassUnit},
-        {"PSTU", &d.PointSource.TimeUnits, PerTimeUnit},
+        {"TFDSTU", &d.TemperatureField.TemperatureUnits, TemperatureUnitRange},
+        {"DPSRH", &d.PointSource.ReleaseHeight, NotNegativeRange},
+        {"DPSHU", &d.PointSource.HeightUnits, LengthUnitRange},
+        {"PSHU", &d.PointSource.HeightUnits, LengthUnitRange},
+        {"DPSER", &d.PointSource.EmissionRate, NotNegativeRange},
+        {"PSMU", &d.PointSource.MassUnits, MassUnitRange},
+        {"PSTU", &d.PointSource.TimeUnits, PerTimeUnitRange},
         // Models.
         {"TMOSLMRCM", &d.SurfaceLayerModel.ShowDataSourceInfo},
         {"TMOSLMSWOPR", &d.SurfaceLayerModel.ShowResetNotice},
@@ -195,13 +195,13 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"BLSMDPN", &d.BackwardLSModel.ParticleNumber, {100}},
         {"BLSMDUC", &d.BackwardLSModel.UseStoredCatalogs},
         {"BLSMDUSC", &d.BackwardLSModel.UseStandardCatalogs},
-        {"BLSMDMHTD", &d.BackwardLSModel.TrackingDistance, NotNegative},
-        {"BLSMDZCT", &d.BackwardLSModel.ZcTolerance, NotNegative},
-        {"BLSMDZOT", &d.BackwardLSModel.ZoTolerance, NotNegative},
-        {"BLSMDLT", &d.BackwardLSModel.LTolerance, NotNegative},
-        {"BLSMDSUT", &d.BackwardLSModel.SigmaUTolerance, NotNegative},
-        {"BLSMDSVT", &d.BackwardLSModel.SigmaVTolerance, NotNegative},
-        {"BLSMDSWT", &d.BackwardLSModel.SigmaWTolerance, NotNegative},
+        {"BLSMDMHTD", &d.BackwardLSModel.TrackingDistance, NotNegativeRange},
+        {"BLSMDZCT", &d.BackwardLSModel.ZcTolerance, NotNegativeRange},
+        {"BLSMDZOT", &d.BackwardLSModel.ZoTolerance, NotNegativeRange},
+        {"BLSMDLT", &d.BackwardLSModel.LTolerance, NotNegativeRange},
+        {"BLSMDSUT", &d.BackwardLSModel.SigmaUTolerance, NotNegativeRange},
+        {"BLSMDSVT", &d.BackwardLSModel.SigmaVTolerance, NotNegativeRange},
+        {"BLSMDSWT", &d.BackwardLSModel.SigmaWTolerance, NotNegativeRange},
         {"FLSMUFCA", &d.ForwardLSModel.FixedCollectionVolume},
         {"FLSMFCW", &d.ForwardLSModel.FixedHalfWidth, {0.0005}},
         {"FLSMFCH", &d.ForwardLSModel.FixedHalfHeight, {0.0005}},
