@@ -464,7 +464,7 @@ bool TRealTimeAutomationServer::RealTimeSetChannelCount(int32_t count)
 
 bool TRealTimeAutomationServer::RealTimeSetChannelName(int32_t index, const std::string& name)
 {
-    if (!EditMode() || index < 0 || index >= ChannelCount)
+    if (!EditMode() || index < 0 || index >= ChannelCount || Utf8ToLatin1(name).size() > MaxNameLength)
         return false;
     const auto slot = static_cast<std::size_t>(index);
     if (slot >= ChannelNames.size())

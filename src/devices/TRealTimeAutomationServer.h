@@ -14,6 +14,7 @@
 // window and begins once the client's call has returned.
 #include "devices/TDataDevice.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class TRealTimeAutomationServer : public TDataDevice
 public:
     // The most channels a client or a file may ask for.
     static constexpr int32_t MaxChannels = 1000;
+    static constexpr std::size_t MaxNameLength = 2055;
     static constexpr uint8_t SettingsChanged = 67;
 
     TRealTimeAutomationServer(TProject* project, TPoint position);
@@ -69,6 +71,8 @@ public:
     // In edit mode, a count from 0 to 1000 that differs from the present one. The channels kept keep
     // their cables; every name becomes a single blank.
     bool RealTimeSetChannelCount(int32_t count);
+    // In edit mode, for a channel of the server, a name of at most MaxNameLength characters (the longest
+    // line of a names file): a client's longer name would make a project too large to open again.
     bool RealTimeSetChannelName(int32_t index, const std::string& name);
     // While no step is being performed: the value goes at once through the channel's cables. An
     // exception on the way is reported to the project (error 5), which stops the run.

@@ -1,10 +1,12 @@
 #include "project/TConfiguration.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TMoveableMapObject.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ProgramHome.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "project/TProjectFile.h"
 #include "project/TSession.h"
 
 #include <QDir>
@@ -13,6 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
+#include <limits>
+#include <string_view>
 #include <variant>
 
 namespace {
@@ -29,11 +34,37 @@ constexpr int FileHistoryLength = 5;
 // one-byte settings as integers read back into the byte, the delimiter as a one-character text.
 using TSettingRef = std::variant<bool*, std::int32_t*, std::uint8_t*, double*, std::string*, char*>;
 
+// The range a stored number must lie in to be taken (a double must also be finite); beyond it the
+// setting keeps what it had, as for a value of the wrong kind. A hand-edited or damaged settings file
+// must not give a new object what no dialog could: a unit beyond its list, a grid spacing of 0, a map
+// origin a saved project could not be opened with.
+struct TSettingRange
+{
+    double Low = -std::numeric_limits<double>::max();
+    double High = std::numeric_limits<double>::max();
+};
+
 struct TBinding
 {
     const char* Name;
     TSettingRef Setting;
+    TSettingRange Range = {};
 };
+
+// Unit lists: the index of the last entry.
+constexpr TSettingRange LengthUnitRange{0, 5};
+constexpr TSettingRange LengthUnitWithMicrometresRange{0, 6};
+constexpr TSettingRange GridUnitRange{0, 9};
+constexpr TSettingRange SpeedUnitRange{0, 7};
+constexpr TSettingRange MassUnitRange{0, 10};
+constexpr TSettingRange PerTimeUnitRange{0, 5};
+constexpr TSettingRange PerVolumeUnitRange{0, 9};
+constexpr TSettingRange TemperatureUnitRange{0, 2};
+constexpr TSettingRange NotNegativeRange{0.0};
+// A position on the map that a saved project may hold.
+constexpr TSettingRange MapPositionRange{-FileCoordinateLimit, FileCoordinateLimit};
+// The delimiters an output file may have.
+constexpr std::string_view ColumnDelimiters = " \t;,:";
 
 std::string FolderText(const QString& folder)
 {
@@ -89,7 +120,7 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"TPAHQP", &d.Project.AutoHideQueryInfo},
         {"ASATP", &d.Project.AddStandardAnemometer},
         {"PSWD", &d.MainForm.SaveWorkingFolders},
-        {"CMEQM", &d.CatalogManager.ExitMode},
+        {"CMEQM", &d.CatalogManager.ExitMode, {0, 2}},
         {ExtraCatalogFolderName, &c.ExtraCatalogFolder},
         // Remembered folders.
         {"PWPD", &p.Folders.ProjectFolder},
@@ -112,7 +143,7 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"DSLFS", &d.InputDataFile.ForcedSkipSymbol},
         {"DPLFS", &d.InputDataFile.ForcedProcessSymbol},
         {"DColDel", &d.FileDataDevice.ColumnDelimiter},
-        {"DNumberF", &d.DataLogger.NumberFormat},
+        {"DNumberF", &d.DataLogger.NumberFormat, {0, 3}},
         {"DFSigFig", &d.DataLogger.FixedSignificantFigures},
         {"DSIM", &d.DataLogger.InLineMessages},
         {"DSCONC", &d.FileDataDevice.KeepConnections},
@@ -123,34 +154,34 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"TCDAFD", &d.Camera.StampFileData},
         {"TCDDSAB", &d.Camera.StampAtBottom},
         {"TCDSL", &d.Camera.StampLeft},
-        {"TCDFT", &d.Camera.FileType},
+        {"TCDFT", &d.Camera.FileType, {0, 1}},
         // Map.
-        {"MapColor", &d.MapSurface.Color},
-        {"GridSpacing", &d.MapGrid.Spacing},
-        {"GridUnits", &d.MapGrid.Units},
-        {"DefaultGridScale", &d.MapGrid.Scale},
-        {"OriginX", &d.MapGrid.OriginX},
-        {"OriginY", &d.MapGrid.OriginY},
-        {"Zo", &d.MapSurface.Zo},
-        {"ZoUnits", &d.MapSurface.ZoUnits},
+        {"MapColor", &d.MapSurface.Color, {0, 0xFFFFFF}},
+        {"GridSpacing", &d.MapGrid.Spacing, {2, MaximumMapSize}},
+        {"GridUnits", &d.MapGrid.Units, GridUnitRange},
+        {"DefaultGridScale", &d.MapGrid.Scale, {0.00001}},
+        {"OriginX", &d.MapGrid.OriginX, MapPositionRange},
+        {"OriginY", &d.MapGrid.OriginY, MapPositionRange},
+        {"Zo", &d.MapSurface.Zo, {std::numeric_limits<double>::min(), 0.15}},
+        {"ZoUnits", &d.MapSurface.ZoUnits, LengthUnitWithMicrometresRange},
         // Sensors, sources and atmosphere.
-        {"SASHV", &d.Anemometer.Height},
-        {"SASHU", &d.Anemometer.HeightUnits},
-        {"SAWSV", &d.Anemometer.WindSpeed},
-        {"SAWSU", &d.Anemometer.WindSpeedUnits},
+        {"SASHV", &d.Anemometer.Height, NotNegativeRange},
+        {"SASHU", &d.Anemometer.HeightUnits, LengthUnitRange},
+        {"SAWSV", &d.Anemometer.WindSpeed, NotNegativeRange},
+        {"SAWSU", &d.Anemometer.WindSpeedUnits, SpeedUnitRange},
         {"SAWDAV", &d.Anemometer.WindDirection},
-        {"TCSDMU", &d.ConcentrationSensor.MassUnits},
-        {"TCSDVU", &d.ConcentrationSensor.VolumeUnits},
+        {"TCSDMU", &d.ConcentrationSensor.MassUnits, MassUnitRange},
+        {"TCSDVU", &d.ConcentrationSensor.VolumeUnits, PerVolumeUnitRange},
         {"TCSDC", &d.ConcentrationSensor.Concentration},
-        {"DTST", &d.Tracer.Species},
-        {"TFDMST", &d.TemperatureField.ScreenTemperature},
-        {"TFDSTU", &d.TemperatureField.TemperatureUnits},
-        {"DPSRH", &d.PointSource.ReleaseHeight},
-        {"DPSHU", &d.PointSource.HeightUnits},
-        {"PSHU", &d.PointSource.HeightUnits},
-        {"DPSER", &d.PointSource.EmissionRate},
-        {"PSMU", &d.PointSource.MassUnits},
-        {"PSTU", &d.PointSource.TimeUnits},
+        {"DTST", &d.Tracer.Species, {0, 41}},
+        {"TFDMST", &d.TemperatureField.ScreenTemperature, {-273.15}},
+        {"TFDSTU", &d.TemperatureField.TemperatureUnits, TemperatureUnitRange},
+        {"DPSRH", &d.PointSource.ReleaseHeight, NotNegativeRange},
+        {"DPSHU", &d.PointSource.HeightUnits, LengthUnitRange},
+        {"PSHU", &d.PointSource.HeightUnits, LengthUnitRange},
+        {"DPSER", &d.PointSource.EmissionRate, NotNegativeRange},
+        {"PSMU", &d.PointSource.MassUnits, MassUnitRange},
+        {"PSTU", &d.PointSource.TimeUnits, PerTimeUnitRange},
         // Models.
         {"TMOSLMRCM", &d.SurfaceLayerModel.ShowDataSourceInfo},
         {"TMOSLMSWOPR", &d.SurfaceLayerModel.ShowResetNotice},
@@ -161,21 +192,21 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"LSMDRNG", &d.LSModel.PrecalculatedRandomNumbers},
         {"LSMTSR", &d.LSModel.TimeScaleRatio},
         {"LSMAP", &d.LSModel.SecondRatio},
-        {"BLSMDPN", &d.BackwardLSModel.ParticleNumber},
+        {"BLSMDPN", &d.BackwardLSModel.ParticleNumber, {100}},
         {"BLSMDUC", &d.BackwardLSModel.UseStoredCatalogs},
         {"BLSMDUSC", &d.BackwardLSModel.UseStandardCatalogs},
-        {"BLSMDMHTD", &d.BackwardLSModel.TrackingDistance},
-        {"BLSMDZCT", &d.BackwardLSModel.ZcTolerance},
-        {"BLSMDZOT", &d.BackwardLSModel.ZoTolerance},
-        {"BLSMDLT", &d.BackwardLSModel.LTolerance},
-        {"BLSMDSUT", &d.BackwardLSModel.SigmaUTolerance},
-        {"BLSMDSVT", &d.BackwardLSModel.SigmaVTolerance},
-        {"BLSMDSWT", &d.BackwardLSModel.SigmaWTolerance},
+        {"BLSMDMHTD", &d.BackwardLSModel.TrackingDistance, NotNegativeRange},
+        {"BLSMDZCT", &d.BackwardLSModel.ZcTolerance, NotNegativeRange},
+        {"BLSMDZOT", &d.BackwardLSModel.ZoTolerance, NotNegativeRange},
+        {"BLSMDLT", &d.BackwardLSModel.LTolerance, NotNegativeRange},
+        {"BLSMDSUT", &d.BackwardLSModel.SigmaUTolerance, NotNegativeRange},
+        {"BLSMDSVT", &d.BackwardLSModel.SigmaVTolerance, NotNegativeRange},
+        {"BLSMDSWT", &d.BackwardLSModel.SigmaWTolerance, NotNegativeRange},
         {"FLSMUFCA", &d.ForwardLSModel.FixedCollectionVolume},
-        {"FLSMFCW", &d.ForwardLSModel.FixedHalfWidth},
-        {"FLSMFCH", &d.ForwardLSModel.FixedHalfHeight},
-        {"FLSMCWR", &d.ForwardLSModel.HalfWidthRatio},
-        {"FLSMCHR", &d.ForwardLSModel.HalfHeightRatio},
+        {"FLSMFCW", &d.ForwardLSModel.FixedHalfWidth, {0.0005}},
+        {"FLSMFCH", &d.ForwardLSModel.FixedHalfHeight, {0.0005}},
+        {"FLSMCWR", &d.ForwardLSModel.HalfWidthRatio, {0.0005}},
+        {"FLSMCHR", &d.ForwardLSModel.HalfHeightRatio, {0.0005}},
     };
 }
 
@@ -185,27 +216,31 @@ void ReadSetting(const SettingsStore& store, const TBinding& binding)
     std::visit(
         [&](auto* setting) {
             using T = std::remove_pointer_t<decltype(setting)>;
+            const auto within = [&binding](double value) {
+                return std::isfinite(value) && value >= binding.Range.Low && value <= binding.Range.High;
+            };
             if constexpr (std::is_same_v<T, bool>) {
                 if (const auto value = store.ReadBool(name))
                     *setting = *value;
             } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                if (const auto value = store.ReadInt32(name))
+                if (const auto value = store.ReadInt32(name); value && within(*value))
                     *setting = *value;
             } else if constexpr (std::is_same_v<T, std::uint8_t>) {
                 // A value that does not fit the byte (a unit index, a mode) keeps the setting.
-                if (const auto value = store.ReadInt32(name); value && *value >= 0 && *value <= 255)
+                if (const auto value = store.ReadInt32(name); value && *value >= 0 && *value <= 255 && within(*value))
                     *setting = static_cast<std::uint8_t>(*value);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (const auto value = store.ReadDouble(name))
+                if (const auto value = store.ReadDouble(name); value && within(*value))
                     *setting = *value;
             } else if constexpr (std::is_same_v<T, std::string>) {
                 if (const auto value = store.ReadString(name))
                     *setting = *value;
             } else {
-                // The first character counts; an empty text or one that starts beyond ASCII (no
-                // delimiter) keeps the setting.
+                // The first character counts; an empty text or one that is not a delimiter keeps the
+                // setting.
                 if (const auto value = store.ReadString(name);
-                    value && !value->empty() && static_cast<unsigned char>((*value)[0]) < 0x80)
+                    value && !value->empty() && (*value)[0] != '\0' &&
+                    ColumnDelimiters.find((*value)[0]) != std::string_view::npos)
                     *setting = (*value)[0];
             }
         },

@@ -48,8 +48,9 @@ public:
     // Derives the folders from the home folder, creates the missing ones and reports in one
     // warning those that cannot be made (each then falls back to the program folder).
     void CheckProgramFolders();
-    // Reads every stored value into its setting; an absent value, or one that does not hold its
-    // kind, leaves the setting as it was.
+    // Reads every stored value into its setting; an absent value, one that does not hold its kind,
+    // and a number beyond the setting's range (a unit beyond its list, a grid spacing below 2, a map
+    // origin beyond what a project file may hold) leave the setting as it was.
     void ReadRegistry();
     // Writes every setting, "NMLTERM" true; false when the store could not be written.
     bool WriteRegistry();

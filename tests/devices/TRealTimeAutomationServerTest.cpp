@@ -379,6 +379,20 @@ TEST_F(TRealTimeAutomationServerTest, TheRecordKeepsTheChannelsAndTheirNames)
     EXPECT_EQ(copy->RecentInputs, (std::vector<std::string>{" ", " "}));
 }
 
+TEST_F(TRealTimeAutomationServerTest, ANameLongerThanANamesFileLineIsRefused)
+{
+    // A thousand channels named at the longest, 2,055 characters (a names file's longest line), make
+    // about 2 MB of a project file, far below the 30,000,000 bytes that opening admits; a client's name
+    // of any length would make a project that saves and never opens again.
+    Fresh();
+    const std::string longest(TRealTimeAutomationServer::MaxNameLength, 'x');
+    const std::string latin1 = std::string(TRealTimeAutomationServer::MaxNameLength - 1, 'x') + "\xc3\xa9";
+    EXPECT_TRUE(Server->RealTimeSetChannelName(0, longest));
+    EXPECT_TRUE(Server->RealTimeSetChannelName(1, latin1)) << "a character beyond ASCII counts once";
+    EXPECT_FALSE(Server->RealTimeSetChannelName(1, longest + "x"));
+    EXPECT_EQ(Server->RealTimeGetChannelName(1), latin1);
+}
+
 TEST_F(TRealTimeAutomationServerTest, AThousandChannelsSaveAndLoadButMoreFailToLoad)
 {
     Fresh();

@@ -183,7 +183,9 @@ bool KnownError(const QString& name)
 TRealTimeAutomationServer* MakeServer(TProject& project)
 {
     auto* server = new TRealTimeAutomationServer(&project, TPoint{50, 50});
-    server->RealTimeSetChannelCount(2);
+    // Refused while a run is on: the server then has no channel to cable.
+    if (!server->RealTimeSetChannelCount(2))
+        return server;
     for (TMapObject* object : MapObjectList().Items())
         if (auto* box = dynamic_cast<TTextBox*>(object))
             for (TDataChannel* input : box->GetDataBus().GetChannels())

@@ -12,9 +12,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <variant>
 #include <vector>
@@ -303,6 +308,88 @@ TEST_F(TConfigurationTest, ValuesThatDoNotHoldTheirKindKeepTheDefault)
     EXPECT_EQ(d.MapSurface.Zo, 0.01);
     EXPECT_TRUE(configuration->ShowSplash);
     EXPECT_EQ(d.FileDataDevice.ColumnDelimiter, '\t');
+}
+
+// A hand-edited or damaged settings file: a number beyond what the options dialog admits keeps the
+// setting, one at the edge of the range is taken. The ranges: the unit lists' lengths (length 6, map grid
+// 10, speed 8, mass 11, per volume 10, species 42), a grid spacing of 2 to 12,000 pixels (the largest
+// map), a map origin within 24,000 pixels (what a project file may hold), a roughness length above 0 and
+// at most 0.15 m, at least 100 particles, a box of at least 0.001 m shown (0.0005 m stored).
+TEST_F(TConfigurationTest, NumbersBeyondTheirRangeKeepTheSetting)
+{
+    struct TCase
+    {
+        const char* Name;
+        double Stored;
+        double Read; // what the setting holds after the start
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const TProgramDefaults& d = Session().Program.Defaults;
+    const std::vector<std::pair<TCase, std::function<double()>>> cases{
+        {{"GridSpacing", 0, 20}, [&] { return d.MapGrid.Spacing; }},
+        {{"GridSpacing", 12001, 20}, [&] { return d.MapGrid.Spacing; }},
+        {{"GridSpacing", 2, 2}, [&] { return d.MapGrid.Spacing; }},
+        {{"GridUnits", 10, 1}, [&] { return d.MapGrid.Units; }},
+        {{"GridUnits", 9, 9}, [&] { return d.MapGrid.Units; }},
+        {{"OriginX", 2147483647, 80}, [&] { return d.MapGrid.OriginX; }},
+        {{"OriginY", -24001, 340}, [&] { return d.MapGrid.OriginY; }},
+        {{"OriginY", -24000, -24000}, [&] { return d.MapGrid.OriginY; }},
+        {{"DefaultGridScale", 0, 2}, [&] { return d.MapGrid.Scale; }},
+        {{"Zo", 0, 0.01}, [&] { return d.MapSurface.Zo; }},
+        {{"Zo", 0.16, 0.01}, [&] { return d.MapSurface.Zo; }},
+        {{"Zo", nan, 0.01}, [&] { return d.MapSurface.Zo; }},
+        {{"Zo", 0.15, 0.15}, [&] { return d.MapSurface.Zo; }},
+        {{"ZoUnits", 7, 2}, [&] { return d.MapSurface.ZoUnits; }},
+        {{"MapColor", -1, 13697023}, [&] { return d.MapSurface.Color; }},
+        {{"SASHU", 6, 2}, [&] { return d.Anemometer.HeightUnits; }},
+        {{"SASHV", -1, 10}, [&] { return d.Anemometer.Height; }},
+        {{"SAWSV", inf, 1}, [&] { return d.Anemometer.WindSpeed; }},
+        {{"SAWSU", 8, 2}, [&] { return d.Anemometer.WindSpeedUnits; }},
+        {{"TCSDMU", 11, 1}, [&] { return d.ConcentrationSensor.MassUnits; }},
+        {{"TCSDVU", 10, 4}, [&] { return d.ConcentrationSensor.VolumeUnits; }},
+        {{"DTST", 42, 0}, [&] { return d.Tracer.Species; }},
+        {{"TFDSTU", 3, 0}, [&] { return d.TemperatureField.TemperatureUnits; }},
+        {{"TFDMST", -274, 20}, [&] { return d.TemperatureField.ScreenTemperature; }},
+        {{"PSMU", 11, 3}, [&] { return d.PointSource.MassUnits; }},
+        {{"PSTU", 6, 1}, [&] { return d.PointSource.TimeUnits; }},
+        {{"DPSER", -1, 1}, [&] { return d.PointSource.EmissionRate; }},
+        {{"BLSMDPN", 99, 50000}, [&] { return d.BackwardLSModel.ParticleNumber; }},
+        {{"BLSMDPN", 100, 100}, [&] { return d.BackwardLSModel.ParticleNumber; }},
+        {{"BLSMDZCT", -0.01, 0.05}, [&] { return d.BackwardLSModel.ZcTolerance; }},
+        {{"FLSMFCW", 0.0004, 1}, [&] { return d.ForwardLSModel.FixedHalfWidth; }},
+        {{"CMEQM", 3, 1}, [&] { return d.CatalogManager.ExitMode; }},
+        {{"DNumberF", 4, 0}, [&] { return d.DataLogger.NumberFormat; }},
+        {{"TCDFT", 2, 0}, [&] { return d.Camera.FileType; }},
+    };
+    for (const auto& [c, setting] : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " = " + std::to_string(c.Stored));
+        Session().Reset();
+        QFile::remove(QString::fromStdString(Path));
+        const std::vector<std::string_view> doubles{"DefaultGridScale", "Zo", "SASHV", "SAWSV", "TFDMST",
+                                                    "DPSER", "BLSMDZCT", "FLSMFCW"};
+        const bool integer = std::find(doubles.begin(), doubles.end(), c.Name) == doubles.end();
+        Prepare([&](SettingsStore& store) {
+            if (integer)
+                store.WriteInt32(c.Name, static_cast<std::int32_t>(c.Stored));
+            else
+                store.WriteDouble(c.Name, c.Stored);
+        });
+        auto configuration = Start();
+        EXPECT_EQ(setting(), c.Read);
+    }
+}
+
+// Only the delimiters an output file may have are taken.
+TEST_F(TConfigurationTest, ADelimiterOtherThanTheFiveKeepsTheBlank)
+{
+    for (const char* stored : {"1", ".", "x", "-"}) {
+        SCOPED_TRACE(stored);
+        Session().Reset();
+        Prepare([&](SettingsStore& store) { store.WriteString("DColDel", stored); });
+        Start().reset();
+        EXPECT_EQ(Session().Program.Defaults.FileDataDevice.ColumnDelimiter, ' ');
+    }
 }
 
 TEST_F(TConfigurationTest, EmptyDelimiterKeepsTheBlank)
