@@ -43,7 +43,8 @@ bool Fail(std::string* error, const std::string& text)
 
 // The header's promises checked against the bytes: a known layout, a size within the limit, and for
 // uncompressed pixels every row present.
-bool CheckBitmapHeader(const uint8_t* data, std::size_t size, std::string* error, long long maxPixels)
+bool CheckBitmapHeader(const uint8_t* data, std::size_t size, std::string* error, long long maxPixels,
+                       long long maxSide)
 {
     constexpr std::size_t CoreHeaderSize = 12;
     constexpr std::size_t InfoHeaderSize = 40;
@@ -70,13 +71,13 @@ bool CheckBitmapHeader(const uint8_t* data, std::size_t size, std::string* error
     height = std::llabs(height);
     if (width <= 0 || height <= 0)
         return Fail(error, "empty bitmap");
-    if (width > MaxPictureSide || height > MaxPictureSide || width * height > maxPixels) {
+    if (width > maxSide || height > maxSide || width * height > maxPixels) {
         const std::string dimensions = std::to_string(width) + " x " + std::to_string(height) + " pixels";
         return Fail(error, width * height > maxPixels
                                ? "the picture has " + dimensions + ", more than the " + std::to_string(maxPixels) +
                                    " pixels a picture may have"
                                : "the picture has " + dimensions + ", a side longer than the " +
-                                   std::to_string(MaxPictureSide) + " pixels a side may have");
+                                   std::to_string(maxSide) + " pixels a side may have");
     }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return Fail(error, "unknown bits per pixel");
@@ -128,9 +129,10 @@ uint32_t BitmapFileLength(const uint8_t* header, std::size_t size)
     return U32(header + 2);
 }
 
-QImage DecodeBitmapFile(const uint8_t* data, std::size_t size, std::string* error, long long maxPixels)
+QImage DecodeBitmapFile(const uint8_t* data, std::size_t size, std::string* error, long long maxPixels,
+                        long long maxSide)
 {
-    if (!CheckBitmapHeader(data, size, error, maxPixels))
+    if (!CheckBitmapHeader(data, size, error, maxPixels, maxSide))
         return {};
     QImage image;
     if (size > static_cast<std::size_t>(INT32_MAX)) {
@@ -216,7 +218,7 @@ QImage LoadPictureFile(const std::string& fileName, std::string* error, std::str
     file.read(reinterpret_cast<char*>(header), sizeof header);
     std::string reason;
     if (file.gcount() < static_cast<std::streamsize>(BitmapFileHeaderSize + 12) ||
-        (!CheckBitmapHeader(header, static_cast<std::size_t>(file.gcount()), &reason, maxPixels) &&
+        (!CheckBitmapHeader(header, static_cast<std::size_t>(file.gcount()), &reason, maxPixels, MaxPictureSide) &&
          reason != "bitmap pixels missing" && reason != "bitmap without pixels")) {
         Fail(error, reason.empty() ? "not a bitmap file" : reason);
         return {};
@@ -234,7 +236,7 @@ QImage LoadPictureFile(const std::string& fileName, std::string* error, std::str
         Fail(error, "cannot read the file");
         return {};
     }
-    return DecodeBitmapFile(bytes.data(), bytes.size(), error, maxPixels);
+    return DecodeBitmapFile(bytes.data(), bytes.size(), error, maxPixels, MaxPictureSide);
 }
 
 QImage RotatePicture(const QImage& picture, int displayWidth, int displayHeight, double w, double h, double angle)

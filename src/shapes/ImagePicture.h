@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The longest side of a picture read from a project (what a JPEG file can declare): earlier imports took
+// pictures with sides beyond MaxPictureSide, which import holds to now.
+inline constexpr long long MaxStoredPictureSide = 65535;
+
 // Size of the file header of a Windows bitmap file: "BM", the file length, two reserved words, the
 // offset of the pixels.
 inline constexpr std::size_t BitmapFileHeaderSize = 14;
@@ -29,16 +33,16 @@ uint32_t BitmapFileLength(const uint8_t* header, std::size_t size);
 // A Windows bitmap file image in any layout (1 to 32 bits, palettes, bit fields, run-length coding,
 // bottom-up or top-down) as an RGB32 picture. A null image, with the reason in `error`, when the bytes
 // are no such file, the header promises more pixel bytes than follow, or the picture has more than
-// `maxPixels` pixels or a side longer than MaxPictureSide.
+// `maxPixels` pixels or a side longer than `maxSide`.
 QImage DecodeBitmapFile(const uint8_t* data, std::size_t size, std::string* error = nullptr,
-                        long long maxPixels = PicturePixelLimit());
+                        long long maxPixels = PicturePixelLimit(), long long maxSide = MaxStoredPictureSide);
 
 // The picture as a 24-bit, bottom-up Windows bitmap file image.
 std::vector<uint8_t> EncodeBitmapFile(const QImage& picture);
 
 // The picture file the user chose: a JPEG when the name holds ".jpg", ".JPG", ".jpeg" or ".JPEG",
 // otherwise a Windows bitmap file whatever its name says. RGB32; null, with the reason in `error`, when
-// it cannot be read or is beyond the pixel limit. A JPEG whose coded data are damaged or cut short is
+// it cannot be read or is beyond the pixel limit or MaxPictureSide. A JPEG whose coded data are damaged or cut short is
 // read as far as it goes (the rest grey) and `damage` gets the decoder's complaint; otherwise `damage` is
 // emptied.
 QImage LoadPictureFile(const std::string& fileName, std::string* error = nullptr, std::string* damage = nullptr);

@@ -208,4 +208,21 @@ TEST(ImagePictureTest, ABitmapBeyondQtsOwnAllocationLimitButWithinOursIsRead)
     EXPECT_EQ(picture.pixel(300, 2), qRgb(7, 300 & 0xFF, 2));
 }
 
+TEST(ImagePictureTest, AProjectsPictureWiderThanImportNowTakesIsStillRead)
+{
+    // Import holds a side to the largest map's 12,000 pixels; earlier imports took sides up to 65,535,
+    // and the projects that hold them open as before.
+    QImage wide(20000, 1, QImage::Format_RGB32);
+    wide.fill(qRgb(1, 2, 3));
+    const std::vector<uint8_t> file = EncodeBitmapFile(wide);
+    EXPECT_EQ(DecodeBitmapFile(file.data(), file.size()).size(), QSize(20000, 1));
+    const std::string path = ScratchPath("wide.bmp");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::string error;
+    EXPECT_TRUE(LoadPictureFile(path, &error).isNull());
+    std::remove(path.c_str());
+    EXPECT_EQ(error, "the picture has 20000 x 1 pixels, a side longer than the 12000 pixels a side may have");
+}
+
 } // namespace
