@@ -63,8 +63,6 @@ public:
                                                                      "Meridane Zel Project "};
     static inline const std::string SaveAsLabel = "Vortisan 2.0 Project ";
     static inline const std::string BatchLogName = TBatchRunner::BatchLogName;
-    // Project files of this size or more are refused.
-    static constexpr std::int64_t MaxProjectFileSize = 30000000;
     static constexpr int MaxHistoryEntries = 5;
     // History items show names up to about this many characters whole.
     static constexpr int MaxHistoryNameChars = 48;

@@ -13,6 +13,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMapTool.h"
+#include "mapobjects/TProjectSizeLimits.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -334,11 +335,12 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
         stream.seekg(0, std::ios::end);
         const std::streamoff size = stream.tellg() - start;
         stream.seekg(start);
-        if (size >= 0 && size < MaxProjectFileSize && ReadProjectTypeLabel(stream)) {
+        const std::int64_t sizeLimit = MaxProjectFileSize();
+        if (size >= 0 && size < sizeLimit && ReadProjectTypeLabel(stream)) {
             ResetCategoryMenus();
             Project = new TProject(stream);
         }
-        LoadFailure = size >= MaxProjectFileSize ? "it is larger than any project" : ProjectLoadProblem(Project);
+        LoadFailure = size >= sizeLimit ? "it is larger than any project" : ProjectLoadProblem(Project);
         if (Project != nullptr && Project->LoadOK) {
             View->SetProject(Project);
             UpdateZoomDisplay(static_cast<int>(Project->ScrollX * Project->Zoom),
@@ -410,9 +412,12 @@ bool TMainForm::SaveProject()
     if (!WriteProjectToStream(image))
         return false;
     const std::string bytes = std::move(image).str();
+    // A file that opening would refuse is never put in place of the old one.
+    std::string failure = ProjectFileSizeProblem(static_cast<std::int64_t>(bytes.size()));
     QSaveFile file(MainFormDetail::Q(FileName));
-    std::string failure;
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!failure.empty()) {
+        // nothing is written
+    } else if (!file.open(QIODevice::WriteOnly)) {
         failure = file.errorString().toStdString();
     } else if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
         failure = file.errorString().toStdString();

@@ -1,6 +1,7 @@
 #include "mapobjects/TProjectStream.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TProjectSizeLimits.h"
 
 #include <algorithm>
 #include <bit>
@@ -169,7 +170,8 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
             showMessage(ProjectFileTooLargeText);
         loadOK = false;
     };
-    if (fileSize >= MaxProjectFileSize) {
+    const std::int64_t sizeLimit = MaxProjectFileSize();
+    if (fileSize >= sizeLimit) {
         refuseTooLarge();
         return;
     }
@@ -186,7 +188,7 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
         char piece[65536];
         while (in.read(piece, sizeof piece) || in.gcount() > 0) {
             Buffer.insert(Buffer.end(), piece, piece + in.gcount());
-            if (start + static_cast<std::int64_t>(Buffer.size()) >= MaxProjectFileSize) {
+            if (start + static_cast<std::int64_t>(Buffer.size()) >= sizeLimit) {
                 Buffer.clear();
                 Buffer.shrink_to_fit();
                 refuseTooLarge();

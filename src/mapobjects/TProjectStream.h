@@ -158,8 +158,8 @@ public:
     // Multiplier of the class ID in a field key.
     static constexpr int FieldKeyMultiplier = 200;
     static constexpr int MaxFieldNumber = 199;
-    // A project file this size or larger is refused before it is read.
-    static constexpr std::int64_t MaxProjectFileSize = 30000000;
+    // A project file of MaxProjectFileSize() bytes or more (TProjectSizeLimits.h) is refused before it
+    // is read.
     static constexpr std::uint8_t SignatureByte = 0x40; // '@'
     static constexpr std::uint8_t ObjectMarker = 0x7C; // '|'
     static constexpr std::uint8_t ShortFieldMarker = 0x2A; // '*'

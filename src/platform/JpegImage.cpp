@@ -21,6 +21,8 @@ struct TErrorManager
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    // The first warning: the decoder found the coded data damaged or cut short and went on.
+    char Warning[JMSG_LENGTH_MAX];
 };
 
 void ErrorExit(j_common_ptr info)
@@ -28,6 +30,32 @@ void ErrorExit(j_common_ptr info)
     auto* errors = reinterpret_cast<TErrorManager*>(info->err);
     (*info->err->format_message)(info, errors->Message);
     std::longjmp(errors->Jump, 1);
+}
+
+// Warnings are counted and the first one kept; trace messages are dropped.
+void EmitMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    auto* errors = reinterpret_cast<TErrorManager*>(info->err);
+    if (info->err->num_warnings++ == 0)
+        (*info->err->format_message)(info, errors->Warning);
+}
+
+// The fewest bytes in which a complete file can code the blocks its header declares. With Huffman
+// coding each 8 x 8 block of each component costs at least a 1-bit DC code and, in a sequential file,
+// a 1-bit end-of-block code (the shortest codes a table can give); a progressive file may code the AC
+// coefficients of thousands of blocks in one end-of-band run, so only its DC codes count. Arithmetic
+// coding may spend far less than a bit on a block: no bound.
+long long MinimumCodedBytes(const jpeg_decompress_struct& info)
+{
+    if (info.arith_code)
+        return 0;
+    long long blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += static_cast<long long>(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    const long long bitsPerBlock = info.progressive_mode ? 1 : 2;
+    return blocks * bitsPerBlock / 8;
 }
 
 void SilentOutput(j_common_ptr)
@@ -67,13 +95,15 @@ bool Compress(const QImage& rgb, int quality, bool progressive, unsigned char** 
 }
 
 // Reads the header (and, with `image`, the picture) from bytes in memory.
-bool Decompress(const QByteArray& bytes, long long maxPixels, QImage* image, bool* progressive, TErrorManager& errors)
+bool Decompress(const QByteArray& bytes, long long maxPixels, long long maxSide, QImage* image, bool* progressive,
+                TErrorManager& errors)
 {
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
     info.err = jpeg_std_error(&errors.Manager);
     errors.Manager.error_exit = ErrorExit;
     errors.Manager.output_message = SilentOutput;
+    errors.Manager.emit_message = EmitMessage;
     if (setjmp(errors.Jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -89,12 +119,32 @@ bool Decompress(const QByteArray& bytes, long long maxPixels, QImage* image, boo
         return true;
     }
     const long long pixels = static_cast<long long>(info.image_width) * static_cast<long long>(info.image_height);
-    if (pixels <= 0 || pixels > maxPixels || info.image_width > 65535 || info.image_height > 65535) {
-        std::snprintf(errors.Message, sizeof errors.Message, "picture too large (%u x %u)", info.image_width,
-                      info.image_height);
+    if (pixels <= 0 || pixels > maxPixels) {
+        std::snprintf(errors.Message, sizeof errors.Message,
+                      "the picture has %u x %u pixels, more than the %lld pixels a picture may have",
+                      info.image_width, info.image_height, maxPixels);
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (info.image_width > maxSide || info.image_height > maxSide) {
+        std::snprintf(errors.Message, sizeof errors.Message,
+                      "the picture has %u x %u pixels, a side longer than the %lld pixels a side may have",
+                      info.image_width, info.image_height, maxSide);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // A header declaring far more picture than the file can code is refused before decoding: the
+    // decoder would make every missing row, at the cost of the whole picture's time and memory.
+    if (const long long needed = MinimumCodedBytes(info); static_cast<long long>(bytes.size()) < needed) {
+        std::snprintf(errors.Message, sizeof errors.Message,
+                      "a file of %lld bytes cannot hold a picture of %u x %u pixels (it needs at least %lld bytes)",
+                      static_cast<long long>(bytes.size()), info.image_width, info.image_height, needed);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Only what the decoder finds in the coded data counts as damage, not remarks on the headers.
+    info.err->num_warnings = 0;
+    errors.Warning[0] = '\0';
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB888);
@@ -151,8 +201,11 @@ TJpegResult WriteJpegFile(const std::string& fileName, const QImage& image, int 
     return result;
 }
 
-QImage ReadJpegFile(const std::string& fileName, std::string* error, long long maxPixels)
+QImage ReadJpegFile(const std::string& fileName, std::string* error, long long maxPixels, long long maxSide,
+                    std::string* damage)
 {
+    if (damage != nullptr)
+        damage->clear();
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
         if (error != nullptr)
@@ -162,11 +215,13 @@ QImage ReadJpegFile(const std::string& fileName, std::string* error, long long m
     const QByteArray bytes = file.readAll();
     QImage image;
     TErrorManager errors{};
-    if (!Decompress(bytes, maxPixels, &image, nullptr, errors)) {
+    if (!Decompress(bytes, maxPixels, maxSide, &image, nullptr, errors)) {
         if (error != nullptr)
             *error = errors.Message[0] != '\0' ? errors.Message : "not a JPEG file";
         return QImage();
     }
+    if (damage != nullptr && errors.Manager.num_warnings > 0)
+        *damage = errors.Warning;
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -178,5 +233,5 @@ bool IsProgressiveJpeg(const std::string& fileName)
     const QByteArray bytes = file.readAll();
     bool progressive = false;
     TErrorManager errors{};
-    return Decompress(bytes, 0, nullptr, &progressive, errors) && progressive;
+    return Decompress(bytes, 0, 0, nullptr, &progressive, errors) && progressive;
 }

@@ -8,6 +8,7 @@
 #include "project/TBatchPrompter.h"
 #include "project/TBatchRunner.h"
 #include "project/TClock.h"
+#include "mapobjects/TProjectSizeLimits.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -74,7 +75,7 @@ public:
             stream.seekg(0, std::ios::end);
             const std::streamoff size = stream.tellg() - start;
             stream.seekg(start);
-            if (size >= TProjectStream::MaxProjectFileSize)
+            if (size >= MaxProjectFileSize())
                 Problem = "it is larger than any project";
             else if (size >= 0 && ReadProjectTypeLabel(stream))
                 Project = new TProject(stream);

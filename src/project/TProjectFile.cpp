@@ -10,6 +10,7 @@
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectSizeLimits.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "platform/EventPump.h"
@@ -205,6 +206,9 @@ bool SaveProjectFile(TProject& project, const std::string& path, std::string* er
     if (!WriteProjectToStream(project, image))
         return fail("the project could not be written");
     const std::string bytes = std::move(image).str();
+    // A file that opening would refuse is never put in place of the old one.
+    if (const std::string why = ProjectFileSizeProblem(static_cast<std::int64_t>(bytes.size())); !why.empty())
+        return fail(why);
 
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))

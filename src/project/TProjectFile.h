@@ -49,7 +49,8 @@ bool WriteProjectToStream(TProject& project, std::ostream& stream);
 std::unique_ptr<TProject> ReadProjectFromStream(std::istream& stream);
 
 // Saves the project under the path: the whole file is written to a temporary file in the same folder
-// and then renamed over the old one, so a failed save leaves the old file as it was. On success the
+// and then renamed over the old one, so a failed save leaves the old file as it was; a file that opening
+// would refuse as too large is not written at all (ProjectFileSizeProblem). On success the
 // project is no longer modified; on failure its modified flag stays and `error` (when given) says why.
 bool SaveProjectFile(TProject& project, const std::string& path, std::string* error = nullptr);
 // Opens the file and reads it as ReadProjectFromStream does; null when the file cannot be read (then

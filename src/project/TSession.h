@@ -9,6 +9,7 @@
 #include "project/TDeviceLists.h"
 #include "project/TTracerSpecies.h"
 #include "mapobjects/TObjectList.h"
+#include "mapobjects/TProjectSizeLimits.h"
 #include "project/ProgramDefaults.h"
 
 #include <cstdint>
@@ -105,6 +106,8 @@ struct TProgramState
     std::function<uint32_t()> RandomSeedSource;
     // The local date and time written as a project file's save date; empty: the system clock.
     std::function<std::tm()> SaveDateSource;
+    // How large pictures and project files may be (a test may lower them).
+    TProjectSizeLimits SizeLimits;
     // The date and time text written into the header of output data files; empty: the system's
     // (SystemTimeText).
     std::function<std::string()> OutputDateText;

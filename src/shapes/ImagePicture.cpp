@@ -3,6 +3,8 @@
 #include "mapobjects/Units.h"
 #include "platform/JpegImage.h"
 
+#include <QImageReader>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -32,7 +34,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v)
         out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
-bool Fail(std::string* error, const char* text)
+bool Fail(std::string* error, const std::string& text)
 {
     if (error != nullptr)
         *error = text;
@@ -41,7 +43,8 @@ bool Fail(std::string* error, const char* text)
 
 // The header's promises checked against the bytes: a known layout, a size within the limit, and for
 // uncompressed pixels every row present.
-bool CheckBitmapHeader(const uint8_t* data, std::size_t size, std::string* error, long long maxPixels)
+bool CheckBitmapHeader(const uint8_t* data, std::size_t size, std::string* error, long long maxPixels,
+                       long long maxSide)
 {
     constexpr std::size_t CoreHeaderSize = 12;
     constexpr std::size_t InfoHeaderSize = 40;
@@ -68,8 +71,14 @@ bool CheckBitmapHeader(const uint8_t* data, std::size_t size, std::string* error
     height = std::llabs(height);
     if (width <= 0 || height <= 0)
         return Fail(error, "empty bitmap");
-    if (width > maxPixels || height > maxPixels || width * height > maxPixels)
-        return Fail(error, "bitmap too large");
+    if (width > maxSide || height > maxSide || width * height > maxPixels) {
+        const std::string dimensions = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        return Fail(error, width * height > maxPixels
+                               ? "the picture has " + dimensions + ", more than the " + std::to_string(maxPixels) +
+                                   " pixels a picture may have"
+                               : "the picture has " + dimensions + ", a side longer than the " +
+                                   std::to_string(maxSide) + " pixels a side may have");
+    }
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return Fail(error, "unknown bits per pixel");
     if (pixelOffset >= size)
@@ -87,7 +96,31 @@ bool CheckBitmapHeader(const uint8_t* data, std::size_t size, std::string* error
     return Fail(error, "unknown bitmap compression");
 }
 
+// Raises Qt's allocation limit for image readers, while it lives, to what a picture of `pixels` pixels
+// at 4 bytes each takes. The limit is Qt's global; pictures are read on the one thread that reads files.
+class QtImageAllocationLimit
+{
+public:
+    explicit QtImageAllocationLimit(long long pixels) : Previous(QImageReader::allocationLimit())
+    {
+        const long long megabytes = (pixels * 4 >> 20) + 1;
+        if (Previous != 0 && megabytes > Previous)
+            QImageReader::setAllocationLimit(static_cast<int>(std::min<long long>(megabytes, INT32_MAX)));
+    }
+    ~QtImageAllocationLimit() { QImageReader::setAllocationLimit(Previous); }
+    QtImageAllocationLimit(const QtImageAllocationLimit&) = delete;
+    QtImageAllocationLimit& operator=(const QtImageAllocationLimit&) = delete;
+
+private:
+    int Previous;
+};
+
 } // namespace
+
+long long MaxBitmapFileBytes(long long pixels)
+{
+    return pixels * 4 + 4096;
+}
 
 uint32_t BitmapFileLength(const uint8_t* header, std::size_t size)
 {
@@ -96,14 +129,24 @@ uint32_t BitmapFileLength(const uint8_t* header, std::size_t size)
     return U32(header + 2);
 }
 
-QImage DecodeBitmapFile(const uint8_t* data, std::size_t size, std::string* error, long long maxPixels)
+QImage DecodeBitmapFile(const uint8_t* data, std::size_t size, std::string* error, long long maxPixels,
+                        long long maxSide)
 {
-    if (!CheckBitmapHeader(data, size, error, maxPixels))
+    if (!CheckBitmapHeader(data, size, error, maxPixels, maxSide))
         return {};
     QImage image;
-    if (size > static_cast<std::size_t>(INT32_MAX) || !image.loadFromData(data, static_cast<int>(size), "BMP")) {
+    if (size > static_cast<std::size_t>(INT32_MAX)) {
         Fail(error, "unreadable bitmap");
         return {};
+    }
+    {
+        // Qt's reader refuses any image above its own allocation limit (128 MB, a picture of about 34
+        // million pixels at 4 bytes each); ours is the pixel limit, checked above.
+        const QtImageAllocationLimit limit(maxPixels);
+        if (!image.loadFromData(data, static_cast<int>(size), "BMP")) {
+            Fail(error, "unreadable bitmap");
+            return {};
+        }
     }
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -156,10 +199,13 @@ bool IsJpegFileName(const std::string& fileName)
     return false;
 }
 
-QImage LoadPictureFile(const std::string& fileName, std::string* error)
+QImage LoadPictureFile(const std::string& fileName, std::string* error, std::string* damage)
 {
+    if (damage != nullptr)
+        damage->clear();
+    const long long maxPixels = PicturePixelLimit();
     if (IsJpegFileName(fileName)) {
-        const QImage jpeg = ReadJpegFile(fileName, error, MaxPicturePixels);
+        const QImage jpeg = ReadJpegFile(fileName, error, maxPixels, MaxPictureSide, damage);
         return jpeg.isNull() ? QImage() : jpeg.convertToFormat(QImage::Format_RGB32);
     }
     std::ifstream file(fileName, std::ios::binary);
@@ -172,16 +218,15 @@ QImage LoadPictureFile(const std::string& fileName, std::string* error)
     file.read(reinterpret_cast<char*>(header), sizeof header);
     std::string reason;
     if (file.gcount() < static_cast<std::streamsize>(BitmapFileHeaderSize + 12) ||
-        (!CheckBitmapHeader(header, static_cast<std::size_t>(file.gcount()), &reason, MaxPicturePixels) &&
+        (!CheckBitmapHeader(header, static_cast<std::size_t>(file.gcount()), &reason, maxPixels, MaxPictureSide) &&
          reason != "bitmap pixels missing" && reason != "bitmap without pixels")) {
-        Fail(error, reason.empty() ? "not a bitmap file" : reason.c_str());
+        Fail(error, reason.empty() ? "not a bitmap file" : reason);
         return {};
     }
     file.seekg(0, std::ios::end);
     const std::streamoff length = file.tellg();
-    // 32 bits per pixel at the limit, with room for the headers and a palette.
-    if (length <= 0 || length > MaxPicturePixels * 4 + 4096) {
-        Fail(error, "bitmap too large");
+    if (length <= 0 || length > MaxBitmapFileBytes(maxPixels)) {
+        Fail(error, "the file is larger than any bitmap of at most " + std::to_string(maxPixels) + " pixels");
         return {};
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
@@ -191,7 +236,7 @@ QImage LoadPictureFile(const std::string& fileName, std::string* error)
         Fail(error, "cannot read the file");
         return {};
     }
-    return DecodeBitmapFile(bytes.data(), bytes.size(), error);
+    return DecodeBitmapFile(bytes.data(), bytes.size(), error, maxPixels, MaxPictureSide);
 }
 
 QImage RotatePicture(const QImage& picture, int displayWidth, int displayHeight, double w, double h, double angle)

@@ -4,7 +4,10 @@
 // the map shows, rotated and scaled to the frame.
 //
 // Pictures come from outside (the chosen file, a project file): the header is checked against the bytes
-// that follow and the pixel count against the limit before anything is allocated.
+// that follow and the pixel count against the limit (PicturePixelLimit, TProjectSizeLimits.h) before
+// anything is allocated.
+#include "mapobjects/TProjectSizeLimits.h"
+
 #include <QImage>
 
 #include <cstddef>
@@ -12,12 +15,17 @@
 #include <string>
 #include <vector>
 
-// The largest picture taken, in pixels (the JPEG reader's limit too).
-inline constexpr long long MaxPicturePixels = 100000000LL;
+// The longest side of a picture read from a project (what a JPEG file can declare): earlier imports took
+// pictures with sides beyond MaxPictureSide, which import holds to now.
+inline constexpr long long MaxStoredPictureSide = 65535;
 
 // Size of the file header of a Windows bitmap file: "BM", the file length, two reserved words, the
 // offset of the pixels.
 inline constexpr std::size_t BitmapFileHeaderSize = 14;
+
+// The longest bitmap file of a picture of at most `pixels` pixels: 4 bytes a pixel at most (32 bits, or
+// 24 with its row padding), with room for the headers and a palette.
+long long MaxBitmapFileBytes(long long pixels);
 
 // The file length a bitmap file header gives; 0 when the bytes are no bitmap file header.
 uint32_t BitmapFileLength(const uint8_t* header, std::size_t size);
@@ -25,16 +33,19 @@ uint32_t BitmapFileLength(const uint8_t* header, std::size_t size);
 // A Windows bitmap file image in any layout (1 to 32 bits, palettes, bit fields, run-length coding,
 // bottom-up or top-down) as an RGB32 picture. A null image, with the reason in `error`, when the bytes
 // are no such file, the header promises more pixel bytes than follow, or the picture has more than
-// `maxPixels` pixels.
+// `maxPixels` pixels or a side longer than `maxSide`.
 QImage DecodeBitmapFile(const uint8_t* data, std::size_t size, std::string* error = nullptr,
-                        long long maxPixels = MaxPicturePixels);
+                        long long maxPixels = PicturePixelLimit(), long long maxSide = MaxStoredPictureSide);
 
 // The picture as a 24-bit, bottom-up Windows bitmap file image.
 std::vector<uint8_t> EncodeBitmapFile(const QImage& picture);
 
 // The picture file the user chose: a JPEG when the name holds ".jpg", ".JPG", ".jpeg" or ".JPEG",
-// otherwise a Windows bitmap file whatever its name says. RGB32; null when it cannot be read.
-QImage LoadPictureFile(const std::string& fileName, std::string* error = nullptr);
+// otherwise a Windows bitmap file whatever its name says. RGB32; null, with the reason in `error`, when
+// it cannot be read or is beyond the pixel limit or MaxPictureSide. A JPEG whose coded data are damaged or cut short is
+// read as far as it goes (the rest grey) and `damage` gets the decoder's complaint; otherwise `damage` is
+// emptied.
+QImage LoadPictureFile(const std::string& fileName, std::string* error = nullptr, std::string* damage = nullptr);
 bool IsJpegFileName(const std::string& fileName);
 
 // The display of a picture in a frame of width w and height h (map pixels) turned by `angle`

@@ -82,13 +82,45 @@ bool TImportedImage::LoadPicture(const std::string& fileName)
         prompter.MessageBox(FileNotValidText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
         return false;
     }
-    Picture = LoadPictureFile(fileName);
+    std::string reason;
+    std::string damage;
+    Picture = LoadPictureFile(fileName, &reason, &damage);
     if (Picture.isNull()) {
-        prompter.MessageBox(ImageNotValidText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
+        prompter.MessageBox(ImageNotValidText + "\n'" + fileName + "': " + reason + ".", PlainMessageCaption,
+                            Prompter::Buttons::OK, Prompter::Icon::Error);
+        return false;
+    }
+    // The pictures of a project together stay within what its file may hold for pictures: a project
+    // that could be saved but never opened again is not made here.
+    const int64_t stored = StoredPictureBytes(Picture.width(), Picture.height()) + OtherPicturesStoredBytes();
+    const int64_t allowed = MaxStoredPictureBytes(PicturePixelLimit());
+    if (stored > allowed) {
+        Picture = QImage();
+        prompter.MessageBox(TooLargeForProjectText + "\nWith it, the project's pictures would take " +
+                                std::to_string(stored) + " bytes of its file; a project file holds at most " +
+                                std::to_string(allowed) + " bytes of pictures.",
+                            PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
+        return false;
+    }
+    // A picture whose data end early or are damaged is taken only when the user wants what was read.
+    if (!damage.empty() && prompter.MessageBox(IncompletePictureText + damage + ".\n" + KeepIncompleteText,
+                                               PlainMessageCaption, Prompter::Buttons::YesNo,
+                                               Prompter::Icon::Warning) != IDYES) {
+        Picture = QImage();
         return false;
     }
     Display = Picture.copy();
     return true;
+}
+
+int64_t TImportedImage::OtherPicturesStoredBytes() const
+{
+    int64_t bytes = 0;
+    for (TMapObject* object : MapObjectList().Items())
+        if (const auto* image = dynamic_cast<const TImportedImage*>(object); image != nullptr && image != this)
+            if (image->IsLoaded())
+                bytes += StoredPictureBytes(image->Picture.width(), image->Picture.height());
+    return bytes;
 }
 
 void TImportedImage::TakePictureSize(TPoint at)
@@ -160,7 +192,7 @@ TImportedImage::TImportedImage(TProject* project, TLegacyStream& legacy) : TBasi
         const int64_t remaining = legacy.BytesRemaining();
         if (length < MinimumBitmapFile ||
             (remaining >= 0 && static_cast<int64_t>(length - BitmapFileHeaderSize) > remaining) ||
-            static_cast<int64_t>(length) > MaxPicturePixels * 4 + 4096) {
+            static_cast<int64_t>(length) > MaxBitmapFileBytes(PicturePixelLimit())) {
             fail();
         } else {
             std::vector<uint8_t> file(length);

@@ -25,6 +25,10 @@ public:
     static inline const std::string FileNotValidText = "Specified file is not valid.";
     static inline const std::string ImageNotValidText = "Specified image is not valid.";
     static inline const std::string NotImplementedText = "This feature has not yet been implemented.";
+    static inline const std::string TooLargeForProjectText = "The picture is too large for this project.";
+    // A picture whose data end early or are damaged: the decoder's complaint follows, then the question.
+    static inline const std::string IncompletePictureText = "The picture is incomplete: ";
+    static inline const std::string KeepIncompleteText = "Keep the part that could be read?";
     // Counts a file may give before anything is allocated.
     static constexpr int32_t MaxFillPoints = 50000;
     static constexpr int32_t MaxOwnedShapes = 20000;
@@ -105,6 +109,8 @@ public:
 private:
     void SetImageDefaults();
     bool LoadPicture(const std::string& fileName);
+    // What the pictures of the project's other images take when stored.
+    int64_t OtherPicturesStoredBytes() const;
     // Geometry of a picture just taken: frame, reference sizes and bounding rectangle.
     void TakePictureSize(TPoint at);
     void Register(bool loaded);

@@ -4,6 +4,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapTool.h"
+#include "mapobjects/TProjectSizeLimits.h"
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
 #include "platform/DialogService.h"
@@ -373,6 +374,29 @@ TEST_F(TMainFormTest, AFailedSaveKeepsTheNameTheChangesAndSave)
     EXPECT_TRUE(Form->GetProject()->IsModified());
     const auto& history = Form->FileHistory();
     EXPECT_EQ(std::find(history.begin(), history.end(), unwritable), history.end());
+}
+
+TEST_F(TMainFormTest, ASaveThatOpeningWouldRefuseLeavesTheOldFileAndTheChanges)
+{
+    const std::string path = PathOf("site.vsx");
+    WriteProjectFile(path);
+    Form->FormActivate();
+    Form->OpenProjectFile(path);
+    ASSERT_EQ(Form->GetFileName(), path);
+    const QByteArray before = ReadFileBytes(path);
+    // Limits this project is beyond: no picture, and 100 bytes for everything else.
+    Session().Program.SizeLimits = TProjectSizeLimits{0, 100};
+    Form->GetProject()->SetModified(true);
+    Prompts.Clear();
+    Trigger("FileSaveMI");
+    EXPECT_FALSE(Form->WasProjectSaved());
+    EXPECT_TRUE(Form->GetProject()->IsModified());
+    EXPECT_TRUE(Action("FileSaveMI")->isEnabled());
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    const std::string& text = Prompts.Messages()[0].Text;
+    EXPECT_EQ(text.rfind("Unable to save project (the file would take ", 0), 0u) << text;
+    EXPECT_NE(text.find("a project file of 154 bytes or more cannot be opened"), std::string::npos) << text;
+    EXPECT_EQ(ReadFileBytes(path), before) << "the old file stays as it was";
 }
 
 TEST_F(TMainFormTest, ASavedProjectShowsItsChangesInTheTitle)

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QImage picture = DecodeBitmapFile(data + 1, size - 1);
         Check(picture.isNull() ||
               (picture.format() == QImage::Format_RGB32 &&
-               static_cast<long long>(picture.width()) * picture.height() <= MaxPicturePixels));
+               static_cast<long long>(picture.width()) * picture.height() <= PicturePixelLimit()));
         return 0;
     }
     vortisan::fuzz::TFuzzSession session;

@@ -1,4 +1,6 @@
 #include "mapobjects/TProjectStream.h"
+#include "mapobjects/TProjectSizeLimits.h"
+#include "project/TSession.h"
 #include "mapobjects/TestNumbers.h"
 #include "mapobjects/Units.h"
 
@@ -930,9 +932,14 @@ public:
 };
 } // namespace
 
-TEST(TProjectStreamTest, FileOfThirtyMillionBytesIsRefusedBeforeReading)
+TEST(TProjectStreamTest, AFileAtTheSizeLimitIsRefusedBeforeReading)
 {
-    SizedBuffer buffer(TProjectStream::MaxProjectFileSize);
+    // Pictures of at most 1000 pixels: the limit is the 30,000,000 bytes of the other parts, and the
+    // 54 + 3 x 1000 + 3 x 1000 bytes of the largest picture: 30,006,054.
+    const TProjectSizeLimits limits = Session().Program.SizeLimits;
+    Session().Program.SizeLimits.PicturePixels = 1000;
+    ASSERT_EQ(MaxProjectFileSize(), 30006054);
+    SizedBuffer buffer(MaxProjectFileSize());
     std::istream in(&buffer);
     TProjectStream stream(nullptr, in);
     bool loadOK = true;
@@ -946,7 +953,7 @@ TEST(TProjectStreamTest, FileOfThirtyMillionBytesIsRefusedBeforeReading)
     EXPECT_FALSE(factoryCalled);
 
     // One byte less is read (here: an empty stream without signature fails, but silently).
-    SizedBuffer smaller(TProjectStream::MaxProjectFileSize - 1);
+    SizedBuffer smaller(MaxProjectFileSize() - 1);
     std::istream in2(&smaller);
     TProjectStream stream2(nullptr, in2);
     loadOK = true;
@@ -955,6 +962,7 @@ TEST(TProjectStreamTest, FileOfThirtyMillionBytesIsRefusedBeforeReading)
                         [&](const std::string& text) { message = text; });
     EXPECT_FALSE(loadOK);
     EXPECT_TRUE(message.empty());
+    Session().Program.SizeLimits = limits;
 }
 
 // =============================================================================================

@@ -95,4 +95,74 @@ TEST_F(JpegImageTest, AFailedWriteLeavesTheOldFile)
     EXPECT_FALSE(WriteJpegFile(Path("no/such/folder/x.jpg"), TestPicture(4, 4), 80, false).Ok);
 }
 
+// The offset of the frame header's height (big-endian, after the marker, its length and the precision).
+std::size_t FrameHeightOffset(const std::string& bytes)
+{
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) == 0xFF &&
+            (static_cast<unsigned char>(bytes[i + 1]) == 0xC0 || static_cast<unsigned char>(bytes[i + 1]) == 0xC2))
+            return i + 5;
+    return std::string::npos;
+}
+
+TEST_F(JpegImageTest, AFileCutShortIsReadWithTheDecodersComplaint)
+{
+    for (const bool progressive : {false, true}) {
+        std::string bytes;
+        ASSERT_TRUE(EncodeJpeg(TestPicture(200, 150), 90, progressive, bytes).Ok);
+        const std::string whole = Path("whole.jpg");
+        const std::string cut = Path("cut.jpg");
+        for (const auto& [path, length] : {std::pair{whole, bytes.size()}, std::pair{cut, bytes.size() * 55 / 100}}) {
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes.data(), static_cast<qint64>(length));
+        }
+        std::string damage = "left over";
+        EXPECT_EQ(ReadJpegFile(whole, nullptr, 100000000LL, 65535, &damage).size(), QSize(200, 150));
+        EXPECT_EQ(damage, "") << progressive;
+        const QImage image = ReadJpegFile(cut, nullptr, 100000000LL, 65535, &damage);
+        EXPECT_EQ(image.size(), QSize(200, 150)) << progressive;
+        EXPECT_EQ(damage, "Premature end of JPEG file") << progressive;
+        if (!progressive) {
+            // The rows the file no longer holds come out mid-grey: every coefficient 0.
+            EXPECT_EQ(image.pixel(199, 149), qRgb(128, 128, 128));
+        }
+    }
+}
+
+TEST_F(JpegImageTest, AHeaderDeclaringMorePictureThanTheFileCanCodeIsRefusedBeforeDecoding)
+{
+    // A file of a few hundred bytes whose header declares 640 x 45,024 pixels. Its 80 x 5,628 luminance
+    // and 2 x 40 x 2,814 colour blocks (colour at half the resolution both ways) take at least 2 bits each
+    // in a complete file: 675,360 x 2 / 8 = 168,840 bytes.
+    std::string bytes;
+    ASSERT_TRUE(EncodeJpeg(TestPicture(640, 8), 75, false, bytes).Ok);
+    const std::size_t height = FrameHeightOffset(bytes);
+    ASSERT_NE(height, std::string::npos);
+    bytes[height] = static_cast<char>(45024 >> 8);
+    bytes[height + 1] = static_cast<char>(45024 & 0xFF);
+    const std::string path = Path("tall.jpg");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::string error;
+    EXPECT_TRUE(ReadJpegFile(path, &error).isNull());
+    EXPECT_EQ(error, "a file of " + std::to_string(bytes.size()) +
+                         " bytes cannot hold a picture of 640 x 45024 pixels (it needs at least 168840 bytes)");
+
+    // The bound holds for the most compressible pictures there are, one flat colour: coded with the
+    // standard tables (6 bits a luminance block) and progressively with tables made for the picture
+    // (about 2 bits a block, the bound's 1 bit for the DC codes and 1 for their refinement).
+    QImage flat(2000, 2000, QImage::Format_RGB32);
+    flat.fill(qRgb(90, 90, 90));
+    for (const bool progressive : {false, true}) {
+        const std::string file = Path("flat.jpg");
+        ASSERT_TRUE(WriteJpegFile(file, flat, 75, progressive).Ok);
+        error.clear();
+        EXPECT_EQ(ReadJpegFile(file, &error).size(), QSize(2000, 2000)) << progressive << " " << error;
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TProjectSizeLimits.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
 #include "project/TClock.h"
@@ -575,10 +576,15 @@ protected:
     QTemporaryDir Folder;
 };
 
-TEST_F(TProjectFileOnDiscTest, AFileOfThirtyMillionBytesIsRefusedWithAMessageAndOneByteLessIsRead)
+TEST_F(TProjectFileOnDiscTest, AFileAtTheSizeLimitIsRefusedWithAMessageAndOneByteLessIsRead)
 {
+    // Pictures of at most 1000 pixels: the limit is the 30,000,000 bytes of the other parts, and the
+    // 54 + 3 x 1000 + 3 x 1000 bytes of the largest picture.
+    Session().Program.SizeLimits.PicturePixels = 1000;
+    const std::int64_t limit = 30006054;
+    ASSERT_EQ(MaxProjectFileSize(), limit);
     const TBytes image = Save();
-    for (const std::int64_t size : {std::int64_t{29999999}, std::int64_t{30000000}}) {
+    for (const std::int64_t size : {limit - 1, limit}) {
         const std::string path = PathOf("large.vsx");
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -590,7 +596,7 @@ TEST_F(TProjectFileOnDiscTest, AFileOfThirtyMillionBytesIsRefusedWithAMessageAnd
         Prompts.Clear();
         Project = OpenProjectFile(path);
         ASSERT_NE(Project, nullptr);
-        if (size < 30000000) {
+        if (size < limit) {
             EXPECT_TRUE(Project->LoadOK);
             EXPECT_TRUE(Prompts.Messages().empty());
         } else {

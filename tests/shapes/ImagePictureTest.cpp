@@ -2,9 +2,13 @@
 // bytes before anything is allocated, and the display turned and scaled to the frame.
 #include "shapes/ImagePicture.h"
 
+#include "ScratchFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -152,6 +156,73 @@ TEST(ImagePictureTest, AScaleThatReachesJustShortOfTheWidthReadsTheLastPixel)
     const QImage display = RotatePicture(picture, 10, 1, w, 1.0, 0.0);
     EXPECT_EQ(display.pixel(9, 0), picture.pixel(9, 0));
     EXPECT_EQ(display.pixel(0, 0), picture.pixel(0, 0));
+}
+
+TEST(ImagePictureTest, TheStoredSizeOfAPictureIsWhatItsBitmapFileTakes)
+{
+    // Rows of 3 bytes a pixel padded to 4: widths 1 to 4 take rows of 4, 8, 12 and 12 bytes.
+    for (const auto& [width, height] : {std::pair{1, 3}, std::pair{2, 1}, std::pair{3, 2}, std::pair{4, 5}}) {
+        const QImage picture(width, height, QImage::Format_RGB32);
+        EXPECT_EQ(static_cast<std::int64_t>(EncodeBitmapFile(picture).size()), StoredPictureBytes(width, height))
+            << width << " x " << height;
+    }
+}
+
+TEST(ImagePictureTest, ABitmapBeyondQtsOwnAllocationLimitButWithinOursIsRead)
+{
+    // Qt's reader refuses an image of 129 MB or more (at 4 bytes a pixel): 5816 x 5816 x 4 =
+    // 135,306,496 bytes is 129.04 MB, and 33.8 million pixels are well within ours. The file is written
+    // row by row: 54 bytes of headers, then bottom-up rows of 5816 x 3 = 17,448 bytes (no padding).
+    constexpr int Side = 5816;
+    const std::string path = ScratchPath("large.bmp");
+    {
+        const std::vector<uint8_t> header = EncodeBitmapFile(QImage(1, 1, QImage::Format_RGB32));
+        std::vector<uint8_t> head(header.begin(), header.begin() + 54);
+        const auto put = [&head](std::size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                head[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        const uint32_t pixels = 17448u * Side;
+        put(2, 54 + pixels);
+        put(18, Side);
+        put(22, Side);
+        put(34, pixels);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.data()), 54);
+        std::vector<uint8_t> row(17448);
+        for (int y = Side; y-- > 0;) {
+            for (int x = 0; x < Side; ++x) {
+                row[3 * x] = static_cast<uint8_t>(y);     // blue
+                row[3 * x + 1] = static_cast<uint8_t>(x); // green
+                row[3 * x + 2] = 7;                       // red
+            }
+            out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+        }
+    }
+    std::string error;
+    const QImage picture = LoadPictureFile(path, &error);
+    std::remove(path.c_str());
+    ASSERT_EQ(picture.size(), QSize(Side, Side)) << error;
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(7, 0, 0));
+    EXPECT_EQ(picture.pixel(Side - 1, Side - 1), qRgb(7, (Side - 1) & 0xFF, (Side - 1) & 0xFF));
+    EXPECT_EQ(picture.pixel(300, 2), qRgb(7, 300 & 0xFF, 2));
+}
+
+TEST(ImagePictureTest, AProjectsPictureWiderThanImportNowTakesIsStillRead)
+{
+    // Import holds a side to the largest map's 12,000 pixels; earlier imports took sides up to 65,535,
+    // and the projects that hold them open as before.
+    QImage wide(20000, 1, QImage::Format_RGB32);
+    wide.fill(qRgb(1, 2, 3));
+    const std::vector<uint8_t> file = EncodeBitmapFile(wide);
+    EXPECT_EQ(DecodeBitmapFile(file.data(), file.size()).size(), QSize(20000, 1));
+    const std::string path = ScratchPath("wide.bmp");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::string error;
+    EXPECT_TRUE(LoadPictureFile(path, &error).isNull());
+    std::remove(path.c_str());
+    EXPECT_EQ(error, "the picture has 20000 x 1 pixels, a side longer than the 12000 pixels a side may have");
 }
 
 } // namespace

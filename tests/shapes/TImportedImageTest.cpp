@@ -13,13 +13,16 @@
 #include "mapobjects/TMapTool.h"
 #include "platform/DialogService.h"
 #include "platform/JpegImage.h"
+#include "project/TBatchPrompter.h"
 #include "project/TMapTools.h"
 #include "shapes/ImagePicture.h"
 #include "shapes/TImportedImage.h"
 #include "shapes/TRectangle.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -108,7 +111,10 @@ TEST_F(TImportedImageTest, AJpegNameLoadsAsJpegAndAnUnreadableFileUndoesTheImpor
         std::string File;
         std::string Message;
     };
-    for (const Case& c : {Case{png, TImportedImage::ImageNotValidText}, Case{cut, TImportedImage::ImageNotValidText},
+    // The refusal names the file and why it is no picture.
+    const std::string notValid = TImportedImage::ImageNotValidText + "\n'";
+    for (const Case& c : {Case{png, notValid + png + "': not a bitmap file."},
+                          Case{cut, notValid + cut + "': bitmap pixels missing."},
                           Case{"x", TImportedImage::FileNotValidText}}) {
         Prompts.Clear();
         TImportedImage* failed = Import(c.File, {40, 50});
@@ -388,6 +394,161 @@ TEST_F(TImportedImageTest, TheGivenModeReachesTheShapesDrawnInTheImage)
     image->SetGivenMode(1);
     EXPECT_EQ(image->GivenMode, 1);
     EXPECT_EQ(shape->GivenMode, 1);
+}
+
+// A picture whose every row and column differ from their neighbours, so that a pixel out of place shows.
+QImage Striped(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x & 0xFF, y & 0xFF, (y >> 8) & 0xFF);
+    }
+    return picture;
+}
+
+TEST_F(TImportedImageTest, APictureAtTheImportLimitSavesAndOpensAgainAndAnyMoreIsRefused)
+{
+    // Pictures of at most 10,500,000 pixels; the other parts of a project keep their 30,000,000 bytes.
+    // The picture that takes most when stored is as tall as a side may be (the largest map, 12,000
+    // pixels), its width one short of a multiple of 4 so that every row pads 3 bytes: 875 x 12,000 =
+    // 10,500,000 pixels, stored as 54 + 2,628 x 12,000 = 31,536,054 bytes, all that a project holds for
+    // pictures (54 + 3 x 10,500,000 + 3 x 12,000). Its project file is beyond the 30,000,000 bytes that
+    // were once every file's limit.
+    Session().Program.SizeLimits.PicturePixels = 10500000;
+    constexpr int Width = 875;
+    constexpr int Height = 12000;
+    ASSERT_EQ(StoredPictureBytes(Width, Height), 31536054);
+    ASSERT_EQ(MaxStoredPictureBytes(10500000), 31536054);
+
+    struct Refused
+    {
+        QImage Picture;
+        std::string Reason;
+    };
+    const std::vector<Refused> beyond{
+        {Plain(Width + 1, Height, White), "the picture has 876 x 12000 pixels, more than the 10500000 pixels a "
+                                          "picture may have"},
+        {Plain(12001, 1, White), "the picture has 12001 x 1 pixels, a side longer than the 12000 pixels a side "
+                                 "may have"},
+    };
+    for (const Refused& r : beyond) {
+        Prompts.Clear();
+        const std::string path = WriteBitmap("beyond.bmp", r.Picture);
+        EXPECT_FALSE(Import(path, {10, 10})->IsLoaded()) << r.Reason;
+        EXPECT_EQ(Messages(), std::vector<std::string>{TImportedImage::ImageNotValidText + "\n'" + path + "': " +
+                                                       r.Reason + "."});
+        std::remove(path.c_str());
+    }
+
+    const QImage edge = Striped(Width, Height);
+    Prompts.Clear();
+    Prompts.ScriptAnswer(IDNO); // the map keeps its size
+    TImportedImage* image = Import(WriteBitmap("edge.bmp", edge), {10, 10});
+    ASSERT_TRUE(image->IsLoaded());
+    // The project holds no more picture: even a single pixel (58 bytes) is refused.
+    Prompts.Clear();
+    EXPECT_FALSE(Import(WriteBitmap("one.bmp", Plain(1, 1, White)), {10, 10})->IsLoaded());
+    EXPECT_EQ(Messages(), std::vector<std::string>{TImportedImage::TooLargeForProjectText +
+                                                   "\nWith it, the project's pictures would take 31536112 bytes of "
+                                                   "its file; a project file holds at most 31536054 bytes of "
+                                                   "pictures."});
+    Project->ProcessMessages();
+
+    const std::string path = Path("edge.vsx");
+    std::string why;
+    ASSERT_TRUE(SaveProjectFile(*Project, path, &why)) << why;
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    EXPECT_GT(size, 31536054);
+    EXPECT_LT(size, MaxProjectFileSize());
+    Project.reset();
+    Project = OpenProjectFile(path, &why);
+    ASSERT_NE(Project, nullptr) << why;
+    ASSERT_TRUE(Project->LoadOK) << ProjectLoadProblem(Project.get());
+    const auto images = All<TImportedImage>();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_TRUE(images[0]->GetPicture() == edge) << "the picture comes back pixel for pixel";
+}
+
+TEST_F(TImportedImageTest, ASaveThatOpeningWouldRefuseWritesNothing)
+{
+    // Small limits: pictures of at most 10,000 pixels (60,054 bytes of them), and 2,000 bytes for the other
+    // parts beyond what this project takes now. Copies of an image are made without the import's
+    // check: three 100 x 100 pictures take 3 x 30,054 bytes, beyond the file's limit.
+    const std::int64_t bare = static_cast<std::int64_t>(Save().size());
+    Session().Program.SizeLimits = TProjectSizeLimits{10000, bare + 2000};
+    TImportedImage* image = Import(WriteBitmap("hundred.bmp", Plain(100, 100, White)), {10, 10});
+    ASSERT_TRUE(image->IsLoaded());
+    const std::string path = Path("copies.vsx");
+    std::string why;
+    ASSERT_TRUE(SaveProjectFile(*Project, path, &why)) << why;
+    std::ifstream saved(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    saved.close();
+
+    image->Clone();
+    image->Clone();
+    Project->SetModified(true);
+    EXPECT_FALSE(SaveProjectFile(*Project, path, &why));
+    EXPECT_NE(why.find("cannot be opened"), std::string::npos) << why;
+    EXPECT_TRUE(Project->IsModified());
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), before)
+        << "the old file stays as it was";
+    EXPECT_NE(OpenProjectFile(path), nullptr);
+}
+
+TEST_F(TImportedImageTest, AJpegCutShortAsksWhetherToKeepWhatWasReadAndABatchRefusesIt)
+{
+    // A picture cut at 55 % of its bytes: the decoder makes the missing rows grey and says so.
+    std::string bytes;
+    ASSERT_TRUE(EncodeJpeg(Striped(200, 150), 90, false, bytes).Ok);
+    const std::string cut = Path("cut.jpg");
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 55 / 100));
+    const std::string question =
+        "The picture is incomplete: Premature end of JPEG file.\nKeep the part that could be read?";
+    for (const int answer : {IDYES, IDNO}) {
+        Prompts.Clear();
+        Prompts.ScriptAnswer(answer);
+        TImportedImage* image = Import(cut, {10, 10});
+        ASSERT_EQ(Prompts.Messages().size(), 1u) << answer;
+        EXPECT_EQ(Prompts.Messages()[0].Text, question);
+        EXPECT_EQ(Prompts.Messages()[0].ButtonSet, Prompter::Buttons::YesNo);
+        EXPECT_EQ(image->IsLoaded(), answer == IDYES);
+        if (answer == IDYES) {
+            EXPECT_EQ(image->GetPicture().size(), QSize(200, 150));
+        }
+        Project->ProcessMessages();
+    }
+    EXPECT_EQ(CountOfKind(KindCode(TKind::ImportedImage)), 1) << "the refused picture is gone";
+
+    // Nobody answers in a batch run: the question and its answer go to the log, and the picture is refused.
+    std::vector<std::string> log;
+    TBatchPrompter batch;
+    batch.Sink = [&log](const std::string& line) { log.push_back(line); };
+    {
+        PrompterScope scope(batch);
+        EXPECT_FALSE(Import(cut, {10, 10})->IsLoaded());
+    }
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("The picture is incomplete: Premature end of JPEG file."), std::string::npos) << log[0];
+    EXPECT_EQ(log[1], "  Answered: No");
+
+    // A header that declares 640 x 12000 pixels in a file of a few hundred bytes is refused unread: coding
+    // its 180,000 blocks takes at least 2 bits each, 45,000 bytes.
+    std::string small;
+    ASSERT_TRUE(EncodeJpeg(Plain(640, 8, White), 75, false, small).Ok);
+    const std::size_t frame = small.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    small[frame + 5] = static_cast<char>(12000 >> 8);
+    small[frame + 6] = static_cast<char>(12000 & 0xFF);
+    const std::string bomb = Path("bomb.jpg");
+    std::ofstream(bomb, std::ios::binary).write(small.data(), static_cast<std::streamsize>(small.size()));
+    Prompts.Clear();
+    EXPECT_FALSE(Import(bomb, {10, 10})->IsLoaded());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("cannot hold a picture of 640 x 12000 pixels (it needs at least 45000 bytes)"), std::string::npos) << Messages()[0];
 }
 
 } // namespace
