@@ -58,8 +58,11 @@ public:
     // The seed source used by projects created from now on (kept by the session); an empty function
     // restores the default.
     static void SetSeedSource(SeedSource source);
-    // The seed the project gave the random number generator.
+    // The project's seed of its random streams (the forward model's particles): from the seed source when
+    // the project is made, kept in the project file, so that a saved project gives the same numbers each
+    // time it is opened and run. A file that has none keeps the seed its opening took from the source.
     uint32_t GetRandomSeed() const { return RandomSeed; }
+    void SetRandomSeed(uint32_t seed) { RandomSeed = seed; }
 
     // ---- Modified state and changes ----
     void SetModified(bool modified);

@@ -56,8 +56,15 @@ TProjectStatus::TProjectStatus(TProject* project, TProjectStream& stream) : TMov
     stream.ReadInt32(1, ModelCount);
     std::string versionText;
     stream.ReadStringDefault(2, versionText, "");
-    if (project != nullptr)
+    if (project != nullptr) {
         project->VersionText = versionText;
+        // A file saved before the seed was kept has none: the project keeps the seed it took when it was
+        // opened, and saves it from then on.
+        const uint32_t opened = project->GetRandomSeed();
+        uint32_t seed = opened;
+        stream.ReadStructDefault(3, seed, opened);
+        project->SetRandomSeed(seed);
+    }
     Enter();
     AddLoadedToProject();
 }
@@ -75,6 +82,8 @@ void TProjectStatus::Write(TProjectStream& stream) const
     stream.WriteBool(0, SimulationReady);
     stream.WriteInt32(1, ModelCount);
     stream.WriteString(2, Project != nullptr ? Project->VersionText : std::string());
+    const uint32_t seed = Project != nullptr ? Project->GetRandomSeed() : 0;
+    stream.WriteData(3, &seed, sizeof seed);
 }
 
 void TProjectStatus::SetSimulationReady(bool ready)

@@ -1,7 +1,8 @@
 #pragma once
 // The project-status object: the one object of every project that stands for its status. It owns the
 // project-status window (reached through the shell view), keeps the project's readiness to run (no error
-// codes anywhere) and the number of models, and carries the program version text in project files.
+// codes anywhere) and the number of models, and carries the program version text and the project's
+// random seed in project files (tagged fields 2 and 3, each optional on reading).
 #include "mapobjects/TMoveableMapObject.h"
 
 class TProjectStatus : public TMoveableMapObject

@@ -69,8 +69,11 @@ TEST_F(TLargeProjectTest, TenThousandObjectsSaveToTheBytesTheyAlwaysHad)
     // channels were indexed by id and before each class declared the changes it hears (without fonts it
     // saved to ca368d26..., as it did before names, change delivery and the lists were indexed): the
     // indexes must not change a single byte of what is written. (300 numbered text boxes and cables
-    // and 9,400 labels: made the old way, numbered names cost cubic time.)
+    // and 9,400 labels: made the old way, numbered names cost cubic time.) The project's random seed,
+    // fixed here, is the status record's last field since the seed is saved: 8 bytes more, and without
+    // them the bytes are the earlier ones (5,687,340 bytes, digest 1144948f...).
     const int owned = List().Count();
+    Project->SetRandomSeed(20250314);
     Populate(300, 9400);
     ASSERT_EQ(List().Count(), owned + 10000);
     const std::string bytes = Save();
@@ -81,8 +84,8 @@ TEST_F(TLargeProjectTest, TenThousandObjectsSaveToTheBytesTheyAlwaysHad)
     const QByteArray digest = QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                                        QCryptographicHash::Sha256)
                                   .toHex();
-    EXPECT_EQ(bytes.size(), 5687340u);
-    EXPECT_EQ(digest.toStdString(), "1144948f8f40dc09d351101d71c4e0def874067d6f8c59bab38a4d2548bf5981");
+    EXPECT_EQ(bytes.size(), 5687348u);
+    EXPECT_EQ(digest.toStdString(), "9a599c80b81fea3d05364bf6cc37564143fd89aa051e2a48723da54ad90e6850");
 }
 
 } // namespace

@@ -186,7 +186,9 @@ TEST_F(TProjectFileTest, ANewProjectSavesToTheBytesOfItsFixture)
     // new-project.vsx is a new 640 x 480 project saved on 2025-03-14 09:26:53, with the real map surface
     // (its colour-key record and its three channels) and the atmosphere's point platform and background
     // concentration sensor (its 52 gases and 208 channels) as they write themselves: where the objects are
-    // made must not change what is written.
+    // made must not change what is written. Its random seed 20250314 (0x0134feca) is the status record's
+    // last field: '*', the key 69 x 200 + 3 = 13803 (eb 35), the length 4 and ca fe 34 01.
+    Project->SetRandomSeed(20250314);
     std::ifstream file(std::string(VORTISAN_TEST_DATA) + "/new-project.vsx", std::ios::binary);
     const TBytes expected{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     // VORTISAN_DUMP_NEW_PROJECT names a file to receive what this build saves, when the fixture is made again.
@@ -195,7 +197,7 @@ TEST_F(TProjectFileTest, ANewProjectSavesToTheBytesOfItsFixture)
         const TBytes bytes = Save();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    ASSERT_EQ(expected.size(), 26056u);
+    ASSERT_EQ(expected.size(), 26064u);
     EXPECT_TRUE(SameBytes(Save(), expected));
 }
 
@@ -233,6 +235,35 @@ TEST_F(TProjectFileTest, ANewProjectSavedOpenedAndSavedAgainGivesTheSameBytes)
     EXPECT_NE(Project->Compass, nullptr);
     EXPECT_NE(Project->RotationPoint, nullptr);
     EXPECT_TRUE(SameBytes(Save(), first));
+}
+
+// The project's random seed travels in the status record's field 3 (key 13803: '*', eb 35, length 4). A
+// file saved before the field existed opens with the seed its opening took from the seed source, and
+// that seed is saved with it from then on.
+TEST_F(TProjectFileTest, TheRandomSeedIsSavedAndAFileWithoutOneKeepsTheSeedItOpenedWith)
+{
+    TProject::SetSeedSource([next = 500u]() mutable { return next++; });
+    Project->SetRandomSeed(0xcafe1234u);
+    const TBytes saved = Save();
+    const TBytes field = TBytes("*\xeb\x35\x04", 4) + TBytes("\x34\x12\xfe\xca", 4);
+    const std::size_t at = saved.find(field);
+    ASSERT_NE(at, TBytes::npos);
+    EXPECT_EQ(saved.find(field, at + 1), TBytes::npos);
+    ASSERT_NE(Open(saved), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    EXPECT_EQ(Project->GetRandomSeed(), 0xcafe1234u);
+
+    // Without the field: the seed of the opening (the source's 501, after 500 of the opening above).
+    const TBytes older = saved.substr(0, at) + saved.substr(at + field.size());
+    ASSERT_NE(Open(older), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    EXPECT_FALSE(Project->IsModified());
+    EXPECT_EQ(Project->GetRandomSeed(), 501u);
+    const TBytes again = Save();
+    EXPECT_NE(again.find(TBytes("*\xeb\x35\x04\xf5\x01\x00\x00", 8)), TBytes::npos);
+    ASSERT_NE(Open(again), nullptr);
+    EXPECT_EQ(Project->GetRandomSeed(), 501u);
+    TProject::SetSeedSource({});
 }
 
 TEST_F(TProjectFileTest, AProjectKeepsItsTimeStepThroughSaveAndOpen)
