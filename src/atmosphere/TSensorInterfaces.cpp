@@ -1,13 +1,11 @@
 #include "atmosphere/TSensorInterfaces.h"
 
 #include "mapobjects/TMapObject.h"
-#include "mapobjects/TObjectList.h"
 
 TMapObject* FirstMeasuredAnemometer()
 {
-    for (TMapObject* object : MapObjectList().Items())
-        if ((object->Kind == TKind::StandardAnemometer || object->Kind == TKind::CupAnemometer) && object->Enabled &&
-            object->GivenMode == 0 && !object->BeingDestroyed)
-            return object;
+    for (TKind kind : {TKind::StandardAnemometer, TKind::CupAnemometer})
+        if (const auto sensors = EnabledSensorsOfKind(kind, 0); !sensors.empty())
+            return sensors.front();
     return nullptr;
 }

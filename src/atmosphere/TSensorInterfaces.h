@@ -76,6 +76,9 @@ public:
     // The sigma_w/u* ratio reduced to neutral conditions for L: the stored ratio times
     // (1 - 3z/L)^(-0.33333333) for L below 0, the stored ratio otherwise.
     virtual double GetNeutralSigmaWRatio(double moLength) const = 0;
+    // When the statistic last joined the sensors of its mode (TMapObject::JoinOrder, per statistic):
+    // the sensors giving a statistic are taken in this order.
+    virtual uint64_t ComponentJoinOrder(int component) const = 0;
 };
 
 // A standard anemometer of an old project file that carried the friction velocity on its speed channel:
@@ -91,8 +94,8 @@ public:
     virtual std::string GetSpeedUnitName() const = 0;
 };
 
-// The first enabled standard or cup anemometer in given mode, or null: the model's default wind-speed
-// sensor.
+// The first enabled standard anemometer in given mode, else the first such cup anemometer, in the order
+// they joined (TMapObject::JoinOrder), or null: the model's reference wind-speed sensor.
 TMapObject* FirstMeasuredAnemometer();
 
 // A thermometer: the current temperature in degrees C (-9999, or any value at or below -99.9, is not a
@@ -158,10 +161,13 @@ public:
 // The number of measured species that the sensor shows in ppbv or ppmv.
 int CountMixingRatioSpecies(const TConcentrationReadout& sensor);
 
-// The enabled sensors of the kind in the given mode (0 given, 1 calculated), in the order of the object
-// list; sensors being destroyed are left out. A sensor announces its arrival (change 1) before it enters
-// the list: pass it as `arriving` to count it then, and it comes last.
+// The enabled sensors of the kind in the given mode (0 given, 1 calculated), in the order they joined
+// (TMapObject::JoinOrder: a sensor switched on again, or switched into the mode, comes last); sensors
+// being destroyed are left out. A sensor announces its arrival (change 1) before it enters the object
+// list: pass it as `arriving` to count it then.
 std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode, TMapObject* arriving = nullptr);
+// Puts sensors in the order they joined, the earliest first.
+void SortByJoinOrder(std::vector<TMapObject*>& sensors);
 inline std::vector<TMapObject*> EnabledSensorsOfKind(TKind kind, uint8_t givenMode, TMapObject* arriving = nullptr)
 {
     return EnabledSensorsOfKind(KindCode(kind), givenMode, arriving);

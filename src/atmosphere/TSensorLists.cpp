@@ -1,9 +1,12 @@
 // The sensor queries of TSensorInterfaces.h that the physical fields use: the lists are read off the
-// project's object list, so that they always agree with the sensors' enabled flags and modes.
+// project's object list, so that they always agree with the sensors' enabled flags and modes, and put in
+// the order the sensors joined them.
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "atmosphere/TSensorInterfaces.h"
 #include "project/TTracerSpecies.h"
+
+#include <algorithm>
 
 int CountMixingRatioSpecies(const TConcentrationReadout& sensor)
 {
@@ -29,5 +32,12 @@ std::vector<TMapObject*> EnabledSensorsOfKind(uint8_t kind, uint8_t givenMode, T
             sensors.push_back(object);
     if (arriving != nullptr && !arriving->IsRegistered() && matches(arriving))
         sensors.push_back(arriving);
+    SortByJoinOrder(sensors);
     return sensors;
+}
+
+void SortByJoinOrder(std::vector<TMapObject*>& sensors)
+{
+    std::stable_sort(sensors.begin(), sensors.end(),
+                     [](const TMapObject* a, const TMapObject* b) { return a->JoinOrder() < b->JoinOrder(); });
 }

@@ -2,6 +2,7 @@
 
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TMOSurfaceLayerModelDetail.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "mapobjects/TObjectList.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
@@ -30,6 +31,9 @@ std::vector<TMapObject*> TSurfaceLayerSourceSelection::EnabledObjects(TKind kind
             objects.push_back(object);
     if (Arriving != nullptr && !Arriving->IsRegistered() && matches(Arriving))
         objects.push_back(Arriving);
+    // Sensors come in the order they joined; profiles keep the order of the map.
+    if (kind != TKind::Profile)
+        SortByJoinOrder(objects);
     return objects;
 }
 
@@ -67,6 +71,13 @@ std::vector<TMapObject*> TSurfaceLayerSourceSelection::StatisticsSensorsGiving(i
     for (TMapObject* sensor : StatisticsSensors())
         if (GivesStatistic(sensor, component))
             sensors.push_back(sensor);
+    // In the order each sensor's statistic became given.
+    const auto joined = [component](const TMapObject* sensor) {
+        const auto* statistics = dynamic_cast<const TWindStatisticsReadout*>(sensor);
+        return statistics != nullptr ? statistics->ComponentJoinOrder(component) : sensor->JoinOrder();
+    };
+    std::stable_sort(sensors.begin(), sensors.end(),
+                     [&](const TMapObject* a, const TMapObject* b) { return joined(a) < joined(b); });
     return sensors;
 }
 

@@ -32,7 +32,8 @@ public:
         int StatisticCalculated = -1; // 0..2, the statistic that became calculated
     };
 
-    // ---- The candidates: enabled, in object-list order, a sensor that is arriving last ----
+    // ---- The candidates: enabled sensors in the order they joined (TMapObject::JoinOrder), profiles in
+    // object-list order; a profile that is arriving comes last ----
     std::vector<TMapObject*> GivenSensors(TKind kind) const;
     // Standard anemometers, then cup anemometers.
     std::vector<TMapObject*> GivenSpeedSensors() const;

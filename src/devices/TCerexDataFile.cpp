@@ -1,6 +1,7 @@
 #include "devices/TCerexDataFile.h"
 
 #include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "devices/DeviceSymbols.h"
 #include "devices/TCerexSensorFileData.h"
 #include "devices/TDataLineReader.h"
@@ -238,11 +239,8 @@ void TCerexDataFile::RunSensorWizard(bool runWizard)
                 file->CreateMapSensor();
         }
         if (Sonic == nullptr)
-            for (TMapObject* object : MapObjectList().Items())
-                if (object->Kind == TKind::SonicAnemometer && object->Enabled && object->GivenMode == 0) {
-                    SetSonicAnemometer(dynamic_cast<TSonicAnemometer*>(object));
-                    break;
-                }
+            if (const auto sonics = EnabledSensorsOfKind(TKind::SonicAnemometer, 0); !sonics.empty())
+                SetSonicAnemometer(dynamic_cast<TSonicAnemometer*>(sonics.front()));
     }
     RequiredSensorCount = static_cast<int32_t>(CerexFileSensors().size());
     RefreshAssignedSensors();

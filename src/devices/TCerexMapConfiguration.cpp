@@ -4,6 +4,7 @@
 #include "devices/TCerexDataFile.h"
 
 #include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "devices/TCerexSensorFileData.h"
 #include "devices/TDataLogger.h"
 #include "dispersion/TBackwardLSModel.h"
@@ -45,13 +46,14 @@ bool EnabledMeasured(const TMapObject* object)
     return object != nullptr && object->Enabled && object->GivenMode == 0;
 }
 
-// The enabled objects of a kind in measured mode, in list order.
+// The enabled objects of a kind in measured mode, in the order they joined (the first is the one taken).
 std::vector<TMapObject*> MeasuredOfKind(TKind kind)
 {
     std::vector<TMapObject*> found;
     for (TMapObject* object : MapObjectList().Items())
         if (object->Kind == kind && EnabledMeasured(object))
             found.push_back(object);
+    SortByJoinOrder(found);
     return found;
 }
 

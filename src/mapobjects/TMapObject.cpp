@@ -81,6 +81,7 @@ TMapObject::TMapObject(TProject* project) : Project(project)
 {
     ObjectId = ++Session().Project.ObjectIdCounter;
     DataBus = new TDataBus(this);
+    TakeJoinSerial();
 }
 
 TMapObject::TMapObject(const TMapObject& source)
@@ -96,6 +97,7 @@ TMapObject::TMapObject(const TMapObject& source)
 {
     ObjectId = ++Session().Project.ObjectIdCounter;
     DataBus = new TDataBus(this, *source.DataBus);
+    TakeJoinSerial();
 }
 
 TMapObject::TMapObject(TProject* project, TLegacyStream& legacy) : Project(project)
@@ -103,6 +105,7 @@ TMapObject::TMapObject(TProject* project, TLegacyStream& legacy) : Project(proje
     SetUpDone = false;
     LastChange = 0;
     DataBus = new TDataBus(this);
+    TakeJoinSerial();
     if (!ReadObjectEndMarkOf(project, legacy))
         return;
     bool ignoredFlag = false;
@@ -149,6 +152,7 @@ TMapObject::TMapObject(TProject* project, TLegacyStream& legacy) : Project(proje
 TMapObject::TMapObject(TProject* project, TProjectStream& stream) : Project(project)
 {
     DataBus = new TDataBus(this);
+    TakeJoinSerial();
     stream.SetClassID(ClassIDs::TMapObject);
     int32_t counter = 0;
     stream.ReadBool(0, Deletable);
@@ -367,12 +371,19 @@ void TMapObject::SetEnabled(bool enabled)
     if (enabled == Enabled)
         return;
     Enabled = enabled;
+    if (Enabled)
+        TakeJoinSerial();
     if (Registered)
         AddCountsToTotals(Enabled ? +1 : -1);
     if (ShowsNotEnabledNotice)
         SetNoticeCode(NotEnabledNotice, !Enabled);
     SetValid(Enabled && ErrorCodes.Empty());
     MarkChanged(ChangeCode::EnabledSwitched, true);
+}
+
+void TMapObject::TakeJoinSerial()
+{
+    JoinSerial = ++Session().Project.JoinSerial;
 }
 
 void TMapObject::SetSelected(bool)
@@ -386,6 +397,7 @@ void TMapObject::SetGivenMode(uint8_t mode)
     if (!GivenModeAllowed || mode == GivenMode)
         return;
     GivenMode = mode;
+    TakeJoinSerial();
     DataBus->ApplyGivenMode(nullptr);
     MarkChanged(ChangeCode::GivenModeSwitched, true);
     if (GivenMode == 0)

@@ -212,6 +212,11 @@ public:
     void AddArrangeAndZoomItems();
     // True while the object is in the project's object list.
     bool IsRegistered() const { return Registered; }
+    // When the object last joined the lists of its class's enabled objects in its mode: it was made,
+    // switched on, or switched between given and calculated mode. The sensors of a class are taken in
+    // this order (the earliest first), so that a sensor switched off and on again goes to the end, and
+    // moving an object in the object list does not change which sensor comes first.
+    uint64_t JoinOrder() const { return JoinSerial; }
 
     // Marks the object as on the stack for the life of the guard. Code that may run the event pump while
     // a member function of the object runs (a modal dialog, a pause, a long computation that shows
@@ -297,6 +302,9 @@ private:
     // new object that happens to reuse a deleted one's address.
     uint64_t ListSerial = 0;
     friend class TObjectList;
+    // Takes the next join serial of the project.
+    void TakeJoinSerial();
+    uint64_t JoinSerial = 0;
     int BusyDepth = 0;
     bool DeletionPending = false;
     bool DeletionForced = false;

@@ -124,6 +124,8 @@ struct TProjectState
     // The object list and the counters and totals beside it.
     TObjectList Objects;
     int32_t ObjectIdCounter = 0;
+    // The serial of the last object that joined its class's lists (TMapObject::JoinOrder).
+    uint64_t JoinSerial = 0;
     int32_t ProjectErrorCount = 0;
     int32_t ProjectWarningCount = 0;
     int32_t ProjectNoticeCount = 0;

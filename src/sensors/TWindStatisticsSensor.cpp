@@ -9,6 +9,7 @@
 #include "mapobjects/TStringList.h"
 #include "platform/DialogService.h"
 #include "project/TProject.h"
+#include "project/TSession.h"
 #include "sensors/SensorKinds.h"
 
 #include <cmath>
@@ -33,6 +34,7 @@ void TWindStatisticsSensor::SetIdentity()
     Kind = KindCode(TKind::WindStatisticsSensor);
     SensorKind = SensorKindIndex::WindStatistics;
     BaseName = "Wind Statistics Sensor";
+    ComponentJoins.fill(JoinOrder());
 }
 
 TWindStatisticsSensor::TWindStatisticsSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
@@ -105,6 +107,7 @@ void TWindStatisticsSensor::SetComponentUnknown(int component, bool unknown)
     if (ComponentUnknown[i] == flag)
         return;
     ComponentUnknown[i] = flag;
+    ComponentJoins[i] = ++Session().Project.JoinSerial;
     if (flag == 1)
         ComponentValid[i] = 0;
     const bool allUnknown = ComponentUnknown[0] && ComponentUnknown[1] && ComponentUnknown[2];
@@ -177,8 +180,16 @@ void TWindStatisticsSensor::UpdateCrowdedWarning()
     SetWarningCode(CrowdedWarning, crowded);
 }
 
+uint64_t TWindStatisticsSensor::ComponentJoinOrder(int component) const
+{
+    return component >= 0 && component < 3 ? ComponentJoins[static_cast<std::size_t>(component)] : JoinOrder();
+}
+
 void TWindStatisticsSensor::SetEnabled(bool enabled)
 {
+    if (enabled && !Enabled)
+        for (uint64_t& join : ComponentJoins)
+            join = ++Session().Project.JoinSerial;
     TSensor::SetEnabled(enabled);
     UpdateCrowdedWarning();
 }

@@ -34,6 +34,7 @@ public:
     double GetSigmaVRatio() const override { return Ratios[1]; }
     bool IsComponentUnknown(int component) const override;
     double GetNeutralSigmaWRatio(double moLength) const override { return GetSigmaWRatioForStability(moLength); }
+    uint64_t ComponentJoinOrder(int component) const override;
 
     void SetEnabled(bool enabled) override;
     void SetGivenMode(uint8_t mode) override;
@@ -67,6 +68,9 @@ private:
     std::string ChannelText(TDataChannel* channel, bool display);
 
     std::array<TDataChannel*, 3> RatioChannels{};
+    // When each component last joined the sensors of its mode (made, switched on, switched between
+    // given and calculated).
+    std::array<uint64_t, 3> ComponentJoins{};
 };
 
 template <> TChangeInterest HeardChangesOf<TWindStatisticsSensor>();

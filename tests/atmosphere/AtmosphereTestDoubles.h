@@ -62,6 +62,7 @@ public:
     double GetCovarianceVW() const override { return CovarianceVW; }
     bool IsComponentUnknown(int component) const override { return Unknown[component]; }
     double GetNeutralSigmaWRatio(double) const override { return SigmaWRatio; }
+    uint64_t ComponentJoinOrder(int) const override { return JoinOrder(); }
 
     double MeasurementHeight() const { return SensorHeight; }
 

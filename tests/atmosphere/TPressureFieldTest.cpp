@@ -224,6 +224,27 @@ TEST_F(TPressureFieldTest, SummaryFromTheElevationAndFromSensors)
     EXPECT_EQ(withSensors[2].Tag, 4);
 }
 
+TEST_F(TPressureFieldTest, SensorsAreListedInTheOrderTheyJoined)
+{
+    auto* first = new TTestPressureSensor(Project.get(), 0, 100000.0, "Barometer 1");
+    new TTestPressureSensor(Project.get(), 0, 100400.0, "Barometer 2");
+    // Switched off and on again, the first barometer joins the given sensors last.
+    first->SetEnabled(false);
+    first->SetEnabled(true);
+    Temperature().SetValid(true);
+    Pressure().OnClockEvent(0.0f, 23);
+    TStringList list;
+    Pressure().WriteSummary(list);
+    EXPECT_EQ(Lines(list),
+              (std::vector<std::string>{
+                  " Pressure Field: ",
+                  "     Using two given-mode P sensors: ",
+                  "          Barometer 2",
+                  "          Barometer 1",
+                  "     Estimated pressure @ 1.5 m: 100200.0 Pa",
+              }));
+}
+
 TEST_F(TPressureFieldTest, SavedAndReadBackUnchanged)
 {
     TPressureField& field = Pressure();

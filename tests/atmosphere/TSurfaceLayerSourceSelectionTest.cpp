@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(TSurfaceLayerSourceSelectionTest, TheCandidatesAreTheEnabledGivenObjectsInMapOrder)
+TEST_F(TSurfaceLayerSourceSelectionTest, TheCandidatesAreTheEnabledGivenObjectsInTheOrderTheyJoined)
 {
     auto* cup = Sensor(TKind::CupAnemometer);
     auto* first = Sensor(TKind::StandardAnemometer);

@@ -5,6 +5,7 @@
 #include "atmosphere/TWindField.h"
 #include "project/TClock.h"
 #include "project/TDataSources.h"
+#include "mapobjects/TObjectList.h"
 #include "mapobjects/TStringList.h"
 #include "project/TSession.h"
 #include "sensors/TCupAnemometer.h"
@@ -294,6 +295,76 @@ TEST_F(TWindSensorsTest, SensorsDriveTheModelAndTakeItsValuesInAHeadlessRun)
     EXPECT_TRUE(sonic->IsCalculationValid());
     EXPECT_NEAR(sonic->GetFrictionVelocity(), Model().UStar, 1e-9);
     EXPECT_EQ(Session().Program.LastErrorCode, 0);
+}
+
+// ---- Which sensor comes first ---------------------------------------------------------------------
+
+// Sensors of a class are taken in the order they joined: standard anemometers before cup anemometers,
+// whatever the map order; a sensor switched off and on again, or a statistic made given again, goes to
+// the end.
+TEST_F(TWindSensorsTest, AStandardAnemometerIsTheReferenceEvenWhenACupWasPlacedFirst)
+{
+    auto* cup = Place<TCupAnemometer>(SensorKindIndex::CupAnemometer);
+    auto* standard = Place<TStandardAnemometer>(SensorKindIndex::StandardAnemometer);
+    ASSERT_NE(cup, nullptr);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(FirstMeasuredAnemometer(), standard);
+    // A project opened with u* given and automatic sources takes the reference anemometer.
+    Model().SetActiveParameterSource(0);
+    Model().OnResetRequest();
+    EXPECT_EQ(Model().GetUStarSensor(), standard);
+    Model().AutoSelectParameterSources();
+    EXPECT_EQ(Model().GetUStarSensor(), standard);
+    // With the standard anemometer switched off the cup is the reference.
+    standard->SetEnabled(false);
+    EXPECT_EQ(FirstMeasuredAnemometer(), cup);
+}
+
+TEST_F(TWindSensorsTest, AnAnemometerSwitchedOffAndOnAgainComesAfterTheOther)
+{
+    auto* first = Place<TStandardAnemometer>(SensorKindIndex::StandardAnemometer);
+    Tower = NewTower(TPoint{400, 300});
+    auto* second = Place<TStandardAnemometer>(SensorKindIndex::StandardAnemometer);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(FirstMeasuredAnemometer(), first);
+    Model().AutoSelectDirectionSources();
+    EXPECT_EQ(Model().GetDirectionSensor(), first);
+
+    first->SetEnabled(false);
+    first->SetEnabled(true);
+    EXPECT_EQ(EnabledSensorsOfKind(TKind::StandardAnemometer, 0), (std::vector<TMapObject*>{second, first}));
+    EXPECT_EQ(FirstMeasuredAnemometer(), second);
+    Model().SetActiveParameterSource(0);
+    Model().OnResetRequest();
+    EXPECT_EQ(Model().GetUStarSensor(), second);
+    Model().AutoSelectParameterSources();
+    EXPECT_EQ(Model().GetUStarSensor(), second);
+    Model().AutoSelectDirectionSources();
+    EXPECT_EQ(Model().GetDirectionSensor(), second);
+
+    // Switching between given and calculated mode joins the other mode at its end, too.
+    second->SetGivenMode(1);
+    second->SetGivenMode(0);
+    EXPECT_EQ(FirstMeasuredAnemometer(), first);
+    // Moving an anemometer to the front of the map changes nothing.
+    MapObjectList().Move(MapObjectList().IndexOf(second), 0);
+    ASSERT_EQ(MapObjectList().IndexOf(second), 0);
+    EXPECT_EQ(FirstMeasuredAnemometer(), first);
+}
+
+TEST_F(TWindSensorsTest, EachStatisticTakesTheSensorThatGaveItFirst)
+{
+    auto* early = Place<TWindStatisticsSensor>(SensorKindIndex::WindStatistics);
+    Tower = NewTower(TPoint{400, 300});
+    auto* late = Place<TWindStatisticsSensor>(SensorKindIndex::WindStatistics);
+    ASSERT_NE(early, nullptr);
+    ASSERT_NE(late, nullptr);
+    early->SetComponentUnknown(0, true);
+    early->SetComponentUnknown(0, false);
+    Model().AutoSelectStatisticsSources();
+    EXPECT_EQ(Model().GetSigmaUSensor(), late) << "sigma u of the early sensor became given last";
+    EXPECT_EQ(Model().GetSigmaVSensor(), early);
 }
 
 } // namespace
