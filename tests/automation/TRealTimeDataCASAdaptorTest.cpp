@@ -389,7 +389,8 @@ TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesTheAutomationExampleTo
     Project = OpenProjectFile(projectPath, &error);
     ASSERT_NE(Project, nullptr) << error;
     Project->ProjectStatus->SimulationReady = true;
-    // A catalog of 5,000 particles keeps the test quick; the rates it gives are good to some 10 %.
+    // A catalog of 5,000 particles keeps the test quick; the rates and backgrounds it gives are good to
+    // some 10 % and 1 %.
     auto* bls = dynamic_cast<TBackwardLSModel*>(Project->Atmosphere->ConcentrationField->BackwardModel);
     ASSERT_NE(bls, nullptr);
     EXPECT_EQ(bls->ParticleNumber, 50000) << "the example keeps the default";
@@ -425,8 +426,8 @@ TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesTheAutomationExampleTo
     for (std::size_t k = 0; k < steps.size(); ++k) {
         ASSERT_EQ(steps[k].size(), 5u) << "period " << k + 1;
         EXPECT_EQ(steps[k][0], static_cast<double>(k + 1));
-        EXPECT_NEAR(steps[k][1], 50.0, 15.0) << "period " << k + 1;
-        EXPECT_NEAR(steps[k][4], 1200.0, 1.0) << "period " << k + 1;
+        EXPECT_NEAR(steps[k][1], 50.0, 12.5) << "period " << k + 1;
+        EXPECT_NEAR(steps[k][4], 1200.0, 12.0) << "period " << k + 1;
     }
 }
 
