@@ -16,7 +16,7 @@
 //    0.02 T_L). Expected: the ballistic limit, every particle keeping its first velocity: C A/Q =
 //    E[(1/u) P(box | u)] over the joint Gaussian velocities (u'w' = -u*^2), by quadrature.
 // 3. Forward model, mass balance: a ground source (1.5 Zo) and a plane 50 m downwind tiled by boxes up to
-//    30 m and 60 m each side: sum of U C A / Q. The mean wind carries the released mass less the
+//    30 m high and 120 m to each side: sum of U C A / Q. The mean wind carries the released mass less the
 //    streamwise turbulent flux (negative for a ground source), so 1.00 to 1.10.
 // 4. Reciprocity: a sensor 1.5 m high 50 m downwind of a ground source: forward C/Q (a 0.2 m x 2 m box)
 //    against backward C/Q from the touchdowns in a 2 m x 2 m square around the source (the smooth field
