@@ -6,7 +6,7 @@
 #include "app/TUiRegistry.h"
 #include "app/UnattendedBatch.h"
 #include "controls/TFileViewForm.h"
-#include "core/FieldExample.h"
+#include "core/ProgramExamples.h"
 #include "dispersion/TCatalogManager.h"
 #include "platform/DialogService.h"
 #include "platform/ResultWindowService.h"
@@ -45,11 +45,11 @@ void PrintFolders(TConfiguration& configuration)
     std::fprintf(stderr, "Help:      %s\n", configuration.HelpFolder.c_str());
 }
 
-int WriteExamples(TConfiguration& configuration, const std::string& folder)
+int WriteExamples(const std::string& folder)
 {
     std::vector<std::string> written;
     std::string error;
-    if (!WriteExampleProjects(folder, written, error, {FieldExample(configuration)})) {
+    if (!WriteExampleProjects(folder, written, error, ProgramExamples())) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
             // program's catalog folder, as the window's runs do.
             TCatalogManager catalogs;
             if (!commandLine.ExamplesFolder.empty())
-                exitCode = WriteExamples(*configuration, commandLine.ExamplesFolder);
+                exitCode = WriteExamples(commandLine.ExamplesFolder);
             else
                 exitCode = RunUnattendedBatch(*configuration, commandLine.BatchFile);
         } else

@@ -194,7 +194,7 @@ void TCerexDataFile::OnResetRequest()
     TFileDataDevice::OnResetRequest();
     RefreshAssignedSensors();
     ResetAssignedSensorUnits();
-    CheckResult = CheckFile(FullPath, this, nullptr);
+    CheckResult = CheckFile(PathOnDisc(), this, nullptr);
     if (CheckResult == 1) {
         ScanAllMapSensors();
         AttachFromConnections(this);
@@ -480,7 +480,7 @@ void TCerexDataFile::OpenFile()
     LineCounter = 0;
     RecordFound = false;
     auto stream = std::make_unique<std::fstream>();
-    if (!OpenDataFileForReading(*stream, FullPath)) {
+    if (!OpenDataFileForReading(*stream, PathOnDisc())) {
         Stream.reset();
         SessionCerexState().FileOpen = false;
         ReportProblem("Could not open the data file specified for " + Name + ".", FileErrorCaption);

@@ -12,6 +12,7 @@
 #include "platform/FileViewer.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
+#include "project/ProjectPaths.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
@@ -152,7 +153,7 @@ void TDataLogger::FinishLegacyRead(TLegacyStream& legacy, int version)
 
 void TDataLogger::LocateMissingFolder()
 {
-    if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(Folder)).exists())
+    if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(PathFromProjectFolder(Folder))).exists())
         return;
     if (CurrentShellView().BatchMode()) {
         if (Project != nullptr)
@@ -612,7 +613,7 @@ void TDataLogger::ShowInInfoPanel(TPoint point)
         ShellView& view = CurrentShellView();
         view.HideInfoPanel();
         view.SelectListedObject(this);
-        ViewTextFile(FullPath, ColumnDelimiter, ChannelCount);
+        ViewTextFile(PathOnDisc(), ColumnDelimiter, ChannelCount);
         return;
     }
     TFileDataDevice::ShowInInfoPanel(point);

@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "platform/TMessageQueue.h"
+#include "project/ProjectPaths.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
@@ -189,6 +190,11 @@ void TFileDataDevice::SplitFullPath()
     Folder = FullPath.empty() ? std::string() : ExtractDirectory(FullPath);
     const auto separator = FullPath.find_last_of("/\\");
     FileName = separator == std::string::npos ? FullPath : FullPath.substr(separator + 1);
+}
+
+std::string TFileDataDevice::PathOnDisc() const
+{
+    return PathFromProjectFolder(FullPath);
 }
 
 void TFileDataDevice::SetFileName(const std::string& path)

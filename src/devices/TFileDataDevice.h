@@ -70,6 +70,10 @@ public:
     void OnSelectRequest(TMessage& message) override;
 
     bool IsFileOpen() const { return Stream != nullptr; }
+    // Where the file lies on disc: a relative path is taken from the folder of the project file, so that
+    // a project copied with its files reads and writes its own; while the project has no file, from the
+    // working folder.
+    std::string PathOnDisc() const;
 
     // ---- The program-wide switch and lists ----
     // Sets "Use files" and makes every file data device active or inactive with it.

@@ -47,7 +47,7 @@ std::string TFileDataDevice::OutputRefusalReason(const std::string& path) const
     if (SameFile(path, CurrentShellView().CurrentProjectFileName()))
         return "it is the project file";
     for (const TInputDataFile* input : TInputDataFile::InputFiles())
-        if (SameFile(path, input->FullPath))
+        if (SameFile(path, input->PathOnDisc()))
             return "it is the data file of " + input->Name;
     return {};
 }
@@ -64,11 +64,12 @@ bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
 {
     CreatedThisRun = false;
     // The project's own file, an input file or a folder is never written over.
-    if (!OutputRefusalReason(FullPath).empty()) {
+    const std::string path = PathOnDisc();
+    if (!OutputRefusalReason(path).empty()) {
         OutputOpenFailed();
         return false;
     }
-    const QFileInfo info(QString::fromStdString(FullPath));
+    const QFileInfo info(QString::fromStdString(path));
     const bool exists = info.exists();
     // One question per run start covers every output file.
     auto& lists = Session().Project.Devices;
@@ -93,11 +94,11 @@ bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
     }
     auto stream = std::make_unique<std::fstream>();
     if (FileMode == OverwriteMode || !exists) {
-        stream->open(FullPath, std::ios::out | std::ios::trunc | std::ios::binary);
+        stream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
         HeaderNeeded = FileMode == OverwriteMode;
         CreatedThisRun = FileMode == OverwriteMode;
     } else {
-        stream->open(FullPath, std::ios::in | std::ios::out | std::ios::binary);
+        stream->open(path, std::ios::in | std::ios::out | std::ios::binary);
         stream->seekp(0, std::ios::end);
         HeaderNeeded = false;
     }
@@ -206,9 +207,9 @@ void TFileDataDevice::DeleteIncompleteOutput(bool always)
     const bool remove = (always || Session().Program.Defaults.DataLogger.DeleteIncompleteOutput) &&
         FileMode == OverwriteMode && CreatedThisRun &&
         !(Project != nullptr && Project->Clock != nullptr && Project->Clock->RealTimeMode) &&
-        QFileInfo(QString::fromStdString(FullPath)).isFile();
+        QFileInfo(QString::fromStdString(PathOnDisc())).isFile();
     CreatedThisRun = false;
-    if (remove && !QFile::remove(QString::fromStdString(FullPath)))
+    if (remove && !QFile::remove(QString::fromStdString(PathOnDisc())))
         ReportProblem("Couldn't delete output file.", FileErrorCaption);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/DialogService.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
+#include "project/ProjectPaths.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -167,7 +168,7 @@ void TInputDataFile::LocateMissingFile()
 {
     if (TrimDataText(Folder).empty() || TrimDataText(FileName).empty())
         return;
-    if (IsRegularFile(Folder + FileName))
+    if (IsRegularFile(PathFromProjectFolder(Folder + FileName)))
         return;
     if (CurrentShellView().BatchMode()) {
         // Nobody can answer: the project does not load.
@@ -346,7 +347,7 @@ void TInputDataFile::OpenFile()
     Fields.clear();
     Values.clear();
     auto stream = std::make_unique<std::fstream>();
-    if (!OpenDataFileForReading(*stream, FullPath)) {
+    if (!OpenDataFileForReading(*stream, PathOnDisc())) {
         Stream.reset();
         SetOpen(false);
         // At the run's start: the run stops before its first step, and the user hears why.

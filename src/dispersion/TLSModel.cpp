@@ -381,13 +381,16 @@ void TLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender == nullptr)
         return;
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
+    // A new wind (the surface layer recalculated for new data), a new scale or a turned north makes every
+    // result out of date; the state is announced, so that the sensors drop their ratios and are placed
+    // again in the new wind.
     if (atmosphere != nullptr && sender == static_cast<const TMapObject*>(atmosphere->SurfaceLayerModel) &&
         code == ChangeCode::ValidSwitched && !sender->IsValid())
-        RecalculationState = FullRecalculation;
+        SetRunState(FullRecalculation);
     if (sender->Kind == TKind::MapGrid && std::ranges::find(MapGridScaleCodes, code) != std::end(MapGridScaleCodes))
-        RecalculationState = FullRecalculation;
+        SetRunState(FullRecalculation);
     if (sender->Kind == TKind::Compass && code == NorthAngleChanged)
-        RecalculationState = FullRecalculation;
+        SetRunState(FullRecalculation);
     if (sender->Kind == TKind::LSConcentrationSensor &&
         (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched))
         CheckSensors(code == ChangeCode::Added ? sender : nullptr);

@@ -5,6 +5,7 @@
 #include "mapobjects/Strings.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
+#include "project/ProjectPaths.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
@@ -149,10 +150,11 @@ void TSensorPlatform::OpenDataFile()
     CloseDataFile();
     if (StopRequestedOf(Project) || DataFileName.empty())
         return;
+    const std::string path = PathFromProjectFolder(DataFileName);
     // One question per run start covers every platform.
     auto& state = State();
     if (!CurrentShellView().BatchMode() && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
-        !state.PlatformOverwriteAsked && QFileInfo::exists(QString::fromStdString(DataFileName))) {
+        !state.PlatformOverwriteAsked && QFileInfo::exists(QString::fromStdString(path))) {
         state.PlatformOverwriteAsked = true;
         state.PlatformOverwriteAnswer = CurrentPrompter().MessageBox("Overwrite existing output file?", QueryCaption,
                                                                      Prompter::Buttons::YesNo, Prompter::Icon::Warning);
@@ -162,8 +164,8 @@ void TSensorPlatform::OpenDataFile()
         return;
     }
     bool made = false;
-    if (!DataFolder.empty() && QDir(QString::fromStdString(DataFolder)).exists()) {
-        auto stream = std::make_unique<std::ofstream>(DataFileName, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!DataFolder.empty() && QDir(QString::fromStdString(PathFromProjectFolder(DataFolder))).exists()) {
+        auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
         if (stream->is_open()) {
             OutputStream = std::move(stream);
             WriteDataFile();

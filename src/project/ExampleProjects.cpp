@@ -1,28 +1,11 @@
 #include "project/ExampleProjects.h"
 
 #include "mapobjects/Strings.h"
-#include "project/TProject.h"
-#include "project/TProjectFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <fstream>
-#include <memory>
-
-namespace {
-
-struct TExample
-{
-    const char* FileName;
-    int Width;
-    int Height;
-};
-
-// A map of the smallest size and a larger one.
-const TExample Examples[] = {{"Example1.vsx", 800, 600}, {"Example2.vsx", 1200, 900}};
-
-} // namespace
 
 bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error,
                           const std::vector<TExtraExample>& extras)
@@ -34,8 +17,6 @@ bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& w
     }
     // A file of the same name may be the user's own project: nothing is written over it.
     std::vector<QString> targets;
-    for (const TExample& example : Examples)
-        targets.push_back(dir.absoluteFilePath(QString::fromLatin1(example.FileName)));
     for (const TExtraExample& extra : extras)
         for (const std::string& name : extra.FileNames)
             targets.push_back(dir.absoluteFilePath(QString::fromStdString(name)));
@@ -46,25 +27,12 @@ bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& w
             return false;
         }
     std::vector<std::string> names;
-    for (const TExample& example : Examples) {
-        const std::string path = dir.absoluteFilePath(QString::fromLatin1(example.FileName)).toStdString();
-        auto project = std::make_unique<TProject>(example.Width, example.Height);
-        std::string why;
-        const bool saved = SaveProjectFile(*project, path, &why);
-        project.reset();
-        if (!saved) {
-            error = "Unable to save project (" + why + ")";
-            return false;
-        }
-        written.push_back(path);
-        names.push_back(example.FileName);
-    }
     for (const TExtraExample& extra : extras) {
         if (!extra.Write(dir.absolutePath().toStdString(), error))
             return false;
         for (const std::string& name : extra.FileNames)
             written.push_back(dir.absoluteFilePath(QString::fromStdString(name)).toStdString());
-        if (!extra.FileNames.empty())
+        if (extra.InBatch && !extra.FileNames.empty())
             names.push_back(extra.FileNames.front());
     }
     // The batch file names the projects relative to its own folder.

@@ -4,18 +4,27 @@
 // bus uses to start the program, and the Python example.
 #include "TestApp.h"
 
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "automation/TAutomationServer.h"
 #include "automation/TRealTimeDataCASAdaptor.h"
+#include "core/AutomationExample.h"
 #include "devices/OutputDataFormat.h"
 #include "devices/TDataLogger.h"
 #include "devices/TRealTimeAutomationServer.h"
+#include "dispersion/TBackwardLSModel.h"
+#include "dispersion/TCatalogManager.h"
 #include "mapobjects/TMoveableMapObject.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
 #include "platform/QtEventPump.h"
+#include "platform/SettingsStore.h"
 #include "platform/ShellView.h"
+#include "project/ExampleProjects.h"
 #include "project/TClock.h"
+#include "project/TConfiguration.h"
 #include "project/TProject.h"
+#include "project/TProjectFile.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
 #include "project/TSimulationLog.h"
@@ -407,6 +416,70 @@ TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesARunFromACsvFile)
     ASSERT_TRUE(RunUntil([this] { return EditMode() && Project->Clock->StepCount == 3; }));
     EXPECT_EQ(LastLines(out, 3), (std::vector<std::string>{"1.5 2.5", "3 4", "5 6"}));
     EXPECT_EQ(Server->ChannelNames, (std::vector<std::string>{"u", "v"}));
+}
+
+// The automation example as written: the Python client sends its periods through the real-time server
+// to the sonic and the concentration sensors; each period the backward model and the algebra solve the
+// source's rate, and the example's data logger (named beside the project) writes one line per period:
+// the period, the rate (near the 50 ug m^-2 s^-1 its data were made with), its confidence interval and
+// standard deviation, and the background (1200 ug/m^3 in the data).
+TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesTheAutomationExampleToOneRatePerPeriod)
+{
+    const std::string examples = Folder.path().toStdString() + "/examples";
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(examples, written, error, {AutomationExample()})) << error;
+    const std::string projectPath = examples + "/" + AutomationExampleProjectName;
+    ASSERT_EQ(written.front(), projectPath);
+
+    Project.reset();
+    Session().Reset();
+    TConfiguration configuration(std::make_unique<SettingsStore>(FilePath("settings.ini")), {}, FilePath("home") + "/");
+    TCatalogManager catalogs;
+    View.ProjectFileName = projectPath;
+    Project = OpenProjectFile(projectPath, &error);
+    ASSERT_NE(Project, nullptr) << error;
+    Project->ProjectStatus->SimulationReady = true;
+    // A catalog of 5,000 particles keeps the test quick; the rates and backgrounds it gives are good to
+    // some 10 % and 1 %.
+    auto* bls = dynamic_cast<TBackwardLSModel*>(Project->Atmosphere->ConcentrationField->BackwardModel);
+    ASSERT_NE(bls, nullptr);
+    EXPECT_EQ(bls->ParticleNumber, 50000) << "the example keeps the default";
+    bls->SetParticleNumber(5000);
+    StartAutomation();
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(VORTISAN_EXAMPLE), QString::fromStdString(examples + "/" + AutomationExamplePeriodsName),
+                  QStringLiteral("--timeout"), QStringLiteral("1200")});
+    ASSERT_TRUE(client.waitForStarted());
+    ASSERT_TRUE(RunUntil([&client] { return client.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(client.exitCode(), 0) << client.readAll().toStdString();
+    ASSERT_TRUE(RunUntil([this] { return EditMode() && Project->Clock->StepCount == AutomationExamplePeriods; }));
+
+    // The step lines follow the line of column numbers.
+    std::ifstream output(examples + "/" + AutomationExampleOutputName, std::ios::binary);
+    ASSERT_TRUE(output.is_open());
+    std::string line;
+    while (std::getline(output, line) && line.rfind("1 2 3 4 5", 0) != 0) {
+    }
+    std::vector<std::vector<double>> steps;
+    while (std::getline(output, line)) {
+        std::istringstream fields(line);
+        std::vector<double> values;
+        for (double value = 0.0; fields >> value;)
+            values.push_back(value);
+        if (!values.empty())
+            steps.push_back(values);
+    }
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(AutomationExamplePeriods));
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        ASSERT_EQ(steps[k].size(), 5u) << "period " << k + 1;
+        EXPECT_EQ(steps[k][0], static_cast<double>(k + 1));
+        EXPECT_NEAR(steps[k][1], 50.0, 12.5) << "period " << k + 1;
+        EXPECT_NEAR(steps[k][4], 1200.0, 12.0) << "period " << k + 1;
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "project/TSession.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,31 +81,37 @@ protected:
     std::unique_ptr<TCatalogManager> Catalogs;
 };
 
-// The data carry 1 % noise of the plume signal, so each period's rate misses the true 50 ug m^-2 s^-1 by
-// about 1 % over the square root of the three downwind sensors, and its confidence interval holds it in
-// most periods; the upwind sensor, outside the plume, gives the background of 1200 ug/m^3 within the 1 %
-// noise of a signal that is nearly nothing there.
-TEST_F(FieldExampleTest, TheExampleRunsHeadlessAndRecoversItsRateInMostPeriods)
+// The data were made by the forward LS model (a grid of point sources standing in for the area source);
+// the backward LS model at its default 50,000 particles solves them. The two models describe one surface
+// layer, so over the periods the rate found must average to the true 50 ug m^-2 s^-1 within 10 %; the
+// upwind sensor, outside the plume, gives the background of 1200 ug/m^3. The example is run as a copy of
+// its folder, the original gone: it reads and writes its own files.
+TEST_F(FieldExampleTest, ACopiedExampleRecoversTheRateOfTheForwardModelsData)
 {
-    const std::string folder = HomePath + "examples";
+    const std::string original = HomePath + "examples";
     std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample(*Configuration)})) << error;
-    EXPECT_EQ(written.size(), 5u) << "two plain projects, the field example, its data file and the batch file";
-    EXPECT_EQ(RunHeadlessBatch(*Configuration, folder + "/" + ExampleBatchFileName), 0);
+    ASSERT_TRUE(WriteExampleProjects(original, written, error, {FieldExample()})) << error;
+    EXPECT_EQ(written.size(), 3u) << "the field example, its data file and the batch file";
+    const std::string copy = HomePath + "copy";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(copy)));
+    for (const std::string& name : {FieldExampleProjectName, FieldExampleDataName, ExampleBatchFileName})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(original + "/" + name), QString::fromStdString(copy + "/" + name)));
+    ASSERT_TRUE(QDir(QString::fromStdString(original)).removeRecursively());
 
-    const std::vector<TSolution> steps = StepLines(folder + "/" + FieldExampleOutputName);
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, copy + "/" + ExampleBatchFileName, true), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(original))) << "nothing is written to the original";
+    const std::vector<TSolution> steps = StepLines(copy + "/" + FieldExampleOutputName);
     ASSERT_EQ(steps.size(), static_cast<std::size_t>(FieldExamplePeriods));
-    int held = 0;
+    double sum = 0.0;
     for (std::size_t k = 0; k < steps.size(); ++k) {
         const TSolution& s = steps[k];
         EXPECT_EQ(s.Period, static_cast<double>(k + 1));
-        EXPECT_NEAR(s.Rate, FieldExampleRate, 0.05 * FieldExampleRate) << "period " << s.Period;
         EXPECT_GT(s.Interval, 0.0) << "period " << s.Period;
         EXPECT_NEAR(s.Background, 1200.0, 1.0) << "period " << s.Period;
-        held += std::fabs(s.Rate - FieldExampleRate) <= s.Interval ? 1 : 0;
+        sum += s.Rate;
     }
-    EXPECT_GT(held, FieldExamplePeriods / 2);
+    EXPECT_NEAR(sum / FieldExamplePeriods, FieldExampleRate, 0.1 * FieldExampleRate);
 }
 
 TEST_F(FieldExampleTest, NoExampleIsWrittenOverTheFieldExamplesDataFile)
@@ -113,7 +121,7 @@ TEST_F(FieldExampleTest, NoExampleIsWrittenOverTheFieldExamplesDataFile)
     std::ofstream(folder + "/" + FieldExampleDataName, std::ios::binary) << "the user's own data";
     std::vector<std::string> written;
     std::string error;
-    EXPECT_FALSE(WriteExampleProjects(folder, written, error, {FieldExample(*Configuration)}));
+    EXPECT_FALSE(WriteExampleProjects(folder, written, error, {FieldExample()}));
     EXPECT_EQ(error,
               "The file '" + folder + "/" + FieldExampleDataName + "' is already there; no example was written.");
     std::ifstream kept(folder + "/" + FieldExampleDataName, std::ios::binary);

@@ -460,6 +460,27 @@ TEST_F(TBackwardLSModelTest, ChangedSourcesAndSensorsMakeTheirResultsOutOfDate)
     EXPECT_FALSE(Sensor->Calculated);
 }
 
+// Each period brings its own wind: the surface layer recalculated for new data makes every sensor's
+// ratios out of date, so the touchdowns are laid out again in the new direction. The touchdown (80, 0)
+// lies in the source (200..249 x 280..319) with the wind from 270 degrees; from 0 degrees it lands
+// 80 m north of the sensor, on (300 - 0.5, 220 - 0.5) rounded, outside it, and the ratio is 0.
+TEST_F(TBackwardLSModelTest, AWindFromANewDirectionLaysTheTouchdownsOutAgain)
+{
+    MakeScene();
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
+    Run();
+    ASSERT_TRUE(Bls->IsValid());
+    ASSERT_GT(Ratios()[0], 0.0);
+    // The next step: new data make the surface layer invalid until it has been recalculated.
+    Model().SetValid(false);
+    Wind(0.0, 0.4, 100000.0);
+    EXPECT_EQ(Bls->RecalculationState, TLSModel::FullRecalculation);
+    EXPECT_FALSE(Sensor->Calculated);
+    Bls->Calculate(0.0f);
+    ASSERT_TRUE(Bls->IsValid());
+    EXPECT_EQ(Ratios()[0], 0.0);
+}
+
 // ---- Touchdowns on the map ----------------------------------------------------------------------------
 
 // With the wind from 270 degrees (theta = pi) a touchdown (x, y) for the point at (300, 300) lands on

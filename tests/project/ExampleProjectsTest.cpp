@@ -16,14 +16,20 @@ TEST(ExampleProjectsTest, TheExamplesAreNeverWrittenOverAFileThatIsThere)
     ASSERT_TRUE(folder.isValid());
     const std::string path = folder.path().toStdString();
     std::ofstream(path + "/Example2.vsx", std::ios::binary) << "the user's own project";
+    // Two examples; the second writes the file that is there.
+    bool called = false;
+    const auto writer = [&called](const std::string&, std::string&) { return called = true; };
+    const std::vector<TExtraExample> examples = {{{"Example1.vsx"}, writer}, {{"Example2.vsx"}, writer}};
     std::vector<std::string> written;
     std::string error;
-    EXPECT_FALSE(WriteExampleProjects(path, written, error));
+    EXPECT_FALSE(WriteExampleProjects(path, written, error, examples));
     EXPECT_EQ(error, "The file '" + path + "/Example2.vsx' is already there; no example was written.");
     EXPECT_TRUE(written.empty());
+    EXPECT_FALSE(called) << "no example was written";
     std::ifstream kept(path + "/Example2.vsx", std::ios::binary);
     std::string content;
     std::getline(kept, content);
     EXPECT_EQ(content, "the user's own project");
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path + "/Example1.vsx"))) << "nothing else was written";
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path + "/" + ExampleBatchFileName)))
+        << "nothing else was written";
 }

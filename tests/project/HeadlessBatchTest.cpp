@@ -6,6 +6,8 @@
 #include "project/HeadlessBatch.h"
 #include "platform/SettingsStore.h"
 #include "project/TConfiguration.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
 #include "project/TSession.h"
 
 #include <QDir>
@@ -20,11 +22,24 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using vortisan::test::EnsureGuiApp;
 
 namespace {
+
+// Two new projects with maps of two sizes, as the examples the batch file lists.
+std::vector<TExtraExample> PlainProjects()
+{
+    std::vector<TExtraExample> examples;
+    for (const auto& [name, width, height] : {std::tuple{"Example1.vsx", 800, 600}, std::tuple{"Example2.vsx", 1200, 900}})
+        examples.push_back({{name}, [name, width, height](const std::string& folder, std::string& error) {
+                                TProject project(width, height);
+                                return SaveProjectFile(project, folder + "/" + name, &error);
+                            }});
+    return examples;
+}
 
 QByteArray ReadFileBytes(const std::string& path)
 {
@@ -45,7 +60,7 @@ protected:
                                                          std::vector<std::string>{}, Folder + "home/");
         std::vector<std::string> written;
         std::string error;
-        ASSERT_TRUE(WriteExampleProjects(Folder, written, error)) << error;
+        ASSERT_TRUE(WriteExampleProjects(Folder, written, error, PlainProjects())) << error;
         std::ofstream(Folder + "Broken.vsx", std::ios::binary) << "not a project at all";
     }
     void TearDown() override
@@ -145,7 +160,7 @@ TEST_F(HeadlessBatchExamplesTest, TheExamplesRunAndAMissingProjectFailsTheRun)
 {
     std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error)) << error;
+    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error, PlainProjects())) << error;
     ASSERT_EQ(written.size(), 3u);
     const std::string batch = HomePath + "examples/" + ExampleBatchFileName;
     EXPECT_EQ(written.back(), batch);
@@ -170,7 +185,7 @@ TEST_F(HeadlessBatchExamplesTest, TheRunOpensNoWindow)
 {
     std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error)) << error;
+    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error, PlainProjects())) << error;
     EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/" + ExampleBatchFileName), 0);
     EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty());
 }

@@ -1,0 +1,43 @@
+#include "core/AutomationExample.h"
+
+#include "core/FieldExample.h"
+#include "devices/TRealTimeAutomationServer.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
+
+#include <QDir>
+
+#include <memory>
+#include <vector>
+
+bool WriteAutomationExample(const std::string& folder, std::string& error)
+{
+    const QDir dir(QString::fromStdString(folder));
+    const std::string periodsPath =
+        dir.absoluteFilePath(QString::fromStdString(AutomationExamplePeriodsName)).toStdString();
+    const std::string projectPath =
+        dir.absoluteFilePath(QString::fromStdString(AutomationExampleProjectName)).toStdString();
+    // The client names the channels from the file's first line, as the field example's data file has it.
+    if (!WriteFieldExampleData(periodsPath, AutomationExamplePeriods)) {
+        error = "Unable to write the data file '" + periodsPath + "'.";
+        return false;
+    }
+    auto project = std::make_unique<TProject>(800, 600);
+    auto* server = new TRealTimeAutomationServer(project.get(), TPoint{60, 60});
+    if (!server->RealTimeSetChannelCount(FieldExampleColumnCount) ||
+        !BuildFieldExampleSite(*project, server, AutomationExampleOutputName)) {
+        error = "Unable to build the automation example.";
+        return false;
+    }
+    std::string why;
+    const bool saved = SaveProjectFile(*project, projectPath, &why);
+    project.reset();
+    if (!saved)
+        error = "Unable to save project (" + why + ")";
+    return saved;
+}
+
+TExtraExample AutomationExample()
+{
+    return {{AutomationExampleProjectName, AutomationExamplePeriodsName}, WriteAutomationExample, false};
+}

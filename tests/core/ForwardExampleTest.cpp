@@ -1,0 +1,113 @@
+// The forward example as --write-examples writes it: a copy of its folder, run without a person, writes
+// its predictions and its profile plot's per-step file beside itself.
+#include "TestApp.h"
+
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "core/ForwardExample.h"
+#include "dispersion/TCatalogManager.h"
+#include "dispersion/TForwardLSModel.h"
+#include "platform/SettingsStore.h"
+#include "platform/ShellView.h"
+#include "project/ExampleProjects.h"
+#include "project/HeadlessBatch.h"
+#include "project/TConfiguration.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
+#include "project/TSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vortisan::test {
+namespace {
+
+// The step lines of the output file (after the line of column numbers): period, line, tower.
+std::vector<std::vector<double>> ForwardStepLines(const std::string& path)
+{
+    std::vector<std::vector<double>> lines;
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line) && line.rfind("1 2 3", 0) != 0) {
+    }
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::vector<double> values;
+        for (double value = 0.0; fields >> value;)
+            values.push_back(value);
+        if (!values.empty())
+            lines.push_back(values);
+    }
+    return lines;
+}
+
+TEST(ForwardExampleTest, ACopiedForwardExampleWritesItsPredictionsAndProfilesBesideItself)
+{
+    EnsureGuiApp();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    Session().Reset();
+    const std::string homePath = home.path().toStdString() + "/";
+    TConfiguration configuration(std::make_unique<SettingsStore>(homePath + "settings.ini"), {}, homePath + "home/");
+    TCatalogManager catalogs;
+
+    const std::string original = homePath + "examples", copy = homePath + "copy";
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(original, written, error, {ForwardExample()})) << error;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(copy)));
+    for (const std::string& name : {ForwardExampleProjectName, ForwardExampleDataName, ExampleBatchFileName})
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(original + "/" + name), QString::fromStdString(copy + "/" + name)));
+    ASSERT_TRUE(QDir(QString::fromStdString(original)).removeRecursively());
+
+    // Fewer particles keep the test quick: the copy is opened, given 2,000 and saved again.
+    const std::string project = copy + "/" + ForwardExampleProjectName;
+    {
+        HeadlessShellView view;
+        view.ProjectFileName = project;
+        ShellViewScope scope(view);
+        std::unique_ptr<TProject> opened = OpenProjectFile(project, &error);
+        ASSERT_NE(opened, nullptr) << error;
+        auto* model = dynamic_cast<TForwardLSModel*>(opened->Atmosphere->ConcentrationField->ForwardModel);
+        ASSERT_NE(model, nullptr);
+        model->SetParticleNumber(2000);
+        ASSERT_TRUE(SaveProjectFile(*opened, project, &error)) << error;
+        opened.reset();
+        Session().Reset();
+    }
+    EXPECT_EQ(RunHeadlessBatch(configuration, copy + "/" + ExampleBatchFileName, true), 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(original))) << "nothing is written to the original";
+
+    // Every period gives the line sensor more than the background over its 100 m path (1200 ug/m^3 x
+    // 100 m): it spans the plumes whichever way the wind swings; the tower sensor never less than the
+    // background.
+    const auto steps = ForwardStepLines(copy + "/" + ForwardExampleOutputName);
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(ForwardExamplePeriods));
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        ASSERT_EQ(steps[k].size(), 3u) << "period " << k + 1;
+        EXPECT_EQ(steps[k][0], static_cast<double>(k + 1));
+        EXPECT_GT(steps[k][1], 1200.0 * 100.0) << "period " << k + 1;
+        EXPECT_GE(steps[k][2], 1200.0) << "period " << k + 1;
+    }
+    // The profile plot's file: a block per step.
+    std::ifstream profile(copy + "/" + ForwardExampleProfileName, std::ios::binary);
+    ASSERT_TRUE(profile.is_open());
+    int blocks = 0;
+    for (std::string line; std::getline(profile, line);)
+        blocks += line.rfind("Step ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(blocks, ForwardExamplePeriods);
+    Session().Reset();
+}
+
+} // namespace
+} // namespace vortisan::test
