@@ -18,10 +18,9 @@ TJpegResult EncodeJpeg(const QImage& image, int quality, bool progressive, std::
 TJpegResult WriteJpegFile(const std::string& fileName, const QImage& image, int quality, bool progressive);
 // Reads a JPEG file; a null image when the file is missing or not a readable JPEG. Refused before
 // anything is allocated: pictures larger than `maxPixels` or with a side longer than `maxSide`, and
-// pictures that a file of this length cannot
-// hold (a complete file codes every block in at least a bit or two). A picture whose coded data are damaged or end early is still read (what is
-// missing comes out grey); then `damage`, when given, gets the decoder's first complaint, else it is
-// emptied.
+// pictures that a file of this length cannot hold (a complete file codes every block in a bit or two).
+// A picture whose coded data are damaged or end early is still read (what is missing comes out grey);
+// then `damage`, when given, gets the decoder's first complaint, else it is emptied.
 QImage ReadJpegFile(const std::string& fileName, std::string* error = nullptr, long long maxPixels = 100000000LL,
                     long long maxSide = 65535, std::string* damage = nullptr);
 // Whether the file holds a progressive JPEG (false for anything else).

@@ -42,9 +42,9 @@ std::vector<uint8_t> EncodeBitmapFile(const QImage& picture);
 
 // The picture file the user chose: a JPEG when the name holds ".jpg", ".JPG", ".jpeg" or ".JPEG",
 // otherwise a Windows bitmap file whatever its name says. RGB32; null, with the reason in `error`, when
-// it cannot be read or is beyond the pixel limit or MaxPictureSide. A JPEG whose coded data are damaged or cut short is
-// read as far as it goes (the rest grey) and `damage` gets the decoder's complaint; otherwise `damage` is
-// emptied.
+// it cannot be read or is beyond the pixel limit or MaxPictureSide. A JPEG whose coded data are damaged
+// or cut short is read as far as it goes (the rest grey) and `damage` gets the decoder's complaint;
+// otherwise `damage` is emptied.
 QImage LoadPictureFile(const std::string& fileName, std::string* error = nullptr, std::string* damage = nullptr);
 bool IsJpegFileName(const std::string& fileName);
 

@@ -936,7 +936,11 @@ TEST(TProjectStreamTest, AFileAtTheSizeLimitIsRefusedBeforeReading)
 {
     // Pictures of at most 1000 pixels: the limit is the 30,000,000 bytes of the other parts, and the
     // 54 + 3 x 1000 + 3 x 1000 bytes of the largest picture: 30,006,054.
-    const TProjectSizeLimits limits = Session().Program.SizeLimits;
+    struct TRestoreLimits
+    {
+        TProjectSizeLimits Kept = Session().Program.SizeLimits;
+        ~TRestoreLimits() { Session().Program.SizeLimits = Kept; }
+    } restore;
     Session().Program.SizeLimits.PicturePixels = 1000;
     ASSERT_EQ(MaxProjectFileSize(), 30006054);
     SizedBuffer buffer(MaxProjectFileSize());
@@ -962,7 +966,6 @@ TEST(TProjectStreamTest, AFileAtTheSizeLimitIsRefusedBeforeReading)
                         [&](const std::string& text) { message = text; });
     EXPECT_FALSE(loadOK);
     EXPECT_TRUE(message.empty());
-    Session().Program.SizeLimits = limits;
 }
 
 // =============================================================================================
