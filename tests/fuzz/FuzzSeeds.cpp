@@ -23,6 +23,7 @@
 #include "dispersion/TCatalogSpecifier.h"
 #include "dispersion/TTouchdown.h"
 #include "devices/TInputDataFile.h"
+#include "core/ProgramExamples.h"
 #include "project/ExampleProjects.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TLocationLabel.h"
@@ -221,7 +222,7 @@ int main(int argc, char** argv)
         const fs::path examples = root / "examples";
         std::vector<std::string> written;
         std::string error;
-        if (!WriteExampleProjects(examples.string(), written, error)) {
+        if (!WriteExampleProjects(examples.string(), written, error, ProgramExamples())) {
             std::cerr << "the example projects could not be written: " << error << "\n";
             ok = false;
         }
