@@ -65,8 +65,9 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
                                          "broken.vsx\n" +
                                              PathOf("good2.vsx") + "\n");
     const TBatchResult result = Form->RunBatchFile(batch);
-    // Each failure is named with its reason; the summary counts every project that did not run. The
-    // broken file is the 29 bytes of a label and a cut header: reading stops at its end.
+    // Each failure is named with its reason; the summary counts the project lines whose file could not
+    // be read, not a file that was read but is no project it can run. The broken file is the 29 bytes of a
+    // label and a cut header: reading stops at its end.
     const std::vector<std::string> named = {
         "Problem running file 'missing.vsx'; skipping.",
         "    '" + PathOf("missing.vsx") + "': no such file.",
@@ -86,23 +87,22 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
                         "Simulation log: '" + PathOf("SimulationLog.log") + "'.",
                         "",
                         "Completed processing batch file '" + batch + "'.",
-                        "Encountered two bad files out of a total of four specified.",
+                        "Encountered one bad files out of a total of four specified.",
                     });
     EXPECT_EQ(BatchLog(), expected);
     EXPECT_EQ(result.ProjectLines, 4);
     EXPECT_EQ(result.Ran, 2);
     EXPECT_EQ(result.BadFiles, 1);
     EXPECT_EQ(result.NotRunnable, 1);
-    EXPECT_EQ(result.Failed(), 2);
     EXPECT_EQ(result.BadLines, 1);
     EXPECT_FALSE(result.AllRan());
     EXPECT_TRUE(result.Completed());
+    EXPECT_EQ(result.ExitCode(), TBatchResult::SomeProjectsDidNotRun);
     // No question and no "not a valid project" message during the batch; one message at its end, which
-    // counts the bad lines and the bad files alike.
+    // names the bad lines first (the bad files are in the log).
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0].Text,
-              "Batch run completed.  Encountered one bad lines in the list of files.  "
-              "Encountered two bad files out of a total of four specified.  Check log for details.");
+              "Batch run completed.  Encountered one bad lines in the list of files.  Check log for details.");
     EXPECT_FALSE(Form->IsBatchRunning());
     EXPECT_TRUE(Session().Project.SimulationAtRest) << "each run was rewound for the next project";
     // The log of the runs is kept across the projects of the batch, shown and written beside the batch log.
@@ -114,6 +114,9 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
         EXPECT_TRUE(shown.contains(QString::fromStdString(line))) << line;
         EXPECT_EQ(std::count(written.begin(), written.end(), line), 1) << line;
     }
+    // Its last line counts the failed steps and the projects that did not run.
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), "Batch summary: 0 failed steps; 2 of 4 projects did not run.");
     // The user's untitled project is back.
     EXPECT_EQ(Title(), "Vortisan - [untitled project]");
     EXPECT_TRUE(Form->GetFileName().empty());
