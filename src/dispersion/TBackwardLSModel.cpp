@@ -951,13 +951,23 @@ bool TBackwardLSModel::GenerateCatalogFor(TCatalogManager& manager, const TSenso
     const auto outcome = manager.GenerateCatalog(Specifier, this);
     manager.TouchdownsGenerated = std::move(previous);
     Generating = false;
-    if (!ContinueFlag()) {
+    // A generation that failed (it may have stopped the step itself) is named; one cancelled by Stop is not.
+    const bool failed = outcome == TTouchdownGenerator::Outcome::Failed || outcome == TTouchdownGenerator::Outcome::Refused;
+    if (!failed && !ContinueFlag()) {
         Touchdowns = {};
         CatalogInHand = false;
         return false;
     }
     if (outcome != TTouchdownGenerator::Outcome::Completed || manager.GeneratedCount() <= before) {
-        FailStep(": the touchdown catalog could not be generated.");
+        // The generator's own reason, when it gave one ("error while generating touchdowns: ...").
+        std::string why = manager.Generator().LastMessage;
+        const std::string lead = "error while generating touchdowns: ";
+        if (why.starts_with(lead))
+            why.erase(0, lead.size());
+        if (why.ends_with('.'))
+            why.pop_back();
+        FailStep(": the touchdown catalog could not be generated" + (why.empty() ? std::string() : " (" + why + ")") +
+                 ".");
         return false;
     }
     SetCatalogFile(manager.GeneratedCatalog(manager.GeneratedCount() - 1));

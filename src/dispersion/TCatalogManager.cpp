@@ -337,9 +337,10 @@ TTouchdownGenerator::Outcome TCatalogManager::GenerateCatalog(TCatalogSpecifier&
     view.StartSimulationClock();
     TouchdownGenerator->SetErrorReport(model);
     TTouchdownGenerator::Outcome outcome = TTouchdownGenerator::Outcome::Failed;
-    if (LocalCatalogFolder.empty())
+    if (LocalCatalogFolder.empty()) {
         Report("no catalog folder: the touchdown catalog cannot be generated.");
-    else
+        TouchdownGenerator->LastMessage = "there is no catalog folder.";
+    } else
         outcome = TouchdownGenerator->GenerateTouchdowns(required, 50);
     view.StartSimulationClock();
     Generating = false;
