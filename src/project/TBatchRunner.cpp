@@ -42,7 +42,7 @@ std::string TrimBatchLine(const std::string& text)
 }
 
 // The simulation log's last line: the failed steps and the projects that did not run.
-std::string SummaryLine(const TBatchResult& result)
+std::string BatchSummaryLine(const TBatchResult& result)
 {
     std::string text = "Batch summary: " + std::to_string(result.FailedSteps) + " failed steps";
     if (result.FailedSteps > 0)
@@ -237,7 +237,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
         }
         // The simulation log ends with what the batch produced: whoever reads only its last line learns
         // whether any step of the projects that ran failed, and whether every project ran.
-        CurrentShellView().AddLogLine(SummaryLine(result));
+        CurrentShellView().AddLogLine(BatchSummaryLine(result));
     }
     if (log.is_open() && !log.good())
         result.LogFileCreated = false;

@@ -110,7 +110,7 @@ TEST_F(FieldExampleTest, TheExampleRunsHeadlessAndRecoversItsRateInMostPeriods)
 }
 
 // The one catalog of the field example's folder, after its writing made it.
-std::string OnlyCatalog(const std::string& folder)
+std::string OnlyCatalogIn(const std::string& folder)
 {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -120,7 +120,7 @@ std::string OnlyCatalog(const std::string& folder)
     return found.empty() ? std::string() : found.front();
 }
 
-std::vector<std::string> TextLines(const std::string& path)
+std::vector<std::string> OutputTextLines(const std::string& path)
 {
     std::vector<std::string> lines;
     std::ifstream file(path, std::ios::binary);
@@ -139,7 +139,7 @@ TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeri
     ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample(*Configuration)})) << error;
     const std::string catalogs = Catalogs->LocalFolder();
     Catalogs.reset(); // writes "list.dat"
-    const std::string damaged = OnlyCatalog(catalogs);
+    const std::string damaged = OnlyCatalogIn(catalogs);
     {
         std::fstream file(damaged, std::ios::binary | std::ios::in | std::ios::out);
         const int32_t huge = 0x7fffffff;
@@ -151,7 +151,7 @@ TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeri
 
     EXPECT_EQ(RunHeadlessBatch(*Configuration, folder + "/" + ExampleBatchFileName), TBatchResult::AllStepsRan);
     EXPECT_EQ(StepLines(folder + "/" + FieldExampleOutputName).size(), static_cast<std::size_t>(FieldExamplePeriods));
-    const std::vector<std::string> log = TextLines(folder + "/SimulationLog.log");
+    const std::vector<std::string> log = OutputTextLines(folder + "/SimulationLog.log");
     const std::string told = TCatalogManager::LogPrefix + "\"" + damaged +
         "\" is not used: the file length does not fit its touchdown count (an interrupted or foreign file). It was "
         "deleted.";
@@ -175,7 +175,7 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
     Catalogs.reset(); // writes "list.dat"
     const std::string extra = HomePath + "extra/";
     std::filesystem::rename(catalogs, extra);
-    const std::string damaged = OnlyCatalog(extra);
+    const std::string damaged = OnlyCatalogIn(extra);
     std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) - 8);
     Catalogs = std::make_unique<TCatalogManager>(catalogs, extra, true);
     ASSERT_EQ(Catalogs->DiscCount(), 1u);
@@ -184,11 +184,11 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
     const std::string reason = "Backward LS Model: the touchdown catalog could not be generated (the catalog file "
                                "cannot be created in " +
         catalogs + ")";
-    const std::vector<std::string> output = TextLines(folder + "/" + FieldExampleOutputName);
+    const std::vector<std::string> output = OutputTextLines(folder + "/" + FieldExampleOutputName);
     EXPECT_EQ(std::count(output.begin(), output.end(),
                          "Object error reported: " + reason + ".; skipped line (see log for details)"),
               FieldExamplePeriods);
-    const std::vector<std::string> log = TextLines(folder + "/SimulationLog.log");
+    const std::vector<std::string> log = OutputTextLines(folder + "/SimulationLog.log");
     EXPECT_EQ(std::count(log.begin(), log.end(),
                          "Step 1 produced no results: it was cut short by an error (" + reason + ".)."),
               1);
