@@ -952,7 +952,8 @@ bool TBackwardLSModel::GenerateCatalogFor(TCatalogManager& manager, const TSenso
     manager.TouchdownsGenerated = std::move(previous);
     Generating = false;
     // A generation that failed (it may have stopped the step itself) is named; one cancelled by Stop is not.
-    const bool failed = outcome == TTouchdownGenerator::Outcome::Failed || outcome == TTouchdownGenerator::Outcome::Refused;
+    const bool failed =
+        outcome == TTouchdownGenerator::Outcome::Failed || outcome == TTouchdownGenerator::Outcome::Refused;
     if (!failed && !ContinueFlag()) {
         Touchdowns = {};
         CatalogInHand = false;

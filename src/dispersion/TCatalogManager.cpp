@@ -449,11 +449,13 @@ bool TCatalogManager::DropDamagedCatalog(const std::string& path, const std::str
         std::error_code ignored;
         const bool present = fs::exists(path, ignored);
         DeleteCatalog(stored->get());
-        Report("\"" + path + "\" is not used: " + reason + (present ? " It was deleted." : " It was dropped from the list."));
+        Report("\"" + path + "\" is not used: " + reason +
+               (present ? " It was deleted." : " It was dropped from the list."));
         return true;
     }
     // The extra folder is only read: its catalog leaves the list, the file stays.
-    if (const auto disc = std::find_if(DiscCatalogs.begin(), DiscCatalogs.end(), samePath); disc != DiscCatalogs.end()) {
+    if (const auto disc = std::find_if(DiscCatalogs.begin(), DiscCatalogs.end(), samePath);
+        disc != DiscCatalogs.end()) {
         DiscCatalogs.erase(disc);
         Report("\"" + path + "\" is not used: " + reason);
         if (RefreshWindow)

@@ -100,7 +100,10 @@ public:
         Project->RunOrStep(false);
         return Project->Clock != nullptr && Project->Clock->StepCount > 0;
     }
-    int StepsRun() const override { return Project != nullptr && Project->Clock != nullptr ? Project->Clock->StepCount : 0; }
+    int StepsRun() const override
+    {
+        return Project != nullptr && Project->Clock != nullptr ? Project->Clock->StepCount : 0;
+    }
     int FailedSteps() const override
     {
         return Project != nullptr && Project->Clock != nullptr ? Project->Clock->FailedSteps : 0;

@@ -48,8 +48,8 @@ std::string BatchSummaryLine(const TBatchResult& result)
     if (result.FailedSteps > 0)
         text += " in " + std::to_string(result.ProjectsWithFailedSteps) + " of " + std::to_string(result.Ran) +
             " projects that ran";
-    text += "; " + std::to_string(result.BadFiles + result.NotRunnable) + " of " +
-        std::to_string(result.ProjectLines) + " projects did not run.";
+    text += "; " + std::to_string(result.BadFiles + result.NotRunnable) + " of " + std::to_string(result.ProjectLines) +
+        " projects did not run.";
     return text;
 }
 
@@ -180,9 +180,10 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                         if (const int failed = Host.FailedSteps(); failed > 0) {
                             result.FailedSteps += failed;
                             ++result.ProjectsWithFailedSteps;
-                            Report(log, "    '" + fileName + "': " + std::to_string(failed) + " of " +
-                                            std::to_string(Host.StepsRun()) +
-                                            " steps produced no results (see the simulation log).");
+                            Report(log,
+                                   "    '" + fileName + "': " + std::to_string(failed) + " of " +
+                                       std::to_string(Host.StepsRun()) +
+                                       " steps produced no results (see the simulation log).");
                         }
                     }
                 } else {

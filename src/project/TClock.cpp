@@ -212,7 +212,8 @@ std::string TClock::StepFailure(bool allPasses) const
 {
     if (CancelStep && CancelForError) {
         const std::string& text = Session().Program.LastErrorText;
-        return text.empty() ? std::string("it was cut short by an error.") : "it was cut short by an error (" + text + ").";
+        return text.empty() ? std::string("it was cut short by an error.")
+                            : "it was cut short by an error (" + text + ").";
     }
     if (CancelStep && DataSkipped)
         return "its data source found no usable line.";

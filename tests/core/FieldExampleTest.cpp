@@ -194,8 +194,9 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
               1);
     EXPECT_TRUE(std::filesystem::exists(damaged)) << "the extra folder is only read";
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "Batch summary: " + std::to_string(FieldExamplePeriods) +
-                              " failed steps in 1 of 3 projects that ran; 0 of 3 projects did not run.");
+    EXPECT_EQ(log.back(),
+              "Batch summary: " + std::to_string(FieldExamplePeriods) +
+                  " failed steps in 1 of 3 projects that ran; 0 of 3 projects did not run.");
 }
 
 TEST_F(FieldExampleTest, NoExampleIsWrittenOverTheFieldExamplesDataFile)

@@ -361,9 +361,10 @@ TEST_F(TBackwardLSModelTest, AStepThatStillFailsNamesTheModelAndTheReason)
     EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), told), 1);
     EXPECT_FALSE(Bls->IsValid());
     EXPECT_TRUE(Project->Clock->CancelForError);
-    EXPECT_EQ(GetLastProjectErrorText(), "Backward LS Model: the touchdown catalog could not be generated (the catalog "
-                                         "file cannot be created in " +
-                                             Scratch.Folder() + "gone/).");
+    EXPECT_EQ(GetLastProjectErrorText(),
+              "Backward LS Model: the touchdown catalog could not be generated (the catalog "
+              "file cannot be created in " +
+                  Scratch.Folder() + "gone/).");
 }
 
 // Without stored catalogs a catalog is searched exactly; one the user kept from an earlier session that

@@ -120,8 +120,9 @@ TEST_F(HeadlessBatchTest, EveryBadLineAndFailedProjectIsNamedWithItsReasonInBoth
     EXPECT_EQ(batchLog.back(), "Encountered two bad files out of a total of four specified.");
     EXPECT_EQ(std::count(simulationLog.begin(), simulationLog.end(), "Simulation completed."), 1);
     ASSERT_GE(simulationLog.size(), 2u);
-    EXPECT_EQ(simulationLog[simulationLog.size() - 2],
-              "Vortisan: Batch run completed.  Encountered one bad lines in the list of files.  Check log for details.");
+    EXPECT_EQ(
+        simulationLog[simulationLog.size() - 2],
+        "Vortisan: Batch run completed.  Encountered one bad lines in the list of files.  Check log for details.");
     EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 3 of 4 projects did not run.");
 }
 
