@@ -3,6 +3,8 @@
 
 #include "project/ExampleProjects.h"
 #include "app/TProjectStatusForm.h"
+#include "devices/TInputDataFile.h"
+#include "project/TProjectFile.h"
 
 #include <QFileInfo>
 
@@ -42,6 +44,16 @@ protected:
         WriteProjectFile(PathOf("good1.vsx"));
         WriteProjectFile(PathOf("good2.vsx"), 1000, 700);
         WriteBytes(PathOf("broken.vsx"), QByteArray("\x12\x00\x00\x00Vortisan Project \x00garbage", 29));
+        {
+            // A project whose input file has two columns where it is set for one: no line can be used.
+            WriteBytes(PathOf("bad.txt"), QByteArray("1,2\n3,4\n"));
+            TProject project(800, 600);
+            auto* input = new TInputDataFile(&project, TPoint{100, 100});
+            input->SetFileName(PathOf("bad.txt"));
+            input->SetChannelCount(1);
+            std::string why;
+            ASSERT_TRUE(SaveProjectFile(project, PathOf("badlines.vsx"), &why)) << why;
+        }
         Form->FormActivate();
         Prompts.Clear();
     }
@@ -120,6 +132,34 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
     // The user's untitled project is back.
     EXPECT_EQ(Title(), "Vortisan - [untitled project]");
     EXPECT_TRUE(Form->GetFileName().empty());
+}
+
+// A project that ran but whose step produced nothing is named with its failed steps in the batch log; the
+// status window's log, and the simulation log written beside the batch log, end with the count.
+TEST_F(TBatchRunTest, FailedStepsAreCountedInTheLogs)
+{
+    const std::string batch = WriteBatch("list.vsq", "good1.vsx\nbadlines.vsx\n");
+    const TBatchResult result = Form->RunBatchFile(batch);
+    EXPECT_EQ(result.Ran, 2);
+    EXPECT_EQ(result.FailedSteps, 1);
+    EXPECT_EQ(result.ExitCode(), TBatchResult::SomeStepsFailed);
+    const std::vector<std::string> log = BatchLog();
+    const auto running = std::find(log.begin(), log.end(), "Running project '" + PathOf("badlines.vsx") + "'.");
+    ASSERT_NE(running, log.end());
+    ASSERT_NE(running + 1, log.end());
+    EXPECT_EQ(*(running + 1),
+              "    '" + PathOf("badlines.vsx") + "': 1 of 1 steps produced no results (see the simulation log).");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run completed.  Check log for details."});
+    const std::string last = "Batch summary: 1 failed steps in 1 of 2 projects that ran; 0 of 2 projects did not run.";
+    const QStringList shown = Form->StatusForm()->LogLines();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back().toStdString(), last);
+    const std::vector<std::string> written = LogLines(ReadBytes(PathOf("SimulationLog.log")));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), last);
+    EXPECT_EQ(
+        std::count(written.begin(), written.end(), "Step 1 produced no results: its data source found no usable line."),
+        1);
 }
 
 TEST_F(TBatchRunTest, TheMessageNamesBadFilesWhenEveryLineNamesAProject)
