@@ -211,7 +211,9 @@ void TClock::AddLogLine(const std::string& text)
 std::string TClock::StepFailure(bool allPasses) const
 {
     if (CancelStep && CancelForError) {
-        const std::string& text = Session().Program.LastErrorText;
+        std::string text = Session().Program.LastErrorText;
+        while (!text.empty() && (text.back() == '.' || text.back() == ';'))
+            text.pop_back();
         return text.empty() ? std::string("it was cut short by an error.")
                             : "it was cut short by an error (" + text + ").";
     }

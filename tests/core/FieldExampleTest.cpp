@@ -190,7 +190,7 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
               FieldExamplePeriods);
     const std::vector<std::string> log = OutputTextLines(folder + "/SimulationLog.log");
     EXPECT_EQ(std::count(log.begin(), log.end(),
-                         "Step 1 produced no results: it was cut short by an error (" + reason + ".)."),
+                         "Step 1 produced no results: it was cut short by an error (" + reason + ")."),
               1);
     EXPECT_TRUE(std::filesystem::exists(damaged)) << "the extra folder is only read";
     ASSERT_FALSE(log.empty());
