@@ -97,6 +97,11 @@ void TMainForm::FormActivate()
         StartupOpened = true;
         FileNewMIClick();
     }
+    // The catalogs dropped while the program started were told before the status window belonged to the
+    // first project, whose opening cleared its log: they open it again.
+    if (const TCatalogManager* catalogs = CurrentCatalogManager())
+        for (const std::string& message : catalogs->Messages)
+            AddLogLine(TCatalogManager::LogPrefix + message);
 }
 
 // Opens the project of the command line or the last active one; a file that cannot be read gives the

@@ -286,6 +286,16 @@ public:
         const TProject* project = Form.Project;
         return project != nullptr && project->Clock != nullptr && project->Clock->StepCount > 0;
     }
+    int StepsRun() const override
+    {
+        const TProject* project = Form.Project;
+        return project != nullptr && project->Clock != nullptr ? project->Clock->StepCount : 0;
+    }
+    int FailedSteps() const override
+    {
+        const TProject* project = Form.Project;
+        return project != nullptr && project->Clock != nullptr ? project->Clock->FailedSteps : 0;
+    }
     void RestoreFileName(const std::string& fileName) override
     {
         Form.FileName = fileName;

@@ -94,6 +94,11 @@ void TDataDevice::OnDataSourceEvent(TDataDevice*, uint8_t, int32_t)
 
 void TDataDevice::BroadcastDataSourceEvent(TDataDevice* sender, uint8_t code, int32_t data)
 {
+    // A skipped line: should the step find no usable line after it, the step produced no results.
+    const bool skipped = code == DataSourceEvent::BadLine || code == DataSourceEvent::InvalidLine ||
+        code == DataSourceEvent::ColumnCount || (code == DataSourceEvent::MissingData && data != 0);
+    if (skipped && sender != nullptr && sender->Project != nullptr && sender->Project->Clock != nullptr)
+        sender->Project->Clock->NoteSkippedData();
     // Over a copy: a receiver may add or remove devices meanwhile.
     const std::vector<TDataDevice*> devices = DeviceList();
     for (TDataDevice* device : devices)

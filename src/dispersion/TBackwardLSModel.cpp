@@ -637,6 +637,9 @@ void TBackwardLSModel::FailStep(const std::string& text)
     CurrentShellView().AddLogLine(message);
     if (Project != nullptr) {
         Project->SetStatusMessage(message);
+        // The project's last error names the model and the reason: the output files' line for the
+        // abandoned step repeats it.
+        Project->ReportError(this, StepErrorCode, message, 0);
         if (Project->Clock != nullptr)
             Project->Clock->RequestStop(true);
     }
@@ -888,48 +891,38 @@ bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor,
         tolerances = {s.ZcTolerance, s.ZoTolerance, s.LTolerance, s.SwTolerance, s.SuTolerance, s.SvTolerance};
     else
         tolerances = {0.00001, 0.00001, 0.00001, 0.00001, 0.00001, 0.00001};
-    Generating = !manager->FindCatalog(Specifier, tolerances);
-    if (Generating) {
-        Project->SetStatusMessage(std::string(s.UseCatalogs ? "BLS Model: generating TD catalog for "
-                                                            : "BLS Model: generating touchdowns for ") +
-                                  Metres(z));
-        const std::size_t before = manager->GeneratedCount();
-        // The new touchdowns are shown laid out for the point that asked for them.
-        GenerationFrame = MakePlacementFrame(WindDirection, CompassAngle, MetresPerPixel, point.x, point.y);
-        GeneratedShown = 0;
-        auto previous = manager->TouchdownsGenerated;
-        manager->TouchdownsGenerated = [previous](TMapObject* model, std::span<const TTouchdown> batch,
-                                                  int32_t trajectory) {
-            if (auto* requester = dynamic_cast<TBackwardLSModel*>(model))
-                requester->OnTouchdownsGenerated(batch);
-            if (previous)
-                previous(model, batch, trajectory);
-        };
-        const auto outcome = manager->GenerateCatalog(Specifier, this);
-        manager->TouchdownsGenerated = std::move(previous);
+    // A listed catalog found damaged when it is read is dropped (from the lists and the disc) and the search
+    // goes on: another listed catalog, else a new one. Each round drops one listed catalog, so the rounds
+    // end; a catalog just generated that cannot be read fails the step.
+    const std::size_t rounds = manager->StoredCount() + manager->DiscCount() + 1;
+    TCatalogSpecifier header;
+    for (std::size_t round = 0;; ++round) {
+        if (round > 0)
+            PrepareCatalogSpecifier(z);
+        Generating = !manager->FindCatalog(Specifier, tolerances);
+        const bool generated = Generating;
+        if (Generating && !GenerateCatalogFor(*manager, point))
+            return false;
         Generating = false;
-        if (!ContinueFlag()) {
-            Touchdowns = {};
-            CatalogInHand = false;
+        Project->SetStatusMessage("BLS Model: placing touchdowns at " + Metres(Specifier.Zc));
+        Touchdowns = {};
+        CatalogInHand = false;
+        CurrentEventPump().ProcessMessages();
+        header = Specifier;
+        const TCatalogFileStatus status = ReadCatalogFile(Specifier.GetFileName(), header, &Touchdowns);
+        if (status == TCatalogFileStatus::Valid)
+            break;
+        Touchdowns = {};
+        std::string reason = CatalogFileStatusText(status);
+        manager->DropDamagedCatalog(Specifier.GetFileName(), reason);
+        if (generated || round + 1 >= rounds) {
+            if (reason.ends_with('.'))
+                reason.pop_back();
+            FailStep(": touchdown catalog " + Specifier.FileName + " cannot be read (" + reason + ").");
             return false;
         }
-        if (outcome != TTouchdownGenerator::Outcome::Completed || manager->GeneratedCount() <= before) {
-            FailStep(": the touchdown catalog could not be generated.");
+        if (!ContinueFlag())
             return false;
-        }
-        SetCatalogFile(manager->GeneratedCatalog(manager->GeneratedCount() - 1));
-    }
-    Generating = false;
-    Project->SetStatusMessage("BLS Model: placing touchdowns at " + Metres(Specifier.Zc));
-    Touchdowns = {};
-    CatalogInHand = false;
-    CurrentEventPump().ProcessMessages();
-    TCatalogSpecifier header = Specifier;
-    const TCatalogFileStatus status = ReadCatalogFile(Specifier.GetFileName(), header, &Touchdowns);
-    if (status != TCatalogFileStatus::Valid) {
-        FailStep(": touchdown catalog " + Specifier.FileName + " cannot be read (" + CatalogFileStatusText(status) +
-                 ").");
-        return false;
     }
     header.Folder = Specifier.Folder;
     header.FileName = Specifier.FileName;
@@ -937,6 +930,49 @@ bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor,
     CatalogInHand = true;
     CurrentEventPump().ProcessMessages();
     return ContinueFlag();
+}
+
+bool TBackwardLSModel::GenerateCatalogFor(TCatalogManager& manager, const TSensorLocation& point)
+{
+    Project->SetStatusMessage(std::string(Shared().UseCatalogs ? "BLS Model: generating TD catalog for "
+                                                               : "BLS Model: generating touchdowns for ") +
+                              Metres(point.z));
+    const std::size_t before = manager.GeneratedCount();
+    // The new touchdowns are shown laid out for the point that asked for them.
+    GenerationFrame = MakePlacementFrame(WindDirection, CompassAngle, MetresPerPixel, point.x, point.y);
+    GeneratedShown = 0;
+    auto previous = manager.TouchdownsGenerated;
+    manager.TouchdownsGenerated = [previous](TMapObject* model, std::span<const TTouchdown> batch, int32_t trajectory) {
+        if (auto* requester = dynamic_cast<TBackwardLSModel*>(model))
+            requester->OnTouchdownsGenerated(batch);
+        if (previous)
+            previous(model, batch, trajectory);
+    };
+    const auto outcome = manager.GenerateCatalog(Specifier, this);
+    manager.TouchdownsGenerated = std::move(previous);
+    Generating = false;
+    // A generation that failed (it may have stopped the step itself) is named; one cancelled by Stop is not.
+    const bool failed =
+        outcome == TTouchdownGenerator::Outcome::Failed || outcome == TTouchdownGenerator::Outcome::Refused;
+    if (!failed && !ContinueFlag()) {
+        Touchdowns = {};
+        CatalogInHand = false;
+        return false;
+    }
+    if (outcome != TTouchdownGenerator::Outcome::Completed || manager.GeneratedCount() <= before) {
+        // The generator's own reason, when it gave one ("error while generating touchdowns: ...").
+        std::string why = manager.Generator().LastMessage;
+        const std::string lead = "error while generating touchdowns: ";
+        if (why.starts_with(lead))
+            why.erase(0, lead.size());
+        if (why.ends_with('.'))
+            why.pop_back();
+        FailStep(": the touchdown catalog could not be generated" + (why.empty() ? std::string() : " (" + why + ")") +
+                 ".");
+        return false;
+    }
+    SetCatalogFile(manager.GeneratedCatalog(manager.GeneratedCount() - 1));
+    return true;
 }
 
 bool TBackwardLSModel::PlaceTouchdowns(double x, double y, std::vector<double>& sums)

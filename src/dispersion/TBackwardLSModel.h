@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class TCatalogManager;
 class TConcentrationData;
 class TSensorLocation;
 class TLSConcentrationSensor;
@@ -37,6 +38,8 @@ public:
     static constexpr uint8_t StandardCatalogsChanged = 60;
     // Colour of a touched pixel (0x00BBGGRR red).
     static constexpr uint32_t TouchedColor = 0x0000FF;
+    // The project error a failed step records (its text names the model and the reason).
+    static constexpr uint8_t StepErrorCode = 4;
     static inline const char* const TrackingDistanceUnitNames[] = {"m", "km", "yd.", "mi."};
 
     explicit TBackwardLSModel(TProject* project);
@@ -129,6 +132,9 @@ private:
     void ProcessAveragedLocations(TLSConcentrationSensor& sensor);
     // Fetches (or generates) and loads the catalog for height z; false on any failure, which stops the step.
     bool GetTouchdownCatalog(const TLSConcentrationSensor& sensor, const TSensorLocation& point);
+    // Has the manager generate the catalog of the specifier for the point and takes it; false when the
+    // step must stop.
+    bool GenerateCatalogFor(TCatalogManager& manager, const TSensorLocation& point);
     // Places the catalog in hand at (x, y) into sums (G x sources); false when the step must stop.
     bool PlaceTouchdowns(double x, double y, std::vector<double>& sums);
     void StoreResults(TConcentrationData& record, const std::vector<double>& sums) const;

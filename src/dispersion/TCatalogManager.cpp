@@ -109,7 +109,7 @@ TCatalogManager::~TCatalogManager()
 void TCatalogManager::Report(const std::string& text)
 {
     Messages.push_back(text);
-    CurrentShellView().AddLogLine("Catalog manager: " + text);
+    CurrentShellView().AddLogLine(LogPrefix + text);
 }
 
 bool TCatalogManager::IsRunActive() const
@@ -337,9 +337,10 @@ TTouchdownGenerator::Outcome TCatalogManager::GenerateCatalog(TCatalogSpecifier&
     view.StartSimulationClock();
     TouchdownGenerator->SetErrorReport(model);
     TTouchdownGenerator::Outcome outcome = TTouchdownGenerator::Outcome::Failed;
-    if (LocalCatalogFolder.empty())
+    if (LocalCatalogFolder.empty()) {
         Report("no catalog folder: the touchdown catalog cannot be generated.");
-    else
+        TouchdownGenerator->LastMessage = "there is no catalog folder.";
+    } else
         outcome = TouchdownGenerator->GenerateTouchdowns(required, 50);
     view.StartSimulationClock();
     Generating = false;
@@ -436,6 +437,32 @@ void TCatalogManager::DeleteCatalog(const TCatalogSpecifier* specifier)
     Busy = false;
     if (RefreshWindow)
         RefreshWindow();
+}
+
+bool TCatalogManager::DropDamagedCatalog(const std::string& path, const std::string& reason)
+{
+    if (path.empty())
+        return false;
+    const auto samePath = [&](const auto& catalog) { return catalog->GetFileName() == path; };
+    if (const auto stored = std::find_if(StoredCatalogs.begin(), StoredCatalogs.end(), samePath);
+        stored != StoredCatalogs.end()) {
+        std::error_code ignored;
+        const bool present = fs::exists(path, ignored);
+        DeleteCatalog(stored->get());
+        Report("\"" + path + "\" is not used: " + reason +
+               (present ? " It was deleted." : " It was dropped from the list."));
+        return true;
+    }
+    // The extra folder is only read: its catalog leaves the list, the file stays.
+    if (const auto disc = std::find_if(DiscCatalogs.begin(), DiscCatalogs.end(), samePath);
+        disc != DiscCatalogs.end()) {
+        DiscCatalogs.erase(disc);
+        Report("\"" + path + "\" is not used: " + reason);
+        if (RefreshWindow)
+            RefreshWindow();
+        return true;
+    }
+    return false;
 }
 
 void TCatalogManager::ReviewNewCatalogs()

@@ -59,6 +59,10 @@ public:
     void DeleteMarkedCatalogs();
     // Deletes the catalog's file and removes it from the stored and generated lists; never the disc list.
     void DeleteCatalog(const TCatalogSpecifier* specifier);
+    // A listed catalog (full path) that was found damaged when it was read: it leaves the lists as a
+    // catalog that fails the folder check does, its file is deleted unless it lies in the extra catalog
+    // folder, and the simulation log names the file and the reason. False when no list holds it.
+    bool DropDamagedCatalog(const std::string& path, const std::string& reason);
     // At the program's end: keeps, asks about, or deletes the catalogs generated in this run. The question
     // is the dialog service's "TSaveCatalogForm": 0 "&All", 1 "&Some...", 2 "&None".
     void ReviewNewCatalogs();
@@ -107,7 +111,9 @@ public:
     std::function<void()> RefreshWindow;
     std::function<void()> CloseWindow;
 
-    // Messages about dropped catalogs and damaged lists (also written to the simulation log).
+    // Messages about dropped catalogs and damaged lists (also written to the simulation log, each after
+    // LogPrefix).
+    static inline const std::string LogPrefix = "Catalog manager: ";
     std::vector<std::string> Messages;
 
 private:

@@ -101,6 +101,14 @@ public:
         Project->RunOrStep(false);
         return Project->Clock != nullptr && Project->Clock->StepCount > 0;
     }
+    int StepsRun() const override
+    {
+        return Project != nullptr && Project->Clock != nullptr ? Project->Clock->StepCount : 0;
+    }
+    int FailedSteps() const override
+    {
+        return Project != nullptr && Project->Clock != nullptr ? Project->Clock->FailedSteps : 0;
+    }
     void RestoreFileName(const std::string& fileName) override { FileName = fileName; }
 
 private:
@@ -117,7 +125,8 @@ private:
 
 } // namespace
 
-int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument, bool quiet)
+int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument, bool quiet,
+                     const std::vector<std::string>& openingLines)
 {
     const QFileInfo batchInfo(QString::fromStdString(batchArgument));
     const std::string batchPath = batchInfo.absoluteFilePath().toStdString();
@@ -132,6 +141,7 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
     {
         THeadlessBatchHost host;
         TBatchRunner runner(host, configuration);
+        runner.OpeningLines = openingLines;
         TBatchShellView view;
         ShellViewScope viewScope(view);
         // The whole simulation log of the batch goes to disc beside the batch log.
@@ -147,7 +157,7 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
     configuration.LastActiveFile = lastActive;
 
     if (quiet)
-        return result.AllRan() ? 0 : 2;
+        return result.ExitCode();
     for (const std::string& message : prompter.Messages)
         std::printf("%s\n", message.c_str());
     if (!result.BatchFileOpened || !result.LogFileCreated) {
@@ -160,8 +170,9 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
                 folder.filePath(QString::fromStdString(TBatchRunner::BatchLogName)).toStdString().c_str());
     if (!result.SimulationLogPath.empty())
         std::printf("Simulation log:  %s\n", result.SimulationLogPath.c_str());
-    std::printf("Projects: %d, ran: %d, bad files: %d, bad lines: %d%s\n", result.ProjectLines, result.Ran,
-                result.Failed(), result.BadLines, result.Stopped ? " (stopped)" : "");
+    std::printf("Projects: %d, ran: %d, bad files: %d, not run: %d, bad lines: %d, failed steps: %d%s\n",
+                result.ProjectLines, result.Ran, result.BadFiles, result.NotRunnable, result.BadLines,
+                result.FailedSteps, result.Stopped ? " (stopped)" : "");
     std::fflush(stdout);
-    return result.AllRan() ? 0 : 2;
+    return result.ExitCode();
 }

@@ -41,6 +41,18 @@ std::string TrimBatchLine(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+// The simulation log's last line: the failed steps and the projects that did not run.
+std::string BatchSummaryLine(const TBatchResult& result)
+{
+    std::string text = "Batch summary: " + std::to_string(result.FailedSteps) + " failed steps";
+    if (result.FailedSteps > 0)
+        text += " in " + std::to_string(result.ProjectsWithFailedSteps) + " of " + std::to_string(result.Ran) +
+            " projects that ran";
+    text += "; " + std::to_string(result.BadFiles + result.NotRunnable) + " of " + std::to_string(result.ProjectLines) +
+        " projects did not run.";
+    return text;
+}
+
 } // namespace
 
 TBatchRunner::TBatchRunner(TBatchHost& host, TConfiguration& configuration) : Host(host), Configuration(configuration)
@@ -105,6 +117,8 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             SimulationLog = &simulationLog;
             result.SimulationLogPath = simulationLogPath;
         }
+        for (const std::string& line : OpeningLines)
+            CurrentShellView().AddLogLine(line);
         WriteTextLine(log, "Processing batch file '" + batchPath + "'.");
         WriteLineEnd(log);
         log.flush();
@@ -162,6 +176,15 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                         ++result.NotRunnable;
                     } else {
                         ++result.Ran;
+                        // A run whose steps failed is no clean run: both logs say how many.
+                        if (const int failed = Host.FailedSteps(); failed > 0) {
+                            result.FailedSteps += failed;
+                            ++result.ProjectsWithFailedSteps;
+                            Report(log,
+                                   "    '" + fileName + "': " + std::to_string(failed) + " of " +
+                                       std::to_string(Host.StepsRun()) +
+                                       " steps produced no results (see the simulation log).");
+                        }
                     }
                 } else {
                     ++result.NotRunnable;
@@ -186,21 +209,22 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             }
             log.flush();
         }
-        // Every project that did not run is a bad file of the summary, whatever kept it from running.
-        const std::string badFiles = "Encountered " + CountText(result.Failed()) + " bad files out of a total of " +
+        // The bad files are the project lines whose file could not be read; a project that loaded but
+        // could not run is logged as such and not counted here.
+        const std::string badFiles = "Encountered " + CountText(result.BadFiles) + " bad files out of a total of " +
             CountText(result.ProjectLines) + " specified.";
         if (!result.SimulationLogPath.empty())
             WriteTextLine(log, "Simulation log: '" + result.SimulationLogPath + "'.");
         if (Running) {
             WriteLineEnd(log);
             WriteTextLine(log, "Completed processing batch file '" + batchPath + "'.");
-            if (result.Failed() > 0)
+            if (result.BadFiles > 0)
                 WriteTextLine(log, badFiles);
             log.flush();
             std::string text = "Batch run completed.";
             if (result.BadLines > 0)
                 text += "  Encountered " + CountText(result.BadLines) + " bad lines in the list of files.";
-            if (result.Failed() > 0)
+            else if (result.BadFiles > 0)
                 text += "  " + badFiles;
             text += "  Check log for details.";
             CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
@@ -212,6 +236,9 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             CurrentPrompter().MessageBox("Batch run stopped.  Check log for details of run.", ProgramTitle,
                                          Prompter::Buttons::OK, Prompter::Icon::Information);
         }
+        // The simulation log ends with what the batch produced: whoever reads only its last line learns
+        // whether any step of the projects that ran failed, and whether every project ran.
+        CurrentShellView().AddLogLine(BatchSummaryLine(result));
     }
     if (log.is_open() && !log.good())
         result.LogFileCreated = false;

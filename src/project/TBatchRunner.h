@@ -12,20 +12,39 @@ class TProject;
 // What a batch run did (the headless run turns it into an exit code).
 struct TBatchResult
 {
+    // Exit codes of an unattended batch.
+    static constexpr int AllStepsRan = 0;
+    static constexpr int NotStarted = 1; // the batch file or its log could not be opened
+    static constexpr int SomeProjectsDidNotRun = 2; // or a line named no project file, or the batch was stopped
+    static constexpr int SomeStepsFailed = 3; // every project ran, but some steps produced no results
+
     bool BatchFileOpened = false;
     bool LogFileCreated = false;
     int ProjectLines = 0;
     int Ran = 0; // projects that loaded and ran
-    int BadFiles = 0; // a project line whose file could not be opened or read
-    // A project that did not load, or loaded but could not run, or whose run stopped before its first step.
+    // A project line whose file could not be opened or read: the bad files that the log and the message
+    // count.
+    int BadFiles = 0;
+    // A project that did not load, or loaded but could not run, or whose run stopped before its first
+    // step: logged as not run, not counted as a bad file.
     int NotRunnable = 0;
     int BadLines = 0; // lines that name no project file
+    // Steps of the projects that ran that produced no results, and the projects they belong to.
+    int FailedSteps = 0;
+    int ProjectsWithFailedSteps = 0;
     bool Stopped = false; // Stop was pressed, or too many bad lines
     std::string SimulationLogPath; // the batch's simulation log, when one was written
-    // Every project line whose project did not run: the bad files that the log and the message count.
-    int Failed() const { return BadFiles + NotRunnable; }
     bool Completed() const { return BatchFileOpened && LogFileCreated && !Stopped; }
-    bool AllRan() const { return Completed() && Failed() == 0 && BadLines == 0; }
+    // Every project line named a project that ran (its steps may still have failed).
+    bool AllRan() const { return Completed() && BadFiles == 0 && NotRunnable == 0 && BadLines == 0; }
+    int ExitCode() const
+    {
+        if (!BatchFileOpened || !LogFileCreated)
+            return NotStarted;
+        if (!AllRan())
+            return SomeProjectsDidNotRun;
+        return FailedSteps > 0 ? SomeStepsFailed : AllStepsRan;
+    }
 };
 
 // What the runner asks of whoever holds the projects.
@@ -47,6 +66,9 @@ public:
     // false when the run stopped before its first step (a data file that could not be opened).
     virtual bool CanRun() const = 0;
     virtual bool Run() = 0;
+    // The steps the last run performed, and how many of them produced no results.
+    virtual int StepsRun() const = 0;
+    virtual int FailedSteps() const = 0;
     // A project line failed: the host goes back to the file it had before.
     virtual void RestoreFileName(const std::string& fileName) = 0;
     // The batch has ended.
@@ -66,6 +88,8 @@ public:
     // Ends the batch after the current project.
     void Stop() { Running = false; }
     bool IsRunning() const { return Running; }
+    // Lines that open the batch's simulation log: what happened before the batch began.
+    std::vector<std::string> OpeningLines;
     // Writes a line of the simulation log to the batch's simulation log file while the batch runs; the
     // host sends every line its log gets here.
     void WriteSimulationLog(const std::string& line);

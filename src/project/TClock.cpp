@@ -8,6 +8,7 @@
 #include "platform/EventPump.h"
 #include "platform/ShellView.h"
 #include "project/TDataSources.h"
+#include "project/TModel.h"
 #include "project/TProject.h"
 #include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
@@ -207,6 +208,27 @@ void TClock::AddLogLine(const std::string& text)
         Project->ProjectStatus->AddLogLine(text);
 }
 
+std::string TClock::StepFailure(bool allPasses) const
+{
+    if (CancelStep && CancelForError) {
+        std::string text = Session().Program.LastErrorText;
+        while (!text.empty() && (text.back() == '.' || text.back() == ';'))
+            text.pop_back();
+        return text.empty() ? std::string("it was cut short by an error.")
+                            : "it was cut short by an error (" + text + ").";
+    }
+    if (CancelStep && DataSkipped)
+        return "its data source found no usable line.";
+    // A step stopped or paused before its last pass is no failure; one that ran every pass must leave
+    // every enabled model with valid results.
+    if (!allPasses)
+        return {};
+    for (const TMapObject* model : ModelList())
+        if (model->Enabled && !model->BeingDestroyed && !model->IsValid())
+            return model->GetQualifiedName() + " has no valid results.";
+    return {};
+}
+
 void TClock::PumpMessages()
 {
     CurrentEventPump().ProcessMessages();
@@ -366,6 +388,7 @@ void TClock::StartRun()
     StopRequested = NoMoreSteps = CancelStep = CancelForError = false;
     RecomputePassEvents();
     StepCount = 0;
+    FailedSteps = 0;
     SetTime(-1.0);
     ClearEndTime();
     ShellView& view = CurrentShellView();
@@ -391,25 +414,33 @@ void TClock::StepSimulation()
     }
     flags.StepCompleted = false;
     StepFinished = false;
+    DataSkipped = false;
     RecomputePassEvents();
     if (Project != nullptr && Project->ProjectStatus != nullptr && HasMoreSteps()) {
         AddLogLine(std::string(80, '-'));
         AddLogLine("Step " + std::to_string(StepCount + 1) + ":");
     }
+    int passesRun = 0;
     for (int pass = 0; pass < PassCount; ++pass) {
         if (!flags.SimulationRunning || CancelStep || CancelForError)
             break;
         BroadcastClockPass(Time, static_cast<uint8_t>(pass));
+        ++passesRun;
     }
     if (RealTimeMode)
         flags.SimulationRunning = false;
     const bool cancelledForError = CancelStep && CancelForError;
+    const bool allPasses = passesRun == PassCount && !CancelStep && !CancelForError;
     flags.StepCompleted = !CancelStep && !CancelForError;
     RecomputePassEvents();
     if (cancelledForError) {
         BroadcastRunEvent(RunEvent::StepCancelled, 0);
         if (CurrentDataSources().AnyFileOpen())
             AddLogLine(StepCancelledText);
+    }
+    if (const std::string failure = StepFailure(allPasses); !failure.empty()) {
+        ++FailedSteps;
+        AddLogLine("Step " + std::to_string(StepCount + 1) + " produced no results: " + failure);
     }
     // The first step of a run and a step cut short by an error log every object's full summary.
     const bool force = StepCount == 0 || cancelledForError;

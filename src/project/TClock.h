@@ -104,6 +104,13 @@ public:
     // Steps that have ended since the clock was made, cut short ones included; never reset, so that a
     // caller can tell whether a step has ended since it looked.
     uint64_t StepsEnded = 0;
+    // Steps of the current run that produced no results: cut short by an object's error, left without
+    // data after a data source skipped bad lines, or ended with a model whose results are not valid. Each
+    // is told in the simulation log.
+    int32_t FailedSteps = 0;
+    // A data source skipped a line in the current step (NoteSkippedData).
+    bool DataSkipped = false;
+    void NoteSkippedData() { DataSkipped = true; }
     double EndTime = -1.0;
     double Time = -1.0;
     double TimeStep = 0.0;
@@ -144,6 +151,8 @@ private:
     void ShowStoppedStatus();
     void ShowClockLabel();
     void AddLogLine(const std::string& text);
+    // The reason the step that has just ended produced no results, or empty when it did.
+    std::string StepFailure(bool allPasses) const;
     void PumpMessages();
     bool ShowsHints(bool inclusive) const;
     bool ClockOrSourceUsable() const;

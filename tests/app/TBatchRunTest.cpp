@@ -3,6 +3,8 @@
 
 #include "project/ExampleProjects.h"
 #include "app/TProjectStatusForm.h"
+#include "devices/TInputDataFile.h"
+#include "project/TProjectFile.h"
 
 #include <QFileInfo>
 
@@ -42,6 +44,16 @@ protected:
         WriteProjectFile(PathOf("good1.vsx"));
         WriteProjectFile(PathOf("good2.vsx"), 1000, 700);
         WriteBytes(PathOf("broken.vsx"), QByteArray("\x12\x00\x00\x00Vortisan Project \x00garbage", 29));
+        {
+            // A project whose input file has two columns where it is set for one: no line can be used.
+            WriteBytes(PathOf("bad.txt"), QByteArray("1,2\n3,4\n"));
+            TProject project(800, 600);
+            auto* input = new TInputDataFile(&project, TPoint{100, 100});
+            input->SetFileName(PathOf("bad.txt"));
+            input->SetChannelCount(1);
+            std::string why;
+            ASSERT_TRUE(SaveProjectFile(project, PathOf("badlines.vsx"), &why)) << why;
+        }
         Form->FormActivate();
         Prompts.Clear();
     }
@@ -65,8 +77,9 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
                                          "broken.vsx\n" +
                                              PathOf("good2.vsx") + "\n");
     const TBatchResult result = Form->RunBatchFile(batch);
-    // Each failure is named with its reason; the summary counts every project that did not run. The
-    // broken file is the 29 bytes of a label and a cut header: reading stops at its end.
+    // Each failure is named with its reason; the summary counts the project lines whose file could not
+    // be read, not a file that was read but is no project it can run. The broken file is the 29 bytes of a
+    // label and a cut header: reading stops at its end.
     const std::vector<std::string> named = {
         "Problem running file 'missing.vsx'; skipping.",
         "    '" + PathOf("missing.vsx") + "': no such file.",
@@ -86,23 +99,22 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
                         "Simulation log: '" + PathOf("SimulationLog.log") + "'.",
                         "",
                         "Completed processing batch file '" + batch + "'.",
-                        "Encountered two bad files out of a total of four specified.",
+                        "Encountered one bad files out of a total of four specified.",
                     });
     EXPECT_EQ(BatchLog(), expected);
     EXPECT_EQ(result.ProjectLines, 4);
     EXPECT_EQ(result.Ran, 2);
     EXPECT_EQ(result.BadFiles, 1);
     EXPECT_EQ(result.NotRunnable, 1);
-    EXPECT_EQ(result.Failed(), 2);
     EXPECT_EQ(result.BadLines, 1);
     EXPECT_FALSE(result.AllRan());
     EXPECT_TRUE(result.Completed());
+    EXPECT_EQ(result.ExitCode(), TBatchResult::SomeProjectsDidNotRun);
     // No question and no "not a valid project" message during the batch; one message at its end, which
-    // counts the bad lines and the bad files alike.
+    // names the bad lines first (the bad files are in the log).
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0].Text,
-              "Batch run completed.  Encountered one bad lines in the list of files.  "
-              "Encountered two bad files out of a total of four specified.  Check log for details.");
+              "Batch run completed.  Encountered one bad lines in the list of files.  Check log for details.");
     EXPECT_FALSE(Form->IsBatchRunning());
     EXPECT_TRUE(Session().Project.SimulationAtRest) << "each run was rewound for the next project";
     // The log of the runs is kept across the projects of the batch, shown and written beside the batch log.
@@ -114,9 +126,40 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
         EXPECT_TRUE(shown.contains(QString::fromStdString(line))) << line;
         EXPECT_EQ(std::count(written.begin(), written.end(), line), 1) << line;
     }
+    // Its last line counts the failed steps and the projects that did not run.
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), "Batch summary: 0 failed steps; 2 of 4 projects did not run.");
     // The user's untitled project is back.
     EXPECT_EQ(Title(), "Vortisan - [untitled project]");
     EXPECT_TRUE(Form->GetFileName().empty());
+}
+
+// A project that ran but whose step produced nothing is named with its failed steps in the batch log; the
+// status window's log, and the simulation log written beside the batch log, end with the count.
+TEST_F(TBatchRunTest, FailedStepsAreCountedInTheLogs)
+{
+    const std::string batch = WriteBatch("list.vsq", "good1.vsx\nbadlines.vsx\n");
+    const TBatchResult result = Form->RunBatchFile(batch);
+    EXPECT_EQ(result.Ran, 2);
+    EXPECT_EQ(result.FailedSteps, 1);
+    EXPECT_EQ(result.ExitCode(), TBatchResult::SomeStepsFailed);
+    const std::vector<std::string> log = BatchLog();
+    const auto running = std::find(log.begin(), log.end(), "Running project '" + PathOf("badlines.vsx") + "'.");
+    ASSERT_NE(running, log.end());
+    ASSERT_NE(running + 1, log.end());
+    EXPECT_EQ(*(running + 1),
+              "    '" + PathOf("badlines.vsx") + "': 1 of 1 steps produced no results (see the simulation log).");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run completed.  Check log for details."});
+    const std::string last = "Batch summary: 1 failed steps in 1 of 2 projects that ran; 0 of 2 projects did not run.";
+    const QStringList shown = Form->StatusForm()->LogLines();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.back().toStdString(), last);
+    const std::vector<std::string> written = LogLines(ReadBytes(PathOf("SimulationLog.log")));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), last);
+    EXPECT_EQ(
+        std::count(written.begin(), written.end(), "Step 1 produced no results: its data source found no usable line."),
+        1);
 }
 
 TEST_F(TBatchRunTest, TheMessageNamesBadFilesWhenEveryLineNamesAProject)

@@ -5,6 +5,7 @@
 
 #include "app/TCatalogGeneratorForm.h"
 #include "app/TCatalogManagerForm.h"
+#include "app/TProjectStatusForm.h"
 #include "dispersion/CatalogFixtures.h"
 #include "dispersion/TCatalogManager.h"
 
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <algorithm>
+#include <filesystem>
 
 using namespace vortisan::test;
 
@@ -51,6 +55,33 @@ TEST_F(TMainFormCatalogsTest, TheManagerItemOpensOneManagerWindowOverTheLocalFol
     QTest::qWait(10);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TCatalogManagerForm::Instance(), nullptr);
+}
+
+// A catalog file that the start's folder check drops (its length does not fit its count) is told in the
+// status window's log once the window and its first project stand.
+TEST_F(TMainFormCatalogsTest, ACatalogDroppedAtTheStartIsToldInTheLog)
+{
+    FormScope.reset();
+    Form.reset();
+    const std::string folder = Configuration->CatalogsFolder;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    std::string broken(89, '\0');
+    broken[0] = static_cast<char>(255);
+    broken[85] = 5; // five touchdowns announced, none there
+    const std::string path = (std::filesystem::path(folder) / "cut.tdc").string();
+    WriteFile(path, broken);
+    Form = std::make_unique<TMainForm>(*Configuration);
+    FormScope = std::make_unique<ShellViewScope>(*Form);
+    Form->FormActivate();
+    QTest::qWait(10);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const QStringList shown = Form->StatusForm()->LogLines();
+    const auto told = std::count_if(shown.begin(), shown.end(), [&](const QString& line) {
+        return line.startsWith(QString::fromStdString(TCatalogManager::LogPrefix)) &&
+            line.contains(QStringLiteral("cut.tdc\" is not used: ")) &&
+            line.endsWith(QStringLiteral("It was deleted."));
+    });
+    EXPECT_EQ(told, 1) << shown.join(QStringLiteral("\n")).toStdString();
 }
 
 TEST_F(TMainFormCatalogsTest, TheGeneratorStartsInTheCatalogFolderAndLeavesTheWorkingFolder)

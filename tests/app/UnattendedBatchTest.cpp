@@ -3,6 +3,7 @@
 #include "app/UiTestApp.h"
 #include "app/UnattendedBatch.h"
 #include "devices/TInputDataFile.h"
+#include "dispersion/TCatalogManager.h"
 #include "platform/JpegImage.h"
 #include "platform/SettingsStore.h"
 #include "platforms/TTransectPlatform.h"
@@ -16,6 +17,7 @@
 #include "sensors/SensorKinds.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,43 @@ TEST(UnattendedBatchTest, ATransectSavingImagesEachStepDrawsThemWithNoWindowShow
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
                 std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
                              [](const QWidget* w) { return w->isVisible(); }));
+    configuration.reset();
+    Session().Reset();
+}
+
+// A catalog file dropped when the program started (its length does not fit its count) was told before the
+// batch's simulation log existed: the log begins with it.
+TEST(UnattendedBatchTest, CatalogsDroppedAtTheStartAreToldInTheBatchsSimulationLog)
+{
+    EnsureApp();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string folder = home.path().toStdString() + "/";
+    Session().Reset();
+    {
+        TProject project(640, 480);
+        ASSERT_TRUE(SaveProjectFile(project, folder + "plain.vsx"));
+    }
+    Session().Reset();
+    std::ofstream(folder + "run.vsq", std::ios::binary) << "plain.vsx\r\n";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "catalogs")));
+    // A header's worth of bytes that announces touchdowns it does not hold.
+    std::string broken(89, '\0');
+    broken[0] = static_cast<char>(255);
+    broken[85] = 5;
+    std::ofstream(folder + "catalogs/cut.tdc", std::ios::binary) << broken;
+    auto configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(folder + "settings.ini"),
+                                                          std::vector<std::string>{}, folder + "home/");
+    {
+        TCatalogManager catalogs(folder + "catalogs/", std::string(), false);
+        ASSERT_EQ(catalogs.Messages.size(), 1u);
+        EXPECT_EQ(RunUnattendedBatch(*configuration, folder + "run.vsq"), 0);
+        std::ifstream log(folder + "SimulationLog.log", std::ios::binary);
+        std::string first;
+        std::getline(log, first);
+        EXPECT_EQ(first, TCatalogManager::LogPrefix + catalogs.Messages[0] + "\r");
+        EXPECT_NE(catalogs.Messages[0].find("cut.tdc\" is not used: "), std::string::npos) << catalogs.Messages[0];
+    }
     configuration.reset();
     Session().Reset();
 }

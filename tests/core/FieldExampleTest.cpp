@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "project/ExampleProjects.h"
 #include "project/HeadlessBatch.h"
+#include "project/TBatchRunner.h"
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
 
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -112,6 +115,96 @@ TEST_F(FieldExampleTest, ACopiedExampleRecoversTheRateOfTheForwardModelsData)
         sum += s.Rate;
     }
     EXPECT_NEAR(sum / FieldExamplePeriods, FieldExampleRate, 0.1 * FieldExampleRate);
+}
+
+// The one catalog of the field example's folder, after its writing made it.
+std::string OnlyCatalogIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".tdc")
+            found.push_back(entry.path().string());
+    EXPECT_EQ(found.size(), 1u) << folder;
+    return found.empty() ? std::string() : found.front();
+}
+
+std::vector<std::string> OutputTextLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(path, std::ios::binary);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+// The catalog that "list.dat" names is damaged on disc (its count made huge) while the list is trusted:
+// the first period drops it, says so in the simulation log, makes a new one, and every period is solved.
+TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeriodIsSolved)
+{
+    const std::string folder = HomePath + "examples";
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample(*Configuration)})) << error;
+    const std::string catalogs = Catalogs->LocalFolder();
+    Catalogs.reset(); // writes "list.dat"
+    const std::string damaged = OnlyCatalogIn(catalogs);
+    {
+        std::fstream file(damaged, std::ios::binary | std::ios::in | std::ios::out);
+        const int32_t huge = 0x7fffffff;
+        file.seekp(85); // the touchdown count
+        file.write(reinterpret_cast<const char*>(&huge), 4);
+    }
+    Catalogs = std::make_unique<TCatalogManager>(catalogs, std::string(), true);
+    ASSERT_EQ(Catalogs->StoredCount(), 1u);
+
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, folder + "/" + ExampleBatchFileName), TBatchResult::AllStepsRan);
+    EXPECT_EQ(StepLines(folder + "/" + FieldExampleOutputName).size(), static_cast<std::size_t>(FieldExamplePeriods));
+    const std::vector<std::string> log = OutputTextLines(folder + "/SimulationLog.log");
+    const std::string told = TCatalogManager::LogPrefix + "\"" + damaged +
+        "\" is not used: the file length does not fit its touchdown count (an interrupted or foreign file). It was "
+        "deleted.";
+    EXPECT_EQ(std::count(log.begin(), log.end(), told), 1);
+    EXPECT_FALSE(std::filesystem::exists(damaged));
+    EXPECT_EQ(Catalogs->GeneratedCount(), 1u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Batch summary: 0 failed steps; 0 of 3 projects did not run.");
+}
+
+// The damaged catalog lies in the extra catalog folder and no catalog can be made (the local folder is
+// gone): every period fails; its output line names the model and the reason, the exit code says that the
+// projects ran but steps failed, and the simulation log's last line counts them.
+TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReason)
+{
+    const std::string folder = HomePath + "examples";
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample(*Configuration)})) << error;
+    const std::string catalogs = Catalogs->LocalFolder();
+    Catalogs.reset(); // writes "list.dat"
+    const std::string extra = HomePath + "extra/";
+    std::filesystem::rename(catalogs, extra);
+    const std::string damaged = OnlyCatalogIn(extra);
+    std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) - 8);
+    Catalogs = std::make_unique<TCatalogManager>(catalogs, extra, true);
+    ASSERT_EQ(Catalogs->DiscCount(), 1u);
+
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, folder + "/" + ExampleBatchFileName), TBatchResult::SomeStepsFailed);
+    const std::string reason = "Backward LS Model: the touchdown catalog could not be generated (the catalog file "
+                               "cannot be created in " +
+        catalogs + ")";
+    const std::vector<std::string> output = OutputTextLines(folder + "/" + FieldExampleOutputName);
+    EXPECT_EQ(std::count(output.begin(), output.end(),
+                         "Object error reported: " + reason + ".; skipped line (see log for details)"),
+              FieldExamplePeriods);
+    const std::vector<std::string> log = OutputTextLines(folder + "/SimulationLog.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Step 1 produced no results: it was cut short by an error (" + reason + ")."),
+              1);
+    EXPECT_TRUE(std::filesystem::exists(damaged)) << "the extra folder is only read";
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(),
+              "Batch summary: " + std::to_string(FieldExamplePeriods) +
+                  " failed steps in 1 of 3 projects that ran; 0 of 3 projects did not run.");
 }
 
 TEST_F(FieldExampleTest, NoExampleIsWrittenOverTheFieldExamplesDataFile)

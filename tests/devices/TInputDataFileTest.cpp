@@ -8,6 +8,7 @@
 #include "mapobjects/Strings.h"
 #include "platform/SettingsStore.h"
 #include "project/HeadlessBatch.h"
+#include "project/TBatchRunner.h"
 #include "project/TConfiguration.h"
 #include "project/TProjectFile.h"
 
@@ -438,6 +439,42 @@ TEST_F(TInputDataFileTest, ABatchRunsAProjectOfDataFilesOrLogsWhyItCouldNot)
         }
         Project = std::make_unique<TProject>(640, 480);
     }
+}
+
+// Without a person: a project whose input file holds no usable line runs, but its step produced nothing:
+// the batch says so in its exit code, in both logs and in the simulation log's last line.
+TEST_F(TInputDataFileTest, ABatchWhoseInputLinesAreAllBadEndsAsRunButWithFailedSteps)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const std::string folder = temporary.path().toStdString() + "/";
+    Project.reset();
+    Session().Reset();
+    Project = std::make_unique<TProject>(640, 480);
+    // Two columns where the file is set for one: every line is skipped.
+    std::ofstream(folder + "data.txt", std::ios::binary) << "1,2\n3,4\n5,6\n";
+    TInputDataFile* input = MakeInput(folder + "data.txt", 1);
+    MakeLogger(folder + "out.dat", {input->GetDataBus().GetChannel(0)});
+    ASSERT_TRUE(SaveProjectFile(*Project, folder + "field.vsx"));
+    Project.reset();
+    Session().Reset();
+    std::ofstream(folder + "run.vsq", std::ios::binary) << "field.vsx\r\n";
+    TConfiguration configuration(std::make_unique<SettingsStore>(folder + "settings.ini"), {}, folder + "home/");
+    EXPECT_EQ(RunHeadlessBatch(configuration, folder + "run.vsq"), TBatchResult::SomeStepsFailed);
+    const std::string log = ReadFile(folder + "BatchFileLog.dat");
+    EXPECT_NE(log.find("Running project '" + folder + "field.vsx'.\r\n    '" + folder +
+                       "field.vsx': 1 of 1 steps produced no results (see the simulation log).\r\n"),
+              std::string::npos)
+        << log;
+    const std::string simulationLog = ReadFile(folder + "SimulationLog.log");
+    EXPECT_NE(simulationLog.find("Step 1 produced no results: its data source found no usable line.\r\n"),
+              std::string::npos)
+        << simulationLog;
+    const std::string last =
+        "Batch summary: 1 failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run.\r\n";
+    ASSERT_GE(simulationLog.size(), last.size());
+    EXPECT_EQ(simulationLog.substr(simulationLog.size() - last.size()), last);
+    Project = std::make_unique<TProject>(640, 480);
 }
 
 // ---- Run controls and the file name ---------------------------------------------------------------

@@ -21,7 +21,10 @@
 #include "mapobjects/Units.h"
 #include "shapes/KeyColours.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 namespace vortisan::test {
@@ -349,6 +352,109 @@ TEST_F(TBackwardLSModelTest, TheTableKernelGivesOtherRecordsWithTheSameStatistic
             << (nearField ? "near" : "far") << ": " << x.Mean << " against " << y.Mean << ", SE " << standardError;
     }
     LSClassState().Table.Release();
+}
+
+// The ways a catalog listed in a trusted "list.dat" can be damaged on disc, with the reason its reading
+// gives. Offsets: the touchdown count at 85, records of 16 bytes from 89, x at 4 within a record.
+struct TDiscDamage
+{
+    const char* Name;
+    void (*Apply)(std::string& bytes);
+    const char* Reason;
+};
+const TDiscDamage DiscDamages[] = {
+    {"cut short", [](std::string& bytes) { bytes.resize(bytes.size() - 8); },
+     "the file length does not fit its touchdown count (an interrupted or foreign file)."},
+    {"a huge count",
+     [](std::string& bytes) {
+         const int32_t huge = 0x7fffffff;
+         std::memcpy(bytes.data() + 85, &huge, 4);
+     },
+     "the file length does not fit its touchdown count (an interrupted or foreign file)."},
+    {"a NaN record",
+     [](std::string& bytes) {
+         const float nan = std::numeric_limits<float>::quiet_NaN();
+         std::memcpy(bytes.data() + 89 + 16 + 4, &nan, 4);
+     },
+     "a touchdown record is not valid."},
+};
+
+// A catalog that "list.dat" names and trusts, damaged on disc: the step that reads it drops it from the
+// list and the disc, says so in the simulation log with the file and the reason, and generates a new one
+// in the same step, so the point gets its ratios.
+TEST_F(TBackwardLSModelTest, AListedCatalogDamagedOnDiscIsDroppedAndReplacedInTheSameStep)
+{
+    MakeScene();
+    Bls->SetParticleNumber(20);
+    for (const TDiscDamage& damage : DiscDamages) {
+        SCOPED_TRACE(damage.Name);
+        const std::string path = PutCatalog(1.5, SomeRecords(12), "a.tdc");
+        Manager.reset(); // writes "list.dat"
+        std::string bytes = ReadFile(path);
+        damage.Apply(bytes);
+        WriteFile(path, bytes);
+        Manager = std::make_unique<TCatalogManager>(Local(), std::string(), true);
+        ASSERT_EQ(Manager->StoredCount(), 1u) << "the list is trusted without a look at the file";
+        View.Log.clear();
+        Project->Clock->PassEventsOn = true;
+        Sensor->SetCalculated(false);
+        Run();
+        const std::string told = "\"" + path + "\" is not used: " + damage.Reason + " It was deleted.";
+        EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), TCatalogManager::LogPrefix + told), 1);
+        EXPECT_FALSE(fs::exists(path));
+        ASSERT_EQ(Manager->GeneratedCount(), 1u) << "a new catalog in the same step";
+        ASSERT_EQ(Manager->StoredCount(), 1u);
+        EXPECT_EQ(Manager->StoredCatalog(0).FileName, Manager->GeneratedCatalog(0).FileName);
+        EXPECT_TRUE(Bls->IsValid());
+        EXPECT_TRUE(Sensor->GetRecord(0)->Calculated);
+        EXPECT_FALSE(Project->Clock->CancelStep);
+        // The next case starts from an empty folder.
+        Manager.reset();
+        fs::remove_all(Local());
+        fs::create_directories(Local());
+        Manager = std::make_unique<TCatalogManager>(Local(), std::string(), true);
+    }
+}
+
+// A damaged catalog of the extra catalog folder leaves its list but stays on disc; when no new catalog can
+// be made either, the step fails, and the project's last error (which the output files repeat) names the
+// model and the reason.
+TEST_F(TBackwardLSModelTest, AStepThatStillFailsNamesTheModelAndTheReason)
+{
+    MakeScene();
+    Bls->SetParticleNumber(20);
+    const std::string disc = Scratch.Folder() + "disc/";
+    fs::create_directories(disc);
+    Bls->PrepareCatalogSpecifier(1.5);
+    std::string bytes = CatalogBytes(Bls->Specifier, SomeRecords(12));
+    DiscDamages[0].Apply(bytes);
+    WriteFile(disc + "a.tdc", bytes);
+    {
+        // A list that names the catalog, as the manager writes it.
+        TCatalogSpecifier listed = Bls->Specifier;
+        listed.TouchdownCount = 12;
+        listed.FileName = "a.tdc";
+        std::vector<uint8_t> list = {'S', 1, 0, 0, 0, 'F', 'S'};
+        listed.WriteHeader(list, true);
+        list.push_back('F');
+        WriteFile(disc + "list.dat", std::string(list.begin(), list.end()));
+    }
+    // The local folder is gone: nothing can be generated.
+    Manager = std::make_unique<TCatalogManager>(Scratch.Folder() + "gone/", disc, true);
+    ASSERT_EQ(Manager->DiscCount(), 1u);
+    View.Log.clear();
+    Project->Clock->PassEventsOn = true;
+    Run();
+    EXPECT_EQ(Manager->DiscCount(), 0u);
+    EXPECT_TRUE(fs::exists(disc + "a.tdc")) << "the extra folder is only read";
+    const std::string told = TCatalogManager::LogPrefix + "\"" + disc + "a.tdc\" is not used: " + DiscDamages[0].Reason;
+    EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), told), 1);
+    EXPECT_FALSE(Bls->IsValid());
+    EXPECT_TRUE(Project->Clock->CancelForError);
+    EXPECT_EQ(GetLastProjectErrorText(),
+              "Backward LS Model: the touchdown catalog could not be generated (the catalog "
+              "file cannot be created in " +
+                  Scratch.Folder() + "gone/).");
 }
 
 // Without stored catalogs a catalog is searched exactly; one the user kept from an earlier session that

@@ -128,8 +128,9 @@ TEST_F(TLSModelTest, AFileWithOtherCountsLoadsWithTenGroupsAndRefusesTooFewParti
     auto* plain = RoundTrip<TTestLSModel>(Project.get(), *Make(), ok);
     ASSERT_NE(plain, nullptr);
     plain->OnRunEvent(RunEvent::Initialised, 0);
-    EXPECT_TRUE(std::none_of(View.Log.begin(), View.Log.end(),
-                             [](const std::string& line) { return line.find("particle groups") != std::string::npos; }));
+    EXPECT_TRUE(std::none_of(View.Log.begin(), View.Log.end(), [](const std::string& line) {
+        return line.find("particle groups") != std::string::npos;
+    }));
 }
 
 TEST_F(TLSModelTest, ChannelsTakeOnlyWholeNumbersForCounts)

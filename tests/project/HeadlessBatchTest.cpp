@@ -3,7 +3,11 @@
 #include "TestApp.h"
 
 #include "project/ExampleProjects.h"
+#include "devices/TInputDataFile.h"
 #include "project/HeadlessBatch.h"
+#include "project/TBatchRunner.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
 #include "platform/SettingsStore.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -87,7 +91,7 @@ TEST_F(HeadlessBatchTest, AnyProjectThatCannotRunMakesTheExitCodeNonZero)
         int ExitCode;
     };
     const Case cases[] = {
-        {"Example1.vsx\r\nExample2.vsx\r\n", 0},
+        {"Example1.vsx\r\nExample2.vsx\r\n", TBatchResult::AllStepsRan},
         {"Example1.vsx\nMissing.vsx\n", 2}, // the file is not there
         {"Broken.vsx\nExample1.vsx\n", 2}, // the file is no project
         {"Example1.vsx\nnot a project line\n", 2}, // the line names no project file
@@ -127,11 +131,42 @@ TEST_F(HeadlessBatchTest, EveryBadLineAndFailedProjectIsNamedWithItsReasonInBoth
         EXPECT_EQ(std::count(batchLog.begin(), batchLog.end(), line), 1) << line;
         EXPECT_EQ(std::count(simulationLog.begin(), simulationLog.end(), line), 1) << line;
     }
-    EXPECT_EQ(batchLog.back(), "Encountered three bad files out of a total of four specified.");
+    // The bad files are those that could not be read; the file that is no project was read.
+    EXPECT_EQ(batchLog.back(), "Encountered two bad files out of a total of four specified.");
     EXPECT_EQ(std::count(simulationLog.begin(), simulationLog.end(), "Simulation completed."), 1);
-    EXPECT_EQ(simulationLog.back(),
-              "Vortisan: Batch run completed.  Encountered one bad lines in the list of files.  "
-              "Encountered three bad files out of a total of four specified.  Check log for details.");
+    ASSERT_GE(simulationLog.size(), 2u);
+    EXPECT_EQ(
+        simulationLog[simulationLog.size() - 2],
+        "Vortisan: Batch run completed.  Encountered one bad lines in the list of files.  Check log for details.");
+    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 3 of 4 projects did not run.");
+}
+
+// A project that loads but cannot run is logged as not run and is no bad file; the summary counts the
+// bad files alone, in words below ten, and the exit code still says that not every project ran.
+TEST_F(HeadlessBatchTest, AProjectThatLoadsButCannotRunIsNoBadFile)
+{
+    {
+        // An input data file named after a folder: the project loads, and its run stops before its first
+        // step.
+        ASSERT_TRUE(QDir(QString::fromStdString(Folder)).mkdir(QStringLiteral("data")));
+        TProject project(640, 480);
+        auto* input = new TInputDataFile(&project, TPoint{100, 100});
+        input->SetFileName(Folder + "data/");
+        input->SetChannelCount(1);
+        ASSERT_TRUE(SaveProjectFile(project, Folder + "Unrunnable.vsx"));
+    }
+    Session().Reset();
+    EXPECT_EQ(Run("Example1.vsx\nMissing.vsx\nUnrunnable.vsx\n"), TBatchResult::SomeProjectsDidNotRun);
+    const std::vector<std::string> batchLog = FileLines(Folder + "BatchFileLog.dat");
+    EXPECT_EQ(std::count(batchLog.begin(), batchLog.end(), "Unable to run project 'Unrunnable.vsx'."), 1);
+    EXPECT_EQ(std::count(batchLog.begin(), batchLog.end(), "Problem running file 'Missing.vsx'; skipping."), 1);
+    EXPECT_EQ(batchLog.back(), "Encountered one bad files out of a total of three specified.");
+    const std::vector<std::string> simulationLog = FileLines(Folder + "SimulationLog.log");
+    ASSERT_GE(simulationLog.size(), 2u);
+    EXPECT_EQ(simulationLog[simulationLog.size() - 2],
+              "Vortisan: Batch run completed.  Encountered one bad files out of a total of three specified.  "
+              "Check log for details.");
+    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 2 of 3 projects did not run.");
 }
 
 class HeadlessBatchExamplesTest : public ::testing::Test
