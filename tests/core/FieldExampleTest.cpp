@@ -2,13 +2,19 @@
 // examples, run without a person, and its output file holding the rate it was made with.
 #include "TestApp.h"
 
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "core/FieldExample.h"
+#include "dispersion/TLSModel.h"
+#include "platform/ShellView.h"
 #include "dispersion/TCatalogManager.h"
 #include "platform/SettingsStore.h"
 #include "project/ExampleProjects.h"
 #include "project/HeadlessBatch.h"
 #include "project/TBatchRunner.h"
 #include "project/TConfiguration.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
 #include "project/TSession.h"
 
 #include <QDir>
@@ -117,7 +123,34 @@ TEST_F(FieldExampleTest, ACopiedExampleRecoversTheRateOfTheForwardModelsData)
     EXPECT_NEAR(sum / FieldExamplePeriods, FieldExampleRate, 0.1 * FieldExampleRate);
 }
 
-// The one catalog of the field example's folder, after its writing made it.
+// Writes the field example into the folder with a catalog of 2,000 particles (the catalog's fate is what
+// these tests follow, not the rate), runs it once so that its catalog is made and listed, and gives the
+// folder's catalog manager back closed, "list.dat" written.
+void WriteAndRunSmallFieldExample(TConfiguration& configuration, const std::string& folder,
+                                  std::unique_ptr<TCatalogManager>& catalogs)
+{
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample()})) << error;
+    const std::string project = folder + "/" + FieldExampleProjectName;
+    {
+        HeadlessShellView view;
+        view.ProjectFileName = project;
+        ShellViewScope scope(view);
+        std::unique_ptr<TProject> opened = OpenProjectFile(project, &error);
+        ASSERT_NE(opened, nullptr) << error;
+        auto* model = dynamic_cast<TLSModel*>(opened->Atmosphere->ConcentrationField->BackwardModel);
+        ASSERT_NE(model, nullptr);
+        model->SetParticleNumber(2000);
+        ASSERT_TRUE(SaveProjectFile(*opened, project, &error)) << error;
+        opened.reset();
+        Session().Reset();
+    }
+    ASSERT_EQ(RunHeadlessBatch(configuration, folder + "/" + ExampleBatchFileName), TBatchResult::AllStepsRan);
+    catalogs.reset(); // writes "list.dat"
+}
+
+// The one catalog of the field example's folder, after its first run made it.
 std::string OnlyCatalogIn(const std::string& folder)
 {
     std::vector<std::string> found;
@@ -142,11 +175,9 @@ std::vector<std::string> OutputTextLines(const std::string& path)
 TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeriodIsSolved)
 {
     const std::string folder = HomePath + "examples";
-    std::vector<std::string> written;
-    std::string error;
-    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample(*Configuration)})) << error;
     const std::string catalogs = Catalogs->LocalFolder();
-    Catalogs.reset(); // writes "list.dat"
+    WriteAndRunSmallFieldExample(*Configuration, folder, Catalogs);
+    ASSERT_FALSE(HasFatalFailure());
     const std::string damaged = OnlyCatalogIn(catalogs);
     {
         std::fstream file(damaged, std::ios::binary | std::ios::in | std::ios::out);
@@ -167,7 +198,7 @@ TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeri
     EXPECT_FALSE(std::filesystem::exists(damaged));
     EXPECT_EQ(Catalogs->GeneratedCount(), 1u);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "Batch summary: 0 failed steps; 0 of 3 projects did not run.");
+    EXPECT_EQ(log.back(), "Batch summary: 0 failed steps; 0 of 1 projects did not run.");
 }
 
 // The damaged catalog lies in the extra catalog folder and no catalog can be made (the local folder is
@@ -176,11 +207,9 @@ TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeri
 TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReason)
 {
     const std::string folder = HomePath + "examples";
-    std::vector<std::string> written;
-    std::string error;
-    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample(*Configuration)})) << error;
     const std::string catalogs = Catalogs->LocalFolder();
-    Catalogs.reset(); // writes "list.dat"
+    WriteAndRunSmallFieldExample(*Configuration, folder, Catalogs);
+    ASSERT_FALSE(HasFatalFailure());
     const std::string extra = HomePath + "extra/";
     std::filesystem::rename(catalogs, extra);
     const std::string damaged = OnlyCatalogIn(extra);
@@ -204,7 +233,7 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(),
               "Batch summary: " + std::to_string(FieldExamplePeriods) +
-                  " failed steps in 1 of 3 projects that ran; 0 of 3 projects did not run.");
+                  " failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run.");
 }
 
 TEST_F(FieldExampleTest, NoExampleIsWrittenOverTheFieldExamplesDataFile)
