@@ -425,6 +425,9 @@ TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesARunFromACsvFile)
 // standard deviation, and the background (1200 ug/m^3 in the data).
 TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesTheAutomationExampleToOneRatePerPeriod)
 {
+    // Writing the examples makes projects of its own: the fixture's project goes first.
+    Project.reset();
+    Session().Reset();
     const std::string examples = Folder.path().toStdString() + "/examples";
     std::vector<std::string> written;
     std::string error;
@@ -432,8 +435,6 @@ TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesTheAutomationExampleTo
     const std::string projectPath = examples + "/" + AutomationExampleProjectName;
     ASSERT_EQ(written.front(), projectPath);
 
-    Project.reset();
-    Session().Reset();
     TConfiguration configuration(std::make_unique<SettingsStore>(FilePath("settings.ini")), {}, FilePath("home") + "/");
     TCatalogManager catalogs;
     View.ProjectFileName = projectPath;

@@ -496,6 +496,9 @@ TEST_F(TImportedImageTest, ASaveThatOpeningWouldRefuseWritesNothing)
     std::ifstream kept(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), before)
         << "the old file stays as it was";
+    // Opening makes the session anew: the project in hand goes first.
+    Project.reset();
+    Session().Reset();
     EXPECT_NE(OpenProjectFile(path), nullptr);
 }
 
