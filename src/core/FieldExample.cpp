@@ -166,7 +166,8 @@ bool BuildProject(TProject& project, const std::string& dataPath, const std::str
     project.MapGrid->SetGridSpacing(20.0);
     project.MapSurface->SetZo(Zo);
 
-    auto* input = new TInputDataFile(&project, TPoint{60, 60});
+    // Clear of the compass in the map's top left corner.
+    auto* input = new TInputDataFile(&project, TPoint{110, 60});
     input->SetFileName(dataPath);
     input->HeaderLineCount = 1;
     input->SetChannelCount(ColumnCount);

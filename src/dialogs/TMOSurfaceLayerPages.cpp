@@ -227,7 +227,7 @@ void TMOSurfaceLayerModelForm::MOLengthEditExit()
         length = InfiniteLength + 0.001;
     } else {
         CurrentPrompter().MessageBox("'" + text.toStdString() + "' is not a valid number (or infinite).",
-                                     ProductPrefixText + "Error", Prompter::Buttons::OK, Prompter::Icon::None);
+                                     ErrorCaption, Prompter::Buttons::OK, Prompter::Icon::None);
         MOLengthEdit->setText(QStringLiteral("Infinite"));
         return;
     }

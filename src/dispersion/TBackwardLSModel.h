@@ -117,6 +117,8 @@ public:
     QImage TouchedMask;
     // Worker threads of the placement (0: every core); the results never depend on it.
     int Threads = 0;
+    // How far the placement of the current point has come (0 to 1), while Pause holds it or Stop ends it.
+    double PlacedShare = 0.0;
 
 private:
     void SetIdentity();
@@ -155,6 +157,8 @@ private:
     std::optional<TTouchdownDisplay> Display;
     TPlacementFrame GenerationFrame;
     int64_t GeneratedShown = 0;
+    // Batches of the catalog being generated: every fourth updates the estimated time.
+    int64_t GenerationBatches = 0;
 };
 
 template <> TChangeInterest HeardChangesOf<TBackwardLSModel>();

@@ -341,7 +341,7 @@ TTouchdownGenerator::Outcome TCatalogManager::GenerateCatalog(TCatalogSpecifier&
         Report("no catalog folder: the touchdown catalog cannot be generated.");
     else
         outcome = TouchdownGenerator->GenerateTouchdowns(required, 50);
-    view.StartSimulationClock();
+    view.ResetSimulationClock();
     Generating = false;
     Busy = false;
     if (RefreshWindow && StoredCatalogsUsed())

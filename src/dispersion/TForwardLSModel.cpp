@@ -607,6 +607,10 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     Project->SetStatusMessage(Name + ": calculating for z = " + FormatValue(ReleaseHeight) + " m");
     view.SetProgress(0);
     view.StartSimulationClock();
+    view.SetRunText(TRunText::EstimatedTime, "T.B.D.");
+    // Without the tables the source's start is where the long work begins: the panel says so.
+    if (!precalculated && view.InfoPanelVisible() && view.InfoPanelObject() == this)
+        view.UpdateInfo();
 
     MOLength = layerModel.GetMOLength();
     Stability16 = 16.0 / MOLength;
@@ -667,8 +671,13 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return cancel.load();
     };
+    int reports = 0;
     const auto whileWaiting = [&](double done) {
         view.SetProgress(static_cast<int>(done * 100.0));
+        // The estimated time of the source from the share of its particles tracked so far.
+        if (done > 0.0 && ++reports % 4 == 0)
+            view.SetRunText(TRunText::EstimatedTime,
+                            FormatDuration(static_cast<int64_t>(view.ElapsedSimulationSeconds() / done)));
         CurrentEventPump().ProcessMessages();
         if (!Continuing())
             cancel.store(true);
