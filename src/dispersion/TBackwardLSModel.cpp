@@ -1,5 +1,7 @@
 #include "dispersion/TBackwardLSModel.h"
 
+#include "dispersion/ModelIcons.h"
+#include "mapobjects/TCanvas.h"
 #include "atmosphere/StabilityClasses.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
@@ -119,6 +121,8 @@ void TBackwardLSModel::RestoreFactoryDefaults()
 
 void TBackwardLSModel::SetIdentity()
 {
+    Width = BackwardModelIcon().width();
+    Height = BackwardModelIcon().height();
     Kind = KindCode(TKind::BackwardLSModel);
     Layer = 3;
     ClockedKind = ClockedKindCode::BackwardModel;
@@ -1050,4 +1054,20 @@ void TBackwardLSModel::OnTouchdownsGenerated(std::span<const TTouchdown> batch)
             Project->WaitWhilePaused();
     }
     Display->Flush();
+}
+
+void TBackwardLSModel::Draw(QPainter* painter)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(Position.x, Position.y, BackwardModelIcon());
+}
+
+void TBackwardLSModel::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left - 4, rect.top - 8, BackwardModelIcon());
 }

@@ -94,6 +94,9 @@ public:
 
     // ---- Overrides ----
     void ShowPropertiesDialog(bool flag) override;
+    // The model's picture at its place on the map, and in lists.
+    void Draw(QPainter* painter) override;
+    void DrawIcon(QPainter* painter, const TRect& rect) override;
     void MapResized(int width, int height) override;
     void OnResetRequest() override;
     void OnClockEvent(float time, uint8_t pass) override;

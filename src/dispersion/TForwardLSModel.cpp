@@ -1,5 +1,6 @@
 #include "dispersion/TForwardLSModel.h"
 
+#include "dispersion/ModelIcons.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TSensorLocation.h"
@@ -98,6 +99,8 @@ TVolumeCentre ToWindFrame(double dx, double dy, double z, double theta, double m
 
 void TForwardLSModel::SetIdentity()
 {
+    Width = ForwardModelIcon().width();
+    Height = ForwardModelIcon().height();
     Kind = KindCode(TKind::ForwardLSModel);
     Layer = ModelLayer;
     ClockedKind = ClockedKindCode::ForwardModel;
@@ -798,4 +801,20 @@ void TForwardLSModel::StoreResults()
         }
         store(sensor->GetRecord(0), values);
     }
+}
+
+void TForwardLSModel::Draw(QPainter* painter)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(Position.x, Position.y, ForwardModelIcon());
+}
+
+void TForwardLSModel::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left - 4, rect.top - 4, ForwardModelIcon());
 }

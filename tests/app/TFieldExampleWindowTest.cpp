@@ -2,18 +2,24 @@
 // program's own event loop, what the map, the questions and the run display show.
 #include "MainFormFixture.h"
 
+#include "app/QtPrompter.h"
 #include "app/TProjectView.h"
 #include "core/FieldExample.h"
+#include "dispersion/ModelIcons.h"
 #include "dispersion/TCatalogManager.h"
+#include "dispersion/TPointSource.h"
 #include "dispersion/TTouchdownDisplay.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TKind.h"
+#include "mapobjects/TMoveableMapObject.h"
 #include "mapobjects/TObjectList.h"
+#include "platform/DialogService.h"
 #include "platform/QtEventPump.h"
 #include "project/ExampleProjects.h"
 #include "project/HeadlessBatch.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -167,4 +173,92 @@ TEST_F(TFieldExampleWindowTest, TheDataFileIconStandsClearOfTheCompass)
     const QRegion compass = Project().Compass->CreateRegion();
     ASSERT_FALSE(compass.isEmpty());
     EXPECT_FALSE(compass.intersects(input->CreateRegion()));
+}
+
+// The elapsed time counts from the run's start, whatever the clock counted before (here 91 s left over,
+// its timer still on); a tick of the clock during the run shows one second.
+TEST_F(TFieldExampleWindowTest, TheElapsedTimeCountsFromTheRunsStart)
+{
+    auto* timer = Form->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(timer, nullptr);
+    Form->StartSimulationClock();
+    for (int i = 0; i < 91; ++i)
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    ASSERT_EQ(Label("TimeLabel")->text().toStdString(), "1:31");
+    std::string during;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!during.empty() || !Session().Project.SimulationRunning)
+            return;
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+        during = Label("TimeLabel")->text().toStdString();
+    });
+    poll.start();
+    Prompts.ScriptAnswer(IDYES);
+    Click("RunSpeedButton");
+    ASSERT_TRUE(WaitFor(AtRest));
+    poll.stop();
+    ASSERT_FALSE(during.empty()) << "the run let the event loop through";
+    EXPECT_TRUE(during == "0:01" || during == "0:02") << during;
+    EXPECT_FALSE(timer->isActive()) << "the clock stops with the run";
+}
+
+// The backward model, the forward model and the algebra engine stand on the map with their pictures
+// beside the wind model's, and a double click on each opens its dialog.
+TEST_F(TFieldExampleWindowTest, TheModelsShowTheirIconsAndOpenTheirDialogs)
+{
+    RegistryDialogService dialogs;
+    std::vector<std::string> opened;
+    for (const char* form : {"TBLSMDataForm", "TFLSMDataForm", "TLSAEDataForm"})
+        dialogs.Register(form, [&opened, form](TMapObject&, bool) {
+            opened.push_back(form);
+            return false;
+        });
+    SetCurrentDialogService(&dialogs);
+    // A point source brings the forward model.
+    new TPointSource(&Project(), TPoint{600, 450}, 0);
+    Project().RedrawMap();
+    Project().PaintToScreen();
+    Settle();
+    struct TCase
+    {
+        TKind Kind;
+        const QImage& Icon;
+        const char* Form;
+    };
+    const TCase cases[] = {{TKind::BackwardLSModel, BackwardModelIcon(), "TBLSMDataForm"},
+                           {TKind::ForwardLSModel, ForwardModelIcon(), "TFLSMDataForm"},
+                           {TKind::LSAlgebraEngine, AlgebraEngineIcon(), "TLSAEDataForm"}};
+    const QImage shot = Shot();
+    std::vector<std::string> expected;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Form);
+        auto* model = dynamic_cast<TMoveableMapObject*>(FindMapObjectOfKind(c.Kind));
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->Width, c.Icon.width());
+        const TPoint at = model->Position;
+        int same = 0;
+        for (int y = 0; y < c.Icon.height(); ++y)
+            for (int x = 0; x < c.Icon.width(); ++x)
+                same += shot.pixel(at.x + x, at.y + y) == (c.Icon.pixel(x, y) | 0xFF000000u) ? 1 : 0;
+        EXPECT_GT(same, c.Icon.width() * c.Icon.height() * 9 / 10) << "the picture is on the map";
+        const QPoint centre = View().mapTo(Form.get(), QPoint(at.x + 16, at.y + 16));
+        QTest::mouseMove(Form->windowHandle(), centre);
+        QTest::mouseDClick(Form->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+        Settle();
+        expected.push_back(c.Form);
+        EXPECT_EQ(opened, expected);
+    }
+    SetCurrentDialogService(nullptr);
+}
+
+// On a display (VORTISAN_SCREEN_HOLD set): Run asks the program's own question box, which names the
+// output file; the box stays up until the person answers.
+TEST_F(TFieldExampleWindowTest, DISABLED_TheOverwriteQuestionOnScreen)
+{
+    QtPrompter prompter;
+    PrompterScope scope(prompter);
+    Click("RunSpeedButton");
+    ASSERT_TRUE(WaitFor(AtRest));
 }
