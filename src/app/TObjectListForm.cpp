@@ -228,8 +228,14 @@ void TObjectListForm::OLBMouseDown(QPoint point)
 
 void TObjectListForm::OLBDblClick()
 {
-    if (PressedObject != nullptr && OLB->currentItem() != nullptr && Session().Project.SimulationAtRest)
+    if (PressedObject == nullptr || OLB->currentItem() == nullptr)
+        return;
+    const auto& state = Session().Project;
+    // The algebra summary edits nothing, so a completed run may show it; every other dialog waits for Rewind.
+    if (state.SimulationAtRest || (state.SimulationDone && PressedObject->Kind == TKind::LSAlgebraEngine))
         PressedObject->EditProperties(this, true);
+    else if (state.SimulationDone && CurrentProject() != nullptr)
+        CurrentProject()->SetStatusMessage("Use Rewind to continue.");
 }
 
 void TObjectListForm::CLBMouseDown(QPoint point)

@@ -157,7 +157,8 @@ void TLSAlgebraEngine::SetInputs(std::unique_ptr<TLSAlgebraInputs> inputs)
 
 void TLSAlgebraEngine::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != ToolCode(TMapTool::Pointer) && !flag))
+    // The summary edits nothing: after a completed run, while the pointer tool is locked, it opens too.
+    if (Project == nullptr || (Project->MapTool != ToolCode(TMapTool::Pointer) && !flag && !Session().Project.SimulationDone))
         return;
     CurrentDialogService().Execute("TLSAEDataForm", *this, flag);
 }
