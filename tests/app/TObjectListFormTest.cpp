@@ -8,6 +8,7 @@
 #include "mapobjects/TDataBus.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/TKind.h"
+#include "platforms/TInstrumentTower.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TObjectList.h"
 
@@ -369,4 +370,25 @@ TEST_F(TObjectListFormTest, AfterACompletedRunOnlyTheAlgebraSummaryOpensAndTheRe
     EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("LegendLabel"))->text().toStdString(), " Use Rewind to continue.");
     Session().Project.SimulationDone = false;
     Session().Project.SimulationAtRest = true;
+}
+
+// Every line that shows a renamed object's name follows it: the object's own and any listed under it.
+TEST_F(TObjectListFormTest, RenamingAnObjectRenamesTheLinesThatShowItsName)
+{
+    auto* tower = new TInstrumentTower(&Project(), TPoint{400, 300});
+    const std::string towerName = tower->Name;
+    const auto towerLines = [&](const std::string& name) {
+        int count = 0;
+        for (const std::string& text : Texts("OLB"))
+            count += text == name ? 1 : 0;
+        return count;
+    };
+    const int shown = towerLines(towerName);
+    ASSERT_GE(shown, 1);
+    tower->SetName("North mast");
+    QApplication::processEvents();
+    EXPECT_EQ(towerLines(towerName), 0) << "no line keeps the old name";
+    EXPECT_EQ(towerLines("North mast"), shown);
+
+    ExpectOnlyLiveItems();
 }
