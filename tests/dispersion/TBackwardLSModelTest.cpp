@@ -336,10 +336,14 @@ TEST_F(TBackwardLSModelTest, TheEstimatedTimeFillsInWhileACatalogIsGenerated)
             estimates.push_back(View.RunTexts[TRunText::EstimatedTime]);
         }
     };
+    View.InfoVisible = true;
+    View.InfoObject = Bls;
+    View.InfoUpdates = 0;
     Run();
     ASSERT_TRUE(Bls->IsValid());
     ASSERT_GE(batches, 4);
     EXPECT_EQ(estimates, expected);
+    EXPECT_GE(View.InfoUpdates, 1) << "the panel showing the model said it generates a catalog";
     EXPECT_EQ(View.RunTexts[TRunText::EstimatedTime], " ") << "placing, the estimate is blank";
 }
 
