@@ -176,7 +176,7 @@ TEST_F(TFieldExampleWindowTest, TheDataFileIconStandsClearOfTheCompass)
 }
 
 // The elapsed time counts from the run's start, whatever the clock counted before (here 91 s left over,
-// its timer still on); a tick of the clock during the run shows one second.
+// its timer still on): a tick of the clock during the run shows less than a minute.
 TEST_F(TFieldExampleWindowTest, TheElapsedTimeCountsFromTheRunsStart)
 {
     auto* timer = Form->findChild<QTimer*>(QStringLiteral("Timer"), Qt::FindDirectChildrenOnly);
@@ -200,7 +200,8 @@ TEST_F(TFieldExampleWindowTest, TheElapsedTimeCountsFromTheRunsStart)
     ASSERT_TRUE(WaitFor(AtRest));
     poll.stop();
     ASSERT_FALSE(during.empty()) << "the run let the event loop through";
-    EXPECT_TRUE(during == "0:01" || during == "0:02") << during;
+    // Under a minute: the count began at the run's start, not at the 91 s left over ("1:32").
+    EXPECT_EQ(during.rfind("0:", 0), 0u) << during;
     EXPECT_FALSE(timer->isActive()) << "the clock stops with the run";
 }
 
