@@ -85,12 +85,17 @@ std::string CommandLineUsage()
 {
     return "Usage: vortisan [PROJECT]\n"
            "       vortisan --batch FILE\n"
+           "       vortisan --regserver | --unregserver | --automation\n"
            "       vortisan --write-examples FOLDER\n"
            "\n"
            "Options:\n"
            "  --batch FILE             run the projects the batch file lists, without a window\n"
            "  --write-examples FOLDER  write the example projects and their batch file (never over\n"
            "                           files that are already there)\n"
+           "  --regserver              register the automation service with the D-Bus session bus\n"
+           "                           (a service file that starts the program), then exit\n"
+           "  --unregserver            remove that service file, then exit\n"
+           "  --automation             start for an automation client (as the bus starts it)\n"
            "  -h, --help               show this text and exit\n"
            "  --version                show the program's version and exit\n";
 }

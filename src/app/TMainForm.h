@@ -103,6 +103,7 @@ public:
     void SetEditControlsEnabled(bool on);
     void StartSimulationClock() override;
     void StopSimulationClock() override;
+    int ElapsedSimulationSeconds() const override { return ElapsedSeconds; }
     void ResetSimulationClock() override;
     void BatchRunMIClick();
     TBatchResult RunBatchFile(const std::string& batchPath);

@@ -20,6 +20,7 @@
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
+#include "project/TProjectStatus.h"
 #include "project/TSession.h"
 #include "shapes/TMapSurface.h"
 
@@ -375,6 +376,9 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
     SetToolbarEnabled(true);
     if (Project != nullptr && Project->Clock != nullptr)
         Project->Clock->UpdateRunControls();
+    // A project that cannot run as it was read shows why at once: Run stays greyed.
+    if (result && Project->ProjectStatus != nullptr && !Project->ProjectStatus->SimulationReady && !IsBatchRunning())
+        ShowStatusWindow(true);
     return result;
 }
 

@@ -206,6 +206,13 @@ void TMainForm::BuildViewMenu()
         item->setChecked(true);
         item->setVisible(false);
     }
+    // The touchdowns kept from the last step show or hide with their item.
+    connect(findChild<QAction*>(QStringLiteral("VTDMI")), &QAction::triggered, this, [this] {
+        if (Project != nullptr && Project->HasTouchdownMarks()) {
+            Project->RedrawMap();
+            Project->PaintToScreen();
+        }
+    });
     MainFormDetail::NamedSeparator(menu, this, "ViewSep3");
     QAction* zoomIn = MenuItem(menu, "VZIMI", QStringLiteral("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_I));
     QAction* zoomOut =

@@ -180,6 +180,8 @@ void TMainForm::ResetSimulationClock()
     Timer->stop();
     TimeLabel->setText(QStringLiteral("T.B.D."));
     ElapsedSeconds = 0;
+    // A clock stopped for a pause and then reset starts afresh: the count it had is gone.
+    ResumeClock = false;
 }
 
 // ---- Use Files --------------------------------------------------------------------------------------

@@ -153,7 +153,9 @@ void TMainForm::BuildTopPanel()
     RotationAngleNumberEdit->SetMaxDigits(1);
     RotationAngleNumberEdit->setFixedWidth(70);
     rotationLayout->addWidget(RotationAngleNumberEdit);
-    rotationLayout->addWidget(new QLabel(QStringLiteral("o"), RotationPanel));
+    auto* degrees = new QLabel(QString(QChar(0x00B0)), RotationPanel);
+    degrees->setObjectName(QStringLiteral("RotationUnitLabel"));
+    rotationLayout->addWidget(degrees);
     RotationPanel->hide();
     layout->addWidget(RotationPanel);
 

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -164,18 +165,26 @@ void TObjectListForm::AddOrRemoveListedObject(TMapObject* object, bool add)
 
 void TObjectListForm::RenameListedObject(TMapObject* object)
 {
-    if (object == nullptr || !object->ShowsNotEnabledNotice)
+    if (object == nullptr)
         return;
-    QListWidgetItem* item = FindItem(object);
-    if (item == nullptr || item->listWidget() != OLB)
-        return;
-    const bool current = OLB->currentItem() == item;
-    // Taken out and put back, so that the sorted list places the new name.
-    OLB->takeItem(OLB->row(item));
-    item->setText(NameOf(object));
-    OLB->addItem(item);
-    if (current)
-        OLB->setCurrentItem(item);
+    // A name shows in other lines too (the shapes of a colour key, the platform of a tower): every line
+    // whose text is no longer its object's name takes the new one.
+    std::vector<QListWidgetItem*> stale;
+    for (int row = 0; row < OLB->count(); ++row) {
+        QListWidgetItem* item = OLB->item(row);
+        const TMapObject* shown = ItemObject(item);
+        if (shown != nullptr && NameOf(shown) != item->text())
+            stale.push_back(item);
+    }
+    for (QListWidgetItem* item : stale) {
+        const bool current = OLB->currentItem() == item;
+        // Taken out and put back, so that the sorted list places the new name.
+        OLB->takeItem(OLB->row(item));
+        item->setText(NameOf(ItemObject(item)));
+        OLB->addItem(item);
+        if (current)
+            OLB->setCurrentItem(item);
+    }
 }
 
 void TObjectListForm::ClearObjectLists()
@@ -228,8 +237,14 @@ void TObjectListForm::OLBMouseDown(QPoint point)
 
 void TObjectListForm::OLBDblClick()
 {
-    if (PressedObject != nullptr && OLB->currentItem() != nullptr && Session().Project.SimulationAtRest)
+    if (PressedObject == nullptr || OLB->currentItem() == nullptr)
+        return;
+    const auto& state = Session().Project;
+    // The algebra summary edits nothing, so a completed run may show it; every other dialog waits for Rewind.
+    if (state.SimulationAtRest || (state.SimulationDone && PressedObject->Kind == TKind::LSAlgebraEngine))
         PressedObject->EditProperties(this, true);
+    else if (state.SimulationDone && CurrentProject() != nullptr)
+        CurrentProject()->SetStatusMessage("Use Rewind to continue.");
 }
 
 void TObjectListForm::CLBMouseDown(QPoint point)

@@ -229,7 +229,7 @@ void TProjectStatusForm::UpdateStatus()
     } else if (state.SimulationRunning) {
         text += QStringLiteral("running.  Use Stop or Pause to end.");
     } else if (state.SimulationDone) {
-        text += QStringLiteral("completed.  Use Rewind to coninue.");
+        text += QStringLiteral("completed.  Use Rewind to continue.");
     } else {
         text += ready ? QStringLiteral("enabled to run") : QStringLiteral("not enabled");
         if (ready && !WarningsExist && !NoticesExist) {

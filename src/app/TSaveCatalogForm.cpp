@@ -11,7 +11,7 @@
 TSaveCatalogForm::TSaveCatalogForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SaveCatalogForm"));
-    setWindowTitle(QStringLiteral("SaveCatalogForm"));
+    setWindowTitle(QStringLiteral("Save Touchdown Catalogs"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("Save touchdown catalogs generated this session?"), this);

@@ -23,7 +23,8 @@ bool WriteAutomationExample(const std::string& folder, std::string& error)
         return false;
     }
     auto project = std::make_unique<TProject>(800, 600);
-    auto* server = new TRealTimeAutomationServer(project.get(), TPoint{60, 60});
+    // Clear of the compass in the map's top left corner.
+    auto* server = new TRealTimeAutomationServer(project.get(), TPoint{110, 60});
     if (!server->RealTimeSetChannelCount(FieldExampleColumnCount) ||
         !BuildFieldExampleSite(*project, server, AutomationExampleOutputName)) {
         error = "Unable to build the automation example.";

@@ -249,7 +249,8 @@ bool WriteFieldExample(const std::string& folder, std::string& error)
         return false;
     }
     auto project = std::make_unique<TProject>(800, 600);
-    auto* input = new TInputDataFile(project.get(), TPoint{60, 60});
+    // Clear of the compass in the map's top left corner.
+    auto* input = new TInputDataFile(project.get(), TPoint{110, 60});
     input->SetFileName(FieldExampleDataName);
     input->HeaderLineCount = 1;
     input->SetChannelCount(FieldExampleColumnCount);

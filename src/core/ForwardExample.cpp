@@ -95,7 +95,8 @@ bool BuildForwardProject(TProject& project)
     project.MapGrid->SetGridSpacing(20.0);
     project.MapSurface->SetZo(FieldExampleZo);
 
-    auto* input = new TInputDataFile(&project, TPoint{60, 60});
+    // Clear of the compass in the map's top left corner.
+    auto* input = new TInputDataFile(&project, TPoint{110, 60});
     input->SetFileName(ForwardExampleDataName);
     input->HeaderLineCount = 1;
     input->SetChannelCount(ForwardColumnCount);

@@ -67,6 +67,7 @@ TChartRecorder::TChartRecorder(TProject* project, TPoint position) : TFileDataDe
     Name = UniqueObjectName(RecorderTypeName);
     SetErrorCode(NoFileNameError, false);
     UpdateErrorList();
+    EvaluateFileWarning();
     AddToProject(true);
 }
 
@@ -229,6 +230,7 @@ void TChartRecorder::SetShowAllSteps(bool on)
 void TChartRecorder::SetSaveToFile(bool on)
 {
     SetFlag(SaveToFile, on);
+    EvaluateFileWarning();
 }
 
 void TChartRecorder::SetShowLine(bool on)
@@ -591,7 +593,21 @@ void TChartRecorder::SetFileName(const std::string& path)
         return;
     FullPath = path;
     SplitFullPath();
+    EvaluateFileWarning();
     MarkChanged(FileNameChanged, true);
+}
+
+void TChartRecorder::EvaluateFileWarning()
+{
+    SetWarningCode(NoFileToSaveWarning, SaveToFile && FullPath.empty());
+}
+
+void TChartRecorder::AppendWarningMessages(TStringList& list) const
+{
+    TFileDataDevice::AppendWarningMessages(list);
+    if (Enabled && WarningCodes.Has(NoFileToSaveWarning))
+        list.AddObject(Name + ": \"Save data to file\" is ticked but no file name is given; the data will not be saved.",
+                       this);
 }
 
 void TChartRecorder::OpenFile()

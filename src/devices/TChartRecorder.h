@@ -55,8 +55,11 @@ public:
     void OpenFile() override;
     void CloseFile() override;
     void FinishOutput() override;
-    // A recorder needs no file: an empty name is no error.
+    // A recorder needs no file: an empty name is no error, but with "Save data to file" ticked it is a
+    // warning, so that the user hears before Run that nothing will be saved.
     void SetFileName(const std::string& path) override;
+    static constexpr int NoFileToSaveWarning = 58;
+    void AppendWarningMessages(TStringList& list) const override;
     // The 15 inputs stay; 0 disconnects them all.
     void SetChannelCount(int count) override;
 
@@ -142,6 +145,7 @@ private:
     void WriteStepLine();
     void WriteHeader();
     void SetFlag(bool& field, bool on);
+    void EvaluateFileWarning();
     void SetChoice(int32_t& field, int32_t value);
 
     std::array<std::vector<double>, InputCount> SeriesValues;

@@ -503,6 +503,12 @@ void TMOSurfaceLayerModelForm::OverrideMaximumZoCBClick()
 
 // ---- Selection modes ---------------------------------------------------------------------------------------
 
+QString TMOSurfaceLayerModelForm::AutomaticSourceHint()
+{
+    return QStringLiteral("Chosen automatically from the instruments on the map, which feed the model; the source "
+                          "selection set to Manual lets you choose here.");
+}
+
 void TMOSurfaceLayerModelForm::ACBClick()
 {
     for (TRadioGroup* group : {PDSRG, DDSRG, SDSRG})
@@ -531,7 +537,10 @@ void TMOSurfaceLayerModelForm::ApplyParameterMode()
     for (QWidget* w : std::initializer_list<QWidget*>{UStarComboBox, UStarSensorComboBox, ParametersSonicGroupBox,
                                                       ParametersProfileGroupBox, ParametersRiProfileGB,
                                                       StabilityComboBox})
+    {
         w->setEnabled(manual && (w != UStarSensorComboBox || HasSourceObjects(UStarSensorComboBox)));
+        w->setToolTip(manual ? QString() : AutomaticSourceHint());
+    }
     RefreshVisibility();
 }
 

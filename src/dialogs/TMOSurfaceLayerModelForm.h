@@ -144,6 +144,8 @@ private:
     int ProfileZoItem() const;
     void ZoNEValueUpdate();
     void OverrideMaximumZoCBClick();
+    // Why a control is greyed while its sources are chosen automatically.
+    static QString AutomaticSourceHint();
     void ApplyParameterMode();
     void ApplyDirectionMode();
     void ApplyStatisticsMode();

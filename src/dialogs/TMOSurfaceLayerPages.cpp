@@ -227,7 +227,7 @@ void TMOSurfaceLayerModelForm::MOLengthEditExit()
         length = InfiniteLength + 0.001;
     } else {
         CurrentPrompter().MessageBox("'" + text.toStdString() + "' is not a valid number (or infinite).",
-                                     ProductPrefixText + "Error", Prompter::Buttons::OK, Prompter::Icon::None);
+                                     ErrorCaption, Prompter::Buttons::OK, Prompter::Icon::None);
         MOLengthEdit->setText(QStringLiteral("Infinite"));
         return;
     }
@@ -392,6 +392,8 @@ void TMOSurfaceLayerModelForm::ApplyDirectionMode()
     DirectionCheckListBox->setVisible(sensors);
     DirectionComboBox->setEnabled(manual);
     DirectionCheckListBox->setEnabled(manual);
+    for (QWidget* w : std::initializer_list<QWidget*>{DirectionComboBox, DirectionCheckListBox})
+        w->setToolTip(manual ? QString() : AutomaticSourceHint());
     RefreshAveraging();
     RefreshColors();
 }
@@ -555,6 +557,8 @@ void TMOSurfaceLayerModelForm::ApplyStatisticsMode()
         MomentsCombo[row]->setEnabled(manual);
         SensorBox[row]->setEnabled(manual);
         SonicBox[row]->setEnabled(manual);
+        for (QWidget* w : std::initializer_list<QWidget*>{MomentsCombo[row], SensorBox[row], SonicBox[row]})
+            w->setToolTip(manual ? QString() : AutomaticSourceHint());
         SetButtonCaption(row);
     }
     RefreshColors();

@@ -90,7 +90,8 @@ QWidget* TPointSourceFormBase::MakePropertiesPage()
     grid->addWidget(DCB, 2, 3);
     grid->addWidget(MakeLabel(page, "Label3", QStringLiteral("Group index:")), 3, 0);
     // A signed number: whatever is typed is rounded to the group's number, and below 1 means none.
-    GINE = MakeNumberEdit(page, {"GINE", esDouble, 2, 2, true, false});
+    // Shown as the whole number it stands for.
+    GINE = MakeNumberEdit(page, {"GINE", esDouble, 0, 2, false, false});
     grid->addWidget(GINE, 3, 1);
     ShowGroupIDCB = new QCheckBox(QStringLiteral("Display on map"), page);
     ShowGroupIDCB->setObjectName(QStringLiteral("ShowGroupIDCB"));

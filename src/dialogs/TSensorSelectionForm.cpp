@@ -105,7 +105,7 @@ TSensorSelectionForm::TSensorSelectionForm(QWidget* parent, TSensorPlatform* pla
     NP->setEnabled(PointPlatform);
 
     OutputModeRG = new TRadioGroup(this, "OutputModeRG", QStringLiteral("Output mode"),
-                                   {QStringLiteral("&Given"), QStringLiteral("&Unknown")}, 2);
+                                   {QStringLiteral("&Measured"), QStringLiteral("&Unknown")}, 2);
     OutputModeRG->SetItemIndex(PointPlatform ? 0 : 1);
     OutputModeRG->setEnabled(PointPlatform);
 

@@ -1,5 +1,7 @@
 #include "dispersion/TBackwardLSModel.h"
 
+#include "dispersion/ModelIcons.h"
+#include "mapobjects/TCanvas.h"
 #include "atmosphere/StabilityClasses.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
@@ -119,6 +121,8 @@ void TBackwardLSModel::RestoreFactoryDefaults()
 
 void TBackwardLSModel::SetIdentity()
 {
+    Width = BackwardModelIcon().width();
+    Height = BackwardModelIcon().height();
     Kind = KindCode(TKind::BackwardLSModel);
     Layer = 3;
     ClockedKind = ClockedKindCode::BackwardModel;
@@ -654,6 +658,9 @@ void TBackwardLSModel::Calculate(float)
         return;
     }
     StepFailed = false;
+    // The touchdowns of the last placement give way to this one's.
+    if (Project->ClearTouchdownMarks())
+        Project->RedrawMap();
     Display.emplace(*Project);
     Project->SetStatusMessage("Backward LS Model: Activated.");
     Project->SetProgress(0);
@@ -901,6 +908,10 @@ bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor,
             PrepareCatalogSpecifier(z);
         Generating = !manager->FindCatalog(Specifier, tolerances);
         const bool generated = Generating;
+        // The panel says what the model does through the long work that follows.
+        ShellView& view = CurrentShellView();
+        if (view.InfoPanelVisible() && view.InfoPanelObject() == this)
+            view.UpdateInfo();
         if (Generating && !GenerateCatalogFor(*manager, point))
             return false;
         Generating = false;
@@ -941,6 +952,7 @@ bool TBackwardLSModel::GenerateCatalogFor(TCatalogManager& manager, const TSenso
     // The new touchdowns are shown laid out for the point that asked for them.
     GenerationFrame = MakePlacementFrame(WindDirection, CompassAngle, MetresPerPixel, point.x, point.y);
     GeneratedShown = 0;
+    GenerationBatches = 0;
     auto previous = manager.TouchdownsGenerated;
     manager.TouchdownsGenerated = [previous](TMapObject* model, std::span<const TTouchdown> batch, int32_t trajectory) {
         if (auto* requester = dynamic_cast<TBackwardLSModel*>(model))
@@ -978,6 +990,7 @@ bool TBackwardLSModel::GenerateCatalogFor(TCatalogManager& manager, const TSenso
 bool TBackwardLSModel::PlaceTouchdowns(double x, double y, std::vector<double>& sums)
 {
     CurrentEventPump().ProcessMessages();
+    CurrentShellView().SetRunText(TRunText::EstimatedTime, " ");
     if (!ContinueFlag())
         return false;
     TPlacementFrame frame = MakePlacementFrame(WindDirection, CompassAngle, MetresPerPixel, x, y);
@@ -1008,8 +1021,20 @@ bool TBackwardLSModel::PlaceTouchdowns(double x, double y, std::vector<double>& 
     view.SourceColors = colors;
     // The View item is asked once per placement: the marks cost nothing while it is unticked.
     const bool show = Display.has_value() && Display->Wanted();
+    // Within the point's placement too, Pause holds it and Stop ends it: a large catalog takes seconds.
+    PlacedShare = 0.0;
+    const auto between = [this](double done) {
+        PlacedShare = done;
+        CurrentEventPump().ProcessMessages();
+        if (Session().Project.SimulationPaused && ContinueFlag())
+            Project->WaitWhilePaused();
+        return ContinueFlag();
+    };
     TPlacementResult result =
-        PlaceTouchdownsOnMask(Touchdowns, frame, view, ParticleNumber, GroupNumber, Threads, nullptr, show);
+        PlaceTouchdownsOnMask(Touchdowns, frame, view, ParticleNumber, GroupNumber, Threads, nullptr, show, between);
+    PlacedShare = 1.0;
+    if (result.Status == TPlacementStatus::Cancelled && !ContinueFlag())
+        return false;
     if (result.Status != TPlacementStatus::Done) {
         FailStep(": touchdowns could not be placed.");
         return false;
@@ -1044,6 +1069,14 @@ bool TBackwardLSModel::PlaceTouchdowns(double x, double y, std::vector<double>& 
 
 void TBackwardLSModel::OnTouchdownsGenerated(std::span<const TTouchdown> batch)
 {
+    // The estimated time of the catalog, from the share of its particles done so far.
+    ShellView& shell = CurrentShellView();
+    if (!batch.empty() && Specifier.ParticleCount > 0 && ++GenerationBatches % 4 == 0) {
+        const double progress = 100.0 * batch.back().ParticleIndex / Specifier.ParticleCount;
+        if (progress > 0.0)
+            shell.SetRunText(TRunText::EstimatedTime,
+                             FormatDuration(RoundHalfAway(shell.ElapsedSimulationSeconds() * 100.0 / progress)));
+    }
     if (!Display.has_value() || !Display->Wanted() || SourceMask.isNull())
         return;
     const uint32_t base = BaseMaskValue();
@@ -1057,4 +1090,20 @@ void TBackwardLSModel::OnTouchdownsGenerated(std::span<const TTouchdown> batch)
             Project->WaitWhilePaused();
     }
     Display->Flush();
+}
+
+void TBackwardLSModel::Draw(QPainter* painter)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(Position.x, Position.y, BackwardModelIcon());
+}
+
+void TBackwardLSModel::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left - 4, rect.top - 8, BackwardModelIcon());
 }

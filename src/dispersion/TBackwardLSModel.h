@@ -97,6 +97,9 @@ public:
 
     // ---- Overrides ----
     void ShowPropertiesDialog(bool flag) override;
+    // The model's picture at its place on the map, and in lists.
+    void Draw(QPainter* painter) override;
+    void DrawIcon(QPainter* painter, const TRect& rect) override;
     void MapResized(int width, int height) override;
     void OnResetRequest() override;
     void OnClockEvent(float time, uint8_t pass) override;
@@ -120,6 +123,8 @@ public:
     QImage TouchedMask;
     // Worker threads of the placement (0: every core); the results never depend on it.
     int Threads = 0;
+    // How far the placement of the current point has come (0 to 1), while Pause holds it or Stop ends it.
+    double PlacedShare = 0.0;
 
 private:
     void SetIdentity();
@@ -161,6 +166,8 @@ private:
     std::optional<TTouchdownDisplay> Display;
     TPlacementFrame GenerationFrame;
     int64_t GeneratedShown = 0;
+    // Batches of the catalog being generated: every fourth updates the estimated time.
+    int64_t GenerationBatches = 0;
 };
 
 template <> TChangeInterest HeardChangesOf<TBackwardLSModel>();

@@ -342,7 +342,7 @@ TTouchdownGenerator::Outcome TCatalogManager::GenerateCatalog(TCatalogSpecifier&
         TouchdownGenerator->LastMessage = "there is no catalog folder.";
     } else
         outcome = TouchdownGenerator->GenerateTouchdowns(required, 50);
-    view.StartSimulationClock();
+    view.ResetSimulationClock();
     Generating = false;
     Busy = false;
     if (RefreshWindow && StoredCatalogsUsed())

@@ -1,5 +1,6 @@
 #include "dispersion/TForwardLSModel.h"
 
+#include "dispersion/ModelIcons.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TSensorLocation.h"
@@ -98,6 +99,8 @@ TVolumeCentre ToWindFrame(double dx, double dy, double z, double theta, double m
 
 void TForwardLSModel::SetIdentity()
 {
+    Width = ForwardModelIcon().width();
+    Height = ForwardModelIcon().height();
     Kind = KindCode(TKind::ForwardLSModel);
     Layer = ModelLayer;
     ClockedKind = ClockedKindCode::ForwardModel;
@@ -607,6 +610,10 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     Project->SetStatusMessage(Name + ": calculating for z = " + FormatValue(ReleaseHeight) + " m");
     view.SetProgress(0);
     view.StartSimulationClock();
+    view.SetRunText(TRunText::EstimatedTime, "T.B.D.");
+    // Without the tables the source's start is where the long work begins: the panel says so.
+    if (!precalculated && view.InfoPanelVisible() && view.InfoPanelObject() == this)
+        view.UpdateInfo();
 
     MOLength = layerModel.GetMOLength();
     Stability16 = 16.0 / MOLength;
@@ -667,8 +674,13 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return cancel.load();
     };
+    int reports = 0;
     const auto whileWaiting = [&](double done) {
         view.SetProgress(static_cast<int>(done * 100.0));
+        // The estimated time of the source from the share of its particles tracked so far.
+        if (done > 0.0 && ++reports % 4 == 0)
+            view.SetRunText(TRunText::EstimatedTime,
+                            FormatDuration(static_cast<int64_t>(view.ElapsedSimulationSeconds() / done)));
         CurrentEventPump().ProcessMessages();
         if (!Continuing())
             cancel.store(true);
@@ -789,4 +801,20 @@ void TForwardLSModel::StoreResults()
         }
         store(sensor->GetRecord(0), values);
     }
+}
+
+void TForwardLSModel::Draw(QPainter* painter)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(Position.x, Position.y, ForwardModelIcon());
+}
+
+void TForwardLSModel::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left - 4, rect.top - 4, ForwardModelIcon());
 }

@@ -79,6 +79,9 @@ public:
     friend TChangeInterest HeardChangesOf<TForwardLSModel>();
     void WriteSummary(TStringList& list) const override;
     void ShowPropertiesDialog(bool flag) override;
+    // The model's picture at its place on the map, and in lists.
+    void Draw(QPainter* painter) override;
+    void DrawIcon(QPainter* painter, const TRect& rect) override;
 
     // ---- The run, in its parts ----
     void BuildWindProfileTable();

@@ -1,5 +1,7 @@
 #include "dispersion/TLSAlgebraEngine.h"
 
+#include "dispersion/ModelIcons.h"
+#include "mapobjects/TCanvas.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
 #include "dispersion/TBackwardLSModel.h"
@@ -69,6 +71,8 @@ int32_t IndependentCount(const std::vector<TLSAlgebraSource*>& sources, int trac
 
 void TLSAlgebraEngine::SetIdentity()
 {
+    Width = AlgebraEngineIcon().width();
+    Height = AlgebraEngineIcon().height();
     Kind = KindCode(TKind::LSAlgebraEngine);
     Layer = 5;
     ClockedKind = ClockedKindCode::AlgebraEngine;
@@ -154,7 +158,8 @@ void TLSAlgebraEngine::SetInputs(std::unique_ptr<TLSAlgebraInputs> inputs)
 
 void TLSAlgebraEngine::ShowPropertiesDialog(bool flag)
 {
-    if (Project == nullptr || (Project->MapTool != ToolCode(TMapTool::Pointer) && !flag))
+    // The summary edits nothing: after a completed run, while the pointer tool is locked, it opens too.
+    if (Project == nullptr || (Project->MapTool != ToolCode(TMapTool::Pointer) && !flag && !Session().Project.SimulationDone))
         return;
     CurrentDialogService().Execute("TLSAEDataForm", *this, flag);
 }
@@ -1137,4 +1142,20 @@ void TLSAlgebraEngine::WriteSummary(TStringList& list) const
             list.Add(IndentText + "Solution will be least-squares fit", AlgebraGreenLineTag);
         }
     }
+}
+
+void TLSAlgebraEngine::Draw(QPainter* painter)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(Position.x, Position.y, AlgebraEngineIcon());
+}
+
+void TLSAlgebraEngine::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    if (painter == nullptr)
+        return;
+    TCanvas canvas(*painter);
+    canvas.Draw(rect.left - 4, rect.top - 8, AlgebraEngineIcon());
 }

@@ -59,6 +59,9 @@ public:
     // ---- Overrides, in slot order ----
     // The LS algebra summary window, modal, with the pointer tool or when asked for.
     void ShowPropertiesDialog(bool flag) override;
+    // The model's picture at its place on the map, and in lists.
+    void Draw(QPainter* painter) override;
+    void DrawIcon(QPainter* painter, const TRect& rect) override;
     void DefineChannels() override;
     void OnResetRequest() override;
     void Write(TProjectStream& stream) const override;

@@ -44,6 +44,8 @@ void TTouchdownDisplay::Show(int px, int py, bool received)
         Covered[static_cast<std::size_t>(py) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(px)] != 0)
         return;
     const QRgb color = received ? ReceivedColor : OtherColor;
+    // Kept for the redraws that follow: the map shows the step's touchdowns until the next one.
+    Project.KeepTouchdownMark(px, py, color);
     const double zoom = Project.Zoom;
     if (zoom >= 0.999 && zoom <= 1.001) {
         QImage& bitmap = Project.MapBitmap;

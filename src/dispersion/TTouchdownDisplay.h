@@ -3,7 +3,8 @@
 // "Particle &Touchdowns" is ticked: a touchdown that a source received is red, any other light grey. At a
 // zoom of 1 the pixel goes into the map bitmap and the window; at any other zoom only the window shows it,
 // at the map pixel times the zoom. Where a visible object lies (its region) no touchdown is drawn, so the
-// icons and labels stay readable.
+// icons and labels stay readable. The project keeps what was shown, so that the map draws it again after
+// the step ends, until the next placement or Rewind.
 //
 // The region of the visible objects is rasterised once per run, the first time a touchdown is shown: the
 // test per touchdown is one lookup.

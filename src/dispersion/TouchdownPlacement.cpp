@@ -5,6 +5,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -117,7 +118,8 @@ double UpwindLimit(std::span<const TPixel> corners, double cosPhi, double sinPhi
 
 TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, const TPlacementFrame& frame,
                                        const TSourceMaskView& mask, int32_t particles, int32_t groups, int threads,
-                                       const volatile bool* cancel, bool marks)
+                                       const volatile bool* cancel, bool marks,
+                                       const std::function<bool(double)>& between)
 {
     TPlacementResult result;
     const std::size_t sources = mask.SourceColors.size();
@@ -150,21 +152,36 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
     };
 
     const int wanted = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (wanted == 1 || blockCount == 1) {
-        for (std::size_t b = 0; b < blockCount; ++b) {
-            work(b);
-            if (blocks[b].Ended)
-                break;
+    // Without a listener all blocks make one round; the rounds change nothing of the sums, which are
+    // added in block order below.
+    const std::size_t round = between ? static_cast<std::size_t>(wanted) : blockCount;
+    std::optional<tbb::task_arena> arena;
+    for (std::size_t start = 0; start < blockCount; start += round) {
+        const std::size_t end = std::min(blockCount, start + round);
+        if (wanted == 1 || end - start == 1) {
+            for (std::size_t b = start; b < end; ++b) {
+                work(b);
+                if (blocks[b].Ended)
+                    break;
+            }
+        } else {
+            if (!arena)
+                arena.emplace(wanted);
+            arena->execute([&] {
+                tbb::parallel_for(tbb::blocked_range<std::size_t>(start, end, 1),
+                                  [&](const tbb::blocked_range<std::size_t>& r) {
+                                      for (std::size_t b = r.begin(); b != r.end(); ++b)
+                                          work(b);
+                                  });
+            });
         }
-    } else {
-        tbb::task_arena arena(wanted);
-        arena.execute([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, blockCount, 1),
-                              [&](const tbb::blocked_range<std::size_t>& r) {
-                                  for (std::size_t b = r.begin(); b != r.end(); ++b)
-                                      work(b);
-                              });
-        });
+        bool ended = false;
+        for (std::size_t b = start; b < end; ++b)
+            ended = ended || (!blocks[b].Skipped && blocks[b].Ended);
+        if (ended || end == blockCount)
+            break;
+        if (between && !between(static_cast<double>(end) / static_cast<double>(blockCount)))
+            break; // the blocks not worked stay skipped: the placement is cancelled
     }
 
     // Blocks in their order, up to the one that met the catalog's end.

@@ -17,6 +17,7 @@
 #include "dispersion/TTouchdown.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -97,10 +98,14 @@ int GroupOfParticle(int64_t particleIndex, int64_t particles, int groups);
 double UpwindLimit(std::span<const TPixel> corners, double cosPhi, double sinPhi);
 
 // Places every touchdown and returns the scaled sums. `threads` 0 uses every core; `cancel` (may be null)
-// is read once per block; with `marks` the result also lists the touchdowns on the mask.
+// is read once per block; with `marks` the result also lists the touchdowns on the mask. With `between`,
+// the blocks go in rounds of one block per thread, and between two rounds the calling thread hears the
+// fraction done (there it may let events through and wait while paused); false from it cancels the rest.
+// A block holds fewer than 10,000 touchdowns, so that a single thread hears of a pause that often.
 TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, const TPlacementFrame& frame,
                                        const TSourceMaskView& mask, int32_t particles, int32_t groups, int threads = 0,
-                                       const volatile bool* cancel = nullptr, bool marks = false);
+                                       const volatile bool* cancel = nullptr, bool marks = false,
+                                       const std::function<bool(double)>& between = {});
 
 // The average over the n measuring points of a linear platform, into sums[0]: each point's sums are
 // scaled by U0/Uj (Uj its wind speed, weight 1 when Uj <= 0) so that they stand for the wind at point 0,
@@ -109,4 +114,4 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
 bool AverageOverPlatform(std::vector<std::vector<double>>& sums, std::span<const double> speeds);
 
 // Touchdowns per block: fixed, so that the split (and the sums) never depend on the thread count.
-inline constexpr std::size_t PlacementBlockSize = 16384;
+inline constexpr std::size_t PlacementBlockSize = 8192;

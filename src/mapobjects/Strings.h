@@ -42,12 +42,17 @@ inline const std::string FalseText = "false";
 inline const std::string ProductPrefixText = "Vortisan ";
 inline const std::string ProductCaptionText = ProductPrefixText + "- "; // "Vortisan - "
 inline const std::string ErrorWordText = "Error ";
-// The prefix ends with a blank and each suffix begins with one: two blanks before the dash.
-inline const std::string QueryCaption = ProductPrefixText + " - Query";
-inline const std::string NoticeCaption = ProductPrefixText + " - Notice";
-inline const std::string WarningCaption = ProductPrefixText + " - Warning";
-inline const std::string ErrorCaption = ProductPrefixText + " - Error";
-inline const std::string FileErrorCaption = ProductPrefixText + " - File Error";
+// The captions of the program's message boxes: "Vortisan - Query" and so on.
+inline const std::string QueryCaption = ProductCaptionText + "Query";
+inline const std::string NoticeCaption = ProductCaptionText + "Notice";
+inline const std::string WarningCaption = ProductCaptionText + "Warning";
+inline const std::string ErrorCaption = ProductCaptionText + "Error";
+inline const std::string FileErrorCaption = ProductCaptionText + "File Error";
+// The question before an output file is replaced; it names the file, since a project may write several.
+inline std::string OverwriteQuestion(const std::string& path)
+{
+    return "Overwrite existing output file?\n'" + path + "'";
+}
 inline const std::string UnspecifiedErrorText = "unspecified run-time error occurred;";
 
 // Counts below 11 are spelled with these words in messages.

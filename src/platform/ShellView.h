@@ -139,6 +139,8 @@ public:
     virtual void StartSimulationClock() {}
     // Stops the elapsed-time clock and shows it as not yet known.
     virtual void ResetSimulationClock() {}
+    // The seconds the elapsed-time clock has counted; the models estimate their remaining time from it.
+    virtual int ElapsedSimulationSeconds() const { return 0; }
 
     // The text of an abort caused by an exception during a run.
     virtual void AbortSimulation(const std::string& /*text*/) {}
@@ -334,6 +336,7 @@ public:
     void ShowRunStateNotice(bool show, const std::string& text, bool showActivity, const QColor& color) override;
     void SetRunStateNoticeVisible(bool visible) override { RunPanels[TRunPanel::RunStateNotice] = visible; }
     void SetProgress(int position) override { Progress = position; }
+    int ElapsedSimulationSeconds() const override { return ElapsedSeconds; }
     void Beep(SystemSound sound) override { Beeps.push_back(sound); }
     bool BatchMode() const override { return BatchModeOn; }
     std::string CurrentProjectFileName() const override { return ProjectFileName; }
@@ -457,6 +460,7 @@ public:
     int ScrollBoxWidth = 800;
     int ScrollBoxHeight = 600;
     int MapRepaints = 0;
+    int ElapsedSeconds = 0;
     int ControlWidth = 0;
     int ControlHeight = 0;
     struct ZoomDisplayRecord

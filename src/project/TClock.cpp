@@ -305,6 +305,9 @@ void TClock::ShowRunningStatus()
     view.ShowRunStateNotice(true, text, false, RunStateColor::Aqua);
     if (Project != nullptr)
         Project->SetProgress(0);
+    // The elapsed-time clock counts from here, whatever it counted before.
+    view.ResetSimulationClock();
+    view.StartSimulationClock();
     view.SetRunText(TRunText::ElapsedTime, "0:00");
     view.SetRunText(TRunText::EstimatedTime, "T.B.D.");
     PumpMessages();
@@ -395,6 +398,12 @@ void TClock::StartRun()
     // Stop works from the start: a device that cannot open its file at run event 0 stops the run as
     // the Stop button does.
     view.SetRunCommandEnabled(TRunCommand::Stop, true);
+    // Every run start asks afresh before an output file is replaced, however the last run ended (one cut
+    // short at its start never heard the start event that clears the question).
+    flags.Devices.OverwriteAsked = false;
+    flags.Devices.OverwriteAnswer = 1; // OK
+    flags.PlatformOverwriteAsked = false;
+    flags.PlatformOverwriteAnswer = 6; // Yes
     BroadcastRunEvent(RunEvent::Initialised, 0);
     BroadcastRunEvent(RunEvent::Started, 0);
     view.SetRunCommandEnabled(TRunCommand::Pause, !view.BatchMode(), TCommandControls::Button);
@@ -488,6 +497,7 @@ void TClock::RunSimulation()
             EndStoppedRun();
         } else {
             if (flags.SingleStepMode) {
+                view.StopSimulationClock();
                 BroadcastRunEvent(RunEvent::StepPaused, 0);
                 ShowStepCompleteStatus();
                 if (Session().Program.Sound.OnStep)
@@ -524,6 +534,7 @@ void TClock::CompleteSimulation()
     NoMoreSteps = true;
     RecomputePassEvents();
     ++RunGeneration;
+    CurrentShellView().StopSimulationClock();
     BroadcastRunEvent(RunEvent::Completed, 0);
     if (Project != nullptr) {
         Project->SetStatusMessage("Simulation is complete.");
@@ -684,8 +695,12 @@ void TClock::Rewind()
     NoMoreSteps = true;
     RecomputePassEvents();
     ++RunGeneration;
+    CurrentShellView().StopSimulationClock();
     UpdateRunControls();
     BroadcastRunEvent(RunEvent::Rewound, 0);
+    // The touchdowns of the run's last step go with it.
+    if (Project != nullptr && Project->ClearTouchdownMarks())
+        Project->PostMessage(WM_USER_REPAINT);
     ShellView& view = CurrentShellView();
     view.SetUseFilesEnabled(CurrentDataSources().AnyFileDataDevice());
     view.SetRunStateNoticeVisible(false);

@@ -118,6 +118,12 @@ public:
     // Makes the window show the colour at control pixel (x, y) until the next redraw, whatever the map
     // shows there (the overlay takes the colour inverted against the map). Outside the visible part nothing.
     void ShowWindowPixel(int x, int y, QRgb color);
+    // Touchdowns the backward model showed in its last placement, kept so that every redraw of the map
+    // draws them again (while View > "Particle Touchdowns" is ticked) until the next placement or Rewind.
+    void KeepTouchdownMark(int x, int y, QRgb color);
+    // Forgets the kept touchdowns; true when there were any (the map then needs a redraw).
+    bool ClearTouchdownMarks();
+    bool HasTouchdownMarks() const { return !TouchdownMarks.isNull(); }
     // Redraws every object, then every outline, inside the rectangle (map pixels) only, and paints.
     void RepaintRect(const TRect& rect);
     void SetZoom(float factor);
@@ -379,6 +385,8 @@ private:
     QImage VisibleMapImage(int textLeft, bool textAtBottom, const std::vector<std::string>& lines) const;
     QImage PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom, const std::vector<std::string>& lines);
 
+    // The kept touchdowns in map pixels, transparent where none landed; null when none are kept.
+    QImage TouchdownMarks;
     // The window overlay: marks in control pixels over OverlayArea, the visible part of the control.
     QImage WindowOverlay;
     QRect OverlayArea;

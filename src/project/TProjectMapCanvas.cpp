@@ -158,6 +158,14 @@ void TProject::DrawObjects(TCanvas& canvas)
         object->Redraw(&painter);
         painter.restore();
     }
+    // The kept touchdowns lie over the map between the objects (they were never drawn under one).
+    if (!TouchdownMarks.isNull() && painter.device() == &MapBitmap && TouchdownMarks.size() == MapBitmap.size() &&
+        CurrentShellView().IsMenuItemChecked("VTDMI")) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, TouchdownMarks);
+        painter.restore();
+    }
     for (TMapObject* object : objects) {
         painter.save();
         object->RedrawOutline();
@@ -269,6 +277,26 @@ void TProject::ShowWindowPixel(int x, int y, QRgb color)
     const QRgb shown = MapBitmap.pixel(std::max(mx, 0), std::max(my, 0));
     WindowOverlay.setPixel(x - OverlayArea.left(), y - OverlayArea.top(),
                            OverlayEmpty | ((shown ^ color) & 0x00FFFFFFu));
+}
+
+void TProject::KeepTouchdownMark(int x, int y, QRgb color)
+{
+    if (x < 0 || y < 0 || x >= MapWidth || y >= MapHeight)
+        return;
+    if (TouchdownMarks.size() != QSize(MapWidth, MapHeight)) {
+        TouchdownMarks = QImage(MapWidth, MapHeight, QImage::Format_ARGB32);
+        if (TouchdownMarks.isNull())
+            return;
+        TouchdownMarks.fill(Qt::transparent);
+    }
+    TouchdownMarks.setPixel(x, y, color | 0xFF000000u);
+}
+
+bool TProject::ClearTouchdownMarks()
+{
+    const bool had = !TouchdownMarks.isNull();
+    TouchdownMarks = QImage();
+    return had;
 }
 
 QImage TProject::ComposeScreen()

@@ -96,6 +96,10 @@ void TProjectStatus::SetSimulationReady(bool ready)
         view.UpdateStatus();
     if (Project != nullptr && Project->NotifyChanges && Project->Clock != nullptr)
         Project->Clock->UpdateRunControls();
+    // Run has just greyed: the window that says why opens by itself.
+    if (!ready && Project != nullptr && Project->NotifyChanges && Session().Project.SimulationAtRest &&
+        !view.BatchMode() && !view.StatusWindowVisible())
+        view.ShowStatusWindow(true);
 }
 
 void TProjectStatus::SetModelCount(int32_t count)

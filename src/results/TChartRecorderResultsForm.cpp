@@ -543,6 +543,10 @@ void TChartRecorderResultsForm::SetAxisRanges()
         }
     }
     LeftAxis->setRange(low, high);
+    // A range of the program's own choosing ends on round numbers, so that the ticks read plainly; the
+    // user's own limits stay as typed.
+    if (LeftAxis == LinearLeftAxis && (channel < 0 || AutoScaleCB->isChecked()))
+        LinearLeftAxis->applyNiceNumbers();
 }
 
 // ---- Steps shown ---------------------------------------------------------------------------------------

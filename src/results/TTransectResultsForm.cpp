@@ -216,6 +216,9 @@ void TTransectResultsForm::SetAxisRanges(double xMin, double xMax, double yMin, 
         yMax = yMin + 1;
     XAxis->setRange(xMin, xMax);
     YAxis->setRange(yMin, yMax);
+    // Ticks on round numbers.
+    XAxis->applyNiceNumbers();
+    YAxis->applyNiceNumbers();
 }
 
 void TTransectResultsForm::ApplyDisplaySwitches()

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 
 TEST(CommandLineTest, SwitchesAreRecognisedAndTheRestNamesTheProject)
@@ -109,4 +113,20 @@ TEST(CommandLineTest, HelpVersionAndRefusedLinesAreAnsweredAtOnce)
     std::ostringstream out, err;
     EXPECT_FALSE(AnswerCommandLine(ParseCommandLine({"site.vsx"}), out, err).has_value()) << "a project opens";
     EXPECT_FALSE(AnswerCommandLine(ParseCommandLine({"--batch", "b.vsq"}), out, err).has_value());
+}
+
+// Every switch the README shows the program started with is in the help text.
+TEST(CommandLineTest, TheHelpListsEverySwitchTheReadmeShows)
+{
+    std::ifstream readme(std::string(VORTISAN_TEST_DATA) + "/../../README.md");
+    ASSERT_TRUE(readme.good());
+    const std::string text((std::istreambuf_iterator<char>(readme)), std::istreambuf_iterator<char>());
+    const std::regex started("vortisan (--[a-z-]+)");
+    std::set<std::string> switches;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), started); it != std::sregex_iterator(); ++it)
+        switches.insert((*it)[1].str());
+    ASSERT_GE(switches.size(), 5u);
+    const std::string help = CommandLineUsage();
+    for (const std::string& name : switches)
+        EXPECT_NE(help.find("  " + name), std::string::npos) << name;
 }

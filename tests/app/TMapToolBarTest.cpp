@@ -243,6 +243,7 @@ TEST_F(TMapToolBarTest, TheOptionControlsFollowTheTool)
     pages->setCurrentIndex(TMapToolBar::EditTab);
     Click("RotateSB");
     EXPECT_FALSE(Control<QWidget>("RotationPanel")->isHidden());
+    EXPECT_EQ(Control<QLabel>("RotationUnitLabel")->text(), QString(QChar(0x00B0))) << "the degree sign";
     EXPECT_TRUE(Control<QWidget>("RescalePanel")->isHidden());
     Click("RescaleSB");
     EXPECT_TRUE(Control<QWidget>("RotationPanel")->isHidden());

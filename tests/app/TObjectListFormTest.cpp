@@ -6,9 +6,13 @@
 #include "controls/TInfoPanel.h"
 #include "app/TObjectListForm.h"
 #include "mapobjects/TDataBus.h"
+#include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/TKind.h"
+#include "platforms/TInstrumentTower.h"
+#include "mapobjects/TObjectList.h"
 #include "mapobjects/TObjectList.h"
 
+#include <QLabel>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTabWidget>
@@ -338,3 +342,53 @@ TEST_F(ObjectListProjectCloseTest, AProjectThatFailsToLoadLeavesNoItemsBehind)
 }
 
 } // namespace
+
+// After a completed run the algebra summary, which edits nothing, opens from the list; any other dialog
+// waits for Rewind, and the status line says so.
+TEST_F(TObjectListFormTest, AfterACompletedRunOnlyTheAlgebraSummaryOpensAndTheRestWaitsForRewind)
+{
+    std::vector<std::string> opened;
+    RegistryDialogService service;
+    for (const char* form : {"TTestBoxForm", "TLSAEDataForm"})
+        service.Register(form, [&opened, form](TMapObject&, bool) {
+            opened.push_back(form);
+            return false;
+        });
+    SetCurrentDialogService(&service);
+    new TDialogBox(&Project(), {300, 200}, "Mast");
+    if (FindMapObjectOfKind(TKind::LSAlgebraEngine) == nullptr)
+        new TLSAlgebraEngine(&Project());
+    ASSERT_NE(FindMapObjectOfKind(TKind::LSAlgebraEngine), nullptr);
+    const std::string engine = FindMapObjectOfKind(TKind::LSAlgebraEngine)->GetQualifiedName();
+    Session().Project.SimulationAtRest = false;
+    Session().Project.SimulationDone = true;
+    DoubleClickItem("OLB", engine);
+    EXPECT_EQ(opened, std::vector<std::string>{"TLSAEDataForm"});
+    DoubleClickItem("OLB", "Mast");
+    QApplication::processEvents();
+    EXPECT_EQ(opened, std::vector<std::string>{"TLSAEDataForm"});
+    EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("LegendLabel"))->text().toStdString(), " Use Rewind to continue.");
+    Session().Project.SimulationDone = false;
+    Session().Project.SimulationAtRest = true;
+}
+
+// Every line that shows a renamed object's name follows it: the object's own and any listed under it.
+TEST_F(TObjectListFormTest, RenamingAnObjectRenamesTheLinesThatShowItsName)
+{
+    auto* tower = new TInstrumentTower(&Project(), TPoint{400, 300});
+    const std::string towerName = tower->Name;
+    const auto towerLines = [&](const std::string& name) {
+        int count = 0;
+        for (const std::string& text : Texts("OLB"))
+            count += text == name ? 1 : 0;
+        return count;
+    };
+    const int shown = towerLines(towerName);
+    ASSERT_GE(shown, 1);
+    tower->SetName("North mast");
+    QApplication::processEvents();
+    EXPECT_EQ(towerLines(towerName), 0) << "no line keeps the old name";
+    EXPECT_EQ(towerLines("North mast"), shown);
+
+    ExpectOnlyLiveItems();
+}

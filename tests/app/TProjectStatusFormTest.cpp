@@ -3,10 +3,12 @@
 #include "MainFormFixture.h"
 
 #include "app/TProjectStatusForm.h"
+#include "devices/TChartRecorder.h"
 #include "mapobjects/MapObjectFixtures.h"
 #include "project/TProjectStatus.h"
 
 #include <QListWidget>
+#include <QTest>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -254,4 +256,59 @@ TEST_F(TProjectStatusFormLinesTest, ALongMessageCanBeScrolledToItsEnd)
     // The scroll bar reaches the end of the longest line.
     EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), needed);
     status->hide();
+}
+
+// A chart recorder that is to save its data but has no file to save them in says so before Run; a file
+// name, or "Save data to file" unticked, takes the warning away.
+TEST_F(TProjectStatusFormTest, AChartRecorderToSaveWithoutAFileNameIsWarnedOf)
+{
+    auto* recorder = new TChartRecorder(Form->GetProject(), TPoint{200, 200});
+    const std::string warning =
+        recorder->Name + ": \"Save data to file\" is ticked but no file name is given; the data will not be saved.";
+    const auto listed = [&] {
+        Status->UpdateStatus();
+        QApplication::processEvents();
+        for (int i = 0; i < List()->count(); ++i)
+            if (List()->item(i)->text().toStdString() == warning)
+                return List()->item(i)->data(TProjectStatusForm::SeverityRole).toInt();
+        return -1;
+    };
+    EXPECT_EQ(listed(), 1) << "a warning: the run may go on";
+    EXPECT_EQ(Panel(0), " Status:  Ready");
+    recorder->SetFileName(PathOf("chart.dat"));
+    EXPECT_EQ(listed(), -1);
+    recorder->SetFileName("");
+    EXPECT_EQ(listed(), 1);
+    recorder->SetSaveToFile(false);
+    EXPECT_EQ(listed(), -1);
+}
+
+// The explanation after a completed run is spelled right.
+TEST_F(TProjectStatusFormTest, TheExplanationOfACompletedRunSaysHowToGoOn)
+{
+    Session().Project.SimulationDone = true;
+    Status->UpdateStatus();
+    QApplication::processEvents();
+    EXPECT_NE(Status->Explanation().toStdString().find("completed.  Use Rewind to continue."), std::string::npos)
+        << Status->Explanation().toStdString();
+    Session().Project.SimulationDone = false;
+}
+
+// When Run greys because an object has an error, the window that says why opens by itself, once; closed
+// again, it stays closed while Run stays greyed.
+TEST_F(TProjectStatusFormTest, TheWindowOpensByItselfWhenRunGreys)
+{
+    Status->ShowStatus(false);
+    QApplication::processEvents();
+    ASSERT_FALSE(Status->isVisible());
+    ASSERT_TRUE(Button("RunSpeedButton")->isEnabled());
+    TTestObject* faulty = AddObject("Faulty");
+    faulty->SetErrorCode(20, true);
+    QTest::qWait(20);
+    EXPECT_FALSE(Button("RunSpeedButton")->isEnabled());
+    EXPECT_TRUE(Status->isVisible());
+    Status->ShowStatus(false);
+    AddObject("Faulty")->SetErrorCode(20, true);
+    QTest::qWait(20);
+    EXPECT_FALSE(Status->isVisible());
 }

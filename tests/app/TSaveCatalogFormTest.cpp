@@ -57,6 +57,7 @@ TEST_F(TSaveCatalogFormTest, AllKeepsNoneDeletesAndTheCloseBoxKeeps)
             auto* form = qobject_cast<TSaveCatalogForm*>(window);
             ASSERT_NE(form, nullptr);
             question = form->findChild<QLabel*>(QStringLiteral("Label1"))->text().toStdString();
+            EXPECT_EQ(form->windowTitle().toStdString(), "Save Touchdown Catalogs") << "a title, not a class name";
             if (std::string(c.Answer) == "close box")
                 form->close();
             else

@@ -2,19 +2,14 @@
 // examples, run without a person, and its output file holding the rate it was made with.
 #include "TestApp.h"
 
-#include "atmosphere/TAtmosphere.h"
-#include "atmosphere/TConcentrationField.h"
 #include "core/FieldExample.h"
-#include "dispersion/TLSModel.h"
-#include "platform/ShellView.h"
+#include "core/SmallFieldExample.h"
 #include "dispersion/TCatalogManager.h"
 #include "platform/SettingsStore.h"
 #include "project/ExampleProjects.h"
 #include "project/HeadlessBatch.h"
 #include "project/TBatchRunner.h"
 #include "project/TConfiguration.h"
-#include "project/TProject.h"
-#include "project/TProjectFile.h"
 #include "project/TSession.h"
 
 #include <QDir>
@@ -129,23 +124,8 @@ TEST_F(FieldExampleTest, ACopiedExampleRecoversTheRateOfTheForwardModelsData)
 void WriteAndRunSmallFieldExample(TConfiguration& configuration, const std::string& folder,
                                   std::unique_ptr<TCatalogManager>& catalogs)
 {
-    std::vector<std::string> written;
-    std::string error;
-    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample()})) << error;
-    const std::string project = folder + "/" + FieldExampleProjectName;
-    {
-        HeadlessShellView view;
-        view.ProjectFileName = project;
-        ShellViewScope scope(view);
-        std::unique_ptr<TProject> opened = OpenProjectFile(project, &error);
-        ASSERT_NE(opened, nullptr) << error;
-        auto* model = dynamic_cast<TLSModel*>(opened->Atmosphere->ConcentrationField->BackwardModel);
-        ASSERT_NE(model, nullptr);
-        model->SetParticleNumber(2000);
-        ASSERT_TRUE(SaveProjectFile(*opened, project, &error)) << error;
-        opened.reset();
-        Session().Reset();
-    }
+    WriteSmallFieldExample(folder);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_EQ(RunHeadlessBatch(configuration, folder + "/" + ExampleBatchFileName), TBatchResult::AllStepsRan);
     catalogs.reset(); // writes "list.dat"
 }

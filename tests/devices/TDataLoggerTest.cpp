@@ -134,7 +134,7 @@ TEST_F(TDataLoggerTest, OneOverwriteQuestionPerRunStartCoversEveryLogger)
     Prompts.ScriptAnswer(IDYES);
     Run();
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text, "Overwrite existing output file?");
+    EXPECT_EQ(Prompts.Messages()[0].Text, OverwriteQuestion(first)) << "it names the first file it found";
     EXPECT_EQ(Prompts.Messages()[0].Caption, QueryCaption);
     EXPECT_NE(ReadFile(first), "old a");
     EXPECT_NE(ReadFile(second), "old b");

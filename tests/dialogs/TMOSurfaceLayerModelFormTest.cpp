@@ -288,3 +288,22 @@ TEST_F(TMOSurfaceLayerModelFormScreenTest, DISABLED_TheWindModelDialogOnScreen)
 }
 
 } // namespace
+
+// While the sources are chosen automatically the source controls are greyed, and each says why; chosen by
+// hand they are live and say nothing.
+TEST_F(TMOSurfaceLayerModelFormTest, GreyedSourceControlsSayWhy)
+{
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "manual");
+        Model().SetAutoParameterSources(automatic);
+        Model().SetAutoDirectionSources(automatic);
+        TMOSurfaceLayerModelForm form(nullptr, &Model());
+        Show(&form);
+        for (const char* name : {"UStarComboBox", "DirectionComboBox"}) {
+            auto* control = Control<QWidget>(&form, name);
+            EXPECT_EQ(control->isEnabled(), !automatic) << name;
+            EXPECT_EQ(control->toolTip().contains(QStringLiteral("Chosen automatically")), automatic) << name;
+        }
+        Press(&form, "CancelButton");
+    }
+}

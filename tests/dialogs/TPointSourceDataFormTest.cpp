@@ -429,3 +429,19 @@ TEST_F(TPointSourceDataFormScreenTest, DISABLED_SeveralSourcesWithMixedValuesOnS
 }
 
 } // namespace
+
+// The group index is a whole number, and the dialog shows it as one.
+TEST_F(TPointSourceDataFormTest, TheGroupIndexShowsAsAWholeNumber)
+{
+    TPointSource* source = NewSource({200, 200});
+    {
+        TPointSourceDataForm form(nullptr, source);
+        Show(&form);
+        EXPECT_EQ(form.GINE->text().toStdString(), "0");
+    }
+    source->SetGroupIndex(3);
+    TPointSourceDataForm form(nullptr, source);
+    Show(&form);
+    EXPECT_EQ(form.GINE->text().toStdString(), "3");
+    source->SetGroupIndex(0);
+}

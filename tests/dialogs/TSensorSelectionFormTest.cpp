@@ -74,3 +74,13 @@ TEST_F(TSensorSelectionFormTest, CancelAddsNothingEvenAfterAKindWasChosen)
 }
 
 } // namespace
+
+// A sensor's mode reads as in every sensor dialog: Measured or Unknown.
+TEST_F(TSensorSelectionFormTest, TheOutputModeUsesTheWordsOfTheSensorDialogs)
+{
+    TSensorSelectionForm form(nullptr, PlatformWith(0));
+    Show(&form);
+    EXPECT_EQ(form.OutputModeRG->Button(0)->text().toStdString(), "&Measured");
+    EXPECT_EQ(form.OutputModeRG->Button(1)->text().toStdString(), "&Unknown");
+    Press(&form, "CancelButton");
+}

@@ -9,6 +9,8 @@
 #include "dispersion/TLSClassState.h"
 #include "dispersion/TTouchdownDisplay.h"
 #include "dispersion/TTouchdownGenerator.h"
+#include "dispersion/TouchdownPlacement.h"
+#include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
@@ -243,6 +245,110 @@ TEST_F(TBackwardLSModelTest, AMissingCatalogIsGenerated)
     // The next run finds the catalog made now.
     Run();
     EXPECT_EQ(Manager->GeneratedCount(), 1u);
+}
+
+// A pump that pauses the run as soon as a point's placement has begun and records, at each wait, how far
+// that placement had come and whether the point was stored; then it goes on, or stops the run.
+class TPlacementPausingPump : public EventPump
+{
+public:
+    TPlacementPausingPump(TBackwardLSModel*& model, TProject& project, bool stop)
+        : Model(model), Project(project), StopAtPause(stop)
+    {}
+    void ProcessMessages() override
+    {
+        if (Model != nullptr && Waits.empty() && Model->PlacedShare > 0.0 && Model->PlacedShare < 1.0)
+            Session().Project.SimulationPaused = true;
+    }
+    bool WaitAndProcess() override
+    {
+        Waits.push_back(Model->PlacedShare);
+        Session().Project.SimulationPaused = false;
+        if (StopAtPause)
+            Project.Clock->PassEventsOn = false; // Stop pressed while paused
+        return true;
+    }
+    std::vector<double> Waits;
+
+private:
+    TBackwardLSModel*& Model;
+    TProject& Project;
+    bool StopAtPause;
+};
+
+// Pause holds a point's placement part-way (a catalog of four blocks of touchdowns, one thread): the
+// point is stored only after the pause; Stop there ends the placement and leaves the point for the next
+// run, which places it whole.
+TEST_F(TBackwardLSModelTest, PauseAndStopHoldAPointWithinItsPlacement)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "paused");
+        SensorFixture::TearDown();
+        SensorFixture::SetUp();
+        Project->MapGrid->SetDistanceUnit(1);
+        Project->MapGrid->SetGridSpacingPixels(20);
+        Project->MapGrid->SetGridSpacing(20.0);
+        Manager = std::make_unique<TCatalogManager>(Local(), std::string(), true);
+        MakeScene();
+        Bls->SetParticleNumber(50000);
+        std::vector<TTouchdown> records;
+        const int count = 3 * static_cast<int>(PlacementBlockSize) + 10;
+        for (int i = 0; i < count; ++i)
+            records.emplace_back(1 + i, 80.0f, 0.0f, 0.5f); // all in the source
+        PutCatalog(1.5, records, stop ? "s.tdc" : "p.tdc");
+        TBackwardLSModel* model = Bls;
+        TPlacementPausingPump pump(model, *Project, stop);
+        SetCurrentEventPump(&pump);
+        Run();
+        SetCurrentEventPump(nullptr);
+        ASSERT_EQ(pump.Waits.size(), 1u) << "one pause, within the placement";
+        EXPECT_GT(pump.Waits[0], 0.0);
+        EXPECT_LT(pump.Waits[0], 1.0);
+        EXPECT_EQ(Sensor->GetRecord(0)->Calculated, !stop);
+        EXPECT_EQ(Bls->IsValid(), !stop);
+        if (!stop) {
+            // Every touchdown counted once: (2 / (N/G)) x count / w0 over the groups they fall in.
+            double total = 0.0;
+            for (int g = 0; g < 10; ++g)
+                total += Ratios()[g];
+            EXPECT_NEAR(total, 2.0 * 10 / 50000.0 * count / 0.5, 1e-9);
+        } else {
+            Project->Clock->PassEventsOn = true;
+            Run();
+            EXPECT_TRUE(Sensor->GetRecord(0)->Calculated) << "the next run places the point";
+        }
+    }
+}
+
+// While a catalog is generated the estimated time fills in: every fourth batch, the elapsed seconds
+// times 100 over the percentage of particles done.
+TEST_F(TBackwardLSModelTest, TheEstimatedTimeFillsInWhileACatalogIsGenerated)
+{
+    MakeScene();
+    Bls->SetParticleNumber(1000);
+    View.ElapsedSeconds = 30;
+    std::vector<std::string> estimates;
+    std::vector<std::string> expected;
+    int batches = 0;
+    Manager->TouchdownsGenerated = [&](TMapObject*, std::span<const TTouchdown> batch, int32_t) {
+        if (batch.empty())
+            return;
+        if (++batches % 4 == 0) {
+            // The particle index of the batch's last touchdown over the 1000 particles, in percent.
+            const double percent = 100.0 * batch.back().ParticleIndex / 1000.0;
+            expected.push_back(FormatDuration(RoundHalfAway(30.0 * 100.0 / percent)));
+            estimates.push_back(View.RunTexts[TRunText::EstimatedTime]);
+        }
+    };
+    View.InfoVisible = true;
+    View.InfoObject = Bls;
+    View.InfoUpdates = 0;
+    Run();
+    ASSERT_TRUE(Bls->IsValid());
+    ASSERT_GE(batches, 4);
+    EXPECT_EQ(estimates, expected);
+    EXPECT_GE(View.InfoUpdates, 1) << "the panel showing the model said it generates a catalog";
+    EXPECT_EQ(View.RunTexts[TRunText::EstimatedTime], " ") << "placing, the estimate is blank";
 }
 
 // A catalog that cannot be made leaves the point not calculated, stops the step with an error and keeps

@@ -33,11 +33,11 @@ TEST(StringsTest, CaptionsHaveTwoBlanksBeforeTheDash)
 {
     EXPECT_EQ(ProductCaptionText, "Vortisan - ");
     EXPECT_EQ(ProductCaptionText + ErrorWordText, "Vortisan - Error ");
-    EXPECT_EQ(QueryCaption, "Vortisan  - Query");
-    EXPECT_EQ(NoticeCaption, "Vortisan  - Notice");
-    EXPECT_EQ(WarningCaption, "Vortisan  - Warning");
-    EXPECT_EQ(ErrorCaption, "Vortisan  - Error");
-    EXPECT_EQ(FileErrorCaption, "Vortisan  - File Error");
+    EXPECT_EQ(QueryCaption, "Vortisan - Query");
+    EXPECT_EQ(NoticeCaption, "Vortisan - Notice");
+    EXPECT_EQ(WarningCaption, "Vortisan - Warning");
+    EXPECT_EQ(ErrorCaption, "Vortisan - Error");
+    EXPECT_EQ(FileErrorCaption, "Vortisan - File Error");
     EXPECT_EQ(GivenSuffixText, "  (given)");
     EXPECT_EQ(CalculatedSuffixText, "  (calculated)");
     EXPECT_EQ(IndentText.size(), 5u);

@@ -63,7 +63,7 @@ TEST_F(TMapObjectTest, RenamingRefusesNamesInUseAndNotifiesOtherwise)
     EXPECT_EQ(a->Name, "Sensor 1");
     ASSERT_EQ(Prompts.Messages().size(), 2u);
     EXPECT_EQ(Prompts.Messages()[0].Text, "The specified name already exists.");
-    EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan  - Error");
+    EXPECT_EQ(Prompts.Messages()[0].Caption, "Vortisan - Error");
     EXPECT_TRUE(log.empty());
 
     a->SetName("Sensor 1"); // its own name: nothing at all

@@ -117,7 +117,7 @@ TEST_F(TPlatformOutputTest, OneQuestionPerRunStartCoversEveryPlatform)
     Prompts.ScriptAnswer(IDYES);
     Run();
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text, "Overwrite existing output file?");
+    EXPECT_EQ(Prompts.Messages()[0].Text, OverwriteQuestion(first)) << "it names the first file it found";
     EXPECT_EQ(Prompts.Messages()[0].Caption, QueryCaption);
     EXPECT_EQ(ReadFile(first).rfind("Profile A sensor data", 0), 0u);
     EXPECT_EQ(ReadFile(second).rfind("Profile B sensor data", 0), 0u);

@@ -37,7 +37,7 @@ TEST(TBatchPrompterTest, MessagesGoToTheLogAndFileDialogsAreCancelled)
     TBatchPrompter prompter;
     std::vector<std::string> log;
     prompter.Sink = [&log](const std::string& line) { log.push_back(line); };
-    EXPECT_EQ(prompter.MessageBox("Overwrite existing output file?", "Vortisan  - Query", Prompter::Buttons::YesNo,
+    EXPECT_EQ(prompter.MessageBox("Overwrite existing output file?", "Vortisan - Query", Prompter::Buttons::YesNo,
                                   Prompter::Icon::Warning),
               IDYES);
     EXPECT_EQ(prompter.MessageBox("Two\nlines", "Vortisan", Prompter::Buttons::OK, Prompter::Icon::None), IDOK);
@@ -45,6 +45,6 @@ TEST(TBatchPrompterTest, MessagesGoToTheLogAndFileDialogsAreCancelled)
     question.Title = "Output File Name";
     EXPECT_FALSE(prompter.SaveFileName(question));
     EXPECT_EQ(log,
-              (std::vector<std::string>{"Vortisan  - Query: Overwrite existing output file?", "  Answered: Yes",
+              (std::vector<std::string>{"Vortisan - Query: Overwrite existing output file?", "  Answered: Yes",
                                         "Vortisan: Two lines", "Output File Name: no file chosen in a batch run."}));
 }

@@ -513,7 +513,7 @@ TEST_F(TConfigurationTest, FolderThatCannotBeMadeIsReportedAndFallsBack)
     EXPECT_EQ(warning.Text,
               "The following directories could not be found:\n" + configuration->ProgramFolder +
                   "Help/\nThis could cause Vortisan to function incorrectly.");
-    EXPECT_EQ(warning.Caption, "Vortisan  - Warning");
+    EXPECT_EQ(warning.Caption, "Vortisan - Warning");
     EXPECT_EQ(warning.Kind, Prompter::Icon::Warning);
 }
 
@@ -646,7 +646,7 @@ TEST_F(TConfigurationTest, RaisingThePriorityIsRefusedWithANotice)
             if (configuration->ApplyPriorityClass(HighPriorityClass))
                 std::_Exit(3);
             if (configuration->PriorityClass != NormalPriorityClass || Prompts.Messages().size() != 1 ||
-                Prompts.Messages()[0].Caption != "Vortisan  - Notice")
+                Prompts.Messages()[0].Caption != "Vortisan - Notice")
                 std::_Exit(4);
             if (!configuration->ApplyPriorityClass(LowPriorityClass) ||
                 configuration->PriorityClass != LowPriorityClass)

@@ -105,7 +105,7 @@ TEST(ResultFilesTest, TheBitmapTestComesFirstAndOtherNamesAreRefused)
     EXPECT_FALSE(QFile::exists(png));
     ASSERT_EQ(prompter.Messages().size(), 1u);
     EXPECT_EQ(prompter.Messages()[0].Text, "Could not create the specified image file.");
-    EXPECT_EQ(prompter.Messages()[0].Caption, "Vortisan  - Error");
+    EXPECT_EQ(prompter.Messages()[0].Caption, "Vortisan - Error");
 }
 
 } // namespace

@@ -284,3 +284,42 @@ TEST_F(TChartRecorderResultsFormScreenTest, DISABLED_TheChartScrollingOnALogarit
 }
 
 } // namespace
+
+namespace {
+
+// Whether a value is a whole multiple of the step, to a part in a million of the step.
+bool OnStep(double value, double step)
+{
+    const double k = value / step;
+    return std::fabs(k - std::round(k)) < 1e-6;
+}
+
+} // namespace
+
+// An automatic range ends on round numbers: the ticks of values from 3.17 to 47.9 read as whole steps of
+// 1, 2 or 5 times a power of ten, not as the widened ends of the data.
+TEST_F(TChartRecorderResultsFormTest, AnAutomaticRangeEndsOnRoundTicks)
+{
+    Connect();
+    Record({3.17, 20.0, 47.9});
+    Recorder->SetLogScale(0, false);
+    auto* form = Open();
+    Choose(form, "ChannelCB", 0);
+    form->ShowAllRB->click();
+    ASSERT_TRUE(form->AutoScaleCB->isChecked());
+    form->Replot();
+    QTest::qWait(10);
+    auto* axis = qobject_cast<QValueAxis*>(form->LeftAxis);
+    ASSERT_NE(axis, nullptr);
+    ASSERT_GT(axis->tickCount(), 1);
+    const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    const double decade = std::pow(10.0, std::floor(std::log10(step)));
+    const double mantissa = step / decade;
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 2.5) < 1e-9 ||
+                std::fabs(mantissa - 5) < 1e-9)
+        << step;
+    EXPECT_TRUE(OnStep(axis->min(), step)) << axis->min();
+    EXPECT_TRUE(OnStep(axis->max(), step)) << axis->max();
+    EXPECT_LE(axis->min(), 3.17);
+    EXPECT_GE(axis->max(), 47.9);
+}
