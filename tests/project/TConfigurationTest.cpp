@@ -2,6 +2,8 @@
 
 #include "platform/ProcessPriority.h"
 #include "platform/Prompter.h"
+#include "DeadOwner.h"
+#include "platform/OwnerLock.h"
 #include "platform/SettingsStore.h"
 #include "project/TSession.h"
 
@@ -371,6 +373,8 @@ TEST_F(TConfigurationTest, NormalTerminationSequence)
     EXPECT_EQ(CountMessages(UnexpectedTermination), 0u);
 
     {
+        // The run that died left its lock among the running copies' too.
+        PlantDeadOwnersLock(Home + "/" + RunningCopies::FolderName + "/crashed.lock");
         auto afterCrash = Start(crashed);
         EXPECT_FALSE(afterCrash->NormalTermination);
         ASSERT_EQ(CountMessages(UnexpectedTermination), 1u);
@@ -380,6 +384,31 @@ TEST_F(TConfigurationTest, NormalTerminationSequence)
         EXPECT_EQ(notice.ButtonSet, Prompter::Buttons::OK);
     }
     EXPECT_EQ(SettingsStore(crashed).ReadInt32("NMLTERM"), 1);
+}
+
+// Every copy stores "NMLTERM" false while it runs: a second copy started beside a first one sees false,
+// and only the copies' locks tell that the first one still runs. A copy that died leaves its lock.
+TEST_F(TConfigurationTest, ACopyStartedBesideARunningOneGivesNoNoticeButOneAfterACopyDiedDoes)
+{
+    {
+        auto earlier = Start();
+    }
+    auto first = Start();
+    {
+        auto second = Start();
+        EXPECT_TRUE(second->NormalTermination) << "the first copy is still running";
+        EXPECT_EQ(CountMessages(UnexpectedTermination), 0u);
+    }
+    PlantDeadOwnersLock(Home + "/" + RunningCopies::FolderName + "/gone.lock");
+    {
+        auto third = Start();
+        EXPECT_FALSE(third->NormalTermination) << "a copy died";
+        EXPECT_EQ(CountMessages(UnexpectedTermination), 1u);
+    }
+    first.reset();
+    auto afterwards = Start();
+    EXPECT_TRUE(afterwards->NormalTermination) << "the dead copy was accounted for once";
+    EXPECT_EQ(CountMessages(UnexpectedTermination), 1u);
 }
 
 TEST_F(TConfigurationTest, HomeFoldersAreCreatedUnderVortisanHome)
