@@ -242,6 +242,9 @@ public:
     bool LoadOK = true;
     // Where in the file reading stopped when the load failed (bytes from the file's start), or -1.
     int64_t LoadStoppedAt = -1;
+    // Why an object refused the load although the file itself was read, or empty; it is told instead of
+    // the place where reading stopped.
+    std::string LoadRefusal;
     bool NotifyChanges = false;
     bool Destroying = false;
     bool LockPositions = false;

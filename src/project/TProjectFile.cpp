@@ -578,6 +578,8 @@ std::string ProjectLoadProblem(const TProject* project)
 {
     if (project == nullptr)
         return "it is not a Vortisan project file";
+    if (!project->LoadRefusal.empty())
+        return project->LoadRefusal;
     if (project->LoadStoppedAt >= 0)
         return "damaged at byte " + std::to_string(project->LoadStoppedAt);
     return "it is damaged";
