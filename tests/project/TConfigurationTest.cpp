@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -409,6 +410,39 @@ TEST_F(TConfigurationTest, ACopyStartedBesideARunningOneGivesNoNoticeButOneAfter
     auto afterwards = Start();
     EXPECT_TRUE(afterwards->NormalTermination) << "the dead copy was accounted for once";
     EXPECT_EQ(CountMessages(UnexpectedTermination), 1u);
+}
+
+// Two copies at once: the one that ends last writes back only what it changed, so the other's changes
+// (a switch, a remembered folder, the file history) stay. This process shares one view of a file among
+// its stores, so the other copy's flush is written as bytes.
+TEST_F(TConfigurationTest, ACopyEndingLaterKeepsWhatAnotherCopyChanged)
+{
+    {
+        auto earlier = Start(); // every value is in the file
+    }
+    auto batch = Start();
+    {
+        QFile file(QString::fromStdString(Path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        for (const auto& [name, value] : {std::pair{"SHOWHINTS", "0"}, {"PWDOD", "/chosen/"},
+                                          {"FHIST0", "/projects/new.vsx"}}) {
+            const QRegularExpression line(QStringLiteral("^%1=.*$").arg(QLatin1String(name)),
+                                          QRegularExpression::MultilineOption);
+            ASSERT_TRUE(text.contains(line)) << name;
+            text.replace(line, QStringLiteral("%1=%2").arg(QLatin1String(name), QLatin1String(value)));
+        }
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    batch->LoadLastActiveFile = false; // its own change
+    batch.reset();
+    SettingsStore store(Path);
+    EXPECT_EQ(store.ReadInt32("SHOWHINTS"), 0);
+    EXPECT_EQ(store.ReadString("PWDOD"), "/chosen/");
+    EXPECT_EQ(store.ReadString("FHIST0"), "/projects/new.vsx");
+    EXPECT_EQ(store.ReadInt32("LLAF"), 0);
 }
 
 TEST_F(TConfigurationTest, HomeFoldersAreCreatedUnderVortisanHome)
