@@ -49,7 +49,7 @@ protected:
         output += process.readAll().toStdString();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
-    QString SharedHome() const { return Dir.filePath(QStringLiteral("home")); }
+    QString SharedHome() const { return Dir.filePath(HomeName); }
     QString Catalogs() const { return SharedHome() + QStringLiteral("/Catalogs"); }
 
     // The examples written into a folder of their own, with a batch file that lists the field example
@@ -96,6 +96,7 @@ protected:
 
     QTemporaryDir Dir;
     QProcessEnvironment Environment;
+    QString HomeName = QStringLiteral("home");
 };
 
 TEST_F(SideBySideCopiesTest, TwoCopiesNeedingTheSameMissingCatalogBothGiveTheirResults)
@@ -118,24 +119,36 @@ TEST_F(SideBySideCopiesTest, TwoCopiesNeedingTheSameMissingCatalogBothGiveTheirR
 }
 
 // The second copy starts and ends while the first one's catalog is half written: the first copy is held
-// still (SIGSTOP) from the moment its temporary catalog file appears until the second copy has ended.
+// still (SIGSTOP) from the moment its temporary catalog file appears until the second copy has ended. A
+// first copy so quick that its catalog was never seen half written is tried again in a fresh home.
 TEST_F(SideBySideCopiesTest, ACopyStartedWhileAnotherGeneratesLeavesThatCatalogToItsMaker)
 {
-    const QString batch = FieldBatch(QStringLiteral("first"));
     const QString empty = Dir.filePath(QStringLiteral("empty.vsq"));
     std::ofstream(empty.toStdString(), std::ios::binary) << "";
+    QString batch;
     QProcess first;
-    Start(first, {QStringLiteral("--batch"), batch});
     bool held = false;
-    while (!held && first.state() != QProcess::NotRunning) {
-        if (!TemporaryCatalogs().isEmpty()) {
-            ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
-            held = true;
-        } else {
-            first.waitForFinished(1);
+    for (int attempt = 1; attempt <= 3 && !held; ++attempt) {
+        HomeName = QStringLiteral("home-%1").arg(attempt);
+        batch = FieldBatch(QStringLiteral("first-%1").arg(attempt));
+        Start(first, {QStringLiteral("--batch"), batch});
+        while (!held && first.state() != QProcess::NotRunning) {
+            if (!TemporaryCatalogs().isEmpty()) {
+                ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+                // Held still with the file still there, not just after it got its own name.
+                held = !TemporaryCatalogs().isEmpty();
+                if (!held) {
+                    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+                    break;
+                }
+            } else {
+                first.waitForFinished(1);
+            }
         }
+        if (!held)
+            first.waitForFinished(-1);
     }
-    ASSERT_TRUE(held) << "the first copy made no catalog";
+    ASSERT_TRUE(held) << "the first copy was never seen making its catalog";
     const QStringList making = TemporaryCatalogs();
     std::string output;
     {
