@@ -1,8 +1,8 @@
 #include "project/TConfiguration.h"
 
 #include "mapobjects/Strings.h"
-#include "platform/ProcessPriority.h"
 #include "platform/OwnerLock.h"
+#include "platform/ProcessPriority.h"
 #include "platform/ProgramHome.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"

@@ -1,9 +1,9 @@
 #include "project/TConfiguration.h"
 
-#include "platform/ProcessPriority.h"
-#include "platform/Prompter.h"
 #include "DeadOwner.h"
 #include "platform/OwnerLock.h"
+#include "platform/ProcessPriority.h"
+#include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "project/TSession.h"
 
