@@ -166,14 +166,15 @@ void TCatalogManager::ScanCDCatalogs()
         RefreshWindow();
 }
 
-bool TCatalogManager::ReadListFile(const std::string& folder, TList& target)
+bool TCatalogManager::ReadListFile(const std::string& folder, TList& target, bool report)
 {
     const std::string path = folder + ListFileName;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
     const auto damaged = [&](const std::string& why) {
-        Report("\"" + path + "\" is damaged (" + why + "); the folder is listed anew.");
+        if (report)
+            Report("\"" + path + "\" is damaged (" + why + "); the folder is listed anew.");
         target.clear();
         return true;
     };
@@ -312,7 +313,8 @@ void TCatalogManager::WriteListFile()
             known.push_back(catalog->FileName);
         }
     TList others;
-    if (ReadListFile(LocalCatalogFolder, others))
+    // A damaged list adds nothing; it is about to be replaced, so it is not worth a message.
+    if (ReadListFile(LocalCatalogFolder, others, false))
         for (const auto& catalog : others)
             if (std::find(known.begin(), known.end(), catalog->FileName) == known.end() &&
                 fs::is_regular_file(LocalCatalogFolder + catalog->FileName, error)) {

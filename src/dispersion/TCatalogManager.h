@@ -122,7 +122,8 @@ private:
 
     // Reads a folder's "list.dat" or, failing that, its catalog files into `target`.
     void ReadCatalogFolder(const std::string& folder, TList& target, bool deleteBroken);
-    bool ReadListFile(const std::string& folder, TList& target);
+    // `report`: whether a damaged list is told in the messages and the log.
+    bool ReadListFile(const std::string& folder, TList& target, bool report = true);
     void WriteListFile();
     void Report(const std::string& text);
     bool IsRunActive() const;
