@@ -156,8 +156,12 @@ void TDataLogger::LocateMissingFolder()
     if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(PathFromProjectFolder(Folder))).exists())
         return;
     if (CurrentShellView().BatchMode()) {
-        if (Project != nullptr)
+        // Nobody can choose another folder: the project is refused, and the reason is the folder.
+        if (Project != nullptr) {
             Project->LoadOK = false;
+            if (Project->LoadRefusal.empty())
+                Project->LoadRefusal = "the output folder \"" + Folder + "\" of " + Name + " does not exist";
+        }
         return;
     }
     if (Project != nullptr)

@@ -171,9 +171,12 @@ void TInputDataFile::LocateMissingFile()
     if (IsRegularFile(PathFromProjectFolder(Folder + FileName)))
         return;
     if (CurrentShellView().BatchMode()) {
-        // Nobody can answer: the project does not load.
-        if (Project != nullptr)
+        // Nobody can answer: the project does not load, and the reason is the missing file.
+        if (Project != nullptr) {
             Project->LoadOK = false;
+            if (Project->LoadRefusal.empty())
+                Project->LoadRefusal = "the data file \"" + Folder + FileName + "\" of " + Name + " does not exist";
+        }
         return;
     }
     if (Project != nullptr)

@@ -2,6 +2,7 @@
 
 #include "platform/DialogService.h"
 #include "platform/EventPump.h"
+#include "platform/OwnerLock.h"
 #include "platform/ShellView.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
@@ -165,14 +166,15 @@ void TCatalogManager::ScanCDCatalogs()
         RefreshWindow();
 }
 
-bool TCatalogManager::ReadListFile(const std::string& folder, TList& target)
+bool TCatalogManager::ReadListFile(const std::string& folder, TList& target, bool report)
 {
     const std::string path = folder + ListFileName;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
     const auto damaged = [&](const std::string& why) {
-        Report("\"" + path + "\" is damaged (" + why + "); the folder is listed anew.");
+        if (report)
+            Report("\"" + path + "\" is damaged (" + why + "); the folder is listed anew.");
         target.clear();
         return true;
     };
@@ -242,9 +244,17 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
         std::error_code ignored;
         if (!it->is_regular_file(ignored))
             continue;
-        // A temporary file is a catalog whose generation never finished.
+        // A temporary file is a catalog being generated, by this or another copy of the program, or one
+        // whose generation never finished: only the latter, whose owner has ended, is debris.
         if (deleteBroken && name.ends_with(TemporaryCatalogSuffix)) {
-            fs::remove(path, ignored);
+            if (const auto owner = TakeOverUnlessOwned(path.string() + TTouchdownGenerator::OwnerSuffix))
+                fs::remove(path, ignored);
+            continue;
+        }
+        // The lock of a generation that ended before its file was made.
+        if (deleteBroken && name.ends_with(TemporaryCatalogSuffix + TTouchdownGenerator::OwnerSuffix) &&
+            !fs::exists(folder + name.substr(0, name.size() - std::strlen(TTouchdownGenerator::OwnerSuffix)), ignored)) {
+            (void)TakeOverUnlessOwned(path.string());
             continue;
         }
         if (path.extension() == ".tdc")
@@ -277,25 +287,52 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
     }
 }
 
-void TCatalogManager::WriteListFile() const
+void TCatalogManager::WriteListFile()
 {
     if (LocalCatalogFolder.empty())
         return;
     std::error_code error;
     if (!fs::is_directory(LocalCatalogFolder, error))
         return;
+    const std::string path = LocalCatalogFolder + ListFileName;
+    // Other copies of the program may share the folder: one writes the list at a time. A copy that does
+    // not get its turn (the writer is stuck) leaves the list as it is; it is a cache, and a catalog it
+    // lacks is listed again when the folder is next scanned.
+    OwnerLock writing(path + ListLockSuffix);
+    if (!writing.Lock(ListLockWaitMs)) {
+        Report("\"" + path + "\" is being written by another copy of the program; it is left to that copy.");
+        return;
+    }
+    // The stored catalogs whose files are still there, then those another copy has listed since this one
+    // read the list, unless this copy deleted them.
+    std::vector<const TCatalogSpecifier*> listed;
+    std::vector<std::string> known = DeletedNames;
+    for (const auto& catalog : StoredCatalogs)
+        if (fs::is_regular_file(LocalCatalogFolder + catalog->FileName, error)) {
+            listed.push_back(catalog.get());
+            known.push_back(catalog->FileName);
+        }
+    TList others;
+    // A damaged list adds nothing; it is about to be replaced, so it is not worth a message.
+    if (ReadListFile(LocalCatalogFolder, others, false))
+        for (const auto& catalog : others)
+            if (std::find(known.begin(), known.end(), catalog->FileName) == known.end() &&
+                fs::is_regular_file(LocalCatalogFolder + catalog->FileName, error)) {
+                listed.push_back(catalog.get());
+                known.push_back(catalog->FileName);
+            }
+
     std::vector<uint8_t> bytes(6);
-    const auto count = static_cast<int32_t>(StoredCatalogs.size());
+    const auto count = static_cast<int32_t>(listed.size());
     bytes[0] = 'S';
     std::memcpy(bytes.data() + 1, &count, 4);
     bytes[5] = 'F';
-    for (const auto& catalog : StoredCatalogs) {
+    for (const TCatalogSpecifier* catalog : listed) {
         bytes.push_back('S');
         catalog->WriteHeader(bytes, true);
         bytes.push_back('F');
     }
     // A temporary file renamed over the old list: a failed write leaves the old one.
-    const std::string path = LocalCatalogFolder + ListFileName;
     const std::string temporary = path + ".new";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
@@ -426,6 +463,8 @@ void TCatalogManager::DeleteCatalog(const TCatalogSpecifier* specifier)
         std::error_code ignored;
         if (!path.empty())
             fs::remove(path, ignored);
+        if (specifier->Folder == LocalCatalogFolder)
+            DeletedNames.push_back(specifier->FileName);
         fileDeleted = true;
     }
     (void)fileDeleted;

@@ -5,6 +5,10 @@
 // one when none can, deletes catalogs, writes text listings, caches the local list in "list.dat" between
 // runs and, at the program's end, settles what happens to the catalogs generated meanwhile.
 //
+// Several copies of the program may share the local folder: a catalog being generated belongs to its
+// maker while the maker runs (TTouchdownGenerator), and "list.dat" is written by one copy at a time,
+// keeping what other copies have listed meanwhile.
+//
 // Everything read from the folders is checked: a catalog file whose length does not agree with its
 // header, or a "list.dat" that is damaged, is dropped with a message in the simulation log and never
 // trusted. The windows (the manager window, the save question) reach it through the hooks below.
@@ -25,6 +29,9 @@ class TCatalogManager
 {
 public:
     static constexpr const char* ListFileName = "list.dat";
+    // The lock beside "list.dat" held while it is written, and how long a copy waits for its turn.
+    static constexpr const char* ListLockSuffix = ".lock";
+    static constexpr int ListLockWaitMs = 10000;
     // A "list.dat" announces 1 .. MaximumListEntries - 1 entries; more is a damaged file.
     static constexpr int32_t MaximumListEntries = 50000;
     // The longest file name an entry may hold (characters, without the NUL).
@@ -121,8 +128,9 @@ private:
 
     // Reads a folder's "list.dat" or, failing that, its catalog files into `target`.
     void ReadCatalogFolder(const std::string& folder, TList& target, bool deleteBroken);
-    bool ReadListFile(const std::string& folder, TList& target);
-    void WriteListFile() const;
+    // `report`: whether a damaged list is told in the messages and the log.
+    bool ReadListFile(const std::string& folder, TList& target, bool report = true);
+    void WriteListFile();
     void Report(const std::string& text);
     bool IsRunActive() const;
     bool StoredCatalogsUsed() const;
@@ -136,6 +144,8 @@ private:
     // The generated and temporary lists point into the stored list.
     std::vector<TCatalogSpecifier*> GeneratedCatalogs;
     std::vector<TCatalogSpecifier*> TemporaryCatalogs;
+    // The local catalogs deleted in this run, which a list written by another copy may still name.
+    std::vector<std::string> DeletedNames;
     std::unique_ptr<TTouchdownGenerator> TouchdownGenerator;
     TMapObject* RequestingModel = nullptr;
 };

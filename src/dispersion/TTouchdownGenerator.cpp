@@ -7,6 +7,7 @@
 #include "dispersion/TLSModel.h"
 #include "mapobjects/TMapObject.h"
 #include "platform/EventPump.h"
+#include "platform/OwnerLock.h"
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 
@@ -127,9 +128,15 @@ bool TTouchdownGenerator::CreateTemporaryFile(TCatalogSpecifier& copy, bool prec
         std::error_code ignored;
         if (std::filesystem::exists(FilePath, ignored))
             continue;
+        // The owner's lock comes first, so that the temporary file is never seen without its owner.
+        auto owner = std::make_unique<OwnerLock>(TemporaryPath + OwnerSuffix);
+        if (!owner->Lock())
+            continue;
         File = ::open(TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (File >= 0)
+        if (File >= 0) {
+            TemporaryOwner = std::move(owner);
             return true;
+        }
         if (errno != EEXIST)
             break;
     }
@@ -144,6 +151,7 @@ bool TTouchdownGenerator::PublishFile(TCatalogSpecifier& copy, bool precalculate
         const int error = RenameNoReplace(TemporaryPath, FilePath);
         if (error == 0) {
             TemporaryPath.clear();
+            TemporaryOwner.reset();
             return true;
         }
         if (error != EEXIST)
@@ -167,6 +175,7 @@ void TTouchdownGenerator::CloseAndDeleteFile()
         ::unlink(TemporaryPath.c_str());
         TemporaryPath.clear();
     }
+    TemporaryOwner.reset();
 }
 
 bool TTouchdownGenerator::WriteAll(const void* data, std::size_t size)

@@ -11,18 +11,22 @@
 //
 // A catalog is written under a temporary name ("<name>.tmp") and renamed to its own name only when it is
 // complete, and neither name ever replaces an existing file: a file left by a crash cannot pass for a
-// catalog, and a new catalog cannot silently replace a listed one.
+// catalog, and a new catalog cannot silently replace a listed one. While it is written, the temporary
+// file belongs to this process: a lock beside it ("<name>.tmp.lock", OwnerLock) names the process and
+// host, so that another copy of the program sharing the folder never takes it for debris.
 #include "dispersion/TCatalogSpecifier.h"
 #include "dispersion/TouchdownKernel.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+class OwnerLock;
 class TMapObject;
 
 // Whether the current project's backward LS model has "Precalculated" random numbers selected.
@@ -38,6 +42,8 @@ public:
     // Particle numbers above this are refused before anything is allocated.
     static constexpr int32_t MaximumParticleCount = 100000000;
     static constexpr const char* TemporarySuffix = ".tmp";
+    // The ending of the lock beside a temporary file that tells its owner.
+    static constexpr const char* OwnerSuffix = ".lock";
 
     enum class Outcome : uint8_t
     {
@@ -122,5 +128,6 @@ private:
     std::vector<TTouchdown> Buffer;
     int File = -1;
     std::string TemporaryPath;
+    std::unique_ptr<OwnerLock> TemporaryOwner;
     std::mt19937 NameRandom;
 };

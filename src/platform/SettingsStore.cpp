@@ -94,7 +94,7 @@ void SettingsStore::WriteInt32(const std::string& name, std::int32_t value)
 {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Settings->setValue(Key(name), QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer)));
+    Put(name, QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer)));
 }
 
 void SettingsStore::WriteDouble(const std::string& name, double value)
@@ -102,12 +102,22 @@ void SettingsStore::WriteDouble(const std::string& name, double value)
     // The shortest text that reads back to the same double.
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Settings->setValue(Key(name), QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer)));
+    Put(name, QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer)));
 }
 
 void SettingsStore::WriteString(const std::string& name, const std::string& value)
 {
-    Settings->setValue(Key(name), QString::fromStdString(value));
+    Put(name, QString::fromStdString(value));
+}
+
+void SettingsStore::Put(const std::string& name, const QString& text)
+{
+    // Another copy of the program may have changed the file since it was read: a value written back as
+    // it was read is no change of this copy's and must not undo that one.
+    const QVariant stored = Settings->value(Key(name));
+    if (stored.isValid() && stored.typeId() == QMetaType::QString && stored.toString() == text)
+        return;
+    Settings->setValue(Key(name), text);
 }
 
 void SettingsStore::Remove(const std::string& name)

@@ -7,6 +7,10 @@
 // their own names. Value kinds follow the key: booleans and integers are 32-bit integers (a boolean
 // is 0 or 1, any non-zero reads as true), floating-point values are doubles, texts are strings.
 //
+// Several copies of the program may share the file. A flush writes only the values this copy changed
+// (a value written as it was read is no change), merged into the file as it then is, under the file's
+// lock and through a temporary file: copies never undo each other's changes nor tear the file.
+//
 // Every number is written as text with the point as decimal separator, whatever the locale;
 // a double is written in the shortest form that reads back to the same bits.
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <string>
 
 class QSettings;
+class QString;
 
 class SettingsStore
 {
@@ -52,6 +57,8 @@ public:
     bool Flush();
 
 private:
+    void Put(const std::string& name, const QString& text);
+
     std::string Path;
     std::unique_ptr<QSettings> Settings;
 };

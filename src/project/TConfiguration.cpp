@@ -2,6 +2,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMoveableMapObject.h"
+#include "platform/OwnerLock.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ProgramHome.h"
 #include "platform/Prompter.h"
@@ -275,6 +276,7 @@ TConfiguration::TConfiguration(std::unique_ptr<SettingsStore> registry, std::vec
 {
     Session().Program.Configuration = this;
     CheckProgramFolders();
+    Copies = std::make_unique<RunningCopies>(ProgramFolder);
     ReadRegistry();
     SetDefaultFolders();
 }
@@ -332,7 +334,11 @@ void TConfiguration::ReadRegistry()
             continue;
         // Normal termination: read, then marked false in the store at once, so that a run that
         // never reaches WriteRegistry leaves false behind for the next start.
-        if (const auto normal = Store->ReadBool(NormalTerminationName)) {
+        if (auto normal = Store->ReadBool(NormalTerminationName)) {
+            // Every copy stores false while it runs: the copies' locks tell a copy still running
+            // from one that died.
+            if (Copies != nullptr && Copies->Entered())
+                *normal = Copies->EndedUncleanly() == 0;
             NormalTermination = *normal;
             if (!NormalTermination)
                 CurrentPrompter().MessageBox("The last program termination was unexpected.", ProgramNameCaption,

@@ -9,13 +9,17 @@
 // at start into NormalTermination (the catalog manager reads that field), stored false at once,
 // and stored true only when the configuration writes its values at a clean end; so a run that
 // dies in between leaves false behind, and the next start gives the notice
-// "The last program termination was unexpected.".
+// "The last program termination was unexpected.". Several copies may run side by side, and each
+// stores false at its start: so while the configuration exists the copy holds a lock of its own in
+// the home's "Running" folder (RunningCopies), and whenever that lock can be made, only a lock left by
+// a copy that has ended counts as an unexpected termination, never a copy that is still running.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class RunningCopies;
 class SettingsStore;
 
 // The program's version text; every new project records it.
@@ -100,6 +104,7 @@ public:
 
 private:
     std::unique_ptr<SettingsStore> Store;
+    std::unique_ptr<RunningCopies> Copies;
     std::vector<std::string> Arguments;
     std::string HomeFolder;
 };

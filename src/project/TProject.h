@@ -251,7 +251,9 @@ public:
     bool LoadOK = true;
     // Where in the file reading stopped when the load failed (bytes from the file's start), or -1.
     int64_t LoadStoppedAt = -1;
-    // When a header field with limits refused the file: which field, its value and the range it may take.
+    // Why the load was refused although the bytes could be read, or empty: a header field outside its
+    // range (which field, its value and the range it may take), or an object that refused (a missing
+    // output folder). It is told instead of the place where reading stopped.
     std::string LoadRefusal;
     bool NotifyChanges = false;
     bool Destroying = false;

@@ -209,6 +209,12 @@ TEST_F(TFileDataDeviceTest, AMissingDataFileOrOutputFolderIsLookedForWhenTheUser
         EXPECT_EQ(boxes, c.Boxes);
         ASSERT_TRUE(Project != nullptr);
         EXPECT_EQ(Project->LoadOK, c.Loads);
+        // A batch names what is missing rather than calling the intact file damaged.
+        if (c.Batch) {
+            EXPECT_EQ(ProjectLoadProblem(Project.get()),
+                      c.Input ? "the data file \"" + data + "\" of Input Data File 1 does not exist"
+                              : "the output folder \"" + folder + "gone/\" of Output File 1 does not exist");
+        }
         if (!c.Loads) {
             Project.reset(); // before the next project takes over the session
             Project = std::make_unique<TProject>(640, 480);

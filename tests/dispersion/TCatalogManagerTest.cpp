@@ -1,9 +1,12 @@
 // The catalog manager: the list cache, folder scans that drop broken files, lookups, generation on
 // behalf of a model, deleting, the review at the program's end and the text listing.
 #include "CatalogFixtures.h"
+#include "DeadOwner.h"
 
 #include "dispersion/TCatalogManager.h"
 #include "platform/DialogService.h"
+#include "platform/OwnerLock.h"
+#include "project/TSession.h"
 #include "project/ProgramDefaults.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +145,75 @@ TEST_F(TCatalogManagerTest, AScanDropsBrokenLocalCatalogsButNeverTouchesTheDisc)
     EXPECT_TRUE(fs::exists(Local() + "readme.txt"));
     EXPECT_TRUE(fs::exists(Disc() + "cut.tdc")) << "the disc is only read";
     EXPECT_EQ(manager->Messages.size(), 4u);
+}
+
+// Several copies of the program share the folder: a temporary file is a catalog another copy is making
+// while its owner runs, and debris only once the owner has ended (or when it has no owner at all).
+TEST_F(TCatalogManagerTest, ARebuildLeavesACatalogBeingMadeByALiveCopyAndRemovesOnlyDebris)
+{
+    const std::string good = CatalogBytes(DefaultSpecifier(), SomeRecords(5));
+    WriteFile(Local() + "live.tdc.tmp", good);
+    OwnerLock maker(Local() + "live.tdc.tmp" + TTouchdownGenerator::OwnerSuffix);
+    ASSERT_TRUE(maker.Lock());
+    WriteFile(Local() + "dead.tdc.tmp", good);
+    PlantDeadOwnersLock(Local() + "dead.tdc.tmp" + TTouchdownGenerator::OwnerSuffix);
+    WriteFile(Local() + "old.tdc.tmp", good);
+    PlantDeadOwnersLock(Local() + "never.tdc.tmp" + TTouchdownGenerator::OwnerSuffix); // died before its file
+
+    auto manager = Manager(false);
+    EXPECT_TRUE(fs::exists(Local() + "live.tdc.tmp")) << "its maker runs";
+    EXPECT_TRUE(fs::exists(maker.Path()));
+    for (const char* gone : {"dead.tdc.tmp", "dead.tdc.tmp.lock", "old.tdc.tmp", "never.tdc.tmp.lock"})
+        EXPECT_FALSE(fs::exists(Local() + gone)) << gone;
+    EXPECT_TRUE(Names(*manager).empty());
+}
+
+// A second copy that starts (and rebuilds its list) while the first generates a catalog leaves the first
+// one's file alone, and the first copy's catalog is completed and listed.
+TEST_F(TCatalogManagerTest, AGenerationSurvivesAnotherCopyRebuildingTheListMeanwhile)
+{
+    auto manager = Manager();
+    bool rebuilt = false;
+    manager->TouchdownsGenerated = [&](TMapObject*, std::span<const TTouchdown>, int32_t) {
+        if (rebuilt || !manager->Generating)
+            return;
+        rebuilt = true;
+        bool making = false;
+        for (const auto& entry : fs::directory_iterator(Local()))
+            making = making || entry.path().filename().string().ends_with(".tdc.tmp");
+        EXPECT_TRUE(making) << "the catalog is still being written";
+        auto other = Manager(false);
+        EXPECT_EQ(other->StoredCount(), 0u);
+        other.reset();
+        Session().Program.CatalogManager = manager.get();
+    };
+    TCatalogSpecifier required = DefaultSpecifier(2000);
+    required.TrackingDistance = 30.0;
+    ASSERT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Completed);
+    EXPECT_TRUE(rebuilt);
+    ASSERT_EQ(manager->StoredCount(), 1u);
+    EXPECT_TRUE(fs::exists(manager->StoredCatalog(0).GetFileName()));
+    for (const auto& entry : fs::directory_iterator(Local()))
+        EXPECT_FALSE(entry.path().extension() == ".tmp" || entry.path().extension() == ".lock") << entry.path();
+}
+
+// Each copy writes the list when it ends: the list keeps the catalogs another copy listed meanwhile, but
+// not one this copy deleted.
+TEST_F(TCatalogManagerTest, TheListKeepsWhatAnotherCopyListedMeanwhile)
+{
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier());
+    PutCatalog(Local(), "gone.tdc", DefaultSpecifier());
+    auto first = Manager();
+    ASSERT_EQ(Names(*first), (std::vector<std::string>{"a.tdc", "gone.tdc"}));
+    PutCatalog(Local(), "b.tdc", DefaultSpecifier()); // made by the second copy
+    {
+        auto second = Manager(false);
+        EXPECT_EQ(Names(*second), (std::vector<std::string>{"a.tdc", "b.tdc", "gone.tdc"}));
+    }
+    first->DeleteCatalog(&first->StoredCatalog(1));
+    first.reset();
+    EXPECT_EQ(Names(*Manager()), (std::vector<std::string>{"a.tdc", "b.tdc"})) << "read from the list";
+    EXPECT_FALSE(fs::exists(Local() + "list.dat.lock"));
 }
 
 TEST_F(TCatalogManagerTest, LookupsTakeTheFirstStoredMatchThenTheDisc)

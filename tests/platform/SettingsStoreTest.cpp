@@ -172,4 +172,36 @@ TEST_F(SettingsStoreTest, DefaultFileLiesInTheUserConfigFolder)
     EXPECT_NE(path.find("/Quillmere/Vortisan-1.0.ini"), std::string::npos) << path;
 }
 
+// Another copy of the program changes the file while this one holds it open (this process shares one
+// view of a file among its stores, so the other copy's flush is written as bytes): this copy's flush keeps
+// those changes, and a value it writes back as it read it undoes none of them.
+TEST_F(SettingsStoreTest, ACopySharingTheFileKeepsTheOtherCopysChanges)
+{
+    {
+        SettingsStore setup(FilePath());
+        setup.WriteInt32("Kept", 1);
+        setup.WriteString("Folder", "/old/");
+        setup.WriteDouble("Rate", 0.5);
+        ASSERT_TRUE(setup.Flush());
+    }
+    SettingsStore copy(FilePath());
+    ASSERT_EQ(copy.ReadString("Folder"), "/old/");
+    {
+        QFile other(QString::fromStdString(FilePath()));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        other.write("[General]\nFolder=/newer/\nKept=2\nRate=0.5\n");
+    }
+    // Everything this copy holds written back, as the configuration does at its end.
+    copy.WriteInt32("Kept", 1);
+    copy.WriteString("Folder", "/old/");
+    copy.WriteDouble("Rate", 0.25);
+    copy.WriteInt32("Added", 7);
+    ASSERT_TRUE(copy.Flush());
+
+    EXPECT_EQ(copy.ReadString("Folder"), "/newer/") << "a flush reads the other copy's changes";
+    const std::string text = FileText(FilePath());
+    for (const char* line : {"Kept=2\n", "Folder=/newer/\n", "Rate=0.25\n", "Added=7\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+}
+
 } // namespace

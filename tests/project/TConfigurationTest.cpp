@@ -1,5 +1,7 @@
 #include "project/TConfiguration.h"
 
+#include "DeadOwner.h"
+#include "platform/OwnerLock.h"
 #include "platform/ProcessPriority.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -458,6 +461,8 @@ TEST_F(TConfigurationTest, NormalTerminationSequence)
     EXPECT_EQ(CountMessages(UnexpectedTermination), 0u);
 
     {
+        // The run that died left its lock among the running copies' too.
+        PlantDeadOwnersLock(Home + "/" + RunningCopies::FolderName + "/crashed.lock");
         auto afterCrash = Start(crashed);
         EXPECT_FALSE(afterCrash->NormalTermination);
         ASSERT_EQ(CountMessages(UnexpectedTermination), 1u);
@@ -467,6 +472,64 @@ TEST_F(TConfigurationTest, NormalTerminationSequence)
         EXPECT_EQ(notice.ButtonSet, Prompter::Buttons::OK);
     }
     EXPECT_EQ(SettingsStore(crashed).ReadInt32("NMLTERM"), 1);
+}
+
+// Every copy stores "NMLTERM" false while it runs: a second copy started beside a first one sees false,
+// and only the copies' locks tell that the first one still runs. A copy that died leaves its lock.
+TEST_F(TConfigurationTest, ACopyStartedBesideARunningOneGivesNoNoticeButOneAfterACopyDiedDoes)
+{
+    {
+        auto earlier = Start();
+    }
+    auto first = Start();
+    {
+        auto second = Start();
+        EXPECT_TRUE(second->NormalTermination) << "the first copy is still running";
+        EXPECT_EQ(CountMessages(UnexpectedTermination), 0u);
+    }
+    PlantDeadOwnersLock(Home + "/" + RunningCopies::FolderName + "/gone.lock");
+    {
+        auto third = Start();
+        EXPECT_FALSE(third->NormalTermination) << "a copy died";
+        EXPECT_EQ(CountMessages(UnexpectedTermination), 1u);
+    }
+    first.reset();
+    auto afterwards = Start();
+    EXPECT_TRUE(afterwards->NormalTermination) << "the dead copy was accounted for once";
+    EXPECT_EQ(CountMessages(UnexpectedTermination), 1u);
+}
+
+// Two copies at once: the one that ends last writes back only what it changed, so the other's changes
+// (a switch, a remembered folder, the file history) stay. This process shares one view of a file among
+// its stores, so the other copy's flush is written as bytes.
+TEST_F(TConfigurationTest, ACopyEndingLaterKeepsWhatAnotherCopyChanged)
+{
+    {
+        auto earlier = Start(); // every value is in the file
+    }
+    auto batch = Start();
+    {
+        QFile file(QString::fromStdString(Path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        for (const auto& [name, value] : {std::pair{"SHOWHINTS", "0"}, {"PWDOD", "/chosen/"},
+                                          {"FHIST0", "/projects/new.vsx"}}) {
+            const QRegularExpression line(QStringLiteral("^%1=.*$").arg(QLatin1String(name)),
+                                          QRegularExpression::MultilineOption);
+            ASSERT_TRUE(text.contains(line)) << name;
+            text.replace(line, QStringLiteral("%1=%2").arg(QLatin1String(name), QLatin1String(value)));
+        }
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    batch->LoadLastActiveFile = false; // its own change
+    batch.reset();
+    SettingsStore store(Path);
+    EXPECT_EQ(store.ReadInt32("SHOWHINTS"), 0);
+    EXPECT_EQ(store.ReadString("PWDOD"), "/chosen/");
+    EXPECT_EQ(store.ReadString("FHIST0"), "/projects/new.vsx");
+    EXPECT_EQ(store.ReadInt32("LLAF"), 0);
 }
 
 TEST_F(TConfigurationTest, HomeFoldersAreCreatedUnderVortisanHome)

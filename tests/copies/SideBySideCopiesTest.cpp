@@ -1,0 +1,170 @@
+// Several copies of the built program side by side on one program home, as batch runs on one machine or
+// cluster jobs on a shared folder start them: each copy a real process. Both copies that need the same
+// missing catalog give their results, and a copy started while another generates a catalog leaves that
+// catalog to its maker.
+#include "core/FieldExample.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class SideBySideCopiesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Dir.filePath(QStringLiteral("config")));
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    // The program with the home folder; `home` empty: the copies' shared home.
+    void Start(QProcess& process, const QStringList& arguments, const QString& home = {})
+    {
+        QProcessEnvironment environment = Environment;
+        environment.insert(QStringLiteral("VORTISAN_HOME"), home.isEmpty() ? SharedHome() : home);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(VORTISAN_PROGRAM), arguments);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    // Waits for the end; the exit code (-1 when it did not end normally), the output in `output`.
+    static int Finish(QProcess& process, std::string& output)
+    {
+        process.waitForFinished(-1);
+        output += process.readAll().toStdString();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    QString SharedHome() const { return Dir.filePath(HomeName); }
+    QString Catalogs() const { return SharedHome() + QStringLiteral("/Catalogs"); }
+
+    // The examples written into a folder of their own, with a batch file that lists the field example
+    // alone; its catalogs are made in a home of their own, so that the shared home starts without any.
+    QString FieldBatch(const QString& name)
+    {
+        const QString folder = Dir.filePath(name);
+        QProcess writer;
+        Start(writer, {QStringLiteral("--write-examples"), folder}, Dir.filePath(QStringLiteral("writer-home")));
+        std::string output;
+        EXPECT_EQ(Finish(writer, output), 0) << output;
+        const QString batch = folder + QStringLiteral("/Field.vsq");
+        std::ofstream(batch.toStdString(), std::ios::binary) << FieldExampleProjectName << "\r\n";
+        return batch;
+    }
+    // The step lines of the field example's output file (those after the line of column numbers) whose
+    // emission rate was solved: within 5 % of the rate the data were made with (its 1 % noise over the
+    // square root of three sensors is well inside that), so a period whose sensors went invalid is not one.
+    static int SolvedSteps(const QString& batch)
+    {
+        std::ifstream file((QFileInfo(batch).absolutePath() + "/").toStdString() + FieldExampleOutputName);
+        std::string line;
+        while (std::getline(file, line) && line.rfind("1 2 3 4 5", 0) != 0) {
+        }
+        int steps = 0;
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            double period = 0.0, rate = 0.0;
+            if (fields >> period >> rate && std::fabs(rate - FieldExampleRate) <= 0.05 * FieldExampleRate)
+                ++steps;
+        }
+        return steps;
+    }
+    // The simulation log the batch wrote beside its batch file.
+    static std::string SimulationLog(const QString& batch)
+    {
+        std::ifstream file((QFileInfo(batch).absolutePath() + "/SimulationLog.log").toStdString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    QStringList TemporaryCatalogs() const
+    {
+        return QDir(Catalogs()).entryList({QStringLiteral("*.tdc.tmp")}, QDir::Files);
+    }
+
+    QTemporaryDir Dir;
+    QProcessEnvironment Environment;
+    QString HomeName = QStringLiteral("home");
+};
+
+TEST_F(SideBySideCopiesTest, TwoCopiesNeedingTheSameMissingCatalogBothGiveTheirResults)
+{
+    const QString first = FieldBatch(QStringLiteral("first"));
+    const QString second = FieldBatch(QStringLiteral("second"));
+    ASSERT_TRUE(QDir(Catalogs()).entryList({QStringLiteral("*.tdc")}, QDir::Files).isEmpty());
+    QProcess one, two;
+    Start(one, {QStringLiteral("--batch"), first});
+    Start(two, {QStringLiteral("--batch"), second});
+    std::string output;
+    EXPECT_EQ(Finish(one, output), 0) << output;
+    EXPECT_EQ(Finish(two, output), 0) << output;
+    EXPECT_EQ(SolvedSteps(first), FieldExamplePeriods);
+    EXPECT_EQ(SolvedSteps(second), FieldExamplePeriods);
+    EXPECT_EQ(output.find("termination was unexpected"), std::string::npos) << output;
+    for (const QString& batch : {first, second})
+        EXPECT_EQ(SimulationLog(batch).find("error while generating touchdowns"), std::string::npos);
+    EXPECT_TRUE(TemporaryCatalogs().isEmpty());
+}
+
+// The second copy starts and ends while the first one's catalog is half written: the first copy is held
+// still (SIGSTOP) from the moment its temporary catalog file appears until the second copy has ended. A
+// first copy so quick that its catalog was never seen half written is tried again in a fresh home.
+TEST_F(SideBySideCopiesTest, ACopyStartedWhileAnotherGeneratesLeavesThatCatalogToItsMaker)
+{
+    const QString empty = Dir.filePath(QStringLiteral("empty.vsq"));
+    std::ofstream(empty.toStdString(), std::ios::binary) << "";
+    QString batch;
+    QProcess first;
+    bool held = false;
+    for (int attempt = 1; attempt <= 3 && !held; ++attempt) {
+        HomeName = QStringLiteral("home-%1").arg(attempt);
+        batch = FieldBatch(QStringLiteral("first-%1").arg(attempt));
+        Start(first, {QStringLiteral("--batch"), batch});
+        while (!held && first.state() != QProcess::NotRunning) {
+            if (!TemporaryCatalogs().isEmpty()) {
+                ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
+                // Held still with the file still there, not just after it got its own name.
+                held = !TemporaryCatalogs().isEmpty();
+                if (!held) {
+                    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+                    break;
+                }
+            } else {
+                first.waitForFinished(1);
+            }
+        }
+        if (!held)
+            first.waitForFinished(-1);
+    }
+    ASSERT_TRUE(held) << "the first copy was never seen making its catalog";
+    const QStringList making = TemporaryCatalogs();
+    std::string output;
+    {
+        QProcess second;
+        Start(second, {QStringLiteral("--batch"), empty});
+        Finish(second, output);
+    }
+    EXPECT_EQ(output.find("termination was unexpected"), std::string::npos) << output;
+    const QStringList left = TemporaryCatalogs();
+    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
+    EXPECT_EQ(Finish(first, output), 0) << output;
+    EXPECT_FALSE(making.isEmpty());
+    EXPECT_EQ(left, making) << "the catalog being made is its maker's";
+    EXPECT_EQ(SolvedSteps(batch), FieldExamplePeriods) << output;
+    EXPECT_EQ(SimulationLog(batch).find("error while generating touchdowns"), std::string::npos)
+        << SimulationLog(batch);
+}
+
+} // namespace
