@@ -6,6 +6,8 @@
 #include "app/TCatalogGeneratorForm.h"
 #include "app/THelpForm.h"
 #include "app/TProjectStatusForm.h"
+#include "devices/TDataLogger.h"
+#include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TMapGridDataForm.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapTool.h"
@@ -283,6 +285,17 @@ protected:
 
 TEST_F(THelpFormScreenTest, DISABLED_TheHelpWindowOnScreen)
 {
+    if (ScreenForm() == "THelpFormOnDialog") {
+        // The output data file dialog with its Help pressed: the program's own page for it beside it.
+        auto* logger = new TDataLogger(&Project(), TPoint{200, 100});
+        TDataLoggerForm form(nullptr, logger);
+        form.move(40, 60);
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("HB")), Qt::LeftButton);
+        Help()->move(form.x() + form.frameGeometry().width() + 10, 60);
+        HoldOnScreen(Help());
+        return;
+    }
     if (ScreenForm() != "THelpForm")
         GTEST_SKIP();
     WritePage("contents.html", "<h2>Contents</h2><ul><li><a href=\"IDH_CAMERA.html\">Camera</a></li>"
