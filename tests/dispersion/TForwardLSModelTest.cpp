@@ -442,7 +442,6 @@ TEST_F(TForwardRunTest, ATickedRunDrawsTheTrajectoriesTheSameOnAnyNumberOfThread
     EXPECT_EQ(drawn[1], drawn[0]);
 }
 
-} // namespace
 
 // In a step, a forward model whose concentration field also has a backward model with results still
 // to compute says it waits for it; once the backward model is up to date the line goes.
@@ -473,3 +472,5 @@ TEST_F(TForwardLSModelTest, InAStepTheSummaryAwaitsTheBackwardModelWhileItIsNotU
     EXPECT_EQ(awaits(), 0);
     Session().Project.SimulationRunning = false;
 }
+
+} // namespace
