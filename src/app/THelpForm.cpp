@@ -20,7 +20,24 @@
 
 #include <map>
 
+// The resources of a static library are registered by hand, once, before their first use. The
+// registration names a function of the global namespace, so this stays outside any namespace.
+static void RegisterHelpPageResources()
+{
+    Q_INIT_RESOURCE(Help);
+}
+
 namespace {
+
+// The program's own pages, registered at the first look for one.
+const QString& BuiltInHelpFolderPath()
+{
+    static const QString folder = [] {
+        RegisterHelpPageResources();
+        return QStringLiteral(":/help/");
+    }();
+    return folder;
+}
 
 QPointer<THelpForm>& TheHelpForm()
 {
@@ -86,9 +103,16 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name)
     QFile file(name.toLocalFile());
     if (file.open(QIODevice::ReadOnly))
         return file.readAll();
+    // The pages that come with the program, for every page the folder does not hold: only a name of
+    // the folder itself is looked up, so a link into a subfolder finds no built-in page.
+    const QString page = QFileInfo(name.toLocalFile()).fileName();
+    if (QFileInfo(name.toLocalFile()).absolutePath() == HelpFolder) {
+        QFile builtIn(BuiltInHelpFolderPath() + page);
+        if (builtIn.open(QIODevice::ReadOnly))
+            return builtIn.readAll();
+    }
     if (type != QTextDocument::HtmlResource)
         return {};
-    const QString page = QFileInfo(name.toLocalFile()).fileName();
     if (!QFileInfo(HelpFolder).isDir())
         return MessagePage(QStringLiteral("The help folder could not be found."),
                            QStringLiteral("The folder \"%1\" does not exist. ")
@@ -171,6 +195,14 @@ std::string THelpForm::HelpFolder()
                                     ? configuration->ProgramFolder
                                     : ProgramHomeFolder();
     return program + "Help/";
+}
+
+std::vector<std::string> THelpForm::BuiltInTopics()
+{
+    std::vector<std::string> topics;
+    for (const QFileInfo& page : QDir(BuiltInHelpFolderPath()).entryInfoList({QStringLiteral("*.html")}, QDir::Files))
+        topics.push_back(page.completeBaseName().toStdString());
+    return topics;
 }
 
 QString THelpForm::KeywordPage(const std::string& keyword)
@@ -265,8 +297,9 @@ THelpForm& THelpForm::ShowKeyword(const std::string& keyword)
                 form->setVisible(shown);
             }, Qt::SingleShotConnection);
     }
-    if (keyword == "contents") {
-        form->ShowPage(ContentsPage, keyword);
+    // A window without a topic of its own opens the contents.
+    if (keyword == "contents" || keyword.empty()) {
+        form->ShowPage(ContentsPage, "contents");
     } else {
         const QString page = KeywordPage(keyword);
         if (page.isEmpty()) {

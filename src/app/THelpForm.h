@@ -1,6 +1,7 @@
 #pragma once
 // The help window: the HTML pages of the help folder (the program home's "Help/"), shown by keyword, by
-// help context number or as the contents. The pages are named
+// help context number or as the contents. The program brings its own pages (the resource ":/help/");
+// a page of the same name in the help folder takes their place. The pages are named
 //     contents.html        the contents and index
 //     <KEYWORD>.html       the topic of a keyword, e.g. IDH_CAMERA.html
 // and a help context opens the keyword that ContextKeyword gives it. A missing folder or page shows a
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QToolButton;
@@ -46,6 +48,8 @@ public:
     static void CloseHelp();
 
     // The help folder: the program folder + "Help/", also when it is missing.
+    // The keywords of the pages that come with the program (without ".html"), "contents" included.
+    static std::vector<std::string> BuiltInTopics();
     static std::string HelpFolder();
     // The keyword a help context opens: those of the map tools and the main window by the table in
     // THelpForm.cpp; any other context N opens "IDH_CONTEXT_N".

@@ -99,11 +99,6 @@ void TMainForm::BuildStatusPanels()
     EstimatedTimeLabel->setObjectName(QStringLiteral("EstimatedTimeLabel"));
     EstimatedTimeLabel->setMinimumWidth(60);
     model->addWidget(EstimatedTimeLabel);
-    ModelProgressBar = new QProgressBar(ModelStatusPanel);
-    ModelProgressBar->setObjectName(QStringLiteral("ModelProgressBar"));
-    ModelProgressBar->setRange(0, 100);
-    ModelProgressBar->setValue(0);
-    model->addWidget(ModelProgressBar, 1);
     auto* clockPanel = new QFrame(ModelStatusPanel);
     clockPanel->setObjectName(QStringLiteral("ClockPanel"));
     clockPanel->setFrameShape(QFrame::Panel);
@@ -116,6 +111,14 @@ void TMainForm::BuildStatusPanels()
     ClockLabel->setMinimumWidth(50);
     clockLayout->addWidget(ClockLabel);
     model->addWidget(clockPanel);
+    // The step counter shows only while a device drives the steps; hidden, the bar takes its place.
+    clockPanel->hide();
+    model->addSpacing(2);
+    ModelProgressBar = new QProgressBar(ModelStatusPanel);
+    ModelProgressBar->setObjectName(QStringLiteral("ModelProgressBar"));
+    ModelProgressBar->setRange(0, 100);
+    ModelProgressBar->setValue(0);
+    model->addWidget(ModelProgressBar, 1);
     ModelStatusPanel->hide();
 
     Timer = new QTimer(this);

@@ -1,5 +1,6 @@
 #include "app/TProjectView.h"
 
+#include "platform/ShellView.h"
 #include "platform/TMessageQueue.h"
 #include "project/TProject.h"
 
@@ -95,7 +96,16 @@ void TProjectView::SendMouse(unsigned msg, QMouseEvent* event)
     else if (msg == WM_RBUTTONUP)
         message.WParam &= ~MK_RBUTTON;
     message.LParam = MakeLParam(point.x(), point.y());
-    Project->SendMessage(message);
+    Guarded([&] { Project->SendMessage(message); });
+}
+
+void TProjectView::Guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (...) {
+        CurrentShellView().AbortSimulation(UnexpectedPointerErrorText);
+    }
 }
 
 void TProjectView::mousePressEvent(QMouseEvent* event)
@@ -132,14 +142,14 @@ void TProjectView::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
     if (Project != nullptr)
-        Project->CMMouseEnter();
+        Guarded([this] { Project->CMMouseEnter(); });
 }
 
 void TProjectView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     if (Project != nullptr)
-        Project->CMMouseLeave();
+        Guarded([this] { Project->CMMouseLeave(); });
 }
 
 void TProjectView::wheelEvent(QWheelEvent* event)
@@ -148,7 +158,7 @@ void TProjectView::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    Project->MapMouseWheel(MouseKeys(event->buttons(), event->modifiers()), event->angleDelta().y());
+    Guarded([&] { Project->MapMouseWheel(MouseKeys(event->buttons(), event->modifiers()), event->angleDelta().y()); });
     event->accept();
 }
 

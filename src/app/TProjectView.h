@@ -4,7 +4,13 @@
 // Mouse positions go out in view pixels; the project divides the zoom out.
 #include <QWidget>
 
+#include <functional>
+
 class TProject;
+
+// What the main window says when something fails unexpectedly under the pointer: the map's mouse
+// handling and the status bar it updates.
+inline constexpr const char* UnexpectedPointerErrorText = "Sorry, an unspecified internal error occurred.";
 
 class TProjectView : public QWidget
 {
@@ -34,6 +40,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Runs the project's handling of a pointer event; a failure in it stops any run with the window's
+    // message instead of leaving the event loop.
+    static void Guarded(const std::function<void()>& work);
     // Tab moves between the objects of the map, not out of it.
     bool focusNextPrevChild(bool) override { return false; }
 

@@ -370,12 +370,15 @@ void TInputDataFile::OpenFile()
         if (result == TDataLineReader::TResult::TooLong)
             break;
     }
+    // The file drives the steps: the main window counts them beside its progress bar.
+    CurrentShellView().SetRunPanelVisible(TRunPanel::StepDisplay, true);
 }
 
 void TInputDataFile::CloseFile()
 {
     TFileDataDevice::CloseFile();
     SetOpen(false);
+    CurrentShellView().SetRunPanelVisible(TRunPanel::StepDisplay, false);
 }
 
 void TInputDataFile::FinishOutput()

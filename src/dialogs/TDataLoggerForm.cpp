@@ -1,5 +1,6 @@
 #include "dialogs/TDataLoggerForm.h"
 
+#include "controls/TFileViewForm.h"
 #include "controls/TNumberEdit.h"
 #include "devices/TDataLogger.h"
 #include "dialogs/DialogControls.h"
@@ -207,6 +208,14 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
     BrowseButton->setAutoDefault(false);
     fileRow->addWidget(BrowseButton);
+    ViewSB = new QPushButton(QStringLiteral("&View..."), fileBox);
+    ViewSB->setObjectName(QStringLiteral("ViewSB"));
+    ViewSB->setAutoDefault(false);
+    ViewSB->setEnabled(!FileNameEdit->text().trimmed().isEmpty());
+    fileRow->addWidget(ViewSB);
+    connect(ViewSB, &QPushButton::clicked, this, &TDataLoggerForm::ViewSBClick);
+    connect(FileNameEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { ViewSB->setEnabled(!text.trimmed().isEmpty()); });
     grid->addWidget(fileBox, 1, 0, 1, 2);
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
         auto& folders = Session().Program.Folders;
@@ -301,6 +310,11 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     modeColumn->addWidget(OverwriteRB, 0, Qt::AlignLeft);
     modeColumn->addWidget(AppendRB, 0, Qt::AlignLeft);
     (Device->FileMode == TFileDataDevice::OverwriteMode ? OverwriteRB : AppendRB)->setChecked(true);
+    // A program-wide option: others may read an output file while a run writes it.
+    AllowReadOnlyCB = new QCheckBox(QStringLiteral("Allow read-only sharing"), modeBox);
+    AllowReadOnlyCB->setObjectName(QStringLiteral("AllowReadOnlyCB"));
+    AllowReadOnlyCB->setChecked(Session().Program.Defaults.FileDataDevice.SharedReadAccess);
+    modeColumn->addWidget(AllowReadOnlyCB, 0, Qt::AlignLeft);
     grid->addWidget(modeBox, 3, 1);
     if (Flags.PlotButton) {
         ShowPlotButton = new QPushButton(QStringLiteral("View &Plot"), page);
@@ -312,6 +326,30 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
         grid->addLayout(plotRow, 4, 0, 1, 2);
     }
     return page;
+}
+
+void TDataLoggerForm::ViewSBClick()
+{
+    const QString name = FileNameEdit->text();
+    const char* refusal = name.isEmpty() ? NoOutputFileYetText
+                          : name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) ? SelectFileFirstText
+                                                                                               : nullptr;
+    if (refusal != nullptr) {
+        CurrentPrompter().MessageBox(refusal, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+        return;
+    }
+    const int delimiter = DelimeterRG->ItemIndex();
+    OpenDialogFileViewer(this, name.toStdString(), std::min(MaxViewedColumns, Device->ChannelCount),
+                         DelimiterTable[delimiter >= 0 && delimiter < 5 ? delimiter : 0]);
+}
+
+void TDataLoggerForm::done(int result)
+{
+    TPropertyDialog::done(result);
+    // Still open: OK found a number it refused.
+    if (isVisible())
+        return;
+    ReleaseDialogFileViewers(this, Session().Program.Defaults.FileDataDevice.CloseFileViewers);
 }
 
 void TDataLoggerForm::SaveToFileClicked()
@@ -766,6 +804,7 @@ void TDataLoggerForm::WriteBack()
         auto& defaults = Session().Program.Defaults.DataLogger;
         defaults.WriteColumnNumbers = ColumnNumbersCB->isChecked();
         defaults.WriteHeader = WriteHeaderCB->isChecked();
+        Session().Program.Defaults.FileDataDevice.SharedReadAccess = AllowReadOnlyCB->isChecked();
         const QString path = FileNameEdit->text().trimmed();
         Device->SetFileName(path == QStringLiteral("*.*") ? std::string() : path.toStdString());
         // The inputs last: the values are in place whatever happens to them.

@@ -92,6 +92,17 @@ class TDataLoggerForm : public TPropertyDialog
 public:
     TDataLoggerForm(QWidget* parent, TDataLogger* logger);
 
+    // What "View..." says when there is no file to show.
+    static constexpr const char* NoOutputFileYetText = "Specified output file does not yet exist.";
+    static constexpr const char* SelectFileFirstText = "File must be selected before viewing.";
+    // The viewer shows at most this many of the device's columns.
+    static constexpr int MaxViewedColumns = 80;
+    // OK and Cancel alike close the viewers opened from the dialog, or leave them on their own, as the
+    // program's option says.
+    void done(int result) override;
+    // "View...": the file named in the edit, in a viewer split at the chosen delimiter.
+    void ViewSBClick();
+
     // The order of the channel names of a data device under its node: numbered columns by their
     // number ("Column 2" before "Column 10"), then other names alphabetically, then names holding
     // "New". A strict weak ordering, as a sort needs.
@@ -123,6 +134,7 @@ public:
     QGroupBox* FGB = nullptr;
     QLineEdit* FileNameEdit = nullptr;
     QPushButton* BrowseButton = nullptr;
+    QPushButton* ViewSB = nullptr;
     TRadioGroup* DelimeterRG = nullptr;
     QGroupBox* NumberFormattingGB = nullptr;
     QRadioButton* GeneralNumberFormatRB = nullptr;
@@ -137,6 +149,7 @@ public:
     QCheckBox* WriteHeaderCB = nullptr;
     QRadioButton* OverwriteRB = nullptr;
     QRadioButton* AppendRB = nullptr;
+    QCheckBox* AllowReadOnlyCB = nullptr;
     QCheckBox* SaveToFileCB = nullptr;
     QPushButton* ShowPlotButton = nullptr;
     QTabWidget* PageControl = nullptr;

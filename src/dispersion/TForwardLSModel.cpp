@@ -2,6 +2,7 @@
 
 #include "dispersion/ModelIcons.h"
 #include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TSensorLocation.h"
 #include "atmosphere/TWindModel.h"
@@ -34,6 +35,15 @@
 #include <thread>
 
 namespace {
+
+// The concentration field's backward model still has results to compute in this step: the forward
+// model runs after it, so its summary says what it is waiting for.
+bool ForwardModelAwaitsBackwardModel(const TAtmosphere* atmosphere)
+{
+    const TConcentrationField* field = atmosphere != nullptr ? atmosphere->ConcentrationField : nullptr;
+    const auto* backward = field != nullptr ? dynamic_cast<const TLSModel*>(field->BackwardModel) : nullptr;
+    return backward != nullptr && backward->RecalculationState != TLSModel::UpToDate;
+}
 
 constexpr int8_t ModelLayer = 11;
 constexpr uint8_t SensorMoved = 11, SensorHeightChanged = 13, SensorHeightUnitChanged = 16, LocationsChanged = 30;
@@ -387,6 +397,8 @@ void TForwardLSModel::WriteSummary(TStringList& list) const
     if (inStep && !run.StepCompleted) {
         if (RecalculationState == UpToDate) {
             list.Add(BlankText + "Run completed.", StateLineTag);
+        } else if (ForwardModelAwaitsBackwardModel(atmosphere)) {
+            list.Add(BlankText + "Awaiting completion of backward LS model.", StateLineTag);
         } else if (CurrentSource != nullptr) {
             const TWindModel* wind = atmosphere != nullptr ? atmosphere->WindModel : nullptr;
             if (wind == nullptr || !wind->IsValid()) {

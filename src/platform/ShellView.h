@@ -48,7 +48,7 @@ enum class TRunPanel : uint8_t
     RunStateNotice, // the run-state notice over the map
     Status, // the status panel
     RunActivity, // the activity picture of a real-time step
-    StepDisplay // the step counter beside the progress bar, shown while a signal generator runs
+    StepDisplay // the step counter beside the progress bar, shown while a device drives the steps
 };
 // The number fields of the map tools.
 enum class TMeasureField : uint8_t

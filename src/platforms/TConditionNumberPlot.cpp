@@ -50,7 +50,7 @@ TConditionNumberPlot::TConditionNumberPlot(TProject* project, int x2, int y2, in
     AddToProject(true);
     if (project != nullptr)
         project->SetMapTool(ToolCode(TMapTool::Pointer));
-    // The platform takes one sensor of a kind: the second is refused without a message.
+    // The plot compares two concentration sensors over its grid.
     for (int n = 0; n < 2; ++n)
         CreateSensorOfKind(ConcentrationSensorKind, Platform, 1);
 }

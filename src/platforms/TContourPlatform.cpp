@@ -1,9 +1,11 @@
 #include "platforms/TContourPlatform.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKind.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
+#include "sensors/SensorKinds.h"
 #include "sensors/TSensor.h"
 #include "shapes/T2DMapObject.h"
 
@@ -90,6 +92,15 @@ void TContourPlatform::SetHeight(double height)
 void TContourPlatform::SetHeightInUnits(double height)
 {
     SetHeight(height * LengthUnitFactor(UnitName(HeightUnitNames, HeightUnit)));
+}
+
+bool TContourPlatform::CanAddSensor(uint8_t kind, bool report)
+{
+    constexpr int ConditionPlotConcentrationSensors = 2;
+    if (Carrier != nullptr && Carrier->Kind == TKind::ConditionNumberPlot && kind == SensorKindIndex::Concentration &&
+        GetKindCount(kind) < ConditionPlotConcentrationSensors)
+        return true;
+    return T2DPlatform::CanAddSensor(kind, report);
 }
 
 void TContourPlatform::WriteDataFile()

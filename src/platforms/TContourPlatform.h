@@ -24,6 +24,9 @@ public:
     void SetHeightInUnits(double height) override;
     void CreateLocations() override;
     void WriteDataFile() override;
+    // One sensor of a kind, as on every platform; the grid of a condition-number plot carries two
+    // concentration sensors.
+    bool CanAddSensor(uint8_t kind, bool report) override;
 
     int32_t PointMarkers = SmallMarkers;
 

@@ -7,6 +7,7 @@
 #include "platform/Prompter.h"
 #include "platform/TMessageQueue.h"
 #include "project/TProject.h"
+#include "project/TSession.h"
 #include "sensors/TSensor.h"
 
 #include <algorithm>
@@ -68,11 +69,11 @@ TSensorPlatform::TSensorPlatform(TProject* project, TProjectStream& stream) : TM
     stream.ReadInt32Default(10, FileIndex, 0);
     stream.ReadInt32Default(11, Reserved11, 0);
     stream.ReadStringDefault(12, FilePrefix, "");
-    stream.ReadStringDefault(13, DataFolder, "");
+    stream.ReadStringDefault(13, DataFolder, Session().Program.Folders.DataOutputFolder);
     stream.ReadStringDefault(14, DataExtension, ".dat");
     stream.ReadStringDefault(15, DataFileDisplayName, "");
     stream.ReadStringDefault(16, DataFileName, "");
-    stream.ReadStringDefault(17, ImageFolder, "");
+    stream.ReadStringDefault(17, ImageFolder, Session().Program.Folders.ImageOutputFolder);
     stream.ReadStringDefault(18, ImageExtension, ".jpg");
     stream.ReadStringDefault(19, ImageFileName, "");
     stream.ReadInt32Default(20, selectedCount, 0);

@@ -15,6 +15,9 @@
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 
 namespace {
@@ -24,7 +27,49 @@ constexpr double HighRatio = 20.0;
 constexpr double LowestTemperature = -80.0;
 constexpr double HighestTemperature = 70.0;
 
+// A mast with a head ring carrying three pairs of transducers on slanted arms, one pair drawn apart
+// vertically: the shape of a three-axis sonic head as a user knows it.
+QImage DrawSonicAnemometerPicture()
+{
+    QImage image(18, 15, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(0, 0, 0));
+    p.drawLine(9, 6, 9, 14);   // mast
+    p.drawLine(4, 6, 14, 6);   // head ring, seen edge on
+    p.drawLine(4, 6, 2, 1);    // arms up to the upper transducers
+    p.drawLine(14, 6, 16, 1);
+    p.drawLine(9, 6, 9, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 0, 0));
+    for (const int x : {1, 8, 15}) // the upper transducers
+        p.drawRect(x, 0, 3, 2);
+    p.setBrush(QColor(0, 0, 255));
+    for (const int x : {3, 13}) // the lower transducers, below the ring
+        p.drawRect(x, 7, 3, 2);
+    return image;
+}
+
 } // namespace
+
+const QImage& TSonicAnemometer::ClassPicture()
+{
+    static const QImage picture = DrawSonicAnemometerPicture();
+    return picture;
+}
+
+void TSonicAnemometer::DrawIcon(QPainter* painter, const TRect& rect)
+{
+    if (painter == nullptr)
+        return;
+    const QColor ground = Project != nullptr ? Project->MapColor : QColor(255, 255, 208);
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), ground);
+    painter->drawImage(rect.left, rect.top + 3, ClassPicture());
+    painter->restore();
+}
 
 void TSonicAnemometer::SetIdentity()
 {

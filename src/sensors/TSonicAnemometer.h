@@ -8,6 +8,8 @@
 
 #include <array>
 
+class QImage;
+
 class TSonicAnemometer : public TSensor, public TWindSpeedReadout, public TWindDirectionReadout, public TSonicReadout
 {
 public:
@@ -57,6 +59,8 @@ public:
     void SetDirectionOffset(double radians);
     // The computation of pass 4 (Measured mode).
     void Calculate();
+    // The class picture (18 x 15 px): a mast carrying three transducer pairs on a ring.
+    static const QImage& ClassPicture();
 
     // ---- Overrides ----
     void SetEnabled(bool enabled) override;
@@ -65,6 +69,8 @@ public:
     void DefineChannels() override;
     void OnResetRequest() override;
     void OnClockEvent(float time, uint8_t pass) override;
+    // The icon of the lists and the status bar: the class picture on the map's colour.
+    void DrawIcon(QPainter* canvas, const TRect& rect) override;
     void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;
     void AppendErrorMessages(TStringList& list) const override;

@@ -6,13 +6,20 @@
 #include "app/TCatalogGeneratorForm.h"
 #include "app/THelpForm.h"
 #include "app/TProjectStatusForm.h"
+#include "devices/TDataLogger.h"
+#include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TMapGridDataForm.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapTool.h"
 
+#include <QDirIterator>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+
+#include <algorithm>
+#include <set>
 
 using namespace vortisan::test;
 
@@ -158,15 +165,75 @@ TEST_F(THelpFormTest, AMissingPageOrFolderIsSaidInTheWindow)
     THelpForm::ShowKeyword("../contents");
     EXPECT_NE(Shown().find("\"../contents\" is not the keyword of a help topic."), std::string::npos);
 
-    // No help folder at all: the contents say where the pages belong.
+    // No help folder at all: the program's own contents show, and a topic the program has no page for
+    // says where the pages belong.
     ASSERT_TRUE(QDir(QString::fromStdString(HelpFolder())).removeRecursively());
     THelpForm::ShowContents();
+    EXPECT_EQ(Help()->windowTitle().toStdString(), "Vortisan Help - Contents");
+    THelpForm::ShowKeyword("IDH_NOSUCHTOPIC");
     const std::string noFolder = Shown();
     EXPECT_NE(noFolder.find("The help folder could not be found."), std::string::npos) << noFolder;
     EXPECT_NE(noFolder.find(QDir::toNativeSeparators(QString::fromStdString(HelpFolder())).chopped(1).toStdString()),
               std::string::npos)
         << noFolder;
     EXPECT_TRUE(Help()->isVisible());
+}
+
+// Every keyword the program can open has a page that comes with it: the keywords written in the
+// program's sources and those of the help contexts of every map tool (F1, "Active Tool"). Opened in the
+// window, each shows its own page, with a title, and no page of the set is missing from the contents.
+TEST_F(THelpFormTest, EveryKeywordTheProgramOpensHasABuiltInPage)
+{
+    ASSERT_TRUE(QDir(QString::fromStdString(HelpFolder())).removeRecursively() ||
+                !QDir(QString::fromStdString(HelpFolder())).exists());
+    std::set<std::string> keywords;
+    const QString sources = QStringLiteral(VORTISAN_TEST_DATA "/../../src");
+    static const QRegularExpression literal(QStringLiteral("\"(IDH_[A-Z0-9_]+)\""));
+    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = literal.globalMatch(text); match.hasNext();) {
+            const std::string keyword = match.next().captured(1).toStdString();
+            if (keyword != "IDH_CONTEXT_" && keyword != "IDH_CONTEXT_N") // parts of a rule, not keywords
+                keywords.insert(keyword);
+        }
+    }
+    for (int tool = 0; tool < 256; ++tool)
+        keywords.insert(THelpForm::ContextKeyword(THelpForm::ToolHelpContext(static_cast<uint8_t>(tool))));
+    ASSERT_GT(keywords.size(), 40u) << "the sources were found";
+
+    const std::vector<std::string> builtIn = THelpForm::BuiltInTopics();
+    for (const std::string& keyword : keywords) {
+        EXPECT_NE(std::find(builtIn.begin(), builtIn.end(), keyword), builtIn.end()) << keyword;
+        THelpForm::ShowKeyword(keyword);
+        const std::string shown = Shown();
+        EXPECT_EQ(shown.find("could not be found"), std::string::npos) << keyword << ": " << shown;
+        EXPECT_EQ(Help()->Topic(), keyword);
+        EXPECT_NE(Help()->windowTitle(), QStringLiteral("Vortisan Help")) << keyword << " has a title";
+    }
+    // The contents lead to every page.
+    THelpForm::ShowContents();
+    const QString contents = Help()->Browser()->toHtml();
+    for (const std::string& topic : builtIn) {
+        if (topic != "contents") {
+            EXPECT_TRUE(contents.contains(QString::fromStdString(topic + ".html"))) << topic;
+        }
+    }
+    // A window without a topic of its own opens the contents.
+    THelpForm::ShowKeyword("");
+    EXPECT_EQ(Help()->Topic(), "contents");
+}
+
+// A page in the help folder takes the place of the program's page of the same name.
+TEST_F(THelpFormTest, APageInTheHelpFolderTakesThePlaceOfTheBuiltInOne)
+{
+    WritePage("IDH_CAMERA.html");
+    THelpForm::ShowKeyword("IDH_CAMERA");
+    EXPECT_EQ(Shown(), "Page IDH_CAMERA.html.");
+    THelpForm::ShowKeyword("IDH_MULTIMETER");
+    EXPECT_EQ(Help()->windowTitle().toStdString(), "Vortisan Help - Multimeter");
 }
 
 TEST_F(THelpFormTest, TheHelpButtonsOfDialogsAndWindowsOpenTheirKeywords)
@@ -218,6 +285,17 @@ protected:
 
 TEST_F(THelpFormScreenTest, DISABLED_TheHelpWindowOnScreen)
 {
+    if (ScreenForm() == "THelpFormOnDialog") {
+        // The output data file dialog with its Help pressed: the program's own page for it beside it.
+        auto* logger = new TDataLogger(&Project(), TPoint{200, 100});
+        TDataLoggerForm form(nullptr, logger);
+        form.move(40, 60);
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("HB")), Qt::LeftButton);
+        Help()->move(form.x() + form.frameGeometry().width() + 10, 60);
+        HoldOnScreen(Help());
+        return;
+    }
     if (ScreenForm() != "THelpForm")
         GTEST_SKIP();
     WritePage("contents.html", "<h2>Contents</h2><ul><li><a href=\"IDH_CAMERA.html\">Camera</a></li>"

@@ -36,6 +36,7 @@
 #include <numbers>
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 
 using vortisan::test::MapViewFixture;
 using vortisan::test::TBoxObject;
@@ -437,6 +438,28 @@ TEST_F(TMapToolBarTest, MouseAndKeysOnTheMapSelectDragAndNavigate)
     Key(Qt::Key_Delete);
     EXPECT_FALSE(MapObjectList().Contains(a));
     EXPECT_FALSE(MapObjectList().Contains(b));
+}
+
+// An object whose icon cannot be drawn: the status bar's legend fails under the pointer.
+class TMapToolBarFailingIcon : public TBoxObject
+{
+public:
+    using TBoxObject::TBoxObject;
+    void DrawIcon(QPainter*, const TRect&) override { throw std::runtime_error("no icon"); }
+};
+
+// A failure while the pointer moves over the map reaches the user as the window's message for an
+// unexpected error, once per failure, and the window goes on taking the mouse.
+TEST_F(TMapToolBarTest, AFailureUnderThePointerIsToldAsAnUnspecifiedInternalError)
+{
+    auto* failing = new TMapToolBarFailingIcon(&Project(), TPoint{300, 300}, "Failing");
+    Project().HoverObject = failing;
+    MoveTo(QPoint(301, 301));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Sorry, an unspecified internal error occurred."});
+    Project().HoverObject = nullptr;
+    Project().DeleteObject(failing, true);
+    MoveTo(QPoint(100, 100));
+    EXPECT_EQ(MessageTexts().size(), 1u);
 }
 
 TEST_F(TMapToolBarTest, ThePointerPositionIsShownInMapUnitsAfterAGridChange)

@@ -2,21 +2,29 @@
 // the file settings hidden while nothing is saved, the first connected slot charted after OK, and the
 // recorder's inputs kept when a value cannot be written.
 #include "DialogFixtures.h"
+#include "ScratchFiles.h"
+
+#include "controls/TFileViewForm.h"
 
 #include "devices/TChartRecorder.h"
 #include "dialogs/TChannelTreeModel.h"
 #include "dialogs/TChartRecorderForm.h"
 #include "dialogs/TRadioGroup.h"
 #include "mapobjects/DataBusFixtures.h"
+#include "project/TSession.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -176,6 +184,39 @@ TEST_F(TChartRecorderFormTest, AValueThatCannotBeWrittenLeavesTheFormerInputs)
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back(),
               "An error occurred while updating the data file; some properties or connections may not be correct.");
+}
+
+// The recorder's file can be viewed from its dialog as the output data file's can, with as many columns
+// as the recorder has inputs; "Allow read-only sharing" sets the program's option on OK; the viewer
+// closes with the dialog.
+TEST_F(TChartRecorderFormTest, ViewAndReadOnlySharingWorkAsForAnOutputFile)
+{
+    const std::string path = ScratchPath("recorder-view.dat");
+    std::ofstream(path, std::ios::binary) << "1 2\n";
+    Session().Program.Defaults.FileDataDevice.SharedReadAccess = false;
+    Session().Program.Defaults.FileDataDevice.CloseFileViewers = true;
+    Recorder->SetFileName(path);
+    auto form = Open();
+    ASSERT_NE(form->ViewSB, nullptr);
+    EXPECT_TRUE(form->ViewSB->isEnabled());
+    EXPECT_EQ(form->ViewSB->text(), QStringLiteral("&View..."));
+    Press(form.get(), "ViewSB");
+    ASSERT_EQ(TFileViewForm::OpenViewers().size(), 1u);
+    EXPECT_EQ(TFileViewForm::OpenViewers().front()->FileName(), path);
+    form->FileNameEdit->selectAll();
+    QTest::keyClick(form->FileNameEdit, Qt::Key_Delete);
+    EXPECT_FALSE(form->ViewSB->isEnabled());
+    form->ViewSBClick();
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), "Specified output file does not yet exist.");
+    Enter(form.get(), "FileNameEdit", QString::fromStdString(path));
+    Control<QCheckBox>(form.get(), "AllowReadOnlyCB")->click();
+    Press(form.get(), "OKButton");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(TFileViewForm::OpenViewers().empty());
+    EXPECT_TRUE(Session().Program.Defaults.FileDataDevice.SharedReadAccess);
+    Session().Program.Defaults.FileDataDevice.SharedReadAccess = false;
+    std::remove(path.c_str());
 }
 
 } // namespace

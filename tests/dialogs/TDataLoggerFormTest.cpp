@@ -2,6 +2,9 @@
 // after the values, and a column that cannot be joined gives the logger its former columns back; the
 // channels of a data device are listed by column number.
 #include "DialogFixtures.h"
+#include "ScratchFiles.h"
+
+#include "controls/TFileViewForm.h"
 
 #include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
@@ -21,7 +24,11 @@
 #include <QRadioButton>
 #include <QTreeView>
 
+#include <QTableView>
+
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 
 using namespace vortisan::test;
@@ -102,6 +109,79 @@ TEST_F(TDataLoggerFormTest, OkWritesTheValuesAndTheColumnsInTheirOrder)
     EXPECT_EQ(Logger->FileMode, TFileDataDevice::AppendMode);
     EXPECT_EQ(Logger->FullPath, "/tmp/vortisan-other.dat");
     EXPECT_EQ(LoggerSources(), (std::vector<TDataChannel*>{Out(0), Out(2)}));
+}
+
+// "View..." is enabled while a file is named; with no name or a pattern it says why it shows nothing,
+// else it opens the file in a viewer split at the delimiter chosen in the dialog (not yet the
+// logger's). At the dialog's close, OK or Cancel, the viewer goes or stays as the program's option says.
+TEST_F(TDataLoggerFormTest, ViewShowsTheNamedFileAndTheViewerFollowsTheClosingOption)
+{
+    const std::string path = ScratchPath("logger-view.dat");
+    std::ofstream(path, std::ios::binary) << "1;2\n3;4\n";
+    Logger->InsertColumn(0)->ConnectFrom(Out(0));
+    Logger->InsertColumn(1)->ConnectFrom(Out(1));
+    struct TCase
+    {
+        bool CloseViewers;
+        const char* CloseWith;
+    };
+    for (const TCase c : {TCase{true, "OKButton"}, TCase{true, "CancelButton"}, TCase{false, "CancelButton"}}) {
+        SCOPED_TRACE(std::string(c.CloseWith) + (c.CloseViewers ? ", closing viewers" : ", keeping viewers"));
+        Session().Program.Defaults.FileDataDevice.CloseFileViewers = c.CloseViewers;
+        Logger->SetFileName("");
+        auto form = Open();
+        EXPECT_FALSE(form->ViewSB->isEnabled()) << "no file named";
+        form->ViewSBClick();
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back(), "Specified output file does not yet exist.");
+        Enter(form.get(), "FileNameEdit", QStringLiteral("*.*"));
+        Press(form.get(), "ViewSB");
+        EXPECT_EQ(Messages().back(), "File must be selected before viewing.");
+        EXPECT_TRUE(TFileViewForm::OpenViewers().empty());
+
+        Enter(form.get(), "FileNameEdit", QString::fromStdString(path));
+        Control<TRadioGroup>(form.get(), "DelimeterRG")->Button(2)->click(); // "Semi-colon"
+        Press(form.get(), "ViewSB");
+        ASSERT_EQ(TFileViewForm::OpenViewers().size(), 1u);
+        TFileViewForm* viewer = TFileViewForm::OpenViewers().front();
+        EXPECT_EQ(viewer->FileName(), path);
+        const QAbstractItemModel* grid = viewer->StringGrid->model();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->index(1, 1).data().toString(), QStringLiteral("4")) << "split at the semicolon";
+
+        Press(form.get(), c.CloseWith);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(TFileViewForm::OpenViewers().size(), c.CloseViewers ? 0u : 1u);
+        if (!c.CloseViewers) {
+            EXPECT_EQ(viewer->parentWidget(), nullptr) << "a window of its own";
+            form.reset();
+            viewer->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    Session().Program.Defaults.FileDataDevice.CloseFileViewers = true;
+    std::remove(path.c_str());
+}
+
+// "Allow read-only sharing" shows the program-wide option and sets it on OK only.
+TEST_F(TDataLoggerFormTest, AllowReadOnlySharingSetsTheProgramOptionOnOkOnly)
+{
+    for (const bool initially : {false, true}) {
+        for (const char* closeWith : {"CancelButton", "OKButton"}) {
+            Session().Program.Defaults.FileDataDevice.SharedReadAccess = initially;
+            auto form = Open();
+            auto* box = Control<QCheckBox>(form.get(), "AllowReadOnlyCB");
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), QStringLiteral("Allow read-only sharing"));
+            EXPECT_EQ(box->isChecked(), initially);
+            box->click();
+            Press(form.get(), closeWith);
+            const bool ok = std::string(closeWith) == "OKButton";
+            EXPECT_EQ(Session().Program.Defaults.FileDataDevice.SharedReadAccess, ok ? !initially : initially)
+                << closeWith << " from " << initially;
+        }
+    }
+    Session().Program.Defaults.FileDataDevice.SharedReadAccess = false;
 }
 
 TEST_F(TDataLoggerFormTest, CancelKeepsTheColumnsAndValues)

@@ -8,6 +8,9 @@
 #include "mapobjects/Units.h"
 #include "platform/EventPump.h"
 #include "project/TClock.h"
+#include "shapes/KeyColours.h"
+#include "shapes/TRectangle.h"
+#include "mapobjects/TProjectStream.h"
 #include "sensors/SensorFixtures.h"
 
 #include <gtest/gtest.h>
@@ -437,6 +440,37 @@ TEST_F(TForwardRunTest, ATickedRunDrawsTheTrajectoriesTheSameOnAnyNumberOfThread
     }
     EXPECT_NE(drawn[0], before);
     EXPECT_EQ(drawn[1], drawn[0]);
+}
+
+
+// In a step, a forward model whose concentration field also has a backward model with results still
+// to compute says it waits for it; once the backward model is up to date the line goes.
+TEST_F(TForwardLSModelTest, InAStepTheSummaryAwaitsTheBackwardModelWhileItIsNotUpToDate)
+{
+    NewSensor(NewTower(TPoint{330, 300})->GetPlatform());
+    NewSource(TPoint{300, 302});
+    Project->SetDrawingColor(TProjectStream::ColorFromFile(Olive));
+    Project->ColorMode = ColorClass::Source;
+    new TRectangle(Project.get(), nullptr, 250, 320, 200, 280);
+    auto* backward = dynamic_cast<TLSModel*>(Concentration().BackwardModel);
+    ASSERT_NE(backward, nullptr);
+    TForwardLSModel& model = Model();
+    const auto awaits = [&model] {
+        TStringList summary;
+        model.WriteSummary(summary);
+        int count = 0;
+        for (const TTextLine& line : summary)
+            count += line.Text == " Awaiting completion of backward LS model." ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(awaits(), 0) << "no step in progress";
+    Session().Project.SimulationRunning = true;
+    model.SetRunState(TLSModel::FullRecalculation);
+    backward->RecalculationState = TLSModel::PartialRecalculation;
+    EXPECT_EQ(awaits(), 1);
+    backward->RecalculationState = TLSModel::UpToDate;
+    EXPECT_EQ(awaits(), 0);
+    Session().Project.SimulationRunning = false;
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "project/LegacyProjectBytes.h"
 #include "mapobjects/TKindRegistry.h"
 #include "project/TSession.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,23 @@ TEST_F(TGridPlotTest, ACrossSectionMarksOneSquarePerColumnAndNamesItsZeroHeight)
     EXPECT_NE(copy->GetPlatform(), plot->GetPlatform());
     EXPECT_EQ(copy->GetPlatform()->Carrier, copy);
     EXPECT_EQ(Session().Project.CrossSectionPlotCopies, 1);
+}
+
+// A new condition-number plot carries the two concentration sensors it compares; a third, or a second
+// on a contour plot's grid, is refused as on any platform.
+TEST_F(TGridPlotTest, AConditionPlotCarriesTwoConcentrationSensorsAndNoMore)
+{
+    TConditionNumberPlot* plot = NewConditionPlot(100, 100, 200, 100);
+    TContourPlatform* grid = plot->GetPlatform();
+    EXPECT_EQ(grid->GetKindCount(SensorKindIndex::Concentration), 2);
+    EXPECT_EQ(grid->GetSensorCount(), 2);
+    EXPECT_EQ(CreateSensorOfKind(SensorKindIndex::Concentration, grid, 1), nullptr);
+    EXPECT_EQ(grid->GetKindCount(SensorKindIndex::Concentration), 2);
+
+    TContourPlot* contour = NewContour(400, 100, 200, 100);
+    ASSERT_NE(CreateSensorOfKind(SensorKindIndex::Concentration, contour->GetPlatform(), 1), nullptr);
+    EXPECT_EQ(CreateSensorOfKind(SensorKindIndex::Concentration, contour->GetPlatform(), 1), nullptr);
+    EXPECT_EQ(contour->GetPlatform()->GetKindCount(SensorKindIndex::Concentration), 1);
 }
 
 // Outside the plot the readout is -9999, below 1 "inconsistent"; inside, the grid is interpolated.

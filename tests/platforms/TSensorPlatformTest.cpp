@@ -1,5 +1,8 @@
 #include "sensors/SensorFixtures.h"
 
+#include "mapobjects/TProjectStream.h"
+#include "project/TSession.h"
+
 using namespace vortisan::test;
 
 namespace {
@@ -24,6 +27,49 @@ TEST_F(TSensorPlatformTest, APlatformOutlivingItsCarrierDropsTheLinkAndKeepsTheI
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(loadOK);
     EXPECT_EQ(copy->CarrierId, carrierId);
+}
+
+// A record written without the data and image folders (fields 13 and 17 of the platform's class) gives
+// the folders last used for output and images, not an empty folder (the program's own folder); the
+// fields written are read as they are.
+TEST_F(TSensorPlatformTest, MissingFolderFieldsTakeTheLastOutputAndImageFolders)
+{
+    auto* carrier = new TTestEmitter(Project.get(), TKind::PointSource, {});
+    auto* platform = new TPointPlatform(Project.get(), carrier);
+    platform->DataFolder = "/written/data/";
+    platform->ImageFolder = "/written/images/";
+    const std::string written = Save(*platform);
+    Session().Program.Folders.DataOutputFolder = "/last/output/";
+    Session().Program.Folders.ImageOutputFolder = "/last/images/";
+
+    // Field 13 or 17 of class 77 renamed to an unused number of the class: the field is missing.
+    const auto withoutField = [&written](int field) {
+        const auto key = [](int number) { return static_cast<uint16_t>(77 * TProjectStream::FieldKeyMultiplier + number); };
+        const std::string header{static_cast<char>(TProjectStream::ShortFieldMarker),
+                                 static_cast<char>(key(field) & 0xFF), static_cast<char>(key(field) >> 8)};
+        std::string bytes = written;
+        const std::size_t at = bytes.find(header);
+        EXPECT_NE(at, std::string::npos);
+        EXPECT_EQ(bytes.find(header, at + 1), std::string::npos) << "the field's header is found once";
+        if (at != std::string::npos) {
+            bytes[at + 1] = static_cast<char>(key(198) & 0xFF);
+            bytes[at + 2] = static_cast<char>(key(198) >> 8);
+        }
+        return bytes;
+    };
+    struct TCase
+    {
+        int Field;
+        std::string Data;
+        std::string Images;
+    };
+    for (const TCase& c : {TCase{13, "/last/output/", "/written/images/"}, TCase{17, "/written/data/", "/last/images/"}}) {
+        bool loadOK = true;
+        auto* copy = Load<TPointPlatform>(withoutField(c.Field), loadOK);
+        ASSERT_NE(copy, nullptr) << c.Field;
+        EXPECT_EQ(copy->DataFolder, c.Data) << c.Field;
+        EXPECT_EQ(copy->ImageFolder, c.Images) << c.Field;
+    }
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 #include "sensors/TWindStatisticsSensor.h"
 #include "sensors/TWindVane.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 #include <numbers>
 
@@ -192,6 +195,24 @@ TEST_F(TWindSensorsTest, ADefaultSonicComputesItsParametersAtPassFour)
     EXPECT_EQ(Errors(*sonic).front(), sonic->Name + ": wind statistic not valid.");
     EXPECT_EQ(Warnings(*sonic),
               std::vector<std::string>{sonic->Name + ": given temperature statistic is unlikely to be valid."});
+}
+
+// The sonic's icon of the lists and the status bar is its own picture on the map's colour, three pixels
+// down: the upper transducers (red) start at the icon's left edge, the mast (black) runs down the middle.
+TEST_F(TWindSensorsTest, ASonicDrawsItsOwnIconOnTheMapColour)
+{
+    auto* sonic = Place<TSonicAnemometer>(SensorKindIndex::SonicAnemometer);
+    Project->MapColor = QColor(200, 220, 180);
+    QImage icon(20, 20, QImage::Format_ARGB32);
+    icon.fill(Qt::white);
+    {
+        QPainter painter(&icon);
+        sonic->DrawIcon(&painter, TRect{0, 0, 20, 20});
+    }
+    EXPECT_EQ(icon.pixelColor(19, 19), Project->MapColor) << "the ground of the icon";
+    EXPECT_EQ(icon.pixelColor(19, 0), Project->MapColor);
+    EXPECT_EQ(icon.pixelColor(1, 3), QColor(255, 0, 0)) << "an upper transducer";
+    EXPECT_EQ(icon.pixelColor(9, 16), QColor(0, 0, 0)) << "the mast";
 }
 
 TEST_F(TWindSensorsTest, APressureSensorIsCheckedAgainstTheBarometricPressureAtItsHeight)
