@@ -130,7 +130,6 @@ TEST_F(TFieldExampleWindowTest, TouchdownsOfAStepStayOnTheMapUntilRewind)
     EXPECT_EQ(NewPixels(before, Shot(), TTouchdownDisplay::ReceivedColor), 0) << "the stop rewound the run";
 }
 
-} // namespace
 
 // Each run from the window asks before the existing output file is replaced, naming it: after a run that
 // completed and was rewound, and after one whose question was answered No (which keeps the file).
@@ -263,3 +262,5 @@ TEST_F(TFieldExampleWindowTest, DISABLED_TheOverwriteQuestionOnScreen)
     Click("RunSpeedButton");
     ASSERT_TRUE(WaitFor(AtRest));
 }
+
+} // namespace

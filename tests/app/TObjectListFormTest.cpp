@@ -341,7 +341,6 @@ TEST_F(ObjectListProjectCloseTest, AProjectThatFailsToLoadLeavesNoItemsBehind)
         Click(List("OLB")->viewport(), List("OLB")->visualItemRect(List("OLB")->item(row)).center());
 }
 
-} // namespace
 
 // After a completed run the algebra summary, which edits nothing, opens from the list; any other dialog
 // waits for Rewind, and the status line says so.
@@ -392,3 +391,5 @@ TEST_F(TObjectListFormTest, RenamingAnObjectRenamesTheLinesThatShowItsName)
 
     ExpectOnlyLiveItems();
 }
+
+} // namespace

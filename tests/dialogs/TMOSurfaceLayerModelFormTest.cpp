@@ -287,7 +287,6 @@ TEST_F(TMOSurfaceLayerModelFormScreenTest, DISABLED_TheWindModelDialogOnScreen)
     HoldOnScreen(&form);
 }
 
-} // namespace
 
 // While the sources are chosen automatically the source controls are greyed, and each says why; chosen by
 // hand they are live and say nothing.
@@ -307,3 +306,5 @@ TEST_F(TMOSurfaceLayerModelFormTest, GreyedSourceControlsSayWhy)
         Press(&form, "CancelButton");
     }
 }
+
+} // namespace

@@ -428,7 +428,6 @@ TEST_F(TPointSourceDataFormScreenTest, DISABLED_SeveralSourcesWithMixedValuesOnS
     }
 }
 
-} // namespace
 
 // The group index is a whole number, and the dialog shows it as one.
 TEST_F(TPointSourceDataFormTest, TheGroupIndexShowsAsAWholeNumber)
@@ -445,3 +444,5 @@ TEST_F(TPointSourceDataFormTest, TheGroupIndexShowsAsAWholeNumber)
     EXPECT_EQ(form.GINE->text().toStdString(), "3");
     source->SetGroupIndex(0);
 }
+
+} // namespace

@@ -73,7 +73,6 @@ TEST_F(TSensorSelectionFormTest, CancelAddsNothingEvenAfterAKindWasChosen)
     EXPECT_TRUE(Messages().empty());
 }
 
-} // namespace
 
 // A sensor's mode reads as in every sensor dialog: Measured or Unknown.
 TEST_F(TSensorSelectionFormTest, TheOutputModeUsesTheWordsOfTheSensorDialogs)
@@ -84,3 +83,5 @@ TEST_F(TSensorSelectionFormTest, TheOutputModeUsesTheWordsOfTheSensorDialogs)
     EXPECT_EQ(form.OutputModeRG->Button(1)->text().toStdString(), "&Unknown");
     Press(&form, "CancelButton");
 }
+
+} // namespace

@@ -294,7 +294,6 @@ bool OnStep(double value, double step)
     return std::fabs(k - std::round(k)) < 1e-6;
 }
 
-} // namespace
 
 // An automatic range ends on round numbers: the ticks of values from 3.17 to 47.9 read as whole steps of
 // 1, 2 or 5 times a power of ten, not as the widened ends of the data.
@@ -323,3 +322,5 @@ TEST_F(TChartRecorderResultsFormTest, AnAutomaticRangeEndsOnRoundTicks)
     EXPECT_LE(axis->min(), 3.17);
     EXPECT_GE(axis->max(), 47.9);
 }
+
+} // namespace
