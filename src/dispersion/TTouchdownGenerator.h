@@ -67,7 +67,7 @@ public:
     // The object in whose name failures are reported from now on (null: the main window aborts).
     void SetErrorReport(TMapObject* object) { ErrorReport = object; }
 
-    // The threads the trajectories run on; 0 for every core.
+    // The threads the trajectories run on; 0 for every core this process may use.
     int ThreadCount = 0;
     // Whether the precalculated table is asked for (the requesting backward model's choice); it is used
     // only when it exists.

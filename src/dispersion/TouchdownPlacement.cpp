@@ -1,5 +1,7 @@
 #include "dispersion/TouchdownPlacement.h"
 
+#include "platform/WorkerCount.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 namespace {
 
@@ -149,7 +150,7 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
             PlaceBlock<false>(touchdowns, first, last, frame, mask, particles, groups, block);
     };
 
-    const int wanted = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int wanted = WorkerCount(threads);
     if (wanted == 1 || blockCount == 1) {
         for (std::size_t b = 0; b < blockCount; ++b) {
             work(b);
