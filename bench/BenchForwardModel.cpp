@@ -5,10 +5,9 @@
 // benchmark times one crossing test of a step inside the volumes' box.
 #include <benchmark/benchmark.h>
 
-#include <thread>
-
 #include "dispersion/ForwardKernel.h"
 #include "dispersion/TForwardLSModel.h"
+#include "platform/WorkerCount.h"
 
 namespace {
 
@@ -26,8 +25,7 @@ std::vector<TVolumeCentre> Grid()
 void BM_ForwardSource(benchmark::State& state)
 {
     const double moLength = state.range(0) == 0 ? 100000.0 : -20.0;
-    const int threads =
-        state.range(1) > 0 ? static_cast<int>(state.range(1)) : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = WorkerCount(static_cast<int>(state.range(1)));
     const TForwardConstants k =
         MakeForwardConstants(2.0, 0.01, moLength, 2.5, 2.0, 1.25, 0.02, 0.5, 1.25 * 200.0, Particles, 10);
     std::vector<double> table(Forward::WindTableSize);
@@ -50,7 +48,7 @@ void BM_ForwardSource(benchmark::State& state)
     state.counters["steps/particle"] = static_cast<double>(steps) / (Particles * runs);
     state.counters["crossings"] = static_cast<double>(crossings) / runs;
 }
-// Arguments: stability (0 neutral, -1 L = -20 m), threads (0: every core).
+// Arguments: stability (0 neutral, -1 L = -20 m), threads (0: every core the process may use).
 BENCHMARK(BM_ForwardSource)->ArgsProduct({{0, -1}, {1, 0}})->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // One crossing test: a 0.5 m step inside the box between two rows of volumes.

@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "dispersion/StreamSeeds.h"
 #include "dispersion/TCatalogSpecifier.h"
 #include "dispersion/TTouchdownGenerator.h"
 #include "dispersion/TouchdownKernel.h"
+#include "platform/WorkerCount.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ double MOLengthOf(int64_t code)
 void BM_GenerateDefaultCatalog(benchmark::State& state)
 {
     const double moLength = MOLengthOf(state.range(0));
-    const int threads =
-        state.range(1) > 0 ? static_cast<int>(state.range(1)) : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = WorkerCount(static_cast<int>(state.range(1)));
     const auto folder = std::filesystem::temp_directory_path() / "vortisan-bench-catalogs";
     std::filesystem::create_directories(folder);
     TCatalogSpecifier specifier(folder.string() + "/", "", 50000, 0.02, 1.5, 0.01, moLength, 500.0, 100.0, 1.25, 2.5,
@@ -47,7 +46,7 @@ void BM_GenerateDefaultCatalog(benchmark::State& state)
     state.counters["touchdowns"] = generator.TouchdownCount;
     std::filesystem::remove_all(folder);
 }
-// Arguments: stability (0 neutral, -1 L = -20 m, 1 L = 20 m), threads (0: every core).
+// Arguments: stability (0 neutral, -1 L = -20 m, 1 L = 20 m), threads (0: every core the process may use).
 BENCHMARK(BM_GenerateDefaultCatalog)
     ->ArgsProduct({{0, -1, 1}, {1, 0}})
     ->Iterations(1)

@@ -1,13 +1,13 @@
 // Touchdown placement, the backward model's hot loop: 1,000,000 touchdowns laid out on a 2000 x 2000 mask
-// with four area sources (quadrant squares around the sensor) at 1 m per pixel, on one thread and on
-// every core. Reported: touchdowns per second.
+// with four area sources (quadrant squares around the sensor) at 1 m per pixel, on one, two and four
+// threads and on every core. Reported: touchdowns per second.
 #include <benchmark/benchmark.h>
 
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "dispersion/TouchdownPlacement.h"
+#include "platform/WorkerCount.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ const TBenchInputs& Inputs()
 void BM_PlaceTouchdowns(benchmark::State& state)
 {
     const TBenchInputs& in = Inputs();
-    const int threads =
-        state.range(0) > 0 ? static_cast<int>(state.range(0)) : static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = WorkerCount(static_cast<int>(state.range(0)));
     TSourceMaskView mask;
     mask.Pixels = in.Pixels.data();
     mask.Width = mask.Height = mask.Stride = 2000;
@@ -67,7 +66,7 @@ void BM_PlaceTouchdowns(benchmark::State& state)
         benchmark::Counter(static_cast<double>(in.Touchdowns.size()) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
 }
-// Argument: threads (0: every core).
-BENCHMARK(BM_PlaceTouchdowns)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Argument: threads (0: every core the process may use).
+BENCHMARK(BM_PlaceTouchdowns)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

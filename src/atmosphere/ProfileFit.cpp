@@ -1,9 +1,11 @@
 #include "atmosphere/ProfileFit.h"
 
 #include "atmosphere/StabilityClasses.h"
+#include "platform/WorkerCount.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -140,15 +142,19 @@ TGridBest ScanFixedGrid(const TProfileResidual& residual, const std::vector<doub
         std::exception_ptr failure;
         std::thread runner([&] {
             try {
-                tbb::parallel_for(tbb::blocked_range<int>(0, rows, 1), [&](const tbb::blocked_range<int>& range) {
-                    std::vector<double> scratch(residual.ScratchSize());
-                    for (int row = range.begin(); row < range.end(); ++row) {
-                        if (cancel.load(std::memory_order_relaxed))
-                            return;
-                        blocks[static_cast<std::size_t>(row)] =
-                            ScanRow(residual, uValues[static_cast<std::size_t>(row)], tValues, start.Residual, scratch,
-                                    &shared);
-                    }
+                // As many workers as the process may use, counted as every parallel run counts them.
+                tbb::task_arena arena(WorkerCount(0));
+                arena.execute([&] {
+                    tbb::parallel_for(tbb::blocked_range<int>(0, rows, 1), [&](const tbb::blocked_range<int>& range) {
+                        std::vector<double> scratch(residual.ScratchSize());
+                        for (int row = range.begin(); row < range.end(); ++row) {
+                            if (cancel.load(std::memory_order_relaxed))
+                                return;
+                            blocks[static_cast<std::size_t>(row)] =
+                                ScanRow(residual, uValues[static_cast<std::size_t>(row)], tValues, start.Residual,
+                                        scratch, &shared);
+                        }
+                    });
                 });
             } catch (...) {
                 failure = std::current_exception();

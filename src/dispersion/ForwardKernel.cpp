@@ -1,5 +1,7 @@
 #include "dispersion/ForwardKernel.h"
 
+#include "platform/WorkerCount.h"
+
 #include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -360,7 +362,7 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
         }
     };
 
-    const int workers = std::max(1, threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()));
+    const int workers = WorkerCount(threads);
     if (workers == 1 && !whileWaiting) {
         work();
     } else {

@@ -98,7 +98,7 @@ public:
     // the path appears there at the zoomed points with the zoomed width.
     void DrawTrajectory(std::span<const TForwardPathPoint> points, TPoint source);
 
-    // The threads the trajectories run on; 0 for every core.
+    // The threads the trajectories run on; 0 for every core this process may use.
     int ThreadCount = 0;
     // Time steps and counted crossings of the last source tracked.
     int64_t LastStepCount = 0;

@@ -9,6 +9,7 @@
 #include "platform/EventPump.h"
 #include "platform/OwnerLock.h"
 #include "platform/ShellView.h"
+#include "platform/WorkerCount.h"
 #include "project/TProject.h"
 
 #include <tbb/global_control.h>
@@ -335,8 +336,7 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
         }
     };
 
-    const int threads =
-        std::max(1, ThreadCount > 0 ? ThreadCount : static_cast<int>(std::thread::hardware_concurrency()));
+    const int threads = WorkerCount(ThreadCount);
     // Every core works on trajectories while this thread pumps events and writes: one thread more than
     // the default limit, which counts this one among the workers.
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads) + 1);

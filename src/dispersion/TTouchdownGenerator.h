@@ -76,7 +76,7 @@ public:
     // The object in whose name failures are reported from now on (null: the main window aborts).
     void SetErrorReport(TMapObject* object) { ErrorReport = object; }
 
-    // The threads the trajectories run on; 0 for every core.
+    // The threads the trajectories run on; 0 for every core this process may use.
     int ThreadCount = 0;
     // Whether the precalculated table is asked for; it is used only when it exists. By default the
     // choice of the current project's backward model (ProjectWantsPrecalculatedRandom).

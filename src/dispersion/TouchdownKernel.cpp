@@ -2,6 +2,7 @@
 
 #include "dispersion/ForwardKernel.h"
 
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -37,6 +38,39 @@ struct TFromTable
     void Step(double& a, double& b, double& c) { Deviates.Step(a, b, c); }
 };
 
+// a^(1/3) within a few units in the last place, without the library's cube root (most of the unstable
+// step's time). `r` carries an estimate of a^(-1/3) from one call to the next: along a trajectory a changes
+// little per step, so with e = 1 - a r^3 below 1e-2 the binomial series to e^7 gives
+//   a^(1/3) = a r^2 (1 - e)^(-2/3),  a^(-1/3) = r (1 - e)^(-1/3)
+// to the rounding (the next term is below 0.37 e^8 < 4e-17), in products that the processor overlaps.
+// A worse estimate starts afresh from the exponent bits: two third-order steps r += r e (1/3 + 2e/9)
+// (error 0.11 -> 1e-4 -> 1e-11), then one Newton step on f^3 = a. Outside the normal positive range the
+// library answers.
+inline double KernelCubeRoot(double a, double& r)
+{
+    if (!(a >= 1e-300 && a <= 1e300))
+        return std::cbrt(a);
+    const double r2 = r * r;
+    const double e = 1.0 - a * (r2 * r);
+    if (std::fabs(e) < 1e-2) {
+        const double e2 = e * e;
+        const double e4 = e2 * e2;
+        const double f = (a * r2) *
+            (((1.0 + e * (2.0 / 3.0)) + e2 * (5.0 / 9.0 + e * (40.0 / 81.0))) +
+             e4 * ((110.0 / 243.0 + e * (308.0 / 729.0)) + e2 * (2618.0 / 6561.0 + e * (7480.0 / 19683.0))));
+        r *= ((1.0 + e * (1.0 / 3.0)) + e2 * (2.0 / 9.0 + e * (14.0 / 81.0))) +
+            e4 * ((35.0 / 243.0 + e * (91.0 / 729.0)) + e2 * (728.0 / 6561.0 + e * (1976.0 / 19683.0)));
+        return f;
+    }
+    r = std::bit_cast<double>(UINT64_C(0x553EF0FF289DD796) - std::bit_cast<uint64_t>(a) / 3);
+    for (int i = 0; i < 2; ++i) {
+        const double s = 1.0 - a * (r * r * r);
+        r += r * s * (1.0 / 3.0 + s * (2.0 / 9.0));
+    }
+    const double f = a * r * r;
+    return f + (a - f * f * f) * (r * r) * (1.0 / 3.0);
+}
+
 // U(z) in unstable air from X = (1 - 16 z/L)^(1/4), with the two logarithms of psi folded into one.
 inline double UnstableWind(const TTrajectoryConstants& k, double z, double x)
 {
@@ -65,6 +99,7 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
     double u = k.Uc + up;
     double x = 0.0, y = 0.0, z = k.Zc;
     const double inverseSigmaV2 = 1.0 / k.SigmaV2;
+    double cubeRootEstimate = 0.0; // (1 - 3z/L)^(-1/3) of the last step, none yet
     int64_t steps = 0;
 
     while (std::fabs(x) < k.EndDistance) {
@@ -89,14 +124,18 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
             sigmaW2 = k.A2;
             halfGradientDelta = 0.0;
         } else {
-            const double f = std::cbrt(1.0 - 3.0 * z * k.InverseL);
-            sigmaW2 = k.A2 * f * f;
+            // Each power of the height once: F = (1 - 3z/L)^(1/3) and F^2, (1 - 6z/L)^(1/4); with F^3 = 1 - 3z/L
+            // Delta = ratio 2 a^2 F^2/(C0 phi_eps/(k z)) = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4)
+            // and (d sigma_w^2/dz)/2 Delta = -(a^2/L) Delta/F = -(a^2/L) factor z F^2 (1 - 6z/L)^(1/4)/(1 + a^4 F^4).
+            // The products of constants are taken first: each step waits on this chain from z to z.
+            const double a3 = 1.0 - z * k.ThreeInverseL;
+            const double f = KernelCubeRoot(a3, cubeRootEstimate);
             const double f2 = f * f;
-            const double phi =
-                (1.0 + k.A4 * f2 * f2) / ((1.0 + k.A4) * f * std::sqrt(std::sqrt(1.0 - 6.0 * z * k.InverseL)));
-            const double c0Eps = k.C0 * phi * InverseKappa / z;
-            delta = k.TimeScaleRatio * 2.0 * sigmaW2 / c0Eps;
-            const double xw = std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL));
+            sigmaW2 = k.A2 * f2;
+            const double q = std::sqrt(std::sqrt(1.0 - z * k.SixInverseL));
+            // a^4 F^4 = a^4 (1 - 3z/L) F
+            const double common = k.UnstableDeltaFactor * z * q / (1.0 + k.A4 * a3 * f);
+            delta = common * a3;
             if (Profiles && z - k.Zo < ProfileTop) {
                 const double position = (z - k.Zo) * InverseProfileStep;
                 const auto i = static_cast<std::size_t>(position);
@@ -104,13 +143,15 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
                 wind = tables.Wind[i] + t * (tables.Wind[i + 1] - tables.Wind[i]);
                 shearDelta = (tables.Shear[i] + t * (tables.Shear[i + 1] - tables.Shear[i])) * delta;
             } else {
+                // X = (1 - 16z/L)^(1/4), shared by U(z) and dU/dz.
+                const double xw = std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL));
                 wind = UnstableWind(k, z, xw);
                 shearDelta = InverseKappa / (xw * z) * delta;
             }
-            noise = k.SqrtTwoRatio * std::sqrt(sigmaW2);
+            noise = k.StableNoise * f; // sqrt(2 ratio) sigma_w
             drift = k.TimeScaleRatio * sigmaW2;
-            inverseD = 1.0 / (k.SigmaU2 * sigmaW2 - 1.0);
-            halfGradientDelta = -k.InverseL * k.A2 / f * delta; // (d sigma_w^2/dz)/2 Delta
+            inverseD = 1.0 / (k.SigmaU2A2 * f2 - 1.0);
+            halfGradientDelta = k.UnstableGradientFactor * common * f2;
         }
 
         random.Step(g1, g2, g3);
@@ -135,7 +176,10 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
             z = 2.0 * k.Zo - z;
             w = -w;
             up = -up;
-            u = KernelWindSpeed(k, z) + up;
+            if constexpr (Stable)
+                u = KernelWindSpeed(k, z) + up;
+            else
+                u = UnstableWind(k, z, std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL))) + up;
         }
     }
     return steps;
@@ -229,6 +273,12 @@ TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLeng
     k.StableDeltaFactor = timeScaleRatio * 2.0 * k.A2 * Kappa / k.C0;
     // (dU/dz) Delta = (1/z + 4.8/L)/k Delta = factor (1 + 4.8 z/L)/(1 + 5 z/L).
     k.StableShearFactor = k.StableDeltaFactor * InverseKappa;
+    // Unstable air: Delta = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4).
+    k.UnstableDeltaFactor = timeScaleRatio * 2.0 * k.A2 * Kappa * (1.0 + k.A4) / k.C0;
+    k.UnstableGradientFactor = -k.InverseL * k.A2;
+    k.ThreeInverseL = 3.0 * k.InverseL;
+    k.SixInverseL = 6.0 * k.InverseL;
+    k.SigmaU2A2 = k.SigmaU2 * k.A2;
     return k;
 }
 

@@ -68,6 +68,12 @@ struct TTrajectoryConstants
     double StableInverseD = 0.0; // 1/D
     double StableDeltaFactor = 0.0; // Delta = factor z/(1 + 5 z/L)
     double StableShearFactor = 0.0; // (dU/dz) Delta = factor (1 + 4.8 z/L)/(1 + 5 z/L)
+    // Unstable air: Delta = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4), and the products of
+    // constants the step needs.
+    double UnstableDeltaFactor = 0.0;
+    double UnstableGradientFactor = 0.0; // -a^2/L: (d sigma_w^2/dz)/2 Delta = factor Delta/F
+    double ThreeInverseL = 0.0, SixInverseL = 0.0; // 3/L, 6/L
+    double SigmaU2A2 = 0.0; // sigma_u^2 a^2: D = factor F^2 - 1
 };
 
 // Checks the inputs (before any trajectory runs) and derives the constants.

@@ -1,14 +1,17 @@
 #include "dispersion/TouchdownPlacement.h"
 
+#include "platform/WorkerCount.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <cmath>
 #include <numbers>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -21,7 +24,19 @@ inline int32_t RoundAway(double v)
     return static_cast<int32_t>(r - v >= 0.5 ? r - 1.0 : r);
 }
 
-struct TBlock
+// The pixel of a touchdown, inlined into the placement loop (TouchdownPixel is the same function).
+inline TPixel PlacementPixel(const TPlacementFrame& frame, double x, double y)
+{
+    const double fx = x * frame.CosOverScale + frame.X + y * frame.SinOverScale - 0.5;
+    const double fy = x * frame.SinOverScale + frame.Y - y * frame.CosOverScale - 0.5;
+    // Far touchdowns are held to a range that the integer pixel can carry; they lie off every mask.
+    constexpr double Far = 1.0e9;
+    return {RoundAway(std::clamp(fx, -Far, Far)), RoundAway(std::clamp(fy, -Far, Far))};
+}
+
+// One block's results. Each block sits on cache lines of its own, and is written once, when its
+// touchdowns are placed: no two workers write the same line.
+struct alignas(64) TBlock
 {
     std::vector<double> Sums;
     std::vector<uint32_t> HitPixels;
@@ -32,49 +47,78 @@ struct TBlock
     bool Skipped = true; // not worked (cancelled)
 };
 
-// The touchdowns first..last of one block. Marks are a template switch: without them the loop is the
-// same as if they did not exist.
+// The touchdowns of a catalog are scattered over the mask, so nearly every read of it misses the cache:
+// the pixels of this many touchdowns are worked out first and their mask lines fetched, then read.
+constexpr std::size_t PlacementChunk = 64;
+
+// The touchdowns first..last of one block, worked in locals and handed to the block at the end. Marks
+// are a template switch: without them the loop is the same as if they did not exist.
 template <bool Marks>
 void PlaceBlock(std::span<const TTouchdown> touchdowns, std::size_t first, std::size_t last,
                 const TPlacementFrame& frame, const TSourceMaskView& mask, int32_t particles, int32_t groups,
                 TBlock& block)
 {
     const std::size_t sources = mask.SourceColors.size();
-    for (std::size_t i = first; i < last; ++i) {
-        const TTouchdown& t = touchdowns[i];
-        const TPixel p = TouchdownPixel(frame, t.X, t.Y);
-        if (p.X < 0 || p.Y < 0 || p.X >= mask.Width || p.Y >= mask.Height)
-            continue;
-        if (frame.LimitUpwind && p.X * frame.CosPhi + p.Y * frame.SinPhi > frame.UpwindLimit)
-            continue;
-        if (t.ParticleIndex > particles) {
-            block.Ended = true;
-            break;
+    std::vector<double> sums(block.Sums.size(), 0.0);
+    std::vector<uint32_t> hitPixels;
+    std::vector<uint32_t> hitSources;
+    std::vector<TTouchdownMark> marks;
+    int64_t counted = 0;
+    bool ended = false;
+    const auto onMask = [&](const TPixel& p) { return p.X >= 0 && p.Y >= 0 && p.X < mask.Width && p.Y < mask.Height; };
+    const auto offsetOf = [&](const TPixel& p) {
+        return static_cast<uint32_t>(p.Y) * static_cast<uint32_t>(mask.Stride) + static_cast<uint32_t>(p.X);
+    };
+    std::array<TPixel, PlacementChunk> pixels;
+    for (std::size_t start = first; start < last && !ended; start += PlacementChunk) {
+        const std::size_t count = std::min(PlacementChunk, last - start);
+        for (std::size_t j = 0; j < count; ++j) {
+            const TTouchdown& t = touchdowns[start + j];
+            pixels[j] = PlacementPixel(frame, t.X, t.Y);
+            if (onMask(pixels[j]))
+                __builtin_prefetch(mask.Pixels + offsetOf(pixels[j]));
         }
-        const uint32_t offset =
-            static_cast<uint32_t>(p.Y) * static_cast<uint32_t>(mask.Stride) + static_cast<uint32_t>(p.X);
-        const uint32_t c = mask.Pixels[offset];
-        if (c == mask.BaseColor) {
-            if constexpr (Marks)
-                block.Marks.push_back({p.X, p.Y, false});
-            continue;
-        }
-        const int g = GroupOfParticle(t.ParticleIndex, particles, groups);
-        bool received = false;
-        for (std::size_t k = 0; k < sources; ++k)
-            if (mask.SourceColors[k] == c) {
-                // The catalog keeps w0 > 0; a record that does not is no touchdown to count.
-                if (!(t.W0 > 0.0f))
-                    break;
-                block.Sums[static_cast<std::size_t>(g) * sources + k] += 1.0 / static_cast<double>(t.W0);
-                block.HitPixels.push_back(offset);
-                block.HitSources.push_back(static_cast<uint32_t>(k));
-                ++block.Counted;
-                received = true;
+        for (std::size_t j = 0; j < count; ++j) {
+            const TTouchdown& t = touchdowns[start + j];
+            const TPixel p = pixels[j];
+            if (!onMask(p))
+                continue;
+            if (frame.LimitUpwind && p.X * frame.CosPhi + p.Y * frame.SinPhi > frame.UpwindLimit)
+                continue;
+            if (t.ParticleIndex > particles) {
+                ended = true;
+                break;
             }
-        if constexpr (Marks)
-            block.Marks.push_back({p.X, p.Y, received});
+            const uint32_t offset = offsetOf(p);
+            const uint32_t c = mask.Pixels[offset];
+            if (c == mask.BaseColor) {
+                if constexpr (Marks)
+                    marks.push_back({p.X, p.Y, false});
+                continue;
+            }
+            const int g = GroupOfParticle(t.ParticleIndex, particles, groups);
+            bool received = false;
+            for (std::size_t k = 0; k < sources; ++k)
+                if (mask.SourceColors[k] == c) {
+                    // The catalog keeps w0 > 0; a record that does not is no touchdown to count.
+                    if (!(t.W0 > 0.0f))
+                        break;
+                    sums[static_cast<std::size_t>(g) * sources + k] += 1.0 / static_cast<double>(t.W0);
+                    hitPixels.push_back(offset);
+                    hitSources.push_back(static_cast<uint32_t>(k));
+                    ++counted;
+                    received = true;
+                }
+            if constexpr (Marks)
+                marks.push_back({p.X, p.Y, received});
+        }
     }
+    block.Sums = std::move(sums);
+    block.HitPixels = std::move(hitPixels);
+    block.HitSources = std::move(hitSources);
+    block.Marks = std::move(marks);
+    block.Counted = counted;
+    block.Ended = ended;
 }
 
 } // namespace
@@ -93,11 +137,7 @@ TPlacementFrame MakePlacementFrame(double windDirection, double compassAngle, do
 
 TPixel TouchdownPixel(const TPlacementFrame& frame, double x, double y)
 {
-    const double fx = x * frame.CosOverScale + frame.X + y * frame.SinOverScale - 0.5;
-    const double fy = x * frame.SinOverScale + frame.Y - y * frame.CosOverScale - 0.5;
-    // Far touchdowns are held to a range that the integer pixel can carry; they lie off every mask.
-    constexpr double Far = 1.0e9;
-    return {RoundAway(std::clamp(fx, -Far, Far)), RoundAway(std::clamp(fy, -Far, Far))};
+    return PlacementPixel(frame, x, y);
 }
 
 int GroupOfParticle(int64_t particleIndex, int64_t particles, int groups)
@@ -151,7 +191,7 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
             PlaceBlock<false>(touchdowns, first, last, frame, mask, particles, groups, block);
     };
 
-    const int wanted = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int wanted = WorkerCount(threads);
     // Without a listener all blocks make one round; the rounds change nothing of the sums, which are
     // added in block order below.
     const std::size_t round = between ? static_cast<std::size_t>(wanted) : blockCount;
@@ -185,6 +225,14 @@ TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, c
     }
 
     // Blocks in their order, up to the one that met the catalog's end.
+    std::size_t hits = 0, marked = 0;
+    for (const TBlock& block : blocks) {
+        hits += block.HitPixels.size();
+        marked += block.Marks.size();
+    }
+    result.HitPixels.reserve(hits);
+    result.HitSources.reserve(hits);
+    result.Marks.reserve(marked);
     for (const TBlock& block : blocks) {
         if (block.Skipped) {
             result.Status = TPlacementStatus::Cancelled;

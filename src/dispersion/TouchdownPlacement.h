@@ -97,11 +97,12 @@ int GroupOfParticle(int64_t particleIndex, int64_t particles, int groups);
 // x cos(phi) + y sin(phi) over the given corner points (pixels); -1e20 without any.
 double UpwindLimit(std::span<const TPixel> corners, double cosPhi, double sinPhi);
 
-// Places every touchdown and returns the scaled sums. `threads` 0 uses every core; `cancel` (may be null)
-// is read once per block; with `marks` the result also lists the touchdowns on the mask. With `between`,
-// the blocks go in rounds of one block per thread, and between two rounds the calling thread hears the
-// fraction done (there it may let events through and wait while paused); false from it cancels the rest.
-// A block holds fewer than 10,000 touchdowns, so that a single thread hears of a pause that often.
+// Places every touchdown and returns the scaled sums. `threads` 0 uses every core the process may use;
+// `cancel` (may be null) is read once per block; with `marks` the result also lists the touchdowns on the
+// mask. With `between`, the blocks go in rounds of one block per thread, and between two rounds the calling
+// thread hears the fraction done (there it may let events through and wait while paused); false from it
+// cancels the rest. A block holds fewer than 10,000 touchdowns, so that a single thread hears of a pause
+// that often.
 TPlacementResult PlaceTouchdownsOnMask(std::span<const TTouchdown> touchdowns, const TPlacementFrame& frame,
                                        const TSourceMaskView& mask, int32_t particles, int32_t groups, int threads = 0,
                                        const volatile bool* cancel = nullptr, bool marks = false,

@@ -126,6 +126,34 @@ TEST(TouchdownKernelTest, NeutralTouchdownsFollowTheWellMixedTheory)
     EXPECT_GT(steps, 0);
 }
 
+// The same theory in unstable air (L = -20 m), where sigma_w grows with height: at the ground
+// sigma_w = 1.25 (1 + 3 x 0.01/20)^(1/3) = 1.2506247, so mean w = 1.2506247 x 1.2533141 = 1.5674256; with
+// psi(Zo) = 0.0019947 (X = 1.008^(1/4) = 1.0019940) Uc = (5.0106353 - 0.2273785 + 0.0019947)/0.4 = 11.963129,
+// so mean w0 = 0.131021 and mean 1/w0 = 11.963129 x 1.2533141/1.2506247 = 11.98886.
+TEST(TouchdownKernelTest, UnstableTouchdownsFollowTheWellMixedTheory)
+{
+    const auto k = MakeTrajectoryConstants(1.5, 0.01, -20.0, 0.02, 500.0, 2.5, 2.0, 1.25, 0.5);
+    EXPECT_NEAR(k.Uc, 11.963129, 1e-5);
+    std::vector<TTouchdown> records;
+    const int particles = 600;
+    for (int32_t block = 0; block * CatalogBlockSize < particles; ++block) {
+        bool completed = false;
+        TrackBlock(k, block * CatalogBlockSize, std::min(CatalogBlockSize, particles - block * CatalogBlockSize),
+                   2000 + block, {}, records, {}, &completed);
+        EXPECT_TRUE(completed);
+    }
+    ASSERT_GT(records.size(), 300u);
+    double sumW0 = 0.0, sumInverse = 0.0;
+    for (const TTouchdown& r : records) {
+        ASSERT_GT(r.W0, 0.0f);
+        sumW0 += r.W0;
+        sumInverse += 1.0 / r.W0;
+    }
+    const double n = static_cast<double>(records.size());
+    EXPECT_NEAR(sumW0 / n, 0.131021, 0.131021 * 0.08);
+    EXPECT_NEAR(sumInverse / n, 11.98886, 11.98886 * 0.15);
+}
+
 // Constants made from refused input (sigma_u sigma_w = 0.625: sqrt(1 - rho^2) is not a number) reach the
 // kernel only by mistake; the trajectory then ends at its first step instead of looping for ever.
 TEST(TouchdownKernelTest, ATrajectoryWhoseStateIsNotFiniteEndsAtOnce)
