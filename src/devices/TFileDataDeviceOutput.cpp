@@ -77,7 +77,7 @@ bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
         FileMode == OverwriteMode && !lists.OverwriteAsked) {
         if (exists) {
             lists.OverwriteAsked = true;
-            lists.OverwriteAnswer = CurrentPrompter().MessageBox(OverwriteQuestion(FullPath), QueryCaption,
+            lists.OverwriteAnswer = CurrentPrompter().MessageBox(OverwriteQuestion(path), QueryCaption,
                                                                  Prompter::Buttons::YesNo, Prompter::Icon::Warning);
             if (lists.OverwriteAnswer == IDNO) {
                 StopRun();

@@ -156,7 +156,7 @@ void TSensorPlatform::OpenDataFile()
     if (!CurrentShellView().BatchMode() && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
         !state.PlatformOverwriteAsked && QFileInfo::exists(QString::fromStdString(path))) {
         state.PlatformOverwriteAsked = true;
-        state.PlatformOverwriteAnswer = CurrentPrompter().MessageBox(OverwriteQuestion(DataFileName), QueryCaption,
+        state.PlatformOverwriteAnswer = CurrentPrompter().MessageBox(OverwriteQuestion(path), QueryCaption,
                                                                      Prompter::Buttons::YesNo, Prompter::Icon::Warning);
     }
     if (state.PlatformOverwriteAsked && state.PlatformOverwriteAnswer == IDNO) {
