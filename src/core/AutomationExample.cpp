@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <vector>
+#include <utility>
 
 bool WriteAutomationExample(const std::string& folder, std::string& error)
 {
@@ -30,12 +31,7 @@ bool WriteAutomationExample(const std::string& folder, std::string& error)
         error = "Unable to build the automation example.";
         return false;
     }
-    std::string why;
-    const bool saved = SaveProjectFile(*project, projectPath, &why);
-    project.reset();
-    if (!saved)
-        error = "Unable to save project (" + why + ")";
-    return saved;
+    return SaveExampleProject(std::move(project), projectPath, error);
 }
 
 TExtraExample AutomationExample()

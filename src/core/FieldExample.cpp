@@ -36,6 +36,7 @@
 #include <numbers>
 #include <random>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -258,12 +259,7 @@ bool WriteFieldExample(const std::string& folder, std::string& error)
         error = "Unable to build the field example.";
         return false;
     }
-    std::string why;
-    const bool saved = SaveProjectFile(*project, projectPath, &why);
-    project.reset();
-    if (!saved)
-        error = "Unable to save project (" + why + ")";
-    return saved;
+    return SaveExampleProject(std::move(project), projectPath, error);
 }
 
 TExtraExample FieldExample()

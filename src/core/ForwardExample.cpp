@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -187,12 +188,7 @@ bool WriteForwardExample(const std::string& folder, std::string& error)
         error = "Unable to build the forward example.";
         return false;
     }
-    std::string why;
-    const bool saved = SaveProjectFile(*project, projectPath, &why);
-    project.reset();
-    if (!saved)
-        error = "Unable to save project (" + why + ")";
-    return saved;
+    return SaveExampleProject(std::move(project), projectPath, error);
 }
 
 TExtraExample ForwardExample()

@@ -1,6 +1,8 @@
 #include "project/ExampleProjects.h"
 
 #include "mapobjects/Strings.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,4 +49,14 @@ bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& w
     }
     written.push_back(batchPath);
     return true;
+}
+
+bool SaveExampleProject(std::unique_ptr<TProject> project, const std::string& path, std::string& error)
+{
+    std::string why;
+    const bool saved = SaveProjectFile(*project, path, &why);
+    project.reset();
+    if (!saved)
+        error = "Unable to save project (" + why + ")";
+    return saved;
 }

@@ -3,8 +3,11 @@
 // they always hold what this build's projects hold: the examples and the batch file that lists those
 // that run without a person.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TProject;
 
 inline const std::string ExampleBatchFileName = "Examples.vsq";
 
@@ -22,3 +25,6 @@ struct TExtraExample
 // already there (then nothing is written).
 bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error,
                           const std::vector<TExtraExample>& extras = {});
+
+// Saves an example's project to the path and lets it go; false with `error` set when it could not be saved.
+bool SaveExampleProject(std::unique_ptr<TProject> project, const std::string& path, std::string& error);
