@@ -11,6 +11,7 @@
 #include "app/TProjectView.h"
 #include "app/TUiRegistry.h"
 #include "controls/TNumberEdit.h"
+#include "controls/ScreenCursors.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
@@ -415,36 +416,7 @@ void TMainForm::ShowPopupMenu(const TPopupMenu& menu)
 void TMainForm::SetMapCursor(int cursor)
 {
     CurrentCursor = cursor;
-    // The map's own cursors, by their numbers.
-    static const Qt::CursorShape shapes[23] = {Qt::ArrowCursor,
-                                               Qt::CrossCursor /*1 pencil*/,
-                                               Qt::PointingHandCursor /*2 paint*/,
-                                               Qt::CrossCursor /*3*/,
-                                               Qt::CrossCursor /*4*/,
-                                               Qt::CrossCursor /*5*/,
-                                               Qt::CrossCursor /*6*/,
-                                               Qt::CrossCursor /*7*/,
-                                               Qt::CrossCursor /*8*/,
-                                               Qt::CrossCursor /*9*/,
-                                               Qt::CrossCursor /*10*/,
-                                               Qt::CrossCursor /*11*/,
-                                               Qt::CrossCursor /*12*/,
-                                               Qt::PointingHandCursor /*13 cable*/,
-                                               Qt::PointingHandCursor /*14 pliers*/,
-                                               Qt::CrossCursor /*15*/,
-                                               Qt::CrossCursor /*16*/,
-                                               Qt::CrossCursor /*17*/,
-                                               Qt::ForbiddenCursor /*18*/,
-                                               Qt::CrossCursor /*19 zoom*/,
-                                               Qt::CrossCursor /*20*/,
-                                               Qt::CrossCursor /*21*/,
-                                               Qt::CrossCursor /*22*/};
-    // The class library's: -18 "no", -20 help, -21 hand.
-    const Qt::CursorShape library = cursor == -18 ? Qt::ForbiddenCursor
-        : cursor == -20                           ? Qt::WhatsThisCursor
-        : cursor == -21                           ? Qt::PointingHandCursor
-                                                  : Qt::ArrowCursor;
-    View->setCursor(cursor >= 0 && cursor <= 22 ? shapes[cursor] : library);
+    View->setCursor(ScreenCursor(cursor));
 }
 
 void TMainForm::ShowMeasurement(TMapObject* object, bool show)

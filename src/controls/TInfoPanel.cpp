@@ -1,10 +1,10 @@
 #include "controls/TInfoPanel.h"
 
+#include "controls/ScreenCursors.h"
 #include "controls/TNBGEPaintBox.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TStringList.h"
 
-#include <QBitmap>
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
@@ -22,22 +22,11 @@ std::vector<TInfoPanel*>& LivePanels()
     return panels;
 }
 
-// The panel's own cursor: a thin X, white with a black core, so a click reads as "close".
+// The panel's own cursor: the program's thin X, so a click reads as "close".
 QCursor CloseCursor()
 {
-    static const QCursor cursor = [] {
-        QPixmap pixmap(17, 17);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setPen(QPen(Qt::white, 3));
-        painter.drawLine(2, 2, 14, 14);
-        painter.drawLine(2, 14, 14, 2);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawLine(2, 2, 14, 14);
-        painter.drawLine(2, 14, 14, 2);
-        return QCursor(pixmap, 8, 8);
-    }();
-    return cursor;
+    constexpr int XCursor = 18;
+    return ScreenCursor(XCursor);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // that goes while the panel shows it.
 #include "ToolWindowFixtures.h"
 
+#include "controls/ScreenCursors.h"
 #include "controls/TInfoPanel.h"
 #include "mapobjects/TMapTool.h"
 
@@ -139,6 +140,13 @@ TEST_F(TInfoPanelTest, TheCloseBoxAndTheLowerLinesHideItAndTheTitleBarDragsIt)
     TSummaryBox* box = ShowBox();
     const int h = Panel().LineHeight();
     const int w = Panel().width();
+    // The lines show the program's thin X, which closes; the title bar the move cursor.
+    Mouse(PaintBox(), QEvent::MouseMove, QPoint(5, 2 * h + h / 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(PaintBox()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(PaintBox()->cursor().hotSpot(), QPoint(15, 15));
+    EXPECT_EQ(PaintBox()->cursor().pixmap().toImage(), ScreenCursor(18).pixmap().toImage()) << "XCURSOR";
+    Mouse(PaintBox(), QEvent::MouseMove, QPoint(6, h / 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(PaintBox()->cursor().shape(), Qt::SizeAllCursor);
     Click(PaintBox(), QPoint(w - h / 2, h / 2));
     EXPECT_TRUE(Panel().isHidden()) << "the close box";
 

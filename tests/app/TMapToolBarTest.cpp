@@ -8,6 +8,7 @@
 #include "app/TMapToolBar.h"
 #include "app/TProjectView.h"
 #include "app/TUiRegistry.h"
+#include "controls/ScreenCursors.h"
 #include "controls/TNumberEdit.h"
 #include "mapobjects/GeometryFixtures.h"
 #include "mapobjects/TConnectPanel.h"
@@ -158,6 +159,97 @@ TEST_F(TMapToolBarTest, EachToolButtonSetsItsToolAndItsNameInTheStatusBar)
     EXPECT_EQ(Project().MapTool, 11);
     EXPECT_EQ(Text("ToolTypePanel"), "Imported Bitmap");
     EXPECT_EQ(Project().ImageFileName, PathOf("map.bmp"));
+}
+
+// The cursor of each tool as the tool table gives it: the platform's arrow or help cursor, or one of the
+// program's 22 drawn cursors, by number.
+const char* const ToolCursorNames[] = {"PENCILCURSOR", "PAINTCURSOR", "CROSSCURSOR", "PTSRCCURSOR", "CRECTCURSOR",
+                                       "TOWERCURSOR",  "ANCURSOR",    "FACURSOR",    "CSCURSOR",    "FSCURSOR",
+                                       "TSCURSOR",     "HFCURSOR",    "CABLECURSOR", "PLIERSCURSOR", "TRUCKCURSOR",
+                                       "SONDECURSOR",  "PSCURSOR",    "XCURSOR",     "ZOOMCURSOR",  "CUPCURSOR",
+                                       "WVANECURSOR",  "SONICCURSOR"};
+constexpr int ArrowCursorNumber = 0;
+constexpr int HelpCursorNumber = -20;
+// Tool code and cursor number; the tools not listed (the shapes, plots and line sensors drawn point by
+// point, the tape measure) take the cross, 3.
+const std::pair<int, int> ToolCursorTable[] = {
+    {1, ArrowCursorNumber}, {2, HelpCursorNumber}, {3, ArrowCursorNumber}, {4, ArrowCursorNumber}, {5, 2},
+    {9, 19}, {10, 19}, {11, 5}, {12, 1}, {17, 1}, {20, ArrowCursorNumber}, {21, 4}, {22, 6}, {23, 15}, {24, 16},
+    {25, 6}, {29, 5}, {30, 5}, {31, 5}, {32, 5}, {33, 13}, {34, 5}, {37, 7}, {39, 9}, {41, 11}, {42, 12},
+    {43, 17}, {46, 8}, {47, 5}, {48, 5}, {49, 5}, {50, 5}, {52, 22}, {53, 21}, {54, 20}, {55, 5}, {57, 5}};
+int ExpectedToolCursor(int tool)
+{
+    for (const auto& [code, cursor] : ToolCursorTable)
+        if (code == tool)
+            return cursor;
+    return 3;
+}
+
+TEST_F(TMapToolBarTest, EachToolShowsItsOwnCursorOverTheMap)
+{
+    MakeEveryToolAvailable();
+    auto* pages = Control<QTabWidget>("PageControl");
+    std::set<int> seen;
+    const auto expectCursor = [&](const char* button, int tool) {
+        const int number = ExpectedToolCursor(tool);
+        const QCursor cursor = View().cursor();
+        if (number == ArrowCursorNumber || number == HelpCursorNumber) {
+            EXPECT_EQ(cursor.shape(), number == ArrowCursorNumber ? Qt::ArrowCursor : Qt::WhatsThisCursor) << button;
+            return;
+        }
+        seen.insert(number);
+        const TProgramCursor& drawn = ProgramCursors()[static_cast<size_t>(number - 1)];
+        EXPECT_STREQ(drawn.Resource, ToolCursorNames[number - 1]) << button;
+        ASSERT_EQ(cursor.shape(), Qt::BitmapCursor) << button;
+        EXPECT_EQ(cursor.hotSpot(), QPoint(drawn.HotX, drawn.HotY)) << button;
+        EXPECT_EQ(cursor.pixmap().toImage(), ScreenCursor(number).pixmap().toImage()) << button;
+    };
+    for (const TMapToolBar::TToolRow& row : TMapToolBar::ToolRows()) {
+        if (row.Tool == TMapTool::None || row.Tool == 11 || row.Tool == 47)
+            continue; // the imports ask for a file first (below)
+        if (*row.Button == '\0') {
+            Project().SetMapTool(ToolCode(row.Tool)); // a tool without a button of its own
+        } else {
+            pages->setCurrentIndex(row.Tab);
+            Click(row.Button);
+        }
+        QTest::qWait(1);
+        ASSERT_EQ(Project().MapTool, row.Tool) << row.Name;
+        expectCursor(row.Name, ToolCode(row.Tool));
+    }
+    pages->setCurrentIndex(TMapToolBar::ViewTab);
+    for (const char* zoom : {"ZoomInSB", "ZoomOutSB"}) {
+        Click(zoom);
+        QTest::qWait(1);
+        expectCursor(zoom, Project().MapTool);
+    }
+    // A chosen image is placed by the next press, under the placing cursor.
+    pages->setCurrentIndex(TMapToolBar::MiscellaneousTab);
+    Prompts.ScriptFileName(PathOf("map.bmp"));
+    Click("BitmapSB");
+    QTest::qWait(1);
+    ASSERT_EQ(Project().MapTool, 11);
+    expectCursor("BitmapSB", 11);
+    // Every tool cursor the tools name is among those drawn.
+    EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 17, 19, 20, 21, 22}));
+}
+
+TEST_F(TMapToolBarTest, AHandleOfTheSelectedShapeShowsTheMoveCursor)
+{
+    auto* pages = Control<QTabWidget>("PageControl");
+    pages->setCurrentIndex(TMapToolBar::ShapesTab);
+    Click("RectangleSB");
+    Drag(QPoint(100, 100), QPoint(200, 160));
+    pages->setCurrentIndex(TMapToolBar::ViewTab);
+    Click("PointerSB");
+    ClickMap(QPoint(150, 100));
+    ASSERT_EQ(Selection().size(), 1u) << "the rectangle, picked by its edge";
+    MoveTo(QPoint(150, 130));
+    QTest::qWait(1);
+    EXPECT_EQ(View().cursor().shape(), Qt::ArrowCursor) << "inside, away from the handles";
+    MoveTo(QPoint(200, 160));
+    QTest::qWait(1);
+    EXPECT_EQ(View().cursor().shape(), Qt::SizeAllCursor) << "over the lower right handle";
 }
 
 // A kind that arrives with its class, one core record (kind, class, creator, tool and placer) and one UI

@@ -1,6 +1,7 @@
 #pragma once
 // The one offscreen QApplication that the UI tests of this executable share.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
@@ -8,9 +9,45 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 namespace vortisan::test {
+
+// Thrown by a test helper that cannot go on (a control the test names is missing), after it has recorded
+// the failure: it ends the test, not the suite.
+class TStopTest : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The tests' application. A helper may stop its test from a slot or an event handler that a modal
+// dialog's event loop runs (a timer that fills the dialog): an exception must never cross Qt's event
+// loop, so it is caught here, where the event was delivered, and the open dialogs are closed, so that
+// their loops return to the test.
+class TTestApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const TStopTest&) {
+            // Every dialog that may run a loop of its own, modal or not, is closed: nothing waits on one.
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible())
+                    dialog->reject();
+            while (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+                if (QApplication::activeModalWidget() == modal)
+                    break; // one that will not close stays; its test has failed already
+            }
+            return true;
+        }
+    }
+};
 
 // Creates the application on first use; later calls return the same one.
 inline QApplication& EnsureApp()
@@ -23,7 +60,7 @@ inline QApplication& EnsureApp()
         static char name[] = "vortisan_ui_tests";
         static char* argv[] = {name, nullptr};
         // Never destroyed: at exit Qt's own globals may be gone before a static application would go.
-        static QApplication* app = new QApplication(argc, argv);
+        static QApplication* app = new TTestApplication(argc, argv);
         (void)app;
         // Numbers always use the point, whatever the host locale.
         std::setlocale(LC_NUMERIC, "C");
@@ -44,7 +81,7 @@ inline void EnsureScreenApp()
         static int argc = 1;
         static char name[] = "vortisan_ui_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        new TTestApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
     }
 }

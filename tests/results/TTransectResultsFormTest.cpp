@@ -182,13 +182,7 @@ protected:
     void SetUp() override
     {
         // On the display the session has, not offscreen: made before the fixture asks for an application.
-        if (!QCoreApplication::instance() && std::getenv("DISPLAY") != nullptr) {
-            static int argc = 1;
-            static char name[] = "vortisan_ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-            std::setlocale(LC_NUMERIC, "C");
-        }
+        EnsureScreenApp();
         TTransectResultsFormTest::SetUp();
     }
     static void Hold()
