@@ -122,13 +122,14 @@ bool WriteDataFile(const std::string& path, const std::vector<TConcentrations>& 
     return static_cast<bool>(file);
 }
 
-TDataChannel* Channel(TMapObject* object, int index)
+} // namespace
+
+TDataChannel* ExampleChannel(TMapObject* object, int index)
 {
     return object->GetDataBus().GetChannel(index);
 }
 
-// The channel of the object whose label is the text, or starts with it when `prefix`.
-TDataChannel* LabelledChannel(TMapObject* object, const std::string& text, bool prefix = false)
+TDataChannel* ExampleLabelledChannel(TMapObject* object, const std::string& text, bool prefix)
 {
     for (TDataChannel* channel : object->GetDataBus().GetChannels())
         if (prefix ? channel->Label.starts_with(text) : channel->Label == text)
@@ -136,7 +137,26 @@ TDataChannel* LabelledChannel(TMapObject* object, const std::string& text, bool 
     return nullptr;
 }
 
-} // namespace
+bool PlaceFedSonicTower(TProject& project, TPoint at, TMapObject* input, int sonicColumn, int temperatureColumn,
+                        double sonicHeight, double thermometerHeight)
+{
+    auto* tower = new TInstrumentTower(&project, at);
+    auto* sonic =
+        dynamic_cast<TSonicAnemometer*>(CreateSensorOfKind(SensorKindIndex::SonicAnemometer, tower->GetPlatform(), 0));
+    auto* thermometer =
+        dynamic_cast<TThermometer*>(CreateSensorOfKind(SensorKindIndex::Thermometer, tower->GetPlatform(), 0));
+    if (sonic == nullptr || thermometer == nullptr)
+        return false;
+    sonic->SetHeight(sonicHeight);
+    thermometer->SetHeight(thermometerHeight);
+    for (int i = 0; i < 14; ++i)
+        ExampleChannel(input, sonicColumn + i)->ConnectTo(ExampleChannel(sonic, 1 + i));
+    TDataChannel* temperature = ExampleLabelledChannel(thermometer, "Temperature (", true);
+    if (temperature == nullptr)
+        return false;
+    ExampleChannel(input, temperatureColumn)->ConnectTo(temperature);
+    return true;
+}
 
 bool BuildFieldExampleSite(TProject& project, TMapObject* input, const std::string& outputName)
 {
@@ -148,18 +168,9 @@ bool BuildFieldExampleSite(TProject& project, TMapObject* input, const std::stri
         return false;
 
     // The tower with the sonic and the thermometer, fed from the file.
-    auto* tower = new TInstrumentTower(&project, TPoint{330, 200});
-    auto* sonic =
-        dynamic_cast<TSonicAnemometer*>(CreateSensorOfKind(SensorKindIndex::SonicAnemometer, tower->GetPlatform(), 0));
-    auto* thermometer =
-        dynamic_cast<TThermometer*>(CreateSensorOfKind(SensorKindIndex::Thermometer, tower->GetPlatform(), 0));
-    if (sonic == nullptr || thermometer == nullptr)
+    if (!PlaceFedSonicTower(project, TPoint{330, 200}, input, SonicColumn, TemperatureColumn, SonicHeight,
+                            ThermometerHeight))
         return false;
-    sonic->SetHeight(SonicHeight);
-    thermometer->SetHeight(ThermometerHeight);
-    for (int i = 0; i < 14; ++i)
-        Channel(input, SonicColumn + i)->ConnectTo(Channel(sonic, 1 + i));
-    Channel(input, TemperatureColumn)->ConnectTo(LabelledChannel(thermometer, "Temperature (", true));
 
     // The area source (pixels 200..259 by 270..329), drawn before the sensors so that their tables hold it.
     project.SetDrawingColor(TProjectStream::ColorFromFile(Olive));
@@ -182,7 +193,7 @@ bool BuildFieldExampleSite(TProject& project, TMapObject* input, const std::stri
 
     auto* logger = new TDataLogger(&project, TPoint{60, 120});
     logger->SetFileName(outputName);
-    logger->InsertColumn(logger->ChannelCount)->ConnectFrom(Channel(input, PeriodColumn));
+    logger->InsertColumn(logger->ChannelCount)->ConnectFrom(ExampleChannel(input, PeriodColumn));
     for (int i = 0; i < FieldExampleSensorCount; ++i) {
         const auto& place = FieldExampleSensorPlaces[static_cast<std::size_t>(i)];
         auto* sensor = dynamic_cast<TLSConcentrationSensor*>(
@@ -192,15 +203,16 @@ bool BuildFieldExampleSite(TProject& project, TMapObject* input, const std::stri
             return false;
         sensor->SetHeight(SensorHeight);
         sensor->AddSpecies(CH4, 1, 0.0, 4); // ug/m^3
-        Channel(input, ConcentrationColumn + i)->ConnectTo(Channel(sensor, ConcentrationChannel));
+        ExampleChannel(input, ConcentrationColumn + i)->ConnectTo(ExampleChannel(sensor, ConcentrationChannel));
     }
     // The background is unknown, solved with the upwind sensor. Set once the sensors stand: the
     // background sensor takes its gases afresh from the sensors and sources as they come.
     background->AddSpecies(CH4, 1, true, 0.0, 4); // ug/m^3
     // The rate, its confidence interval and its standard deviation, and the background found.
-    for (TDataChannel* channel :
-         {LabelledChannel(area, "CH4 Emission Rate (", true), LabelledChannel(area, "CH4 Confidence Interval"),
-          LabelledChannel(area, "CH4 Standard Deviation"), LabelledChannel(background, "CH4 Concentration (ug/m^3)")})
+    for (TDataChannel* channel : {ExampleLabelledChannel(area, "CH4 Emission Rate (", true),
+                                  ExampleLabelledChannel(area, "CH4 Confidence Interval"),
+                                  ExampleLabelledChannel(area, "CH4 Standard Deviation"),
+                                  ExampleLabelledChannel(background, "CH4 Concentration (ug/m^3)")})
         if (channel == nullptr)
             return false;
         else

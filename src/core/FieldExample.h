@@ -13,8 +13,10 @@
 #include <array>
 #include <string>
 
+class TDataChannel;
 class TMapObject;
 class TProject;
+struct TPoint;
 
 inline const std::string FieldExampleProjectName = "FieldExample.vsx";
 inline const std::string FieldExampleDataName = "FieldExampleData.dat";
@@ -63,6 +65,17 @@ std::array<double, 14> FieldExampleSonicStatistics(const TFieldExamplePeriod& pe
 // could not be written.
 inline constexpr int FieldExampleColumnCount = 20;
 bool WriteFieldExampleData(const std::string& path, int periods);
+
+// The examples' channel lookups: the object's channel at the index; the channel whose label is the text,
+// or starts with it when `prefix` (null when none).
+TDataChannel* ExampleChannel(TMapObject* object, int index);
+TDataChannel* ExampleLabelledChannel(TMapObject* object, const std::string& text, bool prefix = false);
+
+// Places a tower at `at` with a sonic and a thermometer at their heights (m), fed from the input's
+// columns: the sonic's 14 statistics from `sonicColumn` on, the temperature from `temperatureColumn`.
+// False when something could not be made.
+bool PlaceFedSonicTower(TProject& project, TPoint at, TMapObject* input, int sonicColumn, int temperatureColumn,
+                        double sonicHeight, double thermometerHeight);
 
 // Builds the site on the project, fed by the object's channels 0 to 19 in the order of the data file's
 // columns (an input data file, or a real-time server): the tower with the sonic (3 m) and the

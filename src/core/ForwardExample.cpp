@@ -67,23 +67,11 @@ bool WriteForwardData(const std::string& path)
     return static_cast<bool>(file);
 }
 
-TDataChannel* ForwardChannel(TMapObject* object, int index)
-{
-    return object->GetDataBus().GetChannel(index);
-}
-
-TDataChannel* ForwardLabelledChannel(TMapObject* object, const std::string& prefix)
-{
-    for (TDataChannel* channel : object->GetDataBus().GetChannels())
-        if (channel->Label.starts_with(prefix))
-            return channel;
-    return nullptr;
-}
-
 // A concentration sensor of CH4 (ug/m^3) on the platform, predicted from the sources.
 TLSConcentrationSensor* PredictingSensor(TSensorPlatformInterface* platform)
 {
-    auto* sensor = dynamic_cast<TLSConcentrationSensor*>(CreateSensorOfKind(SensorKindIndex::Concentration, platform, 1));
+    auto* sensor =
+        dynamic_cast<TLSConcentrationSensor*>(CreateSensorOfKind(SensorKindIndex::Concentration, platform, 1));
     if (sensor != nullptr)
         sensor->AddSpecies(ForwardCH4, 1, 0.0, 4);
     return sensor;
@@ -102,21 +90,8 @@ bool BuildForwardProject(TProject& project)
     input->HeaderLineCount = 1;
     input->SetChannelCount(ForwardColumnCount);
 
-    auto* tower = new TInstrumentTower(&project, TPoint{120, 200});
-    auto* sonic =
-        dynamic_cast<TSonicAnemometer*>(CreateSensorOfKind(SensorKindIndex::SonicAnemometer, tower->GetPlatform(), 0));
-    auto* thermometer =
-        dynamic_cast<TThermometer*>(CreateSensorOfKind(SensorKindIndex::Thermometer, tower->GetPlatform(), 0));
-    if (sonic == nullptr || thermometer == nullptr)
+    if (!PlaceFedSonicTower(project, TPoint{120, 200}, input, ForwardSonicColumn, ForwardTemperatureColumn, 3.0, 2.0))
         return false;
-    sonic->SetHeight(3.0);
-    thermometer->SetHeight(2.0);
-    for (int i = 0; i < 14; ++i)
-        ForwardChannel(input, ForwardSonicColumn + i)->ConnectTo(ForwardChannel(sonic, 1 + i));
-    TDataChannel* temperature = ForwardLabelledChannel(thermometer, "Temperature (");
-    if (temperature == nullptr)
-        return false;
-    ForwardChannel(input, ForwardTemperatureColumn)->ConnectTo(temperature);
 
     // The two sources, 40 m apart across the westerly wind.
     const TPoint places[2] = {TPoint{200, 280}, TPoint{200, 320}};
@@ -139,7 +114,8 @@ bool BuildForwardProject(TProject& project)
     pathSensor->AddSpecies(ForwardCH4, 1, 0.0, 4);
 
     // A sensor at 1.5 m on the axis of the first source, 60 m downwind.
-    TLSConcentrationSensor* pointSensor = PredictingSensor((new TInstrumentTower(&project, TPoint{260, 280}))->GetPlatform());
+    TLSConcentrationSensor* pointSensor =
+        PredictingSensor((new TInstrumentTower(&project, TPoint{260, 280}))->GetPlatform());
     if (pointSensor == nullptr)
         return false;
     pointSensor->SetHeight(1.5);
@@ -153,7 +129,7 @@ bool BuildForwardProject(TProject& project)
     TLSConcentrationSensor* profileSensor = PredictingSensor(profile);
     if (profileSensor == nullptr)
         return false;
-    profile->SelectData(ForwardChannel(profileSensor, ForwardConcentrationChannel), true);
+    profile->SelectData(ExampleChannel(profileSensor, ForwardConcentrationChannel), true);
     profile->SetSaveDataEachStep(1);
     profile->SetDataFileName(ForwardExampleProfileName);
 
@@ -165,8 +141,8 @@ bool BuildForwardProject(TProject& project)
 
     auto* logger = new TDataLogger(&project, TPoint{60, 120});
     logger->SetFileName(ForwardExampleOutputName);
-    for (TDataChannel* channel : {ForwardChannel(input, 0), ForwardChannel(pathSensor, ForwardConcentrationChannel),
-                                  ForwardChannel(pointSensor, ForwardConcentrationChannel)})
+    for (TDataChannel* channel : {ExampleChannel(input, 0), ExampleChannel(pathSensor, ForwardConcentrationChannel),
+                                  ExampleChannel(pointSensor, ForwardConcentrationChannel)})
         logger->InsertColumn(logger->ChannelCount)->ConnectFrom(channel);
     return true;
 }

@@ -58,15 +58,29 @@ protected:
         Engine->Classify();
         Engine->Calculate(0.0f);
     }
+    static std::vector<std::string> Texts(const TStringList& list)
+    {
+        std::vector<std::string> lines;
+        for (const TTextLine& line : list)
+            lines.push_back(line.Text);
+        return lines;
+    }
     std::vector<std::string> Summary(bool completed = true)
     {
         Session().Project.StepCompleted = completed;
         TStringList list;
         Engine->WriteSummary(list);
-        std::vector<std::string> lines;
-        for (const TTextLine& line : list)
-            lines.push_back(line.Text);
-        return lines;
+        return Texts(list);
+    }
+    // The engine's error lines, or its warning lines.
+    std::vector<std::string> Messages(bool errors)
+    {
+        TStringList list;
+        if (errors)
+            Engine->AppendErrorMessages(list);
+        else
+            Engine->AppendWarningMessages(list);
+        return Texts(list);
     }
     static bool Contains(const std::vector<std::string>& lines, const std::string& text)
     {
@@ -242,17 +256,6 @@ TEST_F(TLSAlgebraEngineTest, TwoSensorsThatSeeTheSameAreUnderdeterminedNotSolved
     MeasuringSensor(1.2e-5, {10});
     MeasuringSensor(1.25e-5, {10});
     Run();
-    const auto messages = [&](bool errors) {
-        TStringList list;
-        if (errors)
-            Engine->AppendErrorMessages(list);
-        else
-            Engine->AppendWarningMessages(list);
-        std::vector<std::string> lines;
-        for (const TTextLine& line : list)
-            lines.push_back(line.Text);
-        return lines;
-    };
 
     EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Underdetermined);
     EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
@@ -268,8 +271,8 @@ TEST_F(TLSAlgebraEngineTest, TwoSensorsThatSeeTheSameAreUnderdeterminedNotSolved
     EXPECT_FALSE(Contains(lines, "     Solution is inconsistent"));
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Condition number"), std::string::npos) << line;
-    EXPECT_TRUE(messages(true).empty());
-    EXPECT_EQ(messages(false), std::vector<std::string>{"CH4 system is under-determined; no solution calculated."});
+    EXPECT_TRUE(Messages(true).empty());
+    EXPECT_EQ(Messages(false), std::vector<std::string>{"CH4 system is under-determined; no solution calculated."});
 
     // Once the second sensor sees the source differently (30 s/m), the same two sensors give the unique
     // solution: Q = (3.2e-5 - 1.2e-5)/20 = 1e-6, B = 2e-6.
@@ -280,7 +283,7 @@ TEST_F(TLSAlgebraEngineTest, TwoSensorsThatSeeTheSameAreUnderdeterminedNotSolved
     ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
     EXPECT_NEAR(area.Rate[CH4], 1e-6, 1e-18);
     EXPECT_NEAR(Background.Concentration[CH4], 2e-6, 1e-17);
-    EXPECT_EQ(messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
+    EXPECT_EQ(Messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
 }
 
 // A measured value that is not a number makes the solution not finite: the tracer is inconsistent,
@@ -359,22 +362,11 @@ TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
     MeasuringSensor(0, {2, 1});
     for (TLSTestSensor& s : Sensors)
         In->Sensors.push_back(&s);
-    const auto messages = [&](bool errors) {
-        TStringList list;
-        if (errors)
-            Engine->AppendErrorMessages(list);
-        else
-            Engine->AppendWarningMessages(list);
-        std::vector<std::string> lines;
-        for (const TTextLine& line : list)
-            lines.push_back(line.Text);
-        return lines;
-    };
 
     // Two unknown rates and the background against two sensors.
     Engine->Classify();
     EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Underdetermined);
-    EXPECT_EQ(messages(true),
+    EXPECT_EQ(Messages(true),
               std::vector<std::string>{"Algebra Engine: system is under-determined; no solution is possible."});
     EXPECT_TRUE(Contains(Summary(false), "     No solution will be calculated."));
 
@@ -383,8 +375,8 @@ TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
     In->Sensors.push_back(&Sensors.back());
     Engine->Classify();
     EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
-    EXPECT_TRUE(messages(true).empty());
-    EXPECT_EQ(messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
+    EXPECT_TRUE(Messages(true).empty());
+    EXPECT_EQ(Messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
 
     // A tracer with nothing known or unknown is nonexistent and, while no source emits it, warns of nothing.
     In->AreaSources.clear();
@@ -392,14 +384,14 @@ TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
     Background.Unknown[CH4] = false;
     Engine->Classify();
     EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Nonexistent);
-    EXPECT_TRUE(messages(false).empty());
-    EXPECT_TRUE(messages(true).empty());
+    EXPECT_TRUE(Messages(false).empty());
+    EXPECT_TRUE(Messages(true).empty());
 
     // A background sensor that measures no tracer: every system counts as under-determined.
     Background.Measures[CH4] = false;
     Engine->Classify();
     EXPECT_EQ(
-        messages(true),
+        Messages(true),
         std::vector<std::string>{"Algebra Engine: all tracer systems are under-determined; no solution is possible."});
 }
 
