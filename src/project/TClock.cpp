@@ -214,6 +214,8 @@ std::string TClock::StepFailure(bool allPasses) const
         std::string text = Session().Program.LastErrorText;
         while (!text.empty() && (text.back() == '.' || text.back() == ';'))
             text.pop_back();
+        if (!ErrorSenderName.empty() && text.rfind(ErrorSenderName, 0) != 0)
+            text = text.empty() ? ErrorSenderName : ErrorSenderName + ": " + text;
         return text.empty() ? std::string("it was cut short by an error.")
                             : "it was cut short by an error (" + text + ").";
     }
@@ -457,6 +459,7 @@ void TClock::StepSimulation()
     if (Project != nullptr && Project->ProjectStatus != nullptr)
         Project->ProjectStatus->LogStepReports(force);
     CancelStep = CancelForError = false;
+    ErrorSenderName.clear();
     SetTime(Time + TimeStep);
     ShowClockLabel();
     ++StepsEnded;
@@ -725,6 +728,8 @@ void TClock::ReportRunError(TMapObject* sender, uint8_t, const std::string&, uin
 {
     if (severity != 2)
         return;
+    if (sender != nullptr && ErrorSenderName.empty())
+        ErrorSenderName = sender->GetQualifiedName();
     if (Project != nullptr && Project->ProjectStatus != nullptr)
         Project->ProjectStatus->LogObjectData(sender);
     RequestStop(true);

@@ -111,6 +111,9 @@ public:
     // A data source skipped a line in the current step (NoteSkippedData).
     bool DataSkipped = false;
     void NoteSkippedData() { DataSkipped = true; }
+    // The name of the object whose error cut the current step short, so that its failure line names it
+    // even when the error carries only a standard text.
+    std::string ErrorSenderName;
     double EndTime = -1.0;
     double Time = -1.0;
     double TimeStep = 0.0;

@@ -318,6 +318,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, TClockStopTest,
                                            TStopCase{"StopWithoutErrorInPassTen", 10, false}),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
+// The wind model and the profile report their calculation errors by code alone; the failure line must
+// still say which object cut the step short, once, and a text that names its object is left as it is.
+TEST_F(TClockTest, AStepCutShortByAnErrorNamesTheObjectThatReportedIt)
+{
+    Sources.GeneratorSteps = 3;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (step == 1 && pass == 5)
+            Project->ReportError(A, 23, "", 2);
+        if (step == 2 && pass == 5)
+            Project->ReportError(A, 1, "A: attempt to read from invalid channel.", 2);
+    };
+    Project->RunOrStep(true);
+    Project->RunOrStep(true);
+    const auto logged = [&](const std::string& line) {
+        return std::count(View.Log.begin(), View.Log.end(), line);
+    };
+    EXPECT_EQ(logged("Step 1 produced no results: it was cut short by an error (A: unspecified run-time error "
+                     "occurred)."),
+              1);
+    EXPECT_EQ(logged("Step 2 produced no results: it was cut short by an error (A: attempt to read from invalid "
+                     "channel)."),
+              1);
+}
+
 TEST_F(TClockTest, OtherSeveritiesOnlyRecordTheError)
 {
     Sources.GeneratorSteps = 3;
