@@ -39,16 +39,8 @@ protected:
         ASSERT_TRUE(Home.isValid());
         const std::string home = Home.path().toStdString() + "/";
         Examples = home + "examples/";
-        {
-            Session().Reset();
-            TConfiguration configuration(std::make_unique<SettingsStore>(home + "settings.ini"),
-                                         std::vector<std::string>{}, home + "home/");
-            TCatalogManager catalogs;
-            WriteSmallFieldExample(Examples);
-            ASSERT_FALSE(HasFatalFailure());
-            ASSERT_EQ(RunHeadlessBatch(configuration, Examples + ExampleBatchFileName), 0);
-            Session().Reset();
-        }
+        WriteAndRunFieldExampleOnce(home, ExampleParticles::Small);
+        ASSERT_FALSE(HasFatalFailure());
         MainFormFixture::SetUp();
         Form->resize(1100, 800);
         Form->FormActivate();

@@ -17,6 +17,7 @@
 #include "dialogs/TInputDataFileForm.h"
 #include "dialogs/TRadioGroup.h"
 #include "dispersion/TBackwardLSModel.h"
+#include "core/SmallFieldExample.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMoveableMapObject.h"
@@ -78,17 +79,8 @@ protected:
         ASSERT_TRUE(Home.isValid());
         const std::string home = Home.path().toStdString() + "/";
         Examples = home + "examples/";
-        {
-            Session().Reset();
-            TConfiguration configuration(std::make_unique<SettingsStore>(home + "settings.ini"),
-                                         std::vector<std::string>{}, home + "home/");
-            TCatalogManager catalogs;
-            std::vector<std::string> written;
-            std::string error;
-            ASSERT_TRUE(WriteExampleProjects(Examples, written, error, {FieldExample()})) << error;
-            ASSERT_EQ(RunHeadlessBatch(configuration, Examples + ExampleBatchFileName), 0);
-            Session().Reset();
-        }
+        WriteAndRunFieldExampleOnce(home, ExampleParticles::Full);
+        ASSERT_FALSE(HasFatalFailure());
         MapViewFixture::SetUp();
         TUiRegistry::Instance().InstallDialogs(Service);
         SetCurrentDialogService(&Service);

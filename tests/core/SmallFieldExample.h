@@ -6,9 +6,13 @@
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
 #include "core/FieldExample.h"
+#include "dispersion/TCatalogManager.h"
 #include "dispersion/TLSModel.h"
+#include "platform/SettingsStore.h"
 #include "platform/ShellView.h"
 #include "project/ExampleProjects.h"
+#include "project/HeadlessBatch.h"
+#include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
 #include "project/TSession.h"
@@ -39,6 +43,31 @@ inline void WriteSmallFieldExample(const std::string& folder)
     model->SetParticleNumber(2000);
     ASSERT_TRUE(SaveProjectFile(*opened, project, &error)) << error;
     opened.reset();
+    Session().Reset();
+}
+
+// How many particles the example run by WriteAndRunFieldExampleOnce follows.
+enum class ExampleParticles { Small, Full };
+
+// The field example written into home + "examples/" and run once headless with that home's settings and
+// catalogs, so that its catalog is stored and its output file exists: what a window test opens after the
+// example's first run. Leaves the session reset; a failure is a fatal test failure.
+inline void WriteAndRunFieldExampleOnce(const std::string& home, ExampleParticles particles)
+{
+    const std::string examples = home + "examples/";
+    Session().Reset();
+    TConfiguration configuration(std::make_unique<SettingsStore>(home + "settings.ini"), std::vector<std::string>{},
+                                 home + "home/");
+    TCatalogManager catalogs;
+    if (particles == ExampleParticles::Small) {
+        WriteSmallFieldExample(examples);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    } else {
+        std::vector<std::string> written;
+        std::string error;
+        ASSERT_TRUE(WriteExampleProjects(examples, written, error, {FieldExample()})) << error;
+    }
+    ASSERT_EQ(RunHeadlessBatch(configuration, examples + ExampleBatchFileName), 0);
     Session().Reset();
 }
 
