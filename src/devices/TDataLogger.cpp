@@ -155,17 +155,9 @@ void TDataLogger::LocateMissingFolder()
 {
     if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(PathFromProjectFolder(Folder))).exists())
         return;
-    if (CurrentShellView().BatchMode()) {
-        // Nobody can choose another folder: the project is refused, and the reason is the folder.
-        if (Project != nullptr) {
-            Project->LoadOK = false;
-            if (Project->LoadRefusal.empty())
-                Project->LoadRefusal = "the output folder \"" + Folder + "\" of " + Name + " does not exist";
-        }
+    // In batch mode nobody can choose another folder: the project is refused, and the reason is the folder.
+    if (!MayAskAboutMissingPlace("the output folder \"" + Folder + "\" of " + Name + " does not exist"))
         return;
-    }
-    if (Project != nullptr)
-        Project->NoteMessageShown();
     const int answer =
         CurrentPrompter().MessageBox("The directory associated with " + Name + " is missing. Specify new location?",
                                      WarningCaption, Prompter::Buttons::YesNo, Prompter::Icon::Warning);
@@ -626,18 +618,8 @@ void TDataLogger::ShowInInfoPanel(TPoint point)
 void TDataLogger::WriteSummary(TStringList& list) const
 {
     list.Add(BlankText + Name + BlankText, HeadingLineTag);
-    if (!Enabled) {
-        list.Add(BlankText + NotEnabledText, NotEnabledLineTag);
+    if (!WriteFileStateLines(list))
         return;
-    }
-    if (!Active) {
-        list.Add(BlankText + "Not activated", PlainLineTag);
-        return;
-    }
-    if (FullPath.empty()) {
-        list.Add(BlankText + "No file specified", PlainLineTag);
-        return;
-    }
     if (!IsFileOpen()) {
         list.Add(BlankText + "FileName: " + FullPath, PlainLineTag);
         list.Add(BlankText + "Specified columns: " + std::to_string(ChannelCount), PlainLineTag);

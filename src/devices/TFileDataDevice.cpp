@@ -192,6 +192,38 @@ void TFileDataDevice::SplitFullPath()
     FileName = separator == std::string::npos ? FullPath : FullPath.substr(separator + 1);
 }
 
+bool TFileDataDevice::WriteFileStateLines(TStringList& list) const
+{
+    if (!Enabled) {
+        list.Add(BlankText + NotEnabledText, NotEnabledLineTag);
+        return false;
+    }
+    if (!Active) {
+        list.Add(BlankText + "Not activated", PlainLineTag);
+        return false;
+    }
+    if (FullPath.empty()) {
+        list.Add(BlankText + "No file specified", PlainLineTag);
+        return false;
+    }
+    return true;
+}
+
+bool TFileDataDevice::MayAskAboutMissingPlace(const std::string& refusal)
+{
+    if (CurrentShellView().BatchMode()) {
+        if (Project != nullptr) {
+            Project->LoadOK = false;
+            if (Project->LoadRefusal.empty())
+                Project->LoadRefusal = refusal;
+        }
+        return false;
+    }
+    if (Project != nullptr)
+        Project->NoteMessageShown();
+    return true;
+}
+
 std::string TFileDataDevice::PathOnDisc() const
 {
     return PathFromProjectFolder(FullPath);

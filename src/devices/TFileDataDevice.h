@@ -144,6 +144,13 @@ protected:
     void SetDeviceIdentity(TKind kind, uint8_t clockedKind, uint8_t inputDevice, const std::string& baseName);
     // The folder part and the name part of the full path.
     void SplitFullPath();
+    // The summary lines that end a file device's summary early: not enabled, not activated, no file.
+    // False when one of them was written.
+    bool WriteFileStateLines(TStringList& list) const;
+    // A loaded project names a file or folder of this device that is not there. In batch mode nobody can
+    // answer: the project does not load, with `refusal` as the reason, and the answer is false. Else the
+    // user is about to be asked (the project notes a message shown) and the answer is true.
+    bool MayAskAboutMissingPlace(const std::string& refusal);
 
     // ---- Reading input files, shared by the input devices ----
     // The next line worth splitting: a line too long is a bad line (data-source event 1, a beep when

@@ -170,17 +170,9 @@ void TInputDataFile::LocateMissingFile()
         return;
     if (IsRegularFile(PathFromProjectFolder(Folder + FileName)))
         return;
-    if (CurrentShellView().BatchMode()) {
-        // Nobody can answer: the project does not load, and the reason is the missing file.
-        if (Project != nullptr) {
-            Project->LoadOK = false;
-            if (Project->LoadRefusal.empty())
-                Project->LoadRefusal = "the data file \"" + Folder + FileName + "\" of " + Name + " does not exist";
-        }
+    // In batch mode nobody can answer: the project does not load, and the reason is the missing file.
+    if (!MayAskAboutMissingPlace("the data file \"" + Folder + FileName + "\" of " + Name + " does not exist"))
         return;
-    }
-    if (Project != nullptr)
-        Project->NoteMessageShown();
     const int answer =
         CurrentPrompter().MessageBox("The data file associated with " + Name + " is missing.  Search for new location?",
                                      WarningCaption, Prompter::Buttons::YesNo, Prompter::Icon::Warning);
@@ -597,18 +589,8 @@ std::string TInputDataFile::GetListName() const
 void TInputDataFile::WriteSummary(TStringList& list) const
 {
     list.Add(BlankText + Name, HeadingLineTag);
-    if (!Enabled) {
-        list.Add(BlankText + NotEnabledText, NotEnabledLineTag);
+    if (!WriteFileStateLines(list))
         return;
-    }
-    if (!Active) {
-        list.Add(BlankText + "Not activated", PlainLineTag);
-        return;
-    }
-    if (FullPath.empty()) {
-        list.Add(BlankText + "No file specified", PlainLineTag);
-        return;
-    }
     list.Add(BlankText + "File name: " + FullPath, PlainLineTag);
     if (!Session().Project.SimulationAtRest && LineRead) {
         list.Add(BlankText + "Recent input:", PlainLineTag);

@@ -63,6 +63,17 @@ TDataChannel* TChannelTreeModel::ChannelAt(const QModelIndex& index)
     return static_cast<TDataChannel*>(index.data(ChannelRole).value<void*>());
 }
 
+TDataChannel* TChannelTreeModel::ChannelWithId(int id) const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        const QModelIndex top = index(r, 0);
+        for (int c = 0; c < rowCount(top); ++c)
+            if (TDataChannel* channel = ChannelAt(index(c, 0, top)); channel && channel->Id == id)
+                return channel;
+    }
+    return nullptr;
+}
+
 std::string TChannelTreeModel::ConnectionText(const TDataChannel* source)
 {
     if (source == nullptr)

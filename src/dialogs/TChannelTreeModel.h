@@ -37,6 +37,8 @@ public:
     void SortObjects();
     static TMapObject* ObjectAt(const QModelIndex& index);
     static TDataChannel* ChannelAt(const QModelIndex& index);
+    // The channel node below some object node whose channel has this id, or null.
+    TDataChannel* ChannelWithId(int id) const;
     // "Owner: channel" of a source, "  Disconnected" without one.
     static std::string ConnectionText(const TDataChannel* source);
 

@@ -549,12 +549,8 @@ bool TDataLoggerForm::ChannelColumnLess(const QString& a, const QString& b)
 
 TDataChannel* TDataLoggerForm::ChannelById(int id) const
 {
-    for (int r = 0; r < DataModel->rowCount(); ++r) {
-        const QModelIndex top = DataModel->index(r, 0);
-        for (int c = 0; c < DataModel->rowCount(top); ++c)
-            if (TDataChannel* channel = TChannelTreeModel::ChannelAt(DataModel->index(c, 0, top)); channel && channel->Id == id)
-                return channel;
-    }
+    if (TDataChannel* channel = DataModel->ChannelWithId(id))
+        return channel;
     // The file-name panel's channel is dragged by its id too.
     return FileNameSource != nullptr && FileNameSource->Id == id ? FileNameSource : nullptr;
 }

@@ -551,13 +551,7 @@ TDataChannel* TInputDataFileForm::ChannelById(int id) const
 {
     if (SkipChannel->Id == id)
         return SkipChannel.get();
-    for (int r = 0; r < DataModel->rowCount(); ++r) {
-        const QModelIndex top = DataModel->index(r, 0);
-        for (int c = 0; c < DataModel->rowCount(top); ++c)
-            if (TDataChannel* channel = TChannelTreeModel::ChannelAt(DataModel->index(c, 0, top)); channel && channel->Id == id)
-                return channel;
-    }
-    return nullptr;
+    return DataModel->ChannelWithId(id);
 }
 
 void TInputDataFileForm::ConnectChannel(TDataChannel* channel, int column, bool add)

@@ -1,11 +1,10 @@
 #include "dialogs/TPathSensorDataForm.h"
 
-#include "atmosphere/TAtmosphere.h"
-#include "atmosphere/TConcentrationField.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/PathLengthText.h"
 #include "dialogs/TRadioGroup.h"
-#include "dialogs/TUserGasPanel.h"
+#include "dialogs/TSensorSpeciesPages.h"
+#include "dialogs/TSpeciesCheckList.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TNPointMapObject.h"
@@ -17,7 +16,6 @@
 #include "platforms/TMultiPointPlatform.h"
 #include "platforms/TMultiPointSensor.h"
 #include "platforms/TMultiSegmentPlatform.h"
-#include "project/TProject.h"
 #include "sensors/SensorKinds.h"
 #include "sensors/TConcentrationSensor.h"
 
@@ -26,13 +24,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -71,23 +66,17 @@ bool CellEmpty(const QTableWidgetItem* item)
 
 void SetShowOptions(TNPointMapObject* chain, bool indices, bool heights)
 {
-    if (auto* path = dynamic_cast<TMultiPathSensor*>(chain)) {
-        path->SetShowIndices(indices);
-        path->SetShowHeights(heights);
-    } else if (auto* points = dynamic_cast<TMultiPointSensor*>(chain)) {
-        points->SetShowIndices(indices);
-        points->SetShowHeights(heights);
+    if (auto* sensor = dynamic_cast<TChainSensor*>(chain)) {
+        sensor->SetShowIndices(indices);
+        sensor->SetShowHeights(heights);
     }
 }
 
 void ShowOptionsOf(const TNPointMapObject* chain, bool& indices, bool& heights)
 {
-    if (const auto* path = dynamic_cast<const TMultiPathSensor*>(chain)) {
-        indices = path->ShowIndices;
-        heights = path->ShowHeights;
-    } else if (const auto* points = dynamic_cast<const TMultiPointSensor*>(chain)) {
-        indices = points->ShowIndices;
-        heights = points->ShowHeights;
+    if (const auto* sensor = dynamic_cast<const TChainSensor*>(chain)) {
+        indices = sensor->ShowIndices;
+        heights = sensor->ShowHeights;
     }
 }
 
@@ -137,9 +126,7 @@ void TPathSensorDataForm::Build(const QString& caption)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->addTab(Parts.NodeTable ? BuildNodeProperties() : BuildLineProperties(), QStringLiteral("&Properties"));
-    PageControl->addTab(BuildSpeciesPage(), QStringLiteral("&Species"));
-    PageControl->addTab(BuildMeasurementPage(), QStringLiteral("&Measurement"));
-    LoadSpeciesAndMeasurement();
+    BuildSpeciesAndMeasurement();
     PageControl->setCurrentIndex(Sensor->DialogPage == 0 ? 0 : Sensor->DialogPage == 1 ? 1 : 2);
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { CommitPendingEdits(); });
 
@@ -520,205 +507,53 @@ void TPathSensorDataForm::done(int result)
 
 // ---- Species and measurement ----------------------------------------------------------------------------
 
-QWidget* TPathSensorDataForm::BuildSpeciesPage()
+void TPathSensorDataForm::BuildSpeciesAndMeasurement()
 {
-    auto* page = new QWidget(PageControl);
-    page->setObjectName(QStringLiteral("TTS"));
-    auto* layout = new QVBoxLayout(page);
-    auto* group = new QGroupBox(QStringLiteral("Active tracer species"), page);
-    group->setObjectName(QStringLiteral("TracerGB"));
-    auto* groupLayout = new QVBoxLayout(group);
-    SpeciesCLB = new TSpeciesCheckList(group);
-    groupLayout->addWidget(SpeciesCLB);
-    layout->addWidget(group, 1);
-    SpeciesPanel = new TUserGasPanel(page);
-    layout->addWidget(SpeciesPanel);
-    return page;
-}
-
-QWidget* TPathSensorDataForm::BuildMeasurementPage()
-{
-    auto* page = new QWidget(PageControl);
-    page->setObjectName(QStringLiteral("MTS"));
-    auto* layout = new QVBoxLayout(page);
-    ModeRG = new TRadioGroup(page, "ModeRG", QStringLiteral("Output mode"),
-                             {QStringLiteral("&Measured"), QStringLiteral("&Unknown")}, 2);
-    layout->addWidget(ModeRG);
-    OutputGB = new QGroupBox(QStringLiteral("Measured concentration"), page);
-    OutputGB->setObjectName(QStringLiteral("OutputGB"));
-    auto* output = new QVBoxLayout(OutputGB);
-    SpeciesCB = new QComboBox(OutputGB);
-    SpeciesCB->setObjectName(QStringLiteral("SpeciesCB"));
-    output->addWidget(SpeciesCB);
-    // The value and its units side by side; a hidden one closes up.
-    auto* units = new QHBoxLayout;
-    VNE = MakeNumberEdit(OutputGB, {"VNE", esPositiveDouble, 2, 4});
-    units->addWidget(VNE);
-    MUCB = MakeUnitCombo(OutputGB, "MUCB", MassUnitNames, -1);
-    units->addWidget(MUCB);
-    VUCB = MakeUnitCombo(OutputGB, "VUCB", VolumeUnitNames, -1);
-    units->addWidget(VUCB);
+    Pages = new TSensorSpeciesPages(PageControl, Sensor, {"TracerGB", esPositiveDouble, 2, 4, QStringLiteral("Set All")});
+    PageControl->addTab(Pages->SpeciesPage, QStringLiteral("&Species"));
+    PageControl->addTab(Pages->MeasurementPage, QStringLiteral("&Measurement"));
+    QWidget* output = Pages->OutputGB;
+    QWidget* page = Pages->MeasurementPage;
     if (Parts.PathItems) {
         std::vector<std::string> lengthUnits(PathLengthUnitNames.begin(), PathLengthUnitNames.end());
         lengthUnits.emplace_back("  ");
-        LUCB =
-            MakeUnitCombo(OutputGB, "LUCB", lengthUnits, Platform->IsPath != 0 ? Platform->LengthUnit : NoLengthUnit);
-        units->addWidget(LUCB);
-    }
-    units->addStretch(1);
-    output->addLayout(units);
-    SetAllButton = new QPushButton(QStringLiteral("Set All"), OutputGB);
-    SetAllButton->setObjectName(QStringLiteral("SetAllButton"));
-    SetAllButton->setToolTip(QStringLiteral("Apply units to all species"));
-    SetAllButton->setAutoDefault(false);
-    output->addWidget(SetAllButton, 0, Qt::AlignLeft);
-    layout->addWidget(OutputGB);
-    if (Parts.PathItems) {
+        LUCB = MakeUnitCombo(output, "LUCB", lengthUnits, Platform->IsPath != 0 ? Platform->LengthUnit : NoLengthUnit);
+        Pages->AddUnitCombo(LUCB);
         PathLengthRG =
             new TRadioGroup(page, "PathLengthRG", QStringLiteral("Path length mode"),
                             {QStringLiteral("&Single (one-way)"), QStringLiteral("&Double (round-trip)")}, 2);
         PathLengthRG->SetItemIndex(Platform->TwoWayPath != 0 ? 1 : 0);
-        layout->addWidget(PathLengthRG);
+        Pages->AddBelowOutput(PathLengthRG);
     }
     PathPanel = new QLabel(QStringLiteral(" Path:"), page);
     PathPanel->setObjectName(QStringLiteral("PathPanel"));
     PathPanel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     PathPanel->setMargin(3);
     PathPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addWidget(PathPanel);
-    layout->addStretch(1);
-    return page;
-}
+    Pages->AddBelowOutput(PathPanel);
 
-void TPathSensorDataForm::LoadSpeciesAndMeasurement()
-{
-    TSpeciesChecks checks{};
-    for (int species = 0; species < OfferedSpeciesCount; ++species) {
-        const auto s = static_cast<std::size_t>(species);
-        checks[s] = Sensor->MeasuresSpecies(species);
-        WorkingUnits[s] = Sensor->GetConcentrationUnits(species);
-        WorkingVolumeUnits[s] = Sensor->GetVolumeUnits(species);
-        WorkingValues[s] = Sensor->GetDisplayConcentration(species);
-        UnitsAtOpening[s] = WorkingUnits[s];
-    }
-    SpeciesCLB->Load(TracerNames(), checks);
     // A line made from an instrument file measures what the file holds.
-    SpeciesCLB->SetLocked(Line != nullptr && Line->UserLine == 0);
-    RebuildSpeciesCB();
-
-    ModeRG->SetItemIndex(Sensor->GivenMode);
-    ModeRGClick();
+    Pages->SpeciesCLB->SetLocked(Line != nullptr && Line->UserLine == 0);
     if (LUCB != nullptr)
         LUCBChange();
     else
         UpdatePathPanel();
     const bool deletable = Owner->Deletable;
-    ModeRG->setEnabled(deletable);
-    MUCB->setEnabled(deletable);
-    VUCB->setEnabled(deletable);
+    Pages->SetEditable(deletable);
     if (LUCB != nullptr)
         LUCB->setEnabled(deletable);
-    SetAllButton->setEnabled(deletable);
     SetControlEnabled(EnabledCB, findChild<QLabel*>(QStringLiteral("L9")), deletable);
 
-    SpeciesPanel->Load(TracerNames(), MolecularWeights());
-    SpeciesPanel->Grey();
-
-    connect(SpeciesCLB, &TSpeciesCheckList::SpeciesPressed, SpeciesPanel, &TUserGasPanel::Select);
-    connect(SpeciesCLB, &TSpeciesCheckList::ChecksChanged, this, &TPathSensorDataForm::RebuildSpeciesCB);
-    connect(SpeciesPanel, &TUserGasPanel::NameCommitted, this,
-            [this](int species, const std::string& name) { SpeciesCLB->SetName(species, name); });
-    connect(SpeciesCB, &QComboBox::activated, this, &TPathSensorDataForm::SpeciesCBChange);
-    connect(MUCB, &QComboBox::activated, this, &TPathSensorDataForm::MUCBChange);
-    connect(VUCB, &QComboBox::activated, this, &TPathSensorDataForm::VUCBChange);
-    connect(VNE, &TNumberEdit::OnValueUpdate, this, &TPathSensorDataForm::VNEValueUpdate);
-    connect(SetAllButton, &QPushButton::clicked, this, &TPathSensorDataForm::SetAllButtonClick);
-    connect(ModeRG, &TRadioGroup::Clicked, this, &TPathSensorDataForm::ModeRGClick);
     if (LUCB != nullptr) {
         connect(LUCB, &QComboBox::activated, this, &TPathSensorDataForm::LUCBChange);
         connect(PathLengthRG, &TRadioGroup::Clicked, this, &TPathSensorDataForm::PathLengthRGClick);
     }
 }
 
-int TPathSensorDataForm::SelectedSpecies() const
-{
-    return SpeciesCB->currentIndex() >= 0 ? SpeciesCB->currentData().toInt() : -1;
-}
-
-void TPathSensorDataForm::RebuildSpeciesCB()
-{
-    SpeciesCB->clear();
-    for (int species = 0; species < OfferedSpeciesCount; ++species)
-        if (SpeciesCLB->IsChecked(species))
-            SpeciesCB->addItem(SpeciesCLB->item(species)->text(), species);
-    SpeciesCB->setCurrentIndex(SpeciesCB->count() > 0 ? 0 : -1);
-    SetAllButton->setVisible(SpeciesCB->count() >= 2);
-    SpeciesCBChange();
-}
-
-void TPathSensorDataForm::ShowVolumeUnits()
-{
-    VUCB->setVisible(MUCB->currentIndex() >= 0 && MUCB->currentIndex() < FirstMixingRatioItem);
-}
-
-void TPathSensorDataForm::SpeciesCBChange()
-{
-    const int species = SelectedSpecies();
-    if (species < 0)
-        return;
-    const auto s = static_cast<std::size_t>(species);
-    MUCB->setCurrentIndex(WorkingUnits[s]);
-    VUCB->setCurrentIndex(WorkingVolumeUnits[s]);
-    ShowVolumeUnits();
-    VNE->SetValue(WorkingValues[s]);
-}
-
-void TPathSensorDataForm::MUCBChange()
-{
-    const int species = SelectedSpecies();
-    if (species < 0 || MUCB->currentIndex() < 0)
-        return;
-    WorkingUnits[static_cast<std::size_t>(species)] = static_cast<uint8_t>(MUCB->currentIndex());
-    ShowVolumeUnits();
-    // The map and the channels show the new unit at once; Cancel puts the old one back.
-    Sensor->SetConcentrationUnits(species, MUCB->currentIndex());
-}
-
-void TPathSensorDataForm::VUCBChange()
-{
-    const int species = SelectedSpecies();
-    if (species >= 0 && VUCB->currentIndex() >= 0)
-        WorkingVolumeUnits[static_cast<std::size_t>(species)] = static_cast<uint8_t>(VUCB->currentIndex());
-}
-
-void TPathSensorDataForm::VNEValueUpdate()
-{
-    const int species = SelectedSpecies();
-    if (species >= 0)
-        WorkingValues[static_cast<std::size_t>(species)] = VNE->GetValue();
-}
-
-void TPathSensorDataForm::SetAllButtonClick()
-{
-    if (SelectedSpecies() < 0)
-        return;
-    WorkingUnits.fill(static_cast<uint8_t>(std::max(0, MUCB->currentIndex())));
-    WorkingVolumeUnits.fill(static_cast<uint8_t>(std::max(0, VUCB->currentIndex())));
-}
-
-void TPathSensorDataForm::ModeRGClick()
-{
-    const bool measured = ModeRG->ItemIndex() == 0;
-    VNE->setVisible(measured);
-    OutputGB->setTitle(measured ? QStringLiteral("Measured concentration")
-                                : QStringLiteral("Output concentration units"));
-}
-
 // ---- Closing ----------------------------------------------------------------------------------------------
 
 void TPathSensorDataForm::WriteBack()
 {
-    SpeciesPanel->Commit();
     Owner->SetEnabled(EnabledCB->currentIndex() == 1);
     if (Line != nullptr) {
         LinePlatform->SetLocationCount(static_cast<int>(std::trunc(SubdivisionsNE->GetValue())));
@@ -739,34 +574,10 @@ void TPathSensorDataForm::WriteBack()
         }
     }
     Sensor->SetName(NameEdit->text().toStdString());
-    Sensor->SetGivenMode(static_cast<uint8_t>(std::max(0, ModeRG->ItemIndex())));
+    Pages->WriteBackGivenMode();
     if (Chain != nullptr)
         ApplyNodeTable();
-
-    // The user gases reach the whole project's tracer table through the concentration field.
-    TProject* project = Owner->GetProject();
-    TConcentrationField* field =
-        project != nullptr && project->Atmosphere != nullptr ? project->Atmosphere->ConcentrationField : nullptr;
-    for (int species = FirstUserTracer; species < TracerCount; ++species) {
-        const auto s = static_cast<std::size_t>(species);
-        if (field != nullptr) {
-            field->SetMolecularWeight(species, SpeciesPanel->Weights()[s]);
-            field->SetTracerName(species, SpeciesPanel->Names()[s]);
-        } else {
-            MolecularWeights()[s] = SpeciesPanel->Weights()[s];
-            TracerNames()[s] = SpeciesPanel->Names()[s];
-        }
-    }
-    // Checked species first, then the others go: the sensor never measures nothing on the way.
-    const TSpeciesChecks checks = SpeciesCLB->Checks();
-    for (int species = 0; species < OfferedSpeciesCount; ++species) {
-        const auto s = static_cast<std::size_t>(species);
-        if (checks[s])
-            Sensor->AddSpecies(species, WorkingUnits[s], WorkingValues[s], WorkingVolumeUnits[s]);
-    }
-    for (int species = 0; species < OfferedSpeciesCount; ++species)
-        if (!checks[static_cast<std::size_t>(species)])
-            Sensor->RemoveSpecies(species);
+    Pages->WriteBackSpecies();
 }
 
 void TPathSensorDataForm::UndoLiveEdits()
@@ -780,8 +591,7 @@ void TPathSensorDataForm::UndoLiveEdits()
     }
     // The round trip is set as it is clicked; every dialog with it puts it back.
     Platform->SetTwoWayPath(TwoWayAtOpening);
-    for (int species = 0; species < OfferedSpeciesCount; ++species)
-        Sensor->SetConcentrationUnits(species, UnitsAtOpening[static_cast<std::size_t>(species)]);
+    Pages->UndoUnitChanges();
 }
 
 void TPathSensorDataForm::StoreOnClose(bool)

@@ -5,10 +5,8 @@
 // the parts its sensor has: the Properties page, the Species page with the user gases, and the
 // Measurement page with the units, the path length unit and the round trip.
 #include "dialogs/TPropertyDialog.h"
-#include "dialogs/TSpeciesCheckList.h"
 #include "mapobjects/Units.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,11 +14,9 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
@@ -33,7 +29,7 @@ class TMultiSegmentPlatform;
 class TNPointMapObject;
 class TNumberEdit;
 class TRadioGroup;
-class TUserGasPanel;
+class TSensorSpeciesPages;
 
 // What a path sensor's dialog holds.
 struct TPathSensorParts
@@ -75,16 +71,10 @@ public:
     QAction* InsertNodeAbovePMI = nullptr;
     QAction* DeleteNodePMI = nullptr;
     QAction* InsertNodeBelowPMI = nullptr;
-    TSpeciesCheckList* SpeciesCLB = nullptr;
-    TUserGasPanel* SpeciesPanel = nullptr;
-    TRadioGroup* ModeRG = nullptr;
-    QGroupBox* OutputGB = nullptr;
-    QComboBox* SpeciesCB = nullptr;
-    TNumberEdit* VNE = nullptr;
-    QComboBox* MUCB = nullptr;
-    QComboBox* VUCB = nullptr;
+    // The Species and Measurement pages; the length unit, the round trip and the path length join the
+    // latter.
+    TSensorSpeciesPages* Pages = nullptr;
     QComboBox* LUCB = nullptr;
-    QPushButton* SetAllButton = nullptr;
     TRadioGroup* PathLengthRG = nullptr;
     QLabel* PathPanel = nullptr;
 
@@ -101,9 +91,7 @@ private:
     void Build(const QString& caption);
     QWidget* BuildLineProperties();
     QWidget* BuildNodeProperties();
-    QWidget* BuildSpeciesPage();
-    QWidget* BuildMeasurementPage();
-    void LoadSpeciesAndMeasurement();
+    void BuildSpeciesAndMeasurement();
 
     // Geometry, live.
     void XYNEValueUpdate();
@@ -121,17 +109,6 @@ private:
     void NodeCommand(int command);
     void ApplyNodeTable();
 
-    // Species and measurement.
-    int SelectedSpecies() const;
-    void RebuildSpeciesCB();
-    void SpeciesCBChange();
-    void MUCBChange();
-    void VUCBChange();
-    void VNEValueUpdate();
-    void SetAllButtonClick();
-    void ModeRGClick();
-    void ShowVolumeUnits();
-
     TPathSensorParts Parts;
     TMapObject* Owner = nullptr;
     TLaser* Line = nullptr;
@@ -141,10 +118,6 @@ private:
     TLinearPlatform* Platform = nullptr;
     TConcentrationSensor* Sensor = nullptr;
 
-    std::array<double, OfferedSpeciesCount> WorkingValues{};
-    std::array<uint8_t, OfferedSpeciesCount> WorkingUnits{};
-    std::array<uint8_t, OfferedSpeciesCount> WorkingVolumeUnits{};
-    std::array<uint8_t, OfferedSpeciesCount> UnitsAtOpening{};
     uint8_t TwoWayAtOpening = 0;
     TDoublePoint StartAtOpening{};
     TDoublePoint EndAtOpening{};

@@ -1,6 +1,7 @@
 #include "dialogs/TSensorPagesForm.h"
 
 #include "dialogs/DialogControls.h"
+#include "dialogs/TRadioGroup.h"
 #include "mapobjects/TDataBus.h"
 #include "sensors/TSensor.h"
 
@@ -8,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -53,6 +55,31 @@ QHBoxLayout* TSensorPagesForm::Row(QGridLayout* grid, int row, int column)
     layout->setSpacing(2);
     grid->addLayout(layout, row, column);
     return layout;
+}
+
+TRadioGroup* TSensorPagesForm::AddModeRow(QGridLayout* grid, QWidget* parent, uint8_t mode)
+{
+    grid->addWidget(MakeLabel(parent, "ML", QStringLiteral("Mode:")), 0, 0);
+    auto* group =
+        new TRadioGroup(parent, "ModeRG", QString(), {QStringLiteral("&Measured"), QStringLiteral("&Unknown")}, 2);
+    group->SetItemIndex(mode);
+    grid->addWidget(group, 0, 1, 1, 2);
+    return group;
+}
+
+TNumberEdit* TSensorPagesForm::AddValueRow(QGridLayout* grid, int row, QLabel* label, const TNumberRow& edit,
+                                           const std::function<QComboBox*()>& makeUnits, const char* noteName)
+{
+    QWidget* parent = label->parentWidget();
+    grid->addWidget(label, row, 0);
+    QHBoxLayout* line = Row(grid, row, 1);
+    TNumberEdit* value = MakeNumberEdit(parent, edit);
+    line->addWidget(value);
+    line->addWidget(makeUnits());
+    if (noteName != nullptr)
+        line->addWidget(MakeLabel(parent, noteName, QStringLiteral("East of North")));
+    line->addStretch(1);
+    return value;
 }
 
 QComboBox* TSensorPagesForm::ChannelUnitCombo(QWidget* parent, const char* name, int channelIndex) const

@@ -5,12 +5,18 @@
 #include "dialogs/TPropertyDialog.h"
 #include "dialogs/TSensorPropertiesPage.h"
 
+#include <functional>
+
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QTabWidget;
+class TNumberEdit;
+class TRadioGroup;
 class TSensor;
+struct TNumberRow;
 
 class TSensorPagesForm : public TPropertyDialog
 {
@@ -30,6 +36,13 @@ protected:
     static QGridLayout* AddGroup(QWidget* page, const char* name, const QString& caption, QGroupBox** group = nullptr);
     // A row of controls that close up when one of them is hidden (a value box before its unit list).
     static QHBoxLayout* Row(QGridLayout* grid, int row, int column);
+    // Row 0 of a measurement group: "Mode:" and the Measured/Unknown choice ("ModeRG") set to the mode.
+    static TRadioGroup* AddModeRow(QGridLayout* grid, QWidget* parent, uint8_t mode);
+    // A value row of a measurement group: the label in column 0, then side by side the number box, the
+    // unit list that `makeUnits` makes (after the box, so that Tab goes from the box to it) and, when
+    // `noteName` is given, "East of North"; the row closes up when the box is hidden.
+    static TNumberEdit* AddValueRow(QGridLayout* grid, int row, QLabel* label, const TNumberRow& edit,
+                                    const std::function<QComboBox*()>& makeUnits, const char* noteName = nullptr);
     // The unit list of one of the sensor's channels, filled and set by the sensor; empty and disabled
     // when the sensor offers no units for it.
     QComboBox* ChannelUnitCombo(QWidget* parent, const char* name, int channelIndex) const;

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 
 #include <algorithm>
@@ -19,16 +18,6 @@
 namespace {
 constexpr int SpeedChannel = 1;
 constexpr int DirectionChannel = 2;
-
-TRadioGroup* AddModeRow(QGridLayout* grid, QWidget* parent, uint8_t mode)
-{
-    grid->addWidget(MakeLabel(parent, "ML", QStringLiteral("Mode:")), 0, 0);
-    auto* group =
-        new TRadioGroup(parent, "ModeRG", QString(), {QStringLiteral("&Measured"), QStringLiteral("&Unknown")}, 2);
-    group->SetItemIndex(mode);
-    grid->addWidget(group, 0, 1, 1, 2);
-    return group;
-}
 } // namespace
 
 TStandardAnemometerDataForm::TStandardAnemometerDataForm(QWidget* parent, TAnemometer* sensor)
@@ -42,32 +31,15 @@ TStandardAnemometerDataForm::TStandardAnemometerDataForm(QWidget* parent, TAnemo
     ModeRG->setEnabled(sensor->GivenModeAllowed);
 
     VL1 = MakeLabel(OutputGB, "VL1", QStringLiteral("Wind speed:"));
-    grid->addWidget(VL1, 1, 0);
-    QHBoxLayout* speed = Row(grid, 1, 1);
-    VNE1 = MakeNumberEdit(OutputGB, {"VNE1", esDouble, 2, 4});
-    speed->addWidget(VNE1);
-    SUCB = ChannelUnitCombo(OutputGB, "SUCB", SpeedChannel);
-    speed->addWidget(SUCB);
-    speed->addStretch(1);
-
+    VNE1 = AddValueRow(grid, 1, VL1, {"VNE1", esDouble, 2, 4},
+                       [&] { return SUCB = ChannelUnitCombo(OutputGB, "SUCB", SpeedChannel); });
     VL2 = MakeLabel(OutputGB, "VL2", QStringLiteral("Direction:"));
-    grid->addWidget(VL2, 2, 0);
-    QHBoxLayout* direction = Row(grid, 2, 1);
-    VNE2 = MakeNumberEdit(OutputGB, {"VNE2", esDouble, 1, 4});
-    direction->addWidget(VNE2);
-    AUCB = ChannelUnitCombo(OutputGB, "AUCB", DirectionChannel);
-    direction->addWidget(AUCB);
-    direction->addWidget(MakeLabel(OutputGB, "ENL", QStringLiteral("East of North")));
-    direction->addStretch(1);
-
-    grid->addWidget(MakeLabel(OutputGB, "Label3", QStringLiteral("Offset:")), 3, 0);
-    QHBoxLayout* offset = Row(grid, 3, 1);
-    DirectionOffsetNE = MakeNumberEdit(OutputGB, {"DirectionOffsetNE", esDouble, 1, 4});
-    offset->addWidget(DirectionOffsetNE);
-    OAUCB = MakeUnitCombo(OutputGB, "OAUCB", SensorAngleUnits, sensor->OffsetUnits);
-    offset->addWidget(OAUCB);
-    offset->addWidget(MakeLabel(OutputGB, "Label5", QStringLiteral("East of North")));
-    offset->addStretch(1);
+    VNE2 = AddValueRow(
+        grid, 2, VL2, {"VNE2", esDouble, 1, 4},
+        [&] { return AUCB = ChannelUnitCombo(OutputGB, "AUCB", DirectionChannel); }, "ENL");
+    DirectionOffsetNE = AddValueRow(
+        grid, 3, MakeLabel(OutputGB, "Label3", QStringLiteral("Offset:")), {"DirectionOffsetNE", esDouble, 1, 4},
+        [&] { return OAUCB = MakeUnitCombo(OutputGB, "OAUCB", SensorAngleUnits, sensor->OffsetUnits); }, "Label5");
     grid->setColumnStretch(2, 1);
 
     VNE1->SetValue(sensor->GetSpeedInUnits());
@@ -121,13 +93,8 @@ TCupAnemometerDataForm::TCupAnemometerDataForm(QWidget* parent, TAnemometer* sen
     ModeRG = AddModeRow(grid, OutputGB, sensor->GivenMode);
     ModeRG->setEnabled(sensor->GivenModeAllowed);
     VL1 = MakeLabel(OutputGB, "VL1", QStringLiteral("Wind speed:"));
-    grid->addWidget(VL1, 1, 0);
-    QHBoxLayout* speed = Row(grid, 1, 1);
-    VNE1 = MakeNumberEdit(OutputGB, {"VNE1", esDouble, 2, 4});
-    speed->addWidget(VNE1);
-    UCB1 = ChannelUnitCombo(OutputGB, "UCB1", SpeedChannel);
-    speed->addWidget(UCB1);
-    speed->addStretch(1);
+    VNE1 = AddValueRow(grid, 1, VL1, {"VNE1", esDouble, 2, 4},
+                       [&] { return UCB1 = ChannelUnitCombo(OutputGB, "UCB1", SpeedChannel); });
     grid->setColumnStretch(2, 1);
 
     VNE1->SetValue(sensor->GetSpeedInUnits());

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 
 #include <algorithm>
@@ -23,31 +22,16 @@ TWindVaneDataForm::TWindVaneDataForm(QWidget* parent, TWindVane* sensor)
 {
     QWidget* page = AddPage("MeasurementTabSheet", QStringLiteral("&Measurement"));
     QGridLayout* grid = AddGroup(page, "OutputGB", QStringLiteral("Wind direction"), &OutputGB);
-    grid->addWidget(MakeLabel(OutputGB, "ML", QStringLiteral("Mode:")), 0, 0);
-    ModeRG =
-        new TRadioGroup(OutputGB, "ModeRG", QString(), {QStringLiteral("&Measured"), QStringLiteral("&Unknown")}, 2);
-    ModeRG->SetItemIndex(sensor->GivenMode);
+    ModeRG = AddModeRow(grid, OutputGB, sensor->GivenMode);
     ModeRG->setEnabled(sensor->GivenModeAllowed);
-    grid->addWidget(ModeRG, 0, 1, 1, 2);
 
     DL = MakeLabel(OutputGB, "DL", QStringLiteral("Direction:"));
-    grid->addWidget(DL, 1, 0);
-    QHBoxLayout* direction = Row(grid, 1, 1);
-    ANE = MakeNumberEdit(OutputGB, {"ANE", esDouble, 1, 5});
-    direction->addWidget(ANE);
-    AUCB = MakeUnitCombo(OutputGB, "AUCB", SensorAngleUnits, sensor->DirectionUnits);
-    direction->addWidget(AUCB);
-    direction->addWidget(MakeLabel(OutputGB, "ENL", QStringLiteral("East of North")));
-    direction->addStretch(1);
-
-    grid->addWidget(MakeLabel(OutputGB, "Label3", QStringLiteral("Offset:")), 2, 0);
-    QHBoxLayout* offset = Row(grid, 2, 1);
-    ONE = MakeNumberEdit(OutputGB, {"ONE", esDouble, 1, 5});
-    offset->addWidget(ONE);
-    OUCB = MakeUnitCombo(OutputGB, "OUCB", SensorAngleUnits, sensor->OffsetUnits);
-    offset->addWidget(OUCB);
-    offset->addWidget(MakeLabel(OutputGB, "Label4", QStringLiteral("East of North")));
-    offset->addStretch(1);
+    ANE = AddValueRow(
+        grid, 1, DL, {"ANE", esDouble, 1, 5},
+        [&] { return AUCB = MakeUnitCombo(OutputGB, "AUCB", SensorAngleUnits, sensor->DirectionUnits); }, "ENL");
+    ONE = AddValueRow(
+        grid, 2, MakeLabel(OutputGB, "Label3", QStringLiteral("Offset:")), {"ONE", esDouble, 1, 5},
+        [&] { return OUCB = MakeUnitCombo(OutputGB, "OUCB", SensorAngleUnits, sensor->OffsetUnits); }, "Label4");
     grid->setColumnStretch(2, 1);
 
     ANE->SetValue(SensorAngleShown(sensor->ApparentDirection, sensor->DirectionUnits));

@@ -275,23 +275,7 @@ template <> TChangeInterest HeardChangesOf<TLinePlatform>()
 
 void TLinePlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    if (sender != nullptr && sender == Carrier) {
-        TSensorPlatform::ObjectChanged(sender, code);
-        if (code == ChangeCode::Renamed)
-            MarkChanged(ChangeCode::Renamed, true);
-        return;
-    }
-    const auto* sensor = dynamic_cast<const TSensor*>(sender);
-    if (sensor == nullptr) {
-        TMapObject::ObjectChanged(sender, code);
-        if (code == GridUnitChanged && Project != nullptr && sender == Project->MapGrid)
-            UpdateChannelLabels();
-        return;
-    }
-    if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::GivenModeSwitched)
-        TSensorPlatform::ObjectChanged(sender, code);
-    else
-        TMapObject::ObjectChanged(sender, code);
+    PathPlatformObjectChanged(sender, code);
 }
 
 void TLinePlatform::WriteSummary(TStringList& list) const

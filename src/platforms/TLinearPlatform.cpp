@@ -6,6 +6,7 @@
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 #include "project/TSimulationLog.h"
+#include "sensors/TSensor.h"
 
 TLinearPlatform::TLinearPlatform(TProject* project, TMapObject* carrier) : T1DPlatform(project, carrier)
 {
@@ -122,6 +123,27 @@ void TLinearPlatform::RefuseReadOnlyWrite()
     ReadOnlyReported = unattended;
     CurrentPrompter().MessageBox("Attempt to write data to read-only channel.", ErrorCaption, Prompter::Buttons::OK,
                                  Prompter::Icon::Error);
+}
+
+void TLinearPlatform::PathPlatformObjectChanged(TMapObject* sender, uint8_t code)
+{
+    if (sender != nullptr && sender == Carrier) {
+        TSensorPlatform::ObjectChanged(sender, code);
+        if (code == ChangeCode::Renamed)
+            MarkChanged(ChangeCode::Renamed, true);
+        return;
+    }
+    const auto* sensor = dynamic_cast<const TSensor*>(sender);
+    if (sensor == nullptr) {
+        TMapObject::ObjectChanged(sender, code);
+        if (code == GridUnitChanged && Project != nullptr && sender == Project->MapGrid)
+            UpdateChannelLabels();
+        return;
+    }
+    if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::GivenModeSwitched)
+        TSensorPlatform::ObjectChanged(sender, code);
+    else
+        TMapObject::ObjectChanged(sender, code);
 }
 
 void TLinearPlatform::OnRunEvent(int event, int argument)

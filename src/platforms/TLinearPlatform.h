@@ -45,6 +45,11 @@ protected:
     // "Attempt to write data to read-only channel." through the prompter; without a person, once per
     // object and run.
     void RefuseReadOnlyWrite();
+    // How the line and multi-segment platforms take the project's changes: the carrier's changes as a
+    // sensor platform does, its rename passed on as their own; for other objects, the map grid's unit
+    // reaches the channel labels; of their sensors' changes, only adding, removing and a switched mode
+    // concern the platform.
+    void PathPlatformObjectChanged(TMapObject* sender, uint8_t code);
     // A map-grid conversion of a node: pixels to display units from the map origin, and back.
     TDoublePoint PixelsToMap(TDoublePoint pixels) const;
     TDoublePoint MapToPixels(TDoublePoint map) const;

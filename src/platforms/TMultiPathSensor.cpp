@@ -14,77 +14,6 @@
 
 #include <QPainter>
 
-namespace {
-
-void MatchSensorRecords(TMultiSegmentPlatform* platform)
-{
-    if (platform == nullptr)
-        return;
-    if (auto* sensor = dynamic_cast<TConcentrationSensor*>(platform->GetSensor(0)))
-        sensor->SyncRecordsToPlatform();
-}
-
-} // namespace
-
-// ---- Shared by the chain sensors --------------------------------------------------------------------
-
-void DeleteChainNode(TNPointMapObject& chain, TMultiSegmentPlatform* platform, int index)
-{
-    if (chain.NodeCount < 3 || index < 0 || index >= chain.NodeCount)
-        return;
-    if (platform != nullptr)
-        platform->HoldNodeUpdates(true);
-    chain.TNPointMapObject::DeleteNode(index);
-    if (platform != nullptr) {
-        platform->HoldNodeUpdates(false);
-        platform->DeleteNode(index);
-    }
-    MatchSensorRecords(platform);
-    chain.MarkChanged(ChangeCode::NodesEdited, true);
-}
-
-void InsertChainNode(TNPointMapObject& chain, TMultiSegmentPlatform* platform, int index)
-{
-    if (chain.NodeCount >= TNPointMapObject::MaximumNodeCount || index < 1 || index >= chain.NodeCount)
-        return;
-    if (platform != nullptr)
-        platform->HoldNodeUpdates(true);
-    chain.TNPointMapObject::InsertNode(index);
-    if (platform != nullptr) {
-        platform->HoldNodeUpdates(false);
-        platform->InsertNode(index);
-    }
-    MatchSensorRecords(platform);
-    chain.MarkChanged(ChangeCode::NodesEdited, true);
-}
-
-void DrawNodeLabels(QPainter* canvas, const TNPointMapObject& chain, const TMultiSegmentPlatform* platform,
-                    bool indices, bool heights)
-{
-    if (canvas == nullptr || (!indices && !heights))
-        return;
-    TCanvas draw(*canvas);
-    TFont font;
-    font.Size = 8;
-    font.Color = Red;
-    draw.SetFont(font);
-    draw.SetBrushClear();
-    const std::string unit = platform != nullptr ? std::string(UnitName(HeightUnitNames, platform->HeightUnit)) : "m";
-    for (int i = 0; i < chain.NodeCount; ++i) {
-        const std::string height =
-            FormatByPattern(platform != nullptr ? platform->GetNodeHeightInUnits(i) : 0.0, "#0.##") + unit;
-        std::string text;
-        if (indices && heights)
-            text = std::to_string(i) + " (" + height + ")";
-        else if (indices)
-            text = std::to_string(i);
-        else
-            text = height;
-        const TPoint p = chain.Nodes[static_cast<std::size_t>(i)];
-        draw.TextOut(p.x - draw.TextWidth(text) / 2, p.y - draw.TextHeight(text) - 12, text);
-    }
-}
-
 // ---- The multi-path sensor --------------------------------------------------------------------------
 
 void TMultiPathSensor::SetIdentity()
@@ -105,30 +34,24 @@ void TMultiPathSensor::SyncNodeLists()
 }
 
 TMultiPathSensor::TMultiPathSensor(TProject* project, const std::vector<TPoint>& nodes, bool editable)
-    : TNPointMapObject(project, nodes), Editable(editable)
+    : TChainSensor(project, nodes, editable)
 {
     SetIdentity();
     SyncNodeLists();
     Name = UniqueObjectName(BaseName);
-    Platform = new TMultiPathPlatform(project, this);
-    PlatformId = Platform->ObjectId;
-    AddToProject(true);
-    CreateSensorOfKind(ConcentrationSensorKind, Platform, project != nullptr ? project->OutputMode : 0);
+    AttachNewPlatform(new TMultiPathPlatform(project, this));
 }
 
 TMultiPathSensor::TMultiPathSensor(const TMultiPathSensor& source)
-    : TNPointMapObject(source), Editable(source.Editable), ShowLocations(source.ShowLocations),
-      ShowIndices(source.ShowIndices), ShowHeights(source.ShowHeights)
+    : TChainSensor(source), ShowLocations(source.ShowLocations)
 {
     SetIdentity();
     SyncNodeLists();
     // Sharing the original's platform would leave both deleting it: the copy builds its own.
-    Platform = new TMultiPathPlatform(Project, this);
-    PlatformId = Platform->ObjectId;
-    AddToProject(false);
+    AttachCopiedPlatform(new TMultiPathPlatform(Project, this));
 }
 
-TMultiPathSensor::TMultiPathSensor(TProject* project, TProjectStream& stream) : TNPointMapObject(project, stream)
+TMultiPathSensor::TMultiPathSensor(TProject* project, TProjectStream& stream) : TChainSensor(project, stream)
 {
     SetIdentity();
     stream.SetClassID(ClassIDs::TMultiPathSensor);
@@ -152,12 +75,17 @@ TMultiPathSensor::TMultiPathSensor(TProject* project, TProjectStream& stream) : 
 
 TMultiPathSensor::~TMultiPathSensor()
 {
-    TMultiPathPlatform* platform = Platform;
-    Platform = nullptr;
-    if (platform == nullptr || Project == nullptr || Project->Destroying)
-        return;
-    platform->Carrier = nullptr;
-    Project->DeleteObject(platform, true);
+    DeletePlatform();
+}
+
+TMultiPathPlatform* TMultiPathSensor::GetPlatform() const
+{
+    return static_cast<TMultiPathPlatform*>(Platform);
+}
+
+TMultiSegmentPlatform* TMultiPathSensor::OwnPlatformOf(TMapObject* object) const
+{
+    return dynamic_cast<TMultiPathPlatform*>(object);
 }
 
 TMapObject* TMultiPathSensor::Clone() const
@@ -176,63 +104,7 @@ void TMultiPathSensor::Write(TProjectStream& stream) const
     stream.WriteByte(4, ShowHeights ? 1 : 0);
 }
 
-void TMultiPathSensor::ResolveLinks()
-{
-    TNPointMapObject::ResolveLinks();
-    Platform = dynamic_cast<TMultiPathPlatform*>(FindMapObjectById(PlatformId));
-    if (Platform == nullptr && Project != nullptr)
-        Project->LoadOK = false;
-}
-
-void TMultiPathSensor::DeleteNode(int index)
-{
-    DeleteChainNode(*this, Platform, index);
-}
-
-void TMultiPathSensor::InsertNode(int index)
-{
-    InsertChainNode(*this, Platform, index);
-}
-
-void TMultiPathSensor::SetShowIndices(bool on)
-{
-    if (on != ShowIndices) {
-        ShowIndices = on;
-        MarkChanged(RedrawChange, true);
-    }
-}
-
-void TMultiPathSensor::SetShowHeights(bool on)
-{
-    if (on != ShowHeights) {
-        ShowHeights = on;
-        MarkChanged(RedrawChange, true);
-    }
-}
-
-// ---- Selection --------------------------------------------------------------------------------------
-
-void TMultiPathSensor::SetSelected(bool selected)
-{
-    if (selected == Selected)
-        return;
-    TNPointMapObject::SetSelected(selected);
-    ShowPathMeasurement(*this, Platform);
-}
-
-void TMultiPathSensor::CanvasMouseDown(TMessage& message)
-{
-    TNPointMapObject::CanvasMouseDown(message);
-    if (!Selected)
-        ShowPathMeasurement(*this, Platform);
-}
-
-void TMultiPathSensor::CanvasMouseUp(TMessage& message)
-{
-    TMoveableMapObject::CanvasMouseUp(message);
-    if (Selected)
-        ShowPathMeasurement(*this, Platform);
-}
+// ---- Dialog and changes ----------------------------------------------------------------------------
 
 void TMultiPathSensor::ShowPropertiesDialog(bool flag)
 {
@@ -279,15 +151,7 @@ void TMultiPathSensor::Draw(QPainter* canvas)
             draw.Rectangle(p.x - 1, p.y - 1, p.x + 2, p.y + 2);
         }
     }
-    DrawPathEnds(canvas, first, last);
-    DrawNodeLabels(canvas, *this, Platform, ShowIndices, ShowHeights);
-    if (!Enabled) {
-        draw.SetPen(Red, 1, TPenStyle::Solid);
-        draw.SetBrushClear();
-        for (const TPoint p : {first, last})
-            draw.Rectangle(p.x - HotSpot.x - 1, p.y - HotSpot.y - 1, p.x - HotSpot.x + Width + 1,
-                           p.y - HotSpot.y + Height + 1);
-    }
+    DrawEndsAndLabels(canvas);
 }
 
 void TMultiPathSensor::DrawIcon(QPainter* canvas, const TRect&)
@@ -295,27 +159,7 @@ void TMultiPathSensor::DrawIcon(QPainter* canvas, const TRect&)
     DrawLaserSymbol(canvas, 4, 3);
 }
 
-std::string TMultiPathSensor::GetListName() const
-{
-    return PathSensorListName(Name, Platform);
-}
-
-void TMultiPathSensor::AppendErrorMessages(TStringList&) const
-{}
-
 void TMultiPathSensor::WriteSummary(TStringList& list) const
 {
     WritePathSensorSummary(*this, Platform, list, true);
-}
-
-void TMultiPathSensor::SetDeletable(bool deletable)
-{
-    if (deletable == Deletable)
-        return;
-    TNPointMapObject::SetDeletable(deletable);
-    if (Platform != nullptr) {
-        Platform->SetDeletable(deletable);
-        if (TSensor* sensor = Platform->GetSensor(0))
-            sensor->SetDeletable(deletable);
-    }
 }

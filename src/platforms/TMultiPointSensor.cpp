@@ -30,18 +30,15 @@ void TMultiPointSensor::SyncNodeLists()
 }
 
 TMultiPointSensor::TMultiPointSensor(TProject* project, const std::vector<TPoint>& nodes, bool editable)
-    : TNPointMapObject(project, nodes), Editable(editable)
+    : TChainSensor(project, nodes, editable)
 {
     SetIdentity();
     SyncNodeLists();
     Name = UniqueObjectName(BaseName);
-    Platform = new TMultiPointPlatform(project, this);
-    PlatformId = Platform->ObjectId;
-    AddToProject(true);
-    CreateSensorOfKind(ConcentrationSensorKind, Platform, project != nullptr ? project->OutputMode : 0);
+    AttachNewPlatform(new TMultiPointPlatform(project, this));
 }
 
-TMultiPointSensor::TMultiPointSensor(TProject* project, TProjectStream& stream) : TNPointMapObject(project, stream)
+TMultiPointSensor::TMultiPointSensor(TProject* project, TProjectStream& stream) : TChainSensor(project, stream)
 {
     SetIdentity();
     stream.SetClassID(ClassIDs::TMultiPointSensor);
@@ -59,12 +56,17 @@ TMultiPointSensor::TMultiPointSensor(TProject* project, TProjectStream& stream) 
 
 TMultiPointSensor::~TMultiPointSensor()
 {
-    TMultiPointPlatform* platform = Platform;
-    Platform = nullptr;
-    if (platform == nullptr || Project == nullptr || Project->Destroying)
-        return;
-    platform->Carrier = nullptr;
-    Project->DeleteObject(platform, true);
+    DeletePlatform();
+}
+
+TMultiPointPlatform* TMultiPointSensor::GetPlatform() const
+{
+    return static_cast<TMultiPointPlatform*>(Platform);
+}
+
+TMultiSegmentPlatform* TMultiPointSensor::OwnPlatformOf(TMapObject* object) const
+{
+    return dynamic_cast<TMultiPointPlatform*>(object);
 }
 
 void TMultiPointSensor::Write(TProjectStream& stream) const
@@ -74,62 +76,6 @@ void TMultiPointSensor::Write(TProjectStream& stream) const
     stream.WriteInt32(0, Platform != nullptr ? Platform->ObjectId : PlatformId);
     stream.WriteByte(1, ShowIndices ? 1 : 0);
     stream.WriteByte(2, ShowHeights ? 1 : 0);
-}
-
-void TMultiPointSensor::ResolveLinks()
-{
-    TNPointMapObject::ResolveLinks();
-    Platform = dynamic_cast<TMultiPointPlatform*>(FindMapObjectById(PlatformId));
-    if (Platform == nullptr && Project != nullptr)
-        Project->LoadOK = false;
-}
-
-void TMultiPointSensor::DeleteNode(int index)
-{
-    DeleteChainNode(*this, Platform, index);
-}
-
-void TMultiPointSensor::InsertNode(int index)
-{
-    InsertChainNode(*this, Platform, index);
-}
-
-void TMultiPointSensor::SetShowIndices(bool on)
-{
-    if (on != ShowIndices) {
-        ShowIndices = on;
-        MarkChanged(RedrawChange, true);
-    }
-}
-
-void TMultiPointSensor::SetShowHeights(bool on)
-{
-    if (on != ShowHeights) {
-        ShowHeights = on;
-        MarkChanged(RedrawChange, true);
-    }
-}
-
-void TMultiPointSensor::SetSelected(bool selected)
-{
-    if (selected == Selected)
-        return;
-    TNPointMapObject::SetSelected(selected);
-    ShowPathMeasurement(*this, Platform);
-}
-
-void TMultiPointSensor::CanvasMouseDown(TMessage& message)
-{
-    TNPointMapObject::CanvasMouseDown(message);
-    if (!Selected)
-        ShowPathMeasurement(*this, Platform);
-}
-
-void TMultiPointSensor::CanvasMouseUp(TMessage& message)
-{
-    TMoveableMapObject::CanvasMouseUp(message);
-    if (Selected)
-        ShowPathMeasurement(*this, Platform);
 }
 
 void TMultiPointSensor::ShowPropertiesDialog(bool flag)
@@ -152,15 +98,7 @@ void TMultiPointSensor::Draw(QPainter* canvas)
     draw.SetPen(Red, 1, TPenStyle::Dot);
     for (std::size_t i = 1; i < Nodes.size(); ++i)
         draw.Line(Nodes[i - 1].x, Nodes[i - 1].y, Nodes[i].x, Nodes[i].y);
-    DrawPathEnds(canvas, Nodes.front(), Nodes.back());
-    DrawNodeLabels(canvas, *this, Platform, ShowIndices, ShowHeights);
-    if (!Enabled) {
-        draw.SetPen(Red, 1, TPenStyle::Solid);
-        draw.SetBrushClear();
-        for (const TPoint p : {Nodes.front(), Nodes.back()})
-            draw.Rectangle(p.x - HotSpot.x - 1, p.y - HotSpot.y - 1, p.x - HotSpot.x + Width + 1,
-                           p.y - HotSpot.y + Height + 1);
-    }
+    DrawEndsAndLabels(canvas);
 }
 
 void TMultiPointSensor::DrawIcon(QPainter* canvas, const TRect&)
@@ -173,27 +111,7 @@ void TMultiPointSensor::DrawIcon(QPainter* canvas, const TRect&)
     draw.Rectangle(1, 1, 31, 31);
 }
 
-std::string TMultiPointSensor::GetListName() const
-{
-    return PathSensorListName(Name, Platform);
-}
-
-void TMultiPointSensor::AppendErrorMessages(TStringList&) const
-{}
-
 void TMultiPointSensor::WriteSummary(TStringList& list) const
 {
     WritePathSensorSummary(*this, Platform, list, false);
-}
-
-void TMultiPointSensor::SetDeletable(bool deletable)
-{
-    if (deletable == Deletable)
-        return;
-    TNPointMapObject::SetDeletable(deletable);
-    if (Platform != nullptr) {
-        Platform->SetDeletable(deletable);
-        if (TSensor* sensor = Platform->GetSensor(0))
-            sensor->SetDeletable(deletable);
-    }
 }

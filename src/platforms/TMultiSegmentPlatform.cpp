@@ -392,36 +392,20 @@ template <> TChangeInterest HeardChangesOf<TMultiSegmentPlatform>()
 
 void TMultiSegmentPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    if (sender != nullptr && sender == Carrier) {
-        if (code == ChangeCode::NodesEdited) {
-            TMapObject::ObjectChanged(sender, code);
-            if (!NodeUpdatesHeld) {
-                if (CarrierNodeCount() != NodeCount) {
-                    MatchHeightsToNodes();
-                    NodeCount = CarrierNodeCount();
-                    RedefineChannels();
-                }
-                UpdateLocations();
-                MarkChanged(ChangeCode::NodesEdited, true);
+    if (sender != nullptr && sender == Carrier && code == ChangeCode::NodesEdited) {
+        TMapObject::ObjectChanged(sender, code);
+        if (!NodeUpdatesHeld) {
+            if (CarrierNodeCount() != NodeCount) {
+                MatchHeightsToNodes();
+                NodeCount = CarrierNodeCount();
+                RedefineChannels();
             }
-            return;
+            UpdateLocations();
+            MarkChanged(ChangeCode::NodesEdited, true);
         }
-        TSensorPlatform::ObjectChanged(sender, code);
-        if (code == ChangeCode::Renamed)
-            MarkChanged(ChangeCode::Renamed, true);
         return;
     }
-    const auto* sensor = dynamic_cast<const TSensor*>(sender);
-    if (sensor == nullptr) {
-        TMapObject::ObjectChanged(sender, code);
-        if (code == GridUnitChanged && Project != nullptr && sender == Project->MapGrid)
-            UpdateChannelLabels();
-        return;
-    }
-    if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::GivenModeSwitched)
-        TSensorPlatform::ObjectChanged(sender, code);
-    else
-        TMapObject::ObjectChanged(sender, code);
+    PathPlatformObjectChanged(sender, code);
 }
 
 void TMultiSegmentPlatform::WriteSensorSummaries(TStringList& list) const

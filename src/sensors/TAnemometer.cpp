@@ -21,17 +21,16 @@ constexpr double LabelOffsetLimit = 0.0001;
 } // namespace
 
 TAnemometer::TAnemometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
-    : TSensor(project, platform, mode)
+    : TWindDirectionSensor(project, platform, mode)
 {}
 
 TAnemometer::TAnemometer(const TAnemometer& source)
-    : TSensor(source), SpeedUnits(source.SpeedUnits), FrictionVelocityMode(source.FrictionVelocityMode),
-      DirectionUnits(source.DirectionUnits), OffsetUnits(source.OffsetUnits), WindSpeed(source.WindSpeed),
-      ApparentDirection(source.ApparentDirection), DirectionOffset(source.DirectionOffset),
-      TrueDirection(source.TrueDirection), FrictionVelocity(source.FrictionVelocity)
+    : TWindDirectionSensor(source), TWindSpeedReadout(source), TFrictionVelocityReadout(source),
+      SpeedUnits(source.SpeedUnits), FrictionVelocityMode(source.FrictionVelocityMode), WindSpeed(source.WindSpeed),
+      FrictionVelocity(source.FrictionVelocity)
 {}
 
-TAnemometer::TAnemometer(TProject* project, TLegacyStream& legacy) : TSensor(project, legacy)
+TAnemometer::TAnemometer(TProject* project, TLegacyStream& legacy) : TWindDirectionSensor(project, legacy)
 {
     legacy.ReadInt8(SpeedUnits);
     legacy.ReadDouble(WindSpeed);
@@ -41,7 +40,7 @@ TAnemometer::TAnemometer(TProject* project, TLegacyStream& legacy) : TSensor(pro
     RecomputeTrueDirection();
 }
 
-TAnemometer::TAnemometer(TProject* project, TProjectStream& stream) : TSensor(project, stream)
+TAnemometer::TAnemometer(TProject* project, TProjectStream& stream) : TWindDirectionSensor(project, stream)
 {
     stream.SetClassID(ClassIDs::TAnemometer);
     uint8_t byte = 0;
@@ -91,20 +90,10 @@ std::string TAnemometer::GetSpeedUnitName() const
     return std::string(UnitName(SpeedUnitNames, SpeedUnits));
 }
 
-std::string TAnemometer::GetAngleUnitName(int8_t units) const
-{
-    return std::string(UnitName(AngleUnitNames, units));
-}
-
 std::string TAnemometer::DirectionLabel() const
 {
     return (std::fabs(DirectionOffset) >= LabelOffsetLimit ? "Apparent wind direction (" : "Wind direction (") +
         GetAngleUnitName(DirectionUnits) + ")";
-}
-
-void TAnemometer::RecomputeTrueDirection()
-{
-    TrueDirection = std::fmod(ApparentDirection + DirectionOffset, TwoPi);
 }
 
 void TAnemometer::SetSpeedUnits(int8_t units)
@@ -115,24 +104,6 @@ void TAnemometer::SetSpeedUnits(int8_t units)
     if (SpeedChannel != nullptr)
         SpeedChannel->SetLabel("Wind speed (" + GetSpeedUnitName() + ")");
     MarkChanged(SpeedUnitChanged, false);
-}
-
-void TAnemometer::SetDirectionUnits(int8_t units)
-{
-    if (units == DirectionUnits || units < 0 || units >= static_cast<int8_t>(AngleUnitNames.size()))
-        return;
-    DirectionUnits = units;
-    if (DirectionChannel != nullptr)
-        DirectionChannel->SetLabel("Wind direction (" + GetAngleUnitName(DirectionUnits) + ")");
-    MarkChanged(AngleUnitChanged, false);
-}
-
-void TAnemometer::SetOffsetUnits(int8_t units)
-{
-    if (units == OffsetUnits || units < 0 || units >= static_cast<int8_t>(AngleUnitNames.size()))
-        return;
-    OffsetUnits = units;
-    MarkChanged(AngleUnitChanged, false);
 }
 
 void TAnemometer::CheckSpeed(double speed)
@@ -174,59 +145,6 @@ void TAnemometer::SetSpeedInUnits(double speed)
 double TAnemometer::GetSpeedInUnits() const
 {
     return WindSpeed * InverseSpeedUnitFactor(GetSpeedUnitName());
-}
-
-void TAnemometer::SetDirection(double radians)
-{
-    if (!(std::fabs(ApparentDirection - radians) > 1e-30))
-        return;
-    ApparentDirection = radians;
-    RecomputeTrueDirection();
-    MarkChanged(DirectionChanged, false);
-}
-
-void TAnemometer::SetTrueDirection(double radians)
-{
-    if (!(std::fabs(TrueDirection - radians) > 1e-30))
-        return;
-    TrueDirection = radians;
-    ApparentDirection = TrueDirection - DirectionOffset;
-    MarkChanged(DirectionChanged, false);
-}
-
-void TAnemometer::SetDirectionOffset(double radians)
-{
-    if (radians == DirectionOffset)
-        return;
-    DirectionOffset = radians;
-    if (DirectionChannel != nullptr)
-        DirectionChannel->SetLabel(DirectionLabel());
-    RecomputeTrueDirection();
-    MarkChanged(DirectionChanged, false);
-}
-
-namespace {
-
-double InAngleUnits(double radians, int8_t units)
-{
-    return units == 0 ? RadToDeg(radians) : radians;
-}
-
-} // namespace
-
-double TAnemometer::GetDirectionInUnits() const
-{
-    return InAngleUnits(ApparentDirection, DirectionUnits);
-}
-
-double TAnemometer::GetTrueDirectionInUnits() const
-{
-    return InAngleUnits(TrueDirection, DirectionUnits);
-}
-
-double TAnemometer::GetOffsetInUnits() const
-{
-    return InAngleUnits(DirectionOffset, OffsetUnits);
 }
 
 // ---- Channels -----------------------------------------------------------------------------------------
@@ -388,9 +306,7 @@ bool TAnemometer::FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int 
         return true;
     }
     if (channel != nullptr && channel == DirectionChannel) {
-        combo.Items.assign(AngleUnitNames.begin(), AngleUnitNames.end());
-        combo.DropDownCount = static_cast<int>(AngleUnitNames.size());
-        combo.ItemIndex = DirectionUnits;
+        FillDirectionUnits(combo);
         return true;
     }
     return TSensor::FillUnitsCombo(combo, channel, selector);
@@ -426,7 +342,7 @@ double TAnemometer::GetValueAt(int channelIndex, int j, int k)
         return field->GetWindSpeedAt(*location) * InverseSpeedUnitFactor(GetSpeedUnitName());
     }
     if (channelIndex == 2)
-        return InAngleUnits(field->GetWindDirectionAt(*location) - DirectionOffset, DirectionUnits);
+        return AngleInUnits(field->GetWindDirectionAt(*location) - DirectionOffset, DirectionUnits);
     return -9999.0;
 }
 

@@ -1,21 +1,16 @@
 #pragma once
 // The base of the anemometers: the mean horizontal wind speed (and for the standard kind the direction)
 // at one height of a platform. Measured anemometers feed the surface-layer model; in Unknown mode they
-// report the modelled wind at their location.
-#include "sensors/TSensor.h"
+// report the modelled wind at their location. The direction and its units are TWindDirectionSensor's.
+#include "sensors/TWindDirectionSensor.h"
 
-class TAnemometer : public TSensor,
-                    public TWindSpeedReadout,
-                    public TWindDirectionReadout,
-                    public TFrictionVelocityReadout
+class TAnemometer : public TWindDirectionSensor, public TWindSpeedReadout, public TFrictionVelocityReadout
 {
 public:
     // Error 44: a measured speed below 1e-16 or above 1000 m/s.
     static constexpr int SpeedError = 44;
     static constexpr uint8_t SpeedChanged = 44;
-    static constexpr uint8_t DirectionChanged = 45;
     static constexpr uint8_t SpeedUnitChanged = 46;
-    static constexpr uint8_t AngleUnitChanged = 93;
     static constexpr double LowestSpeed = 1e-16;
     static constexpr double HighestSpeed = 1000.0;
     static inline const std::string ReadOnlyText = "Attempt to write to read-only channel";
@@ -23,24 +18,14 @@ public:
     ~TAnemometer() override = default;
 
     void SetSpeedUnits(int8_t units);
-    void SetDirectionUnits(int8_t units);
-    void SetOffsetUnits(int8_t units);
     void SetSpeed(double speed);
     void SetSpeedInUnits(double speed);
     double GetSpeedInUnits() const;
-    void SetDirection(double radians);
-    void SetTrueDirection(double radians);
-    void SetDirectionOffset(double radians);
     void SetFrictionVelocity(double uStar);
-    double GetDirectionInUnits() const;
-    double GetTrueDirectionInUnits() const;
-    double GetOffsetInUnits() const;
     std::string GetSpeedUnitName() const override;
-    std::string GetAngleUnitName(int8_t units) const;
 
     // ---- Readouts ----
     double GetWindSpeed() const override { return WindSpeed; }
-    double GetWindDirection() const override { return TrueDirection; }
     bool IsFrictionVelocityMode() const override { return FrictionVelocityMode != 0; }
     double GetLegacyFrictionVelocity() const override { return FrictionVelocity; }
     double GetApparentDirection() const override { return ApparentDirection; }
@@ -68,12 +53,7 @@ public:
 
     int8_t SpeedUnits = 2;
     uint8_t FrictionVelocityMode = 0;
-    int8_t DirectionUnits = 0;
-    int8_t OffsetUnits = 0;
     double WindSpeed = 1.0; // m/s
-    double ApparentDirection = 0.0; // radians
-    double DirectionOffset = 0.0; // radians
-    double TrueDirection = 0.0; // radians
     double FrictionVelocity = 0.0; // m/s
 
 protected:
@@ -83,15 +63,13 @@ protected:
     TAnemometer(TProject* project, TProjectStream& stream);
     // The settings of a new anemometer on its platform.
     void SetUpNew();
-    void RecomputeTrueDirection();
     void CheckSpeed(double speed);
-    std::string DirectionLabel() const;
+    std::string DirectionLabel() const override;
     std::string ChannelText(TDataChannel* channel, bool display);
     // The name of the property dialog of the kind.
     virtual std::string FormName() const = 0;
 
     TDataChannel* SpeedChannel = nullptr;
-    TDataChannel* DirectionChannel = nullptr;
 };
 
 template <> TChangeInterest HeardChangesOf<TAnemometer>();

@@ -14,15 +14,6 @@
 
 #include <cmath>
 
-namespace {
-
-double VaneAngleInUnits(double radians, int8_t units)
-{
-    return units == 0 ? RadToDeg(radians) : radians;
-}
-
-} // namespace
-
 void TWindVane::SetIdentity()
 {
     Kind = KindCode(TKind::WindVane);
@@ -31,7 +22,7 @@ void TWindVane::SetIdentity()
 }
 
 TWindVane::TWindVane(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
-    : TSensor(project, platform, mode)
+    : TWindDirectionSensor(project, platform, mode)
 {
     SetIdentity();
     GivenModeAllowed = true;
@@ -44,7 +35,7 @@ TWindVane::TWindVane(TProject* project, TSensorPlatformInterface* platform, uint
     }
 }
 
-TWindVane::TWindVane(TProject* project, TProjectStream& stream) : TSensor(project, stream)
+TWindVane::TWindVane(TProject* project, TProjectStream& stream) : TWindDirectionSensor(project, stream)
 {
     SetIdentity();
     stream.SetClassID(ClassIDs::TWindVane);
@@ -78,78 +69,10 @@ void TWindVane::Write(TProjectStream& stream) const
     stream.WriteDouble(7, Weighting);
 }
 
-std::string TWindVane::GetAngleUnitName(int8_t units) const
+std::string TWindVane::DirectionLabel() const
 {
-    return std::string(UnitName(AngleUnitNames, units));
-}
-
-void TWindVane::RecomputeTrueDirection()
-{
-    TrueDirection = std::fmod(ApparentDirection + DirectionOffset, TwoPi);
-}
-
-void TWindVane::SetDirectionUnits(int8_t units)
-{
-    if (units == DirectionUnits || units < 0 || units >= static_cast<int8_t>(AngleUnitNames.size()))
-        return;
-    DirectionUnits = units;
-    if (DirectionChannel != nullptr)
-        DirectionChannel->SetLabel("Wind direction (" + GetAngleUnitName(DirectionUnits) + ")");
-    MarkChanged(AngleUnitChanged, false);
-}
-
-void TWindVane::SetOffsetUnits(int8_t units)
-{
-    if (units == OffsetUnits || units < 0 || units >= static_cast<int8_t>(AngleUnitNames.size()))
-        return;
-    OffsetUnits = units;
-    MarkChanged(AngleUnitChanged, false);
-}
-
-void TWindVane::SetDirectionOffset(double radians)
-{
-    if (radians == DirectionOffset)
-        return;
-    DirectionOffset = radians;
-    if (DirectionChannel != nullptr)
-        DirectionChannel->SetLabel(
-            (std::fabs(DirectionOffset) >= 0.0001 ? "Apparent direction angle (" : "Direction angle (") +
-            GetAngleUnitName(DirectionUnits) + ")");
-    RecomputeTrueDirection();
-    MarkChanged(DirectionChanged, false);
-}
-
-void TWindVane::SetDirection(double radians)
-{
-    if (!(std::fabs(ApparentDirection - radians) > 1e-30))
-        return;
-    ApparentDirection = radians;
-    RecomputeTrueDirection();
-    MarkChanged(DirectionChanged, false);
-}
-
-void TWindVane::SetTrueDirection(double radians)
-{
-    if (!(std::fabs(TrueDirection - radians) > 1e-30))
-        return;
-    TrueDirection = radians;
-    ApparentDirection = TrueDirection - DirectionOffset;
-    MarkChanged(DirectionChanged, false);
-}
-
-double TWindVane::GetDirectionInUnits() const
-{
-    return VaneAngleInUnits(ApparentDirection, DirectionUnits);
-}
-
-double TWindVane::GetTrueDirectionInUnits() const
-{
-    return VaneAngleInUnits(TrueDirection, DirectionUnits);
-}
-
-double TWindVane::GetOffsetInUnits() const
-{
-    return VaneAngleInUnits(DirectionOffset, OffsetUnits);
+    return (std::fabs(DirectionOffset) >= 0.0001 ? "Apparent direction angle (" : "Direction angle (") +
+        GetAngleUnitName(DirectionUnits) + ")";
 }
 
 void TWindVane::UpdateCalculationCodes()
@@ -318,7 +241,7 @@ double TWindVane::GetValueAt(int channelIndex, int j, int k)
     const TWindField* field = GetWindField();
     const TSensorLocation* location = Platform != nullptr ? Platform->GetLocation(this, j, k) : nullptr;
     if (channelIndex == 1 && IsValid() && field != nullptr && location != nullptr)
-        return VaneAngleInUnits(field->GetWindDirectionAt(*location) - DirectionOffset, DirectionUnits);
+        return AngleInUnits(field->GetWindDirectionAt(*location) - DirectionOffset, DirectionUnits);
     return -9999.9;
 }
 
@@ -332,9 +255,7 @@ bool TWindVane::OwnsChannel(TDataChannel* channel, int selector) const
 bool TWindVane::FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector)
 {
     if (channel != nullptr && channel == DirectionChannel && selector == 0) {
-        combo.Items.assign(AngleUnitNames.begin(), AngleUnitNames.end());
-        combo.DropDownCount = static_cast<int>(AngleUnitNames.size());
-        combo.ItemIndex = DirectionUnits;
+        FillDirectionUnits(combo);
         return true;
     }
     return TSensor::FillUnitsCombo(combo, channel, selector);
