@@ -552,28 +552,24 @@ void TProfileResidual::EvaluateRow(double uStar, std::span<const double> tStars,
     // Column k of level l at Corrections[l count + k]: psi_m at the speed levels, then psi_h; 0 for
     // the trials that are not cheap.
     double* const corrections = scratch.Corrections.data();
-    const auto workCorrections = [&](std::size_t firstLevel, std::size_t endLevel) {
-        for (std::size_t l = firstLevel; l < endLevel; ++l) {
-            const bool speed = l < speedLevels;
-            const double z = speed ? SpeedLevels[l] : TemperatureLevels[l - speedLevels];
-            double* const column = corrections + l * count;
-            for (std::size_t k = 0; k < count; ++k) {
-                const TProfileTerms terms{
-                    moLength[k], inverseL[k], uStarOverK, tStarOverK[k], unstableCoefficient[k], stableCoefficient[k]};
-                if (speed)
-                    column[k] = terms.InverseL >= 0.0 ? ProfilePsiM(z, terms) : 0.0;
-                else
-                    column[k] = terms.InverseL >= 0.0 ? ProfilePsiH(z, terms) : 0.0;
-            }
+    const auto workLevel = [&](std::size_t l) {
+        const bool speed = l < speedLevels;
+        const double z = speed ? SpeedLevels[l] : TemperatureLevels[l - speedLevels];
+        double* const column = corrections + l * count;
+        for (std::size_t k = 0; k < count; ++k) {
+            const TProfileTerms terms{
+                moLength[k], inverseL[k], uStarOverK, tStarOverK[k], unstableCoefficient[k], stableCoefficient[k]};
+            if (speed)
+                column[k] = terms.InverseL >= 0.0 ? ProfilePsiM(z, terms) : 0.0;
+            else
+                column[k] = terms.InverseL >= 0.0 ? ProfilePsiH(z, terms) : 0.0;
         }
     };
 
     // The sums pair by pair, in the pairs' order, each over the whole block: every trial's sum takes
     // its shares in the order Evaluate takes them, and the trials are independent, so the loops over
     // the block vectorise without changing a bit.
-    workCorrections(speedLevels, levels);
-    double* const temperatureSums = scratch.TemperatureSums.data();
-    for (const TPair& pair : TemperaturePairs) {
+    const auto addTemperatureShares = [&](const TPair& pair, double* sums) {
         const double* const upper = corrections + (speedLevels + static_cast<std::size_t>(pair.Upper)) * count;
         const double* const lower = corrections + (speedLevels + static_cast<std::size_t>(pair.Lower)) * count;
         const double logRatio = pair.LogRatio;
@@ -583,24 +579,53 @@ void TProfileResidual::EvaluateRow(double uStar, std::span<const double> tStars,
         case 0:
             for (std::size_t k = 0; k < count; ++k) {
                 const double r = difference - tStarOverK[k] * (logRatio - upper[k] + lower[k]);
-                temperatureSums[k] += r * r;
+                sums[k] += r * r;
             }
             break;
         case 1:
             for (std::size_t k = 0; k < count; ++k) {
                 const double r = difference - tStarOverK[k] * (logRatio - upper[k] + lower[k]);
-                temperatureSums[k] += r * r / heightDifference;
+                sums[k] += r * r / heightDifference;
             }
             break;
         case 2:
             for (std::size_t k = 0; k < count; ++k) {
                 const double q = (difference - tStarOverK[k] * (logRatio - upper[k] + lower[k])) / heightDifference;
-                temperatureSums[k] += q * q;
+                sums[k] += q * q;
             }
             break;
         default: break;
         }
+    };
+    int probeLower = -1;
+    int probeUpper = -1;
+    if (std::isfinite(bound) && SharesBoundResidual && TemperatureProbe >= 0) {
+        // The probe's share first (0 + share is the share): when it settles every cheap trial, the
+        // other levels are not worked.
+        const TPair& probe = TemperaturePairs[static_cast<std::size_t>(TemperatureProbe)];
+        probeLower = probe.Lower;
+        probeUpper = probe.Upper;
+        workLevel(speedLevels + static_cast<std::size_t>(probeLower));
+        workLevel(speedLevels + static_cast<std::size_t>(probeUpper));
+        scratch.ProbeSums.assign(count, 0.0);
+        double* const shares = scratch.ProbeSums.data();
+        addTemperatureShares(probe, shares);
+        bool open = false;
+        for (std::size_t k = 0; k < count; ++k)
+            open = open || (settled[k] == Cheap && !(TemperatureWeight * shares[k] >= bound));
+        if (!open) {
+            for (std::size_t k = 0; k < count; ++k)
+                if (settled[k] == Cheap)
+                    residuals[k] = std::numeric_limits<double>::infinity();
+            return;
+        }
     }
+    for (std::size_t l = 0; l < TemperatureLevels.size(); ++l)
+        if (static_cast<int>(l) != probeLower && static_cast<int>(l) != probeUpper)
+            workLevel(speedLevels + l);
+    double* const temperatureSums = scratch.TemperatureSums.data();
+    for (const TPair& pair : TemperaturePairs)
+        addTemperatureShares(pair, temperatureSums);
     // The temperature terms, and whether any cheap trial's stays below the bound. When none does, no
     // cheap trial can win (adding the speed term never lowers a sum: see EvaluateBelow), and the speed
     // terms are not worked.
@@ -615,7 +640,8 @@ void TProfileResidual::EvaluateRow(double uStar, std::span<const double> tStars,
                 residuals[k] = std::numeric_limits<double>::infinity();
         return;
     }
-    workCorrections(0, speedLevels);
+    for (std::size_t l = 0; l < speedLevels; ++l)
+        workLevel(l);
     double* const speedSums = scratch.SpeedSums.data();
     for (const TPair& pair : SpeedPairs) {
         const double* const upper = corrections + static_cast<std::size_t>(pair.Upper) * count;

@@ -117,6 +117,7 @@ public:
         std::vector<double> StableCoefficient;
         std::vector<double> Corrections; // psi at every level, level-major
         std::vector<double> ProbeCorrections; // psi_h at the temperature levels, of one trial
+        std::vector<double> ProbeSums; // the probe's share of S_T
         std::vector<double> TemperatureSums;
         std::vector<double> SpeedSums;
     };
