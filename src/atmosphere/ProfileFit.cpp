@@ -85,29 +85,59 @@ void LowerBound(std::atomic<double>& bound, double value)
     }
 }
 
+// The working arrays of a row scan.
+struct TRowScanScratch
+{
+    explicit TRowScanScratch(const TProfileResidual& residual)
+        : Levels(residual.ScratchSize()), Residuals(TProfileResidual::RowBlockSize),
+          Settled(TProfileResidual::RowBlockSize)
+    {}
+    std::vector<double> Levels;
+    std::vector<double> Residuals;
+    std::vector<unsigned char> Settled;
+    TProfileResidual::TRowScratch Row;
+};
+
 // One u row of a fixed grid: its first minimum below `seed`.
+// The trials with cheap corrections are worked a block at a time (vectorised); the others one by one
+// against the bound of the moment. Either way a trial's residual has the bits Evaluate gives, and the
+// trials are compared in scan order.
 // In parallel, `shared` holds the smallest residual any row has found so far. A trial whose residual is
 // certainly above it cannot be the grid's minimum and is skipped; one equal to it is still evaluated,
 // since an earlier row wins a tie. So the row that holds the grid's first minimum always reports it,
 // and every row reports true residuals.
 TBlockBest ScanRow(const TProfileResidual& residual, double u, const std::vector<double>& tValues, double seed,
-                   std::vector<double>& scratch, std::atomic<double>* shared)
+                   TRowScanScratch& scratch, std::atomic<double>* shared)
 {
     constexpr double Infinity = std::numeric_limits<double>::infinity();
     TBlockBest best;
     best.Residual = seed;
-    for (double t : tValues) {
+    const std::span<const double> all(tValues);
+    for (std::size_t first = 0; first < all.size(); first += TProfileResidual::RowBlockSize) {
+        const std::span<const double> block =
+            all.subspan(first, std::min(TProfileResidual::RowBlockSize, all.size() - first));
+        // The bound of the block's start holds for all its trials: it only falls as the scan goes on.
         double bound = best.Residual;
         if (shared != nullptr)
             bound = std::min(bound, std::nextafter(shared->load(std::memory_order_relaxed), Infinity));
-        const double r = residual.EvaluateBelow(u, t, bound, scratch);
-        if (r < best.Residual) {
-            best.Residual = r;
-            best.UStar = u;
-            best.TStar = t;
-            best.Found = true;
-            if (shared != nullptr)
-                LowerBound(*shared, r);
+        residual.EvaluateRow(u, block, bound, scratch.Residuals, scratch.Settled, scratch.Row);
+        for (std::size_t k = 0; k < block.size(); ++k) {
+            const double t = block[k];
+            double r = scratch.Residuals[k];
+            if (scratch.Settled[k] == 0) {
+                bound = best.Residual;
+                if (shared != nullptr)
+                    bound = std::min(bound, std::nextafter(shared->load(std::memory_order_relaxed), Infinity));
+                r = residual.EvaluateBelow(u, t, bound, scratch.Levels);
+            }
+            if (r < best.Residual) {
+                best.Residual = r;
+                best.UStar = u;
+                best.TStar = t;
+                best.Found = true;
+                if (shared != nullptr)
+                    LowerBound(*shared, r);
+            }
         }
     }
     best.Done = true;
@@ -122,7 +152,7 @@ TGridBest ScanFixedGrid(const TProfileResidual& residual, const std::vector<doub
     const int rows = static_cast<int>(uValues.size());
     std::vector<TBlockBest> blocks(static_cast<std::size_t>(rows));
     if (!parallel) {
-        std::vector<double> scratch(residual.ScratchSize());
+        TRowScanScratch scratch(residual);
         double best = start.Residual;
         for (int row = 0; row < rows; ++row) {
             TBlockBest& block = blocks[static_cast<std::size_t>(row)];
@@ -146,7 +176,7 @@ TGridBest ScanFixedGrid(const TProfileResidual& residual, const std::vector<doub
                 tbb::task_arena arena(WorkerCount(0));
                 arena.execute([&] {
                     tbb::parallel_for(tbb::blocked_range<int>(0, rows, 1), [&](const tbb::blocked_range<int>& range) {
-                        std::vector<double> scratch(residual.ScratchSize());
+                        TRowScanScratch scratch(residual);
                         for (int row = range.begin(); row < range.end(); ++row) {
                             if (cancel.load(std::memory_order_relaxed))
                                 return;
@@ -340,6 +370,35 @@ TProfileResidual::TProfileResidual(const TProfilePoints& points, const TProfileF
         TemperaturePairs.push_back({temperatureSlot[i], temperatureSlot[j], temperature[j] - temperature[i],
                                     std::log(points.TemperatureHeights[j] / points.TemperatureHeights[i]),
                                     points.TemperatureHeights[j] - points.TemperatureHeights[i]});
+
+    // A share is at most the sum it belongs to only when no share is negative: weights not below 0 and,
+    // for the shares divided by the height difference, every difference above 0.
+    SharesBoundResidual = SpeedWeight >= 0.0 && TemperatureWeight >= 0.0;
+    if (Weighting == 1)
+        for (const TPair& pair : TemperaturePairs)
+            if (!(pair.HeightDifference > 0.0))
+                SharesBoundResidual = false;
+    // The probes: the pairs over the widest height ratio for their weighting, where a trial's misfit
+    // usually shows most. Which pairs they are only decides how often a trial is settled early.
+    const auto widest = [](const std::vector<TPair>& pairs, uint8_t weighting) {
+        int chosen = -1;
+        double largest = -1.0;
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const TPair& pair = pairs[k];
+            double spread = pair.LogRatio * pair.LogRatio;
+            if (weighting == 1)
+                spread /= pair.HeightDifference;
+            else if (weighting == 2)
+                spread /= pair.HeightDifference * pair.HeightDifference;
+            if (spread > largest) {
+                largest = spread;
+                chosen = static_cast<int>(k);
+            }
+        }
+        return chosen;
+    };
+    TemperatureProbe = widest(TemperaturePairs, Weighting);
+    SpeedProbe = widest(SpeedPairs, 0);
 }
 
 double TProfileResidual::Evaluate(double uStar, double tStar, std::span<double> scratch) const
@@ -349,46 +408,254 @@ double TProfileResidual::Evaluate(double uStar, double tStar, std::span<double> 
 
 double TProfileResidual::EvaluateBelow(double uStar, double tStar, double bound, std::span<double> scratch) const
 {
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
     const TProfileTerms terms = ProfileTerms(uStar, tStar, Scale);
+    const bool bounded = std::isfinite(bound);
+    // A single share settles a trial early: rounding is monotone, so adding shares that are not
+    // negative never lowers a sum, and a share is at most its sum, the weighted sum at most the
+    // residual. When the probe's share already puts the residual at or above the bound, the trial
+    // cannot win and the corrections at the other levels are not worked.
+    const bool probing = bounded && SharesBoundResidual;
     // Each correction once per height: the same value the pairwise form computes at every use.
     double* psiM = scratch.data();
     double* psiH = scratch.data() + SpeedLevels.size();
+    int probeLower = -1;
+    int probeUpper = -1;
+    if (probing && TemperatureProbe >= 0) {
+        const TPair& probe = TemperaturePairs[static_cast<std::size_t>(TemperatureProbe)];
+        probeLower = probe.Lower;
+        probeUpper = probe.Upper;
+        psiH[probeLower] = ProfilePsiH(TemperatureLevels[static_cast<std::size_t>(probeLower)], terms);
+        psiH[probeUpper] = ProfilePsiH(TemperatureLevels[static_cast<std::size_t>(probeUpper)], terms);
+        if (TemperatureWeight * TemperatureShare(probe, terms.TStarOverK, psiH) >= bound)
+            return Infinity;
+    }
     for (std::size_t k = 0; k < TemperatureLevels.size(); ++k)
-        psiH[k] = ProfilePsiH(TemperatureLevels[k], terms);
+        if (static_cast<int>(k) != probeLower && static_cast<int>(k) != probeUpper)
+            psiH[k] = ProfilePsiH(TemperatureLevels[k], terms);
     const double temperatureTerm = TemperatureWeight * TemperatureSum(terms, psiH);
     // Both terms are sums of squares: once the cheaper temperature term reaches the bound, the whole
     // residual does too (adding a non-negative number never lowers a sum), and the trial cannot win.
-    if (std::isfinite(bound) && temperatureTerm >= bound)
-        return std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < SpeedLevels.size(); ++k)
-        psiM[k] = ProfilePsiM(SpeedLevels[k], terms);
-    double speedSum = 0.0;
-    for (const TPair& pair : SpeedPairs) {
-        const double p = terms.UStarOverK * (pair.LogRatio - psiM[pair.Upper] + psiM[pair.Lower]);
-        const double d = pair.Difference - p;
-        speedSum += d * d;
+    if (bounded && temperatureTerm >= bound)
+        return Infinity;
+    probeLower = -1;
+    probeUpper = -1;
+    if (probing && SpeedProbe >= 0) {
+        const TPair& probe = SpeedPairs[static_cast<std::size_t>(SpeedProbe)];
+        probeLower = probe.Lower;
+        probeUpper = probe.Upper;
+        psiM[probeLower] = ProfilePsiM(SpeedLevels[static_cast<std::size_t>(probeLower)], terms);
+        psiM[probeUpper] = ProfilePsiM(SpeedLevels[static_cast<std::size_t>(probeUpper)], terms);
+        if (temperatureTerm + SpeedWeight * SpeedShare(probe, terms.UStarOverK, psiM) >= bound)
+            return Infinity;
     }
+    for (std::size_t k = 0; k < SpeedLevels.size(); ++k)
+        if (static_cast<int>(k) != probeLower && static_cast<int>(k) != probeUpper)
+            psiM[k] = ProfilePsiM(SpeedLevels[k], terms);
+    double speedSum = 0.0;
+    for (const TPair& pair : SpeedPairs)
+        speedSum += SpeedShare(pair, terms.UStarOverK, psiM);
     return temperatureTerm + SpeedWeight * speedSum;
+}
+
+double TProfileResidual::TemperatureShare(const TPair& pair, double tStarOverK, const double* psiH) const
+{
+    const double p = tStarOverK * (pair.LogRatio - psiH[pair.Upper] + psiH[pair.Lower]);
+    const double r = pair.Difference - p;
+    switch (Weighting) {
+    case 0: return r * r;
+    case 1: return r * r / pair.HeightDifference;
+    case 2: {
+        const double q = r / pair.HeightDifference;
+        return q * q;
+    }
+    default: return 0.0;
+    }
+}
+
+double TProfileResidual::SpeedShare(const TPair& pair, double uStarOverK, const double* psiM)
+{
+    const double p = uStarOverK * (pair.LogRatio - psiM[pair.Upper] + psiM[pair.Lower]);
+    const double d = pair.Difference - p;
+    return d * d;
 }
 
 double TProfileResidual::TemperatureSum(const TProfileTerms& terms, const double* psiH) const
 {
+    // Any other weighting adds nothing: the sum stays +0.
     double temperatureSum = 0.0;
-    for (const TPair& pair : TemperaturePairs) {
-        const double p = terms.TStarOverK * (pair.LogRatio - psiH[pair.Upper] + psiH[pair.Lower]);
-        const double r = pair.Difference - p;
-        switch (Weighting) {
-        case 0: temperatureSum += r * r; break;
-        case 1: temperatureSum += r * r / pair.HeightDifference; break;
-        case 2: {
-            const double q = r / pair.HeightDifference;
-            temperatureSum += q * q;
-            break;
-        }
-        default: break;
+    for (const TPair& pair : TemperaturePairs)
+        temperatureSum += TemperatureShare(pair, terms.TStarOverK, psiH);
+    return temperatureSum;
+}
+
+void TProfileResidual::EvaluateRow(double uStar, std::span<const double> tStars, double bound,
+                                   std::span<double> residuals, std::span<unsigned char> settled,
+                                   TRowScratch& scratch) const
+{
+    // Which trials count as cheap only decides the path of their evaluation: either gives the same bits.
+    // A trial's mark: left to the caller, cheap (worked here), or settled by its probe.
+    constexpr unsigned char Open = 0;
+    constexpr unsigned char Cheap = 1;
+    constexpr unsigned char Probed = 2;
+    const std::size_t count = tStars.size();
+    const std::size_t speedLevels = SpeedLevels.size();
+    const std::size_t levels = speedLevels + TemperatureLevels.size();
+    scratch.Corrections.resize(levels * count);
+    for (std::vector<double>* column : {&scratch.MOLength, &scratch.InverseL, &scratch.TStarOverK,
+                                        &scratch.UnstableCoefficient, &scratch.StableCoefficient})
+        column->resize(count);
+    scratch.TemperatureSums.assign(count, 0.0);
+    scratch.SpeedSums.assign(count, 0.0);
+    double* const moLength = scratch.MOLength.data();
+    double* const inverseL = scratch.InverseL.data();
+    double* const tStarOverK = scratch.TStarOverK.data();
+    double* const unstableCoefficient = scratch.UnstableCoefficient.data();
+    double* const stableCoefficient = scratch.StableCoefficient.data();
+    const double uStarOverK = ProfileTerms(uStar, 0.0, Scale).UStarOverK;
+    bool any = false;
+    for (std::size_t k = 0; k < count; ++k) {
+        const TProfileTerms terms = ProfileTerms(uStar, tStars[k], Scale);
+        moLength[k] = terms.MOLength;
+        inverseL[k] = terms.InverseL;
+        tStarOverK[k] = terms.TStarOverK;
+        unstableCoefficient[k] = terms.UnstableCoefficient;
+        stableCoefficient[k] = terms.StableCoefficient;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        settled[k] = inverseL[k] >= 0.0 ? Cheap : Open;
+        any = any || settled[k] == Cheap;
+    }
+    // The other trials are tried against the bound with their probe's share alone, as EvaluateBelow
+    // tries them first; those it settles cannot win and take +infinity.
+    if (std::isfinite(bound) && SharesBoundResidual && TemperatureProbe >= 0) {
+        const TPair& probe = TemperaturePairs[static_cast<std::size_t>(TemperatureProbe)];
+        const double lowerHeight = TemperatureLevels[static_cast<std::size_t>(probe.Lower)];
+        const double upperHeight = TemperatureLevels[static_cast<std::size_t>(probe.Upper)];
+        scratch.ProbeCorrections.resize(TemperatureLevels.size());
+        double* const psiH = scratch.ProbeCorrections.data();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (settled[k] != Open)
+                continue;
+            const TProfileTerms terms{
+                moLength[k], inverseL[k], uStarOverK, tStarOverK[k], unstableCoefficient[k], stableCoefficient[k]};
+            psiH[probe.Lower] = ProfilePsiH(lowerHeight, terms);
+            psiH[probe.Upper] = ProfilePsiH(upperHeight, terms);
+            if (TemperatureWeight * TemperatureShare(probe, terms.TStarOverK, psiH) >= bound) {
+                residuals[k] = std::numeric_limits<double>::infinity();
+                settled[k] = Probed;
+            }
         }
     }
-    return temperatureSum;
+    if (!any)
+        return;
+    // Column k of level l at Corrections[l count + k]: psi_m at the speed levels, then psi_h; 0 for
+    // the trials that are not cheap.
+    double* const corrections = scratch.Corrections.data();
+    const auto workLevel = [&](std::size_t l) {
+        const bool speed = l < speedLevels;
+        const double z = speed ? SpeedLevels[l] : TemperatureLevels[l - speedLevels];
+        double* const column = corrections + l * count;
+        for (std::size_t k = 0; k < count; ++k) {
+            const TProfileTerms terms{
+                moLength[k], inverseL[k], uStarOverK, tStarOverK[k], unstableCoefficient[k], stableCoefficient[k]};
+            if (speed)
+                column[k] = terms.InverseL >= 0.0 ? ProfilePsiM(z, terms) : 0.0;
+            else
+                column[k] = terms.InverseL >= 0.0 ? ProfilePsiH(z, terms) : 0.0;
+        }
+    };
+
+    // The sums pair by pair, in the pairs' order, each over the whole block: every trial's sum takes
+    // its shares in the order Evaluate takes them, and the trials are independent, so the loops over
+    // the block vectorise without changing a bit.
+    const auto addTemperatureShares = [&](const TPair& pair, double* sums) {
+        const double* const upper = corrections + (speedLevels + static_cast<std::size_t>(pair.Upper)) * count;
+        const double* const lower = corrections + (speedLevels + static_cast<std::size_t>(pair.Lower)) * count;
+        const double logRatio = pair.LogRatio;
+        const double difference = pair.Difference;
+        const double heightDifference = pair.HeightDifference;
+        switch (Weighting) {
+        case 0:
+            for (std::size_t k = 0; k < count; ++k) {
+                const double r = difference - tStarOverK[k] * (logRatio - upper[k] + lower[k]);
+                sums[k] += r * r;
+            }
+            break;
+        case 1:
+            for (std::size_t k = 0; k < count; ++k) {
+                const double r = difference - tStarOverK[k] * (logRatio - upper[k] + lower[k]);
+                sums[k] += r * r / heightDifference;
+            }
+            break;
+        case 2:
+            for (std::size_t k = 0; k < count; ++k) {
+                const double q = (difference - tStarOverK[k] * (logRatio - upper[k] + lower[k])) / heightDifference;
+                sums[k] += q * q;
+            }
+            break;
+        default: break;
+        }
+    };
+    int probeLower = -1;
+    int probeUpper = -1;
+    if (std::isfinite(bound) && SharesBoundResidual && TemperatureProbe >= 0) {
+        // The probe's share first (0 + share is the share): when it settles every cheap trial, the
+        // other levels are not worked.
+        const TPair& probe = TemperaturePairs[static_cast<std::size_t>(TemperatureProbe)];
+        probeLower = probe.Lower;
+        probeUpper = probe.Upper;
+        workLevel(speedLevels + static_cast<std::size_t>(probeLower));
+        workLevel(speedLevels + static_cast<std::size_t>(probeUpper));
+        scratch.ProbeSums.assign(count, 0.0);
+        double* const shares = scratch.ProbeSums.data();
+        addTemperatureShares(probe, shares);
+        bool open = false;
+        for (std::size_t k = 0; k < count; ++k)
+            open = open || (settled[k] == Cheap && !(TemperatureWeight * shares[k] >= bound));
+        if (!open) {
+            for (std::size_t k = 0; k < count; ++k)
+                if (settled[k] == Cheap)
+                    residuals[k] = std::numeric_limits<double>::infinity();
+            return;
+        }
+    }
+    for (std::size_t l = 0; l < TemperatureLevels.size(); ++l)
+        if (static_cast<int>(l) != probeLower && static_cast<int>(l) != probeUpper)
+            workLevel(speedLevels + l);
+    double* const temperatureSums = scratch.TemperatureSums.data();
+    for (const TPair& pair : TemperaturePairs)
+        addTemperatureShares(pair, temperatureSums);
+    // The temperature terms, and whether any cheap trial's stays below the bound. When none does, no
+    // cheap trial can win (adding the speed term never lowers a sum: see EvaluateBelow), and the speed
+    // terms are not worked.
+    bool open = false;
+    for (std::size_t k = 0; k < count; ++k) {
+        temperatureSums[k] = TemperatureWeight * temperatureSums[k];
+        open = open || (settled[k] == Cheap && temperatureSums[k] < bound);
+    }
+    if (!open) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (settled[k] == Cheap)
+                residuals[k] = std::numeric_limits<double>::infinity();
+        return;
+    }
+    for (std::size_t l = 0; l < speedLevels; ++l)
+        workLevel(l);
+    double* const speedSums = scratch.SpeedSums.data();
+    for (const TPair& pair : SpeedPairs) {
+        const double* const upper = corrections + static_cast<std::size_t>(pair.Upper) * count;
+        const double* const lower = corrections + static_cast<std::size_t>(pair.Lower) * count;
+        const double logRatio = pair.LogRatio;
+        const double difference = pair.Difference;
+        for (std::size_t k = 0; k < count; ++k) {
+            const double d = difference - uStarOverK * (logRatio - upper[k] + lower[k]);
+            speedSums[k] += d * d;
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        if (settled[k] == Cheap)
+            residuals[k] = temperatureSums[k] + SpeedWeight * speedSums[k];
 }
 
 double TProfileResidual::Evaluate(double uStar, double tStar) const

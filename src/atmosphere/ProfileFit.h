@@ -11,7 +11,9 @@
 // each) that may run in parallel: each block keeps its own first minimum and the blocks are reduced in
 // scan order with the same strict comparison, which gives the sequential argmin bit for bit whatever the
 // number of threads. The refinement passes lay out their grid around a best point that moves while they
-// run, so they stay sequential.
+// run, so they stay sequential. Within a row, the trials whose corrections are linear are worked a block
+// at a time, sum by sum in the pairs' order; a trial is skipped only where a share of its sums already
+// reaches the best residual of the moment, so that it cannot win.
 //
 // Units: heights in metres, speeds in m/s, temperatures in degrees C, T* in kelvin, Zo and L in metres.
 // Nothing here throws or touches an object: the caller passes copies of its points and settings and a
@@ -90,6 +92,8 @@ double FitTemperatureScale(double meanTemperature);
 //   temperature pairs i < j with |T_i|, |T_j| < 500: r = (T_j - T_i) - (T*/k)(ln(z_j/z_i) - psi_h(z_j) +
 //     psi_h(z_i)); S_T += r^2, r^2/(z_j - z_i) or (r/(z_j - z_i))^2 by the weighting
 //   residual = TemperatureWeight S_T + SpeedWeight S_u
+// Every sum runs over its pairs in this order, whichever way a trial is evaluated, so that a residual has
+// the same bits however it was reached.
 class TProfileResidual
 {
 public:
@@ -103,6 +107,30 @@ public:
     std::size_t ScratchSize() const { return SpeedLevels.size() + TemperatureLevels.size(); }
     double TemperatureScale() const { return Scale; }
 
+    // Working arrays of EvaluateRow, one column per trial of a block.
+    struct TRowScratch
+    {
+        std::vector<double> MOLength; // the trials' terms, one array per term
+        std::vector<double> InverseL;
+        std::vector<double> TStarOverK;
+        std::vector<double> UnstableCoefficient;
+        std::vector<double> StableCoefficient;
+        std::vector<double> Corrections; // psi at every level, level-major
+        std::vector<double> ProbeCorrections; // psi_h at the temperature levels, of one trial
+        std::vector<double> ProbeSums; // the probe's share of S_T
+        std::vector<double> TemperatureSums;
+        std::vector<double> SpeedSums;
+    };
+    // The residuals at u* and each of `tStars` whose corrections are cheap to work (1/L >= 0, where they
+    // are linear in z), in one pass per pair over the whole block, and +infinity for the other trials
+    // that a single share puts at or above `bound`; `settled[k]` says whether `residuals[k]` was set. As
+    // with EvaluateBelow, each set residual has the bits Evaluate gives when it is below `bound`, and
+    // is that or +infinity otherwise. Blocks of RowBlockSize trials keep the working arrays in the
+    // first-level cache.
+    static constexpr std::size_t RowBlockSize = 128;
+    void EvaluateRow(double uStar, std::span<const double> tStars, double bound, std::span<double> residuals,
+                     std::span<unsigned char> settled, TRowScratch& scratch) const;
+
 private:
     struct TPair
     {
@@ -114,6 +142,9 @@ private:
     };
     // S_T from the temperature pairs and psi_h at the temperature levels.
     double TemperatureSum(const TProfileTerms& terms, const double* psiH) const;
+    // One pair's share of S_T or S_u.
+    double TemperatureShare(const TPair& pair, double tStarOverK, const double* psiH) const;
+    static double SpeedShare(const TPair& pair, double uStarOverK, const double* psiM);
 
     std::vector<double> SpeedLevels; // heights where psi_m is needed
     std::vector<double> TemperatureLevels; // heights where psi_h is needed
@@ -123,6 +154,11 @@ private:
     double TemperatureWeight = 1.0;
     double Scale = 0.0;
     uint8_t Weighting = 1;
+    // The pairs whose share alone is tried against the bound before the other levels' corrections are
+    // worked (-1: none), and whether a single share is a lower bound of the residual (see EvaluateBelow).
+    int TemperatureProbe = -1;
+    int SpeedProbe = -1;
+    bool SharesBoundResidual = false;
 };
 
 // Asked by the searches on the calling thread, at most about 30 times a second and never while a

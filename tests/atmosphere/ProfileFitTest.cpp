@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <numbers>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +147,82 @@ TEST(ProfileFitTest, ABoundedResidualIsExactBelowItsBoundAndNeverFallsBelowItAbo
                     EXPECT_TRUE(SameBits(bounded, full)) << u << " " << t;
                 else
                     EXPECT_GE(bounded, bound) << u << " " << t;
+            }
+        }
+}
+
+TEST(ProfileFitTest, ATrialWorkedInABlockOrSettledByOnePairHasTheBitsOfTheTrialWorkedAlone)
+{
+    // The searches work a row's cheap trials a block at a time and settle others from one pair's share;
+    // either way a trial must come out as Evaluate gives it, or at or above the bound. Towers: each
+    // weighting, Zo given, a missing reading, no thermometers, and thermometers out of height order (so
+    // that shares divided by a negative height difference rule out settling by one share).
+    std::vector<TProfilePoints> towers;
+    TProfilePoints stable = MakeTower(0.3, 0.12, 0.03, 18.0, FiveAnemometers, FourThermometers, false).Points;
+    stable.Speeds[3] += 0.05;
+    towers.push_back(stable);
+    towers.push_back(MakeTower(0.5, -0.05, 0.1, 25.0, FiveAnemometers, FourThermometers, true).Points);
+    TProfilePoints missing = MakeTower(0.35, -0.2, 0.03, 18.0, FiveAnemometers, FourThermometers, false).Points;
+    missing.Temperatures[1] = -9999.0;
+    towers.push_back(missing);
+    TProfilePoints bare = missing;
+    bare.TemperatureHeights.clear();
+    bare.Temperatures.clear();
+    towers.push_back(bare);
+    TProfilePoints shuffled = missing;
+    shuffled.Temperatures[1] = 17.9;
+    std::swap(shuffled.TemperatureHeights[0], shuffled.TemperatureHeights[1]);
+    std::swap(shuffled.Temperatures[0], shuffled.Temperatures[1]);
+    towers.push_back(shuffled);
+
+    std::vector<double> tValues;
+    for (double t = 1.5; t >= -2.0; t -= 0.05)
+        tValues.push_back(t);
+    tValues.push_back(0.0);
+    // Bounds for a whole row, from its least residual, and for each trial, about its own residual.
+    const auto check = [](double result, double full, double bound, const std::string& where) {
+        if (full < bound)
+            EXPECT_TRUE(SameBits(result, full)) << where;
+        else
+            EXPECT_FALSE(result < bound) << where;
+    };
+    for (std::size_t tower = 0; tower < towers.size(); ++tower)
+        for (uint8_t weighting : {0, 1, 2}) {
+            TProfileFitSettings settings = SettingsFor(towers[tower], 0.03);
+            settings.TemperatureWeighting = weighting;
+            const TProfileResidual residual(towers[tower], settings);
+            std::vector<double> scratch(residual.ScratchSize());
+            TProfileResidual::TRowScratch rowScratch;
+            std::vector<double> residuals(tValues.size());
+            std::vector<unsigned char> settled(tValues.size());
+            for (double u : {1e-20, 0.05, 0.3, 1.2}) {
+                const std::string where = "tower " + std::to_string(tower) + " weighting " + std::to_string(weighting) +
+                    " u " + std::to_string(u);
+                std::vector<double> full;
+                double least = std::numeric_limits<double>::infinity();
+                for (double t : tValues) {
+                    full.push_back(residual.Evaluate(u, t, scratch));
+                    least = std::min(least, full.back());
+                }
+                for (double bound : {std::numeric_limits<double>::infinity(), least, 1.5 * least, 4.0 * least}) {
+                    residual.EvaluateRow(u, tValues, bound, residuals, settled, rowScratch);
+                    for (std::size_t k = 0; k < tValues.size(); ++k)
+                        if (settled[k] != 0)
+                            check(residuals[k], full[k], bound, where + " row t " + std::to_string(tValues[k]));
+                }
+                for (std::size_t k = 0; k < tValues.size(); ++k) {
+                    const double f = full[k];
+                    for (double bound :
+                         {0.5 * f, f, std::nextafter(f, std::numeric_limits<double>::infinity()), 2.0 * f + 1.0}) {
+                        const std::string at =
+                            where + " t " + std::to_string(tValues[k]) + " bound " + std::to_string(bound);
+                        residual.EvaluateRow(u, std::span<const double>(&tValues[k], 1), bound, residuals, settled,
+                                             rowScratch);
+                        if (settled[0] != 0)
+                            check(residuals[0], f, bound, at + " alone");
+                        check(residual.EvaluateBelow(u, tValues[k], bound, scratch), f, bound, at + " bounded");
+                    }
+                }
             }
         }
 }
