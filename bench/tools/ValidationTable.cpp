@@ -10,17 +10,31 @@
 // 1. Backward model, area source: a sensor 1.5 m high at the downwind edge of a ground source that is
 //    unbounded across the wind and F = 100, 200, 500 m long. Expected: the K-theory solution of
 //    U(z) dC/dx = d/dz (K dC/dz), U = ln(z/Zo)/k, with the flux at Zo, for K = k u* z (the neutral
-//    Monin-Obukhov scalar diffusivity) and K = 1.108 k u* z (the LS model's own far-field diffusivity
-//    sigma_w^2 T_L = 2 sigma_w^4/(C0 eps), C0 = 2 k (1 + a^4)/(r a) = 4.405): the two bracket the value.
+//    Monin-Obukhov scalar diffusivity) and for the LS model's own far-field diffusivity. The velocities
+//    (u', w) form one linear process dU = -(C0 eps/2) V^-1 U dt + sqrt(C0 eps) dW with the covariance
+//    V = [[su^2, -u*^2], [-u*^2, sw^2]], whose integral time scale matrix is (2/(C0 eps)) V, so that the
+//    diffusivity, that matrix times V, has K_zz = (2/(C0 eps)) (sw^4 + u*^4) = r a u* z = 1.5625 k u* z (C0 = 2 k (1 + a^4)/(r a) = 4.405,
+//    eps = u*^3/(k z)); sigma_w^2 T_L alone (1.108 k u* z) leaves out the u'w' term. The LS model's
+//    diffusivity grows to its far-field value over a few T_L of travel, so its value lies above the
+//    far-field K-theory, approaching it as the fetch grows, and below the K-theory with K = k u* z.
 // 2. Forward model, near field: a source 10 m high, a box 0.1 m x 0.1 m at 1 m downwind (travel time
 //    0.02 T_L). Expected: the ballistic limit, every particle keeping its first velocity: C A/Q =
 //    E[(1/u) P(box | u)] over the joint Gaussian velocities (u'w' = -u*^2), by quadrature.
 // 3. Forward model, mass balance: a ground source (1.5 Zo) and a plane 50 m downwind tiled by boxes up to
 //    30 m high and 120 m to each side: sum of U C A / Q. The mean wind carries the released mass less the
-//    streamwise turbulent flux (negative for a ground source), so 1.00 to 1.10.
+//    streamwise turbulent flux int u'c' (negative for a ground source), so the sum is above 1. Its far-field
+//    flux-gradient value with the model's own diffusivities, u'c' = -K_xz dC/dz - K_xx dC/dx with
+//    K_xz = -(2/(C0 eps)) (su^2 + sw^2) and K_xx = (2/(C0 eps)) (su^4 + u*^4), is
+//    1 + (2 k/C0) ((su^2 + sw^2) int C dz + (su^4 + 1) d/dx int z C dz) for the crosswind integral C of the
+//    K-theory plume of a ground line source (K_zz as in 1); particles younger than a few T_L carry less
+//    than the far-field flux, so 1 to that value.
 // 4. Reciprocity: a sensor 1.5 m high 50 m downwind of a ground source: forward C/Q (a 0.2 m x 2 m box)
-//    against backward C/Q from the touchdowns in a 2 m x 2 m square around the source (the smooth field
-//    makes the square's mean the point's value). Expected: the same, within 10 %.
+//    against backward C/Q from the touchdowns of four times the particles in a rectangle 10 m along the
+//    wind and 2 m across it around the source (the footprint falls about as x^-2 there, so the
+//    rectangle's mean lies about 1 % above the point's value). Expected: the same, within 10 %. A 2 m x 2 m
+//    square and N particles are too few: the touchdowns there come from about 1,300 particles in clusters,
+//    weighted 2/|w0|, and the spread of the ten groups understates the error (independent sets of a
+//    million particles gave 0.00194, 0.00167, 0.00159 and 0.00161, each stated "+- 0.00007" or 0.00008).
 #include "dispersion/ForwardKernel.h"
 #include "dispersion/StreamSeeds.h"
 #include "dispersion/TouchdownKernel.h"
@@ -61,11 +75,16 @@ TEstimate OfGroups(const std::vector<double>& groups)
 
 // ---- K-theory ---------------------------------------------------------------------------------------
 
-// C u*/Q at height z at the downwind edge of a ground source of length F, unbounded across the wind, for
-// K = factor k u* z: finite volumes on a log-spaced grid from Zo to 1000 m (the flux between two nodes
-// exact for a constant flux, the advective capacity of each cell the exact integral of U), marched
-// downwind by implicit Euler steps that start at 1e-6 m and grow by 1 % to at most 0.05 m.
-double KTheory(double fetch, double z, double factor, int nodes)
+// The K-theory plume for K = factor k u* z: finite volumes on a log-spaced grid from Zo to 1000 m (the
+// flux between two nodes exact for a constant flux, the advective capacity of each cell the exact
+// integral of U), marched downwind by implicit Euler steps that start at 1e-6 m and grow by 1 % to at
+// most 0.05 m. An area source puts a unit flux into the lowest cell at every step; a line source puts a
+// unit rate into it at x = 0 only.
+struct TKPlume
+{
+    std::vector<double> Z, C, Low, High;
+};
+TKPlume KTheoryPlume(double fetch, double factor, int nodes, bool area)
 {
     const double top = 1000.0;
     const double step = std::log(top / Zo) / (nodes - 1);
@@ -82,6 +101,8 @@ double KTheory(double fetch, double z, double factor, int nodes)
             conductance[i] = factor * VonKarman / std::log(zn[i + 1] / zn[i]);
     }
     std::vector<double> c(zn.size(), 0.0), a(zn.size()), b(zn.size()), d(zn.size()), r(zn.size());
+    if (!area)
+        c[0] = 1.0 / capacity[0];
     double x = 0.0, dx = 1e-6;
     while (x < fetch) {
         dx = std::min({dx, fetch - x, 0.05});
@@ -91,7 +112,7 @@ double KTheory(double fetch, double z, double factor, int nodes)
             a[i] = -below;
             d[i] = -above;
             b[i] = capacity[i] / dx + below + above;
-            r[i] = capacity[i] / dx * c[i] + (i == 0 ? 1.0 : 0.0);
+            r[i] = capacity[i] / dx * c[i] + (area && i == 0 ? 1.0 : 0.0);
         }
         for (std::size_t i = 1; i < zn.size(); ++i) {
             const double m = a[i] / b[i - 1];
@@ -104,10 +125,45 @@ double KTheory(double fetch, double z, double factor, int nodes)
         x += dx;
         dx *= 1.01;
     }
-    const double position = std::log(z / Zo) / step;
+    TKPlume plume{zn, c, std::vector<double>(zn.size()), std::vector<double>(zn.size())};
+    for (std::size_t i = 0; i < zn.size(); ++i) {
+        plume.Low[i] = i == 0 ? Zo : std::sqrt(zn[i - 1] * zn[i]);
+        plume.High[i] = i + 1 == zn.size() ? top : std::sqrt(zn[i] * zn[i + 1]);
+    }
+    return plume;
+}
+
+// C u*/Q at height z at the downwind edge of a ground source of length F, unbounded across the wind.
+double KTheory(double fetch, double z, double factor, int nodes)
+{
+    const TKPlume p = KTheoryPlume(fetch, factor, nodes, true);
+    const double position = std::log(z / Zo) / std::log(p.Z[1] / p.Z[0]);
     const auto j = static_cast<std::size_t>(position);
     const double f = position - static_cast<double>(j);
-    return c[j] * (1.0 - f) + c[j + 1] * f;
+    return p.C[j] * (1.0 - f) + p.C[j + 1] * f;
+}
+
+// The far-field flux-gradient value of the mass balance of check 3 at x downwind of a ground line source
+// (the crosswind integral of the point source), below `ceiling`, u* = 1.
+double FarFieldMassBalance(double x, double ceiling)
+{
+    const double c0 = 2.0 * VonKarman * (1.0 + std::pow(SigmaW, 4)) / (SecondRatio * SigmaW);
+    const double kzz = 2.0 * (std::pow(SigmaW, 4) + 1.0) / c0; // K_zz / (k z)
+    const auto moments = [&](double at, double& integral, double& first) {
+        const TKPlume p = KTheoryPlume(at, kzz, 800, false);
+        integral = first = 0.0;
+        for (std::size_t i = 0; i < p.Z.size() && p.Z[i] < ceiling; ++i) {
+            const double dz = p.High[i] - p.Low[i];
+            integral += p.C[i] * dz;
+            first += p.C[i] * p.Z[i] * dz;
+        }
+    };
+    double c0Integral, first0, c1Integral, first1;
+    moments(x - 1.0, c0Integral, first0);
+    moments(x + 1.0, c1Integral, first1);
+    const double su2 = SigmaU * SigmaU, sw2 = SigmaW * SigmaW;
+    return 1.0 + 2.0 * VonKarman / c0 *
+        ((su2 + sw2) * 0.5 * (c0Integral + c1Integral) + (su2 * su2 + 1.0) * (first1 - first0) / 2.0);
 }
 
 // ---- The backward model ---------------------------------------------------------------------------
@@ -159,8 +215,8 @@ double Below(double x)
 int main(int argc, char** argv)
 {
     const int32_t n = argc > 1 ? static_cast<int32_t>(std::atol(argv[1])) : 200000;
-    if (n < 1000) {
-        std::fprintf(stderr, "usage: %s [particles >= 1000]\n", argv[0]);
+    if (n < 1000 || n > 100000000) {
+        std::fprintf(stderr, "usage: %s [particles, 1000 .. 100,000,000]\n", argv[0]);
         return 1;
     }
     std::printf("Neutral surface layer, Zo = %g m, u* = 1 m/s, %d particles; +- one standard error of the mean "
@@ -183,11 +239,15 @@ int main(int argc, char** argv)
                         groups[static_cast<std::size_t>(g)] += 2.0 / (std::fabs(t.W0) * b.Uc) / (double(n) / Groups);
                     }
             const TEstimate e = OfGroups(groups);
-            const double mo = KTheory(fetch, zc, 1.0, 400), ls = KTheory(fetch, zc, 1.108, 400);
-            const double fine = KTheory(fetch, zc, 1.0, 800);
-            std::printf("| backward, area source %g m long, C u*/Q at 1.5 m | K-theory %.3f (K = 1.108 k u* z) to "
-                        "%.3f (K = k u* z) (grid: %.3f with twice the nodes) | %.3f +- %.3f | %.3f to %.3f |\n",
-                        fetch, ls, mo, fine, e.Mean, e.Error, e.Mean / mo, e.Mean / ls);
+            // The LS model's far-field K_zz/(k u* z) = 2 (sw^4 + u*^4)/C0 = r a/k = 1.5625.
+            const double c0 = 2.0 * VonKarman * (1.0 + std::pow(SigmaW, 4)) / (SecondRatio * SigmaW);
+            const double far = 2.0 * (std::pow(SigmaW, 4) + 1.0) / c0;
+            const double mo = KTheory(fetch, zc, 1.0, 400), ls = KTheory(fetch, zc, far, 400);
+            const double fine = KTheory(fetch, zc, far, 800);
+            std::printf("| backward, area source %g m long, C u*/Q at 1.5 m | K-theory %.3f (K = %.4f k u* z, the LS "
+                        "model's far field) to %.3f (K = k u* z) (grid: %.3f with twice the nodes) | %.3f +- %.3f | "
+                        "%.3f to %.3f |\n",
+                        fetch, ls, far, mo, fine, e.Mean, e.Error, e.Mean / mo, e.Mean / ls);
         }
     }
 
@@ -241,8 +301,8 @@ int main(int argc, char** argv)
         }
         const TEstimate e = OfGroups(groups);
         std::printf("| forward, mass balance: sum of U C A/Q over a plane 50 m downwind of a ground source | "
-                    "1.00 to 1.10 | %.3f +- %.3f | |\n",
-                    e.Mean, e.Error);
+                    "1.00 to %.3f (far-field flux-gradient value) | %.3f +- %.3f | |\n",
+                    FarFieldMassBalance(x, 30.0), e.Mean, e.Error);
     }
 
     // 4. Reciprocity.
@@ -254,17 +314,19 @@ int main(int argc, char** argv)
         const TEstimate f = OfGroups(sums);
         const TTrajectoryConstants b =
             MakeTrajectoryConstants(zc, Zo, MoLength, Ratio, distance + 10.0, SigmaU, SigmaV, SigmaW, SecondRatio);
+        const int32_t nb = 4 * n;
+        const double halfLength = 5.0, halfWidth = 1.0, area = 4.0 * halfLength * halfWidth;
         std::vector<double> groups(Groups, 0.0);
-        for (const auto& list : Backward(b, n))
+        for (const auto& list : Backward(b, nb))
             for (const TTouchdown& t : list)
-                if (std::fabs(t.X - distance) < 1.0 && std::fabs(t.Y) < 1.0) {
-                    const int g = std::min(Groups - 1, t.ParticleIndex * Groups / n);
-                    groups[static_cast<std::size_t>(g)] += 2.0 / (std::fabs(t.W0) * b.Uc) / (double(n) / Groups * 4.0);
+                if (std::fabs(t.X - distance) < halfLength && std::fabs(t.Y) < halfWidth) {
+                    const int g = std::min(Groups - 1, t.ParticleIndex * Groups / nb);
+                    groups[static_cast<std::size_t>(g)] += 2.0 / (std::fabs(t.W0) * b.Uc) / (double(nb) / Groups * area);
                 }
         const TEstimate r = OfGroups(groups);
-        std::printf("| reciprocity: C u*/Q 50 m downwind of a ground source, 1.5 m high | forward %.4f +- %.4f | "
-                    "backward %.4f +- %.4f | %.3f |\n",
-                    f.Mean, f.Error, r.Mean, r.Error, r.Mean / f.Mean);
+        std::printf("| reciprocity: C u*/Q 50 m downwind of a ground source, 1.5 m high | forward %.5f +- %.5f | "
+                    "backward (%d particles, 10 m x 2 m) %.5f +- %.5f | %.3f |\n",
+                    f.Mean, f.Error, nb, r.Mean, r.Error, r.Mean / f.Mean);
     }
     return 0;
 }
