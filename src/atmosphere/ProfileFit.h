@@ -123,10 +123,10 @@ public:
     };
     // The residuals at u* and each of `tStars` whose corrections are cheap to work (1/L >= 0, where they
     // are linear in z), in one pass per pair over the whole block, and +infinity for the other trials
-    // that a single share puts at or above `bound`; `settled[k]` says whether `residuals[k]` was set. As
-    // with EvaluateBelow, each set residual has the bits Evaluate gives when it is below `bound`, and
-    // is that or +infinity otherwise. Blocks of RowBlockSize trials keep the working arrays in the
-    // first-level cache.
+    // that a single share puts at or above `bound`; `settled[k]` says whether `residuals[k]` was set
+    // (both spans at least as long as `tStars`). As with EvaluateBelow, each set residual has the bits
+    // Evaluate gives when it is below `bound`, and is that or +infinity otherwise. Blocks of
+    // RowBlockSize trials keep the working arrays in the first-level cache.
     static constexpr std::size_t RowBlockSize = 128;
     void EvaluateRow(double uStar, std::span<const double> tStars, double bound, std::span<double> residuals,
                      std::span<unsigned char> settled, TRowScratch& scratch) const;
