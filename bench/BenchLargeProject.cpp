@@ -14,22 +14,70 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+
+#include <clocale>
+#include <cstdlib>
+
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
-// The headless view and prompter stand in for the windows for the life of one case.
+// Labels and text boxes measure and draw their text only where fonts exist, that is with an application:
+// an offscreen one, made once, as the program has one.
+QGuiApplication& LargeProjectGuiApp()
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return *app;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "vortisan_bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    return app;
+}
+
+// The headless view, except that it keeps the listed objects as the object list window does, in a hashed
+// set: its own list, made for tests of a few objects, would add a search per object to every case.
+class TLargeProjectView : public HeadlessShellView
+{
+public:
+    void AddOrRemoveListedObject(TMapObject* object, bool add) override
+    {
+        if (add)
+            ListedObjects.insert(object);
+        else
+            ListedObjects.erase(object);
+    }
+    void ForgetObject(TMapObject* object) override
+    {
+        ListedObjects.erase(object);
+        HeadlessShellView::ForgetObject(object);
+    }
+    void ClearObjectLists() override { ListedObjects.clear(); }
+
+private:
+    std::unordered_set<TMapObject*> ListedObjects;
+};
+
+// The view and prompter stand in for the windows for the life of one case.
 struct TBenchSession
 {
-    TBenchSession() { Session().Reset(); }
+    TBenchSession()
+    {
+        LargeProjectGuiApp();
+        Session().Reset();
+    }
     ~TBenchSession()
     {
         Project.reset();
         Session().Reset();
     }
-    HeadlessShellView View;
+    TLargeProjectView View;
     ShellViewScope ViewScope{View};
     HeadlessPrompter Prompts;
     PrompterScope PromptScope{Prompts};

@@ -68,7 +68,7 @@ TMoveableMapObject::TMoveableMapObject(TProject* project, TProjectStream& stream
 TMoveableMapObject::~TMoveableMapObject()
 {
     if (Selected && Project != nullptr)
-        Project->SetSelectionCount(Project->GetSelectionCount() - 1);
+        Project->SetSelectionCount(Project->GetSelectionCount() - 1, this);
 }
 
 void TMoveableMapObject::Write(TProjectStream& stream) const
@@ -267,7 +267,7 @@ void TMoveableMapObject::SetSelected(bool selected)
         return;
     Selected = selected;
     if (Project != nullptr && Project->NotifyChanges)
-        Project->SetSelectionCount(Project->GetSelectionCount() + (selected ? 1 : -1));
+        Project->SetSelectionCount(Project->GetSelectionCount() + (selected ? 1 : -1), this);
     ShellView& view = CurrentShellView();
     if (view.ObjectListExists() && Project != nullptr) {
         if (Selected && !Visible)

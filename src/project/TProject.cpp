@@ -191,25 +191,58 @@ void TProject::CountChange(uint8_t code)
         ++ChangeCount;
 }
 
-void TProject::SetSelectionCount(int32_t count)
+void TProject::SetSelectionCount(int32_t count, const TMapObject* changed)
 {
     if (count == SelectionCount)
         return;
+    const bool grew = count > SelectionCount;
     SelectionCount = count;
+    if (!grew && changed != nullptr && changed == CopyWitness)
+        CopyWitness = nullptr;
     if (BatchDeletions > 0) {
         CopyItemStale = true;
         return;
     }
-    UpdateCopyMenuItem();
+    if (changed == nullptr || !CopyItemKnown) {
+        UpdateCopyMenuItem();
+        return;
+    }
+    if (changed->Copyable) {
+        if (changed->Selected) {
+            // Selected now, or still selected while it is destroyed (the list holds it yet, as a scan
+            // would find; the next change looks at the list again).
+            CopyItemEnabled = true;
+            if (grew)
+                CopyWitness = changed;
+            else
+                CopyItemKnown = false;
+        } else if (CopyWitnessHolds()) {
+            CopyItemEnabled = true;
+        } else {
+            UpdateCopyMenuItem();
+            return;
+        }
+    }
+    CurrentShellView().SetMenuItemEnabled("CopyMI", CopyItemEnabled);
+}
+
+bool TProject::CopyWitnessHolds() const
+{
+    // The list is asked first: it tells by address, without touching an object that may be gone.
+    return CopyWitness != nullptr && MapObjectList().Contains(CopyWitness) && CopyWitness->Selected &&
+        CopyWitness->Copyable;
 }
 
 void TProject::UpdateCopyMenuItem()
 {
     CopyItemStale = false;
     const auto& objects = MapObjectList().Items();
-    const bool copyable =
-        std::any_of(objects.begin(), objects.end(), [](const TMapObject* o) { return o->Selected && o->Copyable; });
-    CurrentShellView().SetMenuItemEnabled("CopyMI", copyable);
+    const auto found =
+        std::find_if(objects.begin(), objects.end(), [](const TMapObject* o) { return o->Selected && o->Copyable; });
+    CopyWitness = found != objects.end() ? *found : nullptr;
+    CopyItemEnabled = CopyWitness != nullptr;
+    CopyItemKnown = true;
+    CurrentShellView().SetMenuItemEnabled("CopyMI", CopyItemEnabled);
 }
 
 // ---- Deletion ---------------------------------------------------------------------------------------

@@ -70,7 +70,9 @@ public:
     void CountChange(uint8_t code);
 
     // ---- Selection ----
-    void SetSelectionCount(int32_t count);
+    // The selection count after `changed` (when given) was selected or deselected, or, still selected,
+    // is being destroyed.
+    void SetSelectionCount(int32_t count, const TMapObject* changed = nullptr);
     int32_t GetSelectionCount() const { return SelectionCount; }
 
     // ---- Deleting objects ----
@@ -342,8 +344,10 @@ private:
     void FinishNewProject();
     // Steps 3 and 4 of a deletion: the rotation and rescale displays, hover, repaint.
     void AfterDeletion();
-    // The "Copy" item follows whether a copyable object is selected.
+    // The "Copy" item follows whether a copyable object is selected: worked out from the whole list.
     void UpdateCopyMenuItem();
+    // Whether the selected copyable object found last is still one.
+    bool CopyWitnessHolds() const;
 
     // Map tools (TMapTools.cpp): the control's own handling of a mouse or key message.
     void ControlMessage(const TMessage& message);
@@ -379,7 +383,9 @@ private:
     void WriteHeaderExtension(std::ostream& stream);
 
     // Map canvas steps (TProjectMapCanvas.cpp).
-    void DrawObjects(TCanvas& canvas);
+    // Every object, the kept touchdowns (when shown) and every outline; it asks the view nothing, since it
+    // runs on a drawing thread.
+    void DrawObjects(TCanvas& canvas, bool showTouchdowns);
     void ApplyZoomToView();
     QRect VisibleArea() const;
     void SyncWindowOverlay();
@@ -400,6 +406,12 @@ private:
     // leave the hover hit-test and the copy item to the end: once, not once per object.
     int BatchDeletions = 0;
     bool CopyItemStale = false;
+    // The copy item's last state, whether it still holds without a look at the list (a selection change
+    // of an object that cannot be copied leaves it as it is), and a selected copyable object that shows
+    // it (or null): selecting or deselecting many objects then costs no scan of the list each.
+    bool CopyItemEnabled = false;
+    bool CopyItemKnown = false;
+    const TMapObject* CopyWitness = nullptr;
     uint32_t RandomSeed = 0;
     TMessageQueue Queue;
     TPopupMenu PopupMenu;

@@ -530,6 +530,8 @@ void TProject::NotifyLinksResolved()
 
 void TProject::EndLoad()
 {
+    // The load ends with a redraw of the whole map: one asked for while reading would draw it twice.
+    Queue.Remove(WM_USER_REPAINT);
     CurrentEventPump().ProcessMessages();
     ApplyLoadedZoom();
     // The map bitmap is made now, so that a map too large for the memory at hand fails the load with a

@@ -2,6 +2,7 @@
 // redraw with clipping and the hit region, the window overlay of inverting marks, zoom, resizing the
 // map, the map images saved as JPEG or bitmap files, the drawing colours and the category switches.
 #include "project/TProject.h"
+#include "project/MapDrawingThread.h"
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -16,11 +17,15 @@
 #include "mapobjects/TGroundSurface.h"
 
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QString>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -67,6 +72,34 @@ void ProcessPendingMessages()
     CurrentEventPump().ProcessMessages();
 }
 
+bool MapDrawingOnPool = true;
+
+// On a thread of Qt's pool, reserved so that it starts at once however busy the pool is, while the caller
+// waits (see MapDrawingThread.h): there Qt fills each run of spans itself. The drawing code runs alone, as
+// it would on the caller's thread; an exception it throws reaches the caller.
+template <class Work> void DrawOnPoolThread(Work&& work)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!MapDrawingOnPool || pool == nullptr || pool->contains(QThread::currentThread())) {
+        work();
+        return;
+    }
+    std::exception_ptr failure;
+    QSemaphore done;
+    pool->reserveThread();
+    pool->startOnReservedThread([&work, &failure, &done] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.release();
+    });
+    done.acquire();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 bool SaveBytes(const std::string& fileName, const QByteArray& bytes)
 {
     QSaveFile file(QString::fromStdString(fileName));
@@ -74,6 +107,16 @@ bool SaveBytes(const std::string& fileName, const QByteArray& bytes)
 }
 
 } // namespace
+
+void SetMapDrawnOnPoolThread(bool onPool)
+{
+    MapDrawingOnPool = onPool;
+}
+
+bool MapDrawnOnPoolThread()
+{
+    return MapDrawingOnPool;
+}
 
 // ---- Colours ----------------------------------------------------------------------------------------
 
@@ -138,7 +181,7 @@ bool TProject::MakeMapBitmap()
     return true;
 }
 
-void TProject::DrawObjects(TCanvas& canvas)
+void TProject::DrawObjects(TCanvas& canvas, bool showTouchdowns)
 {
     QPainter& painter = canvas.Painter();
     const std::vector<TMapObject*> objects = MapObjectList().Items();
@@ -159,8 +202,8 @@ void TProject::DrawObjects(TCanvas& canvas)
         painter.restore();
     }
     // The kept touchdowns lie over the map between the objects (they were never drawn under one).
-    if (!TouchdownMarks.isNull() && painter.device() == &MapBitmap && TouchdownMarks.size() == MapBitmap.size() &&
-        CurrentShellView().IsMenuItemChecked("VTDMI")) {
+    if (showTouchdowns && !TouchdownMarks.isNull() && painter.device() == &MapBitmap &&
+        TouchdownMarks.size() == MapBitmap.size()) {
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.drawImage(0, 0, TouchdownMarks);
@@ -179,11 +222,14 @@ void TProject::RedrawMap()
     if (MapBitmap.isNull() || MapBitmap.width() != MapWidth || MapBitmap.height() != MapHeight)
         MakeMapBitmap();
     if (!MapBitmap.isNull()) {
-        TCanvas canvas(MapBitmap);
-        canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
-        canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
-        canvas.SetPenMode(TPenMode::Copy);
-        DrawObjects(canvas);
+        const bool showTouchdowns = CurrentShellView().IsMenuItemChecked("VTDMI");
+        DrawOnPoolThread([this, showTouchdowns] {
+            TCanvas canvas(MapBitmap);
+            canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
+            canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
+            canvas.SetPenMode(TPenMode::Copy);
+            DrawObjects(canvas, showTouchdowns);
+        });
     }
     // The outlines are in the bitmap again: marks drawn on the window since the last redraw are moot.
     ClearWindowOverlay();
@@ -198,11 +244,12 @@ void TProject::RepaintRect(const TRect& rect)
 {
     if (MapBitmap.isNull())
         return;
-    {
+    const bool showTouchdowns = CurrentShellView().IsMenuItemChecked("VTDMI");
+    DrawOnPoolThread([this, &rect, showTouchdowns] {
         TCanvas canvas(MapBitmap);
         canvas.Painter().setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
-        DrawObjects(canvas);
-    }
+        DrawObjects(canvas, showTouchdowns);
+    });
     PaintToScreen();
 }
 
