@@ -144,6 +144,8 @@ void TChainSensor::CanvasMouseUp(TMessage& message)
 
 void TChainSensor::DrawEndsAndLabels(QPainter* canvas) const
 {
+    if (canvas == nullptr || Nodes.empty())
+        return;
     const TPoint first = Nodes.front();
     const TPoint last = Nodes.back();
     DrawPathEnds(canvas, first, last);

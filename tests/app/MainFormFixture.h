@@ -94,34 +94,15 @@ protected:
 
     // A path in the temporary folder.
     std::string PathOf(const std::string& name) const { return HomePath + name; }
-    QAction* Action(const char* name) const
-    {
-        auto* action = Form->findChild<QAction*>(QString::fromLatin1(name));
-        EXPECT_NE(action, nullptr) << name;
-        return action;
-    }
-    QToolButton* Button(const char* name) const
-    {
-        auto* button = Form->findChild<QToolButton*>(QString::fromLatin1(name));
-        EXPECT_NE(button, nullptr) << name;
-        return button;
-    }
-    QLabel* Label(const char* name) const
-    {
-        auto* label = Form->findChild<QLabel*>(QString::fromLatin1(name));
-        EXPECT_NE(label, nullptr) << name;
-        return label;
-    }
-    void Trigger(const char* name) const
-    {
-        if (QAction* action = Action(name))
-            action->trigger();
-    }
-    void Click(const char* name) const
-    {
-        if (QToolButton* button = Button(name))
-            button->click();
-    }
+    // The window's named action, button, label or other control. A missing one (a wrong name, another
+    // type) fails the test and ends it (StopTest), so that the caller never uses a control that is not
+    // there and the suite goes on.
+    template <class T> T* Control(const char* name) const { return FindControl<T>(Form.get(), name); }
+    QAction* Action(const char* name) const { return Control<QAction>(name); }
+    QToolButton* Button(const char* name) const { return Control<QToolButton>(name); }
+    QLabel* Label(const char* name) const { return Control<QLabel>(name); }
+    void Trigger(const char* name) const { Action(name)->trigger(); }
+    void Click(const char* name) const { Button(name)->click(); }
     std::string Title() const { return Form->windowTitle().toStdString(); }
     // Writes a new project file while the window has no project yet (a project being made takes over
     // the session's project state).
@@ -174,12 +155,6 @@ protected:
     TMapToolBar& Tools() const { return *Form->MapTools(); }
     TProjectView& View() const { return *Form->ProjectView(); }
     std::string Text(const char* label) const { return Label(label)->text().toStdString(); }
-    template <class T> T* Control(const char* name) const
-    {
-        auto* control = Form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
 
     void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)

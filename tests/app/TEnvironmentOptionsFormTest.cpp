@@ -34,12 +34,7 @@ public:
         Options.reset();
         MainFormFixture::TearDown();
     }
-    template <class T> T* Control(const char* name) const
-    {
-        auto* control = Options->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
+    template <class T> T* Control(const char* name) const { return FindControl<T>(Options.get(), name); }
     void Open()
     {
         Options = std::make_unique<TEnvironmentOptionsForm>(Form.get());

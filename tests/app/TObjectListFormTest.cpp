@@ -39,12 +39,7 @@ protected:
         ToolWindowFixture::TearDown();
     }
     TObjectListForm& ListForm() const { return *TObjectListForm::Instance(); }
-    QListWidget* List(const char* name) const
-    {
-        auto* list = ListForm().findChild<QListWidget*>(QString::fromLatin1(name));
-        EXPECT_NE(list, nullptr) << name;
-        return list;
-    }
+    QListWidget* List(const char* name) const { return FindControl<QListWidget>(&ListForm(), name); }
     std::vector<std::string> Texts(const char* name) const
     {
         std::vector<std::string> texts;

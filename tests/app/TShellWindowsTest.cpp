@@ -34,12 +34,7 @@ protected:
         Form->FormActivate();
         ASSERT_NE(Form->GetProject(), nullptr);
     }
-    template <class T> static T* Find(QWidget* window, const char* name)
-    {
-        auto* control = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
+    template <class T> static T* Find(QWidget* window, const char* name) { return FindControl<T>(window, name); }
     static QString LabelText(QWidget* window, const char* name) { return Find<QLabel>(window, name)->text(); }
     QString ChangesPath() const { return QString::fromStdString(Configuration->HelpFolder) + "changes.txt"; }
 };

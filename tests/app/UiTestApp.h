@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,25 @@ class TStopTest : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Records a fatal failure with the reason and ends the test (TStopTest): called in the test's body,
+// googletest catches it and goes on with the next test; called from an event that a dialog's loop
+// delivered, the test application catches it and closes the dialog.
+[[noreturn]] inline void StopTest(const std::string& why)
+{
+    [&why] { FAIL() << why; }();
+    throw TStopTest(why);
+}
+
+// The named control of a window; a missing one (a wrong name, a control of another type) stops the test,
+// so that the caller never works on a control that is not there.
+template <class T> T* FindControl(QWidget* form, const char* name)
+{
+    T* control = form != nullptr ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (control == nullptr)
+        StopTest(std::string("The window has no control named ") + name + " of the type asked for");
+    return control;
+}
 
 // The tests' application. A helper may stop its test from a slot or an event handler that a modal
 // dialog's event loop runs (a timer that fills the dialog): an exception must never cross Qt's event

@@ -22,23 +22,6 @@
 
 namespace vortisan::test {
 
-// Records a fatal failure with the reason and ends the test (TStopTest): called in the test's body,
-// googletest catches it and goes on with the next test; called from an event that a dialog's loop
-// delivered, the test application catches it and closes the dialog (UiTestApp.h).
-[[noreturn]] inline void StopTest(const std::string& why)
-{
-    [&why] { FAIL() << why; }();
-    throw TStopTest(why);
-}
-// The named control of a window; a missing one (a wrong name, a control of another type) stops the test,
-// so that the caller never works on a control that is not there.
-template <class T> T* FindControl(QWidget* form, const char* name)
-{
-    T* control = form != nullptr ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-    if (control == nullptr)
-        StopTest(std::string("The window has no control named ") + name + " of the type asked for");
-    return control;
-}
 // Clicks the named button, which must be visible and enabled, and lets the events run.
 inline void PressButton(QWidget* form, const char* name)
 {
