@@ -54,7 +54,6 @@ public:
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     // What ObjectChanged reacts to.
     friend TChangeInterest HeardChangesOf<TAnemometer>();
-    void ShowPropertiesDialog(bool flag) override;
     bool IsValidChannel(TDataChannel* channel) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
@@ -87,8 +86,6 @@ protected:
     void CheckSpeed(double speed);
     std::string DirectionLabel() const;
     std::string ChannelText(TDataChannel* channel, bool display);
-    // The name of the property dialog of the kind.
-    virtual std::string FormName() const = 0;
 
     TDataChannel* SpeedChannel = nullptr;
     TDataChannel* DirectionChannel = nullptr;

@@ -26,7 +26,6 @@ public:
     double GetWindDirection() const override { return TrueDirection; }
 
     void SetGivenMode(uint8_t mode) override;
-    void ShowPropertiesDialog(bool flag) override;
     void DefineChannels() override;
     void OnClockEvent(float time, uint8_t pass) override;
     void Write(TProjectStream& stream) const override;
