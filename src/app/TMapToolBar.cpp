@@ -6,6 +6,7 @@
 #include "app/TMainFormDetail.h"
 #include "app/TProjectView.h"
 #include "controls/TNumberEdit.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "platform/TMessageQueue.h"
@@ -373,16 +374,18 @@ void TMapToolBar::RefreshToolAvailability()
 void TMapToolBar::LockInputTools(bool lock)
 {
     InputToolsLocked = lock;
-    for (const char* item : {"DrawIFMI", "DrawRealtimeCOMServerMI", "DrawCerexDataMI", "DrawSignalGeneratorMI"}) {
-        const auto found = std::find_if(DrawItems().begin(), DrawItems().end(),
-                                        [item](const TDrawItem& entry) { return std::string_view(entry.Item) == item; });
-        if (found == DrawItems().end() || found->Button == nullptr)
+    // The data sources are the kinds that drive the steps or feed data in from outside.
+    for (const TDrawItem& entry : DrawItems()) {
+        QToolButton* button = entry.Button != nullptr ? Button(entry.Button) : nullptr;
+        const TMapToolInfo* info = button != nullptr ? FindMapTool(ToolOf(button)) : nullptr;
+        const TKindRecord* record = info != nullptr && info->Placing != TPlacingKind::None
+            ? TKindRegistry::Instance().Find(info->Kind)
+            : nullptr;
+        if (record == nullptr || !(record->DrivesSteps() || record->Has(TKindTrait::DataFeeder)))
             continue;
-        QToolButton* button = Button(found->Button);
-        const bool enabled = !lock && button != nullptr && IsMapToolAvailable(ToolOf(button));
-        if (button != nullptr)
-            button->setEnabled(enabled);
-        if (QAction* action = Action(item))
+        const bool enabled = !lock && IsMapToolAvailable(ToolOf(button));
+        button->setEnabled(enabled);
+        if (QAction* action = Action(entry.Item))
             action->setEnabled(enabled);
     }
 }

@@ -109,6 +109,7 @@ TKindRecord Record(TKind kind, const char* className, int16_t classId, uint8_t f
     TKindRecord record;
     record.Kind = kind;
     record.ClassName = className;
+    record.Type = &typeid(T);
     record.ClassId = classId;
     record.Family = family;
     if constexpr (std::is_constructible_v<T, TProject*, TProjectStream&>)
@@ -221,6 +222,7 @@ void RegisterCoreKinds(TKindRegistry& r)
 {
     namespace F = FamilyCode;
     namespace C = ClassIDs;
+    using K = TKindTrait;
     r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", C::TProjectStatus, F::Other, Both));
     r.Register(Record<TClock>(TKind::Clock, "TClock", C::TClock, F::Other, Both));
     r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", C::TMapSurface, F::Other, Both));
@@ -228,7 +230,8 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel", C::TMOSurfaceLayerModel,
                                             F::Model, Both));
     r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", C::TMapGrid, F::Other, Both));
-    r.Register(Record<TCompass>(TKind::Compass, "TCompass", C::TCompass, F::Other, Both));
+    r.Register(Record<TCompass>(TKind::Compass, "TCompass", C::TCompass, F::Other, Both)
+                   .OpensForm("TCompassDataForm"));
     r.Register(
         Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", C::TBackwardLSModel, F::Model, Both));
     r.Register(Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", C::TForwardLSModel, F::Model, Both));
@@ -246,30 +249,42 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .PlacedBy(TMapTool::InstrumentSonde, AtPress<TInstrumentSonde>));
     r.Register(Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
                                               C::TLSConcentrationSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform));
+                   .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform)
+                   .OpensForm("TConcentrationSensorDataForm"));
     r.Register(Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", C::TStandardAnemometer,
                                            F::Sensor, Both)
-                   .PlacedBy(TMapTool::StandardAnemometer, OnCarrierPlatform));
+                   .PlacedBy(TMapTool::StandardAnemometer, OnCarrierPlatform)
+                   .OpensForm("TStandardAnemometerDataForm"));
     r.Register(Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", C::TCupAnemometer, F::Sensor, TaggedOnly)
-                   .PlacedBy(TMapTool::CupAnemometer, OnCarrierPlatform));
+                   .PlacedBy(TMapTool::CupAnemometer, OnCarrierPlatform)
+                   .OpensForm("TCupAnemometerDataForm"));
     r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", C::TWindVane, F::Sensor, TaggedOnly)
-                   .PlacedBy(TMapTool::WindVane, OnCarrierPlatform));
+                   .PlacedBy(TMapTool::WindVane, OnCarrierPlatform)
+                   .OpensForm("TWindVaneDataForm"));
     r.Register(
         Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", C::TSonicAnemometer, F::Sensor, TaggedOnly)
-            .PlacedBy(TMapTool::SonicAnemometer, OnCarrierPlatform));
+            .PlacedBy(TMapTool::SonicAnemometer, OnCarrierPlatform)
+            .OpensForm("TSonicAnemometerDataForm"));
     r.Register(Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
                                              C::TWindStatisticsSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::WindStatisticsSensor, OnCarrierPlatform));
-    r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly));
+                   .PlacedBy(TMapTool::WindStatisticsSensor, OnCarrierPlatform)
+                   .OpensForm("TWindStatisticsSensorForm"));
+    r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly)
+                   .OpensForm("TSensorDataForm"));
     r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", C::TThermometer, F::Sensor, Both)
-                   .PlacedBy(TMapTool::Thermometer, OnCarrierPlatform));
+                   .PlacedBy(TMapTool::Thermometer, OnCarrierPlatform)
+                   .OpensForm("TSensorDataForm"));
     r.Register(Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", C::THeatFluxSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::HeatFluxSensor, OnCarrierPlatform));
+                   .PlacedBy(TMapTool::HeatFluxSensor, OnCarrierPlatform)
+                   .OpensForm("TSensorDataForm"));
     r.Register(Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", C::TPressureSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::PressureSensor, OnCarrierPlatform));
-    r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", C::TPSFluxSensor, F::Sensor, Both));
+                   .PlacedBy(TMapTool::PressureSensor, OnCarrierPlatform)
+                   .OpensForm("TSensorDataForm"));
+    r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", C::TPSFluxSensor, F::Sensor, Both)
+                   .OpensForm("TSensorDataForm"));
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
-                                              C::TBGConcentrationSensor, F::Sensor, Both));
+                                              C::TBGConcentrationSensor, F::Sensor, Both)
+                   .OpensForm("TSensorDataForm"));
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
     r.Register(
         Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", C::TProfilePlatform, F::Other, Both));
@@ -308,9 +323,11 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", C::TIHFSensor, F::Other, Both)
                    .PlacedBy(TMapTool::IHFSensor, PlaceOnLine<TIHFSensor>));
     r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", C::TLocationLabel, F::Other, Both)
-                   .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>));
+                   .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>)
+                   .OpensForm("TLocationLabelDataForm"));
     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", C::TTextBox, F::TextBox, Both)
-                   .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>));
+                   .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>)
+                   .OpensForm("TTextBoxDataForm"));
     r.Register(Record<TPointSource>(TKind::PointSource, "TPointSource", C::TPointSource, F::Other, Both)
                    .PlacedBy(TMapTool::PointSource, [](const TPlacement& p) -> TMapObject* {
                        // Given or unknown rates by the output mode.
@@ -319,25 +336,43 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(
         Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other, Both));
     r.Register(Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", C::TInputDataFile, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>));
+                   .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>)
+                   .OpensForm("TInputDataFileForm")
+                   .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
+                   .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive));
     r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::DataLogger, AtPress<TDataLogger>));
+                   .PlacedBy(TMapTool::DataLogger, AtPress<TDataLogger>)
+                   .OpensForm("TDataLoggerForm")
+                   .With({K::ProjectDataFile, K::DataRecorder}));
     r.Register(Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", C::TCerexDataFile, F::DataDevice,
                                       TaggedOnly)
-                   .PlacedBy(TMapTool::CerexDataFile, AtPress<TCerexDataFile>));
+                   .PlacedBy(TMapTool::CerexDataFile, AtPress<TCerexDataFile>)
+                   .OpensForm("TCerexDataForm")
+                   .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
+                   .DrivesSteps(TCerexDataFile::AnyFileOpen, TCerexDataFile::CerexFilesActive));
     r.Register(Record<TRealTimeAutomationServer>(TKind::RealTimeAutomationServer, "TRealTimeAutomationServer",
                                                  C::TRealTimeAutomationServer, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::RealTimeServer, AtPress<TRealTimeAutomationServer>));
+                   .PlacedBy(TMapTool::RealTimeServer, AtPress<TRealTimeAutomationServer>)
+                   .OpensForm("TRealTimeAutoServerForm")
+                   .With({K::DataFeeder, K::NotServedByPlots}));
     r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", C::TSignalGenerator,
                                         F::DataDevice, TaggedOnly)
-                   .PlacedBy(TMapTool::SignalGenerator, AtPress<TSignalGenerator>));
+                   .PlacedBy(TMapTool::SignalGenerator, AtPress<TSignalGenerator>)
+                   .OpensForm("TEquationForm")
+                   .With({K::NotServedByPlots})
+                   .DrivesSteps(TSignalGenerator::AnyGeneratorRunning, TSignalGenerator::SignalGeneratorPresent));
     r.Register(Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", C::TChartRecorder, F::DataDevice,
                                       TaggedOnly)
-                   .PlacedBy(TMapTool::ChartRecorder, AtPress<TChartRecorder>));
+                   .PlacedBy(TMapTool::ChartRecorder, AtPress<TChartRecorder>)
+                   .OpensForm("TChartRecorderForm")
+                   .With({K::NotServedByPlots}));
     r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", C::TMultiMeter, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::MultiMeter, AtPress<TMultiMeter>));
+                   .PlacedBy(TMapTool::MultiMeter, AtPress<TMultiMeter>)
+                   .OpensForm("TMultimeterForm")
+                   .With({K::DataRecorder}));
     r.Register(Record<TCamera>(TKind::Camera, "TCamera", C::TCamera, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::Camera, AtPress<TCamera>));
+                   .PlacedBy(TMapTool::Camera, AtPress<TCamera>)
+                   .OpensForm("TCameraDataForm"));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
                                            F::PhysicalField, TaggedOnly));

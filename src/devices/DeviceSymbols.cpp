@@ -7,15 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <map>
-#include <string>
 
-namespace {
-
-// A page of the size with a folded corner, its text lines, and the arrow: into the page (reading) or
-// out of it (writing).
-QImage DrawPage(int width, int height, bool reading, const QColor& arrowColor)
+QImage DrawDataPage(int width, int height, bool reading, const QColor& arrowColor)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -46,7 +39,6 @@ QImage DrawPage(int width, int height, bool reading, const QColor& arrowColor)
     return image;
 }
 
-// The real-time server's small icon: a plug on a cable, a program outside that feeds the simulation.
 QImage DrawServerIcon()
 {
     QImage image(12, 10, QImage::Format_ARGB32);
@@ -62,8 +54,6 @@ QImage DrawServerIcon()
     return image;
 }
 
-// A framed box with a trace across it: a sine for the signal generator, a zig-zag for the chart
-// recorder and the multimeter.
 QImage DrawTraceBox(int width, int height, bool sine, const QColor& trace)
 {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -88,7 +78,6 @@ QImage DrawTraceBox(int width, int height, bool sine, const QColor& trace)
     return image;
 }
 
-// A camera: body, lens and viewfinder.
 QImage DrawCamera(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -103,48 +92,6 @@ QImage DrawCamera(int width, int height)
     const int d = std::min(width, height) / 2;
     painter.drawEllipse(width / 2 - d / 2, height / 4 + (height * 3 / 4 - d) / 2, d, d);
     return image;
-}
-
-} // namespace
-
-const QImage& DeviceSymbol(const char* name)
-{
-    static std::map<std::string, QImage> drawn;
-    auto found = drawn.find(name);
-    if (found != drawn.end())
-        return found->second;
-    QImage image;
-    const QColor green(0, 128, 0);
-    const QColor red(160, 0, 0);
-    if (std::strcmp(name, "INPUTFILE") == 0)
-        image = DrawPage(28, 32, true, green);
-    else if (std::strcmp(name, "FILEICON") == 0)
-        image = DrawPage(16, 16, true, green);
-    else if (std::strcmp(name, "DATALOGGER") == 0)
-        image = DrawPage(28, 32, false, red);
-    else if (std::strcmp(name, "LOGGERICON") == 0)
-        image = DrawPage(16, 16, false, red);
-    else if (std::strcmp(name, "CEREXFILE") == 0)
-        image = DrawPage(28, 32, true, QColor(0, 0, 160));
-    else if (std::strcmp(name, "CEREXICON") == 0)
-        image = DrawPage(16, 16, true, QColor(0, 0, 160));
-    else if (std::strcmp(name, "RTASICON") == 0)
-        image = DrawServerIcon();
-    else if (std::strcmp(name, "SIGNALGENERATOR") == 0)
-        image = DrawTraceBox(40, 32, true, QColor(0, 0, 255));
-    else if (std::strcmp(name, "GENERATORICON") == 0)
-        image = DrawTraceBox(16, 16, true, QColor(0, 0, 255));
-    else if (std::strcmp(name, "CHARTRECORD") == 0)
-        image = DrawTraceBox(36, 32, false, QColor(255, 0, 0));
-    else if (std::strcmp(name, "CHARTICON") == 0)
-        image = DrawTraceBox(16, 20, false, QColor(255, 0, 0));
-    else if (std::strcmp(name, "MULTIICON") == 0)
-        image = DrawTraceBox(16, 16, false, QColor(0, 0, 128));
-    else if (std::strcmp(name, "CAMERASYMBOL") == 0)
-        image = DrawCamera(32, 28);
-    else if (std::strcmp(name, "CAMERAICON") == 0)
-        image = DrawCamera(16, 14);
-    return drawn.emplace(name, std::move(image)).first->second;
 }
 
 void DrawDeviceSymbol(QPainter* painter, const TRect& rect, const QImage& symbol, bool framed, bool dotted)

@@ -1,19 +1,22 @@
 #pragma once
-// The pictures of the data devices, drawn once in code: the map symbol and the list icon of the input
-// data file ("INPUTFILE", "FILEICON") and of the data logger ("DATALOGGER", "LOGGERICON"): a page with
-// lines of text, an arrow into the page for a file that is read, out of it for one that is written; the
-// small icon of the real-time automation server ("RTASICON"); the signal generator ("SIGNALGENERATOR",
-// "GENERATORICON"), the chart recorder ("CHARTRECORD", "CHARTICON") and the multimeter's list icon
-// ("MULTIICON"): a box with a trace; the camera ("CAMERASYMBOL", "CAMERAICON").
+// The pictures of the data devices, drawn in code in one style. Each device draws its own map symbol and
+// list icon from these (once, in its own source file), so that a new device needs no entry here.
 #include <QImage>
-
-// The named picture; a null image for an unknown name.
-const QImage& DeviceSymbol(const char* name);
 
 class QPainter;
 struct TRect;
 struct TPoint;
 class QColor;
+
+// A page of the size with a folded corner, its text lines, and the arrow in the colour: into the page
+// for a file that is read, out of it for one that is written (the file devices).
+QImage DrawDataPage(int width, int height, bool reading, const QColor& arrowColor);
+// A plug on a cable: a program outside that feeds the simulation (the real-time server's icon).
+QImage DrawServerIcon();
+// A framed box with a trace across it: a sine, or a zig-zag (the generator, the recorder, the meter).
+QImage DrawTraceBox(int width, int height, bool sine, const QColor& trace);
+// A camera: body, lens and viewfinder.
+QImage DrawCamera(int width, int height);
 
 // The symbol in its rectangle, with a red frame 2 pixels outside when `framed`: solid, or dotted for
 // a device that is switched on but inactive.

@@ -540,12 +540,14 @@ void TCamera::OnResetRequest()
 
 const QImage& TCamera::Symbol() const
 {
-    return DeviceSymbol("CAMERASYMBOL");
+    static const QImage symbol = DrawCamera(32, 28);
+    return symbol;
 }
 
 const QImage& TCamera::ListIcon() const
 {
-    return DeviceSymbol("CAMERAICON");
+    static const QImage icon = DrawCamera(16, 14);
+    return icon;
 }
 
 QRegion TCamera::CreateRegion() const
@@ -561,12 +563,6 @@ void TCamera::Draw(QPainter* painter)
 bool TCamera::HasChannels(TMapObject*) const
 {
     return false;
-}
-
-void TCamera::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TCameraDataForm", *this, flag);
 }
 
 void TCamera::ShowInInfoPanel(TPoint point)

@@ -26,7 +26,6 @@ public:
     ~TCamera() override;
 
     // ---- Overrides ----
-    void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
     void OnClockEvent(float time, uint8_t pass) override;
     void OnResetRequest() override;

@@ -4,8 +4,10 @@
 #include "atmosphere/TSensorInterfaces.h"
 #include "devices/DeviceSymbols.h"
 #include "devices/TCerexSensorFileData.h"
+#include "devices/TCerexState.h"
 #include "devices/TDataLineReader.h"
 #include "devices/TDataLogger.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TObjectList.h"
@@ -213,7 +215,7 @@ void TCerexDataFile::ShowPropertiesDialog(bool forced)
         return;
     TBusy busy(*this);
     FilePending = false;
-    const bool accepted = CurrentDialogService().Execute("TCerexDataForm", *this, forced);
+    const bool accepted = CurrentDialogService().Execute(KindFormName(Kind), *this, forced);
     if (accepted && FilePending)
         ApplyFile(TrimDataText(FullPath), true, nullptr);
     FilePending = false;
@@ -605,7 +607,7 @@ std::string TCerexDataFile::GetChannelTextDefault(TDataChannel* channel)
 void TCerexDataFile::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
 {
     // Only loggers and multimeters list the file's columns.
-    if (other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter))
+    if (other != nullptr && KindHasTrait(other->Kind, TKindTrait::DataRecorder))
         TFileDataDevice::AddChannelMenuItems(other, owner, includeConnected, tag);
 }
 
@@ -626,12 +628,14 @@ bool TCerexDataFile::CerexFilesActive()
 
 const QImage& TCerexDataFile::Symbol() const
 {
-    return DeviceSymbol("CEREXFILE");
+    static const QImage symbol = DrawDataPage(28, 32, true, QColor(0, 0, 160));
+    return symbol;
 }
 
 const QImage& TCerexDataFile::ListIcon() const
 {
-    return DeviceSymbol("CEREXICON");
+    static const QImage icon = DrawDataPage(16, 16, true, QColor(0, 0, 160));
+    return icon;
 }
 
 std::string TCerexDataFile::GetListName() const

@@ -1,6 +1,7 @@
 #include "devices/TCerexSensorFileData.h"
 
 #include "devices/TCerexDataFile.h"
+#include "devices/TCerexState.h"
 #include "devices/TDataLineReader.h"
 #include "devices/TDataLogger.h"
 #include "mapobjects/TDataBus.h"
@@ -17,6 +18,11 @@
 
 #include <algorithm>
 #include <charconv>
+
+TCerexState& SessionCerexState()
+{
+    return Session().Project.KindStates.Of<TCerexState>();
+}
 
 namespace {
 

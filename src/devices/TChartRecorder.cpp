@@ -7,7 +7,6 @@
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
-#include "platform/DialogService.h"
 #include "platform/ResultWindowService.h"
 #include "platforms/GridPlotParts.h"
 #include "platform/ShellView.h"
@@ -648,12 +647,14 @@ void TChartRecorder::FinishOutput()
 
 const QImage& TChartRecorder::Symbol() const
 {
-    return DeviceSymbol("CHARTRECORD");
+    static const QImage symbol = DrawTraceBox(36, 32, false, QColor(255, 0, 0));
+    return symbol;
 }
 
 const QImage& TChartRecorder::ListIcon() const
 {
-    return DeviceSymbol("CHARTICON");
+    static const QImage icon = DrawTraceBox(16, 20, false, QColor(255, 0, 0));
+    return icon;
 }
 
 void TChartRecorder::ShowResultsWindow()
@@ -664,12 +665,6 @@ void TChartRecorder::ShowResultsWindow()
         ResultsWindow->UpdateSensorList();
         ResultsWindow->Show();
     }
-}
-
-void TChartRecorder::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TChartRecorderForm", *this, flag);
 }
 
 void TChartRecorder::BuildPopupMenu()

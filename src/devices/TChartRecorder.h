@@ -35,7 +35,6 @@ public:
     // ---- Overrides ----
     void BuildPopupMenu() override;
     void OnPopupCommand(const TPopupMenuItem& item) override;
-    void ShowPropertiesDialog(bool flag) override;
     void DefineChannels() override;
     void OnClockEvent(float time, uint8_t pass) override;
     void Write(TProjectStream& stream) const override;

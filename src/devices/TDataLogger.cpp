@@ -8,7 +8,6 @@
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
-#include "platform/DialogService.h"
 #include "platform/FileViewer.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
@@ -583,18 +582,14 @@ void TDataLogger::OnDataSourceEvent(TDataDevice* sender, uint8_t code, int32_t d
 
 const QImage& TDataLogger::Symbol() const
 {
-    return DeviceSymbol("DATALOGGER");
+    static const QImage symbol = DrawDataPage(28, 32, false, QColor(160, 0, 0));
+    return symbol;
 }
 
 const QImage& TDataLogger::ListIcon() const
 {
-    return DeviceSymbol("LOGGERICON");
-}
-
-void TDataLogger::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TDataLoggerForm", *this, flag);
+    static const QImage icon = DrawDataPage(16, 16, false, QColor(160, 0, 0));
+    return icon;
 }
 
 std::string TDataLogger::GetListName() const

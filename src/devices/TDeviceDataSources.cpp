@@ -1,23 +1,13 @@
 #include "devices/TDeviceDataSources.h"
 
-#include "devices/TCerexDataFile.h"
 #include "devices/TFileDataDevice.h"
 #include "devices/TInputDataFile.h"
 #include "devices/TSignalGenerator.h"
+#include "mapobjects/TKindRegistry.h"
 
 bool TDeviceDataSources::AnyFileOpen() const
 {
     return TInputDataFile::AnyFileOpen();
-}
-
-bool TDeviceDataSources::AnyCerexFileOpen() const
-{
-    return TCerexDataFile::AnyFileOpen();
-}
-
-bool TDeviceDataSources::CerexFilesActive() const
-{
-    return TCerexDataFile::CerexFilesActive();
 }
 
 bool TDeviceDataSources::InputFilesActive() const
@@ -38,4 +28,20 @@ bool TDeviceDataSources::AnyGeneratorRunning() const
 bool TDeviceDataSources::SignalGeneratorPresent() const
 {
     return TSignalGenerator::SignalGeneratorPresent();
+}
+
+bool TDeviceDataSources::HasMoreSteps() const
+{
+    for (const TKindRecord* record : TKindRegistry::Instance().Records())
+        if (record->DrivesSteps() && record->Steps.Delivers())
+            return true;
+    return false;
+}
+
+bool TDeviceDataSources::AnySourceUsable() const
+{
+    for (const TKindRecord* record : TKindRegistry::Instance().Records())
+        if (record->DrivesSteps() && record->Steps.Usable && record->Steps.Usable())
+            return true;
+    return false;
 }

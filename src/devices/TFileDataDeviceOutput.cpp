@@ -5,6 +5,7 @@
 
 #include "devices/OutputDataFormat.h"
 #include "devices/TInputDataFile.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"
@@ -217,8 +218,7 @@ void TFileDataDevice::WriteDataSourceMessage(const TDataDevice* sender, uint8_t 
 {
     if (!IsFileOpen() || sender == nullptr)
         return;
-    if (sender->Kind != TKind::InputDataFile && sender->Kind != TKind::CerexDataFile &&
-        sender->Kind != TKind::RealTimeAutomationServer)
+    if (!KindHasTrait(sender->Kind, TKindTrait::DataFeeder))
         return;
     switch (code) {
     case DataSourceEvent::BadLine: WriteOutputLine("Bad data encountered in input file; skipped line."); break;

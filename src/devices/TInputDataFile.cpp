@@ -7,7 +7,6 @@
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
-#include "platform/DialogService.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "project/ProjectPaths.h"
@@ -567,18 +566,14 @@ int TInputDataFile::PreviewFile(const std::string& fileName, const TDelimiterSlo
 
 const QImage& TInputDataFile::Symbol() const
 {
-    return DeviceSymbol("INPUTFILE");
+    static const QImage symbol = DrawDataPage(28, 32, true, QColor(0, 128, 0));
+    return symbol;
 }
 
 const QImage& TInputDataFile::ListIcon() const
 {
-    return DeviceSymbol("FILEICON");
-}
-
-void TInputDataFile::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TInputDataFileForm", *this, flag);
+    static const QImage icon = DrawDataPage(16, 16, true, QColor(0, 128, 0));
+    return icon;
 }
 
 std::string TInputDataFile::GetListName() const

@@ -28,6 +28,13 @@ constexpr std::array<char, 5> ChartDelimiters{' ', ',', ':', ';', '\t'};
 constexpr double NotANumberItem = -9999.9;
 constexpr uint8_t SelectionChange = 5;
 
+// The list icon: a box with a zig-zag trace.
+const QImage& MultiMeterIcon()
+{
+    static const QImage icon = DrawTraceBox(16, 16, false, QColor(0, 0, 128));
+    return icon;
+}
+
 const QColor MeterNavy(0, 0, 128);
 const QColor Grey(128, 128, 128);
 const QColor TooltipBackground(255, 255, 225);
@@ -615,7 +622,7 @@ void TMultiMeter::ShowPropertiesDialog(bool flag)
     if (!flag && !PointerToolOn())
         return;
     Editing = false;
-    CurrentDialogService().Execute("TMultimeterForm", *this, flag);
+    CurrentDialogService().Execute(KindFormName(Kind), *this, flag);
 }
 
 void TMultiMeter::EditProperties(void*, bool flag)
@@ -796,5 +803,5 @@ void TMultiMeter::DrawChart(TCanvas& canvas)
 void TMultiMeter::DrawIcon(QPainter* painter, const TRect& rect)
 {
     DrawDeviceIcon(painter, rect, Project != nullptr ? Project->MapColor : QColor(255, 255, 208),
-                   DeviceSymbol("MULTIICON"), TPoint{0, 0});
+                   MultiMeterIcon(), TPoint{0, 0});
 }

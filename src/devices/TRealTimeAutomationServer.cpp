@@ -7,7 +7,6 @@
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
-#include "platform/DialogService.h"
 #include "platform/ShellView.h"
 #include "platform/TMessageQueue.h"
 #include "project/TClock.h"
@@ -29,14 +28,15 @@ const std::string ChannelIndent = "     ";
 
 const QImage& Icon()
 {
-    return DeviceSymbol("RTASICON");
+    static const QImage icon = DrawServerIcon();
+    return icon;
 }
 
 // The input data file's page with the server's icon in its lower right corner.
 const QImage& ServerSymbol()
 {
     static const QImage symbol = [] {
-        QImage image = DeviceSymbol("INPUTFILE").copy();
+        QImage image = DrawDataPage(28, 32, true, QColor(0, 128, 0));
         const QImage& icon = Icon();
         QPainter painter(&image);
         painter.drawImage(image.width() - icon.width() - 3, image.height() - icon.height() - 3, icon);
@@ -203,12 +203,6 @@ void TRealTimeAutomationServer::SetEnabled(bool enabled)
     TDataDevice::SetEnabled(enabled);
     if (Project != nullptr)
         Project->RealTimeServer = Enabled ? this : nullptr;
-}
-
-void TRealTimeAutomationServer::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TRealTimeAutoServerForm", *this, flag);
 }
 
 void TRealTimeAutomationServer::DefineChannels()

@@ -34,7 +34,6 @@ public:
 
     // ---- Overrides ----
     void SetEnabled(bool enabled) override;
-    void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
     void DefineChannels() override;
     void UpdateScreenPosition() override;

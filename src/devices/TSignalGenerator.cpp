@@ -10,7 +10,6 @@
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
-#include "platform/DialogService.h"
 #include "platform/ShellView.h"
 #include "platform/TMessageQueue.h"
 #include "platform/TPopupMenu.h"
@@ -29,6 +28,19 @@ const std::string GeneratorTypeName = "Signal Generator";
 constexpr double PiValue = 3.141592653589793;
 constexpr double EValue = 2.718281828459045;
 
+// The map symbol and the list icon: a box with a sine trace.
+const QImage& GeneratorSymbol()
+{
+    static const QImage symbol = DrawTraceBox(40, 32, true, QColor(0, 0, 255));
+    return symbol;
+}
+
+const QImage& GeneratorIcon()
+{
+    static const QImage icon = DrawTraceBox(16, 16, true, QColor(0, 0, 255));
+    return icon;
+}
+
 void JoinList(std::vector<TSignalGenerator*>& list, TSignalGenerator* generator)
 {
     if (std::find(list.begin(), list.end(), generator) == list.end())
@@ -46,7 +58,7 @@ void TSignalGenerator::SetIdentity()
     InputDevice = 1;
     BaseName = GeneratorTypeName;
     Layer = LayerCode;
-    const QImage& symbol = DeviceSymbol("SIGNALGENERATOR");
+    const QImage& symbol = GeneratorSymbol();
     Width = symbol.width();
     Height = symbol.height();
     HotSpot = TPoint{Width / 2, Height / 2};
@@ -513,19 +525,13 @@ void TSignalGenerator::UpdateScreenPosition()
 
 void TSignalGenerator::Draw(QPainter* painter)
 {
-    DrawDeviceSymbol(painter, GetRect(), DeviceSymbol("SIGNALGENERATOR"), !Enabled);
+    DrawDeviceSymbol(painter, GetRect(), GeneratorSymbol(), !Enabled);
 }
 
 void TSignalGenerator::DrawIcon(QPainter* painter, const TRect& rect)
 {
     DrawDeviceIcon(painter, rect, Project != nullptr ? Project->MapColor : QColor(255, 255, 208),
-                   DeviceSymbol("GENERATORICON"), TPoint{0, 3});
-}
-
-void TSignalGenerator::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TEquationForm", *this, flag);
+                   GeneratorIcon(), TPoint{0, 3});
 }
 
 void TSignalGenerator::EditProperties(void*, bool flag)

@@ -39,7 +39,6 @@ public:
     void SetEnabled(bool enabled) override;
     void BuildPopupMenu() override;
     void OnPopupCommand(const TPopupMenuItem& item) override;
-    void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
     void DefineChannels() override;
     void UpdateScreenPosition() override;

@@ -1,6 +1,7 @@
 #include "dispersion/TBackwardLSModel.h"
 
 #include "dispersion/ModelIcons.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TCanvas.h"
 #include "atmosphere/StabilityClasses.h"
 #include "atmosphere/TAtmosphere.h"
@@ -496,13 +497,11 @@ void TBackwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
         if (code == NewDataSource)
             SetRunState(FullRecalculation);
         break;
-    case TKind::InputDataFile:
-    case TKind::DataLogger:
-    case TKind::CerexDataFile:
-        if (code == NewDataSource)
+    default:
+        // A data file of the project that changes its file is a new data source.
+        if (code == NewDataSource && KindHasTrait(sender->Kind, TKindTrait::ProjectDataFile))
             SetRunState(FullRecalculation);
         break;
-    default: break;
     }
 }
 

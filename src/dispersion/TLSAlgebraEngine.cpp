@@ -183,7 +183,7 @@ int TLSAlgebraEngine::TracerOfChannel(const TDataChannel* channel) const
 
 bool TLSAlgebraEngine::HasChannels(TMapObject* other) const
 {
-    return other == nullptr || (other->Kind != TKind::InputDataFile && other->Kind != TKind::CerexDataFile);
+    return other == nullptr || !KindHasTrait(other->Kind, TKindTrait::ReadsDataFile);
 }
 
 bool TLSAlgebraEngine::IsValidChannel(TDataChannel* channel) const

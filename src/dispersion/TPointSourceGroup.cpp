@@ -910,7 +910,7 @@ TPointSourceGroup::TStatistics TPointSourceGroup::GetStatistics(int tracer) cons
 
 bool TPointSourceGroup::HasChannels(TMapObject* other) const
 {
-    if (other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter))
+    if (other != nullptr && KindHasTrait(other->Kind, TKindTrait::DataRecorder))
         return true;
     return (TracerCountEmitted > 0 && GivenMode == 0) || JetRelease;
 }

@@ -4,7 +4,6 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TProjectStream.h"
-#include "platform/DialogService.h"
 #include "project/TProject.h"
 
 #include <QPainter>
@@ -109,12 +108,6 @@ void TCompass::CanvasResized(int, int)
     const int x = std::min(RoundHalfAway(ExactPosition.x), Project->MapWidth - Width - 1);
     const int y = std::min(RoundHalfAway(ExactPosition.y), Project->MapHeight - Height - 1);
     SetPosition(x, y);
-}
-
-void TCompass::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TCompassDataForm", *this, flag);
 }
 
 void TCompass::Draw(QPainter* painter)

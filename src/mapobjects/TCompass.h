@@ -26,7 +26,6 @@ public:
     static const QImage& Icon();
 
     void CanvasResized(int width, int height) override;
-    void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
     bool HitTest(int x, int y) const override;
     void DrawIcon(QPainter* canvas, const TRect& rect) override;

@@ -126,6 +126,18 @@ void TKindRegistry::RemoveTestPlacer(uint8_t tool)
     TestPlacers.erase(tool);
 }
 
+bool KindHasTrait(uint8_t kind, TKindTrait trait)
+{
+    const TKindRecord* record = TKindRegistry::Instance().Find(kind);
+    return record != nullptr && record->Has(trait);
+}
+
+const char* KindFormName(uint8_t kind)
+{
+    const TKindRecord* record = TKindRegistry::Instance().Find(kind);
+    return record != nullptr ? record->FormName : "";
+}
+
 TMapObject* CreateObjectOfKind(TProject* project, TProjectStream& stream, uint8_t kind)
 {
     TMapObject* object = TKindRegistry::Instance().CreateTagged(kind, project, stream);

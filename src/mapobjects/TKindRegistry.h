@@ -11,13 +11,19 @@
 //                    .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>));
 // A kind without a record, like every code outside TKind, is refused without a crash.
 //
+// What varies by kind beyond making the object sits on the record too, so that the code that asks
+// names no kind: its traits (TKindTrait), the form of its property dialog, and, for a data device that
+// drives the steps, the two questions the clock asks of it (TStepSource).
+//
 // Tests may register their own records, creators and placers (RegisterTest...); they take precedence
 // over the production records until removed, and the production records themselves never change.
 #include "mapobjects/TKind.h"
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <typeinfo>
 #include <vector>
 
 // The map tools (mapobjects/TMapTool.h), declared here so that a new tool code rebuilds only the
@@ -28,6 +34,32 @@ class TProject;
 class TProjectStream;
 class TLegacyStream;
 struct TPlacement;
+
+// What the code outside a kind's class asks of the kind.
+enum class TKindTrait : uint8_t
+{
+    // A data device that brings data in from outside the project (a file it reads, a client program):
+    // its channels carry measured values, and the output files log its data-source events.
+    DataFeeder,
+    // A data device that reads a data file the user chooses.
+    ReadsDataFile,
+    // A file data device of the project's data files (the "Use files" switch, the data-file views); a
+    // change of its file is a new data source for the backward models.
+    ProjectDataFile,
+    // A data device that the plots' output does not serve (it feeds or draws data of its own).
+    NotServedByPlots,
+    // A data device that records or shows any output it is given (its connection menus offer every
+    // output channel, calculated ones included).
+    DataRecorder,
+};
+
+// A data device that drives the simulation's steps: whether it still delivers (another step is due) and
+// whether it could drive a step (the run controls are usable). Both are empty for every other kind.
+struct TStepSource
+{
+    std::function<bool()> Delivers;
+    std::function<bool()> Usable;
+};
 
 struct TKindRecord
 {
@@ -42,11 +74,17 @@ struct TKindRecord
 
     TKind Kind{};
     const char* ClassName = "";
+    const std::type_info* Type = nullptr; // the class the creators make (null for a test's stand-in)
     int16_t ClassId = 0;
     uint8_t Family = 0;
     TaggedCreator Tagged; // empty: never read from a current file
     LegacyCreator Legacy; // empty: never read from a legacy file
     std::vector<TToolPlacer> Tools;
+    // The form of the property dialog that the kind's ShowPropertiesDialog opens ("": none). The UI
+    // record of the kind registers the dialog under the same name.
+    const char* FormName = "";
+    uint32_t Traits = 0;
+    TStepSource Steps;
 
     // Adds a tool that places an object of this kind.
     TKindRecord& PlacedBy(TMapTool tool, Placer place)
@@ -54,6 +92,26 @@ struct TKindRecord
         Tools.push_back(TToolPlacer{tool, std::move(place)});
         return *this;
     }
+    // Names the form that the object's ShowPropertiesDialog opens.
+    TKindRecord& OpensForm(const char* formName)
+    {
+        FormName = formName;
+        return *this;
+    }
+    TKindRecord& With(std::initializer_list<TKindTrait> traits)
+    {
+        for (TKindTrait trait : traits)
+            Traits |= 1u << static_cast<unsigned>(trait);
+        return *this;
+    }
+    // Makes the kind a data device that drives the steps.
+    TKindRecord& DrivesSteps(std::function<bool()> delivers, std::function<bool()> usable)
+    {
+        Steps = TStepSource{std::move(delivers), std::move(usable)};
+        return *this;
+    }
+    bool Has(TKindTrait trait) const { return (Traits >> static_cast<unsigned>(trait) & 1u) != 0; }
+    bool DrivesSteps() const { return static_cast<bool>(Steps.Delivers); }
 };
 
 class TKindRegistry
@@ -113,6 +171,11 @@ private:
 // Registers the records of every kind the program builds: defined at the top of the core
 // (core/CoreKinds.cpp), called once when the registry is first used.
 void RegisterCoreKinds(TKindRegistry& registry);
+
+// Whether the kind's record has the trait (false for a kind without a record).
+bool KindHasTrait(uint8_t kind, TKindTrait trait);
+// The form of the kind's property dialog; "" for none.
+const char* KindFormName(uint8_t kind);
 
 // The tagged factory, called by the stream's reader for each record: the object, or null with the
 // project's LoadOK flag cleared.

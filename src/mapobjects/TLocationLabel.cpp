@@ -4,7 +4,6 @@
 
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TextLines.h"
-#include "platform/DialogService.h"
 #include "platform/TMessageQueue.h"
 #include "platform/ShellView.h"
 #include "project/TProject.h"
@@ -250,12 +249,6 @@ void TLocationLabel::SetFont(const TFont& font)
 }
 
 // ---- Overrides --------------------------------------------------------------------------------------
-
-void TLocationLabel::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TLocationLabelDataForm", *this, flag);
-}
 
 void TLocationLabel::Draw(QPainter* painter)
 {

@@ -32,7 +32,6 @@ public:
     TRect GetTextRect() const { return TRect{TextLeft, TextTop, TextLeft + TextWidth, TextTop + TextHeight}; }
 
     // ---- Overrides ----
-    void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
     void DrawOutline(bool& alsoWindow) override;
     void SetName(const std::string& name) override;

@@ -4,9 +4,11 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
+#include "platform/DialogService.h"
 #include "platform/TMessageQueue.h"
 #include "platform/TPopupMenu.h"
 #include "platform/Prompter.h"
@@ -530,8 +532,14 @@ void TMapObject::OnPopupCommand(const TPopupMenuItem& item)
 
 void TMapObject::CanvasMouseUp(TMessage&)
 {}
-void TMapObject::ShowPropertiesDialog(bool)
-{}
+// Opens the form its kind's record names, when `flag` forces it or the pointer tool is on; a kind without
+// a form opens nothing. Classes whose dialog needs more around it override this.
+void TMapObject::ShowPropertiesDialog(bool flag)
+{
+    const char* form = KindFormName(Kind);
+    if (*form != '\0' && (flag || PointerToolOn()))
+        CurrentDialogService().Execute(form, *this, flag);
+}
 void TMapObject::MapResized(int, int)
 {}
 

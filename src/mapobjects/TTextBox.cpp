@@ -7,7 +7,6 @@
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
-#include "platform/DialogService.h"
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 
@@ -220,12 +219,6 @@ void TTextBox::SetBorderColor(const QColor& color)
 }
 
 // ---- Overrides --------------------------------------------------------------------------------------
-
-void TTextBox::ShowPropertiesDialog(bool flag)
-{
-    if (flag || PointerToolOn())
-        CurrentDialogService().Execute("TTextBoxDataForm", *this, flag);
-}
 
 void TTextBox::Draw(QPainter* painter)
 {

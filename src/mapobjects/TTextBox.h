@@ -41,7 +41,6 @@ public:
     int LineHeight() const;
 
     // ---- Overrides ----
-    void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
     void DrawOutline(bool& alsoWindow) override;
     void DefineChannels() override;

@@ -1,5 +1,6 @@
 #include "platforms/PlotParts.h"
 
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TDelimitedOutput.h"
@@ -138,14 +139,7 @@ bool PlotServesDevice(const TMapObject* device)
 {
     if (device == nullptr || device->Family != FamilyCode::DataDevice)
         return false;
-    switch (static_cast<TKind>(device->Kind)) {
-    case TKind::InputDataFile:
-    case TKind::SignalGenerator:
-    case TKind::RealTimeAutomationServer:
-    case TKind::CerexDataFile:
-    case TKind::ChartRecorder: return false;
-    default: return true;
-    }
+    return !KindHasTrait(device->Kind, TKindTrait::NotServedByPlots);
 }
 
 char PlotDelimiter(const TMapObject* requester)

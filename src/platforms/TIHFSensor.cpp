@@ -6,6 +6,7 @@
 #include "atmosphere/TWindField.h"
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TLSModel.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -283,7 +284,7 @@ std::string TIHFSensor::GetChannelTextDefault(TDataChannel* channel)
 
 void TIHFSensor::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
 {
-    if (other == nullptr || (other->Kind != TKind::DataLogger && other->Kind != TKind::MultiMeter))
+    if (other == nullptr || !KindHasTrait(other->Kind, TKindTrait::DataRecorder))
         return;
     for (int i = 0; i < Species; ++i) {
         TDataChannel* channel = DataBus->GetChannel(i);

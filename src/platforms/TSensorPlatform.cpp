@@ -1,5 +1,6 @@
 #include "platforms/TSensorPlatform.h"
 
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMoveableMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -556,7 +557,7 @@ void TSensorPlatform::WriteSummary(TStringList& list) const
 
 void TSensorPlatform::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
 {
-    const bool recorder = other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter);
+    const bool recorder = other != nullptr && KindHasTrait(other->Kind, TKindTrait::DataRecorder);
     for (TDataChannel* channel : DataBus->GetChannels()) {
         if (!includeConnected && channel->IsConnectedToObject(other))
             continue;

@@ -1,5 +1,6 @@
 #include "project/TProject.h"
 
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
@@ -617,16 +618,6 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
         show("VTMI");
         view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
         break;
-    case TKind::InputDataFile:
-    case TKind::DataLogger:
-    case TKind::CerexDataFile: {
-        // The items stay while another file data device remains.
-        const bool files = present || CurrentDataSources().AnyFileDataDevice();
-        view.SetMenuItemEnabled("SUFMI", files);
-        view.SetMenuItemVisible("VDFMI", files);
-        view.SetMenuItemVisible("SDFMI", files);
-        break;
-    }
     case TKind::MultiMeter:
     case TKind::ChartRecorder:
         show("SDDMI");
@@ -647,7 +638,15 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
         show("SLLMI");
         show("VLLMI");
         break;
-    default: break;
+    default:
+        if (KindHasTrait(object->Kind, TKindTrait::ProjectDataFile)) {
+            // The items stay while another file data device remains.
+            const bool files = present || CurrentDataSources().AnyFileDataDevice();
+            view.SetMenuItemEnabled("SUFMI", files);
+            view.SetMenuItemVisible("VDFMI", files);
+            view.SetMenuItemVisible("SDFMI", files);
+        }
+        break;
     }
     view.SetMenuItemVisible("PSDMI",
                             view.IsMenuItemVisible("PWMMI") || view.IsMenuItemVisible("PBGCSMI") ||

@@ -46,11 +46,6 @@ TSession& Session()
     return session;
 }
 
-TCerexState& SessionCerexState()
-{
-    return Session().Project.Cerex;
-}
-
 TDeviceLists& SessionDeviceLists()
 {
     return Session().Project.Devices;

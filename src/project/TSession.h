@@ -5,8 +5,8 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
-#include "project/TCerexState.h"
 #include "project/TDeviceLists.h"
+#include "project/TKindStates.h"
 #include "project/TTracerSpecies.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectSizeLimits.h"
@@ -186,8 +186,8 @@ struct TProjectState
     double LegacyMolecularWeight = 28.964;
     // The data devices' lists and switches (kept by the devices).
     TDeviceLists Devices;
-    // The instrument-file device's shared state and its file sensors.
-    TCerexState Cerex;
+    // What the kinds keep for the project (each kind's own state type).
+    TKindStates KindStates;
     // The overwrite question of the sensor platforms' data files (one for all platforms of a run start,
     // apart from the data devices' question): asked yet, and the answer (6 Yes, 7 No).
     bool PlatformOverwriteAsked = false;

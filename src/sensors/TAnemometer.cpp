@@ -8,7 +8,6 @@
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
-#include "platform/DialogService.h"
 #include "project/TProject.h"
 #include "sensors/SensorKinds.h"
 
@@ -211,21 +210,6 @@ void TAnemometer::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender != nullptr && sender->Kind == TKind::WindField && code == ChangeCode::ValidSwitched && GivenMode == 1 &&
         !sender->IsValid())
         SetValid(false);
-}
-
-void TAnemometer::ShowPropertiesDialog(bool flag)
-{
-    if (!flag && !PointerToolOn())
-        return;
-    if (PlatformKind != PlatformLayout::Point) {
-        if (TMapObject* carrier = GetCarrier())
-            carrier->EditProperties(this, flag);
-        return;
-    }
-    TBusy busy(*this);
-    DialogOpen = true;
-    CurrentDialogService().Execute(FormName(), *this, flag);
-    DialogOpen = false;
 }
 
 bool TAnemometer::IsValidChannel(TDataChannel* channel) const

@@ -39,7 +39,6 @@ public:
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     // What ObjectChanged reacts to.
     friend TChangeInterest HeardChangesOf<TAnemometer>();
-    void ShowPropertiesDialog(bool flag) override;
     bool IsValidChannel(TDataChannel* channel) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
@@ -66,8 +65,6 @@ protected:
     void CheckSpeed(double speed);
     std::string DirectionLabel() const override;
     std::string ChannelText(TDataChannel* channel, bool display);
-    // The name of the property dialog of the kind.
-    virtual std::string FormName() const = 0;
 
     TDataChannel* SpeedChannel = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "sensors/TBGConcentrationSensor.h"
 
 #include "atmosphere/TAtmosphere.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -140,9 +141,7 @@ bool TBGConcentrationSensor::HasChannels(TMapObject* other) const
 {
     if (!TSensor::HasChannels(other))
         return false;
-    const bool feeder = other != nullptr &&
-        (other->Kind == TKind::InputDataFile || other->Kind == TKind::CerexDataFile ||
-         other->Kind == TKind::RealTimeAutomationServer);
+    const bool feeder = other != nullptr && KindHasTrait(other->Kind, TKindTrait::DataFeeder);
     if (!feeder)
         return true;
     for (int species = 0; species < TracerCount; ++species)

@@ -4,6 +4,7 @@
 #include "atmosphere/TConcentrationField.h"
 #include "atmosphere/TPressureField.h"
 #include "atmosphere/TTemperatureField.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -860,7 +861,7 @@ void TConcentrationSensor::AddChannelMenuItems(TMapObject* other, TChannelMenu& 
     const auto skip = [&](TDataChannel* channel) { return !includeConnected && channel->IsConnectedToObject(other); };
     if (HeightChannel != nullptr && PlatformKind == PlatformLayout::Point && !skip(HeightChannel))
         owner.Add(HeightChannel->Label, HeightChannel, tag);
-    const bool recorder = other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter);
+    const bool recorder = other != nullptr && KindHasTrait(other->Kind, TKindTrait::DataRecorder);
     for (int i = 0; i < DataBus->Count(); ++i) {
         int species = 0;
         int position = 0;

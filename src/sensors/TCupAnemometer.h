@@ -14,9 +14,6 @@ public:
     // Stored and kept; nothing reads it.
     double CupParameter = 0.25;
 
-protected:
-    std::string FormName() const override { return "TCupAnemometerDataForm"; }
-
 private:
     void SetIdentity();
 };

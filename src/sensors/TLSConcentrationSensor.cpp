@@ -3,7 +3,6 @@
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
-#include "platform/DialogService.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
@@ -149,21 +148,6 @@ void TLSConcentrationSensor::SetGivenMode(uint8_t mode)
         Join(mode == 1 ? UnknownSensors() : MeasuredSensors(), this);
     }
     TConcentrationSensor::SetGivenMode(mode);
-}
-
-void TLSConcentrationSensor::ShowPropertiesDialog(bool flag)
-{
-    if (!flag && !PointerToolOn())
-        return;
-    if (PlatformKind != PlatformLayout::Point) {
-        if (TMapObject* carrier = GetCarrier())
-            carrier->EditProperties(this, flag);
-        return;
-    }
-    TBusy busy(*this);
-    DialogOpen = true;
-    CurrentDialogService().Execute("TConcentrationSensorDataForm", *this, flag);
-    DialogOpen = false;
 }
 
 void TLSConcentrationSensor::OnResetRequest()

@@ -20,7 +20,6 @@ public:
 
     void SetEnabled(bool enabled) override;
     void SetGivenMode(uint8_t mode) override;
-    void ShowPropertiesDialog(bool flag) override;
     void OnResetRequest() override;
     void Write(TProjectStream& stream) const override;
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;

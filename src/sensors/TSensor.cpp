@@ -1,5 +1,6 @@
 #include "sensors/TSensor.h"
 
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMoveableMapObject.h"
 #include "mapobjects/TObjectList.h"
@@ -285,7 +286,7 @@ void TSensor::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool i
         TMapObject::AddChannelMenuItems(other, owner, includeConnected, tag);
         return;
     }
-    const bool recorder = other != nullptr && (other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter);
+    const bool recorder = other != nullptr && KindHasTrait(other->Kind, TKindTrait::DataRecorder);
     for (int i = 1; i < DataBus->Count(); ++i) {
         TDataChannel* channel = DataBus->GetChannel(i);
         if (!includeConnected && channel->IsConnectedToObject(other))
@@ -457,7 +458,8 @@ void TSensor::ShowPropertiesDialog(bool flag)
     }
     TBusy busy(*this);
     DialogOpen = true;
-    CurrentDialogService().Execute("TSensorDataForm", *this, flag);
+    // The form of the sensor's kind: every point sensor opens its own from the same frame.
+    CurrentDialogService().Execute(KindFormName(Kind), *this, flag);
     DialogOpen = false;
 }
 

@@ -10,7 +10,6 @@
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
-#include "platform/DialogService.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
@@ -393,21 +392,6 @@ void TSonicAnemometer::SetGivenMode(uint8_t mode)
     }
     TSensor::SetGivenMode(mode);
     SonicChannelName();
-}
-
-void TSonicAnemometer::ShowPropertiesDialog(bool flag)
-{
-    if (!flag && !PointerToolOn())
-        return;
-    if (PlatformKind != PlatformLayout::Point) {
-        if (TMapObject* carrier = GetCarrier())
-            carrier->EditProperties(this, flag);
-        return;
-    }
-    TBusy busy(*this);
-    DialogOpen = true;
-    CurrentDialogService().Execute("TSonicAnemometerDataForm", *this, flag);
-    DialogOpen = false;
 }
 
 // ---- Messages -----------------------------------------------------------------------------------------

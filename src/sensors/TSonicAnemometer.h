@@ -65,7 +65,6 @@ public:
     // ---- Overrides ----
     void SetEnabled(bool enabled) override;
     void SetGivenMode(uint8_t mode) override;
-    void ShowPropertiesDialog(bool flag) override;
     void DefineChannels() override;
     void OnResetRequest() override;
     void OnClockEvent(float time, uint8_t pass) override;

@@ -17,9 +17,6 @@ public:
     void WriteSummary(TStringList& list) const override;
     TMapObject* Clone() const override;
 
-protected:
-    std::string FormName() const override { return "TStandardAnemometerDataForm"; }
-
 private:
     void SetIdentity();
 };

@@ -7,7 +7,6 @@
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
-#include "platform/DialogService.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
@@ -198,21 +197,6 @@ void TWindStatisticsSensor::SetGivenMode(uint8_t)
 {
     for (int component = 0; component < 3; ++component)
         SetComponentUnknown(component, !IsComponentUnknown(component));
-}
-
-void TWindStatisticsSensor::ShowPropertiesDialog(bool flag)
-{
-    if (!flag && !PointerToolOn())
-        return;
-    if (PlatformKind != PlatformLayout::Point) {
-        if (TMapObject* carrier = GetCarrier())
-            carrier->EditProperties(this, flag);
-        return;
-    }
-    TBusy busy(*this);
-    DialogOpen = true;
-    CurrentDialogService().Execute("TWindStatisticsSensorForm", *this, flag);
-    DialogOpen = false;
 }
 
 void TWindStatisticsSensor::DefineChannels()

@@ -38,7 +38,6 @@ public:
 
     void SetEnabled(bool enabled) override;
     void SetGivenMode(uint8_t mode) override;
-    void ShowPropertiesDialog(bool flag) override;
     void DefineChannels() override;
     void OnClockEvent(float time, uint8_t pass) override;
     void Write(TProjectStream& stream) const override;

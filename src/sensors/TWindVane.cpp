@@ -8,7 +8,6 @@
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
-#include "platform/DialogService.h"
 #include "project/TProject.h"
 #include "sensors/SensorKinds.h"
 
@@ -85,21 +84,6 @@ void TWindVane::SetGivenMode(uint8_t mode)
 {
     TSensor::SetGivenMode(mode);
     UpdateCalculationCodes();
-}
-
-void TWindVane::ShowPropertiesDialog(bool flag)
-{
-    if (!flag && !PointerToolOn())
-        return;
-    if (PlatformKind != PlatformLayout::Point) {
-        if (TMapObject* carrier = GetCarrier())
-            carrier->EditProperties(this, flag);
-        return;
-    }
-    TBusy busy(*this);
-    DialogOpen = true;
-    CurrentDialogService().Execute("TWindVaneDataForm", *this, flag);
-    DialogOpen = false;
 }
 
 void TWindVane::DefineChannels()

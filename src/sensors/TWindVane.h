@@ -14,7 +14,6 @@ public:
     TWindVane(TProject* project, TProjectStream& stream);
 
     void SetGivenMode(uint8_t mode) override;
-    void ShowPropertiesDialog(bool flag) override;
     void DefineChannels() override;
     void OnClockEvent(float time, uint8_t pass) override;
     void Write(TProjectStream& stream) const override;

@@ -1,3 +1,4 @@
+#include "KindChecklist.h"
 #include "MapObjectFixtures.h"
 
 #include "mapobjects/TKindRegistry.h"
@@ -7,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+using vortisan::test::CoreRecordLacks;
+using vortisan::test::DescribeLacks;
 using vortisan::test::ProjectFixture;
 using vortisan::test::TTestObject;
 
@@ -15,122 +18,52 @@ namespace {
 class TKindRegistryTest : public ProjectFixture
 {};
 
-// The kinds of map objects: code, class, whether current (tagged) files and legacy files may hold it.
-struct TKindRow
+// Every registered kind brings what the checklist asks (KindChecklist.h); a lack is reported by the
+// kind's class name.
+TEST_F(TKindRegistryTest, EveryRegisteredKindHasWhatTheChecklistAsks)
 {
-    int Code;
-    const char* ClassName;
-    bool Tagged;
-    bool Legacy;
-};
-constexpr TKindRow KindTable[] = {
-    {2, "TProjectStatus", true, true},
-    {3, "TClock", true, true},
-    {4, "TSourceColor", true, true},
-    {5, "TSurfaceColor", true, true},
-    {6, "TMapSurface", true, true},
-    {7, "TRotationPoint", true, true},
-    {8, "TMOSurfaceLayerModel", true, true},
-    {9, "TMapGrid", true, true},
-    {10, "TCompass", true, true},
-    {11, "TBackwardLSModel", true, true},
-    {12, "TForwardLSModel", true, true},
-    {13, "TLSAlgebraEngine", true, true},
-    {14, "TInputDataFile", true, true},
-    {15, "TDataLogger", true, true},
-    {16, "TMultiMeter", true, true},
-    {17, "TChartRecorder", true, false},
-    {18, "TConnector", true, true},
-    {19, "TInstrumentTower", true, true},
-    {20, "TInstrumentTruck", true, true},
-    {21, "TInstrumentSonde", true, true},
-    {22, "TStandardAnemometer", true, true},
-    {24, "TLSConcentrationSensor", true, true},
-    {25, "TBGConcentrationSensor", true, true},
-    {26, "TPSFluxSensor", true, true},
-    {27, "TThermometer", true, true},
-    {28, "THeatFluxSensor", true, true},
-    {29, "TStabilitySensor", false, true},
-    {30, "TPressureSensor", true, true},
-    {31, "TLaser", true, true},
-    {33, "TPointPlatform", true, true},
-    {34, "TProfilePlatform", true, true},
-    {35, "TLinePlatform", true, true},
-    {36, "TContourPlatform", true, true},
-    {37, "TSectionPlatform", true, true},
-    {38, "TPointSource", true, true},
-    {39, "TMapShape", true, true},
-    {40, "TImportedImage", true, true},
-    {41, "TMergeShape", true, true},
-    {42, "TProfilePlot", true, true},
-    {43, "TContourPlot", true, true},
-    {44, "TCrossSectionPlot", true, true},
-    {45, "TConditionNumberPlot", true, true},
-    {46, "TConditionNumberTower", true, true},
-    {47, "TLocationLabel", true, true},
-    {48, "TIHFSensor", true, true},
-    {49, "TWindStatisticsSensor", true, true},
-    {50, "TCamera", true, true},
-    {51, "TTextBox", true, true},
-    {52, "TRealTimeAutomationServer", true, true},
-    {54, "TSonicAnemometer", true, false},
-    {55, "TWindVane", true, false},
-    {56, "TCupAnemometer", true, false},
-    {57, "TPointSourceGroup", true, true},
-    {58, "TSignalGenerator", true, false},
-    {59, "TAtmosphere", true, false},
-    {60, "TConcentrationField", true, false},
-    {61, "TMoistureField", true, false},
-    {62, "TPressureField", true, false},
-    {63, "TRadiationField", true, false},
-    {64, "TSoundField", true, false},
-    {65, "TTemperatureField", true, false},
-    {66, "TWindField", true, false},
-    {68, "TProfile", true, false},
-    {69, "TCerexDataFile", true, false},
-    {70, "TTransectPlot", true, false},
-    {71, "TTransectPlatform", true, false},
-    {72, "TMultiPathPlatform", true, false},
-    {73, "TMultiPathSensor", true, false},
-    {74, "TMultiPointPlatform", true, false},
-    {75, "TMultiPointSensor", true, false},
-};
-
-// Codes whose class or stand-in exists in this build: each has a record.
-const std::set<int> Built{ 2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                          20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39,
-                          40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 54, 55, 56, 57, 58, 59,
-                          60, 61, 62, 63, 64, 65, 66, 68, 69, 70, 71, 72, 73, 74, 75};
-
-const TKindRow* FindRow(int code)
-{
-    for (const TKindRow& row : KindTable)
-        if (row.Code == code)
-            return &row;
-    return nullptr;
-}
-
-TEST_F(TKindRegistryTest, EveryRecordIsAKindOfTheTableWithItsClassAndFormats)
-{
-    const TKindRegistry& registry = TKindRegistry::Instance();
-    ASSERT_FALSE(registry.Records().empty());
-    for (const TKindRecord* record : registry.Records()) {
-        const int code = KindCode(record->Kind);
-        const TKindRow* row = FindRow(code);
-        ASSERT_NE(row, nullptr) << code;
-        EXPECT_STREQ(record->ClassName, row->ClassName) << code;
-        // A built class reads every format its kind may come from, and no other.
-        EXPECT_EQ(static_cast<bool>(record->Tagged), row->Tagged) << row->ClassName;
-        EXPECT_EQ(static_cast<bool>(record->Legacy), row->Legacy) << row->ClassName;
+    const std::vector<const TKindRecord*> records = TKindRegistry::Instance().Records();
+    ASSERT_GE(records.size(), 70u);
+    for (const TKindRecord* record : records) {
+        const std::vector<std::string> lacks = CoreRecordLacks(*record, records);
+        EXPECT_TRUE(lacks.empty()) << DescribeLacks(record->ClassName, lacks);
     }
 }
 
-TEST_F(TKindRegistryTest, ExactlyTheBuiltKindsHaveRecords)
+// The checklist itself: a record that lacks things is told what, by name.
+TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteKindLacks)
 {
-    std::set<int> registered;
-    for (const TKindRecord* record : TKindRegistry::Instance().Records())
-        registered.insert(KindCode(record->Kind));
-    EXPECT_EQ(registered, Built);
+    TKindRecord probe;
+    probe.Kind = static_cast<TKind>(TTestObject::TestKind);
+    probe.ClassName = "TProbeDevice";
+    probe.Type = &typeid(TTestObject);
+    probe.ClassId = 300;
+    probe.Family = FamilyCode::Sensor;
+    probe.Legacy = [](TProject*, TLegacyStream&) -> TMapObject* { return nullptr; };
+    probe.With({TKindTrait::DataFeeder});
+    probe.Steps.Delivers = [] { return false; };
+    const std::vector<std::string> lacks = CoreRecordLacks(probe, {&probe});
+    const std::vector<std::string> expected{
+        "the class name of the class it makes (vortisan::test::TTestObject)",
+        "a creator for current files",
+        "no legacy creator: legacy files never hold its kind",
+        "the form name of its property dialog",
+        "the data-device family (it has the traits of a data device)",
+        "an answer whether it could drive a step (its step source's Usable)",
+    };
+    EXPECT_EQ(lacks, expected);
+    EXPECT_EQ(DescribeLacks("TProbeDevice", {"a class name", "a form"}), "TProbeDevice lacks a class name; a form");
+}
+
+TEST_F(TKindRegistryTest, TheRecordsFindTheirOwnKinds)
+{
+    const TKindRegistry& registry = TKindRegistry::Instance();
+    for (const TKindRecord* record : registry.Records())
+        EXPECT_EQ(registry.Find(record->Kind), record) << record->ClassName;
+    // Spot checks of codes that files hold.
+    EXPECT_STREQ(registry.Find(TKind::CerexDataFile)->ClassName, "TCerexDataFile");
+    EXPECT_STREQ(registry.Find(TKind::StabilitySensor)->ClassName, "TStabilitySensor");
+    EXPECT_STREQ(registry.Find(TKind::MultiPointSensor)->ClassName, "TMultiPointSensor");
 }
 
 TEST_F(TKindRegistryTest, OnlyRegisteredKindsAreMadeAndEveryOtherCodeIsRefused)
@@ -139,13 +72,11 @@ TEST_F(TKindRegistryTest, OnlyRegisteredKindsAreMadeAndEveryOtherCodeIsRefused)
     for (int code = 0; code <= 255; ++code) {
         const auto kind = static_cast<uint8_t>(code);
         const TKindRecord* record = registry.Find(kind);
-        EXPECT_EQ(record != nullptr, Built.contains(code)) << code;
         EXPECT_EQ(registry.CanCreateTagged(kind), record != nullptr && record->Tagged) << code;
         EXPECT_EQ(registry.CanCreateLegacy(kind), record != nullptr && record->Legacy) << code;
-        if (FindRow(code) == nullptr) {
-            EXPECT_EQ(record, nullptr) << code;
-        }
     }
+    for (int code : {0, 1, 23, 32, 53, 67, 76, 200, 255})
+        EXPECT_EQ(registry.Find(static_cast<uint8_t>(code)), nullptr) << code;
 }
 
 TEST_F(TKindRegistryTest, TheOwnedObjectsOfANewProjectHaveTheirRecordsFamilyAndClass)

@@ -2,7 +2,7 @@
 // What the instrument-file device and its file sensors share for the life of one project: whether a
 // device exists and has its file open, the dialog's last update mode, and what the last parse of the
 // file's column headers found (the file sensors, the error, the gases used and the names of the five
-// user-defined gases). It lives in the project state of the session, so a new project starts afresh.
+// user-defined gases). The session keeps it among the kinds' project states, so a new project starts afresh.
 #include <array>
 #include <cstdint>
 #include <string>

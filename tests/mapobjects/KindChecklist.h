@@ -1,0 +1,94 @@
+#pragma once
+// The checklist of a kind's core record: what a kind must bring so that the readers, the tools, the clock
+// and the dialogs find it through the registry and no other code names it. Each lack is named in words, so
+// that a failing test says which kind lacks what. The UI half (tests/app/TUiKindChecklistTest.cpp) adds
+// the UI record's items.
+#include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapObject.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vortisan::test {
+
+// The kinds the old (legacy) file format holds. The format is closed: no new kind is ever written in
+// it, so this set never grows.
+inline const std::set<int>& LegacyFormatKinds()
+{
+    static const std::set<int> kinds{2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 18, 19, 20,
+                                     21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40,
+                                     41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 57};
+    return kinds;
+}
+
+// The readable name of a class.
+inline std::string ClassNameOf(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+inline bool IsDataDeviceKind(const TKindRecord& record)
+{
+    return record.DrivesSteps() || record.Has(TKindTrait::DataFeeder) || record.Has(TKindTrait::ReadsDataFile) ||
+        record.Has(TKindTrait::ProjectDataFile) || record.Has(TKindTrait::NotServedByPlots) ||
+        record.Has(TKindTrait::DataRecorder);
+}
+
+// What the core record lacks, each item in words ("" items never appear); empty when complete.
+inline std::vector<std::string> CoreRecordLacks(const TKindRecord& record, const std::vector<const TKindRecord*>& all)
+{
+    std::vector<std::string> lacks;
+    const int code = KindCode(record.Kind);
+    const std::string name = record.ClassName;
+    if (name.empty())
+        lacks.push_back("a class name");
+    if (record.Type != nullptr && ClassNameOf(*record.Type) != name)
+        lacks.push_back("the class name of the class it makes (" + ClassNameOf(*record.Type) + ")");
+    for (const TKindRecord* other : all)
+        if (other != &record && other->ClassName == name)
+            lacks.push_back("a class name of its own (" + name + " is also kind " +
+                            std::to_string(KindCode(other->Kind)) + ")");
+    // Current files: every kind but those the current format replaced (no class ID) reads back.
+    if (record.ClassId != 0 && !record.Tagged)
+        lacks.push_back("a creator for current files");
+    if (record.ClassId == 0 && record.Tagged)
+        lacks.push_back("a class ID for current files");
+    if (LegacyFormatKinds().contains(code) && !record.Legacy)
+        lacks.push_back("a creator for the legacy files that hold its kind");
+    if (!LegacyFormatKinds().contains(code) && record.Legacy)
+        lacks.push_back("no legacy creator: legacy files never hold its kind");
+    if (!record.Tagged && !record.Legacy)
+        lacks.push_back("a creator for any file");
+    for (const TKindRecord::TToolPlacer& placer : record.Tools)
+        if (!placer.Place)
+            lacks.push_back("a placer for its tool " + std::to_string(static_cast<int>(placer.Tool)));
+    // Sensors and data devices open their property dialogs through the form their record names.
+    if ((record.Family == FamilyCode::Sensor || record.Family == FamilyCode::DataDevice) && *record.FormName == '\0')
+        lacks.push_back("the form name of its property dialog");
+    if (IsDataDeviceKind(record) && record.Family != FamilyCode::DataDevice)
+        lacks.push_back("the data-device family (it has the traits of a data device)");
+    if (record.DrivesSteps() && !record.Steps.Usable)
+        lacks.push_back("an answer whether it could drive a step (its step source's Usable)");
+    if (!record.DrivesSteps() && record.Steps.Usable)
+        lacks.push_back("an answer whether it still delivers (its step source's Delivers)");
+    return lacks;
+}
+
+// "TClass lacks a, b" for every incomplete record; empty when all are complete.
+inline std::string DescribeLacks(const std::string& className, const std::vector<std::string>& lacks)
+{
+    std::string text = className + " lacks ";
+    for (std::size_t i = 0; i < lacks.size(); ++i)
+        text += (i == 0 ? "" : "; ") + lacks[i];
+    return text;
+}
+
+} // namespace vortisan::test
