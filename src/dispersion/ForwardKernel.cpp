@@ -17,43 +17,45 @@ using namespace Forward;
 
 double SurfaceLayerPsi(double z, double moLength)
 {
-    if (moLength > 0.0)
-        return -4.8 * z / moLength;
-    const double x = std::pow(1.0 - 16.0 * z / moLength, 0.25);
-    return 2.0 * std::log((1.0 + x) * 0.5) - 2.0 * std::atan(x) + std::log((x * x + 1.0) * 0.5) + 1.570796;
+    return PsiMomentumForMOLength(z, moLength);
 }
 
-TTrajectoryInputStatus CheckForwardInput(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
-                                         double timeScaleRatio, double secondRatio, double stopDistance)
+TForwardSetup BuildForwardConstants(const TForwardInput& input)
 {
+    TForwardSetup setup;
     // The same conditions as a catalog's: the kernels share the surface layer and the closure.
-    return CheckTrajectoryInput(zs, zo, moLength, timeScaleRatio, stopDistance, sigmaU, sigmaV, a, secondRatio);
-}
-
-TForwardConstants MakeForwardConstants(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
-                                       double timeScaleRatio, double secondRatio, double stopDistance,
-                                       int32_t particleCount, int32_t groupCount)
-{
-    TForwardConstants k;
-    k.Zs = zs;
-    k.Zo = zo;
-    k.MOLength = moLength;
-    k.SigmaU = sigmaU;
-    k.SigmaV = sigmaV;
+    setup.Status = CheckTrajectoryInput(TTrajectoryInput{.Zc = input.Zs,
+                                                         .Zo = input.Zo,
+                                                         .MOLength = input.MOLength,
+                                                         .TimeScaleRatio = input.TimeScaleRatio,
+                                                         .TrackingDistance = input.StopDistance,
+                                                         .SigmaU = input.SigmaU,
+                                                         .SigmaV = input.SigmaV,
+                                                         .SigmaWn = input.SigmaWn,
+                                                         .SecondRatio = input.SecondRatio});
+    if (!setup.IsValid())
+        return setup;
+    const double a = input.SigmaWn, timeScaleRatio = input.TimeScaleRatio;
+    TForwardConstants& k = setup.Constants;
+    k.Zs = input.Zs;
+    k.Zo = input.Zo;
+    k.MOLength = input.MOLength;
+    k.SigmaU = input.SigmaU;
+    k.SigmaV = input.SigmaV;
     k.A = a;
     k.TimeScaleRatio = timeScaleRatio;
-    k.SecondRatio = secondRatio;
-    k.StopDistance = stopDistance;
-    k.ParticleCount = particleCount;
-    k.GroupCount = std::max(1, groupCount);
-    k.Stable = moLength > 0.0;
-    k.InverseL = 1.0 / moLength;
+    k.SecondRatio = input.SecondRatio;
+    k.StopDistance = input.StopDistance;
+    k.ParticleCount = input.ParticleCount;
+    k.GroupCount = std::max(1, input.GroupCount);
+    k.Stable = input.MOLength > 0.0;
+    k.InverseL = 1.0 / input.MOLength;
     k.A2 = a * a;
     k.A4 = k.A2 * k.A2;
-    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (secondRatio * a);
-    k.PsiZo = SurfaceLayerPsi(zo, moLength);
-    k.SigmaU2 = sigmaU * sigmaU;
-    k.InverseSigmaV2 = 1.0 / (sigmaV * sigmaV);
+    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (input.SecondRatio * a);
+    k.PsiZo = SurfaceLayerPsi(input.Zo, input.MOLength);
+    k.SigmaU2 = input.SigmaU * input.SigmaU;
+    k.InverseSigmaV2 = 1.0 / (input.SigmaV * input.SigmaV);
     k.SqrtTwoRatio = std::sqrt(2.0 * timeScaleRatio);
     // Stable air: sigma_w = a everywhere.
     k.StableNoise = a * k.SqrtTwoRatio;
@@ -61,28 +63,29 @@ TForwardConstants MakeForwardConstants(double zs, double zo, double moLength, do
     k.StableInverseD = 1.0 / (k.SigmaU2 * k.A2 - 1.0);
     // dt = mu 2 a^2 k z/(C0 (1 + 5 z/L)) = factor z/(1 + 5 z/L).
     k.StableDtFactor = timeScaleRatio * 2.0 * k.A2 * Kappa / k.C0;
-    return k;
+    return setup;
 }
 
 double ForwardWindSpeed(const TForwardConstants& k, double z)
 {
-    return (std::log(z / k.Zo) - SurfaceLayerPsi(z, k.MOLength) + k.PsiZo) * InverseKappa;
+    return LogProfileWindSpeed(std::log(z / k.Zo), SurfaceLayerPsi(z, k.MOLength), k.PsiZo, InverseKappa);
 }
 
 double ForwardWindShear(const TForwardConstants& k, double z)
 {
-    if (k.Stable)
-        return InverseKappa * (1.0 / z + 4.8 * k.InverseL);
-    return InverseKappa / (z * std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL)));
+    return WindShear(z, k.InverseL);
 }
 
-void FillForwardWindTable(const TForwardConstants& k, std::span<double> table)
+void FillForwardWindTable(double zo, double moLength, std::span<double> table)
 {
     if (table.empty())
         return;
     table[0] = 0.0;
-    for (std::size_t i = 1; i < table.size(); ++i)
-        table[i] = ForwardWindSpeed(k, k.Zo + WindTableStep * static_cast<double>(i));
+    const double psiZo = SurfaceLayerPsi(zo, moLength);
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        const double z = zo + WindTableStep * static_cast<double>(i);
+        table[i] = LogProfileWindSpeed(std::log(z / zo), SurfaceLayerPsi(z, moLength), psiZo, InverseKappa);
+    }
 }
 
 void FillForwardProfileTables(const TForwardConstants& k, std::span<double> wind, std::span<double> shear)
@@ -131,19 +134,19 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z) const
     }
     if (K.Stable) {
         s.SigmaW2 = K.A2;
-        s.Dt = K.StableDtFactor * z / (1.0 + 5.0 * z * K.InverseL);
+        s.Dt = K.StableDtFactor * z / StableDissipationPhi(z, K.InverseL);
         s.Noise = K.StableNoise;
         s.Drift = K.StableDrift;
         s.InverseD = K.StableInverseD;
         s.HalfGradient = 0.0;
         if (!fromProfile)
-            shear = InverseKappa * (1.0 / z + 4.8 * K.InverseL);
+            shear = StableWindShear(z, K.InverseL);
     } else {
-        const double c = std::cbrt(1.0 - 3.0 * z * K.InverseL);
+        const double c = SigmaWFactor(z, K.InverseL);
         const double c2 = c * c;
         s.SigmaW2 = K.A2 * c2;
         const double phi =
-            (1.0 + K.A4 * c2 * c2) / ((1.0 + K.A4) * c * std::sqrt(std::sqrt(1.0 - 6.0 * z * K.InverseL)));
+            UnstableDissipationPhi(c, std::sqrt(std::sqrt(1.0 - DissipationUnstableFactor * z * K.InverseL)), K.A4);
         const double c0Eps = K.C0 * phi * InverseKappa / z;
         s.Dt = K.TimeScaleRatio * 2.0 * s.SigmaW2 / c0Eps;
         s.Noise = K.SqrtTwoRatio * K.A * c;
@@ -152,7 +155,7 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z) const
         // (d sigma_w^2/dz)/2 dt with d sigma_w^2/dz = -2 a^2/(L c).
         s.HalfGradient = -K.A2 * K.InverseL / c * s.Dt;
         if (!fromProfile)
-            shear = InverseKappa / (z * std::sqrt(std::sqrt(1.0 - 16.0 * z * K.InverseL)));
+            shear = UnstableWindShearOfX(z, std::sqrt(std::sqrt(1.0 - UnstableProfileFactor * z * K.InverseL)));
     }
     s.Shear = shear * s.Dt;
     return s;
