@@ -1,5 +1,6 @@
 #include "dispersion/ForwardKernel.h"
 
+#include "dispersion/KernelCubeRoot.h"
 #include "platform/WorkerCount.h"
 
 #include <tbb/global_control.h>
@@ -63,6 +64,12 @@ TForwardSetup BuildForwardConstants(const TForwardInput& input)
     k.StableInverseD = 1.0 / (k.SigmaU2 * k.A2 - 1.0);
     // dt = mu 2 a^2 k z/(C0 (1 + 5 z/L)) = factor z/(1 + 5 z/L).
     k.StableDtFactor = timeScaleRatio * 2.0 * k.A2 * Kappa / k.C0;
+    // Unstable air: dt = mu 2 a^2 F^2 k z/(C0 phi_eps) = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4).
+    k.UnstableDtFactor = timeScaleRatio * 2.0 * k.A2 * Kappa * (1.0 + k.A4) / k.C0;
+    k.UnstableGradientFactor = -k.InverseL * k.A2;
+    k.ThreeInverseL = SigmaWUnstableFactor * k.InverseL;
+    k.SixInverseL = DissipationUnstableFactor * k.InverseL;
+    k.SigmaU2A2 = k.SigmaU2 * k.A2;
     return setup;
 }
 
@@ -122,6 +129,12 @@ TForwardSurfaceLayer::TForwardSurfaceLayer(const TForwardConstants& k, const dou
 
 TForwardLayerSample TForwardSurfaceLayer::At(double z) const
 {
+    double noEstimate = 0.0;
+    return At(z, noEstimate);
+}
+
+TForwardLayerSample TForwardSurfaceLayer::At(double z, double& cubeRootEstimate) const
+{
     TForwardLayerSample s;
     double shear = 0.0;
     const bool fromProfile = ProfileWind != nullptr && z - K.Zo < ProfileTop;
@@ -142,18 +155,22 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z) const
         if (!fromProfile)
             shear = StableWindShear(z, K.InverseL);
     } else {
-        const double c = SigmaWFactor(z, K.InverseL);
+        // Each power of the height once, as in the catalogs' kernel: F = (1 - 3z/L)^(1/3) and F^2,
+        // Q = (1 - 6z/L)^(1/4); with F^3 = 1 - 3z/L and phi_eps = (1 + a^4 F^4)/((1 + a^4) F Q)
+        // dt = mu 2 a^2 F^2 k z/(C0 phi_eps) = factor z (1 - 3z/L) Q/(1 + a^4 F^4) and
+        // (d sigma_w^2/dz)/2 dt = -(a^2/L) dt/F = -(a^2/L) factor z F^2 Q/(1 + a^4 F^4).
+        const double a3 = 1.0 - z * K.ThreeInverseL;
+        const double c = KernelCubeRoot(a3, cubeRootEstimate);
         const double c2 = c * c;
         s.SigmaW2 = K.A2 * c2;
-        const double phi =
-            UnstableDissipationPhi(c, std::sqrt(std::sqrt(1.0 - DissipationUnstableFactor * z * K.InverseL)), K.A4);
-        const double c0Eps = K.C0 * phi * InverseKappa / z;
-        s.Dt = K.TimeScaleRatio * 2.0 * s.SigmaW2 / c0Eps;
-        s.Noise = K.SqrtTwoRatio * K.A * c;
+        const double q = std::sqrt(std::sqrt(1.0 - z * K.SixInverseL));
+        // a^4 F^4 = a^4 (1 - 3z/L) F
+        const double common = K.UnstableDtFactor * z * q / (1.0 + K.A4 * a3 * c);
+        s.Dt = common * a3;
+        s.Noise = K.StableNoise * c; // sqrt(2 mu) sigma_w
         s.Drift = K.TimeScaleRatio * s.SigmaW2;
-        s.InverseD = 1.0 / (K.SigmaU2 * s.SigmaW2 - 1.0);
-        // (d sigma_w^2/dz)/2 dt with d sigma_w^2/dz = -2 a^2/(L c).
-        s.HalfGradient = -K.A2 * K.InverseL / c * s.Dt;
+        s.InverseD = 1.0 / (K.SigmaU2A2 * c2 - 1.0);
+        s.HalfGradient = K.UnstableGradientFactor * common * c2;
         if (!fromProfile)
             shear = UnstableWindShearOfX(z, std::sqrt(std::sqrt(1.0 - UnstableProfileFactor * z * K.InverseL)));
     }

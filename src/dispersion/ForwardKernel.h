@@ -92,6 +92,12 @@ struct TForwardConstants
     double InverseL = 0.0, C0 = 0.0, A2 = 0.0, A4 = 0.0, PsiZo = 0.0;
     double SigmaU2 = 0.0, InverseSigmaV2 = 0.0, SqrtTwoRatio = 0.0;
     double StableNoise = 0.0, StableDrift = 0.0, StableInverseD = 0.0, StableDtFactor = 0.0;
+    // Unstable air: dt = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4), and the products of constants
+    // the step needs.
+    double UnstableDtFactor = 0.0;
+    double UnstableGradientFactor = 0.0; // -a^2/L: (d sigma_w^2/dz)/2 dt = factor dt/F
+    double ThreeInverseL = 0.0, SixInverseL = 0.0; // 3/L, 6/L
+    double SigmaU2A2 = 0.0; // sigma_u^2 a^2: 1/D = 1/(factor F^2 - 1)
 };
 
 // The constants of a forward run, or why there are none.
@@ -145,6 +151,9 @@ public:
     TForwardSurfaceLayer(const TForwardConstants& k, const double* profileWind, const double* profileShear);
 
     TForwardLayerSample At(double z) const;
+    // The same, with the cube root (1 - 3z/L)^(1/3) of unstable air taken from an estimate that a
+    // trajectory carries from step to step (KernelCubeRoot; within a few units in the last place).
+    TForwardLayerSample At(double z, double& cubeRootEstimate) const;
     // U at a height above Zo.
     double Wind(double z) const;
     // Whether the fluctuation of a step is taken at the height where it starts (precalculated) or ends.
@@ -231,6 +240,15 @@ struct TForwardPath
     std::vector<TForwardPathPoint> Points;
 };
 
+// The layer at height z, through the carried cube root when the layer takes one.
+template <class Layer> TForwardLayerSample ForwardLayerAt(const Layer& layer, double z, double& cubeRootEstimate)
+{
+    if constexpr (requires { layer.At(z, cubeRootEstimate); })
+        return layer.At(z, cubeRootEstimate);
+    else
+        return layer.At(z);
+}
+
 // Follows one particle from the source until |x| reaches the stop distance, adding its crossings to
 // `out` under `slotBase`. A trajectory whose state stops being finite ends at once. Returns the steps.
 // The layer may be any class with At, Wind and FluctuationAtStart as TForwardSurfaceLayer has them. With
@@ -251,10 +269,11 @@ int64_t TrackForwardParticle(const TForwardConstants& k, const Layer& layer, con
     const double rho = -1.0 / (k.SigmaU * sigmaW);
     double w = rho * (sigmaW / k.SigmaU) * up + std::sqrt(1.0 - rho * rho) * sigmaW * g3;
     const bool atStart = layer.FluctuationAtStart();
+    double cubeRootEstimate = 0.0; // (1 - 3z/L)^(-1/3) of the last step, none yet
     int64_t steps = 0;
 
     while (std::fabs(x) < k.StopDistance) {
-        const TForwardLayerSample s = layer.At(z);
+        const TForwardLayerSample s = ForwardLayerAt(layer, z, cubeRootEstimate);
         random.Step(g1, g2, g3);
         // Every drift term takes u', v and w as they were at the start of the step.
         const double c = k.SigmaU2 * w + up;

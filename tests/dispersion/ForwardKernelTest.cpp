@@ -125,6 +125,36 @@ TEST(ForwardKernelTest, TheLayerGivesEachStepItsTimeStepDriftAndNoise)
     EXPECT_DOUBLE_EQ(t.SigmaW2, 1.25 * 1.25);
 }
 
+// A trajectory carries its cube root (1 - 3z/L)^(1/3) from step to step; the layer it gives stays that of
+// the cube root worked afresh (std::cbrt) to 4e-15 (a few units in the last place of each factor), as
+// the height climbs slowly and when it jumps.
+TEST(ForwardKernelTest, TheCarriedCubeRootGivesTheLayerOfTheLibrarysCubeRoot)
+{
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
+                                                     .Zo = 0.05,
+                                                     .MOLength = -16.0,
+                                                     .SigmaU = 2.5,
+                                                     .SigmaV = 2.0,
+                                                     .SigmaWn = 1.25,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 100.0,
+                                                     .ParticleCount = 1000,
+                                                     .GroupCount = 10});
+    const TForwardSurfaceLayer layer(k, nullptr);
+    double estimate = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        const double z = i < 300 ? 0.06 + 0.01 * i : 0.06 + 3.0 * (i - 300);
+        const TForwardLayerSample carried = layer.At(z, estimate);
+        const double c = std::cbrt(1.0 - 3.0 * z / -16.0);
+        EXPECT_NEAR(carried.SigmaW2, 1.25 * 1.25 * c * c, 4e-15 * carried.SigmaW2) << z;
+        EXPECT_NEAR(carried.Noise, std::sqrt(2.0 * 0.02) * 1.25 * c, 4e-15 * carried.Noise) << z;
+        const TForwardLayerSample fresh = layer.At(z);
+        EXPECT_NEAR(carried.Dt, fresh.Dt, 4e-15 * fresh.Dt) << z;
+        EXPECT_NEAR(carried.HalfGradient, fresh.HalfGradient, 4e-15 * fresh.HalfGradient) << z;
+    }
+}
+
 TEST(ForwardKernelTest, InputThatWouldTurnTrajectoriesIntoNaNIsRefused)
 {
     using S = TTrajectoryInputStatus;
