@@ -26,10 +26,20 @@ void BM_ForwardSource(benchmark::State& state)
 {
     const double moLength = state.range(0) == 0 ? 100000.0 : -20.0;
     const int threads = WorkerCount(static_cast<int>(state.range(1)));
-    const TForwardConstants k =
-        MakeForwardConstants(2.0, 0.01, moLength, 2.5, 2.0, 1.25, 0.02, 0.5, 1.25 * 200.0, Particles, 10);
+    const TForwardConstants k = BuildForwardConstants(TForwardInput{.Zs = 2.0,
+                                                                    .Zo = 0.01,
+                                                                    .MOLength = moLength,
+                                                                    .SigmaU = 2.5,
+                                                                    .SigmaV = 2.0,
+                                                                    .SigmaWn = 1.25,
+                                                                    .TimeScaleRatio = 0.02,
+                                                                    .SecondRatio = 0.5,
+                                                                    .StopDistance = 1.25 * 200.0,
+                                                                    .ParticleCount = Particles,
+                                                                    .GroupCount = 10})
+                                    .Constants;
     std::vector<double> table(Forward::WindTableSize);
-    FillForwardWindTable(k, table);
+    FillForwardWindTable(k.Zo, k.MOLength, table);
     const TForwardSurfaceLayer layer(k, table.data());
     const auto centres = Grid();
     const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.1, 1.0, 0.05, 0.05, 0.01);

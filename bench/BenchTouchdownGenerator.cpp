@@ -56,7 +56,16 @@ BENCHMARK(BM_GenerateDefaultCatalog)
 void BM_TrackBlock(benchmark::State& state)
 {
     const double moLength = MOLengthOf(state.range(0));
-    const auto k = MakeTrajectoryConstants(1.5, 0.01, moLength, 0.02, 500.0, 2.5, 2.0, 1.25, 0.5);
+    const auto k = BuildTrajectoryConstants(TTrajectoryInput{.Zc = 1.5,
+                                                             .Zo = 0.01,
+                                                             .MOLength = moLength,
+                                                             .TimeScaleRatio = 0.02,
+                                                             .TrackingDistance = 500.0,
+                                                             .SigmaU = 2.5,
+                                                             .SigmaV = 2.0,
+                                                             .SigmaWn = 1.25,
+                                                             .SecondRatio = 0.5})
+                       .Constants;
     std::vector<TTouchdown> records;
     int64_t steps = 0, trajectories = 0;
     int32_t block = 0;

@@ -89,10 +89,20 @@ int main(int argc, char** argv)
                     centres.push_back({dx * c + dy * s, dx * s - dy * c, FieldExampleSensorHeight});
                     farthest = std::max(farthest, std::hypot(dx, dy));
                 }
-        const TForwardConstants constants = MakeForwardConstants(ReleaseHeight, FieldExampleZo, MoLength, 2.5, 2.0,
-                                                                 1.25, 0.02, 0.5, 1.25 * farthest, particles, Groups);
+        const TForwardConstants constants = BuildForwardConstants(TForwardInput{.Zs = ReleaseHeight,
+                                                                                .Zo = FieldExampleZo,
+                                                                                .MOLength = MoLength,
+                                                                                .SigmaU = 2.5,
+                                                                                .SigmaV = 2.0,
+                                                                                .SigmaWn = 1.25,
+                                                                                .TimeScaleRatio = 0.02,
+                                                                                .SecondRatio = 0.5,
+                                                                                .StopDistance = 1.25 * farthest,
+                                                                                .ParticleCount = particles,
+                                                                                .GroupCount = Groups})
+                                                .Constants;
         std::vector<double> table(Forward::WindTableSize);
-        FillForwardWindTable(constants, table);
+        FillForwardWindTable(constants.Zo, constants.MOLength, table);
         const TForwardSurfaceLayer layer(constants, table.data());
         const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.1, 1.0, 0.05, 0.05, FieldExampleZo);
         std::vector<double> sums;

@@ -188,10 +188,20 @@ std::vector<std::vector<TTouchdown>> Backward(const TTrajectoryConstants& b, int
 std::vector<double> RunForward(double zs, double stop, std::span<const TVolumeCentre> centres, double h, double w,
                             int32_t n, TCollectionVolumes& volumes)
 {
-    const TForwardConstants k =
-        MakeForwardConstants(zs, Zo, MoLength, SigmaU, SigmaV, SigmaW, Ratio, SecondRatio, stop, n, Groups);
+    const TForwardConstants k = BuildForwardConstants(TForwardInput{.Zs = zs,
+                                                                    .Zo = Zo,
+                                                                    .MOLength = MoLength,
+                                                                    .SigmaU = SigmaU,
+                                                                    .SigmaV = SigmaV,
+                                                                    .SigmaWn = SigmaW,
+                                                                    .TimeScaleRatio = Ratio,
+                                                                    .SecondRatio = SecondRatio,
+                                                                    .StopDistance = stop,
+                                                                    .ParticleCount = n,
+                                                                    .GroupCount = Groups})
+                                    .Constants;
     std::vector<double> table(Forward::WindTableSize);
-    FillForwardWindTable(k, table);
+    FillForwardWindTable(k.Zo, k.MOLength, table);
     const TForwardSurfaceLayer layer(k, table.data());
     volumes = MakeCollectionVolumes(centres, true, h, w, 0.05, 0.05, Zo);
     std::vector<double> sums;
@@ -227,8 +237,16 @@ int main(int argc, char** argv)
     // 1. The area source against K-theory.
     {
         const double zc = 1.5;
-        const TTrajectoryConstants b =
-            MakeTrajectoryConstants(zc, Zo, MoLength, Ratio, 510.0, SigmaU, SigmaV, SigmaW, SecondRatio);
+        const TTrajectoryConstants b = BuildTrajectoryConstants(TTrajectoryInput{.Zc = zc,
+                                                                                 .Zo = Zo,
+                                                                                 .MOLength = MoLength,
+                                                                                 .TimeScaleRatio = Ratio,
+                                                                                 .TrackingDistance = 510.0,
+                                                                                 .SigmaU = SigmaU,
+                                                                                 .SigmaV = SigmaV,
+                                                                                 .SigmaWn = SigmaW,
+                                                                                 .SecondRatio = SecondRatio})
+                                           .Constants;
         const auto touchdowns = Backward(b, n);
         for (double fetch : {100.0, 200.0, 500.0}) {
             std::vector<double> groups(Groups, 0.0);
@@ -312,8 +330,16 @@ int main(int argc, char** argv)
         TCollectionVolumes volumes;
         const std::vector<double> sums = RunForward(1.5 * Zo, 1.25 * distance, sensor, 0.1, 1.0, n, volumes);
         const TEstimate f = OfGroups(sums);
-        const TTrajectoryConstants b =
-            MakeTrajectoryConstants(zc, Zo, MoLength, Ratio, distance + 10.0, SigmaU, SigmaV, SigmaW, SecondRatio);
+        const TTrajectoryConstants b = BuildTrajectoryConstants(TTrajectoryInput{.Zc = zc,
+                                                                                 .Zo = Zo,
+                                                                                 .MOLength = MoLength,
+                                                                                 .TimeScaleRatio = Ratio,
+                                                                                 .TrackingDistance = distance + 10.0,
+                                                                                 .SigmaU = SigmaU,
+                                                                                 .SigmaV = SigmaV,
+                                                                                 .SigmaWn = SigmaW,
+                                                                                 .SecondRatio = SecondRatio})
+                                           .Constants;
         const int32_t nb = 4 * n;
         const double halfLength = 5.0, halfWidth = 1.0, area = 4.0 * halfLength * halfWidth;
         std::vector<double> groups(Groups, 0.0);

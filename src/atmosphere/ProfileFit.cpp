@@ -1,6 +1,7 @@
 #include "atmosphere/ProfileFit.h"
 
 #include "atmosphere/StabilityClasses.h"
+#include "atmosphere/SurfaceLayerSimilarity.h"
 #include "platform/WorkerCount.h"
 
 #include <tbb/blocked_range.h>
@@ -281,15 +282,14 @@ double ProfilePsiM(double z, const TProfileTerms& terms)
 {
     if (terms.InverseL >= 0.0)
         return terms.StableCoefficient * z;
-    const double x = std::pow(1.0 - terms.UnstableCoefficient * z, 0.25);
-    return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + 1.570796;
+    return UnstablePsiMomentum(terms.UnstableCoefficient * z, StoredHalfPi);
 }
 
 double ProfilePsiH(double z, const TProfileTerms& terms)
 {
     if (terms.InverseL >= 0.0)
         return terms.StableCoefficient * z;
-    return 2.0 * std::log((1.0 + std::sqrt(1.0 - terms.UnstableCoefficient * z)) / 2.0);
+    return UnstablePsiHeat(terms.UnstableCoefficient * z);
 }
 
 double FitMeanTemperature(std::span<const double> temperatures, double screenTemperature)

@@ -3,44 +3,12 @@
 #include <cmath>
 #include <initializer_list>
 
-namespace {
-
-// Unstable form shared by both psi_m functions, with the given value of pi/2.
-double UnstablePsiMomentum(double zOverL, double halfPi)
-{
-    const double x = std::pow(1.0 - 16.0 * zOverL, 0.25);
-    return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + halfPi;
-}
-
-} // namespace
-
-double PsiMomentum(double z, double inverseL)
-{
-    if (inverseL >= 0.0)
-        return -4.8 * z * inverseL;
-    return UnstablePsiMomentum(z * inverseL, Pi / 2.0);
-}
-
-double PsiHeat(double z, double inverseL)
-{
-    if (inverseL < 0.0)
-        return 2.0 * std::log((1.0 + std::sqrt(1.0 - 16.0 * z * inverseL)) / 2.0);
-    return -4.8 * z * inverseL;
-}
-
-double PsiMomentumForMOLength(double z, double moLength)
-{
-    if (moLength > 0.0)
-        return -4.8 * z / moLength;
-    const double x = std::pow(1.0 - 16.0 * z / moLength, 0.25);
-    return 2.0 * std::log((1.0 + x) / 2.0) - 2.0 * std::atan(x) + std::log((1.0 + x * x) / 2.0) + 1.570796;
-}
-
 double WindSpeedAtHeight(double z, double uStar, double inverseL, double zo)
 {
     if (z <= zo)
         return 0.0;
-    return (std::log(z / zo) - PsiMomentum(z, inverseL) + PsiMomentum(zo, inverseL)) * (uStar / VonKarmanConstant);
+    return LogProfileWindSpeed(std::log(z / zo), PsiMomentum(z, inverseL), PsiMomentum(zo, inverseL),
+                               uStar / VonKarmanConstant);
 }
 
 double NotValidWindSpeed(double z, double zo)
@@ -52,7 +20,7 @@ double NotValidWindSpeed(double z, double zo)
 
 double ProfileSpeed(double z, double uStar, double inverseL, double inverseZo, double psiMZo)
 {
-    return (std::log(z * inverseZo) - PsiMomentum(z, inverseL) + psiMZo) * (uStar / VonKarmanConstant);
+    return LogProfileWindSpeed(std::log(z * inverseZo), PsiMomentum(z, inverseL), psiMZo, uStar / VonKarmanConstant);
 }
 
 double PresentConditionsWindSpeed(double uStar, double inverseL, double zs)
@@ -105,8 +73,8 @@ TInverseMOLength InverseMOLengthMultiples(double moLength)
     }
     result.InverseL = inverse;
     result.InverseL66 = 6.6 * inverse;
-    result.InverseL16 = 16.0 * inverse;
-    result.InverseLStable = -4.8 * inverse;
+    result.InverseL16 = UnstableProfileFactor * inverse;
+    result.InverseLStable = -StableProfileSlope * inverse;
     return result;
 }
 
@@ -210,7 +178,7 @@ TSigmaWResult DefaultSigmaW(double uStar, double moLength)
         r.Ratio = DefaultSigmaWRatio;
         r.SigmaW = DefaultSigmaWRatio * uStar;
     } else if (moLength < 0.0 && uStar > MinimumStatisticsUStar) {
-        r.SigmaW = DefaultSigmaWRatio * uStar * std::pow(1.0 - 3.0 * ScreenHeight / moLength, 0.33333333);
+        r.SigmaW = DefaultSigmaWRatio * uStar * StatisticsSigmaWFactor(SigmaWUnstableFactor * ScreenHeight / moLength);
         r.Ratio = r.SigmaW / uStar;
     } else {
         r.Status = SurfaceLayerStatus::Rejected;
@@ -237,14 +205,14 @@ TSigmaWResult SigmaWFromNeutralRatio(double uStar, double sigmaWRatioNeutral, do
 double GetSigmaWAtScreenHeight(double uStar, double sigmaWRatioNeutral, double moLength)
 {
     if (moLength < 0.0)
-        return uStar * sigmaWRatioNeutral * std::pow(1.0 - 4.5 / moLength, 0.33333333);
+        return uStar * sigmaWRatioNeutral * StatisticsSigmaWFactor(SigmaWUnstableFactor * ScreenHeight / moLength);
     return uStar * sigmaWRatioNeutral;
 }
 
 double SigmaWAtHeight(double z, double uStar, double sigmaWRatioNeutral, double moLength, double inverseL)
 {
     if (moLength < 0.0)
-        return uStar * sigmaWRatioNeutral * std::pow(1.0 - 3.0 * z * inverseL, 0.33333333);
+        return uStar * sigmaWRatioNeutral * StatisticsSigmaWFactor(SigmaWUnstableFactor * z * inverseL);
     return uStar * sigmaWRatioNeutral;
 }
 

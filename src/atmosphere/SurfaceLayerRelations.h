@@ -3,6 +3,7 @@
 // corrections, the wind and temperature profiles, the temperature scale, the default turbulence
 // statistics and the formula steps of the parameter calculation.
 //
+// The similarity functions themselves (psi_m, psi_h, U(z), ...) are in SurfaceLayerSimilarity.h.
 // Several of these are operations of TMOSurfaceLayerModel (PsiMomentum, PsiHeat, GetTemperatureAt,
 // SurfaceTemperatureFrom, GetSigmaWAtScreenHeight, SigmaURatioForL, SigmaVRatioForL). They keep their
 // names here as free functions that take the model's fields (InverseL, MixingHeight, ...) as parameters,
@@ -18,6 +19,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "atmosphere/SurfaceLayerSimilarity.h"
 #include "mapobjects/Units.h"
 
 // k * g with g = 9.806 m/s^2, written as the literal the stored results used.
@@ -65,19 +67,6 @@ struct TSurfaceLayerValue
     SurfaceLayerStatus Status = SurfaceLayerStatus::Valid;
     bool IsValid() const { return Status == SurfaceLayerStatus::Valid; }
 };
-
-// --- Stability corrections -------------------------------------------------------------------------
-
-// psi_m(z/L) for 1/L = inverseL: -4.8 z/L when 1/L >= 0, else with x = (1 - 16 z/L)^0.25
-// 2 ln((1+x)/2) + ln((1+x^2)/2) - 2 atan(x) + pi/2.
-double PsiMomentum(double z, double inverseL);
-
-// psi_h(z/L): -4.8 z/L when 1/L >= 0, else 2 ln((1 + (1 - 16 z/L)^0.5)/2).
-double PsiHeat(double z, double inverseL);
-
-// psi_m as the present-conditions iteration writes it out, from L itself and with pi/2 as 1.570796:
-// -4.8 z/L for L > 0, otherwise the unstable form.
-double PsiMomentumForMOLength(double z, double moLength);
 
 // --- Wind profile ----------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include "dialogs/TMOSurfaceLayerModelForm.h"
 
 #include "atmosphere/StabilityClasses.h"
+#include "atmosphere/SurfaceLayerSimilarity.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TSensorInterfaces.h"
 #include "controls/TNumberEdit.h"
@@ -200,14 +201,8 @@ void TMOSurfaceLayerModelForm::StabilityCBChange(QComboBox* sender)
     for (int round = 0; round < 10; ++round) {
         pgClass = PGClassFromInsolation(category, speed);
         length = MOLengthFromPGClass(pgClass, zo);
-        double psi = 0.0;
-        if (length > 0.0) {
-            psi = -48.0 / length;
-        } else {
-            const double x = std::pow(1.0 - 160.0 / length, 0.25);
-            psi = 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + 1.570796;
-        }
-        speed = (uStar / 0.4) * (std::log(10.0 / zo) - psi);
+        const double psi = PsiMomentumForMOLength(10.0, length);
+        speed = (uStar / VonKarmanConstant) * (std::log(10.0 / zo) - psi);
     }
     PGClassCB->setCurrentIndex(pgClass);
     GeneralCB->setCurrentIndex(pgClass);

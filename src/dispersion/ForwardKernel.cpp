@@ -1,5 +1,6 @@
 #include "dispersion/ForwardKernel.h"
 
+#include "dispersion/KernelCubeRoot.h"
 #include "platform/WorkerCount.h"
 
 #include <tbb/global_control.h>
@@ -17,43 +18,45 @@ using namespace Forward;
 
 double SurfaceLayerPsi(double z, double moLength)
 {
-    if (moLength > 0.0)
-        return -4.8 * z / moLength;
-    const double x = std::pow(1.0 - 16.0 * z / moLength, 0.25);
-    return 2.0 * std::log((1.0 + x) * 0.5) - 2.0 * std::atan(x) + std::log((x * x + 1.0) * 0.5) + 1.570796;
+    return PsiMomentumForMOLength(z, moLength);
 }
 
-TTrajectoryInputStatus CheckForwardInput(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
-                                         double timeScaleRatio, double secondRatio, double stopDistance)
+TForwardSetup BuildForwardConstants(const TForwardInput& input)
 {
+    TForwardSetup setup;
     // The same conditions as a catalog's: the kernels share the surface layer and the closure.
-    return CheckTrajectoryInput(zs, zo, moLength, timeScaleRatio, stopDistance, sigmaU, sigmaV, a, secondRatio);
-}
-
-TForwardConstants MakeForwardConstants(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
-                                       double timeScaleRatio, double secondRatio, double stopDistance,
-                                       int32_t particleCount, int32_t groupCount)
-{
-    TForwardConstants k;
-    k.Zs = zs;
-    k.Zo = zo;
-    k.MOLength = moLength;
-    k.SigmaU = sigmaU;
-    k.SigmaV = sigmaV;
+    setup.Status = CheckTrajectoryInput(TTrajectoryInput{.Zc = input.Zs,
+                                                         .Zo = input.Zo,
+                                                         .MOLength = input.MOLength,
+                                                         .TimeScaleRatio = input.TimeScaleRatio,
+                                                         .TrackingDistance = input.StopDistance,
+                                                         .SigmaU = input.SigmaU,
+                                                         .SigmaV = input.SigmaV,
+                                                         .SigmaWn = input.SigmaWn,
+                                                         .SecondRatio = input.SecondRatio});
+    if (!setup.IsValid())
+        return setup;
+    const double a = input.SigmaWn, timeScaleRatio = input.TimeScaleRatio;
+    TForwardConstants& k = setup.Constants;
+    k.Zs = input.Zs;
+    k.Zo = input.Zo;
+    k.MOLength = input.MOLength;
+    k.SigmaU = input.SigmaU;
+    k.SigmaV = input.SigmaV;
     k.A = a;
     k.TimeScaleRatio = timeScaleRatio;
-    k.SecondRatio = secondRatio;
-    k.StopDistance = stopDistance;
-    k.ParticleCount = particleCount;
-    k.GroupCount = std::max(1, groupCount);
-    k.Stable = moLength > 0.0;
-    k.InverseL = 1.0 / moLength;
+    k.SecondRatio = input.SecondRatio;
+    k.StopDistance = input.StopDistance;
+    k.ParticleCount = input.ParticleCount;
+    k.GroupCount = std::max(1, input.GroupCount);
+    k.Stable = input.MOLength > 0.0;
+    k.InverseL = 1.0 / input.MOLength;
     k.A2 = a * a;
     k.A4 = k.A2 * k.A2;
-    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (secondRatio * a);
-    k.PsiZo = SurfaceLayerPsi(zo, moLength);
-    k.SigmaU2 = sigmaU * sigmaU;
-    k.InverseSigmaV2 = 1.0 / (sigmaV * sigmaV);
+    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (input.SecondRatio * a);
+    k.PsiZo = SurfaceLayerPsi(input.Zo, input.MOLength);
+    k.SigmaU2 = input.SigmaU * input.SigmaU;
+    k.InverseSigmaV2 = 1.0 / (input.SigmaV * input.SigmaV);
     k.SqrtTwoRatio = std::sqrt(2.0 * timeScaleRatio);
     // Stable air: sigma_w = a everywhere.
     k.StableNoise = a * k.SqrtTwoRatio;
@@ -61,28 +64,35 @@ TForwardConstants MakeForwardConstants(double zs, double zo, double moLength, do
     k.StableInverseD = 1.0 / (k.SigmaU2 * k.A2 - 1.0);
     // dt = mu 2 a^2 k z/(C0 (1 + 5 z/L)) = factor z/(1 + 5 z/L).
     k.StableDtFactor = timeScaleRatio * 2.0 * k.A2 * Kappa / k.C0;
-    return k;
+    // Unstable air: dt = mu 2 a^2 F^2 k z/(C0 phi_eps) = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4).
+    k.UnstableDtFactor = timeScaleRatio * 2.0 * k.A2 * Kappa * (1.0 + k.A4) / k.C0;
+    k.UnstableGradientFactor = -k.InverseL * k.A2;
+    k.ThreeInverseL = SigmaWUnstableFactor * k.InverseL;
+    k.SixInverseL = DissipationUnstableFactor * k.InverseL;
+    k.SigmaU2A2 = k.SigmaU2 * k.A2;
+    return setup;
 }
 
 double ForwardWindSpeed(const TForwardConstants& k, double z)
 {
-    return (std::log(z / k.Zo) - SurfaceLayerPsi(z, k.MOLength) + k.PsiZo) * InverseKappa;
+    return LogProfileWindSpeed(std::log(z / k.Zo), SurfaceLayerPsi(z, k.MOLength), k.PsiZo, InverseKappa);
 }
 
 double ForwardWindShear(const TForwardConstants& k, double z)
 {
-    if (k.Stable)
-        return InverseKappa * (1.0 / z + 4.8 * k.InverseL);
-    return InverseKappa / (z * std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL)));
+    return WindShear(z, k.InverseL);
 }
 
-void FillForwardWindTable(const TForwardConstants& k, std::span<double> table)
+void FillForwardWindTable(double zo, double moLength, std::span<double> table)
 {
     if (table.empty())
         return;
     table[0] = 0.0;
-    for (std::size_t i = 1; i < table.size(); ++i)
-        table[i] = ForwardWindSpeed(k, k.Zo + WindTableStep * static_cast<double>(i));
+    const double psiZo = SurfaceLayerPsi(zo, moLength);
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        const double z = zo + WindTableStep * static_cast<double>(i);
+        table[i] = LogProfileWindSpeed(std::log(z / zo), SurfaceLayerPsi(z, moLength), psiZo, InverseKappa);
+    }
 }
 
 void FillForwardProfileTables(const TForwardConstants& k, std::span<double> wind, std::span<double> shear)
@@ -119,6 +129,12 @@ TForwardSurfaceLayer::TForwardSurfaceLayer(const TForwardConstants& k, const dou
 
 TForwardLayerSample TForwardSurfaceLayer::At(double z) const
 {
+    double noEstimate = 0.0;
+    return At(z, noEstimate);
+}
+
+TForwardLayerSample TForwardSurfaceLayer::At(double z, double& cubeRootEstimate) const
+{
     TForwardLayerSample s;
     double shear = 0.0;
     const bool fromProfile = ProfileWind != nullptr && z - K.Zo < ProfileTop;
@@ -131,28 +147,32 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z) const
     }
     if (K.Stable) {
         s.SigmaW2 = K.A2;
-        s.Dt = K.StableDtFactor * z / (1.0 + 5.0 * z * K.InverseL);
+        s.Dt = K.StableDtFactor * z / StableDissipationPhi(z, K.InverseL);
         s.Noise = K.StableNoise;
         s.Drift = K.StableDrift;
         s.InverseD = K.StableInverseD;
         s.HalfGradient = 0.0;
         if (!fromProfile)
-            shear = InverseKappa * (1.0 / z + 4.8 * K.InverseL);
+            shear = StableWindShear(z, K.InverseL);
     } else {
-        const double c = std::cbrt(1.0 - 3.0 * z * K.InverseL);
+        // Each power of the height once, as in the catalogs' kernel: F = (1 - 3z/L)^(1/3) and F^2,
+        // Q = (1 - 6z/L)^(1/4); with F^3 = 1 - 3z/L and phi_eps = (1 + a^4 F^4)/((1 + a^4) F Q)
+        // dt = mu 2 a^2 F^2 k z/(C0 phi_eps) = factor z (1 - 3z/L) Q/(1 + a^4 F^4) and
+        // (d sigma_w^2/dz)/2 dt = -(a^2/L) dt/F = -(a^2/L) factor z F^2 Q/(1 + a^4 F^4).
+        const double a3 = 1.0 - z * K.ThreeInverseL;
+        const double c = KernelCubeRoot(a3, cubeRootEstimate);
         const double c2 = c * c;
         s.SigmaW2 = K.A2 * c2;
-        const double phi =
-            (1.0 + K.A4 * c2 * c2) / ((1.0 + K.A4) * c * std::sqrt(std::sqrt(1.0 - 6.0 * z * K.InverseL)));
-        const double c0Eps = K.C0 * phi * InverseKappa / z;
-        s.Dt = K.TimeScaleRatio * 2.0 * s.SigmaW2 / c0Eps;
-        s.Noise = K.SqrtTwoRatio * K.A * c;
+        const double q = std::sqrt(std::sqrt(1.0 - z * K.SixInverseL));
+        // a^4 F^4 = a^4 (1 - 3z/L) F
+        const double common = K.UnstableDtFactor * z * q / (1.0 + K.A4 * a3 * c);
+        s.Dt = common * a3;
+        s.Noise = K.StableNoise * c; // sqrt(2 mu) sigma_w
         s.Drift = K.TimeScaleRatio * s.SigmaW2;
-        s.InverseD = 1.0 / (K.SigmaU2 * s.SigmaW2 - 1.0);
-        // (d sigma_w^2/dz)/2 dt with d sigma_w^2/dz = -2 a^2/(L c).
-        s.HalfGradient = -K.A2 * K.InverseL / c * s.Dt;
+        s.InverseD = 1.0 / (K.SigmaU2A2 * c2 - 1.0);
+        s.HalfGradient = K.UnstableGradientFactor * common * c2;
         if (!fromProfile)
-            shear = InverseKappa / (z * std::sqrt(std::sqrt(1.0 - 16.0 * z * K.InverseL)));
+            shear = UnstableWindShearOfX(z, std::sqrt(std::sqrt(1.0 - UnstableProfileFactor * z * K.InverseL)));
     }
     s.Shear = shear * s.Dt;
     return s;

@@ -7,7 +7,8 @@
 // Units: velocities in u* (u* = 1), so a time is time x u* in metres; heights, distances, Zo and L in
 // metres. The model rescales to the real u* at the end (ForwardNormalisation).
 //
-// Surface layer, with k = 0.4, a = neutral sigma_w/u*, sigma_u, sigma_v the ratios sigma/u*:
+// Surface layer (the functions of SurfaceLayerSimilarity.h: psi by PsiMomentumForMOLength), with k = 0.4,
+// a = neutral sigma_w/u*, sigma_u, sigma_v the ratios sigma/u*:
 //   psi(z)  = -4.8 z/L (L > 0); else with x = (1 - 16 z/L)^(1/4):
 //             2 ln((1 + x)/2) - 2 atan(x) + ln((x^2 + 1)/2) + 1.570796
 //   U(z)    = (ln(z/Zo) - psi(z) + psi(Zo))/k                                  [u*]
@@ -61,6 +62,22 @@ inline constexpr int32_t BlockSize = 128;
 // psi(z) of the surface layer; L <= 0 and an L that is not a number take the unstable branch.
 double SurfaceLayerPsi(double z, double moLength);
 
+// The inputs of a forward run from one source.
+struct TForwardInput
+{
+    double Zs = 0.0; // release height [m]
+    double Zo = 0.0; // roughness length [m]
+    double MOLength = 0.0; // Obukhov length L [m]
+    double SigmaU = 0.0; // sigma_u/u* [1]
+    double SigmaV = 0.0; // sigma_v/u* [1]
+    double SigmaWn = 0.0; // neutral sigma_w/u* (a) [1]
+    double TimeScaleRatio = 0.0; // time step / Lagrangian time scale (mu) [1]
+    double SecondRatio = 0.0; // r of C0 = 2 k (1 + a^4)/(r a) [1]
+    double StopDistance = 0.0; // |x| at which a trajectory ends [m]
+    int32_t ParticleCount = 0;
+    int32_t GroupCount = 1; // values below 1 count as 1
+};
+
 // What a forward run needs, computed once per source.
 struct TForwardConstants
 {
@@ -75,22 +92,33 @@ struct TForwardConstants
     double InverseL = 0.0, C0 = 0.0, A2 = 0.0, A4 = 0.0, PsiZo = 0.0;
     double SigmaU2 = 0.0, InverseSigmaV2 = 0.0, SqrtTwoRatio = 0.0;
     double StableNoise = 0.0, StableDrift = 0.0, StableInverseD = 0.0, StableDtFactor = 0.0;
+    // Unstable air: dt = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4), and the products of constants
+    // the step needs.
+    double UnstableDtFactor = 0.0;
+    double UnstableGradientFactor = 0.0; // -a^2/L: (d sigma_w^2/dz)/2 dt = factor dt/F
+    double ThreeInverseL = 0.0, SixInverseL = 0.0; // 3/L, 6/L
+    double SigmaU2A2 = 0.0; // sigma_u^2 a^2: 1/D = 1/(factor F^2 - 1)
+};
+
+// The constants of a forward run, or why there are none.
+struct TForwardSetup
+{
+    TTrajectoryInputStatus Status = TTrajectoryInputStatus::Valid;
+    TForwardConstants Constants; // all zero unless Status is Valid
+    bool IsValid() const { return Status == TTrajectoryInputStatus::Valid; }
 };
 
 // Checks what would make the trajectories run away or turn into NaN (sigma_u sigma_w <= u*^2 anywhere,
 // ratios that are not positive, L that is 0 or not a number, a release height at or below Zo, a stop
-// distance that is not finite) before anything runs.
-TTrajectoryInputStatus CheckForwardInput(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
-                                         double timeScaleRatio, double secondRatio, double stopDistance);
-TForwardConstants MakeForwardConstants(double zs, double zo, double moLength, double sigmaU, double sigmaV, double a,
-                                       double timeScaleRatio, double secondRatio, double stopDistance,
-                                       int32_t particleCount, int32_t groupCount);
+// distance that is not finite) before anything runs and, when the inputs are valid, derives the constants.
+TForwardSetup BuildForwardConstants(const TForwardInput& input);
 
 // U(z) and dU/dz(z) by the formulas (u* = 1; z > 0).
 double ForwardWindSpeed(const TForwardConstants& k, double z);
 double ForwardWindShear(const TForwardConstants& k, double z);
-// Fills the just-in-time wind table: entry i = U(Zo + 0.01 i), entry 0 = 0.
-void FillForwardWindTable(const TForwardConstants& k, std::span<double> table);
+// Fills the just-in-time wind table for roughness Zo [m] and Obukhov length L [m]: entry i = U(Zo + 0.01 i)
+// [u*], entry 0 = 0.
+void FillForwardWindTable(double zo, double moLength, std::span<double> table);
 // Fills the precalculated profile tables: entry j = U and dU/dz at Zo + 0.0002 j, entry 0 = 0.
 void FillForwardProfileTables(const TForwardConstants& k, std::span<double> wind, std::span<double> shear);
 
@@ -123,6 +151,9 @@ public:
     TForwardSurfaceLayer(const TForwardConstants& k, const double* profileWind, const double* profileShear);
 
     TForwardLayerSample At(double z) const;
+    // The same, with the cube root (1 - 3z/L)^(1/3) of unstable air taken from an estimate that a
+    // trajectory carries from step to step (KernelCubeRoot; within a few units in the last place).
+    TForwardLayerSample At(double z, double& cubeRootEstimate) const;
     // U at a height above Zo.
     double Wind(double z) const;
     // Whether the fluctuation of a step is taken at the height where it starts (precalculated) or ends.
@@ -176,47 +207,9 @@ void CountCrossings(const TCollectionVolumes& volumes, double x, double y, doubl
                     double weight, double zo, int32_t slotBase, std::vector<TCrossing>& out);
 
 // Where a block's random numbers come from: a Gaussian stream, or the precalculated table read from
-// indices of a uniform stream. The table is read three entries per step from the start index; after more
-// than 10 steps, or when the index passes 4,999,997, a new index is drawn, and the step counter is reset
-// only by the first of these.
-class TForwardTableDeviates
-{
-public:
-    static constexpr int32_t LastStart = TRandomTable::Size - 3;
-    TForwardTableDeviates(const double* table, int32_t indexSeed) : Table(table), Indices(indexSeed) {}
-    void Start(double& a, double& b, double& c)
-    {
-        Counter = 0;
-        NewIndex();
-        Take(a, b, c);
-    }
-    void Step(double& a, double& b, double& c)
-    {
-        if (++Counter > 10) {
-            NewIndex();
-            Counter = 0;
-        } else if (++Index > LastStart) {
-            NewIndex();
-        }
-        Take(a, b, c);
-    }
-    int32_t CurrentIndex() const { return Index; }
-    int32_t CurrentCounter() const { return Counter; }
-
-private:
-    void NewIndex() { Index = static_cast<int32_t>(Indices.Uniform() * LastStart); }
-    void Take(double& a, double& b, double& c)
-    {
-        a = Table[Index];
-        b = Table[Index + 1];
-        c = Table[Index + 2];
-        Index += 2;
-    }
-    const double* Table;
-    TSubtractiveGenerator Indices;
-    int32_t Index = 0;
-    int32_t Counter = 0;
-};
+// indices of a uniform stream (TTableReader): a fresh index drawn at the table's end does not reset the
+// step counter here.
+using TForwardTableDeviates = TTableReader<TIndexWrap::KeepsCounter>;
 
 class TForwardGaussianDeviates
 {
@@ -247,6 +240,15 @@ struct TForwardPath
     std::vector<TForwardPathPoint> Points;
 };
 
+// The layer at height z, through the carried cube root when the layer takes one.
+template <class Layer> TForwardLayerSample ForwardLayerAt(const Layer& layer, double z, double& cubeRootEstimate)
+{
+    if constexpr (requires { layer.At(z, cubeRootEstimate); })
+        return layer.At(z, cubeRootEstimate);
+    else
+        return layer.At(z);
+}
+
 // Follows one particle from the source until |x| reaches the stop distance, adding its crossings to
 // `out` under `slotBase`. A trajectory whose state stops being finite ends at once. Returns the steps.
 // The layer may be any class with At, Wind and FluctuationAtStart as TForwardSurfaceLayer has them. With
@@ -267,10 +269,11 @@ int64_t TrackForwardParticle(const TForwardConstants& k, const Layer& layer, con
     const double rho = -1.0 / (k.SigmaU * sigmaW);
     double w = rho * (sigmaW / k.SigmaU) * up + std::sqrt(1.0 - rho * rho) * sigmaW * g3;
     const bool atStart = layer.FluctuationAtStart();
+    double cubeRootEstimate = 0.0; // (1 - 3z/L)^(-1/3) of the last step, none yet
     int64_t steps = 0;
 
     while (std::fabs(x) < k.StopDistance) {
-        const TForwardLayerSample s = layer.At(z);
+        const TForwardLayerSample s = ForwardLayerAt(layer, z, cubeRootEstimate);
         random.Step(g1, g2, g3);
         // Every drift term takes u', v and w as they were at the start of the step.
         const double c = k.SigmaU2 * w + up;

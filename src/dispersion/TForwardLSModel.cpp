@@ -521,8 +521,7 @@ void TForwardLSModel::BuildWindProfileTable()
         std::fill(WindTable.begin(), WindTable.end(), 0.0);
         return;
     }
-    const TForwardConstants k = MakeForwardConstants(Zo * 2.0, Zo, MOLength, 1.0, 1.0, 1.0, 0.02, 0.5, 0.0, 0, 1);
-    FillForwardWindTable(k, WindTable);
+    FillForwardWindTable(Zo, MOLength, WindTable);
 }
 
 void TForwardLSModel::ClearCollectionVolumes()
@@ -628,14 +627,24 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
         view.UpdateInfo();
 
     MOLength = layerModel.GetMOLength();
-    Stability16 = 16.0 / MOLength;
-    Stability48 = -4.8 / MOLength;
+    Stability16 = UnstableProfileFactor / MOLength;
+    Stability48 = -StableProfileSlope / MOLength;
     const double zs = ReleaseHeight;
     const double stop =
         precalculated ? std::max(10.0 * zs, 100.0 * Zo + 1.25 * TrackingDistance) : 1.25 * TrackingDistance;
     const double sigmaU = layerModel.SigmaURatio, sigmaV = layerModel.SigmaVRatio, a = layerModel.SigmaWRatioNeutral;
-    const TTrajectoryInputStatus status =
-        CheckForwardInput(zs, Zo, MOLength, sigmaU, sigmaV, a, TimeScaleRatio, SecondRatio, stop);
+    const TForwardSetup setup = BuildForwardConstants(TForwardInput{.Zs = zs,
+                                                                    .Zo = Zo,
+                                                                    .MOLength = MOLength,
+                                                                    .SigmaU = sigmaU,
+                                                                    .SigmaV = sigmaV,
+                                                                    .SigmaWn = a,
+                                                                    .TimeScaleRatio = TimeScaleRatio,
+                                                                    .SecondRatio = SecondRatio,
+                                                                    .StopDistance = stop,
+                                                                    .ParticleCount = ParticleNumber,
+                                                                    .GroupCount = GroupNumber});
+    const TTrajectoryInputStatus status = setup.Status;
     const double windAtSource = atmosphere->WindModel->GetWindSpeed(zs);
     const double uStar = ForwardFrictionVelocity(windAtSource, zs, Zo, MOLength);
     if (status != TTrajectoryInputStatus::Valid || !(std::isfinite(uStar) && uStar > 0.0)) {
@@ -653,8 +662,7 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
         return false;
     }
 
-    const TForwardConstants k = MakeForwardConstants(zs, Zo, MOLength, sigmaU, sigmaV, a, TimeScaleRatio, SecondRatio,
-                                                     stop, ParticleNumber, GroupNumber);
+    const TForwardConstants& k = setup.Constants;
     std::vector<TVolumeCentre> centres;
     centres.reserve(Volumes.size());
     for (const auto& volume : Volumes)

@@ -31,19 +31,28 @@ private:
     std::vector<double> Table;
 };
 
+// What drawing a fresh index because the reading would pass the table's end does to the step counter:
+// the catalogs' reading starts the count of 10 steps afresh, the forward model's keeps counting.
+enum class TIndexWrap : uint8_t
+{
+    ResetsCounter,
+    KeepsCounter
+};
+
 // One consumer's reading of the table. A trajectory starts at an index i = trunc(U 4,999,997) drawn from
 // the consumer's index stream and takes table[i], table[i+1], table[i+2]; each time step moves on by
 // three entries, except that after more than 10 steps, or when the index would pass 4,999,997, a fresh
-// index is drawn. The index therefore never passes the table's end.
-class TTableDeviates
+// index is drawn. The index therefore never passes the table's end. A fresh index after more than 10
+// steps always restarts the step counter; one drawn at the table's end does so as `Wrap` says.
+template <TIndexWrap Wrap> class TTableReader
 {
 public:
     static constexpr int32_t LastStart = TRandomTable::Size - 3; // 4,999,997
 
-    TTableDeviates(const double* table, int32_t indexSeed) : Table(table), Indices(indexSeed) {}
+    TTableReader(const double* table, int32_t indexSeed) : Table(table), Indices(indexSeed) {}
 
     // The three deviates of a trajectory's start (u', v, w).
-    void StartTrajectory(double& a, double& b, double& c)
+    void Start(double& a, double& b, double& c)
     {
         Counter = 0;
         NewIndex();
@@ -58,12 +67,14 @@ public:
             Counter = 0;
         } else if (++Index > LastStart) {
             NewIndex();
-            Counter = 0;
+            if constexpr (Wrap == TIndexWrap::ResetsCounter)
+                Counter = 0;
         }
         Take(a, b, c);
     }
 
     int32_t CurrentIndex() const { return Index; }
+    int32_t CurrentCounter() const { return Counter; }
 
 private:
     void NewIndex() { Index = static_cast<int32_t>(Indices.Uniform() * LastStart); }
@@ -80,3 +91,6 @@ private:
     int32_t Index = 0;
     int32_t Counter = 0;
 };
+
+// The catalogs' reading of the table.
+using TTableDeviates = TTableReader<TIndexWrap::ResetsCounter>;

@@ -263,10 +263,17 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
     };
 
     // Input that would make the trajectories run away or turn into NaN is refused before anything runs.
-    InputStatus = ParticleCount < 0 || ParticleCount > MaximumParticleCount
-        ? TTrajectoryInputStatus::BadParticleCount
-        : CheckTrajectoryInput(Zc, Zo, MOLength, TimeScaleRatio, TrackingDistance, copy.SigmaU, copy.SigmaV,
-                               copy.SigmaWn, copy.SecondRatio);
+    const TTrajectorySetup setup = BuildTrajectoryConstants(TTrajectoryInput{.Zc = Zc,
+                                                                             .Zo = Zo,
+                                                                             .MOLength = MOLength,
+                                                                             .TimeScaleRatio = TimeScaleRatio,
+                                                                             .TrackingDistance = TrackingDistance,
+                                                                             .SigmaU = copy.SigmaU,
+                                                                             .SigmaV = copy.SigmaV,
+                                                                             .SigmaWn = copy.SigmaWn,
+                                                                             .SecondRatio = copy.SecondRatio});
+    InputStatus = ParticleCount < 0 || ParticleCount > MaximumParticleCount ? TTrajectoryInputStatus::BadParticleCount
+                                                                            : setup.Status;
     if (InputStatus != TTrajectoryInputStatus::Valid) {
         ReportFailure(std::string("error while generating touchdowns: ") + TrajectoryInputStatusText(InputStatus));
         return finish(Outcome::Refused);
@@ -274,8 +281,8 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
 
     TLSClassState& shared = LSClassState();
     const bool precalculated = PrecalculatedWanted && PrecalculatedWanted() && shared.Table.Exists();
-    StabilityCoefficient16 = 16.0 / MOLength;
-    StabilityCoefficient48 = -4.8 / MOLength;
+    StabilityCoefficient16 = UnstableProfileFactor / MOLength;
+    StabilityCoefficient48 = -StableProfileSlope / MOLength;
 
     if (!CreateTemporaryFile(copy, precalculated)) {
         ReportFailure("error while generating touchdowns: the catalog file cannot be created in " + copy.Folder);
@@ -288,8 +295,7 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
         return finish(Outcome::Failed);
     }
 
-    const TTrajectoryConstants constants = MakeTrajectoryConstants(
-        Zc, Zo, MOLength, TimeScaleRatio, TrackingDistance, copy.SigmaU, copy.SigmaV, copy.SigmaWn, copy.SecondRatio);
+    const TTrajectoryConstants& constants = setup.Constants;
     TBlockTables tables;
     if (precalculated) {
         FillProfileTables(constants, shared.Table.WindProfile, shared.Table.ShearProfile);

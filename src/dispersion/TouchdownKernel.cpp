@@ -1,8 +1,8 @@
 #include "dispersion/TouchdownKernel.h"
 
 #include "dispersion/ForwardKernel.h"
+#include "dispersion/KernelCubeRoot.h"
 
-#include <bit>
 #include <cmath>
 
 namespace {
@@ -34,55 +34,13 @@ template <class Gaussians> struct TJustInTime
 struct TFromTable
 {
     TTableDeviates Deviates;
-    void Start(double& a, double& b, double& c) { Deviates.StartTrajectory(a, b, c); }
+    void Start(double& a, double& b, double& c) { Deviates.Start(a, b, c); }
     void Step(double& a, double& b, double& c) { Deviates.Step(a, b, c); }
 };
 
-// a^(1/3) within a few units in the last place, without the library's cube root (most of the unstable
-// step's time). `r` carries an estimate of a^(-1/3) from one call to the next: along a trajectory a changes
-// little per step, so with e = 1 - a r^3 below 1e-2 the binomial series to e^7 gives
-//   a^(1/3) = a r^2 (1 - e)^(-2/3),  a^(-1/3) = r (1 - e)^(-1/3)
-// to the rounding (the next term is below 0.37 e^8 < 4e-17), in products that the processor overlaps.
-// A worse estimate starts afresh from the exponent bits: two third-order steps r += r e (1/3 + 2e/9)
-// (error 0.11 -> 1e-4 -> 1e-11), then one Newton step on f^3 = a. Outside the normal positive range the
-// library answers.
-inline double KernelCubeRoot(double a, double& r)
-{
-    if (!(a >= 1e-300 && a <= 1e300))
-        return std::cbrt(a);
-    const double r2 = r * r;
-    const double e = 1.0 - a * (r2 * r);
-    if (std::fabs(e) < 1e-2) {
-        const double e2 = e * e;
-        const double e4 = e2 * e2;
-        const double f = (a * r2) *
-            (((1.0 + e * (2.0 / 3.0)) + e2 * (5.0 / 9.0 + e * (40.0 / 81.0))) +
-             e4 * ((110.0 / 243.0 + e * (308.0 / 729.0)) + e2 * (2618.0 / 6561.0 + e * (7480.0 / 19683.0))));
-        r *= ((1.0 + e * (1.0 / 3.0)) + e2 * (2.0 / 9.0 + e * (14.0 / 81.0))) +
-            e4 * ((35.0 / 243.0 + e * (91.0 / 729.0)) + e2 * (728.0 / 6561.0 + e * (1976.0 / 19683.0)));
-        return f;
-    }
-    r = std::bit_cast<double>(UINT64_C(0x553EF0FF289DD796) - std::bit_cast<uint64_t>(a) / 3);
-    for (int i = 0; i < 2; ++i) {
-        const double s = 1.0 - a * (r * r * r);
-        r += r * s * (1.0 / 3.0 + s * (2.0 / 9.0));
-    }
-    const double f = a * r * r;
-    return f + (a - f * f * f) * (r * r) * (1.0 / 3.0);
-}
-
-// U(z) in unstable air from X = (1 - 16 z/L)^(1/4), with the two logarithms of psi folded into one.
-inline double UnstableWind(const TTrajectoryConstants& k, double z, double x)
-{
-    const double onePlusX = 1.0 + x;
-    return (std::log(8.0 * z * k.InverseZo / (onePlusX * onePlusX * (1.0 + x * x))) + 2.0 * std::atan(x) - 1.570796 +
-            k.PsiZo) *
-        InverseKappa;
-}
-
 inline double StableWind(const TTrajectoryConstants& k, double z)
 {
-    return (std::log(z * k.InverseZo) + 4.8 * k.InverseL * (z - k.Zo)) * InverseKappa;
+    return (std::log(z * k.InverseZo) + StableProfileSlope * k.InverseL * (z - k.Zo)) * InverseKappa;
 }
 
 template <bool Stable, bool Profiles, class Source>
@@ -91,7 +49,7 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
 {
     double g1, g2, g3;
     random.Start(g1, g2, g3);
-    const double sigmaWc = Stable ? k.SigmaWn : k.SigmaWn * std::cbrt(1.0 - 3.0 * k.Zc * k.InverseL);
+    const double sigmaWc = Stable ? k.SigmaWn : k.SigmaWn * SigmaWFactor(k.Zc, k.InverseL);
     double up = g1 * k.SigmaU; // u'
     double v = g2 * k.SigmaV;
     const double rho = -1.0 / (k.SigmaU * sigmaWc);
@@ -106,7 +64,7 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
         // The surface layer at the height where the step starts.
         double wind, delta, shearDelta, noise, drift, inverseD, sigmaW2, halfGradientDelta;
         if constexpr (Stable) {
-            const double inverseDenominator = 1.0 / (1.0 + 5.0 * z * k.InverseL);
+            const double inverseDenominator = 1.0 / StableDissipationPhi(z, k.InverseL);
             delta = k.StableDeltaFactor * z * inverseDenominator;
             if (Profiles && z - k.Zo < ProfileTop) {
                 const double position = (z - k.Zo) * InverseProfileStep;
@@ -116,7 +74,7 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
                 shearDelta = (tables.Shear[i] + f * (tables.Shear[i + 1] - tables.Shear[i])) * delta;
             } else {
                 wind = StableWind(k, z);
-                shearDelta = k.StableShearFactor * (1.0 + 4.8 * z * k.InverseL) * inverseDenominator;
+                shearDelta = k.StableShearFactor * (1.0 + StableProfileSlope * z * k.InverseL) * inverseDenominator;
             }
             noise = k.StableNoise;
             drift = k.StableDriftFactor;
@@ -144,9 +102,9 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
                 shearDelta = (tables.Shear[i] + t * (tables.Shear[i + 1] - tables.Shear[i])) * delta;
             } else {
                 // X = (1 - 16z/L)^(1/4), shared by U(z) and dU/dz.
-                const double xw = std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL));
-                wind = UnstableWind(k, z, xw);
-                shearDelta = InverseKappa / (xw * z) * delta;
+                const double xw = std::sqrt(std::sqrt(1.0 - UnstableProfileFactor * z * k.InverseL));
+                wind = UnstableWindSpeedOfX(z, xw, k.InverseZo, k.PsiZo);
+                shearDelta = UnstableWindShearOfX(z, xw) * delta;
             }
             noise = k.StableNoise * f; // sqrt(2 ratio) sigma_w
             drift = k.TimeScaleRatio * sigmaW2;
@@ -179,7 +137,9 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
             if constexpr (Stable)
                 u = KernelWindSpeed(k, z) + up;
             else
-                u = UnstableWind(k, z, std::sqrt(std::sqrt(1.0 - 16.0 * z * k.InverseL))) + up;
+                u = UnstableWindSpeedOfX(z, std::sqrt(std::sqrt(1.0 - UnstableProfileFactor * z * k.InverseL)),
+                                         k.InverseZo, k.PsiZo) +
+                    up;
         }
     }
     return steps;
@@ -220,51 +180,55 @@ const char* TrajectoryInputStatusText(TTrajectoryInputStatus status)
     return "";
 }
 
-TTrajectoryInputStatus CheckTrajectoryInput(double zc, double zo, double moLength, double timeScaleRatio,
-                                            double trackingDistance, double sigmaU, double sigmaV, double sigmaWn,
-                                            double secondRatio)
+TTrajectoryInputStatus CheckTrajectoryInput(const TTrajectoryInput& input)
 {
-    if (!PositiveFinite(sigmaU) || !PositiveFinite(sigmaV) || !PositiveFinite(sigmaWn) ||
-        !PositiveFinite(secondRatio) || !PositiveFinite(timeScaleRatio))
+    const double zc = input.Zc, zo = input.Zo, moLength = input.MOLength;
+    if (!PositiveFinite(input.SigmaU) || !PositiveFinite(input.SigmaV) || !PositiveFinite(input.SigmaWn) ||
+        !PositiveFinite(input.SecondRatio) || !PositiveFinite(input.TimeScaleRatio))
         return TTrajectoryInputStatus::NonPositiveRatio;
-    if (!PositiveFinite(zo) || !PositiveFinite(zc) || !(zc > zo) || !std::isfinite(trackingDistance) ||
-        trackingDistance < 0.0)
+    if (!PositiveFinite(zo) || !PositiveFinite(zc) || !(zc > zo) || !std::isfinite(input.TrackingDistance) ||
+        input.TrackingDistance < 0.0)
         return TTrajectoryInputStatus::BadGeometry;
     if (!std::isfinite(moLength) || moLength == 0.0 || !std::isfinite(1.0 / moLength))
         return TTrajectoryInputStatus::BadMOLength;
     // sigma_w is smallest at the ground (it is constant in stable air and grows with height in unstable).
-    const double lowestSigmaW = moLength > 0.0 ? sigmaWn : sigmaWn * std::cbrt(1.0 - 3.0 * zo / moLength);
-    if (!(sigmaU * lowestSigmaW > 1.0))
+    const double lowestSigmaW =
+        moLength > 0.0 ? input.SigmaWn : input.SigmaWn * std::cbrt(1.0 - SigmaWUnstableFactor * zo / moLength);
+    if (!(input.SigmaU * lowestSigmaW > 1.0))
         return TTrajectoryInputStatus::NoCorrelation;
     return TTrajectoryInputStatus::Valid;
 }
 
-TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLength, double timeScaleRatio,
-                                             double trackingDistance, double sigmaU, double sigmaV, double sigmaWn,
-                                             double secondRatio)
+TTrajectorySetup BuildTrajectoryConstants(const TTrajectoryInput& input)
 {
-    TTrajectoryConstants k;
+    TTrajectorySetup setup;
+    setup.Status = CheckTrajectoryInput(input);
+    if (!setup.IsValid())
+        return setup;
+    const double zc = input.Zc, zo = input.Zo, moLength = input.MOLength, timeScaleRatio = input.TimeScaleRatio;
+    const double sigmaWn = input.SigmaWn;
+    TTrajectoryConstants& k = setup.Constants;
     k.Zc = zc;
     k.Zo = zo;
     k.MOLength = moLength;
     k.TimeScaleRatio = timeScaleRatio;
-    k.TrackingDistance = trackingDistance;
-    k.SigmaU = sigmaU;
-    k.SigmaV = sigmaV;
+    k.TrackingDistance = input.TrackingDistance;
+    k.SigmaU = input.SigmaU;
+    k.SigmaV = input.SigmaV;
     k.SigmaWn = sigmaWn;
-    k.SecondRatio = secondRatio;
+    k.SecondRatio = input.SecondRatio;
     k.Stable = moLength > 0.0;
-    k.EndDistance = zo * 100.0 + trackingDistance;
+    k.EndDistance = zo * 100.0 + input.TrackingDistance;
     k.InverseL = 1.0 / moLength;
     k.InverseZo = 1.0 / zo;
     k.A2 = sigmaWn * sigmaWn;
     k.A4 = k.A2 * k.A2;
-    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (secondRatio * sigmaWn);
+    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (input.SecondRatio * sigmaWn);
     k.PsiZo = SimilarityFunction(k, zo);
     k.Uc = KernelWindSpeed(k, zc);
     k.InverseUc = 1.0 / k.Uc;
-    k.SigmaU2 = sigmaU * sigmaU;
-    k.SigmaV2 = sigmaV * sigmaV;
+    k.SigmaU2 = input.SigmaU * input.SigmaU;
+    k.SigmaV2 = input.SigmaV * input.SigmaV;
     k.SqrtTwoRatio = std::sqrt(2.0 * timeScaleRatio);
     k.StableNoise = sigmaWn * k.SqrtTwoRatio;
     k.StableDriftFactor = timeScaleRatio * k.A2;
@@ -276,30 +240,25 @@ TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLeng
     // Unstable air: Delta = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4).
     k.UnstableDeltaFactor = timeScaleRatio * 2.0 * k.A2 * Kappa * (1.0 + k.A4) / k.C0;
     k.UnstableGradientFactor = -k.InverseL * k.A2;
-    k.ThreeInverseL = 3.0 * k.InverseL;
-    k.SixInverseL = 6.0 * k.InverseL;
+    k.ThreeInverseL = SigmaWUnstableFactor * k.InverseL;
+    k.SixInverseL = DissipationUnstableFactor * k.InverseL;
     k.SigmaU2A2 = k.SigmaU2 * k.A2;
-    return k;
+    return setup;
 }
 
 double SimilarityFunction(const TTrajectoryConstants& k, double z)
 {
-    if (k.Stable)
-        return -4.8 * z * k.InverseL;
-    const double x = std::pow(1.0 - 16.0 * z * k.InverseL, 0.25);
-    return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + 1.570796;
+    return PsiMomentum(z, k.InverseL, StoredHalfPi);
 }
 
 double KernelWindSpeed(const TTrajectoryConstants& k, double z)
 {
-    return (std::log(z * k.InverseZo) - SimilarityFunction(k, z) + k.PsiZo) * InverseKappa;
+    return LogProfileWindSpeed(std::log(z * k.InverseZo), SimilarityFunction(k, z), k.PsiZo, InverseKappa);
 }
 
 double KernelWindShear(const TTrajectoryConstants& k, double z)
 {
-    if (k.Stable)
-        return (1.0 / z + 4.8 * k.InverseL) * InverseKappa;
-    return InverseKappa * std::pow(1.0 - 16.0 * z * k.InverseL, -0.25) / z;
+    return WindShearByPower(z, k.InverseL);
 }
 
 void FillProfileTables(const TTrajectoryConstants& k, std::span<double> wind, std::span<double> shear)

@@ -4,7 +4,8 @@
 // Gaussian inhomogeneous turbulence with u'w' = -u*^2). Velocities are in units of u* (u* = 1), heights,
 // distances, Zo, Zc and L in metres.
 //
-// Surface layer, with k = 0.4 and a = sigma_w_n/u*:
+// Surface layer (the functions of SurfaceLayerSimilarity.h, with pi/2 written 1.570796), with k = 0.4 and
+// a = sigma_w_n/u*:
 //   psi(z) = -4.8 z/L (L > 0); else with X = (1 - 16 z/L)^(1/4):
 //            2 ln((1+X)/2) + ln((1+X^2)/2) - 2 atan(X) + 1.570796
 //   U(z) = (ln(z/Zo) - psi(z) + psi(Zo))/k;  dU/dz = (1/z + 4.8/L)/k (L > 0), (1 - 16 z/L)^(-1/4)/(k z)
@@ -23,6 +24,7 @@
 // The step is written with the products that are constant hoisted out of the loop: sqrt(C0 eps Delta) is
 // sigma_w sqrt(2 ratio) and (C0 eps/2) Delta is ratio sigma_w^2, so in stable and neutral air the only
 // per-step work besides the random numbers is one logarithm and one division.
+#include "atmosphere/SurfaceLayerSimilarity.h"
 #include "dispersion/TRandomTable.h"
 #include "dispersion/TTouchdown.h"
 
@@ -76,15 +78,37 @@ struct TTrajectoryConstants
     double SigmaU2A2 = 0.0; // sigma_u^2 a^2: D = factor F^2 - 1
 };
 
-// Checks the inputs (before any trajectory runs) and derives the constants.
-TTrajectoryInputStatus CheckTrajectoryInput(double zc, double zo, double moLength, double timeScaleRatio,
-                                            double trackingDistance, double sigmaU, double sigmaV, double sigmaWn,
-                                            double secondRatio);
-TTrajectoryConstants MakeTrajectoryConstants(double zc, double zo, double moLength, double timeScaleRatio,
-                                             double trackingDistance, double sigmaU, double sigmaV, double sigmaWn,
-                                             double secondRatio);
+// The inputs of a catalog's trajectories.
+struct TTrajectoryInput
+{
+    double Zc = 0.0; // release height [m]
+    double Zo = 0.0; // roughness length [m]
+    double MOLength = 0.0; // Obukhov length L [m]
+    double TimeScaleRatio = 0.0; // time step / Lagrangian time scale [1]
+    double TrackingDistance = 0.0; // touchdowns are kept within this |x| [m]
+    double SigmaU = 0.0; // sigma_u/u* [1]
+    double SigmaV = 0.0; // sigma_v/u* [1]
+    double SigmaWn = 0.0; // neutral sigma_w/u* [1]
+    double SecondRatio = 0.0; // r of C0 = 2 k (1 + a^4)/(r a) [1]
+};
 
-// psi(z), the mean wind U(z) and the shear dU/dz of the kernel (u* = 1).
+// The conditions under which trajectories can be tracked at all (the backward and the forward kernel
+// share them): ratios positive and finite, 0 < Zo < Zc, a tracking distance >= 0, L finite and not 0,
+// and sigma_u sigma_w > u*^2 at Zo, where sigma_w is smallest.
+TTrajectoryInputStatus CheckTrajectoryInput(const TTrajectoryInput& input);
+
+// The constants of a catalog's trajectories, or why there are none.
+struct TTrajectorySetup
+{
+    TTrajectoryInputStatus Status = TTrajectoryInputStatus::Valid;
+    TTrajectoryConstants Constants; // all zero unless Status is Valid
+    bool IsValid() const { return Status == TTrajectoryInputStatus::Valid; }
+};
+
+// Checks the inputs (before any trajectory runs) and, when they are valid, derives the constants.
+TTrajectorySetup BuildTrajectoryConstants(const TTrajectoryInput& input);
+
+// psi(z), the mean wind U(z) [u*] and the shear dU/dz [u*/m] of the kernel (u* = 1).
 double SimilarityFunction(const TTrajectoryConstants& k, double z);
 double KernelWindSpeed(const TTrajectoryConstants& k, double z);
 double KernelWindShear(const TTrajectoryConstants& k, double z);

@@ -1,5 +1,7 @@
 #include "sensors/SonicStatistics.h"
 
+#include "atmosphere/SurfaceLayerSimilarity.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -7,16 +9,14 @@ namespace SonicStatistics {
 
 namespace {
 
-constexpr double HalfPi = 1.5707963267948966;
 constexpr double Degrees = 180.0 / std::numbers::pi;
 
 // Minus the stability function at the measurement height (step 13 uses the full-precision pi/2).
 double StabilityTerm(double z, double L)
 {
     if (L > 0.0)
-        return 4.8 * z / L;
-    const double x = std::pow(1.0 - 16.0 * z / L, 0.25);
-    return -2.0 * std::log((1.0 + x) / 2.0) - std::log((1.0 + x * x) / 2.0) + 2.0 * std::atan(x) - HalfPi;
+        return StableProfileSlope * z / L;
+    return -UnstablePsiMomentum(UnstableProfileFactor * z / L, HalfPi);
 }
 
 // The candidate between 0.7 and 1.3 times the first estimate, in steps of `fraction` of it, that best
@@ -49,17 +49,14 @@ double WrapDirection(double degrees)
 
 double StabilityFunctionM(double h, double inverseL)
 {
-    if (inverseL >= 0.0)
-        return -4.8 * h * inverseL;
-    const double x = std::pow(1.0 - 16.0 * h * inverseL, 0.25);
-    return 2.0 * std::log((1.0 + x) / 2.0) + std::log((1.0 + x * x) / 2.0) - 2.0 * std::atan(x) + 1.570796;
+    return PsiMomentum(h, inverseL, StoredHalfPi);
 }
 
 double NeutralSigmaWRatio(double sigmaWRatio, double z, double L)
 {
     if (L >= 0.0)
         return sigmaWRatio;
-    return sigmaWRatio * std::pow(1.0 - 3.0 * z / L, -0.33333333);
+    return sigmaWRatio * NeutralSigmaWCorrection(SigmaWUnstableFactor * z / L);
 }
 
 TSonicStatus ComputeParameters(TSonicStatistics& s, bool pitchRotation)

@@ -3,6 +3,7 @@
 #include "dispersion/ForwardKernel.h"
 #include "dispersion/StreamSeeds.h"
 #include "dispersion/TouchdownKernel.h"
+#include "dispersion/KernelInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <cmath>
 
 namespace {
+
+using vortisan::test::ForwardConstantsFor;
+using vortisan::test::TrajectoryConstantsFor;
 
 // Group values and their mean and standard error (the spread of the groups over sqrt(G)).
 struct TEstimate
@@ -43,8 +47,17 @@ TEST(ForwardBackwardAgreementTest, AGroundSourceUpwindOfASensorGivesTheSameRatio
     const double zo = 0.01, moLength = 1e5, zc = 1.5, distance = 50.0;
 
     // Forward.
-    const TForwardConstants k =
-        MakeForwardConstants(1.5 * zo, zo, moLength, 2.5, 2.0, 1.25, 0.02, 0.5, 1.25 * distance, N, G);
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 1.5 * zo,
+                                                     .Zo = zo,
+                                                     .MOLength = moLength,
+                                                     .SigmaU = 2.5,
+                                                     .SigmaV = 2.0,
+                                                     .SigmaWn = 1.25,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 1.25 * distance,
+                                                     .ParticleCount = N,
+                                                     .GroupCount = G});
     const TVolumeCentre sensor[] = {{distance, 0.0, zc}};
     const TCollectionVolumes box = MakeCollectionVolumes(sensor, true, 0.1, 1.0, 0.05, 0.05, zo);
     const TForwardSurfaceLayer layer(k, nullptr);
@@ -57,8 +70,15 @@ TEST(ForwardBackwardAgreementTest, AGroundSourceUpwindOfASensorGivesTheSameRatio
             sums[static_cast<std::size_t>(g)] / (double(N) / G * CollectionArea(box, 0, zo));
 
     // Backward.
-    const TTrajectoryConstants b =
-        MakeTrajectoryConstants(zc, zo, moLength, 0.02, distance + 10.0, 2.5, 2.0, 1.25, 0.5);
+    const TTrajectoryConstants b = TrajectoryConstantsFor({.Zc = zc,
+                                                           .Zo = zo,
+                                                           .MOLength = moLength,
+                                                           .TimeScaleRatio = 0.02,
+                                                           .TrackingDistance = distance + 10.0,
+                                                           .SigmaU = 2.5,
+                                                           .SigmaV = 2.0,
+                                                           .SigmaWn = 1.25,
+                                                           .SecondRatio = 0.5});
     const int32_t blocks = N / CatalogBlockSize + 1;
     std::vector<std::vector<TTouchdown>> touchdowns(static_cast<std::size_t>(blocks));
     tbb::parallel_for(0, blocks, [&](int32_t block) {

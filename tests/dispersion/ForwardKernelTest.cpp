@@ -1,4 +1,5 @@
 #include "dispersion/ForwardKernel.h"
+#include "dispersion/KernelInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <numbers>
 
 namespace {
+
+using vortisan::test::ForwardConstantsFor;
 
 // ---- The surface layer -------------------------------------------------------------------------------
 
@@ -25,10 +28,30 @@ TEST(ForwardKernelTest, TheSimilarityFunctionTakesItsBranchBySignOfL)
 // dU/dz = 2.5/(2 (1 + 2)^(1/4)) = 0.94979461 u*/m. Neutral (L = 1e5) at 1 m over Zo 0.01: ln(100)/0.4.
 TEST(ForwardKernelTest, TheMeanWindAndItsShearFollowTheProfile)
 {
-    const TForwardConstants k = MakeForwardConstants(2.0, 0.05, -16.0, 2.5, 2.0, 1.25, 0.02, 0.5, 100.0, 1000, 10);
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
+                                                     .Zo = 0.05,
+                                                     .MOLength = -16.0,
+                                                     .SigmaU = 2.5,
+                                                     .SigmaV = 2.0,
+                                                     .SigmaWn = 1.25,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 100.0,
+                                                     .ParticleCount = 1000,
+                                                     .GroupCount = 10});
     EXPECT_NEAR(ForwardWindSpeed(k, 2.0), 8.41773651083, 1e-9);
     EXPECT_NEAR(ForwardWindShear(k, 2.0), 0.94979460706, 1e-9);
-    const TForwardConstants neutral = MakeForwardConstants(2.0, 0.01, 1e5, 2.5, 2.0, 1.25, 0.02, 0.5, 100.0, 1000, 10);
+    const TForwardConstants neutral = ForwardConstantsFor({.Zs = 2.0,
+                                                           .Zo = 0.01,
+                                                           .MOLength = 1e5,
+                                                           .SigmaU = 2.5,
+                                                           .SigmaV = 2.0,
+                                                           .SigmaWn = 1.25,
+                                                           .TimeScaleRatio = 0.02,
+                                                           .SecondRatio = 0.5,
+                                                           .StopDistance = 100.0,
+                                                           .ParticleCount = 1000,
+                                                           .GroupCount = 10});
     EXPECT_NEAR(ForwardWindSpeed(neutral, 1.0), std::log(100.0) / 0.4, 1e-3);
 }
 
@@ -36,9 +59,19 @@ TEST(ForwardKernelTest, TheMeanWindAndItsShearFollowTheProfile)
 // wind the loop reads just above Zo is the profile's, not 0.
 TEST(ForwardKernelTest, TheWindTableStartsAtTheRoughnessLength)
 {
-    const TForwardConstants k = MakeForwardConstants(2.0, 0.05, 1e5, 2.5, 2.0, 1.25, 0.02, 0.5, 100.0, 1000, 10);
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
+                                                     .Zo = 0.05,
+                                                     .MOLength = 1e5,
+                                                     .SigmaU = 2.5,
+                                                     .SigmaV = 2.0,
+                                                     .SigmaWn = 1.25,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 100.0,
+                                                     .ParticleCount = 1000,
+                                                     .GroupCount = 10});
     std::vector<double> table(Forward::WindTableSize);
-    FillForwardWindTable(k, table);
+    FillForwardWindTable(k.Zo, k.MOLength, table);
     EXPECT_EQ(table[0], 0.0);
     EXPECT_NEAR(table[1], std::log(0.06 / 0.05) / 0.4, 1e-4);
     const TForwardSurfaceLayer layer(k, table.data());
@@ -55,8 +88,17 @@ TEST(ForwardKernelTest, TheWindTableStartsAtTheRoughnessLength)
 //   L = 50: phi = 1 + 10/50, dt = 0.00945895, dU/dz dt = 2.5 (1/2 + 4.8/50) dt = 0.01409383.
 TEST(ForwardKernelTest, TheLayerGivesEachStepItsTimeStepDriftAndNoise)
 {
-    const TForwardConstants unstable =
-        MakeForwardConstants(2.0, 0.05, -16.0, 2.5, 2.0, 1.25, 0.02, 0.5, 100.0, 1000, 10);
+    const TForwardConstants unstable = ForwardConstantsFor({.Zs = 2.0,
+                                                            .Zo = 0.05,
+                                                            .MOLength = -16.0,
+                                                            .SigmaU = 2.5,
+                                                            .SigmaV = 2.0,
+                                                            .SigmaWn = 1.25,
+                                                            .TimeScaleRatio = 0.02,
+                                                            .SecondRatio = 0.5,
+                                                            .StopDistance = 100.0,
+                                                            .ParticleCount = 1000,
+                                                            .GroupCount = 10});
     const TForwardLayerSample s = TForwardSurfaceLayer(unstable, nullptr).At(2.0);
     EXPECT_NEAR(s.Dt, 0.013052600656, 1e-11);
     EXPECT_NEAR(s.Noise, 0.277997511321, 1e-11);
@@ -65,12 +107,52 @@ TEST(ForwardKernelTest, TheLayerGivesEachStepItsTimeStepDriftAndNoise)
     EXPECT_NEAR(s.InverseD, 0.090290120963, 1e-11);
     EXPECT_NEAR(s.Shear, 0.012397289711, 1e-11);
 
-    const TForwardConstants stable = MakeForwardConstants(2.0, 0.05, 50.0, 2.5, 2.0, 1.25, 0.02, 0.5, 100.0, 1000, 10);
+    const TForwardConstants stable = ForwardConstantsFor({.Zs = 2.0,
+                                                          .Zo = 0.05,
+                                                          .MOLength = 50.0,
+                                                          .SigmaU = 2.5,
+                                                          .SigmaV = 2.0,
+                                                          .SigmaWn = 1.25,
+                                                          .TimeScaleRatio = 0.02,
+                                                          .SecondRatio = 0.5,
+                                                          .StopDistance = 100.0,
+                                                          .ParticleCount = 1000,
+                                                          .GroupCount = 10});
     const TForwardLayerSample t = TForwardSurfaceLayer(stable, nullptr).At(2.0);
     EXPECT_NEAR(t.Dt, 0.009458948165, 1e-11);
     EXPECT_NEAR(t.Shear, 0.014093832766, 1e-11);
     EXPECT_EQ(t.HalfGradient, 0.0);
     EXPECT_DOUBLE_EQ(t.SigmaW2, 1.25 * 1.25);
+}
+
+// A trajectory carries its cube root (1 - 3z/L)^(1/3) from step to step; the layer it gives stays that of
+// the cube root worked afresh (std::cbrt) to 4e-15 (a few units in the last place of each factor), as
+// the height climbs slowly and when it jumps.
+TEST(ForwardKernelTest, TheCarriedCubeRootGivesTheLayerOfTheLibrarysCubeRoot)
+{
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
+                                                     .Zo = 0.05,
+                                                     .MOLength = -16.0,
+                                                     .SigmaU = 2.5,
+                                                     .SigmaV = 2.0,
+                                                     .SigmaWn = 1.25,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 100.0,
+                                                     .ParticleCount = 1000,
+                                                     .GroupCount = 10});
+    const TForwardSurfaceLayer layer(k, nullptr);
+    double estimate = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        const double z = i < 300 ? 0.06 + 0.01 * i : 0.06 + 3.0 * (i - 300);
+        const TForwardLayerSample carried = layer.At(z, estimate);
+        const double c = std::cbrt(1.0 - 3.0 * z / -16.0);
+        EXPECT_NEAR(carried.SigmaW2, 1.25 * 1.25 * c * c, 4e-15 * carried.SigmaW2) << z;
+        EXPECT_NEAR(carried.Noise, std::sqrt(2.0 * 0.02) * 1.25 * c, 4e-15 * carried.Noise) << z;
+        const TForwardLayerSample fresh = layer.At(z);
+        EXPECT_NEAR(carried.Dt, fresh.Dt, 4e-15 * fresh.Dt) << z;
+        EXPECT_NEAR(carried.HalfGradient, fresh.HalfGradient, 4e-15 * fresh.HalfGradient) << z;
+    }
 }
 
 TEST(ForwardKernelTest, InputThatWouldTurnTrajectoriesIntoNaNIsRefused)
@@ -91,9 +173,20 @@ TEST(ForwardKernelTest, InputThatWouldTurnTrajectoriesIntoNaNIsRefused)
         {2.0, 0.01, -20.0, 2.5, 2.0, 1.25, 0.0, 100.0, S::NonPositiveRatio},
         {2.0, 0.01, -20.0, 2.5, 2.0, 1.25, 0.02, INFINITY, S::BadGeometry},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CheckForwardInput(c.zs, c.zo, c.L, c.su, c.sv, c.a, c.mu, 0.5, c.stop), c.expected)
-            << c.zs << " " << c.L << " " << c.su;
+    for (const Case& c : cases) {
+        const TForwardSetup setup = BuildForwardConstants({.Zs = c.zs,
+                                                           .Zo = c.zo,
+                                                           .MOLength = c.L,
+                                                           .SigmaU = c.su,
+                                                           .SigmaV = c.sv,
+                                                           .SigmaWn = c.a,
+                                                           .TimeScaleRatio = c.mu,
+                                                           .SecondRatio = 0.5,
+                                                           .StopDistance = c.stop});
+        EXPECT_EQ(setup.Status, c.expected) << c.zs << " " << c.L << " " << c.su;
+        // No constants come from inputs the check refuses.
+        EXPECT_EQ(setup.Constants.C0 > 0.0, setup.IsValid()) << c.zs << " " << c.L << " " << c.su;
+    }
 }
 
 // ---- Groups ------------------------------------------------------------------------------------------
@@ -134,7 +227,17 @@ TEST(ForwardKernelTest, RunParticlesFallIntoGroupsOfEqualSize)
                          Case{50000, 10000, 2}, Case{50000, 44999, 8}, Case{50000, 45000, 9}, Case{50000, 49999, 9}})
         cases.push_back(c);
     for (const Case& c : cases) {
-        const TForwardConstants k = MakeForwardConstants(2.0, 0.01, -30.0, 2.5, 2.0, 1.25, 0.02, 0.5, 30.0, c.n, 10);
+        const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
+                                                         .Zo = 0.01,
+                                                         .MOLength = -30.0,
+                                                         .SigmaU = 2.5,
+                                                         .SigmaV = 2.0,
+                                                         .SigmaWn = 1.25,
+                                                         .TimeScaleRatio = 0.02,
+                                                         .SecondRatio = 0.5,
+                                                         .StopDistance = 30.0,
+                                                         .ParticleCount = c.n,
+                                                         .GroupCount = 10});
         const TForwardSurfaceLayer layer(k, nullptr);
         std::vector<TCrossing> crossings;
         TrackForwardBlock(k, layer, volumes, TForwardBlockInput{c.index, 1, 17 + c.index}, nullptr, crossings, {},
@@ -144,7 +247,17 @@ TEST(ForwardKernelTest, RunParticlesFallIntoGroupsOfEqualSize)
             EXPECT_EQ(crossing.Slot, c.group) << "particle " << c.index << " of " << c.n;
     }
     // A whole run of ten particles in ten groups leaves no group empty.
-    const TForwardConstants k = MakeForwardConstants(2.0, 0.01, -30.0, 2.5, 2.0, 1.25, 0.02, 0.5, 30.0, 10, 10);
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
+                                                     .Zo = 0.01,
+                                                     .MOLength = -30.0,
+                                                     .SigmaU = 2.5,
+                                                     .SigmaV = 2.0,
+                                                     .SigmaWn = 1.25,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 30.0,
+                                                     .ParticleCount = 10,
+                                                     .GroupCount = 10});
     const TForwardSurfaceLayer layer(k, nullptr);
     std::vector<double> sums;
     ASSERT_TRUE(RunForwardParticles(k, layer, volumes, nullptr, [](int32_t) { return 5; }, 1, sums, {}).Completed);
@@ -309,8 +422,17 @@ TEST(ForwardKernelTest, APlumeInHomogeneousTurbulenceHasTheAnalyticMassMeanAndSp
 {
     const double sigmaU = 1.2, sigmaV = 1.5, sigmaW = 1.2, wind = 20.0, distance = 200.0;
     const int32_t particles = 20000;
-    const TForwardConstants k =
-        MakeForwardConstants(1000.0, 0.01, 1e5, sigmaU, sigmaV, sigmaW, 0.02, 0.5, 1.25 * distance, particles, 1);
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 1000.0,
+                                                     .Zo = 0.01,
+                                                     .MOLength = 1e5,
+                                                     .SigmaU = sigmaU,
+                                                     .SigmaV = sigmaV,
+                                                     .SigmaWn = sigmaW,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 1.25 * distance,
+                                                     .ParticleCount = particles,
+                                                     .GroupCount = 1});
     const THomogeneousLayer layer(k, wind, sigmaW);
     // Strips 1 m wide across the wind, each as tall as the plume can ever be.
     std::vector<TVolumeCentre> strips;
@@ -346,8 +468,17 @@ TEST(ForwardKernelTest, TheVerticalSpreadFollowsTheCoupledVelocityProcess)
 {
     const double sigmaU = 1.2, sigmaV = 1.5, sigmaW = 1.2, wind = 20.0, distance = 200.0;
     const int32_t particles = 20000;
-    const TForwardConstants k =
-        MakeForwardConstants(1000.0, 0.01, 1e5, sigmaU, sigmaV, sigmaW, 0.02, 0.5, 1.25 * distance, particles, 1);
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 1000.0,
+                                                     .Zo = 0.01,
+                                                     .MOLength = 1e5,
+                                                     .SigmaU = sigmaU,
+                                                     .SigmaV = sigmaV,
+                                                     .SigmaWn = sigmaW,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 1.25 * distance,
+                                                     .ParticleCount = particles,
+                                                     .GroupCount = 1});
     const THomogeneousLayer layer(k, wind, sigmaW);
     std::vector<TVolumeCentre> slabs;
     for (int j = -60; j <= 60; ++j)
@@ -384,7 +515,17 @@ TEST(ForwardKernelTest, TheVerticalSpreadFollowsTheCoupledVelocityProcess)
 TEST(ForwardKernelTest, TheSumsDoNotDependOnTheNumberOfThreads)
 {
     const int32_t particles = 3000;
-    const TForwardConstants k = MakeForwardConstants(2.0, 0.01, -30.0, 2.5, 2.0, 1.25, 0.02, 0.5, 60.0, particles, 10);
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
+                                                     .Zo = 0.01,
+                                                     .MOLength = -30.0,
+                                                     .SigmaU = 2.5,
+                                                     .SigmaV = 2.0,
+                                                     .SigmaWn = 1.25,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 60.0,
+                                                     .ParticleCount = particles,
+                                                     .GroupCount = 10});
     const TVolumeCentre centres[] = {{20.0, 0.0, 1.5}, {40.0, 2.0, 1.0}, {35.0, -1.0, 2.5}};
     const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.5, 2.0, 0.05, 0.05, 0.01);
     const TForwardSurfaceLayer layer(k, nullptr);
@@ -404,7 +545,17 @@ TEST(ForwardKernelTest, TheSumsDoNotDependOnTheNumberOfThreads)
 TEST(ForwardKernelTest, TheDrawnPathsComeInParticleOrderWhateverTheThreads)
 {
     const int32_t particles = 3000;
-    const TForwardConstants k = MakeForwardConstants(2.0, 0.01, -30.0, 2.5, 2.0, 1.25, 0.02, 0.5, 60.0, particles, 10);
+    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
+                                                     .Zo = 0.01,
+                                                     .MOLength = -30.0,
+                                                     .SigmaU = 2.5,
+                                                     .SigmaV = 2.0,
+                                                     .SigmaWn = 1.25,
+                                                     .TimeScaleRatio = 0.02,
+                                                     .SecondRatio = 0.5,
+                                                     .StopDistance = 60.0,
+                                                     .ParticleCount = particles,
+                                                     .GroupCount = 10});
     const TVolumeCentre centres[] = {{20.0, 0.0, 1.5}, {40.0, 2.0, 1.0}};
     const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.5, 2.0, 0.05, 0.05, 0.01);
     const TForwardSurfaceLayer layer(k, nullptr);

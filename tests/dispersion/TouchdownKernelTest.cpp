@@ -2,6 +2,7 @@
 // touchdowns against the well-mixed theory it implements.
 #include "dispersion/StreamSeeds.h"
 #include "dispersion/TouchdownKernel.h"
+#include "dispersion/KernelInputs.h"
 #include "mapobjects/TestNumbers.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using vortisan::test::TrajectoryConstantsFor;
 
 using vortisan::test::NaN;
 
@@ -43,10 +46,23 @@ TEST(TouchdownKernelTest, InputThatWouldRunAwayIsRefused)
         {"L 0", 1.5, 0.01, 0, 0.02, 500, 2.5, 2.0, 1.25, 0.5, S::BadMOLength},
         {"L NaN", 1.5, 0.01, NaN, 0.02, 500, 2.5, 2.0, 1.25, 0.5, S::BadMOLength},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(CheckTrajectoryInput(row.zc, row.zo, row.l, row.ratio, row.distance, row.su, row.sv, row.sw, row.r),
-                  row.status)
-            << row.what;
+    for (const Row& row : rows) {
+        const TTrajectorySetup setup = BuildTrajectoryConstants({.Zc = row.zc,
+                                                                 .Zo = row.zo,
+                                                                 .MOLength = row.l,
+                                                                 .TimeScaleRatio = row.ratio,
+                                                                 .TrackingDistance = row.distance,
+                                                                 .SigmaU = row.su,
+                                                                 .SigmaV = row.sv,
+                                                                 .SigmaWn = row.sw,
+                                                                 .SecondRatio = row.r});
+        EXPECT_EQ(setup.Status, row.status) << row.what;
+        // No constants come from inputs the check refuses.
+        if (!setup.IsValid())
+            EXPECT_EQ(setup.Constants.C0, 0.0) << row.what;
+        else
+            EXPECT_GT(setup.Constants.C0, 0.0) << row.what;
+    }
 }
 
 // U(z) = (ln(z/Zo) - psi(z) + psi(Zo))/0.4. Neutral (L = 1e5): U(1.5) = (ln 150 + 4.8 x 1.49/1e5)/0.4
@@ -56,13 +72,29 @@ TEST(TouchdownKernelTest, InputThatWouldRunAwayIsRefused)
 // C0 = 2 x 0.4 x (1 + 1.25^4)/(0.5 x 1.25) = 0.8 x 3.4414063/0.625 = 4.4050000.
 TEST(TouchdownKernelTest, SurfaceLayerOfTheKernel)
 {
-    const auto neutral = MakeTrajectoryConstants(1.5, 0.01, 100000.0, 0.02, 500.0, 2.5, 2.0, 1.25, 0.5);
+    const auto neutral = TrajectoryConstantsFor({.Zc = 1.5,
+                                                 .Zo = 0.01,
+                                                 .MOLength = 100000.0,
+                                                 .TimeScaleRatio = 0.02,
+                                                 .TrackingDistance = 500.0,
+                                                 .SigmaU = 2.5,
+                                                 .SigmaV = 2.0,
+                                                 .SigmaWn = 1.25,
+                                                 .SecondRatio = 0.5});
     EXPECT_NEAR(neutral.Uc, 12.526767, 1e-6);
     EXPECT_NEAR(neutral.C0, 4.405, 1e-9);
     EXPECT_NEAR(KernelWindShear(neutral, 2.0), (0.5 + 4.8e-5) / 0.4, 1e-12);
     EXPECT_DOUBLE_EQ(neutral.EndDistance, 501.0);
 
-    const auto unstable = MakeTrajectoryConstants(1.5, 0.01, -20.0, 0.02, 500.0, 2.5, 2.0, 1.25, 0.5);
+    const auto unstable = TrajectoryConstantsFor({.Zc = 1.5,
+                                                  .Zo = 0.01,
+                                                  .MOLength = -20.0,
+                                                  .TimeScaleRatio = 0.02,
+                                                  .TrackingDistance = 500.0,
+                                                  .SigmaU = 2.5,
+                                                  .SigmaV = 2.0,
+                                                  .SigmaWn = 1.25,
+                                                  .SecondRatio = 0.5});
     EXPECT_NEAR(SimilarityFunction(unstable, 1.5), 0.2273785, 1e-6);
     EXPECT_NEAR(unstable.Uc, (5.0106353 - SimilarityFunction(unstable, 1.5) + SimilarityFunction(unstable, 0.01)) / 0.4,
                 1e-6);
@@ -88,7 +120,15 @@ TEST(TouchdownKernelTest, SurfaceLayerOfTheKernel)
 // trajectories touch down, and those that do touch down a few times.
 TEST(TouchdownKernelTest, NeutralTouchdownsFollowTheWellMixedTheory)
 {
-    const auto k = MakeTrajectoryConstants(1.5, 0.01, 100000.0, 0.02, 500.0, 2.5, 2.0, 1.25, 0.5);
+    const auto k = TrajectoryConstantsFor({.Zc = 1.5,
+                                           .Zo = 0.01,
+                                           .MOLength = 100000.0,
+                                           .TimeScaleRatio = 0.02,
+                                           .TrackingDistance = 500.0,
+                                           .SigmaU = 2.5,
+                                           .SigmaV = 2.0,
+                                           .SigmaWn = 1.25,
+                                           .SecondRatio = 0.5});
     std::vector<TTouchdown> records;
     int64_t steps = 0;
     const int particles = 600;
@@ -132,7 +172,15 @@ TEST(TouchdownKernelTest, NeutralTouchdownsFollowTheWellMixedTheory)
 // so mean w0 = 0.131021 and mean 1/w0 = 11.963129 x 1.2533141/1.2506247 = 11.98886.
 TEST(TouchdownKernelTest, UnstableTouchdownsFollowTheWellMixedTheory)
 {
-    const auto k = MakeTrajectoryConstants(1.5, 0.01, -20.0, 0.02, 500.0, 2.5, 2.0, 1.25, 0.5);
+    const auto k = TrajectoryConstantsFor({.Zc = 1.5,
+                                           .Zo = 0.01,
+                                           .MOLength = -20.0,
+                                           .TimeScaleRatio = 0.02,
+                                           .TrackingDistance = 500.0,
+                                           .SigmaU = 2.5,
+                                           .SigmaV = 2.0,
+                                           .SigmaWn = 1.25,
+                                           .SecondRatio = 0.5});
     EXPECT_NEAR(k.Uc, 11.963129, 1e-5);
     std::vector<TTouchdown> records;
     const int particles = 600;
@@ -154,11 +202,21 @@ TEST(TouchdownKernelTest, UnstableTouchdownsFollowTheWellMixedTheory)
     EXPECT_NEAR(sumInverse / n, 11.98886, 11.98886 * 0.15);
 }
 
-// Constants made from refused input (sigma_u sigma_w = 0.625: sqrt(1 - rho^2) is not a number) reach the
-// kernel only by mistake; the trajectory then ends at its first step instead of looping for ever.
+// Constants as refused input would make them (sigma_u sigma_w = 0.625: sqrt(1 - rho^2) is not a number)
+// reach the kernel only by mistake (the builder makes none); the trajectory then ends at its first step
+// instead of looping for ever.
 TEST(TouchdownKernelTest, ATrajectoryWhoseStateIsNotFiniteEndsAtOnce)
 {
-    const auto k = MakeTrajectoryConstants(1.5, 0.01, 100000.0, 0.02, 500.0, 0.5, 2.0, 1.25, 0.5);
+    auto k = TrajectoryConstantsFor({.Zc = 1.5,
+                                     .Zo = 0.01,
+                                     .MOLength = 100000.0,
+                                     .TimeScaleRatio = 0.02,
+                                     .TrackingDistance = 500.0,
+                                     .SigmaU = 2.5,
+                                     .SigmaV = 2.0,
+                                     .SigmaWn = 1.25,
+                                     .SecondRatio = 0.5});
+    k.SigmaU = 0.5;
     TGaussianGenerator random(-5);
     std::vector<TTouchdown> records;
     for (int32_t n = 0; n < 10; ++n)
@@ -168,7 +226,15 @@ TEST(TouchdownKernelTest, ATrajectoryWhoseStateIsNotFiniteEndsAtOnce)
 
 TEST(TouchdownKernelTest, BlocksAreReproducibleAndStopBeforeATrajectory)
 {
-    const auto k = MakeTrajectoryConstants(2.0, 0.05, -20.0, 0.02, 50.0, 2.5, 2.0, 1.25, 0.5);
+    const auto k = TrajectoryConstantsFor({.Zc = 2.0,
+                                           .Zo = 0.05,
+                                           .MOLength = -20.0,
+                                           .TimeScaleRatio = 0.02,
+                                           .TrackingDistance = 50.0,
+                                           .SigmaU = 2.5,
+                                           .SigmaV = 2.0,
+                                           .SigmaWn = 1.25,
+                                           .SecondRatio = 0.5});
     std::vector<TTouchdown> first, second, partial;
     bool completed = false;
     TrackBlock(k, 0, 40, 99, {}, first, {}, &completed);
@@ -186,7 +252,15 @@ TEST(TouchdownKernelTest, BlocksAreReproducibleAndStopBeforeATrajectory)
 
 TEST(TouchdownKernelTest, PrecalculatedKernelUsesTheTableAndTheProfiles)
 {
-    const auto k = MakeTrajectoryConstants(1.5, 0.01, 100000.0, 0.02, 30.0, 2.5, 2.0, 1.25, 0.5);
+    const auto k = TrajectoryConstantsFor({.Zc = 1.5,
+                                           .Zo = 0.01,
+                                           .MOLength = 100000.0,
+                                           .TimeScaleRatio = 0.02,
+                                           .TrackingDistance = 30.0,
+                                           .SigmaU = 2.5,
+                                           .SigmaV = 2.0,
+                                           .SigmaWn = 1.25,
+                                           .SecondRatio = 0.5});
     TGaussianGenerator source;
     TRandomTable table;
     table.Build(source);

@@ -1,5 +1,8 @@
 #include "sensors/SonicStatistics.h"
 
+#include "atmosphere/SimilarityCases.h"
+#include "atmosphere/SurfaceLayerSimilarity.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +113,17 @@ TEST(SonicStatisticsTest, TheNeutralSigmaWRatioCorrectsOnlyUnstableAir)
     EXPECT_NEAR(SonicStatistics::NeutralSigmaWRatio(1.25, 10.0, -10.0), 1.25 * std::pow(4.0, -0.33333333), 1e-12);
     EXPECT_EQ(SonicStatistics::NeutralSigmaWRatio(1.25, 10.0, 50.0), 1.25);
     EXPECT_EQ(SonicStatistics::StabilityFunctionM(2.0, 0.01), -0.096);
+}
+
+// The stability function of the Zo scan over the reference cases, with pi/2 written 1.570796.
+TEST(SonicStatisticsTest, TheStabilityFunctionFollowsTheReferenceCases)
+{
+    for (const vortisan::test::TSimilarityCase& c : vortisan::test::SimilarityCases) {
+        const double stored = c.L > 0.0 ? c.PsiM : c.PsiM + (StoredHalfPi - HalfPi);
+        EXPECT_NEAR(SonicStatistics::StabilityFunctionM(c.Z, 1.0 / c.L), stored,
+                    vortisan::test::SimilarityTolerance(stored))
+            << c.What;
+    }
 }
 
 // A neutral model wind of 5 m/s from the north, u* = 0.3, at 10 m: the estimate measures what the model
