@@ -127,7 +127,11 @@ bool TProject::MakeMapBitmap()
     WindowOverlay = QImage();
     OverlayArea = QRect();
     MapBitmap = QImage();
-    QImage bitmap(std::max(MapWidth, 1), std::max(MapHeight, 1), QImage::Format_ARGB32);
+    // Premultiplied pixels are the raster engine's own: solid fills and lines go straight into the
+    // bitmap, where plain ARGB32 sends every long run of spans through the drawing library's thread
+    // pool (a wait on other threads for each grid line, on every redraw). Every pixel of the map is
+    // opaque or fully clear (a symbol's see-through corner), so the stored values are the same.
+    QImage bitmap(std::max(MapWidth, 1), std::max(MapHeight, 1), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull())
         return false;
     bitmap.fill(Qt::black);
@@ -476,7 +480,7 @@ QImage TProject::PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom,
     SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
     RedrawMap();
     if (wholeMap)
-        return MapBitmap.copy();
+        return MapBitmap; // shared: a repaint before the image is written leaves it as it was
     return VisibleMapImage(textLeft, textAtBottom, lines);
 }
 
