@@ -1,7 +1,8 @@
 // Large maps and instrument files: opening a project whose map is the largest allowed (12000 x 12000
-// pixels, the damaged-project reproducer) and running one step of it as a batch does, and running an
-// instrument data file of 2,000 records through a headless run. Each case times one run; peak memory is
-// read with /usr/bin/time -v on a run of one case (--benchmark_filter).
+// pixels, the damaged-project reproducer), with a window that shows the map and as a batch without one,
+// then running one step of it; and running an instrument data file of 2,000 records with the map shown.
+// Each case times one run; peak memory is read with /usr/bin/time -v on a run of one case
+// (--benchmark_filter).
 #include "devices/TCerexDataFile.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/EventPump.h"
@@ -48,20 +49,24 @@ void EnsureBenchGuiApp()
     std::setlocale(LC_NUMERIC, "C");
 }
 
-// The shell of a batch run: it shows nothing and is in batch mode; the Qt event pump drains the queue.
-class TLargeMapBatchView : public HeadlessShellView
+// The shell of a run: in batch mode it shows nothing, as the program without a window; otherwise it
+// stands for a window that shows the map. The Qt event pump drains the queue.
+class TLargeMapView : public HeadlessShellView
 {
 public:
-    bool BatchMode() const override { return true; }
+    bool BatchMode() const override { return Batch; }
+    bool ShowsMap() const override { return !Batch; }
+    bool Batch = true;
 };
 
 struct TLargeMapSession
 {
-    TLargeMapSession()
+    explicit TLargeMapSession(bool batch)
     {
         EnsureBenchGuiApp();
         Session().Reset();
         SetCurrentEventPump(&Pump);
+        View.Batch = batch;
     }
     ~TLargeMapSession()
     {
@@ -70,7 +75,7 @@ struct TLargeMapSession
         SetCurrentEventPump(nullptr);
     }
     QtEventPump Pump;
-    TLargeMapBatchView View;
+    TLargeMapView View;
     ShellViewScope ViewScope{View};
     HeadlessPrompter Prompts;
     PrompterScope PromptScope{Prompts};
@@ -92,11 +97,12 @@ void OpenProject(TLargeMapSession& session, const std::string& bytes)
     session.Project->ProcessMessages();
 }
 
+// Opening, with a window that shows the map (state.range(0) 0) or as a batch (1).
 void BM_OpenLargestMap(benchmark::State& state)
 {
     const std::string bytes = LargestMapProject();
     for (auto _ : state) {
-        TLargeMapSession session;
+        TLargeMapSession session(state.range(0) != 0);
         OpenProject(session, bytes);
         state.PauseTiming();
         session.Project.reset();
@@ -104,12 +110,12 @@ void BM_OpenLargestMap(benchmark::State& state)
     }
 }
 
-// Opening and one step, as a batch runs a project.
+// Opening and one step, the same two ways.
 void BM_OpenLargestMapAndStep(benchmark::State& state)
 {
     const std::string bytes = LargestMapProject();
     for (auto _ : state) {
-        TLargeMapSession session;
+        TLargeMapSession session(state.range(0) != 0);
         OpenProject(session, bytes);
         session.Project->RunOrStep(true);
         session.Project->ProcessMessages();
@@ -126,8 +132,9 @@ std::string InstrumentRecord(int index)
         std::to_string(1900 + index % 50) + "," + std::to_string(410000 + index % 1000);
 }
 
-// A headless run of an instrument file of state.range(0) records with a sonic anemometer and a line
-// and a point instrument; the file and the map are made outside the timing. With VORTISAN_BENCH_OUTPUT
+// A run of an instrument file of state.range(0) records with a sonic anemometer and a line and a point
+// instrument, the map shown as in a window (every record's new concentrations redraw it); the file and
+// the map are made outside the timing. With VORTISAN_BENCH_OUTPUT
 // set, the run's output file is copied there afterwards.
 void BM_InstrumentFileRun(benchmark::State& state)
 {
@@ -135,7 +142,7 @@ void BM_InstrumentFileRun(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
-        TLargeMapSession session;
+        TLargeMapSession session(false);
         session.Project = std::make_unique<TProject>(800, 600);
         session.Project->ProjectStatus->SimulationReady = true;
         auto* tower = new TInstrumentTower(session.Project.get(), TPoint{40, 400});
@@ -171,6 +178,6 @@ void BM_InstrumentFileRun(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenLargestMap)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenLargestMapAndStep)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenLargestMap)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenLargestMapAndStep)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InstrumentFileRun)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -134,7 +134,11 @@ bool TProject::MakeMapBitmap()
     QImage bitmap(std::max(MapWidth, 1), std::max(MapHeight, 1), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull())
         return false;
-    bitmap.fill(Qt::black);
+    // Unshown, the pixels are first written by the paint that a step asks for, if any: a batch run of a
+    // large map never touches most of its memory.
+    MapOutOfDate = !CurrentShellView().ShowsMap();
+    if (!MapOutOfDate)
+        bitmap.fill(Qt::black);
     MapBitmap = std::move(bitmap);
     ControlRect = TRect{0, 0, TruncToInt(MapWidth * static_cast<double>(Zoom)),
                         TruncToInt(MapHeight * static_cast<double>(Zoom))};
@@ -178,16 +182,32 @@ void TProject::DrawObjects(TCanvas& canvas)
     MapCanvas = nullptr;
 }
 
+void TProject::PaintWholeMap()
+{
+    MapOutOfDate = false;
+    TCanvas canvas(MapBitmap);
+    canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
+    canvas.SetPenMode(TPenMode::Copy);
+    DrawObjects(canvas);
+}
+
+QImage& TProject::PaintedMap()
+{
+    if (MapOutOfDate && !MapBitmap.isNull())
+        PaintWholeMap();
+    return MapBitmap;
+}
+
 void TProject::RedrawMap()
 {
     if (MapBitmap.isNull() || MapBitmap.width() != MapWidth || MapBitmap.height() != MapHeight)
         MakeMapBitmap();
     if (!MapBitmap.isNull()) {
-        TCanvas canvas(MapBitmap);
-        canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
-        canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
-        canvas.SetPenMode(TPenMode::Copy);
-        DrawObjects(canvas);
+        if (CurrentShellView().ShowsMap())
+            PaintWholeMap();
+        else
+            MapOutOfDate = true;
     }
     // The outlines are in the bitmap again: marks drawn on the window since the last redraw are moot.
     ClearWindowOverlay();
@@ -202,7 +222,8 @@ void TProject::RepaintRect(const TRect& rect)
 {
     if (MapBitmap.isNull())
         return;
-    {
+    // A map waiting for its whole paint gets the rectangle with it.
+    if (!MapOutOfDate) {
         TCanvas canvas(MapBitmap);
         canvas.Painter().setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
         DrawObjects(canvas);
@@ -479,6 +500,7 @@ QImage TProject::PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom,
     // No selection marks in the image: deselect everything and draw the map without them.
     SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
     RedrawMap();
+    PaintedMap();
     if (wholeMap)
         return MapBitmap; // shared: a repaint before the image is written leaves it as it was
     return VisibleMapImage(textLeft, textAtBottom, lines);
