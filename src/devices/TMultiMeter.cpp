@@ -720,8 +720,9 @@ void TMultiMeter::Draw(QPainter* painter)
         break;
     }
     case LabelStyle: {
-        const QColor under = Project != nullptr && Project->MapBitmap.valid(ScreenPosition.x, ScreenPosition.y)
-            ? QColor(Project->MapBitmap.pixel(ScreenPosition.x, ScreenPosition.y))
+        const QImage* map = Project != nullptr ? &Project->PaintedMap() : nullptr;
+        const QColor under = map != nullptr && map->valid(ScreenPosition.x, ScreenPosition.y)
+            ? QColor(map->pixel(ScreenPosition.x, ScreenPosition.y))
             : QColor(Qt::white);
         canvas.SetFont(Serif(10, QColor(255 - under.red(), 255 - under.green(), 255 - under.blue())));
         canvas.TextOut(ValueBox.right - canvas.TextWidth(shown) - 8, ValueBox.top + 3, shown);

@@ -752,7 +752,7 @@ void TForwardLSModel::DrawTrajectory(std::span<const TForwardPathPoint> points, 
     const double s = std::sin(theta) / (m > 0.0 ? m : 1.0);
     // Far points are held where an int can carry them; they lie off the map anyway.
     constexpr double Far = 1.0e6;
-    TCanvas canvas(Project->MapBitmap);
+    TCanvas canvas(Project->PaintedMap());
     PrepareTrajectoryPens(canvas);
     canvas.MoveTo(source.x, source.y);
     TPoint last = source;

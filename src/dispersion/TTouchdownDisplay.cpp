@@ -48,7 +48,7 @@ void TTouchdownDisplay::Show(int px, int py, bool received)
     Project.KeepTouchdownMark(px, py, color);
     const double zoom = Project.Zoom;
     if (zoom >= 0.999 && zoom <= 1.001) {
-        QImage& bitmap = Project.MapBitmap;
+        QImage& bitmap = Project.PaintedMap();
         if (px < bitmap.width() && py < bitmap.height())
             bitmap.setPixel(px, py, color);
         Project.ShowWindowPixel(px, py, color);

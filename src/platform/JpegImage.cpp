@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -61,8 +62,27 @@ long long MinimumCodedBytes(const jpeg_decompress_struct& info)
 void SilentOutput(j_common_ptr)
 {}
 
+// The rows of a picture in RGB888, one at a time: a picture of 32-bit pixels (the map) is never copied
+// whole into a second picture for the coder. Each row is converted as the whole picture would be.
+struct TJpegRows
+{
+    const QImage* Picture = nullptr;
+    unsigned char* Row = nullptr; // room for one row of RGB888
+};
+
+const unsigned char* JpegRow(const TJpegRows& rows, int y)
+{
+    const QImage& picture = *rows.Picture;
+    if (picture.format() == QImage::Format_RGB888)
+        return picture.constScanLine(y);
+    const QImage line(picture.constScanLine(y), picture.width(), 1, picture.bytesPerLine(), picture.format());
+    const QImage rgb = line.convertToFormat(QImage::Format_RGB888);
+    std::memcpy(rows.Row, rgb.constScanLine(0), static_cast<std::size_t>(picture.width()) * 3);
+    return rows.Row;
+}
+
 // The compressor's part that runs under setjmp: only plain values live here.
-bool Compress(const QImage& rgb, int quality, bool progressive, unsigned char** buffer, unsigned long* size,
+bool Compress(const TJpegRows& rgb, int quality, bool progressive, unsigned char** buffer, unsigned long* size,
               TErrorManager& errors)
 {
     jpeg_compress_struct info;
@@ -76,8 +96,8 @@ bool Compress(const QImage& rgb, int quality, bool progressive, unsigned char** 
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, buffer, size);
-    info.image_width = static_cast<JDIMENSION>(rgb.width());
-    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.image_width = static_cast<JDIMENSION>(rgb.Picture->width());
+    info.image_height = static_cast<JDIMENSION>(rgb.Picture->height());
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
@@ -86,7 +106,8 @@ bool Compress(const QImage& rgb, int quality, bool progressive, unsigned char** 
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        // The row is converted before the call: nothing that needs destroying lives across it.
+        JSAMPROW row = const_cast<JSAMPROW>(JpegRow(rgb, static_cast<int>(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -171,11 +192,16 @@ TJpegResult EncodeJpeg(const QImage& image, int quality, bool progressive, std::
         result.Error = "empty picture";
         return result;
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    // Pictures of 32-bit pixels go row by row; others (a colour table) are converted whole first.
+    const bool rowWise = image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_RGB32 ||
+        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage rgb = rowWise ? image : image.convertToFormat(QImage::Format_RGB888);
+    std::vector<unsigned char> row(static_cast<std::size_t>(rgb.width()) * 3);
+    const TJpegRows rows{&rgb, row.data()};
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     TErrorManager errors{};
-    const bool ok = Compress(rgb, std::clamp(quality, 1, 100), progressive, &buffer, &size, errors);
+    const bool ok = Compress(rows, std::clamp(quality, 1, 100), progressive, &buffer, &size, errors);
     if (ok && buffer != nullptr)
         bytes.assign(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);

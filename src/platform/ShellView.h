@@ -198,6 +198,9 @@ public:
     // overlay's inverting marks over it (TProject::ComposeScreen gives that picture of the visible part);
     // the scroll box shows part of the control.
     virtual void RepaintMap() {}
+    // Whether anything shows the map. Without a window (a batch run) the map is painted only when its
+    // pixels are read or drawn on (TProject::PaintedMap): a redraw marks it out of date instead.
+    virtual bool ShowsMap() const { return true; }
     // The control took a new size: the map's size times the zoom.
     virtual void SetMapControlSize(int /*width*/, int /*height*/) {}
     // The size of the control's visible part: the scroll box less its scroll bars and borders.

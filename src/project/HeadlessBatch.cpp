@@ -55,6 +55,7 @@ public:
             AddLogLine(line);
     }
     bool BatchMode() const override { return Running && Running(); }
+    bool ShowsMap() const override { return false; }
     std::string CurrentProjectFileName() const override { return ProjectFileName ? ProjectFileName() : std::string(); }
 };
 

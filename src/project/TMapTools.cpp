@@ -336,7 +336,7 @@ void TProject::DrawInputLine(TPoint from, TPoint to, const QColor& color, int wi
     if (MapBitmap.isNull())
         return;
     {
-        TCanvas canvas(MapBitmap);
+        TCanvas canvas(PaintedMap());
         canvas.SetPenMode(TPenMode::Copy);
         canvas.SetPen(color, std::max(width, 1), TPenStyle::Solid);
         canvas.Line(from.x, from.y, to.x, to.y);
@@ -836,8 +836,8 @@ void TProject::UpdatePointerStatus(bool inside)
     if (!SwatchColor.isValid())
         SwatchColor = MapColor;
     // The swatch reads the map bitmap under the pointer; the red of point inputs leaves it alone.
-    if (MapBitmap.valid(PointerPos.x, PointerPos.y)) {
-        const QColor pixel = QColor::fromRgb(MapBitmap.pixel(PointerPos.x, PointerPos.y)).toRgb();
+    if (const QImage& map = PaintedMap(); map.valid(PointerPos.x, PointerPos.y)) {
+        const QColor pixel = QColor::fromRgb(map.pixel(PointerPos.x, PointerPos.y)).toRgb();
         if (pixel != QColor(255, 0, 0)) {
             bool drawingColor = false;
             for (int i = 0; i <= MapColorIndex && !drawingColor; ++i)

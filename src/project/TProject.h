@@ -136,8 +136,13 @@ public:
     // A new map size, at least the scroll box's and at most 3000 x 2400; the zoom goes back to 1 first.
     void ResizeMap(int width, int height);
     // (Re)makes the bitmap at MapWidth x MapHeight, black; the control's size follows the zoom. False
-    // when there is no memory for it.
+    // when there is no memory for it. Without a window that shows the map, its pixels are left for the
+    // first paint.
     bool MakeMapBitmap();
+    // The map bitmap painted: what reads or draws on its pixels outside a redraw takes it from here.
+    // With a window the map is always painted; without one a redraw only marks it out of date, and the
+    // paint happens here, once, when a step needs the pixels (a map image, touchdowns drawn on it).
+    QImage& PaintedMap();
     // Map images: every object is deselected first. The JPEG holds the whole map or the visible part
     // with the text lines at the given left edge, at the top or the bottom; the bitmap file holds the
     // visible part with the text at x = 10. False when the file could not be written.
@@ -386,6 +391,8 @@ private:
     // Every object, the kept touchdowns (when shown) and every outline; it asks the view nothing, since it
     // runs on a drawing thread.
     void DrawObjects(TCanvas& canvas, bool showTouchdowns);
+    // Paints the whole map: black, then every object and every outline.
+    void PaintWholeMap();
     void ApplyZoomToView();
     QRect VisibleArea() const;
     void SyncWindowOverlay();
@@ -393,6 +400,8 @@ private:
     QImage VisibleMapImage(int textLeft, bool textAtBottom, const std::vector<std::string>& lines) const;
     QImage PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom, const std::vector<std::string>& lines);
 
+    // The map bitmap waits for its paint (no window shows it; see PaintedMap).
+    bool MapOutOfDate = false;
     // The kept touchdowns in map pixels, transparent where none landed; null when none are kept.
     QImage TouchdownMarks;
     // The window overlay: marks in control pixels over OverlayArea, the visible part of the control.

@@ -170,10 +170,18 @@ bool TProject::MakeMapBitmap()
     WindowOverlay = QImage();
     OverlayArea = QRect();
     MapBitmap = QImage();
-    QImage bitmap(std::max(MapWidth, 1), std::max(MapHeight, 1), QImage::Format_ARGB32);
+    // Premultiplied pixels are the raster engine's own: solid fills and lines go straight into the
+    // bitmap, where plain ARGB32 sends every long run of spans through the drawing library's thread
+    // pool (a wait on other threads for each grid line, on every redraw). Every pixel of the map is
+    // opaque or fully clear (a symbol's see-through corner), so the stored values are the same.
+    QImage bitmap(std::max(MapWidth, 1), std::max(MapHeight, 1), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull())
         return false;
-    bitmap.fill(Qt::black);
+    // Unshown, the pixels are first written by the paint that a step asks for, if any: a batch run of a
+    // large map never touches most of its memory.
+    MapOutOfDate = !CurrentShellView().ShowsMap();
+    if (!MapOutOfDate)
+        bitmap.fill(Qt::black);
     MapBitmap = std::move(bitmap);
     ControlRect = TRect{0, 0, TruncToInt(MapWidth * static_cast<double>(Zoom)),
                         TruncToInt(MapHeight * static_cast<double>(Zoom))};
@@ -217,19 +225,35 @@ void TProject::DrawObjects(TCanvas& canvas, bool showTouchdowns)
     MapCanvas = nullptr;
 }
 
+void TProject::PaintWholeMap()
+{
+    MapOutOfDate = false;
+    const bool showTouchdowns = CurrentShellView().IsMenuItemChecked("VTDMI");
+    DrawOnPoolThread([this, showTouchdowns] {
+        TCanvas canvas(MapBitmap);
+        canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
+        canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
+        canvas.SetPenMode(TPenMode::Copy);
+        DrawObjects(canvas, showTouchdowns);
+    });
+}
+
+QImage& TProject::PaintedMap()
+{
+    if (MapOutOfDate && !MapBitmap.isNull())
+        PaintWholeMap();
+    return MapBitmap;
+}
+
 void TProject::RedrawMap()
 {
     if (MapBitmap.isNull() || MapBitmap.width() != MapWidth || MapBitmap.height() != MapHeight)
         MakeMapBitmap();
     if (!MapBitmap.isNull()) {
-        const bool showTouchdowns = CurrentShellView().IsMenuItemChecked("VTDMI");
-        DrawOnPoolThread([this, showTouchdowns] {
-            TCanvas canvas(MapBitmap);
-            canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
-            canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
-            canvas.SetPenMode(TPenMode::Copy);
-            DrawObjects(canvas, showTouchdowns);
-        });
+        if (CurrentShellView().ShowsMap())
+            PaintWholeMap();
+        else
+            MapOutOfDate = true;
     }
     // The outlines are in the bitmap again: marks drawn on the window since the last redraw are moot.
     ClearWindowOverlay();
@@ -244,12 +268,15 @@ void TProject::RepaintRect(const TRect& rect)
 {
     if (MapBitmap.isNull())
         return;
-    const bool showTouchdowns = CurrentShellView().IsMenuItemChecked("VTDMI");
-    DrawOnPoolThread([this, &rect, showTouchdowns] {
-        TCanvas canvas(MapBitmap);
-        canvas.Painter().setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
-        DrawObjects(canvas, showTouchdowns);
-    });
+    // A map waiting for its whole paint gets the rectangle with it.
+    if (!MapOutOfDate) {
+        const bool showTouchdowns = CurrentShellView().IsMenuItemChecked("VTDMI");
+        DrawOnPoolThread([this, &rect, showTouchdowns] {
+            TCanvas canvas(MapBitmap);
+            canvas.Painter().setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+            DrawObjects(canvas, showTouchdowns);
+        });
+    }
     PaintToScreen();
 }
 
@@ -522,8 +549,9 @@ QImage TProject::PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom,
     // No selection marks in the image: deselect everything and draw the map without them.
     SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
     RedrawMap();
+    PaintedMap();
     if (wholeMap)
-        return MapBitmap.copy();
+        return MapBitmap; // shared: a repaint before the image is written leaves it as it was
     return VisibleMapImage(textLeft, textAtBottom, lines);
 }
 

@@ -435,7 +435,7 @@ void TImportedImage::FloodFill(TPoint mapPoint)
     if (Project == nullptr)
         return;
     const QRgb paint = OpaqueRgb(Project->DrawingColor);
-    FloodFillSurface(Project->MapBitmap, mapPoint.x, mapPoint.y, paint);
+    FloodFillSurface(Project->PaintedMap(), mapPoint.x, mapPoint.y, paint);
     FloodFillSurface(Display, mapPoint.x - BoundingOrigin.x, mapPoint.y - BoundingOrigin.y, paint);
     // A point outside the picture paints nothing there.
     const TPoint q = MapToReferencePoint(mapPoint, Position);

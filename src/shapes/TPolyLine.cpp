@@ -58,7 +58,7 @@ bool TPolyLine::HitTest(int x, int y) const
         return false;
     // With the paint can only the line itself counts.
     if (Project != nullptr && Project->MapTool == TMapTool::PaintCan) {
-        const QImage& map = Project->MapBitmap;
+        const QImage& map = Project->PaintedMap();
         return map.valid(x, y) && TProjectStream::ColorToFile(QColor(map.pixel(x, y))) == Color;
     }
     return true;

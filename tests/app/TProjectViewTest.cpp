@@ -9,6 +9,7 @@
 #include "mapobjects/TMoveableMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/QtEventPump.h"
+#include "project/TProject.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -164,6 +165,36 @@ TEST_F(TProjectViewTest, TheStatusBarNamesTheObjectThePointerHasJustMovedOnto)
     QTest::mouseMove(Window(), InWindow(QPoint(302, 221))); // one move, from the bare map onto the box
     Settle();
     EXPECT_EQ(Label("LegendLabel")->text().toStdString(), box->GetQualifiedName());
+}
+
+// The largest map a resize gives, scrolled to its far corner: the window shows it at its full size, and
+// the part in view holds the map's colour between the grid's dotted lines. A grid line every 20 pixels,
+// silver on every other pixel, is worked out from the grid's spacing and its dotted pen.
+TEST_F(TProjectViewTest, TheFarCornerOfTheLargestMapShowsTheMapAndItsGrid)
+{
+    TProject* project = Form->GetProject();
+    project->ResizeMap(3000, 2400);
+    Settle();
+    ASSERT_EQ(project->MapWidth, 3000);
+    ASSERT_EQ(project->MapHeight, 2400);
+    EXPECT_EQ(View().size(), QSize(3000, 2400));
+    project->ScrollMapTo(3000, 2400);
+    Settle();
+    const QImage shot = Shot();
+    const QColor mapColor(255, 255, 208);
+    const QColor silver(192, 192, 192);
+    EXPECT_EQ(shot.pixelColor(2990, 2390), mapColor) << "inside a grid cell";
+    EXPECT_EQ(shot.pixelColor(2950, 2350), mapColor);
+    // A vertical grid line, over one cell's height.
+    int onLine = 0;
+    int between = 0;
+    for (int y = 2360; y < 2380; ++y) {
+        const QColor shown = shot.pixelColor(2980, y);
+        onLine += shown == silver ? 1 : 0;
+        between += shown == mapColor ? 1 : 0;
+    }
+    EXPECT_EQ(onLine, 10);
+    EXPECT_EQ(between, 10);
 }
 
 } // namespace

@@ -47,6 +47,30 @@ TEST_F(JpegImageTest, AWrittenFileReadsBackWithItsSizeAndColours)
     EXPECT_FALSE(IsProgressiveJpeg(path));
 }
 
+// The map is coded row by row from its own 32-bit pixels; the file must be the one that coding the same
+// picture converted to 24-bit pixels beforehand gives, byte for byte, whatever the pixel format (a page
+// symbol's see-through corner included) and whether the file is progressive.
+TEST_F(JpegImageTest, APictureCodesToTheSameBytesWhateverItsPixelFormat)
+{
+    QImage picture = TestPicture(61, 45);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 50; x < 61; ++x)
+            picture.setPixel(x, y, 0x00000000u);
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
+                                        QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_Indexed8}) {
+        const QImage shown = picture.convertToFormat(format);
+        for (const bool progressive : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << (progressive ? ", progressive" : ""));
+            std::string direct;
+            std::string converted;
+            ASSERT_TRUE(EncodeJpeg(shown, 90, progressive, direct).Ok);
+            ASSERT_TRUE(EncodeJpeg(shown.convertToFormat(QImage::Format_RGB888), 90, progressive, converted).Ok);
+            EXPECT_FALSE(direct.empty());
+            EXPECT_TRUE(direct == converted);
+        }
+    }
+}
+
 TEST_F(JpegImageTest, QualityAndTheProgressiveFlagReachTheFile)
 {
     const QImage picture = TestPicture(200, 150);

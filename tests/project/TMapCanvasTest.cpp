@@ -203,6 +203,44 @@ TEST_F(TMapCanvasTest, MapImagesAreWrittenWithTheirSizesAndText)
     EXPECT_FALSE(Project->SaveMapImageJpeg(Path("no/such/folder/x.jpg"), true, 0, false, {}, 90, false));
 }
 
+// Without a window (a batch run) a redraw only marks the map out of date: the map is painted when a
+// step reads or draws on its pixels, once, and then holds what a shown map holds; a map image written
+// then shows the map.
+class TUnshownMapView : public HeadlessShellView
+{
+public:
+    bool ShowsMap() const override { return false; }
+};
+
+TEST_F(TMapCanvasTest, WithoutAWindowTheMapIsPaintedWhenItsPixelsAreNeeded)
+{
+    new TBackdrop(Project.get());
+    Project->RedrawMap();
+    const QImage shown = Project->MapBitmap.copy();
+    ASSERT_EQ(shown.pixel(401, 401), ProbeGreen);
+
+    TUnshownMapView unshown;
+    ShellViewScope scope(unshown);
+    ASSERT_TRUE(Project->MakeMapBitmap());
+    Project->RedrawMap();
+    EXPECT_TRUE(Project->PaintedMap() == shown) << "the same pixels as the shown map";
+    // Painted once: what a step draws on it stays until the next redraw.
+    Project->PaintedMap().setPixel(401, 401, qRgb(255, 0, 0));
+    EXPECT_EQ(Project->PaintedMap().pixel(401, 401), qRgb(255, 0, 0));
+    Project->RedrawMap();
+    EXPECT_EQ(Project->PaintedMap().pixel(401, 401), ProbeGreen);
+
+    vortisan::test::EnsureGuiApp();
+    ASSERT_TRUE(Project->MakeMapBitmap());
+    Project->RedrawMap();
+    const std::string bitmap = Path("unshown.bmp");
+    ASSERT_TRUE(Project->SaveMapImageBitmap(bitmap, {}, true));
+    const QImage image(QString::fromStdString(bitmap));
+    ASSERT_EQ(image.size(), QSize(780, 580));
+    EXPECT_EQ(image.pixel(401, 401), ProbeGreen);
+    EXPECT_EQ(image.pixel(400, 400), qRgb(192, 192, 192)) << "a grid dot";
+}
+
 TEST_F(TMapCanvasTest, DrawingColoursAndTheMapColour)
 {
     EXPECT_EQ(Project->GetDrawingColor(0), QColor(128, 128, 0));
