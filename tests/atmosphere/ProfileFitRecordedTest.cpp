@@ -183,8 +183,6 @@ std::string Hex(double value)
 class ProfileFitRecordedTest : public ::testing::TestWithParam<TRecordedTower>
 {};
 
-} // namespace
-
 TEST_P(ProfileFitRecordedTest, TheFitFindsTheRecordedGridPointsToTheLastBitSequentialAndParallel)
 {
     const TRecordedTower& c = GetParam();
@@ -211,3 +209,5 @@ TEST_P(ProfileFitRecordedTest, TheFitFindsTheRecordedGridPointsToTheLastBitSeque
 
 INSTANTIATE_TEST_SUITE_P(Towers, ProfileFitRecordedTest, ::testing::ValuesIn(RecordedTowers()),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
+
+} // namespace
