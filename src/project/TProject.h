@@ -388,8 +388,7 @@ private:
     void WriteHeaderExtension(std::ostream& stream);
 
     // Map canvas steps (TProjectMapCanvas.cpp).
-    // Every object, the kept touchdowns (when shown) and every outline; it asks the view nothing, since it
-    // runs on a drawing thread.
+    // Every object, the kept touchdowns (when shown) and every outline.
     void DrawObjects(TCanvas& canvas, bool showTouchdowns);
     // Paints the whole map: black, then every object and every outline.
     void PaintWholeMap();

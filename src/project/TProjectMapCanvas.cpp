@@ -2,7 +2,6 @@
 // redraw with clipping and the hit region, the window overlay of inverting marks, zoom, resizing the
 // map, the map images saved as JPEG or bitmap files, the drawing colours and the category switches.
 #include "project/TProject.h"
-#include "project/MapDrawingThread.h"
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -17,15 +16,11 @@
 #include "mapobjects/TGroundSurface.h"
 
 #include <QSaveFile>
-#include <QSemaphore>
 #include <QString>
-#include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <exception>
 #include <new>
 #include <vector>
 
@@ -72,34 +67,6 @@ void ProcessPendingMessages()
     CurrentEventPump().ProcessMessages();
 }
 
-bool MapDrawingOnPool = true;
-
-// On a thread of Qt's pool, reserved so that it starts at once however busy the pool is, while the caller
-// waits (see MapDrawingThread.h): there Qt fills each run of spans itself. The drawing code runs alone, as
-// it would on the caller's thread; an exception it throws reaches the caller.
-template <class Work> void DrawOnPoolThread(Work&& work)
-{
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (!MapDrawingOnPool || pool == nullptr || pool->contains(QThread::currentThread())) {
-        work();
-        return;
-    }
-    std::exception_ptr failure;
-    QSemaphore done;
-    pool->reserveThread();
-    pool->startOnReservedThread([&work, &failure, &done] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.release();
-    });
-    done.acquire();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 bool SaveBytes(const std::string& fileName, const QByteArray& bytes)
 {
     QSaveFile file(QString::fromStdString(fileName));
@@ -107,16 +74,6 @@ bool SaveBytes(const std::string& fileName, const QByteArray& bytes)
 }
 
 } // namespace
-
-void SetMapDrawnOnPoolThread(bool onPool)
-{
-    MapDrawingOnPool = onPool;
-}
-
-bool MapDrawnOnPoolThread()
-{
-    return MapDrawingOnPool;
-}
 
 // ---- Colours ----------------------------------------------------------------------------------------
 
@@ -228,14 +185,11 @@ void TProject::DrawObjects(TCanvas& canvas, bool showTouchdowns)
 void TProject::PaintWholeMap()
 {
     MapOutOfDate = false;
-    const bool showTouchdowns = CurrentShellView().IsMenuItemChecked("VTDMI");
-    DrawOnPoolThread([this, showTouchdowns] {
-        TCanvas canvas(MapBitmap);
-        canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
-        canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
-        canvas.SetPenMode(TPenMode::Copy);
-        DrawObjects(canvas, showTouchdowns);
-    });
+    TCanvas canvas(MapBitmap);
+    canvas.Painter().setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.Painter().fillRect(MapBitmap.rect(), Qt::black);
+    canvas.SetPenMode(TPenMode::Copy);
+    DrawObjects(canvas, CurrentShellView().IsMenuItemChecked("VTDMI"));
 }
 
 QImage& TProject::PaintedMap()
@@ -270,12 +224,9 @@ void TProject::RepaintRect(const TRect& rect)
         return;
     // A map waiting for its whole paint gets the rectangle with it.
     if (!MapOutOfDate) {
-        const bool showTouchdowns = CurrentShellView().IsMenuItemChecked("VTDMI");
-        DrawOnPoolThread([this, &rect, showTouchdowns] {
-            TCanvas canvas(MapBitmap);
-            canvas.Painter().setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
-            DrawObjects(canvas, showTouchdowns);
-        });
+        TCanvas canvas(MapBitmap);
+        canvas.Painter().setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+        DrawObjects(canvas, CurrentShellView().IsMenuItemChecked("VTDMI"));
     }
     PaintToScreen();
 }
