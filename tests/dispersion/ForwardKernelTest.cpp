@@ -335,6 +335,20 @@ struct THomogeneousRun
     int32_t Particles = 0;
 };
 
+// A release far above the ground, in one group, tracked a quarter beyond the plane at `distance` [m].
+TForwardInput HomogeneousPlumeInput(double sigmaU, double sigmaV, double sigmaW, double distance, int32_t particles)
+{
+    TForwardInput input = TypicalForwardInput();
+    input.Zs = 1000.0;
+    input.SigmaU = sigmaU;
+    input.SigmaV = sigmaV;
+    input.SigmaWn = sigmaW;
+    input.StopDistance = 1.25 * distance;
+    input.ParticleCount = particles;
+    input.GroupCount = 1;
+    return input;
+}
+
 THomogeneousRun RunHomogeneous(const TForwardConstants& k, const THomogeneousLayer& layer,
                                const TCollectionVolumes& volumes, int32_t particles)
 {
@@ -360,15 +374,7 @@ TEST(ForwardKernelTest, APlumeInHomogeneousTurbulenceHasTheAnalyticMassMeanAndSp
 {
     const double sigmaU = 1.2, sigmaV = 1.5, sigmaW = 1.2, wind = 20.0, distance = 200.0;
     const int32_t particles = 20000;
-    TForwardInput input = TypicalForwardInput();
-    input.Zs = 1000.0;
-    input.SigmaU = sigmaU;
-    input.SigmaV = sigmaV;
-    input.SigmaWn = sigmaW;
-    input.StopDistance = 1.25 * distance;
-    input.ParticleCount = particles;
-    input.GroupCount = 1;
-    const TForwardConstants k = ForwardConstantsFor(input);
+    const TForwardConstants k = ForwardConstantsFor(HomogeneousPlumeInput(sigmaU, sigmaV, sigmaW, distance, particles));
     const THomogeneousLayer layer(k, wind, sigmaW);
     // Strips 1 m wide across the wind, each as tall as the plume can ever be.
     std::vector<TVolumeCentre> strips;
@@ -404,15 +410,7 @@ TEST(ForwardKernelTest, TheVerticalSpreadFollowsTheCoupledVelocityProcess)
 {
     const double sigmaU = 1.2, sigmaV = 1.5, sigmaW = 1.2, wind = 20.0, distance = 200.0;
     const int32_t particles = 20000;
-    TForwardInput input = TypicalForwardInput();
-    input.Zs = 1000.0;
-    input.SigmaU = sigmaU;
-    input.SigmaV = sigmaV;
-    input.SigmaWn = sigmaW;
-    input.StopDistance = 1.25 * distance;
-    input.ParticleCount = particles;
-    input.GroupCount = 1;
-    const TForwardConstants k = ForwardConstantsFor(input);
+    const TForwardConstants k = ForwardConstantsFor(HomogeneousPlumeInput(sigmaU, sigmaV, sigmaW, distance, particles));
     const THomogeneousLayer layer(k, wind, sigmaW);
     std::vector<TVolumeCentre> slabs;
     for (int j = -60; j <= 60; ++j)
