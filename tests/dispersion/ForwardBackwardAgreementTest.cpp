@@ -16,6 +16,8 @@ namespace {
 
 using vortisan::test::ForwardConstantsFor;
 using vortisan::test::TrajectoryConstantsFor;
+using vortisan::test::TypicalForwardInput;
+using vortisan::test::TypicalTrajectoryInput;
 
 // Group values and their mean and standard error (the spread of the groups over sqrt(G)).
 struct TEstimate
@@ -47,17 +49,14 @@ TEST(ForwardBackwardAgreementTest, AGroundSourceUpwindOfASensorGivesTheSameRatio
     const double zo = 0.01, moLength = 1e5, zc = 1.5, distance = 50.0;
 
     // Forward.
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 1.5 * zo,
-                                                     .Zo = zo,
-                                                     .MOLength = moLength,
-                                                     .SigmaU = 2.5,
-                                                     .SigmaV = 2.0,
-                                                     .SigmaWn = 1.25,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 1.25 * distance,
-                                                     .ParticleCount = N,
-                                                     .GroupCount = G});
+    TForwardInput forwardInput = TypicalForwardInput();
+    forwardInput.Zs = 1.5 * zo;
+    forwardInput.Zo = zo;
+    forwardInput.MOLength = moLength;
+    forwardInput.StopDistance = 1.25 * distance;
+    forwardInput.ParticleCount = N;
+    forwardInput.GroupCount = G;
+    const TForwardConstants k = ForwardConstantsFor(forwardInput);
     const TVolumeCentre sensor[] = {{distance, 0.0, zc}};
     const TCollectionVolumes box = MakeCollectionVolumes(sensor, true, 0.1, 1.0, 0.05, 0.05, zo);
     const TForwardSurfaceLayer layer(k, nullptr);
@@ -70,15 +69,12 @@ TEST(ForwardBackwardAgreementTest, AGroundSourceUpwindOfASensorGivesTheSameRatio
             sums[static_cast<std::size_t>(g)] / (double(N) / G * CollectionArea(box, 0, zo));
 
     // Backward.
-    const TTrajectoryConstants b = TrajectoryConstantsFor({.Zc = zc,
-                                                           .Zo = zo,
-                                                           .MOLength = moLength,
-                                                           .TimeScaleRatio = 0.02,
-                                                           .TrackingDistance = distance + 10.0,
-                                                           .SigmaU = 2.5,
-                                                           .SigmaV = 2.0,
-                                                           .SigmaWn = 1.25,
-                                                           .SecondRatio = 0.5});
+    TTrajectoryInput backwardInput = TypicalTrajectoryInput();
+    backwardInput.Zc = zc;
+    backwardInput.Zo = zo;
+    backwardInput.MOLength = moLength;
+    backwardInput.TrackingDistance = distance + 10.0;
+    const TTrajectoryConstants b = TrajectoryConstantsFor(backwardInput);
     const int32_t blocks = N / CatalogBlockSize + 1;
     std::vector<std::vector<TTouchdown>> touchdowns(static_cast<std::size_t>(blocks));
     tbb::parallel_for(0, blocks, [&](int32_t block) {

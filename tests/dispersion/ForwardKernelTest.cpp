@@ -9,6 +9,7 @@
 namespace {
 
 using vortisan::test::ForwardConstantsFor;
+using vortisan::test::TypicalForwardInput;
 
 // ---- The surface layer -------------------------------------------------------------------------------
 
@@ -28,30 +29,13 @@ TEST(ForwardKernelTest, TheSimilarityFunctionTakesItsBranchBySignOfL)
 // dU/dz = 2.5/(2 (1 + 2)^(1/4)) = 0.94979461 u*/m. Neutral (L = 1e5) at 1 m over Zo 0.01: ln(100)/0.4.
 TEST(ForwardKernelTest, TheMeanWindAndItsShearFollowTheProfile)
 {
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
-                                                     .Zo = 0.05,
-                                                     .MOLength = -16.0,
-                                                     .SigmaU = 2.5,
-                                                     .SigmaV = 2.0,
-                                                     .SigmaWn = 1.25,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 100.0,
-                                                     .ParticleCount = 1000,
-                                                     .GroupCount = 10});
+    TForwardInput input = TypicalForwardInput();
+    input.Zo = 0.05;
+    input.MOLength = -16.0;
+    const TForwardConstants k = ForwardConstantsFor(input);
     EXPECT_NEAR(ForwardWindSpeed(k, 2.0), 8.41773651083, 1e-9);
     EXPECT_NEAR(ForwardWindShear(k, 2.0), 0.94979460706, 1e-9);
-    const TForwardConstants neutral = ForwardConstantsFor({.Zs = 2.0,
-                                                           .Zo = 0.01,
-                                                           .MOLength = 1e5,
-                                                           .SigmaU = 2.5,
-                                                           .SigmaV = 2.0,
-                                                           .SigmaWn = 1.25,
-                                                           .TimeScaleRatio = 0.02,
-                                                           .SecondRatio = 0.5,
-                                                           .StopDistance = 100.0,
-                                                           .ParticleCount = 1000,
-                                                           .GroupCount = 10});
+    const TForwardConstants neutral = ForwardConstantsFor(TypicalForwardInput());
     EXPECT_NEAR(ForwardWindSpeed(neutral, 1.0), std::log(100.0) / 0.4, 1e-3);
 }
 
@@ -59,17 +43,9 @@ TEST(ForwardKernelTest, TheMeanWindAndItsShearFollowTheProfile)
 // wind the loop reads just above Zo is the profile's, not 0.
 TEST(ForwardKernelTest, TheWindTableStartsAtTheRoughnessLength)
 {
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
-                                                     .Zo = 0.05,
-                                                     .MOLength = 1e5,
-                                                     .SigmaU = 2.5,
-                                                     .SigmaV = 2.0,
-                                                     .SigmaWn = 1.25,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 100.0,
-                                                     .ParticleCount = 1000,
-                                                     .GroupCount = 10});
+    TForwardInput input = TypicalForwardInput();
+    input.Zo = 0.05;
+    const TForwardConstants k = ForwardConstantsFor(input);
     std::vector<double> table(Forward::WindTableSize);
     FillForwardWindTable(k.Zo, k.MOLength, table);
     EXPECT_EQ(table[0], 0.0);
@@ -88,17 +64,10 @@ TEST(ForwardKernelTest, TheWindTableStartsAtTheRoughnessLength)
 //   L = 50: phi = 1 + 10/50, dt = 0.00945895, dU/dz dt = 2.5 (1/2 + 4.8/50) dt = 0.01409383.
 TEST(ForwardKernelTest, TheLayerGivesEachStepItsTimeStepDriftAndNoise)
 {
-    const TForwardConstants unstable = ForwardConstantsFor({.Zs = 2.0,
-                                                            .Zo = 0.05,
-                                                            .MOLength = -16.0,
-                                                            .SigmaU = 2.5,
-                                                            .SigmaV = 2.0,
-                                                            .SigmaWn = 1.25,
-                                                            .TimeScaleRatio = 0.02,
-                                                            .SecondRatio = 0.5,
-                                                            .StopDistance = 100.0,
-                                                            .ParticleCount = 1000,
-                                                            .GroupCount = 10});
+    TForwardInput input = TypicalForwardInput();
+    input.Zo = 0.05;
+    input.MOLength = -16.0;
+    const TForwardConstants unstable = ForwardConstantsFor(input);
     const TForwardLayerSample s = TForwardSurfaceLayer(unstable, nullptr).At(2.0);
     EXPECT_NEAR(s.Dt, 0.013052600656, 1e-11);
     EXPECT_NEAR(s.Noise, 0.277997511321, 1e-11);
@@ -107,17 +76,8 @@ TEST(ForwardKernelTest, TheLayerGivesEachStepItsTimeStepDriftAndNoise)
     EXPECT_NEAR(s.InverseD, 0.090290120963, 1e-11);
     EXPECT_NEAR(s.Shear, 0.012397289711, 1e-11);
 
-    const TForwardConstants stable = ForwardConstantsFor({.Zs = 2.0,
-                                                          .Zo = 0.05,
-                                                          .MOLength = 50.0,
-                                                          .SigmaU = 2.5,
-                                                          .SigmaV = 2.0,
-                                                          .SigmaWn = 1.25,
-                                                          .TimeScaleRatio = 0.02,
-                                                          .SecondRatio = 0.5,
-                                                          .StopDistance = 100.0,
-                                                          .ParticleCount = 1000,
-                                                          .GroupCount = 10});
+    input.MOLength = 50.0;
+    const TForwardConstants stable = ForwardConstantsFor(input);
     const TForwardLayerSample t = TForwardSurfaceLayer(stable, nullptr).At(2.0);
     EXPECT_NEAR(t.Dt, 0.009458948165, 1e-11);
     EXPECT_NEAR(t.Shear, 0.014093832766, 1e-11);
@@ -130,17 +90,10 @@ TEST(ForwardKernelTest, TheLayerGivesEachStepItsTimeStepDriftAndNoise)
 // the height climbs slowly and when it jumps.
 TEST(ForwardKernelTest, TheCarriedCubeRootGivesTheLayerOfTheLibrarysCubeRoot)
 {
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
-                                                     .Zo = 0.05,
-                                                     .MOLength = -16.0,
-                                                     .SigmaU = 2.5,
-                                                     .SigmaV = 2.0,
-                                                     .SigmaWn = 1.25,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 100.0,
-                                                     .ParticleCount = 1000,
-                                                     .GroupCount = 10});
+    TForwardInput input = TypicalForwardInput();
+    input.Zo = 0.05;
+    input.MOLength = -16.0;
+    const TForwardConstants k = ForwardConstantsFor(input);
     const TForwardSurfaceLayer layer(k, nullptr);
     double estimate = 0.0;
     for (int i = 0; i < 400; ++i) {
@@ -226,18 +179,12 @@ TEST(ForwardKernelTest, RunParticlesFallIntoGroupsOfEqualSize)
     for (const Case c : {Case{50000, 0, 0}, Case{50000, 4999, 0}, Case{50000, 5000, 1}, Case{50000, 9999, 1},
                          Case{50000, 10000, 2}, Case{50000, 44999, 8}, Case{50000, 45000, 9}, Case{50000, 49999, 9}})
         cases.push_back(c);
+    TForwardInput input = TypicalForwardInput();
+    input.MOLength = -30.0;
+    input.StopDistance = 30.0;
     for (const Case& c : cases) {
-        const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
-                                                         .Zo = 0.01,
-                                                         .MOLength = -30.0,
-                                                         .SigmaU = 2.5,
-                                                         .SigmaV = 2.0,
-                                                         .SigmaWn = 1.25,
-                                                         .TimeScaleRatio = 0.02,
-                                                         .SecondRatio = 0.5,
-                                                         .StopDistance = 30.0,
-                                                         .ParticleCount = c.n,
-                                                         .GroupCount = 10});
+        input.ParticleCount = c.n;
+        const TForwardConstants k = ForwardConstantsFor(input);
         const TForwardSurfaceLayer layer(k, nullptr);
         std::vector<TCrossing> crossings;
         TrackForwardBlock(k, layer, volumes, TForwardBlockInput{c.index, 1, 17 + c.index}, nullptr, crossings, {},
@@ -247,17 +194,8 @@ TEST(ForwardKernelTest, RunParticlesFallIntoGroupsOfEqualSize)
             EXPECT_EQ(crossing.Slot, c.group) << "particle " << c.index << " of " << c.n;
     }
     // A whole run of ten particles in ten groups leaves no group empty.
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
-                                                     .Zo = 0.01,
-                                                     .MOLength = -30.0,
-                                                     .SigmaU = 2.5,
-                                                     .SigmaV = 2.0,
-                                                     .SigmaWn = 1.25,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 30.0,
-                                                     .ParticleCount = 10,
-                                                     .GroupCount = 10});
+    input.ParticleCount = 10;
+    const TForwardConstants k = ForwardConstantsFor(input);
     const TForwardSurfaceLayer layer(k, nullptr);
     std::vector<double> sums;
     ASSERT_TRUE(RunForwardParticles(k, layer, volumes, nullptr, [](int32_t) { return 5; }, 1, sums, {}).Completed);
@@ -397,6 +335,20 @@ struct THomogeneousRun
     int32_t Particles = 0;
 };
 
+// A release far above the ground, in one group, tracked a quarter beyond the plane at `distance` [m].
+TForwardInput HomogeneousPlumeInput(double sigmaU, double sigmaV, double sigmaW, double distance, int32_t particles)
+{
+    TForwardInput input = TypicalForwardInput();
+    input.Zs = 1000.0;
+    input.SigmaU = sigmaU;
+    input.SigmaV = sigmaV;
+    input.SigmaWn = sigmaW;
+    input.StopDistance = 1.25 * distance;
+    input.ParticleCount = particles;
+    input.GroupCount = 1;
+    return input;
+}
+
 THomogeneousRun RunHomogeneous(const TForwardConstants& k, const THomogeneousLayer& layer,
                                const TCollectionVolumes& volumes, int32_t particles)
 {
@@ -422,17 +374,7 @@ TEST(ForwardKernelTest, APlumeInHomogeneousTurbulenceHasTheAnalyticMassMeanAndSp
 {
     const double sigmaU = 1.2, sigmaV = 1.5, sigmaW = 1.2, wind = 20.0, distance = 200.0;
     const int32_t particles = 20000;
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 1000.0,
-                                                     .Zo = 0.01,
-                                                     .MOLength = 1e5,
-                                                     .SigmaU = sigmaU,
-                                                     .SigmaV = sigmaV,
-                                                     .SigmaWn = sigmaW,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 1.25 * distance,
-                                                     .ParticleCount = particles,
-                                                     .GroupCount = 1});
+    const TForwardConstants k = ForwardConstantsFor(HomogeneousPlumeInput(sigmaU, sigmaV, sigmaW, distance, particles));
     const THomogeneousLayer layer(k, wind, sigmaW);
     // Strips 1 m wide across the wind, each as tall as the plume can ever be.
     std::vector<TVolumeCentre> strips;
@@ -468,17 +410,7 @@ TEST(ForwardKernelTest, TheVerticalSpreadFollowsTheCoupledVelocityProcess)
 {
     const double sigmaU = 1.2, sigmaV = 1.5, sigmaW = 1.2, wind = 20.0, distance = 200.0;
     const int32_t particles = 20000;
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 1000.0,
-                                                     .Zo = 0.01,
-                                                     .MOLength = 1e5,
-                                                     .SigmaU = sigmaU,
-                                                     .SigmaV = sigmaV,
-                                                     .SigmaWn = sigmaW,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 1.25 * distance,
-                                                     .ParticleCount = particles,
-                                                     .GroupCount = 1});
+    const TForwardConstants k = ForwardConstantsFor(HomogeneousPlumeInput(sigmaU, sigmaV, sigmaW, distance, particles));
     const THomogeneousLayer layer(k, wind, sigmaW);
     std::vector<TVolumeCentre> slabs;
     for (int j = -60; j <= 60; ++j)
@@ -515,17 +447,11 @@ TEST(ForwardKernelTest, TheVerticalSpreadFollowsTheCoupledVelocityProcess)
 TEST(ForwardKernelTest, TheSumsDoNotDependOnTheNumberOfThreads)
 {
     const int32_t particles = 3000;
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
-                                                     .Zo = 0.01,
-                                                     .MOLength = -30.0,
-                                                     .SigmaU = 2.5,
-                                                     .SigmaV = 2.0,
-                                                     .SigmaWn = 1.25,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 60.0,
-                                                     .ParticleCount = particles,
-                                                     .GroupCount = 10});
+    TForwardInput input = TypicalForwardInput();
+    input.MOLength = -30.0;
+    input.StopDistance = 60.0;
+    input.ParticleCount = particles;
+    const TForwardConstants k = ForwardConstantsFor(input);
     const TVolumeCentre centres[] = {{20.0, 0.0, 1.5}, {40.0, 2.0, 1.0}, {35.0, -1.0, 2.5}};
     const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.5, 2.0, 0.05, 0.05, 0.01);
     const TForwardSurfaceLayer layer(k, nullptr);
@@ -545,17 +471,11 @@ TEST(ForwardKernelTest, TheSumsDoNotDependOnTheNumberOfThreads)
 TEST(ForwardKernelTest, TheDrawnPathsComeInParticleOrderWhateverTheThreads)
 {
     const int32_t particles = 3000;
-    const TForwardConstants k = ForwardConstantsFor({.Zs = 2.0,
-                                                     .Zo = 0.01,
-                                                     .MOLength = -30.0,
-                                                     .SigmaU = 2.5,
-                                                     .SigmaV = 2.0,
-                                                     .SigmaWn = 1.25,
-                                                     .TimeScaleRatio = 0.02,
-                                                     .SecondRatio = 0.5,
-                                                     .StopDistance = 60.0,
-                                                     .ParticleCount = particles,
-                                                     .GroupCount = 10});
+    TForwardInput input = TypicalForwardInput();
+    input.MOLength = -30.0;
+    input.StopDistance = 60.0;
+    input.ParticleCount = particles;
+    const TForwardConstants k = ForwardConstantsFor(input);
     const TVolumeCentre centres[] = {{20.0, 0.0, 1.5}, {40.0, 2.0, 1.0}};
     const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.5, 2.0, 0.05, 0.05, 0.01);
     const TForwardSurfaceLayer layer(k, nullptr);

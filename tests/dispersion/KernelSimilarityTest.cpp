@@ -14,6 +14,8 @@ using vortisan::test::SimilarityCaseZo;
 using vortisan::test::SimilarityTolerance;
 using vortisan::test::TrajectoryConstantsFor;
 using vortisan::test::TSimilarityCase;
+using vortisan::test::TypicalForwardInput;
+using vortisan::test::TypicalTrajectoryInput;
 
 // Both kernels over the reference cases (Zo = 0.01 m, a = 1.25, u* = 1): psi with pi/2 written 1.570796,
 // the mean wind, its shear, and the forward layer's sigma_w^2 and time step
@@ -22,32 +24,30 @@ TEST(KernelSimilarityTest, BothKernelsFollowTheReferenceSurfaceLayer)
 {
     const double a = SimilarityCaseA, mu = 0.02, r = 0.5;
     const double c0 = 2.0 * 0.4 * (1.0 + a * a * a * a) / (r * a);
+    TTrajectoryInput backwardInput = TypicalTrajectoryInput();
+    backwardInput.Zo = SimilarityCaseZo;
+    backwardInput.TimeScaleRatio = mu;
+    backwardInput.TrackingDistance = 100.0;
+    backwardInput.SigmaWn = a;
+    backwardInput.SecondRatio = r;
+    TForwardInput forwardInput = TypicalForwardInput();
+    forwardInput.Zs = 1.5;
+    forwardInput.Zo = SimilarityCaseZo;
+    forwardInput.SigmaWn = a;
+    forwardInput.TimeScaleRatio = mu;
+    forwardInput.SecondRatio = r;
+    forwardInput.ParticleCount = 10;
+    forwardInput.GroupCount = 1;
     for (const TSimilarityCase& c : SimilarityCases) {
         const double stored = c.L > 0.0 ? c.PsiM : c.PsiM + (StoredHalfPi - HalfPi);
-        const TTrajectoryConstants b = TrajectoryConstantsFor({.Zc = 1.5,
-                                                               .Zo = SimilarityCaseZo,
-                                                               .MOLength = c.L,
-                                                               .TimeScaleRatio = mu,
-                                                               .TrackingDistance = 100.0,
-                                                               .SigmaU = 2.5,
-                                                               .SigmaV = 2.0,
-                                                               .SigmaWn = a,
-                                                               .SecondRatio = r});
+        backwardInput.MOLength = c.L;
+        const TTrajectoryConstants b = TrajectoryConstantsFor(backwardInput);
         EXPECT_NEAR(SimilarityFunction(b, c.Z), stored, SimilarityTolerance(stored)) << c.What;
         EXPECT_NEAR(KernelWindSpeed(b, c.Z), c.U, SimilarityTolerance(c.U)) << c.What;
         EXPECT_NEAR(KernelWindShear(b, c.Z), c.Shear, SimilarityTolerance(c.Shear)) << c.What;
 
-        const TForwardConstants f = ForwardConstantsFor({.Zs = 1.5,
-                                                         .Zo = SimilarityCaseZo,
-                                                         .MOLength = c.L,
-                                                         .SigmaU = 2.5,
-                                                         .SigmaV = 2.0,
-                                                         .SigmaWn = a,
-                                                         .TimeScaleRatio = mu,
-                                                         .SecondRatio = r,
-                                                         .StopDistance = 100.0,
-                                                         .ParticleCount = 10,
-                                                         .GroupCount = 1});
+        forwardInput.MOLength = c.L;
+        const TForwardConstants f = ForwardConstantsFor(forwardInput);
         EXPECT_NEAR(SurfaceLayerPsi(c.Z, c.L), stored, SimilarityTolerance(stored)) << c.What;
         EXPECT_NEAR(ForwardWindSpeed(f, c.Z), c.U, SimilarityTolerance(c.U)) << c.What;
         EXPECT_NEAR(ForwardWindShear(f, c.Z), c.Shear, SimilarityTolerance(c.Shear)) << c.What;

@@ -14,6 +14,7 @@
 namespace {
 
 using vortisan::test::TrajectoryConstantsFor;
+using vortisan::test::TypicalTrajectoryInput;
 
 using vortisan::test::NaN;
 
@@ -72,29 +73,15 @@ TEST(TouchdownKernelTest, InputThatWouldRunAwayIsRefused)
 // C0 = 2 x 0.4 x (1 + 1.25^4)/(0.5 x 1.25) = 0.8 x 3.4414063/0.625 = 4.4050000.
 TEST(TouchdownKernelTest, SurfaceLayerOfTheKernel)
 {
-    const auto neutral = TrajectoryConstantsFor({.Zc = 1.5,
-                                                 .Zo = 0.01,
-                                                 .MOLength = 100000.0,
-                                                 .TimeScaleRatio = 0.02,
-                                                 .TrackingDistance = 500.0,
-                                                 .SigmaU = 2.5,
-                                                 .SigmaV = 2.0,
-                                                 .SigmaWn = 1.25,
-                                                 .SecondRatio = 0.5});
+    const auto neutral = TrajectoryConstantsFor(TypicalTrajectoryInput());
     EXPECT_NEAR(neutral.Uc, 12.526767, 1e-6);
     EXPECT_NEAR(neutral.C0, 4.405, 1e-9);
     EXPECT_NEAR(KernelWindShear(neutral, 2.0), (0.5 + 4.8e-5) / 0.4, 1e-12);
     EXPECT_DOUBLE_EQ(neutral.EndDistance, 501.0);
 
-    const auto unstable = TrajectoryConstantsFor({.Zc = 1.5,
-                                                  .Zo = 0.01,
-                                                  .MOLength = -20.0,
-                                                  .TimeScaleRatio = 0.02,
-                                                  .TrackingDistance = 500.0,
-                                                  .SigmaU = 2.5,
-                                                  .SigmaV = 2.0,
-                                                  .SigmaWn = 1.25,
-                                                  .SecondRatio = 0.5});
+    TTrajectoryInput input = TypicalTrajectoryInput();
+    input.MOLength = -20.0;
+    const auto unstable = TrajectoryConstantsFor(input);
     EXPECT_NEAR(SimilarityFunction(unstable, 1.5), 0.2273785, 1e-6);
     EXPECT_NEAR(unstable.Uc, (5.0106353 - SimilarityFunction(unstable, 1.5) + SimilarityFunction(unstable, 0.01)) / 0.4,
                 1e-6);
@@ -120,15 +107,7 @@ TEST(TouchdownKernelTest, SurfaceLayerOfTheKernel)
 // trajectories touch down, and those that do touch down a few times.
 TEST(TouchdownKernelTest, NeutralTouchdownsFollowTheWellMixedTheory)
 {
-    const auto k = TrajectoryConstantsFor({.Zc = 1.5,
-                                           .Zo = 0.01,
-                                           .MOLength = 100000.0,
-                                           .TimeScaleRatio = 0.02,
-                                           .TrackingDistance = 500.0,
-                                           .SigmaU = 2.5,
-                                           .SigmaV = 2.0,
-                                           .SigmaWn = 1.25,
-                                           .SecondRatio = 0.5});
+    const auto k = TrajectoryConstantsFor(TypicalTrajectoryInput());
     std::vector<TTouchdown> records;
     int64_t steps = 0;
     const int particles = 600;
@@ -172,15 +151,9 @@ TEST(TouchdownKernelTest, NeutralTouchdownsFollowTheWellMixedTheory)
 // so mean w0 = 0.131021 and mean 1/w0 = 11.963129 x 1.2533141/1.2506247 = 11.98886.
 TEST(TouchdownKernelTest, UnstableTouchdownsFollowTheWellMixedTheory)
 {
-    const auto k = TrajectoryConstantsFor({.Zc = 1.5,
-                                           .Zo = 0.01,
-                                           .MOLength = -20.0,
-                                           .TimeScaleRatio = 0.02,
-                                           .TrackingDistance = 500.0,
-                                           .SigmaU = 2.5,
-                                           .SigmaV = 2.0,
-                                           .SigmaWn = 1.25,
-                                           .SecondRatio = 0.5});
+    TTrajectoryInput input = TypicalTrajectoryInput();
+    input.MOLength = -20.0;
+    const auto k = TrajectoryConstantsFor(input);
     EXPECT_NEAR(k.Uc, 11.963129, 1e-5);
     std::vector<TTouchdown> records;
     const int particles = 600;
@@ -207,15 +180,7 @@ TEST(TouchdownKernelTest, UnstableTouchdownsFollowTheWellMixedTheory)
 // instead of looping for ever.
 TEST(TouchdownKernelTest, ATrajectoryWhoseStateIsNotFiniteEndsAtOnce)
 {
-    auto k = TrajectoryConstantsFor({.Zc = 1.5,
-                                     .Zo = 0.01,
-                                     .MOLength = 100000.0,
-                                     .TimeScaleRatio = 0.02,
-                                     .TrackingDistance = 500.0,
-                                     .SigmaU = 2.5,
-                                     .SigmaV = 2.0,
-                                     .SigmaWn = 1.25,
-                                     .SecondRatio = 0.5});
+    auto k = TrajectoryConstantsFor(TypicalTrajectoryInput());
     k.SigmaU = 0.5;
     TGaussianGenerator random(-5);
     std::vector<TTouchdown> records;
@@ -226,15 +191,12 @@ TEST(TouchdownKernelTest, ATrajectoryWhoseStateIsNotFiniteEndsAtOnce)
 
 TEST(TouchdownKernelTest, BlocksAreReproducibleAndStopBeforeATrajectory)
 {
-    const auto k = TrajectoryConstantsFor({.Zc = 2.0,
-                                           .Zo = 0.05,
-                                           .MOLength = -20.0,
-                                           .TimeScaleRatio = 0.02,
-                                           .TrackingDistance = 50.0,
-                                           .SigmaU = 2.5,
-                                           .SigmaV = 2.0,
-                                           .SigmaWn = 1.25,
-                                           .SecondRatio = 0.5});
+    TTrajectoryInput input = TypicalTrajectoryInput();
+    input.Zc = 2.0;
+    input.Zo = 0.05;
+    input.MOLength = -20.0;
+    input.TrackingDistance = 50.0;
+    const auto k = TrajectoryConstantsFor(input);
     std::vector<TTouchdown> first, second, partial;
     bool completed = false;
     TrackBlock(k, 0, 40, 99, {}, first, {}, &completed);
@@ -252,15 +214,9 @@ TEST(TouchdownKernelTest, BlocksAreReproducibleAndStopBeforeATrajectory)
 
 TEST(TouchdownKernelTest, PrecalculatedKernelUsesTheTableAndTheProfiles)
 {
-    const auto k = TrajectoryConstantsFor({.Zc = 1.5,
-                                           .Zo = 0.01,
-                                           .MOLength = 100000.0,
-                                           .TimeScaleRatio = 0.02,
-                                           .TrackingDistance = 30.0,
-                                           .SigmaU = 2.5,
-                                           .SigmaV = 2.0,
-                                           .SigmaWn = 1.25,
-                                           .SecondRatio = 0.5});
+    TTrajectoryInput input = TypicalTrajectoryInput();
+    input.TrackingDistance = 30.0;
+    const auto k = TrajectoryConstantsFor(input);
     TGaussianGenerator source;
     TRandomTable table;
     table.Build(source);
