@@ -1,5 +1,6 @@
 #include "sensors/TWindStatisticsSensor.h"
 
+#include "atmosphere/SurfaceLayerSimilarity.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TWindField.h"
 #include "mapobjects/Strings.h"
@@ -158,7 +159,7 @@ void TWindStatisticsSensor::ValidateRatios()
 double TWindStatisticsSensor::GetSigmaWRatioForStability(double moLength) const
 {
     if (moLength < 0.0)
-        return Ratios[2] * std::pow(1.0 - 3.0 * GetHeight() / moLength, -0.33333333);
+        return Ratios[2] * NeutralSigmaWCorrection(3.0 * GetHeight() / moLength);
     return Ratios[2];
 }
 
