@@ -1,6 +1,6 @@
 #include "dispersion/ForwardKernel.h"
 
-#include "dispersion/KernelCubeRoot.h"
+#include "dispersion/TUnstablePsiTable.h"
 #include "platform/WorkerCount.h"
 
 #include <tbb/global_control.h>
@@ -70,6 +70,7 @@ TForwardSetup BuildForwardConstants(const TForwardInput& input)
     k.ThreeInverseL = SigmaWUnstableFactor * k.InverseL;
     k.SixInverseL = DissipationUnstableFactor * k.InverseL;
     k.SigmaU2A2 = k.SigmaU2 * k.A2;
+    k.SixteenInverseL = UnstableProfileFactor * k.InverseL;
     return setup;
 }
 
@@ -119,12 +120,12 @@ int32_t ForwardGroupOf(int64_t particle, int64_t particleCount, int32_t groupCou
 // ---- The layer ---------------------------------------------------------------------------------------
 
 TForwardSurfaceLayer::TForwardSurfaceLayer(const TForwardConstants& k, const double* windTable)
-    : K(k), WindTable(windTable)
+    : K(k), WindTable(windTable), PsiTable(TUnstablePsiTable::Instance())
 {}
 
 TForwardSurfaceLayer::TForwardSurfaceLayer(const TForwardConstants& k, const double* profileWind,
                                            const double* profileShear)
-    : K(k), ProfileWind(profileWind), ProfileShear(profileShear)
+    : K(k), ProfileWind(profileWind), ProfileShear(profileShear), PsiTable(TUnstablePsiTable::Instance())
 {}
 
 TForwardLayerSample TForwardSurfaceLayer::At(double z) const
@@ -134,6 +135,15 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z) const
 }
 
 TForwardLayerSample TForwardSurfaceLayer::At(double z, double& cubeRootEstimate) const
+{
+    TForwardCarriedRoots roots;
+    roots.Cube = cubeRootEstimate;
+    const TForwardLayerSample s = At(z, roots);
+    cubeRootEstimate = roots.Cube;
+    return s;
+}
+
+TForwardLayerSample TForwardSurfaceLayer::At(double z, TForwardCarriedRoots& roots) const
 {
     TForwardLayerSample s;
     double shear = 0.0;
@@ -154,41 +164,59 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z, double& cubeRootEstimate)
         s.HalfGradient = 0.0;
         if (!fromProfile)
             shear = StableWindShear(z, K.InverseL);
-    } else {
-        // Each power of the height once, as in the catalogs' kernel: F = (1 - 3z/L)^(1/3) and F^2,
-        // Q = (1 - 6z/L)^(1/4); with F^3 = 1 - 3z/L and phi_eps = (1 + a^4 F^4)/((1 + a^4) F Q)
-        // dt = mu 2 a^2 F^2 k z/(C0 phi_eps) = factor z (1 - 3z/L) Q/(1 + a^4 F^4) and
-        // (d sigma_w^2/dz)/2 dt = -(a^2/L) dt/F = -(a^2/L) factor z F^2 Q/(1 + a^4 F^4).
-        const double a3 = 1.0 - z * K.ThreeInverseL;
-        const double c = KernelCubeRoot(a3, cubeRootEstimate);
-        const double c2 = c * c;
-        s.SigmaW2 = K.A2 * c2;
-        const double q = std::sqrt(std::sqrt(1.0 - z * K.SixInverseL));
-        // a^4 F^4 = a^4 (1 - 3z/L) F
-        const double common = K.UnstableDtFactor * z * q / (1.0 + K.A4 * a3 * c);
-        s.Dt = common * a3;
-        s.Noise = K.StableNoise * c; // sqrt(2 mu) sigma_w
-        s.Drift = K.TimeScaleRatio * s.SigmaW2;
-        s.InverseD = 1.0 / (K.SigmaU2A2 * c2 - 1.0);
-        s.HalfGradient = K.UnstableGradientFactor * common * c2;
-        if (!fromProfile)
-            shear = UnstableWindShearOfX(z, std::sqrt(std::sqrt(1.0 - UnstableProfileFactor * z * K.InverseL)));
+        s.Shear = shear * s.Dt;
+        return s;
     }
-    s.Shear = shear * s.Dt;
+    // Each power of the height once, as in the catalogs' kernel: F = (1 - 3z/L)^(1/3) and F^2,
+    // Q = (1 - 6z/L)^(1/4), X = (1 - 16z/L)^(1/4); with F^3 = 1 - 3z/L and
+    // phi_eps = (1 + a^4 F^4)/((1 + a^4) F Q), dt = mu 2 a^2 F^2 k z/(C0 phi_eps) = factor z (1 - 3z/L) Q/n
+    // with n = 1 + a^4 F^4, (d sigma_w^2/dz)/2 dt = -(a^2/L) dt/F = -(a^2/L) factor z F^2 Q/n and
+    // dU/dz dt = 2.5/(z X) dt = 2.5 factor (1 - 3z/L) Q/(X n). The products of constants and z come first:
+    // each step waits on the chain from z through the roots and the divisions to the next z.
+    const double a3 = 1.0 - z * K.ThreeInverseL;
+    double c2 = 0.0;
+    const double c = ForwardCubeRoot(a3, roots.Cube, c2);
+    const double q = ForwardFourthRoot(1.0 - z * K.SixInverseL, roots.Dissipation);
+    // a^4 F^4 = a^4 (1 - 3z/L) F
+    const double inverseN = 1.0 / (1.0 + (K.A4 * a3) * c);
+    s.SigmaW2 = K.A2 * c2;
+    s.Dt = ((K.UnstableDtFactor * z * a3) * q) * inverseN;
+    s.Noise = K.StableNoise * c; // sqrt(2 mu) sigma_w
+    s.Drift = K.TimeScaleRatio * K.A2 * c2;
+    s.InverseD = 1.0 / (K.SigmaU2A2 * c2 - 1.0);
+    s.HalfGradient = ((K.UnstableGradientFactor * K.UnstableDtFactor * z) * c2 * q) * inverseN;
+    if (fromProfile) {
+        s.Shear = shear * s.Dt;
+    } else {
+        ForwardFourthRoot(1.0 - z * K.SixteenInverseL, roots.Profile);
+        s.Shear = ((InverseKappa * K.UnstableDtFactor * a3) * roots.Profile * q) * inverseN;
+    }
     return s;
 }
 
-double TForwardSurfaceLayer::Wind(double z) const
+bool TForwardSurfaceLayer::TableWind(double above, double& wind) const
 {
-    const double above = z - K.Zo;
     if (WindTable != nullptr && above >= WindTableFloor) {
         const double position = above * (1.0 / WindTableStep);
         if (position < WindTableSize - 1) {
             const auto i = static_cast<std::size_t>(position);
             const double f = position - static_cast<double>(i);
-            return WindTable[i] + f * (WindTable[i + 1] - WindTable[i]);
+            wind = WindTable[i] + f * (WindTable[i + 1] - WindTable[i]);
+            return true;
         }
     }
+    return false;
+}
+
+double TForwardSurfaceLayer::Wind(double z) const
+{
+    double wind = 0.0;
+    if (TableWind(z - K.Zo, wind))
+        return wind;
+    // Unstable air: psi from the polynomials of its table (one logarithm left, and no root), to rounding.
+    double psi = 0.0;
+    if (!K.Stable && PsiTable.Psi(1.0 - z * K.SixteenInverseL, psi))
+        return (std::log(z / K.Zo) - psi + K.PsiZo) * InverseKappa;
     return ForwardWindSpeed(K, z);
 }
 

@@ -30,8 +30,10 @@
 // volume's half height and half width of (Y[i], Z[i]); it adds 1/|u| to the volume's sum for the particle's
 // group. The volumes are sorted along the wind, so a step tests only the volumes whose planes lie between
 // its ends.
+#include "dispersion/ForwardCarriedRoots.h"
 #include "dispersion/TGaussianGenerator.h"
 #include "dispersion/TRandomTable.h"
+#include "dispersion/TUnstablePsiTable.h"
 #include "dispersion/TouchdownKernel.h"
 
 #include <cmath>
@@ -98,6 +100,7 @@ struct TForwardConstants
     double UnstableGradientFactor = 0.0; // -a^2/L: (d sigma_w^2/dz)/2 dt = factor dt/F
     double ThreeInverseL = 0.0, SixInverseL = 0.0; // 3/L, 6/L
     double SigmaU2A2 = 0.0; // sigma_u^2 a^2: 1/D = 1/(factor F^2 - 1)
+    double SixteenInverseL = 0.0; // 16/L
 };
 
 // The constants of a forward run, or why there are none.
@@ -151,19 +154,27 @@ public:
     TForwardSurfaceLayer(const TForwardConstants& k, const double* profileWind, const double* profileShear);
 
     TForwardLayerSample At(double z) const;
-    // The same, with the cube root (1 - 3z/L)^(1/3) of unstable air taken from an estimate that a
-    // trajectory carries from step to step (KernelCubeRoot; within a few units in the last place).
+    // The same, with the roots (1 - 3z/L)^(1/3), (1 - 6z/L)^(1/4) and (1 - 16z/L)^(1/4) of unstable air
+    // taken from estimates that a trajectory carries from step to step (ForwardCarriedRoots.h; within a
+    // few units in the last place).
+    TForwardLayerSample At(double z, TForwardCarriedRoots& roots) const;
+    // The same carrying the cube root's estimate alone.
     TForwardLayerSample At(double z, double& cubeRootEstimate) const;
-    // U at a height above Zo.
+    // U at a height above Zo; in unstable air where the wind table does not reach with psi from
+    // TUnstablePsiTable (to rounding).
     double Wind(double z) const;
     // Whether the fluctuation of a step is taken at the height where it starts (precalculated) or ends.
     bool FluctuationAtStart() const { return ProfileWind != nullptr; }
 
 private:
+    // U from the just-in-time table at `above` = z - Zo; false where the table does not reach.
+    bool TableWind(double above, double& wind) const;
+
     const TForwardConstants& K;
     const double* WindTable = nullptr;
     const double* ProfileWind = nullptr;
     const double* ProfileShear = nullptr;
+    const TUnstablePsiTable& PsiTable;
 };
 
 // The collection volumes of one source, sorted along the wind. Index gives each volume's place in the
@@ -240,11 +251,11 @@ struct TForwardPath
     std::vector<TForwardPathPoint> Points;
 };
 
-// The layer at height z, through the carried cube root when the layer takes one.
-template <class Layer> TForwardLayerSample ForwardLayerAt(const Layer& layer, double z, double& cubeRootEstimate)
+// The layer at height z, through the carried roots when the layer takes them.
+template <class Layer> TForwardLayerSample ForwardLayerAt(const Layer& layer, double z, TForwardCarriedRoots& roots)
 {
-    if constexpr (requires { layer.At(z, cubeRootEstimate); })
-        return layer.At(z, cubeRootEstimate);
+    if constexpr (requires { layer.At(z, roots); })
+        return layer.At(z, roots);
     else
         return layer.At(z);
 }
@@ -269,11 +280,11 @@ int64_t TrackForwardParticle(const TForwardConstants& k, const Layer& layer, con
     const double rho = -1.0 / (k.SigmaU * sigmaW);
     double w = rho * (sigmaW / k.SigmaU) * up + std::sqrt(1.0 - rho * rho) * sigmaW * g3;
     const bool atStart = layer.FluctuationAtStart();
-    double cubeRootEstimate = 0.0; // (1 - 3z/L)^(-1/3) of the last step, none yet
+    TForwardCarriedRoots roots; // of the last step, none yet
     int64_t steps = 0;
 
     while (std::fabs(x) < k.StopDistance) {
-        const TForwardLayerSample s = ForwardLayerAt(layer, z, cubeRootEstimate);
+        const TForwardLayerSample s = ForwardLayerAt(layer, z, roots);
         random.Step(g1, g2, g3);
         // Every drift term takes u', v and w as they were at the start of the step.
         const double c = k.SigmaU2 * w + up;

@@ -108,6 +108,70 @@ TEST(ForwardKernelTest, TheCarriedCubeRootGivesTheLayerOfTheLibrarysCubeRoot)
     }
 }
 
+// The same for every root a trajectory carries (the cube root, (1 - 6z/L)^(1/4) and (1 - 16z/L)^(1/4)):
+// each quantity of the layer stays that of the roots worked afresh (the library's cube and square roots)
+// to 1e-14, a few units in the last place of each factor, as the height climbs slowly, jumps, and
+// wanders for a long time; with the wind table above 1 m and the profile's formula below.
+TEST(ForwardKernelTest, TheCarriedRootsGiveTheLayerOfTheLibrarysRoots)
+{
+    TForwardInput input = TypicalForwardInput();
+    input.MOLength = -20.0;
+    const TForwardConstants k = ForwardConstantsFor(input);
+    const TForwardSurfaceLayer layer(k, nullptr);
+    std::vector<double> heights;
+    for (int i = 0; i < 3000; ++i)
+        heights.push_back(0.011 + 0.001 * i);
+    for (const double jump : {300.0, 0.02, 45.0, 0.5})
+        heights.push_back(jump);
+    double z = 0.3;
+    for (int i = 0; i < 200000; ++i) {
+        z = std::max(0.0101, z * (1.0 + 0.004 * std::sin(0.37 * i) * std::cos(0.011 * i)));
+        heights.push_back(z);
+    }
+    TForwardCarriedRoots roots;
+    for (const double h : heights) {
+        const TForwardLayerSample carried = layer.At(h, roots);
+        const TForwardLayerSample fresh = layer.At(h);
+        for (const auto& [value, expected] : {std::pair{carried.SigmaW2, fresh.SigmaW2}, {carried.Dt, fresh.Dt},
+                                              {carried.Noise, fresh.Noise}, {carried.Drift, fresh.Drift},
+                                              {carried.InverseD, fresh.InverseD},
+                                              {carried.HalfGradient, fresh.HalfGradient},
+                                              {carried.Shear, fresh.Shear}})
+            ASSERT_NEAR(value, expected, 1e-14 * std::fabs(expected)) << h;
+    }
+}
+
+// Unstable air below the wind table: U(z) = (ln(z/Zo) - psi(z) + psi(Zo))/k with psi from its table. The
+// reference is the formula in long double (psi as PsiMomentumForMOLength writes it); U stays within 4
+// units in the last place of it (of 1 where U < 1: the rounding of its three terms), from just above Zo
+// to 500 m and for L from -2 to -2000 m (the formula in double, ForwardWindSpeed, is off by up to 9).
+TEST(ForwardKernelTest, TheUnstableWindBelowTheTableFollowsTheProfileToRounding)
+{
+    const auto psi = [](long double z, long double moLength) {
+        const long double x = std::pow(1.0L - 16.0L * z / moLength, 0.25L);
+        return 2.0L * std::log((1.0L + x) / 2.0L) - 2.0L * std::atan(x) + std::log((1.0L + x * x) / 2.0L) +
+            static_cast<long double>(StoredHalfPi);
+    };
+    // In units in the last place of U, and of 1 where U is smaller (just above Zo).
+    const auto ulps = [](double value, long double reference) {
+        const double r = std::max(1.0, std::fabs(static_cast<double>(reference)));
+        return static_cast<double>(std::fabs(value - reference)) / (std::nextafter(r, 1e300) - r);
+    };
+    double worst = 0.0;
+    for (const double moLength : {-2.0, -20.0, -2000.0}) {
+        TForwardInput input = TypicalForwardInput();
+        input.MOLength = moLength;
+        const TForwardConstants k = ForwardConstantsFor(input);
+        const TForwardSurfaceLayer layer(k, nullptr);
+        for (double z = 0.0101; z < 500.0; z *= 1.01) {
+            const long double reference =
+                (std::log(static_cast<long double>(z) / k.Zo) - psi(z, moLength) + psi(k.Zo, moLength)) * 2.5L;
+            worst = std::max(worst, ulps(layer.Wind(z), reference));
+        }
+    }
+    EXPECT_LE(worst, 4.0);
+}
+
 TEST(ForwardKernelTest, InputThatWouldTurnTrajectoriesIntoNaNIsRefused)
 {
     using S = TTrajectoryInputStatus;
