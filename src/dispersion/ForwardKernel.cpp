@@ -1,5 +1,6 @@
 #include "dispersion/ForwardKernel.h"
 
+#include "dispersion/KernelCubeRoot.h"
 #include "dispersion/TUnstablePsiTable.h"
 #include "platform/WorkerCount.h"
 
@@ -174,8 +175,8 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z, TForwardCarriedRoots& roo
     // dU/dz dt = 2.5/(z X) dt = 2.5 factor (1 - 3z/L) Q/(X n). The products of constants and z come first:
     // each step waits on the chain from z through the roots and the divisions to the next z.
     const double a3 = 1.0 - z * K.ThreeInverseL;
-    double c2 = 0.0;
-    const double c = ForwardCubeRoot(a3, roots.Cube, c2);
+    const double c = KernelCubeRoot(a3, roots.Cube);
+    const double c2 = c * c;
     const double q = ForwardFourthRoot(1.0 - z * K.SixInverseL, roots.Dissipation);
     // a^4 F^4 = a^4 (1 - 3z/L) F
     const double inverseN = 1.0 / (1.0 + (K.A4 * a3) * c);

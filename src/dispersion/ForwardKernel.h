@@ -7,7 +7,8 @@
 // Units: velocities in u* (u* = 1), so a time is time x u* in metres; heights, distances, Zo and L in
 // metres. The model rescales to the real u* at the end (ForwardNormalisation).
 //
-// Surface layer (the functions of SurfaceLayerSimilarity.h: psi by PsiMomentumForMOLength), with k = 0.4,
+// Surface layer (the functions of SurfaceLayerSimilarity.h: psi by PsiMomentumForMOLength; in unstable air
+// below the wind table from TUnstablePsiTable, to rounding), with k = 0.4,
 // a = neutral sigma_w/u*, sigma_u, sigma_v the ratios sigma/u*:
 //   psi(z)  = -4.8 z/L (L > 0); else with x = (1 - 16 z/L)^(1/4):
 //             2 ln((1 + x)/2) - 2 atan(x) + ln((x^2 + 1)/2) + 1.570796

@@ -19,7 +19,7 @@ double UlpsFromCarriedRootReference(double value, long double reference)
 
 // The sequences of arguments a trajectory gives the roots: a slow climb, a random walk of a million steps
 // of up to 0.5 % (the error must not grow along it), jumps that leave the estimate behind, and a start
-// far from 1. The reference is the long double library: powl(a, 1/4), powl(a, -1/4), cbrtl(a).
+// far from 1. The reference is the long double library: powl(a, 1/4) and powl(a, -1/4).
 std::vector<double> CarriedRootArguments()
 {
     std::vector<double> a;
@@ -59,27 +59,6 @@ TEST(ForwardCarriedRootsTest, TheFourthRootAndItsReciprocalStayWithinFiveUlpsWit
     EXPECT_LE(worstLate, 5.0);
 }
 
-TEST(ForwardCarriedRootsTest, TheCubeRootAndItsSquareStayWithinFiveUlpsWithoutDrift)
-{
-    const std::vector<double> arguments = CarriedRootArguments();
-    double r = 0.0, worstRoot = 0.0, worstSquare = 0.0, worstLate = 0.0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const double a = arguments[i];
-        double square = 0.0;
-        const double root = ForwardCubeRoot(a, r, square);
-        const long double la = a;
-        const double rootError = UlpsFromCarriedRootReference(root, std::cbrt(la));
-        const double squareError = UlpsFromCarriedRootReference(square, std::cbrt(la) * std::cbrt(la));
-        worstRoot = std::max(worstRoot, rootError);
-        worstSquare = std::max(worstSquare, squareError);
-        if (i > arguments.size() * 9 / 10)
-            worstLate = std::max(worstLate, std::max(rootError, squareError));
-    }
-    EXPECT_LE(worstRoot, 5.0);
-    EXPECT_LE(worstSquare, 5.0);
-    EXPECT_LE(worstLate, 5.0);
-}
-
 // Arguments without a real root give what the library gives, and the next good argument its root.
 TEST(ForwardCarriedRootsTest, ArgumentsWithoutARootGiveWhatTheLibraryGives)
 {
@@ -89,12 +68,6 @@ TEST(ForwardCarriedRootsTest, ArgumentsWithoutARootGiveWhatTheLibraryGives)
     EXPECT_TRUE(std::isnan(ForwardFourthRoot(std::nan(""), r)));
     EXPECT_EQ(ForwardFourthRoot(0.0, r), 0.0);
     EXPECT_EQ(ForwardFourthRoot(81.0, r), 3.0);
-    double square = 0.0, c = 0.0;
-    EXPECT_TRUE(std::isnan(ForwardCubeRoot(std::nan(""), c, square)));
-    EXPECT_EQ(ForwardCubeRoot(-8.0, c, square), -2.0);
-    EXPECT_EQ(square, 4.0);
-    EXPECT_DOUBLE_EQ(ForwardCubeRoot(27.0, c, square), 3.0);
-    EXPECT_DOUBLE_EQ(square, 9.0);
 }
 
 } // namespace
