@@ -8,6 +8,8 @@
 // The records are registered at the top of the UI library, in ui/UiKinds.cpp (RegisterUiKinds), the one
 // file of the UI that may name every dialog. To give a kind its dialog: one line there, for example
 //     r.RegisterKind({TKind::TextBox, "TTextBoxForm", ShowTextBoxForm});
+// and its tool's button:
+//     r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false});
 #include "mapobjects/TKind.h"
 #include "platform/DialogService.h"
 #include "platform/ResultWindowService.h"
@@ -27,10 +29,14 @@ struct TToolUiRecord
     int Tag = 0; // the slot: the button's tag
     const char* Button = ""; // "" for a tool without a button of its own
     TMapTool Tool{}; // None for a button that selects no tool (the Actions tab)
-    const char* Name = ""; // shown in ToolTypePanel; "" for a button that selects no tool
     const char* Hint = ""; // the button's hint; "" for a tool without a button
     const char* Icon = ""; // the button's icon: app/icons/<name>.svg
     bool Hidden = false;
+    // The main window's help context while the tool is on (THelpForm::ContextKeyword); 1000 the window's.
+    int HelpContext = 1000;
+    // Shown in ToolTypePanel; "" for a button that selects no tool. Left empty, registering takes the
+    // tool's name in the project's tool table (project/TMapTools.h), which a kind's record gives.
+    const char* Name = "";
 };
 
 // A kind of map object: the form of its property dialog and the dialog itself.
@@ -47,7 +53,7 @@ public:
     // The registry of the program, filled with the UI's records on first use.
     static TUiRegistry& Instance();
 
-    void RegisterTool(TToolUiRecord record) { ToolRecords.push_back(record); }
+    void RegisterTool(TToolUiRecord record);
     void RegisterKind(TKindUiRecord record);
     // A question window of the program (no object behind it), by its form name.
     void RegisterQuestion(const char* formName, DialogService::Question question)
@@ -67,6 +73,8 @@ public:
     }
     // Every button and tool, in the order of their buttons on the tabs.
     const std::vector<TToolUiRecord>& Tools() const { return ToolRecords; }
+    // The help context of the tool: its first record's; 1000 (the main window's) for a tool without one.
+    int ToolHelpContext(uint8_t tool) const;
     // The record of a kind (a test's first), or null.
     const TKindUiRecord* FindKind(uint8_t kind) const;
     // Registers the dialog of every kind and every question window with the service.

@@ -121,10 +121,40 @@ TKindRecord Record(TKind kind, const char* className, int16_t classId, uint8_t f
     return record;
 }
 
+using TPlacing = TKindRecord::TPlacing;
+
 // The placer of a class placed at the press point.
-template <class T> TMapObject* AtPress(const TPlacement& placement)
+template <class T> TMapObject* PlaceAtPress(const TPlacement& placement)
 {
     return new T(placement.Project, placement.First);
+}
+
+// How the tools place: at the press point (with the object-placing cursor unless the tool has a cursor of
+// its own), on the sensor carrier under the press point, from the two points of a drag, from the points
+// of a point or free-hand input, from a file the user chooses.
+template <class T> TPlacing AtPress(int cursor = MapCursor::PlaceObject)
+{
+    return TPlacing{TPlacingKind::AtPress, cursor, PlaceAtPress<T>};
+}
+
+TPlacing AtPressBy(TKindRecord::Placer place, int cursor = MapCursor::PlaceObject)
+{
+    return TPlacing{TPlacingKind::AtPress, cursor, std::move(place)};
+}
+
+TPlacing FromTwoPoints(TKindRecord::Placer place)
+{
+    return TPlacing{TPlacingKind::TwoPoints, MapCursor::Cross, std::move(place)};
+}
+
+TPlacing FromPoints(TKindRecord::Placer place, int cursor = MapCursor::Cross)
+{
+    return TPlacing{TPlacingKind::Points, cursor, std::move(place)};
+}
+
+TPlacing FromFile(TKindRecord::Placer place)
+{
+    return TPlacing{TPlacingKind::Import, MapCursor::PlaceObject, std::move(place)};
 }
 
 // A record whose current files are read by the given creator instead of the class's stream constructor.
@@ -180,6 +210,11 @@ TMapObject* OnCarrierPlatform(const TPlacement& placement)
 {
     TSensorPlatform* platform = PlatformOfCarrier(placement.Carrier);
     return platform != nullptr ? CreateSensorForTool(placement.Tool, platform, placement.OutputMode) : nullptr;
+}
+
+TPlacing OnSensorCarrier(int cursor)
+{
+    return TPlacing{TPlacingKind::Sensor, cursor, OnCarrierPlatform};
 }
 
 // The path sensors: a line from the press to the release point, chains through the points of the input
@@ -238,47 +273,53 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(
         Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", C::TLSAlgebraEngine, F::Model, Both));
     r.Register(Record<TConnector>(TKind::Connector, "TConnector", C::TConnector, F::Other, Both));
-    r.Register(Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", C::TInstrumentTower,
-                                        F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::InstrumentTower, AtPress<TInstrumentTower>));
-    r.Register(Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", C::TInstrumentTruck,
-                                        F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::InstrumentTruck, AtPress<TInstrumentTruck>));
-    r.Register(Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", C::TInstrumentSonde,
-                                        F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::InstrumentSonde, AtPress<TInstrumentSonde>));
-    r.Register(Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
-                                              C::TLSConcentrationSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform)
-                   .OpensForm("TConcentrationSensorDataForm"));
-    r.Register(Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", C::TStandardAnemometer,
-                                           F::Sensor, Both)
-                   .PlacedBy(TMapTool::StandardAnemometer, OnCarrierPlatform)
-                   .OpensForm("TStandardAnemometerDataForm"));
+    r.Register(
+        Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", C::TInstrumentTower, F::InstrumentPlatform,
+                                 Both)
+            .PlacedBy(TMapTool::InstrumentTower, "Instrument Tower", AtPress<TInstrumentTower>(MapCursor::Tower)));
+    r.Register(
+        Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", C::TInstrumentTruck, F::InstrumentPlatform,
+                                 Both)
+            .PlacedBy(TMapTool::InstrumentTruck, "Instrument Truck", AtPress<TInstrumentTruck>(MapCursor::Truck)));
+    r.Register(
+        Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", C::TInstrumentSonde, F::InstrumentPlatform,
+                                 Both)
+            .PlacedBy(TMapTool::InstrumentSonde, "Instrument Sonde", AtPress<TInstrumentSonde>(MapCursor::Sonde)));
+    r.Register(
+        Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
+                                       C::TLSConcentrationSensor, F::Sensor, Both)
+            .PlacedBy(TMapTool::ConcentrationSensor, "Conc. Sensor", OnSensorCarrier(MapCursor::ConcentrationSensor))
+            .OpensForm("TConcentrationSensorDataForm"));
+    r.Register(
+        Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", C::TStandardAnemometer, F::Sensor,
+                                    Both)
+            .PlacedBy(TMapTool::StandardAnemometer, "Standard Anemometer", OnSensorCarrier(MapCursor::Anemometer))
+            .OpensForm("TStandardAnemometerDataForm"));
     r.Register(Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", C::TCupAnemometer, F::Sensor, TaggedOnly)
-                   .PlacedBy(TMapTool::CupAnemometer, OnCarrierPlatform)
+                   .PlacedBy(TMapTool::CupAnemometer, "Cup Anemometer", OnSensorCarrier(MapCursor::CupAnemometer))
                    .OpensForm("TCupAnemometerDataForm"));
     r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", C::TWindVane, F::Sensor, TaggedOnly)
-                   .PlacedBy(TMapTool::WindVane, OnCarrierPlatform)
+                   .PlacedBy(TMapTool::WindVane, "Wind Vane", OnSensorCarrier(MapCursor::WindVane))
                    .OpensForm("TWindVaneDataForm"));
     r.Register(
         Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", C::TSonicAnemometer, F::Sensor, TaggedOnly)
-            .PlacedBy(TMapTool::SonicAnemometer, OnCarrierPlatform)
+            .PlacedBy(TMapTool::SonicAnemometer, "Sonic Anemometer", OnSensorCarrier(MapCursor::Sonic))
             .OpensForm("TSonicAnemometerDataForm"));
-    r.Register(Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
-                                             C::TWindStatisticsSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::WindStatisticsSensor, OnCarrierPlatform)
-                   .OpensForm("TWindStatisticsSensorForm"));
+    r.Register(
+        Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor", C::TWindStatisticsSensor,
+                                      F::Sensor, Both)
+            .PlacedBy(TMapTool::WindStatisticsSensor, "Wind Stat. Sensor", OnSensorCarrier(MapCursor::WindStatistics))
+            .OpensForm("TWindStatisticsSensorForm"));
     r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly)
                    .OpensForm("TSensorDataForm"));
     r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", C::TThermometer, F::Sensor, Both)
-                   .PlacedBy(TMapTool::Thermometer, OnCarrierPlatform)
+                   .PlacedBy(TMapTool::Thermometer, "Thermometer", OnSensorCarrier(MapCursor::Thermometer))
                    .OpensForm("TSensorDataForm"));
     r.Register(Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", C::THeatFluxSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::HeatFluxSensor, OnCarrierPlatform)
+                   .PlacedBy(TMapTool::HeatFluxSensor, "Heat Flux Sensor", OnSensorCarrier(MapCursor::HeatFlux))
                    .OpensForm("TSensorDataForm"));
     r.Register(Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", C::TPressureSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::PressureSensor, OnCarrierPlatform)
+                   .PlacedBy(TMapTool::PressureSensor, "Pressure Sensor", OnSensorCarrier(MapCursor::PressureSensor))
                    .OpensForm("TSensorDataForm"));
     r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", C::TPSFluxSensor, F::Sensor, Both)
                    .OpensForm("TSensorDataForm"));
@@ -289,89 +330,93 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(
         Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", C::TProfilePlatform, F::Other, Both));
     r.Register(Record<TProfilePlot>(TKind::ProfilePlot, "TProfilePlot", C::TProfilePlot, F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::VertProfilePlot, AtPress<TProfilePlot>));
+                   .PlacedBy(TMapTool::VertProfilePlot, "Vert. Profile Plot", AtPress<TProfilePlot>(MapCursor::Tower)));
     r.Register(Record<TTransectPlatform>(TKind::TransectPlatform, "TTransectPlatform", C::TTransectPlatform, F::Other,
                                          TaggedOnly));
     r.Register(Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", C::TTransectPlot, F::Other, TaggedOnly)
-                   .PlacedBy(TMapTool::TransectPlot, PlaceTransect<false>)
-                   .PlacedBy(TMapTool::CurvedPlot, PlaceTransect<true>));
+                   .PlacedBy(TMapTool::TransectPlot, "Transect Plot", FromTwoPoints(PlaceTransect<false>))
+                   .PlacedBy(TMapTool::CurvedPlot, "Curved Plot", FromTwoPoints(PlaceTransect<true>)));
     r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", C::TLinePlatform, F::Other, Both));
     r.Register(Record<TMultiPathPlatform>(TKind::MultiPathPlatform, "TMultiPathPlatform", C::TMultiSegmentPlatform,
                                           F::Other, TaggedOnly));
     r.Register(Record<TMultiPointPlatform>(TKind::MultiPointPlatform, "TMultiPointPlatform", C::TMultiSegmentPlatform,
                                            F::Other, TaggedOnly));
-    r.Register(
-        Record<TLaser>(TKind::Laser, "TLaser", C::TLaser, F::Other, Both).PlacedBy(TMapTool::LaserSensor, PlaceLaser));
+    r.Register(Record<TLaser>(TKind::Laser, "TLaser", C::TLaser, F::Other, Both)
+                   .PlacedBy(TMapTool::LaserSensor, "Laser C. Sensor", FromTwoPoints(PlaceLaser)));
     r.Register(
         Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", C::TMultiPathSensor, F::Other, TaggedOnly)
-            .PlacedBy(TMapTool::MultiPathSensor, PlaceChain<TMultiPathSensor>));
-    r.Register(Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", C::TMultiPointSensor, F::Other,
-                                         TaggedOnly)
-                   .PlacedBy(TMapTool::MultiPointSensor, PlaceChain<TMultiPointSensor>));
+            .PlacedBy(TMapTool::MultiPathSensor, "Multi-path C. Sensor", FromPoints(PlaceChain<TMultiPathSensor>)));
+    r.Register(
+        Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", C::TMultiPointSensor, F::Other,
+                                  TaggedOnly)
+            .PlacedBy(TMapTool::MultiPointSensor, "Multi-point C. Sensor", FromPoints(PlaceChain<TMultiPointSensor>)));
     r.Register(Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", C::TContourPlatform, F::Other, Both));
     r.Register(Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", C::TSectionPlatform, F::Other, Both));
     r.Register(Record<TContourPlot>(TKind::ContourPlot, "TContourPlot", C::TContourPlot, F::Other, Both)
-                   .PlacedBy(TMapTool::HorzContourPlot, PlaceContourPlot));
+                   .PlacedBy(TMapTool::HorzContourPlot, "Horz. Contour Plot", FromTwoPoints(PlaceContourPlot)));
     r.Register(
         Record<TCrossSectionPlot>(TKind::CrossSectionPlot, "TCrossSectionPlot", C::TCrossSectionPlot, F::Other, Both)
-            .PlacedBy(TMapTool::VertContourPlot, PlaceOnLine<TCrossSectionPlot>));
+            .PlacedBy(TMapTool::VertContourPlot, "Vert. Contour Plot", FromTwoPoints(PlaceOnLine<TCrossSectionPlot>)));
     // No tool places condition-number plots: they come from project files only.
     r.Register(Record<TConditionNumberPlot>(TKind::ConditionNumberPlot, "TConditionNumberPlot",
                                             C::TConditionNumberPlot, F::Other, Both));
     r.Register(Record<TConditionNumberTower>(TKind::ConditionNumberTower, "TConditionNumberTower",
                                              C::TConditionNumberTower, F::InstrumentPlatform, Both));
     r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", C::TIHFSensor, F::Other, Both)
-                   .PlacedBy(TMapTool::IHFSensor, PlaceOnLine<TIHFSensor>));
+                   .PlacedBy(TMapTool::IHFSensor, "IHF Sensor", FromTwoPoints(PlaceOnLine<TIHFSensor>)));
     r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", C::TLocationLabel, F::Other, Both)
-                   .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>)
+                   .PlacedBy(TMapTool::LocationLabel, "Location Label", AtPress<TLocationLabel>())
                    .OpensForm("TLocationLabelDataForm"));
     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", C::TTextBox, F::TextBox, Both)
-                   .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>)
+                   .PlacedBy(TMapTool::TextBox, "Text box", AtPress<TTextBox>())
                    .OpensForm("TTextBoxDataForm"));
     r.Register(Record<TPointSource>(TKind::PointSource, "TPointSource", C::TPointSource, F::Other, Both)
-                   .PlacedBy(TMapTool::PointSource, [](const TPlacement& p) -> TMapObject* {
-                       // Given or unknown rates by the output mode.
-                       return new TPointSource(p.Project, p.First, p.OutputMode);
-                   }));
+                   .PlacedBy(TMapTool::PointSource, "Point Source",
+                             AtPressBy(
+                                 [](const TPlacement& p) -> TMapObject* {
+                                     // Given or unknown rates by the output mode.
+                                     return new TPointSource(p.Project, p.First, p.OutputMode);
+                                 },
+                                 MapCursor::PointSource)));
     r.Register(
         Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other, Both));
     r.Register(Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", C::TInputDataFile, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>)
+                   .PlacedBy(TMapTool::InputDataFile, "Input Data File", AtPress<TInputDataFile>())
                    .OpensForm("TInputDataFileForm")
                    .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
                    .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive));
     r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::DataLogger, AtPress<TDataLogger>)
+                   .PlacedBy(TMapTool::DataLogger, "Data Logger", AtPress<TDataLogger>())
                    .OpensForm("TDataLoggerForm")
                    .With({K::ProjectDataFile, K::DataRecorder}));
-    r.Register(Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", C::TCerexDataFile, F::DataDevice,
-                                      TaggedOnly)
-                   .PlacedBy(TMapTool::CerexDataFile, AtPress<TCerexDataFile>)
-                   .OpensForm("TCerexDataForm")
-                   .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
-                   .DrivesSteps(TCerexDataFile::AnyFileOpen, TCerexDataFile::CerexFilesActive));
+    r.Register(
+        Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", C::TCerexDataFile, F::DataDevice, TaggedOnly)
+            .PlacedBy(TMapTool::CerexDataFile, "Cerex data file", AtPress<TCerexDataFile>())
+            .OpensForm("TCerexDataForm")
+            .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
+            .DrivesSteps(TCerexDataFile::AnyFileOpen, TCerexDataFile::CerexFilesActive));
     r.Register(Record<TRealTimeAutomationServer>(TKind::RealTimeAutomationServer, "TRealTimeAutomationServer",
                                                  C::TRealTimeAutomationServer, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::RealTimeServer, AtPress<TRealTimeAutomationServer>)
+                   .PlacedBy(TMapTool::RealTimeServer, "Real-time data server", AtPress<TRealTimeAutomationServer>())
                    .OpensForm("TRealTimeAutoServerForm")
                    .With({K::DataFeeder, K::NotServedByPlots}));
-    r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", C::TSignalGenerator,
-                                        F::DataDevice, TaggedOnly)
-                   .PlacedBy(TMapTool::SignalGenerator, AtPress<TSignalGenerator>)
+    r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", C::TSignalGenerator, F::DataDevice,
+                                        TaggedOnly)
+                   .PlacedBy(TMapTool::SignalGenerator, "Signal generator", AtPress<TSignalGenerator>())
                    .OpensForm("TEquationForm")
                    .With({K::NotServedByPlots})
                    .DrivesSteps(TSignalGenerator::AnyGeneratorRunning, TSignalGenerator::SignalGeneratorPresent));
-    r.Register(Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", C::TChartRecorder, F::DataDevice,
-                                      TaggedOnly)
-                   .PlacedBy(TMapTool::ChartRecorder, AtPress<TChartRecorder>)
-                   .OpensForm("TChartRecorderForm")
-                   .With({K::NotServedByPlots}));
+    r.Register(
+        Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", C::TChartRecorder, F::DataDevice, TaggedOnly)
+            .PlacedBy(TMapTool::ChartRecorder, "Chart Recorder", AtPress<TChartRecorder>())
+            .OpensForm("TChartRecorderForm")
+            .With({K::NotServedByPlots}));
     r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", C::TMultiMeter, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::MultiMeter, AtPress<TMultiMeter>)
+                   .PlacedBy(TMapTool::MultiMeter, "Multimeter", AtPress<TMultiMeter>())
                    .OpensForm("TMultimeterForm")
                    .With({K::DataRecorder}));
     r.Register(Record<TCamera>(TKind::Camera, "TCamera", C::TCamera, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::Camera, AtPress<TCamera>)
+                   .PlacedBy(TMapTool::Camera, "Camera", AtPress<TCamera>())
                    .OpensForm("TCameraDataForm"));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
@@ -392,21 +437,22 @@ void RegisterCoreKinds(TKindRegistry& r)
     // A shape record with a line width is read back as a polyline.
     r.Register(ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", C::TMapShape, F::Other, Both),
                       &TMapShape::CreateFromStream)
-                   .PlacedBy(TMapTool::Rectangle, PlaceRectangle)
-                   .PlacedBy(TMapTool::Square, PlaceRectangle)
-                   .PlacedBy(TMapTool::Ellipse, PlaceEllipse)
-                   .PlacedBy(TMapTool::Circle, PlaceEllipse)
-                   .PlacedBy(TMapTool::Polygon, PlacePolygon)
-                   .PlacedBy(TMapTool::FreeShape, PlacePolygon)
-                   .PlacedBy(TMapTool::PolyLine, PlacePolyLine)
-                   .PlacedBy(TMapTool::FreeLine, PlacePolyLine)
-                   .PlacedBy(TMapTool::ImportedPolygon, ImportPolygons));
+                   .PlacedBy(TMapTool::Rectangle, "Rectangle", FromTwoPoints(PlaceRectangle))
+                   .PlacedBy(TMapTool::Square, "Square", FromTwoPoints(PlaceRectangle))
+                   .PlacedBy(TMapTool::Ellipse, "Ellipse", FromTwoPoints(PlaceEllipse))
+                   .PlacedBy(TMapTool::Circle, "Circle", FromTwoPoints(PlaceEllipse))
+                   .PlacedBy(TMapTool::Polygon, "Polygon", FromPoints(PlacePolygon))
+                   .PlacedBy(TMapTool::FreeShape, "Free Shape", FromPoints(PlacePolygon, MapCursor::Pencil))
+                   .PlacedBy(TMapTool::PolyLine, "Poly Line", FromPoints(PlacePolyLine))
+                   .PlacedBy(TMapTool::FreeLine, "Free Line", FromPoints(PlacePolyLine, MapCursor::Pencil))
+                   .PlacedBy(TMapTool::ImportedPolygon, "Imported Polygon", FromFile(ImportPolygons)));
     // An image is placed with its top-left corner at the press, from the file chosen when the tool was
     // selected.
-    r.Register(Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", C::TImportedImage, F::Other, Both)
-                   .PlacedBy(TMapTool::ImportedBitmap, [](const TPlacement& p) -> TMapObject* {
-                       return new TImportedImage(p.Project, p.ImageFileName, p.First);
-                   }));
+    r.Register(
+        Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", C::TImportedImage, F::Other, Both)
+            .PlacedBy(TMapTool::ImportedBitmap, "Imported Bitmap", AtPressBy([](const TPlacement& p) -> TMapObject* {
+                          return new TImportedImage(p.Project, p.ImageFileName, p.First);
+                      })));
     // The merge group writes no part of its own: its record ends with its 2-D map object part.
     r.Register(Record<TMergeShape>(TKind::MergeShape, "TMergeShape", C::T2DMapObject, F::Other, Both));
 }
