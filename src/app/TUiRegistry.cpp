@@ -12,12 +12,13 @@ TUiRegistry& TUiRegistry::Instance()
     return registry;
 }
 
-void TUiRegistry::RegisterTool(TToolUiRecord record)
+TToolUiRecord& TUiRegistry::RegisterTool(TToolUiRecord record)
 {
     if (*record.Name == '\0')
         if (const TMapToolInfo* info = FindMapTool(ToolCode(record.Tool)))
             record.Name = info->PaletteName;
     ToolRecords.push_back(record);
+    return ToolRecords.back();
 }
 
 int TUiRegistry::ToolHelpContext(uint8_t tool) const

@@ -8,8 +8,9 @@
 // The records are registered at the top of the UI library, in ui/UiKinds.cpp (RegisterUiKinds), the one
 // file of the UI that may name every dialog. To give a kind its dialog: one line there, for example
 //     r.RegisterKind({TKind::TextBox, "TTextBoxForm", ShowTextBoxForm});
-// and its tool's button:
-//     r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false});
+// and its tool's button and Draw menu item:
+//     r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false})
+//         .InDrawMenu("DrawMiscellaneousMI", 3, "DrawTextBoxMI", "&Text Box");
 #include "mapobjects/TKind.h"
 #include "platform/DialogService.h"
 #include "platform/ResultWindowService.h"
@@ -37,6 +38,25 @@ struct TToolUiRecord
     // Shown in ToolTypePanel; "" for a button that selects no tool. Left empty, registering takes the
     // tool's name in the project's tool table (project/TMapTools.h), which a kind's record gives.
     const char* Name = "";
+    // The tool's item of the Draw menu: the submenu it stands in, its place among that submenu's items
+    // (from 1), its objectName and caption, and whether it presses the tool's button (an item that does
+    // not does nothing). No submenu: no item.
+    struct TDrawMenuItem
+    {
+        const char* Menu = "";
+        int Place = 0;
+        const char* Item = "";
+        const char* Caption = "";
+        bool Presses = true;
+    };
+    TDrawMenuItem Draw{};
+
+    // Gives the tool its item of the Draw menu.
+    TToolUiRecord& InDrawMenu(const char* menu, int place, const char* item, const char* caption, bool presses = true)
+    {
+        Draw = TDrawMenuItem{menu, place, item, caption, presses};
+        return *this;
+    }
 };
 
 // A kind of map object: the form of its property dialog and the dialog itself.
@@ -53,7 +73,8 @@ public:
     // The registry of the program, filled with the UI's records on first use.
     static TUiRegistry& Instance();
 
-    void RegisterTool(TToolUiRecord record);
+    // A button or tool; the record as registered, to be given its Draw menu item.
+    TToolUiRecord& RegisterTool(TToolUiRecord record);
     void RegisterKind(TKindUiRecord record);
     // A question window of the program (no object behind it), by its form name.
     void RegisterQuestion(const char* formName, DialogService::Question question)
