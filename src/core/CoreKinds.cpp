@@ -258,119 +258,128 @@ void RegisterCoreKinds(TKindRegistry& r)
     namespace F = FamilyCode;
     namespace C = ClassIDs;
     using K = TKindTrait;
-    r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", C::TProjectStatus, F::Other, Both));
-    r.Register(Record<TClock>(TKind::Clock, "TClock", C::TClock, F::Other, Both));
-    r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", C::TMapSurface, F::Other, Both));
-    r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", C::TRotationPoint, F::Other, Both));
-    r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel", C::TMOSurfaceLayerModel,
-                                            F::Model, Both));
-    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", C::TMapGrid, F::Other, Both));
-    r.Register(Record<TCompass>(TKind::Compass, "TCompass", C::TCompass, F::Other, Both)
-                   .OpensForm("TCompassDataForm"));
+    r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", TProjectStatus::ClassID, F::Other, Both));
+    r.Register(Record<TClock>(TKind::Clock, "TClock", TClock::ClassID, F::Other, Both));
+    r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", TMapSurface::ClassID, F::Other, Both));
+    r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", TRotationPoint::ClassID, F::Other, Both));
+    r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel",
+                                            TMOSurfaceLayerModel::ClassID, F::Model, Both));
+    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", TMapGrid::ClassID, F::Other, Both));
     r.Register(
-        Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", C::TBackwardLSModel, F::Model, Both));
-    r.Register(Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", C::TForwardLSModel, F::Model, Both));
+        Record<TCompass>(TKind::Compass, "TCompass", TCompass::ClassID, F::Other, Both).OpensForm("TCompassDataForm"));
+    r.Register(Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", TBackwardLSModel::ClassID, F::Model,
+                                        Both));
     r.Register(
-        Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", C::TLSAlgebraEngine, F::Model, Both));
-    r.Register(Record<TConnector>(TKind::Connector, "TConnector", C::TConnector, F::Other, Both));
+        Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", TForwardLSModel::ClassID, F::Model, Both));
+    r.Register(Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", TLSAlgebraEngine::ClassID, F::Model,
+                                        Both));
+    r.Register(Record<TConnector>(TKind::Connector, "TConnector", TConnector::ClassID, F::Other, Both));
     r.Register(
-        Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", C::TInstrumentTower, F::InstrumentPlatform,
-                                 Both)
+        Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", TInstrumentTower::ClassID,
+                                 F::InstrumentPlatform, Both)
             .PlacedBy(TMapTool::InstrumentTower, "Instrument Tower", AtPress<TInstrumentTower>(MapCursor::Tower)));
     r.Register(
-        Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", C::TInstrumentTruck, F::InstrumentPlatform,
-                                 Both)
+        Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", TInstrumentTruck::ClassID,
+                                 F::InstrumentPlatform, Both)
             .PlacedBy(TMapTool::InstrumentTruck, "Instrument Truck", AtPress<TInstrumentTruck>(MapCursor::Truck)));
     r.Register(
-        Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", C::TInstrumentSonde, F::InstrumentPlatform,
-                                 Both)
+        Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", TInstrumentSonde::ClassID,
+                                 F::InstrumentPlatform, Both)
             .PlacedBy(TMapTool::InstrumentSonde, "Instrument Sonde", AtPress<TInstrumentSonde>(MapCursor::Sonde)));
     r.Register(
         Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
-                                       C::TLSConcentrationSensor, F::Sensor, Both)
+                                       TLSConcentrationSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::ConcentrationSensor, "Conc. Sensor", OnSensorCarrier(MapCursor::ConcentrationSensor))
             .OpensForm("TConcentrationSensorDataForm"));
     r.Register(
-        Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", C::TStandardAnemometer, F::Sensor,
-                                    Both)
+        Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", TStandardAnemometer::ClassID,
+                                    F::Sensor, Both)
             .PlacedBy(TMapTool::StandardAnemometer, "Standard Anemometer", OnSensorCarrier(MapCursor::Anemometer))
             .OpensForm("TStandardAnemometerDataForm"));
-    r.Register(Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", C::TCupAnemometer, F::Sensor, TaggedOnly)
-                   .PlacedBy(TMapTool::CupAnemometer, "Cup Anemometer", OnSensorCarrier(MapCursor::CupAnemometer))
-                   .OpensForm("TCupAnemometerDataForm"));
-    r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", C::TWindVane, F::Sensor, TaggedOnly)
+    r.Register(
+        Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", TCupAnemometer::ClassID, F::Sensor, TaggedOnly)
+            .PlacedBy(TMapTool::CupAnemometer, "Cup Anemometer", OnSensorCarrier(MapCursor::CupAnemometer))
+            .OpensForm("TCupAnemometerDataForm"));
+    r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", TWindVane::ClassID, F::Sensor, TaggedOnly)
                    .PlacedBy(TMapTool::WindVane, "Wind Vane", OnSensorCarrier(MapCursor::WindVane))
                    .OpensForm("TWindVaneDataForm"));
+    r.Register(Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", TSonicAnemometer::ClassID,
+                                        F::Sensor, TaggedOnly)
+                   .PlacedBy(TMapTool::SonicAnemometer, "Sonic Anemometer", OnSensorCarrier(MapCursor::Sonic))
+                   .OpensForm("TSonicAnemometerDataForm"));
     r.Register(
-        Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", C::TSonicAnemometer, F::Sensor, TaggedOnly)
-            .PlacedBy(TMapTool::SonicAnemometer, "Sonic Anemometer", OnSensorCarrier(MapCursor::Sonic))
-            .OpensForm("TSonicAnemometerDataForm"));
-    r.Register(
-        Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor", C::TWindStatisticsSensor,
-                                      F::Sensor, Both)
+        Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
+                                      TWindStatisticsSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::WindStatisticsSensor, "Wind Stat. Sensor", OnSensorCarrier(MapCursor::WindStatistics))
             .OpensForm("TWindStatisticsSensorForm"));
     r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly)
                    .OpensForm("TSensorDataForm"));
-    r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", C::TThermometer, F::Sensor, Both)
+    r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", TThermometer::ClassID, F::Sensor, Both)
                    .PlacedBy(TMapTool::Thermometer, "Thermometer", OnSensorCarrier(MapCursor::Thermometer))
                    .OpensForm("TSensorDataForm"));
-    r.Register(Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", C::THeatFluxSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::HeatFluxSensor, "Heat Flux Sensor", OnSensorCarrier(MapCursor::HeatFlux))
-                   .OpensForm("TSensorDataForm"));
-    r.Register(Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", C::TPressureSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::PressureSensor, "Pressure Sensor", OnSensorCarrier(MapCursor::PressureSensor))
-                   .OpensForm("TSensorDataForm"));
-    r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", C::TPSFluxSensor, F::Sensor, Both)
+    r.Register(
+        Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", THeatFluxSensor::ClassID, F::Sensor, Both)
+            .PlacedBy(TMapTool::HeatFluxSensor, "Heat Flux Sensor", OnSensorCarrier(MapCursor::HeatFlux))
+            .OpensForm("TSensorDataForm"));
+    r.Register(
+        Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", TPressureSensor::ClassID, F::Sensor, Both)
+            .PlacedBy(TMapTool::PressureSensor, "Pressure Sensor", OnSensorCarrier(MapCursor::PressureSensor))
+            .OpensForm("TSensorDataForm"));
+    r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", TPSFluxSensor::ClassID, F::Sensor, Both)
                    .OpensForm("TSensorDataForm"));
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
-                                              C::TBGConcentrationSensor, F::Sensor, Both)
+                                              TBGConcentrationSensor::ClassID, F::Sensor, Both)
                    .OpensForm("TSensorDataForm"));
-    r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
+    r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", TPointPlatform::ClassID, F::Other, Both));
+    r.Register(Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", TProfilePlatform::ClassID, F::Other,
+                                        Both));
     r.Register(
-        Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", C::TProfilePlatform, F::Other, Both));
-    r.Register(Record<TProfilePlot>(TKind::ProfilePlot, "TProfilePlot", C::TProfilePlot, F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::VertProfilePlot, "Vert. Profile Plot", AtPress<TProfilePlot>(MapCursor::Tower)));
-    r.Register(Record<TTransectPlatform>(TKind::TransectPlatform, "TTransectPlatform", C::TTransectPlatform, F::Other,
-                                         TaggedOnly));
-    r.Register(Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", C::TTransectPlot, F::Other, TaggedOnly)
+        Record<TProfilePlot>(TKind::ProfilePlot, "TProfilePlot", TProfilePlot::ClassID, F::InstrumentPlatform, Both)
+            .PlacedBy(TMapTool::VertProfilePlot, "Vert. Profile Plot", AtPress<TProfilePlot>(MapCursor::Tower)));
+    r.Register(Record<TTransectPlatform>(TKind::TransectPlatform, "TTransectPlatform", TTransectPlatform::ClassID,
+                                         F::Other, TaggedOnly));
+    r.Register(Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", TTransectPlot::ClassID, F::Other, TaggedOnly)
                    .PlacedBy(TMapTool::TransectPlot, "Transect Plot", FromTwoPoints(PlaceTransect<false>))
                    .PlacedBy(TMapTool::CurvedPlot, "Curved Plot", FromTwoPoints(PlaceTransect<true>)));
-    r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", C::TLinePlatform, F::Other, Both));
+    r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", TLinePlatform::ClassID, F::Other, Both));
     r.Register(Record<TMultiPathPlatform>(TKind::MultiPathPlatform, "TMultiPathPlatform", C::TMultiSegmentPlatform,
                                           F::Other, TaggedOnly));
     r.Register(Record<TMultiPointPlatform>(TKind::MultiPointPlatform, "TMultiPointPlatform", C::TMultiSegmentPlatform,
                                            F::Other, TaggedOnly));
-    r.Register(Record<TLaser>(TKind::Laser, "TLaser", C::TLaser, F::Other, Both)
+    r.Register(Record<TLaser>(TKind::Laser, "TLaser", TLaser::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::LaserSensor, "Laser C. Sensor", FromTwoPoints(PlaceLaser)));
     r.Register(
-        Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", C::TMultiPathSensor, F::Other, TaggedOnly)
+        Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", TMultiPathSensor::ClassID, F::Other,
+                                 TaggedOnly)
             .PlacedBy(TMapTool::MultiPathSensor, "Multi-path C. Sensor", FromPoints(PlaceChain<TMultiPathSensor>)));
     r.Register(
-        Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", C::TMultiPointSensor, F::Other,
+        Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", TMultiPointSensor::ClassID, F::Other,
                                   TaggedOnly)
             .PlacedBy(TMapTool::MultiPointSensor, "Multi-point C. Sensor", FromPoints(PlaceChain<TMultiPointSensor>)));
-    r.Register(Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", C::TContourPlatform, F::Other, Both));
-    r.Register(Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", C::TSectionPlatform, F::Other, Both));
-    r.Register(Record<TContourPlot>(TKind::ContourPlot, "TContourPlot", C::TContourPlot, F::Other, Both)
+    r.Register(Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", TContourPlatform::ClassID, F::Other,
+                                        Both));
+    r.Register(Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", TSectionPlatform::ClassID, F::Other,
+                                        Both));
+    r.Register(Record<TContourPlot>(TKind::ContourPlot, "TContourPlot", TContourPlot::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::HorzContourPlot, "Horz. Contour Plot", FromTwoPoints(PlaceContourPlot)));
     r.Register(
-        Record<TCrossSectionPlot>(TKind::CrossSectionPlot, "TCrossSectionPlot", C::TCrossSectionPlot, F::Other, Both)
+        Record<TCrossSectionPlot>(TKind::CrossSectionPlot, "TCrossSectionPlot", TCrossSectionPlot::ClassID, F::Other,
+                                  Both)
             .PlacedBy(TMapTool::VertContourPlot, "Vert. Contour Plot", FromTwoPoints(PlaceOnLine<TCrossSectionPlot>)));
     // No tool places condition-number plots: they come from project files only.
     r.Register(Record<TConditionNumberPlot>(TKind::ConditionNumberPlot, "TConditionNumberPlot",
-                                            C::TConditionNumberPlot, F::Other, Both));
+                                            TConditionNumberPlot::ClassID, F::Other, Both));
     r.Register(Record<TConditionNumberTower>(TKind::ConditionNumberTower, "TConditionNumberTower",
-                                             C::TConditionNumberTower, F::InstrumentPlatform, Both));
-    r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", C::TIHFSensor, F::Other, Both)
+                                             TConditionNumberTower::ClassID, F::InstrumentPlatform, Both));
+    r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", TIHFSensor::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::IHFSensor, "IHF Sensor", FromTwoPoints(PlaceOnLine<TIHFSensor>)));
-    r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", C::TLocationLabel, F::Other, Both)
+    r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", TLocationLabel::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::LocationLabel, "Location Label", AtPress<TLocationLabel>())
                    .OpensForm("TLocationLabelDataForm"));
-    r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", C::TTextBox, F::TextBox, Both)
+    r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", TTextBox::ClassID, F::TextBox, Both)
                    .PlacedBy(TMapTool::TextBox, "Text box", AtPress<TTextBox>())
                    .OpensForm("TTextBoxDataForm"));
-    r.Register(Record<TPointSource>(TKind::PointSource, "TPointSource", C::TPointSource, F::Other, Both)
+    r.Register(Record<TPointSource>(TKind::PointSource, "TPointSource", TPointSource::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::PointSource, "Point Source",
                              AtPressBy(
                                  [](const TPlacement& p) -> TMapObject* {
@@ -378,64 +387,66 @@ void RegisterCoreKinds(TKindRegistry& r)
                                      return new TPointSource(p.Project, p.First, p.OutputMode);
                                  },
                                  MapCursor::PointSource)));
+    r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", TPointSourceGroup::ClassID,
+                                         F::Other, Both));
     r.Register(
-        Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other, Both));
-    r.Register(Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", C::TInputDataFile, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::InputDataFile, "Input Data File", AtPress<TInputDataFile>())
-                   .OpensForm("TInputDataFileForm")
-                   .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
-                   .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive));
-    r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
+        Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", TInputDataFile::ClassID, F::DataDevice, Both)
+            .PlacedBy(TMapTool::InputDataFile, "Input Data File", AtPress<TInputDataFile>())
+            .OpensForm("TInputDataFileForm")
+            .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
+            .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive));
+    r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", TDataLogger::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::DataLogger, "Data Logger", AtPress<TDataLogger>())
                    .OpensForm("TDataLoggerForm")
                    .With({K::ProjectDataFile, K::DataRecorder}));
-    r.Register(
-        Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", C::TCerexDataFile, F::DataDevice, TaggedOnly)
-            .PlacedBy(TMapTool::CerexDataFile, "Cerex data file", AtPress<TCerexDataFile>())
-            .OpensForm("TCerexDataForm")
-            .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
-            .DrivesSteps(TCerexDataFile::AnyFileOpen, TCerexDataFile::CerexFilesActive));
+    r.Register(Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", TCerexDataFile::ClassID, F::DataDevice,
+                                      TaggedOnly)
+                   .PlacedBy(TMapTool::CerexDataFile, "Cerex data file", AtPress<TCerexDataFile>())
+                   .OpensForm("TCerexDataForm")
+                   .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
+                   .DrivesSteps(TCerexDataFile::AnyFileOpen, TCerexDataFile::CerexFilesActive));
     r.Register(Record<TRealTimeAutomationServer>(TKind::RealTimeAutomationServer, "TRealTimeAutomationServer",
-                                                 C::TRealTimeAutomationServer, F::DataDevice, Both)
+                                                 TRealTimeAutomationServer::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::RealTimeServer, "Real-time data server", AtPress<TRealTimeAutomationServer>())
                    .OpensForm("TRealTimeAutoServerForm")
                    .With({K::DataFeeder, K::NotServedByPlots}));
-    r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", C::TSignalGenerator, F::DataDevice,
-                                        TaggedOnly)
+    r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", TSignalGenerator::ClassID,
+                                        F::DataDevice, TaggedOnly)
                    .PlacedBy(TMapTool::SignalGenerator, "Signal generator", AtPress<TSignalGenerator>())
                    .OpensForm("TEquationForm")
                    .With({K::NotServedByPlots})
                    .DrivesSteps(TSignalGenerator::AnyGeneratorRunning, TSignalGenerator::SignalGeneratorPresent));
-    r.Register(
-        Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", C::TChartRecorder, F::DataDevice, TaggedOnly)
-            .PlacedBy(TMapTool::ChartRecorder, "Chart Recorder", AtPress<TChartRecorder>())
-            .OpensForm("TChartRecorderForm")
-            .With({K::NotServedByPlots}));
-    r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", C::TMultiMeter, F::DataDevice, Both)
+    r.Register(Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", TChartRecorder::ClassID, F::DataDevice,
+                                      TaggedOnly)
+                   .PlacedBy(TMapTool::ChartRecorder, "Chart Recorder", AtPress<TChartRecorder>())
+                   .OpensForm("TChartRecorderForm")
+                   .With({K::NotServedByPlots}));
+    r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", TMultiMeter::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::MultiMeter, "Multimeter", AtPress<TMultiMeter>())
                    .OpensForm("TMultimeterForm")
                    .With({K::DataRecorder}));
-    r.Register(Record<TCamera>(TKind::Camera, "TCamera", C::TCamera, F::DataDevice, Both)
+    r.Register(Record<TCamera>(TKind::Camera, "TCamera", TCamera::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::Camera, "Camera", AtPress<TCamera>())
                    .OpensForm("TCameraDataForm"));
-    r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
-    r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
-                                           F::PhysicalField, TaggedOnly));
-    r.Register(Record<TMoistureField>(TKind::MoistureField, "TMoistureField", C::TMoistureField, F::PhysicalField,
+    r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", TAtmosphere::ClassID, F::Atmosphere, TaggedOnly));
+    r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField",
+                                           TConcentrationField::ClassID, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TMoistureField>(TKind::MoistureField, "TMoistureField", TMoistureField::ClassID, F::PhysicalField,
                                       TaggedOnly));
-    r.Register(Record<TPressureField>(TKind::PressureField, "TPressureField", C::TPressureField, F::PhysicalField,
+    r.Register(Record<TPressureField>(TKind::PressureField, "TPressureField", TPressureField::ClassID, F::PhysicalField,
                                       TaggedOnly));
-    r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", C::TRadiationField, F::PhysicalField,
-                                       TaggedOnly));
-    r.Register(Record<TSoundField>(TKind::SoundField, "TSoundField", C::TSoundField, F::PhysicalField, TaggedOnly));
-    r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", C::TTemperatureField,
+    r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", TRadiationField::ClassID,
+                                       F::PhysicalField, TaggedOnly));
+    r.Register(
+        Record<TSoundField>(TKind::SoundField, "TSoundField", TSoundField::ClassID, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", TTemperatureField::ClassID,
                                          F::PhysicalField, TaggedOnly));
-    r.Register(Record<TWindField>(TKind::WindField, "TWindField", C::TWindField, F::PhysicalField, TaggedOnly));
-    r.Register(Record<TProfile>(TKind::Profile, "TProfile", C::TProfile, F::Other, TaggedOnly));
-    r.Register(Record<TSourceColor>(TKind::SourceColor, "TSourceColor", C::TSourceColor, F::Other, Both));
-    r.Register(Record<TSurfaceColor>(TKind::SurfaceColor, "TSurfaceColor", C::TSurfaceColor, F::Other, Both));
+    r.Register(Record<TWindField>(TKind::WindField, "TWindField", TWindField::ClassID, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TProfile>(TKind::Profile, "TProfile", TProfile::ClassID, F::Other, TaggedOnly));
+    r.Register(Record<TSourceColor>(TKind::SourceColor, "TSourceColor", TSourceColor::ClassID, F::Other, Both));
+    r.Register(Record<TSurfaceColor>(TKind::SurfaceColor, "TSurfaceColor", TSurfaceColor::ClassID, F::Other, Both));
     // A shape record with a line width is read back as a polyline.
-    r.Register(ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", C::TMapShape, F::Other, Both),
+    r.Register(ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", TMapShape::ClassID, F::Other, Both),
                       &TMapShape::CreateFromStream)
                    .PlacedBy(TMapTool::Rectangle, "Rectangle", FromTwoPoints(PlaceRectangle))
                    .PlacedBy(TMapTool::Square, "Square", FromTwoPoints(PlaceRectangle))
@@ -449,7 +460,7 @@ void RegisterCoreKinds(TKindRegistry& r)
     // An image is placed with its top-left corner at the press, from the file chosen when the tool was
     // selected.
     r.Register(
-        Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", C::TImportedImage, F::Other, Both)
+        Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", TImportedImage::ClassID, F::Other, Both)
             .PlacedBy(TMapTool::ImportedBitmap, "Imported Bitmap", AtPressBy([](const TPlacement& p) -> TMapObject* {
                           return new TImportedImage(p.Project, p.ImageFileName, p.First);
                       })));

@@ -7,7 +7,7 @@
 // The registry itself knows no concrete class. The records are registered at the top of the core, in
 // core/CoreKinds.cpp (RegisterCoreKinds), the one file that includes every concrete class. To add a kind:
 // write its class, then one line there, for example
-//     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", ClassIDs::TTextBox, FamilyCode::TextBox)
+//     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", TTextBox::ClassID, FamilyCode::TextBox)
 //                    .PlacedBy(TMapTool::TextBox, "Text box", AtPress<TTextBox>()));
 // A tool placed by a record is a row of the project's tool table (project/TMapTools.h): its name in the
 // palette, its cursor and how the mouse gathers its points come with the tool here.
