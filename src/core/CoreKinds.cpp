@@ -152,7 +152,7 @@ TPlacing FromPoints(TKindRecord::Placer place, int cursor = MapCursor::Cross)
     return TPlacing{TPlacingKind::Points, cursor, std::move(place)};
 }
 
-TPlacing FromFile(TKindRecord::Placer place)
+TPlacing FromChosenFile(TKindRecord::Placer place)
 {
     return TPlacing{TPlacingKind::Import, MapCursor::PlaceObject, std::move(place)};
 }
@@ -456,7 +456,7 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .PlacedBy(TMapTool::FreeShape, "Free Shape", FromPoints(PlacePolygon, MapCursor::Pencil))
                    .PlacedBy(TMapTool::PolyLine, "Poly Line", FromPoints(PlacePolyLine))
                    .PlacedBy(TMapTool::FreeLine, "Free Line", FromPoints(PlacePolyLine, MapCursor::Pencil))
-                   .PlacedBy(TMapTool::ImportedPolygon, "Imported Polygon", FromFile(ImportPolygons)));
+                   .PlacedBy(TMapTool::ImportedPolygon, "Imported Polygon", FromChosenFile(ImportPolygons)));
     // An image is placed with its top-left corner at the press, from the file chosen when the tool was
     // selected.
     r.Register(
