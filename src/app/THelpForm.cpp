@@ -1,5 +1,6 @@
 #include "app/THelpForm.h"
 
+#include "app/TUiRegistry.h"
 #include "mapobjects/TMapTool.h"
 #include "platform/ProgramHome.h"
 #include "project/TConfiguration.h"
@@ -214,41 +215,12 @@ QString THelpForm::KeywordPage(const std::string& keyword)
 
 int THelpForm::ToolHelpContext(uint8_t tool)
 {
-    using T = TMapTool;
-    auto between = [tool](T first, T last) { return tool >= ToolCode(first) && tool <= ToolCode(last); };
-    if (tool == T::Pointer)
+    // The pointer and the query button are the window's own; every other tool's context is on its record.
+    if (tool == TMapTool::Pointer)
         return 402;
-    if (tool == T::ObjectInfo)
+    if (tool == TMapTool::ObjectInfo)
         return 404;
-    if (tool == T::Rotate)
-        return 406;
-    if (tool == T::Rescale)
-        return 410;
-    if (tool == T::MapGrid)
-        return 412;
-    if (tool == T::TapeMeasure)
-        return 414;
-    if (tool == T::PaintCan)
-        return 416;
-    if (between(T::FreeLine, T::Ellipse))
-        return 442;
-    if (between(T::StandardAnemometer, T::PressureSensor))
-        return 200;
-    if (tool == T::LaserSensor)
-        return 440;
-    if (tool == T::ImportedBitmap)
-        return 444;
-    if (tool == T::ImportedPolygon)
-        return 445;
-    if (tool == T::InputDataFile || tool == T::CerexDataFile)
-        return 450;
-    if (tool == T::DataLogger)
-        return 452;
-    if (tool == T::DataConnector)
-        return 456;
-    if (between(T::InstrumentTower, T::VertContourPlot) || tool == T::TransectPlot || tool == T::CurvedPlot)
-        return 424;
-    return 1000;
+    return TUiRegistry::Instance().ToolHelpContext(tool);
 }
 
 std::string THelpForm::ContextKeyword(int context)

@@ -77,55 +77,17 @@ const TMapToolBar::TToolRow* TMapToolBar::FindToolRow(int tab, int tag)
 
 const std::vector<TMapToolBar::TDrawItem>& TMapToolBar::DrawItems()
 {
-    static const std::vector<TDrawItem> items{
-        {"DrawTowerMI", "TowerSB"},
-        {"DrawTruckMI", "TruckSB"},
-        {"DrawProfileMI", "ProfileSB"},
-        {"DrawContourMI", "ContourSB"},
-        {"DrawCrossSectionMI", "CrossSectionSB"},
-        {"DrawTransectMI", "TransectSB"},
-        {"DrawCurvedTransectMI", nullptr},
-        {"DrawPointConcentrationMI", "ConcentrationSensorSB"},
-        {"DrawLineSensorMI", "LaserSB"},
-        {"DIHFMI", "IHFSensorSB"},
-        {"DrawMultiPathConcentrationMI", nullptr},
-        {"DrawAnemometerMI", "StandardAnemometerSB"},
-        {"DrawCupAnemometerMI", "CupAnemometerSB"},
-        {"DrawSonicAnemometerMI", "SonicAnemometerSB"},
-        {"DrawWindStatisticsMI", "StatisticsSensorSB"},
-        {"DrawWindVaneMI", "WindVaneSB"},
-        {"DrawPressureMI", "PressureSensorSB"},
-        {"DrawThermometerMI", "TemperatureSensorSB"},
-        {"DPSMI", "PointSourceSB"},
-        {"DLLMI", "LocationLabelSB"},
-        {"DrawTextBoxMI", "TextBoxSB"},
-        {"DBIMI", "BitmapSB"},
-        {"DIPMI", "ImportedPolygonSB"},
-        {"DrawIFMI", "InputFileSB"},
-        {"DrawDLMI", "DataLoggerSB"},
-        {"DMMMI", "MultiMeterSB"},
-        {"DrawCameraMI", "CameraSB"},
-        {"DrawRealtimeCOMServerMI", "RealTimeAutoServerSB"},
-        {"DrawCerexDataMI", "CerexDataSB"},
-        {"DrawSignalGeneratorMI", "SignalGeneratorSB"},
-        {"DrawChartRecorderMI", "ChartRecorderSB"},
-        {"DrawPointerMI", "PointerSB"},
-        {"DrawQueryMI", "QuerySB"},
-        {"DrawPaintCanMI", "PaintCanSB"},
-        {"DrawTapeMI", "TapeSB"},
-        {"DrawRotateMI", "RotateSB"},
-        {"DrawRescaleMI", "RescaleSB"},
-        {"DrawFreeLineMI", "FreeLineSB"},
-        {"DrawPolyLineMI", "PolyLineSB"},
-        {"DrawPolygonMI", "PolygonSB"},
-        {"DrawFreeShapeMI", "FreeShapeSB"},
-        {"DrawSquareMI", "SquareSB"},
-        {"DrawRectangleMI", "RectangleSB"},
-        {"DrawCircleMI", "CircleSB"},
-        {"DrawEllipseMI", "EllipseSB"},
-        {"DrawGivenModeMI", nullptr},
-        {"DrawFindModeMI", nullptr},
-    };
+    static const std::vector<TDrawItem> items = [] {
+        // The tools' items (ui/UiKinds.cpp), then the window's own.
+        std::vector<TDrawItem> all;
+        for (const TToolUiRecord& record : TUiRegistry::Instance().Tools())
+            if (*record.Draw.Menu != '\0')
+                all.push_back({record.Draw.Item, record.Draw.Presses ? record.Button : nullptr});
+        for (const TDrawItem& own : {TDrawItem{"DrawPointerMI", "PointerSB"}, TDrawItem{"DrawQueryMI", "QuerySB"},
+                                     TDrawItem{"DrawGivenModeMI", nullptr}, TDrawItem{"DrawFindModeMI", nullptr}})
+            all.push_back(own);
+        return all;
+    }();
     return items;
 }
 

@@ -47,7 +47,8 @@ public:
     static const std::vector<TToolRow>& ToolRows();
     // The row of a tab and tag, or null.
     static const TToolRow* FindToolRow(int tab, int tag);
-    // The Draw menu items and the buttons they press (null: the item does nothing).
+    // The Draw menu items and the buttons they press (null: the item does nothing): the tools' items from
+    // their UI records, then the window's own (pointer, query, the output modes).
     struct TDrawItem
     {
         const char* Item;

@@ -1,5 +1,7 @@
 #include "app/TUiRegistry.h"
 
+#include "project/TMapTools.h"
+
 TUiRegistry& TUiRegistry::Instance()
 {
     static TUiRegistry registry = [] {
@@ -8,6 +10,23 @@ TUiRegistry& TUiRegistry::Instance()
         return filled;
     }();
     return registry;
+}
+
+TToolUiRecord& TUiRegistry::RegisterTool(TToolUiRecord record)
+{
+    if (*record.Name == '\0')
+        if (const TMapToolInfo* info = FindMapTool(ToolCode(record.Tool)))
+            record.Name = info->PaletteName;
+    ToolRecords.push_back(record);
+    return ToolRecords.back();
+}
+
+int TUiRegistry::ToolHelpContext(uint8_t tool) const
+{
+    for (const TToolUiRecord& record : ToolRecords)
+        if (record.Tool == tool && record.Tool != TMapTool::None)
+            return record.HelpContext;
+    return 1000;
 }
 
 void TUiRegistry::RegisterKind(TKindUiRecord record)

@@ -8,6 +8,9 @@
 // The records are registered at the top of the UI library, in ui/UiKinds.cpp (RegisterUiKinds), the one
 // file of the UI that may name every dialog. To give a kind its dialog: one line there, for example
 //     r.RegisterKind({TKind::TextBox, "TTextBoxForm", ShowTextBoxForm});
+// and its tool's button and Draw menu item:
+//     r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false})
+//         .InDrawMenu("DrawMiscellaneousMI", 3, "DrawTextBoxMI", "&Text Box");
 #include "mapobjects/TKind.h"
 #include "platform/DialogService.h"
 #include "platform/ResultWindowService.h"
@@ -27,10 +30,33 @@ struct TToolUiRecord
     int Tag = 0; // the slot: the button's tag
     const char* Button = ""; // "" for a tool without a button of its own
     TMapTool Tool{}; // None for a button that selects no tool (the Actions tab)
-    const char* Name = ""; // shown in ToolTypePanel; "" for a button that selects no tool
     const char* Hint = ""; // the button's hint; "" for a tool without a button
     const char* Icon = ""; // the button's icon: app/icons/<name>.svg
     bool Hidden = false;
+    // The main window's help context while the tool is on (THelpForm::ContextKeyword); 1000 the window's.
+    int HelpContext = 1000;
+    // Shown in ToolTypePanel; "" for a button that selects no tool. Left empty, registering takes the
+    // tool's name in the project's tool table (project/TMapTools.h), which a kind's record gives.
+    const char* Name = "";
+    // The tool's item of the Draw menu: the submenu it stands in, its place among that submenu's items
+    // (from 1), its objectName and caption, and whether it presses the tool's button (an item that does
+    // not does nothing). No submenu: no item.
+    struct TDrawMenuItem
+    {
+        const char* Menu = "";
+        int Place = 0;
+        const char* Item = "";
+        const char* Caption = "";
+        bool Presses = true;
+    };
+    TDrawMenuItem Draw{};
+
+    // Gives the tool its item of the Draw menu.
+    TToolUiRecord& InDrawMenu(const char* menu, int place, const char* item, const char* caption, bool presses = true)
+    {
+        Draw = TDrawMenuItem{menu, place, item, caption, presses};
+        return *this;
+    }
 };
 
 // A kind of map object: the form of its property dialog and the dialog itself.
@@ -47,7 +73,8 @@ public:
     // The registry of the program, filled with the UI's records on first use.
     static TUiRegistry& Instance();
 
-    void RegisterTool(TToolUiRecord record) { ToolRecords.push_back(record); }
+    // A button or tool; the record as registered, to be given its Draw menu item.
+    TToolUiRecord& RegisterTool(TToolUiRecord record);
     void RegisterKind(TKindUiRecord record);
     // A question window of the program (no object behind it), by its form name.
     void RegisterQuestion(const char* formName, DialogService::Question question)
@@ -67,6 +94,8 @@ public:
     }
     // Every button and tool, in the order of their buttons on the tabs.
     const std::vector<TToolUiRecord>& Tools() const { return ToolRecords; }
+    // The help context of the tool: its first record's; 1000 (the main window's) for a tool without one.
+    int ToolHelpContext(uint8_t tool) const;
     // The record of a kind (a test's first), or null.
     const TKindUiRecord* FindKind(uint8_t kind) const;
     // Registers the dialog of every kind and every question window with the service.

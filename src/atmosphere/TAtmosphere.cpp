@@ -79,7 +79,7 @@ TAtmosphere::TAtmosphere(TProject* project, TPoint position, bool legacy) : TMov
 
 TAtmosphere::TAtmosphere(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
 {
-    stream.SetClassID(ClassIDs::TAtmosphere);
+    stream.SetClassID(TAtmosphere::ClassID);
     stream.ReadBoolDefault(0, SensorChecks, false);
     stream.ReadBoolDefault(1, AutoArrangeIcons, true);
     stream.ReadInt32Default(2, InnerDialogPage, 0);
@@ -103,7 +103,7 @@ TAtmosphere::~TAtmosphere()
 void TAtmosphere::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TAtmosphere);
+    stream.SetClassID(TAtmosphere::ClassID);
     stream.WriteBool(0, SensorChecks);
     stream.WriteBool(1, AutoArrangeIcons);
     stream.WriteInt32(2, InnerDialogPage);

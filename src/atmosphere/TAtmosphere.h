@@ -24,6 +24,8 @@ class TMOSurfaceLayerModel;
 class TAtmosphere : public TMoveableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 5;
     // Where a project's atmosphere stands.
     static constexpr TPoint HomePosition{80, 5};
     // The distance between neighbouring model icons.

@@ -82,7 +82,7 @@ TConcentrationField::TConcentrationField(TProject* project, TAtmosphere* atmosph
 
 TConcentrationField::TConcentrationField(TProject* project, TProjectStream& stream) : TPhysicalField(project, stream)
 {
-    stream.SetClassID(ClassIDs::TConcentrationField);
+    stream.SetClassID(TConcentrationField::ClassID);
     // The file's tables replace the current ones only when the whole record is there.
     TMolecularWeightTable weights{};
     std::array<std::string, TracerCount - FirstUserTracer> names;
@@ -109,7 +109,7 @@ TConcentrationField::~TConcentrationField()
 void TConcentrationField::Write(TProjectStream& stream) const
 {
     TPhysicalField::Write(stream);
-    stream.SetClassID(ClassIDs::TConcentrationField);
+    stream.SetClassID(TConcentrationField::ClassID);
     stream.WriteStruct(0, MolecularWeights());
     for (int species = FirstUserTracer; species < TracerCount; ++species)
         stream.WriteString(species - FirstUserTracer + 1, TracerNames()[static_cast<std::size_t>(species)]);

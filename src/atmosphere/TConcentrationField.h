@@ -18,6 +18,8 @@ class TBackgroundSensorReadout;
 class TConcentrationField : public TPhysicalField
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 14;
     // A user tracer whose molecular weight is zero is emitted or measured.
     static constexpr int ZeroMolecularWeightError = 107;
     // A molecular weight below this counts as zero (g/mol).

@@ -105,7 +105,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
 
 TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TProjectStream& stream) : TWindModel(project, stream)
 {
-    stream.SetClassID(ClassIDs::TMOSurfaceLayerModel);
+    stream.SetClassID(TMOSurfaceLayerModel::ClassID);
     stream.ReadDouble(0, InverseZo);
     stream.ReadDouble(1, InverseL66);
     stream.ReadDouble(2, InverseL16);
@@ -265,7 +265,7 @@ void TMOSurfaceLayerModel::ReadSourceList(TProjectStream& stream, int field, std
 void TMOSurfaceLayerModel::Write(TProjectStream& stream) const
 {
     TWindModel::Write(stream);
-    stream.SetClassID(ClassIDs::TMOSurfaceLayerModel);
+    stream.SetClassID(TMOSurfaceLayerModel::ClassID);
     stream.WriteDouble(0, InverseZo);
     stream.WriteDouble(1, InverseL66);
     stream.WriteDouble(2, InverseL16);

@@ -59,6 +59,8 @@ inline constexpr std::array<std::string_view, 3> TemperatureUnitNames{"C", "K", 
 class TMOSurfaceLayerModel : public TWindModel
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 52;
     // Status codes.
     static constexpr int StatisticsError = 12; // the Schwartz inequality failed
     static constexpr int UStarRangeError = 44; // directly specified u* outside 1e-16..1000 m/s

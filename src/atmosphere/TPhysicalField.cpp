@@ -140,14 +140,14 @@ TMoistureField::TMoistureField(TProject* project, TAtmosphere* atmosphere, bool 
 
 TMoistureField::TMoistureField(TProject* project, TProjectStream& stream) : TPhysicalField(project, stream)
 {
-    stream.SetClassID(ClassIDs::TMoistureField);
+    stream.SetClassID(TMoistureField::ClassID);
     AddLoadedToProject();
 }
 
 void TMoistureField::Write(TProjectStream& stream) const
 {
     TPhysicalField::Write(stream);
-    stream.SetClassID(ClassIDs::TMoistureField);
+    stream.SetClassID(TMoistureField::ClassID);
 }
 
 TRadiationField::TRadiationField(TProject* project, TAtmosphere* atmosphere, bool legacy)
@@ -159,14 +159,14 @@ TRadiationField::TRadiationField(TProject* project, TAtmosphere* atmosphere, boo
 
 TRadiationField::TRadiationField(TProject* project, TProjectStream& stream) : TPhysicalField(project, stream)
 {
-    stream.SetClassID(ClassIDs::TRadiationField);
+    stream.SetClassID(TRadiationField::ClassID);
     AddLoadedToProject();
 }
 
 void TRadiationField::Write(TProjectStream& stream) const
 {
     TPhysicalField::Write(stream);
-    stream.SetClassID(ClassIDs::TRadiationField);
+    stream.SetClassID(TRadiationField::ClassID);
 }
 
 TSoundField::TSoundField(TProject* project, TAtmosphere* atmosphere, bool legacy)
@@ -178,12 +178,12 @@ TSoundField::TSoundField(TProject* project, TAtmosphere* atmosphere, bool legacy
 
 TSoundField::TSoundField(TProject* project, TProjectStream& stream) : TPhysicalField(project, stream)
 {
-    stream.SetClassID(ClassIDs::TSoundField);
+    stream.SetClassID(TSoundField::ClassID);
     AddLoadedToProject();
 }
 
 void TSoundField::Write(TProjectStream& stream) const
 {
     TPhysicalField::Write(stream);
-    stream.SetClassID(ClassIDs::TSoundField);
+    stream.SetClassID(TSoundField::ClassID);
 }

@@ -62,6 +62,8 @@ private:
 class TMoistureField : public TPhysicalField
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 51;
     TMoistureField(TProject* project, TAtmosphere* atmosphere, bool legacy);
     TMoistureField(TProject* project, TProjectStream& stream);
     void Write(TProjectStream& stream) const override;
@@ -70,6 +72,8 @@ public:
 class TRadiationField : public TPhysicalField
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 71;
     TRadiationField(TProject* project, TAtmosphere* atmosphere, bool legacy);
     TRadiationField(TProject* project, TProjectStream& stream);
     void Write(TProjectStream& stream) const override;
@@ -78,6 +82,8 @@ public:
 class TSoundField : public TPhysicalField
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 80;
     TSoundField(TProject* project, TAtmosphere* atmosphere, bool legacy);
     TSoundField(TProject* project, TProjectStream& stream);
     void Write(TProjectStream& stream) const override;

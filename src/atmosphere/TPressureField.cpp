@@ -56,7 +56,7 @@ TPressureField::TPressureField(TProject* project, TAtmosphere* atmosphere, bool 
 
 TPressureField::TPressureField(TProject* project, TProjectStream& stream) : TPhysicalField(project, stream)
 {
-    stream.SetClassID(ClassIDs::TPressureField);
+    stream.SetClassID(TPressureField::ClassID);
     stream.ReadDouble(0, ReferencePressure);
     stream.ReadDouble(1, ScaleHeight);
     stream.ReadDouble(2, InverseScaleHeight);
@@ -70,7 +70,7 @@ TPressureField::~TPressureField() = default;
 void TPressureField::Write(TProjectStream& stream) const
 {
     TPhysicalField::Write(stream);
-    stream.SetClassID(ClassIDs::TPressureField);
+    stream.SetClassID(TPressureField::ClassID);
     stream.WriteDouble(0, ReferencePressure);
     stream.WriteDouble(1, ScaleHeight);
     stream.WriteDouble(2, InverseScaleHeight);

@@ -12,6 +12,8 @@ class TSensorLocation;
 class TPressureField : public TPhysicalField
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 63;
     // Status codes.
     static constexpr int SensorDataError = 116; // error: a given-mode pressure sensor
     static constexpr int FromElevationWarning = 59; // pressure needed and estimated from the elevation

@@ -142,7 +142,7 @@ TProfile::TProfile(TProject* project, TMapObject* platform) : TMapObject(project
 TProfile::TProfile(TProject* project, TProjectStream& stream) : TMapObject(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TProfile);
+    stream.SetClassID(TProfile::ClassID);
     stream.ReadBoolDefault(0, Active, false);
     stream.ReadBool(1, WindValuesValid);
     stream.ReadBool(2, AllSpeedsZero);
@@ -210,7 +210,7 @@ TProfile::~TProfile()
 void TProfile::Write(TProjectStream& stream) const
 {
     TMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TProfile);
+    stream.SetClassID(TProfile::ClassID);
     stream.WriteBool(0, Active);
     stream.WriteBool(1, WindValuesValid);
     stream.WriteBool(2, AllSpeedsZero);

@@ -31,6 +31,8 @@ inline constexpr std::array<std::string_view, 3> ProfileTemperatureUnitNames{"C"
 class TProfile : public TMapObject, public TProfileResults
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 52;
     // Status codes.
     static constexpr int SpeedSettingsWarning = 44; // uncertainty > 0.5 m/s or minimum > 1 m/s
     static constexpr int TemperatureSettingsWarning = 51; // uncertainty > 0.5 C

@@ -126,7 +126,7 @@ TTemperatureField::TTemperatureField(TProject* project, TAtmosphere* atmosphere,
 
 TTemperatureField::TTemperatureField(TProject* project, TProjectStream& stream) : TPhysicalField(project, stream)
 {
-    stream.SetClassID(ClassIDs::TTemperatureField);
+    stream.SetClassID(TTemperatureField::ClassID);
     stream.ReadDouble(0, AirTemperature);
     stream.ReadInt32(1, GivenSensorCount);
     bool useSensors = false;
@@ -146,7 +146,7 @@ TTemperatureField::~TTemperatureField() = default;
 void TTemperatureField::Write(TProjectStream& stream) const
 {
     TPhysicalField::Write(stream);
-    stream.SetClassID(ClassIDs::TTemperatureField);
+    stream.SetClassID(TTemperatureField::ClassID);
     stream.WriteDouble(0, AirTemperature);
     stream.WriteInt32(1, GivenSensorCount);
     stream.WriteBool(2, UseSensors != 0);

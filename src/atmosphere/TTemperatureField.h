@@ -20,6 +20,8 @@ class TMOSurfaceLayerModel;
 class TTemperatureField : public TPhysicalField
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 86;
     // Status codes.
     static constexpr int ScreenTemperatureError = 51; // error: the specified screen temperature
     static constexpr int SensorDataError = 116; // error: a given-mode temperature sensor

@@ -23,7 +23,7 @@ TWindField::TWindField(TProject* project, TAtmosphere* atmosphere, bool legacy)
 
 TWindField::TWindField(TProject* project, TProjectStream& stream) : TPhysicalField(project, stream)
 {
-    stream.SetClassID(ClassIDs::TWindField);
+    stream.SetClassID(TWindField::ClassID);
     AddLoadedToProject();
 }
 
@@ -35,7 +35,7 @@ TWindField::~TWindField()
 void TWindField::Write(TProjectStream& stream) const
 {
     TPhysicalField::Write(stream);
-    stream.SetClassID(ClassIDs::TWindField);
+    stream.SetClassID(TWindField::ClassID);
 }
 
 void TWindField::OnResetRequest()

@@ -18,6 +18,8 @@ class TWindModel;
 class TWindField : public TPhysicalField
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 93;
     // The answer to every question of position while the atmosphere has no wind model.
     static constexpr double NoWindModelValue = -9999.9;
     static constexpr int NoGivenSensorsWarning = 57;

@@ -121,10 +121,40 @@ TKindRecord Record(TKind kind, const char* className, int16_t classId, uint8_t f
     return record;
 }
 
+using TPlacing = TKindRecord::TPlacing;
+
 // The placer of a class placed at the press point.
-template <class T> TMapObject* AtPress(const TPlacement& placement)
+template <class T> TMapObject* PlaceAtPress(const TPlacement& placement)
 {
     return new T(placement.Project, placement.First);
+}
+
+// How the tools place: at the press point (with the object-placing cursor unless the tool has a cursor of
+// its own), on the sensor carrier under the press point, from the two points of a drag, from the points
+// of a point or free-hand input, from a file the user chooses.
+template <class T> TPlacing AtPress(int cursor = MapCursor::PlaceObject)
+{
+    return TPlacing{TPlacingKind::AtPress, cursor, PlaceAtPress<T>};
+}
+
+TPlacing AtPressBy(TKindRecord::Placer place, int cursor = MapCursor::PlaceObject)
+{
+    return TPlacing{TPlacingKind::AtPress, cursor, std::move(place)};
+}
+
+TPlacing FromTwoPoints(TKindRecord::Placer place)
+{
+    return TPlacing{TPlacingKind::TwoPoints, MapCursor::Cross, std::move(place)};
+}
+
+TPlacing FromPoints(TKindRecord::Placer place, int cursor = MapCursor::Cross)
+{
+    return TPlacing{TPlacingKind::Points, cursor, std::move(place)};
+}
+
+TPlacing FromChosenFile(TKindRecord::Placer place)
+{
+    return TPlacing{TPlacingKind::Import, MapCursor::PlaceObject, std::move(place)};
 }
 
 // A record whose current files are read by the given creator instead of the class's stream constructor.
@@ -182,6 +212,11 @@ TMapObject* OnCarrierPlatform(const TPlacement& placement)
     return platform != nullptr ? CreateSensorForTool(placement.Tool, platform, placement.OutputMode) : nullptr;
 }
 
+TPlacing OnSensorCarrier(int cursor)
+{
+    return TPlacing{TPlacingKind::Sensor, cursor, OnCarrierPlatform};
+}
+
 // The path sensors: a line from the press to the release point, chains through the points of the input
 // (at least two).
 TMapObject* PlaceLaser(const TPlacement& p)
@@ -223,190 +258,212 @@ void RegisterCoreKinds(TKindRegistry& r)
     namespace F = FamilyCode;
     namespace C = ClassIDs;
     using K = TKindTrait;
-    r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", C::TProjectStatus, F::Other, Both));
-    r.Register(Record<TClock>(TKind::Clock, "TClock", C::TClock, F::Other, Both));
-    r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", C::TMapSurface, F::Other, Both));
-    r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", C::TRotationPoint, F::Other, Both));
-    r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel", C::TMOSurfaceLayerModel,
-                                            F::Model, Both));
-    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", C::TMapGrid, F::Other, Both));
-    r.Register(Record<TCompass>(TKind::Compass, "TCompass", C::TCompass, F::Other, Both)
-                   .OpensForm("TCompassDataForm"));
+    r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", TProjectStatus::ClassID, F::Other, Both));
+    r.Register(Record<TClock>(TKind::Clock, "TClock", TClock::ClassID, F::Other, Both));
+    r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", TMapSurface::ClassID, F::Other, Both));
+    r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", TRotationPoint::ClassID, F::Other, Both));
+    r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel",
+                                            TMOSurfaceLayerModel::ClassID, F::Model, Both));
+    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", TMapGrid::ClassID, F::Other, Both));
     r.Register(
-        Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", C::TBackwardLSModel, F::Model, Both));
-    r.Register(Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", C::TForwardLSModel, F::Model, Both));
+        Record<TCompass>(TKind::Compass, "TCompass", TCompass::ClassID, F::Other, Both).OpensForm("TCompassDataForm"));
+    r.Register(Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", TBackwardLSModel::ClassID, F::Model,
+                                        Both));
     r.Register(
-        Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", C::TLSAlgebraEngine, F::Model, Both));
-    r.Register(Record<TConnector>(TKind::Connector, "TConnector", C::TConnector, F::Other, Both));
-    r.Register(Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", C::TInstrumentTower,
-                                        F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::InstrumentTower, AtPress<TInstrumentTower>));
-    r.Register(Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", C::TInstrumentTruck,
-                                        F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::InstrumentTruck, AtPress<TInstrumentTruck>));
-    r.Register(Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", C::TInstrumentSonde,
-                                        F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::InstrumentSonde, AtPress<TInstrumentSonde>));
-    r.Register(Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
-                                              C::TLSConcentrationSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::ConcentrationSensor, OnCarrierPlatform)
-                   .OpensForm("TConcentrationSensorDataForm"));
-    r.Register(Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", C::TStandardAnemometer,
-                                           F::Sensor, Both)
-                   .PlacedBy(TMapTool::StandardAnemometer, OnCarrierPlatform)
-                   .OpensForm("TStandardAnemometerDataForm"));
-    r.Register(Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", C::TCupAnemometer, F::Sensor, TaggedOnly)
-                   .PlacedBy(TMapTool::CupAnemometer, OnCarrierPlatform)
-                   .OpensForm("TCupAnemometerDataForm"));
-    r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", C::TWindVane, F::Sensor, TaggedOnly)
-                   .PlacedBy(TMapTool::WindVane, OnCarrierPlatform)
+        Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", TForwardLSModel::ClassID, F::Model, Both));
+    r.Register(Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", TLSAlgebraEngine::ClassID, F::Model,
+                                        Both));
+    r.Register(Record<TConnector>(TKind::Connector, "TConnector", TConnector::ClassID, F::Other, Both));
+    r.Register(
+        Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", TInstrumentTower::ClassID,
+                                 F::InstrumentPlatform, Both)
+            .PlacedBy(TMapTool::InstrumentTower, "Instrument Tower", AtPress<TInstrumentTower>(MapCursor::Tower)));
+    r.Register(
+        Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", TInstrumentTruck::ClassID,
+                                 F::InstrumentPlatform, Both)
+            .PlacedBy(TMapTool::InstrumentTruck, "Instrument Truck", AtPress<TInstrumentTruck>(MapCursor::Truck)));
+    r.Register(
+        Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", TInstrumentSonde::ClassID,
+                                 F::InstrumentPlatform, Both)
+            .PlacedBy(TMapTool::InstrumentSonde, "Instrument Sonde", AtPress<TInstrumentSonde>(MapCursor::Sonde)));
+    r.Register(
+        Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
+                                       TLSConcentrationSensor::ClassID, F::Sensor, Both)
+            .PlacedBy(TMapTool::ConcentrationSensor, "Conc. Sensor", OnSensorCarrier(MapCursor::ConcentrationSensor))
+            .OpensForm("TConcentrationSensorDataForm"));
+    r.Register(
+        Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", TStandardAnemometer::ClassID,
+                                    F::Sensor, Both)
+            .PlacedBy(TMapTool::StandardAnemometer, "Standard Anemometer", OnSensorCarrier(MapCursor::Anemometer))
+            .OpensForm("TStandardAnemometerDataForm"));
+    r.Register(
+        Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", TCupAnemometer::ClassID, F::Sensor, TaggedOnly)
+            .PlacedBy(TMapTool::CupAnemometer, "Cup Anemometer", OnSensorCarrier(MapCursor::CupAnemometer))
+            .OpensForm("TCupAnemometerDataForm"));
+    r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", TWindVane::ClassID, F::Sensor, TaggedOnly)
+                   .PlacedBy(TMapTool::WindVane, "Wind Vane", OnSensorCarrier(MapCursor::WindVane))
                    .OpensForm("TWindVaneDataForm"));
+    r.Register(Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", TSonicAnemometer::ClassID,
+                                        F::Sensor, TaggedOnly)
+                   .PlacedBy(TMapTool::SonicAnemometer, "Sonic Anemometer", OnSensorCarrier(MapCursor::Sonic))
+                   .OpensForm("TSonicAnemometerDataForm"));
     r.Register(
-        Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", C::TSonicAnemometer, F::Sensor, TaggedOnly)
-            .PlacedBy(TMapTool::SonicAnemometer, OnCarrierPlatform)
-            .OpensForm("TSonicAnemometerDataForm"));
-    r.Register(Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
-                                             C::TWindStatisticsSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::WindStatisticsSensor, OnCarrierPlatform)
-                   .OpensForm("TWindStatisticsSensorForm"));
+        Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
+                                      TWindStatisticsSensor::ClassID, F::Sensor, Both)
+            .PlacedBy(TMapTool::WindStatisticsSensor, "Wind Stat. Sensor", OnSensorCarrier(MapCursor::WindStatistics))
+            .OpensForm("TWindStatisticsSensorForm"));
     r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly)
                    .OpensForm("TSensorDataForm"));
-    r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", C::TThermometer, F::Sensor, Both)
-                   .PlacedBy(TMapTool::Thermometer, OnCarrierPlatform)
+    r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", TThermometer::ClassID, F::Sensor, Both)
+                   .PlacedBy(TMapTool::Thermometer, "Thermometer", OnSensorCarrier(MapCursor::Thermometer))
                    .OpensForm("TSensorDataForm"));
-    r.Register(Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", C::THeatFluxSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::HeatFluxSensor, OnCarrierPlatform)
-                   .OpensForm("TSensorDataForm"));
-    r.Register(Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", C::TPressureSensor, F::Sensor, Both)
-                   .PlacedBy(TMapTool::PressureSensor, OnCarrierPlatform)
-                   .OpensForm("TSensorDataForm"));
-    r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", C::TPSFluxSensor, F::Sensor, Both)
+    r.Register(
+        Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", THeatFluxSensor::ClassID, F::Sensor, Both)
+            .PlacedBy(TMapTool::HeatFluxSensor, "Heat Flux Sensor", OnSensorCarrier(MapCursor::HeatFlux))
+            .OpensForm("TSensorDataForm"));
+    r.Register(
+        Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", TPressureSensor::ClassID, F::Sensor, Both)
+            .PlacedBy(TMapTool::PressureSensor, "Pressure Sensor", OnSensorCarrier(MapCursor::PressureSensor))
+            .OpensForm("TSensorDataForm"));
+    r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", TPSFluxSensor::ClassID, F::Sensor, Both)
                    .OpensForm("TSensorDataForm"));
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
-                                              C::TBGConcentrationSensor, F::Sensor, Both)
+                                              TBGConcentrationSensor::ClassID, F::Sensor, Both)
                    .OpensForm("TSensorDataForm"));
-    r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", C::TPointPlatform, F::Other, Both));
+    r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", TPointPlatform::ClassID, F::Other, Both));
+    r.Register(Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", TProfilePlatform::ClassID, F::Other,
+                                        Both));
     r.Register(
-        Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", C::TProfilePlatform, F::Other, Both));
-    r.Register(Record<TProfilePlot>(TKind::ProfilePlot, "TProfilePlot", C::TProfilePlot, F::InstrumentPlatform, Both)
-                   .PlacedBy(TMapTool::VertProfilePlot, AtPress<TProfilePlot>));
-    r.Register(Record<TTransectPlatform>(TKind::TransectPlatform, "TTransectPlatform", C::TTransectPlatform, F::Other,
-                                         TaggedOnly));
-    r.Register(Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", C::TTransectPlot, F::Other, TaggedOnly)
-                   .PlacedBy(TMapTool::TransectPlot, PlaceTransect<false>)
-                   .PlacedBy(TMapTool::CurvedPlot, PlaceTransect<true>));
-    r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", C::TLinePlatform, F::Other, Both));
+        Record<TProfilePlot>(TKind::ProfilePlot, "TProfilePlot", TProfilePlot::ClassID, F::InstrumentPlatform, Both)
+            .PlacedBy(TMapTool::VertProfilePlot, "Vert. Profile Plot", AtPress<TProfilePlot>(MapCursor::Tower)));
+    r.Register(Record<TTransectPlatform>(TKind::TransectPlatform, "TTransectPlatform", TTransectPlatform::ClassID,
+                                         F::Other, TaggedOnly));
+    r.Register(Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", TTransectPlot::ClassID, F::Other, TaggedOnly)
+                   .PlacedBy(TMapTool::TransectPlot, "Transect Plot", FromTwoPoints(PlaceTransect<false>))
+                   .PlacedBy(TMapTool::CurvedPlot, "Curved Plot", FromTwoPoints(PlaceTransect<true>)));
+    r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", TLinePlatform::ClassID, F::Other, Both));
     r.Register(Record<TMultiPathPlatform>(TKind::MultiPathPlatform, "TMultiPathPlatform", C::TMultiSegmentPlatform,
                                           F::Other, TaggedOnly));
     r.Register(Record<TMultiPointPlatform>(TKind::MultiPointPlatform, "TMultiPointPlatform", C::TMultiSegmentPlatform,
                                            F::Other, TaggedOnly));
+    r.Register(Record<TLaser>(TKind::Laser, "TLaser", TLaser::ClassID, F::Other, Both)
+                   .PlacedBy(TMapTool::LaserSensor, "Laser C. Sensor", FromTwoPoints(PlaceLaser)));
     r.Register(
-        Record<TLaser>(TKind::Laser, "TLaser", C::TLaser, F::Other, Both).PlacedBy(TMapTool::LaserSensor, PlaceLaser));
+        Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", TMultiPathSensor::ClassID, F::Other,
+                                 TaggedOnly)
+            .PlacedBy(TMapTool::MultiPathSensor, "Multi-path C. Sensor", FromPoints(PlaceChain<TMultiPathSensor>)));
     r.Register(
-        Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", C::TMultiPathSensor, F::Other, TaggedOnly)
-            .PlacedBy(TMapTool::MultiPathSensor, PlaceChain<TMultiPathSensor>));
-    r.Register(Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", C::TMultiPointSensor, F::Other,
-                                         TaggedOnly)
-                   .PlacedBy(TMapTool::MultiPointSensor, PlaceChain<TMultiPointSensor>));
-    r.Register(Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", C::TContourPlatform, F::Other, Both));
-    r.Register(Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", C::TSectionPlatform, F::Other, Both));
-    r.Register(Record<TContourPlot>(TKind::ContourPlot, "TContourPlot", C::TContourPlot, F::Other, Both)
-                   .PlacedBy(TMapTool::HorzContourPlot, PlaceContourPlot));
+        Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", TMultiPointSensor::ClassID, F::Other,
+                                  TaggedOnly)
+            .PlacedBy(TMapTool::MultiPointSensor, "Multi-point C. Sensor", FromPoints(PlaceChain<TMultiPointSensor>)));
+    r.Register(Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", TContourPlatform::ClassID, F::Other,
+                                        Both));
+    r.Register(Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", TSectionPlatform::ClassID, F::Other,
+                                        Both));
+    r.Register(Record<TContourPlot>(TKind::ContourPlot, "TContourPlot", TContourPlot::ClassID, F::Other, Both)
+                   .PlacedBy(TMapTool::HorzContourPlot, "Horz. Contour Plot", FromTwoPoints(PlaceContourPlot)));
     r.Register(
-        Record<TCrossSectionPlot>(TKind::CrossSectionPlot, "TCrossSectionPlot", C::TCrossSectionPlot, F::Other, Both)
-            .PlacedBy(TMapTool::VertContourPlot, PlaceOnLine<TCrossSectionPlot>));
+        Record<TCrossSectionPlot>(TKind::CrossSectionPlot, "TCrossSectionPlot", TCrossSectionPlot::ClassID, F::Other,
+                                  Both)
+            .PlacedBy(TMapTool::VertContourPlot, "Vert. Contour Plot", FromTwoPoints(PlaceOnLine<TCrossSectionPlot>)));
     // No tool places condition-number plots: they come from project files only.
     r.Register(Record<TConditionNumberPlot>(TKind::ConditionNumberPlot, "TConditionNumberPlot",
-                                            C::TConditionNumberPlot, F::Other, Both));
+                                            TConditionNumberPlot::ClassID, F::Other, Both));
     r.Register(Record<TConditionNumberTower>(TKind::ConditionNumberTower, "TConditionNumberTower",
-                                             C::TConditionNumberTower, F::InstrumentPlatform, Both));
-    r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", C::TIHFSensor, F::Other, Both)
-                   .PlacedBy(TMapTool::IHFSensor, PlaceOnLine<TIHFSensor>));
-    r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", C::TLocationLabel, F::Other, Both)
-                   .PlacedBy(TMapTool::LocationLabel, AtPress<TLocationLabel>)
+                                             TConditionNumberTower::ClassID, F::InstrumentPlatform, Both));
+    r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", TIHFSensor::ClassID, F::Other, Both)
+                   .PlacedBy(TMapTool::IHFSensor, "IHF Sensor", FromTwoPoints(PlaceOnLine<TIHFSensor>)));
+    r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", TLocationLabel::ClassID, F::Other, Both)
+                   .PlacedBy(TMapTool::LocationLabel, "Location Label", AtPress<TLocationLabel>())
                    .OpensForm("TLocationLabelDataForm"));
-    r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", C::TTextBox, F::TextBox, Both)
-                   .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>)
+    r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", TTextBox::ClassID, F::TextBox, Both)
+                   .PlacedBy(TMapTool::TextBox, "Text box", AtPress<TTextBox>())
                    .OpensForm("TTextBoxDataForm"));
-    r.Register(Record<TPointSource>(TKind::PointSource, "TPointSource", C::TPointSource, F::Other, Both)
-                   .PlacedBy(TMapTool::PointSource, [](const TPlacement& p) -> TMapObject* {
-                       // Given or unknown rates by the output mode.
-                       return new TPointSource(p.Project, p.First, p.OutputMode);
-                   }));
+    r.Register(Record<TPointSource>(TKind::PointSource, "TPointSource", TPointSource::ClassID, F::Other, Both)
+                   .PlacedBy(TMapTool::PointSource, "Point Source",
+                             AtPressBy(
+                                 [](const TPlacement& p) -> TMapObject* {
+                                     // Given or unknown rates by the output mode.
+                                     return new TPointSource(p.Project, p.First, p.OutputMode);
+                                 },
+                                 MapCursor::PointSource)));
+    r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", TPointSourceGroup::ClassID,
+                                         F::Other, Both));
     r.Register(
-        Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", C::TPointSourceGroup, F::Other, Both));
-    r.Register(Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", C::TInputDataFile, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::InputDataFile, AtPress<TInputDataFile>)
-                   .OpensForm("TInputDataFileForm")
-                   .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
-                   .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive));
-    r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", C::TDataLogger, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::DataLogger, AtPress<TDataLogger>)
+        Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", TInputDataFile::ClassID, F::DataDevice, Both)
+            .PlacedBy(TMapTool::InputDataFile, "Input Data File", AtPress<TInputDataFile>())
+            .OpensForm("TInputDataFileForm")
+            .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
+            .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive));
+    r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", TDataLogger::ClassID, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::DataLogger, "Data Logger", AtPress<TDataLogger>())
                    .OpensForm("TDataLoggerForm")
                    .With({K::ProjectDataFile, K::DataRecorder}));
-    r.Register(Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", C::TCerexDataFile, F::DataDevice,
+    r.Register(Record<TCerexDataFile>(TKind::CerexDataFile, "TCerexDataFile", TCerexDataFile::ClassID, F::DataDevice,
                                       TaggedOnly)
-                   .PlacedBy(TMapTool::CerexDataFile, AtPress<TCerexDataFile>)
+                   .PlacedBy(TMapTool::CerexDataFile, "Cerex data file", AtPress<TCerexDataFile>())
                    .OpensForm("TCerexDataForm")
                    .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
                    .DrivesSteps(TCerexDataFile::AnyFileOpen, TCerexDataFile::CerexFilesActive));
     r.Register(Record<TRealTimeAutomationServer>(TKind::RealTimeAutomationServer, "TRealTimeAutomationServer",
-                                                 C::TRealTimeAutomationServer, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::RealTimeServer, AtPress<TRealTimeAutomationServer>)
+                                                 TRealTimeAutomationServer::ClassID, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::RealTimeServer, "Real-time data server", AtPress<TRealTimeAutomationServer>())
                    .OpensForm("TRealTimeAutoServerForm")
                    .With({K::DataFeeder, K::NotServedByPlots}));
-    r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", C::TSignalGenerator,
+    r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", TSignalGenerator::ClassID,
                                         F::DataDevice, TaggedOnly)
-                   .PlacedBy(TMapTool::SignalGenerator, AtPress<TSignalGenerator>)
+                   .PlacedBy(TMapTool::SignalGenerator, "Signal generator", AtPress<TSignalGenerator>())
                    .OpensForm("TEquationForm")
                    .With({K::NotServedByPlots})
                    .DrivesSteps(TSignalGenerator::AnyGeneratorRunning, TSignalGenerator::SignalGeneratorPresent));
-    r.Register(Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", C::TChartRecorder, F::DataDevice,
+    r.Register(Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", TChartRecorder::ClassID, F::DataDevice,
                                       TaggedOnly)
-                   .PlacedBy(TMapTool::ChartRecorder, AtPress<TChartRecorder>)
+                   .PlacedBy(TMapTool::ChartRecorder, "Chart Recorder", AtPress<TChartRecorder>())
                    .OpensForm("TChartRecorderForm")
                    .With({K::NotServedByPlots}));
-    r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", C::TMultiMeter, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::MultiMeter, AtPress<TMultiMeter>)
+    r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", TMultiMeter::ClassID, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::MultiMeter, "Multimeter", AtPress<TMultiMeter>())
                    .OpensForm("TMultimeterForm")
                    .With({K::DataRecorder}));
-    r.Register(Record<TCamera>(TKind::Camera, "TCamera", C::TCamera, F::DataDevice, Both)
-                   .PlacedBy(TMapTool::Camera, AtPress<TCamera>)
+    r.Register(Record<TCamera>(TKind::Camera, "TCamera", TCamera::ClassID, F::DataDevice, Both)
+                   .PlacedBy(TMapTool::Camera, "Camera", AtPress<TCamera>())
                    .OpensForm("TCameraDataForm"));
-    r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", C::TAtmosphere, F::Atmosphere, TaggedOnly));
-    r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField", C::TConcentrationField,
-                                           F::PhysicalField, TaggedOnly));
-    r.Register(Record<TMoistureField>(TKind::MoistureField, "TMoistureField", C::TMoistureField, F::PhysicalField,
+    r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", TAtmosphere::ClassID, F::Atmosphere, TaggedOnly));
+    r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField",
+                                           TConcentrationField::ClassID, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TMoistureField>(TKind::MoistureField, "TMoistureField", TMoistureField::ClassID, F::PhysicalField,
                                       TaggedOnly));
-    r.Register(Record<TPressureField>(TKind::PressureField, "TPressureField", C::TPressureField, F::PhysicalField,
+    r.Register(Record<TPressureField>(TKind::PressureField, "TPressureField", TPressureField::ClassID, F::PhysicalField,
                                       TaggedOnly));
-    r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", C::TRadiationField, F::PhysicalField,
-                                       TaggedOnly));
-    r.Register(Record<TSoundField>(TKind::SoundField, "TSoundField", C::TSoundField, F::PhysicalField, TaggedOnly));
-    r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", C::TTemperatureField,
+    r.Register(Record<TRadiationField>(TKind::RadiationField, "TRadiationField", TRadiationField::ClassID,
+                                       F::PhysicalField, TaggedOnly));
+    r.Register(
+        Record<TSoundField>(TKind::SoundField, "TSoundField", TSoundField::ClassID, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TTemperatureField>(TKind::TemperatureField, "TTemperatureField", TTemperatureField::ClassID,
                                          F::PhysicalField, TaggedOnly));
-    r.Register(Record<TWindField>(TKind::WindField, "TWindField", C::TWindField, F::PhysicalField, TaggedOnly));
-    r.Register(Record<TProfile>(TKind::Profile, "TProfile", C::TProfile, F::Other, TaggedOnly));
-    r.Register(Record<TSourceColor>(TKind::SourceColor, "TSourceColor", C::TSourceColor, F::Other, Both));
-    r.Register(Record<TSurfaceColor>(TKind::SurfaceColor, "TSurfaceColor", C::TSurfaceColor, F::Other, Both));
+    r.Register(Record<TWindField>(TKind::WindField, "TWindField", TWindField::ClassID, F::PhysicalField, TaggedOnly));
+    r.Register(Record<TProfile>(TKind::Profile, "TProfile", TProfile::ClassID, F::Other, TaggedOnly));
+    r.Register(Record<TSourceColor>(TKind::SourceColor, "TSourceColor", TSourceColor::ClassID, F::Other, Both));
+    r.Register(Record<TSurfaceColor>(TKind::SurfaceColor, "TSurfaceColor", TSurfaceColor::ClassID, F::Other, Both));
     // A shape record with a line width is read back as a polyline.
-    r.Register(ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", C::TMapShape, F::Other, Both),
+    r.Register(ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", TMapShape::ClassID, F::Other, Both),
                       &TMapShape::CreateFromStream)
-                   .PlacedBy(TMapTool::Rectangle, PlaceRectangle)
-                   .PlacedBy(TMapTool::Square, PlaceRectangle)
-                   .PlacedBy(TMapTool::Ellipse, PlaceEllipse)
-                   .PlacedBy(TMapTool::Circle, PlaceEllipse)
-                   .PlacedBy(TMapTool::Polygon, PlacePolygon)
-                   .PlacedBy(TMapTool::FreeShape, PlacePolygon)
-                   .PlacedBy(TMapTool::PolyLine, PlacePolyLine)
-                   .PlacedBy(TMapTool::FreeLine, PlacePolyLine)
-                   .PlacedBy(TMapTool::ImportedPolygon, ImportPolygons));
+                   .PlacedBy(TMapTool::Rectangle, "Rectangle", FromTwoPoints(PlaceRectangle))
+                   .PlacedBy(TMapTool::Square, "Square", FromTwoPoints(PlaceRectangle))
+                   .PlacedBy(TMapTool::Ellipse, "Ellipse", FromTwoPoints(PlaceEllipse))
+                   .PlacedBy(TMapTool::Circle, "Circle", FromTwoPoints(PlaceEllipse))
+                   .PlacedBy(TMapTool::Polygon, "Polygon", FromPoints(PlacePolygon))
+                   .PlacedBy(TMapTool::FreeShape, "Free Shape", FromPoints(PlacePolygon, MapCursor::Pencil))
+                   .PlacedBy(TMapTool::PolyLine, "Poly Line", FromPoints(PlacePolyLine))
+                   .PlacedBy(TMapTool::FreeLine, "Free Line", FromPoints(PlacePolyLine, MapCursor::Pencil))
+                   .PlacedBy(TMapTool::ImportedPolygon, "Imported Polygon", FromChosenFile(ImportPolygons)));
     // An image is placed with its top-left corner at the press, from the file chosen when the tool was
     // selected.
-    r.Register(Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", C::TImportedImage, F::Other, Both)
-                   .PlacedBy(TMapTool::ImportedBitmap, [](const TPlacement& p) -> TMapObject* {
-                       return new TImportedImage(p.Project, p.ImageFileName, p.First);
-                   }));
+    r.Register(
+        Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", TImportedImage::ClassID, F::Other, Both)
+            .PlacedBy(TMapTool::ImportedBitmap, "Imported Bitmap", AtPressBy([](const TPlacement& p) -> TMapObject* {
+                          return new TImportedImage(p.Project, p.ImageFileName, p.First);
+                      })));
     // The merge group writes no part of its own: its record ends with its 2-D map object part.
     r.Register(Record<TMergeShape>(TKind::MergeShape, "TMergeShape", C::T2DMapObject, F::Other, Both));
 }

@@ -147,7 +147,7 @@ TCamera::TCamera(TProject* project, TProjectStream& stream) : TFileDataDevice(pr
 {
     SetIdentity();
     TakeProgramDefaults();
-    stream.SetClassID(ClassIDs::TCamera);
+    stream.SetClassID(TCamera::ClassID);
     int16_t quality = 50;
     stream.ReadInt32(0, SessionDeviceLists().CameraClassValue);
     stream.ReadBool(1, Progressive);
@@ -199,7 +199,7 @@ TCamera::~TCamera()
 void TCamera::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
-    stream.SetClassID(ClassIDs::TCamera);
+    stream.SetClassID(TCamera::ClassID);
     stream.WriteInt32(0, SessionDeviceLists().CameraClassValue);
     stream.WriteBool(1, Progressive);
     stream.WriteBool(2, ReservedFlag1);

@@ -16,6 +16,8 @@ class TInputDataFile;
 class TCamera : public TFileDataDevice
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 9;
     static constexpr uint8_t SettingsChanged = 67;
     static inline const std::string ImagesWindowClass = "TCameraImagesForm";
     static inline const std::string SaveFailedText = "Camera: unable to save image.";

@@ -93,7 +93,7 @@ TCerexDataFile::TCerexDataFile(TProject* project, TProjectStream& stream) : TFil
     SetIdentity();
     ColumnDelimiter = ',';
     const TBackwardLSSettings& model = Session().Program.BackwardLS;
-    stream.SetClassID(ClassIDs::TCerexDataFile);
+    stream.SetClassID(TCerexDataFile::ClassID);
     stream.ReadByte(0, Reserved0);
     stream.ReadBool(1, UsePressureSensor);
     stream.ReadByte(2, Reserved2);
@@ -154,7 +154,7 @@ TCerexDataFile::~TCerexDataFile()
 void TCerexDataFile::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
-    stream.SetClassID(ClassIDs::TCerexDataFile);
+    stream.SetClassID(TCerexDataFile::ClassID);
     stream.WriteByte(0, Reserved0);
     stream.WriteBool(1, UsePressureSensor);
     stream.WriteByte(2, Reserved2);

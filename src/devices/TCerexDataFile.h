@@ -41,6 +41,8 @@ constexpr uint8_t RepeatedGas = 7;
 class TCerexDataFile : public TFileDataDevice
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 97;
     static constexpr int StandardColumnCount = 16;
     // Error codes of the map configuration.
     static constexpr int ConfigurationIncompleteError = 57;

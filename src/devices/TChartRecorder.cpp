@@ -73,7 +73,7 @@ TChartRecorder::TChartRecorder(TProject* project, TPoint position) : TFileDataDe
 TChartRecorder::TChartRecorder(TProject* project, TProjectStream& stream) : TFileDataDevice(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TChartRecorder);
+    stream.SetClassID(TChartRecorder::ClassID);
     std::array<uint8_t, InputCount> autoScale{};
     std::array<uint8_t, InputCount> logScale{};
     std::array<uint8_t, InputCount> logAllowed{};
@@ -149,7 +149,7 @@ TChartRecorder::~TChartRecorder()
 void TChartRecorder::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
-    stream.SetClassID(ClassIDs::TChartRecorder);
+    stream.SetClassID(TChartRecorder::ClassID);
     stream.WriteBool(0, ShowAllSteps);
     stream.WriteBool(1, SaveToFile);
     stream.WriteBool(2, ShowLine);

@@ -18,6 +18,8 @@ class ResultWindow;
 class TChartRecorder : public TFileDataDevice, public TDelimitedOutput
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 10;
     // Its output file separates columns as a logger's does.
     char GetColumnDelimiter() const override { return ColumnDelimiter; }
     static constexpr int InputCount = 15;

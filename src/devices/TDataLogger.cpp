@@ -84,7 +84,7 @@ TDataLogger::TDataLogger(TProject* project, TProjectStream& stream) : TFileDataD
 {
     SetIdentity();
     TakeProgramDefaults();
-    stream.SetClassID(ClassIDs::TDataLogger);
+    stream.SetClassID(TDataLogger::ClassID);
     stream.ReadInt32(0, SessionDeviceLists().LoggerClassValue);
     stream.ReadBool(1, InlineMessages);
     stream.ReadBool(2, FixedSignificantFigures);
@@ -125,7 +125,7 @@ TDataLogger::~TDataLogger()
 void TDataLogger::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
-    stream.SetClassID(ClassIDs::TDataLogger);
+    stream.SetClassID(TDataLogger::ClassID);
     stream.WriteInt32(0, SessionDeviceLists().LoggerClassValue);
     stream.WriteBool(1, InlineMessages);
     stream.WriteBool(2, FixedSignificantFigures);

@@ -18,6 +18,8 @@
 class TDataLogger : public TFileDataDevice, public TDelimitedOutput
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 25;
     char GetColumnDelimiter() const override { return ColumnDelimiter; }
     static constexpr uint8_t SettingsChanged = 67;
     static inline const std::string FileNameLabel = "File name";

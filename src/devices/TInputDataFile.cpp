@@ -87,7 +87,7 @@ TInputDataFile::TInputDataFile(TProject* project, TProjectStream& stream) : TFil
 {
     SetIdentity();
     TakeProgramDefaults();
-    stream.SetClassID(ClassIDs::TInputDataFile);
+    stream.SetClassID(TInputDataFile::ClassID);
     stream.ReadInt32(0, SessionDeviceLists().InputFileClassValue);
     stream.ReadBool(1, HeaderSkipOff);
     stream.ReadInt32(2, HeaderLineCount);
@@ -127,7 +127,7 @@ TInputDataFile::~TInputDataFile()
 void TInputDataFile::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
-    stream.SetClassID(ClassIDs::TInputDataFile);
+    stream.SetClassID(TInputDataFile::ClassID);
     stream.WriteInt32(0, SessionDeviceLists().InputFileClassValue);
     stream.WriteBool(1, HeaderSkipOff);
     stream.WriteInt32(2, HeaderLineCount);

@@ -19,6 +19,8 @@
 class TInputDataFile : public TFileDataDevice
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 34;
     // Change codes.
     static constexpr uint8_t ReadFailed = 69;
     // The delimiter slots.

@@ -126,7 +126,7 @@ TMultiMeter::TMultiMeter(TProject* project, TLegacyStream& legacy) : TDataDevice
 TMultiMeter::TMultiMeter(TProject* project, TProjectStream& stream) : TDataDevice(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TMultiMeter);
+    stream.SetClassID(TMultiMeter::ClassID);
     stream.ReadInt32(0, SessionDeviceLists().MeterCopies);
     stream.ReadByte(1, Style);
     stream.ReadString(2, ConnectedObjectText);
@@ -165,7 +165,7 @@ TMapObject* TMultiMeter::Clone() const
 void TMultiMeter::Write(TProjectStream& stream) const
 {
     TDataDevice::Write(stream);
-    stream.SetClassID(ClassIDs::TMultiMeter);
+    stream.SetClassID(TMultiMeter::ClassID);
     stream.WriteInt32(0, SessionDeviceLists().MeterCopies);
     stream.WriteByte(1, Style);
     stream.WriteString(2, ConnectedObjectText);

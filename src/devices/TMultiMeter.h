@@ -14,6 +14,8 @@
 class TMultiMeter : public TDataDevice
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 54;
     static constexpr int8_t LayerCode = 14;
     static constexpr uint8_t GeometryChanged = 11;
     static constexpr uint8_t LargeStyle = 0;

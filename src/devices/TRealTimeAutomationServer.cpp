@@ -65,7 +65,7 @@ constexpr int FirstNameField = 6;
 void SelectNameField(TProjectStream& stream, int32_t channel, int& field)
 {
     const int number = FirstNameField + channel;
-    stream.SetClassID(static_cast<int16_t>(ClassIDs::TRealTimeAutomationServer + number / 200));
+    stream.SetClassID(static_cast<int16_t>(TRealTimeAutomationServer::ClassID + number / 200));
     field = number % 200;
 }
 
@@ -107,7 +107,7 @@ TRealTimeAutomationServer::TRealTimeAutomationServer(TProject* project, TProject
     : TDataDevice(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TRealTimeAutomationServer);
+    stream.SetClassID(TRealTimeAutomationServer::ClassID);
     int32_t count = 0;
     stream.ReadBool(0, NamedInFile);
     stream.ReadInt32(1, count);
@@ -181,7 +181,7 @@ TRealTimeAutomationServer::~TRealTimeAutomationServer()
 void TRealTimeAutomationServer::Write(TProjectStream& stream) const
 {
     TDataDevice::Write(stream);
-    stream.SetClassID(ClassIDs::TRealTimeAutomationServer);
+    stream.SetClassID(TRealTimeAutomationServer::ClassID);
     stream.WriteBool(0, NamedInFile);
     stream.WriteInt32(1, ChannelCount);
     stream.WriteInt32(2, 0);

@@ -22,6 +22,8 @@
 class TRealTimeAutomationServer : public TDataDevice
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 72;
     // The most channels a client or a file may ask for.
     static constexpr int32_t MaxChannels = 1000;
     static constexpr std::size_t MaxNameLength = 2055;

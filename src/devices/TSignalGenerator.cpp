@@ -96,7 +96,7 @@ TSignalGenerator::TSignalGenerator(TProject* project, TPoint position) : TDataDe
 TSignalGenerator::TSignalGenerator(TProject* project, TProjectStream& stream) : TDataDevice(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TSignalGenerator);
+    stream.SetClassID(TSignalGenerator::ClassID);
     stream.ReadByte(0, Style);
     stream.ReadInt32(1, PointCount);
     stream.ReadInt32(2, RepetitionCount);
@@ -137,7 +137,7 @@ TSignalGenerator::~TSignalGenerator()
 void TSignalGenerator::Write(TProjectStream& stream) const
 {
     TDataDevice::Write(stream);
-    stream.SetClassID(ClassIDs::TSignalGenerator);
+    stream.SetClassID(TSignalGenerator::ClassID);
     stream.WriteByte(0, Style);
     stream.WriteInt32(1, PointCount);
     stream.WriteInt32(2, RepetitionCount);

@@ -19,6 +19,8 @@
 class TSignalGenerator : public TDataDevice
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 78;
     static constexpr uint8_t SettingsChanged = 67;
     static constexpr uint8_t DomainChanged = 111;
     static constexpr int8_t LayerCode = 14;

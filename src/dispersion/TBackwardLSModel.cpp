@@ -190,7 +190,7 @@ TBackwardLSModel::TBackwardLSModel(TProject* project, TLegacyStream& legacy) : T
 TBackwardLSModel::TBackwardLSModel(TProject* project, TProjectStream& stream) : TLSModel(project, stream)
 {
     TBackwardLSSettings& s = Shared();
-    stream.SetClassID(ClassIDs::TBackwardLSModel);
+    stream.SetClassID(TBackwardLSModel::ClassID);
     stream.ReadBool(0, s.UserTrackingDistance);
     stream.ReadBool(1, s.StandardCatalogs);
     stream.ReadByte(2, s.ReservedByte);
@@ -245,7 +245,7 @@ void TBackwardLSModel::Write(TProjectStream& stream) const
 {
     TLSModel::Write(stream);
     const TBackwardLSSettings& s = Shared();
-    stream.SetClassID(ClassIDs::TBackwardLSModel);
+    stream.SetClassID(TBackwardLSModel::ClassID);
     stream.WriteBool(0, s.UserTrackingDistance);
     stream.WriteBool(1, s.StandardCatalogs);
     stream.WriteByte(2, s.ReservedByte);

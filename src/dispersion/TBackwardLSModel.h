@@ -30,6 +30,8 @@ struct TBackwardLSSettings;
 class TBackwardLSModel : public TLSModel
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 6;
     // Warnings.
     static constexpr int NoCatalogStorageWarning = 108;
     static constexpr int StandardCatalogsWarning = 60;

@@ -176,7 +176,7 @@ TForwardLSModel::TForwardLSModel(TProject* project, TProjectStream& stream) : TL
 {
     SetIdentity();
     TakeClassDefaults();
-    stream.SetClassID(ClassIDs::TForwardLSModel);
+    stream.SetClassID(TForwardLSModel::ClassID);
     stream.ReadByteDefault(0, SpareFlag1, 0);
     stream.ReadByteDefault(1, SpareFlag2, 0);
     stream.ReadDoubleDefault(2, Spare100, 100.0);
@@ -218,7 +218,7 @@ void TForwardLSModel::FinishLegacyRead(TLegacyStream& legacy, int version)
 void TForwardLSModel::Write(TProjectStream& stream) const
 {
     TLSModel::Write(stream);
-    stream.SetClassID(ClassIDs::TForwardLSModel);
+    stream.SetClassID(TForwardLSModel::ClassID);
     stream.WriteByte(0, SpareFlag1);
     stream.WriteByte(1, SpareFlag2);
     stream.WriteDouble(2, Spare100);

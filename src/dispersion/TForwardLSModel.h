@@ -47,6 +47,8 @@ TVolumeCentre ToWindFrame(double dx, double dy, double z, double theta, double m
 class TForwardLSModel : public TLSModel
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 29;
     // Status codes.
     static constexpr int CollectionHeightWarning = 13;
     static constexpr int CollectionWidthWarning = 16;

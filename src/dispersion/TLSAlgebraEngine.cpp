@@ -130,7 +130,7 @@ TLSAlgebraEngine::TLSAlgebraEngine(TProject* project, TProjectStream& stream)
 {
     SetIdentity();
     ClearTracerEntries();
-    stream.SetClassID(ClassIDs::TLSAlgebraEngine);
+    stream.SetClassID(TLSAlgebraEngine::ClassID);
     stream.ReadField(0, MeanCondition.data(), sizeof MeanCondition);
     stream.ReadField(1, SolutionStatus.data(), sizeof SolutionStatus);
     stream.ReadField(2, SystemState.data(), sizeof SystemState);
@@ -260,7 +260,7 @@ void TLSAlgebraEngine::ListChannelsLinkedTo(TMapObject* other, TChannelMenu& lis
 void TLSAlgebraEngine::Write(TProjectStream& stream) const
 {
     TModel::Write(stream);
-    stream.SetClassID(ClassIDs::TLSAlgebraEngine);
+    stream.SetClassID(TLSAlgebraEngine::ClassID);
     stream.WriteData(0, MeanCondition.data(), sizeof MeanCondition);
     stream.WriteData(1, SolutionStatus.data(), sizeof SolutionStatus);
     stream.WriteData(2, SystemState.data(), sizeof SystemState);

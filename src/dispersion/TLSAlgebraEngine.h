@@ -23,6 +23,8 @@
 class TLSAlgebraEngine : public TModel, public TAlgebraSolutionReadout
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 42;
     // Error 59: every tracer's system is under-determined. Warning 59: some system is nonexistent or
     // over-determined while a source emits its tracer, or unique with two or more sensors.
     static constexpr int SystemError = 59;

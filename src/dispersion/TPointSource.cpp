@@ -252,7 +252,7 @@ TPointSource::TPointSource(TProject* project, TProjectStream& stream) : TRotatab
     std::array<double, TracerCount> rates{};
     rates.fill(DefaultRate());
     const std::array<uint8_t, TracerCount> none{};
-    stream.SetClassID(ClassIDs::TPointSource);
+    stream.SetClassID(TPointSource::ClassID);
     stream.ReadByteDefault(0, Tracked, 0);
     stream.ReadStructDefault(1, RateValid, none);
     stream.ReadStructDefault(2, Active, none);
@@ -326,7 +326,7 @@ void TPointSource::Fail() const
 void TPointSource::Write(TProjectStream& stream) const
 {
     TRotatableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TPointSource);
+    stream.SetClassID(TPointSource::ClassID);
     stream.WriteByte(0, Tracked);
     stream.WriteStruct(1, RateValid);
     stream.WriteStruct(2, Active);

@@ -31,6 +31,8 @@ class TPointSourceGroup;
 class TPointSource : public TRotatableMapObject, public TEmissionReadout
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 60;
     static constexpr int8_t LayerCode = 9;
     // The particle groups of the LS models; the engine solves each group once.
     static constexpr int GroupCount = 10;

@@ -170,7 +170,7 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TProjectStream& stream) 
     timeUnits.fill(static_cast<uint8_t>(GroupDefaultTimeUnit()));
     std::array<double, TracerCount> rates{};
     rates.fill(GroupDefaultRate());
-    stream.SetClassID(ClassIDs::TPointSourceGroup);
+    stream.SetClassID(TPointSourceGroup::ClassID);
     stream.ReadStructDefault(0, Emits, none);
     stream.ReadStructDefault(1, Detected, none);
     stream.ReadStructDefault(2, EngineMark, none);
@@ -225,7 +225,7 @@ void TPointSourceGroup::Fail() const
 void TPointSourceGroup::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TPointSourceGroup);
+    stream.SetClassID(TPointSourceGroup::ClassID);
     stream.WriteStruct(0, Emits);
     stream.WriteStruct(1, Detected);
     stream.WriteStruct(2, EngineMark);

@@ -23,6 +23,8 @@ class TPointSource;
 class TPointSourceGroup : public TMoveableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 61;
     static constexpr int JetSpeedChannel = 4 * TracerCount; // 208
     // A member has an error code.
     static constexpr int MemberError = 8;

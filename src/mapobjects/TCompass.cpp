@@ -43,7 +43,7 @@ TCompass::TCompass(TProject* project, TLegacyStream& legacy) : TMoveableMapObjec
 
 TCompass::TCompass(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
 {
-    stream.SetClassID(ClassIDs::TCompass);
+    stream.SetClassID(TCompass::ClassID);
     stream.ReadDouble(0, Angle);
     stream.ReadDouble(1, CosAngle);
     stream.ReadDouble(2, SinAngle);
@@ -67,7 +67,7 @@ TCompass::~TCompass()
 void TCompass::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TCompass);
+    stream.SetClassID(TCompass::ClassID);
     stream.WriteDouble(0, Angle);
     stream.WriteDouble(1, CosAngle);
     stream.WriteDouble(2, SinAngle);

@@ -9,6 +9,8 @@ class QImage;
 class TCompass : public TMoveableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 13;
     static constexpr uint8_t AngleChanged = 45;
     static inline const std::string CompassName = "North Indicator";
 

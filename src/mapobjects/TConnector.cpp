@@ -197,7 +197,7 @@ TConnector::TConnector(TProject* project, TLegacyStream& legacy) : TMoveableMapO
 
 TConnector::TConnector(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
 {
-    stream.SetClassID(ClassIDs::TConnector);
+    stream.SetClassID(TConnector::ClassID);
     int32_t counter = 0;
     if (stream.ReadInt32(0, counter))
         Session().Project.ConnectorCounter = counter;
@@ -361,7 +361,7 @@ std::string TConnector::GetListName() const
 void TConnector::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TConnector);
+    stream.SetClassID(TConnector::ClassID);
     stream.WriteInt32(0, Session().Project.ConnectorCounter);
     stream.WritePoint(1, AnchorPosition);
     stream.WriteInt32(2, VertexCount);

@@ -19,6 +19,8 @@ class TDataChannel;
 class TConnector : public TMoveableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 23;
     static constexpr int8_t ConnectorLayer = 15;
     static constexpr int32_t CableVertexCount = 6;
     static constexpr int SegmentCount = CableVertexCount - 1;

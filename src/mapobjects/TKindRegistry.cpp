@@ -41,6 +41,14 @@ std::vector<const TKindRecord*> TKindRegistry::Records() const
     return records;
 }
 
+std::vector<const TKindRecord*> TKindRegistry::ProductionRecords() const
+{
+    std::vector<const TKindRecord*> records;
+    for (const auto& [kind, record] : Production)
+        records.push_back(&record);
+    return records;
+}
+
 bool TKindRegistry::CanCreateTagged(uint8_t kind) const
 {
     const TKindRecord* record = Find(kind);

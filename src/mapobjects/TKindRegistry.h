@@ -7,8 +7,10 @@
 // The registry itself knows no concrete class. The records are registered at the top of the core, in
 // core/CoreKinds.cpp (RegisterCoreKinds), the one file that includes every concrete class. To add a kind:
 // write its class, then one line there, for example
-//     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", ClassIDs::TTextBox, FamilyCode::TextBox)
-//                    .PlacedBy(TMapTool::TextBox, AtPress<TTextBox>));
+//     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", TTextBox::ClassID, FamilyCode::TextBox)
+//                    .PlacedBy(TMapTool::TextBox, "Text box", AtPress<TTextBox>()));
+// A tool placed by a record is a row of the project's tool table (project/TMapTools.h): its name in the
+// palette, its cursor and how the mouse gathers its points come with the tool here.
 // A kind without a record, like every code outside TKind, is refused without a crash.
 //
 // What varies by kind beyond making the object sits on the record too, so that the code that asks
@@ -29,6 +31,8 @@
 // The map tools (mapobjects/TMapTool.h), declared here so that a new tool code rebuilds only the
 // files that use the codes.
 enum class TMapTool : uint8_t;
+// How a tool gathers the points of its object (project/TMapTools.h).
+enum class TPlacingKind : uint8_t;
 class TMapObject;
 class TProject;
 class TProjectStream;
@@ -66,9 +70,20 @@ struct TKindRecord
     using TaggedCreator = std::function<TMapObject*(TProject*, TProjectStream&)>;
     using LegacyCreator = std::function<TMapObject*(TProject*, TLegacyStream&)>;
     using Placer = std::function<TMapObject*(const TPlacement&)>;
+    // How a tool makes an object of the kind: how the mouse gathers its points, the map cursor while the
+    // tool is on (project/TMapTools.h, MapCursor), and the placer.
+    struct TPlacing
+    {
+        TPlacingKind How{};
+        int Cursor = 0;
+        Placer Place;
+    };
     struct TToolPlacer
     {
         TMapTool Tool{};
+        const char* Name = ""; // the tool's name in the palette
+        TPlacingKind How{};
+        int Cursor = 0;
         Placer Place;
     };
 
@@ -86,10 +101,16 @@ struct TKindRecord
     uint32_t Traits = 0;
     TStepSource Steps;
 
-    // Adds a tool that places an object of this kind.
+    // Adds a tool that places an object of this kind, with its name in the palette.
+    TKindRecord& PlacedBy(TMapTool tool, const char* name, TPlacing placing)
+    {
+        Tools.push_back(TToolPlacer{tool, name, placing.How, placing.Cursor, std::move(placing.Place)});
+        return *this;
+    }
+    // Adds a placer alone, for a tool that a production record describes (a test's stand-in for a kind).
     TKindRecord& PlacedBy(TMapTool tool, Placer place)
     {
-        Tools.push_back(TToolPlacer{tool, std::move(place)});
+        Tools.push_back(TToolPlacer{tool, "", {}, 0, std::move(place)});
         return *this;
     }
     // Names the form that the object's ShowPropertiesDialog opens.
@@ -131,6 +152,9 @@ public:
     const TKindRecord* Find(TKind kind) const { return Find(KindCode(kind)); }
     // Every record (tests' in place of production ones), by ascending kind code.
     std::vector<const TKindRecord*> Records() const;
+    // The production records alone, by ascending kind code: what the program is built with, whatever a
+    // test has registered.
+    std::vector<const TKindRecord*> ProductionRecords() const;
 
     // Whether the kind can be made from the given format.
     bool CanCreateTagged(uint8_t kind) const;

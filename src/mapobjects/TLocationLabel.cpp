@@ -94,7 +94,7 @@ TLocationLabel::TLocationLabel(TProject* project, TLegacyStream& legacy) : TRota
 TLocationLabel::TLocationLabel(TProject* project, TProjectStream& stream) : TRotatableMapObject(project, stream)
 {
     InClipRegion = true;
-    stream.SetClassID(ClassIDs::TLocationLabel);
+    stream.SetClassID(TLocationLabel::ClassID);
     stream.ReadBool(0, LabelLeft);
     stream.ReadBool(1, LabelUpper);
     stream.ReadInt32(2, TextLeft);
@@ -103,7 +103,7 @@ TLocationLabel::TLocationLabel(TProject* project, TProjectStream& stream) : TRot
     stream.ReadInt32(5, TextHeight);
     stream.ReadBool(6, ShowMarker);
     ReadFontFields(stream, 7, Font);
-    if (!ReadTextLines(stream, ClassIDs::TLocationLabel, 14, 15, Description))
+    if (!ReadTextLines(stream, TLocationLabel::ClassID, 14, 15, Description))
         Fail();
     JoinLabelList();
     AddLoadedToProject();
@@ -167,7 +167,7 @@ TLocationLabel::~TLocationLabel()
 void TLocationLabel::Write(TProjectStream& stream) const
 {
     TRotatableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TLocationLabel);
+    stream.SetClassID(TLocationLabel::ClassID);
     stream.WriteBool(0, LabelLeft);
     stream.WriteBool(1, LabelUpper);
     stream.WriteInt32(2, TextLeft);
@@ -176,7 +176,7 @@ void TLocationLabel::Write(TProjectStream& stream) const
     stream.WriteInt32(5, TextHeight);
     stream.WriteBool(6, ShowMarker);
     WriteFontFields(stream, 7, Font);
-    WriteTextLines(stream, ClassIDs::TLocationLabel, 14, 15, Description);
+    WriteTextLines(stream, TLocationLabel::ClassID, 14, 15, Description);
 }
 
 void TLocationLabel::Fail()

@@ -11,6 +11,8 @@
 class TLocationLabel : public TRotatableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 41;
     static constexpr uint8_t LabelChanged = 67;
     static inline const std::string LabelBaseName = "Location Label";
     static inline const std::string UnspecifiedName = "Unspecified Location";

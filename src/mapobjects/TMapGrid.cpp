@@ -138,7 +138,7 @@ TMapGrid::TMapGrid(TProject* project, TLegacyStream& legacy) : TMoveableMapObjec
 
 TMapGrid::TMapGrid(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
 {
-    stream.SetClassID(ClassIDs::TMapGrid);
+    stream.SetClassID(TMapGrid::ClassID);
     stream.ReadInt32(0, ExtentWidth);
     stream.ReadInt32(1, ExtentHeight);
     stream.ReadInt32(2, GridSpacingPixels);
@@ -180,7 +180,7 @@ void TMapGrid::BecomeCurrent()
 void TMapGrid::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TMapGrid);
+    stream.SetClassID(TMapGrid::ClassID);
     stream.WriteInt32(0, ExtentWidth);
     stream.WriteInt32(1, ExtentHeight);
     stream.WriteInt32(2, GridSpacingPixels);

@@ -18,6 +18,8 @@ class TCanvas;
 class TMapGrid : public TMoveableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 45;
     static constexpr int UnitCount = 10;
     // Change codes of the grid's settings.
     static constexpr uint8_t UnitChanged = 38;

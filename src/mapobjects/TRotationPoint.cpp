@@ -64,7 +64,7 @@ TRotationPoint::TRotationPoint(TProject* project, TLegacyStream& legacy) : TMove
 
 TRotationPoint::TRotationPoint(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
 {
-    stream.SetClassID(ClassIDs::TRotationPoint);
+    stream.SetClassID(TRotationPoint::ClassID);
     stream.ReadDoubleDefault(0, BaseAngle, 0.0);
     stream.ReadDoubleDefault(1, DeltaAngle, 0.0);
     stream.ReadDoubleDefault(2, Angle, 0.0);
@@ -92,7 +92,7 @@ TRotationPoint::~TRotationPoint()
 void TRotationPoint::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TRotationPoint);
+    stream.SetClassID(TRotationPoint::ClassID);
     stream.WriteDouble(0, BaseAngle);
     stream.WriteDouble(1, DeltaAngle);
     stream.WriteDouble(2, Angle);

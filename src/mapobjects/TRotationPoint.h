@@ -12,6 +12,8 @@
 class TRotationPoint : public TMoveableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 74;
     TRotationPoint(TProject* project, TPoint position);
     TRotationPoint(TProject* project, TLegacyStream& legacy);
     TRotationPoint(TProject* project, TProjectStream& stream);

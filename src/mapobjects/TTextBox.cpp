@@ -96,7 +96,7 @@ TTextBox::TTextBox(TProject* project, TProjectStream& stream) : TRotatableMapObj
 {
     InClipRegion = true;
     const TFont fallback = StoredFontDefault();
-    stream.SetClassID(ClassIDs::TTextBox);
+    stream.SetClassID(TTextBox::ClassID);
     stream.ReadBoolDefault(0, ShowBorder, true);
     stream.ReadBoolDefault(1, Transparent, true);
     stream.ReadByteDefault(2, Alignment, AlignCentre);
@@ -106,7 +106,7 @@ TTextBox::TTextBox(TProject* project, TProjectStream& stream) : TRotatableMapObj
     ReadFontFieldsDefault(stream, 6, Font, fallback);
     if (!stream.HasField(13))
         Lines.clear();
-    else if (!ReadTextLines(stream, ClassIDs::TTextBox, 13, 14, Lines))
+    else if (!ReadTextLines(stream, TTextBox::ClassID, 13, 14, Lines))
         Fail();
     AddLoadedToProject();
 }
@@ -116,7 +116,7 @@ TTextBox::~TTextBox() = default;
 void TTextBox::Write(TProjectStream& stream) const
 {
     TRotatableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TTextBox);
+    stream.SetClassID(TTextBox::ClassID);
     stream.WriteBool(0, ShowBorder);
     stream.WriteBool(1, Transparent);
     stream.WriteByte(2, Alignment);
@@ -124,7 +124,7 @@ void TTextBox::Write(TProjectStream& stream) const
     stream.WriteColor(4, BorderColor);
     stream.WriteInt32(5, BorderWidth);
     WriteFontFields(stream, 6, Font);
-    WriteTextLines(stream, ClassIDs::TTextBox, 13, 14, Lines);
+    WriteTextLines(stream, TTextBox::ClassID, 13, 14, Lines);
 }
 
 void TTextBox::Fail()

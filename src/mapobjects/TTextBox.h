@@ -11,6 +11,8 @@
 class TTextBox : public TRotatableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 88;
     static constexpr uint8_t BoxChanged = 67;
     // Alignment: which edge of the box stays in place when its width changes.
     static constexpr uint8_t AlignLeft = 0;

@@ -68,7 +68,7 @@ TConditionNumberPlot::TConditionNumberPlot(TProject* project, TProjectStream& st
     : TIcon2DMapObject(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TConditionNumberPlot);
+    stream.SetClassID(TConditionNumberPlot::ClassID);
     stream.ReadInt32(0, PlatformId);
     stream.ReadInt32(1, TestTowerId);
     AddLoadedToProject();
@@ -100,7 +100,7 @@ TConditionNumberPlot::~TConditionNumberPlot()
 void TConditionNumberPlot::Write(TProjectStream& stream) const
 {
     TIcon2DMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TConditionNumberPlot);
+    stream.SetClassID(TConditionNumberPlot::ClassID);
     stream.WriteInt32(0, Platform != nullptr ? Platform->ObjectId : PlatformId);
     stream.WriteInt32(1, TestTower != nullptr ? TestTower->ObjectId : TestTowerId);
 }

@@ -16,6 +16,8 @@ class TConditionNumberTower;
 class TConditionNumberPlot : public TIcon2DMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 17;
     static constexpr int ConcentrationSensorKind = 2;
 
     TConditionNumberPlot(TProject* project, int x2, int y2, int x1, int y1);

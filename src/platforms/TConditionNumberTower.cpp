@@ -75,7 +75,7 @@ TConditionNumberTower::TConditionNumberTower(TProject* project, TProjectStream& 
     const std::string name = Name;
     SetIdentity();
     Name = name;
-    stream.SetClassID(ClassIDs::TConditionNumberTower);
+    stream.SetClassID(TConditionNumberTower::ClassID);
     stream.ReadInt32Default(0, ClassValue(), ClassValue());
     stream.ReadInt32(1, PlotId);
     AddLoadedToProject();
@@ -96,7 +96,7 @@ TMapObject* TConditionNumberTower::Clone() const
 void TConditionNumberTower::Write(TProjectStream& stream) const
 {
     TInstrumentPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TConditionNumberTower);
+    stream.SetClassID(TConditionNumberTower::ClassID);
     stream.WriteInt32(0, ClassValue());
     stream.WriteInt32(1, Plot != nullptr ? Plot->ObjectId : PlotId);
 }

@@ -9,6 +9,8 @@ class TConditionNumberPlot;
 class TConditionNumberTower : public TInstrumentPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 12;
     // How far inside the plot's outline the tower stays (pixels).
     static constexpr int Inset = 15;
     static constexpr int SymbolSize = 16;

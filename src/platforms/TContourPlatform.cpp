@@ -39,7 +39,7 @@ TContourPlatform::TContourPlatform(TProject* project, TLegacyStream& legacy) : T
 TContourPlatform::TContourPlatform(TProject* project, TProjectStream& stream) : T2DPlatform(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TContourPlatform);
+    stream.SetClassID(TContourPlatform::ClassID);
     stream.ReadInt32(0, PointMarkers);
     AddLoadedToProject();
 }
@@ -49,7 +49,7 @@ TContourPlatform::~TContourPlatform() = default;
 void TContourPlatform::Write(TProjectStream& stream) const
 {
     T2DPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TContourPlatform);
+    stream.SetClassID(TContourPlatform::ClassID);
     stream.WriteInt32(0, PointMarkers);
 }
 

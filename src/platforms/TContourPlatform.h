@@ -6,6 +6,8 @@
 class TContourPlatform : public T2DPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 19;
     static constexpr double NewHeight = 1.5;
     static constexpr uint8_t PlotSettingsChanged = 67;
     // How the grid points are marked on the map.

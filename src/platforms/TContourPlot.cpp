@@ -63,7 +63,7 @@ TContourPlot::TContourPlot(TProject* project, TLegacyStream& legacy) : TIcon2DMa
 TContourPlot::TContourPlot(TProject* project, TProjectStream& stream) : TIcon2DMapObject(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TContourPlot);
+    stream.SetClassID(TContourPlot::ClassID);
     stream.ReadInt32Default(0, Copies(), Copies());
     stream.ReadInt32(1, PlatformId);
     stream.ReadStringDefault(2, LabelText, "");
@@ -91,7 +91,7 @@ TMapObject* TContourPlot::Clone() const
 void TContourPlot::Write(TProjectStream& stream) const
 {
     TIcon2DMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TContourPlot);
+    stream.SetClassID(TContourPlot::ClassID);
     stream.WriteInt32(0, Copies());
     stream.WriteInt32(1, Platform != nullptr ? Platform->ObjectId : PlatformId);
     stream.WriteString(2, LabelText);

@@ -10,6 +10,8 @@ class TContourPlatform;
 class TContourPlot : public TIcon2DMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 20;
     TContourPlot(TProject* project, int x2, int y2, int x1, int y1);
     // A copy gets an empty platform of its own.
     TContourPlot(const TContourPlot& source);

@@ -48,7 +48,7 @@ TCrossSectionPlot::TCrossSectionPlot(TProject* project, TLegacyStream& legacy) :
 TCrossSectionPlot::TCrossSectionPlot(TProject* project, TProjectStream& stream) : TVerticalPlot(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TCrossSectionPlot);
+    stream.SetClassID(TCrossSectionPlot::ClassID);
     stream.ReadInt32Default(0, CrossSectionCopies(), CrossSectionCopies());
     AddLoadedToProject();
 }
@@ -63,7 +63,7 @@ TMapObject* TCrossSectionPlot::Clone() const
 void TCrossSectionPlot::Write(TProjectStream& stream) const
 {
     TVerticalPlot::Write(stream);
-    stream.SetClassID(ClassIDs::TCrossSectionPlot);
+    stream.SetClassID(TCrossSectionPlot::ClassID);
     stream.WriteInt32(0, CrossSectionCopies());
 }
 

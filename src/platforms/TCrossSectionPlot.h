@@ -5,6 +5,8 @@
 class TCrossSectionPlot : public TVerticalPlot
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 21;
     TCrossSectionPlot(TProject* project, TPoint start, TPoint end);
     TCrossSectionPlot(const TCrossSectionPlot& source);
     TCrossSectionPlot(TProject* project, TLegacyStream& legacy);

@@ -130,7 +130,7 @@ TIHFSensor::TIHFSensor(TProject* project, TProjectStream& stream) : TVerticalPlo
 {
     SetIdentity();
     SetNewValues();
-    stream.SetClassID(ClassIDs::TIHFSensor);
+    stream.SetClassID(TIHFSensor::ClassID);
     stream.ReadInt32(0, IHFClassValue());
     stream.ReadInt32(1, SensorId);
     stream.ReadInt32(2, ObsoleteId);
@@ -170,7 +170,7 @@ void TIHFSensor::CreateConcentrationSensor()
 void TIHFSensor::Write(TProjectStream& stream) const
 {
     TVerticalPlot::Write(stream);
-    stream.SetClassID(ClassIDs::TIHFSensor);
+    stream.SetClassID(TIHFSensor::ClassID);
     stream.WriteInt32(0, IHFClassValue());
     stream.WriteInt32(1, Sensor != nullptr ? static_cast<const TMapObject*>(Sensor)->ObjectId : SensorId);
     stream.WriteInt32(2, 0);

@@ -14,6 +14,8 @@ class TAlgebraSolutionReadout;
 class TIHFSensor : public TVerticalPlot
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 32;
     static constexpr int ConcentrationSensorKind = 2;
     static constexpr int Kilograms = 4;
     static constexpr int PerSecond = 1;

@@ -22,7 +22,7 @@ void TInstrumentSonde::SetIdentity()
 }
 
 TInstrumentSonde::TInstrumentSonde(TProject* project, TPoint position)
-    : TIconInstrument(project, position, SondeCounter, ClassIDs::TInstrumentSonde)
+    : TIconInstrument(project, position, SondeCounter, TInstrumentSonde::ClassID)
 {
     SetIdentity();
     Name = UniqueObjectName(BaseName);
@@ -39,14 +39,14 @@ TInstrumentSonde::TInstrumentSonde(const TInstrumentSonde& source) : TIconInstru
 }
 
 TInstrumentSonde::TInstrumentSonde(TProject* project, TLegacyStream& legacy)
-    : TIconInstrument(project, legacy, SondeCounter, ClassIDs::TInstrumentSonde)
+    : TIconInstrument(project, legacy, SondeCounter, TInstrumentSonde::ClassID)
 {
     SetIdentity();
     AddLoadedToProject();
 }
 
 TInstrumentSonde::TInstrumentSonde(TProject* project, TProjectStream& stream)
-    : TIconInstrument(project, stream, SondeCounter, ClassIDs::TInstrumentSonde)
+    : TIconInstrument(project, stream, SondeCounter, TInstrumentSonde::ClassID)
 {
     SetIdentity();
     AddLoadedToProject();

@@ -6,6 +6,8 @@
 class TInstrumentSonde : public TIconInstrument
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 36;
     static constexpr double NewPlatformHeight = 1000.0;
 
     TInstrumentSonde(TProject* project, TPoint position);

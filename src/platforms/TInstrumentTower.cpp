@@ -103,7 +103,7 @@ TInstrumentTower::TInstrumentTower(TProject* project, TProjectStream& stream) : 
     const std::string name = Name;
     SetIdentity();
     Name = name;
-    stream.SetClassID(ClassIDs::TInstrumentTower);
+    stream.SetClassID(TInstrumentTower::ClassID);
     stream.ReadInt32Default(0, ProfileId, 0);
     AddLoadedToProject();
 }
@@ -135,7 +135,7 @@ TPointPlatform* TInstrumentTower::PointPlatform() const
 void TInstrumentTower::Write(TProjectStream& stream) const
 {
     TInstrumentPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TInstrumentTower);
+    stream.SetClassID(TInstrumentTower::ClassID);
     stream.WriteInt32(0, Profile != nullptr ? Profile->ObjectId : ProfileId);
 }
 

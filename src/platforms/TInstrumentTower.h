@@ -14,6 +14,8 @@ class TSensor;
 class TInstrumentTower : public TInstrumentPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 37;
     static constexpr int GlyphCount = 8;
     // The sensor kind of each glyph slot.
     static constexpr std::array<int, GlyphCount> SlotKinds = {0, 12, 11, 10, 13, 2, 4, 6};

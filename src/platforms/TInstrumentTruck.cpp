@@ -27,7 +27,7 @@ void TInstrumentTruck::SetIdentity()
 }
 
 TInstrumentTruck::TInstrumentTruck(TProject* project, TPoint position)
-    : TIconInstrument(project, position, TruckCounter, ClassIDs::TInstrumentTruck)
+    : TIconInstrument(project, position, TruckCounter, TInstrumentTruck::ClassID)
 {
     SetIdentity();
     Name = UniqueObjectName(BaseName);
@@ -45,14 +45,14 @@ TInstrumentTruck::TInstrumentTruck(const TInstrumentTruck& source) : TIconInstru
 }
 
 TInstrumentTruck::TInstrumentTruck(TProject* project, TLegacyStream& legacy)
-    : TIconInstrument(project, legacy, TruckCounter, ClassIDs::TInstrumentTruck)
+    : TIconInstrument(project, legacy, TruckCounter, TInstrumentTruck::ClassID)
 {
     SetIdentity();
     AddLoadedToProject();
 }
 
 TInstrumentTruck::TInstrumentTruck(TProject* project, TProjectStream& stream)
-    : TIconInstrument(project, stream, TruckCounter, ClassIDs::TInstrumentTruck)
+    : TIconInstrument(project, stream, TruckCounter, TInstrumentTruck::ClassID)
 {
     SetIdentity();
     AddLoadedToProject();

@@ -7,6 +7,8 @@
 class TInstrumentTruck : public TIconInstrument
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 38;
     static constexpr double NewPlatformHeight = 5.0;
 
     TInstrumentTruck(TProject* project, TPoint position);

@@ -64,7 +64,7 @@ TLaser::TLaser(TProject* project, TLegacyStream& legacy) : TTwoPointMapObject(pr
 TLaser::TLaser(TProject* project, TProjectStream& stream) : TTwoPointMapObject(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TLaser);
+    stream.SetClassID(TLaser::ClassID);
     stream.ReadInt32(0, PlatformId);
     stream.ReadByteDefault(1, UserLine, 1);
     AddLoadedToProject();
@@ -89,7 +89,7 @@ TMapObject* TLaser::Clone() const
 void TLaser::Write(TProjectStream& stream) const
 {
     TTwoPointMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TLaser);
+    stream.SetClassID(TLaser::ClassID);
     stream.WriteInt32(0, Platform != nullptr ? Platform->ObjectId : PlatformId);
     stream.WriteByte(1, UserLine);
 }

@@ -10,6 +10,8 @@ class TLinePlatform;
 class TLaser : public TTwoPointMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 40;
     static constexpr int ConcentrationSensorKind = 2;
 
     // A new line sensor: placed by the user (userLine 1) or made from an instrument file (0).

@@ -56,7 +56,7 @@ TLinePlatform::TLinePlatform(TProject* project, TLegacyStream& legacy) : TLinear
 TLinePlatform::TLinePlatform(TProject* project, TProjectStream& stream) : TLinearPlatform(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TLinePlatform);
+    stream.SetClassID(TLinePlatform::ClassID);
     stream.ReadByte(0, IsPath);
     stream.ReadByte(1, LengthUnit);
     stream.ReadByteDefault(2, TwoWayPath, 0);
@@ -69,7 +69,7 @@ TLinePlatform::~TLinePlatform() = default;
 void TLinePlatform::Write(TProjectStream& stream) const
 {
     TLinearPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TLinePlatform);
+    stream.SetClassID(TLinePlatform::ClassID);
     stream.WriteByte(0, IsPath);
     stream.WriteByte(1, LengthUnit);
     stream.WriteByte(2, TwoWayPath);

@@ -9,6 +9,8 @@ class TTwoPointMapObject;
 class TLinePlatform : public TLinearPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 39;
     static constexpr int HeightsDifferWarning = 13;
 
     TLinePlatform(TProject* project, TMapObject* carrier);

@@ -54,7 +54,7 @@ TMultiPathSensor::TMultiPathSensor(const TMultiPathSensor& source)
 TMultiPathSensor::TMultiPathSensor(TProject* project, TProjectStream& stream) : TChainSensor(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TMultiPathSensor);
+    stream.SetClassID(TMultiPathSensor::ClassID);
     uint8_t editable = 1;
     uint8_t locations = 1;
     uint8_t indices = 1;
@@ -96,7 +96,7 @@ TMapObject* TMultiPathSensor::Clone() const
 void TMultiPathSensor::Write(TProjectStream& stream) const
 {
     TNPointMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TMultiPathSensor);
+    stream.SetClassID(TMultiPathSensor::ClassID);
     stream.WriteInt32(0, Platform != nullptr ? Platform->ObjectId : PlatformId);
     stream.WriteByte(1, Editable ? 1 : 0);
     stream.WriteByte(2, ShowLocations ? 1 : 0);

@@ -10,6 +10,8 @@ class TMultiPathPlatform;
 class TMultiPathSensor : public TChainSensor
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 101;
     TMultiPathSensor(TProject* project, const std::vector<TPoint>& nodes, bool editable);
     // A copy gets its own platform, built from its nodes, without a sensor.
     TMultiPathSensor(const TMultiPathSensor& source);

@@ -41,7 +41,7 @@ TMultiPointSensor::TMultiPointSensor(TProject* project, const std::vector<TPoint
 TMultiPointSensor::TMultiPointSensor(TProject* project, TProjectStream& stream) : TChainSensor(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TMultiPointSensor);
+    stream.SetClassID(TMultiPointSensor::ClassID);
     uint8_t indices = 1;
     uint8_t heights = 1;
     stream.ReadInt32(0, PlatformId);
@@ -72,7 +72,7 @@ TMultiSegmentPlatform* TMultiPointSensor::OwnPlatformOf(TMapObject* object) cons
 void TMultiPointSensor::Write(TProjectStream& stream) const
 {
     TNPointMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TMultiPointSensor);
+    stream.SetClassID(TMultiPointSensor::ClassID);
     stream.WriteInt32(0, Platform != nullptr ? Platform->ObjectId : PlatformId);
     stream.WriteByte(1, ShowIndices ? 1 : 0);
     stream.WriteByte(2, ShowHeights ? 1 : 0);

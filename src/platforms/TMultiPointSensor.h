@@ -9,6 +9,8 @@ class TMultiPointPlatform;
 class TMultiPointSensor : public TChainSensor
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 104;
     static constexpr int SymbolSize = 32;
 
     TMultiPointSensor(TProject* project, const std::vector<TPoint>& nodes, bool editable);

@@ -44,7 +44,7 @@ TPointPlatform::TPointPlatform(TProject* project, TLegacyStream& legacy) : TSens
 
 TPointPlatform::TPointPlatform(TProject* project, TProjectStream& stream) : TSensorPlatform(project, stream)
 {
-    stream.SetClassID(ClassIDs::TPointPlatform);
+    stream.SetClassID(TPointPlatform::ClassID);
     int32_t count = 0;
     stream.ReadInt32Default(0, count, 0);
     // Each location is a record of its own in the file: a count the record cannot hold fails the load.
@@ -70,7 +70,7 @@ TPointPlatform::~TPointPlatform()
 void TPointPlatform::Write(TProjectStream& stream) const
 {
     TSensorPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TPointPlatform);
+    stream.SetClassID(TPointPlatform::ClassID);
     stream.WriteInt32(0, static_cast<int32_t>(Locations.size()));
     for (const auto& location : Locations)
         location->Write(stream);

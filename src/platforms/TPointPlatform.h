@@ -7,6 +7,8 @@
 class TPointPlatform : public TSensorPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 59;
     static constexpr double NewLocationHeight = 1.5;
 
     TPointPlatform(TProject* project, TMapObject* carrier);

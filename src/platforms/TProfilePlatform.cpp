@@ -28,7 +28,7 @@ TProfilePlatform::TProfilePlatform(TProject* project, TProjectStream& stream) : 
 {
     SetIdentity();
     // These repeat output settings of the platform base; read last, they take precedence.
-    stream.SetClassID(ClassIDs::TProfilePlatform);
+    stream.SetClassID(TProfilePlatform::ClassID);
     uint8_t delimiter = ',';
     stream.ReadByteDefault(0, ShowMarkers, 1);
     stream.ReadByteDefault(1, ShowLines, 1);
@@ -65,7 +65,7 @@ void TProfilePlatform::SetIdentity()
 void TProfilePlatform::Write(TProjectStream& stream) const
 {
     T1DPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TProfilePlatform);
+    stream.SetClassID(TProfilePlatform::ClassID);
     stream.WriteByte(0, ShowMarkers);
     stream.WriteByte(1, ShowLines);
     stream.WriteByte(2, ShowLabels);

@@ -7,6 +7,8 @@
 class TProfilePlatform : public T1DPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 65;
     static constexpr int SavingWarning = 29;
     static constexpr uint8_t PlotSettingsChanged = 67;
     static inline const std::string DefaultPrefix = "ProfilePlot_out_";

@@ -68,7 +68,7 @@ TProfilePlot::TProfilePlot(TProject* project, TLegacyStream& legacy) : TInstrume
 TProfilePlot::TProfilePlot(TProject* project, TProjectStream& stream) : TInstrumentPlatform(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TProfilePlot);
+    stream.SetClassID(TProfilePlot::ClassID);
     stream.ReadInt32Default(0, Counter(), Counter());
     Window.ReadBounds(stream, 1);
     AddLoadedToProject();
@@ -100,7 +100,7 @@ int TProfilePlot::ProfileLocationCount() const
 void TProfilePlot::Write(TProjectStream& stream) const
 {
     TInstrumentPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TProfilePlot);
+    stream.SetClassID(TProfilePlot::ClassID);
     stream.WriteInt32(0, Counter());
     Window.WriteBounds(stream, 1);
 }

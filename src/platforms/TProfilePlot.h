@@ -11,6 +11,8 @@ class TProfilePlatform;
 class TProfilePlot : public TInstrumentPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 66;
     static inline const std::string WindowClass = "TProfileResultsForm";
     static inline const std::string DialogForm = "TProfileDataForm";
     static inline const std::string ViewPlotItem = "&View Plot";

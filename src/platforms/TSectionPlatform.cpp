@@ -42,7 +42,7 @@ TSectionPlatform::TSectionPlatform(TProject* project, TLegacyStream& legacy) : T
 TSectionPlatform::TSectionPlatform(TProject* project, TProjectStream& stream) : T2DPlatform(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TSectionPlatform);
+    stream.SetClassID(TSectionPlatform::ClassID);
     stream.ReadDouble(0, StartHeight);
     stream.ReadDouble(1, EndHeight);
     AddLoadedToProject();
@@ -53,7 +53,7 @@ TSectionPlatform::~TSectionPlatform() = default;
 void TSectionPlatform::Write(TProjectStream& stream) const
 {
     T2DPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TSectionPlatform);
+    stream.SetClassID(TSectionPlatform::ClassID);
     stream.WriteDouble(0, StartHeight);
     stream.WriteDouble(1, EndHeight);
 }

@@ -7,6 +7,8 @@
 class TSectionPlatform : public T2DPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 75;
     static constexpr int EndHeightError = 14;
 
     TSectionPlatform(TProject* project, TMapObject* carrier);

@@ -38,7 +38,7 @@ TTransectPlatform::TTransectPlatform(TProject* project, TProjectStream& stream) 
 {
     SetIdentity();
     // Several of these repeat output settings of the platform base; read last, they take precedence.
-    stream.SetClassID(ClassIDs::TTransectPlatform);
+    stream.SetClassID(TTransectPlatform::ClassID);
     uint8_t delimiter = ',';
     stream.ReadByteDefault(0, ShowMarkers, 1);
     stream.ReadByteDefault(1, ShowLines, 1);
@@ -91,7 +91,7 @@ void TTransectPlatform::ClampSampleRange()
 void TTransectPlatform::Write(TProjectStream& stream) const
 {
     T1DPlatform::Write(stream);
-    stream.SetClassID(ClassIDs::TTransectPlatform);
+    stream.SetClassID(TTransectPlatform::ClassID);
     stream.WriteByte(0, ShowMarkers);
     stream.WriteByte(1, ShowLines);
     stream.WriteByte(2, ShowLabels);

@@ -10,6 +10,8 @@ class TTwoPointMapObject;
 class TTransectPlatform : public T1DPlatform
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 99;
     static constexpr uint8_t PlotSettingsChanged = 67;
     static constexpr int NewLocationCount = 30;
     static constexpr double NewHeight = 1.5;

@@ -48,7 +48,7 @@ TTransectPlot::TTransectPlot(TProject* project, bool arc, TPoint start, TPoint e
 TTransectPlot::TTransectPlot(TProject* project, TProjectStream& stream) : TTwoPointMapObject(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TTransectPlot);
+    stream.SetClassID(TTransectPlot::ClassID);
     stream.ReadInt32(0, PlatformId);
     Window.ReadBounds(stream, 1);
     stream.ReadStringDefault(5, LabelText, "");
@@ -71,7 +71,7 @@ TTransectPlot::~TTransectPlot()
 void TTransectPlot::Write(TProjectStream& stream) const
 {
     TTwoPointMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TTransectPlot);
+    stream.SetClassID(TTransectPlot::ClassID);
     stream.WriteInt32(0, Platform != nullptr ? Platform->ObjectId : PlatformId);
     Window.WriteBounds(stream, 1);
     stream.WriteString(5, LabelText);

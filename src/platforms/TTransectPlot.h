@@ -13,6 +13,8 @@ class TTransectPlatform;
 class TTransectPlot : public TTwoPointMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 98;
     static inline const std::string WindowClass = "TTransectResultsForm";
     static inline const std::string DialogForm = "TTransectPlotDataForm";
     static inline const std::string ViewPlotItem = "&View Plot";

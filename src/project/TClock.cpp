@@ -101,7 +101,7 @@ TClock::TClock(TProject* project, TLegacyStream& legacy) : TMoveableMapObject(pr
 
 TClock::TClock(TProject* project, TProjectStream& stream) : TMoveableMapObject(project, stream)
 {
-    stream.SetClassID(ClassIDs::TClock);
+    stream.SetClassID(TClock::ClassID);
     stream.ReadDoubleDefault(0, EndTime, 0.0);
     stream.ReadDoubleDefault(1, Time, 0.0);
     stream.ReadDoubleDefault(2, TimeStep, 0.0);
@@ -124,7 +124,7 @@ TClock::~TClock()
 void TClock::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TClock);
+    stream.SetClassID(TClock::ClassID);
     stream.WriteDouble(0, EndTime);
     stream.WriteDouble(1, Time);
     stream.WriteDouble(2, TimeStep);

@@ -31,6 +31,8 @@ inline const QColor Blue{0, 0, 255};
 class TClock : public TMoveableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 67;
     static constexpr int PassCount = 38;
     // The old record keeps seven bytes of the run flags after its own two.
     static constexpr std::size_t LegacyRunFlagCount = 7;

@@ -31,62 +31,34 @@
 
 const std::vector<TMapToolInfo>& MapTools()
 {
-    using P = TPlacingKind;
-    static const std::vector<TMapToolInfo> tools{
-        {TMapTool::Pointer, "Pointer", MapCursor::Default, TKind{}, P::None},
-        {TMapTool::ObjectInfo, "Object Info", MapCursor::Help, TKind{}, P::None},
-        {TMapTool::Rotate, "Rotate", MapCursor::Default, TKind{}, P::None},
-        {TMapTool::Rescale, "Rescale", MapCursor::Default, TKind{}, P::None},
-        {TMapTool::PaintCan, "Paint Can", 2, TKind{}, P::None},
-        {TMapTool::TapeMeasure, "Tape Measure", 3, TKind{}, P::None},
-        {TMapTool::ZoomIn, "Zoom in", 19, TKind{}, P::None},
-        {TMapTool::ZoomOut, "Zoom out", 19, TKind{}, P::None},
-        {TMapTool::ImportedBitmap, "Imported Bitmap", 5, TKind::ImportedImage, P::AtPress},
-        {TMapTool::FreeLine, "Free Line", 1, TKind::MapShape, P::Points},
-        {TMapTool::PolyLine, "Poly Line", 3, TKind::MapShape, P::Points},
-        {TMapTool::Square, "Square", 3, TKind::MapShape, P::TwoPoints},
-        {TMapTool::Rectangle, "Rectangle", 3, TKind::MapShape, P::TwoPoints},
-        {TMapTool::Polygon, "Polygon", 3, TKind::MapShape, P::Points},
-        {TMapTool::FreeShape, "Free Shape", 1, TKind::MapShape, P::Points},
-        {TMapTool::Circle, "Circle", 3, TKind::MapShape, P::TwoPoints},
-        {TMapTool::Ellipse, "Ellipse", 3, TKind::MapShape, P::TwoPoints},
-        {TMapTool::MapGrid, "Map Grid", MapCursor::Default, TKind{}, P::None},
-        {TMapTool::PointSource, "Point Source", 4, TKind::PointSource, P::AtPress},
-        {TMapTool::InstrumentTower, "Instrument Tower", 6, TKind::InstrumentTower, P::AtPress},
-        {TMapTool::InstrumentTruck, "Instrument Truck", 15, TKind::InstrumentTruck, P::AtPress},
-        {TMapTool::InstrumentSonde, "Instrument Sonde", 16, TKind::InstrumentSonde, P::AtPress},
-        {TMapTool::VertProfilePlot, "Vert. Profile Plot", 6, TKind::ProfilePlot, P::AtPress},
-        {TMapTool::HorzContourPlot, "Horz. Contour Plot", 3, TKind::ContourPlot, P::TwoPoints},
-        {TMapTool::VertContourPlot, "Vert. Contour Plot", 3, TKind::CrossSectionPlot, P::TwoPoints},
-        {TMapTool::ConditionNumberPlot, "Condition Number Plot", 3, TKind::ConditionNumberPlot, P::TwoPoints},
-        {TMapTool::InputDataFile, "Input Data File", 5, TKind::InputDataFile, P::AtPress},
-        {TMapTool::DataLogger, "Data Logger", 5, TKind::DataLogger, P::AtPress},
-        {TMapTool::MultiMeter, "Multimeter", 5, TKind::MultiMeter, P::AtPress},
-        {TMapTool::ChartRecorder, "Chart Recorder", 5, TKind::ChartRecorder, P::AtPress},
-        {TMapTool::DataConnector, "Data Connector", 13, TKind{}, P::None},
-        {TMapTool::LocationLabel, "Location Label", 5, TKind::LocationLabel, P::AtPress},
-        {TMapTool::StandardAnemometer, "Standard Anemometer", 7, TKind::StandardAnemometer, P::Sensor},
-        {TMapTool::ConcentrationSensor, "Conc. Sensor", 9, TKind::LSConcentrationSensor, P::Sensor},
-        {TMapTool::Thermometer, "Thermometer", 11, TKind::Thermometer, P::Sensor},
-        {TMapTool::HeatFluxSensor, "Heat Flux Sensor", 12, TKind::HeatFluxSensor, P::Sensor},
-        {TMapTool::PressureSensor, "Pressure Sensor", 17, TKind::PressureSensor, P::Sensor},
-        {TMapTool::LaserSensor, "Laser C. Sensor", 3, TKind::Laser, P::TwoPoints},
-        {TMapTool::IHFSensor, "IHF Sensor", 3, TKind::IHFSensor, P::TwoPoints},
-        {TMapTool::WindStatisticsSensor, "Wind Stat. Sensor", 8, TKind::WindStatisticsSensor, P::Sensor},
-        {TMapTool::ImportedPolygon, "Imported Polygon", 5, TKind::MapShape, P::Import},
-        {TMapTool::Camera, "Camera", 5, TKind::Camera, P::AtPress},
-        {TMapTool::TextBox, "Text box", 5, TKind::TextBox, P::AtPress},
-        {TMapTool::RealTimeServer, "Real-time data server", 5, TKind::RealTimeAutomationServer, P::AtPress},
-        {TMapTool::SonicAnemometer, "Sonic Anemometer", 22, TKind::SonicAnemometer, P::Sensor},
-        {TMapTool::WindVane, "Wind Vane", 21, TKind::WindVane, P::Sensor},
-        {TMapTool::CupAnemometer, "Cup Anemometer", 20, TKind::CupAnemometer, P::Sensor},
-        {TMapTool::SignalGenerator, "Signal generator", 5, TKind::SignalGenerator, P::AtPress},
-        {TMapTool::CerexDataFile, "Cerex data file", 5, TKind::CerexDataFile, P::AtPress},
-        {TMapTool::TransectPlot, "Transect Plot", 3, TKind::TransectPlot, P::TwoPoints},
-        {TMapTool::CurvedPlot, "Curved Plot", 3, TKind::TransectPlot, P::TwoPoints},
-        {TMapTool::MultiPathSensor, "Multi-path C. Sensor", 3, TKind::MultiPathSensor, P::Points},
-        {TMapTool::MultiPointSensor, "Multi-point C. Sensor", 3, TKind::MultiPointSensor, P::Points},
-    };
+    static const std::vector<TMapToolInfo> tools = [] {
+        using P = TPlacingKind;
+        // The project's own tools, which place no object of a kind.
+        std::vector<TMapToolInfo> table{
+            {TMapTool::Pointer, "Pointer", MapCursor::Default, TKind{}, P::None},
+            {TMapTool::ObjectInfo, "Object Info", MapCursor::Help, TKind{}, P::None},
+            {TMapTool::Rotate, "Rotate", MapCursor::Default, TKind{}, P::None},
+            {TMapTool::Rescale, "Rescale", MapCursor::Default, TKind{}, P::None},
+            {TMapTool::PaintCan, "Paint Can", MapCursor::PaintCan, TKind{}, P::None},
+            {TMapTool::TapeMeasure, "Tape Measure", MapCursor::Cross, TKind{}, P::None},
+            {TMapTool::ZoomIn, "Zoom in", MapCursor::Zoom, TKind{}, P::None},
+            {TMapTool::ZoomOut, "Zoom out", MapCursor::Zoom, TKind{}, P::None},
+            {TMapTool::MapGrid, "Map Grid", MapCursor::Default, TKind{}, P::None},
+            {TMapTool::DataConnector, "Data Connector", MapCursor::Cable, TKind{}, P::None},
+            // The condition-number plot's tool draws its rubber band, but no record places with it: the
+            // plots come from project files only, so the tool stays unavailable.
+            {TMapTool::ConditionNumberPlot, "Condition Number Plot", MapCursor::Cross, TKind::ConditionNumberPlot,
+             P::TwoPoints},
+        };
+        // The tools the kind records place with.
+        for (const TKindRecord* record : TKindRegistry::Instance().ProductionRecords())
+            for (const TKindRecord::TToolPlacer& tool : record->Tools)
+                table.push_back({tool.Tool, tool.Name, tool.Cursor, record->Kind, tool.How});
+        std::stable_sort(table.begin(), table.end(), [](const TMapToolInfo& a, const TMapToolInfo& b) {
+            return ToolCode(a.Code) < ToolCode(b.Code);
+        });
+        return table;
+    }();
     return tools;
 }
 

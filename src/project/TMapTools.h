@@ -3,11 +3,11 @@
 // palette name, its cursor and the kind of object it places. The project's mouse handlers act by the
 // tool (TMapTools.cpp holds them, beside the rubber bands, the hover and keyboard handling).
 //
-// Placing tools create objects of classes that arrive one by one. A placing tool is available exactly
-// when a record of the kind registry places with it and the registry can read its kind back from a
-// project file; the main window enables a tool's button and menu item by IsMapToolAvailable. A class
-// turns its tool on with the tool in its kind record (core/CoreKinds.cpp); nothing in the tools' own
-// code changes.
+// The table holds the project's own tools (pointer, zoom, tape measure, ...) and every tool that a
+// record of the kind registry places with: the record's PlacedBy gives the tool's palette name, cursor
+// and placing kind (core/CoreKinds.cpp), so a new kind's tool is one line on its record. A placing
+// tool is available exactly when a record places with it and the registry can read its kind back from
+// a project file; the main window enables a tool's button and menu item by IsMapToolAvailable.
 #include "mapobjects/TKind.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/Units.h"
@@ -30,14 +30,28 @@ constexpr int Default = 0;
 constexpr int Pencil = 1;
 constexpr int PaintCan = 2;
 constexpr int Cross = 3;
+constexpr int PointSource = 4;
 constexpr int PlaceObject = 5;
+constexpr int Tower = 6;
+constexpr int Anemometer = 7;
+constexpr int WindStatistics = 8;
+constexpr int ConcentrationSensor = 9;
+constexpr int Thermometer = 11;
+constexpr int HeatFlux = 12;
 constexpr int Cable = 13;
+constexpr int Truck = 15;
+constexpr int Sonde = 16;
+constexpr int PressureSensor = 17;
+constexpr int Zoom = 19;
+constexpr int CupAnemometer = 20;
+constexpr int WindVane = 21;
+constexpr int Sonic = 22;
 constexpr int No = -18;
 constexpr int Help = -20;
 constexpr int HandPoint = -21;
 } // namespace MapCursor
 
-// How a tool makes its object.
+// How a tool makes its object (declared for the kind records in mapobjects/TKindRegistry.h).
 enum class TPlacingKind : uint8_t
 {
     None, // no object (pointer, zoom, tape measure, ...)

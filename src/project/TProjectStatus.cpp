@@ -51,7 +51,7 @@ TProjectStatus::TProjectStatus(TProject* project, TProjectStream& stream) : TMov
 {
     Shown = false;
     Selectable = false;
-    stream.SetClassID(ClassIDs::TProjectStatus);
+    stream.SetClassID(TProjectStatus::ClassID);
     stream.ReadBool(0, SimulationReady);
     stream.ReadInt32(1, ModelCount);
     std::string versionText;
@@ -78,7 +78,7 @@ TProjectStatus::~TProjectStatus()
 void TProjectStatus::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
-    stream.SetClassID(ClassIDs::TProjectStatus);
+    stream.SetClassID(TProjectStatus::ClassID);
     stream.WriteBool(0, SimulationReady);
     stream.WriteInt32(1, ModelCount);
     stream.WriteString(2, Project != nullptr ? Project->VersionText : std::string());

@@ -8,6 +8,8 @@
 class TProjectStatus : public TMoveableMapObject
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 69;
     static constexpr int NoModelsActiveError = 10;
 
     TProjectStatus(TProject* project, TPoint position);

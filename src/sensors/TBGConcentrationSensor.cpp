@@ -63,7 +63,7 @@ TBGConcentrationSensor::TBGConcentrationSensor(TProject* project, TLegacyStream&
 TBGConcentrationSensor::TBGConcentrationSensor(TProject* project, TProjectStream& stream)
     : TConcentrationSensor(project, stream)
 {
-    stream.SetClassID(ClassIDs::TBGConcentrationSensor);
+    stream.SetClassID(TBGConcentrationSensor::ClassID);
     stream.ReadStruct(0, SpeciesUnknown);
     for (uint8_t& flag : SpeciesUnknown)
         flag = flag != 0 ? 1 : 0;
@@ -76,7 +76,7 @@ TBGConcentrationSensor::TBGConcentrationSensor(TProject* project, TProjectStream
 void TBGConcentrationSensor::Write(TProjectStream& stream) const
 {
     TConcentrationSensor::Write(stream);
-    stream.SetClassID(ClassIDs::TBGConcentrationSensor);
+    stream.SetClassID(TBGConcentrationSensor::ClassID);
     stream.WriteStruct(0, SpeciesUnknown);
 }
 

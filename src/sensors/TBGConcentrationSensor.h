@@ -11,6 +11,8 @@
 class TBGConcentrationSensor : public TConcentrationSensor, public TBackgroundSensorReadout
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 8;
     static inline const std::string DefaultName = "Background Concentration";
 
     TBGConcentrationSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);

@@ -23,7 +23,7 @@ TCupAnemometer::TCupAnemometer(TProject* project, TSensorPlatformInterface* plat
 TCupAnemometer::TCupAnemometer(TProject* project, TProjectStream& stream) : TAnemometer(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TCupAnemometer);
+    stream.SetClassID(TCupAnemometer::ClassID);
     stream.ReadDouble(0, CupParameter);
     AddLoadedToProject();
 }
@@ -31,7 +31,7 @@ TCupAnemometer::TCupAnemometer(TProject* project, TProjectStream& stream) : TAne
 void TCupAnemometer::Write(TProjectStream& stream) const
 {
     TAnemometer::Write(stream);
-    stream.SetClassID(ClassIDs::TCupAnemometer);
+    stream.SetClassID(TCupAnemometer::ClassID);
     stream.WriteDouble(0, CupParameter);
 }
 

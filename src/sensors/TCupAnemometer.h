@@ -5,6 +5,8 @@
 class TCupAnemometer : public TAnemometer
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 22;
     TCupAnemometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);
     TCupAnemometer(TProject* project, TProjectStream& stream);
 

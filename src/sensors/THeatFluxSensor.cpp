@@ -30,7 +30,7 @@ THeatFluxSensor::THeatFluxSensor(TProject* project, TLegacyStream& legacy) : TTe
 
 THeatFluxSensor::THeatFluxSensor(TProject* project, TProjectStream& stream) : TTemperatureSensor(project, stream)
 {
-    stream.SetClassID(ClassIDs::THeatFluxSensor);
+    stream.SetClassID(THeatFluxSensor::ClassID);
     stream.ReadInt32(0, Session().Project.HeatFluxSensorCopies);
     AddLoadedToProject();
 }
@@ -38,7 +38,7 @@ THeatFluxSensor::THeatFluxSensor(TProject* project, TProjectStream& stream) : TT
 void THeatFluxSensor::Write(TProjectStream& stream) const
 {
     TTemperatureSensor::Write(stream);
-    stream.SetClassID(ClassIDs::THeatFluxSensor);
+    stream.SetClassID(THeatFluxSensor::ClassID);
     stream.WriteInt32(0, Session().Project.HeatFluxSensorCopies);
 }
 

@@ -6,6 +6,8 @@
 class THeatFluxSensor : public TTemperatureSensor
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 30;
     static inline const std::string NameBase = "Heat Flux Sensor ";
 
     THeatFluxSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);

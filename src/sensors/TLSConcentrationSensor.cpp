@@ -94,7 +94,7 @@ TLSConcentrationSensor::TLSConcentrationSensor(TProject* project, TLegacyStream&
 TLSConcentrationSensor::TLSConcentrationSensor(TProject* project, TProjectStream& stream)
     : TConcentrationSensor(project, stream)
 {
-    stream.SetClassID(ClassIDs::TLSConcentrationSensor);
+    stream.SetClassID(TLSConcentrationSensor::ClassID);
     JoinLists();
     AddLoadedToProject();
 }
@@ -113,7 +113,7 @@ TMapObject* TLSConcentrationSensor::Clone() const
 void TLSConcentrationSensor::Write(TProjectStream& stream) const
 {
     TConcentrationSensor::Write(stream);
-    stream.SetClassID(ClassIDs::TLSConcentrationSensor);
+    stream.SetClassID(TLSConcentrationSensor::ClassID);
 }
 
 void TLSConcentrationSensor::FinishLegacyRead(TLegacyStream&, int)

@@ -44,7 +44,7 @@ TPSFluxSensor::TPSFluxSensor(TProject* project, TLegacyStream& legacy) : TSensor
 TPSFluxSensor::TPSFluxSensor(TProject* project, TProjectStream& stream) : TSensor(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TPSFluxSensor);
+    stream.SetClassID(TPSFluxSensor::ClassID);
     stream.ReadInt32Default(0, Session().Project.ScalarFluxClassValue, -1);
     stream.ReadByteDefault(1, SettingA, 4);
     stream.ReadByteDefault(2, SettingB, 2);
@@ -62,7 +62,7 @@ TMapObject* TPSFluxSensor::Clone() const
 void TPSFluxSensor::Write(TProjectStream& stream) const
 {
     TSensor::Write(stream);
-    stream.SetClassID(ClassIDs::TPSFluxSensor);
+    stream.SetClassID(TPSFluxSensor::ClassID);
     stream.WriteInt32(0, Session().Project.ScalarFluxClassValue);
     stream.WriteByte(1, SettingA);
     stream.WriteByte(2, SettingB);

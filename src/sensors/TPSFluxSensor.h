@@ -6,6 +6,8 @@
 class TPSFluxSensor : public TSensor
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 70;
     static constexpr int ZeroFluxWarning = 49;
 
     TPSFluxSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);

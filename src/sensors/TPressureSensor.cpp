@@ -67,7 +67,7 @@ TPressureSensor::TPressureSensor(TProject* project, TLegacyStream& legacy) : TSe
 TPressureSensor::TPressureSensor(TProject* project, TProjectStream& stream) : TSensor(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TPressureSensor);
+    stream.SetClassID(TPressureSensor::ClassID);
     uint8_t units = 0;
     if (stream.ReadByte(0, units))
         PressureUnits = static_cast<int8_t>(units);
@@ -83,7 +83,7 @@ TMapObject* TPressureSensor::Clone() const
 void TPressureSensor::Write(TProjectStream& stream) const
 {
     TSensor::Write(stream);
-    stream.SetClassID(ClassIDs::TPressureSensor);
+    stream.SetClassID(TPressureSensor::ClassID);
     stream.WriteByte(0, static_cast<uint8_t>(PressureUnits));
     stream.WriteDouble(1, Pressure);
 }

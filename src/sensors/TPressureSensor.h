@@ -7,6 +7,8 @@
 class TPressureSensor : public TSensor, public TPressureReadout
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 64;
     // Error 56: outside 0.1 to 120000 Pa; warning 56: more than 20 % off the barometric pressure.
     static constexpr int PressureError = 56;
     static constexpr uint8_t PressureChanged = 56;

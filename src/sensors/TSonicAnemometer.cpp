@@ -91,7 +91,7 @@ TSonicAnemometer::TSonicAnemometer(TProject* project, TSensorPlatformInterface* 
 TSonicAnemometer::TSonicAnemometer(TProject* project, TProjectStream& stream) : TSensor(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TSonicAnemometer);
+    stream.SetClassID(TSonicAnemometer::ClassID);
     uint8_t byte = 0;
     stream.ReadBool(0, VerticalRotation);
     stream.ReadBool(1, ReversedU);
@@ -114,7 +114,7 @@ TSonicAnemometer::TSonicAnemometer(TProject* project, TProjectStream& stream) : 
 void TSonicAnemometer::Write(TProjectStream& stream) const
 {
     TSensor::Write(stream);
-    stream.SetClassID(ClassIDs::TSonicAnemometer);
+    stream.SetClassID(TSonicAnemometer::ClassID);
     stream.WriteBool(0, VerticalRotation);
     stream.WriteBool(1, ReversedU);
     stream.WriteBool(2, ReversedV);

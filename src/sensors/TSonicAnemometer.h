@@ -13,6 +13,8 @@ class QImage;
 class TSonicAnemometer : public TSensor, public TWindSpeedReadout, public TWindDirectionReadout, public TSonicReadout
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 79;
     // Error 94: the last computation did not complete. Warning 44: a sigma/u* ratio outside 0.001 to 20.
     // Warning 51: a mean temperature outside -80 to 70 C, or a negative temperature variance.
     static constexpr int StatisticError = 94;

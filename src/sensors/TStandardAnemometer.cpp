@@ -56,7 +56,7 @@ TStandardAnemometer::TStandardAnemometer(TProject* project, TLegacyStream& legac
 TStandardAnemometer::TStandardAnemometer(TProject* project, TProjectStream& stream) : TAnemometer(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TStandardAnemometer);
+    stream.SetClassID(TStandardAnemometer::ClassID);
     AddLoadedToProject();
 }
 
@@ -68,7 +68,7 @@ TMapObject* TStandardAnemometer::Clone() const
 void TStandardAnemometer::Write(TProjectStream& stream) const
 {
     TAnemometer::Write(stream);
-    stream.SetClassID(ClassIDs::TStandardAnemometer);
+    stream.SetClassID(TStandardAnemometer::ClassID);
 }
 
 void TStandardAnemometer::FinishLegacyRead(TLegacyStream& legacy, int version)

@@ -5,6 +5,8 @@
 class TStandardAnemometer : public TAnemometer
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 83;
     TStandardAnemometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);
     TStandardAnemometer(const TStandardAnemometer& source);
     TStandardAnemometer(TProject* project, TLegacyStream& legacy);

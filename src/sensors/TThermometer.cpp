@@ -45,7 +45,7 @@ TThermometer::TThermometer(TProject* project, TLegacyStream& legacy) : TTemperat
 
 TThermometer::TThermometer(TProject* project, TProjectStream& stream) : TTemperatureSensor(project, stream)
 {
-    stream.SetClassID(ClassIDs::TThermometer);
+    stream.SetClassID(TThermometer::ClassID);
     stream.ReadInt32(0, Session().Project.ThermometerCopies);
     AddLoadedToProject();
 }
@@ -53,7 +53,7 @@ TThermometer::TThermometer(TProject* project, TProjectStream& stream) : TTempera
 void TThermometer::Write(TProjectStream& stream) const
 {
     TTemperatureSensor::Write(stream);
-    stream.SetClassID(ClassIDs::TThermometer);
+    stream.SetClassID(TThermometer::ClassID);
     stream.WriteInt32(0, Session().Project.ThermometerCopies);
 }
 

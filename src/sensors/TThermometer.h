@@ -6,6 +6,8 @@
 class TThermometer : public TTemperatureSensor
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 89;
     static inline const std::string NameBase = "Thermometer ";
 
     TThermometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);

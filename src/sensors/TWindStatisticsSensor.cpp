@@ -70,7 +70,7 @@ TWindStatisticsSensor::TWindStatisticsSensor(TProject* project, TLegacyStream& l
 TWindStatisticsSensor::TWindStatisticsSensor(TProject* project, TProjectStream& stream) : TSensor(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TWindStatisticsSensor);
+    stream.SetClassID(TWindStatisticsSensor::ClassID);
     stream.ReadStruct(0, ComponentValid);
     stream.ReadStruct(1, ComponentUnknown);
     for (uint8_t& flag : ComponentUnknown)
@@ -85,7 +85,7 @@ TWindStatisticsSensor::TWindStatisticsSensor(TProject* project, TProjectStream& 
 void TWindStatisticsSensor::Write(TProjectStream& stream) const
 {
     TSensor::Write(stream);
-    stream.SetClassID(ClassIDs::TWindStatisticsSensor);
+    stream.SetClassID(TWindStatisticsSensor::ClassID);
     stream.WriteStruct(0, ComponentValid);
     stream.WriteStruct(1, ComponentUnknown);
     stream.WriteDouble(2, Ratios[0]);

@@ -9,6 +9,8 @@
 class TWindStatisticsSensor : public TSensor, public TWindStatisticsReadout
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 95;
     // Error 19: a ratio below 1e-8; warning 19: a ratio outside 0.001 to 20; warning 57: three or more
     // enabled sensors measure the same component.
     static constexpr int RatioCode = 19;

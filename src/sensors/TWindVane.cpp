@@ -37,7 +37,7 @@ TWindVane::TWindVane(TProject* project, TSensorPlatformInterface* platform, uint
 TWindVane::TWindVane(TProject* project, TProjectStream& stream) : TWindDirectionSensor(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TWindVane);
+    stream.SetClassID(TWindVane::ClassID);
     bool use = true;
     if (stream.ReadBool(0, use))
         UseInCalculations = use ? 1 : 0;
@@ -57,7 +57,7 @@ TWindVane::TWindVane(TProject* project, TProjectStream& stream) : TWindDirection
 void TWindVane::Write(TProjectStream& stream) const
 {
     TSensor::Write(stream);
-    stream.SetClassID(ClassIDs::TWindVane);
+    stream.SetClassID(TWindVane::ClassID);
     stream.WriteBool(0, UseInCalculations != 0);
     stream.WriteByte(1, static_cast<uint8_t>(DirectionUnits));
     stream.WriteByte(2, static_cast<uint8_t>(OffsetUnits));

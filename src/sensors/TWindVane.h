@@ -7,6 +7,8 @@
 class TWindVane : public TWindDirectionSensor
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 96;
     static constexpr int IgnoredCode = 67;
     static inline const std::string ReadOnlyText = "Attempt to write to read-only channel";
 

@@ -226,7 +226,7 @@ TImportedImage::TImportedImage(TProject* project, TProjectStream& stream) : TBas
 {
     SetImageDefaults();
     auto fail = [&] { FailLoad(stream.Ok); };
-    constexpr int16_t Id = ClassIDs::TImportedImage;
+    constexpr int16_t Id = TImportedImage::ClassID;
     stream.SetClassID(Id);
     int32_t counter = Counter();
     stream.ReadInt32Default(0, counter, counter);
@@ -302,7 +302,7 @@ TMapObject* TImportedImage::Clone() const
 void TImportedImage::Write(TProjectStream& stream) const
 {
     TBasicShape::Write(stream);
-    constexpr int16_t Id = ClassIDs::TImportedImage;
+    constexpr int16_t Id = TImportedImage::ClassID;
     stream.SetClassID(Id);
     stream.WriteInt32(0, Counter());
     stream.WriteBool(1, PaintMode);

@@ -21,6 +21,8 @@ class TMapShape;
 class TImportedImage : public TBasicShape
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 33;
     static inline const std::string TypeLabel = "Imported Image";
     static inline const std::string FileNotValidText = "Specified file is not valid.";
     static inline const std::string ImageNotValidText = "Specified image is not valid.";

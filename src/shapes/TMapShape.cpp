@@ -206,7 +206,7 @@ bool TMapShape::HasFilePoints() const
 TMapShape::TMapShape(TProject* project, TProjectStream& stream, Unregistered) : TBasicShape(project, stream)
 {
     SetShapeDefaults();
-    stream.SetClassID(ClassIDs::TMapShape);
+    stream.SetClassID(TMapShape::ClassID);
     ReadPoints(stream);
     ScreenPoints.resize(ReferencePoints.size());
     JoinShapeList();
@@ -221,10 +221,10 @@ TMapShape::TMapShape(TProject* project, TProjectStream& stream) : TMapShape(proj
 
 TMapObject* TMapShape::CreateFromStream(TProject* project, TProjectStream& stream)
 {
-    const uint16_t key = TProjectStream::MakeKey(ClassIDs::TMapShape, PolylineWidthField);
+    const uint16_t key = TProjectStream::MakeKey(TMapShape::ClassID, PolylineWidthField);
     for (const TDataField& field : stream.Fields())
         if (field.Key == key && field.Length >= sizeof(int32_t)) {
-            stream.SetClassID(ClassIDs::TMapShape);
+            stream.SetClassID(TMapShape::ClassID);
             int32_t width = 0;
             stream.ReadInt32Default(PolylineWidthField, width, 0);
             // Put the field back for the constructor: it is read again there.
@@ -254,7 +254,7 @@ TMapShape::~TMapShape()
 void TMapShape::Write(TProjectStream& stream) const
 {
     TBasicShape::Write(stream);
-    stream.SetClassID(ClassIDs::TMapShape);
+    stream.SetClassID(TMapShape::ClassID);
     stream.WriteInt32(0, static_cast<int32_t>(ReferencePoints.size()));
     stream.WriteByte(1, ColorClassValue);
     stream.WriteStruct(2, Color);

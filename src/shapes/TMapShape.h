@@ -18,6 +18,8 @@ class TProjectColor;
 class TMapShape : public TBasicShape
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 47;
     static constexpr int32_t MaxPointCount = 1000000;
     static inline const std::string TypeLabel = "Shape";
     static inline const std::string MergeItem = "&Merge";

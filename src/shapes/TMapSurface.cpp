@@ -115,7 +115,7 @@ TMapSurface::TMapSurface(TProject* project, TLegacyStream& legacy) : TProjectCol
 TMapSurface::TMapSurface(TProject* project, TProjectStream& stream) : TProjectColor(project, stream)
 {
     SetIdentity();
-    stream.SetClassID(ClassIDs::TMapSurface);
+    stream.SetClassID(TMapSurface::ClassID);
     stream.ReadInt32(0, MapWidth);
     stream.ReadInt32(1, MapHeight);
     stream.ReadBool(2, ZoByValue);
@@ -173,7 +173,7 @@ TMapSurface::~TMapSurface()
 void TMapSurface::Write(TProjectStream& stream) const
 {
     TProjectColor::Write(stream);
-    stream.SetClassID(ClassIDs::TMapSurface);
+    stream.SetClassID(TMapSurface::ClassID);
     stream.WriteInt32(0, MapWidth);
     stream.WriteInt32(1, MapHeight);
     stream.WriteBool(2, ZoByValue);

@@ -14,6 +14,8 @@
 class TMapSurface : public TProjectColor, public TGroundSurface
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 48;
     static constexpr int ElevationError = 97;
     static constexpr int TemperatureWarning = 51;
     static constexpr int SurfaceTypeNotice = 35;

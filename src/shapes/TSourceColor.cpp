@@ -216,7 +216,7 @@ TSourceColor::TSourceColor(TProject* project, TProjectStream& stream) : TProject
 {
     SetIdentity();
     SetSpeciesDefaults();
-    stream.SetClassID(ClassIDs::TSourceColor);
+    stream.SetClassID(TSourceColor::ClassID);
     stream.ReadStruct(0, Active);
     stream.ReadStruct(1, RateValid);
     stream.ReadStruct(2, Detected);
@@ -253,7 +253,7 @@ TSourceColor::~TSourceColor()
 void TSourceColor::Write(TProjectStream& stream) const
 {
     TProjectColor::Write(stream);
-    stream.SetClassID(ClassIDs::TSourceColor);
+    stream.SetClassID(TSourceColor::ClassID);
     stream.WriteStruct(0, Active);
     stream.WriteStruct(1, RateValid);
     stream.WriteStruct(2, Detected);

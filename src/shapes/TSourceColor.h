@@ -17,6 +17,8 @@ class TAlgebraSolutionReadout;
 class TSourceColor : public TProjectColor
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 81;
     static constexpr int GroupCount = 10;
     static constexpr int ChannelsPerSpecies = 6;
     static constexpr int SpeciesChannelCount = ChannelsPerSpecies * TracerCount; // 312

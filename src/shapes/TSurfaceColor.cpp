@@ -65,7 +65,7 @@ void TSurfaceColor::AppendWarningMessages(TStringList& list) const
 void TSurfaceColor::Write(TProjectStream& stream) const
 {
     TProjectColor::Write(stream);
-    stream.SetClassID(ClassIDs::TSurfaceColor);
+    stream.SetClassID(TSurfaceColor::ClassID);
 }
 
 bool TSurfaceColor::WriteChannel(TDataChannel*, const std::string&)

@@ -6,6 +6,8 @@
 class TSurfaceColor : public TProjectColor
 {
 public:
+    // The block of field keys the class writes in project files: stored, never changed.
+    static constexpr std::int16_t ClassID = 84;
     static inline const std::string TypeLabel = "Surface Color";
 
     TSurfaceColor(TProject* project, TMapShape* shape);

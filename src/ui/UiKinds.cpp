@@ -58,107 +58,139 @@
 void RegisterUiKinds(TUiRegistry& r)
 {
     using T = TMapToolBar;
-    // The buttons and tools of the tabs, in the order of their buttons: tab, tag, button, tool, name shown
-    // in ToolTypePanel, hint, icon (app/icons/<name>.svg), hidden.
-    r.RegisterTool({T::EditTab, 0, "RotateSB", TMapTool::Rotate, "Rotate", "Rotate object(s)", "rotate", false});
+    // The buttons and tools of the tabs, in the order of their buttons: tab, tag, button, tool, hint, icon
+    // (app/icons/<name>.svg), hidden, help context; the name shown in ToolTypePanel is the tool's in the
+    // tool table. Then the tool's Draw menu item: submenu, place in it, item, caption.
+    r.RegisterTool({T::EditTab, 0, "RotateSB", TMapTool::Rotate, "Rotate object(s)", "rotate", false, 406})
+        .InDrawMenu("DrawToolsMI", 5, "DrawRotateMI", "&Rotate");
+    r.RegisterTool({T::EditTab, 1, "RescaleSB", TMapTool::Rescale, "Rescale selected shape(s)", "rescale", false, 410})
+        .InDrawMenu("DrawToolsMI", 6, "DrawRescaleMI", "Re&scale");
+    r.RegisterTool({T::EditTab, 2, "MapGridSB", TMapTool::MapGrid, "Adjust map grid/origin", "mapgrid", false, 412});
+    r.RegisterTool({T::EditTab, 3, "TapeSB", TMapTool::TapeMeasure, "Tape measure", "tape", false, 414})
+        .InDrawMenu("DrawToolsMI", 4, "DrawTapeMI", "&Tape Measure");
+    r.RegisterTool({T::EditTab, 4, "PaintCanSB", TMapTool::PaintCan, "Change shape colour", "paintcan", false, 416})
+        .InDrawMenu("DrawToolsMI", 3, "DrawPaintCanMI", "Paint &Can");
+    r.RegisterTool({T::ActionsTab, 29, "DeleteSB", TMapTool::None, "Delete selected object(s)", "delete", false});
+    r.RegisterTool({T::ActionsTab, 32, "FrontSB", TMapTool::None, "Bring selected shape(s) to front", "front", false});
+    r.RegisterTool({T::ActionsTab, 33, "BackSB", TMapTool::None, "Send selected shape(s) to back", "back", false});
+    r.RegisterTool({T::ActionsTab, 30, "MergeSB", TMapTool::None, "Merge selected shapes", "merge", false});
+    r.RegisterTool({T::ActionsTab, 31, "UnmergeSB", TMapTool::None, "Unmerge selected shape(s)", "unmerge", false});
+    r.RegisterTool({T::ActionsTab, 26, "LockSB", TMapTool::None, "Lock object positions", "lock", false});
+    r.RegisterTool({T::PlatformsTab, 0, "TowerSB", TMapTool::InstrumentTower, "Tower", "tower", false, 424})
+        .InDrawMenu("DrawPlatformMI", 1, "DrawTowerMI", "&Tower");
+    r.RegisterTool({T::PlatformsTab, 1, "TruckSB", TMapTool::InstrumentTruck, "Truck", "truck", false, 424})
+        .InDrawMenu("DrawPlatformMI", 2, "DrawTruckMI", "Truc&k");
+    r.RegisterTool({T::PlatformsTab, 2, "SondeSB", TMapTool::InstrumentSonde, "Sonde", "sonde", true, 424});
     r.RegisterTool(
-        {T::EditTab, 1, "RescaleSB", TMapTool::Rescale, "Rescale", "Rescale selected shape(s)", "rescale", false});
+         {T::PlatformsTab, 3, "ProfileSB", TMapTool::VertProfilePlot, "Vertical profile plot", "profile", false, 424})
+        .InDrawMenu("DrawPlotMI", 1, "DrawProfileMI", "&Profile");
     r.RegisterTool(
-        {T::EditTab, 2, "MapGridSB", TMapTool::MapGrid, "Map Grid", "Adjust map grid/origin", "mapgrid", false});
-    r.RegisterTool({T::EditTab, 3, "TapeSB", TMapTool::TapeMeasure, "Tape Measure", "Tape measure", "tape", false});
+         {T::PlatformsTab, 4, "ContourSB", TMapTool::HorzContourPlot, "Horizontal contour plot", "contour", false, 424})
+        .InDrawMenu("DrawPlotMI", 2, "DrawContourMI", "&Contour");
+    r.RegisterTool({T::PlatformsTab, 5, "CrossSectionSB", TMapTool::VertContourPlot, "Vertical contour plot",
+                    "crosssection", false, 424})
+        .InDrawMenu("DrawPlotMI", 3, "DrawCrossSectionMI", "Cross-&Section");
+    r.RegisterTool({T::PlatformsTab, 6, "TransectSB", TMapTool::TransectPlot, "Transect plot", "transect", false, 424})
+        .InDrawMenu("DrawPlotMI", 4, "DrawTransectMI", "&Transect");
+    r.RegisterTool({T::PlatformsTab, 7, "CurvedTransectSB", TMapTool::CurvedPlot, "Curved transect plot",
+                    "curvedtransect", false, 424})
+        .InDrawMenu("DrawPlotMI", 5, "DrawCurvedTransectMI", "C&urved Transect", false);
+    r.RegisterTool({T::SensorsTab, 0, "StandardAnemometerSB", TMapTool::StandardAnemometer,
+                    "Standard anemometer (speed + direction)", "anemometer", false, 200})
+        .InDrawMenu("DrawAnemometersMI", 1, "DrawAnemometerMI", "&Standard Anemometer");
+    r.RegisterTool({T::SensorsTab, 1, "StatisticsSensorSB", TMapTool::WindStatisticsSensor, "Wind statistics sensor",
+                    "windstatistics", false})
+        .InDrawMenu("DrawAnemometersMI", 4, "DrawWindStatisticsMI", "Wind &Statistics");
+    r.RegisterTool({T::SensorsTab, 2, "ConcentrationSensorSB", TMapTool::ConcentrationSensor, "Concentration sensor",
+                    "concentration", false, 200})
+        .InDrawMenu("DrawConcentrationMI", 1, "DrawPointConcentrationMI", "&Point Concentration");
     r.RegisterTool(
-        {T::EditTab, 4, "PaintCanSB", TMapTool::PaintCan, "Paint Can", "Change shape colour", "paintcan", false});
-    r.RegisterTool({T::ActionsTab, 29, "DeleteSB", TMapTool::None, "", "Delete selected object(s)", "delete", false});
+         {T::SensorsTab, 3, "LaserSB", TMapTool::LaserSensor, "Line concentration sensor", "laser", false, 440})
+        .InDrawMenu("DrawConcentrationMI", 2, "DrawLineSensorMI", "&Line Concentration");
     r.RegisterTool(
-        {T::ActionsTab, 32, "FrontSB", TMapTool::None, "", "Bring selected shape(s) to front", "front", false});
-    r.RegisterTool({T::ActionsTab, 33, "BackSB", TMapTool::None, "", "Send selected shape(s) to back", "back", false});
-    r.RegisterTool({T::ActionsTab, 30, "MergeSB", TMapTool::None, "", "Merge selected shapes", "merge", false});
-    r.RegisterTool({T::ActionsTab, 31, "UnmergeSB", TMapTool::None, "", "Unmerge selected shape(s)", "unmerge", false});
-    r.RegisterTool({T::ActionsTab, 26, "LockSB", TMapTool::None, "", "Lock object positions", "lock", false});
+         {T::SensorsTab, 4, "IHFSensorSB", TMapTool::IHFSensor, "Integrated horizontal flux sensor", "ihf", false})
+        .InDrawMenu("DrawConcentrationMI", 3, "DIHFMI", "&IHF Sensor");
     r.RegisterTool(
-        {T::PlatformsTab, 0, "TowerSB", TMapTool::InstrumentTower, "Instrument Tower", "Tower", "tower", false});
+         {T::SensorsTab, 5, "TemperatureSensorSB", TMapTool::Thermometer, "Thermometer", "thermometer", false, 200})
+        .InDrawMenu("DrawSensorMI", 2, "DrawThermometerMI", "&Thermometer");
+    r.RegisterTool({T::SensorsTab, 6, "", TMapTool::HeatFluxSensor, "", "", false, 200});
     r.RegisterTool(
-        {T::PlatformsTab, 1, "TruckSB", TMapTool::InstrumentTruck, "Instrument Truck", "Truck", "truck", false});
+         {T::SensorsTab, 7, "PressureSensorSB", TMapTool::PressureSensor, "Pressure sensor", "pressure", false, 200})
+        .InDrawMenu("DrawSensorMI", 1, "DrawPressureMI", "&Pressure");
+    r.RegisterTool({T::SensorsTab, 8, "", TMapTool::ConditionNumberPlot, "", "", false});
+    r.RegisterTool({T::SensorsTab, 9, "CupAnemometerSB", TMapTool::CupAnemometer, "Cup anemometer (speed only)",
+                    "cupanemometer", false})
+        .InDrawMenu("DrawAnemometersMI", 2, "DrawCupAnemometerMI", "&Cup Anemometer");
     r.RegisterTool(
-        {T::PlatformsTab, 2, "SondeSB", TMapTool::InstrumentSonde, "Instrument Sonde", "Sonde", "sonde", true});
-    r.RegisterTool({T::PlatformsTab, 3, "ProfileSB", TMapTool::VertProfilePlot, "Vert. Profile Plot",
-                    "Vertical profile plot", "profile", false});
-    r.RegisterTool({T::PlatformsTab, 4, "ContourSB", TMapTool::HorzContourPlot, "Horz. Contour Plot",
-                    "Horizontal contour plot", "contour", false});
-    r.RegisterTool({T::PlatformsTab, 5, "CrossSectionSB", TMapTool::VertContourPlot, "Vert. Contour Plot",
-                    "Vertical contour plot", "crosssection", false});
-    r.RegisterTool({T::PlatformsTab, 6, "TransectSB", TMapTool::TransectPlot, "Transect Plot", "Transect plot",
-                    "transect", false});
-    r.RegisterTool({T::PlatformsTab, 7, "CurvedTransectSB", TMapTool::CurvedPlot, "Curved Plot", "Curved transect plot",
-                    "curvedtransect", false});
-    r.RegisterTool({T::SensorsTab, 0, "StandardAnemometerSB", TMapTool::StandardAnemometer, "Standard Anemometer",
-                    "Standard anemometer (speed + direction)", "anemometer", false});
-    r.RegisterTool({T::SensorsTab, 1, "StatisticsSensorSB", TMapTool::WindStatisticsSensor, "Wind Stat. Sensor",
-                    "Wind statistics sensor", "windstatistics", false});
-    r.RegisterTool({T::SensorsTab, 2, "ConcentrationSensorSB", TMapTool::ConcentrationSensor, "Conc. Sensor",
-                    "Concentration sensor", "concentration", false});
-    r.RegisterTool({T::SensorsTab, 3, "LaserSB", TMapTool::LaserSensor, "Laser C. Sensor", "Line concentration sensor",
-                    "laser", false});
-    r.RegisterTool({T::SensorsTab, 4, "IHFSensorSB", TMapTool::IHFSensor, "IHF Sensor",
-                    "Integrated horizontal flux sensor", "ihf", false});
-    r.RegisterTool({T::SensorsTab, 5, "TemperatureSensorSB", TMapTool::Thermometer, "Thermometer", "Thermometer",
-                    "thermometer", false});
-    r.RegisterTool({T::SensorsTab, 6, "", TMapTool::HeatFluxSensor, "Heat Flux Sensor", "", "", false});
-    r.RegisterTool({T::SensorsTab, 7, "PressureSensorSB", TMapTool::PressureSensor, "Pressure Sensor",
-                    "Pressure sensor", "pressure", false});
-    r.RegisterTool({T::SensorsTab, 8, "", TMapTool::ConditionNumberPlot, "Condition Number Plot", "", "", false});
-    r.RegisterTool({T::SensorsTab, 9, "CupAnemometerSB", TMapTool::CupAnemometer, "Cup Anemometer",
-                    "Cup anemometer (speed only)", "cupanemometer", false});
-    r.RegisterTool({T::SensorsTab, 10, "WindVaneSB", TMapTool::WindVane, "Wind Vane", "Wind vane (direction only)",
-                    "windvane", false});
-    r.RegisterTool({T::SensorsTab, 11, "SonicAnemometerSB", TMapTool::SonicAnemometer, "Sonic Anemometer",
-                    "Sonic anemometer", "sonic", false});
-    r.RegisterTool({T::SensorsTab, 12, "MultiPathSB", TMapTool::MultiPathSensor, "Multi-path C. Sensor",
-                    "Multi-path concentration sensor", "multipath", false});
-    r.RegisterTool({T::SensorsTab, 13, "MultiPointSB", TMapTool::MultiPointSensor, "Multi-point C. Sensor",
-                    "Multi-point concentration sensor", "multipoint", false});
+         {T::SensorsTab, 10, "WindVaneSB", TMapTool::WindVane, "Wind vane (direction only)", "windvane", false})
+        .InDrawMenu("DrawAnemometersMI", 5, "DrawWindVaneMI", "&Wind Vane");
     r.RegisterTool(
-        {T::ShapesTab, 0, "FreeLineSB", TMapTool::FreeLine, "Free Line", "Draw free line", "freeline", false});
+         {T::SensorsTab, 11, "SonicAnemometerSB", TMapTool::SonicAnemometer, "Sonic anemometer", "sonic", false})
+        .InDrawMenu("DrawAnemometersMI", 3, "DrawSonicAnemometerMI", "S&onic Anemometer");
+    r.RegisterTool({T::SensorsTab, 12, "MultiPathSB", TMapTool::MultiPathSensor, "Multi-path concentration sensor",
+                    "multipath", false})
+        .InDrawMenu("DrawConcentrationMI", 4, "DrawMultiPathConcentrationMI", "&Multi-path Concentration", false);
+    r.RegisterTool({T::SensorsTab, 13, "MultiPointSB", TMapTool::MultiPointSensor, "Multi-point concentration sensor",
+                    "multipoint", false});
+    r.RegisterTool({T::ShapesTab, 0, "FreeLineSB", TMapTool::FreeLine, "Draw free line", "freeline", false, 442})
+        .InDrawMenu("DrawLinesMI", 1, "DrawFreeLineMI", "&Free Line");
+    r.RegisterTool({T::ShapesTab, 1, "PolyLineSB", TMapTool::PolyLine, "Draw straight line(s)", "polyline", false, 442})
+        .InDrawMenu("DrawLinesMI", 2, "DrawPolyLineMI", "&Poly Line");
     r.RegisterTool(
-        {T::ShapesTab, 1, "PolyLineSB", TMapTool::PolyLine, "Poly Line", "Draw straight line(s)", "polyline", false});
-    r.RegisterTool({T::ShapesTab, 2, "FreeShapeSB", TMapTool::FreeShape, "Free Shape", "Draw arbitrary filled shape",
-                    "freeshape", false});
+         {T::ShapesTab, 2, "FreeShapeSB", TMapTool::FreeShape, "Draw arbitrary filled shape", "freeshape", false, 442})
+        .InDrawMenu("DrawShapesMI", 2, "DrawFreeShapeMI", "&Free Shape");
+    r.RegisterTool({T::ShapesTab, 3, "PolygonSB", TMapTool::Polygon, "Draw filled polygon", "polygon", false, 442})
+        .InDrawMenu("DrawShapesMI", 1, "DrawPolygonMI", "&Polygon");
+    r.RegisterTool({T::ShapesTab, 4, "CircleSB", TMapTool::Circle, "Draw filled circle", "circle", false, 442})
+        .InDrawMenu("DrawShapesMI", 5, "DrawCircleMI", "&Circle");
+    r.RegisterTool({T::ShapesTab, 5, "SquareSB", TMapTool::Square, "Draw filled square", "square", false, 442})
+        .InDrawMenu("DrawShapesMI", 3, "DrawSquareMI", "&Square");
+    r.RegisterTool({T::ShapesTab, 6, "EllipseSB", TMapTool::Ellipse, "Draw filled ellipse", "ellipse", false, 442})
+        .InDrawMenu("DrawShapesMI", 6, "DrawEllipseMI", "&Ellipse");
     r.RegisterTool(
-        {T::ShapesTab, 3, "PolygonSB", TMapTool::Polygon, "Polygon", "Draw filled polygon", "polygon", false});
-    r.RegisterTool({T::ShapesTab, 4, "CircleSB", TMapTool::Circle, "Circle", "Draw filled circle", "circle", false});
-    r.RegisterTool({T::ShapesTab, 5, "SquareSB", TMapTool::Square, "Square", "Draw filled square", "square", false});
+         {T::ShapesTab, 7, "RectangleSB", TMapTool::Rectangle, "Draw filled rectangle", "rectangle", false, 442})
+        .InDrawMenu("DrawShapesMI", 4, "DrawRectangleMI", "&Rectangle");
     r.RegisterTool(
-        {T::ShapesTab, 6, "EllipseSB", TMapTool::Ellipse, "Ellipse", "Draw filled ellipse", "ellipse", false});
-    r.RegisterTool({T::ShapesTab, 7, "RectangleSB", TMapTool::Rectangle, "Rectangle", "Draw filled rectangle",
-                    "rectangle", false});
-    r.RegisterTool({T::DataTab, 0, "InputFileSB", TMapTool::InputDataFile, "Input Data File",
-                    "Data source (input file)", "inputfile", false});
-    r.RegisterTool({T::DataTab, 1, "DataLoggerSB", TMapTool::DataLogger, "Data Logger", "Data logger (output file)",
-                    "datalogger", false});
-    r.RegisterTool({T::DataTab, 2, "MultiMeterSB", TMapTool::MultiMeter, "Multimeter", "Multimeter (data display)",
-                    "multimeter", false});
-    r.RegisterTool({T::DataTab, 3, "ChartRecorderSB", TMapTool::ChartRecorder, "Chart Recorder",
-                    "Chart recorder (data display)", "chartrecorder", false});
-    r.RegisterTool({T::DataTab, 4, "", TMapTool::DataConnector, "Data Connector", "", "", false});
+         {T::DataTab, 0, "InputFileSB", TMapTool::InputDataFile, "Data source (input file)", "inputfile", false, 450})
+        .InDrawMenu("DrawDataMI", 1, "DrawIFMI", "&Input File");
     r.RegisterTool(
-        {T::DataTab, 5, "CameraSB", TMapTool::Camera, "Camera", "Camera (stores map images)", "camera", false});
-    r.RegisterTool({T::DataTab, 6, "RealTimeAutoServerSB", TMapTool::RealTimeServer, "Real-time data server",
-                    "Real-time data source (COM automation server)", "realtimeserver", false});
-    r.RegisterTool({T::DataTab, 7, "ODSB", TMapTool::None, "", "Object data display", "objectdata", true});
-    r.RegisterTool({T::DataTab, 7, "CerexDataSB", TMapTool::CerexDataFile, "Cerex data file",
-                    "Cerex formatted input data file", "cerex", false});
-    r.RegisterTool({T::DataTab, 8, "SignalGeneratorSB", TMapTool::SignalGenerator, "Signal generator",
-                    "Data source (signal generator)", "signalgenerator", false});
-    r.RegisterTool({T::MiscellaneousTab, 0, "PointSourceSB", TMapTool::PointSource, "Point Source", "Point source",
-                    "pointsource", false});
-    r.RegisterTool({T::MiscellaneousTab, 1, "LocationLabelSB", TMapTool::LocationLabel, "Location Label",
-                    "Location label", "locationlabel", false});
-    r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "Text box", "textbox", false});
-    r.RegisterTool({T::MiscellaneousTab, 3, "BitmapSB", TMapTool::ImportedBitmap, "Imported Bitmap", "Import image...",
-                    "bitmap", false});
-    r.RegisterTool({T::MiscellaneousTab, 4, "ImportedPolygonSB", TMapTool::ImportedPolygon, "Imported Polygon",
-                    "Import polygon...", "importedpolygon", false});
-    r.RegisterTool({T::MiscellaneousTab, 5, "", TMapTool::ConditionNumberPlot, "Condition Number", "", "", false});
+         {T::DataTab, 1, "DataLoggerSB", TMapTool::DataLogger, "Data logger (output file)", "datalogger", false, 452})
+        .InDrawMenu("DrawDataMI", 2, "DrawDLMI", "&Output File");
+    r.RegisterTool(
+         {T::DataTab, 2, "MultiMeterSB", TMapTool::MultiMeter, "Multimeter (data display)", "multimeter", false})
+        .InDrawMenu("DrawDataMI", 3, "DMMMI", "&Multimeter");
+    r.RegisterTool({T::DataTab, 3, "ChartRecorderSB", TMapTool::ChartRecorder, "Chart recorder (data display)",
+                    "chartrecorder", false})
+        .InDrawMenu("DrawDataMI", 8, "DrawChartRecorderMI", "C&hart Recorder");
+    r.RegisterTool({T::DataTab, 4, "", TMapTool::DataConnector, "", "", false, 456});
+    r.RegisterTool({T::DataTab, 5, "CameraSB", TMapTool::Camera, "Camera (stores map images)", "camera", false})
+        .InDrawMenu("DrawDataMI", 4, "DrawCameraMI", "&Camera");
+    r.RegisterTool({T::DataTab, 6, "RealTimeAutoServerSB", TMapTool::RealTimeServer,
+                    "Real-time data source (COM automation server)", "realtimeserver", false})
+        .InDrawMenu("DrawDataMI", 5, "DrawRealtimeCOMServerMI", "&Real-time Data COM Server");
+    r.RegisterTool({T::DataTab, 7, "ODSB", TMapTool::None, "Object data display", "objectdata", true});
+    r.RegisterTool({T::DataTab, 7, "CerexDataSB", TMapTool::CerexDataFile, "Cerex formatted input data file", "cerex",
+                    false, 450})
+        .InDrawMenu("DrawDataMI", 6, "DrawCerexDataMI", "Cere&x Data File");
+    r.RegisterTool({T::DataTab, 8, "SignalGeneratorSB", TMapTool::SignalGenerator, "Data source (signal generator)",
+                    "signalgenerator", false})
+        .InDrawMenu("DrawDataMI", 7, "DrawSignalGeneratorMI", "&Signal Generator");
+    r.RegisterTool(
+         {T::MiscellaneousTab, 0, "PointSourceSB", TMapTool::PointSource, "Point source", "pointsource", false})
+        .InDrawMenu("DrawMiscellaneousMI", 1, "DPSMI", "&Point Source");
+    r.RegisterTool(
+         {T::MiscellaneousTab, 1, "LocationLabelSB", TMapTool::LocationLabel, "Location label", "locationlabel", false})
+        .InDrawMenu("DrawMiscellaneousMI", 2, "DLLMI", "&Location Label");
+    r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false})
+        .InDrawMenu("DrawMiscellaneousMI", 3, "DrawTextBoxMI", "&Text Box");
+    r.RegisterTool(
+         {T::MiscellaneousTab, 3, "BitmapSB", TMapTool::ImportedBitmap, "Import image...", "bitmap", false, 444})
+        .InDrawMenu("DrawMiscellaneousMI", 4, "DBIMI", "&Bitmap Image...");
+    r.RegisterTool({T::MiscellaneousTab, 4, "ImportedPolygonSB", TMapTool::ImportedPolygon, "Import polygon...",
+                    "importedpolygon", false, 445})
+        .InDrawMenu("DrawMiscellaneousMI", 5, "DIPMI", "&Import Polygon...");
+    r.RegisterTool(
+        {T::MiscellaneousTab, 5, "", TMapTool::ConditionNumberPlot, "", "", false, 1000, "Condition Number"});
 
     // The property dialogs of the kinds: kind, form, dialog. A form shared by several kinds is named by
     // each (the carriers and their platforms open the same platform dialog).

@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -89,6 +90,54 @@ protected:
 };
 
 // ---- Tool buttons and the Draw menu -------------------------------------------------------------------
+
+// The Draw menu as the window has always shown it: each submenu's entries in order (a submenu by its
+// name in brackets), the tools' items among them built from the tools' records.
+TEST_F(TMapToolBarTest, TheDrawMenuHoldsEveryToolsItemInItsSubmenuAtItsPlace)
+{
+    const std::vector<std::pair<const char*, std::vector<std::string>>> menus{
+        {"DrawMI",
+         {"[DrawPlatformMI]", "[DrawSensorMI]", "[DrawMiscellaneousMI]", "[DrawDataMI]", "[DrawToolsMI]", "DrawSep1",
+          "[DrawLinesMI]", "[DrawShapesMI]", "DrawSep2", "DrawGivenModeMI", "DrawFindModeMI"}},
+        {"DrawPlatformMI", {"DrawTowerMI", "DrawTruckMI", "[DrawPlotMI]"}},
+        {"DrawPlotMI",
+         {"DrawProfileMI", "DrawContourMI", "DrawCrossSectionMI", "DrawTransectMI", "DrawCurvedTransectMI"}},
+        {"DrawSensorMI", {"[DrawConcentrationMI]", "[DrawAnemometersMI]", "DrawPressureMI", "DrawThermometerMI"}},
+        {"DrawConcentrationMI",
+         {"DrawPointConcentrationMI", "DrawLineSensorMI", "DIHFMI", "DrawMultiPathConcentrationMI"}},
+        {"DrawAnemometersMI",
+         {"DrawAnemometerMI", "DrawCupAnemometerMI", "DrawSonicAnemometerMI", "DrawWindStatisticsMI",
+          "DrawWindVaneMI"}},
+        {"DrawMiscellaneousMI", {"DPSMI", "DLLMI", "DrawTextBoxMI", "DBIMI", "DIPMI"}},
+        {"DrawDataMI",
+         {"DrawIFMI", "DrawDLMI", "DMMMI", "DrawCameraMI", "DrawRealtimeCOMServerMI", "DrawCerexDataMI",
+          "DrawSignalGeneratorMI", "DrawChartRecorderMI"}},
+        {"DrawToolsMI",
+         {"DrawPointerMI", "DrawQueryMI", "DrawPaintCanMI", "DrawTapeMI", "DrawRotateMI", "DrawRescaleMI"}},
+        {"DrawLinesMI", {"DrawFreeLineMI", "DrawPolyLineMI"}},
+        {"DrawShapesMI",
+         {"DrawPolygonMI", "DrawFreeShapeMI", "DrawSquareMI", "DrawRectangleMI", "DrawCircleMI", "DrawEllipseMI"}},
+    };
+    for (const auto& [name, expected] : menus) {
+        auto* menu = Form->findChild<QMenu*>(QString::fromLatin1(name));
+        ASSERT_NE(menu, nullptr) << name;
+        std::vector<std::string> shown;
+        for (QAction* action : menu->actions())
+            shown.push_back(action->menu() != nullptr ? "[" + action->menu()->objectName().toStdString() + "]"
+                                                      : action->objectName().toStdString());
+        EXPECT_EQ(shown, expected) << name;
+    }
+    const std::pair<const char*, const char*> captions[] = {
+        {"DrawCerexDataMI", "Cere&x Data File"}, {"DIHFMI", "&IHF Sensor"},
+        {"DrawPaintCanMI", "Paint &Can"},        {"DrawDLMI", "&Output File"},
+        {"DBIMI", "&Bitmap Image..."},           {"DrawPointerMI", "&Pointer"}};
+    for (const auto& [item, caption] : captions)
+        EXPECT_EQ(Action(item)->text().toStdString(), caption) << item;
+    // The two items without a button of their own do nothing; every other tool item presses its button.
+    Tools().RefreshToolAvailability();
+    EXPECT_FALSE(Action("DrawMultiPathConcentrationMI")->isEnabled());
+    EXPECT_EQ(Action("DrawCerexDataMI")->isEnabled(), Button("CerexDataSB")->isEnabled());
+}
 
 TEST_F(TMapToolBarTest, PlacingButtonsStayDisabledUntilTheirClassIsBuilt)
 {

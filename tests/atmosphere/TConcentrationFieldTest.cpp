@@ -346,7 +346,7 @@ TEST_F(TConcentrationFieldTest, ARecordWithoutItsTracerNamesFailsAndLeavesTheTab
     const std::string record = WriteRecord([&](TProjectStream& out) {
         out.BeginObject(field.Kind);
         field.TPhysicalField::Write(out);
-        out.SetClassID(ClassIDs::TConcentrationField);
+        out.SetClassID(TConcentrationField::ClassID);
         out.WriteStruct(0, weights);
     });
     bool ok = true;

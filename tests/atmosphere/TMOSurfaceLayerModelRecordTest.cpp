@@ -90,7 +90,7 @@ protected:
     // The key of a field of the model's class, as the file holds it.
     static std::string FieldHeader(int field, uint8_t length)
     {
-        const uint16_t key = static_cast<uint16_t>(ClassIDs::TMOSurfaceLayerModel * 200 + field);
+        const uint16_t key = static_cast<uint16_t>(TMOSurfaceLayerModel::ClassID * 200 + field);
         return std::string{'\x2A', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8),
                            static_cast<char>(length)};
     }

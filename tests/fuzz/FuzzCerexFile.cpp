@@ -1,7 +1,7 @@
 // An instrument data file as a project applies and runs it: the input's bytes are the file. The check
 // sets up the map when the header is good (sensors, sonic, output file) and the run reads the records.
 // Checks what the device promises: a check ends with a status it knows, a run ends, and no file stays
-// open.
+// open. Its seeds are the files of seeds/cerex_file: a good file, the short form of its names, a bad header.
 #include "FuzzSession.h"
 
 #include "devices/TCerexDataFile.h"

@@ -10,12 +10,12 @@
 //   catalog_file    a touchdown catalog of three records, and the same cut short
 //   catalog_list    the "list.dat" the catalog manager writes for a folder of one catalog
 //   polygon_file    polygon coordinate files with good lines, bad lines and polygons off the map
-//   cerex_file      instrument data files: a good one, bad headers, bad records
 //   automation_calls a client's run (names, start, values and steps, done) and counts out of bounds
 //   imported_image  a bitmap file image, an old image record of version 19, and (in project_file) a
 //                   project holding a painted image
 // The hand-made old-format object parts are kept in tests/fuzz/seeds/legacy_objects (legacy_objects here
-// stays empty).
+// stays empty); the targets of FUZZ_SOURCE_SEEDED_TARGETS (tests/fuzz/CMakeLists.txt) keep all their
+// seeds in tests/fuzz/seeds/<target>.
 #include "FuzzSession.h"
 
 #include "devices/TDataLogger.h"
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     const fs::path root(argv[1]);
     for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers",
                                "batch_file", "input_data", "catalog_file", "catalog_list", "polygon_file",
-                               "cerex_file", "automation_calls", "imported_image"})
+                               "automation_calls", "imported_image"})
         fs::create_directories(root / target);
     bool ok = true;
     {
@@ -283,16 +283,6 @@ int main(int argc, char** argv)
     };
     for (const auto& [name, bytes] : inputFiles)
         ok = WriteFile(root / "input_data" / name, bytes) && ok;
-    const std::string cerexHeader = "TimeStamp,error_flag,u,v,w,t,u*u,u*v,u*w,v*v,v*w,w*w,u*t,v*t,w*t,t*t";
-    const std::string cerexSonic = ",3,1,0,20,1.2,0.1,-0.15,0.8,0.01,0.3,0.02,0.01,-0.05,0.2";
-    const std::vector<std::pair<std::string, std::string>> cerexFiles = {
-        {"line-and-point", cerexHeader + ",L1:Path:CH4,P2:Hound:CO2\r\n" + "t1,0" + cerexSonic + ",1900,410000\r\n" +
-                               "t2,1" + cerexSonic + ",1910,-9999\r\n" + "t3,0" + cerexSonic + ",1920,412000"},
-        {"short-form", cerexHeader + ",CH4,Methane\n" + "t1,0" + cerexSonic + ",1,2\n" + "t1,0,1\n7"},
-        {"bad-header", cerexHeader + ",L1:A:CH4,L1:B:CO2\n" + "t1,0" + cerexSonic + ",1,2\n"},
-    };
-    for (const auto& [name, bytes] : cerexFiles)
-        ok = WriteFile(root / "cerex_file" / name, bytes) && ok;
     {
         vortisan::fuzz::TFuzzSession session;
         TCatalogSpecifier catalog;

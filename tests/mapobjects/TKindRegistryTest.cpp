@@ -5,8 +5,10 @@
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 
+#include <map>
 #include <set>
 #include <sstream>
+#include <string>
 
 using vortisan::test::CoreRecordLacks;
 using vortisan::test::DescribeLacks;
@@ -154,6 +156,109 @@ TEST_F(TKindRegistryTest, TestKindsTakePrecedenceUntilRemoved)
     EXPECT_EQ(created->GetChannelCount(), 2);
     EXPECT_EQ(created->GetChannel(0)->Label, "Input (m/s)");
     EXPECT_EQ(created->GetChannel(0)->Id, original->GetChannel(0)->Id);
+}
+
+// The class IDs are the blocks of field keys in project files: a record's ID must stay the number that
+// files hold. The table is the file format's for the kinds that files hold today, written out here so
+// that a changed constant fails; a new kind's ID is checked by the next test and its own round trip.
+TEST(TKindClassIdTest, EveryKindKeepsTheClassIdItsFilesHold)
+{
+    const std::map<TKind, int> stored{
+        {TKind::ProjectStatus, 69},
+        {TKind::Clock, 67},
+        {TKind::MapSurface, 48},
+        {TKind::RotationPoint, 74},
+        {TKind::MOSurfaceLayerModel, 52},
+        {TKind::MapGrid, 45},
+        {TKind::Compass, 13},
+        {TKind::BackwardLSModel, 6},
+        {TKind::ForwardLSModel, 29},
+        {TKind::LSAlgebraEngine, 42},
+        {TKind::Connector, 23},
+        {TKind::InstrumentTower, 37},
+        {TKind::InstrumentTruck, 38},
+        {TKind::InstrumentSonde, 36},
+        {TKind::LSConcentrationSensor, 43},
+        {TKind::StandardAnemometer, 83},
+        {TKind::CupAnemometer, 22},
+        {TKind::WindVane, 96},
+        {TKind::SonicAnemometer, 79},
+        {TKind::WindStatisticsSensor, 95},
+        {TKind::StabilitySensor, 0},
+        {TKind::Thermometer, 89},
+        {TKind::HeatFluxSensor, 30},
+        {TKind::PressureSensor, 64},
+        {TKind::PSFluxSensor, 70},
+        {TKind::BGConcentrationSensor, 8},
+        {TKind::PointPlatform, 59},
+        {TKind::ProfilePlatform, 65},
+        {TKind::ProfilePlot, 66},
+        {TKind::TransectPlatform, 99},
+        {TKind::TransectPlot, 98},
+        {TKind::LinePlatform, 39},
+        {TKind::MultiPathPlatform, 105},
+        {TKind::MultiPointPlatform, 105},
+        {TKind::Laser, 40},
+        {TKind::MultiPathSensor, 101},
+        {TKind::MultiPointSensor, 104},
+        {TKind::ContourPlatform, 19},
+        {TKind::SectionPlatform, 75},
+        {TKind::ContourPlot, 20},
+        {TKind::CrossSectionPlot, 21},
+        {TKind::ConditionNumberPlot, 17},
+        {TKind::ConditionNumberTower, 12},
+        {TKind::IHFSensor, 32},
+        {TKind::LocationLabel, 41},
+        {TKind::TextBox, 88},
+        {TKind::PointSource, 60},
+        {TKind::PointSourceGroup, 61},
+        {TKind::InputDataFile, 34},
+        {TKind::DataLogger, 25},
+        {TKind::CerexDataFile, 97},
+        {TKind::RealTimeAutomationServer, 72},
+        {TKind::SignalGenerator, 78},
+        {TKind::ChartRecorder, 10},
+        {TKind::MultiMeter, 54},
+        {TKind::Camera, 9},
+        {TKind::Atmosphere, 5},
+        {TKind::ConcentrationField, 14},
+        {TKind::MoistureField, 51},
+        {TKind::PressureField, 63},
+        {TKind::RadiationField, 71},
+        {TKind::SoundField, 80},
+        {TKind::TemperatureField, 86},
+        {TKind::WindField, 93},
+        {TKind::Profile, 52},
+        {TKind::SourceColor, 81},
+        {TKind::SurfaceColor, 84},
+        {TKind::MapShape, 47},
+        {TKind::ImportedImage, 33},
+        {TKind::MergeShape, 1},
+    };
+    for (const auto& [kind, id] : stored) {
+        const TKindRecord* record = TKindRegistry::Instance().Find(kind);
+        ASSERT_NE(record, nullptr) << "kind " << int(KindCode(kind)) << " is held by files and has no record";
+        EXPECT_EQ(record->ClassId, id) << record->ClassName;
+    }
+}
+
+// Two kinds share a class ID only where their records never meet (the wind model and a sensor's profile)
+// or one base level writes it for both (the multi-segment platform, the merge group's 2-D map object);
+// a kind of the closed legacy format alone has none.
+TEST(TKindClassIdTest, NoTwoKindsShareAClassIdButThoseTheFormatShares)
+{
+    const std::set<std::set<std::string>> shared{{"TMOSurfaceLayerModel", "TProfile"},
+                                                 {"TMultiPathPlatform", "TMultiPointPlatform"}};
+    std::map<int, std::set<std::string>> byId;
+    for (const TKindRecord* record : TKindRegistry::Instance().ProductionRecords())
+        if (record->ClassId != 0)
+            byId[record->ClassId].insert(record->ClassName);
+    for (const auto& [id, classes] : byId)
+        if (classes.size() > 1) {
+            EXPECT_TRUE(shared.contains(classes))
+                << "class ID " << id << " is shared by " << *classes.begin() << " and " << *classes.rbegin();
+        }
+    EXPECT_EQ(TKindRegistry::Instance().Find(TKind::StabilitySensor)->ClassId, 0);
 }
 
 } // namespace

@@ -3,6 +3,12 @@
 #include "project/TSession.h"
 #include "mapobjects/TestNumbers.h"
 #include "mapobjects/Units.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TProfile.h"
+#include "mapobjects/TConnector.h"
+#include "mapobjects/TMapGrid.h"
+#include "project/TClock.h"
+#include "sensors/TWindVane.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +122,10 @@ TEST(TProjectStreamTest, FieldKeysAreClassIdTimes200PlusFieldNumberIn16Bits)
 TEST(TProjectStreamTest, ClassIdsHaveTheirNumbers)
 {
     EXPECT_EQ(ClassIDs::TMapObject, 46);
-    EXPECT_EQ(ClassIDs::TMOSurfaceLayerModel, ClassIDs::TProfile);
+    EXPECT_EQ(TMOSurfaceLayerModel::ClassID, TProfile::ClassID);
     EXPECT_EQ(ClassIDs::TConcentrationData, ClassIDs::TSonicCalculator);
-    EXPECT_EQ(ClassIDs::TConnector, 23);
-    EXPECT_EQ(ClassIDs::TClock, 67);
+    EXPECT_EQ(TConnector::ClassID, 23);
+    EXPECT_EQ(TClock::ClassID, 67);
     EXPECT_EQ(ClassIDs::TMultiSegmentPlatform, 105);
     std::ostringstream out;
     EXPECT_EQ(TProjectStream(nullptr, out).ClassID, 46);
@@ -143,7 +149,7 @@ void WriteFixtureRecord(TProjectStream& s)
                   "e"); // "Grüße" in UTF-8
     s.SetClassID(ClassIDs::TDataBus);
     s.WriteInt32(0, 0);
-    s.SetClassID(ClassIDs::TMapGrid);
+    s.SetClassID(TMapGrid::ClassID);
     s.WriteInt16(3, -2);
     s.WriteFloat(4, 0.5f);
     s.WriteDouble(5, 1.5);
@@ -204,7 +210,7 @@ TEST(TProjectStreamTest, HandWorkedBytesReadBackIntoTheirValues)
         s.ReadString(25, text);
         s.SetClassID(ClassIDs::TDataBus);
         s.ReadInt32(0, bus);
-        s.SetClassID(ClassIDs::TMapGrid);
+        s.SetClassID(TMapGrid::ClassID);
         s.ReadInt16(3, i16);
         s.ReadFloat(4, f);
         s.ReadDouble(5, d);
@@ -654,7 +660,7 @@ TEST(TProjectStreamTest, UnknownFieldsAreSkippedAndNoted)
         s.BeginObject(3);
         s.SetClassID(ClassIDs::TMapObject);
         s.WriteInt32(0, 10);
-        s.SetClassID(ClassIDs::TWindVane); // a class level the reader does not know
+        s.SetClassID(TWindVane::ClassID); // a class level the reader does not know
         s.WriteString(7, std::string(300, '|')); // its data are full of object markers
         s.WriteDouble(8, 1.0);
         s.SetClassID(ClassIDs::TMapObject);
@@ -781,18 +787,18 @@ TEST(TProjectStreamTest, OkAndClassIdCarryOverBetweenRecords)
     const Bytes bytes = Padded(Write([](TProjectStream& s) {
         s.WriteSignature();
         s.BeginObject(3);
-        s.SetClassID(ClassIDs::TClock);
+        s.SetClassID(TClock::ClassID);
         s.WriteInt32(0, 1);
         s.BeginObject(4);
-        s.SetClassID(ClassIDs::TClock);
+        s.SetClassID(TClock::ClassID);
         s.WriteInt32(0, 2);
     }));
     std::vector<std::int32_t> got;
     const ReadOutcome r = Read(bytes, [&](TProjectStream& s) {
         // The first record sets the ID; the second relies on it staying.
         if (got.empty())
-            s.SetClassID(ClassIDs::TClock);
-        EXPECT_EQ(s.ClassID, ClassIDs::TClock);
+            s.SetClassID(TClock::ClassID);
+        EXPECT_EQ(s.ClassID, TClock::ClassID);
         std::int32_t v = 0;
         s.ReadInt32(0, v);
         got.push_back(v);
@@ -819,7 +825,7 @@ Bytes DamageFixture()
             s.WriteString(25, "Clock");
             s.SetClassID(ClassIDs::TDataBus);
             s.WriteInt32(0, 2);
-            s.SetClassID(ClassIDs::TClock);
+            s.SetClassID(TClock::ClassID);
             s.WriteDouble(1, 60.0);
             s.WriteNestedObject(2, "image", 5);
             s.WriteString(3, std::string(260, 'z'));
@@ -840,7 +846,7 @@ bool ConstructFromDamage(TProjectStream& s)
     s.ReadString(25, name);
     s.SetClassID(ClassIDs::TDataBus);
     s.ReadInt32Default(0, n, 0);
-    s.SetClassID(ClassIDs::TClock);
+    s.SetClassID(TClock::ClassID);
     s.ReadDouble(1, d);
     s.ReadNestedObject(2, image);
     s.ReadStringDefault(3, text, "");

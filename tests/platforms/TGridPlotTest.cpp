@@ -266,7 +266,7 @@ public:
     void Write(TProjectStream& stream) const override
     {
         T2DMapObject::Write(stream);
-        stream.SetClassID(ClassIDs::TContourPlot);
+        stream.SetClassID(TContourPlot::ClassID);
         stream.WriteInt32(0, 0);
         stream.WriteInt32(1, GetPlatform()->ObjectId);
     }

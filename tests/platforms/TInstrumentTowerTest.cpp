@@ -141,7 +141,7 @@ TEST_F(TInstrumentTowerTest, ALocationCountBeyondTheRecordsPresentIsDamageThatFa
     TInstrumentTower* tower = NewTower();
     NewSensor(tower->GetPlatform());
     const std::string bytes = Save(*tower->GetPlatform());
-    const std::uint16_t key = TProjectStream::MakeKey(ClassIDs::TPointPlatform, 0);
+    const std::uint16_t key = TProjectStream::MakeKey(TPointPlatform::ClassID, 0);
     const std::string header{'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8), '\x04'};
     for (int32_t value : {2, 0x7FFFFFFF, -1}) {
         std::string copy = bytes;

@@ -68,7 +68,7 @@ TEST_F(TProfilePlatformTest, TheRecordKeepsItsSettingsAndDefaultsTheImageExtensi
         s.SetClassID(ClassIDs::T1DPlatform);
         s.WriteDouble(1, 1.0);
         s.WriteDouble(2, 10.0);
-        s.SetClassID(ClassIDs::TProfilePlatform);
+        s.SetClassID(TProfilePlatform::ClassID);
         s.WriteString(11, "");
     });
     auto* bare = Load<TProfilePlatform>(bytes, ok);

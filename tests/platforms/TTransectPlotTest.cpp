@@ -231,7 +231,7 @@ TEST_F(TTransectPlotTest, RecordsSurviveSaveAndOpenAndAMissingPlatformFailsTheLo
     {
         std::string cut = bare;
         for (int field : {5, 12}) {
-            const std::uint16_t key = TProjectStream::MakeKey(ClassIDs::TTransectPlatform, field);
+            const std::uint16_t key = TProjectStream::MakeKey(TTransectPlatform::ClassID, field);
             const std::size_t at = cut.find(std::string{'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8)});
             ASSERT_NE(at, std::string::npos);
             cut[at + 1] = static_cast<char>(0xFF); // another class's field: this one is absent

@@ -58,6 +58,26 @@ TEST(TMapToolsTableTest, NamesAndCursorsOfTheTools)
     }
 }
 
+// The placing tools are the kind records' (core/CoreKinds.cpp): each is one row of the table, with the
+// record's kind, its palette name and its placing kind, and no two records place with one tool.
+TEST(TMapToolsTableTest, EveryToolARecordPlacesWithIsOneRowOfTheTableWithTheRecordsKind)
+{
+    std::set<uint8_t> tools;
+    for (const TKindRecord* record : TKindRegistry::Instance().ProductionRecords())
+        for (const TKindRecord::TToolPlacer& placer : record->Tools) {
+            const uint8_t code = ToolCode(placer.Tool);
+            EXPECT_TRUE(tools.insert(code).second) << "tool " << int(code) << " is placed by two records";
+            const TMapToolInfo* info = FindMapTool(code);
+            ASSERT_NE(info, nullptr) << record->ClassName;
+            EXPECT_EQ(info->Kind, record->Kind) << placer.Name;
+            EXPECT_STREQ(info->PaletteName, placer.Name);
+            EXPECT_NE(info->Placing, TPlacingKind::None) << placer.Name;
+        }
+    const std::vector<TMapToolInfo>& table = MapTools();
+    for (std::size_t i = 1; i < table.size(); ++i)
+        EXPECT_LT(ToolCode(table[i - 1].Code), ToolCode(table[i].Code)) << "one row per tool, by ascending code";
+}
+
 // A box that counts how often the pointer is tested against it.
 class TCountingBox : public TBoxObject
 {

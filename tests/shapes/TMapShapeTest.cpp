@@ -102,7 +102,7 @@ TEST_F(TMapShapeTest, AShapeRecordWhosePointCountDoesNotMatchItsPointsFailsTheLo
     auto* polygon = new TPolygon(Project.get(), {{400, 400}, {450, 420}, {420, 470}}, nullptr);
     const std::string good = WriteRecord(Project.get(), *polygon);
     // Field 0 of class 47 (the count), a short field: marker, key 9400 (two bytes), length 4, value.
-    const uint16_t key = TProjectStream::MakeKey(ClassIDs::TMapShape, 0);
+    const uint16_t key = TProjectStream::MakeKey(TMapShape::ClassID, 0);
     const char header[] = {'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8), 4};
     const std::size_t at = good.find(std::string(header, 4));
     ASSERT_NE(at, std::string::npos);
