@@ -1,7 +1,8 @@
 #include "dispersion/TouchdownKernel.h"
 
 #include "dispersion/ForwardKernel.h"
-#include "dispersion/KernelCubeRoot.h"
+#include "dispersion/KernelCarriedRoots.h"
+#include "dispersion/KernelCarriedWind.h"
 
 #include <cmath>
 
@@ -58,6 +59,7 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
     double x = 0.0, y = 0.0, z = k.Zc;
     const double inverseSigmaV2 = 1.0 / k.SigmaV2;
     double cubeRootEstimate = 0.0; // (1 - 3z/L)^(-1/3) of the last step, none yet
+    TCarriedUnstableWind carriedWind;
     int64_t steps = 0;
 
     while (std::fabs(x) < k.EndDistance) {
@@ -85,15 +87,23 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
             // Each power of the height once: F = (1 - 3z/L)^(1/3) and F^2, (1 - 6z/L)^(1/4); with F^3 = 1 - 3z/L
             // Delta = ratio 2 a^2 F^2/(C0 phi_eps/(k z)) = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4)
             // and (d sigma_w^2/dz)/2 Delta = -(a^2/L) Delta/F = -(a^2/L) factor z F^2 (1 - 6z/L)^(1/4)/(1 + a^4 F^4).
-            // The products of constants are taken first: each step waits on this chain from z to z.
+            // Each step waits on the chain from z through F and the division to the next z: the roots and
+            // the divisions go two at a time, and (1 - 6z/L)^(1/4), which takes two square roots, joins
+            // after the division.
             const double a3 = 1.0 - z * k.ThreeInverseL;
-            const double f = KernelCubeRoot(a3, cubeRootEstimate);
-            const double f2 = f * f;
+            const double f = KernelCubeRootPaired(a3, cubeRootEstimate);
+            const double f2 = a3 * cubeRootEstimate; // (1 - 3z/L) F^-1
             sigmaW2 = k.A2 * f2;
-            const double q = std::sqrt(std::sqrt(1.0 - z * k.SixInverseL));
-            // a^4 F^4 = a^4 (1 - 3z/L) F
-            const double common = k.UnstableDeltaFactor * z * q / (1.0 + k.A4 * a3 * f);
-            delta = common * a3;
+            // (1 - 6z/L)^(1/4) and X = (1 - 16z/L)^(1/4) of U(z) and dU/dz.
+            const TKernelPair roots = KernelSqrtPair(
+                KernelSqrtPair(TKernelPair{1.0 - z * k.SixInverseL, 1.0 - UnstableProfileFactor * z * k.InverseL}));
+            const double q = roots[0];
+            // factor z/(1 + a^4 F^4) with a^4 F^4 = a^4 (1 - 3z/L) F, and 1/D with D = sigma_u^2 a^2 F^2 - 1.
+            const TKernelPair quotients = TKernelPair{k.UnstableDeltaFactor * z, 1.0} /
+                TKernelPair{1.0 + k.A4 * a3 * f, k.SigmaU2A2 * a3 * cubeRootEstimate - 1.0};
+            inverseD = quotients[1];
+            delta = quotients[0] * (a3 * q);
+            halfGradientDelta = quotients[0] * (k.UnstableGradientFactor * f2 * q);
             if (Profiles && z - k.Zo < ProfileTop) {
                 const double position = (z - k.Zo) * InverseProfileStep;
                 const auto i = static_cast<std::size_t>(position);
@@ -101,15 +111,12 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
                 wind = tables.Wind[i] + t * (tables.Wind[i + 1] - tables.Wind[i]);
                 shearDelta = (tables.Shear[i] + t * (tables.Shear[i + 1] - tables.Shear[i])) * delta;
             } else {
-                // X = (1 - 16z/L)^(1/4), shared by U(z) and dU/dz.
-                const double xw = std::sqrt(std::sqrt(1.0 - UnstableProfileFactor * z * k.InverseL));
-                wind = UnstableWindSpeedOfX(z, xw, k.InverseZo, k.PsiZo);
-                shearDelta = UnstableWindShearOfX(z, xw) * delta;
+                double shear;
+                carriedWind.At(z, roots[1], k.MinusSixteenInverseL, k.InverseZo, k.PsiZo, wind, shear);
+                shearDelta = shear * delta;
             }
             noise = k.StableNoise * f; // sqrt(2 ratio) sigma_w
             drift = k.TimeScaleRatio * sigmaW2;
-            inverseD = 1.0 / (k.SigmaU2A2 * f2 - 1.0);
-            halfGradientDelta = k.UnstableGradientFactor * common * f2;
         }
 
         random.Step(g1, g2, g3);
@@ -120,7 +127,10 @@ int64_t Track(const TTrajectoryConstants& k, int32_t particle, Source& random, c
         x -= u * delta;
         v += g2 * noise - drift * v * inverseSigmaV2;
         y -= v * delta;
-        w += g3 * noise - drift * c * inverseD - (1.0 + c * w * inverseD) * halfGradientDelta;
+        if constexpr (Stable)
+            w += g3 * noise - drift * c * inverseD - (1.0 + c * w * inverseD) * halfGradientDelta;
+        else // the same terms, with (1 + c w/D) (d sigma_w^2/dz)/2 Delta multiplied out: fewer steps after 1/D
+            w = ((w + g3 * noise) - halfGradientDelta - drift * c * inverseD) - c * w * inverseD * halfGradientDelta;
         z -= w * delta;
         up = u - wind;
         ++steps;
@@ -243,6 +253,7 @@ TTrajectorySetup BuildTrajectoryConstants(const TTrajectoryInput& input)
     k.ThreeInverseL = SigmaWUnstableFactor * k.InverseL;
     k.SixInverseL = DissipationUnstableFactor * k.InverseL;
     k.SigmaU2A2 = k.SigmaU2 * k.A2;
+    k.MinusSixteenInverseL = -UnstableProfileFactor * k.InverseL;
     return setup;
 }
 

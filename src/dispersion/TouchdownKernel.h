@@ -76,6 +76,7 @@ struct TTrajectoryConstants
     double UnstableGradientFactor = 0.0; // -a^2/L: (d sigma_w^2/dz)/2 Delta = factor Delta/F
     double ThreeInverseL = 0.0, SixInverseL = 0.0; // 3/L, 6/L
     double SigmaU2A2 = 0.0; // sigma_u^2 a^2: D = factor F^2 - 1
+    double MinusSixteenInverseL = 0.0; // -16/L: (X - 1)/(X + 1) = -16 (z/L)/((1 + X)^2 (1 + X^2))
 };
 
 // The inputs of a catalog's trajectories.
