@@ -65,12 +65,11 @@ bool DrawableDeviceArea(const QPainter& painter, const QImage& image, QPoint off
 // one-pixel pen in RasterOp_NotDestination and no brush. The engine hands every run of many spans to
 // its thread pool and waits for it: with one outline per selected object that wait dominated a redraw.
 // Only the case whose pixels are known to be the engine's own is done here; false leaves the drawing
-// to the painter: another device, format, transform, clip or pen, a box narrower than 3 or lower
-// than 2 pixels (the engine draws such sides over each other or leaves out a corner) and a box that
-// crosses the edge of the drawable area (the engine leaves out a corner of some of those).
+// to the painter: another device, format, transform, clip or pen, a box narrower than 3 or lower than
+// 2 pixels (the engine draws such sides over each other or leaves out a corner), or one far out of range.
 bool InvertOutlineInImage(QPainter& painter, int left, int top, int right, int bottom)
 {
-    constexpr int Reach = 1 << 24;
+    constexpr int Reach = 1 << 20;
     for (int edge : {left, top, right, bottom})
         if (edge < -Reach || edge > Reach)
             return false;
@@ -102,21 +101,39 @@ bool InvertOutlineInImage(QPainter& painter, int left, int top, int right, int b
     const QRect box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).translated(offset);
     if (!area.intersects(box))
         return true;
-    if (!area.contains(box))
-        return false;
+
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const auto row = [bits, stride](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
+    const int fromX = std::max(box.left(), area.left());
+    const int toX = std::min(box.right(), area.right());
     for (int y : {box.top(), box.bottom()}) {
+        if (y < area.top() || y > area.bottom())
+            continue;
         QRgb* const line = row(y);
-        for (int x = box.left(); x <= box.right(); ++x)
+        for (int x = fromX; x <= toX; ++x)
             line[x] ^= InvertedColourBits;
     }
-    for (int y = box.top() + 1; y < box.bottom(); ++y) {
-        QRgb* const line = row(y);
-        line[box.left()] ^= InvertedColourBits;
-        line[box.right()] ^= InvertedColourBits;
+    const int fromY = std::max(box.top() + 1, area.top());
+    const int toY = std::min(box.bottom() - 1, area.bottom());
+    for (int x : {box.left(), box.right()}) {
+        if (x < area.left() || x > area.right())
+            continue;
+        for (int y = fromY; y <= toY; ++y)
+            row(y)[x] ^= InvertedColourBits;
     }
+    // The engine's line stroker cuts off what lies well beyond the image's edges, and a cut outline
+    // loses a corner: reaching two or more pixels past the right edge, its top-left corner is left as
+    // it was; reaching two or more pixels past the left edge, its bottom-right corner. The clip has no
+    // such effect.
+    const auto restore = [&](int x, int y) {
+        if (area.contains(x, y))
+            row(y)[x] ^= InvertedColourBits;
+    };
+    if (box.right() > image.width() + 1)
+        restore(box.left(), box.top());
+    if (box.left() < -1)
+        restore(box.right(), box.bottom());
     return true;
 }
 

@@ -254,7 +254,7 @@ TEST(TCanvasTest, InvertedOutlinesAreBitForBitThoseOfTheRasterEngine)
 {
     // (left, top)-(right, bottom) on a 300 x 240 picture; the clip of the clipped states is
     // (50, 40)-(200, 160).
-    const std::array<std::pair<const char*, TRect>, 24> boxes{{
+    const std::array<std::pair<const char*, TRect>, 32> boxes{{
         {"ordinary", TRect{10, 10, 60, 40}},
         {"tall (long runs of spans)", TRect{20, 5, 30, 235}},
         {"the whole picture", TRect{0, 0, 300, 240}},
@@ -268,7 +268,14 @@ TEST(TCanvasTest, InvertedOutlinesAreBitForBitThoseOfTheRasterEngine)
         {"empty", TRect{100, 100, 100, 130}},
         {"upside down", TRect{120, 120, 100, 100}},
         {"over the left edge", TRect{-5, 10, 20, 30}},
+        {"1 over the left edge", TRect{-1, 10, 20, 30}},
+        {"2 over the left edge", TRect{-2, 10, 20, 30}},
         {"over the right edge", TRect{290, 10, 310, 30}},
+        {"1 over the right edge", TRect{290, 10, 301, 30}},
+        {"2 over the right edge", TRect{290, 10, 302, 30}},
+        {"3 over the right edge", TRect{290, 10, 303, 30}},
+        {"over the left and bottom edges", TRect{-30, 200, 40, 260}},
+        {"far over both sides", TRect{-900000, 50, 700000, 60}},
         {"over the top edge", TRect{30, -8, 60, 30}},
         {"over the bottom edge", TRect{30, 220, 60, 250}},
         {"round the picture", TRect{-10, -10, 400, 400}},
