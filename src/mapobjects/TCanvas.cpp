@@ -4,9 +4,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainterPath>
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -25,6 +27,114 @@ QPolygon ToPolygon(std::span<const TPoint> points)
     for (const TPoint& p : points)
         polygon.append(QPoint(p.x, p.y));
     return polygon;
+}
+
+// The pixel that the raster engine's inverting mode makes of a premultiplied pixel: the colour bits are
+// flipped and the alpha kept, so a fully clear pixel becomes 0x00FFFFFF, not opaque white.
+constexpr QRgb InvertedColourBits = 0x00FFFFFFu;
+
+// Whether a coordinate is a whole number of pixels well inside the range of int.
+bool WholePixels(qreal value)
+{
+    return std::abs(value) <= qreal(1 << 24) && std::trunc(value) == value;
+}
+
+// The device pixels that a painter may change on its image: the image, cut by the clip when it is an
+// axis-aligned rectangle in whole pixels. False when the clip is anything else.
+bool DrawableDeviceArea(const QPainter& painter, const QImage& image, QPoint offset, QRect& area)
+{
+    area = image.rect();
+    if (!painter.hasClipping())
+        return true;
+    const QPainterPath clip = painter.clipPath();
+    const QRectF box = clip.boundingRect();
+    if (!WholePixels(box.left()) || !WholePixels(box.top()) || !WholePixels(box.right()) ||
+        !WholePixels(box.bottom()))
+        return false;
+    const QRect whole = box.toRect();
+    QPainterPath rectangle;
+    rectangle.addRect(box);
+    if (clip != rectangle)
+        return false;
+    area = area.intersected(whole.translated(offset));
+    return true;
+}
+
+// Inverts the one-pixel outline of the box (left, top)-(right, bottom), right and bottom outside,
+// straight in the pixels of the painter's image, as the raster engine would with an aliased solid
+// one-pixel pen in RasterOp_NotDestination and no brush. The engine hands every run of many spans to
+// its thread pool and waits for it: with one outline per selected object that wait dominated a redraw.
+// Only the case whose pixels are known to be the engine's own is done here; false leaves the drawing
+// to the painter: another device, format, transform, clip or pen, a box narrower than 3 or lower than
+// 2 pixels (the engine draws such sides over each other or leaves out a corner), or one far out of range.
+bool InvertOutlineInImage(QPainter& painter, int left, int top, int right, int bottom)
+{
+    constexpr int Reach = 1 << 20;
+    for (int edge : {left, top, right, bottom})
+        if (edge < -Reach || edge > Reach)
+            return false;
+    if (right - left < 3 || bottom - top < 2)
+        return false;
+    QPaintDevice* device = painter.device();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return false;
+    auto& image = *static_cast<QImage*>(device);
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.devicePixelRatio() != 1.0)
+        return false;
+    if (painter.compositionMode() != QPainter::RasterOp_NotDestination ||
+        painter.testRenderHint(QPainter::Antialiasing) || painter.brush().style() != Qt::NoBrush ||
+        painter.opacity() != 1.0)
+        return false;
+    const QPen pen = painter.pen();
+    if (pen.style() != Qt::SolidLine || pen.widthF() != 1.0 || pen.isCosmetic() || pen.capStyle() != Qt::FlatCap ||
+        pen.joinStyle() != Qt::MiterJoin || pen.brush().style() != Qt::SolidPattern)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate)
+        return false;
+    if (!WholePixels(transform.dx()) || !WholePixels(transform.dy()))
+        return false;
+    const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    QRect area;
+    if (!DrawableDeviceArea(painter, image, offset, area))
+        return false;
+    const QRect box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).translated(offset);
+    if (!area.intersects(box))
+        return true;
+
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto row = [bits, stride](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
+    const int fromX = std::max(box.left(), area.left());
+    const int toX = std::min(box.right(), area.right());
+    for (int y : {box.top(), box.bottom()}) {
+        if (y < area.top() || y > area.bottom())
+            continue;
+        QRgb* const line = row(y);
+        for (int x = fromX; x <= toX; ++x)
+            line[x] ^= InvertedColourBits;
+    }
+    const int fromY = std::max(box.top() + 1, area.top());
+    const int toY = std::min(box.bottom() - 1, area.bottom());
+    for (int x : {box.left(), box.right()}) {
+        if (x < area.left() || x > area.right())
+            continue;
+        for (int y = fromY; y <= toY; ++y)
+            row(y)[x] ^= InvertedColourBits;
+    }
+    // The engine's line stroker cuts off what lies well beyond the image's edges, and a cut outline
+    // loses a corner: reaching two or more pixels past the right edge, its top-left corner is left as
+    // it was; reaching two or more pixels past the left edge, its bottom-right corner. The clip has no
+    // such effect.
+    const auto restore = [&](int x, int y) {
+        if (area.contains(x, y))
+            row(y)[x] ^= InvertedColourBits;
+    };
+    if (box.right() > image.width() + 1)
+        restore(box.left(), box.top());
+    if (box.left() < -1)
+        restore(box.right(), box.bottom());
+    return true;
 }
 
 } // namespace
@@ -227,6 +337,8 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
             Paint->fillRect(QRect(left, top, right - left - 1, bottom - top - 1), brush);
         return;
     }
+    if (Mode == TPenMode::Not && InvertOutlineInImage(*Paint, left, top, right, bottom))
+        return;
     Paint->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
 }
 

@@ -154,12 +154,14 @@ void TObjectList::InsertByLayer(TMapObject* object)
 {
     if (object == nullptr || Contains(object))
         return;
+    EnsureHearing();
+    EnsureNames();
     object->ListSerial = ++NextSerial;
     const auto index = static_cast<std::size_t>(FindLayerInsertIndex(object->Layer));
     Objects.insert(Objects.begin() + static_cast<std::ptrdiff_t>(index), object);
     const TChangeInterest interest = ChangeInterestOf(*object);
     TEntry& entry = Entries[object];
-    entry = TEntry{0, object->Layer, interest.Codes, interest.SenderKinds};
+    entry = TEntry{0, object->Layer, interest.Codes, interest.SenderKinds, interest.PlainName};
     KeyInserted(index);
     Hear(object);
     IndexName(object, interest.PlainName);
@@ -167,17 +169,25 @@ void TObjectList::InsertByLayer(TMapObject* object)
 
 void TObjectList::Remove(TMapObject* object)
 {
-    const int index = IndexOf(object);
-    if (index < 0)
+    const auto found = Entries.find(object);
+    if (found == Entries.end())
         return;
-    StopHearing(object);
-    UnindexName(object);
-    const TEntry& entry = Entries[object];
+    // Objects mostly go last first (a closed project, a deleted selection): the last place is tried
+    // before the search.
+    const std::size_t index = !Objects.empty() && Objects.back() == object ? Objects.size() - 1
+                                                                           : LowerBound(Objects, found->second.Key);
+    if (index >= Objects.size() || Objects[index] != object)
+        return;
+    if (!HearingDropped)
+        StopHearing(object);
+    if (!NamesDropped)
+        UnindexName(object);
+    const TEntry& entry = found->second;
     auto& keys = LayerKeys[LayerSlot(entry.Layer)];
     if (auto key = keys.find(entry.Key); key != keys.end())
         keys.erase(key);
-    Entries.erase(object);
-    Objects.erase(Objects.begin() + index);
+    Entries.erase(found);
+    Objects.erase(Objects.begin() + static_cast<std::ptrdiff_t>(index));
     if (WalkDepth > 0)
         Gone.insert(object->ListSerial);
 }
@@ -191,6 +201,7 @@ void TObjectList::Move(int from, int to)
     Objects.insert(Objects.begin() + to, object);
     Renumber();
     RebuildHearing();
+    HearingDropped = false;
 }
 
 void TObjectList::Swap(int a, int b)
@@ -200,6 +211,7 @@ void TObjectList::Swap(int a, int b)
     TMapObject* first = Objects[static_cast<std::size_t>(a)];
     TMapObject* second = Objects[static_cast<std::size_t>(b)];
     // The two objects trade places and keys; the layer keys and the hearing lists follow.
+    EnsureHearing();
     StopHearing(first);
     StopHearing(second);
     TEntry& one = Entries[first];
@@ -234,6 +246,22 @@ void TObjectList::Clear()
     NameCounts.clear();
     Numbers.clear();
     Irregular.clear();
+    HearingDropped = false;
+    NamesDropped = false;
+}
+
+void TObjectList::DropIndexes()
+{
+    for (auto& list : Hearing)
+        list.clear();
+    for (auto& list : HearingFrom)
+        list.clear();
+    HearingDropped = true;
+    IndexedNames.clear();
+    NameCounts.clear();
+    Numbers.clear();
+    Irregular.clear();
+    NamesDropped = true;
 }
 
 void TObjectList::Walk(const std::vector<TMapObject*>& items, const std::function<void(TMapObject*)>& visit,
@@ -270,6 +298,7 @@ void TObjectList::ForEach(const std::function<void(TMapObject*)>& visit, bool la
 
 void TObjectList::ForEachHearing(uint8_t code, uint8_t senderKind, const std::function<void(TMapObject*)>& visit)
 {
+    EnsureHearing();
     const auto& byCode = Hearing[code];
     const auto& byKind = HearingFrom[senderKind];
     if (byKind.empty()) {
@@ -346,6 +375,14 @@ void TObjectList::RebuildHearing()
     }
 }
 
+void TObjectList::EnsureHearing()
+{
+    if (!HearingDropped)
+        return;
+    HearingDropped = false;
+    RebuildHearing();
+}
+
 // ---- Name index -------------------------------------------------------------------------------------
 
 void TObjectList::TNumbers::Take(int32_t n)
@@ -397,7 +434,7 @@ int32_t TObjectList::TNumbers::FreeFrom(int32_t from) const
     return run->second == INT32_MAX ? INT32_MAX : run->second + 1;
 }
 
-void TObjectList::IndexName(const TMapObject* object, bool plain)
+void TObjectList::IndexName(const TMapObject* object, bool plain) const
 {
     if (!plain) {
         Irregular.push_back(object);
@@ -429,8 +466,20 @@ void TObjectList::UnindexName(const TMapObject* object)
     IndexedNames.erase(indexed);
 }
 
+void TObjectList::EnsureNames() const
+{
+    if (!NamesDropped)
+        return;
+    NamesDropped = false;
+    for (const TMapObject* object : Objects) {
+        auto entry = Entries.find(object);
+        IndexName(object, entry != Entries.end() && entry->second.PlainName);
+    }
+}
+
 void TObjectList::Renamed(const TMapObject* object)
 {
+    EnsureNames();
     if (object == nullptr || !IndexedNames.contains(object))
         return;
     UnindexName(object);
@@ -439,6 +488,7 @@ void TObjectList::Renamed(const TMapObject* object)
 
 bool TObjectList::NameExists(const std::string& text) const
 {
+    EnsureNames();
     if (NameCounts.contains(text))
         return true;
     return std::any_of(Irregular.begin(), Irregular.end(),
@@ -447,6 +497,7 @@ bool TObjectList::NameExists(const std::string& text) const
 
 int32_t TObjectList::LowestFreeNumber(const std::string& prefix) const
 {
+    EnsureNames();
     // The irregular objects' names are asked afresh; the indexed ones answer from their runs.
     std::set<int32_t> irregular;
     std::string own;

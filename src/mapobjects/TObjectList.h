@@ -56,6 +56,10 @@ public:
     void Swap(int a, int b);
     // Forgets every entry without deleting anything (the objects belong to the project).
     void Clear();
+    // Before the whole list goes object by object (a closed project): the name index and the hearing
+    // lists are dropped at once instead of with each object. Whatever needs them meanwhile (a name
+    // search, a broadcast, an insertion) first builds them again from the objects still listed.
+    void DropIndexes();
 
     // Calls the function for every object of a snapshot of the list, first to last or last to first,
     // skipping objects that were deleted after the snapshot was taken.
@@ -79,6 +83,7 @@ private:
         int8_t Layer = 0;
         TChangeCodes Heard;
         TSenderKinds HeardFrom;
+        bool PlainName = false;
     };
     // Numbers taken after one prefix, with their counts, and the runs of consecutive taken numbers.
     struct TNumbers
@@ -101,8 +106,10 @@ private:
     void Hear(const TMapObject* object);
     void StopHearing(const TMapObject* object);
     void RebuildHearing();
-    void IndexName(const TMapObject* object, bool plain);
+    void EnsureHearing();
+    void IndexName(const TMapObject* object, bool plain) const;
     void UnindexName(const TMapObject* object);
+    void EnsureNames() const;
 
     std::vector<TMapObject*> Objects;
     std::unordered_map<const TMapObject*, TEntry> Entries;
@@ -111,11 +118,14 @@ private:
     // The objects that hear each code, and every code from senders of each kind, in list order.
     std::array<std::vector<TMapObject*>, 256> Hearing;
     std::array<std::vector<TMapObject*>, 256> HearingFrom;
-    // Plain names as indexed, their counts and numbers; the objects whose names are asked afresh.
-    std::unordered_map<const TMapObject*, std::string> IndexedNames;
-    std::unordered_map<std::string, int> NameCounts;
-    std::unordered_map<std::string, TNumbers> Numbers;
-    std::vector<const TMapObject*> Irregular;
+    bool HearingDropped = false;
+    // Plain names as indexed, their counts and numbers; the objects whose names are asked afresh. Built
+    // again by the searches after DropIndexes.
+    mutable std::unordered_map<const TMapObject*, std::string> IndexedNames;
+    mutable std::unordered_map<std::string, int> NameCounts;
+    mutable std::unordered_map<std::string, TNumbers> Numbers;
+    mutable std::vector<const TMapObject*> Irregular;
+    mutable bool NamesDropped = false;
     int WalkDepth = 0;
     uint64_t NextSerial = 0;
     // Serials of the objects removed while a walk runs.

@@ -143,20 +143,23 @@ TProject::~TProject()
     Destroying = true;
     NotifyChanges = false;
     // The object list window lets go of every item at once, before any object goes.
-    if (Session().Project.CurrentProject == this)
-        CurrentShellView().ClearObjectLists();
     TObjectList& list = MapObjectList();
-    if (ProjectStatus != nullptr && list.IndexOf(ProjectStatus) > 0)
-        list.Move(list.IndexOf(ProjectStatus), 0);
+    if (Session().Project.CurrentProject == this) {
+        CurrentShellView().ClearObjectLists();
+        list.DropIndexes();
+    }
     // Last first; a destructor may take other objects with it, so always look again from the end. Only
-    // this project's objects: should a newer project have taken over the list, its objects stay.
+    // this project's objects: should a newer project have taken over the list, its objects stay. The
+    // status object goes after all the others, which may still write to its log.
     for (int i = list.Count() - 1; i >= 0; i = std::min(i - 1, list.Count() - 1)) {
         TMapObject* object = list.At(i);
-        if (object->GetProject() == this) {
+        if (object->GetProject() == this && object != ProjectStatus) {
             delete object;
             i = list.Count();
         }
     }
+    if (ProjectStatus != nullptr && list.Contains(ProjectStatus))
+        delete ProjectStatus;
     ProjectStatus = nullptr;
     Clock = nullptr;
     RotationPoint = nullptr;
@@ -262,8 +265,10 @@ void TProject::DeleteObject(TMapObject* object, bool force)
 
 void TProject::AfterDeletion()
 {
-    if (BatchDeletions > 0) {
-        HoverObject = nullptr; // found again when the batch ends
+    // Within a batch the object under the pointer is found again when the batch ends; a project being
+    // closed neither looks for it nor asks for a repaint (its queue is cleared, its objects all go).
+    if (BatchDeletions > 0 || Destroying) {
+        HoverObject = nullptr;
         return;
     }
     ShellView& view = CurrentShellView();

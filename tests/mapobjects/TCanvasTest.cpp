@@ -6,10 +6,16 @@
 #include "TestApp.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -175,6 +181,146 @@ TEST(TCanvasTest, FloodFillStopsAtOtherColours)
     EXPECT_EQ(image.pixel(18, 18), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(19, 19), Red);
     FloodFillSurface(image, 40, 40, qRgb(0, 0, 0)); // outside: nothing
+}
+
+} // namespace
+
+namespace {
+
+// Inverted outlines: the canvas may write them straight into the image's pixels, but the pixels must be
+// bit for bit those the painter's raster engine makes, whatever the box, clip, transform or format.
+
+// Random opaque pixels with about one in four fully clear, as on the map: a symbol's see-through corner.
+QImage OutlineTestPicture(QImage::Format format, unsigned seed)
+{
+    QImage image(300, 240, QImage::Format_ARGB32_Premultiplied);
+    std::mt19937 random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random() % 4 == 0 ? 0u : (random() | 0xFF000000u);
+    }
+    return image.convertToFormat(format);
+}
+
+// Where the painter stands when the canvas draws: its clip and transform, as a caller sets them.
+struct TOutlinePainterState
+{
+    const char* Name;
+    QTransform Transform;
+    std::optional<QRectF> Clip;
+};
+
+const std::array<TOutlinePainterState, 7> OutlinePainterStates{{
+    {"plain", QTransform(), std::nullopt},
+    {"clipped", QTransform(), QRectF(50, 40, 150, 120)},
+    {"moved", QTransform::fromTranslate(7, -3), std::nullopt},
+    {"moved and clipped", QTransform::fromTranslate(-11, 5), QRectF(50, 40, 150, 120)},
+    {"zoomed", QTransform::fromScale(2, 2), std::nullopt},
+    {"moved by half a pixel", QTransform::fromTranslate(0.5, 0), std::nullopt},
+    {"clipped between pixels", QTransform(), QRectF(50.5, 40, 150, 120.5)},
+}};
+
+// Draws the box with the canvas's inverting pen, or (reference) straight through the painter as the
+// raster engine draws it; a box without pixels draws nothing either way.
+void DrawInvertedOutlineBox(QImage& image, const TOutlinePainterState& state, const TRect& box, bool reference)
+{
+    QPainter painter(&image);
+    painter.setTransform(state.Transform);
+    if (state.Clip)
+        painter.setClipRect(*state.Clip);
+    TCanvas canvas(painter);
+    canvas.SetPenMode(TPenMode::Not);
+    canvas.SetPen(Qt::black);
+    canvas.SetBrushClear();
+    if (reference && box.Width() >= 1 && box.Height() >= 1)
+        painter.drawRect(QRect(box.left, box.top, box.Width() - 1, box.Height() - 1));
+    else if (!reference)
+        canvas.Rectangle(box.left, box.top, box.right, box.bottom);
+}
+
+bool OutlinePicturesAgree(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    const auto bytes = static_cast<std::size_t>(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes) != 0)
+            return false;
+    return true;
+}
+
+TEST(TCanvasTest, InvertedOutlinesAreBitForBitThoseOfTheRasterEngine)
+{
+    // (left, top)-(right, bottom) on a 300 x 240 picture; the clip of the clipped states is
+    // (50, 40)-(200, 160).
+    const std::array<std::pair<const char*, TRect>, 32> boxes{{
+        {"ordinary", TRect{10, 10, 60, 40}},
+        {"tall (long runs of spans)", TRect{20, 5, 30, 235}},
+        {"the whole picture", TRect{0, 0, 300, 240}},
+        {"touching the right and bottom edges", TRect{250, 200, 300, 240}},
+        {"smallest handled, 3 x 2", TRect{100, 100, 103, 102}},
+        {"2 wide", TRect{100, 100, 102, 130}},
+        {"1 wide", TRect{100, 100, 101, 130}},
+        {"1 high", TRect{100, 100, 140, 101}},
+        {"2 high", TRect{100, 100, 140, 102}},
+        {"one pixel", TRect{100, 100, 101, 101}},
+        {"empty", TRect{100, 100, 100, 130}},
+        {"upside down", TRect{120, 120, 100, 100}},
+        {"over the left edge", TRect{-5, 10, 20, 30}},
+        {"1 over the left edge", TRect{-1, 10, 20, 30}},
+        {"2 over the left edge", TRect{-2, 10, 20, 30}},
+        {"over the right edge", TRect{290, 10, 310, 30}},
+        {"1 over the right edge", TRect{290, 10, 301, 30}},
+        {"2 over the right edge", TRect{290, 10, 302, 30}},
+        {"3 over the right edge", TRect{290, 10, 303, 30}},
+        {"over the left and bottom edges", TRect{-30, 200, 40, 260}},
+        {"far over both sides", TRect{-900000, 50, 700000, 60}},
+        {"over the top edge", TRect{30, -8, 60, 30}},
+        {"over the bottom edge", TRect{30, 220, 60, 250}},
+        {"round the picture", TRect{-10, -10, 400, 400}},
+        {"left of the picture", TRect{-50, 10, -10, 30}},
+        {"below the picture", TRect{30, 245, 60, 300}},
+        {"inside the clip", TRect{60, 50, 190, 150}},
+        {"on the clip's edges", TRect{50, 40, 200, 160}},
+        {"across the clip's edge", TRect{30, 60, 90, 100}},
+        {"outside the clip", TRect{210, 170, 260, 200}},
+        {"round the clip", TRect{40, 30, 220, 180}},
+    }};
+    const std::array<QImage::Format, 3> formats{QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                                QImage::Format_RGB32};
+    for (const QImage::Format format : formats) {
+        for (unsigned seed : {1u, 2u}) {
+            const QImage picture = OutlineTestPicture(format, seed);
+            for (const TOutlinePainterState& state : OutlinePainterStates) {
+                for (const auto& [name, box] : boxes) {
+                    QImage expected = picture;
+                    DrawInvertedOutlineBox(expected, state, box, true);
+                    QImage drawn = picture;
+                    DrawInvertedOutlineBox(drawn, state, box, false);
+                    EXPECT_TRUE(OutlinePicturesAgree(drawn, expected))
+                        << name << ", " << state.Name << ", format " << format << ", picture " << seed;
+                }
+            }
+        }
+    }
+    // A sweep of boxes of every size about the picture's and the clip's edges.
+    std::mt19937 random(7);
+    const QImage picture = OutlineTestPicture(QImage::Format_ARGB32_Premultiplied, 3);
+    for (int i = 0; i < 1500; ++i) {
+        const int left = static_cast<int>(random() % 340) - 20;
+        const int top = static_cast<int>(random() % 280) - 20;
+        const int width = static_cast<int>(random() % (i % 2 == 0 ? 12 : 250));
+        const int height = static_cast<int>(random() % (i % 3 == 0 ? 12 : 200));
+        const TRect box{left, top, left + width, top + height};
+        const TOutlinePainterState& state = OutlinePainterStates[random() % 4];
+        QImage expected = picture;
+        DrawInvertedOutlineBox(expected, state, box, true);
+        QImage drawn = picture;
+        DrawInvertedOutlineBox(drawn, state, box, false);
+        ASSERT_TRUE(OutlinePicturesAgree(drawn, expected)) << "(" << box.left << ", " << box.top << ")-(" << box.right << ", "
+                                               << box.bottom << "), " << state.Name;
+    }
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 #include "project/TProject.h"
 
 #include "mapobjects/MapObjectFixtures.h"
+#include "mapobjects/TCanvas.h"
 #include "mapobjects/TCompass.h"
+#include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
+#include "mapobjects/TTextBox.h"
 #include "platform/JpegImage.h"
 
 #include "TestApp.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -141,6 +145,87 @@ TEST_F(TMapCanvasTest, ARepaintOfARectangleChangesOnlyItsPixels)
     EXPECT_EQ(after.pixel(310, 304), before.pixel(310, 304));
     EXPECT_EQ(after.pixel(299, 301), ProbeGreen);
     EXPECT_EQ(after.pixel(305, 305), ProbeGreen);
+}
+
+// A patch of fully clear pixels over the backdrop, as a symbol's see-through corner leaves them.
+class TClearPatch : public TTestObject
+{
+public:
+    TClearPatch(TProject* project, const QRect& patch) : TTestObject(project, TPoint{0, 0}, "Patch", 3), Patch(patch)
+    {}
+    void Draw(QPainter* painter) override
+    {
+        if (painter == nullptr)
+            return;
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillRect(Patch, Qt::transparent);
+    }
+    QRect Patch;
+};
+
+bool MapBitsAgree(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<std::size_t>(a.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+TEST_F(TMapCanvasTest, SelectionOutlinesOnTheMapAreThePixelsTheRasterEngineInverts)
+{
+    vortisan::test::EnsureGuiApp();
+    new TBackdrop(Project.get());
+    auto* box = new TTextBox(Project.get(), TPoint{100, 100});
+    auto* label = new TLocationLabel(Project.get(), TPoint{300, 200});
+    // At the left edge, to be drawn by the painter: its outline reaches past the map.
+    auto* edgeBox = new TTextBox(Project.get(), TPoint{0, 300});
+    const TRect boxRect = box->GetRect();
+    new TClearPatch(Project.get(), QRect(boxRect.left - 3, boxRect.top - 3, 12, 8));
+    Project->ProcessMessages();
+    Project->RedrawMap();
+    ASSERT_EQ(Project->MapBitmap.pixel(boxRect.left - 1, boxRect.top - 1), 0u) << "the outline crosses clear pixels";
+
+    // Before: the unselected map with the outlines drawn over it by the painter itself.
+    QImage expected = Project->MapBitmap.copy();
+    {
+        QPainter painter(&expected);
+        TCanvas canvas(painter);
+        canvas.SetPenMode(TPenMode::Not);
+        canvas.SetPen(Qt::black);
+        canvas.SetBrushClear();
+        const auto outline = [&painter](int left, int top, int right, int bottom) {
+            painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+        };
+        for (const TMapObject* object : {static_cast<TMapObject*>(box), static_cast<TMapObject*>(edgeBox),
+                                         static_cast<TMapObject*>(label)}) {
+            const TRect r = static_cast<const TMoveableMapObject*>(object)->GetRect();
+            outline(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+        }
+        const TRect text = label->GetTextRect();
+        outline(text.left - 2, text.top - 2, text.right + 3, text.bottom + 3);
+    }
+    for (TMoveableMapObject* object : {static_cast<TMoveableMapObject*>(box), static_cast<TMoveableMapObject*>(edgeBox),
+                                       static_cast<TMoveableMapObject*>(label)})
+        object->SetSelected(true);
+    Project->RedrawMap();
+    EXPECT_TRUE(MapBitsAgree(Project->MapBitmap, expected)) << "the whole map";
+    EXPECT_NE(Project->MapBitmap.pixel(boxRect.left - 1, boxRect.top - 1), 0u);
+
+    // Repaints clipped round an outline, across one, and inside a box draw the same pixels.
+    const TRect text = label->GetTextRect();
+    const std::array<TRect, 4> clips{{
+        TRect{boxRect.left - 10, boxRect.top - 10, boxRect.right + 10, boxRect.bottom + 10},
+        TRect{boxRect.left + 3, boxRect.top - 5, boxRect.right + 5, boxRect.bottom - 2},
+        TRect{text.left - 1, text.top - 1, text.right, text.bottom},
+        TRect{0, 290, 40, 340},
+    }};
+    for (const TRect& clip : clips) {
+        Project->RepaintRect(clip);
+        EXPECT_TRUE(MapBitsAgree(Project->MapBitmap, expected))
+            << "(" << clip.left << ", " << clip.top << ")-(" << clip.right << ", " << clip.bottom << ")";
+    }
 }
 
 TEST_F(TMapCanvasTest, WindowMarksInvertTheShownMapAndVanishWhenDrawnTwice)

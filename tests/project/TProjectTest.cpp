@@ -12,8 +12,11 @@
 #include "shapes/TMapSurface.h"
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 using vortisan::test::ProjectFixture;
+using vortisan::test::TChangeSeen;
 using vortisan::test::TCopyableTestObject;
 using vortisan::test::TTestObject;
 
@@ -123,6 +126,71 @@ TEST_F(TProjectTest, ClosingDestroysEveryObjectLastFirstAndTheStatusObjectLast)
     EXPECT_TRUE(statusAlive);
     EXPECT_EQ(MapObjectList().Count(), 0);
     EXPECT_EQ(Session().Project.CurrentProject, nullptr);
+}
+
+TEST_F(TProjectTest, WhileAProjectClosesItsObjectsStillFindTheNamesOfTheRest)
+{
+    // The list drops its name index at once when the project closes; a name asked meanwhile is answered
+    // from the objects still listed. C goes first, then B, then A.
+    std::vector<std::string> answers;
+    auto ask = [&answers](const char* name) { answers.push_back(MapObjectNameExists(name) ? name : "-"); };
+    for (const char* name : {"A", "B", "C"}) {
+        TTestObject* o = Make(name, 20);
+        o->OnDestroy = [&ask, own = std::string(name)](TTestObject*) {
+            if (own == "C") {
+                ask("A");
+                ask("C");
+            } else if (own == "B") {
+                ask("C");
+                ask("A");
+            }
+        };
+    }
+    Project.reset();
+    EXPECT_EQ(answers, (std::vector<std::string>{"A", "C", "-", "A"}))
+        << "an object in its own destructor is still listed; one gone is not";
+}
+
+TEST_F(TProjectTest, DroppedListIndexesAreBuiltAgainForNamesBroadcastsAndInsertions)
+{
+    TTestObject* first = Make("Tower 1", 5);
+    TTestObject* second = Make("Tower 2", 3);
+    TTestObject* mast = Make("Mast 1", 5);
+    std::vector<TChangeSeen> log;
+    for (TTestObject* o : {first, second, mast})
+        o->Log = &log;
+    List().DropIndexes();
+    delete second;
+    EXPECT_TRUE(MapObjectNameExists("Tower 1"));
+    EXPECT_FALSE(MapObjectNameExists("Tower 2")) << "the deleted object's name is free";
+    EXPECT_EQ(UniqueObjectName("Tower"), "Tower 2");
+    EXPECT_EQ(UniqueObjectName("Mast"), "Mast 2");
+
+    List().DropIndexes();
+    log.clear();
+    BroadcastObjectChanged(first, ChangeCode::Moved);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].Receiver, first) << "in list order";
+    EXPECT_EQ(log[1].Receiver, mast);
+
+    List().DropIndexes();
+    TTestObject* third = Make("Tower 3", 4);
+    EXPECT_EQ(List().IndexOf(third) + 1, FindLayerInsertIndex(4)) << "at the end of its layer";
+    EXPECT_LT(List().IndexOf(third), List().IndexOf(first));
+    EXPECT_EQ(UniqueObjectName("Tower"), "Tower 2");
+    third->Log = &log;
+    log.clear();
+    BroadcastObjectChanged(mast, ChangeCode::Moved);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].Receiver, third);
+    EXPECT_EQ(log[1].Receiver, first);
+    EXPECT_EQ(log[2].Receiver, mast);
+
+    List().DropIndexes();
+    first->Name = "Pole 1";
+    List().Renamed(first);
+    EXPECT_TRUE(MapObjectNameExists("Pole 1"));
+    EXPECT_EQ(UniqueObjectName("Tower"), "Tower 1");
 }
 
 TEST_F(TProjectTest, DeletingTheSelectionSparesObjectsThatAreNotDeletable)
