@@ -4,9 +4,9 @@
 // the cube root carried from step to step (KernelCubeRoot) with its two series side by side. Every lane
 // is computed with the same operations in the same order as the scalar form, so the results are those of
 // std::sqrt, of the division and of KernelCubeRoot to the last bit.
-#include <bit>
+#include "dispersion/KernelCubeRoot.h"
+
 #include <cmath>
-#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,13 +51,5 @@ inline double KernelCubeRootPaired(double a, double& r)
         r = rootAndEstimate[1];
         return rootAndEstimate[0];
     }
-    if (!(a >= 1e-300 && a <= 1e300))
-        return std::cbrt(a);
-    r = std::bit_cast<double>(UINT64_C(0x553EF0FF289DD796) - std::bit_cast<uint64_t>(a) / 3);
-    for (int i = 0; i < 2; ++i) {
-        const double s = 1.0 - a * (r * r * r);
-        r += r * s * (1.0 / 3.0 + s * (2.0 / 9.0));
-    }
-    const double f = a * r * r;
-    return f + (a - f * f * f) * (r * r) * (1.0 / 3.0);
+    return KernelCubeRootAfresh(a, r);
 }
