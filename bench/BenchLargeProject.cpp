@@ -15,13 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QSet>
 
 #include <clocale>
 #include <cstdlib>
 
 #include <memory>
 #include <sstream>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -41,8 +41,8 @@ QGuiApplication& LargeProjectGuiApp()
     return app;
 }
 
-// The headless view, except that it keeps the listed objects as the object list window does, in a hashed
-// set: its own list, made for tests of a few objects, would add a search per object to every case.
+// The headless view, except that it keeps the listed objects as the object list window does, in a Qt hash:
+// its own list, made for tests of a few objects, would add a search per object to every case.
 class TLargeProjectView : public HeadlessShellView
 {
 public:
@@ -51,17 +51,17 @@ public:
         if (add)
             ListedObjects.insert(object);
         else
-            ListedObjects.erase(object);
+            ListedObjects.remove(object);
     }
     void ForgetObject(TMapObject* object) override
     {
-        ListedObjects.erase(object);
+        ListedObjects.remove(object);
         HeadlessShellView::ForgetObject(object);
     }
     void ClearObjectLists() override { ListedObjects.clear(); }
 
 private:
-    std::unordered_set<TMapObject*> ListedObjects;
+    QSet<TMapObject*> ListedObjects;
 };
 
 // The view and prompter stand in for the windows for the life of one case.

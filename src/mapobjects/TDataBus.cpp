@@ -120,20 +120,41 @@ void TDataChannel::Register()
     IndexId();
 }
 
+const TFlatTable<int32_t, TOneOrMore<TDataChannel*>>& ChannelIdIndex()
+{
+    auto& state = Session().Project;
+    if (state.ChannelsByIdDropped) {
+        state.ChannelsByIdDropped = false;
+        for (TDataChannel* channel : state.ChannelRegistry)
+            state.ChannelsById[channel->Id].Add(channel);
+    }
+    return state.ChannelsById;
+}
+
+void DropChannelIdIndex()
+{
+    auto& state = Session().Project;
+    state.ChannelsById.Clear();
+    state.ChannelsByIdDropped = true;
+}
+
 void TDataChannel::IndexId()
 {
-    Session().Project.ChannelsById[Id].push_back(this);
+    ChannelIdIndex();
+    Session().Project.ChannelsById[Id].Add(this);
 }
 
 void TDataChannel::UnindexId()
 {
-    auto& index = Session().Project.ChannelsById;
-    auto found = index.find(Id);
-    if (found == index.end())
+    if (Session().Project.ChannelsByIdDropped)
         return;
-    std::erase(found->second, this);
-    if (found->second.empty())
-        index.erase(found);
+    auto& index = Session().Project.ChannelsById;
+    TOneOrMore<TDataChannel*>* found = index.Find(Id);
+    if (found == nullptr)
+        return;
+    found->Remove(this);
+    if (found->Empty())
+        index.Erase(Id);
 }
 
 void TDataChannel::DropConnector(TConnector* connector)
@@ -161,14 +182,15 @@ void TDataChannel::DropConnector(TConnector* connector)
 TDataChannel* TDataChannel::FindById(int32_t id)
 {
     // The first registered of the channels that carry the id.
-    const auto& index = Session().Project.ChannelsById;
-    auto found = index.find(id);
-    if (found == index.end())
+    const auto& index = ChannelIdIndex();
+    const TOneOrMore<TDataChannel*>* found = index.Find(id);
+    if (found == nullptr)
         return nullptr;
     TDataChannel* first = nullptr;
-    for (TDataChannel* channel : found->second)
+    found->ForEach([&first](TDataChannel* channel) {
         if (first == nullptr || channel->RegistrySerial < first->RegistrySerial)
             first = channel;
+    });
     return first;
 }
 

@@ -7,6 +7,8 @@
 //
 // The channel registry and the channel id counter live in the session's project state. Channels only
 // refer to their cables; the project owns them, and a channel asks the project to delete a cable.
+#include "mapobjects/FlatTable.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,6 +157,12 @@ private:
     uint8_t* GivenFlag = nullptr; // null: the owner's given-mode byte
     TMapObject* Owner = nullptr;
 };
+
+// The session's live channels by id (a file may repeat an id), built again first if it was dropped.
+const TFlatTable<int32_t, TOneOrMore<TDataChannel*>>& ChannelIdIndex();
+// Before a closing project's channels go one by one: the id index is dropped at once instead of with
+// each channel, and built again from the registry if anything looks a channel up meanwhile.
+void DropChannelIdIndex();
 
 class TDataBus
 {

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <typeindex>
+#include <unordered_map>
 
 namespace {
 
@@ -27,10 +29,10 @@ std::size_t LayerSlot(int8_t layer)
 
 // A name "prefix n", n written as std::to_string writes it (1 to INT32_MAX): the prefix with its last
 // space, and n; otherwise 0.
-int32_t SplitNumberedName(const std::string& name, std::string& prefix)
+int32_t SplitNumberedName(std::string_view name, std::string& prefix)
 {
     const std::size_t space = name.rfind(' ');
-    if (space == std::string::npos || space + 1 >= name.size() || name.size() - space - 1 > 10 ||
+    if (space == std::string_view::npos || space + 1 >= name.size() || name.size() - space - 1 > 10 ||
         name[space + 1] == '0')
         return 0;
     int64_t n = 0;
@@ -41,7 +43,7 @@ int32_t SplitNumberedName(const std::string& name, std::string& prefix)
     }
     if (n > INT32_MAX)
         return 0;
-    prefix = name.substr(0, space + 1);
+    prefix.assign(name.substr(0, space + 1));
     return static_cast<int32_t>(n);
 }
 
@@ -93,8 +95,9 @@ template <> TChangeInterest HeardChangesOf<TMapObject>()
 
 uint64_t TObjectList::KeyOf(const TMapObject* object) const
 {
-    auto found = Entries.find(object);
-    return found != Entries.end() ? found->second.Key : 0;
+    EnsureEntries();
+    const TEntry* found = Entries.Find(object);
+    return found != nullptr ? found->Key : 0;
 }
 
 std::size_t TObjectList::LowerBound(const std::vector<TMapObject*>& items, uint64_t key) const
@@ -116,10 +119,11 @@ int TObjectList::IndexOf(const TMapObject* object) const
 int TObjectList::FindLayerInsertIndex(int8_t layer) const
 {
     // The first object of a greater layer is the one with the smallest key among those layers.
+    EnsureEntries();
     uint64_t first = UINT64_MAX;
     for (std::size_t slot = LayerSlot(layer) + 1; slot < LayerKeys.size(); ++slot)
         if (!LayerKeys[slot].empty())
-            first = std::min(first, *LayerKeys[slot].begin());
+            first = std::min(first, LayerKeys[slot].front());
     return first == UINT64_MAX ? Count() : static_cast<int>(LowerBound(Objects, first));
 }
 
@@ -133,10 +137,42 @@ void TObjectList::KeyInserted(std::size_t index)
     }
     TEntry& entry = Entries[Objects[index]];
     entry.Key = before + std::min(KeySpacing, (after - before) / 2);
-    LayerKeys[LayerSlot(entry.Layer)].insert(entry.Key);
+    AddLayerKey(entry.Layer, entry.Key);
 }
 
-void TObjectList::Renumber()
+void TObjectList::AddLayerKey(int8_t layer, uint64_t key)
+{
+    auto& keys = LayerKeys[LayerSlot(layer)];
+    keys.insert(std::upper_bound(keys.begin(), keys.end(), key), key);
+}
+
+void TObjectList::RemoveLayerKey(int8_t layer, uint64_t key)
+{
+    auto& keys = LayerKeys[LayerSlot(layer)];
+    if (!keys.empty() && keys.back() == key) {
+        keys.pop_back();
+        return;
+    }
+    if (auto found = std::lower_bound(keys.begin(), keys.end(), key); found != keys.end() && *found == key)
+        keys.erase(found);
+}
+
+const TObjectList::THeard* TObjectList::SharedHeard(const TChangeInterest& interest)
+{
+    struct THash
+    {
+        std::size_t operator()(const THeard& heard) const
+        {
+            return std::hash<TChangeCodes>{}(heard.Codes) * 31 + std::hash<TSenderKinds>{}(heard.From);
+        }
+    };
+    // Never emptied: its elements stay where they are, and their number is that of the distinct
+    // interests the classes declare.
+    static std::unordered_set<THeard, THash> shared;
+    return &*shared.insert(THeard{interest.Codes, interest.SenderKinds}).first;
+}
+
+void TObjectList::Renumber() const
 {
     // The keys keep their order, so the hearing lists stay sorted; the layer keys are made anew.
     for (auto& keys : LayerKeys)
@@ -146,7 +182,7 @@ void TObjectList::Renumber()
         TEntry& entry = Entries[Objects[i]];
         key += i > 0 && entry.Layer != Entries[Objects[i - 1]].Layer ? LayerGap : KeySpacing;
         entry.Key = key;
-        LayerKeys[LayerSlot(entry.Layer)].insert(entry.Key);
+        LayerKeys[LayerSlot(entry.Layer)].push_back(entry.Key);
     }
 }
 
@@ -154,6 +190,7 @@ void TObjectList::InsertByLayer(TMapObject* object)
 {
     if (object == nullptr || Contains(object))
         return;
+    EnsureEntries();
     EnsureHearing();
     EnsureNames();
     object->ListSerial = ++NextSerial;
@@ -161,7 +198,7 @@ void TObjectList::InsertByLayer(TMapObject* object)
     Objects.insert(Objects.begin() + static_cast<std::ptrdiff_t>(index), object);
     const TChangeInterest interest = ChangeInterestOf(*object);
     TEntry& entry = Entries[object];
-    entry = TEntry{0, object->Layer, interest.Codes, interest.SenderKinds, interest.PlainName};
+    entry = TEntry{0, SharedHeard(interest), object->Layer, interest.PlainName};
     KeyInserted(index);
     Hear(object);
     IndexName(object, interest.PlainName);
@@ -169,33 +206,80 @@ void TObjectList::InsertByLayer(TMapObject* object)
 
 void TObjectList::Remove(TMapObject* object)
 {
-    const auto found = Entries.find(object);
-    if (found == Entries.end())
+    if (EntriesDropped && RemoveWithoutEntries(object))
         return;
-    // Objects mostly go last first (a closed project, a deleted selection): the last place is tried
-    // before the search.
-    const std::size_t index = !Objects.empty() && Objects.back() == object ? Objects.size() - 1
-                                                                           : LowerBound(Objects, found->second.Key);
+    EnsureEntries();
+    const TEntry* found = Entries.Find(object);
+    if (found == nullptr)
+        return;
+    // Objects mostly go last first (a closed project, a deleted selection), or each just before the last
+    // one taken from inside the list (the cables of a layer below, taken along by their ends): those two
+    // places are tried before the search.
+    std::size_t index = Objects.size() - 1;
+    if (Objects.back() != object) {
+        index = LastRemovedAt - 1;
+        if (LastRemovedAt == 0 || index >= Objects.size() || Objects[index] != object)
+            index = LowerBound(Objects, found->Key);
+    }
     if (index >= Objects.size() || Objects[index] != object)
         return;
+    Removed(object, index);
     if (!HearingDropped)
         StopHearing(object);
     if (!NamesDropped)
         UnindexName(object);
-    const TEntry& entry = found->second;
-    auto& keys = LayerKeys[LayerSlot(entry.Layer)];
-    if (auto key = keys.find(entry.Key); key != keys.end())
-        keys.erase(key);
-    Entries.erase(found);
+    RemoveLayerKey(found->Layer, found->Key);
+    Entries.Erase(object);
+}
+
+void TObjectList::Removed(const TMapObject* object, std::size_t index)
+{
+    if (index + 1 < Objects.size())
+        LastRemovedAt = index;
     Objects.erase(Objects.begin() + static_cast<std::ptrdiff_t>(index));
     if (WalkDepth > 0)
         Gone.insert(object->ListSerial);
+}
+
+bool TObjectList::RemoveWithoutEntries(const TMapObject* object)
+{
+    // Without the entries an object is found by its place alone: the last, the one before the last taken
+    // from inside, or else a walk from the end, as long as the walks have not cost more than building the
+    // entries again would.
+    std::size_t index = Objects.size() - 1;
+    if (Objects.empty() || Objects.back() != object) {
+        index = LastRemovedAt - 1;
+        if (LastRemovedAt == 0 || index >= Objects.size() || Objects[index] != object) {
+            if (WalkBudget < Objects.size())
+                return false;
+            WalkBudget -= Objects.size();
+            const auto found = std::find(Objects.rbegin(), Objects.rend(), object);
+            if (found == Objects.rend())
+                return true;
+            index = static_cast<std::size_t>(Objects.rend() - found) - 1;
+        }
+    }
+    Removed(object, index);
+    return true;
+}
+
+void TObjectList::EnsureEntries() const
+{
+    if (!EntriesDropped)
+        return;
+    EntriesDropped = false;
+    for (const TMapObject* object : Objects) {
+        const TChangeInterest interest = ChangeInterestOf(*object);
+        Entries[object] = TEntry{0, SharedHeard(interest), object->Layer, interest.PlainName};
+    }
+    Renumber();
 }
 
 void TObjectList::Move(int from, int to)
 {
     if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to)
         return;
+    EnsureEntries();
     TMapObject* object = Objects[static_cast<std::size_t>(from)];
     Objects.erase(Objects.begin() + from);
     Objects.insert(Objects.begin() + to, object);
@@ -211,20 +295,18 @@ void TObjectList::Swap(int a, int b)
     TMapObject* first = Objects[static_cast<std::size_t>(a)];
     TMapObject* second = Objects[static_cast<std::size_t>(b)];
     // The two objects trade places and keys; the layer keys and the hearing lists follow.
+    EnsureEntries();
     EnsureHearing();
     StopHearing(first);
     StopHearing(second);
     TEntry& one = Entries[first];
     TEntry& other = Entries[second];
-    for (const TEntry* entry : {&one, &other}) {
-        auto& keys = LayerKeys[LayerSlot(entry->Layer)];
-        if (auto key = keys.find(entry->Key); key != keys.end())
-            keys.erase(key);
-    }
+    for (const TEntry* entry : {&one, &other})
+        RemoveLayerKey(entry->Layer, entry->Key);
     std::swap(one.Key, other.Key);
     std::swap(Objects[static_cast<std::size_t>(a)], Objects[static_cast<std::size_t>(b)]);
     for (const TEntry* entry : {&one, &other})
-        LayerKeys[LayerSlot(entry->Layer)].insert(entry->Key);
+        AddLayerKey(entry->Layer, entry->Key);
     Hear(first);
     Hear(second);
 }
@@ -235,19 +317,20 @@ void TObjectList::Clear()
         for (const TMapObject* object : Objects)
             Gone.insert(object->ListSerial);
     Objects.clear();
-    Entries.clear();
+    Entries.Clear();
     for (auto& keys : LayerKeys)
         keys.clear();
     for (auto& list : Hearing)
         list.clear();
     for (auto& list : HearingFrom)
         list.clear();
-    IndexedNames.clear();
-    NameCounts.clear();
-    Numbers.clear();
+    IndexedNames.Clear();
+    NameCounts.Clear();
+    Numbers.Clear();
     Irregular.clear();
     HearingDropped = false;
     NamesDropped = false;
+    EntriesDropped = false;
 }
 
 void TObjectList::DropIndexes()
@@ -257,11 +340,17 @@ void TObjectList::DropIndexes()
     for (auto& list : HearingFrom)
         list.clear();
     HearingDropped = true;
-    IndexedNames.clear();
-    NameCounts.clear();
-    Numbers.clear();
+    IndexedNames.Clear();
+    NameCounts.Clear();
+    Numbers.Clear();
     Irregular.clear();
     NamesDropped = true;
+    Entries.Clear();
+    for (auto& keys : LayerKeys)
+        keys.clear();
+    EntriesDropped = true;
+    // Objects taken from out of the way are walked for; a walk of four lists' worth in all is allowed.
+    WalkBudget = 4 * Objects.size() + 1024;
 }
 
 void TObjectList::Walk(const std::vector<TMapObject*>& items, const std::function<void(TMapObject*)>& visit,
@@ -337,8 +426,8 @@ void TObjectList::Hear(const TMapObject* object)
                         const_cast<TMapObject*>(object));
         }
     };
-    enter(Hearing, entry.Heard);
-    enter(HearingFrom, entry.HeardFrom);
+    enter(Hearing, entry.Heard->Codes);
+    enter(HearingFrom, entry.Heard->From);
 }
 
 void TObjectList::StopHearing(const TMapObject* object)
@@ -354,12 +443,13 @@ void TObjectList::StopHearing(const TMapObject* object)
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
         }
     };
-    leave(Hearing, entry.Heard);
-    leave(HearingFrom, entry.HeardFrom);
+    leave(Hearing, entry.Heard->Codes);
+    leave(HearingFrom, entry.Heard->From);
 }
 
 void TObjectList::RebuildHearing()
 {
+    EnsureEntries();
     for (auto& list : Hearing)
         list.clear();
     for (auto& list : HearingFrom)
@@ -367,9 +457,9 @@ void TObjectList::RebuildHearing()
     for (TMapObject* object : Objects) {
         const TEntry& entry = Entries[object];
         for (std::size_t bit = 0; bit < Hearing.size(); ++bit) {
-            if (entry.Heard.test(bit))
+            if (entry.Heard->Codes.test(bit))
                 Hearing[bit].push_back(object);
-            if (entry.HeardFrom.test(bit))
+            if (entry.Heard->From.test(bit))
                 HearingFrom[bit].push_back(object);
         }
     }
@@ -409,10 +499,10 @@ void TObjectList::TNumbers::Take(int32_t n)
 
 void TObjectList::TNumbers::Release(int32_t n)
 {
-    auto count = Counts.find(n);
-    if (count == Counts.end() || --count->second > 0)
+    int* count = Counts.Find(n);
+    if (count == nullptr || --*count > 0)
         return;
-    Counts.erase(count);
+    Counts.Erase(n);
     auto run = std::prev(Runs.upper_bound(n));
     const int32_t first = run->first;
     const int32_t last = run->second;
@@ -434,14 +524,26 @@ int32_t TObjectList::TNumbers::FreeFrom(int32_t from) const
     return run->second == INT32_MAX ? INT32_MAX : run->second + 1;
 }
 
+TObjectList::TIndexedName::TIndexedName(std::string_view text)
+{
+    if (text.size() <= ShortCapacity) {
+        std::copy(text.begin(), text.end(), Short);
+        Length = static_cast<uint8_t>(text.size());
+    } else {
+        Long.assign(text);
+        Length = OnHeap;
+    }
+}
+
 void TObjectList::IndexName(const TMapObject* object, bool plain) const
 {
     if (!plain) {
         Irregular.push_back(object);
         return;
     }
-    IndexedNames[object] = object->Name;
-    ++NameCounts[object->Name];
+    const TIndexedName name(object->Name);
+    IndexedNames[object] = name;
+    ++NameCounts[name];
     std::string prefix;
     if (const int32_t n = SplitNumberedName(object->Name, prefix))
         Numbers[prefix].Take(n);
@@ -449,38 +551,39 @@ void TObjectList::IndexName(const TMapObject* object, bool plain) const
 
 void TObjectList::UnindexName(const TMapObject* object)
 {
-    auto indexed = IndexedNames.find(object);
-    if (indexed == IndexedNames.end()) {
+    const TIndexedName* indexed = IndexedNames.Find(object);
+    if (indexed == nullptr) {
         std::erase(Irregular, object);
         return;
     }
-    if (auto count = NameCounts.find(indexed->second); count != NameCounts.end() && --count->second == 0)
-        NameCounts.erase(count);
+    if (int* count = NameCounts.Find(*indexed); count != nullptr && --*count == 0)
+        NameCounts.Erase(*indexed);
     std::string prefix;
-    if (const int32_t n = SplitNumberedName(indexed->second, prefix))
-        if (auto numbers = Numbers.find(prefix); numbers != Numbers.end()) {
-            numbers->second.Release(n);
-            if (numbers->second.Counts.empty())
-                Numbers.erase(numbers);
+    if (const int32_t n = SplitNumberedName(indexed->View(), prefix))
+        if (TNumbers* numbers = Numbers.Find(prefix); numbers != nullptr) {
+            numbers->Release(n);
+            if (numbers->Counts.Empty())
+                Numbers.Erase(prefix);
         }
-    IndexedNames.erase(indexed);
+    IndexedNames.Erase(object);
 }
 
 void TObjectList::EnsureNames() const
 {
     if (!NamesDropped)
         return;
+    EnsureEntries();
     NamesDropped = false;
     for (const TMapObject* object : Objects) {
-        auto entry = Entries.find(object);
-        IndexName(object, entry != Entries.end() && entry->second.PlainName);
+        const TEntry* entry = Entries.Find(object);
+        IndexName(object, entry != nullptr && entry->PlainName);
     }
 }
 
 void TObjectList::Renamed(const TMapObject* object)
 {
     EnsureNames();
-    if (object == nullptr || !IndexedNames.contains(object))
+    if (object == nullptr || !IndexedNames.Contains(object))
         return;
     UnindexName(object);
     IndexName(object, true);
@@ -489,7 +592,7 @@ void TObjectList::Renamed(const TMapObject* object)
 bool TObjectList::NameExists(const std::string& text) const
 {
     EnsureNames();
-    if (NameCounts.contains(text))
+    if (NameCounts.Contains(TIndexedName(text)))
         return true;
     return std::any_of(Irregular.begin(), Irregular.end(),
                        [&](const TMapObject* o) { return o->Name == text || o->GetDisplayName() == text; });
@@ -505,10 +608,10 @@ int32_t TObjectList::LowestFreeNumber(const std::string& prefix) const
         for (const std::string& name : {object->Name, object->GetDisplayName()})
             if (const int32_t n = SplitNumberedName(name, own); n != 0 && own == prefix)
                 irregular.insert(n);
-    auto numbers = Numbers.find(prefix);
+    const TNumbers* numbers = Numbers.Find(prefix);
     int32_t n = 1;
     while (true) {
-        n = numbers != Numbers.end() ? numbers->second.FreeFrom(n) : n;
+        n = numbers != nullptr ? numbers->FreeFrom(n) : n;
         if (!irregular.contains(n) || n == INT32_MAX)
             return n;
         ++n;
@@ -542,26 +645,26 @@ TDataChannel* FindDataChannelById(int32_t id)
 {
     // From the id index: of the channels that carry the id and sit on the bus of a listed object, the
     // first in list order and then in bus order (a file may repeat an id).
-    const auto& index = Session().Project.ChannelsById;
-    auto found = index.find(id);
-    if (found == index.end())
+    const auto& index = ChannelIdIndex();
+    const TOneOrMore<TDataChannel*>* found = index.Find(id);
+    if (found == nullptr)
         return nullptr;
     const TObjectList& list = MapObjectList();
     TDataChannel* first = nullptr;
     std::pair<int, int> firstPlace{INT_MAX, INT_MAX};
-    for (TDataChannel* channel : found->second) {
+    found->ForEach([&](TDataChannel* channel) {
         TMapObject* owner = channel->GetOwner();
         if (owner == nullptr)
-            continue;
+            return;
         const int at = list.IndexOf(owner);
         const int onBus = at >= 0 ? owner->GetDataBus().IndexOf(channel) : -1;
         if (onBus < 0)
-            continue;
+            return;
         if (const std::pair<int, int> place{at, onBus}; place < firstPlace) {
             first = channel;
             firstPlace = place;
         }
-    }
+    });
     return first;
 }
 

@@ -9,6 +9,7 @@
 // Beside the list it keeps, so that large projects stay fast, an order key per object (a search by
 // position takes O(log N)), the keys of each layer, the objects that hear each change code in list
 // order, and an index of the plain names.
+#include "mapobjects/FlatTable.h"
 #include "mapobjects/TChangeInterest.h"
 #include "mapobjects/TKind.h"
 
@@ -17,10 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -56,9 +56,9 @@ public:
     void Swap(int a, int b);
     // Forgets every entry without deleting anything (the objects belong to the project).
     void Clear();
-    // Before the whole list goes object by object (a closed project): the name index and the hearing
-    // lists are dropped at once instead of with each object. Whatever needs them meanwhile (a name
-    // search, a broadcast, an insertion) first builds them again from the objects still listed.
+    // Before the whole list goes object by object (a closed project): the name index, the hearing lists
+    // and the order keys are dropped at once instead of with each object. Whatever needs them meanwhile
+    // (a search, a name, a broadcast, an insertion) first builds them again from the objects still listed.
     void DropIndexes();
 
     // Calls the function for every object of a snapshot of the list, first to last or last to first,
@@ -76,19 +76,55 @@ public:
     void Renamed(const TMapObject* object);
 
 private:
+    // The codes an object hears and the kinds of sender it hears every change of, kept once for all the
+    // objects that hear the same (a few dozen distinct ones exist).
+    struct THeard
+    {
+        TChangeCodes Codes;
+        TSenderKinds From;
+        bool operator==(const THeard&) const = default;
+    };
     // What the list keeps of each object: its order key, the layer it was filed under, the codes it hears.
+    // Small, so that the table of 10,000 of them stays in the cache.
     struct TEntry
     {
         uint64_t Key = 0;
+        const THeard* Heard = nullptr;
         int8_t Layer = 0;
-        TChangeCodes Heard;
-        TSenderKinds HeardFrom;
         bool PlainName = false;
+    };
+    static const THeard* SharedHeard(const TChangeInterest& interest);
+    // A name as the index keeps it: names up to 31 characters (nearly all) inside, so that an index of
+    // 10,000 names is a block or two and not 10,000 more small ones; longer names on the heap.
+    class TIndexedName
+    {
+    public:
+        TIndexedName() = default;
+        explicit TIndexedName(std::string_view text);
+        std::string_view View() const
+        {
+            return Length == OnHeap ? std::string_view(Long) : std::string_view(Short, Length);
+        }
+        bool operator==(const TIndexedName& other) const { return View() == other.View(); }
+        struct THash
+        {
+            std::size_t operator()(const TIndexedName& name) const
+            {
+                return std::hash<std::string_view>{}(name.View());
+            }
+        };
+
+    private:
+        static constexpr std::size_t ShortCapacity = 31;
+        static constexpr uint8_t OnHeap = 0xFF;
+        char Short[ShortCapacity] = {};
+        uint8_t Length = 0;
+        std::string Long;
     };
     // Numbers taken after one prefix, with their counts, and the runs of consecutive taken numbers.
     struct TNumbers
     {
-        std::unordered_map<int32_t, int> Counts;
+        TFlatTable<int32_t, int> Counts;
         std::map<int32_t, int32_t> Runs; // first -> last
         void Take(int32_t n);
         void Release(int32_t n);
@@ -102,7 +138,15 @@ private:
     std::size_t LowerBound(const std::vector<TMapObject*>& items, uint64_t key) const;
     // Gives the object at the index a key between its neighbours' (renumbering all when there is no room).
     void KeyInserted(std::size_t index);
-    void Renumber();
+    void Renumber() const;
+    void AddLayerKey(int8_t layer, uint64_t key);
+    void RemoveLayerKey(int8_t layer, uint64_t key);
+    void EnsureEntries() const;
+    // The object has left its place in the list.
+    void Removed(const TMapObject* object, std::size_t index);
+    // Removes the object while the entries are dropped; false when that would cost more than building
+    // them again.
+    bool RemoveWithoutEntries(const TMapObject* object);
     void Hear(const TMapObject* object);
     void StopHearing(const TMapObject* object);
     void RebuildHearing();
@@ -112,20 +156,27 @@ private:
     void EnsureNames() const;
 
     std::vector<TMapObject*> Objects;
-    std::unordered_map<const TMapObject*, TEntry> Entries;
-    // Keys of the objects per layer: the smallest tells where the layer begins.
-    std::array<std::multiset<uint64_t>, 256> LayerKeys;
+    mutable TFlatTable<const TMapObject*, TEntry> Entries;
+    // Keys of the objects per layer, ascending: the first tells where the layer begins. Objects join a
+    // layer at its end and mostly leave it last first, so the arrays change at their ends.
+    mutable std::array<std::vector<uint64_t>, 256> LayerKeys;
+    // The entries and layer keys were dropped (DropIndexes); meanwhile objects are found by their place,
+    // with walks of at most this many places in all before the entries are built again.
+    mutable bool EntriesDropped = false;
+    std::size_t WalkBudget = 0;
     // The objects that hear each code, and every code from senders of each kind, in list order.
     std::array<std::vector<TMapObject*>, 256> Hearing;
     std::array<std::vector<TMapObject*>, 256> HearingFrom;
     bool HearingDropped = false;
     // Plain names as indexed, their counts and numbers; the objects whose names are asked afresh. Built
     // again by the searches after DropIndexes.
-    mutable std::unordered_map<const TMapObject*, std::string> IndexedNames;
-    mutable std::unordered_map<std::string, int> NameCounts;
-    mutable std::unordered_map<std::string, TNumbers> Numbers;
+    mutable TFlatTable<const TMapObject*, TIndexedName> IndexedNames;
+    mutable TFlatTable<TIndexedName, int, TIndexedName::THash> NameCounts;
+    mutable TFlatTable<std::string, TNumbers> Numbers;
     mutable std::vector<const TMapObject*> Irregular;
     mutable bool NamesDropped = false;
+    // Where the last object removed from inside the list stood: a guess at where the next one stands.
+    std::size_t LastRemovedAt = 0;
     int WalkDepth = 0;
     uint64_t NextSerial = 0;
     // Serials of the objects removed while a walk runs.

@@ -1,5 +1,6 @@
 #include "project/TProject.h"
 
+#include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
@@ -142,11 +143,13 @@ TProject::~TProject()
 {
     Destroying = true;
     NotifyChanges = false;
-    // The object list window lets go of every item at once, before any object goes.
+    // The object list window lets go of every item at once, before any object goes, and the list's and
+    // the channels' indexes are dropped at once.
     TObjectList& list = MapObjectList();
     if (Session().Project.CurrentProject == this) {
         CurrentShellView().ClearObjectLists();
         list.DropIndexes();
+        DropChannelIdIndex();
     }
     // Last first; a destructor may take other objects with it, so always look again from the end. Only
     // this project's objects: should a newer project have taken over the list, its objects stay. The

@@ -450,6 +450,27 @@ TEST_F(TDataBusTest, ChannelsAreFoundByExactLabelAndByIndex)
     EXPECT_EQ(bus.GetChannel(1)->ValueCount, 4);
 }
 
+TEST_F(TDataBusTest, ADroppedChannelIdIndexIsBuiltAgainFromTheLiveChannels)
+{
+    // A closing project drops the id index; channels that go meanwhile are not looked for in it, and a
+    // search or a new channel builds it again from the channels still alive.
+    auto* a = new TProbe(Project.get(), "A", {{Out, "Out"}});
+    auto* b = new TProbe(Project.get(), "B", {{In, "In"}, {In, "In 2"}});
+    const int32_t aId = a->GetChannel(0)->Id;
+    const int32_t bId = b->GetChannel(1)->Id;
+    DropChannelIdIndex();
+    delete b;
+    EXPECT_EQ(TDataChannel::FindById(bId), nullptr) << "a channel gone while the index was dropped";
+    EXPECT_EQ(TDataChannel::FindById(aId), a->GetChannel(0));
+    EXPECT_EQ(FindDataChannelById(aId), a->GetChannel(0));
+
+    DropChannelIdIndex();
+    auto* c = new TProbe(Project.get(), "C", {{In, "In"}});
+    EXPECT_EQ(TDataChannel::FindById(c->GetChannel(0)->Id), c->GetChannel(0)) << "a channel made meanwhile";
+    EXPECT_EQ(TDataChannel::FindById(aId), a->GetChannel(0));
+    EXPECT_EQ(FindDataChannelById(bId), nullptr);
+}
+
 TEST_F(TDataBusTest, ChannelIdsComeFromOneCounterAndCopiesTakeNewOnesWithoutCables)
 {
     auto* a = new TProbe(Project.get(), "A", {{Out, "Out"}, {In, "In"}});

@@ -11,6 +11,7 @@
 #include "project/TProjectStatus.h"
 #include "shapes/TMapSurface.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +192,77 @@ TEST_F(TProjectTest, DroppedListIndexesAreBuiltAgainForNamesBroadcastsAndInserti
     List().Renamed(first);
     EXPECT_TRUE(MapObjectNameExists("Pole 1"));
     EXPECT_EQ(UniqueObjectName("Tower"), "Tower 1");
+}
+
+TEST_F(TProjectTest, WithItsIndexesDroppedTheListKeepsItsOrderThroughRemovalsMovesAndInsertions)
+{
+    // Sixty objects over four layers; the list is checked against a copy of it after every step: the same
+    // objects in the same order and, at the end of each stretch, each found at its place and the deleted
+    // ones not found (a search builds the dropped indexes again, so it waits until then).
+    const int8_t layers[] = {-3, 2, 5, 100};
+    std::vector<TTestObject*> made;
+    for (int i = 0; i < 60; ++i)
+        made.push_back(Make("Item " + std::to_string(i), layers[i % 4], TTestObject::TestKind));
+    std::vector<TMapObject*> model = List().Items();
+    ASSERT_EQ(model.back(), made[59]) << "layer 100 is the last";
+    std::vector<const TMapObject*> deleted;
+    auto checkOrder = [&](const std::string& step) { ASSERT_EQ(List().Items(), model) << step; };
+    auto check = [&](const std::string& step) {
+        checkOrder(step);
+        for (std::size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(List().IndexOf(model[i]), static_cast<int>(i)) << step;
+        for (const TMapObject* gone : deleted) {
+            if (std::find(model.begin(), model.end(), gone) == model.end()) {
+                ASSERT_FALSE(List().Contains(gone)) << step;
+            }
+        }
+    };
+    auto remove = [&](TMapObject* object, const std::string& step) {
+        std::erase(model, object);
+        deleted.push_back(object);
+        delete object;
+        checkOrder(step);
+    };
+
+    // As in a closing project, which sends no changes: a broadcast would build the indexes again at once.
+    Project->Destroying = true;
+    List().DropIndexes();
+    remove(made[59], "the last");
+    // Layer 100 now ends with made[55]: the one before it, then the one before that.
+    remove(made[51], "inside the list");
+    remove(made[47], "just before the last one taken from inside");
+    remove(made[0], "the first test object, walked for");
+    // From the front onwards, each walked for, until the walks have cost more than building the keys again.
+    for (int i = 1; i < 37; ++i)
+        if (i % 4 != 3)
+            remove(made[static_cast<std::size_t>(i)], "from the front, item " + std::to_string(i));
+    Project->Destroying = false;
+    check("the removals");
+
+    List().DropIndexes();
+    const int a = List().IndexOf(made[41]); // both layer 2
+    const int b = List().IndexOf(made[45]);
+    List().Swap(a, b);
+    std::swap(model[static_cast<std::size_t>(a)], model[static_cast<std::size_t>(b)]);
+    check("a swap");
+
+    List().DropIndexes();
+    const int from = List().IndexOf(made[42]); // layer 5, moved to the end of its layer
+    const int to = List().IndexOf(made[58]);
+    List().Move(from, to);
+    TMapObject* moved = model[static_cast<std::size_t>(from)];
+    model.erase(model.begin() + from);
+    model.insert(model.begin() + to, moved);
+    check("a move");
+
+    List().DropIndexes();
+    int atOrBelowFive = 0;
+    for (const TMapObject* object : model)
+        atOrBelowFive += object->Layer <= 5 ? 1 : 0;
+    EXPECT_EQ(FindLayerInsertIndex(5), atOrBelowFive) << "at the end of layer 5";
+    TTestObject* added = Make("Added", 5, TTestObject::TestKind);
+    model.insert(model.begin() + atOrBelowFive, added);
+    check("an insertion");
 }
 
 TEST_F(TProjectTest, DeletingTheSelectionSparesObjectsThatAreNotDeletable)
