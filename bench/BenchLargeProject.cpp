@@ -257,6 +257,24 @@ void BM_DeleteAll(benchmark::State& state)
     });
 }
 
+// Every other object selected and brought to the front of its layer (the map is drawn again).
+void BM_BringToFront(benchmark::State& state)
+{
+    TimeOnProject(
+        state,
+        [](TBenchSession& session) {
+            bool pick = false;
+            for (TMapObject* object : MapObjectList().Items())
+                if (object->Selectable && (pick = !pick))
+                    object->SelectObject(true, false);
+            session.Project->ProcessMessages();
+        },
+        [](TBenchSession& session) {
+            session.Project->BringSelectedToFront();
+            session.Project->ProcessMessages();
+        });
+}
+
 void BM_Close(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -282,4 +300,5 @@ LARGE_PROJECT_BENCHMARK(BM_StepAfterOpen);
 LARGE_PROJECT_BENCHMARK(BM_SelectAll);
 LARGE_PROJECT_BENCHMARK(BM_CopyPaste);
 LARGE_PROJECT_BENCHMARK(BM_DeleteAll);
+LARGE_PROJECT_BENCHMARK(BM_BringToFront);
 LARGE_PROJECT_BENCHMARK(BM_Close);

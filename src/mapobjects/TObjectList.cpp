@@ -311,6 +311,22 @@ void TObjectList::Swap(int a, int b)
     Hear(second);
 }
 
+void TObjectList::Reorder(const std::vector<TMapObject*>& order)
+{
+    if (order == Objects || order.size() != Objects.size())
+        return;
+    EnsureEntries();
+    TFlatSet<const TMapObject*> seen;
+    for (const TMapObject* object : order)
+        if (!Entries.Contains(object) || !seen.Insert(object))
+            return;
+    // Keys follow the new order, and the hearing lists with them.
+    Objects = order;
+    Renumber();
+    RebuildHearing();
+    HearingDropped = false;
+}
+
 void TObjectList::Clear()
 {
     if (WalkDepth > 0)

@@ -54,6 +54,8 @@ public:
     void Remove(TMapObject* object);
     void Move(int from, int to);
     void Swap(int a, int b);
+    // Puts the listed objects in the given order, which must hold each of them once (else nothing changes).
+    void Reorder(const std::vector<TMapObject*>& order);
     // Forgets every entry without deleting anything (the objects belong to the project).
     void Clear();
     // Before the whole list goes object by object (a closed project): the name index, the hearing lists

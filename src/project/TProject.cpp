@@ -314,15 +314,7 @@ void TProject::BringSelectedToFront()
 {
     if (SelectionCount == 0)
         return;
-    TObjectList& list = MapObjectList();
-    const int n = list.Count();
-    for (int i = 0; i <= n - 2; ++i)
-        for (int j = 0; j <= n - 2 - i; ++j) {
-            TMapObject* a = list.At(j);
-            TMapObject* b = list.At(j + 1);
-            if (a->Selected && !b->Selected && a->Layer == b->Layer)
-                list.Swap(j, j + 1);
-        }
+    RestackSelected(true);
     MoveSelectedShapesFirst();
     SendMessage(WM_USER_REPAINT);
 }
@@ -331,17 +323,26 @@ void TProject::SendSelectedToBack()
 {
     if (SelectionCount == 0)
         return;
-    TObjectList& list = MapObjectList();
-    const int n = list.Count();
-    for (int i = n - 1; i >= 0; --i)
-        for (int j = n - 1; j >= n - i; --j) {
-            TMapObject* a = list.At(j - 1);
-            TMapObject* b = list.At(j);
-            if (b->Selected && !a->Selected && a->Layer == b->Layer)
-                list.Swap(j - 1, j);
-        }
+    RestackSelected(false);
     MoveSelectedShapesFirst();
     SendMessage(WM_USER_REPAINT);
+}
+
+void TProject::RestackSelected(bool toFront)
+{
+    // Within each stretch of neighbours on one layer the selected objects go after the others (drawn
+    // over them) or before them, each group keeping its order; nothing crosses into another layer.
+    TObjectList& list = MapObjectList();
+    std::vector<TMapObject*> order = list.Items();
+    for (auto stretch = order.begin(); stretch != order.end();) {
+        const int8_t layer = (*stretch)->Layer;
+        const auto end =
+            std::find_if(stretch, order.end(), [layer](const TMapObject* object) { return object->Layer != layer; });
+        std::stable_partition(stretch, end,
+                              [toFront](const TMapObject* object) { return object->Selected != toFront; });
+        stretch = end;
+    }
+    list.Reorder(order);
 }
 
 void TProject::MergeSelection(bool merge)

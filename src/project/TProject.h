@@ -353,6 +353,8 @@ private:
     void UpdateCopyMenuItem();
     // Whether the selected copyable object found last is still one.
     bool CopyWitnessHolds() const;
+    // Brings the selection to the front of its layer or sends it to the back.
+    void RestackSelected(bool toFront);
 
     // Map tools (TMapTools.cpp): the control's own handling of a mouse or key message.
     void ControlMessage(const TMessage& message);

@@ -12,6 +12,7 @@
 #include "shapes/TMapSurface.h"
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -308,6 +309,52 @@ TEST_F(TProjectTest, BringToFrontAndSendToBackReorderWithinTheLayer)
     EXPECT_EQ(TestOrder(), "BCAD");
     Project->SendSelectedToBack();
     EXPECT_EQ(TestOrder(), "ABCD");
+}
+
+TEST_F(TProjectTest, BringToFrontAndSendToBackGiveTheOrderOfNeighbourSwapsWithinALayer)
+{
+    // The order is checked against passes of swaps of neighbours on one layer, a selected one past an
+    // unselected one: towards the end of the list (the front of the drawing) or towards its start, each
+    // pass one shorter, as many passes as objects but one.
+    auto swapped = [](std::vector<TMapObject*> order, bool toFront) {
+        const int n = static_cast<int>(order.size());
+        auto at = [&order](int i) -> TMapObject*& { return order[static_cast<std::size_t>(i)]; };
+        if (toFront) {
+            for (int i = 0; i <= n - 2; ++i)
+                for (int j = 0; j <= n - 2 - i; ++j)
+                    if (at(j)->Selected && !at(j + 1)->Selected && at(j)->Layer == at(j + 1)->Layer)
+                        std::swap(at(j), at(j + 1));
+        } else {
+            for (int i = n - 1; i >= 0; --i)
+                for (int j = n - 1; j >= n - i; --j)
+                    if (at(j)->Selected && !at(j - 1)->Selected && at(j - 1)->Layer == at(j)->Layer)
+                        std::swap(at(j - 1), at(j));
+        }
+        return order;
+    };
+    std::vector<TTestObject*> made;
+    for (int i = 0; i < 14; ++i)
+        made.push_back(Make(std::string(1, static_cast<char>('A' + i)), static_cast<int8_t>(3 + i % 3)));
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        // Now and then an object is moved out of its layer's stretch, so that a layer has several.
+        if (round % 5 == 0) {
+            const int from = List().IndexOf(made[random() % made.size()]);
+            List().Move(from, static_cast<int>(random() % static_cast<unsigned>(List().Count())));
+        }
+        for (TTestObject* object : made)
+            object->SetSelected(random() % 3 == 0);
+        made[random() % made.size()]->SetSelected(true);
+        const bool toFront = round % 2 == 0;
+        const std::vector<TMapObject*> expected = swapped(List().Items(), toFront);
+        if (toFront)
+            Project->BringSelectedToFront();
+        else
+            Project->SendSelectedToBack();
+        ASSERT_EQ(List().Items(), expected) << "round " << round;
+        for (int i = 0; i < List().Count(); ++i)
+            ASSERT_EQ(List().IndexOf(List().At(i)), i) << "round " << round;
+    }
 }
 
 TEST_F(TProjectTest, TheListIsSortedBySignedLayerAndSearchedByIdKindNameAndChannel)
