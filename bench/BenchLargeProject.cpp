@@ -10,6 +10,7 @@
 #include "platform/ShellView.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
+#include "project/TProjectImage.h"
 #include "project/TSession.h"
 
 #include <benchmark/benchmark.h>
@@ -176,10 +177,15 @@ void BM_Create(benchmark::State& state)
     }
 }
 
+// The file's bytes made in memory as a save makes them, before they go to the disc.
 void BM_Save(benchmark::State& state)
 {
-    TimeOnProject(state, NoPreparation,
-                  [](TBenchSession& session) { benchmark::DoNotOptimize(SavedBytes(*session.Project)); });
+    TimeOnProject(state, NoPreparation, [](TBenchSession& session) {
+        TProjectImage image;
+        std::ostream out(&image);
+        benchmark::DoNotOptimize(WriteProjectToStream(*session.Project, out));
+        benchmark::DoNotOptimize(image.Size());
+    });
 }
 
 void BM_Open(benchmark::State& state)

@@ -20,6 +20,7 @@
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
+#include "project/TProjectImage.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
 #include "shapes/TMapSurface.h"
@@ -417,18 +418,18 @@ bool TMainForm::SaveProject()
     }
     // The whole file is made first and then put in place of the old one: a failed save leaves the old
     // file, the file name and the modified flag as they were.
-    std::ostringstream image(std::ios::binary);
-    if (!WriteProjectToStream(image))
+    TProjectImage image;
+    std::ostream out(&image);
+    if (!WriteProjectToStream(out))
         return false;
-    const std::string bytes = std::move(image).str();
     // A file that opening would refuse is never put in place of the old one.
-    std::string failure = ProjectFileSizeProblem(static_cast<std::int64_t>(bytes.size()));
+    std::string failure = ProjectFileSizeProblem(static_cast<std::int64_t>(image.Size()));
     QSaveFile file(MainFormDetail::Q(FileName));
     if (!failure.empty()) {
         // nothing is written
     } else if (!file.open(QIODevice::WriteOnly)) {
         failure = file.errorString().toStdString();
-    } else if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    } else if (!WriteProjectImage(image, file)) {
         failure = file.errorString().toStdString();
         file.cancelWriting();
     } else if (!file.commit()) {

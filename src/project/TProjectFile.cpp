@@ -21,6 +21,7 @@
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
+#include "project/TProjectImage.h"
 #include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
@@ -194,6 +195,13 @@ bool WriteProjectToStream(TProject& project, std::ostream& stream)
     }
 }
 
+bool WriteProjectImage(const TProjectImage& image, QIODevice& file)
+{
+    return image.ForEachBlock([&file](const char* data, std::size_t length) {
+        return file.write(data, static_cast<qint64>(length)) == static_cast<qint64>(length);
+    });
+}
+
 bool SaveProjectFile(TProject& project, const std::string& path, std::string* error)
 {
     auto fail = [error](const std::string& why) {
@@ -202,18 +210,18 @@ bool SaveProjectFile(TProject& project, const std::string& path, std::string* er
         return false;
     };
     // The whole file is made in memory first: nothing touches the disc unless every object wrote itself.
-    std::ostringstream image(std::ios::binary);
-    if (!WriteProjectToStream(project, image))
+    TProjectImage image;
+    std::ostream out(&image);
+    if (!WriteProjectToStream(project, out))
         return fail("the project could not be written");
-    const std::string bytes = std::move(image).str();
     // A file that opening would refuse is never put in place of the old one.
-    if (const std::string why = ProjectFileSizeProblem(static_cast<std::int64_t>(bytes.size())); !why.empty())
+    if (const std::string why = ProjectFileSizeProblem(static_cast<std::int64_t>(image.Size())); !why.empty())
         return fail(why);
 
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString().toStdString());
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    if (!WriteProjectImage(image, file)) {
         const std::string why = file.errorString().toStdString();
         file.cancelWriting();
         return fail(why);

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+class QIODevice;
 class TProject;
+class TProjectImage;
 
 // The label written by every save, and the labels a load accepts (the trailing blank belongs to each).
 inline const std::string ProjectTypeLabel = "Vortisan Project ";
@@ -42,6 +44,8 @@ bool ReadProjectTypeLabel(std::istream& stream);
 // The label, then the project (TProject::SaveToStream). False when a byte could not be written or an
 // object failed to write itself.
 bool WriteProjectToStream(TProject& project, std::ostream& stream);
+// Writes the image's bytes to the open file in order; false when the file took fewer.
+bool WriteProjectImage(const TProjectImage& image, QIODevice& file);
 // Reads the label and, when it is accepted, builds the project from the rest of the stream. Null when
 // the label is refused; otherwise the project, whose LoadOK says whether every part was read (when it
 // is false, delete the project). The current project must have been deleted before: a project being

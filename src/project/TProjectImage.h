@@ -1,0 +1,85 @@
+#pragma once
+// The bytes of a project file as they are made, before any of them goes to the disc (a failed save
+// leaves the old file as it was). They are kept in blocks of 64 KiB: a large image grows without copying
+// what it already holds and without taking fresh pages of memory for every doubling, as one growing
+// string did (most of a 10,000-object save went on that).
+//
+// Invariants: every block but the last is full; Size() is the number of bytes written.
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+class TProjectImage : public std::streambuf
+{
+public:
+    static constexpr std::size_t BlockSize = 64 * 1024;
+
+    std::size_t Size() const { return FullBytes + static_cast<std::size_t>(pptr() - pbase()); }
+
+    // Calls the function with each block's bytes and length in order, until it returns false; true when
+    // every call did.
+    template <class Take> bool ForEachBlock(Take&& take) const
+    {
+        for (std::size_t i = 0; i < Blocks.size(); ++i) {
+            const bool last = i + 1 == Blocks.size();
+            const std::size_t length = last ? static_cast<std::size_t>(pptr() - pbase()) : BlockSize;
+            if (length > 0 && !take(Blocks[i].get(), length))
+                return false;
+        }
+        return true;
+    }
+
+    std::string Joined() const
+    {
+        std::string bytes;
+        bytes.reserve(Size());
+        ForEachBlock([&bytes](const char* data, std::size_t length) {
+            bytes.append(data, length);
+            return true;
+        });
+        return bytes;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        NextBlock();
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+
+    std::streamsize xsputn(const char* data, std::streamsize count) override
+    {
+        std::streamsize written = 0;
+        while (written < count) {
+            if (pptr() == epptr())
+                NextBlock();
+            const std::streamsize room = epptr() - pptr();
+            const std::streamsize part = count - written < room ? count - written : room;
+            std::memcpy(pptr(), data + written, static_cast<std::size_t>(part));
+            // pbump takes an int: a part is at most one block.
+            pbump(static_cast<int>(part));
+            written += part;
+        }
+        return written;
+    }
+
+private:
+    void NextBlock()
+    {
+        if (!Blocks.empty())
+            FullBytes += BlockSize;
+        Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+        char* block = Blocks.back().get();
+        setp(block, block + BlockSize);
+    }
+
+    std::vector<std::unique_ptr<char[]>> Blocks;
+    std::size_t FullBytes = 0;
+};
