@@ -150,6 +150,14 @@ void TProject::DrawObjects(TCanvas& canvas, bool showTouchdowns)
 {
     QPainter& painter = canvas.Painter();
     const std::vector<TMapObject*> objects = MapObjectList().Items();
+    // The objects reach the canvas through the project only while it exists: a drawing that throws
+    // (a bitmap too large for memory at a high zoom, caught by the zoom) must not leave it pointing at a
+    // canvas that is gone.
+    struct TCanvasInUse
+    {
+        TCanvas*& Current;
+        ~TCanvasInUse() { Current = nullptr; }
+    } inUse{MapCanvas};
     MapCanvas = &canvas;
     // The map surface is the background: it goes first, even under the objects of layer -1 that
     // precede it in the list (the atmosphere's icon), which its fill would otherwise hide.
@@ -179,7 +187,6 @@ void TProject::DrawObjects(TCanvas& canvas, bool showTouchdowns)
         object->RedrawOutline();
         painter.restore();
     }
-    MapCanvas = nullptr;
 }
 
 void TProject::PaintWholeMap()

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -49,6 +50,29 @@ protected:
     std::string Path(const char* name) const { return QDir(Dir.path()).filePath(name).toStdString(); }
     QTemporaryDir Dir;
 };
+
+// Fails while it is drawn, as drawing does when memory runs out.
+class TFailingDrawing : public TTestObject
+{
+public:
+    explicit TFailingDrawing(TProject* project) : TTestObject(project, TPoint{20, 20}, "Failing", 3) {}
+    void Draw(QPainter*) override
+    {
+        if (Fails)
+            throw std::bad_alloc();
+    }
+    bool Fails = true;
+};
+
+TEST_F(TMapCanvasTest, AMapDrawingThatFailsLeavesNoCanvasBehindForTheObjects)
+{
+    auto* failing = new TFailingDrawing(Project.get());
+    EXPECT_THROW(Project->RedrawMap(), std::bad_alloc);
+    EXPECT_EQ(Project->MapCanvas, nullptr) << "the canvas of the failed drawing is gone";
+    failing->Fails = false;
+    Project->RedrawMap();
+    EXPECT_EQ(Project->MapCanvas, nullptr);
+}
 
 TEST_F(TMapCanvasTest, ZoomStepsStopAtTheirLimits)
 {
