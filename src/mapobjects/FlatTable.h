@@ -60,10 +60,7 @@ public:
             return {&Slots[found].StoredValue, false};
         if ((Used + 1) * 4 > Slots.size() * 3)
             Grow();
-        std::size_t slot = Home(key);
-        while (Slots[slot].Taken)
-            slot = Next(slot);
-        TSlot& taken = Slots[slot];
+        TSlot& taken = Slots[FreeSlotFor(key)];
         taken.StoredKey = key;
         taken.Taken = true;
         ++Used;
@@ -138,6 +135,15 @@ private:
         }
     }
 
+    // The first free slot of the key's run (there is one: the table is never full).
+    std::size_t FreeSlotFor(const Key& key) const
+    {
+        std::size_t slot = Home(key);
+        while (Slots[slot].Taken)
+            slot = Next(slot);
+        return slot;
+    }
+
     void Grow()
     {
         std::vector<TSlot> old;
@@ -146,12 +152,8 @@ private:
         Slots.resize(capacity);
         Shift = 64 - std::countr_zero(capacity);
         for (TSlot& entry : old) {
-            if (!entry.Taken)
-                continue;
-            std::size_t slot = Home(entry.StoredKey);
-            while (Slots[slot].Taken)
-                slot = Next(slot);
-            Slots[slot] = std::move(entry);
+            if (entry.Taken)
+                Slots[FreeSlotFor(entry.StoredKey)] = std::move(entry);
         }
     }
 

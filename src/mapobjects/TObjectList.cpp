@@ -196,12 +196,11 @@ void TObjectList::InsertByLayer(TMapObject* object)
     object->ListSerial = ++NextSerial;
     const auto index = static_cast<std::size_t>(FindLayerInsertIndex(object->Layer));
     Objects.insert(Objects.begin() + static_cast<std::ptrdiff_t>(index), object);
-    const TChangeInterest interest = ChangeInterestOf(*object);
-    TEntry& entry = Entries[object];
-    entry = TEntry{0, SharedHeard(interest), object->Layer, interest.PlainName};
+    const TEntry& entry = Entries[object] = EntryFor(*object);
+    const bool plainName = entry.PlainName;
     KeyInserted(index);
     Hear(object);
-    IndexName(object, interest.PlainName);
+    IndexName(object, plainName);
 }
 
 void TObjectList::Remove(TMapObject* object)
@@ -212,15 +211,9 @@ void TObjectList::Remove(TMapObject* object)
     const TEntry* found = Entries.Find(object);
     if (found == nullptr)
         return;
-    // Objects mostly go last first (a closed project, a deleted selection), or each just before the last
-    // one taken from inside the list (the cables of a layer below, taken along by their ends): those two
-    // places are tried before the search.
-    std::size_t index = Objects.size() - 1;
-    if (Objects.back() != object) {
-        index = LastRemovedAt - 1;
-        if (LastRemovedAt == 0 || index >= Objects.size() || Objects[index] != object)
-            index = LowerBound(Objects, found->Key);
-    }
+    std::size_t index = LikelyPlaceOf(object);
+    if (index == NoPlace)
+        index = LowerBound(Objects, found->Key);
     if (index >= Objects.size() || Objects[index] != object)
         return;
     Removed(object, index);
@@ -241,26 +234,38 @@ void TObjectList::Removed(const TMapObject* object, std::size_t index)
         Gone.insert(object->ListSerial);
 }
 
+std::size_t TObjectList::LikelyPlaceOf(const TMapObject* object) const
+{
+    // Objects mostly go last first (a closed project, a deleted selection), or each just before the last
+    // one taken from inside the list (the cables of a layer below, taken along by their ends).
+    if (!Objects.empty() && Objects.back() == object)
+        return Objects.size() - 1;
+    const std::size_t before = LastRemovedAt - 1;
+    return LastRemovedAt > 0 && before < Objects.size() && Objects[before] == object ? before : NoPlace;
+}
+
 bool TObjectList::RemoveWithoutEntries(const TMapObject* object)
 {
-    // Without the entries an object is found by its place alone: the last, the one before the last taken
-    // from inside, or else a walk from the end, as long as the walks have not cost more than building the
-    // entries again would.
-    std::size_t index = Objects.size() - 1;
-    if (Objects.empty() || Objects.back() != object) {
-        index = LastRemovedAt - 1;
-        if (LastRemovedAt == 0 || index >= Objects.size() || Objects[index] != object) {
-            if (WalkBudget < Objects.size())
-                return false;
-            WalkBudget -= Objects.size();
-            const auto found = std::find(Objects.rbegin(), Objects.rend(), object);
-            if (found == Objects.rend())
-                return true;
-            index = static_cast<std::size_t>(Objects.rend() - found) - 1;
-        }
+    // Without the entries an object is found by its likely place, or else by a walk from the end, as long
+    // as the walks have not cost more than building the entries again would.
+    std::size_t index = LikelyPlaceOf(object);
+    if (index == NoPlace) {
+        if (WalkBudget < Objects.size())
+            return false;
+        WalkBudget -= Objects.size();
+        const auto found = std::find(Objects.rbegin(), Objects.rend(), object);
+        if (found == Objects.rend())
+            return true;
+        index = static_cast<std::size_t>(Objects.rend() - found) - 1;
     }
     Removed(object, index);
     return true;
+}
+
+TObjectList::TEntry TObjectList::EntryFor(const TMapObject& object)
+{
+    const TChangeInterest interest = ChangeInterestOf(object);
+    return TEntry{0, SharedHeard(interest), object.Layer, interest.PlainName};
 }
 
 void TObjectList::EnsureEntries() const
@@ -268,10 +273,8 @@ void TObjectList::EnsureEntries() const
     if (!EntriesDropped)
         return;
     EntriesDropped = false;
-    for (const TMapObject* object : Objects) {
-        const TChangeInterest interest = ChangeInterestOf(*object);
-        Entries[object] = TEntry{0, SharedHeard(interest), object->Layer, interest.PlainName};
-    }
+    for (const TMapObject* object : Objects)
+        Entries[object] = EntryFor(*object);
     Renumber();
 }
 

@@ -96,6 +96,8 @@ private:
         bool PlainName = false;
     };
     static const THeard* SharedHeard(const TChangeInterest& interest);
+    // The entry of an object about to be filed (its key still to be given).
+    static TEntry EntryFor(const TMapObject& object);
     // A name as the index keeps it: names up to 31 characters (nearly all) inside, so that an index of
     // 10,000 names is a block or two and not 10,000 more small ones; longer names on the heap.
     class TIndexedName
@@ -146,6 +148,9 @@ private:
     void EnsureEntries() const;
     // The object has left its place in the list.
     void Removed(const TMapObject* object, std::size_t index);
+    // The object's place when it is the last or just before the last one taken from inside, else NoPlace.
+    static constexpr std::size_t NoPlace = SIZE_MAX;
+    std::size_t LikelyPlaceOf(const TMapObject* object) const;
     // Removes the object while the entries are dropped; false when that would cost more than building
     // them again.
     bool RemoveWithoutEntries(const TMapObject* object);
