@@ -864,11 +864,17 @@ void TBackwardLSModel::StoreResults(TConcentrationData& record, const std::vecto
         return;
     const std::size_t sources = TSourceColor::EnabledSources().size();
     const std::size_t groups = static_cast<std::size_t>(GroupNumber);
-    // A record sized for another set of sources would take ratios under the wrong index.
-    if (record.AreaSourceRatios.size() != sources || sums.size() != groups * sources ||
-        groups > static_cast<std::size_t>(GroupCount)) {
+    // The sums were made for the sources of this run; a set that changed meanwhile makes the run stale
+    // (the change asks for a full recalculation), so they index nothing now.
+    if (sums.size() != groups * sources || groups > static_cast<std::size_t>(GroupCount)) {
         record.Calculated = false;
         return;
+    }
+    // A table made for another set of sources is remade for the sources of this run, which the sums hold
+    // in full: the ratios are stored, never dropped.
+    if (record.AreaSourceRatios.size() != sources) {
+        record.AreaSourceRatios.assign(sources, TGroupValues{});
+        record.AreaSourceCount = static_cast<int32_t>(sources);
     }
     for (std::size_t k = 0; k < sources; ++k)
         for (std::size_t g = 0; g < groups; ++g)

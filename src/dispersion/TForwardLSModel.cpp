@@ -778,13 +778,14 @@ void TForwardLSModel::StoreResults()
     const int groups = std::clamp(GroupNumber, int32_t{1}, MaximumGroupNumber);
     if (Accumulators.size() < static_cast<std::size_t>(groups) * m)
         return;
-    // A record that was sized while the source was joining the project has no room for it: it grows to
-    // the sources enabled now, keeping what it holds (a change of that set tracks every source again).
-    // Nothing is ever written past a record's room.
+    // A table made for another set of sources is remade for the sources enabled now, keeping what it
+    // holds (a change of that set tracks every source again, so each entry is written anew). Nothing is
+    // ever written past a record's room.
     const auto store = [&](TConcentrationData* record, const std::vector<double>& values) {
         if (record == nullptr)
             return;
-        if (s >= record->PointSourceRatios.size() && enabled.size() <= TConcentrationData::MaxSourceCount) {
+        const bool fits = enabled.size() <= TConcentrationData::MaxSourceCount;
+        if (record->PointSourceRatios.size() != enabled.size() && fits) {
             record->PointSourceRatios.resize(enabled.size());
             record->PointSourceCount = static_cast<int32_t>(enabled.size());
         }

@@ -1,18 +1,22 @@
 #include "sensors/TConcentrationData.h"
 
-#include "mapobjects/TMapObject.h"
-#include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
+#include "project/TSession.h"
 
 #include <cmath>
 
 int32_t TConcentrationData::CountEnabledSources(TKind kind)
 {
-    int32_t count = 0;
-    for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == kind && object->Enabled && !object->BeingDestroyed)
-            ++count;
-    return count;
+    // The sources' own enabled lists, which index every ratio table: a new source is in its list before
+    // it announces itself, while it joins the object list only afterwards, and a deleted one has left
+    // its list before it says it is gone.
+    const TProjectState& state = Session().Project;
+    std::size_t count = 0;
+    if (kind == TKind::PointSource)
+        count = state.EnabledPointSources.size();
+    else if (kind == TKind::SourceColor)
+        count = state.EnabledAreaSources.size();
+    return static_cast<int32_t>(count);
 }
 
 TConcentrationData::TConcentrationData(TConcentrationSensor* sensor) : Sensor(sensor)

@@ -577,14 +577,46 @@ TEST_F(TBackwardLSModelTest, OnlyCatalogsMadeInThisSessionAreDeleted)
     EXPECT_EQ(Manager->StoredCount(), 1u);
 }
 
-TEST_F(TBackwardLSModelTest, ARecordSizedForOtherSourcesStaysNotCalculated)
+// A table made for another set of sources is remade for the sources of the run, which takes its ratios:
+// the run's results are stored, not dropped.
+TEST_F(TBackwardLSModelTest, ARecordSizedForOtherSourcesIsRemadeAndTakesTheRatios)
 {
     MakeScene();
     PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
-    Sensor->GetRecord(0)->AreaSourceRatios.clear();
-    Run();
-    EXPECT_FALSE(Sensor->GetRecord(0)->Calculated);
-    EXPECT_FALSE(Sensor->Calculated);
+    for (const std::size_t stale : {0, 3}) {
+        Sensor->GetRecord(0)->AreaSourceRatios.assign(stale, TGroupValues{});
+        Sensor->GetRecord(0)->AreaSourceCount = static_cast<int32_t>(stale);
+        Run();
+        EXPECT_TRUE(Sensor->GetRecord(0)->Calculated) << stale;
+        EXPECT_TRUE(Sensor->Calculated) << stale;
+        ASSERT_EQ(Sensor->GetRecord(0)->AreaSourceRatios.size(), 1u) << stale;
+        EXPECT_EQ(Sensor->GetRecord(0)->AreaSourceCount, 1) << stale;
+        EXPECT_NEAR(Ratios()[0], 0.4, 1e-12) << stale;
+    }
+}
+
+// A sensor placed before the source it sees has a table entry for the source as soon as the source is
+// drawn: the source is in the list of enabled sources when it announces itself, before it joins the
+// object list. Switching the source off and on, and deleting it, resize the table with the list.
+TEST_F(TBackwardLSModelTest, ASensorPlacedBeforeItsSourceGetsATableEntryWhenTheSourceIsDrawn)
+{
+    Sensor = NewSensor(NewTower(TPoint{300, 300})->GetPlatform());
+    ASSERT_NE(Sensor, nullptr);
+    EXPECT_EQ(Sensor->GetRecord(0)->AreaSourceCount, 0);
+    Project->SetDrawingColor(TProjectStream::ColorFromFile(Olive));
+    Project->ColorMode = ColorClass::Source;
+    Shape = new TRectangle(Project.get(), nullptr, 250, 320, 200, 280);
+    const auto entries = [this] { return Sensor->GetRecord(0)->AreaSourceRatios.size(); };
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(Sensor->GetRecord(0)->AreaSourceCount, 1);
+    auto* source = dynamic_cast<TSourceColor*>(TSourceColor::EnabledSources().at(0));
+    source->SetEnabled(false);
+    EXPECT_EQ(entries(), 0u);
+    source->SetEnabled(true);
+    EXPECT_EQ(entries(), 1u);
+    Project->DeleteObject(Shape, true);
+    EXPECT_TRUE(TSourceColor::AllSources().empty());
+    EXPECT_EQ(entries(), 0u);
 }
 
 TEST_F(TBackwardLSModelTest, TheThreadCountChangesNoRatio)

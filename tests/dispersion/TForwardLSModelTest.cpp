@@ -190,6 +190,16 @@ TEST_F(TForwardLSModelTest, ARecordWithoutRoomForTheSourceIsRemadeForTheEnabledS
     ASSERT_EQ(Ratios(*sensor).size(), 2u);
     EXPECT_EQ(Ratios(*sensor)[1][0], 1.5);
     EXPECT_EQ(sensor->GetRecord(0)->PointSourceCount, 2);
+    // A table made for more sources than are enabled is remade to the enabled ones as well.
+    sensor->GetRecord(0)->PointSourceRatios.resize(3);
+    model.StoreResults();
+    EXPECT_EQ(Ratios(*sensor).size(), 2u);
+    EXPECT_EQ(sensor->GetRecord(0)->PointSourceCount, 2);
+    // A sensor placed before the sources has room for both as they join.
+    TLSConcentrationSensor* early = NewSensor(NewTower(TPoint{400, 350})->GetPlatform());
+    new TPointSource(Project.get(), TPoint{140, 300}, 0);
+    EXPECT_EQ(Ratios(*early).size(), 3u);
+    EXPECT_EQ(early->GetRecord(0)->PointSourceCount, 3);
     (void)first;
 }
 
