@@ -18,4 +18,7 @@ public:
     virtual bool HasSolution(int tracer) const = 0;
     // One of the four statuses above.
     virtual uint8_t GetSolutionState(int tracer) const = 0;
+    // Whether the last solution checked which unknowns the sensors see: only then do the sources'
+    // detected flags tell whether a sensor sees them.
+    virtual bool DetectionChecked(int tracer) const = 0;
 };

@@ -21,8 +21,10 @@ TLSCoverage CheckCoverage(const Eigen::MatrixXd& a, bool unknownBackground)
     const Eigen::Array<bool, Eigen::Dynamic, Eigen::Dynamic> sees = a.array().abs() > CoverageLimit;
     if (unknownBackground)
         for (Eigen::Index row = 0; row < a.rows(); ++row)
-            if (!sees.row(row).any())
+            if (!sees.row(row).any()) {
+                coverage.FirstBlindRow = static_cast<int>(row);
                 return coverage;
+            }
     coverage.SensorCoverage = true;
 
     coverage.Seen.resize(a.cols());
@@ -81,6 +83,17 @@ TLSSolution SolveLeastSquares(const Eigen::MatrixXd& a, const Eigen::VectorXd& b
     solution.X = x;
     solution.W = w;
     solution.Rank = rank;
+    if (rank < n) {
+        // A null vector of unit length has components of order 1 on the columns it combines and of the
+        // order of rounding on the others.
+        constexpr double Share = 1e-6;
+        for (Eigen::Index col = 0; col < n; ++col)
+            for (Eigen::Index i = 0; i < k; ++i)
+                if (w(i) == 0.0 && std::abs(svd.matrixV()(col, i)) > Share) {
+                    solution.DependentColumns.push_back(col);
+                    break;
+                }
+    }
     return solution;
 }
 

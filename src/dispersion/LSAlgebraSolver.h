@@ -19,6 +19,7 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // Number of particle groups whose separate solutions give the spread of the results.
 inline constexpr int LSAlgebraGroupCount = 10;
@@ -57,6 +58,8 @@ struct TLSCoverage
     bool UnknownCoverage = false;
     // Column of the first unknown that no row sees; -1 when every unknown is seen.
     int FirstUncovered = -1;
+    // Row of the first sensor that sees no unknown, when the row test failed; else -1.
+    int FirstBlindRow = -1;
     // Per column: whether some row sees it (the unknown's detected flag). Empty when the row test failed.
     Eigen::Array<bool, Eigen::Dynamic, 1> Seen;
     bool Succeeded() const { return SensorCoverage && UnknownCoverage; }
@@ -86,6 +89,9 @@ struct TLSSolution
     // The numerical rank: the singular values left above zero. Below the column count the data fix only
     // some combinations of the unknowns, not each of them.
     Eigen::Index Rank = 0;
+    // Below full rank: the columns that take part in a combination the data do not fix (a noticeable
+    // share of a right singular vector whose singular value was set to zero), in column order.
+    std::vector<Eigen::Index> DependentColumns;
     LSSolveStatus Status = LSSolveStatus::Solved;
     bool IsSolved() const { return Status == LSSolveStatus::Solved; }
 };

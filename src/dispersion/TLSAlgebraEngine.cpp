@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -92,8 +93,10 @@ void TLSAlgebraEngine::ClearTracerEntries()
     Counts.fill(TTracerCounts{});
     SolveFailure.fill(LSSolveStatus::Solved);
     DependentUnknowns.fill(false);
-    FirstUncoveredName.fill(std::string());
     FirstUncoveredIsBackground.fill(false);
+    Refusal.fill(TRefusal::None);
+    RefusalReason.fill(std::string());
+    CoverageChecked.fill(false);
     GroupConditions.fill(0.0);
 }
 
@@ -394,6 +397,9 @@ void TLSAlgebraEngine::Classify()
         SystemState[static_cast<size_t>(t)] = static_cast<uint8_t>(
             ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
         DependentUnknowns[static_cast<size_t>(t)] = false;
+        // What the objects were when a solution was refused is gone: the next calculation finds its own.
+        Refusal[static_cast<size_t>(t)] = TRefusal::None;
+        RefusalReason[static_cast<size_t>(t)].clear();
     }
     SetErrorCode(SystemError, AllUnderdetermined());
     UpdateSystemWarning();
@@ -410,6 +416,9 @@ bool TLSAlgebraEngine::AllUnderdetermined() const
 
 void TLSAlgebraEngine::UpdateSystemWarning()
 {
+    // Error 59 speaks for systems that are all under-determined; one of several is a warning, as is a
+    // solution the last calculation refused, so that the status window says why.
+    const bool allUnder = AllUnderdetermined();
     bool warn = false;
     for (int t = 0; t < TracerCount; ++t) {
         if (Background == nullptr || !Background->MeasuresTracer(t))
@@ -418,7 +427,8 @@ void TLSAlgebraEngine::UpdateSystemWarning()
         const TTracerCounts& c = Counts[i];
         const LSSystemState state = GetSystemState(t);
         if (((state == LSSystemState::Nonexistent || state == LSSystemState::Overdetermined) && c.AllSources > 0) ||
-            (state == LSSystemState::Unique && c.MeasuringSensors >= 2) || DependentUnknowns[i])
+            (state == LSSystemState::Unique && c.MeasuringSensors >= 2) || DependentUnknowns[i] ||
+            (state == LSSystemState::Underdetermined && !allUnder) || !RefusalReason[i].empty())
             warn = true;
     }
     SetWarningCode(SystemWarning, warn);
@@ -434,6 +444,11 @@ bool TLSAlgebraEngine::HasSolution(int tracer) const
 uint8_t TLSAlgebraEngine::GetSolutionState(int tracer) const
 {
     return tracer >= 0 && tracer < TracerCount ? SolutionStatus[static_cast<size_t>(tracer)] : NotSolved;
+}
+
+bool TLSAlgebraEngine::DetectionChecked(int tracer) const
+{
+    return tracer >= 0 && tracer < TracerCount && CoverageChecked[static_cast<size_t>(tracer)];
 }
 
 LSSystemState TLSAlgebraEngine::GetSystemState(int tracer) const
@@ -469,6 +484,8 @@ void TLSAlgebraEngine::OnNotReady()
     if (clock != nullptr && clock->StopRequested && !clock->CancelForError)
         return;
     CountUnknowns();
+    Refusal.fill(TRefusal::None);
+    RefusalReason.fill(std::string());
     for (int t = 0; t < TracerCount; ++t) {
         CurrentTracer = static_cast<uint8_t>(t);
         ClearSolution();
@@ -481,18 +498,19 @@ void TLSAlgebraEngine::Calculate(float)
 {
     const bool modelsValid = IsReady();
     if (Inputs->GetBackground() == nullptr || !Inputs->IsWindModelValid() || !modelsValid) {
+        // Nothing was solved: what an earlier solution was refused for says nothing of this step.
+        Refusal.fill(TRefusal::None);
+        RefusalReason.fill(std::string());
         SetValid(false);
         return;
     }
     CountUnknowns();
-    bool dependent = false;
     for (int t = 0; t < TracerCount; ++t) {
         if (!Background->MeasuresTracer(t))
             continue;
         const size_t i = static_cast<size_t>(t);
         // A system whose unknowns the last step's data could not tell apart is taken by its counts again:
         // this step's data may tell them apart.
-        dependent = dependent || DependentUnknowns[i];
         if (DependentUnknowns[i]) {
             const TTracerCounts& c = Counts[i];
             SystemState[i] = static_cast<uint8_t>(
@@ -500,12 +518,11 @@ void TLSAlgebraEngine::Calculate(float)
             DependentUnknowns[i] = false;
         }
         SolveTracer(t);
-        dependent = dependent || DependentUnknowns[i];
     }
-    // The data, not the counts, made or unmade an under-determined system: say so as a warning, which
-    // leaves the run going (error 59 is for systems that no data can solve).
-    if (dependent)
-        UpdateSystemWarning();
+    // The data, not the counts, may have made or unmade an under-determined system or refused a
+    // solution: say so as a warning, which leaves the run going (error 59 is for systems that no data can
+    // solve).
+    UpdateSystemWarning();
 }
 
 void TLSAlgebraEngine::SolveTracer(int t)
@@ -514,6 +531,9 @@ void TLSAlgebraEngine::SolveTracer(int t)
     CurrentTracer = static_cast<uint8_t>(t);
     SolutionStatus[i] = NotSolved;
     SolveFailure[i] = LSSolveStatus::Solved;
+    Refusal[i] = TRefusal::None;
+    RefusalReason[i].clear();
+    CoverageChecked[i] = false;
     MismatchedRecords.clear();
     const TTracerCounts& c = Counts[i];
     Unknowns = BuildUnknownList(t);
@@ -523,6 +543,7 @@ void TLSAlgebraEngine::SolveTracer(int t)
             MeasuringSensors.push_back(s);
 
     if (GetSystemState(t) == LSSystemState::Underdetermined) {
+        Refusal[i] = TRefusal::Underdetermined;
         SensorCoverage[i] = false;
         SolutionStatus[i] = Inconsistent;
         ClearSolution();
@@ -557,6 +578,7 @@ void TLSAlgebraEngine::SolveTracer(int t)
                 // unknowns, which is an under-determined system, whatever the counts say.
                 DependentUnknowns[i] = true;
                 SystemState[i] = static_cast<uint8_t>(LSSystemState::Underdetermined);
+                Refuse(TRefusal::DependentUnknowns, DependentReason(system.Dependent));
                 SensorCoverage[i] = false;
                 SolutionStatus[i] = Inconsistent;
                 ClearSolution();
@@ -589,8 +611,35 @@ void TLSAlgebraEngine::SolveTracer(int t)
         if (SensorCoverage[i])
             StoreBackgroundDeviation();
         SolutionStatus[i] = Inconsistent;
+        Refuse(TRefusal::NoFiniteSolution, Name + " found no consistent solution");
         ClearSolution();
     }
+}
+
+void TLSAlgebraEngine::Refuse(TRefusal refusal, const std::string& reason)
+{
+    const size_t i = CurrentTracer;
+    if (Refusal[i] != TRefusal::None)
+        return;
+    Refusal[i] = refusal;
+    RefusalReason[i] = reason;
+}
+
+std::string TLSAlgebraEngine::DependentReason(const std::vector<Eigen::Index>& columns) const
+{
+    const std::string sensors = "the " + TracerNames()[CurrentTracer] + " sensors";
+    std::vector<std::string> names;
+    for (const Eigen::Index col : columns)
+        if (col >= 0 && col < static_cast<Eigen::Index>(Unknowns.size()))
+            names.push_back(UnknownName(Unknowns[static_cast<size_t>(col)]));
+    if (names.empty())
+        return sensors + " see the unknowns only in fixed proportions";
+    if (names.size() == 1)
+        return names.front() + " is seen too faintly by " + sensors;
+    std::string list = names.front();
+    for (size_t k = 1; k + 1 < names.size(); ++k)
+        list += ", " + names[k];
+    return list + " and " + names.back() + " cannot be told apart by " + sensors;
 }
 
 std::vector<TLSAlgebraEngine::TUnknown> TLSAlgebraEngine::BuildUnknownList(int tracer) const
@@ -640,42 +689,75 @@ bool TLSAlgebraEngine::BuildSystem(int group, TSystem& system)
 {
     const int t = CurrentTracer;
     const size_t i = static_cast<size_t>(t);
+    const std::string& tracer = TracerNames()[i];
     const auto rows = static_cast<Eigen::Index>(MeasuringSensors.size());
     const auto cols = static_cast<Eigen::Index>(Unknowns.size());
     system.A = Eigen::MatrixXd::Zero(rows, cols);
     system.B = Eigen::VectorXd::Zero(rows);
+    system.NotFinite.clear();
     const bool backgroundKnown = !BackgroundUnknown(t);
     // A sensor without a record, or whose ratio tables do not match the sources, makes the tracer
     // inconsistent: nothing of it can be solved or kept.
-    const auto fail = [&] {
+    const auto fail = [&](TRefusal refusal, const std::string& reason) {
+        Refuse(refusal, reason);
         SolutionStatus[i] = Inconsistent;
         SensorCoverage[i] = false;
         return false;
     };
+    // The first value that is not a number, by the object it comes from: it leaves no finite solution.
+    const auto notFinite = [&](double value, const auto& cause) {
+        if (!std::isfinite(value) && system.NotFinite.empty())
+            system.NotFinite = cause();
+    };
     for (Eigen::Index j = 0; j < rows; ++j) {
         const TLSAlgebraSensor& sensor = *MeasuringSensors[static_cast<size_t>(j)];
+        const std::string name = sensor.GetDisplayName();
         if (sensor.GetRecordCount() < 1)
-            return fail();
+            return fail(TRefusal::NoMeasuringPoint, name + " has no measuring point");
+        const auto noRatio = [&](const std::string& source) {
+            return fail(TRefusal::MissingRatio, name + " has no ratio for " + source);
+        };
         const double height = sensor.GetRecordHeight(0);
         const double u = Inputs->GetWindSpeed(height);
+        // Area-source ratios are divided by the wind speed at the sensor.
+        const auto perWind = [&](double ratio) {
+            notFinite(u > 0.0 ? u : std::numeric_limits<double>::infinity(),
+                      [&] { return "the wind speed at " + name + " is not above zero"; });
+            return ratio / u;
+        };
         double b = sensor.GetConcentration(t);
-        if (backgroundKnown)
-            b -= Background->GetBackgroundConcentration(t, height);
+        notFinite(b, [&] { return name + " gives a " + tracer + " concentration that is not a number"; });
+        if (backgroundKnown) {
+            const double background = Background->GetBackgroundConcentration(t, height);
+            notFinite(background,
+                      [&] { return "the background " + tracer + " concentration at " + name + " is not a number"; });
+            b -= background;
+        }
+        // A given source's share of the concentration: its rate and its ratio must be numbers.
+        const auto knownTerm = [&](const TLSAlgebraSource& source, double ratio) {
+            notFinite(source.GetEmissionRate(t), [&] {
+                return source.GetDisplayName() + " has a given " + tracer + " emission rate that is not a number";
+            });
+            notFinite(ratio,
+                      [&] { return name + " has a ratio for " + source.GetDisplayName() + " that is not a number"; });
+        };
         double ratio = 0.0;
         for (size_t k = 0; k < AreaSources.size(); ++k) {
             const TLSAlgebraSource* s = AreaSources[k];
             if (s->IsRateUnknown() || !s->EmitsTracer(t))
                 continue;
             if (!Ratio(sensor, 0, true, static_cast<int>(k), group, ratio))
-                return fail();
-            b -= s->GetEmissionRate(t) * ratio / u;
+                return noRatio(s->GetDisplayName());
+            knownTerm(*s, ratio);
+            b -= s->GetEmissionRate(t) * perWind(ratio);
         }
         for (size_t p = 0; p < PointSources.size(); ++p) {
             const TLSAlgebraSource* s = PointSources[p];
             if (s->IsRateUnknown() || !s->EmitsTracer(t))
                 continue;
             if (!Ratio(sensor, 0, false, static_cast<int>(p), group, ratio))
-                return fail();
+                return noRatio(s->GetDisplayName());
+            knownTerm(*s, ratio);
             b -= s->GetEmissionRate(t) * ratio;
         }
         system.B(j) = b;
@@ -685,23 +767,24 @@ bool TLSAlgebraEngine::BuildSystem(int group, TSystem& system)
             switch (unknown.Kind) {
             case TUnknown::Type::AreaSource:
                 if (!Ratio(sensor, 0, true, unknown.Position, group, ratio))
-                    return fail();
-                a = ratio / u;
+                    return noRatio(UnknownName(unknown));
+                a = perWind(ratio);
                 break;
             case TUnknown::Type::PointSource:
                 if (!Ratio(sensor, 0, false, unknown.Position, group, ratio))
-                    return fail();
+                    return noRatio(UnknownName(unknown));
                 a = ratio;
                 break;
             case TUnknown::Type::Group:
                 for (int member : unknown.Members) {
                     if (!Ratio(sensor, 0, false, member, group, ratio))
-                        return fail();
+                        return noRatio(PointSources[static_cast<size_t>(member)]->GetDisplayName());
                     a += ratio;
                 }
                 break;
             case TUnknown::Type::Background: a = 1.0; break;
             }
+            notFinite(a, [&] { return name + " has a ratio for " + UnknownName(unknown) + " that is not a number"; });
             system.A(j, col) = a;
         }
     }
@@ -726,7 +809,7 @@ bool TLSAlgebraEngine::SolveSystem(TSystem& system)
     const TLSCoverage coverage = CheckCoverage(system.A, BackgroundUnknown(t));
     SensorCoverage[i] = coverage.SensorCoverage;
     UnknownCoverage[i] = coverage.UnknownCoverage;
-    FirstUncoveredName[i].clear();
+    CoverageChecked[i] = coverage.SensorCoverage;
     FirstUncoveredIsBackground[i] = false;
     for (Eigen::Index col = 0; col < coverage.Seen.size(); ++col) {
         const TUnknown& unknown = Unknowns[static_cast<size_t>(col)];
@@ -736,15 +819,23 @@ bool TLSAlgebraEngine::SolveSystem(TSystem& system)
         else if (unknown.Source != nullptr)
             unknown.Source->SetDetected(t, seen);
     }
+    const std::string& tracer = TracerNames()[i];
     if (coverage.SensorCoverage && !coverage.UnknownCoverage) {
         FirstUncovered[i] = coverage.FirstUncovered;
         const TUnknown& first = Unknowns[static_cast<size_t>(coverage.FirstUncovered)];
-        FirstUncoveredName[i] = UnknownName(first);
         FirstUncoveredIsBackground[i] = first.Kind == TUnknown::Type::Background;
+        Refuse(TRefusal::UnknownNotSeen,
+               FirstUncoveredIsBackground[i]
+                   ? "the unknown background " + tracer + " concentration cannot be determined"
+                   : UnknownName(first) + " was not intercepted by any " + tracer + " sensors");
     }
     system.X = Eigen::VectorXd::Zero(system.A.cols());
     system.W = Eigen::VectorXd::Zero(system.A.cols());
     if (!coverage.Succeeded() && !coverage.SensorCoverage) {
+        const int row = coverage.FirstBlindRow;
+        if (row >= 0 && row < static_cast<int>(MeasuringSensors.size()))
+            Refuse(TRefusal::SensorSeesNothing,
+                   MeasuringSensors[static_cast<size_t>(row)]->GetDisplayName() + " sees none of the unknowns");
         SolutionStatus[i] = Inconsistent;
         return false;
     }
@@ -752,6 +843,11 @@ bool TLSAlgebraEngine::SolveSystem(TSystem& system)
     if (!solution.IsSolved()) {
         // Nothing of a failed decomposition is kept, the background included.
         SolveFailure[i] = solution.Status;
+        const bool decomposed = solution.Status != LSSolveStatus::DecompositionFailed;
+        Refuse(TRefusal::NoFiniteSolution,
+               !system.NotFinite.empty() ? system.NotFinite
+                   : decomposed          ? "the least-squares solution is not a finite number"
+                                         : "the least-squares decomposition failed");
         SensorCoverage[i] = false;
         SolutionStatus[i] = Inconsistent;
         return false;
@@ -759,6 +855,7 @@ bool TLSAlgebraEngine::SolveSystem(TSystem& system)
     system.X = solution.X;
     system.W = solution.W;
     system.Rank = solution.Rank;
+    system.Dependent = solution.DependentColumns;
     SolutionStatus[i] = coverage.Succeeded() ? Solved : Inconsistent;
     return SolutionStatus[i] == Solved;
 }
@@ -1060,18 +1157,36 @@ void TLSAlgebraEngine::AppendWarningMessages(TStringList& list) const
     if (!WarningCodes.Has(SystemWarning))
         return;
     TLSAlgebraBackground* background = Inputs->GetBackground();
-    for (int t = 0; t < TracerCount; ++t) {
-        if (background == nullptr || !background->MeasuresTracer(t))
-            continue;
-        std::string line = TracerNames()[static_cast<size_t>(t)] + " ";
-        switch (GetSystemState(t)) {
-        case LSSystemState::Unique: line += "solution is unique but may be sensitive to input data."; break;
-        case LSSystemState::Nonexistent: line += "system allows no calculations."; break;
-        case LSSystemState::Underdetermined: line += "system is under-determined; no solution calculated."; break;
-        case LSSystemState::Overdetermined: line += "system is over-determined; least-squares solution."; break;
-        }
-        list.Add(line);
+    for (int t = 0; t < TracerCount; ++t)
+        if (background != nullptr && background->MeasuresTracer(t))
+            list.Add(TracerMessage(t));
+}
+
+std::string TLSAlgebraEngine::TracerMessage(int tracer) const
+{
+    const size_t i = static_cast<size_t>(std::clamp(tracer, 0, TracerCount - 1));
+    const std::string line = TracerNames()[i] + " ";
+    const LSSystemState state = GetSystemState(tracer);
+    if (!RefusalReason[i].empty())
+        return line +
+            (state == LSSystemState::Underdetermined ? "system is under-determined; " : "solution is inconsistent; ") +
+            RefusalReason[i] + ".";
+    switch (state) {
+    case LSSystemState::Unique: return line + "solution is unique but may be sensitive to input data.";
+    case LSSystemState::Nonexistent: return line + "system allows no calculations.";
+    case LSSystemState::Underdetermined: return line + "system is under-determined; no solution calculated.";
+    case LSSystemState::Overdetermined: return line + "system is over-determined; least-squares solution.";
     }
+    return line;
+}
+
+std::string TLSAlgebraEngine::NoResultsReason() const
+{
+    std::string reason;
+    for (int t = 0; t < TracerCount; ++t)
+        if (Refusal[static_cast<size_t>(t)] != TRefusal::None)
+            reason += (reason.empty() ? "" : " ") + TracerMessage(t);
+    return reason;
 }
 
 void TLSAlgebraEngine::WriteSummary(TStringList& list) const
@@ -1119,15 +1234,21 @@ void TLSAlgebraEngine::WriteSummary(TStringList& list) const
             if (SolutionStatus[i] == Inconsistent) {
                 if (!under)
                     list.Add(IndentText + "Solution is inconsistent", RedLineTag);
-                if (SolveFailure[i] != LSSolveStatus::Solved)
-                    list.Add(IndentText + Name + std::string(SolveStatusText(SolveFailure[i])), RedLineTag);
-                if (!UnknownCoverage[i] && !FirstUncoveredName[i].empty()) {
+                // Why, naming the objects: the words of the status window's line and of the summary.
+                const std::string& reason = RefusalReason[i];
+                switch (Refusal[i]) {
+                case TRefusal::None:
+                case TRefusal::Underdetermined: break;
+                case TRefusal::UnknownNotSeen:
                     if (FirstUncoveredIsBackground[i])
                         list.Add(IndentText + "Unable to determine unknown background " + tracer + " concentration");
                     else
-                        list.Add(IndentText + FirstUncoveredName[i] + " was not intercepted by any " + tracer +
-                                     " sensors",
-                                 RedLineTag);
+                        list.Add(IndentText + reason, RedLineTag);
+                    break;
+                case TRefusal::NoFiniteSolution:
+                    list.Add(IndentText + Name + ": " + reason + "; no solution.", RedLineTag);
+                    break;
+                default: list.Add(IndentText + reason, RedLineTag); break;
                 }
             } else if (!under) {
                 list.Add(IndentText + "Condition number: " + FormatValue(std::pow(10.0, Sensitivity[i])),

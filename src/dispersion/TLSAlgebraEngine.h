@@ -99,6 +99,12 @@ public:
 
     bool HasSolution(int tracer) const override;
     uint8_t GetSolutionState(int tracer) const override;
+    bool DetectionChecked(int tracer) const override;
+    // The tracer's line among the engine's warnings: the system state, or why its solution was refused.
+    std::string TracerMessage(int tracer) const;
+    // Why the engine has no valid results after a step: the message of each tracer whose solution the
+    // last calculation refused.
+    std::string NoResultsReason() const override;
     LSSystemState GetSystemState(int tracer) const;
     const TTracerCounts& GetCounts(int tracer) const;
 
@@ -115,12 +121,31 @@ public:
     std::array<TTracerCounts, TracerCount> Counts{};
     // Why the last solution of a tracer failed numerically (Solved when it did not).
     std::array<LSSolveStatus, TracerCount> SolveFailure{};
-    // The shown name of each tracer's first uncovered unknown, and whether it is the background.
-    std::array<std::string, TracerCount> FirstUncoveredName{};
+    // Whether each tracer's first uncovered unknown is the background.
     std::array<bool, TracerCount> FirstUncoveredIsBackground{};
     // Per tracer: the last solution found the unknowns dependent (a numerical rank below their number),
     // and the system state was set to under-determined for that reason.
     std::array<bool, TracerCount> DependentUnknowns{};
+
+    // Why the last calculation refused a tracer's solution.
+    enum class TRefusal : uint8_t
+    {
+        None,
+        Underdetermined, // too few measured concentrations for the unknowns: the system state says it
+        DependentUnknowns, // the sensors see some unknowns only in fixed proportions
+        NoMeasuringPoint, // a measuring sensor has no record
+        MissingRatio, // a record holds no ratio for a source the system needs
+        SensorSeesNothing, // with an unknown background, a sensor sees no unknown
+        UnknownNotSeen, // no sensor sees an unknown
+        NoFiniteSolution // the data give no finite least-squares solution
+    };
+    std::array<TRefusal, TracerCount> Refusal{};
+    // The refusal in words, naming the objects ("Olive Area Source was not intercepted by any CH4
+    // sensors"); empty for None and Underdetermined.
+    std::array<std::string, TracerCount> RefusalReason{};
+    // Per tracer: the last calculation checked which unknowns the sensors see, so the unknowns' detected
+    // flags are its findings.
+    std::array<bool, TracerCount> CoverageChecked{};
 
     TGroupValues GroupConditions{};
     bool ClassifySuspended = false;
@@ -153,6 +178,9 @@ private:
         Eigen::VectorXd X;
         Eigen::VectorXd W;
         Eigen::Index Rank = 0;
+        std::vector<Eigen::Index> Dependent;
+        // Why a row holds a value that is not a number, naming the object; empty when none does.
+        std::string NotFinite;
     };
 
     void SetIdentity();
@@ -181,6 +209,10 @@ private:
     std::string ChannelValue(TDataChannel* channel, bool precise);
     void FilterMeasuredTracers(TChannelMenu& list) const;
     std::string UnknownName(const TUnknown& unknown) const;
+    // Records why the current tracer's solution is refused; the first reason found stands.
+    void Refuse(TRefusal refusal, const std::string& reason);
+    // The reason of a refusal because of dependent unknowns: the unknowns of those columns.
+    std::string DependentReason(const std::vector<Eigen::Index>& columns) const;
 
     std::unique_ptr<TLSAlgebraInputs> Inputs;
     // The objects of the current calculation (valid while Calculate or Classify runs).

@@ -361,13 +361,14 @@ void TPointSource::WriteSummary(TStringList& list) const
             }
             const bool closes = ActiveTracerCount <= 1 ? index % 4 == 3 : index % 4 == 2;
             if (closes && unknown && (state.StepCompleted || state.SimulationDone)) {
-                if (Detected[ToIndex(t)] != 0) {
-                    if (engine != nullptr && engine->GetSolutionState(t) == TLSAlgebraEngine::Inconsistent)
-                        list.Add(s1 + InconsistentText, NotEnabledLineTag);
-                } else {
+                // "Not detected" only after the engine looked at what the sensors see: a solution refused
+                // before that leaves the flag as it was, and the engine says why.
+                const bool checked = engine != nullptr && engine->DetectionChecked(t);
+                if (checked && Detected[ToIndex(t)] == 0)
                     list.Add(s6 + "Source not detected by any " + (t > 0 ? name + " " : std::string()) + "sensors.",
                              NotEnabledLineTag);
-                }
+                else if (engine != nullptr && engine->GetSolutionState(t) == TLSAlgebraEngine::Inconsistent)
+                    list.Add(s1 + InconsistentText, NotEnabledLineTag);
             }
         }
     }

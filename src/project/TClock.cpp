@@ -226,8 +226,11 @@ std::string TClock::StepFailure(bool allPasses) const
     if (!allPasses)
         return {};
     for (const TMapObject* model : ModelList())
-        if (model->Enabled && !model->BeingDestroyed && !model->IsValid())
-            return model->GetQualifiedName() + " has no valid results.";
+        if (model->Enabled && !model->BeingDestroyed && !model->IsValid()) {
+            const auto* asModel = dynamic_cast<const TModel*>(model);
+            const std::string reason = asModel != nullptr ? asModel->NoResultsReason() : std::string();
+            return model->GetQualifiedName() + " has no valid results." + (reason.empty() ? "" : " " + reason);
+        }
     return {};
 }
 

@@ -99,6 +99,11 @@ bool TModel::IsReady() const
     return Project != nullptr && Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
 }
 
+std::string TModel::NoResultsReason() const
+{
+    return {};
+}
+
 void TModel::CalculateIfReady(float argument)
 {
     if (Valid)

@@ -9,6 +9,7 @@
 #include "project/TClockedMapObject.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TModel : public TClockedMapObject
@@ -32,6 +33,9 @@ public:
     virtual void OnNotReady();
     // In the base: the project has no error codes. Models add their own conditions.
     virtual bool IsReady() const;
+    // Why the model's results are not valid, for the line of a step that produced none; empty when the
+    // model has nothing to add to its own messages (the base).
+    virtual std::string NoResultsReason() const;
 
     // Only while the results are not current: Calculate (then change 42) when ready, else OnNotReady.
     void CalculateIfReady(float argument);

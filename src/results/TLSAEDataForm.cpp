@@ -24,6 +24,13 @@ std::string Plural(bool plural) { return plural ? "s" : ""; }
 
 std::string ModeText(bool unknown) { return unknown ? "unknown" : "measured"; }
 
+// "In total, there are two measured and one unknown CH4 sources", the verb agreeing with the first count.
+std::string TotalLine(int measured, int unknown, const std::string& tracer, const std::string& rest)
+{
+    return "       In total, there " + std::string(measured == 1 ? "is " : "are ") + CountText(measured) +
+        " measured and " + CountText(unknown) + " unknown " + tracer + rest;
+}
+
 // A source the summary lists: an area source, a point source of no group, or a group once.
 struct TListed
 {
@@ -119,8 +126,7 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
             for (const TListed& s : sources)
                 lines.push_back(indent + s.Name + " (" + ModeText(s.Unknown) + " emission rate)");
             lines.push_back(" ");
-            lines.push_back(indent + "In total, there are " + CountText(n - unknownRates) + " measured and " +
-                            CountText(unknownRates) + " unknown " + T + " sources on the map.");
+            lines.push_back(TotalLine(n - unknownRates, unknownRates, T, " sources on the map."));
         }
 
         // 2) The sensors.
@@ -144,8 +150,7 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
             for (const TLSAlgebraSensor* x : seeing)
                 lines.push_back(indent + x->GetDisplayName() + " (" + ModeText(x->IsUnknownMode()) + " concentration)");
             lines.push_back(" ");
-            lines.push_back(indent + "In total, there are " + CountText(measured) + " measured and " +
-                            CountText(unknownSensors) + " unknown " + T + " concentrations.");
+            lines.push_back(TotalLine(measured, unknownSensors, T, " concentrations."));
         }
 
         // 3) The background.
@@ -163,6 +168,11 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
             "simulation.";
         const std::string closing = "5) An arbitrary number of unknown " + T + " concentrations and measured " + T +
                                     " sources can be added to the map.";
+        // Why the last step refused the solution, in the words of the engine's panel and messages.
+        const std::string& reason = engine.RefusalReason[static_cast<std::size_t>(t)];
+        const std::string refused = reason.empty() ? "" : "  The last step found no solution, because " + reason + ".";
+        const bool dependent =
+            engine.Refusal[static_cast<std::size_t>(t)] == TLSAlgebraEngine::TRefusal::DependentUnknowns;
         switch (engine.GetSystemState(t)) {
         case LSSystemState::Nonexistent: {
             std::string line = "4) The existing system requires no solution.";
@@ -174,8 +184,15 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
             break;
         }
         case LSSystemState::Underdetermined: {
-            lines.push_back("4) The system of equations is underdetermined and cannot be solved.");
+            lines.push_back("4) The system of equations is underdetermined and cannot be solved." + refused);
             lines.push_back(" ");
+            if (dependent) {
+                // As many measurements as unknowns, but they fix only some combinations of the unknowns.
+                lines.push_back("To complete the simulation, a measured " + T +
+                                " concentration sensor must be moved or added to the map so that the sensors see "
+                                "each unknown differently.");
+                break;
+            }
             const int k = unknownRates + (backgroundUnknown ? 1 : 0) - measured;
             const std::string missing = k == 1 ? "one more measured " + T + " concentration sensor"
                                                : CountText(k) + " more measured concentration sensors";
@@ -185,13 +202,13 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
         case LSSystemState::Overdetermined:
             lines.push_back("4) The system of equations is overderdetermined because there are more measured " + T +
                             " concentrations than unknown emission rates." +
-                            "  The solution will be the best least-squares fit as determined using SVD." +
+                            "  The solution will be the best least-squares fit as determined using SVD." + refused +
                             sensitivity);
             lines.push_back(" ");
             lines.push_back(closing);
             break;
         case LSSystemState::Unique:
-            lines.push_back("4) The system of equations has a unique solution." + sensitivity);
+            lines.push_back("4) The system of equations has a unique solution." + refused + sensitivity);
             lines.push_back(" ");
             lines.push_back(closing);
             break;

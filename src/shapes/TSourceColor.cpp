@@ -870,7 +870,10 @@ void TSourceColor::WriteSummary(TStringList& list) const
             list.Add(indent + label + ": -9999");
         const bool last = several ? k == 2 : k == 5;
         if (last && unknown && state.SimulationDone) {
-            if (!Detected[Index(species)])
+            // "Not detected" only after the engine looked at what the sensors see: a solution refused
+            // before that leaves the flag as it was, and the engine says why.
+            const bool checked = engine != nullptr && engine->DetectionChecked(species);
+            if (checked && !Detected[Index(species)])
                 list.Add(s5 + " Source not detected by any " +
                              (species > 0 ? TracerNames()[Index(species)] + " " : std::string()) + "sensors.",
                          NotEnabledLineTag);

@@ -44,6 +44,7 @@ protected:
                                    std::vector<double> pointRatios = {})
     {
         auto& s = Sensors.emplace_back(std::vector<int>{CH4}, false);
+        s.Name = "Sensor " + std::to_string(Sensors.size());
         s.Measured[CH4] = concentration;
         for (double a : areaCoefficients)
             s.Records[0].Area.push_back(Flat(a * U));
@@ -237,6 +238,11 @@ TEST_F(TLSAlgebraEngineTest, AnUnknownNoSensorInterceptsLeavesTheTracerInconsist
     const auto lines = Summary();
     EXPECT_TRUE(Contains(lines, "     Solution is inconsistent"));
     EXPECT_TRUE(Contains(lines, "     Field B was not intercepted by any CH4 sensors"));
+    EXPECT_TRUE(Engine->DetectionChecked(CH4));
+    // The status window's line and the step's say the same.
+    const std::string said = "CH4 solution is inconsistent; Field B was not intercepted by any CH4 sensors.";
+    EXPECT_EQ(Messages(false), std::vector<std::string>{said});
+    EXPECT_EQ(Engine->NoResultsReason(), said);
     // The channel reads "Inconsistent" whatever the system state.
     EXPECT_EQ(Engine->GetChannelText(Engine->GetDataBus().GetChannel(2 * CH4), nullptr), "Inconsistent");
 }
@@ -266,13 +272,17 @@ TEST_F(TLSAlgebraEngineTest, TwoSensorsThatSeeTheSameAreUnderdeterminedNotSolved
     EXPECT_EQ(Background.Concentration[CH4], 0.0);
     EXPECT_EQ(Engine->MeanSystemCondition[CH4], -9999.0);
     EXPECT_EQ(Engine->GetChannelText(Engine->GetDataBus().GetChannel(2 * CH4), nullptr), "Inconsistent");
+    // The panel, the status window and the step say why, naming the unknowns the sensors cannot tell apart.
+    const std::string why = "Field A and Background Sensor cannot be told apart by the CH4 sensors";
     const auto lines = Summary();
     EXPECT_TRUE(Contains(lines, "     System state: Underdetermined"));
     EXPECT_FALSE(Contains(lines, "     Solution is inconsistent"));
+    EXPECT_TRUE(Contains(lines, "     " + why));
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Condition number"), std::string::npos) << line;
     EXPECT_TRUE(Messages(true).empty());
-    EXPECT_EQ(Messages(false), std::vector<std::string>{"CH4 system is under-determined; no solution calculated."});
+    EXPECT_EQ(Messages(false), std::vector<std::string>{"CH4 system is under-determined; " + why + "."});
+    EXPECT_EQ(Engine->NoResultsReason(), "CH4 system is under-determined; " + why + ".");
 
     // Once the second sensor sees the source differently (30 s/m), the same two sensors give the unique
     // solution: Q = (3.2e-5 - 1.2e-5)/20 = 1e-6, B = 2e-6.
@@ -284,6 +294,7 @@ TEST_F(TLSAlgebraEngineTest, TwoSensorsThatSeeTheSameAreUnderdeterminedNotSolved
     EXPECT_NEAR(area.Rate[CH4], 1e-6, 1e-18);
     EXPECT_NEAR(Background.Concentration[CH4], 2e-6, 1e-17);
     EXPECT_EQ(Messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
+    EXPECT_EQ(Engine->NoResultsReason(), "");
 }
 
 // A measured value that is not a number makes the solution not finite: the tracer is inconsistent,
@@ -306,8 +317,11 @@ TEST_F(TLSAlgebraEngineTest, ANonFiniteSolutionIsAFailureWithEverythingCleared)
     EXPECT_EQ(area.Rate[CH4], 0.0);
     EXPECT_FALSE(area.Valid[CH4]);
     EXPECT_EQ(Background.Concentration[CH4], 0.0);
-    EXPECT_TRUE(
-        Contains(Summary(), "     Algebra Engine: the least-squares solution is not a finite number; no solution."));
+    EXPECT_TRUE(Contains(Summary(),
+                         "     Algebra Engine: Sensor 2 gives a CH4 concentration that is not a number; no solution."));
+    EXPECT_EQ(Messages(false),
+              std::vector<std::string>{"CH4 solution is inconsistent; Sensor 2 gives a CH4 "
+                                       "concentration that is not a number."});
 
     // A wind speed of 0 at the sensors gives infinite coefficients: the decomposition fails.
     In->WindSpeed = 0.0;
@@ -316,6 +330,7 @@ TEST_F(TLSAlgebraEngineTest, ANonFiniteSolutionIsAFailureWithEverythingCleared)
     EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
     EXPECT_EQ(Engine->SolveFailure[CH4], LSSolveStatus::DecompositionFailed);
     EXPECT_EQ(area.Rate[CH4], 0.0);
+    EXPECT_EQ(Engine->RefusalReason[CH4], "the wind speed at Sensor 1 is not above zero");
 }
 
 // A record whose tables do not match the sources is never read past its end.
@@ -324,12 +339,18 @@ TEST_F(TLSAlgebraEngineTest, TablesThatDoNotMatchTheSourcesLeaveTheRecordNotCalc
     TLSTestSource area("Field A", true, {CH4});
     TLSTestSource other("Field B", false, {CH4});
     In->AreaSources = {&area, &other};
-    // The measuring sensor's table has no entry for the second (known) source: inconsistent.
+    // The measuring sensor's table has no entry for the second (known) source: inconsistent, and said so.
     MeasuringSensor(1e-5, {10});
     Run();
     EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
     EXPECT_FALSE(Engine->HasSolution(CH4));
     EXPECT_EQ(area.Rate[CH4], 0.0);
+    EXPECT_TRUE(Contains(Summary(), "     Sensor 1 has no ratio for Field B"));
+    EXPECT_EQ(Messages(false),
+              std::vector<std::string>{"CH4 solution is inconsistent; Sensor 1 has no ratio for "
+                                       "Field B."});
+    // No sensor's view of the sources was looked at: the sources' detected flags are not findings.
+    EXPECT_FALSE(Engine->DetectionChecked(CH4));
 
     // With matching measuring tables, a predicted record that lacks one stays not calculated while the
     // sensor's other record is predicted: 10 x 1e-6 + 5 x 0 = 1e-5.
@@ -350,6 +371,7 @@ TEST_F(TLSAlgebraEngineTest, TablesThatDoNotMatchTheSourcesLeaveTheRecordNotCalc
     Sensors[0].Records.clear();
     Engine->Calculate(0.0f);
     EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
+    EXPECT_TRUE(Contains(Summary(), "     Sensor 1 has no measuring point"));
 }
 
 TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
@@ -369,6 +391,16 @@ TEST_F(TLSAlgebraEngineTest, ClassificationRaisesErrorAndWarningFiftyNine)
     EXPECT_EQ(Messages(true),
               std::vector<std::string>{"Algebra Engine: system is under-determined; no solution is possible."});
     EXPECT_TRUE(Contains(Summary(false), "     No solution will be calculated."));
+
+    // Beside a tracer that is not under-determined, the error gives way to a warning that names the tracer
+    // that cannot be solved, so that the status window still says it.
+    Background.Measures[0] = true;
+    Engine->Classify();
+    EXPECT_TRUE(Messages(true).empty());
+    EXPECT_EQ(Messages(false),
+              (std::vector<std::string>{"Tracer system allows no calculations.",
+                                        "CH4 system is under-determined; no solution calculated."}));
+    Background.Measures[0] = false;
 
     // A third sensor makes it unique, which warns with two or more sensors.
     Sensors.emplace_back(std::vector<int>{CH4}, false);

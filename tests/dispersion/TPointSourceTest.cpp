@@ -4,6 +4,7 @@
 #include "dispersion/TPointSource.h"
 
 #include "dispersion/EmissionRateUnits.h"
+#include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/MapObjectFixtures.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
@@ -288,14 +289,20 @@ TEST_F(TPointSourceTest, AnUnknownSourceReportsUnderTracerHeadingsAndWhenNotDete
     s->SetRateValid(CH4, true);
     s->SetEmissionRate(CH4, 0.002);
     Session().Project.StepCompleted = true;
-    const std::vector<std::string> lines = Report(s);
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{" Point Source 1: ", " Source Height (m): 10.0  (given)",
-                                        " CH4: ", "      Emission Rate (g/s): 2.0  (calculated)",
-                                        "      Confidence Interval: 0.0  (calculated)",
-                                        "      Standard Deviation: 0.0  (calculated)",
-                                        "      Standard Deviation / Mean: 0.0  (calculated)",
-                                        "      Source not detected by any CH4 sensors."}));
+    std::vector<std::string> lines{" Point Source 1: ",
+                                   " Source Height (m): 10.0  (given)",
+                                   " CH4: ",
+                                   "      Emission Rate (g/s): 2.0  (calculated)",
+                                   "      Confidence Interval: 0.0  (calculated)",
+                                   "      Standard Deviation: 0.0  (calculated)",
+                                   "      Standard Deviation / Mean: 0.0  (calculated)"};
+    // Until the algebra engine has looked at what its sensors see, the source is not said to be unseen.
+    EXPECT_EQ(Report(s), lines);
+    auto* engine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(TKind::LSAlgebraEngine));
+    ASSERT_NE(engine, nullptr);
+    engine->CoverageChecked[CH4] = true;
+    lines.push_back("      Source not detected by any CH4 sensors.");
+    EXPECT_EQ(Report(s), lines);
 }
 
 TEST_F(TPointSourceTest, EveryFieldSurvivesSaveAndOpen)

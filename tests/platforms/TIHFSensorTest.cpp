@@ -28,6 +28,7 @@ public:
     }
     bool HasSolution(int tracer) const override { return Solved.contains(tracer); }
     uint8_t GetSolutionState(int tracer) const override { return HasSolution(tracer) ? 3 : 0; }
+    bool DetectionChecked(int tracer) const override { return HasSolution(tracer); }
     std::set<int> Solved;
 };
 

@@ -182,6 +182,57 @@ TEST_F(TLSAEDataFormTest, AUniqueSystemUsesTheSingularAndTwoTracersLeaveTheCapti
     EXPECT_EQ(AlgebraSummaryCaption(*Engine), "Algebra Summary");
 }
 
+// After a step whose solution the engine refused, section 4 says why in the engine's words; a system that
+// the counts call unique but whose unknowns the data cannot tell apart says what to change, not that
+// "zero more" sensors are missing. Totals of one measured thing take "is".
+TEST_F(TLSAEDataFormTest, ASolutionTheLastStepRefusedIsExplainedInSectionFour)
+{
+    TLSTestSource seen("Field A", true, {CH4});
+    TLSTestSource unseen("Field B", true, {CH4});
+    In->AreaSources = {&seen, &unseen};
+    for (const char* name : {"S1", "S2"}) {
+        TLSTestSensor& s = Sensor(name, false);
+        s.Records[0].Area = {Flat(10.0), Flat(0.0)};
+    }
+    Sensors[1].Records[0].Area[0] = Flat(20.0);
+    Engine->Classify();
+    Engine->Calculate(0.0f);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
+    std::vector<std::string> lines = AlgebraSummaryLines(*Engine);
+    EXPECT_EQ(lines[lines.size() - 4],
+              "4) The system of equations has a unique solution.  The last step found no solution, because Field B "
+              "was not intercepted by any CH4 sensors.  The solution may be sensitive to the geometric arrangement "
+              "of the sources and sensors." +
+                  Sensitivity);
+
+    // One source and an unknown background seen by two sensors at one place: two unknowns, two equations,
+    // but only their sum is fixed.
+    In->AreaSources = {&seen};
+    Background.Unknown[CH4] = true;
+    for (TLSTestSensor& s : Sensors)
+        s.Records[0].Area = {Flat(10.0)};
+    Sensors[1].Measured[CH4] = 1.0;
+    Engine->Classify();
+    Engine->Calculate(0.0f);
+    ASSERT_EQ(Engine->GetSystemState(CH4), LSSystemState::Underdetermined);
+    lines = AlgebraSummaryLines(*Engine);
+    const std::vector<std::string> tail(lines.end() - 4, lines.end());
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{
+                  "4) The system of equations is underdetermined and cannot be solved.  The last step found no "
+                  "solution, because Field A and Background Sensor cannot be told apart by the CH4 sensors.",
+                  " ",
+                  "To complete the simulation, a measured CH4 concentration sensor must be moved or added to "
+                  "the map so that the sensors see each unknown differently.",
+                  " ",
+              }));
+    EXPECT_EQ(lines[6], Indent + "In total, there are zero measured and one unknown CH4 sources on the map.");
+    Sensors.pop_back();
+    In->Sensors.pop_back();
+    lines = Summary();
+    EXPECT_EQ(lines[12], Indent + "In total, there is one measured and zero unknown CH4 concentrations.");
+}
+
 TEST_F(TLSAEDataFormTest, TheEngineOpensTheSummaryWindowWithTheReport)
 {
     EnsureApp();

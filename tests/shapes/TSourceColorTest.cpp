@@ -2,7 +2,9 @@
 // unknown lists, the "Enabled" channel and the record.
 #include "ShapeFixtures.h"
 
+#include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/RecordRoundTrip.h"
+#include "mapobjects/TObjectList.h"
 #include "project/TracerIndices.h"
 #include "shapes/TRectangle.h"
 
@@ -98,6 +100,27 @@ TEST_F(TSourceColorTest, AnUnknownSourceIsReadOnlyOnceTheEngineSolvedIt)
     EXPECT_TRUE(TSourceColor::EnabledSources().empty());
     Source->SetEnabled(true);
     EXPECT_EQ(Text(6 * CH4), "-9999");
+}
+
+// After a run, an unknown source is said to be seen by no sensor only when the algebra engine looked at
+// what its sensors see; a solution refused before that points to the engine, which says why.
+TEST_F(TSourceColorTest, AnUnknownSourceIsSaidUnseenOnlyWhenTheEngineLookedForIt)
+{
+    Source->AddSpecies(CH4, 1, 5.0, 1, 2);
+    Shape->SetGivenMode(1);
+    auto* engine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(TKind::LSAlgebraEngine));
+    ASSERT_NE(engine, nullptr);
+    engine->SolutionStatus[CH4] = TLSAlgebraEngine::Inconsistent;
+    Session().Project.SimulationDone = true;
+    const auto last = [this] {
+        TStringList list;
+        Source->WriteSummary(list);
+        return list.Text(list.Count() - 4);
+    };
+    EXPECT_EQ(last(), " Solution inconsistent; see LS Algebra Engine");
+    engine->CoverageChecked[CH4] = true;
+    EXPECT_EQ(last(), "      Source not detected by any CH4 sensors.");
+    Session().Project.SimulationDone = false;
 }
 
 TEST_F(TSourceColorTest, TheEnabledChannelTakesNumbersAndTheWordsTrueAndFalse)
