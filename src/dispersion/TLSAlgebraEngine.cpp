@@ -629,9 +629,14 @@ std::string TLSAlgebraEngine::DependentReason(const std::vector<Eigen::Index>& c
 {
     const std::string sensors = "the " + TracerNames()[CurrentTracer] + " sensors";
     std::vector<std::string> names;
-    for (const Eigen::Index col : columns)
-        if (col >= 0 && col < static_cast<Eigen::Index>(Unknowns.size()))
-            names.push_back(UnknownName(Unknowns[static_cast<size_t>(col)]));
+    for (const Eigen::Index col : columns) {
+        if (col < 0 || col >= static_cast<Eigen::Index>(Unknowns.size()))
+            continue;
+        const TUnknown& unknown = Unknowns[static_cast<size_t>(col)];
+        names.push_back(unknown.Kind == TUnknown::Type::Background
+                            ? "the background " + TracerNames()[CurrentTracer] + " concentration"
+                            : UnknownName(unknown));
+    }
     if (names.empty())
         return sensors + " see the unknowns only in fixed proportions";
     if (names.size() == 1)
@@ -715,7 +720,7 @@ bool TLSAlgebraEngine::BuildSystem(int group, TSystem& system)
         if (sensor.GetRecordCount() < 1)
             return fail(TRefusal::NoMeasuringPoint, name + " has no measuring point");
         const auto noRatio = [&](const std::string& source) {
-            return fail(TRefusal::MissingRatio, name + " has no ratio for " + source);
+            return fail(TRefusal::MissingRatio, name + " holds no LS model results for " + source);
         };
         const double height = sensor.GetRecordHeight(0);
         const double u = Inputs->GetWindSpeed(height);

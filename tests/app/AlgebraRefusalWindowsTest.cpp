@@ -156,18 +156,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "CH4 solution is inconsistent; Field B was not intercepted by any CH4 sensors.",
                      Refused + "Field B was not intercepted by any CH4 sensors."},
         // Two masts at one place see Field A and the unknown background in the same proportions.
-        TRefusalCase{"UnknownsTheSensorsCannotTellApart",
-                     [](TRefusalScene& s) {
-                         s.In->AreaSources = {&s.FieldA};
-                         s.Background.Unknown[CH4] = true;
-                         s.Sensor(1e-5, {10});
-                         s.Sensor(1.1e-5, {10});
-                     },
-                     "Field A and Background Sensor cannot be told apart by the CH4 sensors",
-                     "CH4 system is under-determined; Field A and Background Sensor cannot be told apart by the CH4 "
-                     "sensors.",
-                     "4) The system of equations is underdetermined and cannot be solved.  The last step found no "
-                     "solution, because Field A and Background Sensor cannot be told apart by the CH4 sensors."},
+        TRefusalCase{
+            "UnknownsTheSensorsCannotTellApart",
+            [](TRefusalScene& s) {
+                s.In->AreaSources = {&s.FieldA};
+                s.Background.Unknown[CH4] = true;
+                s.Sensor(1e-5, {10});
+                s.Sensor(1.1e-5, {10});
+            },
+            "Field A and the background CH4 concentration cannot be told apart by the CH4 sensors",
+            "CH4 system is under-determined; Field A and the background CH4 concentration cannot be told apart by "
+            "the CH4 sensors.",
+            "4) The system of equations is underdetermined and cannot be solved.  The last step found no "
+            "solution, because Field A and the background CH4 concentration cannot be told apart by the CH4 sensors."},
         // The mast's ratio table was made before Field B (of given rate) joined.
         TRefusalCase{"ARatioTableWithoutTheSource",
                      [](TRefusalScene& s) {
@@ -175,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                          s.In->AreaSources = {&s.FieldA, &s.FieldB};
                          s.Sensor(1e-5, {10});
                      },
-                     "Mast 1 has no ratio for Field B",
-                     "CH4 solution is inconsistent; Mast 1 has no ratio for Field B.",
-                     Refused + "Mast 1 has no ratio for Field B."},
+                     "Mast 1 holds no LS model results for Field B",
+                     "CH4 solution is inconsistent; Mast 1 holds no LS model results for Field B.",
+                     Refused + "Mast 1 holds no LS model results for Field B."},
         TRefusalCase{"AMeasuringSensorWithoutAMeasuringPoint",
                      [](TRefusalScene& s) {
                          s.In->AreaSources = {&s.FieldA};

@@ -273,7 +273,7 @@ TEST_F(TLSAlgebraEngineTest, TwoSensorsThatSeeTheSameAreUnderdeterminedNotSolved
     EXPECT_EQ(Engine->MeanSystemCondition[CH4], -9999.0);
     EXPECT_EQ(Engine->GetChannelText(Engine->GetDataBus().GetChannel(2 * CH4), nullptr), "Inconsistent");
     // The panel, the status window and the step say why, naming the unknowns the sensors cannot tell apart.
-    const std::string why = "Field A and Background Sensor cannot be told apart by the CH4 sensors";
+    const std::string why = "Field A and the background CH4 concentration cannot be told apart by the CH4 sensors";
     const auto lines = Summary();
     EXPECT_TRUE(Contains(lines, "     System state: Underdetermined"));
     EXPECT_FALSE(Contains(lines, "     Solution is inconsistent"));
@@ -345,9 +345,9 @@ TEST_F(TLSAlgebraEngineTest, TablesThatDoNotMatchTheSourcesLeaveTheRecordNotCalc
     EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
     EXPECT_FALSE(Engine->HasSolution(CH4));
     EXPECT_EQ(area.Rate[CH4], 0.0);
-    EXPECT_TRUE(Contains(Summary(), "     Sensor 1 has no ratio for Field B"));
+    EXPECT_TRUE(Contains(Summary(), "     Sensor 1 holds no LS model results for Field B"));
     EXPECT_EQ(Messages(false),
-              std::vector<std::string>{"CH4 solution is inconsistent; Sensor 1 has no ratio for "
+              std::vector<std::string>{"CH4 solution is inconsistent; Sensor 1 holds no LS model results for "
                                        "Field B."});
     // No sensor's view of the sources was looked at: the sources' detected flags are not findings.
     EXPECT_FALSE(Engine->DetectionChecked(CH4));

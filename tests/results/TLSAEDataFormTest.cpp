@@ -217,15 +217,16 @@ TEST_F(TLSAEDataFormTest, ASolutionTheLastStepRefusedIsExplainedInSectionFour)
     ASSERT_EQ(Engine->GetSystemState(CH4), LSSystemState::Underdetermined);
     lines = AlgebraSummaryLines(*Engine);
     const std::vector<std::string> tail(lines.end() - 4, lines.end());
-    EXPECT_EQ(tail,
-              (std::vector<std::string>{
-                  "4) The system of equations is underdetermined and cannot be solved.  The last step found no "
-                  "solution, because Field A and Background Sensor cannot be told apart by the CH4 sensors.",
-                  " ",
-                  "To complete the simulation, a measured CH4 concentration sensor must be moved or added to "
-                  "the map so that the sensors see each unknown differently.",
-                  " ",
-              }));
+    EXPECT_EQ(
+        tail,
+        (std::vector<std::string>{
+            "4) The system of equations is underdetermined and cannot be solved.  The last step found no "
+            "solution, because Field A and the background CH4 concentration cannot be told apart by the CH4 sensors.",
+            " ",
+            "To complete the simulation, a measured CH4 concentration sensor must be moved or added to "
+            "the map so that the sensors see each unknown differently.",
+            " ",
+        }));
     EXPECT_EQ(lines[6], Indent + "In total, there are zero measured and one unknown CH4 sources on the map.");
     Sensors.pop_back();
     In->Sensors.pop_back();
