@@ -1,7 +1,8 @@
 #pragma once
 // What the sensors and area sources read of the LS algebra engine, which lives a layer above them: whether a
-// tracer has a solution and the state of its solution. The engine implements this; a sensor finds it
-// through the concentration field's link (dynamic_cast from the model).
+// tracer has a solution, the state of its solution, and whether the engine looked at what its sensors see.
+// The engine implements this; a sensor finds it through the concentration field's link (dynamic_cast from
+// the model).
 #include <cstdint>
 
 class TAlgebraSolutionReadout

@@ -114,7 +114,7 @@ protected:
     std::unique_ptr<TLSAEDataForm> Summary;
 };
 
-bool Holds(const std::vector<std::string>& lines, const std::string& line)
+bool RefusalLinesHold(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -125,9 +125,9 @@ TEST_P(AlgebraRefusalWindowsTest, ThePanelTheStatusWindowAndTheSummarySayWhy)
     ShowWindows(c);
     ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
     const std::vector<std::string> panel = PanelLines();
-    EXPECT_TRUE(Holds(panel, "     " + c.Panel)) << ::testing::PrintToString(panel);
+    EXPECT_TRUE(RefusalLinesHold(panel, "     " + c.Panel)) << ::testing::PrintToString(panel);
     const std::vector<std::string> status = StatusLines();
-    EXPECT_TRUE(Holds(status, "Warning: " + c.Status)) << ::testing::PrintToString(status);
+    EXPECT_TRUE(RefusalLinesHold(status, "Warning: " + c.Status)) << ::testing::PrintToString(status);
     EXPECT_NE(SummaryText().find(c.Summary), std::string::npos) << SummaryText();
     EXPECT_EQ(SummaryText().find("at least zero"), std::string::npos);
     if (std::getenv("VORTISAN_SCREEN_HOLD") != nullptr) {
@@ -139,8 +139,9 @@ TEST_P(AlgebraRefusalWindowsTest, ThePanelTheStatusWindowAndTheSummarySayWhy)
     }
 }
 
-const std::string Refused = "4) The system of equations has a unique solution.  The last step found no solution, "
-                            "because ";
+const std::string UniqueButRefused =
+    "4) The system of equations has a unique solution.  The last step found no solution, "
+    "because ";
 
 INSTANTIATE_TEST_SUITE_P(
     EveryReason, AlgebraRefusalWindowsTest,
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "Field B was not intercepted by any CH4 sensors",
                      "CH4 solution is inconsistent; Field B was not intercepted by any CH4 sensors.",
-                     Refused + "Field B was not intercepted by any CH4 sensors."},
+                     UniqueButRefused + "Field B was not intercepted by any CH4 sensors."},
         // Two masts at one place see Field A and the unknown background in the same proportions.
         TRefusalCase{
             "UnknownsTheSensorsCannotTellApart",
@@ -178,14 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "Mast 1 holds no LS model results for Field B",
                      "CH4 solution is inconsistent; Mast 1 holds no LS model results for Field B.",
-                     Refused + "Mast 1 holds no LS model results for Field B."},
+                     UniqueButRefused + "Mast 1 holds no LS model results for Field B."},
         TRefusalCase{"AMeasuringSensorWithoutAMeasuringPoint",
                      [](TRefusalScene& s) {
                          s.In->AreaSources = {&s.FieldA};
                          s.Sensor(1e-5, {10}).Records.clear();
                      },
                      "Mast 1 has no measuring point", "CH4 solution is inconsistent; Mast 1 has no measuring point.",
-                     Refused + "Mast 1 has no measuring point."},
+                     UniqueButRefused + "Mast 1 has no measuring point."},
         TRefusalCase{"AConcentrationThatIsNotANumber",
                      [](TRefusalScene& s) {
                          s.In->AreaSources = {&s.FieldA};
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "Algebra Engine: Mast 1 gives a CH4 concentration that is not a number; no solution.",
                      "CH4 solution is inconsistent; Mast 1 gives a CH4 concentration that is not a number.",
-                     Refused + "Mast 1 gives a CH4 concentration that is not a number."},
+                     UniqueButRefused + "Mast 1 gives a CH4 concentration that is not a number."},
         // Two unknown fields and one mast, beside a tracer that can be solved: the error of a project whose
         // every system is under-determined gives way to a warning of the one that is.
         TRefusalCase{"TooFewMeasuredConcentrations",
