@@ -169,6 +169,10 @@ TMainForm::~TMainForm()
     ClosingAccepted = true;
     // The project with all its objects; a failure while deleting does not stop the shutdown.
     DeleteProject();
+    // The catalog list is written while the status window still takes the log's lines (a lock waited for
+    // or taken over on the way is told there).
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->SaveList();
     ProjectStatusForm.reset();
     if (TCatalogManager* catalogs = CurrentCatalogManager())
         catalogs->ShowWindow = nullptr;
