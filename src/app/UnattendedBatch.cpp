@@ -4,6 +4,7 @@
 #include "dispersion/TCatalogManager.h"
 #include "platform/ResultWindowService.h"
 #include "project/HeadlessBatch.h"
+#include "project/TConfiguration.h"
 
 int RunUnattendedBatch(TConfiguration& configuration, const std::string& batchFile)
 {

@@ -2,70 +2,27 @@
 // belongs to the client that started it, another client's calls that would change it are refused with a
 // clear error, and a client that leaves the bus without Done has its run ended as Done ends it, after
 // which the next client's run may begin.
-#include "TestApp.h"
+#include "BusProjectFixture.h"
 
-#include "automation/TAutomationServer.h"
 #include "automation/TRealTimeDataCASAdaptor.h"
-#include "devices/OutputDataFormat.h"
-#include "devices/TDataLogger.h"
-#include "devices/TRealTimeAutomationServer.h"
-#include "platform/EventPump.h"
-#include "platform/Prompter.h"
-#include "platform/QtEventPump.h"
-#include "platform/ShellView.h"
 #include "project/TClock.h"
-#include "project/TProject.h"
-#include "project/TProjectStatus.h"
-#include "project/TSession.h"
 
-#include <gtest/gtest.h>
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 namespace vortisan::test::automation_clients {
 namespace {
 
-const QString ClientsService = QString::fromLatin1(TAutomationServer::ServiceName);
-const QString ClientsPath = QString::fromLatin1(TAutomationServer::ObjectPath);
-const QString ClientsInterface = QString::fromLatin1(TAutomationServer::InterfaceName);
-// Bounds the waits, so that a fault fails the test instead of hanging it (not a measure of time).
-constexpr int ClientsMaxRounds = 6000;
-
-bool LoopUntil(const std::function<bool()>& done)
-{
-    for (int round = 0; round < ClientsMaxRounds; ++round) {
-        if (done())
-            return true;
-        QTest::qWait(5);
-    }
-    return done();
-}
-
-class AutomationClientsTest : public ::testing::Test
+class AutomationClientsTest : public TBusProjectFixture
 {
 protected:
     void SetUp() override
     {
-        EnsureGuiApp();
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the test runs on a bus of its own";
-        Session().Reset();
-        Pump = std::make_unique<QtEventPump>();
-        SetCurrentEventPump(Pump.get());
-        Project = std::make_unique<TProject>(640, 480);
-        Session().Program.OutputDateText = [] { return std::string("12/14/2025 4:39:00 PM"); };
-        Project->ProjectStatus->SimulationReady = true;
+        TBusProjectFixture::SetUp();
         for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
             Clients.push_back(std::make_unique<QDBusConnection>(
                 QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)));
@@ -74,11 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        Automation.reset();
-        Project.reset();
-        Session().Reset();
-        SetCurrentEventPump(nullptr);
-        Pump.reset();
+        TBusProjectFixture::TearDown();
         Clients.clear();
         QDBusConnection::disconnectFromBus(QStringLiteral("first"));
         QDBusConnection::disconnectFromBus(QStringLiteral("second"));
@@ -86,33 +39,14 @@ protected:
     QDBusConnection& First() { return *Clients[0]; }
     QDBusConnection& Second() { return *Clients[1]; }
 
-    // A server with two channels cabled to a logger that writes them raw, and the program on the bus.
     void ServeWithLogger()
     {
-        Server = new TRealTimeAutomationServer(Project.get(), TPoint{50, 50});
-        ASSERT_TRUE(Server->RealTimeSetChannelCount(2));
-        auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
-        logger->SetFileName(OutputPath());
-        logger->SetNumberFormat(OutputNumberFormat::None);
-        logger->SetColumnDelimiter(' ');
-        for (int i = 0; i < 2; ++i)
-            logger->InsertColumn(logger->ChannelCount)->ConnectFrom(Server->GetDataBus().GetChannel(i));
-        Automation = std::make_unique<TAutomationServer>();
-        std::string problem;
-        ASSERT_TRUE(Automation->Start(problem)) << problem;
+        ServerWithLogger(OutputPath());
+        StartAutomation();
     }
-    // A call of a client, answered while the event loop runs.
     static QDBusMessage Call(QDBusConnection& client, const QString& method, const QVariantList& arguments = {})
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(ClientsService, ClientsPath, ClientsInterface, method);
-        message.setArguments(arguments);
-        QDBusPendingCall pending = client.asyncCall(message);
-        LoopUntil([&pending] { return pending.isFinished(); });
-        return pending.reply();
-    }
-    static QString ErrorOf(const QDBusMessage& reply)
-    {
-        return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString();
+        return CallFrom(client, method, arguments);
     }
     static bool Ready(QDBusConnection& client)
     {
@@ -121,12 +55,11 @@ protected:
     // One period of a client: its values and the step, once the program is ready.
     static void Period(QDBusConnection& client, const QString& u, const QString& v)
     {
-        ASSERT_TRUE(LoopUntil([&client] { return Ready(client); }));
+        ASSERT_TRUE(RunEventsUntil([&client] { return Ready(client); }));
         ASSERT_EQ(ErrorOf(Call(client, QStringLiteral("SetChannelValue"), {0, u})), QString());
         ASSERT_EQ(ErrorOf(Call(client, QStringLiteral("SetChannelValue"), {1, v})), QString());
         ASSERT_EQ(ErrorOf(Call(client, QStringLiteral("Step"))), QString());
     }
-    bool EditMode() const { return Session().Project.SimulationAtRest; }
     bool Free() const { return EditMode() && !Server->RunOwner().has_value(); }
     std::string OutputPath() const { return Folder.filePath(QStringLiteral("out.dat")).toStdString(); }
     // The logger's step lines: those after the line of column numbers.
@@ -151,15 +84,7 @@ protected:
         }));
     }
 
-    HeadlessShellView View;
-    ShellViewScope ViewScope{View};
-    HeadlessPrompter Prompts;
-    PrompterScope PromptScope{Prompts};
-    std::unique_ptr<QtEventPump> Pump;
-    std::unique_ptr<TProject> Project;
-    std::unique_ptr<TAutomationServer> Automation;
     std::vector<std::unique_ptr<QDBusConnection>> Clients;
-    TRealTimeAutomationServer* Server = nullptr;
     QTemporaryDir Folder;
 };
 
@@ -192,10 +117,10 @@ TEST_F(AutomationClientsTest, ASecondClientCannotMixItsDataIntoTheRunOfTheFirst)
     Period(First(), QStringLiteral("1.5"), QStringLiteral("2.5"));
     secondIsRefused();
     Period(First(), QStringLiteral("3"), QStringLiteral("4"));
-    ASSERT_TRUE(LoopUntil([this] { return Ready(First()); }));
+    ASSERT_TRUE(RunEventsUntil([this] { return Ready(First()); }));
     secondIsRefused();
     ASSERT_EQ(ErrorOf(Call(First(), QStringLiteral("Done"))), QString());
-    ASSERT_TRUE(LoopUntil([this] { return Free(); }));
+    ASSERT_TRUE(RunEventsUntil([this] { return Free(); }));
     EXPECT_EQ(Project->Clock->StepCount, 2);
     EXPECT_EQ(StepLines(), (std::vector<std::string>{"1.5 2.5", "3 4"})) << "only the first client's periods";
     EXPECT_EQ(Server->ChannelCount, 2);
@@ -203,6 +128,7 @@ TEST_F(AutomationClientsTest, ASecondClientCannotMixItsDataIntoTheRunOfTheFirst)
     ASSERT_EQ(ErrorOf(Call(Second(), QStringLiteral("Start"))), QString()) << "free again";
     EXPECT_EQ(ErrorOf(Call(First(), QStringLiteral("Step"))), TRealTimeDataCASAdaptor::ErrorAnotherClient);
     ASSERT_EQ(ErrorOf(Call(Second(), QStringLiteral("Done"))), QString());
+    ASSERT_TRUE(RunEventsUntil([this] { return Free(); }));
 }
 
 // The client sends a period and leaves the bus (its connection closes, as when it crashes) without Done:
@@ -213,11 +139,11 @@ TEST_F(AutomationClientsTest, AClientThatLeavesTheBusMidRunHasItsRunEndedAsDoneE
     ServeWithLogger();
     ASSERT_EQ(ErrorOf(Call(First(), QStringLiteral("Start"))), QString());
     Period(First(), QStringLiteral("1.5"), QStringLiteral("2.5"));
-    ASSERT_TRUE(LoopUntil([this] { return Ready(Second()); }));
+    ASSERT_TRUE(RunEventsUntil([this] { return Ready(Second()); }));
     const QString name = First().baseService();
     Clients[0].reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
-    ASSERT_TRUE(LoopUntil([this] { return Free(); }));
+    ASSERT_TRUE(RunEventsUntil([this] { return Free(); }));
     EXPECT_EQ(StepLines(), (std::vector<std::string>{"1.5 2.5"}));
     EXPECT_EQ(LogLinesWith("the automation client " + name.toStdString() +
                            " left the bus without Done; its run is ended as Done ends it."),
@@ -234,17 +160,19 @@ TEST_F(AutomationClientsTest, AClientProcessThatEndsAfterStartLeavesTheServerFre
     QProcess client;
     client.setProcessChannelMode(QProcess::MergedChannels);
     client.start(QStringLiteral("dbus-send"),
-                 {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=") + ClientsService,
-                  ClientsPath, ClientsInterface + QStringLiteral(".Start")});
+                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                  QStringLiteral("--dest=%1").arg(QString::fromLatin1(TAutomationServer::ServiceName)),
+                  QString::fromLatin1(TAutomationServer::ObjectPath),
+                  QStringLiteral("%1.Start").arg(QString::fromLatin1(TAutomationServer::InterfaceName))});
     ASSERT_TRUE(client.waitForStarted());
-    ASSERT_TRUE(LoopUntil([&client] { return client.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(RunEventsUntil([&client] { return client.state() == QProcess::NotRunning; }));
     EXPECT_EQ(client.exitCode(), 0) << client.readAll().toStdString();
-    ASSERT_TRUE(LoopUntil([this] { return Free(); })) << "the client's run ends with it";
+    ASSERT_TRUE(RunEventsUntil([this] { return Free(); })) << "the client's run ends with it";
     EXPECT_EQ(LogLinesWith("left the bus without Done"), 1u);
     EXPECT_EQ(Project->Clock->StepCount, 0);
     ASSERT_EQ(ErrorOf(Call(Second(), QStringLiteral("Start"))), QString());
     ASSERT_EQ(ErrorOf(Call(Second(), QStringLiteral("Done"))), QString());
-    ASSERT_TRUE(LoopUntil([this] { return Free(); }));
+    ASSERT_TRUE(RunEventsUntil([this] { return Free(); }));
 }
 
 } // namespace
