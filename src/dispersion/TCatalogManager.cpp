@@ -251,8 +251,8 @@ bool TCatalogManager::ReadListFile(const std::string& folder, TList& target, boo
     for (int32_t i = 0; whole && i < count; ++i) {
         uint8_t known = 0;
         uint64_t sum = 0;
-        whole = file.read(reinterpret_cast<char*>(&known), 1) && file.read(reinterpret_cast<char*>(&sum), 8) &&
-            known <= 1;
+        whole =
+            file.read(reinterpret_cast<char*>(&known), 1) && file.read(reinterpret_cast<char*>(&sum), 8) && known <= 1;
         sums.push_back(known == 1 ? std::optional<uint64_t>(sum) : std::nullopt);
     }
     if (!whole) {
@@ -296,7 +296,8 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
         const auto at = order.find(path.filename().string());
         return at != order.end() ? at->second : listed.size();
     };
-    std::stable_sort(files.begin(), files.end(), [&](const fs::path& x, const fs::path& y) { return rank(x) < rank(y); });
+    std::stable_sort(files.begin(), files.end(),
+                     [&](const fs::path& x, const fs::path& y) { return rank(x) < rank(y); });
     for (const fs::path& path : files) {
         auto specifier = std::make_unique<TCatalogSpecifier>();
         const TCatalogFileStatus status = ReadCatalogFile(path.string(), *specifier, nullptr);

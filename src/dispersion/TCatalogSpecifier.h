@@ -132,7 +132,7 @@ uint64_t CatalogRecordsChecksum(std::span<const TTouchdown> records, uint64_t ha
 // Reads and checks a whole catalog file: the header against the file's length, then every record (finite,
 // w0 > 0). `records` may be null to check the header and length only. Nothing is allocated before the
 // length has been found to agree with the count. With `checksum`, the records' check for a valid file.
-TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& header,
-                                   std::vector<TTouchdown>* records, uint64_t* checksum = nullptr);
+TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& header, std::vector<TTouchdown>* records,
+                                   uint64_t* checksum = nullptr);
 // The text of a status, for the messages that drop a catalog ("" for Valid).
 std::string CatalogFileStatusText(TCatalogFileStatus status);

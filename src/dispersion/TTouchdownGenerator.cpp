@@ -157,6 +157,7 @@ bool TTouchdownGenerator::CreateTemporaryFile(TCatalogSpecifier& copy, bool prec
         File = ::open(TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (File >= 0) {
             TemporaryOwner = std::move(owner);
+            LastError = 0; // a name taken meanwhile is no failure
             return true;
         }
         LastError = errno;

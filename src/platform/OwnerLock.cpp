@@ -161,7 +161,7 @@ std::optional<TLockHolder> LockHolder(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    struct stat status{};
+    struct stat status = {};
     const bool statted = ::fstat(fd, &status) == 0;
     const auto text = ParseLockFile(ReadLockText(fd));
     ::close(fd);
@@ -171,8 +171,8 @@ std::optional<TLockHolder> LockHolder(const std::string& path)
     holder.ProcessId = text->ProcessId;
     holder.Host = text->Host;
     holder.ThisHost = text->Host.empty() || text->Host == ThisHostName();
-    const auto modified = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+    const auto modified =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
     holder.Age = std::chrono::duration<double>(std::chrono::system_clock::now() - modified).count();
     return holder;
@@ -220,8 +220,8 @@ std::string LockWaitGivenUpText(const std::string& path, const std::optional<TLo
     if (holder) {
         text += holder->ThisHost ? " of process " + std::to_string(holder->ProcessId) + " on this host"
                                  : " of host " + holder->Host + " (process " + std::to_string(holder->ProcessId) + ")";
-        text += ", renewed " + std::to_string(static_cast<long long>(std::floor(std::max(0.0, holder->Age)))) +
-            " s ago,";
+        text +=
+            ", renewed " + std::to_string(static_cast<long long>(std::floor(std::max(0.0, holder->Age)))) + " s ago,";
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", waitedMs / 1000.0);
@@ -265,7 +265,8 @@ bool OwnerLock::Lock(int waitMs)
         }
         if (File->error() != QLockFile::LockFailedError)
             break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(pause)));

@@ -24,8 +24,8 @@ protected:
     {
         TBusProjectFixture::SetUp();
         for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
-            Clients.push_back(std::make_unique<QDBusConnection>(
-                QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)));
+            Clients.push_back(
+                std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)));
             ASSERT_TRUE(Clients.back()->isConnected());
         }
     }

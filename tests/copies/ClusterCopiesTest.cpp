@@ -47,7 +47,8 @@ protected:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VORTISAN_HOME"), QString::fromStdString(home));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(Root + "config-" + std::to_string(++Jobs)));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           QString::fromStdString(Root + "config-" + std::to_string(++Jobs)));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess program;
         program.setProcessEnvironment(environment);

@@ -215,7 +215,9 @@ TEST_F(TCatalogManagerTest, WhatACopyOnAnotherNodeLeftIsClearedOnceItsLockIsStal
         return std::count_if(manager->Messages.begin(), manager->Messages.end(),
                              [&](const std::string& m) { return m.rfind(start, 0) == 0; });
     };
-    EXPECT_EQ(told("The lock \"" + Local() + "dead.tdc.tmp.lock\" of host " + OtherHost + " (process 4711), not renewed for 3"), 1);
+    EXPECT_EQ(told("The lock \"" + Local() + "dead.tdc.tmp.lock\" of host " + OtherHost +
+                   " (process 4711), not renewed for 3"),
+              1);
     EXPECT_EQ(told("The lock \"" + Local() + "never.tdc.tmp.lock\" of host " + OtherHost), 1);
     EXPECT_EQ(told("\"" + Local() + "dead.tdc.tmp\", left unfinished by that copy, was deleted."), 1);
     EXPECT_EQ(Names(*manager), (std::vector<std::string>{"a.tdc"}));
@@ -334,7 +336,8 @@ TEST_F(TCatalogManagerTest, AListedCatalogWhoseFileIsMissingIsDroppedWithALineNa
     EXPECT_EQ(required.FileName, "b.tdc");
     EXPECT_EQ(Names(*manager), (std::vector<std::string>{"b.tdc"}));
     ASSERT_EQ(manager->Messages.size(), 1u);
-    EXPECT_EQ(manager->Messages[0], "\"" + Local() + "a.tdc\" is listed, but its file is missing; it was dropped from the list.");
+    EXPECT_EQ(manager->Messages[0],
+              "\"" + Local() + "a.tdc\" is listed, but its file is missing; it was dropped from the list.");
 }
 
 // A full catalog folder: the failure names the folder and the system's reason, and the same catalog is
@@ -346,8 +349,8 @@ TEST_F(TCatalogManagerTest, AFullFolderIsNamedWithItsReasonAndTheSameCatalogIsNo
     required.TrackingDistance = 30.0;
     manager->Generator().SpaceLeftForTests = 200; // the header and a few records
     EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Failed);
-    const std::string full =
-        "error while generating touchdowns: the catalog file cannot be written in " + Local() + ": No space left on device";
+    const std::string full = "error while generating touchdowns: the catalog file cannot be written in " + Local() +
+        ": No space left on device";
     EXPECT_EQ(manager->Generator().LastMessage, full);
     EXPECT_TRUE(fs::is_empty(Local())) << "nothing half written is left";
 
