@@ -1,6 +1,8 @@
 #include "app/THelpForm.h"
 
+#include "app/HelpWindowPlacement.h"
 #include "app/TUiRegistry.h"
+#include "controls/WindowHelp.h"
 #include "mapobjects/TMapTool.h"
 #include "platform/ProgramHome.h"
 #include "project/TConfiguration.h"
@@ -13,12 +15,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 // The resources of a static library are registered by hand, once, before their first use. The
@@ -58,6 +64,44 @@ QString MessagePage(const QString& heading, const QString& text)
 {
     return QStringLiteral("<html><head><title>%1</title></head><body><h3>%1</h3><p>%2</p></body></html>")
         .arg(Escaped(heading), text);
+}
+
+// F1 anywhere in the program: the topic of the window it is pressed in, looked up from the control
+// that has the focus outwards. A key no window claims goes on as any other key.
+class THelpKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const std::string topic = WindowHelpTopic(static_cast<QWidget*>(watched));
+        if (topic.empty())
+            return false;
+        if (!key->isAutoRepeat())
+            THelpForm::ShowKeyword(topic);
+        return true;
+    }
+};
+
+// The window a help topic is asked from: the modal dialog that is up, else the active window, else the
+// program's main window.
+QWidget* HelpOriginWindow(const QWidget* help)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != help)
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != help)
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("MainForm") && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 QString HowPagesAreNamed(const QString& folder)
@@ -165,6 +209,10 @@ THelpForm::THelpForm(const std::string& folder)
     layout->addWidget(StatusLabel);
     setCentralWidget(client);
 
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("EscapeShortcut"));
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     BackButton->setEnabled(false);
     ForwardButton->setEnabled(false);
     connect(ContentsButton, &QToolButton::clicked, this, [this] { ShowPage(ContentsPage, "contents"); });
@@ -185,6 +233,11 @@ void THelpForm::CloseHelp()
 {
     if (THelpForm* form = Instance())
         form->close();
+}
+
+void THelpForm::InstallHelpKey(QObject* owner)
+{
+    qApp->installEventFilter(new THelpKeyFilter(owner));
 }
 
 std::string THelpForm::HelpFolder()
@@ -253,19 +306,25 @@ THelpForm& THelpForm::ShowKeyword(const std::string& keyword)
         form = new THelpForm(folder);
         TheHelpForm() = form;
     }
+    QWidget* origin = HelpOriginWindow(form);
     // A window opened from a modal dialog's Help button must take input while the dialog is up: it
-    // belongs to the dialog until the dialog closes.
+    // belongs to the dialog until the dialog closes. The frame keeps its place on the way (a place
+    // given to the inside of the window would move the title bar up by its height each time).
     if (QWidget* modal = QApplication::activeModalWidget();
         modal != nullptr && modal != form && form->parentWidget() != modal) {
-        const QRect place = form->geometry();
+        const QPoint place = form->pos();
+        const QSize size = form->size();
         form->setParent(modal, Qt::Window);
-        form->setGeometry(place);
+        form->resize(size);
+        form->move(place);
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             connect(dialog, &QDialog::finished, form, [form] {
-                const QRect kept = form->geometry();
+                const QPoint kept = form->pos();
+                const QSize keptSize = form->size();
                 const bool shown = form->isVisible();
                 form->setParent(nullptr, Qt::Window);
-                form->setGeometry(kept);
+                form->resize(keptSize);
+                form->move(kept);
                 form->setVisible(shown);
             }, Qt::SingleShotConnection);
     }
@@ -283,10 +342,40 @@ THelpForm& THelpForm::ShowKeyword(const std::string& keyword)
             form->ShowPage(page, keyword);
         }
     }
+    form->PlaceBeside(origin);
     form->show();
     form->raise();
     form->activateWindow();
     return *form;
+}
+
+void THelpForm::PlaceBeside(QWidget* origin)
+{
+    const QScreen* screen = origin != nullptr ? origin->screen() : this->screen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame's size: known once the window was shown, else the inside alone.
+    const QSize frame = isVisible() ? frameGeometry().size() : size();
+    QRect place;
+    if (isVisible() && (origin == nullptr || origin == Origin)) {
+        // Opened again for the same window: where the user put it, pulled onto the screen.
+        place = frameGeometry();
+        place.setSize(frame.boundedTo(area.size()));
+        place.moveLeft(std::clamp(place.left(), area.left(), area.right() + 1 - place.width()));
+        place.moveTop(std::clamp(place.top(), area.top(), area.bottom() + 1 - place.height()));
+    } else if (origin != nullptr) {
+        const QRect originFrame = origin->frameGeometry();
+        QRect mayCover = originFrame;
+        if (const auto* map = origin->findChild<QWidget*>(QStringLiteral("ProjectScrollBox")); map != nullptr && map->isVisible())
+            mayCover = QRect(map->mapToGlobal(QPoint(0, 0)), map->size());
+        place = PlaceHelpWindow(originFrame, mayCover, area, frame);
+    } else {
+        return;
+    }
+    Origin = origin;
+    resize(size() - (frame - place.size()));
+    move(place.topLeft());
 }
 
 THelpForm& THelpForm::ShowContext(int context)
