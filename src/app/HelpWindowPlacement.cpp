@@ -6,7 +6,9 @@ namespace {
 
 // Space left between the help window and the window beside it.
 constexpr int HelpWindowGap = 4;
-// The help window is made shorter to stay below the part it may not cover, but not shorter than this.
+// The help window is made narrower to stand beside its window, or shorter to stay below the part it may
+// not cover, but not narrower or shorter than this.
+constexpr int HelpWindowLeastWidth = 360;
 constexpr int HelpWindowLeastHeight = 240;
 
 int ClampToScreen(int at, int extent, int screenStart, int screenExtent)
@@ -19,13 +21,18 @@ int ClampToScreen(int at, int extent, int screenStart, int screenExtent)
 QRect PlaceHelpWindow(const QRect& origin, const QRect& mayCover, const QRect& screen, const QSize& frame)
 {
     QSize size = frame.boundedTo(screen.size());
-    const int rightX = origin.right() + 1 + HelpWindowGap;
-    const int leftX = origin.left() - HelpWindowGap - size.width();
+    const int roomRight = screen.right() - origin.right() - HelpWindowGap;
+    const int roomLeft = origin.left() - screen.left() - HelpWindowGap;
     const int besideY = ClampToScreen(origin.top(), size.height(), screen.top(), screen.height());
-    if (rightX + size.width() <= screen.right() + 1)
-        return {QPoint(rightX, besideY), size};
-    if (leftX >= screen.left())
-        return {QPoint(leftX, besideY), size};
+    const auto right = [&](int width) { return QRect(origin.right() + 1 + HelpWindowGap, besideY, width, size.height()); };
+    const auto left = [&](int width) { return QRect(origin.left() - HelpWindowGap - width, besideY, width, size.height()); };
+    if (roomRight >= size.width())
+        return right(size.width());
+    if (roomLeft >= size.width())
+        return left(size.width());
+    // Narrower beside it, on the side with more room, while the pages can still be read there.
+    if (std::max(roomRight, roomLeft) >= HelpWindowLeastWidth)
+        return roomRight >= roomLeft ? right(roomRight) : left(roomLeft);
 
     // No room beside: over the part of the window it may cover, at the side with more room.
     QRect cover = mayCover.intersected(origin).intersected(screen);
@@ -33,8 +40,7 @@ QRect PlaceHelpWindow(const QRect& origin, const QRect& mayCover, const QRect& s
         cover = origin.intersected(screen);
     if (cover.isEmpty())
         cover = screen;
-    const bool rightSide = screen.right() - origin.right() >= origin.left() - screen.left();
-    const int x = ClampToScreen(rightSide ? cover.right() + 1 - size.width() : cover.left(), size.width(),
+    const int x = ClampToScreen(roomRight >= roomLeft ? cover.right() + 1 - size.width() : cover.left(), size.width(),
                                 screen.left(), screen.width());
     const int below = screen.bottom() + 1 - cover.top();
     if (below >= std::min(size.height(), HelpWindowLeastHeight)) {

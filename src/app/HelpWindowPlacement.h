@@ -8,7 +8,7 @@
 // origin: the frame of the window the help was opened from; mayCover: the part of that window the help
 // may lie over when there is no room beside it (the main window's map, not its menus and tool bars);
 // screen: the available area of the origin's screen; frame: the help window's frame size. Answers the
-// help window's frame: right of the origin when there is room, else left of it; where neither side has
-// room, over the side of mayCover with more room around it, below mayCover's top. The frame keeps its
-// size where the screen has room for it.
+// help window's frame: right of the origin when there is room, else left of it, else narrower on the side
+// with more room; where neither side has room even for a narrower window, over the side of mayCover with
+// more room around it, below mayCover's top. The frame keeps its size where the screen has room for it.
 QRect PlaceHelpWindow(const QRect& origin, const QRect& mayCover, const QRect& screen, const QSize& frame);

@@ -54,6 +54,9 @@ QPointer<THelpForm>& TheHelpForm()
 
 const QString ContentsPage = QStringLiteral("contents.html");
 
+// The inside of the help window where the screen and the windows beside it leave room for it.
+constexpr QSize PreferredHelpSize(640, 560);
+
 QString Escaped(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -181,7 +184,7 @@ THelpForm::THelpForm(const std::string& folder)
     setAttribute(Qt::WA_DeleteOnClose);
     // The help window never keeps the program running after the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(640, 560);
+    resize(PreferredHelpSize);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -278,11 +281,12 @@ int THelpForm::ToolHelpContext(uint8_t tool)
 
 std::string THelpForm::ContextKeyword(int context)
 {
-    // The contexts the main window opens. Where a window's own Help button opens a keyword for the
-    // same context, the context opens that keyword too.
+    // The contexts of the map tools and of the windows that have one. Where a window's own Help button
+    // opens a keyword for the same context, the context opens that keyword too.
     static const std::map<int, const char*> keywords = {
         {200, "IDH_PLACINGSENSOR"},     {220, "IDH_CATMAN"},
-        {330, "IDH_STATUSFORM"},        {402, "IDH_POINTERTOOL"},
+        {290, "IDH_MAPGRID"},           {330, "IDH_STATUSFORM"},
+        {402, "IDH_POINTERTOOL"},       {433, "IDH_ALGEBRASUMMARY"},
         {404, "IDH_OBJECTINFOTOOL"},    {406, "IDH_ROTATETOOL"},
         {410, "IDH_RESCALETOOL"},       {412, "IDH_MAPGRIDTOOL"},
         {414, "IDH_TAPEMEASURETOOL"},   {416, "IDH_PAINTCANTOOL"},
@@ -290,6 +294,7 @@ std::string THelpForm::ContextKeyword(int context)
         {442, "IDH_SHAPETOOLS"},        {444, "IDH_IMPORTBITMAPTOOL"},
         {445, "IDH_IMPORTPOLYGONTOOL"}, {450, "IDH_INPUTFILETOOL"},
         {452, "IDH_DATALOGGERTOOL"},    {456, "IDH_DATACONNECTORTOOL"},
+        {460, "IDH_OBJECTLIST"},        {466, "IDH_OVERVIEW"},
         {1000, "IDH_MAINWINDOW"},
     };
     const auto found = keywords.find(context);
@@ -342,23 +347,27 @@ THelpForm& THelpForm::ShowKeyword(const std::string& keyword)
             form->ShowPage(page, keyword);
         }
     }
-    form->PlaceBeside(origin);
+    // Placed before it shows and again once its frame is known, since the frame adds to the size.
+    const bool keepPlace = form->isVisible() && (origin == nullptr || origin == form->Origin);
+    form->PlaceBeside(origin, keepPlace);
     form->show();
+    form->PlaceBeside(origin, keepPlace);
     form->raise();
     form->activateWindow();
     return *form;
 }
 
-void THelpForm::PlaceBeside(QWidget* origin)
+void THelpForm::PlaceBeside(QWidget* origin, bool keepPlace)
 {
     const QScreen* screen = origin != nullptr ? origin->screen() : this->screen();
     if (screen == nullptr)
         return;
     const QRect area = screen->availableGeometry();
-    // The frame's size: known once the window was shown, else the inside alone.
-    const QSize frame = isVisible() ? frameGeometry().size() : size();
+    // The frame adds to the inside; its size is known once the window was shown.
+    const QSize border = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    const QSize frame = size() + border;
     QRect place;
-    if (isVisible() && (origin == nullptr || origin == Origin)) {
+    if (keepPlace) {
         // Opened again for the same window: where the user put it, pulled onto the screen.
         place = frameGeometry();
         place.setSize(frame.boundedTo(area.size()));
@@ -369,12 +378,12 @@ void THelpForm::PlaceBeside(QWidget* origin)
         QRect mayCover = originFrame;
         if (const auto* map = origin->findChild<QWidget*>(QStringLiteral("ProjectScrollBox")); map != nullptr && map->isVisible())
             mayCover = QRect(map->mapToGlobal(QPoint(0, 0)), map->size());
-        place = PlaceHelpWindow(originFrame, mayCover, area, frame);
+        place = PlaceHelpWindow(originFrame, mayCover, area, PreferredHelpSize + border);
     } else {
         return;
     }
     Origin = origin;
-    resize(size() - (frame - place.size()));
+    resize(place.size() - border);
     move(place.topLeft());
 }
 

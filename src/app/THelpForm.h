@@ -57,7 +57,7 @@ public:
     // The keywords of the pages that come with the program (without ".html"), "contents" included.
     static std::vector<std::string> BuiltInTopics();
     static std::string HelpFolder();
-    // The keyword a help context opens: those of the map tools and the main window by the table in
+    // The keyword a help context opens: those of the map tools and the windows by the table in
     // THelpForm.cpp; any other context N opens "IDH_CONTEXT_N".
     static std::string ContextKeyword(int context);
     // The help context of a map tool (main window's Help menu, "Active Tool").
@@ -75,9 +75,9 @@ protected:
 
 private:
     void ShowPage(const QString& fileName, const std::string& topic);
-    // Beside the window the help was opened from, on its screen; a window that stays open for the same
-    // window keeps the place the user gave it, on the screen.
-    void PlaceBeside(QWidget* origin);
+    // Beside the window the help was opened from, on its screen; or, keeping its place (a window that
+    // stays open for the same window keeps the place the user gave it), pulled onto the screen.
+    void PlaceBeside(QWidget* origin, bool keepPlace);
     void LinkClicked(const QUrl& link);
     // A line under the page about the last link; hidden when empty.
     void Say(const QString& text);

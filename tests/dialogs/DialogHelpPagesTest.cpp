@@ -33,6 +33,7 @@
 #include "platforms/TLaser.h"
 #include "platforms/TMultiPathSensor.h"
 #include "platforms/TMultiPointSensor.h"
+#include "platforms/TProfilePlatform.h"
 #include "platforms/TProfilePlot.h"
 #include "platforms/TTransectPlot.h"
 #include "shapes/ImagePicture.h"

@@ -31,32 +31,48 @@ inline std::string HelpCaption(QString text)
     return text.trimmed().toStdString();
 }
 
-// The captions of the window's pages, groups, check boxes and buttons; the buttons every dialog has
-// (Help, Cancel, OK, Close) and the one-character ones ("<<", "...") are left to the page's words.
-inline std::set<std::string> WindowCaptions(const QWidget* window)
+// The captions of what the window shows of its pages, groups, check boxes and buttons, each page of
+// every page control turned to in turn (so that a part the window never shows is not asked for); the
+// buttons every dialog has (Help, Cancel, OK, Close) and the short ones ("<<", "...") are left to the
+// page's words. The window must be shown.
+inline void AddShownCaptions(QWidget* window, std::set<std::string>& captions)
 {
-    std::set<std::string> captions;
     auto add = [&captions](const QString& text) {
         const std::string caption = HelpCaption(text);
         if (caption.size() > 2)
             captions.insert(caption);
     };
-    for (const QTabWidget* pages : window->findChildren<QTabWidget*>())
-        for (int i = 0; i < pages->count(); ++i)
-            add(pages->tabText(i));
-    for (const QGroupBox* group : window->findChildren<QGroupBox*>())
-        add(group->title());
     static const std::set<std::string> common{"Help", "Cancel", "OK", "Close"};
+    for (const QGroupBox* group : window->findChildren<QGroupBox*>())
+        if (group->isVisible())
+            add(group->title());
     for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (qobject_cast<const QCheckBox*>(button) == nullptr && qobject_cast<const QPushButton*>(button) == nullptr &&
-            qobject_cast<const QToolButton*>(button) == nullptr)
-            continue;
-        if (qobject_cast<const QTabWidget*>(button->parentWidget()) != nullptr ||
-            button->parentWidget()->inherits("QTabBar"))
+        if (!button->isVisible() || button->parentWidget()->inherits("QTabBar") ||
+            (qobject_cast<const QCheckBox*>(button) == nullptr && qobject_cast<const QPushButton*>(button) == nullptr &&
+             qobject_cast<const QToolButton*>(button) == nullptr))
             continue;
         if (common.count(HelpCaption(button->text())) == 0)
             add(button->text());
     }
+    for (QTabWidget* pages : window->findChildren<QTabWidget*>()) {
+        if (!pages->isVisible())
+            continue;
+        const int shown = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            add(pages->tabText(i));
+            if (i == shown || !pages->isTabVisible(i))
+                continue;
+            pages->setCurrentIndex(i);
+            AddShownCaptions(pages->widget(i), captions);
+        }
+        pages->setCurrentIndex(shown);
+    }
+}
+
+inline std::set<std::string> WindowCaptions(QWidget* window)
+{
+    std::set<std::string> captions;
+    AddShownCaptions(window, captions);
     return captions;
 }
 
