@@ -11,7 +11,7 @@ constexpr int HelpWindowGap = 4;
 constexpr int HelpWindowLeastWidth = 360;
 constexpr int HelpWindowLeastHeight = 240;
 
-int ClampToScreen(int at, int extent, int screenStart, int screenExtent)
+int ClampHelpWindowEdge(int at, int extent, int screenStart, int screenExtent)
 {
     return std::clamp(at, screenStart, screenStart + std::max(0, screenExtent - extent));
 }
@@ -23,7 +23,7 @@ QRect PlaceHelpWindow(const QRect& origin, const QRect& mayCover, const QRect& s
     QSize size = frame.boundedTo(screen.size());
     const int roomRight = screen.right() - origin.right() - HelpWindowGap;
     const int roomLeft = origin.left() - screen.left() - HelpWindowGap;
-    const int besideY = ClampToScreen(origin.top(), size.height(), screen.top(), screen.height());
+    const int besideY = ClampHelpWindowEdge(origin.top(), size.height(), screen.top(), screen.height());
     const auto right = [&](int width) { return QRect(origin.right() + 1 + HelpWindowGap, besideY, width, size.height()); };
     const auto left = [&](int width) { return QRect(origin.left() - HelpWindowGap - width, besideY, width, size.height()); };
     if (roomRight >= size.width())
@@ -40,12 +40,12 @@ QRect PlaceHelpWindow(const QRect& origin, const QRect& mayCover, const QRect& s
         cover = origin.intersected(screen);
     if (cover.isEmpty())
         cover = screen;
-    const int x = ClampToScreen(roomRight >= roomLeft ? cover.right() + 1 - size.width() : cover.left(), size.width(),
+    const int x = ClampHelpWindowEdge(roomRight >= roomLeft ? cover.right() + 1 - size.width() : cover.left(), size.width(),
                                 screen.left(), screen.width());
     const int below = screen.bottom() + 1 - cover.top();
     if (below >= std::min(size.height(), HelpWindowLeastHeight)) {
         size.setHeight(std::min(size.height(), below));
         return {QPoint(x, cover.top()), size};
     }
-    return {QPoint(x, ClampToScreen(cover.top(), size.height(), screen.top(), screen.height())), size};
+    return {QPoint(x, ClampHelpWindowEdge(cover.top(), size.height(), screen.top(), screen.height())), size};
 }

@@ -25,7 +25,6 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TTextBox.h"
-#include "platform/DialogService.h"
 #include "platform/TPopupMenu.h"
 #include "platforms/TContourPlot.h"
 #include "platforms/TCrossSectionPlot.h"
@@ -62,21 +61,14 @@ struct TDialogSeen
     QString Page;
 };
 
-class DialogHelpPagesTest : public DialogFixture
+class DialogHelpPagesTest : public RegisteredDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        DialogFixture::SetUp();
-        TUiRegistry::Instance().InstallDialogs(Service);
-        SetCurrentDialogService(&Service);
-    }
     void TearDown() override
     {
         THelpForm::CloseHelp();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetCurrentDialogService(nullptr);
-        DialogFixture::TearDown();
+        RegisteredDialogFixture::TearDown();
     }
     // Runs the opening action; the modal dialog it shows has its captions read and its Help pressed,
     // then it is cancelled.
@@ -120,7 +112,6 @@ protected:
         ExpectDescribed(Open([object] { object->ShowPropertiesDialog(true); }), what);
     }
 
-    RegistryDialogService Service;
     std::set<std::string> Seen;
 };
 
