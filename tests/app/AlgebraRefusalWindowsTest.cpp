@@ -195,6 +195,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "Algebra Engine: Mast 1 gives a CH4 concentration that is not a number; no solution.",
                      "CH4 solution is inconsistent; Mast 1 gives a CH4 concentration that is not a number.",
                      UniqueButRefused + "Mast 1 gives a CH4 concentration that is not a number."},
+        // A calm at the mast's height: its area-source ratios per wind speed have no finite value.
+        TRefusalCase{"NoWindAtTheSensor",
+                     [](TRefusalScene& s) {
+                         s.In->WindSpeed = 0.0;
+                         s.In->AreaSources = {&s.FieldA};
+                         s.Sensor(1e-5, {10});
+                     },
+                     "Algebra Engine: the wind speed at Mast 1 is not above zero; no solution.",
+                     "CH4 solution is inconsistent; the wind speed at Mast 1 is not above zero.",
+                     UniqueButRefused + "the wind speed at Mast 1 is not above zero."},
         // Two unknown fields and one mast, beside a tracer that can be solved: the error of a project whose
         // every system is under-determined gives way to a warning of the one that is.
         TRefusalCase{"TooFewMeasuredConcentrations",

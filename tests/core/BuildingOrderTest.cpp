@@ -245,13 +245,22 @@ TEST_F(BuildingOrderTest, AreaSourcesJoiningSwitchedAndDeletedBetweenRunsGiveThe
     EXPECT_NEAR(left.Rates.at(green), 2e-6 * u / 0.48, 1e-12 * u);
 }
 
+class PointSourceOrderTest : public BuildingOrderTest, public ::testing::WithParamInterface<bool>
+{};
+
 // The forward model's ratios come from particles; the rate is whatever the sensor's concentration over
-// their mean gives, and the same for a source placed after its sensor, joining, switched and deleted.
-TEST_F(BuildingOrderTest, PointSourcesPlacedAfterTheirSensorsGiveTheRatesOfTheSavedProject)
+// their mean gives, and the same for a source placed before or after its sensor, joining, switched and
+// deleted.
+TEST_P(PointSourceOrderTest, PointSourcesPlacedBeforeOrAfterTheirSensorsGiveTheRatesOfTheSavedProject)
 {
+    const bool sourceFirst = GetParam();
+    std::string first;
+    if (sourceFirst)
+        first = Point(TPoint{270, 302});
     Sensor(TPoint{300, 300}, 1e-6);
     Sensor(TPoint{300, 330}, 2e-6);
-    const std::string first = Point(TPoint{270, 302});
+    if (!sourceFirst)
+        first = Point(TPoint{270, 302});
     Checked("first source");
     const std::string second = Point(TPoint{270, 332});
     Checked("second source");
@@ -264,6 +273,8 @@ TEST_F(BuildingOrderTest, PointSourcesPlacedAfterTheirSensorsGiveTheRatesOfTheSa
     ASSERT_EQ(Named(first), nullptr);
     Checked("first deleted");
 }
+
+INSTANTIATE_TEST_SUITE_P(SourceFirstOrLast, PointSourceOrderTest, ::testing::Bool());
 
 // A source drawn downwind of the only sensor, where no touchdown lands: no solution, and the step's line
 // in the simulation log says why, naming the source.
