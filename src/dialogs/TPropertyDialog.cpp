@@ -1,7 +1,8 @@
 #include "dialogs/TPropertyDialog.h"
 
+#include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
-#include "dialogs/DialogControls.h"
+#include "controls/WindowHelp.h"
 #include "dialogs/DialogPlacement.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
@@ -46,6 +47,8 @@ TPropertyDialog::TPropertyDialog(QWidget* parent, std::string formName, std::str
 {
     setObjectName(QString::fromStdString(FormName));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // F1 opens what the Help button opens, also where the topic follows the focus.
+    SetWindowHelp(this, [this] { return HelpTopic(); });
 }
 
 void TPropertyDialog::Watch(TMapObject* object)
