@@ -50,6 +50,8 @@
 #include "platforms/TIHFSensor.h"
 #include "platforms/TInstrumentTower.h"
 #include "platforms/TLaser.h"
+#include "platforms/TMultiPathPlatform.h"
+#include "platforms/TMultiPathSensor.h"
 #include "platforms/TProfilePlatform.h"
 #include "platforms/TProfilePlot.h"
 #include "platforms/TSectionPlatform.h"
@@ -209,6 +211,20 @@ void SaveAndReopen(std::unique_ptr<TProject>& project)
     ASSERT_TRUE(project->LoadOK);
 }
 
+// A mark of an input data file: one field of a line, so no blanks in it.
+TTextRow MarkRow(const char* control, std::string TInputDataFile::*mark)
+{
+    return {"TInputDataFileForm",
+            control,
+            New<TInputDataFile>(TPoint{100, 100}),
+            FormOf<TInputDataFileForm, TInputDataFile>(),
+            [mark](const TMapObject* object) { return As<TInputDataFile>(object)->*mark; },
+            false,
+            {},
+            false,
+            {{QStringLiteral("S\u00FCd\u00B0"), true}, {QStringLiteral("S\u00FCd\u96EA"), false}}};
+}
+
 const std::vector<TTextRow>& Rows()
 {
     static const std::vector<TTextRow> rows = {
@@ -239,6 +255,15 @@ const std::vector<TTextRow>& Rows()
          NameOf},
         {"TPathSensorDataForm", "NameEdit", New<TLaser>(1, TPoint{100, 100}, TPoint{300, 100}),
          FormOf<TPathSensorDataForm, TLaser>(), NameOf},
+        {"TMultiPathDataForm", "NameEdit",
+         [](TProject* project) -> TMapObject* {
+             return new TMultiPathSensor(project, {{100, 200}, {150, 220}, {200, 200}}, true);
+         },
+         [](TMapObject* object) -> std::unique_ptr<QDialog> {
+             auto* path = As<TMultiPathSensor>(object);
+             return std::make_unique<TPathSensorDataForm>(nullptr, path, path->GetPlatform(), true);
+         },
+         NameOf},
         // Sources, pictures, carriers and annotations.
         {"TColorDataForm", "NameEdit",
          [](TProject* project) -> TMapObject* {
@@ -283,16 +308,9 @@ const std::vector<TTextRow>& Rows()
          FormOf<TChartRecorderForm, TChartRecorder>(), NameOf},
         {"TInputDataFileForm", "NE", New<TInputDataFile>(TPoint{100, 100}),
          FormOf<TInputDataFileForm, TInputDataFile>(), NameOf},
-        // A mark is one field of a line: no blanks in it.
-        {"TInputDataFileForm",
-         "KTE",
-         New<TInputDataFile>(TPoint{100, 100}),
-         FormOf<TInputDataFileForm, TInputDataFile>(),
-         [](const TMapObject* object) { return As<TInputDataFile>(object)->MissingDataSymbol; },
-         false,
-         {},
-         false,
-         {{QStringLiteral("S\u00FCd\u00B0"), true}, {QStringLiteral("S\u00FCd\u96EA"), false}}},
+        MarkRow("KTE", &TInputDataFile::MissingDataSymbol),
+        MarkRow("SkipSymbolEdit", &TInputDataFile::SkipSymbol),
+        MarkRow("ProcessSymbolEdit", &TInputDataFile::ProcessSymbol),
         {"TInputDataFileForm", "FileNameEdit", New<TInputDataFile>(TPoint{100, 100}),
          FormOf<TInputDataFileForm, TInputDataFile>(),
          [](const TMapObject* object) { return As<TInputDataFile>(object)->FullPath; }, true,
@@ -311,6 +329,16 @@ const std::vector<TTextRow>& Rows()
         {"TCameraDataForm", "NE", New<TCamera>(TPoint{100, 100}), FormOf<TCameraDataForm, TCamera>(), NameOf},
         {"TCameraDataForm", "DE", New<TCamera>(TPoint{100, 100}), FormOf<TCameraDataForm, TCamera>(),
          [](const TMapObject* object) { return As<TCamera>(object)->Folder; }, true},
+        // The images' base name is part of their file names: kept whole, whatever its characters.
+        {"TCameraDataForm",
+         "BNE",
+         New<TCamera>(TPoint{100, 100}),
+         FormOf<TCameraDataForm, TCamera>(),
+         [](const TMapObject* object) { return As<TCamera>(object)->ImageBaseName; },
+         false,
+         {},
+         false,
+         {{QStringLiteral("S\u00FCd-Mast"), true}, {QStringLiteral("\u96EA caf\u00E9"), true}}},
         {"TMultimeterForm", "NE", New<TMultiMeter>(TPoint{300, 200}), FormOf<TMultimeterForm, TMultiMeter>(), NameOf},
         {"TRealTimeAutoServerForm", "NE", New<TRealTimeAutomationServer>(TPoint{50, 50}),
          FormOf<TRealTimeAutoServerForm, TRealTimeAutomationServer>(), NameOf},
