@@ -2,6 +2,7 @@
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
+#include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
 #include "dispersion/TForwardLSModel.h"
 #include "mapobjects/Strings.h"
@@ -375,8 +376,10 @@ bool TEnvironmentOptionsForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == TNE && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            TracerNames()[static_cast<std::size_t>(FirstUserTracer + GasCB->currentIndex())] =
-                TNE->text().toStdString();
+            // A tracer's name heads columns of output files: a character Latin-1 lacks is refused.
+            if (!RefusedAsUnstorable(TNE, TNE->text()))
+                TracerNames()[static_cast<std::size_t>(FirstUserTracer + GasCB->currentIndex())] =
+                    TNE->text().toStdString();
             TNE->selectAll();
             return true;
         }
@@ -793,6 +796,10 @@ void TEnvironmentOptionsForm::LoadSettings()
 
 bool TEnvironmentOptionsForm::CanClose()
 {
+    // The marks of input data files are kept in projects, whose text is Latin-1.
+    for (QLineEdit* edit : {TTE, SkipSymbolEdit, ProcessSymbolEdit})
+        if (RefusedAsUnstorable(edit, edit->text()))
+            return false;
     const double metres = ZONE->GetValue() * LengthUnitFactor(MicroLengthUnits[ShownZoUnit].toStdString());
     // A small tolerance: 15 cm read back through the unit factor must still pass.
     if (metres <= MaximumDefaultZo * (1.0 + 1e-9))

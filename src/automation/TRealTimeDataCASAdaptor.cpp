@@ -1,7 +1,5 @@
 #include "automation/TRealTimeDataCASAdaptor.h"
 
-#include "mapobjects/Strings.h"
-
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -10,17 +8,6 @@
 #include <string>
 
 namespace RT = RealTimeDataCAS;
-
-namespace {
-
-// A client's text as the program's 8-bit text: a character beyond Latin-1 becomes '?', as it would in
-// the project file, so that what the server keeps is what a save keeps.
-std::string ProgramText(const QString& text)
-{
-    return Latin1ToUtf8(text.toLatin1().toStdString());
-}
-
-} // namespace
 
 TRealTimeDataCASAdaptor::TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host)
     : QDBusAbstractAdaptor(host), Host(*host)
@@ -138,12 +125,12 @@ void TRealTimeDataCASAdaptor::SetChannelCount(int count)
 
 void TRealTimeDataCASAdaptor::SetChannelName(int index, const QString& name)
 {
-    Reply(RT::SetChannelName(index, ProgramText(name), Caller()));
+    Reply(RT::SetChannelName(index, name.toStdString(), Caller()));
 }
 
 void TRealTimeDataCASAdaptor::SetChannelValue(int index, const QString& value)
 {
-    if (Reply(RT::SetChannelValue(index, ProgramText(value), Caller())))
+    if (Reply(RT::SetChannelValue(index, value.toStdString(), Caller())))
         WatchRunOwner();
 }
 

@@ -129,7 +129,7 @@ QVariant TFileGridModel::data(const QModelIndex& index, int role) const
     const auto column = static_cast<std::size_t>(index.column());
     if (column >= CachedFields.size())
         return {};
-    return QString::fromLatin1(CachedFields[column]);
+    return QString::fromStdString(TextFromFile(CachedFields[column]));
 }
 
 QVariant TFileGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -158,7 +158,8 @@ QVariant TFileTextModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Rows)
         return {};
-    return QString::fromLatin1(Lines.Line(static_cast<std::size_t>(index.row())));
+    const QByteArray line = Lines.Line(static_cast<std::size_t>(index.row()));
+    return QString::fromStdString(TextFromFile(line.toStdString()));
 }
 
 void TFileTextModel::RowsAdded(int oldCount, int newCount)
@@ -264,12 +265,12 @@ TFileViewForm::~TFileViewForm()
 
 void TFileViewForm::LoadFile()
 {
-    setWindowTitle(QStringLiteral("File Viewer - ") + QString::fromLocal8Bit(File.c_str()));
+    setWindowTitle(QStringLiteral("File Viewer - ") + QString::fromStdString(File));
     ChunkTimer->stop();
     Reader.reset();
     if (File.empty())
         return;
-    auto reader = std::make_unique<QFile>(QString::fromLocal8Bit(File.c_str()));
+    auto reader = std::make_unique<QFile>(QString::fromStdString(File));
     if (!reader->open(QIODevice::ReadOnly)) {
         Failed();
         return;

@@ -332,7 +332,7 @@ int8_t TCerexDataFile::CheckFile(const std::string& fileName, TCerexDataFile* ow
                     continue;
                 std::vector<std::string> row = SplitDataFields(line, slots);
                 for (std::string& cell : row)
-                    cell = Latin1ToUtf8(TrimDataText(cell));
+                    cell = TextFromFile(TrimDataText(cell));
                 preview->push_back(std::move(row));
             }
         }
@@ -591,7 +591,7 @@ std::string TCerexDataFile::GetChannelText(TDataChannel* channel, TMapObject*)
             Project->ReportError(this, 1, "", 0);
         return "-9999";
     }
-    return Latin1ToUtf8(Values[static_cast<std::size_t>(index)]);
+    return TextFromFile(Values[static_cast<std::size_t>(index)]);
 }
 
 std::string TCerexDataFile::GetChannelTextDefault(TDataChannel* channel)
@@ -601,7 +601,7 @@ std::string TCerexDataFile::GetChannelTextDefault(TDataChannel* channel)
         return GetChannelText(channel, nullptr);
     const std::string field = Values[static_cast<std::size_t>(index)];
     const auto value = ParseNumber(TrimDataText(field));
-    return value ? FormatValue(*value) : Latin1ToUtf8(field);
+    return value ? FormatValue(*value) : TextFromFile(field);
 }
 
 void TCerexDataFile::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)

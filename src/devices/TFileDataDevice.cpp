@@ -347,10 +347,11 @@ void TFileDataDevice::TransmitFields(const std::vector<std::string>& fields, con
     for (int c = 0; c < ChannelCount; ++c) {
         try {
             const auto index = static_cast<std::size_t>(c);
-            const std::string field = index < fields.size() ? TrimDataText(fields[index]) : std::string();
+            // The field as text, converted from the file's bytes once, before it meets the missing mark.
+            const std::string field = index < fields.size() ? TextFromFile(TrimDataText(fields[index])) : std::string();
             TDataChannel* channel = DataBus->GetChannel(c);
             if (channel != nullptr && !IsMissingDataField(field, missingSymbol))
-                channel->WriteValue(Latin1ToUtf8(field));
+                channel->WriteValue(field);
         } catch (const std::exception&) {
             if (Project != nullptr)
                 Project->ReportError(this, 5, "", 2);

@@ -317,7 +317,7 @@ bool TInputDataFile::IsValidChannel(TDataChannel*) const
 
 std::string TInputDataFile::GetRecentLine() const
 {
-    return Latin1ToUtf8(TrimDataText(RecentLine));
+    return TextFromFile(TrimDataText(RecentLine));
 }
 
 // ---- The file ---------------------------------------------------------------------------------------
@@ -398,7 +398,7 @@ void TInputDataFile::ReadDataLine()
         Fields = SplitDataFields(line, Delimiters);
         Values.clear();
         for (const std::string& field : Fields)
-            Values.push_back(Latin1ToUtf8(TrimDataText(field)));
+            Values.push_back(TextFromFile(TrimDataText(field)));
         // The key column may skip the line.
         if (KeyColumn >= 0 && KeyColumn < ChannelCount) {
             const auto key = static_cast<std::size_t>(KeyColumn);
@@ -406,13 +406,14 @@ void TInputDataFile::ReadDataLine()
                 BroadcastDataSourceEvent(this, DataSourceEvent::ColumnCount, 0);
                 continue;
             }
-            if (TrimDataText(Fields[key]) == SkipSymbol)
+            // The marks are compared as texts, both sides converted from the file's bytes once.
+            if (Values[key] == SkipSymbol)
                 continue;
         }
         // Missing data in a connected column: the line is skipped, or the last good values stand.
         bool marked = false;
         for (std::size_t c = 0; c < Fields.size() && !marked; ++c)
-            marked = ColumnConnected(c) && IsMissingDataField(Fields[c], MissingDataSymbol);
+            marked = ColumnConnected(c) && IsMissingDataField(Values[c], MissingDataSymbol);
         if (marked && SkipLineIfMissing) {
             BroadcastDataSourceEvent(this, DataSourceEvent::MissingData, 1);
             continue;
@@ -555,7 +556,7 @@ int TInputDataFile::PreviewFile(const std::string& fileName, const TDelimiterSlo
         }
         if (index < PreviewRows) {
             for (std::string& field : fields)
-                field = Latin1ToUtf8(TrimDataText(field));
+                field = TextFromFile(TrimDataText(field));
             rows.push_back(std::move(fields));
         }
     }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -461,7 +462,10 @@ bool TRealTimeAutomationServer::RealTimeSetChannelCount(int32_t count)
 
 bool TRealTimeAutomationServer::RealTimeSetChannelName(int32_t index, const std::string& name)
 {
-    if (!EditMode() || index < 0 || index >= ChannelCount || Utf8ToLatin1(name).size() > MaxNameLength)
+    // The name heads output files' columns, which are Latin-1 text: a character it lacks is refused,
+    // never turned into '?'.
+    const std::optional<std::string> stored = Utf8ToLatin1Exactly(name);
+    if (!EditMode() || index < 0 || index >= ChannelCount || !stored || stored->size() > MaxNameLength)
         return false;
     const auto slot = static_cast<std::size_t>(index);
     if (slot >= ChannelNames.size())
@@ -475,7 +479,8 @@ bool TRealTimeAutomationServer::RealTimeSetChannelName(int32_t index, const std:
 
 bool TRealTimeAutomationServer::RealTimeSetChannelValue(int32_t index, const std::string& value)
 {
-    if (RunLoopActive() || index < 0 || index >= ChannelCount)
+    // Values are written into Latin-1 output files: a character Latin-1 lacks is refused.
+    if (RunLoopActive() || index < 0 || index >= ChannelCount || !Utf8ToLatin1Exactly(value))
         return false;
     TDataChannel* channel = DataBus->GetChannel(index);
     if (channel == nullptr)

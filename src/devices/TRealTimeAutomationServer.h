@@ -74,10 +74,11 @@ public:
     // their cables; every name becomes a single blank.
     bool RealTimeSetChannelCount(int32_t count);
     // In edit mode, for a channel of the server, a name of at most MaxNameLength characters (the longest
-    // line of a names file): a client's longer name would make a project too large to open again.
+    // line of a names file), all of them Latin-1: a client's longer name would make a project too large
+    // to open again, and a character Latin-1 lacks could not head an output file's column.
     bool RealTimeSetChannelName(int32_t index, const std::string& name);
-    // While no step is being performed: the value goes at once through the channel's cables. An
-    // exception on the way is reported to the project (error 5), which stops the run.
+    // While no step is being performed, a value Latin-1 holds: it goes at once through the channel's
+    // cables. An exception on the way is reported to the project (error 5), which stops the run.
     bool RealTimeSetChannelValue(int32_t index, const std::string& value);
     // 1 when the client may write values and ask for a step, 0 while a step is asked for or performed.
     int32_t RealTimeIsReady() const;

@@ -2,6 +2,7 @@
 // Controls of the property dialogs made from one row of a layout table: a numeric edit with its style,
 // digits and bounds, a unit combo from a unit-name table, the "false"/"true" switch, a label. Every
 // control carries its name as objectName, so that tests and the demonstration find it.
+#include "controls/StoredText.h"
 #include "controls/SwatchCombo.h"
 #include "controls/TNumberEdit.h"
 
@@ -35,16 +36,6 @@ struct TDoublePoint;
 // What the data devices' dialogs say when writing back failed part way.
 inline const std::string DataDeviceUpdateFailedText =
     "An error occurred while updating the data file; some properties or connections may not be correct.";
-
-// A stored text (Latin-1, up to its first NUL) as a control shows it, and a control's text as stored.
-inline QString Latin1Text(const std::string& text)
-{
-    return QString::fromLatin1(text.c_str());
-}
-inline std::string Latin1Text(const QString& text)
-{
-    return text.toLatin1().toStdString();
-}
 
 // The mass unit lists of concentrations end with the mixing ratios ("ppbv", "ppmv"), from this item on;
 // they need no volume unit.

@@ -346,6 +346,11 @@ void TAtmosphereDataForm::CommitPanel()
 {
     if (Selected < FirstUserTracer || Selected >= ListedSpecies)
         return;
+    // A tracer's name heads columns of output files: a character Latin-1 lacks is refused here.
+    if (RefusedAsUnstorable(TracerNameEdit, TracerNameEdit->text())) {
+        TracerNameEdit->setText(QString::fromStdString(Names[static_cast<std::size_t>(Selected)]));
+        return;
+    }
     Names[static_cast<std::size_t>(Selected)] = TracerNameEdit->text().toStdString();
     Weights[static_cast<std::size_t>(Selected)] = GMWNE->GetValue();
     SpeciesCLB->item(Selected)->setText(TracerNameEdit->text());

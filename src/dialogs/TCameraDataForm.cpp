@@ -27,15 +27,10 @@
 
 namespace {
 
-QString Latin(const std::string& text)
-{
-    return QString::fromLatin1(text.c_str());
-}
-
 // An edit that shows its whole text as its hint, so that a long name or folder can be read.
 QLineEdit* MakeHintedEdit(QWidget* parent, const char* name, const std::string& text)
 {
-    auto* edit = new QLineEdit(Latin(text), parent);
+    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setToolTip(edit->text());
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& now) { edit->setToolTip(now); });
@@ -67,7 +62,7 @@ TCameraDataForm::TCameraDataForm(QWidget* parent, TCamera* camera)
     device->setObjectName(QStringLiteral("GB1"));
     auto* deviceRows = new QGridLayout(device);
     deviceRows->addWidget(MakeLabel(device, "NL", QStringLiteral("Name:"), QStringLiteral("Sensor name (unique)")), 0, 0);
-    NE = new QLineEdit(Latin(camera->GetDisplayName()), device);
+    NE = new QLineEdit(QString::fromStdString(camera->GetDisplayName()), device);
     NE->setObjectName(QStringLiteral("NE"));
     new TEnterSwallower(NE);
     deviceRows->addWidget(NE, 0, 1);
@@ -92,6 +87,9 @@ TCameraDataForm::TCameraDataForm(QWidget* parent, TCamera* camera)
     storageRows->addWidget(MakeLabel(storage, "Label3", QStringLiteral("Location:")), 1, 0);
     DE = MakeHintedEdit(storage, "DE", camera->Folder);
     DE->setMinimumWidth(260);
+    // The folder and the base name make the images' file names.
+    MarkAsPath(DE);
+    MarkAsPath(BNE);
     storageRows->addWidget(DE, 1, 1, 1, 2);
     OLSB = MakeBrowseButton(storage, "OLSB");
     storageRows->addWidget(OLSB, 1, 3);
@@ -184,7 +182,8 @@ TCameraDataForm::TCameraDataForm(QWidget* parent, TCamera* camera)
 
     for (TInputDataFile* file : TInputDataFile::InputFiles())
         if (file->GetProject() == camera->GetProject())
-            DataFileComboBox->addItem(Latin(file->GetQualifiedName()), QVariant::fromValue(static_cast<void*>(file)));
+            DataFileComboBox->addItem(QString::fromStdString(file->GetQualifiedName()),
+                                      QVariant::fromValue(static_cast<void*>(file)));
     const bool anyFile = DataFileComboBox->count() > 0;
     AddFileDataCB->setEnabled(anyFile);
     AddFileDataCBClick();
@@ -232,7 +231,8 @@ void TCameraDataForm::AddFileDataCBClick()
         int selected = -1;
         if (on) {
             TInputDataFile* file = Camera->GetStampDataFile();
-            selected = file != nullptr ? DataFileComboBox->findText(Latin(file->GetQualifiedName())) : -1;
+            selected =
+                file != nullptr ? DataFileComboBox->findText(QString::fromStdString(file->GetQualifiedName())) : -1;
             if (selected < 0)
                 selected = 0;
         }
@@ -248,7 +248,7 @@ void TCameraDataForm::UpdateStampGroup()
 
 std::string TCameraDataForm::BaseNameOfFile(const std::string& path)
 {
-    std::string name = QFileInfo(Latin(path)).fileName().toLatin1().toStdString();
+    std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos)
         name.erase(dot);
@@ -259,12 +259,12 @@ void TCameraDataForm::BrowseSBClick()
 {
     TFileQuestion question;
     question.Filter = "(*.*)|*.*";
-    question.FileName = BNE->text().toLatin1().toStdString();
+    question.FileName = BNE->text().toStdString();
     question.Title = "Specify Base Image Name";
     question.InitialFolder = Session().Program.Folders.ImageOutputFolder;
     question.MustExist = false;
     if (CurrentPrompter().OpenFileName(question))
-        BNE->setText(Latin(BaseNameOfFile(question.FileName)));
+        BNE->setText(QString::fromStdString(BaseNameOfFile(question.FileName)));
 }
 
 void TCameraDataForm::OLSBClick()
@@ -276,7 +276,7 @@ void TCameraDataForm::OLSBClick()
 
 void TCameraDataForm::ShowFolder()
 {
-    DE->setText(Latin(Camera->Folder));
+    DE->setText(QString::fromStdString(Camera->Folder));
 }
 
 void TCameraDataForm::VIBClick()
@@ -294,10 +294,10 @@ void TCameraDataForm::VIBClick()
 
 void TCameraDataForm::WriteBack()
 {
-    Camera->SetName(NE->text().toLatin1().toStdString());
+    Camera->SetName(NE->text().toStdString());
     Camera->SetEnabled(EnabledCB->currentIndex() != 0);
-    Camera->SetFolder(DE->text().toLatin1().toStdString());
-    Camera->SetBaseName(BNE->text().toLatin1().toStdString());
+    Camera->SetFolder(DE->text().toStdString());
+    Camera->SetBaseName(BNE->text().toStdString());
     Camera->SetFileType(FTRG->ItemIndex() == 1);
     Camera->SetIndexStart(static_cast<int32_t>(INE->GetValue()));
     Camera->SetQuality(CompressionTrackBar->value());

@@ -50,7 +50,7 @@ const std::string VisibilityItem = "VDCMI";
 
 std::string Trimmed(const QLineEdit* edit)
 {
-    return edit->text().trimmed().toLatin1().toStdString();
+    return edit->text().trimmed().toStdString();
 }
 
 void Message(const std::string& text)
@@ -87,8 +87,8 @@ TCerexDataForm::TCerexDataForm(QWidget* parent, TCerexDataFile* device)
     // The remembered file, when it is still where the device left it.
     const std::string path = TrimDataText(Device->FullPath);
     FileNameEdit->clear();
-    if (!path.empty() && QFileInfo(Latin1Text(path)).isFile()) {
-        FileNameEdit->setText(Latin1Text(path));
+    if (!path.empty() && QFileInfo(QString::fromStdString(path)).isFile()) {
+        FileNameEdit->setText(QString::fromStdString(path));
         std::vector<std::vector<std::string>> rows;
         Device->CheckFile(path, Device, &rows);
         // The parse made new file sensors: they find their map sensors by the cables again.
@@ -120,6 +120,7 @@ QWidget* TCerexDataForm::MakeFilePage()
     fileBox->setObjectName(QStringLiteral("FGB"));
     auto* fileRow = new QHBoxLayout(fileBox);
     FileNameEdit = new QLineEdit(QStringLiteral("*.*"), fileBox);
+    MarkAsPath(FileNameEdit);
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
     new TEnterSwallower(FileNameEdit, [this] {
         Browsed = false;
@@ -233,7 +234,8 @@ QWidget* TCerexDataForm::MakeSensorsPage()
     YNE = MakeNumberEdit(point, {"YNE", esDouble, 2, 2});
     pointGrid->addWidget(YNE, 0, 4);
     const TMapGrid* grid = GridOf(Device);
-    GridUnitsLabel = MakeLabel(point, "GridUnitsLabel", grid != nullptr ? Latin1Text(grid->GetUnitName()) : QString());
+    GridUnitsLabel =
+        MakeLabel(point, "GridUnitsLabel", grid != nullptr ? QString::fromStdString(grid->GetUnitName()) : QString());
     pointGrid->addWidget(GridUnitsLabel, 0, 5);
     pointGrid->addWidget(MakeLabel(point, "Label2", QStringLiteral("Height:"), QStringLiteral("Sensor height above ground")), 1, 0);
     PCSHNE = MakeNumberEdit(point, {"PCSHNE", esPositiveDouble, 2, 4});
@@ -264,9 +266,9 @@ QWidget* TCerexDataForm::MakeSensorsPage()
     lineGrid->addWidget(MakeLabel(line, "L7", QStringLiteral("End:")), 1, 0);
     EndXNE = coordinate("EndXLabel", "EndXNE", 1, 1);
     EndYNE = coordinate("EndYLabel", "EndYNE", 1, 3);
-    lineGrid->addWidget(
-        MakeLabel(line, "LocationUnitsLabel", grid != nullptr ? Latin1Text(grid->GetUnitName()) : QStringLiteral("m")),
-        0, 5);
+    lineGrid->addWidget(MakeLabel(line, "LocationUnitsLabel",
+                                  grid != nullptr ? QString::fromStdString(grid->GetUnitName()) : QStringLiteral("m")),
+                        0, 5);
     lineGrid->addWidget(MakeLabel(line, "Label6", QStringLiteral("Start Height:")), 2, 0);
     StartHtNE = MakeNumberEdit(line, {"StartHtNE", esPositiveDouble, 2, 4});
     lineGrid->addWidget(StartHtNE, 2, 2);
@@ -401,7 +403,7 @@ void TCerexDataForm::CheckCerexFile(bool analyse)
                 analyse ? Device->ApplyFile(name, true, &rows) : Device->CheckFile(name, Device, &rows);
             ShowPreview(rows);
             if (result == 1) {
-                WorkingFolder = QFileInfo(Latin1Text(name)).absolutePath().toLatin1().toStdString() + "/";
+                WorkingFolder = QFileInfo(QString::fromStdString(name)).absolutePath().toStdString() + "/";
                 WorkingName = AbbreviateFileName(name, DisplayedPathLength);
                 WorkingPath = name;
                 FileAccepted = true;
@@ -473,8 +475,9 @@ void TCerexDataForm::FillConnectionsTree()
                 if (TDataChannel* target = channel->GetOutputTarget(t))
                     targets.push_back(target);
         ConnectionsModel->appendRow(
-            MakeColumnNode(QString::number(c + 1), targets, QString(),
-                           [](TDataChannel* target) { return Latin1Text(TChannelTreeModel::ConnectionText(target)); }));
+            MakeColumnNode(QString::number(c + 1), targets, QString(), [](TDataChannel* target) {
+                return QString::fromStdString(TChannelTreeModel::ConnectionText(target));
+            }));
     }
     InputFileTreeView->expandAll();
     if (ConnectionsModel->rowCount() > 0)
@@ -488,7 +491,7 @@ void TCerexDataForm::FillSensorCombo()
     Device->RefreshAssignedSensors();
     ConcentrationSensorCB->clear();
     for (TLSConcentrationSensor* sensor : Device->AssignedSensors)
-        ConcentrationSensorCB->addItem(Latin1Text(sensor->GetDisplayName()), sensor->ObjectId);
+        ConcentrationSensorCB->addItem(QString::fromStdString(sensor->GetDisplayName()), sensor->ObjectId);
     const int count = ConcentrationSensorCB->count();
     ConcentrationSensorGB->setTitle(count >= 2 ? QStringLiteral("&Concentration sensors")
                                                : QStringLiteral("&Concentration sensor"));
@@ -530,7 +533,7 @@ void TCerexDataForm::ConcentrationSensorCBChange()
         sensor->FillUnitsCombo(units, sensor->GetHeightChannel(), 0);
         PCSHCB->clear();
         for (const std::string& unit : units.Items)
-            PCSHCB->addItem(Latin1Text(unit));
+            PCSHCB->addItem(QString::fromStdString(unit));
         PCSHCB->setCurrentIndex(units.ItemIndex);
         PCSHNE->SetValue(sensor->GetHeightInUnits());
         const TDoublePoint at = toMap(platform->GetMapPosition());

@@ -127,7 +127,7 @@ void TCerexMapAnalysisForm::BuildPanels()
     static_cast<QVBoxLayout*>(typePanel->layout())->addStretch(1);
     connect(SensorTypeRG, &TRadioGroup::Clicked, this, [this](int item) {
         Steps.ChooseSensorType(item);
-        UnknownNameEdit->setText(QString::fromLatin1(Steps.UnknownName.c_str()));
+        UnknownNameEdit->setText(QString::fromStdString(Steps.UnknownName));
     });
 
     MatchingCSensorCLB = list(PagePanels[P::MatchingPage], "MatchingCSensorCLB", false);
@@ -222,7 +222,7 @@ void TCerexMapAnalysisForm::ShowCurrentPage()
         const QSignalBlocker block(list);
         list->clear();
         for (const TCerexWizardItem& item : Steps.Items) {
-            auto* line = new QListWidgetItem(QString::fromLatin1(item.Text.c_str()), list);
+            auto* line = new QListWidgetItem(QString::fromStdString(item.Text), list);
             if (CheckList(page)) {
                 line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
                 line->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
@@ -235,15 +235,15 @@ void TCerexMapAnalysisForm::ShowCurrentPage()
     case P::TypeNotApplied:
     case P::SensorTypePage:
         SensorTypeRG->SetItemIndex(Steps.ChosenType == P::LineType ? 0 : 1);
-        UnknownNameEdit->setText(QString::fromLatin1(Steps.UnknownName.c_str()));
+        UnknownNameEdit->setText(QString::fromStdString(Steps.UnknownName));
         break;
     case P::AvailablePage:
         if (Steps.OfferedFile != nullptr)
-            FileConcentrationSensorPanel->setText(QString::fromLatin1(Steps.OfferedCaption.c_str()));
+            FileConcentrationSensorPanel->setText(QString::fromStdString(Steps.OfferedCaption));
         break;
     case P::CreateSonicPage: CreateSonicAnemometerCB->setChecked(Steps.CreateSonic); break;
     case P::MolecularWeightsPage: ShowWeightOf(MWLB->currentRow()); break;
-    case P::ResultsPage: ResultsLabel->setText(QString::fromLatin1(Steps.ResultsText.c_str())); break;
+    case P::ResultsPage: ResultsLabel->setText(QString::fromStdString(Steps.ResultsText)); break;
     default: break;
     }
 }
@@ -258,13 +258,17 @@ void TCerexMapAnalysisForm::TakeMarks()
         Steps.Selected = current != nullptr && current->isSelected() ? list->currentRow() : -1;
     }
     if (page == P::SensorTypePage || page == P::TypeNotApplied)
-        Steps.UnknownName = UnknownNameEdit->text().toLatin1().toStdString();
+        Steps.UnknownName = UnknownNameEdit->text().toStdString();
     if (page == P::CreateSonicPage)
         Steps.CreateSonic = CreateSonicAnemometerCB->isChecked();
 }
 
 void TCerexMapAnalysisForm::OKButtonClick()
 {
+    const int page = Steps.CurrentPage;
+    if ((page == P::SensorTypePage || page == P::TypeNotApplied) &&
+        RefusedAsUnstorable(UnknownNameEdit, UnknownNameEdit->text()))
+        return;
     TakeMarks();
     Steps.ApplyAndNext();
     if (Steps.Finished) {

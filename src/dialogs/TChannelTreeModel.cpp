@@ -21,10 +21,10 @@ void TChannelTreeModel::Fill(TMapObject* device, bool includeConnected)
             continue;
         TChannelMenu channels;
         object->AddChannelMenuItems(device, channels, includeConnected, 0);
-        auto* top = new QStandardItem(QString::fromLatin1(object->GetDisplayName().c_str()));
+        auto* top = new QStandardItem(QString::fromStdString(object->GetDisplayName()));
         top->setData(QVariant::fromValue(static_cast<void*>(object)), ObjectRole);
         for (const TChannelMenuItem& entry : channels) {
-            auto* child = new QStandardItem(QString::fromLatin1(entry.Name.c_str()));
+            auto* child = new QStandardItem(QString::fromStdString(entry.Name));
             child->setData(QVariant::fromValue(static_cast<void*>(entry.Channel)), ChannelRole);
             top->appendRow(child);
         }

@@ -16,7 +16,7 @@ TConcentrationSensorDataForm::TConcentrationSensorDataForm(QWidget* parent, TCon
     : TPropertyDialog(parent, "TConcentrationSensorDataForm", "IDH_POINTCSENSOR"), Sensor(sensor)
 {
     Watch(sensor);
-    setWindowTitle(QString::fromLatin1(sensor->BaseName.c_str()).trimmed());
+    setWindowTitle(QString::fromStdString(sensor->BaseName).trimmed());
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
 

@@ -137,7 +137,7 @@ void TContourPlotDataForm::ADNEValueUpdate()
 
 void TContourPlotDataForm::WriteBack()
 {
-    Plot->SetName(NameEdit->text().toLatin1().toStdString());
+    Plot->SetName(NameEdit->text().toStdString());
     XYNEValueUpdate();
     ABNEValueUpdate();
     ADNEValueUpdate();

@@ -186,8 +186,9 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     auto* grid = new QGridLayout(page);
 
     const bool recorder = Flags.SlotCount > 0;
-    QGroupBox* deviceBox = MakeDeviceGroup(page, recorder ? QStringLiteral("Device") : QStringLiteral("&Device"),
-                                           Latin1Text(Device->GetDisplayName()), Device->Enabled, NE, EnabledCB);
+    QGroupBox* deviceBox =
+        MakeDeviceGroup(page, recorder ? QStringLiteral("Device") : QStringLiteral("&Device"),
+                        QString::fromStdString(Device->GetDisplayName()), Device->Enabled, NE, EnabledCB);
     if (Flags.SaveToFileSwitch) {
         SaveToFileCB = new QCheckBox(QStringLiteral("Save data to file"), deviceBox);
         SaveToFileCB->setObjectName(QStringLiteral("SaveToFileCB"));
@@ -200,8 +201,9 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
     FGB->setObjectName(QStringLiteral("FGB"));
     QGroupBox* fileBox = FGB;
     auto* fileRow = new QHBoxLayout(fileBox);
-    FileNameEdit = new QLineEdit(Latin1Text(Device->FullPath), fileBox);
+    FileNameEdit = new QLineEdit(QString::fromStdString(Device->FullPath), fileBox);
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
+    MarkAsPath(FileNameEdit);
     new TEnterSwallower(FileNameEdit);
     fileRow->addWidget(FileNameEdit, 1);
     BrowseButton = new QPushButton(QStringLiteral("&Browse..."), fileBox);
@@ -221,7 +223,7 @@ QWidget* TDataLoggerForm::MakePropertiesPage()
         auto& folders = Session().Program.Folders;
         const QString chosen = QFileDialog::getSaveFileName(
             this, QStringLiteral("Save Output Data File"),
-            Latin1Text(folders.DataOutputFolder) + QFileInfo(FileNameEdit->text().trimmed()).fileName(),
+            QString::fromStdString(folders.DataOutputFolder) + QFileInfo(FileNameEdit->text().trimmed()).fileName(),
             QStringLiteral("(*.*)"), nullptr, QFileDialog::DontConfirmOverwrite);
         if (chosen.isEmpty())
             return;
@@ -693,7 +695,8 @@ void TDataLoggerForm::RefreshTrees()
     ColumnModel->clear();
     for (TDataChannel* source : Sources) {
         // An empty slot shows its number only.
-        const QString text = source != nullptr ? Latin1Text(TChannelTreeModel::ConnectionText(source)) : QString();
+        const QString text =
+            source != nullptr ? QString::fromStdString(TChannelTreeModel::ConnectionText(source)) : QString();
         auto* node = new QStandardItem(QString::number(ColumnModel->rowCount() + 1) + QStringLiteral(": ") + text);
         if (source != nullptr)
             node->setData(QVariant::fromValue(static_cast<void*>(source)), TChannelTreeModel::ChannelRole);
@@ -729,7 +732,7 @@ void TDataLoggerForm::RefreshTrees()
     }
     if (FileNameChannelPanel != nullptr)
         FileNameChannelPanel->setText(FileNameSource != nullptr ? QStringLiteral(" ") +
-                                              Latin1Text(TChannelTreeModel::ConnectionText(FileNameSource))
+                                              QString::fromStdString(TChannelTreeModel::ConnectionText(FileNameSource))
                                                                 : QString());
     UpdateButtons();
 }
@@ -791,7 +794,7 @@ void TDataLoggerForm::WriteBack()
     bool done = false;
     try {
         Device->SetEnabled(EnabledCB->currentIndex() != 0);
-        Device->SetName(Latin1Text(NE->text()));
+        Device->SetName(NE->text().toStdString());
         Device->SetDialogPage(PageControl->currentIndex() != 0 ? 1 : 0);
         const int delimiter = DelimeterRG->ItemIndex();
         Device->SetColumnDelimiter(DelimiterTable[delimiter >= 0 && delimiter < 5 ? delimiter : 0]);

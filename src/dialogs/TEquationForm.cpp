@@ -179,8 +179,9 @@ QWidget* TEquationForm::MakePropertiesPage()
     page->setObjectName(QStringLiteral("PTS"));
     auto* grid = new QGridLayout(page);
 
-    QGroupBox* device = MakeDeviceGroup(page, QStringLiteral("&Device"), Latin1Text(Generator->GetDisplayName()),
-                                        Generator->Enabled, NameEdit, EnabledCB);
+    QGroupBox* device =
+        MakeDeviceGroup(page, QStringLiteral("&Device"), QString::fromStdString(Generator->GetDisplayName()),
+                        Generator->Enabled, NameEdit, EnabledCB);
     device->setObjectName(QStringLiteral("GroupBox2"));
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     device->findChild<QLabel*>(QStringLiteral("L8"))->setObjectName(QStringLiteral("EL"));
@@ -317,7 +318,7 @@ QWidget* TEquationForm::MakeEquationPage()
     auto* panelColumn = new QVBoxLayout(panel);
     auto* equationRow = new QHBoxLayout;
     equationRow->addWidget(MakeLabel(panel, "Label5", QStringLiteral("y =")));
-    Edit = new QLineEdit(Latin1Text(Generator->Equation), panel);
+    Edit = new QLineEdit(QString::fromStdString(Generator->Equation), panel);
     Edit->setObjectName(QStringLiteral("Edit"));
     new TEnterSwallower(Edit, [this] { RefreshPreview(); });
     equationRow->addWidget(Edit, 1);
@@ -470,7 +471,7 @@ void TEquationForm::Append(const QString& text, bool focus)
 
 bool TEquationForm::RefreshPreview()
 {
-    const std::string text = Edit->text().trimmed().toLatin1().toStdString();
+    const std::string text = Edit->text().trimmed().toStdString();
     if (text.empty())
         return true;
     const double xo = XoNE->GetValue();
@@ -481,7 +482,7 @@ bool TEquationForm::RefreshPreview()
             MessagePanel->setText(DomainMessage);
         } else {
             const TSignalGenerator::TParserError error = Generator->GetLastError();
-            MessagePanel->setText(QStringLiteral(" ") + Latin1Text(error.Message));
+            MessagePanel->setText(QStringLiteral(" ") + QString::fromStdString(error.Message));
             if (error.Position >= 0)
                 Edit->setCursorPosition(error.Position);
         }
@@ -562,11 +563,11 @@ void TEquationForm::FillConnections()
     const int count = output != nullptr ? output->GetOutputCount() : 0;
     for (int c = 0; c < count; ++c) {
         TDataChannel* target = output->GetOutputTarget(c);
-        CCB->addItem(Latin1Text(TChannelTreeModel::ConnectionText(target)),
+        CCB->addItem(QString::fromStdString(TChannelTreeModel::ConnectionText(target)),
                      QVariant::fromValue(static_cast<void*>(target)));
     }
     if (CCB->count() == 0)
-        CCB->addItem(Latin1Text(TSignalGenerator::NotConnectedText));
+        CCB->addItem(QString::fromStdString(TSignalGenerator::NotConnectedText));
     DisconnectButton->setEnabled(count > 0);
     CCB->setCurrentIndex(CCB->count() - 1);
 }
@@ -616,17 +617,18 @@ void TEquationForm::DisconnectSelected()
 
 void TEquationForm::done(int result)
 {
-    // An equation that fails its test keeps the dialog open, showing why; an empty one is taken.
-    if (result == Accepted && (!CommitPendingEdits() || !RefreshPreview()))
+    // An equation that fails its test keeps the dialog open, showing why; an empty one is taken. A text
+    // with a character a project file cannot store is named first: the parser would only call it wrong.
+    if (result == Accepted && (!CommitPendingEdits() || !StoredTextsFit() || !RefreshPreview()))
         return;
     TPropertyDialog::done(result);
 }
 
 void TEquationForm::WriteBack()
 {
-    Generator->SetName(NameEdit->text().toLatin1().toStdString());
+    Generator->SetName(NameEdit->text().toStdString());
     Generator->SetEnabled(EnabledCB->currentIndex() != 0);
-    Generator->SetEquation(Edit->text().trimmed().toLatin1().toStdString());
+    Generator->SetEquation(Edit->text().trimmed().toStdString());
     Generator->SetPointCount(static_cast<int32_t>(NNE->GetValue()));
     Generator->SetStart(XoNE->GetValue());
     Generator->SetEnd(XfNE->GetValue());

@@ -25,7 +25,7 @@ TImportedImageDataForm::TImportedImageDataForm(QWidget* parent, TImportedImage* 
     setWindowTitle(QStringLiteral("Imported Image"));
     auto* grid = new QGridLayout;
     grid->addWidget(MakeLabel(this, "L1", QStringLiteral("Name:")), 0, 0);
-    NameEdit = new QLineEdit(QString::fromLatin1(image->GetDisplayName().c_str()), this);
+    NameEdit = new QLineEdit(QString::fromStdString(image->GetDisplayName()), this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     new TEnterSwallower(NameEdit, [this] { NameEdit->selectAll(); });
     grid->addWidget(NameEdit, 0, 1, 1, 3);
@@ -92,7 +92,7 @@ void TImportedImageDataForm::MapSurfaceButtonClick()
 
 void TImportedImageDataForm::WriteBack()
 {
-    Image->SetName(NameEdit->text().toLatin1().toStdString());
+    Image->SetName(NameEdit->text().toStdString());
     Image->SetPositionLocked(LockPositionCB->isChecked());
 }
 

@@ -135,7 +135,7 @@ TInputDataFileForm::TInputDataFileForm(QWidget* parent, TInputDataFile* device)
     Watch(device);
     setWindowTitle(QStringLiteral("Input Data File"));
     SkipChannel =
-        std::make_unique<TDataChannel>(device, ChannelMode::Output, Latin1Text(SkipLineLabel), false, nullptr, 1);
+        std::make_unique<TDataChannel>(device, ChannelMode::Output, SkipLineLabel.toStdString(), false, nullptr, 1);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -183,15 +183,16 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
 
-    grid->addWidget(MakeDeviceGroup(page, QStringLiteral("Device"), Latin1Text(Device->GetDisplayName()),
+    grid->addWidget(MakeDeviceGroup(page, QStringLiteral("Device"), QString::fromStdString(Device->GetDisplayName()),
                                     Device->Enabled, NE, EnabledCB),
                     0, 0, 1, 3);
 
     auto* fileBox = new QGroupBox(QStringLiteral("Input Data File"), page);
     fileBox->setObjectName(QStringLiteral("FGB"));
     auto* fileRow = new QHBoxLayout(fileBox);
-    FileNameEdit = new QLineEdit(Latin1Text(Device->FullPath), fileBox);
+    FileNameEdit = new QLineEdit(QString::fromStdString(Device->FullPath), fileBox);
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
+    MarkAsPath(FileNameEdit);
     new TEnterSwallower(FileNameEdit, [this] { CheckInputDataFile(false); });
     fileRow->addWidget(FileNameEdit, 1);
     BrowseButton = MakeButton(fileBox, "BrowseButton", QStringLiteral("&Browse..."));
@@ -206,8 +207,9 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     grid->addWidget(fileBox, 1, 0, 1, 3);
     connect(BrowseButton, &QPushButton::clicked, this, [this] {
         auto& folders = Session().Program.Folders;
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Open Input Data File"), Latin1Text(folders.DataInputFolder), QStringLiteral("(*.*)"));
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Open Input Data File"),
+                                         QString::fromStdString(folders.DataInputFolder), QStringLiteral("(*.*)"));
         if (chosen.isEmpty())
             return;
         folders.DataInputFolder = QFileInfo(chosen).absolutePath().toStdString() + "/";
@@ -252,7 +254,7 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     // The symbols are single fields of a line: no blank or delimiter in them.
     const auto symbolEdit = [&](QWidget* parent, const char* name, const std::string& value,
                                 const std::string* stored) {
-        auto* edit = new QLineEdit(Latin1Text(value), parent);
+        auto* edit = new QLineEdit(QString::fromStdString(value), parent);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ,;:\\t]*")), edit));
         new TEnterSwallower(edit, [this, edit, stored] { RestoreSymbol(edit, *stored); });
@@ -484,7 +486,7 @@ void TInputDataFileForm::OtherClicked()
 void TInputDataFileForm::RestoreSymbol(QLineEdit* edit, const std::string& stored)
 {
     if (edit->text().isEmpty())
-        edit->setText(Latin1Text(stored));
+        edit->setText(QString::fromStdString(stored));
     edit->selectAll();
     RefreshTrees();
 }
@@ -544,7 +546,7 @@ QString TInputDataFileForm::ColumnText(TDataChannel* channel, int column) const
     if (channel == SkipChannel.get())
         return number + SkipLineLabel + QStringLiteral("   (Skip: ") + SkipSymbolEdit->text() +
             QStringLiteral("   Process: ") + ProcessSymbolEdit->text() + QStringLiteral(")");
-    return number + Latin1Text(TChannelTreeModel::ConnectionText(channel));
+    return number + QString::fromStdString(TChannelTreeModel::ConnectionText(channel));
 }
 
 TDataChannel* TInputDataFileForm::ChannelById(int id) const
@@ -771,7 +773,7 @@ void TInputDataFileForm::RefreshTrees()
             if (joined(TChannelTreeModel::ChannelAt(top->child(c)->index())))
                 top->removeRow(c);
     }
-    auto* own = new QStandardItem(Latin1Text(Device->GetDisplayName()));
+    auto* own = new QStandardItem(QString::fromStdString(Device->GetDisplayName()));
     own->setData(QVariant::fromValue(static_cast<void*>(Device)), TChannelTreeModel::ObjectRole);
     own->setData(static_cast<int>(TConnectionNode::OwnDevice), NodeKindRole);
     if (!joined(SkipChannel.get())) {
@@ -844,15 +846,15 @@ void TInputDataFileForm::WriteBack()
     try {
         Device->HeaderSkipOff = !SkipHeaderCB->isChecked();
         Device->HeaderLineCount = static_cast<int32_t>(HLNE->GetValue());
-        Device->SetMissingDataSymbol(Latin1Text(KTE->text()));
+        Device->SetMissingDataSymbol(KTE->text().toStdString());
         Device->SetSkipLineIfMissing(true);
         Device->SetEnabled(EnabledCB->currentIndex() != 0);
-        Device->SetName(Latin1Text(NE->text()));
+        Device->SetName(NE->text().toStdString());
         // The path checked on OK, a path whose file cannot be read that OK confirmed, or none.
         Device->SetFileName(FileNameEdit->text().trimmed().toStdString());
         Device->SetDialogPage(PageControl->currentIndex() != 0 ? 1 : 0);
-        Device->SetSkipSymbol(Latin1Text(SkipSymbolEdit->text()));
-        Device->SetProcessSymbol(Latin1Text(ProcessSymbolEdit->text()));
+        Device->SetSkipSymbol(SkipSymbolEdit->text().toStdString());
+        Device->SetProcessSymbol(ProcessSymbolEdit->text().toStdString());
         const TDelimiterSlots slots = WorkingDelimiters();
         for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot)
             Device->SetDelimiter(slot, slots[static_cast<std::size_t>(slot)]);

@@ -59,7 +59,7 @@ TInstrumentPlatformDataForm::TInstrumentPlatformDataForm(QWidget* parent, TMapOb
     Watch(carrier);
     Watch(platform);
     SavedEnabled = carrier->Enabled;
-    setWindowTitle(QString::fromLatin1(carrier->GetQualifiedName().c_str()));
+    setWindowTitle(QString::fromStdString(carrier->GetQualifiedName()));
     SavedName = carrier->Name;
 
     TowerPageControl = new QTabWidget(this);
@@ -102,7 +102,7 @@ TInstrumentPlatformDataForm::TInstrumentPlatformDataForm(QWidget* parent, TMapOb
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(group);
     grid->addWidget(MakeLabel(group, "L1", QStringLiteral("Name:")), 0, 0);
-    NameEdit = new QLineEdit(QString::fromLatin1(carrier->Name.c_str()), group);
+    NameEdit = new QLineEdit(QString::fromStdString(carrier->Name), group);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     new TEnterSwallower(NameEdit);
     grid->addWidget(NameEdit, 0, 1, 1, 4);
@@ -237,13 +237,13 @@ void TInstrumentPlatformDataForm::RemoveSpeedButtonClick()
 void TInstrumentPlatformDataForm::NameEditExit()
 {
     const QString text = NameEdit->text();
-    const std::string name = text.toLatin1().toStdString();
+    const std::string name = text.toStdString();
     if (QString(text).remove(QRegularExpression(QStringLiteral("^ +"))).isEmpty()) {
         Message(NameNotValidText);
-        NameEdit->setText(QString::fromLatin1(SavedName.c_str()));
+        NameEdit->setText(QString::fromStdString(SavedName));
     } else if (name != SavedName && MapObjectNameExists(name)) {
         Message(NameExistsText);
-        NameEdit->setText(QString::fromLatin1(SavedName.c_str()));
+        NameEdit->setText(QString::fromStdString(SavedName));
     }
 }
 
@@ -259,7 +259,7 @@ void TInstrumentPlatformDataForm::XYNumberEditExit()
 void TInstrumentPlatformDataForm::WriteBack()
 {
     NameEditExit();
-    Carrier->SetName(NameEdit->text().toLatin1().toStdString());
+    Carrier->SetName(NameEdit->text().toStdString());
     Carrier->SetEnabled(EnabledCB->currentIndex() == 1);
     // The height is taken in the unit the platform had; the unit chosen here only changes how it shows.
     Platform->SetHeightInUnits(HeightNE->GetValue());

@@ -32,7 +32,7 @@ std::vector<std::string> LinesOf(const QPlainTextEdit* memo)
     if (text.isEmpty())
         return lines;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        lines.push_back(line.toLatin1().toStdString());
+        lines.push_back(line.toStdString());
     return lines;
 }
 
@@ -40,7 +40,7 @@ QString TextOf(const std::vector<std::string>& lines)
 {
     QStringList list;
     for (const std::string& line : lines)
-        list << QString::fromLatin1(line.c_str());
+        list << QString::fromStdString(line);
     return list.join(QLatin1Char('\n'));
 }
 
@@ -117,7 +117,7 @@ TLocationLabelDataForm::TLocationLabelDataForm(QWidget* parent, TLocationLabel* 
     auto* grid = new QGridLayout(properties);
     grid->addWidget(MakeLabel(properties, "L1", QStringLiteral("Caption:"), QStringLiteral("Sensor name (unique)")), 0,
                     0);
-    NameEdit = new QLineEdit(QString::fromLatin1(label->GetDisplayName().c_str()), properties);
+    NameEdit = new QLineEdit(QString::fromStdString(label->GetDisplayName()), properties);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     new TEnterSwallower(NameEdit, [this] { NameEditEnter(); });
     grid->addWidget(NameEdit, 0, 1, 1, 3);
@@ -157,7 +157,7 @@ TLocationLabelDataForm::TLocationLabelDataForm(QWidget* parent, TLocationLabel* 
 
 void TLocationLabelDataForm::NameEditEnter()
 {
-    Label->SetName(NameEdit->text().toLatin1().toStdString());
+    Label->SetName(NameEdit->text().toStdString());
 }
 
 void TLocationLabelDataForm::FontButtonClick()
@@ -170,7 +170,7 @@ void TLocationLabelDataForm::FontButtonClick()
 void TLocationLabelDataForm::WriteBack()
 {
     // A caption typed and not yet entered counts as well.
-    Label->SetName(NameEdit->text().toLatin1().toStdString());
+    Label->SetName(NameEdit->text().toStdString());
     Label->Description = LinesOf(InformationMemo);
 }
 
@@ -200,7 +200,7 @@ TTextBoxDataForm::TTextBoxDataForm(QWidget* parent, TTextBox* box)
     setWindowTitle(QStringLiteral("Text Box"));
     auto* grid = new QGridLayout;
     grid->addWidget(MakeLabel(this, "L1", QStringLiteral("Name:"), QStringLiteral("Sensor name (unique)")), 0, 0);
-    NameEdit = new QLineEdit(QString::fromLatin1(box->GetDisplayName().c_str()), this);
+    NameEdit = new QLineEdit(QString::fromStdString(box->GetDisplayName()), this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     new TEnterSwallower(NameEdit);
     grid->addWidget(NameEdit, 0, 1, 1, 4);
@@ -288,7 +288,7 @@ void TTextBoxDataForm::BackgroundCBClick()
 
 void TTextBoxDataForm::WriteBack()
 {
-    Box->SetName(NameEdit->text().toLatin1().toStdString());
+    Box->SetName(NameEdit->text().toStdString());
     Box->Lines = LinesOf(Memo);
     Box->UpdateBoxSize();
 }

@@ -29,7 +29,7 @@ TMultimeterForm::TMultimeterForm(QWidget* parent, TMultiMeter* meter)
 
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(MakeLabel(this, "L1", QStringLiteral("Name:"), QStringLiteral("Sensor name (unique)")));
-    NE = new QLineEdit(QString::fromLatin1(meter->GetDisplayName().c_str()), this);
+    NE = new QLineEdit(QString::fromStdString(meter->GetDisplayName()), this);
     NE->setObjectName(QStringLiteral("NE"));
     new TEnterSwallower(NE);
     nameRow->addWidget(NE, 1);
@@ -138,7 +138,7 @@ void TMultimeterForm::ShowConnection()
     DisconnectButton->setEnabled(source != nullptr);
     const std::string text = source != nullptr ? "  " + TChannelTreeModel::ConnectionText(source)
                                                : TChannelTreeModel::DisconnectedText;
-    CP->setText(QString::fromLatin1(text.c_str()));
+    CP->setText(QString::fromStdString(text));
 }
 
 void TMultimeterForm::FillTree()
@@ -182,7 +182,7 @@ void TMultimeterForm::MeterStyleRBClick()
 
 void TMultimeterForm::WriteBack()
 {
-    Meter->SetName(NE->text().toLatin1().toStdString());
+    Meter->SetName(NE->text().toStdString());
     Meter->SetEnabled(EnabledCB->currentIndex() != 0);
 }
 

@@ -143,7 +143,7 @@ QWidget* TPathSensorDataForm::BuildLineProperties()
     page->setObjectName(QStringLiteral("PTS"));
     auto* grid = new QGridLayout(page);
     grid->addWidget(MakeLabel(page, "L1", QStringLiteral("Name:")), 0, 0);
-    NameEdit = new QLineEdit(QString::fromLatin1(Sensor->GetDisplayName().c_str()), page);
+    NameEdit = new QLineEdit(QString::fromStdString(Sensor->GetDisplayName()), page);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     new TEnterSwallower(NameEdit);
     grid->addWidget(NameEdit, 0, 1, 1, 5);
@@ -170,7 +170,7 @@ QWidget* TPathSensorDataForm::BuildLineProperties()
     pointRow(2, "L7", QStringLiteral("End:"), "EndXLabel", "EndXNE", "EndYLabel", "EndYNE", end, EndXNE, EndYNE);
     LocationUnitsLabel =
         MakeLabel(page, "LocationUnitsLabel",
-                  mapGrid != nullptr ? QString::fromLatin1(mapGrid->GetUnitName().c_str()) : QStringLiteral("m"));
+                  mapGrid != nullptr ? QString::fromStdString(mapGrid->GetUnitName()) : QStringLiteral("m"));
     grid->addWidget(LocationUnitsLabel, 1, 5);
 
     grid->addWidget(MakeLabel(page, "l2", QStringLiteral("Start Height:")), 3, 0, 1, 2, Qt::AlignRight);
@@ -210,7 +210,7 @@ QWidget* TPathSensorDataForm::BuildNodeProperties()
     page->setObjectName(QStringLiteral("PTS"));
     auto* grid = new QGridLayout(page);
     grid->addWidget(MakeLabel(page, "L1", QStringLiteral("Name:")), 0, 0);
-    NameEdit = new QLineEdit(QString::fromLatin1(Sensor->GetDisplayName().c_str()), page);
+    NameEdit = new QLineEdit(QString::fromStdString(Sensor->GetDisplayName()), page);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     new TEnterSwallower(NameEdit);
     grid->addWidget(NameEdit, 0, 1, 1, 3);
@@ -333,7 +333,7 @@ void TPathSensorDataForm::LoadNodeTable()
 {
     LoadingTable = true;
     const TMapGrid* grid = GridOf(Owner);
-    const QString gridUnit = grid != nullptr ? QString::fromLatin1(grid->GetUnitName().c_str()) : QStringLiteral("m");
+    const QString gridUnit = grid != nullptr ? QString::fromStdString(grid->GetUnitName()) : QStringLiteral("m");
     const int nodes = Chain->NodeCount;
     StringGrid->clearContents();
     StringGrid->setRowCount(std::max(LeastNodeRows, nodes));

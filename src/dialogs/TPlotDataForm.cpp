@@ -79,7 +79,7 @@ TPlotDataForm::TPlotDataForm(QWidget* parent, const char* formName, const char* 
     PTS = NewPage(PageControl, "PTS");
     PropertiesGrid = new QGridLayout(PTS);
     PropertiesGrid->addWidget(MakeLabel(PTS, "NL", QStringLiteral("Name:")), 0, 0);
-    NameEdit = new QLineEdit(QString::fromLatin1(plot->GetDisplayName().c_str()), PTS);
+    NameEdit = new QLineEdit(QString::fromStdString(plot->GetDisplayName()), PTS);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     new TEnterSwallower(NameEdit);
     PropertiesGrid->addWidget(NameEdit, 0, 1, 1, 4);
@@ -328,6 +328,7 @@ QWidget* TPlotDataForm::BuildOutputPage()
     grid->addWidget(DLL, 0, 0);
     FileEdit = new QLineEdit(QStringLiteral("*.*"), DataFilePanel);
     FileEdit->setObjectName(QString::fromLatin1(Options.FileEditName));
+    MarkAsPath(FileEdit);
     grid->addWidget(FileEdit, 0, 1, 1, 2);
     OLSB = PlotSpeedButton(DataFilePanel, "OLSB", QStringLiteral("..."));
     OLSB->setToolTip(QStringLiteral("Browse..."));
@@ -373,7 +374,7 @@ void TPlotDataForm::LoadPages()
     if (FileEdit != nullptr) {
         const auto* found = std::find(PlotDelimiters.begin(), PlotDelimiters.end(), Platform->Delimiter);
         DelimeterRG->SetItemIndex(found != PlotDelimiters.end() ? static_cast<int>(found - PlotDelimiters.begin()) : 0);
-        FileEdit->setText(QString::fromLatin1(Platform->DataFileName.c_str()));
+        FileEdit->setText(QString::fromStdString(Platform->DataFileName));
         SDOSCB->setChecked(Platform->SaveDataEachStep != 0);
         FillDataList();
         SDOSCBClick();
@@ -393,7 +394,7 @@ void TPlotDataForm::WriteOutput()
     const int item = DelimeterRG->ItemIndex();
     Platform->SetDelimiter(
         PlotDelimiters[static_cast<std::size_t>(std::clamp(item, 0, int(PlotDelimiters.size()) - 1))]);
-    std::string text = FileEdit->text().toLatin1().toStdString();
+    std::string text = FileEdit->text().toStdString();
     text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
     if (text.empty() || text == "*.*")
         Platform->ClearDataFileName();
@@ -466,7 +467,7 @@ void TPlotDataForm::FillSensorList()
 {
     SensorCB->clear();
     for (TSensor* sensor : Platform->GetSensors())
-        SensorCB->addItem(QString::fromLatin1(sensor->GetDisplayName().c_str()),
+        SensorCB->addItem(QString::fromStdString(sensor->GetDisplayName()),
                           QVariant::fromValue(static_cast<void*>(sensor)));
     SensorCB->setMaxVisibleItems(std::max(1, SensorCB->count()));
     const bool any = SensorCB->count() > 0;
@@ -505,7 +506,7 @@ void TPlotDataForm::FillChannelList(int entry)
         TChannelMenu channels;
         Sensor->FillChannelCombo(channels);
         for (const TChannelMenuItem& item : channels)
-            ChannelCB->addItem(QString::fromLatin1(item.Name.c_str()),
+            ChannelCB->addItem(QString::fromStdString(item.Name),
                                QVariant::fromValue(static_cast<void*>(item.Channel)));
         SECB->setCurrentIndex(Sensor->Enabled ? 1 : 0);
     }
@@ -520,7 +521,7 @@ void TPlotDataForm::FillUnits(QComboBox* combo, TDataChannel* channel, int list)
     if (!Sensor->FillUnitsCombo(units, channel, list))
         return;
     for (const std::string& name : units.Items)
-        combo->addItem(QString::fromLatin1(name.c_str()));
+        combo->addItem(QString::fromStdString(name));
     combo->setMaxVisibleItems(std::max(1, units.DropDownCount));
     combo->setCurrentIndex(units.ItemIndex >= 0 && units.ItemIndex < combo->count() ? units.ItemIndex : -1);
 }
@@ -685,7 +686,7 @@ void TPlotDataForm::FillDataList()
             if (channel == nullptr || channel == sensor->GetHeightChannel() || !sensor->IsChannelActive(i))
                 continue;
             auto* entry =
-                new QListWidgetItem(QString::fromLatin1((sensor->BaseName + ": " + channel->Label).c_str()), DataCLB);
+                new QListWidgetItem(QString::fromStdString(sensor->BaseName + ": " + channel->Label), DataCLB);
             entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
             entry->setCheckState(Platform->IsDataSelected(channel) ? Qt::Checked : Qt::Unchecked);
             entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(channel)));
@@ -713,12 +714,12 @@ void TPlotDataForm::OLSBClick()
     TFileQuestion question;
     question.Title = "Output Data File";
     question.Filter = "(*.*)|*.*";
-    question.FileName = AbbreviateFileName(FileEdit->text().toLatin1().toStdString(), 260);
+    question.FileName = AbbreviateFileName(FileEdit->text().toStdString(), 260);
     question.InitialFolder = folder;
     question.OverwritePrompt = false;
     question.MustExist = false;
     if (!CurrentPrompter().SaveFileName(question))
         return;
     folder = ExtractDirectory(question.FileName);
-    FileEdit->setText(QString::fromLatin1(question.FileName.c_str()));
+    FileEdit->setText(QString::fromStdString(question.FileName));
 }

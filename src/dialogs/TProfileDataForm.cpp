@@ -99,7 +99,7 @@ void TProfileDataForm::NEValueUpdate()
 
 void TProfileDataForm::WriteBack()
 {
-    Plot->SetName(NameEdit->text().toLatin1().toStdString());
+    Plot->SetName(NameEdit->text().toStdString());
     Profile->SetLocationCount(WholeValue(PNE->GetValue()));
     // The numbers are read in the unit chosen now.
     Profile->SetHeightUnits(static_cast<int8_t>(std::max(0, HCB->currentIndex())));

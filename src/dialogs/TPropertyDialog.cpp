@@ -1,5 +1,6 @@
 #include "dialogs/TPropertyDialog.h"
 
+#include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
 #include "controls/WindowHelp.h"
 #include "dialogs/DialogPlacement.h"
@@ -9,16 +10,23 @@
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 
 #include <map>
 
 namespace {
+
+// The dynamic property that marks an edit holding a file or folder name.
+constexpr const char* StoredPathProperty = "VortisanPath";
 
 std::map<std::string, QPoint>& LastPositions()
 {
@@ -81,11 +89,43 @@ bool TPropertyDialog::CommitPendingEdits()
     return allValid;
 }
 
+std::vector<TPropertyDialog::TStoredText> TPropertyDialog::StoredTexts() const
+{
+    std::vector<TStoredText> texts;
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        // Numbers, and the edits inside spin boxes and lists, hold no stored text; a disabled or
+        // read-only edit is not written back.
+        if (qobject_cast<TNumberEdit*>(edit) != nullptr || edit->property(StoredPathProperty).toBool() ||
+            edit->isReadOnly() || !edit->isEnabled() ||
+            qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) != nullptr ||
+            qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr)
+            continue;
+        texts.push_back({edit, edit->text()});
+    }
+    for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
+        if (!memo->isReadOnly() && memo->isEnabled())
+            texts.push_back({memo, memo->toPlainText()});
+    return texts;
+}
+
+void TPropertyDialog::MarkAsPath(QWidget* edit)
+{
+    edit->setProperty(StoredPathProperty, true);
+}
+
+bool TPropertyDialog::StoredTextsFit()
+{
+    for (const TStoredText& stored : StoredTexts())
+        if (RefusedAsUnstorable(stored.Control, stored.Text))
+            return false;
+    return true;
+}
+
 void TPropertyDialog::done(int result)
 {
     if (Closing)
         return;
-    if (result == Accepted && !CommitPendingEdits())
+    if (result == Accepted && (!CommitPendingEdits() || !StoredTextsFit()))
         return;
     Closing = true;
     if (ObjectsAlive()) {

@@ -6,6 +6,7 @@
 // the live edits back, and the dialog class remembers where it closed. A dialog whose object went
 // while it was open writes nothing into it.
 #include <QDialog>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,8 @@ public:
     bool ObjectsAlive() const;
     // Commits the numbers typed and not yet committed; false when one was refused (its message shown).
     bool CommitPendingEdits();
+    // Whether every stored text fits Latin-1; the first that does not is refused (RefusedAsUnstorable).
+    bool StoredTextsFit();
 
     // Where the last dialog of the form closed (NoLastPosition before any in this run).
     static QPoint LastPosition(const std::string& formName);
@@ -45,6 +48,18 @@ protected:
     virtual void WriteBack() {}
     // Cancel: the live edits are put back.
     virtual void UndoLiveEdits() {}
+    // The texts OK stores where files keep Latin-1 (names, labels, notes, symbols), each with the control
+    // that shows it: OK refuses one that holds a character Latin-1 lacks, names the characters and puts
+    // the focus on its control. By default every text edit of the dialog that is not marked as a path;
+    // a dialog that stores texts from elsewhere (a list) adds them.
+    struct TStoredText
+    {
+        QWidget* Control = nullptr;
+        QString Text;
+    };
+    virtual std::vector<TStoredText> StoredTexts() const;
+    // A file or folder name: kept whole whatever its characters, since it names a file on this machine.
+    static void MarkAsPath(QWidget* edit);
     // Every close while the objects are alive: the page and anything else the object remembers.
     virtual void StoreOnClose(bool accepted) { (void)accepted; }
     // The keyword the Help button opens; a dialog whose topic depends on where the focus is says so.

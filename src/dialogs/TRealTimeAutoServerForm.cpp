@@ -46,7 +46,7 @@ QString Number(int k)
 
 QString Text(const TDataChannel* channel)
 {
-    return QString::fromLatin1(TChannelTreeModel::ConnectionText(channel).c_str());
+    return QString::fromStdString(TChannelTreeModel::ConnectionText(channel));
 }
 
 void SetChannel(QStandardItem* item, TDataChannel* channel)
@@ -204,8 +204,9 @@ TRealTimeAutoServerForm::TRealTimeAutoServerForm(QWidget* parent, TRealTimeAutom
 
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    QGroupBox* device = MakeDeviceGroup(this, QStringLiteral("Device"), QString::fromLatin1(Server->GetDisplayName().c_str()),
-                                        Server->Enabled, NE, EnabledCB);
+    QGroupBox* device =
+        MakeDeviceGroup(this, QStringLiteral("Device"), QString::fromStdString(Server->GetDisplayName()),
+                        Server->Enabled, NE, EnabledCB);
     device->findChild<QLabel*>(QStringLiteral("L1"))->setText(QStringLiteral("Object name:"));
     NE->setMinimumWidth(NE->fontMetrics().horizontalAdvance(QStringLiteral("Real-time Data Server 10")));
     top->addWidget(device, 1);
@@ -242,6 +243,7 @@ QWidget* TRealTimeAutoServerForm::MakeChannelsGroup()
     grid->addWidget(CCNE, 1, 1);
     CFNE = new QLineEdit(QString::fromStdString(Server->NameFile).trimmed(), box);
     CFNE->setObjectName(QStringLiteral("CFNE"));
+    MarkAsPath(CFNE);
     BrowseButton = MakeButton(box, "BrowseButton", QStringLiteral("Browse..."));
     grid->addWidget(CFNE, 2, 0, 1, 2);
     grid->addWidget(BrowseButton, 2, 2);
@@ -416,7 +418,7 @@ void TRealTimeAutoServerForm::FillDataTree()
             qDeleteAll(row);
             continue;
         }
-        row.front()->setText(QString::fromLatin1(object->GetQualifiedName().c_str()));
+        row.front()->setText(QString::fromStdString(object->GetQualifiedName()));
         roots.push_back(row);
     }
     std::stable_sort(roots.begin(), roots.end(),
@@ -615,7 +617,7 @@ void TRealTimeAutoServerForm::Offer(TDataChannel* channel)
         QStandardItem* root = DataModel->item(r);
         if (root->data(ObjectRole).value<void*>() != object)
             continue;
-        auto* child = new QStandardItem(QString::fromLatin1(channel->Label.c_str()));
+        auto* child = new QStandardItem(QString::fromStdString(channel->Label));
         SetChannel(child, channel);
         root->appendRow(child);
         SortChildren(root);
@@ -780,10 +782,18 @@ void TRealTimeAutoServerForm::UpdateButtons()
 
 // ---- Closing ------------------------------------------------------------------------------------------
 
+std::vector<TPropertyDialog::TStoredText> TRealTimeAutoServerForm::StoredTexts() const
+{
+    std::vector<TStoredText> texts = TPropertyDialog::StoredTexts();
+    for (int k = 0; k < NamesModel->rowCount(); ++k)
+        texts.push_back({NamesTreeView, NamesModel->item(k)->text()});
+    return texts;
+}
+
 void TRealTimeAutoServerForm::WriteBack()
 {
     try {
-        Server->SetName(NE->text().toLatin1().toStdString());
+        Server->SetName(NE->text().toStdString());
         Server->SetEnabled(EnabledCB->currentIndex() != 0);
         Server->SetDialogPage(ServerPageControl->currentIndex() == 1 ? 1 : 0);
         Server->SetNamedInFile(FRB->isChecked());

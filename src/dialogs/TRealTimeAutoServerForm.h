@@ -117,6 +117,8 @@ public:
 
 protected:
     void WriteBack() override;
+    // The names read from a names file as well: they head the columns of output files.
+    std::vector<TStoredText> StoredTexts() const override;
 
 private:
     QWidget* MakeChannelsGroup();

@@ -24,7 +24,7 @@ TSensorDataForm::TSensorDataForm(QWidget* parent, TSensor* sensor)
     : TPropertyDialog(parent, "TSensorDataForm", "IDH_SENSORDATA"), Sensor(sensor)
 {
     Watch(sensor);
-    setWindowTitle(QString::fromLatin1(sensor->BaseName.c_str()).trimmed());
+    setWindowTitle(QString::fromStdString(sensor->BaseName).trimmed());
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PropertiesTabSheet = new TSensorPropertiesPage(PageControl, sensor);

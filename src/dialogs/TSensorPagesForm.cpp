@@ -18,7 +18,7 @@ TSensorPagesForm::TSensorPagesForm(QWidget* parent, TSensor* sensor, std::string
     : TPropertyDialog(parent, std::move(formName), std::move(helpKeyword)), SensorObject(sensor)
 {
     Watch(sensor);
-    setWindowTitle(QString::fromLatin1(sensor->BaseName.c_str()).trimmed());
+    setWindowTitle(QString::fromStdString(sensor->BaseName).trimmed());
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PropertiesTabSheet = new TSensorPropertiesPage(PageControl, sensor, options);

@@ -141,9 +141,9 @@ QString TSensorPicture::HintText(int index) const
     const TSensor* sensor = SensorAt(index);
     if (sensor == nullptr)
         return {};
-    QString text = QString::fromLatin1(sensor->BaseName.c_str()).trimmed() + QStringLiteral(" (") +
+    QString text = QString::fromStdString(sensor->BaseName).trimmed() + QStringLiteral(" (") +
         QString::number(sensor->GetHeightInUnits(), 'f', 2) + QLatin1Char(' ') +
-        QString::fromLatin1(sensor->GetHeightUnitName().c_str()) + QLatin1Char(')');
+        QString::fromStdString(sensor->GetHeightUnitName()) + QLatin1Char(')');
     if (!sensor->Enabled)
         text += QStringLiteral("  [not enabled]");
     return text;
@@ -196,7 +196,7 @@ void TSensorPicture::paintEvent(QPaintEvent*)
         p.save();
         p.setClipRect(box);
         p.drawText(box.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromLatin1(sensor->GetDisplayName().c_str()));
+                   QString::fromStdString(sensor->GetDisplayName()));
         p.restore();
         if (sensor->Selected) {
             p.setBrush(Qt::NoBrush);

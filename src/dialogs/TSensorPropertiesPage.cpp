@@ -95,7 +95,7 @@ TSensorPropertiesPage::TSensorPropertiesPage(QWidget* parent, TSensor* sensor, c
     XNE->SetValue(mapPoint.x);
     YNE->SetValue(mapPoint.y);
     NameAtOpening = sensor->Name;
-    NameEdit->setText(QString::fromLatin1(sensor->Name.c_str()));
+    NameEdit->setText(QString::fromStdString(sensor->Name));
     NameEdit->setEnabled(sensor->Deletable);
     SetControlEnabled(EnabledCB, EL, sensor->GivenModeAllowed && sensor->Deletable);
     HNE->SetValue(sensor->GetHeightInUnits());
@@ -126,7 +126,7 @@ void TSensorPropertiesPage::PlatformButtonClick()
 
 void TSensorPropertiesPage::WriteBack()
 {
-    SensorObject->SetName(NameEdit->text().toLatin1().toStdString());
+    SensorObject->SetName(NameEdit->text().toStdString());
     SensorObject->SetEnabled(EnabledCB->currentIndex() != 0);
     SensorObject->SetHeightUnits(static_cast<int8_t>(HCB->currentIndex()));
     SensorObject->SetHeightInUnits(HNE->GetValue());

@@ -44,7 +44,7 @@ void TSpeciesCheckList::LoadStates(const TTracerNameTable& names, const TSpecies
     clear();
     for (int species = 0; species < OfferedSpeciesCount; ++species) {
         Mixed[static_cast<std::size_t>(species)] = states[static_cast<std::size_t>(species)] == Qt::PartiallyChecked;
-        new QListWidgetItem(QString::fromLatin1(names[static_cast<std::size_t>(species)].c_str()), this);
+        new QListWidgetItem(QString::fromStdString(names[static_cast<std::size_t>(species)]), this);
     }
     Updating = false;
     TSpeciesStates shown = states;
@@ -88,7 +88,7 @@ void TSpeciesCheckList::SetName(int species, const std::string& name)
 {
     if (species >= 0 && species < count()) {
         Updating = true;
-        item(species)->setText(QString::fromLatin1(name.c_str()));
+        item(species)->setText(QString::fromStdString(name));
         Updating = false;
     }
 }

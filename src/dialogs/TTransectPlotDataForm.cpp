@@ -114,7 +114,7 @@ void TTransectPlotDataForm::SRNEValueUpdate()
 
 void TTransectPlotDataForm::WriteBack()
 {
-    Plot->SetName(NameEdit->text().toLatin1().toStdString());
+    Plot->SetName(NameEdit->text().toStdString());
     Plot->SetEnabled(EnabledCB->currentIndex() != 0);
     Samples->SetHeightUnits(static_cast<int8_t>(std::max(0, HCB->currentIndex())));
     Samples->SetStartHeightInUnits(StartHtNE->GetValue());

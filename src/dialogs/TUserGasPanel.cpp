@@ -47,7 +47,7 @@ void TUserGasPanel::Select(int species)
     Current = species;
     SetPanelEnabled(IsUserGas(species));
     if (species >= 0 && species < TracerCount) {
-        TracerNameEdit->setText(QString::fromLatin1(WorkingNames[static_cast<std::size_t>(species)].c_str()));
+        TracerNameEdit->setText(QString::fromStdString(WorkingNames[static_cast<std::size_t>(species)]));
         GMWNE->SetValue(WorkingWeights[static_cast<std::size_t>(species)]);
     }
 }
@@ -56,11 +56,12 @@ void TUserGasPanel::Commit()
 {
     if (!IsUserGas(Current))
         return;
-    const std::string name = TracerNameEdit->text().trimmed().toLatin1().toStdString();
-    if (!name.empty())
+    const std::string name = TracerNameEdit->text().trimmed().toStdString();
+    // A tracer's name heads columns of output files: a character Latin-1 lacks is refused here.
+    if (!name.empty() && !RefusedAsUnstorable(TracerNameEdit, TracerNameEdit->text()))
         WorkingNames[static_cast<std::size_t>(Current)] = name;
     else
-        TracerNameEdit->setText(QString::fromLatin1(WorkingNames[static_cast<std::size_t>(Current)].c_str()));
+        TracerNameEdit->setText(QString::fromStdString(WorkingNames[static_cast<std::size_t>(Current)]));
     WorkingWeights[static_cast<std::size_t>(Current)] = GMWNE->GetValue();
     Q_EMIT NameCommitted(Current, WorkingNames[static_cast<std::size_t>(Current)]);
 }

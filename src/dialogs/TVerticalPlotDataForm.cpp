@@ -32,7 +32,7 @@ TVerticalPlotDataForm::TVerticalPlotDataForm(QWidget* parent, TVerticalPlot* plo
 
 void TVerticalPlotDataForm::WriteBack()
 {
-    Plot->SetName(NameEdit->text().toLatin1().toStdString());
+    Plot->SetName(NameEdit->text().toStdString());
     Plot->SetEnabled(EnabledCB->currentIndex() != 0);
     Grid->SetHeightUnits(static_cast<int8_t>(std::max(0, HCB->currentIndex())));
     Grid->SetStartHeightInUnits(StartHtNE->GetValue());

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <fnmatch.h>
 
@@ -548,63 +550,71 @@ std::string FormatHex(std::uint32_t value, bool prefix)
 // ---------------------------------------------------------------------------------------------
 // Latin-1 <-> UTF-8
 // ---------------------------------------------------------------------------------------------
+namespace {
+
+QString QStringOfUtf8(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Plain ASCII reads the same in every encoding here: most texts take this road, without a conversion.
+bool IsPlainAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
 std::string Latin1ToUtf8(std::string_view latin1)
 {
-    std::string out;
-    out.reserve(latin1.size());
-    for (char c : latin1) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x80) {
-            out.push_back(c);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
-    return out;
+    if (IsPlainAscii(latin1))
+        return std::string(latin1);
+    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size())).toStdString();
 }
 
 std::string Utf8ToLatin1(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto u = static_cast<unsigned char>(utf8[i]);
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        char32_t cp = 0;
-        if ((u & 0xE0) == 0xC0) {
-            len = 2;
-            cp = u & 0x1F;
-        } else if ((u & 0xF0) == 0xE0) {
-            len = 3;
-            cp = u & 0x0F;
-        } else if ((u & 0xF8) == 0xF0) {
-            len = 4;
-            cp = u & 0x07;
-        }
-        bool ok = len != 0 && i + len <= utf8.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            const auto c = static_cast<unsigned char>(utf8[i + k]);
-            if ((c & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        out.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
-        i += len;
-    }
-    return out;
+    if (IsPlainAscii(utf8))
+        return std::string(utf8);
+    return QStringOfUtf8(utf8).toLatin1().toStdString();
+}
+
+std::optional<std::string> Utf8ToLatin1Exactly(std::string_view utf8)
+{
+    if (IsPlainAscii(utf8))
+        return std::string(utf8);
+    if (!IsValidUtf8(utf8))
+        return std::nullopt;
+    // Not stateless: only an encoder with a state counts the characters it could not encode.
+    QStringEncoder toLatin1(QStringEncoder::Latin1);
+    const QByteArray bytes = toLatin1(QStringOfUtf8(utf8));
+    if (toLatin1.hasError())
+        return std::nullopt;
+    return bytes.toStdString();
+}
+
+std::string CharactersBeyondLatin1(std::string_view utf8)
+{
+    std::u32string found;
+    for (const char32_t c : QStringOfUtf8(utf8).toStdU32String())
+        if (c > 0xFF && found.find(c) == std::u32string::npos)
+            found.push_back(c);
+    return QString::fromStdU32String(found).toStdString();
+}
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    if (IsPlainAscii(bytes))
+        return true;
+    // Stateless: a sequence cut off at the end is an error too, not a remainder kept for later.
+    QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = fromUtf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !fromUtf8.hasError();
+}
+
+std::string TextFromFile(std::string_view bytes)
+{
+    return IsValidUtf8(bytes) ? std::string(bytes) : Latin1ToUtf8(bytes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -640,7 +650,7 @@ bool ReadTextLine(std::istream& stream, std::string& line, std::size_t size)
     // Reaching the end is not a stream failure for our callers: the next call sees the end.
     if (stream.eof())
         stream.clear(std::ios::eofbit);
-    line = Latin1ToUtf8(bytes);
+    line = TextFromFile(bytes);
     return fits;
 }
 

@@ -133,16 +133,31 @@ std::string FormatByPattern(double x, std::string_view pattern);
 // ---------------------------------------------------------------------------------------------
 // Latin-1 <-> UTF-8 (the file boundary)
 // ---------------------------------------------------------------------------------------------
+// The program keeps its texts in UTF-8; its files hold 8-bit Latin-1 text. These are the one place that
+// converts between the two.
 std::string Latin1ToUtf8(std::string_view latin1);
-// Characters outside Latin-1 (and malformed bytes) become '?'.
+// Characters outside Latin-1 (and malformed bytes) become '?'; callers that must not lose a character
+// ask CharactersBeyondLatin1 first.
 std::string Utf8ToLatin1(std::string_view utf8);
+// The Latin-1 bytes of the text, or nothing when it holds a character Latin-1 lacks.
+std::optional<std::string> Utf8ToLatin1Exactly(std::string_view utf8);
+// The characters of the text that Latin-1 cannot hold, each once, in order of first appearance
+// (a malformed byte counts as U+FFFD); empty when the text fits.
+std::string CharactersBeyondLatin1(std::string_view utf8);
+// Whether the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+// Text from a file made outside the program (a batch file, a list of names, a data file): UTF-8 when
+// its bytes are well-formed UTF-8, else Latin-1, as older files were written. A Latin-1 text with
+// accents is almost never well-formed UTF-8 (an accented letter would have to be followed by one of
+// the symbols 0x80-0xBF every time).
+std::string TextFromFile(std::string_view bytes);
 
 // ---------------------------------------------------------------------------------------------
 // Streams and lines
 // ---------------------------------------------------------------------------------------------
-// Reads one line of at most `size` characters. CR or LF ends it; the blanks, CRs, LFs, TABs and
-// backspaces after it are skipped, so empty lines vanish. Returns false when `size` characters
-// were read before a line end: `line` then holds them and the rest stays in the stream.
+// Reads one line of at most `size` bytes, as TextFromFile gives it. CR or LF ends it; the blanks,
+// CRs, LFs, TABs and backspaces after it are skipped, so empty lines vanish. Returns false when `size`
+// bytes were read before a line end: `line` then holds them and the rest stays in the stream.
 bool ReadTextLine(std::istream& stream, std::string& line, std::size_t size);
 bool WriteText(std::ostream& stream, std::string_view text); // the characters only
 bool WriteTextLine(std::ostream& stream, std::string_view text); // the text, then CR LF

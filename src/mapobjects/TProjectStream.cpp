@@ -7,7 +7,9 @@
 #include <bit>
 #include <cassert>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <utility>
 
 // Values go to disc as their in-memory bytes; the file format is little-endian.
 static_assert(std::endian::native == std::endian::little, "the project stream assumes a little-endian machine");
@@ -32,6 +34,38 @@ std::uint16_t TProjectStream::MakeKey(std::int16_t classID, int fieldNumber)
 std::uint16_t TProjectStream::KeyOf(int fieldNumber) const
 {
     return MakeKey(ClassID, fieldNumber);
+}
+
+std::string TProjectStream::StringFieldBytes(std::string_view text)
+{
+    if (std::optional<std::string> latin1 = Utf8ToLatin1Exactly(text)) {
+        latin1->push_back('\0');
+        return *std::move(latin1);
+    }
+    // A text Latin-1 cannot hold (a path with a folder named in another script) keeps its UTF-8
+    // bytes behind the terminating NUL. A reader that stops at the NUL sees the text with '?' for
+    // those characters, as files have always held it; this one finds the whole text.
+    std::string bytes = Utf8ToLatin1(text);
+    bytes.push_back('\0');
+    bytes += text;
+    bytes.push_back('\0');
+    return bytes;
+}
+
+std::string TProjectStream::TextOfStringField(std::string_view data)
+{
+    const std::size_t nul = data.find('\0');
+    const std::string_view latin1 = data.substr(0, nul);
+    if (nul != std::string_view::npos && nul + 1 < data.size()) {
+        // The UTF-8 text is taken only as this writer leaves it: the whole rest up to a final NUL,
+        // well-formed, holding a character beyond Latin-1, and the first text exactly in Latin-1.
+        const std::string_view rest = data.substr(nul + 1);
+        const std::string_view utf8 = rest.substr(0, rest.size() - 1);
+        if (rest.back() == '\0' && utf8.find('\0') == std::string_view::npos && IsValidUtf8(utf8) &&
+            !CharactersBeyondLatin1(utf8).empty() && Utf8ToLatin1(utf8) == latin1)
+            return std::string(utf8);
+    }
+    return Latin1ToUtf8(latin1);
 }
 
 QColor TProjectStream::ColorFromFile(std::uint32_t bgr)
@@ -130,8 +164,7 @@ void TProjectStream::WriteColor(int fieldNumber, const QColor& color)
 
 void TProjectStream::WriteString(int fieldNumber, const std::string& text)
 {
-    std::string bytes = Utf8ToLatin1(text);
-    bytes.push_back('\0');
+    const std::string bytes = StringFieldBytes(text);
     WriteData(fieldNumber, bytes.data(), bytes.size());
 }
 
@@ -456,8 +489,7 @@ bool TProjectStream::ReadString(int fieldNumber, std::string& text)
     }
     TDataField& field = FieldList[static_cast<std::size_t>(index)];
     const auto* data = reinterpret_cast<const char*>(FieldData(field));
-    const std::string_view bytes(data, field.Length);
-    text = Latin1ToUtf8(bytes.substr(0, bytes.find('\0')));
+    text = TextOfStringField(std::string_view(data, field.Length));
     field.Consumed = true;
     return true;
 }

@@ -11,8 +11,10 @@
 // fall back on a default.
 //
 // Boundary conversions done here, so that objects only ever see core types:
-//   - strings are UTF-8 std::string in memory and Latin-1 with a terminating NUL on disc;
-//     characters outside Latin-1 are written as '?';
+//   - strings are UTF-8 std::string in memory and Latin-1 with a terminating NUL on disc. A text
+//     with characters outside Latin-1 (a path that names a folder in another script) is written as
+//     its Latin-1 form with '?' for them, a NUL, then its UTF-8 bytes and a second NUL: readers that
+//     stop at the first NUL see what such files always held, and this one reads the whole text;
 //   - colours are QColor in memory and Windows 0x00BBGGRR values on disc. Only the low three
 //     bytes carry the colour: a high byte is ignored on reading, and 0 is written.
 //
@@ -30,6 +32,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -176,8 +179,12 @@ public:
     {
         WriteData(fieldNumber, &value, sizeof value);
     }
-    // The Latin-1 characters and a terminating NUL (length = characters + 1).
+    // The Latin-1 characters and a terminating NUL (length = characters + 1); see the head of the
+    // file for a text Latin-1 cannot hold.
     void WriteString(int fieldNumber, const std::string& text);
+    // The data of a string field for a UTF-8 text, and the text of a string field's data.
+    static std::string StringFieldBytes(std::string_view text);
+    static std::string TextOfStringField(std::string_view data);
     // An embedded stream image (an imported picture): always the long form.
     void WriteNestedObject(int fieldNumber, const void* image, std::size_t length);
 
@@ -212,7 +219,8 @@ public:
     {
         return ReadField(fieldNumber, &value, sizeof value);
     }
-    // The text up to the first NUL (all the data when there is none), converted to UTF-8.
+    // The text up to the first NUL (all the data when there is none), converted to UTF-8; or the
+    // whole UTF-8 text that WriteString keeps behind the NUL.
     bool ReadString(int fieldNumber, std::string& text);
     // The field's bytes, whatever their length; an absent field clears `Ok`.
     bool ReadNestedObject(int fieldNumber, std::vector<std::uint8_t>& image);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -138,7 +139,12 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
             if (!projectLine) {
                 ++result.BadLines;
-                const std::string shown = line.size() > MaxShownLine ? line.substr(0, MaxShownLine) + "..." : line;
+                // Cut between characters, never inside one.
+                std::size_t shownLength = std::min(line.size(), MaxShownLine);
+                while (shownLength < line.size() && shownLength > 0 &&
+                       (static_cast<unsigned char>(line[shownLength]) & 0xC0) == 0x80)
+                    --shownLength;
+                const std::string shown = shownLength < line.size() ? line.substr(0, shownLength) + "..." : line;
                 Report(log, "Not a project file name; skipping the line '" + shown + "'.");
                 if (result.BadLines > 100) {
                     CurrentPrompter().MessageBox(

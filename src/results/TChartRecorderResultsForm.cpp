@@ -36,11 +36,6 @@ namespace {
 // text black, grid gray.
 constexpr int DefaultColourIndex[] = {9, 1, 0, 10};
 
-QString Latin1(const std::string& text)
-{
-    return QString::fromLatin1(text.c_str());
-}
-
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const char* caption)
 {
     auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
@@ -349,7 +344,8 @@ void TChartRecorderResultsForm::UpdateTitle()
         return;
     }
     const TMapObject* owner = source->GetOwner();
-    Chart->setTitle(Latin1((owner != nullptr ? owner->GetDisplayName() : std::string()) + ": " + source->Label));
+    Chart->setTitle(
+        QString::fromStdString((owner != nullptr ? owner->GetDisplayName() : std::string()) + ": " + source->Label));
 }
 
 void TChartRecorderResultsForm::ChannelCBChange()

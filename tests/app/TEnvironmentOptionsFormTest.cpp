@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "app/TEnvironmentOptionsForm.h"
+#include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
 #include "dispersion/TForwardLSModel.h"
 #include "mapobjects/Units.h"
@@ -213,6 +214,41 @@ TEST_F(TEnvironmentOptionsFormTest, EmptySymbolsBecomeOneAndZeroAndLinkedBoxesFo
     EXPECT_EQ(Defaults().InputDataFile.ForcedProcessSymbol, "0");
     EXPECT_FALSE(Defaults().DataLogger.WriteColumnNumbers);
     EXPECT_TRUE(Defaults().Project.AddStandardAnemometer);
+}
+
+TEST_F(TEnvironmentOptionsFormTest, MarksAndGasNamesKeepTheirAccentsAndCharactersLatin1LacksAreRefused)
+{
+    // The marks go into input data files' records and the gas names head output columns: a project file
+    // keeps "°" and "ü", but not "雪".
+    const QString snow = QStringLiteral("S\u00FCd \u96EA");
+    const QString accented = QStringLiteral("S\u00FCd\u00B0");
+    for (const char* edit : {"TTE", "SkipSymbolEdit", "ProcessSymbolEdit"}) {
+        SCOPED_TRACE(edit);
+        Prompts.Clear();
+        Open();
+        Control<QLineEdit>(edit)->setText(snow);
+        EXPECT_FALSE(Close());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{UnstorableTextMessage(snow)});
+        Control<QLineEdit>(edit)->setText(accented);
+        ASSERT_TRUE(Close());
+    }
+    EXPECT_EQ(Defaults().InputDataFile.MissingDataTag, accented.toStdString());
+    EXPECT_EQ(Defaults().InputDataFile.ForcedSkipSymbol, accented.toStdString());
+    EXPECT_EQ(Defaults().InputDataFile.ForcedProcessSymbol, accented.toStdString());
+
+    Prompts.Clear();
+    Open();
+    Control<QComboBox>("GasCB")->setCurrentIndex(0);
+    const std::string before = TracerNames()[FirstUserTracer];
+    for (const QString& typed : {snow, accented}) {
+        auto* name = Control<QLineEdit>("TNE");
+        CommitText(name, typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{UnstorableTextMessage(snow)});
+    EXPECT_NE(TracerNames()[FirstUserTracer], before);
+    EXPECT_EQ(TracerNames()[FirstUserTracer], accented.toStdString());
+    ASSERT_TRUE(Close());
 }
 
 TEST_F(TEnvironmentOptionsFormTest, TheAdjustableGasesComeFromTheSettingsFileSkippingUnusableValues)

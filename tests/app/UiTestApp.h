@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -41,6 +42,18 @@ template <class T> T* FindControl(QWidget* form, const char* name)
     if (control == nullptr)
         StopTest(std::string("The window has no control named ") + name + " of the type asked for");
     return control;
+}
+
+// Replaces what the edit (a line or a memo) holds by the text, as an input method commits typed text:
+// any character, not only those of the keyboard map that QTest's key clicks know.
+inline void CommitText(QWidget* edit, const QString& text)
+{
+    edit->setFocus();
+    if (!QMetaObject::invokeMethod(edit, "selectAll"))
+        StopTest("The edit cannot select what it holds");
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
 }
 
 // The tests' application. A helper may stop its test from a slot or an event handler that a modal

@@ -260,19 +260,24 @@ TEST_F(TRealTimeDataCASAdaptorTest, WithoutAServerEveryCallGetsNoServer)
         EXPECT_EQ(ErrorOf(Call(method, arguments)), TRealTimeDataCASAdaptor::ErrorNoServer) << method.toStdString();
 }
 
-TEST_F(TRealTimeDataCASAdaptorTest, NamesAndValuesBecomeTheProgramsEightBitText)
+TEST_F(TRealTimeDataCASAdaptorTest, NamesAndValuesArriveAsSentOrAreRefusedWhenLatin1LacksACharacter)
 {
-    // A project file keeps Latin-1: beyond it a character becomes '?' at the call, so that the name
-    // the server answers with is the one a saved project gives back.
+    // Names head the columns of output files and values are written into them, as Latin-1: "été"
+    // arrives as it was sent; a text with "€" or "α" is refused, never kept with '?' in its place.
     const std::string file = FilePath("out.dat");
     ServerWithLogger(file);
     StartAutomation();
-    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelName"), {0, QStringLiteral("\u00e9t\u00e9 \u20ac")})), QString());
-    EXPECT_EQ(Server->ChannelNames[0], "\xc3\xa9t\xc3\xa9 ?");
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelName"), {0, QStringLiteral("\u00e9t\u00e9")})), QString());
+    EXPECT_EQ(Server->ChannelNames[0], "\xc3\xa9t\xc3\xa9");
     EXPECT_EQ(Call(QStringLiteral("GetChannelName"), {0}).arguments().value(0).toString(),
-              QStringLiteral("\u00e9t\u00e9 ?"));
-    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {1, QStringLiteral("\u03b1")})), QString());
-    EXPECT_EQ(Call(QStringLiteral("GetChannelValue"), {1}).arguments().value(0).toString(), QStringLiteral("?"));
+              QStringLiteral("\u00e9t\u00e9"));
+    EXPECT_EQ(ErrorOf(Call(QStringLiteral("SetChannelName"), {0, QStringLiteral("\u00e9t\u00e9 \u20ac")})),
+              TRealTimeDataCASAdaptor::ErrorRefused);
+    EXPECT_EQ(Server->ChannelNames[0], "\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {1, QStringLiteral("\u03b1")})),
+              TRealTimeDataCASAdaptor::ErrorRefused);
+    ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {1, QStringLiteral("2.5")})), QString());
+    EXPECT_EQ(Call(QStringLiteral("GetChannelValue"), {1}).arguments().value(0).toString(), QStringLiteral("2.5"));
 }
 
 TEST_F(TRealTimeDataCASAdaptorTest, ASecondProgramCannotOwnTheNameAndSaysWhy)

@@ -439,6 +439,31 @@ TEST_F(TRealTimeAutomationServerTest, ANameLongerThanANamesFileLineIsRefused)
     EXPECT_EQ(Server->RealTimeGetChannelName(1), latin1);
 }
 
+TEST_F(TRealTimeAutomationServerTest, AClientsNameOrValueWithACharacterLatin1LacksIsRefusedNotTurnedIntoAQuestionMark)
+{
+    // A name heads the columns of output files, which hold Latin-1: "Süd-Mast 270°" is kept as it was
+    // sent; "Süd 雪" is refused and the name before it stays.
+    Fresh();
+    ASSERT_TRUE(Server->RealTimeSetChannelName(0,
+                                               "S\xC3\xBC"
+                                               "d-Mast 270\xC2\xB0"));
+    EXPECT_EQ(Server->RealTimeGetChannelName(0),
+              "S\xC3\xBC"
+              "d-Mast 270\xC2\xB0");
+    EXPECT_FALSE(Server->RealTimeSetChannelName(0,
+                                                "S\xC3\xBC"
+                                                "d \xE9\x9B\xAA"));
+    EXPECT_EQ(Server->RealTimeGetChannelName(0),
+              "S\xC3\xBC"
+              "d-Mast 270\xC2\xB0");
+    EXPECT_EQ(RT::SetChannelName(0,
+                                 "S\xC3\xBC"
+                                 "d \xE9\x9B\xAA"),
+              A::Refused);
+    // Values are written into output files as well: "α" is refused.
+    EXPECT_EQ(RT::SetChannelValue(0, "\xCE\xB1"), A::Refused);
+}
+
 TEST_F(TRealTimeAutomationServerTest, AThousandChannelsSaveAndLoadButMoreFailToLoad)
 {
     Fresh();

@@ -3,11 +3,13 @@
 #include "CerexDialogFixtures.h"
 
 #include "atmosphere/TConcentrationField.h"
+#include "controls/StoredText.h"
 #include "dialogs/TCerexMapAnalysisForm.h"
 #include "project/TTracerSpecies.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStackedWidget>
 
@@ -312,6 +314,39 @@ TEST_F(TCerexMapAnalysisTest, TheFormShowsOnePanelPerPageAndTakesThePersonsMarks
     ASSERT_EQ(Device->ApplyFile(path, true, nullptr), 1);
     EXPECT_TRUE(closed);
     EXPECT_EQ(Device->AssignedSensors.size(), 1u);
+}
+
+// The name typed for the instrument of a file without types is the sensor's name: a project file keeps
+// "ü", and a name with "雪" is refused with the characters named, the page staying.
+TEST_F(TCerexMapAnalysisTest, AnInstrumentNameLatin1CannotHoldIsRefusedAndAnAccentedOneTaken)
+{
+    const std::string path = WriteCerex("short.dat", {"CH4", "CO2"});
+    Device->UpdateMode = 1;
+    const QString snow = QStringLiteral("Hound \u96EA");
+    const QString accented = QStringLiteral("Hound S\u00FCd");
+    bool shownOnce = false;
+    Dialogs.Register("TCerexMapAnalysisForm", [&](TMapObject& object, bool) {
+        shownOnce = true;
+        TCerexMapAnalysisForm form(nullptr, dynamic_cast<TCerexDataFile*>(&object));
+        Show(&form);
+        const auto shown = [&form] { return form.Panels->currentWidget()->objectName().toStdString(); };
+        EXPECT_EQ(shown(), "OldStyleFilePanel");
+        const std::size_t messages = Messages().size();
+        CommitText(Control<QLineEdit>(&form, "UnknownNameEdit"), snow);
+        Press(&form, "OKButton");
+        EXPECT_EQ(Messages().size(), messages + 1);
+        EXPECT_EQ(Messages().empty() ? std::string() : Messages().back(), UnstorableTextMessage(snow));
+        EXPECT_EQ(shown(), "OldStyleFilePanel") << "the page stays";
+        CommitText(Control<QLineEdit>(&form, "UnknownNameEdit"), accented);
+        Press(&form, "OKButton");
+        EXPECT_NE(shown(), "OldStyleFilePanel");
+        EXPECT_EQ(CerexFileSensors().front()->Name, accented.toStdString());
+        for (int guard = 0; guard < 20 && form.isVisible(); ++guard)
+            Press(&form, "OKButton");
+        return true;
+    });
+    Device->ApplyFile(path, true, nullptr);
+    EXPECT_TRUE(shownOnce);
 }
 
 } // namespace

@@ -90,6 +90,34 @@ protected:
     TInputDataFile* Device = nullptr;
 };
 
+// The header names of a data file show as they were written, whether the file was saved as UTF-8 or,
+// as older ones were, as Latin-1: "Temp(°C)" and "Süd", not "Temp(Â°C)".
+TEST_F(TInputDataFileFormTest, HeaderNamesWithAccentsShowAsWrittenInUtf8AndLatin1Files)
+{
+    const struct
+    {
+        const char* File;
+        std::string Bytes;
+    } files[] = {
+        {"utf8.dat", "Temp(\xC2\xB0"
+                     "C),S\xC3\xBC"
+                     "d\n1,2\n"},
+        {"latin1.dat", "Temp(\xB0"
+                       "C),S\xFC"
+                       "d\n1,2\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.File);
+        auto form = Open();
+        ChooseFile(form.get(), WriteFile(f.File, f.Bytes));
+        const auto* grid = Control<QTableWidget>(form.get(), "StringGrid");
+        ASSERT_NE(grid->item(0, 1), nullptr);
+        EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Temp(\u00B0C)"));
+        EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("S\u00FCd"));
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    }
+}
+
 TEST_F(TInputDataFileFormTest, OkWritesTheCheckedFileTheParsingValuesAndTheColumnConnections)
 {
     const std::string path = WriteFile("wind.dat", "u|v|w\n1|2|3\n4|5|6\n");

@@ -3,6 +3,7 @@
 // run is paused named instead of silently dropped.
 #include "DialogFixtures.h"
 
+#include "controls/StoredText.h"
 #include "devices/TDataLogger.h"
 #include "devices/TRealTimeAutomationServer.h"
 #include "dialogs/TRealTimeAutoServerForm.h"
@@ -161,6 +162,33 @@ TEST_F(TRealTimeAutoServerFormTest, TheWorkingTreesHandleEachEdgeCase)
              EXPECT_EQ(Texts(form->NamesModel), (QStringList{"0: Speed", "1: Direction"}));
              EXPECT_EQ(Server->ChannelNames, (std::vector<std::string>{"Speed", "Direction"}));
          }},
+        // A names file is UTF-8, or Latin-1 as older ones were saved: both give "Süd 270°".
+        {"a names file in UTF-8 and one in Latin-1 give the same names", [] {},
+         [&](TRealTimeAutoServerForm* form) {
+             form->ReadNamesFile(NamesFile("S\xC3\xBC"
+                                           "d 270\xC2\xB0\nS\xFC"
+                                           "d 270\xB0\n"));
+             Press(form, "OKButton");
+         },
+         [&](TRealTimeAutoServerForm* form) {
+             EXPECT_FALSE(form->isVisible());
+             const std::string name = "S\xC3\xBC"
+                                      "d 270\xC2\xB0";
+             EXPECT_EQ(Server->ChannelNames, (std::vector<std::string>{name, name}));
+         }},
+        // The names head output columns, which hold Latin-1: OK names the character and keeps the dialog.
+        {"a name from the file that Latin-1 cannot hold is refused at OK", [] {},
+         [&](TRealTimeAutoServerForm* form) {
+             form->ReadNamesFile(NamesFile("North\n\xE9\x9B\xAA\n"));
+             Press(form, "OKButton");
+         },
+         [&](TRealTimeAutoServerForm* form) {
+             EXPECT_TRUE(form->isVisible());
+             ASSERT_FALSE(Messages().empty());
+             EXPECT_EQ(Messages().back(), UnstorableTextMessage(QStringLiteral("1: \u96EA")));
+             for (const std::string& name : Server->ChannelNames)
+                 EXPECT_EQ(name.find("\xE9\x9B\xAA"), std::string::npos);
+         }},
         {"fewer names than channels drop the surplus and give its connections back",
          [&] { Prepare(3, {{}, {}, {In(Alpha, 2), In(Beta, 0)}}); },
          [&](TRealTimeAutoServerForm* form) { form->ReadNamesFile(NamesFile("One\nTwo\n")); },
@@ -280,7 +308,8 @@ TEST_F(TRealTimeAutoServerFormTest, TheWorkingTreesHandleEachEdgeCase)
          },
          [&](TRealTimeAutoServerForm* form) {
              EXPECT_EQ(form->CCNE->GetValue(), 0);
-             EXPECT_EQ(Server->RealTimeGetChannelCount(), 0);
+             for (const std::string& name : Server->ChannelNames)
+                 EXPECT_EQ(name.find("\xE9\x9B\xAA"), std::string::npos);
          }},
         {"the count cannot pass the server's 1000 channels", [] {},
          [&](TRealTimeAutoServerForm* form) { Enter(form, "CCNE", QStringLiteral("1500")); },

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -386,6 +387,67 @@ TEST(StringsTest, TextIsLatin1InFiles)
     WriteTextLine(out, "x");
     WriteLineEnd(out);
     EXPECT_EQ(out.str(), ByteText({0xE9, 't', 0xE9, 'x', '\r', '\n', '\r', '\n'}));
+}
+
+TEST(StringsTest, TextFromOutsideIsUtf8WhenWellFormedAndLatin1Otherwise)
+{
+    const struct
+    {
+        const char* Bytes;
+        const char* Text;
+    } cases[] = {
+        {"plain", "plain"},
+        {"/home/jos\xC3\xA9/p.vsp", "/home/jos\xC3\xA9/p.vsp"}, // UTF-8 "josé"
+        {"/home/jos\xE9/p.vsp", "/home/jos\xC3\xA9/p.vsp"}, // Latin-1 "josé"
+        {"\xE9\x9B\xAA", "\xE9\x9B\xAA"}, // UTF-8 "雪"
+        {"\xE9\x9B", "\xC3\xA9\xC2\x9B"}, // cut short: Latin-1
+        {"Temp (\xB0"
+         "C)",
+         "Temp (\xC2\xB0"
+         "C)"}, // Latin-1 degree mark
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        EXPECT_EQ(TextFromFile(c.Bytes), c.Text);
+    }
+    // A line reader gives the same: a batch file saved as UTF-8 names the project it means.
+    std::istringstream in("/home/jos\xC3\xA9/dossier \xC3\xA9/a.vsp\r\n/home/jos\xE9/b.vsp\r\n");
+    std::string line;
+    EXPECT_TRUE(ReadTextLine(in, line, 100));
+    EXPECT_EQ(line, "/home/jos\xC3\xA9/dossier \xC3\xA9/a.vsp");
+    EXPECT_TRUE(ReadTextLine(in, line, 100));
+    EXPECT_EQ(line, "/home/jos\xC3\xA9/b.vsp");
+}
+
+TEST(StringsTest, CharactersLatin1CannotHoldAreNamedAndNeverStoredExactly)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Beyond;
+        std::optional<std::string> Latin1;
+    } cases[] = {
+        {"", "", std::string()},
+        {"Wind 270\xC2\xB0 S\xC3\xBC"
+         "d",
+         "",
+         std::string("Wind 270\xB0 S\xFC"
+                     "d")},
+        {"S\xC3\xBC"
+         "d \xE9\x9B\xAA \xE2\x82\xAC\xE9\x9B\xAA",
+         "\xE9\x9B\xAA\xE2\x82\xAC", std::nullopt}, // 雪 and €, once each
+        {"x\xFFy", "\xEF\xBF\xBD", std::nullopt}, // a malformed byte shows as U+FFFD
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(CharactersBeyondLatin1(c.Text), c.Beyond);
+        EXPECT_EQ(Utf8ToLatin1Exactly(c.Text), c.Latin1);
+    }
+    // The lossy form puts '?' in their place.
+    EXPECT_EQ(Utf8ToLatin1("S\xC3\xBC"
+                           "d \xE9\x9B\xAA"),
+              "S\xFC"
+              "d ?");
 }
 
 TEST(StringsTest, StreamStringBytes)

@@ -493,20 +493,30 @@ TEST(TProjectStreamTest, EveryTypedValueRoundTripsInTheRightFieldForm)
     }
 }
 
-TEST(TProjectStreamTest, TextOutsideLatin1IsWrittenAsQuestionMarksAndLatin1ReadsAsUtf8)
+TEST(TProjectStreamTest, TextOutsideLatin1KeepsItsUtf8BehindTheLatin1FormAndLatin1ReadsAsUtf8)
 {
-    // "a€b😀": the euro sign and the emoji have no Latin-1 code: one '?' each.
+    // "a€b😀": the euro sign and the emoji have no Latin-1 code. The first text is what a reader that
+    // stops at the NUL sees, a '?' for each UTF-16 unit they take (one for the euro sign, two for the
+    // emoji); behind its NUL come the text's UTF-8 bytes and a second NUL: 1 + 1 + 1 + 2 + 1 +
+    // (1 + 3 + 1 + 4) + 1 = 16 bytes.
     const Bytes bytes = Write([](TProjectStream& s) {
         s.WriteString(0,
                       "a\xE2\x82\xAC"
                       "b\xF0\x9F\x98\x80");
     });
-    EXPECT_EQ(bytes, (Bytes{0x2A, 0xF0, 0x23, 0x05, 'a', '?', 'b', '?', 0x00}));
+    EXPECT_EQ(bytes, (Bytes{0x2A, 0xF0, 0x23, 0x10, 'a', '?',  'b',  '?',  '?',  0x00,
+                            'a',  0xE2, 0x82, 0xAC, 'b', 0xF0, 0x9F, 0x98, 0x80, 0x00}));
+    std::string text;
+    Bytes record{0x40, 0x7C, 0x02};
+    record.insert(record.end(), bytes.begin(), bytes.end());
+    Read(Padded(record), [&](TProjectStream& s) { return s.ReadString(0, text); });
+    EXPECT_EQ(text,
+              "a\xE2\x82\xAC"
+              "b\xF0\x9F\x98\x80");
 
     // Key 0x23F0 = 9200: class 46, field 0.
     // Latin-1 bytes from a file, with bytes behind the NUL that are not part of the text.
     const Bytes file = Padded({0x40, 0x7C, 0x02, 0x2A, 0xF0, 0x23, 0x06, 0xE9, 0x74, 0xE9, 0x00, 0x41, 0x42});
-    std::string text;
     Read(file, [&](TProjectStream& s) { return s.ReadString(0, text); });
     EXPECT_EQ(text, "\xC3\xA9t\xC3\xA9"); // "été"
 
@@ -514,6 +524,65 @@ TEST(TProjectStreamTest, TextOutsideLatin1IsWrittenAsQuestionMarksAndLatin1Reads
     const Bytes noNul = Padded({0x40, 0x7C, 0x02, 0x2A, 0xF0, 0x23, 0x02, 'o', 'k'});
     Read(noNul, [&](TProjectStream& s) { return s.ReadString(0, text); });
     EXPECT_EQ(text, "ok");
+}
+
+TEST(TProjectStreamTest, TextsComeBackAsWrittenAndLatin1TextsKeepTheirOldBytes)
+{
+    using namespace std::string_literals;
+    // Each text's field data worked out by hand: Latin-1 characters and a NUL when Latin-1 holds the
+    // text (the bytes files have always held), else that form with '?', a NUL, the UTF-8 bytes and a NUL.
+    const struct
+    {
+        std::string Text;
+        std::string Data;
+    } cases[] = {
+        {""s, "\0"s},
+        {"S\xC3\xBC"
+         "d-Mast"s,
+         "S\xFC"
+         "d-Mast\0"s},
+        {"Wind 270\xC2\xB0 S\xC3\xBC"
+         "d"s,
+         "Wind 270\xB0 S\xFC"
+         "d\0"s},
+        {"/home/jos\xC3\xA9/dossier \xC3\xA9/data.dat"s, "/home/jos\xE9/dossier \xE9/data.dat\0"s},
+        // "/home/雪/café.dat"
+        {"/home/\xE9\x9B\xAA/caf\xC3\xA9.dat"s, "/home/?/caf\xE9.dat\0/home/\xE9\x9B\xAA/caf\xC3\xA9.dat\0"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(TProjectStream::StringFieldBytes(c.Text), c.Data);
+        EXPECT_EQ(TProjectStream::TextOfStringField(c.Data), c.Text);
+        // Through a whole record as well.
+        Bytes record{0x40, 0x7C, 0x02};
+        const Bytes field = Write([&](TProjectStream& s) { s.WriteString(0, c.Text); });
+        record.insert(record.end(), field.begin(), field.end());
+        std::string read = "unread";
+        Read(Padded(record), [&](TProjectStream& s) { return s.ReadString(0, read); });
+        EXPECT_EQ(read, c.Text);
+    }
+}
+
+TEST(TProjectStreamTest, BytesBehindTheNulCountOnlyWhenTheyAreTheWholeTextOfTheFirst)
+{
+    using namespace std::string_literals;
+    // Anything else behind a NUL is ignored, as it always was: the first text is read as Latin-1.
+    const struct
+    {
+        std::string Data;
+        std::string Text;
+    } cases[] = {
+        {"abc\0xyz\0"s, "abc"s}, // no character beyond Latin-1
+        {"?\0\xE9\x9B\xAA"s, "?"s}, // no final NUL
+        {"x\0\xE9\x9B\xAA\0"s, "x"s}, // the '?' form differs
+        {"?\0\xE9\x9B\0"s, "?"s}, // malformed UTF-8
+        {"?\0\xE9\x9B\xAA\0\xE9\x9B\xAA\0"s, "?"s}, // a NUL inside
+        {"caf\xE9\0\0"s, "caf\xC3\xA9"s}, // an empty rest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Data));
+        EXPECT_EQ(TProjectStream::TextOfStringField(c.Data), c.Text);
+    }
 }
 
 TEST(TProjectStreamTest, ColoursConvertBetweenQColorAndWindowsValues)

@@ -100,6 +100,47 @@ TEST_F(HeadlessBatchTest, AnyProjectThatCannotRunMakesTheExitCodeNonZero)
         EXPECT_EQ(Run(c.Lines), c.ExitCode) << c.Lines;
 }
 
+// A batch file saved as UTF-8 names a project under "dossier é" or "雪" as the file system does; an older
+// one in Latin-1 still names its projects.
+TEST_F(HeadlessBatchTest, ABatchFileNamesProjectsUnderFoldersWithAccentsAndOtherScripts)
+{
+    for (const char* folder : {"dossier \xC3\xA9", "\xE9\x9B\xAA"}) {
+        ASSERT_TRUE(QDir(Home.path()).mkpath(QString::fromUtf8(folder)));
+        TProject project(640, 480);
+        std::string error;
+        ASSERT_TRUE(SaveProjectFile(project,
+                                    Folder + folder +
+                                        "/S\xC3\xBC"
+                                        "d.vsx",
+                                    &error))
+            << error;
+    }
+    Session().Reset();
+    const struct
+    {
+        const char* What;
+        std::string Lines;
+        int Runs;
+    } cases[] = {
+        {"UTF-8, a full path and a relative one",
+         Folder +
+             "dossier \xC3\xA9/S\xC3\xBC"
+             "d.vsx\r\n\xE9\x9B\xAA/S\xC3\xBC"
+             "d.vsx\r\n",
+         2},
+        {"Latin-1, as older batch files were saved",
+         Folder +
+             "dossier \xE9/S\xFC"
+             "d.vsx\r\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Run(c.Lines), TBatchResult::AllStepsRan);
+        EXPECT_EQ(ReadFileBytes(Folder + "BatchFileLog.dat").count("Running project '"), c.Runs);
+    }
+}
+
 // The lines of a log file, each ending with CR LF.
 std::vector<std::string> FileLines(const std::string& path)
 {
