@@ -63,6 +63,7 @@
 #include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
 #include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
 #include "sensors/TBGConcentrationSensor.h"
 #include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TCupAnemometer.h"
@@ -217,6 +218,22 @@ TPlacing OnSensorCarrier(int cursor)
     return TPlacing{TPlacingKind::Sensor, cursor, OnCarrierPlatform};
 }
 
+// A point sensor kind: its index, names and map symbol; the maker of its class on a platform, in the
+// output mode (none for a kind whose sensors come from files or their owner only).
+template <class T>
+TSensorKind SensorOf(uint8_t index, const char* name, const char* quantity, const char* symbol)
+{
+    return TSensorKind{index, name, quantity, symbol,
+                       [](TProject* project, TSensorPlatformInterface* platform, uint8_t mode) -> TMapObject* {
+                           return new T(project, platform, mode);
+                       }};
+}
+
+TSensorKind ReadSensorOf(uint8_t index, const char* name, const char* quantity, const char* symbol)
+{
+    return TSensorKind{index, name, quantity, symbol, {}};
+}
+
 // The path sensors: a line from the press to the release point, chains through the points of the input
 // (at least two).
 TMapObject* PlaceLaser(const TPlacement& p)
@@ -257,23 +274,28 @@ void RegisterCoreKinds(TKindRegistry& r)
 {
     namespace F = FamilyCode;
     namespace C = ClassIDs;
+    namespace S = SensorKindIndex;
     using K = TKindTrait;
     r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", TProjectStatus::ClassID, F::Other, Both));
     r.Register(Record<TClock>(TKind::Clock, "TClock", TClock::ClassID, F::Other, Both));
     r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", TMapSurface::ClassID, F::Other, Both));
     r.Register(Record<TRotationPoint>(TKind::RotationPoint, "TRotationPoint", TRotationPoint::ClassID, F::Other, Both));
     r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel",
-                                            TMOSurfaceLayerModel::ClassID, F::Model, Both));
+                                            TMOSurfaceLayerModel::ClassID, F::Model, Both)
+                   .ShowsMenuItems({"PWMMI"}));
     r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", TMapGrid::ClassID, F::Other, Both));
     r.Register(
         Record<TCompass>(TKind::Compass, "TCompass", TCompass::ClassID, F::Other, Both).OpensForm("TCompassDataForm"));
     r.Register(Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", TBackwardLSModel::ClassID, F::Model,
-                                        Both));
+                                        Both)
+                   .ShowsMenuItems({"PBLSMMI", "VTDMI"}));
     r.Register(
-        Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", TForwardLSModel::ClassID, F::Model, Both));
+        Record<TForwardLSModel>(TKind::ForwardLSModel, "TForwardLSModel", TForwardLSModel::ClassID, F::Model, Both)
+            .ShowsMenuItems({"PFLSMMI", "VTMI"}));
     r.Register(Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", TLSAlgebraEngine::ClassID, F::Model,
                                         Both));
-    r.Register(Record<TConnector>(TKind::Connector, "TConnector", TConnector::ClassID, F::Other, Both));
+    r.Register(Record<TConnector>(TKind::Connector, "TConnector", TConnector::ClassID, F::Other, Both)
+                   .ShowsMenuItems({"VDCMI", "SDCMI"}));
     r.Register(
         Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", TInstrumentTower::ClassID,
                                  F::InstrumentPlatform, Both)
@@ -290,46 +312,71 @@ void RegisterCoreKinds(TKindRegistry& r)
         Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
                                        TLSConcentrationSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::ConcentrationSensor, "Conc. Sensor", OnSensorCarrier(MapCursor::ConcentrationSensor))
-            .OpensForm("TConcentrationSensorDataForm"));
+            .OpensForm("TConcentrationSensorDataForm")
+            .Senses(SensorOf<TLSConcentrationSensor>(S::Concentration, "Concentration sensor", "Concentration", "C"))
+            .InAddSensor(0, "&Concentration sensor"));
     r.Register(
         Record<TStandardAnemometer>(TKind::StandardAnemometer, "TStandardAnemometer", TStandardAnemometer::ClassID,
                                     F::Sensor, Both)
             .PlacedBy(TMapTool::StandardAnemometer, "Standard Anemometer", OnSensorCarrier(MapCursor::Anemometer))
-            .OpensForm("TStandardAnemometerDataForm"));
+            .OpensForm("TStandardAnemometerDataForm")
+            .Senses(SensorOf<TStandardAnemometer>(S::StandardAnemometer, "Standard anemometer", "Mean wind speed", "A"))
+            .InAddSensor(1, "&Standard anemometer"));
     r.Register(
         Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", TCupAnemometer::ClassID, F::Sensor, TaggedOnly)
             .PlacedBy(TMapTool::CupAnemometer, "Cup Anemometer", OnSensorCarrier(MapCursor::CupAnemometer))
-            .OpensForm("TCupAnemometerDataForm"));
+            .OpensForm("TCupAnemometerDataForm")
+            .Senses(SensorOf<TCupAnemometer>(S::CupAnemometer, "Cup anemometer", "Wind speed", "WS"))
+            .InAddSensor(3, "C&up anemometer"));
     r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", TWindVane::ClassID, F::Sensor, TaggedOnly)
                    .PlacedBy(TMapTool::WindVane, "Wind Vane", OnSensorCarrier(MapCursor::WindVane))
-                   .OpensForm("TWindVaneDataForm"));
+                   .OpensForm("TWindVaneDataForm")
+                   .Senses(SensorOf<TWindVane>(S::WindVane, "Wind vane", "Wind direction", "WD"))
+                   .InAddSensor(4, "Wind &vane"));
     r.Register(Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", TSonicAnemometer::ClassID,
                                         F::Sensor, TaggedOnly)
                    .PlacedBy(TMapTool::SonicAnemometer, "Sonic Anemometer", OnSensorCarrier(MapCursor::Sonic))
-                   .OpensForm("TSonicAnemometerDataForm"));
+                   .OpensForm("TSonicAnemometerDataForm")
+                   .Senses(SensorOf<TSonicAnemometer>(S::SonicAnemometer, "Sonic anemometer", "Full wind statistics",
+                                                      "SA"))
+                   .InAddSensor(2, "S&onic anemometer"));
     r.Register(
         Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
                                       TWindStatisticsSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::WindStatisticsSensor, "Wind Stat. Sensor", OnSensorCarrier(MapCursor::WindStatistics))
-            .OpensForm("TWindStatisticsSensorForm"));
+            .OpensForm("TWindStatisticsSensorForm")
+            .Senses(SensorOf<TWindStatisticsSensor>(S::WindStatistics, "Wind statistics sensor", "Wind statistics",
+                                                    "A'"))
+            .InAddSensor(5, "&Wind statistics sensor"));
     r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly)
-                   .OpensForm("TSensorDataForm"));
+                   .OpensForm("TSensorDataForm")
+                   .Senses(ReadSensorOf(S::Stability, "Stability sensor", "Atmospheric stability", "St"))
+                   .ShowsMenuItems({"PSSMI"}));
     r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", TThermometer::ClassID, F::Sensor, Both)
                    .PlacedBy(TMapTool::Thermometer, "Thermometer", OnSensorCarrier(MapCursor::Thermometer))
-                   .OpensForm("TSensorDataForm"));
+                   .OpensForm("TSensorDataForm")
+                   .Senses(SensorOf<TThermometer>(S::Thermometer, "Thermometer", "Mean temperature", "T"))
+                   .InAddSensor(6, "&Temperature sensor"));
     r.Register(
         Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", THeatFluxSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::HeatFluxSensor, "Heat Flux Sensor", OnSensorCarrier(MapCursor::HeatFlux))
-            .OpensForm("TSensorDataForm"));
+            .OpensForm("TSensorDataForm")
+            .Senses(SensorOf<THeatFluxSensor>(S::HeatFlux, "Heat flux sensor", "Heat flux", "H")));
     r.Register(
         Record<TPressureSensor>(TKind::PressureSensor, "TPressureSensor", TPressureSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::PressureSensor, "Pressure Sensor", OnSensorCarrier(MapCursor::PressureSensor))
-            .OpensForm("TSensorDataForm"));
+            .OpensForm("TSensorDataForm")
+            .Senses(SensorOf<TPressureSensor>(S::Pressure, "Pressure sensor", "Pressure", "P"))
+            .InAddSensor(7, "&Pressure sensor"));
     r.Register(Record<TPSFluxSensor>(TKind::PSFluxSensor, "TPSFluxSensor", TPSFluxSensor::ClassID, F::Sensor, Both)
-                   .OpensForm("TSensorDataForm"));
+                   .OpensForm("TSensorDataForm")
+                   .Senses(SensorOf<TPSFluxSensor>(S::ScalarFlux, "Scalar flux sensor", "Scalar flux", "F")));
     r.Register(Record<TBGConcentrationSensor>(TKind::BGConcentrationSensor, "TBGConcentrationSensor",
                                               TBGConcentrationSensor::ClassID, F::Sensor, Both)
-                   .OpensForm("TSensorDataForm"));
+                   .OpensForm("TSensorDataForm")
+                   .Senses(ReadSensorOf(S::BackgroundConcentration, "BG concentration sensor",
+                                        "Background Concentration", "C(BG)"))
+                   .ShowsMenuItems({"PBGCSMI"}));
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", TPointPlatform::ClassID, F::Other, Both));
     r.Register(Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", TProfilePlatform::ClassID, F::Other,
                                         Both));
@@ -368,14 +415,16 @@ void RegisterCoreKinds(TKindRegistry& r)
             .PlacedBy(TMapTool::VertContourPlot, "Vert. Contour Plot", FromTwoPoints(PlaceOnLine<TCrossSectionPlot>)));
     // No tool places condition-number plots: they come from project files only.
     r.Register(Record<TConditionNumberPlot>(TKind::ConditionNumberPlot, "TConditionNumberPlot",
-                                            TConditionNumberPlot::ClassID, F::Other, Both));
+                                            TConditionNumberPlot::ClassID, F::Other, Both)
+                   .ShowsMenuItems({"VCNPMI"}));
     r.Register(Record<TConditionNumberTower>(TKind::ConditionNumberTower, "TConditionNumberTower",
                                              TConditionNumberTower::ClassID, F::InstrumentPlatform, Both));
     r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", TIHFSensor::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::IHFSensor, "IHF Sensor", FromTwoPoints(PlaceOnLine<TIHFSensor>)));
     r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", TLocationLabel::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::LocationLabel, "Location Label", AtPress<TLocationLabel>())
-                   .OpensForm("TLocationLabelDataForm"));
+                   .OpensForm("TLocationLabelDataForm")
+                   .ShowsMenuItems({"SLLMI", "VLLMI"}));
     r.Register(Record<TTextBox>(TKind::TextBox, "TTextBox", TTextBox::ClassID, F::TextBox, Both)
                    .PlacedBy(TMapTool::TextBox, "Text box", AtPress<TTextBox>())
                    .OpensForm("TTextBoxDataForm"));
@@ -386,7 +435,8 @@ void RegisterCoreKinds(TKindRegistry& r)
                                      // Given or unknown rates by the output mode.
                                      return new TPointSource(p.Project, p.First, p.OutputMode);
                                  },
-                                 MapCursor::PointSource)));
+                                 MapCursor::PointSource))
+                   .ShowsMenuItems({"VPSMI", "SPSMI"}));
     r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", TPointSourceGroup::ClassID,
                                          F::Other, Both));
     r.Register(
@@ -420,11 +470,13 @@ void RegisterCoreKinds(TKindRegistry& r)
                                       TaggedOnly)
                    .PlacedBy(TMapTool::ChartRecorder, "Chart Recorder", AtPress<TChartRecorder>())
                    .OpensForm("TChartRecorderForm")
-                   .With({K::NotServedByPlots}));
+                   .With({K::NotServedByPlots})
+                   .ShowsMenuItems({"SDDMI", "VDDMI"}));
     r.Register(Record<TMultiMeter>(TKind::MultiMeter, "TMultiMeter", TMultiMeter::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::MultiMeter, "Multimeter", AtPress<TMultiMeter>())
                    .OpensForm("TMultimeterForm")
-                   .With({K::DataRecorder}));
+                   .With({K::DataRecorder})
+                   .ShowsMenuItems({"SDDMI", "VDDMI"}));
     r.Register(Record<TCamera>(TKind::Camera, "TCamera", TCamera::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::Camera, "Camera", AtPress<TCamera>())
                    .OpensForm("TCameraDataForm"));
@@ -443,8 +495,10 @@ void RegisterCoreKinds(TKindRegistry& r)
                                          F::PhysicalField, TaggedOnly));
     r.Register(Record<TWindField>(TKind::WindField, "TWindField", TWindField::ClassID, F::PhysicalField, TaggedOnly));
     r.Register(Record<TProfile>(TKind::Profile, "TProfile", TProfile::ClassID, F::Other, TaggedOnly));
-    r.Register(Record<TSourceColor>(TKind::SourceColor, "TSourceColor", TSourceColor::ClassID, F::Other, Both));
-    r.Register(Record<TSurfaceColor>(TKind::SurfaceColor, "TSurfaceColor", TSurfaceColor::ClassID, F::Other, Both));
+    r.Register(Record<TSourceColor>(TKind::SourceColor, "TSourceColor", TSourceColor::ClassID, F::Other, Both)
+                   .ShowsMenuItems({"SASMI", "VASMI"}));
+    r.Register(Record<TSurfaceColor>(TKind::SurfaceColor, "TSurfaceColor", TSurfaceColor::ClassID, F::Other, Both)
+                   .ShowsMenuItems({"SSMI", "VSMI"}));
     // A shape record with a line width is read back as a polyline.
     r.Register(ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", TMapShape::ClassID, F::Other, Both),
                       &TMapShape::CreateFromStream)

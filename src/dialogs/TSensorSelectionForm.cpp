@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platforms/TSensorPlatform.h"
 #include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -23,30 +24,21 @@
 
 namespace {
 
-constexpr std::array<const char*, TSensorSelectionForm::ChoiceCount> ChoiceCaptions = {
-    "&Concentration sensor",   "&Standard anemometer", "S&onic anemometer", "C&up anemometer", "Wind &vane",
-    "&Wind statistics sensor", "&Temperature sensor",  "&Pressure sensor"};
-
 uint8_t& LastKind()
 {
     static uint8_t kind = 255;
     return kind;
 }
 
-// The map-object kind of a sensor kind, for asking whether its class is built.
-TKind MapKindOf(uint8_t sensorKind)
+// The sensor kinds offered, by their slots.
+std::vector<const TKindRecord*> OfferedKinds()
 {
-    switch (sensorKind) {
-    case 0: return TKind::StandardAnemometer;
-    case 2: return TKind::LSConcentrationSensor;
-    case 4: return TKind::Thermometer;
-    case 6: return TKind::PressureSensor;
-    case 10: return TKind::WindStatisticsSensor;
-    case 11: return TKind::SonicAnemometer;
-    case 12: return TKind::CupAnemometer;
-    case 13: return TKind::WindVane;
-    default: return TKind::LSConcentrationSensor;
-    }
+    std::vector<const TKindRecord*> offered;
+    for (const TKindRecord* record : TKindRegistry::Instance().Records())
+        if (record->IsSensorKind() && record->Sensor.AddSlot >= 0 && record->Sensor.Make)
+            offered.push_back(record);
+    std::ranges::stable_sort(offered, {}, [](const TKindRecord* record) { return record->Sensor.AddSlot; });
+    return offered;
 }
 
 // The main window's wind statistics tool button, when there is a main window.
@@ -71,14 +63,12 @@ TSensorSelectionForm::TSensorSelectionForm(QWidget* parent, TSensorPlatform* pla
     RBGB = new QGroupBox(QStringLiteral("Sensor type"), this);
     RBGB->setObjectName(QStringLiteral("RBGB"));
     auto* choices = new QVBoxLayout(RBGB);
-    for (int i = 0; i < ChoiceCount; ++i) {
-        auto* button = new QRadioButton(QString::fromLatin1(ChoiceCaptions[static_cast<std::size_t>(i)]), RBGB);
-        button->setObjectName(QStringLiteral("SensorTypeRB") + QString::number(i));
-        const uint8_t kind = ChoiceKinds[static_cast<std::size_t>(i)];
-        // A kind whose class is not in the program yet is not offered.
-        bool enabled =
-            TKindRegistry::Instance().Find(MapKindOf(kind)) != nullptr && platform->CanAddSensor(kind, false);
-        if (kind == 10)
+    for (const TKindRecord* record : OfferedKinds()) {
+        const uint8_t kind = record->Sensor.Index;
+        auto* button = new QRadioButton(QString::fromLatin1(record->Sensor.AddCaption), RBGB);
+        button->setObjectName(QStringLiteral("SensorTypeRB") + QString::number(Choices.size()));
+        bool enabled = platform->CanAddSensor(kind, false);
+        if (kind == SensorKindIndex::WindStatistics)
             enabled = enabled && StatisticsToolEnabled();
         button->setEnabled(enabled);
         connect(button, &QRadioButton::clicked, this, [this, kind] {
@@ -87,7 +77,7 @@ TSensorSelectionForm::TSensorSelectionForm(QWidget* parent, TSensorPlatform* pla
             LastKind() = kind;
         });
         choices->addWidget(button);
-        Choices[static_cast<std::size_t>(i)] = button;
+        Choices.push_back(button);
     }
 
     NP = new QFrame(this);

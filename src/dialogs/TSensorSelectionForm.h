@@ -1,11 +1,12 @@
 #pragma once
-// "Add Sensor": adds sensors of one chosen kind to a platform. A point platform (tower, truck, sonde)
+// "Add Sensor": adds sensors of one chosen kind to a platform; the kinds offered, in their order and with
+// their captions, are the sensor kinds whose records name a choice here. A point platform (tower, truck, sonde)
 // takes several at once, each given or unknown as chosen, up to 50 sensors in all; the plots' grids
 // take one sensor of a kind, always unknown.
 #include <QDialog>
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 class QGroupBox;
 class QFrame;
@@ -20,11 +21,8 @@ class TSensorSelectionForm : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int ChoiceCount = 8;
     static constexpr int MaxSensors = 50;
     static inline const char* TooManyText = "Requested sensor count exceeds maximum allowed for this platform.";
-    // The sensor kind each choice makes.
-    static constexpr std::array<uint8_t, ChoiceCount> ChoiceKinds = {2, 0, 11, 12, 13, 10, 4, 6};
 
     TSensorSelectionForm(QWidget* parent, TSensorPlatform* platform);
 
@@ -33,7 +31,7 @@ public:
     static uint8_t LastChosenKind();
 
     QGroupBox* RBGB = nullptr;
-    std::array<QRadioButton*, ChoiceCount> Choices{};
+    std::vector<QRadioButton*> Choices; // SensorTypeRB0, 1, ... from the top
     QFrame* NP = nullptr;
     TNumberEdit* SCNE = nullptr;
     TRadioGroup* OutputModeRG = nullptr;

@@ -9,6 +9,9 @@
 #include "project/TProject.h"
 #include "project/TSession.h"
 
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -443,26 +446,21 @@ void TCatalogManager::WriteListFile()
         bytes.resize(bytes.size() + 8);
         std::memcpy(bytes.data() + bytes.size() - 8, &sum, 8);
     }
-    // A temporary file renamed over the old list: a failed write leaves the old one.
-    const std::string temporary = path + ".new";
-    bool written = false;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        written = file &&
-            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) &&
-            file.flush();
-        file.close();
-        written = written && !file.fail();
-    }
-    const int reason = errno;
-    if (written)
-        fs::rename(temporary, path, error);
-    if (!written || error) {
-        fs::remove(temporary, error);
-        Report("\"" + path + "\" cannot be written (" +
-               (written ? std::string("it cannot be renamed") : std::string(std::strerror(reason))) +
-               "); the list that was there is kept.");
-    }
+    // Written beside the old list and renamed over it: a failed write leaves the old one.
+    const QString name = QString::fromStdString(path);
+    const std::string renameFailed = "it cannot be renamed";
+    QSaveFile file(name);
+    errno = 0;
+    std::string failure; // empty once the list is in place
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()))
+        // A folder in the list's place refuses it as a rename over it would.
+        failure = QFileInfo(name).isDir() ? renameFailed : std::string(std::strerror(errno));
+    else if (!file.commit())
+        failure = file.error() == QFileDevice::RenameError ? renameFailed : std::string(std::strerror(errno));
+    if (!failure.empty())
+        Report("\"" + path + "\" cannot be written (" + failure + "); the list that was there is kept.");
 }
 
 TCatalogSpecifier* TCatalogManager::ListedCatalog(const std::string& path)

@@ -28,6 +28,27 @@ const TKindRecord* TKindRegistry::Find(uint8_t kind) const
     return found != Production.end() ? &found->second : nullptr;
 }
 
+const TKindRecord* TKindRegistry::FindSensor(uint8_t sensorIndex) const
+{
+    if (sensorIndex == TSensorKind::NoIndex)
+        return nullptr;
+    for (const auto* records : {&TestRecords, &Production})
+        for (const auto& [kind, record] : *records)
+            if (record.Sensor.Index == sensorIndex)
+                return &record;
+    return nullptr;
+}
+
+const TKindRecord* TKindRegistry::FindPlacing(uint8_t tool) const
+{
+    for (const auto* records : {&TestRecords, &Production})
+        for (const auto& [kind, record] : *records)
+            for (const TKindRecord::TToolPlacer& placer : record.Tools)
+                if (tool == placer.Tool)
+                    return &record;
+    return nullptr;
+}
+
 std::vector<const TKindRecord*> TKindRegistry::Records() const
 {
     std::map<uint8_t, const TKindRecord*> all;
@@ -78,11 +99,10 @@ const TKindRegistry::Placer* TKindRegistry::FindPlacer(uint8_t tool) const
     if (auto test = TestPlacers.find(tool); test != TestPlacers.end())
         return &test->second;
     // A test's record places before a production one, whatever their kinds.
-    for (const auto* records : {&TestRecords, &Production})
-        for (const auto& [kind, record] : *records)
-            for (const TKindRecord::TToolPlacer& placer : record.Tools)
-                if (tool == placer.Tool)
-                    return &placer.Place;
+    if (const TKindRecord* record = FindPlacing(tool))
+        for (const TKindRecord::TToolPlacer& placer : record->Tools)
+            if (tool == placer.Tool)
+                return &placer.Place;
     return nullptr;
 }
 

@@ -14,8 +14,10 @@
 // A kind without a record, like every code outside TKind, is refused without a crash.
 //
 // What varies by kind beyond making the object sits on the record too, so that the code that asks
-// names no kind: its traits (TKindTrait), the form of its property dialog, and, for a data device that
-// drives the steps, the two questions the clock asks of it (TStepSource).
+// names no kind: its traits (TKindTrait), the form of its property dialog, for a data device that
+// drives the steps the two questions the clock asks of it (TStepSource), for a point sensor its sensor
+// kind (TSensorKind: index, names, map symbol, maker, its choice in "Add Sensor"), and the menu items
+// that show while the kind is present.
 //
 // Tests may register their own records, creators and placers (RegisterTest...); they take precedence
 // over the production records until removed, and the production records themselves never change.
@@ -35,6 +37,8 @@ enum class TMapTool : uint8_t;
 enum class TPlacingKind : uint8_t;
 class TMapObject;
 class TProject;
+// What a sensor asks of its platform (sensors/TSensorPlatformInterface.h); only named here.
+class TSensorPlatformInterface;
 class TProjectStream;
 class TLegacyStream;
 struct TPlacement;
@@ -63,6 +67,23 @@ struct TStepSource
 {
     std::function<bool()> Delivers;
     std::function<bool()> Usable;
+};
+
+// A point sensor kind: the index its sensors keep (sensors/SensorKinds.h, SensorKindIndex; a byte of the
+// files and the slot of the platforms' counts), its names, the symbol of its sensors on the platform's
+// map label, the maker of its class on a platform, and its choice in "Add Sensor".
+struct TSensorKind
+{
+    using Maker = std::function<TMapObject*(TProject*, TSensorPlatformInterface*, uint8_t mode)>;
+    static constexpr uint8_t NoIndex = 255;
+
+    uint8_t Index = NoIndex;
+    const char* Name = "";
+    const char* Quantity = "";
+    const char* Symbol = "";
+    Maker Make; // empty: its sensors come from files (or their owner) only
+    int AddSlot = -1; // its place among the choices of "Add Sensor"; -1: not offered there
+    const char* AddCaption = "";
 };
 
 struct TKindRecord
@@ -100,6 +121,10 @@ struct TKindRecord
     const char* FormName = "";
     uint32_t Traits = 0;
     TStepSource Steps;
+    TSensorKind Sensor; // a point sensor's kind (Index NoIndex for every other kind)
+    // The main window's menu items (by name) shown while an object of the kind is in the project and
+    // hidden when one is removed.
+    std::vector<const char*> MenuItems;
 
     // Adds a tool that places an object of this kind, with its name in the palette.
     TKindRecord& PlacedBy(TMapTool tool, const char* name, TPlacing placing)
@@ -131,6 +156,25 @@ struct TKindRecord
         Steps = TStepSource{std::move(delivers), std::move(usable)};
         return *this;
     }
+    // Makes the kind a point sensor kind.
+    TKindRecord& Senses(TSensorKind sensor)
+    {
+        Sensor = std::move(sensor);
+        return *this;
+    }
+    // Offers the sensor kind in "Add Sensor", at the slot (from the top) with the caption.
+    TKindRecord& InAddSensor(int slot, const char* caption)
+    {
+        Sensor.AddSlot = slot;
+        Sensor.AddCaption = caption;
+        return *this;
+    }
+    TKindRecord& ShowsMenuItems(std::initializer_list<const char*> names)
+    {
+        MenuItems.insert(MenuItems.end(), names.begin(), names.end());
+        return *this;
+    }
+    bool IsSensorKind() const { return Sensor.Index != TSensorKind::NoIndex; }
     bool Has(TKindTrait trait) const { return (Traits >> static_cast<unsigned>(trait) & 1u) != 0; }
     bool DrivesSteps() const { return static_cast<bool>(Steps.Delivers); }
 };
@@ -150,6 +194,10 @@ public:
     // The record of the kind (a test's first), or null.
     const TKindRecord* Find(uint8_t kind) const;
     const TKindRecord* Find(TKind kind) const { return Find(KindCode(kind)); }
+    // The record of the point sensor kind with the index (a test's first), or null.
+    const TKindRecord* FindSensor(uint8_t sensorIndex) const;
+    // The record whose tool places with the tool code (a test's first), or null.
+    const TKindRecord* FindPlacing(uint8_t tool) const;
     // Every record (tests' in place of production ones), by ascending kind code.
     std::vector<const TKindRecord*> Records() const;
     // The production records alone, by ascending kind code: what the program is built with, whatever a

@@ -606,57 +606,18 @@ void TProject::UpdateMenusForKind(TMapObject* object, bool present)
     if (object == nullptr)
         return;
     ShellView& view = CurrentShellView();
-    auto show = [&](const char* name) { view.SetMenuItemVisible(name, present); };
-    switch (static_cast<TKind>(object->Kind)) {
-    case TKind::SourceColor:
-        show("SASMI");
-        show("VASMI");
-        break;
-    case TKind::SurfaceColor:
-        show("SSMI");
-        show("VSMI");
-        break;
-    case TKind::MOSurfaceLayerModel: show("PWMMI"); break;
-    case TKind::BackwardLSModel:
-        show("PBLSMMI");
-        show("VTDMI");
-        view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
-        break;
-    case TKind::ForwardLSModel:
-        show("PFLSMMI");
-        show("VTMI");
-        view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
-        break;
-    case TKind::MultiMeter:
-    case TKind::ChartRecorder:
-        show("SDDMI");
-        show("VDDMI");
-        break;
-    case TKind::Connector:
-        show("VDCMI");
-        show("SDCMI");
-        break;
-    case TKind::BGConcentrationSensor: show("PBGCSMI"); break;
-    case TKind::StabilitySensor: show("PSSMI"); break;
-    case TKind::PointSource:
-        show("VPSMI");
-        show("SPSMI");
-        break;
-    case TKind::ConditionNumberPlot: show("VCNPMI"); break;
-    case TKind::LocationLabel:
-        show("SLLMI");
-        show("VLLMI");
-        break;
-    default:
-        if (KindHasTrait(object->Kind, TKindTrait::ProjectDataFile)) {
-            // The items stay while another file data device remains.
-            const bool files = present || CurrentDataSources().AnyFileDataDevice();
-            view.SetMenuItemEnabled("SUFMI", files);
-            view.SetMenuItemVisible("VDFMI", files);
-            view.SetMenuItemVisible("SDFMI", files);
-        }
-        break;
+    if (const TKindRecord* record = TKindRegistry::Instance().Find(object->Kind))
+        for (const char* name : record->MenuItems)
+            view.SetMenuItemVisible(name, present);
+    if (KindHasTrait(object->Kind, TKindTrait::ProjectDataFile)) {
+        // The items stay while another file data device remains.
+        const bool files = present || CurrentDataSources().AnyFileDataDevice();
+        view.SetMenuItemEnabled("SUFMI", files);
+        view.SetMenuItemVisible("VDFMI", files);
+        view.SetMenuItemVisible("SDFMI", files);
     }
+    // The separators show while an item of their section does.
+    view.SetMenuItemVisible("VPDMI", view.IsMenuItemVisible("VTDMI") || view.IsMenuItemVisible("VTMI"));
     view.SetMenuItemVisible("PSDMI",
                             view.IsMenuItemVisible("PWMMI") || view.IsMenuItemVisible("PBGCSMI") ||
                                 view.IsMenuItemVisible("PBLSMMI") || view.IsMenuItemVisible("PFLSMMI"));

@@ -1,12 +1,13 @@
 #pragma once
-// The sensor kinds (0 to 13) with their names, quantities and symbols, the display-unit name tables whose
-// indices objects keep in their fields and files, and the sensor kind each sensor-placing tool makes.
+// The sensor kinds (0 to 13): the index each sensor keeps in its files; a kind's names, symbol and class
+// are on its record of the kind registry (TSensorKind). Also the display-unit name tables whose indices
+// objects keep in their fields and files.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-// Sensor-kind indices.
+// Sensor-kind indices. Indices 1 (fast anemometer) and 9 (condition number) name kinds without a class.
 namespace SensorKindIndex {
 constexpr uint8_t StandardAnemometer = 0;
 constexpr uint8_t FastAnemometer = 1;
@@ -27,31 +28,7 @@ constexpr uint8_t None = 255;
 
 inline constexpr int SensorKindCount = 14;
 
-struct TSensorKindInfo
-{
-    std::string_view Name;
-    std::string_view Quantity;
-    std::string_view Symbol;
-};
-
-inline constexpr std::array<TSensorKindInfo, SensorKindCount> SensorKinds = {{
-    {"Standard anemometer", "Mean wind speed", "A"},
-    {"Fast anemometer", "Wind statistics", "A'"},
-    {"Concentration sensor", "Concentration", "C"},
-    {"Scalar flux sensor", "Scalar flux", "F"},
-    {"Thermometer", "Mean temperature", "T"},
-    {"Heat flux sensor", "Heat flux", "H"},
-    {"Pressure sensor", "Pressure", "P"},
-    {"BG concentration sensor", "Background Concentration", "C(BG)"},
-    {"Stability sensor", "Atmospheric stability", "St"},
-    {"Condition number plot", "Condition number", "Nc"},
-    {"Wind statistics sensor", "Wind statistics", "A'"},
-    {"Sonic anemometer", "Full wind statistics", "SA"},
-    {"Cup anemometer", "Wind speed", "WS"},
-    {"Wind vane", "Wind direction", "WD"},
-}};
-
-// The symbol of a kind; empty for an index outside 0..13.
+// The symbol of a kind on the platforms' map labels; empty for an index without a record.
 std::string_view SensorKindSymbol(int kind);
 
 // Display-unit names. Indices 9 and 10 of the mass table are the mixing ratios. The angle and
@@ -75,5 +52,5 @@ inline constexpr std::array<std::string_view, 11> WindStatisticsChannelNames = {
 // The name at an index of a table; empty outside it (a damaged file may hold any byte).
 std::string_view UnitName(std::span<const std::string_view> table, int index);
 
-// The sensor kind a placing tool (mapobjects/TMapTool.h) makes; -1 for any other tool.
+// The sensor kind a placing tool (mapobjects/TMapTool.h) makes; -1 for a tool that places no sensor.
 int SensorKindForTool(uint8_t tool);

@@ -4,6 +4,8 @@
 
 #include "dialogs/TRadioGroup.h"
 #include "dialogs/TSensorSelectionForm.h"
+#include "mapobjects/TKindRegistry.h"
+#include "sensors/TStandardAnemometer.h"
 
 #include <QRadioButton>
 
@@ -73,6 +75,54 @@ TEST_F(TSensorSelectionFormTest, CancelAddsNothingEvenAfterAKindWasChosen)
     EXPECT_TRUE(Messages().empty());
 }
 
+
+// The choices are the sensor kinds whose records offer one, in their slots: a kind is offered, made and
+// labelled on the map by its record alone. The stand-in gives the index without a class (the fast
+// anemometer) a record whose maker builds a standard anemometer.
+TEST_F(TSensorSelectionFormTest, TheChoicesAreTheRecordsThatOfferOneAndTheRecordMakesTheSensor)
+{
+    TSensorSelectionForm plain(nullptr, PlatformWith(0));
+    std::vector<std::string> captions;
+    for (const QRadioButton* choice : plain.Choices)
+        captions.push_back(choice->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Concentration sensor", "&Standard anemometer", "S&onic anemometer",
+                                                  "C&up anemometer", "Wind &vane", "&Wind statistics sensor",
+                                                  "&Temperature sensor", "&Pressure sensor"}));
+    EXPECT_EQ(SensorKindSymbol(SensorKindIndex::FastAnemometer), "") << "no record, no symbol";
+
+    constexpr uint8_t standIn = 250;
+    int made = 0;
+    TKindRecord record;
+    record.Kind = static_cast<TKind>(standIn);
+    record.ClassName = "TFastAnemometer";
+    record.Family = FamilyCode::Sensor;
+    record.Senses({SensorKindIndex::FastAnemometer, "Fast anemometer", "Wind statistics", "A'",
+                   [&made](TProject* project, TSensorPlatformInterface* platform, uint8_t mode) -> TMapObject* {
+                       ++made;
+                       return new TStandardAnemometer(project, platform, mode);
+                   }})
+        .InAddSensor(8, "&Fast anemometer");
+    TKindRegistry::Instance().RegisterTestRecord(std::move(record));
+    struct TRemoved
+    {
+        ~TRemoved() { TKindRegistry::Instance().RemoveTestRecord(standIn); }
+    } removed;
+    TSensorPlatform* platform = PlatformWith(0);
+    {
+        TSensorSelectionForm form(nullptr, platform);
+        Show(&form);
+        ASSERT_EQ(form.Choices.size(), 9u);
+        EXPECT_EQ(form.Choices[8]->text().toStdString(), "&Fast anemometer");
+        EXPECT_EQ(form.Choices[8]->objectName().toStdString(), "SensorTypeRB8");
+        QTest::mouseClick(form.Choices[8], Qt::LeftButton);
+        Enter(&form, "SCNE", QStringLiteral("2"));
+        Press(&form, "OKButton");
+    }
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(platform->GetSensorCount(), 2);
+    EXPECT_EQ(TSensorSelectionForm::LastChosenKind(), SensorKindIndex::FastAnemometer);
+    EXPECT_EQ(SensorKindSymbol(SensorKindIndex::FastAnemometer), "A'");
+}
 
 // A sensor's mode reads as in every sensor dialog: Measured or Unknown.
 TEST_F(TSensorSelectionFormTest, TheOutputModeUsesTheWordsOfTheSensorDialogs)

@@ -412,6 +412,29 @@ TEST_F(TCatalogManagerTest, TheListKeepsWhatAnotherCopyListedMeanwhile)
     EXPECT_FALSE(fs::exists(Local() + "list.dat.lock"));
 }
 
+// A list that cannot be put in place (here a folder stands in its way) is named with its reason, and no
+// part-written list is left beside it.
+TEST_F(TCatalogManagerTest, AListThatCannotBeWrittenIsNamedAndLeavesNothingBesideIt)
+{
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier());
+    PutCatalog(Local(), "b.tdc", DefaultSpecifier());
+    auto manager = Manager();
+    fs::remove(Local() + "list.dat");
+    fs::create_directory(Local() + "list.dat");
+    manager->Messages.clear();
+    manager->DeleteCatalog(&manager->StoredCatalog(0));
+    manager->SaveList();
+    EXPECT_EQ(manager->Messages, (std::vector<std::string>{"\"" + Local() +
+                                                           "list.dat\" cannot be written (it cannot be renamed); the "
+                                                           "list that was there is kept."}));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Local()))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"b.tdc", "list.dat"}));
+    fs::remove(Local() + "list.dat");
+}
+
 // Older versions wrote a list of no entries when they knew no catalog, which the next start took for a
 // damaged list. Such a list is read as empty without a word, and a copy that knows no catalog writes none.
 TEST_F(TCatalogManagerTest, AListOfNoEntriesIsNoDamageAndNoneIsWritten)

@@ -5,6 +5,8 @@
 // the UI record's items.
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapObject.h"
+#include "project/TMapTools.h"
+#include "sensors/SensorKinds.h"
 
 #include <cxxabi.h>
 
@@ -42,6 +44,42 @@ inline bool IsDataDeviceKind(const TKindRecord& record)
         record.Has(TKindTrait::DataRecorder);
 }
 
+// What a point sensor's record lacks of its sensor kind: every sensor has one, with an index of its own
+// among the sensor kinds, its names and map symbol; a kind that a tool places on a carrier or that "Add
+// Sensor" offers makes its class; a choice of "Add Sensor" has a caption and a slot of its own.
+inline std::vector<std::string> SensorKindLacks(const TKindRecord& record, const std::vector<const TKindRecord*>& all)
+{
+    std::vector<std::string> lacks;
+    const TSensorKind& sensor = record.Sensor;
+    if (!record.IsSensorKind()) {
+        if (record.Family == FamilyCode::Sensor)
+            lacks.push_back("its sensor kind (Senses: index, name, quantity, symbol, maker)");
+        return lacks;
+    }
+    if (sensor.Index >= SensorKindCount)
+        lacks.push_back("a sensor kind index below " + std::to_string(SensorKindCount));
+    if (*sensor.Name == '\0' || *sensor.Quantity == '\0' || *sensor.Symbol == '\0')
+        lacks.push_back("the name, quantity and map symbol of its sensor kind");
+    bool placedOnCarrier = false;
+    for (const TKindRecord::TToolPlacer& placer : record.Tools)
+        placedOnCarrier = placedOnCarrier || placer.How == TPlacingKind::Sensor;
+    if ((placedOnCarrier || sensor.AddSlot >= 0) && !sensor.Make)
+        lacks.push_back("the maker of its sensor class (SensorOf<TClass>)");
+    if (sensor.AddSlot >= 0 && *sensor.AddCaption == '\0')
+        lacks.push_back("the caption of its choice in \"Add Sensor\"");
+    for (const TKindRecord* other : all) {
+        if (other == &record || !other->IsSensorKind())
+            continue;
+        if (other->Sensor.Index == sensor.Index)
+            lacks.push_back("a sensor kind index of its own (" + std::to_string(sensor.Index) + " is also " +
+                            other->ClassName + "'s)");
+        if (sensor.AddSlot >= 0 && other->Sensor.AddSlot == sensor.AddSlot)
+            lacks.push_back("a slot of its own in \"Add Sensor\" (" + std::to_string(sensor.AddSlot) + " is also " +
+                            other->ClassName + "'s)");
+    }
+    return lacks;
+}
+
 // What the core record lacks, each item in words ("" items never appear); empty when complete.
 inline std::vector<std::string> CoreRecordLacks(const TKindRecord& record, const std::vector<const TKindRecord*>& all)
 {
@@ -75,6 +113,8 @@ inline std::vector<std::string> CoreRecordLacks(const TKindRecord& record, const
         lacks.push_back("the form name of its property dialog");
     if (IsDataDeviceKind(record) && record.Family != FamilyCode::DataDevice)
         lacks.push_back("the data-device family (it has the traits of a data device)");
+    for (const std::string& lack : SensorKindLacks(record, all))
+        lacks.push_back(lack);
     if (record.DrivesSteps() && !record.Steps.Usable)
         lacks.push_back("an answer whether it could drive a step (its step source's Usable)");
     if (!record.DrivesSteps() && record.Steps.Usable)

@@ -3,7 +3,10 @@
 
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
+#include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
+#include "project/TMapTools.h"
+#include "sensors/SensorKinds.h"
 
 #include <map>
 #include <set>
@@ -51,10 +54,56 @@ TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteKindLacks)
         "no legacy creator: legacy files never hold its kind",
         "the form name of its property dialog",
         "the data-device family (it has the traits of a data device)",
+        "its sensor kind (Senses: index, name, quantity, symbol, maker)",
         "an answer whether it could drive a step (its step source's Usable)",
     };
     EXPECT_EQ(lacks, expected);
     EXPECT_EQ(DescribeLacks("TProbeDevice", {"a class name", "a form"}), "TProbeDevice lacks a class name; a form");
+}
+
+// A sensor kind's half of the checklist: a sensor placed on a carrier without a maker, an index and a
+// slot of "Add Sensor" that another kind has, no names, no caption.
+TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteSensorKindLacks)
+{
+    TKindRecord thermometer;
+    thermometer.ClassName = "TThermometer";
+    thermometer.Senses({4, "Thermometer", "Mean temperature", "T", {}}).InAddSensor(6, "&Temperature sensor");
+    TKindRecord probe;
+    probe.Kind = static_cast<TKind>(TTestObject::TestKind);
+    probe.ClassName = "TProbeSensor";
+    probe.ClassId = 300;
+    probe.Tagged = [](TProject*, TProjectStream&) -> TMapObject* { return nullptr; };
+    probe.Family = FamilyCode::Sensor;
+    probe.OpensForm("TSensorDataForm");
+    probe.PlacedBy(TMapTool::Thermometer, [](const TPlacement&) -> TMapObject* { return nullptr; });
+    probe.Tools.back().How = TPlacingKind::Sensor;
+    probe.Senses({4, "", "Mean temperature", "T", {}}).InAddSensor(6, "");
+    EXPECT_EQ(CoreRecordLacks(probe, {&probe, &thermometer}),
+              (std::vector<std::string>{
+                  "the name, quantity and map symbol of its sensor kind",
+                  "the maker of its sensor class (SensorOf<TClass>)",
+                  "the caption of its choice in \"Add Sensor\"",
+                  "a sensor kind index of its own (4 is also TThermometer's)",
+                  "a slot of its own in \"Add Sensor\" (6 is also TThermometer's)",
+              }));
+    probe.Sensor.Index = 14;
+    EXPECT_EQ(CoreRecordLacks(probe, {&probe}).front(), "a sensor kind index below 14");
+}
+
+// The sensor kinds' records answer for the sensors' indices and the placing tools: an index without a
+// record (fast anemometer, condition number) and a tool that places no sensor find none.
+TEST_F(TKindRegistryTest, SensorIndicesAndToolsFindTheirRecords)
+{
+    const TKindRegistry& registry = TKindRegistry::Instance();
+    EXPECT_STREQ(registry.FindSensor(SensorKindIndex::Thermometer)->ClassName, "TThermometer");
+    EXPECT_STREQ(registry.FindSensor(SensorKindIndex::Stability)->ClassName, "TStabilitySensor");
+    for (uint8_t index : {SensorKindIndex::FastAnemometer, SensorKindIndex::ConditionNumber, SensorKindIndex::None})
+        EXPECT_EQ(registry.FindSensor(index), nullptr) << int(index);
+    EXPECT_EQ(SensorKindForTool(ToolCode(TMapTool::CupAnemometer)), SensorKindIndex::CupAnemometer);
+    EXPECT_EQ(SensorKindForTool(ToolCode(TMapTool::LaserSensor)), -1) << "a sensor, but not a point sensor's kind";
+    EXPECT_EQ(SensorKindForTool(ToolCode(TMapTool::Pointer)), -1);
+    EXPECT_EQ(SensorKindSymbol(SensorKindIndex::BackgroundConcentration), "C(BG)");
+    EXPECT_EQ(SensorKindSymbol(-1), "");
 }
 
 TEST_F(TKindRegistryTest, TheRecordsFindTheirOwnKinds)
