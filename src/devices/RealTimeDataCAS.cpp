@@ -66,6 +66,9 @@ A GetChannelName(int32_t index, std::string& name)
 {
     name.clear();
     return WithServer([&](TRealTimeAutomationServer& server) {
+        // An index beyond the channels is refused, not answered with an empty text.
+        if (index < 0 || index >= server.RealTimeGetChannelCount())
+            return A::Refused;
         name = server.RealTimeGetChannelName(index);
         return A::Done;
     });
@@ -75,6 +78,9 @@ A GetChannelValue(int32_t index, std::string& value)
 {
     value.clear();
     return WithServer([&](TRealTimeAutomationServer& server) {
+        // An index beyond the channels is refused, not answered with an empty text.
+        if (index < 0 || index >= server.RealTimeGetChannelCount())
+            return A::Refused;
         value = server.RealTimeGetChannelValue(index);
         return A::Done;
     });

@@ -447,10 +447,13 @@ void TInputDataFile::OnClockEvent(float time, uint8_t pass)
             Fields.clear();
             ValidLine = false;
         }
-        if (ValidLine)
+        if (ValidLine) {
+            if (Project != nullptr && Project->Clock != nullptr)
+                Project->Clock->NoteDataDelivered();
             TransmitFields(Fields, MissingDataSymbol);
-        else if (Project != nullptr && Project->Clock != nullptr)
-            Project->Clock->RequestStop(false);
+        } else if (Project != nullptr && Project->Clock != nullptr) {
+            Project->Clock->EndStepWithoutData();
+        }
     } else if (pass == 37 && IsFileOpen()) {
         TDataLineReader reader(*Stream);
         if (!reader.DataRemain())

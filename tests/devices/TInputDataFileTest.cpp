@@ -54,13 +54,15 @@ TEST(TDataLineReaderTest, LinesEndAtCrOrLfAndBlankLinesVanish)
     EXPECT_EQ(Lines("\x1A"), V{});
 }
 
-TEST(TDataLineReaderTest, ALineOfMoreThan3000CharactersIsBadAndItsRestIsTheNextLine)
+TEST(TDataLineReaderTest, ALineOfMoreThan3000CharactersIsOneBadLineWhateverItsLength)
 {
     const std::string full(3000, 'x');
     EXPECT_EQ(Lines(full + "\n1"), (std::vector<std::string>{full, "1"}));
-    // 3001 characters: the bad line takes all of them and leaves its line end, which gives an empty line.
-    EXPECT_EQ(Lines(std::string(3001, 'x') + "\n1"), (std::vector<std::string>{"<long:3000>", "", "1"}));
-    EXPECT_EQ(Lines(std::string(3005, 'x') + "\n"), (std::vector<std::string>{"<long:3000>", "xxxx"}));
+    EXPECT_EQ(Lines(std::string(3001, 'x') + "\n1"), (std::vector<std::string>{"<long:3000>", "1"}));
+    EXPECT_EQ(Lines(std::string(3005, 'x') + "\n"), (std::vector<std::string>{"<long:3000>"}));
+    // A line of 10 MB, as a file with lost line ends has: one bad line, then the data go on.
+    EXPECT_EQ(Lines("1\n" + std::string(10'000'000, '7') + "\r\n2\n"), (std::vector<std::string>{"1", "<long:3000>", "2"}));
+    EXPECT_EQ(Lines(std::string(4000, 'x') + "\x1A" + "3\n"), (std::vector<std::string>{"<long:3000>"}));
 }
 
 TEST(TDataLineReaderTest, FieldsAndMissingValues)
