@@ -256,9 +256,12 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             WriteBatchLog("Simulation log: '" + result.SimulationLogPath + "'.");
         // Whoever reads the end of the batch's message learns that a log is incomplete.
         const auto logsNote = [&] {
+            std::string note;
             if (log.Failed())
-                return "  The batch log could not be written (" + log.Problem() + ").";
-            return std::string("  Check log for details.");
+                note += "  The batch log could not be written (" + log.Problem() + ").";
+            if (simulationLog.Failed())
+                note += "  The simulation log could not be written (" + simulationLog.Problem() + ").";
+            return note.empty() ? std::string("  Check log for details.") : note;
         };
         if (Running) {
             WriteBatchLog("");
@@ -279,8 +282,9 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             WriteBatchLog("Stopped processing batch file  '" + batchPath + "' on request.");
             if (!Signal.empty())
                 WriteBatchLog("    The program was asked to end (" + Signal + ").");
-            std::string text = log.Failed() ? "Batch run stopped." + logsNote()
-                                            : std::string("Batch run stopped.  Check log for details of run.");
+            const std::string note = logsNote();
+            const std::string text = note == "  Check log for details." ? "Batch run stopped.  Check log for details of run."
+                                                                        : "Batch run stopped." + note;
             CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
         }
         // The simulation log ends with what the batch produced: whoever reads only its last line learns

@@ -220,15 +220,17 @@ TEST_F(HeadlessBatchTest, ARunWhoseDataGiveNoUsableLineIsAFailedRun)
         EXPECT_EQ(Run("Data.vsx\n"), c.ExitCode);
         const std::vector<std::string> log = FileLines(Folder + "SimulationLog.log");
         ASSERT_FALSE(log.empty());
-        if (c.Summary != nullptr)
+        if (c.Summary != nullptr) {
             EXPECT_EQ(log.back(), c.Summary);
-        if (c.ExitCode != TBatchResult::AllStepsRan)
+        }
+        if (c.ExitCode != TBatchResult::AllStepsRan) {
             EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                     [](const std::string& line) {
                                         return line.starts_with("Step 1 produced no results: its data source ") &&
                                             line.ends_with(" no usable line.");
                                     }),
                       1);
+        }
     }
 }
 
