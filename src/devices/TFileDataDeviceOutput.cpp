@@ -60,8 +60,8 @@ void TFileDataDevice::OutputOpenFailed(const std::string& reason)
 {
     Output.reset();
     CreatedThisRun = false;
-    ReportProblem("Could not create output file:\n'" + FullPath + "'\n specified for " + Name +
-                      (reason.empty() ? std::string(".") : " (" + reason + ")."),
+    ReportProblem("Could not create output file:\n'" + FullPath + "'\n specified for " + Name + "." +
+                      (reason.empty() ? std::string() : "\n(" + reason + ")"),
                   FileErrorCaption);
     StopRun();
 }
@@ -215,10 +215,10 @@ void TFileDataDevice::OutputWriteFailed()
         Project->Clock->ReportFileFailure(Name + " could not write its output file '" + PathOnDisc() + "' (" + reason +
                                               ").",
                                           true);
-    ReportProblem("Could not write to output file:\n'" + FullPath + "'\n specified for " + Name + " (" + reason + ").",
+    ReportProblem("Could not write to output file:\n'" + FullPath + "'\n specified for " + Name + ".\n(" + reason + ")",
                   FileErrorCaption);
     // A file that failed as it was closed at the run's end leaves nothing to stop.
-    if (Session().Project.SimulationRunning)
+    if (!Session().Project.SimulationAtRest && !Session().Project.SimulationDone)
         StopRun();
 }
 

@@ -186,7 +186,7 @@ void TSensorPlatform::OpenDataFile()
     DataFile.reset();
     if (Project != nullptr && Project->Clock != nullptr && !StopRequestedOf(Project)) {
         CurrentPrompter().MessageBox("Could not create output file:\n'" + DataFileName + "'\n specified for " +
-                                         GetDisplayName() + " (" + reason + ").",
+                                         GetDisplayName() + ".\n(" + reason + ")",
                                      FileErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
         StopRunOf(Project);
     }
@@ -220,10 +220,10 @@ void TSensorPlatform::DataFileFailed()
                                           true);
     if (!StopRequestedOf(Project))
         CurrentPrompter().MessageBox("Could not write to output file:\n'" + DataFileName + "'\n specified for " +
-                                         GetDisplayName() + " (" + reason + ").",
+                                         GetDisplayName() + ".\n(" + reason + ")",
                                      FileErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
     // A file that failed as it was closed at the run's end leaves nothing to stop.
-    if (State().SimulationRunning)
+    if (!State().SimulationAtRest && !State().SimulationDone)
         StopRunOf(Project);
 }
 

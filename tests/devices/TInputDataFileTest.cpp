@@ -473,7 +473,8 @@ TEST_F(TInputDataFileTest, ABatchWhoseInputLinesAreAllBadEndsAsRunButWithFailedS
               std::string::npos)
         << simulationLog;
     const std::string last =
-        "Batch summary: 1 failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run.\r\n";
+        "Batch summary: 1 failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run; 3 data lines "
+        "skipped.\r\n";
     ASSERT_GE(simulationLog.size(), last.size());
     EXPECT_EQ(simulationLog.substr(simulationLog.size() - last.size()), last);
     Project = std::make_unique<TProject>(640, 480);
