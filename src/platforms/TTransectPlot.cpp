@@ -249,7 +249,7 @@ void TTransectPlot::ReportSaveFailure(const std::string& text, const std::string
     // The step fails and the run stops; the files of the steps before stay.
     TClock* clock = Project != nullptr ? Project->Clock : nullptr;
     if (clock != nullptr)
-        clock->ReportFileFailure(GetDisplayName() + text + why, true);
+        clock->ReportFileFailure(GetDisplayName() + " could not write the file" + why, true);
     // Without a person (a batch run) the prompter writes the text to the run's log.
     CurrentPrompter().MessageBox(GetDisplayName() + text + why, PlainMessageCaption, Prompter::Buttons::OK,
                                  Prompter::Icon::Error);

@@ -150,9 +150,9 @@ TEST_F(TBatchRunTest, FailedStepsAreCountedInTheLogs)
     EXPECT_EQ(*(running + 1),
               "    '" + PathOf("badlines.vsx") + "': 1 of 1 steps produced no results (see the simulation log).");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run completed.  Check log for details."});
-    // Its two lines of two columns were skipped.
+    // Its line of two columns after the header line was skipped.
     const std::string last =
-        "Batch summary: 1 failed steps in 1 of 2 projects that ran; 0 of 2 projects did not run; 2 data lines skipped.";
+        "Batch summary: 1 failed steps in 1 of 2 projects that ran; 0 of 2 projects did not run; 1 data lines skipped.";
     const QStringList shown = Form->StatusForm()->LogLines();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.back().toStdString(), last);

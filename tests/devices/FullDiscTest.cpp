@@ -1,4 +1,4 @@
-// Every kind of file a run writes, on a disc that fills up halfway through the run: the step whose file
+// Every kind of file a run writes, on a disc that fills up during the run: the step whose file
 // could not be written fails, named with the file and the system's reason, the run stops as a failed
 // run, and what the files hold stays on the disc.
 #include "devices/DeviceFixtures.h"
@@ -22,7 +22,7 @@
 namespace vortisan::test {
 namespace {
 
-constexpr int FullDiscSteps = 6;
+constexpr int FullDiscSteps = 30;
 
 class FullDiscTest : public DeviceFixture
 {
@@ -44,9 +44,9 @@ protected:
             bytes += file.size();
         return bytes;
     }
-    // Runs once on a roomy disc, then again on a disc with room for half of what that run wrote: the
-    // second run stops at the step whose file did not fit, named by `writer`. The bytes the first run
-    // wrote come back.
+    // Runs once on a roomy disc, then again on a disc with room for three quarters of what that run
+    // wrote (a header and the first steps): the second run stops at the step whose file did not fit,
+    // named by `writer`. The bytes the first run wrote come back.
     qint64 RunOnADiscThatFills(const std::string& writer)
     {
         Run();
@@ -58,7 +58,7 @@ protected:
         QDir().mkpath(QString::fromStdString(Out()));
         View.Log.clear();
 
-        TSimulatedFullDisc disc(Out(), whole / 2);
+        TSimulatedFullDisc disc(Out(), whole * 3 / 4);
         Run();
         EXPECT_LT(Steps(), FullDiscSteps) << "the run stops at the failure";
         EXPECT_EQ(Project->Clock->FailedSteps, 1);
@@ -80,7 +80,7 @@ TEST_F(FullDiscTest, AnOutputFileKeepsTheStepsWrittenBeforeTheDiscFilled)
     // Deleting a stopped run's file is the person's choice at Stop, never the program's at a failure.
     ASSERT_TRUE(Session().Program.Defaults.DataLogger.DeleteIncompleteOutput);
     const qint64 whole = RunOnADiscThatFills(logger->Name);
-    EXPECT_EQ(static_cast<qint64>(ReadFile(Out("log.dat")).size()), whole / 2) << "the file holds all that fitted";
+    EXPECT_EQ(static_cast<qint64>(ReadFile(Out("log.dat")).size()), whole * 3 / 4) << "the file holds all that fitted";
     EXPECT_TRUE(LogHas(logger->Name + ": the output file '" + Out("log.dat") + "' is kept"));
 }
 

@@ -301,17 +301,19 @@ TEST_F(HeadlessBatchTest, ALogThatCannotBeWrittenIsToldOnStandardErrorAndFailsTh
 // file stays with a last line that says where and why it ends, and the batch ends as a stopped batch.
 TEST_F(HeadlessBatchTest, ASignalStopsTheRunAsStopDoesAndMarksItsFiles)
 {
+    // Lines enough for a run that outlasts a few rounds of the event loop.
+    constexpr int lines = 5000;
     std::string data = "Reading\r\n";
-    for (int i = 1; i <= 20; ++i)
+    for (int i = 1; i <= lines; ++i)
         data += std::to_string(i) + "\r\n";
     std::ofstream(Folder + "data.txt", std::ios::binary) << data;
     SaveLoggingProject(Folder, "Long.vsx", "data.txt", 1, Folder + "out.dat");
-    // The signal arrives once the third step has ended.
+    // The signal arrives once a step has ended.
     bool raised = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&raised] {
         const TProject* project = CurrentProject();
-        if (!raised && project != nullptr && project->Clock != nullptr && project->Clock->StepCount >= 3) {
+        if (!raised && project != nullptr && project->Clock != nullptr && project->Clock->StepCount >= 1) {
             raised = true;
             std::raise(SIGTERM);
         }
@@ -327,7 +329,7 @@ TEST_F(HeadlessBatchTest, ASignalStopsTheRunAsStopDoesAndMarksItsFiles)
         << output.back();
     EXPECT_LT(std::count_if(output.begin(), output.end(),
                             [](const std::string& line) { return !line.empty() && std::isdigit(line[0]) != 0; }),
-              20);
+              lines);
     const std::vector<std::string> batchLog = FileLines(Folder + "BatchFileLog.dat");
     EXPECT_EQ(batchLog.back(), "    The program was asked to end (SIGTERM).");
     EXPECT_EQ(std::count(batchLog.begin(), batchLog.end(), "Running project '" + Folder + "Example1.vsx'."), 0)
