@@ -114,8 +114,9 @@ bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
 
 void TFileDataDevice::WriteOutputLine(const std::string& text)
 {
+    // 8-bit text, as every file of the program.
     if (Output != nullptr)
-        Output->WriteLine(text);
+        WriteTextLine(Output->Stream(), text);
 }
 
 void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& columns, bool inlineMessages)

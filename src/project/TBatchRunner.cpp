@@ -66,14 +66,18 @@ TBatchRunner::TBatchRunner(TBatchHost& host, TConfiguration& configuration) : Ho
 void TBatchRunner::WriteSimulationLog(const std::string& line)
 {
     // Each line goes to the disc at once: the log tells how far a batch got, however it ends.
-    if (SimulationLog != nullptr && SimulationLog->WriteLine(line))
+    if (SimulationLog != nullptr && SimulationLog->IsOpen()) {
+        WriteTextLine(SimulationLog->Stream(), line);
         SimulationLog->Flush();
+    }
 }
 
 void TBatchRunner::WriteBatchLog(const std::string& line)
 {
-    if (BatchLog != nullptr && BatchLog->WriteLine(line))
+    if (BatchLog != nullptr) {
+        WriteTextLine(BatchLog->Stream(), line);
         BatchLog->Flush();
+    }
 }
 
 void TBatchRunner::Report(const std::string& line)
