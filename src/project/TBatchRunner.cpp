@@ -291,6 +291,8 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                                                                         : "Batch run stopped." + note;
             CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
         }
+        if (Closing)
+            Closing();
         // The simulation log ends with what the batch produced: whoever reads only its last line learns
         // whether any step of the projects that ran failed, and whether every project ran.
         CurrentShellView().AddLogLine(BatchSummaryLine(result));

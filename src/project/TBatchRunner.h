@@ -5,6 +5,7 @@
 #include "platform/TCheckedFile.h"
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,9 @@ public:
     bool IsRunning() const { return Running; }
     // Lines that open the batch's simulation log: what happened before the batch began.
     std::vector<std::string> OpeningLines;
+    // Called once the projects have run, while the simulation log is still open, so that what is done
+    // at the end (the catalog list written, a lock waited for) reaches the log.
+    std::function<void()> Closing;
     // Writes a line of the simulation log to the batch's simulation log file while the batch runs; the
     // host sends every line its log gets here.
     void WriteSimulationLog(const std::string& line);
