@@ -83,7 +83,6 @@ bool IsBlank(const std::string& text)
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-// Creates the folder when it is missing; whether it exists afterwards.
 // Makes the folder when it is not there; false, with the system's reason in `problem`, when it cannot be.
 bool EnsureFolder(const std::string& folder, std::string& problem)
 {
