@@ -16,6 +16,8 @@
 #include "platform/QtEventPump.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellView.h"
+#include "platform/TTerminationSignals.h"
+#include "project/TBatchRunner.h"
 #include "project/ExampleProjects.h"
 #include "project/TConfiguration.h"
 
@@ -32,6 +34,9 @@
 #include <vector>
 
 namespace {
+
+// All went well but the settings could not be written back.
+constexpr int SettingsNotSavedExitCode = 4;
 
 // Where the program keeps its files; on stderr, so that stdout carries only what was asked for.
 void PrintFolders(TConfiguration& configuration)
@@ -90,6 +95,8 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
             auto* splash = new TSplashForm(&form, [&form] { return !form.FirstActivation; });
             splash->show();
         }
+        // A desktop logging out or Ctrl-C ends the program as Exit does, a run stopped first.
+        TTerminationSignals signals([&form](const std::string& name) { form.EndForSignal(name); });
         // The first activation opens the first project once the window is up.
         QTimer::singleShot(0, &form, [&form, automationProblem] {
             form.FormActivate();
@@ -97,6 +104,8 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
                 form.SetStatusMessage(" " + automationProblem);
         });
         exitCode = app.exec();
+        if (!signals.Received().empty() && exitCode == 0)
+            exitCode = TBatchResult::SomeProjectsDidNotRun;
     }
     SetFileViewer({});
     SetCurrentDialogService(nullptr);
@@ -187,7 +196,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "The settings could not be saved to %s\n",
                          configuration->Registry().FilePath().c_str());
             if (exitCode == 0)
-                exitCode = 1;
+                exitCode = SettingsNotSavedExitCode;
         }
     }
     return exitCode;

@@ -112,6 +112,9 @@ public:
     void RestoreUserProject(const std::string& bytes, const std::string& fileName, bool modified);
     void SUFMIClick();
     void ApplyUseFiles();
+    // A signal asks the program to end: a batch or run stops as Stop stops it (its files kept and
+    // marked), and once it has unwound the window closes as Exit closes it.
+    void EndForSignal(const std::string& signalName);
 
     // ---- Views, zoom, status bar ----
     void VPSFMIClick();

@@ -36,7 +36,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -418,21 +417,15 @@ bool TMainForm::SaveProject()
         return false;
     // A file that opening would refuse is never put in place of the old one.
     std::string failure = ProjectFileSizeProblem(static_cast<std::int64_t>(image.Size()));
-    QSaveFile file(MainFormDetail::Q(FileName));
-    if (!failure.empty()) {
-        // nothing is written
-    } else if (!file.open(QIODevice::WriteOnly)) {
-        failure = file.errorString().toStdString();
-    } else if (!WriteProjectImage(image, file)) {
-        failure = file.errorString().toStdString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        failure = file.errorString().toStdString();
-    }
+    const bool existed = QFileInfo(MainFormDetail::Q(FileName)).isFile();
+    if (failure.empty())
+        SaveProjectImage(image, FileName, failure);
     if (!failure.empty()) {
         ProjectSaved = false;
-        CurrentPrompter().MessageBox("Unable to save project (" + failure + ")", ErrorCaption, Prompter::Buttons::OK,
-                                     Prompter::Icon::Error);
+        // The reason is the system's; the person learns that the file saved last is still there.
+        CurrentPrompter().MessageBox("Unable to save project (" + failure + ")." +
+                                         (existed ? "  The project file on disc is kept as it was." : ""),
+                                     ErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
         return false;
     }
     ProjectSaved = true;

@@ -239,6 +239,27 @@ void TMainForm::FileBitmapMIClick()
                                      Prompter::Buttons::OK, Prompter::Icon::Error);
 }
 
+// ---- The end asked for by a signal ---------------------------------------------------------------------
+
+void TMainForm::EndForSignal(const std::string& signalName)
+{
+    if (ActiveBatch != nullptr)
+        ActiveBatch->StopForSignal(signalName);
+    else if (Project != nullptr && Project->Clock != nullptr && !Session().Project.SimulationAtRest)
+        Project->Clock->StopForSignal(signalName);
+    // The window closes once no run or batch is on the stack any more.
+    auto* wait = new QTimer(this);
+    QObject::connect(wait, &QTimer::timeout, this, [this, wait] {
+        const bool busy = ActiveBatch != nullptr || (Project != nullptr && Project->Clock != nullptr &&
+                                                      Project->Clock->IsBusyRunning());
+        if (busy)
+            return;
+        wait->deleteLater();
+        close();
+    });
+    wait->start(100);
+}
+
 // ---- Batch runs -------------------------------------------------------------------------------------
 
 void TMainForm::BatchRunMIClick()
@@ -298,6 +319,7 @@ public:
         const TProject* project = Form.Project;
         return project != nullptr && project->Clock != nullptr ? project->Clock->FailedSteps : 0;
     }
+    TClock* ProjectClock() const override { return Form.Project != nullptr ? Form.Project->Clock : nullptr; }
     void RestoreFileName(const std::string& fileName) override
     {
         Form.FileName = fileName;

@@ -10,6 +10,7 @@
 #include "platform/DesktopWorkArea.h"
 #include "platform/TMessageQueue.h"
 #include "platform/Prompter.h"
+#include "platform/TCheckedFile.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
@@ -28,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -417,22 +417,13 @@ void TProjectStatusForm::FileSaveMIClick()
         SaveAs1Click();
         return;
     }
-    QSaveFile file(QString::fromStdString(LastLogFileName()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        CurrentPrompter().MessageBox("Unable to save log file (" + file.errorString().toStdString() + ")",
-                                     FileErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
-        return;
-    }
-    QByteArray bytes;
-    for (const QString& line : LogLines()) {
-        bytes += QByteArray::fromStdString(Utf8ToLatin1(line.toStdString()));
-        bytes += "\r\n";
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
-        CurrentPrompter().MessageBox("Unable to save log file.", "File Error", Prompter::Buttons::OK,
-                                     Prompter::Icon::Error);
-    }
+    std::string bytes;
+    for (const QString& line : LogLines())
+        bytes += Utf8ToLatin1(line.toStdString()) + "\r\n";
+    // Written whole or not at all: a log saved before stays when this one does not fit.
+    if (std::string problem; !ReplaceFile(LastLogFileName(), bytes, problem))
+        CurrentPrompter().MessageBox("Unable to save log file (" + problem + ")", FileErrorCaption,
+                                     Prompter::Buttons::OK, Prompter::Icon::Error);
 }
 
 // ---- Showing, hiding, the mouse ---------------------------------------------------------------------

@@ -19,8 +19,8 @@ bool WriteAutomationExample(const std::string& folder, std::string& error)
     const std::string projectPath =
         dir.absoluteFilePath(QString::fromStdString(AutomationExampleProjectName)).toStdString();
     // The client names the channels from the file's first line, as the field example's data file has it.
-    if (!WriteFieldExampleData(periodsPath, AutomationExamplePeriods)) {
-        error = "Unable to write the data file '" + periodsPath + "'.";
+    if (std::string why; !WriteFieldExampleData(periodsPath, AutomationExamplePeriods, &why)) {
+        error = "Unable to write the data file '" + periodsPath + "' (" + why + ").";
         return false;
     }
     auto project = std::make_unique<TProject>(800, 600);

@@ -23,6 +23,7 @@
 #include "shapes/TProjectColor.h"
 #include "shapes/TRectangle.h"
 #include "shapes/TSourceColor.h"
+#include "platform/TCheckedFile.h"
 
 #include <QDir>
 
@@ -31,7 +32,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -104,9 +105,9 @@ std::string Number(double value)
     return text;
 }
 
-bool WriteDataFile(const std::string& path, const std::vector<TConcentrations>& concentrations)
+bool WriteDataFile(const std::string& path, const std::vector<TConcentrations>& concentrations, std::string* problem)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ostringstream file;
     file << "Period,u,v,w,T,u*u,u*v,u*w,v*v,v*w,w*w,u*T,v*T,w*T,T*T,Temperature,C1,C2,C3,C4\n";
     for (int k = 0; k < static_cast<int>(concentrations.size()); ++k) {
         const TPeriod p = FieldExamplePeriodAt(k);
@@ -118,8 +119,11 @@ bool WriteDataFile(const std::string& path, const std::vector<TConcentrations>& 
             file << ',' << Number(c);
         file << "\n";
     }
-    file.close();
-    return static_cast<bool>(file);
+    std::string why;
+    const bool written = ReplaceFile(path, file.str(), why);
+    if (problem != nullptr)
+        *problem = why;
+    return written;
 }
 
 } // namespace
@@ -238,7 +242,7 @@ TFieldExamplePeriod FieldExamplePeriodAt(int k)
     return {270.0 + 15.0 * std::sin(phase), 0.35 - 0.1 * std::cos(phase), 15.0 - 5.0 * std::cos(phase)};
 }
 
-bool WriteFieldExampleData(const std::string& path, int periods)
+bool WriteFieldExampleData(const std::string& path, int periods, std::string* problem)
 {
     // The background and 1 % noise of the plume signal, the forward model's prediction.
     std::vector<TConcentrations> concentrations(static_cast<std::size_t>(std::clamp(periods, 0, FieldExamplePeriods)));
@@ -249,7 +253,7 @@ bool WriteFieldExampleData(const std::string& path, int periods)
             concentrations[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
                 Background + plume * (1.0 + 0.01 * Gaussian(random));
         }
-    return WriteDataFile(path, concentrations);
+    return WriteDataFile(path, concentrations, problem);
 }
 
 bool WriteFieldExample(const std::string& folder, std::string& error)
@@ -257,8 +261,8 @@ bool WriteFieldExample(const std::string& folder, std::string& error)
     const QDir dir(QString::fromStdString(folder));
     const std::string dataPath = dir.absoluteFilePath(QString::fromStdString(FieldExampleDataName)).toStdString();
     const std::string projectPath = dir.absoluteFilePath(QString::fromStdString(FieldExampleProjectName)).toStdString();
-    if (!WriteFieldExampleData(dataPath, FieldExamplePeriods)) {
-        error = "Unable to write the data file '" + dataPath + "'.";
+    if (std::string why; !WriteFieldExampleData(dataPath, FieldExamplePeriods, &why)) {
+        error = "Unable to write the data file '" + dataPath + "' (" + why + ").";
         return false;
     }
     auto project = std::make_unique<TProject>(800, 600);

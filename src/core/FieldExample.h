@@ -62,9 +62,9 @@ std::array<double, 14> FieldExampleSonicStatistics(const TFieldExamplePeriod& pe
 // The data file: a header line naming the columns, then per period its number, the sonic's 14
 // statistics, the thermometer's temperature and the four sensors' concentrations (ug/m^3): the
 // background, 1200 ug/m^3, and the plume with 1 % noise. The first `periods` periods; false when the file
-// could not be written.
+// could not be written, with the system's reason in `problem` when given.
 inline constexpr int FieldExampleColumnCount = 20;
-bool WriteFieldExampleData(const std::string& path, int periods);
+bool WriteFieldExampleData(const std::string& path, int periods, std::string* problem = nullptr);
 
 // The examples' channel lookups: the object's channel at the index; the channel whose label is the text,
 // or starts with it when `prefix` (null when none).

@@ -22,11 +22,12 @@
 #include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TSonicAnemometer.h"
 #include "sensors/TThermometer.h"
+#include "platform/TCheckedFile.h"
 
 #include <QDir>
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <utility>
 
@@ -48,9 +49,9 @@ TFieldExamplePeriod ForwardPeriodAt(int k)
     return FieldExamplePeriodAt(4 * k);
 }
 
-bool WriteForwardData(const std::string& path)
+bool WriteForwardData(const std::string& path, std::string& problem)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ostringstream file;
     file << "Period,u,v,w,T,u*u,u*v,u*w,v*v,v*w,w*w,u*T,v*T,w*T,T*T,Temperature\n";
     for (int k = 0; k < ForwardExamplePeriods; ++k) {
         const TFieldExamplePeriod p = ForwardPeriodAt(k);
@@ -63,8 +64,7 @@ bool WriteForwardData(const std::string& path)
         std::snprintf(text, sizeof text, "%.9g", p.Temperature);
         file << ',' << text << "\n";
     }
-    file.close();
-    return static_cast<bool>(file);
+    return ReplaceFile(path, file.str(), problem);
 }
 
 // A concentration sensor of CH4 (ug/m^3) on the platform, predicted from the sources.
@@ -155,8 +155,8 @@ bool WriteForwardExample(const std::string& folder, std::string& error)
     const std::string dataPath = dir.absoluteFilePath(QString::fromStdString(ForwardExampleDataName)).toStdString();
     const std::string projectPath =
         dir.absoluteFilePath(QString::fromStdString(ForwardExampleProjectName)).toStdString();
-    if (!WriteForwardData(dataPath)) {
-        error = "Unable to write the data file '" + dataPath + "'.";
+    if (std::string why; !WriteForwardData(dataPath, why)) {
+        error = "Unable to write the data file '" + dataPath + "' (" + why + ").";
         return false;
     }
     auto project = std::make_unique<TProject>(800, 600);

@@ -91,6 +91,9 @@ A GetChannelName(int32_t index, std::string& name)
 {
     name.clear();
     return WithServer([&](TRealTimeAutomationServer& server) {
+        // An index beyond the channels is refused, not answered with an empty text.
+        if (index < 0 || index >= server.RealTimeGetChannelCount())
+            return A::Refused;
         name = server.RealTimeGetChannelName(index);
         return A::Done;
     });
@@ -100,6 +103,9 @@ A GetChannelValue(int32_t index, std::string& value)
 {
     value.clear();
     return WithServer([&](TRealTimeAutomationServer& server) {
+        // An index beyond the channels is refused, not answered with an empty text.
+        if (index < 0 || index >= server.RealTimeGetChannelCount())
+            return A::Refused;
         value = server.RealTimeGetChannelValue(index);
         return A::Done;
     });

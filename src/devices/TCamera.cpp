@@ -14,6 +14,7 @@
 #include "platform/ResultWindowService.h"
 #include "platform/ShellView.h"
 #include "platform/TMessageQueue.h"
+#include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
@@ -411,20 +412,30 @@ void TCamera::TakePicture()
     Written.push_back(FullPath);
     CurrentShellView().SetStatusMessage(Name + ": writing map image to file.");
     const std::vector<std::string> lines = StampLines();
+    TClock* clock = Project != nullptr ? Project->Clock : nullptr;
     if (!FolderExists(Folder)) {
-        // Outside a batch the run halts; in a batch the log says why no image was written.
+        // Outside a batch the run halts; in a batch the log says why no image was written, and the step
+        // counts as failed.
         ReportProblem("The directory \"" + Folder + "\" associated with " + Name + " is invalid.  Halting simulation.",
                       ErrorCaption);
         if (!CurrentShellView().BatchMode() && Project != nullptr)
             Project->HaltSimulation();
+        else if (clock != nullptr)
+            clock->ReportFileFailure(Name + " wrote no image: its folder '" + Folder + "' does not exist.", false);
     } else if (Project != nullptr) {
-        const bool saved = Bitmap ? Project->SaveMapImageBitmap(FullPath, lines, StampAtBottom)
+        std::string problem;
+        const bool saved = Bitmap ? Project->SaveMapImageBitmap(FullPath, lines, StampAtBottom, &problem)
                                   : Project->SaveMapImageJpeg(FullPath, EntireMap, StampX, StampAtBottom, lines,
-                                                              Quality, Progressive);
+                                                              Quality, Progressive, &problem);
         CurrentEventPump().ProcessMessages();
         if (!saved) {
-            ReportProblem(SaveFailedText, ErrorCaption);
-            Project->HaltSimulation();
+            // The step fails and the run stops; the images written before stay.
+            const std::string why = " ('" + FullPath + "': " + problem + ")";
+            if (clock != nullptr)
+                clock->ReportFileFailure(Name + " could not write the image '" + FullPath + "' (" + problem + ").",
+                                         true);
+            ReportProblem(SaveFailedText.substr(0, SaveFailedText.size() - 1) + why + ".", ErrorCaption);
+            StopRun();
         }
     }
     // The number is used up whatever happened.

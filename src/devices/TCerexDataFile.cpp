@@ -565,10 +565,13 @@ void TCerexDataFile::OnClockEvent(float time, uint8_t pass)
             BroadcastObjectChanged(this, ReadFailed);
             Values.clear();
         }
-        if (RecordFound)
+        if (RecordFound) {
+            if (Project != nullptr && Project->Clock != nullptr)
+                Project->Clock->NoteDataDelivered();
             TransmitFields(Values, MissingMarker);
-        else if (Project != nullptr && Project->Clock != nullptr)
-            Project->Clock->RequestStop(false);
+        } else if (Project != nullptr && Project->Clock != nullptr) {
+            Project->Clock->EndStepWithoutData();
+        }
     } else if (pass == 37 && IsFileOpen()) {
         TDataLineReader reader(*Stream);
         if (!reader.DataRemain())

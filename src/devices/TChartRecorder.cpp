@@ -626,8 +626,6 @@ void TChartRecorder::OpenFile()
 
 void TChartRecorder::CloseFile()
 {
-    if (Stream != nullptr)
-        Stream->flush();
     TFileDataDevice::CloseFile();
     if (ResultsWindow != nullptr)
         ResultsWindow->EndRun();
@@ -636,7 +634,7 @@ void TChartRecorder::CloseFile()
 void TChartRecorder::FinishOutput()
 {
     ClearSeries();
-    DeleteIncompleteOutput(true);
+    DeleteIncompleteOutput(true, InlineMessages);
     if (ResultsWindow != nullptr) {
         ResultsWindow->EndRun();
         ResultsWindow->UpdateResults();

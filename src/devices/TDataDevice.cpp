@@ -98,7 +98,7 @@ void TDataDevice::BroadcastDataSourceEvent(TDataDevice* sender, uint8_t code, in
     const bool skipped = code == DataSourceEvent::BadLine || code == DataSourceEvent::InvalidLine ||
         code == DataSourceEvent::ColumnCount || (code == DataSourceEvent::MissingData && data != 0);
     if (skipped && sender != nullptr && sender->Project != nullptr && sender->Project->Clock != nullptr)
-        sender->Project->Clock->NoteSkippedData();
+        sender->Project->Clock->NoteSkippedDataLine();
     // Over a copy: a receiver may add or remove devices meanwhile.
     const std::vector<TDataDevice*> devices = DeviceList();
     for (TDataDevice* device : devices)

@@ -49,9 +49,16 @@ TDataLineReader::TResult TDataLineReader::ReadLine(std::string& line)
             return TResult::Line;
         }
         Stream.get();
-        // A character beyond a full line makes the line too long; it is taken, the rest is the next line.
-        if (line.size() == MaxLineLength)
+        // A character beyond a full line makes the line too long: the rest of it goes too, so that the
+        // line counts as one bad line, whatever its length.
+        if (line.size() == MaxLineLength) {
+            for (int d = Stream.peek(); d != std::char_traits<char>::eof() && d != static_cast<unsigned char>(EndOfData) &&
+                 !IsLineEnd(d);
+                 d = Stream.peek())
+                Stream.get();
+            SkipLineEnd();
             return TResult::TooLong;
+        }
         line.push_back(static_cast<char>(c));
     }
 }

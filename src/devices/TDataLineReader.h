@@ -2,8 +2,8 @@
 // Reads the lines of an input data file and splits them into fields. The file is 8-bit text: a line
 // ends at CR or LF, and the blanks, tabs, backspaces and line ends after it are passed over, so blank
 // lines vanish and only the first line of a file can be empty. A line holds at most 3000 characters; a
-// longer one is a bad line, of which the first 3001 characters are taken and the rest is read as the
-// next line. The data end at the end of the file or at a Ctrl-Z; the last line needs no line end.
+// longer one is one bad line, read to its end and dropped (a file of one 10 MB line has one bad line,
+// not thousands). The data end at the end of the file or at a Ctrl-Z; the last line needs no line end.
 #include <array>
 #include <cstddef>
 #include <fstream>
@@ -22,7 +22,8 @@ public:
     enum class TResult
     {
         Line, // a line (possibly empty) was read
-        TooLong, // more than MaxLineLength characters: the line holds the first MaxLineLength of them
+        TooLong, // more than MaxLineLength characters: the line holds the first MaxLineLength of them, and
+                 // the rest of it has been passed over
         End // no data remain
     };
 

@@ -117,6 +117,7 @@ void TDataLogger::FinishLoad()
 TDataLogger::~TDataLogger()
 {
     Stream.reset();
+    Output.reset();
     FreeRemovedChannels();
     std::erase(SessionDeviceLists().Loggers, this);
     std::erase(SessionDeviceLists().EnabledLoggers, this);
@@ -497,14 +498,12 @@ void TDataLogger::OpenFile()
 
 void TDataLogger::CloseFile()
 {
-    if (Stream != nullptr)
-        Stream->flush();
     TFileDataDevice::CloseFile();
 }
 
 void TDataLogger::FinishOutput()
 {
-    DeleteIncompleteOutput(false);
+    DeleteIncompleteOutput(false, InlineMessages);
 }
 
 void TDataLogger::WriteHeader()
@@ -568,7 +567,7 @@ void TDataLogger::OnRunEvent(int event, int argument)
         AwaitingFileName = false;
     if (event == RunEvent::StepCancelled && Enabled && Active && InlineMessages && IsFileOpen()) {
         WriteOutputLine("Object error reported: " + GetLastProjectErrorText() + "; skipped line (see log for details)");
-        Stream->flush();
+        FlushOutput();
     }
 }
 

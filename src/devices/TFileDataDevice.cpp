@@ -109,6 +109,7 @@ void TFileDataDevice::EnterLoaded()
 TFileDataDevice::~TFileDataDevice()
 {
     Stream.reset();
+    Output.reset();
     std::erase(SessionDeviceLists().FileDevices, this);
     std::erase(SessionDeviceLists().ErrorList, this);
     if (Project != nullptr && !Project->Destroying && Project->NotifyChanges && Project->Clock != nullptr)
@@ -287,6 +288,7 @@ void TFileDataDevice::SetEnabled(bool enabled)
 void TFileDataDevice::CloseFile()
 {
     Stream.reset();
+    CloseOutput();
 }
 
 void TFileDataDevice::FinishOutput()

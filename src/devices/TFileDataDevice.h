@@ -10,6 +10,7 @@
 // or inactive.
 #include "devices/TDataDevice.h"
 #include "devices/TDataLineReader.h"
+#include "platform/TCheckedFile.h"
 
 #include <QImage>
 
@@ -69,7 +70,7 @@ public:
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
     void OnSelectRequest(TMessage& message) override;
 
-    bool IsFileOpen() const { return Stream != nullptr; }
+    bool IsFileOpen() const { return Stream != nullptr || Output != nullptr; }
     // Where the file lies on disc: a relative path is taken from the folder of the project file, so that
     // a project copied with its files reads and writes its own; while the project has no file, from the
     // working folder.
@@ -111,8 +112,8 @@ protected:
     };
     // Opens the file at the full path: created in overwrite mode (or when missing), else appended to.
     // With `askOverwrite` the run's one overwrite question is asked first; No stops the run. A file
-    // that may not be written (a folder, the project file, an input file) or cannot be made is
-    // reported and stops the run. False when no file is open afterwards.
+    // that may not be written (a folder, the project file, an input file, a log of the batch) or
+    // cannot be made is reported and stops the run. False when no file is open afterwards.
     bool OpenOutputFile(bool askOverwrite);
     // The reason to refuse the path as an output file, or empty.
     std::string OutputRefusalReason(const std::string& path) const;
@@ -124,13 +125,20 @@ protected:
     void WriteDataSourceMessage(const TDataDevice* sender, uint8_t code, int32_t data);
     // The error message lines of the project after a step line.
     void WriteOutputErrorLines();
-    // Flushes; a file that cannot be written any more is closed, reported and the run stops.
-    void FlushOutput();
-    // Closes the file, and deletes it when this run created it (overwrite mode, not real time) and the
-    // option says so or `always`; a failed deletion is reported.
-    void DeleteIncompleteOutput(bool always);
+    // Flushes; a file that cannot be written any more is closed, reported with the system's reason, the
+    // step fails and the run stops. False then.
+    bool FlushOutput();
+    // Closes the output file; a failure to write its last bytes is reported as FlushOutput reports it.
+    void CloseOutput();
+    // At a stopped run: closes the file. A run stopped by the person deletes it when this run created it
+    // (overwrite mode, not real time) and the option says so or `always` (a failed deletion is
+    // reported). A run stopped by a failure or a signal keeps it, its end marked in the file (with
+    // `noteInFile`) and in the simulation log.
+    void DeleteIncompleteOutput(bool always, bool noteInFile);
     // The file was created or replaced by this run: only such a file is deleted when the run stops.
     bool CreatedThisRun = false;
+    // An output file was opened in this run.
+    bool OutputOpenedThisRun = false;
 
     // The pictures of the class and where the list icon stands in its area.
     virtual const QImage& Symbol() const = 0;
@@ -163,10 +171,14 @@ protected:
     // (the receivers then keep their last value). A failure reports error 5 and stops.
     void TransmitFields(const std::vector<std::string>& fields, const std::string& missingSymbol);
 
+    // The file read by an input device.
     std::unique_ptr<std::fstream> Stream;
+    // The output file of a data logger or chart recorder, every write checked.
+    std::unique_ptr<TCheckedFile> Output;
 
 private:
-    void OutputOpenFailed();
+    void OutputOpenFailed(const std::string& reason);
+    void OutputWriteFailed();
     void Enter();
     void EnterLoaded();
 };

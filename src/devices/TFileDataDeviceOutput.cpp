@@ -50,24 +50,30 @@ std::string TFileDataDevice::OutputRefusalReason(const std::string& path) const
     for (const TInputDataFile* input : TInputDataFile::InputFiles())
         if (SameFile(path, input->PathOnDisc()))
             return "it is the data file of " + input->Name;
+    for (const std::string& log : Session().Program.BatchLogFiles)
+        if (SameFile(path, log))
+            return "it is a log of the batch run";
     return {};
 }
 
-void TFileDataDevice::OutputOpenFailed()
+void TFileDataDevice::OutputOpenFailed(const std::string& reason)
 {
-    Stream.reset();
+    Output.reset();
     CreatedThisRun = false;
-    ReportProblem("Could not create output file:\n'" + FullPath + "'\n specified for " + Name + ".", FileErrorCaption);
+    ReportProblem("Could not create output file:\n'" + FullPath + "'\n specified for " + Name + "." +
+                      (reason.empty() ? std::string() : "\n(" + reason + ")"),
+                  FileErrorCaption);
     StopRun();
 }
 
 bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
 {
     CreatedThisRun = false;
-    // The project's own file, an input file or a folder is never written over.
+    OutputOpenedThisRun = false;
+    // The project's own file, an input file, a log of the batch or a folder is never written over.
     const std::string path = PathOnDisc();
-    if (!OutputRefusalReason(path).empty()) {
-        OutputOpenFailed();
+    if (const std::string refusal = OutputRefusalReason(path); !refusal.empty()) {
+        OutputOpenFailed(refusal);
         return false;
     }
     const QFileInfo info(QString::fromStdString(path));
@@ -90,36 +96,32 @@ bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
         }
     }
     if (!QDir(info.absolutePath()).exists()) {
-        OutputOpenFailed();
+        OutputOpenFailed("its folder does not exist");
         return false;
     }
-    auto stream = std::make_unique<std::fstream>();
-    if (FileMode == OverwriteMode || !exists) {
-        stream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-        HeaderNeeded = FileMode == OverwriteMode;
-        CreatedThisRun = FileMode == OverwriteMode;
-    } else {
-        stream->open(path, std::ios::in | std::ios::out | std::ios::binary);
-        stream->seekp(0, std::ios::end);
-        HeaderNeeded = false;
-    }
-    if (!stream->is_open() || !stream->good()) {
-        OutputOpenFailed();
+    auto output = std::make_unique<TCheckedFile>();
+    const bool replace = FileMode == OverwriteMode || !exists;
+    if (!output->Open(path, replace ? TCheckedFile::TMode::Replace : TCheckedFile::TMode::Append)) {
+        OutputOpenFailed(output->Problem());
         return false;
     }
-    Stream = std::move(stream);
+    HeaderNeeded = FileMode == OverwriteMode;
+    CreatedThisRun = FileMode == OverwriteMode;
+    OutputOpenedThisRun = true;
+    Output = std::move(output);
     return true;
 }
 
 void TFileDataDevice::WriteOutputLine(const std::string& text)
 {
-    if (Stream != nullptr)
-        WriteTextLine(*Stream, text);
+    // 8-bit text, as every file of the program.
+    if (Output != nullptr)
+        WriteTextLine(Output->Stream(), text);
 }
 
 void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& columns, bool inlineMessages)
 {
-    if (!HeaderNeeded || Stream == nullptr)
+    if (!HeaderNeeded || Output == nullptr)
         return;
     const TDataLoggerDefaults& options = Session().Program.Defaults.DataLogger;
     const std::string d(1, ColumnDelimiter);
@@ -174,7 +176,7 @@ void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& column
         WriteOutputLine(line);
         WriteOutputLine("");
     }
-    Stream->flush();
+    FlushOutput();
 }
 
 void TFileDataDevice::WriteOutputErrorLines()
@@ -187,27 +189,59 @@ void TFileDataDevice::WriteOutputErrorLines()
         WriteOutputLine("       Error: " + error.Text);
 }
 
-void TFileDataDevice::FlushOutput()
+bool TFileDataDevice::FlushOutput()
 {
-    if (Stream == nullptr)
-        return;
-    Stream->flush();
-    if (!Stream->good()) {
-        // The disc is full or gone: the results of the following steps would be lost unseen.
-        Stream.reset();
-        ReportProblem("Could not write to output file:\n'" + FullPath + "'\n specified for " + Name + ".",
-                      FileErrorCaption);
-        StopRun();
-    }
+    if (Output == nullptr)
+        return false;
+    if (Output->Flush())
+        return true;
+    OutputWriteFailed();
+    return false;
 }
 
-void TFileDataDevice::DeleteIncompleteOutput(bool always)
+void TFileDataDevice::CloseOutput()
 {
+    if (Output != nullptr && !Output->Close())
+        OutputWriteFailed();
+    Output.reset();
+}
+
+void TFileDataDevice::OutputWriteFailed()
+{
+    // The disc is full or gone: the results of the following steps would be lost unseen. What the file
+    // holds stays: the step that failed and the run's end are told in the simulation log.
+    const std::string reason = Output != nullptr ? Output->Problem() : std::string();
+    Output.reset();
+    if (Project != nullptr && Project->Clock != nullptr)
+        Project->Clock->ReportFileFailure(Name + " could not write its output file '" + PathOnDisc() + "' (" + reason +
+                                              ").",
+                                          true);
+    ReportProblem("Could not write to output file:\n'" + FullPath + "'\n specified for " + Name + ".\n(" + reason + ")",
+                  FileErrorCaption);
+    // A file that failed as it was closed at the run's end leaves nothing to stop.
+    if (!Session().Project.SimulationAtRest && !Session().Project.SimulationDone)
+        StopRun();
+}
+
+void TFileDataDevice::DeleteIncompleteOutput(bool always, bool noteInFile)
+{
+    const TClock* clock = Project != nullptr ? Project->Clock : nullptr;
+    if (clock != nullptr && clock->KeepsIncompleteOutput()) {
+        // Stopped by a failure or a signal: nothing written is deleted, and nobody takes the file for a
+        // whole run.
+        if (noteInFile && Output != nullptr)
+            WriteOutputLine(clock->StoppedRunNote());
+        TFileDataDevice::CloseFile();
+        if (OutputOpenedThisRun)
+            LogLine(": the output file '" + PathOnDisc() + "' is kept; its steps end where the run stopped.");
+        CreatedThisRun = OutputOpenedThisRun = false;
+        return;
+    }
     TFileDataDevice::CloseFile();
+    OutputOpenedThisRun = false;
     // Only the file that this run created goes: an older file the run never reached stays.
     const bool remove = (always || Session().Program.Defaults.DataLogger.DeleteIncompleteOutput) &&
-        FileMode == OverwriteMode && CreatedThisRun &&
-        !(Project != nullptr && Project->Clock != nullptr && Project->Clock->RealTimeMode) &&
+        FileMode == OverwriteMode && CreatedThisRun && !(clock != nullptr && clock->RealTimeMode) &&
         QFileInfo(QString::fromStdString(PathOnDisc())).isFile();
     CreatedThisRun = false;
     if (remove && !QFile::remove(QString::fromStdString(PathOnDisc())))

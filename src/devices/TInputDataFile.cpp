@@ -340,6 +340,7 @@ void TInputDataFile::OpenFile()
     RecentLine.clear();
     Fields.clear();
     Values.clear();
+    ColumnsSent.clear();
     auto stream = std::make_unique<std::fstream>();
     if (!OpenDataFileForReading(*stream, PathOnDisc())) {
         Stream.reset();
@@ -410,11 +411,17 @@ void TInputDataFile::ReadDataLine()
             if (Values[key] == SkipSymbol)
                 continue;
         }
-        // Missing data in a connected column: the line is skipped, or the last good values stand.
+        // Missing data in a connected column: the line is skipped, or the last good values stand. A column
+        // that has sent nothing yet has no last good value: its receivers would take their blank start
+        // (a concentration of 0) for data, so such a line is skipped whatever the option.
         bool marked = false;
-        for (std::size_t c = 0; c < Fields.size() && !marked; ++c)
-            marked = ColumnConnected(c) && IsMissingDataField(Values[c], MissingDataSymbol);
-        if (marked && SkipLineIfMissing) {
+        bool unsubstitutable = false;
+        for (std::size_t c = 0; c < Fields.size(); ++c)
+            if (ColumnConnected(c) && IsMissingDataField(Values[c], MissingDataSymbol)) {
+                marked = true;
+                unsubstitutable = unsubstitutable || c >= ColumnsSent.size() || !ColumnsSent[c];
+            }
+        if (marked && (SkipLineIfMissing || unsubstitutable)) {
             BroadcastDataSourceEvent(this, DataSourceEvent::MissingData, 1);
             continue;
         }
@@ -448,10 +455,17 @@ void TInputDataFile::OnClockEvent(float time, uint8_t pass)
             Fields.clear();
             ValidLine = false;
         }
-        if (ValidLine)
+        if (ValidLine) {
+            if (Project != nullptr && Project->Clock != nullptr)
+                Project->Clock->NoteDataDelivered();
             TransmitFields(Fields, MissingDataSymbol);
-        else if (Project != nullptr && Project->Clock != nullptr)
-            Project->Clock->RequestStop(false);
+            ColumnsSent.resize(std::max(ColumnsSent.size(), Fields.size()), false);
+            for (std::size_t c = 0; c < Fields.size(); ++c)
+                if (!IsMissingDataField(Values[c], MissingDataSymbol))
+                    ColumnsSent[c] = true;
+        } else if (Project != nullptr && Project->Clock != nullptr) {
+            Project->Clock->EndStepWithoutData();
+        }
     } else if (pass == 37 && IsFileOpen()) {
         TDataLineReader reader(*Stream);
         if (!reader.DataRemain())

@@ -121,4 +121,7 @@ private:
     std::string RecentLine;
     // The fields of the last line read.
     std::vector<std::string> Fields;
+    // The columns that have sent a value since the file was opened: only their receivers have a last good
+    // value for a missing one to stand for.
+    std::vector<bool> ColumnsSent;
 };

@@ -1,8 +1,9 @@
 #include "platform/JpegImage.h"
 
+#include "platform/TCheckedFile.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -217,12 +218,11 @@ TJpegResult WriteJpegFile(const std::string& fileName, const QImage& image, int 
     TJpegResult result = EncodeJpeg(image, quality, progressive, bytes);
     if (!result.Ok)
         return result;
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
+    // Written whole under another name and then put in place: a failed write leaves the old file.
+    std::string problem;
+    if (!ReplaceFile(fileName, bytes, problem)) {
         result.Ok = false;
-        result.Error = file.errorString().toStdString();
+        result.Error = problem;
     }
     return result;
 }

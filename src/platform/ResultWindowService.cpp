@@ -40,6 +40,7 @@ public:
         Record("SaveImage", path);
         return !*ImageSavesFail;
     }
+    std::string SaveProblem() const override { return *ImageSavesFail ? "No space left on device" : std::string(); }
     TWindowBounds GetBounds() const override { return Bounds; }
     void SetBounds(const TWindowBounds& bounds) override
     {

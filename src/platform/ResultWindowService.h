@@ -41,6 +41,8 @@ public:
     // Draws the window's picture into an image file (the type by the path's extension); false when
     // the file cannot be written. Works with the window hidden.
     virtual bool SaveImage(const std::string& path) = 0;
+    // Why the last SaveImage failed (the system's reason where there is one); empty when it did not.
+    virtual std::string SaveProblem() const { return {}; }
     virtual TWindowBounds GetBounds() const = 0;
     // Places the window; bounds that do not lie on a screen are ignored.
     virtual void SetBounds(const TWindowBounds& bounds) = 0;

@@ -164,5 +164,4 @@ void T2DPlatform::SaveStepOutput()
         }
         WriteDataLine("");
     }
-    OutputStream->flush();
 }

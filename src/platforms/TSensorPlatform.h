@@ -8,6 +8,7 @@
 #include "atmosphere/TProfileOwner.h"
 #include "atmosphere/TSensorLocation.h"
 #include "mapobjects/TMapObject.h"
+#include "platform/TCheckedFile.h"
 #include "sensors/SensorKinds.h"
 #include "sensors/TSensor.h"
 #include "sensors/TSensorPlatformInterface.h"
@@ -94,7 +95,7 @@ public:
     void SelectData(TDataChannel* channel, bool selected);
     bool IsDataSelected(const TDataChannel* channel) const;
     void IncrementFileIndex() { ++FileIndex; }
-    bool IsDataFileOpen() const { return OutputStream != nullptr; }
+    bool IsDataFileOpen() const { return DataFile != nullptr; }
     // The date and time written into output files: the session's clock when one is set, else the system's.
     static std::string DataFileDateText();
 
@@ -164,9 +165,13 @@ protected:
     void RecountSensors();
     bool IsAttached(const TMapObject* object) const;
 
-    // The data file: opened at the run's start, closed at its stop or completion.
+    // The data file: opened at the run's start, closed at its stop or completion. A write that does not
+    // reach the disc is reported with the system's reason: the step fails and the run stops, and what
+    // the file holds stays. A run stopped by a failure or a signal marks the file's end.
     void OpenDataFile();
-    void CloseDataFile() { OutputStream.reset(); }
+    void CloseDataFile();
+    // Hands the lines written to the system; false (reported) when they did not reach it.
+    bool FlushDataFile();
     // One line, ended by CR LF.
     void WriteDataLine(const std::string& text);
     // The profile layout: the header, and one block per step (one row per location).
@@ -193,9 +198,10 @@ protected:
     std::vector<TSensor*> Sensors; // not owned
     std::vector<std::unique_ptr<TSensorLocation>> Locations;
     bool Releasing = false;
-    std::unique_ptr<std::ofstream> OutputStream;
+    std::unique_ptr<TCheckedFile> DataFile;
 
 private:
+    void DataFileFailed();
     // The ids of the selected channels read from a file, resolved after loading.
     std::vector<int32_t> SelectedChannelIds;
 };

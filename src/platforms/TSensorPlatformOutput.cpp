@@ -133,6 +133,12 @@ void TSensorPlatform::OnRunEvent(int event, int argument)
         State().PlatformOverwriteAnswer = IDYES;
         break;
     case RunEvent::Stopped:
+        // A run stopped by a failure or a signal: whoever reads the file learns that its steps end early.
+        if (DataFile != nullptr && Project != nullptr && Project->Clock != nullptr &&
+            Project->Clock->KeepsIncompleteOutput())
+            WriteDataLine(Project->Clock->StoppedRunNote());
+        CloseDataFile();
+        break;
     case RunEvent::Completed: CloseDataFile(); break;
     default: break;
     }
@@ -141,8 +147,10 @@ void TSensorPlatform::OnRunEvent(int event, int argument)
 void TSensorPlatform::OnClockEvent(float time, uint8_t pass)
 {
     TMapObject::OnClockEvent(time, pass);
-    if (pass == 35 && Enabled && SaveDataEachStep != 0)
+    if (pass == 35 && Enabled && SaveDataEachStep != 0 && DataFile != nullptr) {
         SaveStepOutput();
+        FlushDataFile();
+    }
 }
 
 void TSensorPlatform::OpenDataFile()
@@ -163,24 +171,60 @@ void TSensorPlatform::OpenDataFile()
         StopRunOf(Project);
         return;
     }
-    bool made = false;
+    std::string reason = "its folder does not exist";
     if (!DataFolder.empty() && QDir(QString::fromStdString(PathFromProjectFolder(DataFolder))).exists()) {
-        auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (stream->is_open()) {
-            OutputStream = std::move(stream);
+        auto file = std::make_unique<TCheckedFile>();
+        if (file->Open(path, TCheckedFile::TMode::Replace)) {
+            DataFile = std::move(file);
             WriteDataFile();
-            made = OutputStream != nullptr && OutputStream->good();
+            // A header that did not reach the disc has been reported.
+            FlushDataFile();
+            return;
         }
+        reason = file->Problem();
     }
-    if (made)
-        return;
-    CloseDataFile();
+    DataFile.reset();
     if (Project != nullptr && Project->Clock != nullptr && !StopRequestedOf(Project)) {
         CurrentPrompter().MessageBox("Could not create output file:\n'" + DataFileName + "'\n specified for " +
-                                         GetDisplayName() + ".",
+                                         GetDisplayName() + ".\n(" + reason + ")",
                                      FileErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
         StopRunOf(Project);
     }
+}
+
+bool TSensorPlatform::FlushDataFile()
+{
+    if (DataFile == nullptr)
+        return false;
+    if (DataFile->Flush())
+        return true;
+    DataFileFailed();
+    return false;
+}
+
+void TSensorPlatform::CloseDataFile()
+{
+    if (DataFile != nullptr && !DataFile->Close())
+        DataFileFailed();
+    DataFile.reset();
+}
+
+void TSensorPlatform::DataFileFailed()
+{
+    const std::string reason = DataFile != nullptr ? DataFile->Problem() : std::string();
+    DataFile.reset();
+    // The step fails and the run stops; the file keeps the steps written before.
+    if (Project != nullptr && Project->Clock != nullptr)
+        Project->Clock->ReportFileFailure(GetDisplayName() + " could not write its data file '" +
+                                              PathFromProjectFolder(DataFileName) + "' (" + reason + ").",
+                                          true);
+    if (!StopRequestedOf(Project))
+        CurrentPrompter().MessageBox("Could not write to output file:\n'" + DataFileName + "'\n specified for " +
+                                         GetDisplayName() + ".\n(" + reason + ")",
+                                     FileErrorCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
+    // A file that failed as it was closed at the run's end leaves nothing to stop.
+    if (!State().SimulationAtRest && !State().SimulationDone)
+        StopRunOf(Project);
 }
 
 std::string TSensorPlatform::DataFileDateText()
@@ -192,8 +236,8 @@ std::string TSensorPlatform::DataFileDateText()
 
 void TSensorPlatform::WriteDataLine(const std::string& text)
 {
-    if (OutputStream != nullptr)
-        *OutputStream << text << "\r\n";
+    if (DataFile != nullptr)
+        DataFile->WriteLine(text);
 }
 
 // ---- The profile layout -----------------------------------------------------------------------------
@@ -216,7 +260,7 @@ std::vector<TSensorPlatform::TListedColumn> TSensorPlatform::ListedColumns() con
 
 bool TSensorPlatform::BlockDue() const
 {
-    return OutputStream != nullptr && !StopRequestedOf(Project) && !Sensors.empty() && !SelectedChannels.empty();
+    return DataFile != nullptr && !StopRequestedOf(Project) && !Sensors.empty() && !SelectedChannels.empty();
 }
 
 void TSensorPlatform::WriteHeaderStart()
@@ -273,7 +317,6 @@ void TSensorPlatform::WriteStepRows(const std::function<double(int)>& firstValue
             row += delimiter + FormatValuePrecise(column.Sensor->GetValueAt(column.Channel, i, 0));
         WriteDataLine(row);
     }
-    OutputStream->flush();
 }
 
 void TSensorPlatform::WriteProfileBlock()

@@ -8,6 +8,8 @@
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
 #include "platform/Prompter.h"
+#include "platform/ShellView.h"
+#include "platform/TCheckedFile.h"
 #include "platforms/PathSensorParts.h"
 #include "platforms/TTransectPlatform.h"
 #include "project/TClock.h"
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 void TTransectPlot::SetIdentity()
 {
@@ -220,11 +221,10 @@ void TTransectPlot::SaveStepFiles()
     const std::string number = std::to_string(platform.FileIndex);
     if (platform.SaveDataEachStep != 0) {
         const std::string path = platform.DataFolder + platform.FilePrefix + number + platform.DataExtension;
-        std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-        const std::string table = StepTable();
-        if (!file.is_open() || !file.write(table.data(), static_cast<std::streamsize>(table.size())) ||
-            !file.flush()) {
-            ReportSaveFailure(": unable to save data to file.");
+        // Written whole or not at all: no step's file is left cut.
+        std::string problem;
+        if (!ReplaceFile(path, StepTable(), problem)) {
+            ReportSaveFailure(": unable to save data to file", path, problem);
             return;
         }
         // With images on as well, the image's number is the same and its save advances it.
@@ -235,20 +235,30 @@ void TTransectPlot::SaveStepFiles()
         const std::string path = platform.ImageFolder + platform.FilePrefix + number + platform.ImageExtension;
         ResultWindow* window = Window.Ensure(*this);
         if (window == nullptr || !window->SaveImage(path)) {
-            ReportSaveFailure(": unable to save plot image to file.");
+            ReportSaveFailure(": unable to save plot image to file", path,
+                              window != nullptr ? window->SaveProblem() : "no window draws it");
             return;
         }
         platform.IncrementFileIndex();
     }
 }
 
-void TTransectPlot::ReportSaveFailure(const std::string& text)
+void TTransectPlot::ReportSaveFailure(const std::string& text, const std::string& path, const std::string& reason)
 {
+    const std::string why = " '" + path + "'" + (reason.empty() ? std::string() : " (" + reason + ")") + ".";
+    // The step fails and the run stops; the files of the steps before stay.
+    TClock* clock = Project != nullptr ? Project->Clock : nullptr;
+    if (clock != nullptr)
+        clock->ReportFileFailure(GetDisplayName() + " could not write the file" + why, true);
     // Without a person (a batch run) the prompter writes the text to the run's log.
-    CurrentPrompter().MessageBox(GetDisplayName() + text, PlainMessageCaption, Prompter::Buttons::OK,
+    CurrentPrompter().MessageBox(GetDisplayName() + text + why, PlainMessageCaption, Prompter::Buttons::OK,
                                  Prompter::Icon::Error);
-    if (Project != nullptr)
-        Project->HaltSimulation();
+    if (Project != nullptr && clock != nullptr && !clock->StopRequested) {
+        if (CurrentShellView().BatchMode())
+            Project->StopSimulation();
+        else
+            Project->PressStopButton();
+    }
 }
 
 void TTransectPlot::OnRunEvent(int event, int argument)

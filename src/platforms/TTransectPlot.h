@@ -73,7 +73,8 @@ private:
     void SampleRange(int& first, int& last) const;
     // Pass 33 with saving each step on: the table and the image of this step, numbered by the platform.
     void SaveStepFiles();
-    void ReportSaveFailure(const std::string& text);
+    // A step's file could not be written: `text` after the plot's name, then the file and the reason.
+    void ReportSaveFailure(const std::string& text, const std::string& path, const std::string& reason);
 
     TTransectPlatform* Platform = nullptr; // owned
 };

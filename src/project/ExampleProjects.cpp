@@ -1,13 +1,15 @@
 #include "project/ExampleProjects.h"
 
 #include "mapobjects/Strings.h"
+#include "platform/TCheckedFile.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <fstream>
+#include <cstdint>
+#include <sstream>
 
 bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error,
                           const std::vector<TExtraExample>& extras)
@@ -39,20 +41,28 @@ bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& w
     }
     // The batch file names the projects relative to its own folder.
     const std::string batchPath = dir.absoluteFilePath(QString::fromStdString(ExampleBatchFileName)).toStdString();
-    std::ofstream batch(batchPath, std::ios::binary | std::ios::trunc);
+    std::ostringstream batch;
     for (const std::string& name : names)
         WriteTextLine(batch, name);
-    batch.close();
-    if (!batch) {
-        error = "Unable to write the batch file '" + batchPath + "'.";
+    if (std::string why; !ReplaceFile(batchPath, batch.str(), why)) {
+        error = "Unable to write the batch file '" + batchPath + "' (" + why + ").";
         return false;
     }
     written.push_back(batchPath);
     return true;
 }
 
+namespace {
+
+// The seed of the examples' random streams: written with a fixed seed, two writes of the examples predict
+// the same concentrations, and the figures their documentation gives can be run again.
+constexpr uint32_t ExampleRandomSeed = 20250101;
+
+} // namespace
+
 bool SaveExampleProject(std::unique_ptr<TProject> project, const std::string& path, std::string& error)
 {
+    project->SetRandomSeed(ExampleRandomSeed);
     std::string why;
     const bool saved = SaveProjectFile(*project, path, &why);
     project.reset();

@@ -26,5 +26,6 @@ struct TExtraExample
 bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& written, std::string& error,
                           const std::vector<TExtraExample>& extras = {});
 
-// Saves an example's project to the path and lets it go; false with `error` set when it could not be saved.
+// Saves an example's project to the path, with the examples' fixed random seed so that its runs repeat,
+// and lets it go; false with `error` set when it could not be saved.
 bool SaveExampleProject(std::unique_ptr<TProject> project, const std::string& path, std::string& error);

@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 #include "platform/QtEventPump.h"
 #include "platform/ShellView.h"
+#include "platform/TTerminationSignals.h"
 #include "project/TBatchPrompter.h"
 #include "project/TBatchRunner.h"
 #include "project/TClock.h"
@@ -110,6 +111,7 @@ public:
     {
         return Project != nullptr && Project->Clock != nullptr ? Project->Clock->FailedSteps : 0;
     }
+    TClock* ProjectClock() const override { return Project != nullptr ? Project->Clock : nullptr; }
     void RestoreFileName(const std::string& fileName) override { FileName = fileName; }
 
 private:
@@ -151,6 +153,9 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
         view.ProjectFileName = [&host] { return host.CurrentFileName(); };
         view.Running = [&runner] { return runner.IsRunning(); };
         prompter.Sink = [&view](const std::string& line) { view.AddLogLine(line); };
+        // A scheduler's time limit or Ctrl-C stops the batch as Stop does: the run's files are kept and
+        // marked, and the program ends through its clean-up.
+        TTerminationSignals signals([&runner](const std::string& name) { runner.StopForSignal(name); });
         result = runner.Run(batchPath);
         prompter.Sink = nullptr;
     }
@@ -158,6 +163,13 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
     // A run without a window leaves the program's last active project as it was.
     configuration.LastActiveFile = lastActive;
 
+    // A log that could not be written cannot tell what the batch did: standard error does.
+    if (result.BatchFileOpened && result.LogFileCreated) {
+        if (!result.BatchLogProblem.empty())
+            std::fprintf(stderr, "The batch log %s.\n", result.BatchLogProblem.c_str());
+        if (!result.SimulationLogProblem.empty())
+            std::fprintf(stderr, "The simulation log %s.\n", result.SimulationLogProblem.c_str());
+    }
     if (quiet)
         return result.ExitCode();
     for (const std::string& message : prompter.Messages)
@@ -165,16 +177,19 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
     if (!result.BatchFileOpened || !result.LogFileCreated) {
         std::fprintf(stderr, "The batch could not run: %s\n",
                      !result.BatchFileOpened ? ("the batch file '" + batchPath + "' cannot be opened.").c_str()
-                                             : "the batch log cannot be created in the batch file's folder.");
-        return 1;
+                                             : ("the batch log " + result.BatchLogProblem + ".").c_str());
+        return result.ExitCode();
     }
     std::printf("Batch log:       %s\n",
                 folder.filePath(QString::fromStdString(TBatchRunner::BatchLogName)).toStdString().c_str());
     if (!result.SimulationLogPath.empty())
         std::printf("Simulation log:  %s\n", result.SimulationLogPath.c_str());
-    std::printf("Projects: %d, ran: %d, bad files: %d, not run: %d, bad lines: %d, failed steps: %d%s\n",
+    std::printf("Projects: %d, ran: %d, bad files: %d, not run: %d, bad lines: %d, failed steps: %d, runs stopped "
+                "by a failure: %d, data lines skipped: %d%s\n",
                 result.ProjectLines, result.Ran, result.BadFiles, result.NotRunnable, result.BadLines,
-                result.FailedSteps, result.Stopped ? " (stopped)" : "");
+                result.FailedSteps, result.RunsCutShort, result.SkippedDataLines,
+                result.Stopped ? (result.StopSignal.empty() ? " (stopped)" : (" (stopped by " + result.StopSignal + ")").c_str())
+                               : "");
     std::fflush(stdout);
     return result.ExitCode();
 }

@@ -4,6 +4,7 @@
 #include "mapobjects/TStringList.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
+#include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
@@ -42,7 +43,8 @@ std::string TrimBatchLine(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// The simulation log's last line: the failed steps and the projects that did not run.
+// The simulation log's last line: the failed steps, the projects that did not run and the data lines
+// skipped.
 std::string BatchSummaryLine(const TBatchResult& result)
 {
     std::string text = "Batch summary: " + std::to_string(result.FailedSteps) + " failed steps";
@@ -50,7 +52,10 @@ std::string BatchSummaryLine(const TBatchResult& result)
         text += " in " + std::to_string(result.ProjectsWithFailedSteps) + " of " + std::to_string(result.Ran) +
             " projects that ran";
     text += "; " + std::to_string(result.BadFiles + result.NotRunnable) + " of " + std::to_string(result.ProjectLines) +
-        " projects did not run.";
+        " projects did not run";
+    if (result.RunsCutShort > 0)
+        text += "; " + std::to_string(result.RunsCutShort) + " stopped by a failure before their data ended";
+    text += "; " + std::to_string(result.SkippedDataLines) + " data lines skipped.";
     return text;
 }
 
@@ -61,14 +66,35 @@ TBatchRunner::TBatchRunner(TBatchHost& host, TConfiguration& configuration) : Ho
 
 void TBatchRunner::WriteSimulationLog(const std::string& line)
 {
-    if (SimulationLog != nullptr && SimulationLog->is_open())
-        WriteTextLine(*SimulationLog, line);
+    // Each line goes to the disc at once: the log tells how far a batch got, however it ends.
+    if (SimulationLog != nullptr && SimulationLog->IsOpen()) {
+        WriteTextLine(SimulationLog->Stream(), line);
+        SimulationLog->Flush();
+    }
 }
 
-void TBatchRunner::Report(std::ostream& log, const std::string& line)
+void TBatchRunner::WriteBatchLog(const std::string& line)
 {
-    WriteTextLine(log, line);
+    if (BatchLog != nullptr) {
+        WriteTextLine(BatchLog->Stream(), line);
+        BatchLog->Flush();
+    }
+}
+
+void TBatchRunner::Report(const std::string& line)
+{
+    WriteBatchLog(line);
     CurrentShellView().AddLogLine(line);
+}
+
+void TBatchRunner::StopForSignal(const std::string& signalName)
+{
+    // A signal before the batch began keeps it from beginning.
+    if (Signal.empty())
+        Signal = signalName;
+    Running = false;
+    if (TClock* clock = Host.ProjectClock(); clock != nullptr && !Session().Project.SimulationAtRest)
+        clock->StopForSignal(signalName);
 }
 
 std::vector<std::string> ProjectRunProblems(const TProject* project)
@@ -103,27 +129,32 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
         CurrentPrompter().MessageBox("Unable to open the specified batch file.", ProgramTitle, Prompter::Buttons::OK,
                                      Prompter::Icon::Error);
     const std::string logPath = batchFolder.filePath(QString::fromStdString(BatchLogName)).toStdString();
-    std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
-    result.LogFileCreated = log.is_open() && log.good();
-    if (!result.LogFileCreated)
+    TCheckedFile log;
+    result.LogFileCreated = log.Open(logPath, TCheckedFile::TMode::Replace);
+    if (!result.LogFileCreated) {
+        result.BatchLogProblem = "'" + logPath + "' cannot be created (" + log.Problem() + ")";
         CurrentPrompter().MessageBox("Unable to create batch logfile.", ProgramTitle, Prompter::Buttons::OK,
                                      Prompter::Icon::Error);
+    }
 
-    std::ofstream simulationLog;
+    TCheckedFile simulationLog;
+    const std::string simulationLogPath =
+        batchFolder.filePath(QString::fromStdString(SimulationLogName)).toStdString();
     if (result.BatchFileOpened && result.LogFileCreated) {
-        const std::string simulationLogPath =
-            batchFolder.filePath(QString::fromStdString(SimulationLogName)).toStdString();
-        simulationLog.open(simulationLogPath, std::ios::binary | std::ios::trunc);
-        if (simulationLog.is_open()) {
+        BatchLog = &log;
+        if (simulationLog.Open(simulationLogPath, TCheckedFile::TMode::Replace)) {
             SimulationLog = &simulationLog;
             result.SimulationLogPath = simulationLogPath;
+        } else {
+            result.SimulationLogProblem = "'" + simulationLogPath + "' cannot be created (" + simulationLog.Problem() + ")";
         }
+        // The projects' output files may not take the place of the batch's own logs.
+        Session().Program.BatchLogFiles = {logPath, simulationLogPath};
         for (const std::string& line : OpeningLines)
             CurrentShellView().AddLogLine(line);
-        WriteTextLine(log, "Processing batch file '" + batchPath + "'.");
-        WriteLineEnd(log);
-        log.flush();
-        Running = true;
+        WriteBatchLog("Processing batch file '" + batchPath + "'.");
+        WriteBatchLog("");
+        Running = Signal.empty();
         while (Running && batch.peek() != std::char_traits<char>::eof()) {
             std::string line;
             bool fits = ReadTextLine(batch, line, MaxBatchLine);
@@ -135,7 +166,10 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 cut = true;
             }
             const std::string name = TrimBatchLine(line);
-            const bool projectLine = !cut && line.size() < MaxBatchLine && !name.empty() &&
+            // A blank line names nothing and is no mistake (only the first line of a file can be one).
+            if (!cut && name.empty())
+                continue;
+            const bool projectLine = !cut && line.size() < MaxBatchLine &&
                 (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
             if (!projectLine) {
                 ++result.BadLines;
@@ -145,14 +179,13 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                        (static_cast<unsigned char>(line[shownLength]) & 0xC0) == 0x80)
                     --shownLength;
                 const std::string shown = shownLength < line.size() ? line.substr(0, shownLength) + "..." : line;
-                Report(log, "Not a project file name; skipping the line '" + shown + "'.");
+                Report("Not a project file name; skipping the line '" + shown + "'.");
                 if (result.BadLines > 100) {
                     CurrentPrompter().MessageBox(
                         "Bad data found.  File must contain only valid project file names, one per line.", ProgramTitle,
                         Prompter::Buttons::OK, Prompter::Icon::Error);
                     Running = false;
                 }
-                log.flush();
                 continue;
             }
             ++result.ProjectLines;
@@ -173,12 +206,17 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 // A project that failed to load leaves the host without a file name.
                 const std::string loaded = Host.CurrentFileName();
                 if (!TrimBatchLine(loaded).empty() && Host.CanRun()) {
-                    WriteTextLine(log, "Running project '" + loaded + "'.");
-                    log.flush();
-                    if (!Host.Run()) {
+                    WriteBatchLog("Running project '" + loaded + "'.");
+                    const bool ran = Host.Run();
+                    const TClock* clock = Host.ProjectClock();
+                    if (clock != nullptr)
+                        result.SkippedDataLines += clock->SkippedDataLines;
+                    const bool cutShort = clock != nullptr && clock->StopCause == TClock::TStopCause::Failure;
+                    if (!ran) {
                         // Stopped at its start (its reason is in the simulation log): it did not run.
-                        Report(log, "Unable to run project '" + line + "'.");
-                        Report(log, "    '" + fileName + "': its run stopped before its first step.");
+                        Report("Unable to run project '" + line + "'.");
+                        Report("    '" + fileName + "': its run stopped before its first step" +
+                               (cutShort ? ": " + clock->StopReason : std::string(".")));
                         ++result.NotRunnable;
                     } else {
                         ++result.Ran;
@@ -186,10 +224,16 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                         if (const int failed = Host.FailedSteps(); failed > 0) {
                             result.FailedSteps += failed;
                             ++result.ProjectsWithFailedSteps;
-                            Report(log,
-                                   "    '" + fileName + "': " + std::to_string(failed) + " of " +
-                                       std::to_string(Host.StepsRun()) +
-                                       " steps produced no results (see the simulation log).");
+                            Report("    '" + fileName + "': " + std::to_string(failed) + " of " +
+                                   std::to_string(Host.StepsRun()) +
+                                   " steps produced no results (see the simulation log).");
+                        }
+                        // A run a failure stopped has results for its first steps only: its files say
+                        // where they end, and so does the log.
+                        if (cutShort) {
+                            ++result.RunsCutShort;
+                            Report("    '" + fileName + "': its run stopped after step " +
+                                   std::to_string(Host.StepsRun()) + ", before its data ended: " + clock->StopReason);
                         }
                     }
                 } else {
@@ -197,10 +241,10 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                     const std::vector<std::string> why = TrimBatchLine(loaded).empty()
                         ? std::vector<std::string>{Host.LoadProblem()}
                         : ProjectRunProblems(Host.LoadedProject());
-                    Report(log, "Unable to run project '" + line + "'.");
-                    Report(log, "    '" + fileName + "': " + why.front() + ".");
+                    Report("Unable to run project '" + line + "'.");
+                    Report("    '" + fileName + "': " + why.front() + ".");
                     for (std::size_t i = 1; i < why.size(); ++i)
-                        Report(log, "    " + why[i]);
+                        Report("    " + why[i]);
                 }
             } catch (const std::exception& error) {
                 problem = error.what();
@@ -209,38 +253,49 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             }
             if (!problem.empty()) {
                 ++result.BadFiles;
-                Report(log, "Problem running file '" + line + "'; skipping.");
-                Report(log, "    '" + fileName + "': " + problem + ".");
+                Report("Problem running file '" + line + "'; skipping.");
+                Report("    '" + fileName + "': " + problem + ".");
                 Host.RestoreFileName(remembered);
             }
-            log.flush();
         }
         // The bad files are the project lines whose file could not be read; a project that loaded but
         // could not run is logged as such and not counted here.
         const std::string badFiles = "Encountered " + CountText(result.BadFiles) + " bad files out of a total of " +
             CountText(result.ProjectLines) + " specified.";
         if (!result.SimulationLogPath.empty())
-            WriteTextLine(log, "Simulation log: '" + result.SimulationLogPath + "'.");
+            WriteBatchLog("Simulation log: '" + result.SimulationLogPath + "'.");
+        // Whoever reads the end of the batch's message learns that a log is incomplete.
+        const auto logsNote = [&] {
+            std::string note;
+            if (log.Failed())
+                note += "  The batch log could not be written (" + log.Problem() + ").";
+            if (simulationLog.Failed())
+                note += "  The simulation log could not be written (" + simulationLog.Problem() + ").";
+            return note.empty() ? std::string("  Check log for details.") : note;
+        };
         if (Running) {
-            WriteLineEnd(log);
-            WriteTextLine(log, "Completed processing batch file '" + batchPath + "'.");
+            WriteBatchLog("");
+            WriteBatchLog("Completed processing batch file '" + batchPath + "'.");
             if (result.BadFiles > 0)
-                WriteTextLine(log, badFiles);
-            log.flush();
+                WriteBatchLog(badFiles);
             std::string text = "Batch run completed.";
             if (result.BadLines > 0)
                 text += "  Encountered " + CountText(result.BadLines) + " bad lines in the list of files.";
             else if (result.BadFiles > 0)
                 text += "  " + badFiles;
-            text += "  Check log for details.";
+            text += logsNote();
             CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
         } else {
             result.Stopped = true;
-            WriteLineEnd(log);
-            WriteTextLine(log, "Stopped processing batch file  '" + batchPath + "' on request.");
-            log.flush();
-            CurrentPrompter().MessageBox("Batch run stopped.  Check log for details of run.", ProgramTitle,
-                                         Prompter::Buttons::OK, Prompter::Icon::Information);
+            result.StopSignal = Signal;
+            WriteBatchLog("");
+            WriteBatchLog("Stopped processing batch file  '" + batchPath + "' on request.");
+            if (!Signal.empty())
+                WriteBatchLog("    The program was asked to end (" + Signal + ").");
+            const std::string note = logsNote();
+            const std::string text = note == "  Check log for details." ? "Batch run stopped.  Check log for details of run."
+                                                                        : "Batch run stopped." + note;
+            CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
         }
         if (Closing)
             Closing();
@@ -248,13 +303,16 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
         // whether any step of the projects that ran failed, and whether every project ran.
         CurrentShellView().AddLogLine(BatchSummaryLine(result));
     }
-    if (log.is_open() && !log.good())
-        result.LogFileCreated = false;
     batch.close();
-    log.close();
+    if (result.LogFileCreated && !log.Close() && result.BatchLogProblem.empty())
+        result.BatchLogProblem = "'" + logPath + "' could not be written (" + log.Problem() + ")";
     Running = false;
     Host.BatchFinished();
+    BatchLog = nullptr;
     SimulationLog = nullptr;
-    simulationLog.close();
+    Session().Program.BatchLogFiles.clear();
+    if (!result.SimulationLogPath.empty() && !simulationLog.Close())
+        result.SimulationLogProblem =
+            "'" + simulationLogPath + "' could not be written (" + simulationLog.Problem() + ")";
     return result;
 }

@@ -2,11 +2,14 @@
 // The batch runner: runs the projects a batch file names, one per line, and writes the batch log beside
 // the batch file. It shows nothing itself: the host it is given loads and runs each project, the main
 // window (its Batch Run command) or the headless run (`vortisan --batch`).
+#include "platform/TCheckedFile.h"
+
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+class TClock;
 class TConfiguration;
 class TProject;
 
@@ -15,8 +18,11 @@ struct TBatchResult
 {
     // Exit codes of an unattended batch.
     static constexpr int AllStepsRan = 0;
-    static constexpr int NotStarted = 1; // the batch file or its log could not be opened
-    static constexpr int SomeProjectsDidNotRun = 2; // or a line named no project file, or the batch was stopped
+    // The batch file could not be opened, or a log of the batch could not be made or written.
+    static constexpr int NotStarted = 1;
+    // A project could not be read or run, a run was stopped by a failure before its data ended, a line
+    // named no project file, or the batch was stopped.
+    static constexpr int SomeProjectsDidNotRun = 2;
     static constexpr int SomeStepsFailed = 3; // every project ran, but some steps produced no results
 
     bool BatchFileOpened = false;
@@ -33,14 +39,27 @@ struct TBatchResult
     // Steps of the projects that ran that produced no results, and the projects they belong to.
     int FailedSteps = 0;
     int ProjectsWithFailedSteps = 0;
-    bool Stopped = false; // Stop was pressed, or too many bad lines
+    // Runs that a failure (a file that could not be written) stopped before their data ended.
+    int RunsCutShort = 0;
+    // Data lines the projects' data sources skipped.
+    int SkippedDataLines = 0;
+    bool Stopped = false; // Stop was pressed, a signal asked the program to end, or too many bad lines
+    // The signal that stopped the batch ("SIGTERM"), when one did.
+    std::string StopSignal;
     std::string SimulationLogPath; // the batch's simulation log, when one was written
+    // Why the batch log or the simulation log could not be made or written completely (the file and the
+    // system's reason); empty while all is well.
+    std::string BatchLogProblem;
+    std::string SimulationLogProblem;
     bool Completed() const { return BatchFileOpened && LogFileCreated && !Stopped; }
-    // Every project line named a project that ran (its steps may still have failed).
-    bool AllRan() const { return Completed() && BadFiles == 0 && NotRunnable == 0 && BadLines == 0; }
+    // Every project line named a project that ran to its end (its steps may still have failed).
+    bool AllRan() const
+    {
+        return Completed() && BadFiles == 0 && NotRunnable == 0 && BadLines == 0 && RunsCutShort == 0;
+    }
     int ExitCode() const
     {
-        if (!BatchFileOpened || !LogFileCreated)
+        if (!BatchFileOpened || !LogFileCreated || !BatchLogProblem.empty() || !SimulationLogProblem.empty())
             return NotStarted;
         if (!AllRan())
             return SomeProjectsDidNotRun;
@@ -70,6 +89,8 @@ public:
     // The steps the last run performed, and how many of them produced no results.
     virtual int StepsRun() const = 0;
     virtual int FailedSteps() const = 0;
+    // The clock of the project loaded last (null when none), for what its run did beyond the counts.
+    virtual TClock* ProjectClock() const = 0;
     // A project line failed: the host goes back to the file it had before.
     virtual void RestoreFileName(const std::string& fileName) = 0;
     // The batch has ended.
@@ -88,6 +109,9 @@ public:
     TBatchResult Run(const std::string& batchPath);
     // Ends the batch after the current project.
     void Stop() { Running = false; }
+    // A signal asks the program to end (`signalName`, "SIGTERM"): the current run stops as by Stop, its
+    // output files kept and marked, and the batch ends after it.
+    void StopForSignal(const std::string& signalName);
     bool IsRunning() const { return Running; }
     // Lines that open the batch's simulation log: what happened before the batch began.
     std::vector<std::string> OpeningLines;
@@ -101,12 +125,16 @@ public:
 private:
     // A line for both logs: the batch log and the simulation log (through the shell, which shows it
     // and hands it back to WriteSimulationLog).
-    void Report(std::ostream& log, const std::string& line);
+    void Report(const std::string& line);
+    // A line of the batch log alone.
+    void WriteBatchLog(const std::string& line);
 
     TBatchHost& Host;
     TConfiguration& Configuration;
     bool Running = false;
-    std::ofstream* SimulationLog = nullptr;
+    std::string Signal;
+    TCheckedFile* BatchLog = nullptr;
+    TCheckedFile* SimulationLog = nullptr;
 };
 
 // Why a loaded project cannot run: a first line, then the error messages of its objects.

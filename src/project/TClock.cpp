@@ -219,8 +219,13 @@ std::string TClock::StepFailure(bool allPasses) const
         return text.empty() ? std::string("it was cut short by an error.")
                             : "it was cut short by an error (" + text + ").";
     }
+    if (!StepProblems.empty())
+        return StepProblems.front();
     if (CancelStep && DataSkipped)
         return "its data source found no usable line.";
+    // The data ended before any usable line: the run has nothing to show for its data.
+    if (CancelStep && StepLackedData && !DataDelivered)
+        return "its data source gave no usable line.";
     // A step stopped or paused before its last pass is no failure; one that ran every pass must leave
     // every enabled model with valid results.
     if (!allPasses)
@@ -397,6 +402,10 @@ void TClock::StartRun()
     RecomputePassEvents();
     StepCount = 0;
     FailedSteps = 0;
+    SkippedDataLines = 0;
+    DataDelivered = false;
+    StopCause = TStopCause::None;
+    StopReason.clear();
     SetTime(-1.0);
     ClearEndTime();
     ShellView& view = CurrentShellView();
@@ -429,6 +438,8 @@ void TClock::StepSimulation()
     flags.StepCompleted = false;
     StepFinished = false;
     DataSkipped = false;
+    StepLackedData = false;
+    StepProblems.clear();
     RecomputePassEvents();
     if (Project != nullptr && Project->ProjectStatus != nullptr && HasMoreSteps()) {
         AddLogLine(std::string(80, '-'));
@@ -463,6 +474,7 @@ void TClock::StepSimulation()
         Project->ProjectStatus->LogStepReports(force);
     CancelStep = CancelForError = false;
     ErrorSenderName.clear();
+    StepProblems.clear();
     SetTime(Time + TimeStep);
     ShowClockLabel();
     ++StepsEnded;
@@ -528,7 +540,17 @@ void TClock::EndStoppedRun()
 {
     Rewind();
     ShowStoppedStatus();
+    LogRunTotals();
     BroadcastRunEvent(RunEvent::Stopped, 0);
+}
+
+void TClock::LogRunTotals()
+{
+    if (SkippedDataLines > 0)
+        AddLogLine("The data sources skipped " + std::to_string(SkippedDataLines) + " data line" +
+                   (SkippedDataLines == 1 ? "" : "s") + " in this run.");
+    if (const std::string note = StoppedRunNote(); !note.empty())
+        AddLogLine(note + " The output files keep what was written until then.");
 }
 
 void TClock::CompleteSimulation()
@@ -541,6 +563,7 @@ void TClock::CompleteSimulation()
     RecomputePassEvents();
     ++RunGeneration;
     CurrentShellView().StopSimulationClock();
+    LogRunTotals();
     BroadcastRunEvent(RunEvent::Completed, 0);
     if (Project != nullptr) {
         Project->SetStatusMessage("Simulation is complete.");
@@ -668,6 +691,7 @@ void TClock::SetWaiting(bool paused)
 
 void TClock::Stop()
 {
+    NoteStopCause(TStopCause::Person, std::string());
     // A touchdown catalog being generated stops first.
     CancelCatalogGeneration();
     // In real-time mode too: the step on the stack ends, or the run rewinds.
@@ -686,6 +710,7 @@ void TClock::StopLoopOrRewind()
         PassEventsOn = false;
     } else {
         Rewind();
+        LogRunTotals();
         BroadcastRunEvent(RunEvent::Stopped, 0);
     }
 }
@@ -714,10 +739,62 @@ void TClock::Rewind()
 
 void TClock::HaltSimulation()
 {
+    // An error halts the run: what its files hold stays.
+    NoteStopCause(TStopCause::Failure, Session().Program.LastErrorText);
     CancelStep = CancelForError = true;
     PassEventsOn = false;
     CurrentShellView().SetRunText(TRunText::RunState, StoppedText);
     BroadcastRunEvent(RunEvent::Stopped, 0);
+}
+
+void TClock::NoteStopCause(TStopCause cause, const std::string& reason)
+{
+    if (StopCause != TStopCause::None || RunFlags().SimulationAtRest)
+        return;
+    StopCause = cause;
+    StopReason = reason;
+}
+
+void TClock::ReportFileFailure(const std::string& problem, bool endsRun)
+{
+    if (!StepFinished) {
+        StepProblems.push_back(problem);
+    } else if (StepCount > 0) {
+        // The run's last step wrote its files when they failed (they are closed at the run's end).
+        ++FailedSteps;
+        AddLogLine("Step " + std::to_string(StepCount) + " produced no results: " + problem);
+    } else {
+        AddLogLine(problem);
+    }
+    if (endsRun)
+        NoteStopCause(TStopCause::Failure, problem);
+}
+
+void TClock::StopForSignal(const std::string& signalName)
+{
+    NoteStopCause(TStopCause::Signal, "the program was asked to end (" + signalName + ")");
+    // As the Stop button stops it: the window's controls follow.
+    if (Project != nullptr)
+        Project->PressStopButton();
+    else
+        Stop();
+}
+
+std::string TClock::StoppedRunNote() const
+{
+    if (!KeepsIncompleteOutput())
+        return {};
+    std::string reason = StopReason;
+    while (!reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    return "Run stopped after step " + std::to_string(StepCount) + " before its end" +
+        (reason.empty() ? std::string() : ": " + reason) + ".";
+}
+
+void TClock::EndStepWithoutData()
+{
+    StepLackedData = true;
+    RequestStop(false);
 }
 
 void TClock::RequestStop(bool error)

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The colours of the run-state notice.
 namespace RunStateColor {
@@ -56,6 +57,14 @@ public:
     void ReportRunError(TMapObject* sender, uint8_t code, const std::string& text, uint8_t severity);
     // Ends the run as completed (also the real-time automation server's Done).
     void CompleteSimulation();
+    // A file of the run could not be written; `problem` names the object, the file and the system's
+    // reason. The step on the stack (between steps: the last step) produced no results, which the
+    // simulation log tells at its end. With `endsRun` the run counts as stopped by the failure: the
+    // caller then stops it as it stops it for any problem, and its output files are kept.
+    void ReportFileFailure(const std::string& problem, bool endsRun);
+    // A signal asks the program to end (`signalName`, "SIGTERM"): the run stops as by Stop, and its
+    // output files are kept.
+    void StopForSignal(const std::string& signalName);
     // The real-time automation server's Done: completes the run and rewinds it (the Rewind button, or
     // directly without a window). While a step is on the stack, the step abandons its remaining passes,
     // and the run is completed and rewound once it and the steps held behind it have unwound, never
@@ -110,9 +119,38 @@ public:
     // data after a data source skipped bad lines, or ended with a model whose results are not valid. Each
     // is told in the simulation log.
     int32_t FailedSteps = 0;
-    // A data source skipped a line in the current step (NoteSkippedData).
+    // A data source skipped a line in the current step (NoteSkippedDataLine).
     bool DataSkipped = false;
-    void NoteSkippedData() { DataSkipped = true; }
+    // Why the run was stopped: by the person (Stop, a client's Cancel), by a failure of one of its files
+    // (or an error that halted it), or by a signal that ends the program. Set by the first stop, kept
+    // until the next run starts.
+    enum class TStopCause
+    {
+        None,
+        Person,
+        Failure,
+        Signal
+    };
+    TStopCause StopCause = TStopCause::None;
+    // What stopped the run when it was not the person; empty otherwise.
+    std::string StopReason;
+    // Whether the output files of a stopped run stay incomplete on disc (a stop not by the person).
+    bool KeepsIncompleteOutput() const { return StopCause == TStopCause::Failure || StopCause == TStopCause::Signal; }
+    // The line that marks an output file of a run that stopped before its end, not by the person (empty
+    // otherwise): a reader of the file learns that its steps end early, and why.
+    std::string StoppedRunNote() const;
+    // Data lines the run's data sources skipped (bad, invalid, missing data, wrong column count).
+    int32_t SkippedDataLines = 0;
+    void NoteSkippedDataLine()
+    {
+        DataSkipped = true;
+        ++SkippedDataLines;
+    }
+    // A data source gave a usable line in this run; a run whose sources gave none produced nothing.
+    bool DataDelivered = false;
+    void NoteDataDelivered() { DataDelivered = true; }
+    // A data source has no line for the step: the step ends at the next pass boundary, no error.
+    void EndStepWithoutData();
     // The name of the object whose error cut the current step short, so that its failure line names it
     // even when the error carries only a standard text.
     std::string ErrorSenderName;
@@ -135,6 +173,8 @@ private:
     void StopLoopOrRewind();
     // A loop or real-time step that ends on Stop: rewind, the stopped status, run event 4.
     void EndStoppedRun();
+    // At the run's end, in the simulation log: the data lines skipped, and why a run stopped early.
+    void LogRunTotals();
     void RunRealTime();
     void PrepareRealTimeRun();
     void StepRealTime();
@@ -162,6 +202,12 @@ private:
     bool ShowsHints(bool inclusive) const;
     bool ClockOrSourceUsable() const;
 
+    // The failures of the step on the stack that leave it without results.
+    std::vector<std::string> StepProblems;
+    // A data source had no line for the step on the stack.
+    bool StepLackedData = false;
+    // Records the cause of a stop unless one is recorded already.
+    void NoteStopCause(TStopCause cause, const std::string& reason);
     // Depth of run loops and real-time steps on the stack, and of steps on the stack.
     int FrameDepth = 0;
     int StepDepth = 0;

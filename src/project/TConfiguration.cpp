@@ -17,9 +17,11 @@
 #include <QStringList>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 namespace {
@@ -81,13 +83,18 @@ bool IsBlank(const std::string& text)
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-// Creates the folder when it is missing; whether it exists afterwards.
-bool EnsureFolder(const std::string& folder)
+// Makes the folder when it is not there; false, with the system's reason in `problem`, when it cannot be.
+bool EnsureFolder(const std::string& folder, std::string& problem)
 {
     const QString path = QString::fromStdString(folder);
     if (QFileInfo(path).isDir())
         return true;
-    return QDir().mkpath(path) && QFileInfo(path).isDir();
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder), error);
+    if (QFileInfo(path).isDir())
+        return true;
+    problem = error ? error.message() : std::string("it is not a folder");
+    return false;
 }
 
 // Every stored value of the program in reading order ("NMLTERM", the file history and the
@@ -315,14 +322,16 @@ void TConfiguration::CheckProgramFolders()
     // program folder, and all such are named in one warning.
     std::string missing;
     for (std::string* folder : {&ProjectsFolder, &OutputFolder, &DataFolder, &CatalogsFolder, &HelpFolder}) {
-        if (EnsureFolder(*folder))
+        std::string problem;
+        if (EnsureFolder(*folder, problem))
             continue;
-        missing += *folder + "\n";
+        missing += *folder + " (" + problem + ")\n";
         *folder = ProgramFolder;
     }
     if (!missing.empty())
-        CurrentPrompter().MessageBox("The following directories could not be found:\n" + missing +
-                                         "This could cause Vortisan to function incorrectly.",
+        CurrentPrompter().MessageBox("The following directories could not be created:\n" + missing +
+                                         "The program folder is used in their place.  This could cause Vortisan to "
+                                         "function incorrectly.",
                                      WarningCaption, Prompter::Buttons::OK, Prompter::Icon::Warning);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ProgramHome.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
+#include "platform/TCheckedFile.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -28,7 +29,6 @@
 #include "mapobjects/TGroundSurface.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -195,11 +195,15 @@ bool WriteProjectToStream(TProject& project, std::ostream& stream)
     }
 }
 
-bool WriteProjectImage(const TProjectImage& image, QIODevice& file)
+bool SaveProjectImage(const TProjectImage& image, const std::string& path, std::string& problem)
 {
-    return image.ForEachBlock([&file](const char* data, std::size_t length) {
-        return file.write(data, static_cast<qint64>(length)) == static_cast<qint64>(length);
-    });
+    return ReplaceFile(
+        path,
+        [&image](TCheckedFile& file) {
+            return image.ForEachBlock(
+                [&file](const char* data, std::size_t length) { return file.Write(std::string_view(data, length)); });
+        },
+        problem);
 }
 
 bool SaveProjectFile(TProject& project, const std::string& path, std::string* error)
@@ -218,16 +222,8 @@ bool SaveProjectFile(TProject& project, const std::string& path, std::string* er
     if (const std::string why = ProjectFileSizeProblem(static_cast<std::int64_t>(image.Size())); !why.empty())
         return fail(why);
 
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString().toStdString());
-    if (!WriteProjectImage(image, file)) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
+    if (std::string why; !SaveProjectImage(image, path, why))
         return fail(why);
-    }
-    if (!file.commit())
-        return fail(file.errorString().toStdString());
     project.SetModified(false);
     return true;
 }

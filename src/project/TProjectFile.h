@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 
-class QIODevice;
 class TProject;
 class TProjectImage;
 
@@ -44,8 +43,9 @@ bool ReadProjectTypeLabel(std::istream& stream);
 // The label, then the project (TProject::SaveToStream). False when a byte could not be written or an
 // object failed to write itself.
 bool WriteProjectToStream(TProject& project, std::ostream& stream);
-// Writes the image's bytes to the open file in order; false when the file took fewer.
-bool WriteProjectImage(const TProjectImage& image, QIODevice& file);
+// Writes the image's bytes as the file at `path`, whole or not at all: false, with the system's reason in
+// `problem`, when any byte did not reach the disc; an old file of that name is then as it was.
+bool SaveProjectImage(const TProjectImage& image, const std::string& path, std::string& problem);
 // Reads the label and, when it is accepted, builds the project from the rest of the stream. Null when
 // the label is refused; otherwise the project, whose LoadOK says whether every part was read (when it
 // is false, delete the project). The current project must have been deleted before: a project being

@@ -13,9 +13,10 @@
 #include "platform/Prompter.h"
 #include "mapobjects/TDataBus.h"
 #include "platform/ShellView.h"
+#include "platform/TCheckedFile.h"
 #include "mapobjects/TGroundSurface.h"
 
-#include <QSaveFile>
+#include <QBuffer>
 #include <QString>
 
 #include <algorithm>
@@ -67,10 +68,13 @@ void ProcessPendingMessages()
     CurrentEventPump().ProcessMessages();
 }
 
-bool SaveBytes(const std::string& fileName, const QByteArray& bytes)
+bool SaveMapImageBytes(const std::string& fileName, std::string_view bytes, std::string* problem)
 {
-    QSaveFile file(QString::fromStdString(fileName));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    std::string why;
+    const bool saved = ReplaceFile(fileName, bytes, why);
+    if (problem != nullptr)
+        *problem = why;
+    return saved;
 }
 
 } // namespace
@@ -514,30 +518,42 @@ QImage TProject::PrepareMapImage(bool wholeMap, int textLeft, bool textAtBottom,
 }
 
 bool TProject::SaveMapImageJpeg(const std::string& fileName, bool wholeMap, int textLeft, bool textAtBottom,
-                                const std::vector<std::string>& lines, int quality, bool progressive)
+                                const std::vector<std::string>& lines, int quality, bool progressive,
+                                std::string* problem)
 {
+    if (problem != nullptr)
+        *problem = "the map could not be drawn";
     const QImage image = PrepareMapImage(wholeMap, textLeft, textAtBottom, lines);
     if (image.isNull())
         return false;
     ProcessPendingMessages();
     std::string bytes;
-    if (!EncodeJpeg(image, quality, progressive, bytes).Ok)
+    if (const TJpegResult encoded = EncodeJpeg(image, quality, progressive, bytes); !encoded.Ok) {
+        if (problem != nullptr)
+            *problem = encoded.Error;
         return false;
+    }
     ProcessPendingMessages();
-    const bool saved = SaveBytes(fileName, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const bool saved = SaveMapImageBytes(fileName, bytes, problem);
     ProcessPendingMessages();
     return saved;
 }
 
-bool TProject::SaveMapImageBitmap(const std::string& fileName, const std::vector<std::string>& lines, bool textAtBottom)
+bool TProject::SaveMapImageBitmap(const std::string& fileName, const std::vector<std::string>& lines, bool textAtBottom,
+                                  std::string* problem)
 {
+    if (problem != nullptr)
+        *problem = "the map could not be drawn";
     const QImage image = PrepareMapImage(false, 10, textAtBottom, lines);
     if (image.isNull())
         return false;
     ProcessPendingMessages();
-    QSaveFile file(QString::fromStdString(fileName));
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-        image.convertToFormat(QImage::Format_RGB888).save(&file, "BMP") && file.commit();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
+        return false;
+    const bool saved =
+        SaveMapImageBytes(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), problem);
     ProcessPendingMessages();
     return saved;
 }

@@ -112,6 +112,9 @@ struct TProgramState
     // The date and time text written into the header of output data files; empty: the system's
     // (SystemTimeText).
     std::function<std::string()> OutputDateText;
+    // The logs of the batch being run (its batch log and simulation log): no output file of its
+    // projects may be one of them.
+    std::vector<std::string> BatchLogFiles;
 };
 
 // State that belongs to the current project. Each member has a default member initialiser and is

@@ -3,12 +3,13 @@
 #include "mapobjects/Strings.h"
 #include "platform/JpegImage.h"
 #include "platform/Prompter.h"
+#include "platform/TCheckedFile.h"
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
 #include "project/TSimulationLog.h"
 
+#include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -99,19 +100,15 @@ std::string ResultDataFileText(const std::string& dateLine, const std::vector<st
     return text;
 }
 
-bool WriteResultDataFile(const std::string& path, const std::vector<std::vector<std::string>>& rows, char delimiter)
+bool WriteResultDataFile(const std::string& path, const std::vector<std::vector<std::string>>& rows, char delimiter,
+                         std::string* problem)
 {
-    if (path.empty())
-        return false;
-    const std::string text = ResultDataFileText(ResultFileDateLine(), rows, delimiter);
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    std::string why = "no file is named";
+    const bool written =
+        !path.empty() && ReplaceFile(path, ResultDataFileText(ResultFileDateLine(), rows, delimiter), why);
+    if (problem != nullptr)
+        *problem = written ? std::string() : why;
+    return written;
 }
 
 bool SaveResultDataFile(const std::string& path, const std::vector<std::vector<std::string>>& rows, char delimiter)
@@ -133,23 +130,38 @@ TResultImageType ResultImageTypeOf(const std::string& path)
     return TResultImageType::None;
 }
 
-bool WriteResultImage(const QImage& image, const std::string& path)
+bool WriteImageFile(const QImage& image, const std::string& path, const char* format, std::string& problem)
 {
-    if (image.isNull())
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    const QByteArray suffix = QFileInfo(QString::fromStdString(path)).suffix().toLatin1();
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
+        !image.save(&buffer, format != nullptr ? format : suffix.constData())) {
+        problem = "the picture cannot be stored in that format";
         return false;
-    switch (ResultImageTypeOf(path)) {
-    case TResultImageType::Bitmap: {
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP")) {
-            file.cancelWriting();
-            return false;
+    }
+    return ReplaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), problem);
+}
+
+bool WriteResultImage(const QImage& image, const std::string& path, std::string* problem)
+{
+    std::string why = "the picture is empty";
+    bool written = false;
+    if (!image.isNull()) {
+        switch (ResultImageTypeOf(path)) {
+        case TResultImageType::Bitmap: written = WriteImageFile(image, path, "BMP", why); break;
+        case TResultImageType::Jpeg: {
+            const TJpegResult result = WriteJpegFile(path, image, 100, false);
+            written = result.Ok;
+            why = result.Error;
+            break;
         }
-        return file.commit();
+        case TResultImageType::None: why = "the name is neither a bitmap's nor a JPEG's"; break;
+        }
     }
-    case TResultImageType::Jpeg: return WriteJpegFile(path, image, 100, false).Ok;
-    case TResultImageType::None: break;
-    }
-    return false;
+    if (problem != nullptr)
+        *problem = written ? std::string() : why;
+    return written;
 }
 
 bool SaveResultImage(const QImage& image, const std::string& path)

@@ -38,8 +38,10 @@ std::string ResultFileDateLine();
 // ends and joined by the delimiter (none after the last), every line ending in CR LF.
 std::string ResultDataFileText(const std::string& dateLine, const std::vector<std::vector<std::string>>& rows,
                                char delimiter);
-// Writes the table as a result data file; false when it cannot be written (nothing is replaced).
-bool WriteResultDataFile(const std::string& path, const std::vector<std::vector<std::string>>& rows, char delimiter);
+// Writes the table as a result data file; false when it cannot be written (nothing is replaced), with the
+// system's reason in `problem` when given.
+bool WriteResultDataFile(const std::string& path, const std::vector<std::vector<std::string>>& rows, char delimiter,
+                         std::string* problem = nullptr);
 // WriteResultDataFile, telling the person "Could not open the specified output data file." on failure.
 bool SaveResultDataFile(const std::string& path, const std::vector<std::vector<std::string>>& rows, char delimiter);
 
@@ -51,8 +53,12 @@ enum class TResultImageType
 };
 // By the lower-case name: ".bmp" anywhere first (so "a.jpg.bmp" is a bitmap), then ".jpg" or ".jpeg".
 TResultImageType ResultImageTypeOf(const std::string& path);
-// The picture as a bitmap, or as a JPEG at quality 100; false for any other name or a failed write.
-bool WriteResultImage(const QImage& image, const std::string& path);
+// The picture as a bitmap, or as a JPEG at quality 100; false for any other name or a failed write, with
+// the reason in `problem` when given.
+bool WriteResultImage(const QImage& image, const std::string& path, std::string* problem = nullptr);
+// The picture in the format named (null: by the path's suffix, as QImage names formats), written whole
+// or not at all; false with the reason in `problem`.
+bool WriteImageFile(const QImage& image, const std::string& path, const char* format, std::string& problem);
 // WriteResultImage, telling the person "Could not create the specified image file." on failure.
 bool SaveResultImage(const QImage& image, const std::string& path);
 

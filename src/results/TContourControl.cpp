@@ -211,9 +211,12 @@ void TContourControl::SetZoom(double factor)
     update();
 }
 
-bool TContourControl::SaveJPEG(const std::string& fileName) const
+bool TContourControl::SaveJPEG(const std::string& fileName, std::string* problem) const
 {
-    return WriteJpegFile(fileName, Output, JpegQuality, false).Ok;
+    const TJpegResult result = WriteJpegFile(fileName, Output, JpegQuality, false);
+    if (problem != nullptr)
+        *problem = result.Error;
+    return result.Ok;
 }
 
 void TContourControl::paintEvent(QPaintEvent*)

@@ -53,7 +53,7 @@ public:
     void SetLog10(bool on);
     void Render();
     // The output image as a JPEG file (quality 75); false when it cannot be written.
-    bool SaveJPEG(const std::string& fileName) const;
+    bool SaveJPEG(const std::string& fileName, std::string* problem = nullptr) const;
 
     // What the pointer reads at a pixel of the control: the value's text ("not valid" for a missing
     // corner or log10 of nothing), the map position and the height in the platform's display unit.

@@ -595,8 +595,8 @@ bool TContourPlotResultsForm::SaveImage(const std::string& path)
     if (Outdated)
         UpdatePlot();
     if (ResultImageTypeOf(path) == TResultImageType::Jpeg)
-        return Contour->SaveJPEG(path);
-    return WriteResultImage(Contour->OutputImage(), path);
+        return Contour->SaveJPEG(path, &SaveProblem);
+    return WriteResultImage(Contour->OutputImage(), path, &SaveProblem);
 }
 
 void TContourPlotResultsForm::EnableViewFile()

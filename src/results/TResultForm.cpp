@@ -1,5 +1,7 @@
 #include "results/TResultForm.h"
 
+#include "results/ResultFiles.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,7 +18,7 @@ bool TResultForm::SaveImage(const std::string& path)
     QImage image(size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     render(&image);
-    return image.save(QString::fromStdString(path));
+    return WriteImageFile(image, path, nullptr, SaveProblem);
 }
 
 void TResultForm::PlaceWithoutBounds()
@@ -141,6 +143,11 @@ bool TResultFormHandle::SaveImage(const std::string& path)
     if (!form->isVisible())
         form->UpdateResults();
     return form->SaveImage(path);
+}
+
+std::string TResultFormHandle::SaveProblem() const
+{
+    return Existing != nullptr ? Existing->SaveProblem : std::string();
 }
 
 TWindowBounds TResultFormHandle::GetBounds() const

@@ -32,8 +32,10 @@ public:
     virtual void UpdateResults() {}
     virtual void BeginRun() {}
     virtual void EndRun() {}
-    // The window's picture into an image file, also while hidden; false when it cannot be written.
+    // The window's picture into an image file, also while hidden; false when it cannot be written, with
+    // the reason in SaveProblem.
     virtual bool SaveImage(const std::string& path);
+    std::string SaveProblem;
     // Where the window comes up when it has no bounds of its own to take: centred on the screen.
     virtual void PlaceWithoutBounds();
 
@@ -72,6 +74,7 @@ public:
     void BeginRun() override;
     void EndRun() override;
     bool SaveImage(const std::string& path) override;
+    std::string SaveProblem() const override;
     TWindowBounds GetBounds() const override;
     void SetBounds(const TWindowBounds& bounds) override;
 

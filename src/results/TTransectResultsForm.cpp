@@ -273,7 +273,7 @@ QImage TTransectResultsForm::ChartImage()
 bool TTransectResultsForm::SaveImage(const std::string& path)
 {
     RefreshChart();
-    return WriteResultImage(ChartImage(), path);
+    return WriteResultImage(ChartImage(), path, &SaveProblem);
 }
 
 bool TTransectResultsForm::SavePlotFile(const std::string& path)

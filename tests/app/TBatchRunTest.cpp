@@ -128,7 +128,7 @@ TEST_F(TBatchRunTest, GoodMissingInvalidAndBadLinesAreLoggedAndCounted)
     }
     // Its last line counts the failed steps and the projects that did not run.
     ASSERT_FALSE(written.empty());
-    EXPECT_EQ(written.back(), "Batch summary: 0 failed steps; 2 of 4 projects did not run.");
+    EXPECT_EQ(written.back(), "Batch summary: 0 failed steps; 2 of 4 projects did not run; 0 data lines skipped.");
     // The user's untitled project is back.
     EXPECT_EQ(Title(), "Vortisan - [untitled project]");
     EXPECT_TRUE(Form->GetFileName().empty());
@@ -150,7 +150,9 @@ TEST_F(TBatchRunTest, FailedStepsAreCountedInTheLogs)
     EXPECT_EQ(*(running + 1),
               "    '" + PathOf("badlines.vsx") + "': 1 of 1 steps produced no results (see the simulation log).");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run completed.  Check log for details."});
-    const std::string last = "Batch summary: 1 failed steps in 1 of 2 projects that ran; 0 of 2 projects did not run.";
+    // Its line of two columns after the header line was skipped.
+    const std::string last =
+        "Batch summary: 1 failed steps in 1 of 2 projects that ran; 0 of 2 projects did not run; 1 data lines skipped.";
     const QStringList shown = Form->StatusForm()->LogLines();
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.back().toStdString(), last);

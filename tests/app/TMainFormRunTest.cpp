@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QTabWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -172,6 +173,29 @@ TEST_F(TMainFormRunTest, AnInternalErrorHaltsTheRunOnce)
     EXPECT_FALSE(Form->ErrorAbort) << "the Stop it pressed used up the error state";
     EXPECT_FALSE(Session().Project.SimulationRunning);
     EXPECT_TRUE(EditingOpen());
+}
+
+// A desktop logging out sends SIGTERM: the run stops as Stop stops it, with its files kept as a run cut
+// short, and once it has unwound the window closes as Exit closes it.
+TEST_F(TMainFormRunTest, ASignalStopsTheRunAndThenClosesTheWindow)
+{
+    Form->show();
+    Form->GetProject()->Clock->UpdateRunControls();
+    Sources.Steps = 100;
+    Sources.BetweenSteps = [&](int steps) {
+        if (steps == 2)
+            Form->EndForSignal("SIGTERM");
+    };
+    Click("RunSpeedButton");
+    Sources.BetweenSteps = nullptr;
+    const TClock& clock = *Form->GetProject()->Clock;
+    EXPECT_EQ(clock.StepCount, 2) << "the step in progress was finished, no more";
+    EXPECT_EQ(clock.StopCause, TClock::TStopCause::Signal);
+    EXPECT_EQ(clock.StoppedRunNote(), "Run stopped after step 2 before its end: the program was asked to end (SIGTERM).");
+    EXPECT_TRUE(Session().Project.SimulationAtRest);
+    // Nothing to ask about at the close.
+    Form->GetProject()->SetModified(false);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->isVisible(); }, 60000)) << "the window closes";
 }
 
 TEST_F(TMainFormRunTest, TheElapsedTimeClockResumesOrRestarts)

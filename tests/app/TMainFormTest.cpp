@@ -8,8 +8,10 @@
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
 #include "platform/DialogService.h"
+#include "platform/TCheckedFile.h"
 #include "project/TClock.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTabWidget>
@@ -397,6 +399,31 @@ TEST_F(TMainFormTest, ASaveThatOpeningWouldRefuseLeavesTheOldFileAndTheChanges)
     EXPECT_EQ(text.rfind("Unable to save project (the file would take ", 0), 0u) << text;
     EXPECT_NE(text.find("a project file of 154 bytes or more cannot be opened"), std::string::npos) << text;
     EXPECT_EQ(ReadFileBytes(path), before) << "the old file stays as it was";
+}
+
+// A disc that fills during a save: the person learns the system's reason and that the file saved last
+// is still there, and it is, byte for byte.
+TEST_F(TMainFormTest, ASaveOnAFullDiscSaysWhyAndKeepsTheOldFile)
+{
+    const std::string path = PathOf("site.vsx");
+    WriteProjectFile(path);
+    Form->FormActivate();
+    Form->OpenProjectFile(path);
+    ASSERT_EQ(Form->GetFileName(), path);
+    const QByteArray before = ReadFileBytes(path);
+    Form->GetProject()->SetModified(true);
+    Prompts.Clear();
+    {
+        TSimulatedFullDisc disc(HomePath, 100);
+        EXPECT_FALSE(Form->SaveProject());
+    }
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "Unable to save project (No space left on device).  The project file on disc is kept as it was.");
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_TRUE(Form->GetProject()->IsModified());
+    EXPECT_EQ(QDir(QString::fromStdString(HomePath)).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden),
+              QStringList()) << "no half-written file is left";
 }
 
 TEST_F(TMainFormTest, ASavedProjectShowsItsChangesInTheTitle)

@@ -167,4 +167,52 @@ TEST_F(SideBySideCopiesTest, ACopyStartedWhileAnotherGeneratesLeavesThatCatalogT
         << SimulationLog(batch);
 }
 
+// SIGTERM (a scheduler's time limit) while the copy generates a catalog: the copy stops as Stop stops it
+// and ends as a stopped batch, leaving neither its lock in the home nor the catalog it was making. A copy
+// so quick that it was never seen making its catalog is tried again in a fresh home.
+TEST_F(SideBySideCopiesTest, ACopyEndedBySigtermLeavesNothingItHeld)
+{
+    QString batch;
+    QProcess copy;
+    bool signalled = false;
+    for (int attempt = 1; attempt <= 3 && !signalled; ++attempt) {
+        HomeName = QStringLiteral("term-home-%1").arg(attempt);
+        batch = FieldBatch(QStringLiteral("term-%1").arg(attempt));
+        Start(copy, {QStringLiteral("--batch"), batch});
+        while (!signalled && copy.state() != QProcess::NotRunning) {
+            if (!TemporaryCatalogs().isEmpty())
+                signalled = ::kill(static_cast<pid_t>(copy.processId()), SIGTERM) == 0;
+            else
+                copy.waitForFinished(1);
+        }
+        if (!signalled)
+            copy.waitForFinished(-1);
+    }
+    ASSERT_TRUE(signalled) << "the copy was never seen making its catalog";
+    std::string output;
+    EXPECT_EQ(Finish(copy, output), 2) << output;
+    EXPECT_NE(output.find("(stopped by SIGTERM)"), std::string::npos) << output;
+    EXPECT_TRUE(TemporaryCatalogs().isEmpty());
+    EXPECT_TRUE(QDir(Catalogs()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(SharedHome() + QStringLiteral("/Running")).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << "the copy's own lock goes at its end";
+    EXPECT_NE(SimulationLog(batch).find("the program was asked to end (SIGTERM)"), std::string::npos)
+        << SimulationLog(batch);
+}
+
+// A copy that cannot save its settings says so and ends with an exit code of its own.
+TEST_F(SideBySideCopiesTest, SettingsThatCannotBeSavedHaveAnExitCodeOfTheirOwn)
+{
+    const QString empty = Dir.filePath(QStringLiteral("nothing.vsq"));
+    std::ofstream(empty.toStdString(), std::ios::binary) << "";
+    // The settings' folder is a file: nothing can be written under it.
+    std::ofstream(Dir.filePath(QStringLiteral("blocked")).toStdString(), std::ios::binary) << "a file";
+    Environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Dir.filePath(QStringLiteral("blocked")));
+    QProcess copy;
+    Start(copy, {QStringLiteral("--batch"), empty});
+    std::string output;
+    EXPECT_EQ(Finish(copy, output), 4) << output;
+    EXPECT_NE(output.find("The settings could not be saved"), std::string::npos) << output;
+}
+
 } // namespace

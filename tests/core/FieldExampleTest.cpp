@@ -178,7 +178,7 @@ TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeri
     EXPECT_FALSE(std::filesystem::exists(damaged));
     EXPECT_EQ(Catalogs->GeneratedCount(), 1u);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "Batch summary: 0 failed steps; 0 of 1 projects did not run.");
+    EXPECT_EQ(log.back(), "Batch summary: 0 failed steps; 0 of 1 projects did not run; 0 data lines skipped.");
 }
 
 // The damaged catalog lies in the extra catalog folder and no catalog can be made (the local folder is
@@ -213,7 +213,7 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(),
               "Batch summary: " + std::to_string(FieldExamplePeriods) +
-                  " failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run.");
+                  " failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run; 0 data lines skipped.");
 }
 
 TEST_F(FieldExampleTest, NoExampleIsWrittenOverTheFieldExamplesDataFile)

@@ -109,5 +109,30 @@ TEST(ForwardExampleTest, ACopiedForwardExampleWritesItsPredictionsAndProfilesBes
     Session().Reset();
 }
 
+// Two writes of the example, at two moments, hold the same seed: their runs predict the same numbers.
+TEST(ForwardExampleTest, TheExampleIsWrittenWithTheSameSeedEveryTime)
+{
+    EnsureGuiApp();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    std::vector<uint32_t> seeds;
+    for (uint32_t clock : {11u, 22u}) {
+        Session().Reset();
+        // Where a new project takes its seed from otherwise: the moment it is made.
+        TProject::SetSeedSource([clock] { return clock; });
+        const std::string folder = home.path().toStdString() + "/examples" + std::to_string(clock);
+        std::vector<std::string> written;
+        std::string error;
+        ASSERT_TRUE(WriteExampleProjects(folder, written, error, {ForwardExample()})) << error;
+        std::unique_ptr<TProject> opened = OpenProjectFile(folder + "/" + ForwardExampleProjectName, &error);
+        ASSERT_NE(opened, nullptr) << error;
+        seeds.push_back(opened->GetRandomSeed());
+    }
+    TProject::SetSeedSource({});
+    Session().Reset();
+    EXPECT_EQ(seeds[0], seeds[1]);
+    EXPECT_NE(seeds[0], 11u);
+}
+
 } // namespace
 } // namespace vortisan::test

@@ -116,7 +116,8 @@ TEST_F(TCameraTest, AnImageThatCannotBeWrittenIsReportedAndHaltsTheRun)
     QDir().mkpath(QString::fromStdString(Image(0)));
     Run();
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages().front().Text, "Camera: unable to save image.");
+    // The file and the system's reason are named.
+    EXPECT_EQ(Prompts.Messages().front().Text, "Camera: unable to save image ('" + Image(0) + "': Is a directory).");
     EXPECT_EQ(Steps(), 1);
 }
 

@@ -32,8 +32,10 @@ TEST_F(TCerexHeaderTest, TheFileCheckGivesEachHeaderStatus)
     auto* device = MakeDevice();
     const std::string header = CerexStandardHeader() + ",L1:Path A:CH4";
     const std::string record = CerexRecord("10:00", "0", {"1950"});
-    // A line that no read can take whole within 200 reads: each read takes 3001 characters of it.
-    const std::string overlong(3001 * 200 + 10, 'x');
+    // 200 lines too long to be taken: each read passes one of them over, and the header comes too late.
+    std::string overlong;
+    for (int i = 0; i < 200; ++i)
+        overlong += std::string(3001, 'x') + (i + 1 < 200 ? "\r\n" : "");
     struct TCase
     {
         const char* Name;

@@ -238,7 +238,7 @@ TEST_F(TDataLoggerTest, AFolderThatDoesNotExistStopsTheRunWithAMessage)
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     EXPECT_EQ(Prompts.Messages()[0].Text,
               "Could not create output file:\n'" + PathOf("no/such/folder/out.dat") +
-                  "'\n specified for Output File 1.");
+                  "'\n specified for Output File 1.\n(its folder does not exist)");
 }
 
 // ---- Columns --------------------------------------------------------------------------------------

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Part, TInputDataFileSweepDamageTest,
 TEST_F(TInputDataFileDamageTest, OverLongLinesAndNulsAmongGoodLines)
 {
     std::string bytes = "1 2\n";
-    bytes += std::string(7000, '9') + "\n"; // two bad lines and a rest of 998 digits: one field
+    bytes += std::string(7000, '9') + "\n"; // one bad line, however long
     bytes += std::string("3\0 4\n", 5); // a NUL inside a field is dropped
     bytes += "5 6 7\n"; // three fields
     bytes += "\xE9 8"; // Latin-1 without a line end
@@ -130,8 +130,6 @@ TEST_F(TInputDataFileDamageTest, OverLongLinesAndNulsAmongGoodLines)
     EXPECT_EQ(out,
               "1 2\r\n"
               "Bad data encountered in input file; skipped line.\r\n"
-              "Bad data encountered in input file; skipped line.\r\n"
-              "Incorrect column count in input file; skipped line.\r\n"
               "3 4\r\n"
               "Incorrect column count in input file; skipped line.\r\n"
               "\xE9 8\r\n");

@@ -54,13 +54,15 @@ TEST(TDataLineReaderTest, LinesEndAtCrOrLfAndBlankLinesVanish)
     EXPECT_EQ(Lines("\x1A"), V{});
 }
 
-TEST(TDataLineReaderTest, ALineOfMoreThan3000CharactersIsBadAndItsRestIsTheNextLine)
+TEST(TDataLineReaderTest, ALineOfMoreThan3000CharactersIsOneBadLineWhateverItsLength)
 {
     const std::string full(3000, 'x');
     EXPECT_EQ(Lines(full + "\n1"), (std::vector<std::string>{full, "1"}));
-    // 3001 characters: the bad line takes all of them and leaves its line end, which gives an empty line.
-    EXPECT_EQ(Lines(std::string(3001, 'x') + "\n1"), (std::vector<std::string>{"<long:3000>", "", "1"}));
-    EXPECT_EQ(Lines(std::string(3005, 'x') + "\n"), (std::vector<std::string>{"<long:3000>", "xxxx"}));
+    EXPECT_EQ(Lines(std::string(3001, 'x') + "\n1"), (std::vector<std::string>{"<long:3000>", "1"}));
+    EXPECT_EQ(Lines(std::string(3005, 'x') + "\n"), (std::vector<std::string>{"<long:3000>"}));
+    // A line of 10 MB, as a file with lost line ends has: one bad line, then the data go on.
+    EXPECT_EQ(Lines("1\n" + std::string(10'000'000, '7') + "\r\n2\n"), (std::vector<std::string>{"1", "<long:3000>", "2"}));
+    EXPECT_EQ(Lines(std::string(4000, 'x') + "\x1A" + "3\n"), (std::vector<std::string>{"<long:3000>"}));
 }
 
 TEST(TDataLineReaderTest, FieldsAndMissingValues)
@@ -231,6 +233,20 @@ TEST_F(TInputDataFileTest, EachRuleOfAFileAsARun)
          {"In 1=1", "In 2=2", "In 3=3", "In 1=3", "In 3=4"},
          {"0:1", "3:0"},
          2},
+        // Nothing has been sent in the column yet: its receivers hold no value that could stand in (a
+        // sensor would take its blank start for a reading of 0), so the line is skipped.
+        {"a first line has no last good value to stand in",
+         "3,-9999,4\n5,6,7\n",
+         3,
+         0,
+         commaOnly,
+         -1,
+         false,
+         "-9999",
+         {0, 1, 2},
+         {"In 1=5", "In 2=6", "In 3=7"},
+         {"3:1"},
+         1},
         {"a value that contains the symbol is missing",
          "-99990,1\n2,3\n",
          2,
@@ -502,7 +518,8 @@ TEST_F(TInputDataFileTest, ABatchWhoseInputLinesAreAllBadEndsAsRunButWithFailedS
               std::string::npos)
         << simulationLog;
     const std::string last =
-        "Batch summary: 1 failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run.\r\n";
+        "Batch summary: 1 failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run; 3 data lines "
+        "skipped.\r\n";
     ASSERT_GE(simulationLog.size(), last.size());
     EXPECT_EQ(simulationLog.substr(simulationLog.size() - last.size()), last);
     Project = std::make_unique<TProject>(640, 480);

@@ -354,9 +354,11 @@ TEST_F(TRealTimeAutomationServerTest, AValueGoesAtOnceThroughTheCablesAndTheClie
     EXPECT_EQ(text, "u");
     EXPECT_EQ(RT::GetChannelValue(1, text), A::Done);
     EXPECT_EQ(text, "2.5");
+    // An index beyond the channels is refused by every call, as the interface promises.
     for (int32_t outside : {-1, 2}) {
-        EXPECT_EQ(RT::GetChannelValue(outside, text), A::Done);
+        EXPECT_EQ(RT::GetChannelValue(outside, text), A::Refused) << outside;
         EXPECT_EQ(text, "") << outside;
+        EXPECT_EQ(RT::GetChannelName(outside, text), A::Refused) << outside;
         EXPECT_EQ(RT::SetChannelValue(outside, "1"), A::Refused) << outside;
     }
     // The information panel shows the value under "Recent input:".

@@ -159,7 +159,8 @@ TEST_F(TPlatformOutputTest, AMissingFolderStopsTheRunBeforeItsFirstStep)
     EXPECT_EQ(Steps(), 0);
     ASSERT_FALSE(Prompts.Messages().empty());
     EXPECT_EQ(Prompts.Messages().back().Text,
-              "Could not create output file:\n'" + path + "'\n specified for " + platform->GetDisplayName() + ".");
+              "Could not create output file:\n'" + path + "'\n specified for " + platform->GetDisplayName() +
+                  ".\n(its folder does not exist)");
     EXPECT_EQ(Prompts.Messages().back().Caption, FileErrorCaption);
     EXPECT_FALSE(Exists(path));
 }

@@ -202,7 +202,10 @@ TEST_F(TTransectPlotTest, WithImagesOnTheTableAndTheImageOfAStepShareTheirNumber
     Run();
     EXPECT_EQ(Steps(), 1);
     ASSERT_FALSE(Prompts.Messages().empty());
-    EXPECT_EQ(Prompts.Messages().back().Text, plot->Name + ": unable to save plot image to file.");
+    // The message names the file and the reason.
+    EXPECT_EQ(Prompts.Messages().back().Text, plot->Name + ": unable to save plot image to file '" +
+                                                  Windows.CallsOf("SaveImage").back().Argument +
+                                                  "' (No space left on device).");
 }
 
 TEST_F(TTransectPlotTest, RecordsSurviveSaveAndOpenAndAMissingPlatformFailsTheLoad)

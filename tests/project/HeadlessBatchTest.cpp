@@ -3,7 +3,10 @@
 #include "TestApp.h"
 
 #include "project/ExampleProjects.h"
+#include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
+#include "platform/TCheckedFile.h"
+#include "project/TClock.h"
 #include "project/HeadlessBatch.h"
 #include "project/TBatchRunner.h"
 #include "project/TProject.h"
@@ -18,11 +21,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -179,7 +185,7 @@ TEST_F(HeadlessBatchTest, EveryBadLineAndFailedProjectIsNamedWithItsReasonInBoth
     EXPECT_EQ(
         simulationLog[simulationLog.size() - 2],
         "Vortisan: Batch run completed.  Encountered one bad lines in the list of files.  Check log for details.");
-    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 3 of 4 projects did not run.");
+    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 3 of 4 projects did not run; 0 data lines skipped.");
 }
 
 // A project that loads but cannot run is logged as not run and is no bad file; the summary counts the
@@ -207,7 +213,168 @@ TEST_F(HeadlessBatchTest, AProjectThatLoadsButCannotRunIsNoBadFile)
     EXPECT_EQ(simulationLog[simulationLog.size() - 2],
               "Vortisan: Batch run completed.  Encountered one bad files out of a total of three specified.  "
               "Check log for details.");
-    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 2 of 3 projects did not run.");
+    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 2 of 3 projects did not run; 0 data lines skipped.");
+}
+
+// A project of a data file and a data logger that writes its one column, saved under the name.
+void SaveLoggingProject(const std::string& folder, const std::string& name, const std::string& data, int headerLines,
+                        const std::string& output)
+{
+    TProject project(640, 480);
+    auto* input = new TInputDataFile(&project, TPoint{100, 100});
+    input->SetFileName(folder + data);
+    input->HeaderLineCount = headerLines;
+    input->SetChannelCount(1);
+    auto* logger = new TDataLogger(&project, TPoint{200, 100});
+    logger->SetFileName(output);
+    logger->InsertColumn(0)->ConnectFrom(input->GetDataBus().GetChannel(0));
+    ASSERT_TRUE(SaveProjectFile(project, folder + name));
+    Session().Reset();
+}
+
+// A data source that gives no usable line leaves its run without results: the exit code says so, and
+// the simulation log's summary counts the lines it skipped.
+TEST_F(HeadlessBatchTest, ARunWhoseDataGiveNoUsableLineIsAFailedRun)
+{
+    struct Case
+    {
+        const char* What;
+        const char* Data;
+        int ExitCode;
+        const char* Summary;
+    };
+    const Case cases[] = {
+        {"an empty file", "", TBatchResult::SomeStepsFailed, "Batch summary: 1 failed steps in 1 of 1 projects "
+                                                             "that ran; 0 of 1 projects did not run; 0 data lines "
+                                                             "skipped."},
+        {"a header alone", "Reading\r\n", TBatchResult::SomeStepsFailed, nullptr},
+        {"one good line after a bad one", "Reading\r\n1,2\r\n7\r\n", TBatchResult::AllStepsRan,
+         "Batch summary: 0 failed steps; 0 of 1 projects did not run; 1 data lines skipped."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::ofstream(Folder + "data.txt", std::ios::binary) << c.Data;
+        SaveLoggingProject(Folder, "Data.vsx", "data.txt", 1, Folder + "out.dat");
+        EXPECT_EQ(Run("Data.vsx\n"), c.ExitCode);
+        const std::vector<std::string> log = FileLines(Folder + "SimulationLog.log");
+        ASSERT_FALSE(log.empty());
+        if (c.Summary != nullptr) {
+            EXPECT_EQ(log.back(), c.Summary);
+        }
+        if (c.ExitCode != TBatchResult::AllStepsRan) {
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [](const std::string& line) {
+                                        return line.starts_with("Step 1 produced no results: its data source ") &&
+                                            line.ends_with(" no usable line.");
+                                    }),
+                      1);
+        }
+    }
+}
+
+// An output file may not take the place of the batch's logs, as it may not take the project's.
+TEST_F(HeadlessBatchTest, AnOutputFileNamedAsALogOfTheBatchIsRefused)
+{
+    std::ofstream(Folder + "data.txt", std::ios::binary) << "Reading\r\n1\r\n2\r\n";
+    for (const char* log : {"SimulationLog.log", "BatchFileLog.dat"}) {
+        SCOPED_TRACE(log);
+        SaveLoggingProject(Folder, "Logs.vsx", "data.txt", 1, Folder + log);
+        EXPECT_EQ(Run("Logs.vsx\n"), TBatchResult::SomeProjectsDidNotRun);
+        const std::vector<std::string> simulationLog = FileLines(Folder + "SimulationLog.log");
+        const std::vector<std::string> batchLog = FileLines(Folder + "BatchFileLog.dat");
+        ASSERT_FALSE(simulationLog.empty());
+        ASSERT_FALSE(batchLog.empty());
+        EXPECT_EQ(simulationLog.back().rfind("Batch summary: ", 0), 0u) << "the log is the batch's own";
+        EXPECT_EQ(batchLog.front(), "Processing batch file '" + Folder + "run.vsq'.");
+        EXPECT_NE(std::find_if(simulationLog.begin(), simulationLog.end(),
+                               [](const std::string& line) {
+                                   return line.find("(it is a log of the batch run)") != std::string::npos;
+                               }),
+                  simulationLog.end());
+    }
+}
+
+TEST_F(HeadlessBatchTest, ABlankFirstLineIsNoBadLine)
+{
+    EXPECT_EQ(Run("\r\nExample1.vsx\r\n"), TBatchResult::AllStepsRan);
+    EXPECT_EQ(Run("   \nExample1.vsx\n"), TBatchResult::AllStepsRan);
+}
+
+// The logs that cannot be written: the batch cannot tell what it did, so standard error tells, and the
+// exit code is that of a batch whose logs failed.
+TEST_F(HeadlessBatchTest, ALogThatCannotBeWrittenIsToldOnStandardErrorAndFailsTheBatch)
+{
+    {
+        TSimulatedFullDisc disc(Folder + "SimulationLog.log", 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run("Example1.vsx\n"), TBatchResult::NotStarted);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("The simulation log '" + Folder + "SimulationLog.log' could not be written (No space "
+                            "left on device)."),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(FileLines(Folder + "BatchFileLog.dat").back(),
+                  "Completed processing batch file '" + Folder + "run.vsq'.");
+    }
+    {
+        // Room for part of the batch log's first line: the batch ran, and nothing claims that it did not.
+        TSimulatedFullDisc disc(Folder + "BatchFileLog.dat", 40);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run("Example1.vsx\n"), TBatchResult::NotStarted);
+        const std::string told = testing::internal::GetCapturedStderr();
+        const std::string shown = testing::internal::GetCapturedStdout();
+        EXPECT_NE(told.find("The batch log '" + Folder + "BatchFileLog.dat' could not be written (No space left on "
+                            "device)."),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(told.find("could not run"), std::string::npos) << told;
+        EXPECT_NE(shown.find("Batch run completed.  The batch log could not be written (No space left on device)."),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("Check log for details"), std::string::npos) << shown;
+        const std::vector<std::string> simulationLog = FileLines(Folder + "SimulationLog.log");
+        EXPECT_EQ(simulationLog.back().rfind("Batch summary: 0 failed steps;", 0), 0u);
+    }
+}
+
+// SIGTERM (a scheduler's time limit) or Ctrl-C during a run: the run stops as Stop stops it, its output
+// file stays with a last line that says where and why it ends, and the batch ends as a stopped batch.
+TEST_F(HeadlessBatchTest, ASignalStopsTheRunAsStopDoesAndMarksItsFiles)
+{
+    // Lines enough for a run that outlasts a few rounds of the event loop.
+    constexpr int lines = 5000;
+    std::string data = "Reading\r\n";
+    for (int i = 1; i <= lines; ++i)
+        data += std::to_string(i) + "\r\n";
+    std::ofstream(Folder + "data.txt", std::ios::binary) << data;
+    SaveLoggingProject(Folder, "Long.vsx", "data.txt", 1, Folder + "out.dat");
+    // The signal arrives once a step has ended.
+    bool raised = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&raised] {
+        const TProject* project = CurrentProject();
+        if (!raised && project != nullptr && project->Clock != nullptr && project->Clock->StepCount >= 1) {
+            raised = true;
+            std::raise(SIGTERM);
+        }
+    });
+    watch.start(0);
+    EXPECT_EQ(Run("Long.vsx\nExample1.vsx\n"), TBatchResult::SomeProjectsDidNotRun);
+    watch.stop();
+    ASSERT_TRUE(raised);
+    const std::vector<std::string> output = FileLines(Folder + "out.dat");
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.back().rfind("Run stopped after step ", 0), 0u) << output.back();
+    EXPECT_NE(output.back().find(" before its end: the program was asked to end (SIGTERM)."), std::string::npos)
+        << output.back();
+    EXPECT_LT(std::count_if(output.begin(), output.end(),
+                            [](const std::string& line) { return !line.empty() && std::isdigit(line[0]) != 0; }),
+              lines);
+    const std::vector<std::string> batchLog = FileLines(Folder + "BatchFileLog.dat");
+    EXPECT_EQ(batchLog.back(), "    The program was asked to end (SIGTERM).");
+    EXPECT_EQ(std::count(batchLog.begin(), batchLog.end(), "Running project '" + Folder + "Example1.vsx'."), 0)
+        << "the batch ends after the project the signal stopped";
 }
 
 class HeadlessBatchExamplesTest : public ::testing::Test

@@ -601,9 +601,10 @@ TEST_F(TConfigurationTest, FolderThatCannotBeMadeIsReportedAndFallsBack)
     EXPECT_EQ(configuration->ProjectsFolder, configuration->ProgramFolder + "Projects/");
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     const auto& warning = Prompts.Messages().front();
-    EXPECT_EQ(warning.Text,
-              "The following directories could not be found:\n" + configuration->ProgramFolder +
-                  "Help/\nThis could cause Vortisan to function incorrectly.");
+    // The folder was not missing but could not be made: the message says so, with the system's reason.
+    EXPECT_EQ(warning.Text, "The following directories could not be created:\n" + configuration->ProgramFolder +
+                                "Help/ (File exists)\nThe program folder is used in their place.  This could cause "
+                                "Vortisan to function incorrectly.");
     EXPECT_EQ(warning.Caption, "Vortisan - Warning");
     EXPECT_EQ(warning.Kind, Prompter::Icon::Warning);
 }

@@ -1,0 +1,95 @@
+// Checked files: a write that does not reach the disc is told with the system's reason, nothing lands
+// after the gap, and a whole-file save that fails leaves the old file as it was.
+#include "platform/TCheckedFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class TCheckedFileTest : public ::testing::Test
+{
+protected:
+    std::string PathOf(const std::string& name) const { return (Dir.path() + "/").toStdString() + name; }
+    std::string Contents(const std::string& name) const
+    {
+        QFile file(QString::fromStdString(PathOf(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<none>");
+    }
+    QTemporaryDir Dir;
+};
+
+TEST_F(TCheckedFileTest, AFullDiscCutsTheFileWhereItFilledAndEveryLaterCheckFails)
+{
+    TSimulatedFullDisc disc(Dir.path().toStdString(), 10);
+    TCheckedFile file;
+    ASSERT_TRUE(file.Open(PathOf("out.dat"), TCheckedFile::TMode::Replace));
+    EXPECT_TRUE(file.WriteLine("1,2,3")); // 7 bytes, buffered
+    EXPECT_TRUE(file.Flush());
+    EXPECT_TRUE(file.WriteLine("4,5,6"));
+    EXPECT_FALSE(file.Flush()) << "only 3 of its 7 bytes fit";
+    EXPECT_EQ(file.Problem(), "No space left on device");
+    // Room made again changes nothing: the line after the gap is not written.
+    disc.SetBytesLeft(1000);
+    EXPECT_FALSE(file.WriteLine("7,8,9"));
+    file.Stream() << "more";
+    EXPECT_TRUE(file.Stream().fail());
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(file.BytesWritten(), 10);
+    EXPECT_EQ(Contents("out.dat"), "1,2,3\r\n4,5");
+}
+
+TEST_F(TCheckedFileTest, AFileThatCannotBeOpenedSaysWhy)
+{
+    const struct
+    {
+        std::string Path;
+        const char* Reason;
+    } cases[] = {
+        {PathOf("gone/out.dat"), "No such file or directory"},
+        {Dir.path().toStdString(), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        TCheckedFile file;
+        EXPECT_FALSE(file.Open(c.Path, TCheckedFile::TMode::Append)) << c.Path;
+        EXPECT_EQ(file.Problem(), c.Reason) << c.Path;
+        EXPECT_FALSE(file.WriteLine("x"));
+    }
+}
+
+TEST_F(TCheckedFileTest, AppendingKeepsWhatIsThere)
+{
+    for (const char* line : {"first", "second"}) {
+        TCheckedFile file;
+        ASSERT_TRUE(file.Open(PathOf("log.txt"), TCheckedFile::TMode::Append));
+        file.Stream() << line << "\r\n";
+        EXPECT_TRUE(file.Close());
+    }
+    EXPECT_EQ(Contents("log.txt"), "first\r\nsecond\r\n");
+}
+
+TEST_F(TCheckedFileTest, AReplacementThatDoesNotFitLeavesTheOldFileAndNoTemporaryOne)
+{
+    std::string problem;
+    ASSERT_TRUE(ReplaceFile(PathOf("project.vsx"), "old contents", problem)) << problem;
+    {
+        TSimulatedFullDisc disc(Dir.path().toStdString(), 5);
+        EXPECT_FALSE(ReplaceFile(PathOf("project.vsx"), "new and longer contents", problem));
+        EXPECT_EQ(problem, "No space left on device");
+    }
+    EXPECT_EQ(Contents("project.vsx"), "old contents");
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"project.vsx"});
+    // A writer that gives up keeps the old file too.
+    EXPECT_FALSE(ReplaceFile(
+        PathOf("project.vsx"), [](TCheckedFile& file) { return file.Write("half") && false; }, problem));
+    EXPECT_EQ(Contents("project.vsx"), "old contents");
+    ASSERT_TRUE(ReplaceFile(PathOf("project.vsx"), "new", problem)) << problem;
+    EXPECT_EQ(Contents("project.vsx"), "new");
+}
+
+} // namespace
