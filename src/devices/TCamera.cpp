@@ -15,6 +15,7 @@
 #include "platform/ShellView.h"
 #include "platform/TMessageQueue.h"
 #include "project/TConfiguration.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "project/TSimulationLog.h"
@@ -78,7 +79,7 @@ TCamera::TCamera(TProject* project, TPoint position) : TFileDataDevice(project, 
     TakeProgramDefaults();
     Name = UniqueObjectName(TypeName);
     // The images are named after the project: its file name up to the first '.'.
-    const std::string projectFile = CurrentShellView().CurrentProjectFileName();
+    const std::string projectFile = project != nullptr ? project->GetFileName() : std::string();
     if (projectFile.empty()) {
         ImageBaseName = "ProjectImage_";
     } else {
@@ -394,7 +395,7 @@ std::vector<std::string> TCamera::StampLines() const
 {
     std::vector<std::string> lines;
     if (AddProjectName)
-        lines.push_back("Project: " + CurrentShellView().CurrentProjectFileName());
+        lines.push_back("Project: " + (Project != nullptr ? Project->GetFileName() : std::string()));
     if (AddTimeStamp)
         lines.push_back("Image creation time: " + OutputDateText());
     if (AddInputFileData && StampFile != nullptr) {
@@ -408,19 +409,20 @@ std::vector<std::string> TCamera::StampLines() const
 void TCamera::TakePicture()
 {
     FullPath = WithSeparator(Folder) + ImageBaseName + std::to_string(NextIndex) + Extension;
-    Written.push_back(FullPath);
+    const std::string path = PathFromProjectFolder(Project, FullPath);
+    Written.push_back(path);
     CurrentShellView().SetStatusMessage(Name + ": writing map image to file.");
     const std::vector<std::string> lines = StampLines();
-    if (!FolderExists(Folder)) {
+    if (!FolderExists(PathFromProjectFolder(Project, Folder))) {
         // Outside a batch the run halts; in a batch the log says why no image was written.
         ReportProblem("The directory \"" + Folder + "\" associated with " + Name + " is invalid.  Halting simulation.",
                       ErrorCaption);
         if (!CurrentShellView().BatchMode() && Project != nullptr)
             Project->HaltSimulation();
     } else if (Project != nullptr) {
-        const bool saved = Bitmap ? Project->SaveMapImageBitmap(FullPath, lines, StampAtBottom)
-                                  : Project->SaveMapImageJpeg(FullPath, EntireMap, StampX, StampAtBottom, lines,
-                                                              Quality, Progressive);
+        const bool saved = Bitmap
+            ? Project->SaveMapImageBitmap(path, lines, StampAtBottom)
+            : Project->SaveMapImageJpeg(path, EntireMap, StampX, StampAtBottom, lines, Quality, Progressive);
         CurrentEventPump().ProcessMessages();
         if (!saved) {
             ReportProblem(SaveFailedText, ErrorCaption);
@@ -517,7 +519,7 @@ void TCamera::OnRunEvent(int event, int argument)
 void TCamera::OnResetRequest()
 {
     TFileDataDevice::OnResetRequest();
-    if (Folder.empty() || FolderExists(Folder))
+    if (Folder.empty() || FolderExists(PathFromProjectFolder(Project, Folder)))
         return;
     if (CurrentShellView().BatchMode()) {
         if (Project != nullptr)

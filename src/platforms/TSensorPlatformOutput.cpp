@@ -5,8 +5,8 @@
 #include "mapobjects/Strings.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
-#include "project/ProjectPaths.h"
 #include "project/TClock.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "project/TSimulationLog.h"
@@ -150,7 +150,7 @@ void TSensorPlatform::OpenDataFile()
     CloseDataFile();
     if (StopRequestedOf(Project) || DataFileName.empty())
         return;
-    const std::string path = PathFromProjectFolder(DataFileName);
+    const std::string path = PathFromProjectFolder(Project, DataFileName);
     // One question per run start covers every platform.
     auto& state = State();
     if (!CurrentShellView().BatchMode() && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
@@ -164,7 +164,7 @@ void TSensorPlatform::OpenDataFile()
         return;
     }
     bool made = false;
-    if (!DataFolder.empty() && QDir(QString::fromStdString(PathFromProjectFolder(DataFolder))).exists()) {
+    if (!DataFolder.empty() && QDir(QString::fromStdString(PathFromProjectFolder(Project, DataFolder))).exists()) {
         auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc | std::ios::binary);
         if (stream->is_open()) {
             OutputStream = std::move(stream);

@@ -107,9 +107,12 @@ TEST_F(TMainFormTest, SaveAsWritesTheFileAndOpenReadsItBack)
     EXPECT_EQ(Title(), "Vortisan - " + path);
     EXPECT_EQ(Form->FileHistory(), std::vector<std::string>{path});
     EXPECT_FALSE(Action("FileSaveMI")->isEnabled());
+    // The project knows the file it now lives in: its relative names are taken from there.
+    EXPECT_EQ(Form->GetProject()->GetFileName(), path);
 
     Trigger("FileNewMI");
     EXPECT_EQ(Title(), Untitled);
+    EXPECT_EQ(Form->GetProject()->GetFileName(), "");
     Prompts.ScriptFileName(path);
     Trigger("FileOpenMI");
     ASSERT_EQ(Prompts.FileQuestions().size(), 2u);
@@ -118,6 +121,7 @@ TEST_F(TMainFormTest, SaveAsWritesTheFileAndOpenReadsItBack)
     EXPECT_TRUE(Prompts.FileQuestions()[1].MustExist);
     EXPECT_EQ(Title(), "Vortisan - " + path);
     EXPECT_EQ(Form->GetFileName(), path);
+    EXPECT_EQ(Form->GetProject()->GetFileName(), path);
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 
