@@ -5,6 +5,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectSizeLimits.h"
+#include "app/AppIcons.h"
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
 #include "platform/DialogService.h"
@@ -34,6 +35,8 @@ TEST_F(TMainFormTest, StartsWithAnUntitledProjectAndItsControls)
     EXPECT_EQ(Label("ZoomPanel")->text().toStdString(), "Zoom: 1");
     EXPECT_EQ(Label("ToolTypePanel")->text().toStdString(), "Pointer");
     EXPECT_TRUE(Button("PointerSB")->isChecked());
+    // The window shows the program's icon, the one installed in the desktop's theme.
+    EXPECT_EQ(Form->windowIcon().pixmap(32, 32).toImage(), AppIcon(ProgramIconName).pixmap(32, 32).toImage());
     // A later activation opens nothing again.
     TProject* first = Form->GetProject();
     Form->FormActivate();
