@@ -126,7 +126,7 @@ private:
 } // namespace
 
 int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument, bool quiet,
-                     const std::vector<std::string>& openingLines)
+                     const std::vector<std::string>& openingLines, std::function<void()> closing)
 {
     const QFileInfo batchInfo(QString::fromStdString(batchArgument));
     const std::string batchPath = batchInfo.absoluteFilePath().toStdString();
@@ -142,6 +142,7 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
         THeadlessBatchHost host;
         TBatchRunner runner(host, configuration);
         runner.OpeningLines = openingLines;
+        runner.Closing = std::move(closing);
         TBatchShellView view;
         ShellViewScope viewScope(view);
         // The whole simulation log of the batch goes to disc beside the batch log.
