@@ -1,3 +1,4 @@
+#include "app/AppIcons.h"
 #include "app/QtPrompter.h"
 #include "automation/TAutomationServer.h"
 #include "app/TCommandLine.h"
@@ -153,6 +154,9 @@ int main(int argc, char** argv)
     // offscreen platform, so both kinds of run need the widget application.
     QApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vortisan"));
+    // The desktop finds the installed entry (vortisan.desktop) and its icon by these names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vortisan"));
+    QApplication::setWindowIcon(ProgramIcon());
     // Numbers in files, channels and settings always use the point.
     std::setlocale(LC_NUMERIC, "C");
 

@@ -114,6 +114,11 @@ QIcon AppIcon(const QString& name)
     return icon;
 }
 
+QIcon ProgramIcon()
+{
+    return QIcon::fromTheme(ProgramIconName, AppIcon(ProgramIconName));
+}
+
 QStringList AppIconNames()
 {
     EnsureResources();

@@ -11,3 +11,7 @@
 QIcon AppIcon(const QString& name);
 // The names of every icon the resources hold.
 QStringList AppIconNames();
+// The program's own icon, by the name an installation gives it in the desktop's icon theme (hicolor):
+// the theme's when there is one, else the same picture from the resources.
+inline const QString ProgramIconName = QStringLiteral("vortisan");
+QIcon ProgramIcon();

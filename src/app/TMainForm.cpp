@@ -98,6 +98,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
     TheMainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(MainFormDetail::Q(CaptionPrefix + UntitledTitle));
+    setWindowIcon(ProgramIcon());
 
     // The first steps build the form and fit it to the screen's free area.
     BuildMenus();

@@ -208,7 +208,6 @@ public:
     void SetProgress(int position) override;
     void Beep(SystemSound sound) override;
     bool BatchMode() const override { return IsBatchRunning(); }
-    std::string CurrentProjectFileName() const override { return FileName; }
     int ScreenWidth() const override;
     bool ClickButton(const std::string& name) override;
     bool GetMapScrollPosition(int& x, int& y) const override;

@@ -338,7 +338,7 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
         const std::int64_t sizeLimit = MaxProjectFileSize();
         if (size >= 0 && size < sizeLimit && ReadProjectTypeLabel(stream)) {
             ResetCategoryMenus();
-            Project = new TProject(stream);
+            Project = new TProject(stream, FileName);
         }
         LoadFailure = size >= sizeLimit ? "it is larger than any project" : ProjectLoadProblem(Project);
         if (Project != nullptr && Project->LoadOK) {
@@ -430,6 +430,8 @@ bool TMainForm::SaveProject()
     }
     ProjectSaved = true;
     Project->SetModified(false);
+    // The project now lives in the file: the names it keeps relative to its file are taken from there.
+    Project->SetFileName(FileName);
     SetCaptionText(CaptionPrefix + FileName);
     UpdateTitle();
     SetMenuItemEnabled("FileSaveMI", false);

@@ -16,6 +16,7 @@
 #include "platform/TMessageQueue.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "project/TSimulationLog.h"
@@ -79,7 +80,7 @@ TCamera::TCamera(TProject* project, TPoint position) : TFileDataDevice(project, 
     TakeProgramDefaults();
     Name = UniqueObjectName(TypeName);
     // The images are named after the project: its file name up to the first '.'.
-    const std::string projectFile = CurrentShellView().CurrentProjectFileName();
+    const std::string projectFile = project != nullptr ? project->GetFileName() : std::string();
     if (projectFile.empty()) {
         ImageBaseName = "ProjectImage_";
     } else {
@@ -395,7 +396,7 @@ std::vector<std::string> TCamera::StampLines() const
 {
     std::vector<std::string> lines;
     if (AddProjectName)
-        lines.push_back("Project: " + CurrentShellView().CurrentProjectFileName());
+        lines.push_back("Project: " + (Project != nullptr ? Project->GetFileName() : std::string()));
     if (AddTimeStamp)
         lines.push_back("Image creation time: " + OutputDateText());
     if (AddInputFileData && StampFile != nullptr) {
@@ -409,11 +410,12 @@ std::vector<std::string> TCamera::StampLines() const
 void TCamera::TakePicture()
 {
     FullPath = WithSeparator(Folder) + ImageBaseName + std::to_string(NextIndex) + Extension;
-    Written.push_back(FullPath);
+    const std::string path = PathFromProjectFolder(Project, FullPath);
+    Written.push_back(path);
     CurrentShellView().SetStatusMessage(Name + ": writing map image to file.");
     const std::vector<std::string> lines = StampLines();
     TClock* clock = Project != nullptr ? Project->Clock : nullptr;
-    if (!FolderExists(Folder)) {
+    if (!FolderExists(PathFromProjectFolder(Project, Folder))) {
         // Outside a batch the run halts; in a batch the log says why no image was written, and the step
         // counts as failed.
         ReportProblem("The directory \"" + Folder + "\" associated with " + Name + " is invalid.  Halting simulation.",
@@ -424,8 +426,8 @@ void TCamera::TakePicture()
             clock->ReportFileFailure(Name + " wrote no image: its folder '" + Folder + "' does not exist.", false);
     } else if (Project != nullptr) {
         std::string problem;
-        const bool saved = Bitmap ? Project->SaveMapImageBitmap(FullPath, lines, StampAtBottom, &problem)
-                                  : Project->SaveMapImageJpeg(FullPath, EntireMap, StampX, StampAtBottom, lines,
+        const bool saved = Bitmap ? Project->SaveMapImageBitmap(path, lines, StampAtBottom, &problem)
+                                  : Project->SaveMapImageJpeg(path, EntireMap, StampX, StampAtBottom, lines,
                                                               Quality, Progressive, &problem);
         CurrentEventPump().ProcessMessages();
         if (!saved) {
@@ -528,7 +530,7 @@ void TCamera::OnRunEvent(int event, int argument)
 void TCamera::OnResetRequest()
 {
     TFileDataDevice::OnResetRequest();
-    if (Folder.empty() || FolderExists(Folder))
+    if (Folder.empty() || FolderExists(PathFromProjectFolder(Project, Folder)))
         return;
     if (CurrentShellView().BatchMode()) {
         if (Project != nullptr)

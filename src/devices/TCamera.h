@@ -68,7 +68,7 @@ public:
     void SetBaseName(const std::string& name);
     void SetStampDataFile(TInputDataFile* file);
 
-    // The image written with the number, or empty.
+    // The image written with the number (its path on disc), or empty.
     std::string GetImageFileName(int32_t index) const;
     void DeleteImage(int32_t index);
     void DeleteAllImages();

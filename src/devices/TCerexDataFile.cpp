@@ -15,6 +15,7 @@
 #include "platform/DialogService.h"
 #include "platform/ShellView.h"
 #include "project/TClock.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/TLSConcentrationSensor.h"
@@ -343,7 +344,7 @@ int8_t TCerexDataFile::CheckFile(const std::string& fileName, TCerexDataFile* ow
 int8_t TCerexDataFile::ApplyFile(const std::string& fileName, bool runWizard,
                                  std::vector<std::vector<std::string>>* preview)
 {
-    CheckResult = CheckFile(fileName, this, preview);
+    CheckResult = CheckFile(PathFromProjectFolder(Project, fileName), this, preview);
     if (CheckResult != 1) {
         // The remembered folders stay as they are.
         Folder.clear();

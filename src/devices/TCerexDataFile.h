@@ -90,7 +90,8 @@ public:
     // file sensors and the first record; `preview`, when given, receives the first 12 lines split.
     int8_t CheckFile(const std::string& fileName, TCerexDataFile* owner,
                      std::vector<std::vector<std::string>>* preview);
-    // Checks the file and, when it is valid, configures the device and the map.
+    // Checks the file (a relative name lies beside the project file) and, when it is valid, configures
+    // the device and the map.
     int8_t ApplyFile(const std::string& fileName, bool runWizard, std::vector<std::vector<std::string>>* preview);
     void ClearFile();
     std::string GetHeaderStatusText() const;

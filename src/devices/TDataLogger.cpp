@@ -11,8 +11,8 @@
 #include "platform/FileViewer.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
-#include "project/ProjectPaths.h"
 #include "project/TClock.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
@@ -153,7 +153,7 @@ void TDataLogger::FinishLegacyRead(TLegacyStream& legacy, int version)
 
 void TDataLogger::LocateMissingFolder()
 {
-    if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(PathFromProjectFolder(Folder))).exists())
+    if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(PathFromProjectFolder(Project, Folder))).exists())
         return;
     // In batch mode nobody can choose another folder: the project is refused, and the reason is the folder.
     if (!MayAskAboutMissingPlace("the output folder \"" + Folder + "\" of " + Name + " does not exist"))

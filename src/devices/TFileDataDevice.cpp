@@ -9,8 +9,8 @@
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "platform/TMessageQueue.h"
-#include "project/ProjectPaths.h"
 #include "project/TClock.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "project/TSimulationLog.h"
@@ -172,13 +172,15 @@ void TFileDataDevice::RememberFolders()
     bool input = false;
     bool output = false;
     for (const TFileDataDevice* device : SessionDeviceLists().FileDevices) {
-        if (device->Folder.empty() || !FolderExists(device->Folder))
+        // A folder named relative to the project file is remembered as the folder it names.
+        const std::string folder = PathFromProjectFolder(device->Project, device->Folder);
+        if (folder.empty() || !FolderExists(folder))
             continue;
         if (!input && device->Kind == TKind::InputDataFile) {
-            folders.DataInputFolder = device->Folder;
+            folders.DataInputFolder = folder;
             input = true;
         } else if (!output && device->Kind == TKind::DataLogger) {
-            folders.DataOutputFolder = device->Folder;
+            folders.DataOutputFolder = folder;
             output = true;
         }
     }
@@ -227,7 +229,7 @@ bool TFileDataDevice::MayAskAboutMissingPlace(const std::string& refusal)
 
 std::string TFileDataDevice::PathOnDisc() const
 {
-    return PathFromProjectFolder(FullPath);
+    return PathFromProjectFolder(Project, FullPath);
 }
 
 void TFileDataDevice::SetFileName(const std::string& path)

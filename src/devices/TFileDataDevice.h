@@ -115,8 +115,9 @@ protected:
     // that may not be written (a folder, the project file, an input file, a log of the batch) or
     // cannot be made is reported and stops the run. False when no file is open afterwards.
     bool OpenOutputFile(bool askOverwrite);
-    // The reason to refuse the path as an output file, or empty.
-    std::string OutputRefusalReason(const std::string& path) const;
+    // The reason to refuse the file as an output file, or empty; a relative name lies beside the
+    // project file.
+    std::string OutputRefusalReason(const std::string& name) const;
     // The header block and the column numbers, for a file this opening created.
     void WriteOutputHeader(const std::vector<TOutputColumn>& columns, bool inlineMessages);
     // One line, ended by CR LF.

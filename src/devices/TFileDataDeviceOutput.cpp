@@ -12,6 +12,7 @@
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "project/TClock.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
@@ -41,11 +42,12 @@ bool SameFile(const std::string& a, const std::string& b)
 
 } // namespace
 
-std::string TFileDataDevice::OutputRefusalReason(const std::string& path) const
+std::string TFileDataDevice::OutputRefusalReason(const std::string& name) const
 {
+    const std::string path = PathFromProjectFolder(Project, name);
     if (QFileInfo(QString::fromStdString(path)).isDir())
         return "it is a folder";
-    if (SameFile(path, CurrentShellView().CurrentProjectFileName()))
+    if (Project != nullptr && SameFile(path, Project->PathResolver().ProjectFile()))
         return "it is the project file";
     for (const TInputDataFile* input : TInputDataFile::InputFiles())
         if (SameFile(path, input->PathOnDisc()))
@@ -128,7 +130,7 @@ void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& column
     if (options.WriteHeader) {
         WriteOutputLine(std::string(25, ' ') + "Vortisan Simulation Results");
         WriteOutputLine("");
-        WriteOutputLine("Originating project file: " + CurrentShellView().CurrentProjectFileName());
+        WriteOutputLine("Originating project file: " + (Project != nullptr ? Project->GetFileName() : std::string()));
         WriteOutputLine("Date: " + OutputDateText());
         if (options.WriteWarnings) {
             TStringList warnings;

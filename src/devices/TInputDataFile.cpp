@@ -9,9 +9,9 @@
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
-#include "project/ProjectPaths.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 
@@ -167,7 +167,7 @@ void TInputDataFile::LocateMissingFile()
 {
     if (TrimDataText(Folder).empty() || TrimDataText(FileName).empty())
         return;
-    if (IsRegularFile(PathFromProjectFolder(Folder + FileName)))
+    if (IsRegularFile(PathFromProjectFolder(Project, Folder + FileName)))
         return;
     // In batch mode nobody can answer: the project does not load, and the reason is the missing file.
     if (!MayAskAboutMissingPlace("the data file \"" + Folder + FileName + "\" of " + Name + " does not exist"))

@@ -174,8 +174,6 @@ public:
     virtual void Beep(SystemSound) {}
     // True while the main window runs a batch of projects.
     virtual bool BatchMode() const { return false; }
-    // The full path of the current project's file; empty for an untitled project.
-    virtual std::string CurrentProjectFileName() const { return {}; }
     // The screen's width in pixels (hint texts are added on wide screens only).
     virtual int ScreenWidth() const { return 1024; }
     // Clicks a button of the main window by its name as the user would (the View menu's category items).
@@ -342,7 +340,6 @@ public:
     int ElapsedSimulationSeconds() const override { return ElapsedSeconds; }
     void Beep(SystemSound sound) override { Beeps.push_back(sound); }
     bool BatchMode() const override { return BatchModeOn; }
-    std::string CurrentProjectFileName() const override { return ProjectFileName; }
     int ScreenWidth() const override { return Width; }
     bool ClickButton(const std::string& name) override
     {
@@ -456,7 +453,6 @@ public:
     int Progress = 0;
     std::vector<SystemSound> Beeps;
     bool BatchModeOn = false;
-    std::string ProjectFileName;
     int Width = 1024;
     std::vector<std::string> Clicks;
     int PointerToolSelections = 0;

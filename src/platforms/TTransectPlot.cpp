@@ -13,6 +13,7 @@
 #include "platforms/PathSensorParts.h"
 #include "platforms/TTransectPlatform.h"
 #include "project/TClock.h"
+#include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
@@ -220,7 +221,8 @@ void TTransectPlot::SaveStepFiles()
     TTransectPlatform& platform = *Platform;
     const std::string number = std::to_string(platform.FileIndex);
     if (platform.SaveDataEachStep != 0) {
-        const std::string path = platform.DataFolder + platform.FilePrefix + number + platform.DataExtension;
+        const std::string path =
+            PathFromProjectFolder(Project, platform.DataFolder + platform.FilePrefix + number + platform.DataExtension);
         // Written whole or not at all: no step's file is left cut.
         std::string problem;
         if (!ReplaceFile(path, StepTable(), problem)) {
@@ -232,7 +234,8 @@ void TTransectPlot::SaveStepFiles()
             platform.IncrementFileIndex();
     }
     if (platform.SaveImagesEachStep != 0) {
-        const std::string path = platform.ImageFolder + platform.FilePrefix + number + platform.ImageExtension;
+        const std::string path = PathFromProjectFolder(
+            Project, platform.ImageFolder + platform.FilePrefix + number + platform.ImageExtension);
         ResultWindow* window = Window.Ensure(*this);
         if (window == nullptr || !window->SaveImage(path)) {
             ReportSaveFailure(": unable to save plot image to file", path,

@@ -57,7 +57,6 @@ public:
     }
     bool BatchMode() const override { return Running && Running(); }
     bool ShowsMap() const override { return false; }
-    std::string CurrentProjectFileName() const override { return ProjectFileName ? ProjectFileName() : std::string(); }
 };
 
 // The projects of an unattended run, loaded and run in the core.
@@ -80,7 +79,7 @@ public:
             if (size >= MaxProjectFileSize())
                 Problem = "it is larger than any project";
             else if (size >= 0 && ReadProjectTypeLabel(stream))
-                Project = new TProject(stream);
+                Project = new TProject(stream, FileName);
             if (Problem.empty() && (Project == nullptr || !Project->LoadOK))
                 Problem = ProjectLoadProblem(Project);
         } catch (const std::exception&) {

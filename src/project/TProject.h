@@ -13,6 +13,7 @@
 #include "platform/TMessageQueue.h"
 #include "platform/TPopupMenu.h"
 #include "project/TMouseButton.h"
+#include "project/TPathResolver.h"
 #include "project/TRubberMark.h"
 
 #include <QColor>
@@ -48,8 +49,9 @@ public:
     TProject(int width, int height);
     // Opens a project: builds a project from a stream positioned just after the project-type
     // label (TProjectFile.cpp). Afterwards LoadOK tells whether every part was read; when it is false
-    // the caller deletes the project, which frees whatever was read.
-    explicit TProject(std::istream& stream);
+    // the caller deletes the project, which frees whatever was read. `fileName` is the file the stream
+    // reads (empty for none): the objects read find the files they name beside it.
+    explicit TProject(std::istream& stream, const std::string& fileName = {});
     TProject(const TProject&) = delete;
     TProject& operator=(const TProject&) = delete;
     // Deletes every object, last first, the project-status object after all others.
@@ -63,6 +65,13 @@ public:
     // time it is opened and run. A file that has none keeps the seed its opening took from the source.
     uint32_t GetRandomSeed() const { return RandomSeed; }
     void SetRandomSeed(uint32_t seed) { RandomSeed = seed; }
+
+    // ---- The project's file ----
+    // The file the project was opened from or last saved to, as given; empty while it has none. The
+    // names its objects store relative to it are turned into paths on disc by its path resolver.
+    const std::string& GetFileName() const { return FileName; }
+    void SetFileName(const std::string& fileName);
+    const TPathResolver& PathResolver() const { return Paths; }
 
     // ---- Modified state and changes ----
     void SetModified(bool modified);
@@ -426,6 +435,8 @@ private:
     bool CopyItemKnown = false;
     const TMapObject* CopyWitness = nullptr;
     uint32_t RandomSeed = 0;
+    std::string FileName;
+    TPathResolver Paths;
     TMessageQueue Queue;
     TPopupMenu PopupMenu;
 };

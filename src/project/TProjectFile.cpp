@@ -225,16 +225,17 @@ bool SaveProjectFile(TProject& project, const std::string& path, std::string* er
     if (std::string why; !SaveProjectImage(image, path, why))
         return fail(why);
     project.SetModified(false);
+    project.SetFileName(path);
     return true;
 }
 
 // ---- Opening ------------------------------------------------------------------------------------------
 
-std::unique_ptr<TProject> ReadProjectFromStream(std::istream& stream)
+std::unique_ptr<TProject> ReadProjectFromStream(std::istream& stream, const std::string& fileName)
 {
     if (!ReadProjectTypeLabel(stream))
         return nullptr;
-    return std::make_unique<TProject>(stream);
+    return std::make_unique<TProject>(stream, fileName);
 }
 
 std::unique_ptr<TProject> OpenProjectFile(const std::string& path, std::string* error)
@@ -245,15 +246,22 @@ std::unique_ptr<TProject> OpenProjectFile(const std::string& path, std::string* 
             *error = "the file cannot be opened";
         return nullptr;
     }
-    std::unique_ptr<TProject> project = ReadProjectFromStream(file);
+    std::unique_ptr<TProject> project = ReadProjectFromStream(file, path);
     if (project != nullptr && project->LoadOK)
         Session().Program.Folders.ProjectFolder = ExtractDirectory(path);
     return project;
 }
 
-TProject::TProject(std::istream& stream) : TProject(800, 600, NoOwnedObjects{})
+TProject::TProject(std::istream& stream, const std::string& fileName) : TProject(800, 600, NoOwnedObjects{})
 {
+    SetFileName(fileName);
     OpenFromStream(stream);
+}
+
+void TProject::SetFileName(const std::string& fileName)
+{
+    FileName = fileName;
+    Paths = TPathResolver(fileName);
 }
 
 void TProject::OpenFromStream(std::istream& stream)

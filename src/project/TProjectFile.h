@@ -49,17 +49,18 @@ bool SaveProjectImage(const TProjectImage& image, const std::string& path, std::
 // Reads the label and, when it is accepted, builds the project from the rest of the stream. Null when
 // the label is refused; otherwise the project, whose LoadOK says whether every part was read (when it
 // is false, delete the project). The current project must have been deleted before: a project being
-// read takes over the session's project state.
-std::unique_ptr<TProject> ReadProjectFromStream(std::istream& stream);
+// read takes over the session's project state. `fileName` is the file the stream reads, empty for none.
+std::unique_ptr<TProject> ReadProjectFromStream(std::istream& stream, const std::string& fileName = {});
 
 // Saves the project under the path: the whole file is written to a temporary file in the same folder
 // and then renamed over the old one, so a failed save leaves the old file as it was; a file that opening
 // would refuse as too large is not written at all (ProjectFileSizeProblem). On success the
-// project is no longer modified; on failure its modified flag stays and `error` (when given) says why.
+// project is no longer modified and the file is its file; on failure its modified flag and its file stay
+// and `error` (when given) says why.
 bool SaveProjectFile(TProject& project, const std::string& path, std::string* error = nullptr);
-// Opens the file and reads it as ReadProjectFromStream does; null when the file cannot be read (then
-// `error`, when given, says why) or its label is refused. On success the project-files folder ("PWPD")
-// becomes the file's folder.
+// Opens the file and reads it as ReadProjectFromStream does, the file being the project's file; null
+// when the file cannot be read (then `error`, when given, says why) or its label is refused. On success
+// the project-files folder ("PWPD") becomes the file's folder.
 std::unique_ptr<TProject> OpenProjectFile(const std::string& path, std::string* error = nullptr);
 
 // Why a file cannot be opened for reading, as the second line of a message: "no such file", "it is a

@@ -672,5 +672,6 @@ void TChartRecorderResultsForm::ViewSBClick()
     const std::string& name = Recorder.FullPath;
     if (name.empty() || name.find_first_of("*?") != std::string::npos)
         return;
-    OpenFileViewer(name, std::min(80, static_cast<int>(Recorder.ChannelCount)), Recorder.ColumnDelimiter, this, true);
+    OpenFileViewer(Recorder.PathOnDisc(), std::min(80, static_cast<int>(Recorder.ChannelCount)),
+                   Recorder.ColumnDelimiter, this, true);
 }

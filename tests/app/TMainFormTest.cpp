@@ -5,6 +5,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectSizeLimits.h"
+#include "app/AppIcons.h"
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
 #include "platform/DialogService.h"
@@ -36,6 +37,8 @@ TEST_F(TMainFormTest, StartsWithAnUntitledProjectAndItsControls)
     EXPECT_EQ(Label("ZoomPanel")->text().toStdString(), "Zoom: 1");
     EXPECT_EQ(Label("ToolTypePanel")->text().toStdString(), "Pointer");
     EXPECT_TRUE(Button("PointerSB")->isChecked());
+    // The window shows the program's icon, the one installed in the desktop's theme.
+    EXPECT_EQ(Form->windowIcon().pixmap(32, 32).toImage(), AppIcon(ProgramIconName).pixmap(32, 32).toImage());
     // A later activation opens nothing again.
     TProject* first = Form->GetProject();
     Form->FormActivate();
@@ -109,9 +112,12 @@ TEST_F(TMainFormTest, SaveAsWritesTheFileAndOpenReadsItBack)
     EXPECT_EQ(Title(), "Vortisan - " + path);
     EXPECT_EQ(Form->FileHistory(), std::vector<std::string>{path});
     EXPECT_FALSE(Action("FileSaveMI")->isEnabled());
+    // The project knows the file it now lives in: its relative names are taken from there.
+    EXPECT_EQ(Form->GetProject()->GetFileName(), path);
 
     Trigger("FileNewMI");
     EXPECT_EQ(Title(), Untitled);
+    EXPECT_EQ(Form->GetProject()->GetFileName(), "");
     Prompts.ScriptFileName(path);
     Trigger("FileOpenMI");
     ASSERT_EQ(Prompts.FileQuestions().size(), 2u);
@@ -120,6 +126,7 @@ TEST_F(TMainFormTest, SaveAsWritesTheFileAndOpenReadsItBack)
     EXPECT_TRUE(Prompts.FileQuestions()[1].MustExist);
     EXPECT_EQ(Title(), "Vortisan - " + path);
     EXPECT_EQ(Form->GetFileName(), path);
+    EXPECT_EQ(Form->GetProject()->GetFileName(), path);
     EXPECT_TRUE(Prompts.Messages().empty());
 }
 

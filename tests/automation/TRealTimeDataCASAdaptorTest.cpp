@@ -382,7 +382,6 @@ TEST_F(TRealTimeDataCASAdaptorTest, ThePythonExampleDrivesTheAutomationExampleTo
 
     TConfiguration configuration(std::make_unique<SettingsStore>(FilePath("settings.ini")), {}, FilePath("home") + "/");
     TCatalogManager catalogs;
-    View.ProjectFileName = projectPath;
     Project = OpenProjectFile(projectPath, &error);
     ASSERT_NE(Project, nullptr) << error;
     Project->ProjectStatus->SimulationReady = true;

@@ -74,7 +74,6 @@ TEST(ForwardExampleTest, ACopiedForwardExampleWritesItsPredictionsAndProfilesBes
     const std::string project = copy + "/" + ForwardExampleProjectName;
     {
         HeadlessShellView view;
-        view.ProjectFileName = project;
         ShellViewScope scope(view);
         std::unique_ptr<TProject> opened = OpenProjectFile(project, &error);
         ASSERT_NE(opened, nullptr) << error;

@@ -34,7 +34,6 @@ inline void WriteSmallFieldExample(const std::string& folder)
     ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample()})) << error;
     const std::string project = folder + "/" + FieldExampleProjectName;
     HeadlessShellView view;
-    view.ProjectFileName = project;
     ShellViewScope scope(view);
     std::unique_ptr<TProject> opened = OpenProjectFile(project, &error);
     ASSERT_NE(opened, nullptr) << error;

@@ -145,7 +145,7 @@ TEST_F(TChartRecorderTest, AxisLimitsChangeOnlyByAtLeastOneInTenToTheFifteen)
 // they are, and 0.5 goes through the automatic pattern 0.0### unchanged.
 TEST_F(TChartRecorderTest, ItsOutputFileMatchesTheGoldenFileByteForByte)
 {
-    View.ProjectFileName = "/projects/chart.vsx";
+    Project->SetFileName("/projects/chart.vsx");
     Session().Program.Defaults.DataLogger.WriteWarnings = false;
     TChartRecorder* recorder = MakeRecorder();
     const std::string path = PathOf("chart.dat");

@@ -49,7 +49,7 @@ public:
 // step lines and in-line messages.
 TEST_F(TDataLoggerTest, AWholeOutputFileMatchesItsGoldenFileByteForByte)
 {
-    View.ProjectFileName = "/projects/field.vsx";
+    Project->SetFileName("/projects/field.vsx");
     // A file device without a name, switched inactive: as the first file device it gives the one warning
     // line of the inactive files, and its missing name is an error line after every step line.
     auto* idle = new TInputDataFile(Project.get(), TPoint{50, 50});
@@ -304,21 +304,21 @@ TEST_F(TDataLoggerTest, AnUnusableSourceWritesTheMissingValue)
 
 TEST_F(TDataLoggerTest, TheFileNameChannelSwitchesFilesButNeverOverAProjectOrDataFileOrFolder)
 {
-    View.ProjectFileName = WriteFile("project.vsx", "project bytes");
+    const std::string project = WriteFile("project.vsx", "project bytes");
+    Project->SetFileName(project);
     TInputDataFile* input = Counter(1);
     auto* names = new TProbe(Project.get(), "Names", {TChannelSpec{ChannelMode::Output, "Name", false}});
     TDataLogger* logger = MakeLogger("", {Column(input, 0)});
     logger->GetFileNameChannel()->ConnectFrom(Column(names, 0));
     EXPECT_TRUE(logger->ErrorCodes.Empty()) << "a fed channel stands for the name";
     TDataChannel* channel = logger->GetFileNameChannel();
-    for (const std::string& refused :
-         {View.ProjectFileName, input->FullPath, Folder.path().toStdString(), MissingValueText}) {
+    for (const std::string& refused : {project, input->FullPath, Folder.path().toStdString(), MissingValueText}) {
         EXPECT_FALSE(Column(names, 0)->Transmit(refused)) << refused;
         EXPECT_TRUE(channel->Bad);
         EXPECT_EQ(logger->FullPath, "");
     }
-    EXPECT_EQ(ReadFile(View.ProjectFileName), "project bytes");
-    Column(names, 0)->Transmit(View.ProjectFileName);
+    EXPECT_EQ(ReadFile(project), "project bytes");
+    Column(names, 0)->Transmit(project);
     EXPECT_EQ(Prompts.Messages().size(), 4u) << "each refusal is told once";
     EXPECT_NE(Prompts.Messages()[0].Text.find("it is the project file"), std::string::npos);
     const std::string path = PathOf("switched.dat");
@@ -332,8 +332,9 @@ TEST_F(TDataLoggerTest, ARefusedFileNameIsToldOncePerRunWithOrWithoutAPerson)
 {
     Session().Program.Defaults.DataLogger.WriteHeader = false;
     Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
-    View.ProjectFileName = WriteFile("project.vsx", "project bytes");
-    const std::string line = "," + View.ProjectFileName + "\n";
+    const std::string project = WriteFile("project.vsx", "project bytes");
+    Project->SetFileName(project);
+    const std::string line = "," + project + "\n";
     TInputDataFile* input = MakeInput(WriteFile("data.txt", "1" + line + "2" + line + "3" + line), 2);
     const std::string path = PathOf("out.dat");
     TDataLogger* logger = MakeLogger(path, {Column(input, 0)});
@@ -353,7 +354,7 @@ TEST_F(TDataLoggerTest, ARefusedFileNameIsToldOncePerRunWithOrWithoutAPerson)
         EXPECT_EQ(logged() - lines, person ? 0 : 1);
         EXPECT_EQ(ReadFile(path), "1\r\n2\r\n3\r\n") << "the logger goes on with its file";
     }
-    EXPECT_EQ(ReadFile(View.ProjectFileName), "project bytes");
+    EXPECT_EQ(ReadFile(project), "project bytes");
 }
 
 TEST_F(TDataLoggerTest, AFileNameFromTheChannelBetweenStepsTakesTheFollowingLines)
