@@ -49,7 +49,6 @@ const QStringList PerVolumeUnits = {"/mm^3", "/cm^3", "/ml",   "/litre", "/m^3",
 const QStringList TemperatureUnits = {"C", "K", "F"};
 // The mass units from here on are mixing ratios, which need no volume.
 constexpr int FirstMixingRatioUnit = 9;
-constexpr double MaximumDefaultZo = 0.15; // m
 constexpr int AdjustableGasCount = 5;
 const char ColumnDelimiters[] = {' ', '\t', ';', ',', ':'};
 
@@ -802,14 +801,14 @@ bool TEnvironmentOptionsForm::CanClose()
             return false;
     const double metres = ZONE->GetValue() * LengthUnitFactor(MicroLengthUnits[ShownZoUnit].toStdString());
     // A small tolerance: 15 cm read back through the unit factor must still pass.
-    if (metres <= MaximumDefaultZo * (1.0 + 1e-9))
+    if (metres <= TGroundSurface::MaximumZo * (1.0 + 1e-9))
         return true;
     CurrentPrompter().MessageBox("Maximum default Zo is 15 cm.", ErrorCaption, Prompter::Buttons::OK,
                                  Prompter::Icon::Error);
     MainPageControl->setCurrentIndex(1);
     DefaultValuesPageControl->setCurrentIndex(1);
     MapPageControl->setCurrentIndex(1);
-    ZONE->SetValue(MaximumDefaultZo / LengthUnitFactor(MicroLengthUnits[ShownZoUnit].toStdString()));
+    ZONE->SetValue(TGroundSurface::MaximumZo / LengthUnitFactor(MicroLengthUnits[ShownZoUnit].toStdString()));
     ZONE->setFocus();
     return false;
 }

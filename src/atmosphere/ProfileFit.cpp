@@ -1,4 +1,5 @@
 #include "atmosphere/ProfileFit.h"
+#include "mapobjects/Units.h"
 
 #include "atmosphere/StabilityClasses.h"
 #include "atmosphere/SurfaceLayerSimilarity.h"
@@ -981,7 +982,7 @@ TRichardsonEstimate EstimateRichardson(const TProfilePoints& points, double surf
     const double psiZo = ProfilePsiM(surfaceZo, estimate.Terms);
     for (std::size_t k = 0; k < n; ++k)
         if (U[k] > 0.25) {
-            sum += U[k] * 0.4 / (std::log(zU[k] / surfaceZo) - ProfilePsiM(zU[k], estimate.Terms) + psiZo);
+            sum += U[k] * VonKarmanConstant / (std::log(zU[k] / surfaceZo) - ProfilePsiM(zU[k], estimate.Terms) + psiZo);
             ++count;
         }
     if (count == 0)

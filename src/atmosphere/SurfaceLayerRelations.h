@@ -25,7 +25,6 @@
 // k * g with g = 9.806 m/s^2, written as the literal the stored results used.
 inline constexpr double VonKarmanGravity = 3.9224;
 // 1/k, used where the formulas multiply by it instead of dividing by k.
-inline constexpr double InverseVonKarmanConstant = 1.0 / VonKarmanConstant;
 
 // True when no value is NaN or infinite.
 inline bool AllFinite(std::initializer_list<double> values)

@@ -45,7 +45,7 @@ double WindShearByPower(double z, double inverseL)
 {
     if (inverseL >= 0.0)
         return StableWindShear(z, inverseL);
-    return SimilarityInverseKappa * std::pow(1.0 - UnstableProfileFactor * z * inverseL, -0.25) / z;
+    return InverseVonKarmanConstant * std::pow(1.0 - UnstableProfileFactor * z * inverseL, -0.25) / z;
 }
 
 double StatisticsSigmaWFactor(double threeZOverL)

@@ -39,8 +39,6 @@ inline constexpr double SigmaWUnstableFactor = 3.0;
 inline constexpr double DissipationStableSlope = 5.0;
 // The factor (1 - 6 z/L)^(1/4) of phi_eps in unstable air.
 inline constexpr double DissipationUnstableFactor = 6.0;
-// 1/k as the LS kernels write it (exactly 1/0.4 rounded).
-inline constexpr double SimilarityInverseKappa = 2.5;
 
 // --- Stability corrections [1] ----------------------------------------------------------------------
 
@@ -80,7 +78,7 @@ inline double UnstableWindSpeedOfX(double z, double x, double inverseZo, double 
     const double onePlusX = 1.0 + x;
     return (std::log(8.0 * z * inverseZo / (onePlusX * onePlusX * (1.0 + x * x))) + 2.0 * std::atan(x) - StoredHalfPi +
             psiZo) *
-        SimilarityInverseKappa;
+        InverseVonKarmanConstant;
 }
 
 // --- Wind shear dU/dz / u* [1/m] ---------------------------------------------------------------------
@@ -88,12 +86,12 @@ inline double UnstableWindSpeedOfX(double z, double x, double inverseZo, double 
 // Stable air: (1/z + 4.8/L)/k.
 inline double StableWindShear(double z, double inverseL)
 {
-    return (1.0 / z + StableProfileSlope * inverseL) * SimilarityInverseKappa;
+    return (1.0 / z + StableProfileSlope * inverseL) * InverseVonKarmanConstant;
 }
 // Unstable air from x = (1 - 16 z/L)^(1/4): 1/(k z x).
 inline double UnstableWindShearOfX(double z, double x)
 {
-    return SimilarityInverseKappa / (z * x);
+    return InverseVonKarmanConstant / (z * x);
 }
 // dU/dz/u* with x by two square roots (the forward kernel's and the backward kernel's step).
 inline double WindShear(double z, double inverseL)

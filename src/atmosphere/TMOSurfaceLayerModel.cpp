@@ -69,16 +69,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
     InverseZo = 1.0 / Zo;
     UStar = VonKarmanConstant * DefaultWindSpeed / std::log(10.0 * InverseZo);
     UStar2 = UStar * UStar;
-    SigmaURatio = DefaultSigmaURatio;
-    SigmaVRatio = DefaultSigmaVRatio;
-    SigmaWRatio = DefaultSigmaWRatio;
-    SigmaWRatioNeutral = SigmaWRatio;
-    SigmaU = DefaultSigmaURatio * UStar;
-    SigmaV = DefaultSigmaVRatio * UStar;
-    SigmaW = DefaultSigmaWRatio * UStar;
-    SigmaU2 = SigmaU * SigmaU;
-    SigmaV2 = SigmaV * SigmaV;
-    SigmaW2 = SigmaW * SigmaW;
+    UseDefaultStatistics();
     CovarianceUW = 0.0;
     CovarianceVW = -UStar2;
     InverseL = 0.0;
@@ -210,7 +201,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& leg
     for (double* field : fields)
         legacy.ReadDouble(*field);
     legacy.Skip(4);
-    Zo = InverseZo != 0.0 && std::isfinite(InverseZo) ? 1.0 / InverseZo : 0.01;
+    Zo = InverseZo != 0.0 && std::isfinite(InverseZo) ? 1.0 / InverseZo : TGroundSurface::DefaultZo;
     UStarValid = ZoValid = MOLengthValid = DirectionValid = StatisticsValid = true;
     SetIdentity();
     SetUpDone = false;
@@ -454,7 +445,39 @@ TGroundSurface* TMOSurfaceLayerModel::GetMapSurface() const
 double TMOSurfaceLayerModel::SurfaceZo() const
 {
     const TGroundSurface* surface = GetMapSurface();
-    return surface != nullptr ? surface->Zo : 0.01;
+    return surface != nullptr ? surface->Zo : TGroundSurface::DefaultZo;
+}
+
+void TMOSurfaceLayerModel::UseDefaultStatistics()
+{
+    SigmaURatio = DefaultSigmaURatio;
+    SigmaVRatio = DefaultSigmaVRatio;
+    SigmaWRatio = DefaultSigmaWRatio;
+    SigmaWRatioNeutral = DefaultSigmaWRatio;
+    UStar2 = UStar * UStar;
+    SigmaU = SigmaURatio * UStar;
+    SigmaV = SigmaVRatio * UStar;
+    SigmaW = SigmaWRatio * UStar;
+    SigmaU2 = SigmaU * SigmaU;
+    SigmaV2 = SigmaV * SigmaV;
+    SigmaW2 = SigmaW * SigmaW;
+}
+
+TSurfaceLayerState TMOSurfaceLayerModel::SurfaceLayerState() const
+{
+    TSurfaceLayerState state;
+    state.Modelled = true;
+    state.Valid = UStarValid && ZoValid && MOLengthValid;
+    state.UStar = UStar;
+    state.Zo = SurfaceZo();
+    state.MOLength = MOLength;
+    state.MixingHeight = MixingHeight;
+    state.SigmaUGiven = SigmaUSource != 0;
+    state.SigmaVGiven = SigmaVSource != 0;
+    state.SigmaURatio = SigmaURatio;
+    state.SigmaVRatio = SigmaVRatio;
+    state.SigmaWRatioNeutral = SigmaWRatioNeutral;
+    return state;
 }
 
 void TMOSurfaceLayerModel::ReportCalculationError()
@@ -576,9 +599,7 @@ double TMOSurfaceLayerModel::GetTemperatureAt(const double& z) const
 
 double TMOSurfaceLayerModel::SurfaceTemperatureFrom(double temperature, double z) const
 {
-    const auto* surface = dynamic_cast<const TGroundSurface*>(FindMapObjectOfKind(TKind::MapSurface));
-    const double zs = surface != nullptr ? surface->Zo : 0.01;
-    return ::SurfaceTemperatureFrom(temperature, z, zs, TStar, InverseL);
+    return ::SurfaceTemperatureFrom(temperature, z, SurfaceZo(), TStar, InverseL);
 }
 
 double TMOSurfaceLayerModel::GetSigmaWAtScreenHeight() const
@@ -614,7 +635,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
     }
     if (!ZoValid && (ZoSource != TZoSource::Given || showNotice)) {
         if (TGroundSurface* surface = GetMapSurface())
-            surface->SetZo(0.01);
+            surface->SetZo(TGroundSurface::DefaultZo);
         ZoValid = true;
     }
     if ((ErrorCodes.Has(StabilityError) || !MOLengthValid) &&
@@ -651,17 +672,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
         DirectionValid = true;
     }
     if (!StatisticsValid) {
-        SigmaURatio = DefaultSigmaURatio;
-        SigmaVRatio = DefaultSigmaVRatio;
-        SigmaWRatio = DefaultSigmaWRatio;
-        SigmaWRatioNeutral = DefaultSigmaWRatio;
-        SigmaU = SigmaURatio * UStar;
-        SigmaV = SigmaVRatio * UStar;
-        SigmaW = SigmaWRatio * UStar;
-        SigmaU2 = SigmaU * SigmaU;
-        SigmaV2 = SigmaV * SigmaV;
-        SigmaW2 = SigmaW * SigmaW;
-        UStar2 = UStar * UStar;
+        UseDefaultStatistics();
         CovarianceUW = -UStar2 * std::sin(Direction);
         CovarianceVW = -UStar2 * std::cos(Direction);
         StatisticsValid = true;

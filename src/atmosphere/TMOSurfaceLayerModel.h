@@ -15,6 +15,7 @@
 // with std::isfinite, and a failure marks the result not valid and reports run-time error 23, which
 // stops the run.
 #include "atmosphere/TSurfaceLayerSourceSelection.h"
+#include "atmosphere/TSurfaceLayerState.h"
 #include "atmosphere/TWindDataSource.h"
 #include "atmosphere/TWindModel.h"
 
@@ -26,6 +27,7 @@
 #include <vector>
 
 class TGroundSurface;
+class TProfileResults;
 class TFrictionVelocityReadout;
 
 // The stability settings of the stability sensor of old project files (kind 29), which the conversion
@@ -190,6 +192,12 @@ public:
     void CalculateFromSonic();
     void CalculateDirection();
     void CalculateUStarFromSpeed();
+    // The tail every fit shares: L taken, u*, L and Zo checked; for a profile also T* and the surface
+    // temperature.
+    void AdoptStability(double moLength);
+    void AdoptProfileTail(const TProfileResults& profile, TGroundSurface* surface);
+    // The sigma ratios and sigmas of neutral air at the present u*.
+    void UseDefaultStatistics();
     void CheckUStar();
     void CheckMOLength();
     void RefreshZo();
@@ -211,6 +219,9 @@ public:
     uint8_t GetGeneralClass() const { return GeneralClass; }
     uint8_t GetPGClass() const { return PGClass; }
     double GetMOLength() const { return MOLength; }
+    // What the model publishes of the surface layer: u*, Zo (the ground's as the model takes it), L,
+    // the sigma ratios and whether they are valid. The models downstream read Zo here only.
+    TSurfaceLayerState SurfaceLayerState() const;
     double GetRichardsonHeight() const { return RichardsonHeight; }
     double GetRichardsonNumber() const { return RichardsonNumber; }
     double GetMixingHeight() const { return MixingHeight; }

@@ -277,13 +277,7 @@ void TMOSurfaceLayerModel::CalculateFromRichardsonProfile()
     RichardsonNumber = profile->GetRichardsonNumber();
     RichardsonHeight = profile->GetRichardsonHeight();
     SetUStar(profile->GetUStar());
-    SetMOLength(profile->GetMOLength());
-    CheckUStar();
-    CheckMOLength();
-    RefreshZo();
-    SetTStar(profile->GetTStar());
-    if (surface != nullptr)
-        surface->SetTemperature(profile->GetSurfaceTemperature());
+    AdoptProfileTail(*profile, surface);
 }
 
 void TMOSurfaceLayerModel::CalculateFromSpeedProfile()
@@ -314,13 +308,7 @@ void TMOSurfaceLayerModel::CalculateFromSpeedProfile()
         Zo = SurfaceZo();
         InverseZo = 1.0 / Zo;
     }
-    SetMOLength(profile->GetMOLength());
-    CheckUStar();
-    CheckMOLength();
-    RefreshZo();
-    SetTStar(profile->GetTStar());
-    if (surface != nullptr)
-        surface->SetTemperature(profile->GetSurfaceTemperature());
+    AdoptProfileTail(*profile, surface);
 }
 
 void TMOSurfaceLayerModel::CalculateFromSonic()
@@ -342,10 +330,7 @@ void TMOSurfaceLayerModel::CalculateFromSonic()
     InverseZo = 1.0 / Zo;
     if (surface != nullptr)
         surface->SetZo(Zo);
-    SetMOLength(sonic->GetMOLength());
-    CheckUStar();
-    CheckMOLength();
-    RefreshZo();
+    AdoptStability(sonic->GetMOLength());
     if (CalculationFailed)
         return;
     const double meanTemperature = sonic->GetMeanTemperature();
@@ -366,6 +351,22 @@ void TMOSurfaceLayerModel::CalculateFromSonic()
     }
     if (surface != nullptr)
         surface->SetTemperature(surfaceTemperature);
+}
+
+void TMOSurfaceLayerModel::AdoptStability(double moLength)
+{
+    SetMOLength(moLength);
+    CheckUStar();
+    CheckMOLength();
+    RefreshZo();
+}
+
+void TMOSurfaceLayerModel::AdoptProfileTail(const TProfileResults& profile, TGroundSurface* surface)
+{
+    AdoptStability(profile.GetMOLength());
+    SetTStar(profile.GetTStar());
+    if (surface != nullptr)
+        surface->SetTemperature(profile.GetSurfaceTemperature());
 }
 
 void TMOSurfaceLayerModel::CheckUStar()
@@ -410,7 +411,7 @@ void TMOSurfaceLayerModel::RefreshZo()
     if (CalculationFailed)
         return;
     const TGroundSurface* surface = GetMapSurface();
-    if (surface != nullptr && surface->AsMapObject().ErrorCodes.Has(ZoNotUsableError)) {
+    if (surface != nullptr && surface->AsMapObject().ErrorCodes.Has(TGroundSurface::ZoNotUsableError)) {
         CalculationFailed = true;
         ZoValid = false;
         return;

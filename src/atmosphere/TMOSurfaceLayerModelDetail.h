@@ -18,8 +18,6 @@
 
 namespace SurfaceLayerModelDetail {
 
-inline constexpr int ZoNotUsableError = 36;
-
 // The not-valid answers: a neutral profile with u* = 0.5 m/s over Zo = 0.01 m.
 inline constexpr double NotValidUStar = 0.5;
 inline constexpr double NotValidSigmaU = 1.25;

@@ -371,7 +371,7 @@ template <> TChangeInterest HeardChangesOf<TMOSurfaceLayerModel>()
     heard
         .HearAllFrom({TKind::StandardAnemometer, TKind::CupAnemometer, TKind::SonicAnemometer, TKind::WindVane,
                       TKind::WindStatisticsSensor, TKind::Profile})
-        .Hear({ChangeCode::Removed, 36, 37, TMOSurfaceLayerModel::DirectionChanged, ChangeCode::ValidSwitched, 51, 52,
+        .Hear({ChangeCode::Removed, TGroundSurface::ZoChanged, TGroundSurface::ZoUnitChanged, TMOSurfaceLayerModel::DirectionChanged, ChangeCode::ValidSwitched, 51, 52,
                99, ChangeCode::GivenModeSwitched, WindFieldSensorsChanged});
     return heard;
 }
@@ -447,7 +447,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 SetValid(false);
             break;
         case TKind::MapSurface:
-            if ((code == 36 || code == 37) && !sender->BeingDestroyed) {
+            if (TGroundSurface::IsZoChange(code) && !sender->BeingDestroyed) {
                 const auto* surface = dynamic_cast<const TGroundSurface*>(sender);
                 if (surface != nullptr && surface->RoughnessUnknown == 0) {
                     SynchronizeStability();

@@ -1,4 +1,5 @@
 #include "atmosphere/TProfile.h"
+#include "atmosphere/TSurfaceLayerState.h"
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
@@ -303,7 +304,7 @@ TMOSurfaceLayerModel* TProfile::WindModel() const
 
 double TProfile::MapSurfaceZo() const
 {
-    return Project != nullptr && Project->MapSurface != nullptr ? Project->MapSurface->Zo : 0.01;
+    return SurfaceLayerStateOf(Project).Zo;
 }
 
 double TProfile::MapSurfaceTemperature() const

@@ -1,4 +1,5 @@
 #include "atmosphere/TTemperatureField.h"
+#include "atmosphere/TSurfaceLayerState.h"
 
 #include "atmosphere/FieldSensors.h"
 #include "atmosphere/SurfaceLayerRelations.h"
@@ -407,7 +408,7 @@ void TTemperatureField::UpdateSensors(TMapObject* arriving)
 void TTemperatureField::UpdateAirTemperature()
 {
     if (AdjustsForSensorHeight()) {
-        const double zo = Project != nullptr && Project->MapSurface != nullptr ? Project->MapSurface->Zo : 0.01;
+        const double zo = SurfaceLayerStateOf(Project).Zo;
         double sum = 0.0;
         for (int k = 0; k < 100; ++k)
             sum += GetTemperatureAtHeight(zo + 0.2 * k);

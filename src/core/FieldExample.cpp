@@ -1,4 +1,5 @@
 #include "core/FieldExample.h"
+#include "mapobjects/Units.h"
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
@@ -50,7 +51,6 @@ constexpr double SonicHeight = 3.0;
 constexpr double ThermometerHeight = 2.0;
 constexpr double SensorHeight = FieldExampleSensorHeight;
 constexpr double Zo = FieldExampleZo;
-constexpr double VonKarman = 0.4;
 constexpr double Background = 1200.0; // ug/m^3, about 1.8 ppmv of CH4
 constexpr uint32_t NoiseSeed = 20261215;
 constexpr uint32_t Olive = 0x008080;
@@ -66,7 +66,7 @@ using TPeriod = TFieldExamplePeriod;
 // a = atan2(<v>, <u>) = 270 degrees - direction takes the covariances into the sonic's frame.
 std::array<double, 14> FieldExampleSonicStatistics(const TFieldExamplePeriod& p)
 {
-    const double speed = p.UStar / VonKarman * std::log(SonicHeight / Zo);
+    const double speed = p.UStar / VonKarmanConstant * std::log(SonicHeight / Zo);
     const double a = (270.0 - p.Direction) * FieldPi / 180.0;
     const double ca = std::cos(a), sa = std::sin(a);
     const double u = speed * ca, v = speed * sa, w = 0.0, t = p.Temperature;

@@ -21,6 +21,7 @@
 #include "sensors/SensorKinds.h"
 #include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TSonicAnemometer.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -583,8 +584,7 @@ void TCerexDataForm::MovePointSensor()
     if (platform == nullptr)
         return;
     const TMapGrid* grid = GridOf(Device);
-    platform->SetPosition(grid != nullptr ? grid->MapToPixel(XNE->GetValue(), YNE->GetValue())
-                                          : TDoublePoint{XNE->GetValue(), YNE->GetValue()});
+    platform->SetPosition(MapToPixelOn(grid, XNE->GetValue(), YNE->GetValue()));
 }
 
 void TCerexDataForm::MoveLineEnd(bool start)
@@ -596,7 +596,7 @@ void TCerexDataForm::MoveLineEnd(bool start)
     const TMapGrid* grid = GridOf(Device);
     const double x = (start ? StartXNE : EndXNE)->GetValue();
     const double y = (start ? StartYNE : EndYNE)->GetValue();
-    const TDoublePoint pixel = grid != nullptr ? grid->MapToPixel(x, y) : TDoublePoint{x, y};
+    const TDoublePoint pixel = MapToPixelOn(grid, x, y);
     if (start)
         line->SetPosition(pixel);
     else

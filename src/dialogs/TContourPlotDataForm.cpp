@@ -6,6 +6,7 @@
 #include "platforms/TContourPlatform.h"
 #include "platforms/TContourPlot.h"
 #include "sensors/TSensor.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,7 +119,7 @@ void TContourPlotDataForm::XYNEValueUpdate()
     const TMapGrid* grid = GridOf(Plot);
     const double x = XNE->GetValue();
     const double y = YNE->GetValue();
-    const TDoublePoint pixel = grid != nullptr ? grid->MapToPixel(x, y) : TDoublePoint{x, y};
+    const TDoublePoint pixel = MapToPixelOn(grid, x, y);
     Area->SetPosition(pixel.x, pixel.y);
 }
 

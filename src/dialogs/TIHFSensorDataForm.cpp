@@ -8,6 +8,7 @@
 #include "platforms/TSectionPlatform.h"
 #include "project/TProject.h"
 #include "sensors/SensorKinds.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,16 +155,14 @@ QWidget* TIHFSensorDataForm::BuildPropertiesPage()
 void TIHFSensorDataForm::XYNEValueUpdate()
 {
     const TMapGrid* grid = GridOf(Sensor);
-    Platform->SetPosition(grid != nullptr ? grid->MapToPixel(XNE->GetValue(), YNE->GetValue())
-                                          : TDoublePoint{XNE->GetValue(), YNE->GetValue()});
+    Platform->SetPosition(MapToPixelOn(grid, XNE->GetValue(), YNE->GetValue()));
     ShowHorizontalSpacing();
 }
 
 void TIHFSensorDataForm::EndXYNEValueUpdate()
 {
     const TMapGrid* grid = GridOf(Sensor);
-    Platform->SetEndPoint(grid != nullptr ? grid->MapToPixel(EndXNE->GetValue(), EndYNE->GetValue())
-                                          : TDoublePoint{EndXNE->GetValue(), EndYNE->GetValue()});
+    Platform->SetEndPoint(MapToPixelOn(grid, EndXNE->GetValue(), EndYNE->GetValue()));
     ShowHorizontalSpacing();
 }
 

@@ -14,6 +14,7 @@
 #include "project/TProject.h"
 #include "sensors/SensorKinds.h"
 #include "sensors/TSensor.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -253,7 +254,7 @@ void TInstrumentPlatformDataForm::XYNumberEditExit()
     const TMapGrid* grid = project != nullptr ? project->MapGrid : nullptr;
     const double x = XNumberEdit->GetValue();
     const double y = YNumberEdit->GetValue();
-    Platform->SetPosition(grid != nullptr ? grid->MapToPixel(x, y) : TDoublePoint{x, y});
+    Platform->SetPosition(MapToPixelOn(grid, x, y));
 }
 
 void TInstrumentPlatformDataForm::WriteBack()

@@ -7,6 +7,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TTextBox.h"
 #include "project/TProject.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,8 +98,7 @@ TAnnotationPosition::TAnnotationPosition(QWidget* parent, TMoveableMapObject* ob
 void TAnnotationPosition::XYNEValueUpdate()
 {
     const TMapGrid* grid = GridOf(Object);
-    const TDoublePoint pixel = grid != nullptr ? grid->MapToPixel(XNE->GetValue(), YNE->GetValue())
-                                               : TDoublePoint{XNE->GetValue(), YNE->GetValue()};
+    const TDoublePoint pixel = MapToPixelOn(grid, XNE->GetValue(), YNE->GetValue());
     Object->SetPosition(pixel.x, pixel.y);
 }
 

@@ -483,9 +483,9 @@ void TMOSurfaceLayerModelForm::ZoNEValueUpdate()
 {
     const double factor = LengthUnitFactor(ZoCB->currentText().toStdString());
     double metres = ZoNE->GetValue() * factor;
-    if (metres > ZoLimit && !OverrideMaximumZoCB->isChecked()) {
-        metres = ZoLimit;
-        CurrentPrompter().MessageBox(TMapSurface::ZoLimitText, PlainMessageCaption, Prompter::Buttons::OK,
+    if (TGroundSurface::ZoAboveLimit(metres, OverrideMaximumZoCB->isChecked())) {
+        metres = TGroundSurface::MaximumZo;
+        CurrentPrompter().MessageBox(TGroundSurface::ZoLimitText, PlainMessageCaption, Prompter::Buttons::OK,
                                      Prompter::Icon::None);
         ZoCB->setFocus();
     }
@@ -498,7 +498,7 @@ void TMOSurfaceLayerModelForm::OverrideMaximumZoCBClick()
     if (OverrideMaximumZoCB->isChecked())
         return;
     const double factor = LengthUnitFactor(ZoCB->currentText().toStdString());
-    ZoNE->SetValue(std::min(ZoLimit, ZoNE->GetValue() * factor) / factor);
+    ZoNE->SetValue(TGroundSurface::ZoWithinLimit(ZoNE->GetValue() * factor, false) / factor);
 }
 
 // ---- Selection modes ---------------------------------------------------------------------------------------

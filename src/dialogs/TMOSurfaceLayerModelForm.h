@@ -35,7 +35,6 @@ public:
     static inline const QString NoProfilesText = QStringLiteral("[no valid profiles present]");
     static inline const QString NoRiProfilesText = QStringLiteral("[no valid Richardson number profiles present]");
     // The roughness above which a person must lift the limit (m).
-    static constexpr double ZoLimit = 0.15;
 
     TMOSurfaceLayerModelForm(QWidget* parent, TMOSurfaceLayerModel* model);
 

@@ -134,7 +134,7 @@ QGroupBox* TMOSurfaceLayerModelForm::MakeStabilityGroup(QWidget* page)
 
 double TMOSurfaceLayerModelForm::SurfaceZo() const
 {
-    return Surface != nullptr ? Surface->Zo : 0.01;
+    return Surface != nullptr ? Surface->Zo : TGroundSurface::DefaultZo;
 }
 
 void TMOSurfaceLayerModelForm::LoadStability()

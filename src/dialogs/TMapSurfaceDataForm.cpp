@@ -172,10 +172,10 @@ double TMapSurfaceDataForm::Factor() const
 
 double TMapSurfaceDataForm::Limited(double zo)
 {
-    if (zo > ZoLimit && !OverrideMaximumZoCB->isChecked()) {
-        zo = ZoLimit;
+    if (TGroundSurface::ZoAboveLimit(zo, OverrideMaximumZoCB->isChecked())) {
+        zo = TGroundSurface::MaximumZo;
         if (!(LimitMessageShown && Closing))
-            CurrentPrompter().MessageBox(TMapSurface::ZoLimitText, PlainMessageCaption, Prompter::Buttons::OK,
+            CurrentPrompter().MessageBox(TGroundSurface::ZoLimitText, PlainMessageCaption, Prompter::Buttons::OK,
                                          Prompter::Icon::None);
         LimitMessageShown = true;
         ZUCB->setFocus();
@@ -205,7 +205,7 @@ void TMapSurfaceDataForm::OverrideMaximumZoCBClick()
 {
     FillTypes(OverrideMaximumZoCB->isChecked());
     if (!OverrideMaximumZoCB->isChecked())
-        ZONE->SetValue(std::min(ZoLimit, ZONE->GetValue() * Factor()) / Factor());
+        ZONE->SetValue(TGroundSurface::ZoWithinLimit(ZONE->GetValue() * Factor(), false) / Factor());
     SCB->setCurrentIndex(std::min(NearestSurfaceType(ZONE->GetValue() * Factor()), SCB->count() - 1));
 }
 

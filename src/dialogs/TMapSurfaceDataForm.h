@@ -23,7 +23,6 @@ class TMapSurfaceDataForm : public TPropertyDialog
 public:
     // The surface types offered while the limit holds ("Ice" to "Wheat").
     static constexpr int TypesWithinLimit = 13;
-    static constexpr double ZoLimit = 0.15;
 
     TMapSurfaceDataForm(QWidget* parent, TMapSurface* surface);
 

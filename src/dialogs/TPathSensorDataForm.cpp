@@ -18,6 +18,7 @@
 #include "platforms/TMultiSegmentPlatform.h"
 #include "sensors/SensorKinds.h"
 #include "sensors/TConcentrationSensor.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -293,16 +294,14 @@ QWidget* TPathSensorDataForm::BuildNodeProperties()
 void TPathSensorDataForm::XYNEValueUpdate()
 {
     const TMapGrid* grid = GridOf(Owner);
-    Platform->SetPosition(grid != nullptr ? grid->MapToPixel(XNE->GetValue(), YNE->GetValue())
-                                          : TDoublePoint{XNE->GetValue(), YNE->GetValue()});
+    Platform->SetPosition(MapToPixelOn(grid, XNE->GetValue(), YNE->GetValue()));
     UpdatePathPanel();
 }
 
 void TPathSensorDataForm::EndNEValueUpdate()
 {
     const TMapGrid* grid = GridOf(Owner);
-    LinePlatform->SetEndPoint(grid != nullptr ? grid->MapToPixel(EndXNE->GetValue(), EndYNE->GetValue())
-                                              : TDoublePoint{EndXNE->GetValue(), EndYNE->GetValue()});
+    LinePlatform->SetEndPoint(MapToPixelOn(grid, EndXNE->GetValue(), EndYNE->GetValue()));
     UpdatePathPanel();
 }
 
@@ -470,7 +469,7 @@ void TPathSensorDataForm::ApplyNodeTable()
         if (!CellNumber(StringGrid->item(row, 1), x) || !CellNumber(StringGrid->item(row, 2), y) ||
             !CellNumber(StringGrid->item(row, 3), height))
             continue;
-        nodes.push_back(grid != nullptr ? grid->MapToPixel(x, y) : TDoublePoint{x, y});
+        nodes.push_back(MapToPixelOn(grid, x, y));
         metres.push_back(height * factor);
     }
     ApplyChain(*Chain, *Segments, Sensor, nodes, metres);

@@ -16,6 +16,7 @@
 #include "project/TSession.h"
 #include "sensors/TConcentrationSensor.h"
 #include "sensors/TSensor.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,8 +219,7 @@ void TPlotDataForm::BuildGridPointRows(int row, int nx, int ny)
 TDoublePoint TPlotDataForm::TypedPixel(const TNumberEdit* x, const TNumberEdit* y) const
 {
     const TMapGrid* grid = GridOf(Plot);
-    return grid != nullptr ? grid->MapToPixel(x->GetValue(), y->GetValue())
-                           : TDoublePoint{x->GetValue(), y->GetValue()};
+    return MapToPixelOn(grid, x->GetValue(), y->GetValue());
 }
 
 void TPlotDataForm::UndoLineEdits()

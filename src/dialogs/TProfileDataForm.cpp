@@ -6,6 +6,7 @@
 #include "platforms/TMultiSegmentPlatform.h"
 #include "platforms/TProfilePlatform.h"
 #include "platforms/TProfilePlot.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -94,7 +95,7 @@ void TProfileDataForm::NEValueUpdate()
     const TMapGrid* grid = GridOf(Plot);
     const double x = XNE->GetValue();
     const double y = YNE->GetValue();
-    Platform->SetPosition(grid != nullptr ? grid->MapToPixel(x, y) : TDoublePoint{x, y});
+    Platform->SetPosition(MapToPixelOn(grid, x, y));
 }
 
 void TProfileDataForm::WriteBack()

@@ -7,6 +7,7 @@
 #include "platforms/TSensorPlatform.h"
 #include "project/TProject.h"
 #include "sensors/TSensor.h"
+#include "mapobjects/GridPixels.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -113,8 +114,7 @@ void TSensorPropertiesPage::XNEValueUpdate()
     if (PlatformObject == nullptr)
         return;
     const TMapGrid* grid = Project != nullptr ? Project->MapGrid : nullptr;
-    const TDoublePoint pixel = grid != nullptr ? grid->MapToPixel(XNE->GetValue(), YNE->GetValue())
-                                               : TDoublePoint{XNE->GetValue(), YNE->GetValue()};
+    const TDoublePoint pixel = MapToPixelOn(grid, XNE->GetValue(), YNE->GetValue());
     PlatformObject->SetPosition(pixel);
 }
 

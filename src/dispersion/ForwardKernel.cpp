@@ -54,7 +54,7 @@ TForwardSetup BuildForwardConstants(const TForwardInput& input)
     k.InverseL = 1.0 / input.MOLength;
     k.A2 = a * a;
     k.A4 = k.A2 * k.A2;
-    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (input.SecondRatio * a);
+    k.C0 = 2.0 * VonKarmanConstant * (1.0 + k.A4) / (input.SecondRatio * a);
     k.PsiZo = SurfaceLayerPsi(input.Zo, input.MOLength);
     k.SigmaU2 = input.SigmaU * input.SigmaU;
     k.InverseSigmaV2 = 1.0 / (input.SigmaV * input.SigmaV);
@@ -64,9 +64,9 @@ TForwardSetup BuildForwardConstants(const TForwardInput& input)
     k.StableDrift = timeScaleRatio * k.A2;
     k.StableInverseD = 1.0 / (k.SigmaU2 * k.A2 - 1.0);
     // dt = mu 2 a^2 k z/(C0 (1 + 5 z/L)) = factor z/(1 + 5 z/L).
-    k.StableDtFactor = timeScaleRatio * 2.0 * k.A2 * Kappa / k.C0;
+    k.StableDtFactor = timeScaleRatio * 2.0 * k.A2 * VonKarmanConstant / k.C0;
     // Unstable air: dt = mu 2 a^2 F^2 k z/(C0 phi_eps) = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4).
-    k.UnstableDtFactor = timeScaleRatio * 2.0 * k.A2 * Kappa * (1.0 + k.A4) / k.C0;
+    k.UnstableDtFactor = timeScaleRatio * 2.0 * k.A2 * VonKarmanConstant * (1.0 + k.A4) / k.C0;
     k.UnstableGradientFactor = -k.InverseL * k.A2;
     k.ThreeInverseL = SigmaWUnstableFactor * k.InverseL;
     k.SixInverseL = DissipationUnstableFactor * k.InverseL;
@@ -77,7 +77,7 @@ TForwardSetup BuildForwardConstants(const TForwardInput& input)
 
 double ForwardWindSpeed(const TForwardConstants& k, double z)
 {
-    return LogProfileWindSpeed(std::log(z / k.Zo), SurfaceLayerPsi(z, k.MOLength), k.PsiZo, InverseKappa);
+    return LogProfileWindSpeed(std::log(z / k.Zo), SurfaceLayerPsi(z, k.MOLength), k.PsiZo, InverseVonKarmanConstant);
 }
 
 double ForwardWindShear(const TForwardConstants& k, double z)
@@ -93,7 +93,7 @@ void FillForwardWindTable(double zo, double moLength, std::span<double> table)
     const double psiZo = SurfaceLayerPsi(zo, moLength);
     for (std::size_t i = 1; i < table.size(); ++i) {
         const double z = zo + WindTableStep * static_cast<double>(i);
-        table[i] = LogProfileWindSpeed(std::log(z / zo), SurfaceLayerPsi(z, moLength), psiZo, InverseKappa);
+        table[i] = LogProfileWindSpeed(std::log(z / zo), SurfaceLayerPsi(z, moLength), psiZo, InverseVonKarmanConstant);
     }
 }
 
@@ -190,7 +190,7 @@ TForwardLayerSample TForwardSurfaceLayer::At(double z, TForwardCarriedRoots& roo
         s.Shear = shear * s.Dt;
     } else {
         ForwardFourthRoot(1.0 - z * K.SixteenInverseL, roots.Profile);
-        s.Shear = ((InverseKappa * K.UnstableDtFactor * a3) * roots.Profile * q) * inverseN;
+        s.Shear = ((InverseVonKarmanConstant * K.UnstableDtFactor * a3) * roots.Profile * q) * inverseN;
     }
     return s;
 }
@@ -217,7 +217,7 @@ double TForwardSurfaceLayer::Wind(double z) const
     // Unstable air: psi from the polynomials of its table (one logarithm left, and no root), to rounding.
     double psi = 0.0;
     if (!K.Stable && PsiTable.Psi(1.0 - z * K.SixteenInverseL, psi))
-        return (std::log(z / K.Zo) - psi + K.PsiZo) * InverseKappa;
+        return (std::log(z / K.Zo) - psi + K.PsiZo) * InverseVonKarmanConstant;
     return ForwardWindSpeed(K, z);
 }
 
@@ -448,7 +448,7 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
 
 double ForwardFrictionVelocity(double windSpeedAtSource, double zs, double zo, double moLength)
 {
-    return Kappa * windSpeedAtSource / (std::log(zs / zo) - SurfaceLayerPsi(zs, moLength));
+    return VonKarmanConstant * windSpeedAtSource / (std::log(zs / zo) - SurfaceLayerPsi(zs, moLength));
 }
 
 void NormaliseForwardSums(const TForwardConstants& k, const TCollectionVolumes& volumes, double uStar,

@@ -32,6 +32,7 @@
 // group. The volumes are sorted along the wind, so a step tests only the volumes whose planes lie between
 // its ends.
 #include "dispersion/ForwardCarriedRoots.h"
+#include "mapobjects/Units.h"
 #include "dispersion/TGaussianGenerator.h"
 #include "dispersion/TRandomTable.h"
 #include "dispersion/TUnstablePsiTable.h"
@@ -45,8 +46,6 @@
 
 namespace Forward {
 
-inline constexpr double Kappa = 0.4;
-inline constexpr double InverseKappa = 2.5;
 // The just-in-time wind table: U at Zo + 0.01 m i, i = 0 .. 49,999.
 inline constexpr int32_t WindTableSize = 50000;
 inline constexpr double WindTableStep = 0.01;

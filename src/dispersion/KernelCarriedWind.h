@@ -32,7 +32,7 @@ public:
             double& shear)
     {
         const double onePlusX = 1.0 + x;
-        const TKernelPair quotients = TKernelPair{SimilarityInverseKappa, minusSixteenInverseL * z} /
+        const TKernelPair quotients = TKernelPair{InverseVonKarmanConstant, minusSixteenInverseL * z} /
             TKernelPair{z * x, onePlusX * onePlusX * (1.0 + x * x)};
         shear = quotients[0];
         const double y = quotients[1];
@@ -44,7 +44,7 @@ public:
             // pairs in t = (s^2, -d^2).
             const TKernelPair t = sd * sd * TKernelPair{1.0, -1.0};
             const TKernelPair series = sd + sd * t * (1.0 / 3.0 + t * (1.0 / 5.0 + t * (1.0 / 7.0)));
-            const double increment = 2.0 * SimilarityInverseKappa * (series[0] + series[1]);
+            const double increment = 2.0 * InverseVonKarmanConstant * (series[0] + series[1]);
             const double sum = Wind + increment;
             const double carried = sum - Wind;
             Error += (Wind - (sum - carried)) + (increment - carried);

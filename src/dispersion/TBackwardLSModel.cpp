@@ -1,4 +1,5 @@
 #include "dispersion/TBackwardLSModel.h"
+#include "atmosphere/TSurfaceLayerState.h"
 
 #include "dispersion/ModelIcons.h"
 #include "mapobjects/TKindRegistry.h"
@@ -602,25 +603,20 @@ void TBackwardLSModel::SetCatalogFile(const TCatalogSpecifier& catalog)
 void TBackwardLSModel::PrepareCatalogSpecifier(double z)
 {
     const TBackwardLSSettings& s = Shared();
-    const TMOSurfaceLayerModel* layer =
-        Project != nullptr && Project->Atmosphere != nullptr ? Project->Atmosphere->SurfaceLayerModel : nullptr;
+    const TSurfaceLayerState layer = SurfaceLayerStateOf(Project);
     TCatalogSpecifier wanted;
     wanted.ParticleCount = ParticleNumber;
     wanted.TimeScaleRatio = TimeScaleRatio;
     wanted.Zc = z;
-    const double zo = Project != nullptr && Project->MapSurface != nullptr ? Project->MapSurface->Zo
-        : layer != nullptr                                                 ? layer->Zo
-                                                                           : 0.01;
-    const double moLength = layer != nullptr ? layer->GetMOLength() : 1e5;
-    wanted.Zo = s.StandardCatalogs ? StandardCatalogZo(zo) : zo;
-    wanted.MOLength = s.StandardCatalogs ? StandardCatalogMOLength(moLength) : moLength;
+    wanted.Zo = s.StandardCatalogs ? StandardCatalogZo(layer.Zo) : layer.Zo;
+    wanted.MOLength = s.StandardCatalogs ? StandardCatalogMOLength(layer.MOLength) : layer.MOLength;
     wanted.TrackingDistance = HorizontalTrackingDistance;
     wanted.ExtentValue = s.ExtentValue;
     wanted.PGClass = PGClassFromMOLength(wanted.MOLength, wanted.Zo);
-    if (layer != nullptr) {
-        wanted.SigmaU = layer->SigmaUSource != 0 ? layer->SigmaURatio : layer->SigmaURatioForL(wanted.MOLength);
-        wanted.SigmaV = layer->SigmaVSource != 0 ? layer->SigmaVRatio : layer->SigmaVRatioForL(wanted.MOLength);
-        wanted.SigmaWn = layer->SigmaWRatioNeutral;
+    if (layer.Modelled) {
+        wanted.SigmaU = layer.SigmaURatioFor(wanted.MOLength);
+        wanted.SigmaV = layer.SigmaVRatioFor(wanted.MOLength);
+        wanted.SigmaWn = layer.SigmaWRatioNeutral;
     }
     wanted.SecondRatio = SecondRatio;
     Specifier = wanted;

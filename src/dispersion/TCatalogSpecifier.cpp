@@ -1,4 +1,5 @@
 #include "dispersion/TCatalogSpecifier.h"
+#include "mapobjects/Units.h"
 
 #include "atmosphere/StabilityClasses.h"
 #include "dispersion/StreamSeeds.h"
@@ -248,13 +249,13 @@ void TCatalogSpecifier::DerivePGClass()
 
 double OldLayoutSigmaU(double moLength)
 {
-    const double q = moLength >= 0.0 ? 0.0 : std::pow(-1000.0 / (0.4 * moLength), 0.66666667);
+    const double q = moLength >= 0.0 ? 0.0 : std::pow(-1000.0 / (VonKarmanConstant * moLength), 0.66666667);
     return std::sqrt(6.25 + 0.35 * q);
 }
 
 double OldLayoutSigmaV(double moLength)
 {
-    const double q = moLength >= 0.0 ? 0.0 : std::pow(-1000.0 / (0.4 * moLength), 0.66666667);
+    const double q = moLength >= 0.0 ? 0.0 : std::pow(-1000.0 / (VonKarmanConstant * moLength), 0.66666667);
     return std::sqrt(4.0 + 0.35 * q);
 }
 

@@ -1,4 +1,5 @@
 #include "dispersion/TForwardLSModel.h"
+#include "atmosphere/TSurfaceLayerState.h"
 
 #include "dispersion/ModelIcons.h"
 #include "atmosphere/TAtmosphere.h"
@@ -515,8 +516,9 @@ void TForwardLSModel::BuildWindProfileTable()
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
     if (WindTable.empty() || atmosphere == nullptr || atmosphere->SurfaceLayerModel == nullptr)
         return;
-    MOLength = atmosphere->SurfaceLayerModel->GetMOLength();
-    Zo = Project->MapSurface != nullptr ? Project->MapSurface->Zo : 0.01;
+    const TSurfaceLayerState layer = atmosphere->SurfaceLayerModel->SurfaceLayerState();
+    MOLength = layer.MOLength;
+    Zo = layer.Zo;
     if (!(std::isfinite(MOLength) && MOLength != 0.0 && Zo > 0.0 && std::isfinite(Zo))) {
         std::fill(WindTable.begin(), WindTable.end(), 0.0);
         return;
@@ -565,7 +567,7 @@ void TForwardLSModel::BuildCollectionVolumes(TPointSource* source)
 {
     const double theta = ThetaOfWindFrame();
     const double metresPerPixel = Project->MapGrid != nullptr ? Project->MapGrid->GetMetresPerPixel() : 1.0;
-    Zo = Project->MapSurface != nullptr ? Project->MapSurface->Zo : 0.01;
+    Zo = SurfaceLayerStateOf(Project).Zo;
     const TDoublePoint at = source->GetMapPosition();
     std::vector<TVolumeCentre> centres;
     for (TMapObject* object : Session().Project.LSConcentrationSensors) {

@@ -29,8 +29,6 @@ namespace U = EmissionRateUnits;
 namespace {
 // The map grid's unit and the map surface's roughness changes.
 constexpr uint8_t GridUnitChanged = 38;
-constexpr uint8_t SurfaceZoChanged = 36;
-constexpr uint8_t SurfaceZoSet = 37;
 // The forward model is to recalculate everything.
 constexpr uint8_t ForwardRecalculate = 59;
 constexpr uint8_t TracerNameChanged = 106;
@@ -909,7 +907,7 @@ template <> TChangeInterest HeardChangesOf<TPointSource>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
     heard.Hear({ChangeCode::Moved, TracerNameChanged, ChangeCode::ModelCalculated, ForwardRecalculate, GridUnitChanged,
-                SurfaceZoChanged, SurfaceZoSet});
+                TGroundSurface::ZoChanged, TGroundSurface::ZoUnitChanged});
     return heard;
 }
 
@@ -949,7 +947,7 @@ void TPointSource::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         break;
     case TKind::MapSurface:
-        if (code == SurfaceZoChanged || code == SurfaceZoSet)
+        if (TGroundSurface::IsZoChange(code))
             CheckHeight();
         break;
     default: break;

@@ -9,9 +9,7 @@
 namespace {
 
 // The forward kernel runs in the same surface layer, with the same profile tables.
-using Forward::InverseKappa;
 using Forward::InverseProfileStep;
-using Forward::Kappa;
 using Forward::ProfileStep;
 using Forward::ProfileTop;
 
@@ -41,7 +39,7 @@ struct TFromTable
 
 inline double StableWind(const TTrajectoryConstants& k, double z)
 {
-    return (std::log(z * k.InverseZo) + StableProfileSlope * k.InverseL * (z - k.Zo)) * InverseKappa;
+    return (std::log(z * k.InverseZo) + StableProfileSlope * k.InverseL * (z - k.Zo)) * InverseVonKarmanConstant;
 }
 
 template <bool Stable, bool Profiles, class Source>
@@ -233,7 +231,7 @@ TTrajectorySetup BuildTrajectoryConstants(const TTrajectoryInput& input)
     k.InverseZo = 1.0 / zo;
     k.A2 = sigmaWn * sigmaWn;
     k.A4 = k.A2 * k.A2;
-    k.C0 = 2.0 * Kappa * (1.0 + k.A4) / (input.SecondRatio * sigmaWn);
+    k.C0 = 2.0 * VonKarmanConstant * (1.0 + k.A4) / (input.SecondRatio * sigmaWn);
     k.PsiZo = SimilarityFunction(k, zo);
     k.Uc = KernelWindSpeed(k, zc);
     k.InverseUc = 1.0 / k.Uc;
@@ -244,11 +242,11 @@ TTrajectorySetup BuildTrajectoryConstants(const TTrajectoryInput& input)
     k.StableDriftFactor = timeScaleRatio * k.A2;
     k.StableInverseD = 1.0 / (k.SigmaU2 * k.A2 - 1.0);
     // Delta = ratio 2 a^2/(C0 eps) with eps = (1 + 5 z/L)/(k z).
-    k.StableDeltaFactor = timeScaleRatio * 2.0 * k.A2 * Kappa / k.C0;
+    k.StableDeltaFactor = timeScaleRatio * 2.0 * k.A2 * VonKarmanConstant / k.C0;
     // (dU/dz) Delta = (1/z + 4.8/L)/k Delta = factor (1 + 4.8 z/L)/(1 + 5 z/L).
-    k.StableShearFactor = k.StableDeltaFactor * InverseKappa;
+    k.StableShearFactor = k.StableDeltaFactor * InverseVonKarmanConstant;
     // Unstable air: Delta = factor z (1 - 3z/L) (1 - 6z/L)^(1/4)/(1 + a^4 F^4).
-    k.UnstableDeltaFactor = timeScaleRatio * 2.0 * k.A2 * Kappa * (1.0 + k.A4) / k.C0;
+    k.UnstableDeltaFactor = timeScaleRatio * 2.0 * k.A2 * VonKarmanConstant * (1.0 + k.A4) / k.C0;
     k.UnstableGradientFactor = -k.InverseL * k.A2;
     k.ThreeInverseL = SigmaWUnstableFactor * k.InverseL;
     k.SixInverseL = DissipationUnstableFactor * k.InverseL;
@@ -264,7 +262,7 @@ double SimilarityFunction(const TTrajectoryConstants& k, double z)
 
 double KernelWindSpeed(const TTrajectoryConstants& k, double z)
 {
-    return LogProfileWindSpeed(std::log(z * k.InverseZo), SimilarityFunction(k, z), k.PsiZo, InverseKappa);
+    return LogProfileWindSpeed(std::log(z * k.InverseZo), SimilarityFunction(k, z), k.PsiZo, InverseVonKarmanConstant);
 }
 
 double KernelWindShear(const TTrajectoryConstants& k, double z)

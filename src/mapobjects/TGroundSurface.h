@@ -15,7 +15,19 @@ class TGroundSurface
 {
 public:
     static constexpr int ZoNotUsableError = 36;
+    static constexpr double DefaultZo = 0.01; // metres, where nothing better is known
     static constexpr double MaximumZo = 0.15; // metres, unless the user overrides the limit
+    static inline const std::string ZoLimitText = "Maximum Zo is 15 cm unless you override the limit.";
+    // Change codes of the roughness length, which the models and sensors that depend on it hear.
+    static constexpr uint8_t ZoChanged = 36;
+    static constexpr uint8_t ZoUnitChanged = 37;
+
+    // The one roughness limit: whether `zo` (metres) is above it with the override as given, and the
+    // value a form shows instead (the limit itself).
+    static bool ZoAboveLimit(double zo, bool overridden) { return zo > MaximumZo && !overridden; }
+    static double ZoWithinLimit(double zo, bool overridden) { return ZoAboveLimit(zo, overridden) ? MaximumZo : zo; }
+    // Whether a change code of the surface says that its roughness length (or its unit) changed.
+    static bool IsZoChange(uint8_t code) { return code == ZoChanged || code == ZoUnitChanged; }
 
     virtual ~TGroundSurface() = default;
 
@@ -35,7 +47,7 @@ public:
     // The label of the elevation, with its unit ("Surface elevation (m)").
     virtual std::string GetElevationLabel() const = 0;
 
-    double Zo = 0.01; // metres
+    double Zo = DefaultZo; // metres
     uint8_t RoughnessUnknown = 0; // 1 while a model calculates Zo
     bool ZoOverride = false; // the user lifted the 0.15 m limit
     bool ZoValid = true;

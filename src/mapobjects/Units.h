@@ -53,6 +53,9 @@ inline constexpr double StandardPressure = 101325.0; // Pa
 inline constexpr double KelvinOffset = 273.15; // 0 degrees C in K
 inline constexpr double Gravity = 9.806; // m/s^2
 inline constexpr double VonKarmanConstant = 0.4; // the one von Karman constant k
+inline constexpr double InverseVonKarmanConstant = 1.0 / VonKarmanConstant;
+// The kernels' stored results were made with 1/k = 2.5 exactly; the quotient rounds to it.
+static_assert(InverseVonKarmanConstant == 2.5);
 
 // ---------------------------------------------------------------------------------------------
 // Unit tables: name and size of one unit in SI. Lookups take the first entry, in table order,

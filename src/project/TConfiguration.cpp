@@ -1,6 +1,7 @@
 #include "project/TConfiguration.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TMoveableMapObject.h"
 #include "platform/OwnerLock.h"
 #include "platform/ProcessPriority.h"
@@ -171,7 +172,7 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"DefaultGridScale", &d.MapGrid.Scale, {0.00001}},
         {"OriginX", &d.MapGrid.OriginX, MapPositionRange},
         {"OriginY", &d.MapGrid.OriginY, MapPositionRange},
-        {"Zo", &d.MapSurface.Zo, {std::numeric_limits<double>::min(), 0.15}},
+        {"Zo", &d.MapSurface.Zo, {std::numeric_limits<double>::min(), TGroundSurface::MaximumZo}},
         {"ZoUnits", &d.MapSurface.ZoUnits, LengthUnitWithMicrometresRange},
         // Sensors, sources and atmosphere.
         {"SASHV", &d.Anemometer.Height, NotNegativeRange},

@@ -139,7 +139,7 @@ TSonicStatus ComputeParameters(TSonicStatistics& s, bool pitchRotation)
     const double ratio = s.WindSpeed / s.UStar;
     if (ratio > 10000.0)
         return TSonicStatus::SpeedRatioTooLarge;
-    const double e = std::exp(VonKarman * ratio - phi);
+    const double e = std::exp(VonKarmanConstant * ratio - phi);
     if (std::isinf(e)) {
         s.Zo = 1e-7;
         return TSonicStatus::ProfileOverflow;
@@ -147,7 +147,7 @@ TSonicStatus ComputeParameters(TSonicStatistics& s, bool pitchRotation)
     if (e <= 1e-40)
         return TSonicStatus::ProfileUnderflow;
     const double zo0 = s.Z / e;
-    s.Zo = ScanRoughness(zo0, 1e-5, s.Z, VonKarman * ratio - phi, s.InverseL);
+    s.Zo = ScanRoughness(zo0, 1e-5, s.Z, VonKarmanConstant * ratio - phi, s.InverseL);
     if (s.Zo > 1.0) {
         s.Zo = 0.99999;
         return TSonicStatus::RoughnessTooLarge;
@@ -240,12 +240,12 @@ TSonicStatus EstimateStatistics(TSonicStatistics& s, const TSonicModelSample& mo
             if (ratio >= 10000.0) {
                 status = TSonicStatus::SpeedRatioTooLarge;
             } else {
-                const double e = std::exp(VonKarman * ratio - phi);
+                const double e = std::exp(VonKarmanConstant * ratio - phi);
                 if (std::isinf(e)) {
                     s.Zo = 1e-7;
                     status = TSonicStatus::ProfileOverflow;
                 } else {
-                    s.Zo = ScanRoughness(s.Z / e, 1e-4, s.Z, VonKarman * ratio - phi, s.InverseL);
+                    s.Zo = ScanRoughness(s.Z / e, 1e-4, s.Z, VonKarmanConstant * ratio - phi, s.InverseL);
                     if (s.Zo >= 1.0) {
                         s.Zo = 0.99999;
                         status = TSonicStatus::RoughnessTooLarge;

@@ -7,6 +7,7 @@
 // the wind comes from. "Raw products" are means of products (<uw>), covariances are the centred values
 // (u'w' = <uw> - <u><w>).
 #include <cstdint>
+#include "mapobjects/Units.h"
 
 // Everything one averaging period holds, with the values of a new engine: a neutral wind of 1 m/s from the
 // north at 20 C, u* = 0.4 / ln(1.5 / 0.01), Zo = 0.01 m, stored as raw products.
@@ -85,7 +86,6 @@ struct TSonicModelSample
 
 namespace SonicStatistics {
 
-inline constexpr double VonKarman = 0.4;
 // Gravity times the von Karman constant, m/s^2.
 inline constexpr double GravityKarman = 3.9224;
 inline constexpr double Kelvin = 273.15;

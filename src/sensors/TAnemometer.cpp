@@ -207,9 +207,7 @@ template <> TChangeInterest HeardChangesOf<TAnemometer>()
 void TAnemometer::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);
-    if (sender != nullptr && sender->Kind == TKind::WindField && code == ChangeCode::ValidSwitched && GivenMode == 1 &&
-        !sender->IsValid())
-        SetValid(false);
+    FollowFieldValidity(sender, code, TKind::WindField);
 }
 
 bool TAnemometer::IsValidChannel(TDataChannel* channel) const

@@ -197,14 +197,8 @@ void TBGConcentrationSensor::AddSpecies(int species, int units, bool unknown, do
 {
     if (!IsTracerIndex(species))
         return;
-    if (!MeasuresSpecies(species)) {
-        MeasuredSpecies[ToIndex(species)] = 1;
-        ++SpeciesCount;
-        CurrentChannelIndex = species;
-        CurrentChannelMode = 1;
-        MarkChanged(SpeciesAddedOrRemoved, true);
-        MarkChanged(SpeciesSetChanged, true);
-    }
+    if (!MeasuresSpecies(species))
+        StartMeasuring(species);
     SetConcentrationUnits(species, units);
     SetVolumeUnits(species, volumeUnits);
     SetSpeciesUnknown(species, unknown);

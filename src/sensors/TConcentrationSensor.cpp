@@ -513,18 +513,23 @@ void TConcentrationSensor::AddSpecies(int species, int units, double value, int 
     if (!MeasuresSpecies(species)) {
         if (species != 0 && MeasuresSpecies(0))
             RemoveSpecies(0);
-        MeasuredSpecies[ToIndex(species)] = 1;
-        ++SpeciesCount;
-        CurrentChannelIndex = species;
-        CurrentChannelMode = 1;
-        MarkChanged(SpeciesAddedOrRemoved, true);
-        MarkChanged(SpeciesSetChanged, true);
+        StartMeasuring(species);
     }
     SetConcentrationUnits(species, units);
     SetVolumeUnits(species, volumeUnits);
     if (GivenMode == 0)
         SetConcentrationInUnits(species, value);
     SetCalculated(false);
+}
+
+void TConcentrationSensor::StartMeasuring(int species)
+{
+    MeasuredSpecies[ToIndex(species)] = 1;
+    ++SpeciesCount;
+    CurrentChannelIndex = species;
+    CurrentChannelMode = 1;
+    MarkChanged(SpeciesAddedOrRemoved, true);
+    MarkChanged(SpeciesSetChanged, true);
 }
 
 void TConcentrationSensor::RemoveSpecies(int species)

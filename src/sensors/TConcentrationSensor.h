@@ -135,6 +135,9 @@ protected:
     TConcentrationSensor(TProject* project, TLegacyStream& legacy);
     TConcentrationSensor(TProject* project, TProjectStream& stream);
 
+    // Enters a species not yet measured in the set, with the notices of a new species.
+    void StartMeasuring(int species);
+
     // The first channel of species i and the species and position of a channel index (-1 for the
     // height, "Enabled" and anything else). The background sensor has no height channel.
     virtual int FirstChannelOf(int species) const { return 4 * species + 1; }

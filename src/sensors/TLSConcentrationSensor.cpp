@@ -162,7 +162,7 @@ template <> TChangeInterest HeardChangesOf<TLSConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
     heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
-                TLSConcentrationSensor::ModelSettingChanged, 36, 37, TLSConcentrationSensor::LocationsChanged,
+                TLSConcentrationSensor::ModelSettingChanged, TGroundSurface::ZoChanged, TGroundSurface::ZoUnitChanged, TLSConcentrationSensor::LocationsChanged,
                 TLSConcentrationSensor::PathSettingsChanged, ChangeCode::Renamed, TLSConcentrationSensor::HeightChanged,
                 TLSConcentrationSensor::TracerNameChanged});
     return heard;
@@ -183,7 +183,7 @@ void TLSConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
             // catalog again): results are stale. The model ends a run without announcing its state.
             if (code == ChangeCode::Removed || code == ModelSettingChanged)
                 SetCalculated(false);
-        } else if (sender->Kind == TKind::MapSurface && (code == 36 || code == 37)) {
+        } else if (sender->Kind == TKind::MapSurface && TGroundSurface::IsZoChange(code)) {
             if (const auto* surface = dynamic_cast<const TGroundSurface*>(sender))
                 SetErrorCode(HeightError, GetHeight() <= surface->Zo);
         } else if (platform != nullptr && sender == platform) {

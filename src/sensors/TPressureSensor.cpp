@@ -205,9 +205,7 @@ template <> TChangeInterest HeardChangesOf<TPressureSensor>()
 void TPressureSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);
-    if (sender != nullptr && sender->Kind == TKind::PressureField && code == ChangeCode::ValidSwitched &&
-        GivenMode == 1 && !sender->IsValid())
-        SetValid(false);
+    FollowFieldValidity(sender, code, TKind::PressureField);
 }
 
 bool TPressureSensor::IsValidChannel(TDataChannel* channel) const

@@ -527,6 +527,13 @@ void TSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     }
 }
 
+void TSensor::FollowFieldValidity(const TMapObject* sender, uint8_t code, TKind field)
+{
+    if (sender != nullptr && sender->Kind == field && code == ChangeCode::ValidSwitched && GivenMode == 1 &&
+        !sender->IsValid())
+        SetValid(false);
+}
+
 void TSensor::OnRunEvent(int event, int argument)
 {
     TMapObject::OnRunEvent(event, argument);

@@ -126,6 +126,9 @@ public:
     TSensorPlatformInterface* Platform = nullptr;
 
 protected:
+    // A sensor in Unknown mode (its value derived from a physical field) goes invalid when that field,
+    // of kind `field`, does. Its class hears ChangeCode::ValidSwitched and calls this from ObjectChanged.
+    void FollowFieldValidity(const TMapObject* sender, uint8_t code, TKind field);
     static constexpr uint8_t SensorKindIndexNone = 255;
     // A new sensor on the platform in the mode (when the platform lets the mode be chosen).
     TSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);

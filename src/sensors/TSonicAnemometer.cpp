@@ -424,9 +424,7 @@ template <> TChangeInterest HeardChangesOf<TSonicAnemometer>()
 void TSonicAnemometer::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);
-    if (sender != nullptr && sender->Kind == TKind::WindField && GivenMode == 1 && code == ChangeCode::ValidSwitched &&
-        !sender->IsValid())
-        SetValid(false);
+    FollowFieldValidity(sender, code, TKind::WindField);
 }
 
 // ---- Channels -----------------------------------------------------------------------------------------

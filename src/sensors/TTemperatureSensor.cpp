@@ -167,9 +167,7 @@ template <> TChangeInterest HeardChangesOf<TTemperatureSensor>()
 void TTemperatureSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);
-    if (sender != nullptr && sender->Kind == TKind::TemperatureField && code == ChangeCode::ValidSwitched &&
-        GivenMode == 1 && !sender->IsValid())
-        SetValid(false);
+    FollowFieldValidity(sender, code, TKind::TemperatureField);
 }
 
 bool TTemperatureSensor::IsValidChannel(TDataChannel* channel) const

@@ -147,9 +147,7 @@ template <> TChangeInterest HeardChangesOf<TWindVane>()
 void TWindVane::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TSensor::ObjectChanged(sender, code);
-    if (sender != nullptr && sender->Kind == TKind::WindField && code == ChangeCode::ValidSwitched && GivenMode == 1 &&
-        !sender->IsValid())
-        SetValid(false);
+    FollowFieldValidity(sender, code, TKind::WindField);
 }
 
 void TWindVane::WriteSummary(TStringList& list) const

@@ -80,7 +80,7 @@ TMapSurface::TMapSurface(TProject* project, int mapWidth, int mapHeight)
     MapHeight = mapHeight;
     MapRectangle = TRect{0, 0, mapWidth, mapHeight};
     ZoUnit = defaults.ZoUnits < TSurfaceType::ZoUnitCount ? defaults.ZoUnits : 2;
-    Zo = defaults.Zo > 0.0 ? defaults.Zo : 0.01;
+    Zo = defaults.Zo > 0.0 ? defaults.Zo : DefaultZo;
     Temperature = 20.0;
     Elevation = 0.0;
     FollowSurfaceType();
@@ -314,7 +314,7 @@ void TMapSurface::UpdateZoError()
 
 bool TMapSurface::SetZo(double zo)
 {
-    if (!SimulationBusy() && zo > MaximumZo && !ZoOverride) {
+    if (!SimulationBusy() && ZoAboveLimit(zo, ZoOverride)) {
         CurrentPrompter().MessageBox(ZoLimitText, WarningCaption, Prompter::Buttons::OK, Prompter::Icon::Warning);
         return false;
     }

@@ -21,11 +21,9 @@ public:
     static constexpr int SurfaceTypeNotice = 35;
     static constexpr double MaximumOverriddenZo = 1.0;
     static inline const std::string TypeLabel = "Map Surface";
-    static inline const std::string ZoLimitText = "Maximum Zo is 15 cm unless you override the limit.";
     // Change codes.
     static constexpr uint8_t SurfaceTypeChanged = 35;
-    static constexpr uint8_t ZoChanged = 36;
-    static constexpr uint8_t ZoUnitChanged = 37;
+    // ZoChanged and ZoUnitChanged are the ground surface's.
     static constexpr uint8_t TemperatureChanged = 51;
     static constexpr uint8_t TemperatureUnitChanged = 52;
     static constexpr uint8_t ElevationUnitChanged = 55;

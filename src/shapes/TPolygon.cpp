@@ -8,6 +8,7 @@
 #include "project/TMapTools.h"
 #include "project/TProject.h"
 #include "shapes/TMapSurface.h"
+#include "mapobjects/GridPixels.h"
 
 #include <algorithm>
 #include <climits>
@@ -100,7 +101,7 @@ TPolygon::TImportResult TPolygon::ReadPolygons(TProject* project, std::istream& 
             result.BadData = true;
             return result;
         }
-        const TDoublePoint pixel = grid != nullptr ? grid->MapToPixel(*x, *y) : TDoublePoint{*x, *y};
+        const TDoublePoint pixel = MapToPixelOn(grid, *x, *y);
         // A point beyond any map and its margin is no coordinate of this site: it would only overflow the
         // shape's outline arithmetic.
         if (!IsFileCoordinate(pixel)) {

@@ -45,7 +45,7 @@ TEST(SurfaceLayerSimilarityTest, EveryFormOfTheMeanWindAndItsShearAgreesWithTheR
     for (const TSimilarityCase& c : SimilarityCases) {
         const double inverseL = 1.0 / c.L;
         const double psiZo = PsiMomentum(zo, inverseL);
-        EXPECT_NEAR(LogProfileWindSpeed(std::log(c.Z / zo), PsiMomentum(c.Z, inverseL), psiZo, SimilarityInverseKappa),
+        EXPECT_NEAR(LogProfileWindSpeed(std::log(c.Z / zo), PsiMomentum(c.Z, inverseL), psiZo, InverseVonKarmanConstant),
                     c.U, SimilarityTolerance(c.U))
             << c.What;
         // The wind model's profile at u* = 0.3 m/s is 0.3 times the case's.
