@@ -217,7 +217,8 @@ QString TMapSurfaceDataForm::UnknownZoText()
 {
     return QStringLiteral("Zo is calculated by the wind model from its measurements, so it cannot be set "
                           "here. To give Zo yourself, open Project > Wind... and choose \"Directly specified "
-                          "(Map Surface)\" as the \"Zo data source\" on its Zo page; Zo is then set here.");
+                          "(Map Surface)\" as the \"Zo data source\" on its Parameters > Zo page; Zo is then set "
+                          "here.");
 }
 
 void TMapSurfaceDataForm::ModeRGClick()
