@@ -79,7 +79,8 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
     TUiRegistry::Instance().InstallResultWindows(resultWindows);
     ResultWindowServiceScope resultWindowScope(resultWindows);
     SetFileViewer([](const std::string& path, char delimiter, int columnCount) {
-        OpenFileViewer(path, columnCount, delimiter, nullptr, true)->activateWindow();
+        if (TFileViewForm* viewer = OpenFileViewer(path, columnCount, delimiter, nullptr, true))
+            viewer->activateWindow();
     });
     int exitCode = 0;
     {

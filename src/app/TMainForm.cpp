@@ -16,6 +16,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMapTool.h"
+#include "mapobjects/TProjectStream.h"
 #include "platform/TPopupMenu.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -28,6 +29,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QColorDialog>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -54,6 +56,9 @@
 namespace {
 
 TMainForm* TheMainForm = nullptr;
+
+// The first custom colour of the colour dialog: the default base-map colour (a Windows 0x00BBGGRR value).
+constexpr uint32_t DefaultCustomMapColor = 0xD0FFFF;
 
 // A frame of the run animation: a wheel of eight spokes turned by the frame number.
 QPixmap RunFrameBitmap(int frame)
@@ -139,6 +144,12 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
         catalogs->ShowWindow = [catalogs](int mode, bool modal) {
             TCatalogManagerForm::ShowManagerForm(*catalogs, mode, modal);
         };
+
+    // The colour dialog offers the default base-map colour and the configured map colour among its
+    // custom colours, so that the map colour can be picked again after another was tried.
+    QColorDialog::setCustomColor(0, TProjectStream::ColorFromFile(DefaultCustomMapColor));
+    QColorDialog::setCustomColor(
+        1, TProjectStream::ColorFromFile(static_cast<uint32_t>(Session().Program.Defaults.MapSurface.Color)));
 
     ProjectStatusForm = std::make_unique<TProjectStatusForm>();
     ProjectStatusForm->ProjectFileName = [this] { return FileName; };

@@ -190,6 +190,7 @@ public:
     int MapCursor() const override { return CurrentCursor; }
     bool StatusWindowVisible() const override;
     void ShowStatusWindow(bool show) override;
+    void OfferStatusWindow() override;
     void UpdateStatus() override;
     void AddLogLine(const std::string& text) override;
     void LogRunEvent(int event, int argument) override;
@@ -391,6 +392,8 @@ private:
     QTimer* Timer = nullptr;
     QTimer* RunTimer = nullptr;
     QTimer* FlashTimer = nullptr;
+    // Waits, while a dialog is open, to show the status window that Run's greying offered.
+    QTimer* StatusOfferTimer = nullptr;
     QTimer* AutoScrollTimer = nullptr;
     TInfoPanel* InfoPanel = nullptr;
     QPointer<TMagnifierForm> MagnifierForm;

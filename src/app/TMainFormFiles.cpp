@@ -188,6 +188,8 @@ void TMainForm::DeleteProject()
 void TMainForm::AfterProjectReplaced()
 {
     View->SetProject(Project);
+    // What the last project's models said belongs to it: the status bar starts over.
+    ShowPointerStatus(false, 0, 0, std::string(), QColor(), QImage());
     if (Project != nullptr && Project->MapSurface != nullptr)
         SetMapColor(Project->MapSurface->GetMapColor());
     if (ProjectStatusForm != nullptr && !IsBatchRunning() && !KeepStatusLog) {

@@ -547,16 +547,17 @@ void TMainForm::ApplyMenuIcons()
         {"AboutOstravel1", "updates"},
         {"FileExitMI", "exit"},
     };
+    // An item that is switched on and off shows its check mark: a menu draws an icon in its place.
     for (const auto& [name, icon] : icons) {
         const QString objectName = QString::fromLatin1(name);
         if (auto* submenu = findChild<QMenu*>(objectName))
             submenu->setIcon(AppIcon(QString::fromLatin1(icon)));
-        else if (auto* item = findChild<QAction*>(objectName))
+        else if (auto* item = findChild<QAction*>(objectName); item != nullptr && !item->isCheckable())
             item->setIcon(AppIcon(QString::fromLatin1(icon)));
     }
     for (const TMapToolBar::TDrawItem& entry : TMapToolBar::DrawItems())
         if (entry.Button != nullptr)
-            if (auto* item = findChild<QAction*>(QString::fromLatin1(entry.Item)))
+            if (auto* item = findChild<QAction*>(QString::fromLatin1(entry.Item)); item != nullptr && !item->isCheckable())
                 if (auto* button = findChild<QToolButton*>(QString::fromLatin1(entry.Button)))
                     item->setIcon(button->icon());
 }

@@ -98,6 +98,9 @@ void TMainForm::SetMenuItemChecked(const std::string& name, bool checked)
 {
     QObject* control = Control(name);
     if (auto* action = qobject_cast<QAction*>(control)) {
+        // A menu shows the check mark of an item only when it has no icon.
+        if (!action->isCheckable())
+            action->setIcon(QIcon());
         action->setCheckable(true);
         action->setChecked(checked);
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -366,7 +369,11 @@ void TMainForm::UpdateTitle(bool)
 
 void TMainForm::SetStatusMessage(const std::string& text)
 {
-    LegendLabel->setText(MainFormDetail::Q(text));
+    // Nothing to say: the status bar shows its legend again.
+    if (TrimBlanks(text).empty())
+        ShowPointerStatus(false, 0, 0, std::string(), QColor(), QImage());
+    else
+        LegendLabel->setText(MainFormDetail::Q(text));
 }
 
 void TMainForm::ShowRotationAngle(double angle, bool editable)
@@ -451,6 +458,12 @@ void TMainForm::ShowStatusWindow(bool show)
     if (show && QApplication::platformName() == QLatin1String("offscreen") && IsBatchRunning())
         return;
     ProjectStatusForm->ShowStatus(show);
+}
+
+void TMainForm::OfferStatusWindow()
+{
+    if (StatusOfferTimer != nullptr)
+        StatusOfferTimer->start(0);
 }
 
 void TMainForm::UpdateStatus()

@@ -13,6 +13,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectList.h"
 #include "platform/TPopupMenu.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -140,6 +141,21 @@ void TMainForm::BuildStatusPanels()
         const QColor color = FlashColors.front();
         FlashColors.erase(FlashColors.begin());
         SetControlColor(FlashName, color);
+    });
+    StatusOfferTimer = new QTimer(this);
+    StatusOfferTimer->setObjectName(QStringLiteral("StatusOfferTimer"));
+    StatusOfferTimer->setSingleShot(true);
+    connect(StatusOfferTimer, &QTimer::timeout, this, [this] {
+        // A dialog open over the window (a property dialog, a message) is finished first.
+        if (QApplication::activeModalWidget() != nullptr) {
+            StatusOfferTimer->start(200);
+            return;
+        }
+        // By now the reason may be gone: the window opens only with a message to read.
+        const TProjectState& state = Session().Project;
+        if (Project != nullptr && Project->NotifyChanges && state.SimulationAtRest && !IsBatchRunning() &&
+            !StatusWindowVisible() && GetProjectErrorCount() > 0)
+            ShowStatusWindow(true);
     });
 }
 

@@ -272,7 +272,7 @@ void TFileViewForm::LoadFile()
         return;
     auto reader = std::make_unique<QFile>(QString::fromStdString(File));
     if (!reader->open(QIODevice::ReadOnly)) {
-        Failed();
+        Failed(reader->errorString());
         return;
     }
     Reader = std::move(reader);
@@ -289,9 +289,10 @@ void TFileViewForm::ReadChunk()
     try {
         QByteArray chunk = Reader->read(ChunkSize);
         if (chunk.isEmpty() && !Reader->atEnd() && Reader->error() != QFileDevice::NoError) {
+            const QString reason = Reader->errorString();
             Reader.reset();
             ChunkTimer->stop();
-            Failed();
+            Failed(reason);
             return;
         }
         // The text ends at the first NUL of the file.
@@ -305,7 +306,7 @@ void TFileViewForm::ReadChunk()
     } catch (const std::bad_alloc&) {
         Reader.reset();
         ChunkTimer->stop();
-        Failed();
+        Failed(QStringLiteral("the file is too large to be shown"));
         return;
     }
     const int after = Lines.Count();
@@ -324,10 +325,12 @@ void TFileViewForm::FinishLoading()
         ReadChunk();
 }
 
-void TFileViewForm::Failed()
+void TFileViewForm::Failed(const QString& reason)
 {
-    CurrentPrompter().MessageBox(ProblemText.toStdString(), PlainMessageCaption, Prompter::Buttons::OK,
-                                 Prompter::Icon::None);
+    ReadFailed = true;
+    const QString text = ProblemText + QStringLiteral(" \"") + QString::fromLocal8Bit(File.c_str()) +
+        QStringLiteral("\": ") + reason + QStringLiteral(".");
+    CurrentPrompter().MessageBox(text.toStdString(), PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
 }
 
 const std::vector<TFileViewForm*>& TFileViewForm::OpenViewers() { return State().Open; }
@@ -444,6 +447,11 @@ namespace {
 
 TFileViewForm* ShowViewer(TFileViewForm* viewer, const QRect& kept, const void* openingDialog, bool onTop)
 {
+    // An empty viewer of a file that could not be read would only hide the message that says why.
+    if (viewer->LoadFailed()) {
+        delete viewer;
+        return nullptr;
+    }
     viewer->OpeningDialog = openingDialog;
     if (onTop)
         viewer->setWindowFlag(Qt::WindowStaysOnTopHint, true);

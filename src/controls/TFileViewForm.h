@@ -90,6 +90,8 @@ public:
 
     // Whether the whole file has been read.
     bool Loaded() const { return Reader == nullptr; }
+    // Whether the file could not be opened or read (the person was told why).
+    bool LoadFailed() const { return ReadFailed; }
     // Reads the rest of the file at once (the event loop reads it chunk by chunk otherwise).
     void FinishLoading();
     int LineCount() const { return Lines.Count(); }
@@ -119,7 +121,8 @@ private:
                   const TDelimiterSlots* delimiters);
     void LoadFile();
     void ReadChunk();
-    void Failed();
+    // Tells the person which file could not be read, and the system's reason.
+    void Failed(const QString& reason);
     void ViewModeMIClick();
     void TextFontMIClick();
 
@@ -131,6 +134,7 @@ private:
     TFileTextModel* Text = nullptr;
     bool Counted = false;
     bool Removed = false;
+    bool ReadFailed = false;
 };
 
 // Closes the first open viewer of the file (exact name) and answers its frame; the left is -10000 when
@@ -140,7 +144,8 @@ QRect ReplaceFileViewer(const std::string& fileName);
 void RaiseFileViewers(const void* dialog);
 // Closes the viewers opened by the dialog.
 void CloseFileViewers(const void* dialog);
-// Opens a viewer as the dialogs and windows do: replacing one of the same file, in its place.
+// Opens a viewer as the dialogs and windows do: replacing one of the same file, in its place. A file
+// that cannot be read gets its message and no viewer: both answer null then.
 TFileViewForm* OpenFileViewer(const std::string& fileName, int columnCount, char delimiter,
                               const void* openingDialog, bool onTop);
 // A viewer opened from a modal dialog: a window of the dialog's (so that it takes input while the

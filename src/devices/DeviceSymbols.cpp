@@ -98,10 +98,15 @@ void DrawDeviceSymbol(QPainter* painter, const TRect& rect, const QImage& symbol
 {
     if (painter == nullptr)
         return;
-    TCanvas canvas(*painter);
-    canvas.Draw(rect.left, rect.top, symbol);
+    // The symbol's clear parts let the map show through. Copied as they are, they would punch holes
+    // into the map bitmap, which the window, the magnifier and a saved map image show black.
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->drawImage(QPoint(rect.left, rect.top), symbol);
+    painter->restore();
     if (!framed)
         return;
+    TCanvas canvas(*painter);
     canvas.SetBrushClear();
     canvas.SetPen(QColor(255, 0, 0), 1, dotted ? TPenStyle::Dot : TPenStyle::Solid);
     canvas.Rectangle(rect.left - 2, rect.top - 2, rect.right + 2, rect.bottom + 2);
@@ -114,5 +119,9 @@ void DrawDeviceIcon(QPainter* painter, const TRect& rect, const QColor& mapColor
     TCanvas canvas(*painter);
     canvas.SetBrush(mapColor);
     canvas.FillRect(rect);
-    canvas.Draw(rect.left + offset.x, rect.top + offset.y, icon);
+    // Over the map colour, as the symbol over the map.
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->drawImage(QPoint(rect.left + offset.x, rect.top + offset.y), icon);
+    painter->restore();
 }

@@ -498,12 +498,18 @@ void TCerexDataFile::OpenFile()
     std::string line;
     if (reader.ReadLine(line) != TDataLineReader::TResult::End)
         ++LineCounter;
+    // The file drives the steps: the main window counts them beside its progress bar.
+    CurrentShellView().SetRunPanelVisible(TRunPanel::StepDisplay, true);
 }
 
 void TCerexDataFile::CloseFile()
 {
+    const bool wasOpen = IsFileOpen();
     TFileDataDevice::CloseFile();
     SessionCerexState().FileOpen = false;
+    // Stopped, completed or at its end, the file no longer drives the steps.
+    if (wasOpen)
+        CurrentShellView().SetRunPanelVisible(TRunPanel::StepDisplay, false);
 }
 
 void TCerexDataFile::FinishOutput()

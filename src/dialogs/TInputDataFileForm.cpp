@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -194,6 +195,8 @@ QWidget* TInputDataFileForm::MakePropertiesPage()
     FileNameEdit->setObjectName(QStringLiteral("FileNameEdit"));
     MarkAsPath(FileNameEdit);
     new TEnterSwallower(FileNameEdit, [this] { CheckInputDataFile(false); });
+    // Leaving the name by Tab or the mouse checks it as Enter does.
+    connect(FileNameEdit, &QLineEdit::editingFinished, this, [this] { CheckInputDataFile(false); });
     fileRow->addWidget(FileNameEdit, 1);
     BrowseButton = MakeButton(fileBox, "BrowseButton", QStringLiteral("&Browse..."));
     fileRow->addWidget(BrowseButton);
@@ -526,8 +529,11 @@ void TInputDataFileForm::RebuildColumns(int count)
     const std::string path = FileNameEdit->text().trimmed().toStdString();
     const bool sameFile = path == ColumnsPath;
     ColumnsPath = path;
-    if (sameFile && static_cast<int>(Columns.size()) == count)
+    if (sameFile && static_cast<int>(Columns.size()) == count) {
+        // The same columns; their names may have come or gone with the header lines.
+        RefreshTrees();
         return;
+    }
     // A device that keeps its connections keeps them for the columns the new file still has.
     if (Device->KeepConnections || sameFile)
         Columns.resize(static_cast<std::size_t>(count));
@@ -538,15 +544,28 @@ void TInputDataFileForm::RebuildColumns(int count)
 
 // ---- Connections --------------------------------------------------------------------------------------
 
-QString TInputDataFileForm::ColumnText(TDataChannel* channel, int column) const
+QString TInputDataFileForm::ColumnText(TDataChannel* channel) const
 {
-    const QString number = column >= 0 ? QString::number(column + 1) + QStringLiteral(": ") : QString();
     if (channel == nullptr)
         return {};
     if (channel == SkipChannel.get())
-        return number + SkipLineLabel + QStringLiteral("   (Skip: ") + SkipSymbolEdit->text() +
-            QStringLiteral("   Process: ") + ProcessSymbolEdit->text() + QStringLiteral(")");
-    return number + QString::fromStdString(TChannelTreeModel::ConnectionText(channel));
+        return SkipLineLabel + QStringLiteral("   (Skip: ") + SkipSymbolEdit->text() + QStringLiteral("   Process: ") +
+            ProcessSymbolEdit->text() + QStringLiteral(")");
+    return QString::fromStdString(TChannelTreeModel::ConnectionText(channel));
+}
+
+QString TInputDataFileForm::ColumnName(int column) const
+{
+    const QString number = QString::number(column + 1);
+    // With header lines, the file's first line names the columns, as the preview shows it; a number
+    // there is a value, not a name.
+    if (HLNE->GetValue() < 1 || column >= StringGrid->columnCount())
+        return number;
+    const QTableWidgetItem* cell = StringGrid->item(0, column);
+    const QString name = cell != nullptr ? cell->text().trimmed() : QString();
+    bool isNumber = false;
+    QLocale::c().toDouble(name, &isNumber);
+    return name.isEmpty() || isNumber ? number : number + QStringLiteral(" (") + name + QStringLiteral(")");
 }
 
 TDataChannel* TInputDataFileForm::ChannelById(int id) const
@@ -739,8 +758,8 @@ void TInputDataFileForm::RefreshTrees()
     for (std::size_t c = 0; c < Columns.size(); ++c) {
         const auto& targets = Columns[c];
         const int column = static_cast<int>(c);
-        QStandardItem* node = MakeColumnNode(QString::number(column + 1), targets, UnconnectedSuffix,
-                                             [this](TDataChannel* target) { return ColumnText(target, -1); });
+        QStandardItem* node = MakeColumnNode(ColumnName(column), targets, UnconnectedSuffix,
+                                             [this](TDataChannel* target) { return ColumnText(target); });
         // Their colours: several connections, the skip line, or plain.
         if (node->rowCount() > 0)
             node->setData(static_cast<int>(TConnectionNode::Multiple), NodeKindRole);

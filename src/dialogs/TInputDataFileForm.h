@@ -140,7 +140,9 @@ private:
     void ShowPreview(const std::vector<std::vector<std::string>>& rows);
     void RebuildColumns(int count);
     void RefreshTrees();
-    QString ColumnText(TDataChannel* channel, int column) const;
+    // A column node's words: the channel a column feeds, and the column's number with its header name.
+    QString ColumnText(TDataChannel* channel) const;
+    QString ColumnName(int column) const;
     TDataChannel* ChannelById(int id) const;
     void DisconnectSelected();
     void UpdateConnectButtons();

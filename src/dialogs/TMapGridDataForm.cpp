@@ -22,6 +22,7 @@ TMapGridDataForm::TMapGridDataForm(QWidget* parent, TMapGrid* grid)
     : TPropertyDialog(parent, "TMapGridDataForm", "IDH_MAPGRID"), Grid(grid), PixelsAtOpening(grid->GridSpacingPixels)
 {
     Watch(grid);
+    CancelKeepsProjectUnchanged(grid);
     setWindowTitle(QStringLiteral("Map Grid"));
     auto* layout = new QGridLayout;
     layout->addWidget(MakeLabel(this, "ScaleLabel", QStringLiteral("Scale:")), 0, 0);
@@ -99,6 +100,7 @@ TCompassDataForm::TCompassDataForm(QWidget* parent, TCompass* compass)
       AngleAtOpening(compass->GetAngle())
 {
     Watch(compass);
+    CancelKeepsProjectUnchanged(compass);
     setWindowTitle(QStringLiteral("Map Orientation"));
     auto* row = new QHBoxLayout;
     row->addWidget(MakeLabel(this, "L1", QStringLiteral("Orientation angle:")));

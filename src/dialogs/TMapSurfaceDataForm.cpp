@@ -60,9 +60,13 @@ TMapSurfaceDataForm::TMapSurfaceDataForm(QWidget* parent, TMapSurface* surface)
     OverrideMaximumZoCB = new QCheckBox(QStringLiteral("Override limit (15cm)"), PGB);
     OverrideMaximumZoCB->setObjectName(QStringLiteral("OverrideMaximumZoCB"));
     grid->addWidget(OverrideMaximumZoCB, 2, 0, 1, 3);
+    // While a model calculates Zo the page is greyed: it says so, and where Zo is given instead.
+    UnknownZoLabel = MakeLabel(roughness, "UnknownZoLabel", UnknownZoText());
+    UnknownZoLabel->setWordWrap(true);
     auto* roughLayout = new QVBoxLayout(roughness);
     roughLayout->addWidget(ModeRG);
     roughLayout->addWidget(PGB);
+    roughLayout->addWidget(UnknownZoLabel);
     roughLayout->addStretch(1);
 
     auto* temperature = new QWidget;
@@ -209,10 +213,19 @@ void TMapSurfaceDataForm::OverrideMaximumZoCBClick()
     SCB->setCurrentIndex(std::min(NearestSurfaceType(ZONE->GetValue() * Factor()), SCB->count() - 1));
 }
 
+QString TMapSurfaceDataForm::UnknownZoText()
+{
+    return QStringLiteral("Zo is calculated by the wind model from its measurements, so it cannot be set "
+                          "here. To give Zo yourself, open Project > Wind... and choose \"Directly specified "
+                          "(Map Surface)\" as the \"Zo data source\" on its Parameters > Zo page; Zo is then set "
+                          "here.");
+}
+
 void TMapSurfaceDataForm::ModeRGClick()
 {
     const bool unknown = ModeRG->ItemIndex() == 1;
     PGB->setEnabled(!unknown);
+    UnknownZoLabel->setVisible(unknown);
     if (unknown) {
         SCB->setCurrentIndex(-1);
         ZUCB->setCurrentIndex(-1);

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class TMapSurface;
@@ -39,6 +40,9 @@ public:
     QPushButton* ColourB = nullptr;
     // Shown when the map surface was reached through a locked imported image: that image's dialog.
     QPushButton* ImageButton = nullptr;
+    // Shown while the roughness is calculated: why the page is greyed and where Zo is given.
+    QLabel* UnknownZoLabel = nullptr;
+    static QString UnknownZoText();
 
 protected:
     void WriteBack() override;

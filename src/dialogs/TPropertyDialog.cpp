@@ -8,6 +8,7 @@
 #include "mapobjects/TObjectList.h"
 #include "platform/DesktopWorkArea.h"
 #include "project/TConfiguration.h"
+#include "project/TProject.h"
 #include "project/TSession.h"
 
 #include <QAbstractSpinBox>
@@ -55,6 +56,12 @@ void TPropertyDialog::Watch(TMapObject* object)
 {
     if (object != nullptr)
         Watched.emplace_back(object, object->ObjectId);
+}
+
+void TPropertyDialog::CancelKeepsProjectUnchanged(TMapObject* object)
+{
+    TProject* project = object != nullptr ? object->GetProject() : nullptr;
+    UnchangedProject = project != nullptr && !project->IsModified() ? project : nullptr;
 }
 
 bool TPropertyDialog::ObjectsAlive() const
@@ -129,10 +136,13 @@ void TPropertyDialog::done(int result)
         return;
     Closing = true;
     if (ObjectsAlive()) {
-        if (result == Accepted)
+        if (result == Accepted) {
             WriteBack();
-        else
+        } else {
             UndoLiveEdits();
+            if (UnchangedProject != nullptr)
+                UnchangedProject->SetModified(false);
+        }
         StoreOnClose(result == Accepted);
     }
     LastPositions()[FormName] = pos();

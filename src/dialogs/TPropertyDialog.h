@@ -17,6 +17,7 @@
 class QHBoxLayout;
 class QPushButton;
 class TMapObject;
+class TProject;
 
 class TPropertyDialog : public QDialog
 {
@@ -44,6 +45,9 @@ protected:
 
     // An object the dialog writes into.
     void Watch(TMapObject* object);
+    // The dialog's Cancel puts back everything it changed in the object's project: a project that was
+    // unchanged when the dialog opened is unchanged again after Cancel.
+    void CancelKeepsProjectUnchanged(TMapObject* object);
     // OK: the values go back through the setters, in the order the dialog gives.
     virtual void WriteBack() {}
     // Cancel: the live edits are put back.
@@ -79,6 +83,7 @@ private:
     std::string FormName;
     std::string HelpKeyword;
     std::vector<std::pair<TMapObject*, int32_t>> Watched;
+    TProject* UnchangedProject = nullptr;
     bool Placed = false;
     bool Closing = false;
 };

@@ -13,6 +13,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 int SensorRowsPerColumn(int sensorCount)
 {
@@ -35,6 +36,24 @@ QRect SensorBoxRect(int index, int rows, int width)
     return QRect(QPoint(half + 30, top), QPoint(width - 6, bottom));
 }
 
+std::vector<int> SensorRowsByHeight(const std::vector<double>& heights, double top, int rows)
+{
+    const int count = static_cast<int>(heights.size());
+    std::vector<int> placed(heights.size());
+    for (int j = 0; j < count; ++j) {
+        const double share = top > 0.0 ? 1.0 - heights[static_cast<std::size_t>(j)] / top : 0.0;
+        const int wanted = std::clamp(static_cast<int>(std::lround(share * (rows - 1))), 0, rows - 1);
+        // Below the box above it.
+        placed[static_cast<std::size_t>(j)] = j == 0 ? wanted : std::max(wanted, placed[static_cast<std::size_t>(j - 1)] + 1);
+    }
+    // Above the box below it, the lowest on the picture.
+    for (int j = count - 1; j >= 0; --j) {
+        const int lowest = j == count - 1 ? rows - 1 : placed[static_cast<std::size_t>(j + 1)] - 1;
+        placed[static_cast<std::size_t>(j)] = std::min(placed[static_cast<std::size_t>(j)], lowest);
+    }
+    return placed;
+}
+
 TSensorPicture::TSensorPicture(QWidget* parent, TSensorPlatform* platform) : QWidget(parent), Platform(platform)
 {
     setObjectName(QStringLiteral("PaintBox"));
@@ -54,10 +73,30 @@ void TSensorPicture::DrawSensorPicture()
     const int count = Platform->GetSensorCount();
     Rows = SensorRowsPerColumn(count);
     setFixedSize(PictureWidth, SensorPictureHeight(Rows));
-    // One box per sensor, however many the platform holds (a project file may bring more than 50).
-    Boxes.clear();
+    // One box per sensor, however many the platform holds (a project file may bring more than 50). The
+    // boxes stand on the mast as the sensors stand on the tower: highest first, each column from the top
+    // of the mast (the tower's height, or the highest sensor above it) to its foot.
+    std::vector<int> order(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        Boxes.push_back(SensorBoxRect(i, Rows, PictureWidth));
+        order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return Platform->GetSensor(a)->GetHeight() > Platform->GetSensor(b)->GetHeight(); });
+    double top = Platform->Height;
+    for (int i = 0; i < count; ++i)
+        top = std::max(top, Platform->GetSensor(i)->GetHeight());
+    Boxes.assign(static_cast<std::size_t>(count), QRect());
+    for (int first = 0; first < count; first += Rows) {
+        const int last = std::min(count, first + Rows);
+        std::vector<double> heights;
+        for (int rank = first; rank < last; ++rank)
+            heights.push_back(Platform->GetSensor(order[static_cast<std::size_t>(rank)])->GetHeight());
+        const std::vector<int> rows = SensorRowsByHeight(heights, top, Rows);
+        // The left column's boxes are numbered by row, the right column's after them.
+        const int column = first == 0 ? 0 : Rows;
+        for (int rank = first; rank < last; ++rank)
+            Boxes[static_cast<std::size_t>(order[static_cast<std::size_t>(rank)])] =
+                SensorBoxRect(column + rows[static_cast<std::size_t>(rank - first)], Rows, PictureWidth);
+    }
     Recount();
     update();
 }
@@ -186,7 +225,7 @@ void TSensorPicture::paintEvent(QPaintEvent*)
         const QColor fill = sensor->Enabled ? QColor(Qt::white) : QColor(255, 200, 200);
         p.setPen(QPen(line, 2));
         const int armY = box.top() + 8;
-        if (i < Rows)
+        if (box.left() < m)
             p.drawLine(m - 15, armY, m, armY);
         else
             p.drawLine(m + 20, armY, m + 35, armY);

@@ -19,6 +19,10 @@ int SensorRowsPerColumn(int sensorCount);
 int SensorPictureHeight(int rows);
 // The box of sensor i in a picture of the width (left column first).
 QRect SensorBoxRect(int index, int rows, int width);
+// The rows (0 at the top, rows - 1 at the foot) of one column's boxes for sensors at the heights, given
+// highest first, on a mast whose top is at `top`: each box stands at the row of its height on the mast,
+// moved as little as the boxes above and below it need. At most `rows` heights.
+std::vector<int> SensorRowsByHeight(const std::vector<double>& heights, double top, int rows);
 
 class TSensorPicture : public QWidget
 {

@@ -540,6 +540,16 @@ bool TForwardLSModel::TrackSourceParticles()
     bool complete = true;
     const std::vector<TPointSource*> sources = TPointSource::EnabledSources();
     const bool surfaceLayer = WindModelIsSurfaceLayer();
+    // The progress bar and the elapsed-time clock cover the step's sources together: the bar fills once
+    // and the clock runs on from one source to the next.
+    SourcesToTrack = static_cast<int>(
+        std::count_if(sources.begin(), sources.end(), [](const TPointSource* source) { return !source->Tracked; }));
+    SourcesTracked = 0;
+    ShellView& view = CurrentShellView();
+    if (SourcesToTrack > 0) {
+        view.StartSimulationClock();
+        view.SetRunText(TRunText::EstimatedTime, "T.B.D.");
+    }
     for (TPointSource* source : sources) {
         if (!Continuing())
             break;
@@ -558,8 +568,11 @@ bool TForwardLSModel::TrackSourceParticles()
         tracked = tracked && Continuing();
         for (const auto& volume : Volumes)
             volume->Source->Tracked = tracked ? 1 : 0;
+        ++SourcesTracked;
     }
     ClearCollectionVolumes();
+    if (SourcesToTrack > 0)
+        view.ResetSimulationClock();
     return complete;
 }
 
@@ -621,9 +634,10 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     const TMOSurfaceLayerModel& layerModel = *atmosphere->SurfaceLayerModel;
     ShellView& view = CurrentShellView();
     Project->SetStatusMessage(Name + ": calculating for z = " + FormatValue(ReleaseHeight) + " m");
-    view.SetProgress(0);
-    view.StartSimulationClock();
-    view.SetRunText(TRunText::EstimatedTime, "T.B.D.");
+    // The share of the step's sources done before this one, and this source's share of the bar.
+    const double sources = std::max(1, SourcesToTrack);
+    const double before = std::min(SourcesTracked, SourcesToTrack) / sources;
+    view.SetProgress(static_cast<int>(before * 100.0));
     // Without the tables the source's start is where the long work begins: the panel says so.
     if (!precalculated && view.InfoPanelVisible() && view.InfoPanelObject() == this)
         view.UpdateInfo();
@@ -660,7 +674,6 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
             : "the wind speed at the release height is not valid.";
         Project->ReportError(this, TrajectoryInputError,
                              "cannot track " + CurrentSource->GetDisplayName() + ": " + reason, InputErrorSeverity);
-        view.ResetSimulationClock();
         return false;
     }
 
@@ -698,11 +711,12 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     };
     int reports = 0;
     const auto whileWaiting = [&](double done) {
-        view.SetProgress(static_cast<int>(done * 100.0));
-        // The estimated time of the source from the share of its particles tracked so far.
-        if (done > 0.0 && ++reports % 4 == 0)
+        const double overall = before + done / sources;
+        view.SetProgress(static_cast<int>(overall * 100.0));
+        // The estimated time of the step's sources from the share of their particles tracked so far.
+        if (overall > 0.0 && ++reports % 4 == 0)
             view.SetRunText(TRunText::EstimatedTime,
-                            FormatDuration(static_cast<int64_t>(view.ElapsedSimulationSeconds() / done)));
+                            FormatDuration(static_cast<int64_t>(view.ElapsedSimulationSeconds() / overall)));
         CurrentEventPump().ProcessMessages();
         if (!Continuing())
             cancel.store(true);
@@ -730,7 +744,6 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
         NormaliseForwardSums(k, volumes, uStar, Accumulators);
         StoreResults();
     }
-    view.ResetSimulationClock();
     Project->PostMessage(WM_USER_REPAINT);
     return complete;
 }

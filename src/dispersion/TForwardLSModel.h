@@ -131,6 +131,9 @@ public:
     // accumulator[g M + i]: while a source is tracked, its sums; then its C/Q (s/m^3).
     std::vector<double> Accumulators;
     TPointSource* CurrentSource = nullptr;
+    // The step's sources still to track when it began, and those done since: the progress runs over all.
+    int SourcesToTrack = 0;
+    int SourcesTracked = 0;
     std::vector<TPointSource*> TrackedSources;
     std::vector<std::unique_ptr<TFLSSensorLocation>> Volumes;
 

@@ -128,6 +128,9 @@ public:
     // Project-status window and simulation log.
     virtual bool StatusWindowVisible() const { return false; }
     virtual void ShowStatusWindow(bool /*show*/) {}
+    // Run has greyed: the window that says why comes up once the person can read it (no dialog open
+    // over the window) and only while it still has something to say. Without a window: at once.
+    virtual void OfferStatusWindow() { ShowStatusWindow(true); }
     virtual void UpdateStatus() {}
     virtual void AddLogLine(const std::string& /*text*/) {}
     virtual void LogRunEvent(int /*event*/, int /*argument*/) {}

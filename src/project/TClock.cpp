@@ -36,6 +36,20 @@ private:
     int& Depth;
 };
 
+// While the clock drives the objects (a pass, a run event, putting a run back to rest), what they change
+// is the run's, not the user's.
+class TRunAtWork
+{
+public:
+    TRunAtWork() : Before(RunFlags().RunAtWork) { RunFlags().RunAtWork = true; }
+    ~TRunAtWork() { RunFlags().RunAtWork = Before; }
+    TRunAtWork(const TRunAtWork&) = delete;
+    TRunAtWork& operator=(const TRunAtWork&) = delete;
+
+private:
+    bool Before;
+};
+
 const std::string PauseOrStopHint = "  Press Pause or Stop to halt.";
 const std::string WaitingText = "Waiting for real-time data input.";
 const std::string StoppedText = "Simulation stopped.";
@@ -255,6 +269,7 @@ void TClock::BroadcastRunEvent(int code, int argument)
 {
     if ((CancelStep || CancelForError) && code < RunEvent::Stopped)
         return;
+    const TRunAtWork atWork;
     // The walk goes over a snapshot: an object deleted meanwhile is skipped, one created is not visited.
     MapObjectList().ForEach([&](TMapObject* object) {
         if (object->Enabled)
@@ -265,6 +280,7 @@ void TClock::BroadcastRunEvent(int code, int argument)
 void TClock::BroadcastClockPass(double time, uint8_t pass)
 {
     const auto shortTime = static_cast<float>(time);
+    const TRunAtWork atWork;
     MapObjectList().ForEach([&](TMapObject* object) {
         if (CancelStep || CancelForError)
             return;
@@ -352,6 +368,8 @@ void TClock::ShowPausedStatus()
                         (ShowsHints(false) ? "  Press Start or Step to continue." : EmptyText));
     view.SetRunStateColor(RunStateColor::Yellow);
     view.SetRunPanelVisible(TRunPanel::RunActivity, false);
+    // What a model was doing ("placing touchdowns ...") does not go on while the run waits.
+    view.SetStatusMessage(std::string());
     PumpMessages();
 }
 
@@ -365,6 +383,7 @@ void TClock::ShowStepCompleteStatus()
     if (!RealTimeMode && ShowsHints(false))
         text += "  Press Start/Step/Stop to continue.";
     view.ShowRunStateNotice(true, text, false, RunStateColor::Green);
+    view.SetStatusMessage(std::string());
     if (RealTimeMode) {
         view.ShowRunStateNotice(true, WaitingText + (ShowsHints(false) ? PauseOrStopHint : EmptyText), false,
                                 RunStateColor::Yellow);
@@ -717,6 +736,7 @@ void TClock::StopLoopOrRewind()
 
 void TClock::Rewind()
 {
+    const TRunAtWork atWork;
     auto& flags = RunFlags();
     Idle = true;
     flags.SimulationRunning = flags.SimulationPaused = flags.SimulationDone = false;
@@ -735,6 +755,8 @@ void TClock::Rewind()
     ShellView& view = CurrentShellView();
     view.SetUseFilesEnabled(CurrentDataSources().AnyFileDataDevice());
     view.SetRunStateNoticeVisible(false);
+    // Back to editing: what the run's models last said is over.
+    view.SetStatusMessage(std::string());
 }
 
 void TClock::HaltSimulation()

@@ -185,7 +185,12 @@ TProject::~TProject()
 
 void TProject::SetModified(bool modified)
 {
-    if (modified == Modified || !NotifyChanges || Session().Project.SimulationRunning)
+    const TProjectState& run = Session().Project;
+    if (modified == Modified || !NotifyChanges || run.SimulationRunning)
+        return;
+    // Only a change the user keeps marks the project: what the objects compute or reset while the clock
+    // drives them (also after Stop, while the step on hand ends) is the run's.
+    if (modified && run.RunAtWork)
         return;
     Modified = modified;
     CurrentShellView().UpdateTitle(Modified);

@@ -99,7 +99,7 @@ void TProjectStatus::SetSimulationReady(bool ready)
     // Run has just greyed: the window that says why opens by itself.
     if (!ready && Project != nullptr && Project->NotifyChanges && Session().Project.SimulationAtRest &&
         !view.BatchMode() && !view.StatusWindowVisible())
-        view.ShowStatusWindow(true);
+        view.OfferStatusWindow();
 }
 
 void TProjectStatus::SetModelCount(int32_t count)

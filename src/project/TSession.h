@@ -221,6 +221,8 @@ struct TProjectState
     bool StepCompleted = false;
     bool SimulationPaused = false;
     bool SimulationDone = false;
+    // The clock drives the objects (a pass, a run event, Stop, Rewind): what they change then is the run's.
+    bool RunAtWork = false;
 };
 
 class TSession

@@ -18,11 +18,12 @@
 namespace
 {
 
-// Data are there to read once a step or the whole run has completed.
+// Data are there to read once a run is under way, as in the window's table: each step puts its values
+// there at the plot pass, before the step is counted as completed. At rest the table holds no results.
 bool DataAvailable()
 {
     const TProjectState& state = Session().Project;
-    return state.StepCompleted || state.SimulationDone;
+    return state.StepCompleted || state.SimulationDone || !state.SimulationAtRest;
 }
 
 // The decade of a positive maximum: e with 10^e <= max < 10^(e + 1) (the whole part of log10, one less

@@ -154,7 +154,8 @@ void TSonicAnemometer::SonicChannelName()
 {
     const std::string us = SpeedUnitName(), ut = TemperatureUnitName(), ua = AngleUnitName();
     const bool raw = GivenMode == 0 ? Calculator.S.InputRawProducts : Calculator.S.OutputRawProducts;
-    const std::string sq = " ((" + us + ")^2)", ts = " (" + ut + us + ")";
+    // A blank between the temperature and the speed unit: "C m/s", not "Cm/s", which reads as a speed.
+    const std::string sq = " ((" + us + ")^2)", ts = " (" + ut + " " + us + ")";
     const std::array<std::string, 29> labels{"",
                                              "<u> (" + us + ")",
                                              "<v> (" + us + ")",

@@ -166,8 +166,8 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterTool({T::DataTab, 5, "CameraSB", TMapTool::Camera, "Camera (stores map images)", "camera", false})
         .InDrawMenu("DrawDataMI", 4, "DrawCameraMI", "&Camera");
     r.RegisterTool({T::DataTab, 6, "RealTimeAutoServerSB", TMapTool::RealTimeServer,
-                    "Real-time data source (COM automation server)", "realtimeserver", false})
-        .InDrawMenu("DrawDataMI", 5, "DrawRealtimeCOMServerMI", "&Real-time Data COM Server");
+                    "Real-time data source (automation server)", "realtimeserver", false})
+        .InDrawMenu("DrawDataMI", 5, "DrawRealtimeCOMServerMI", "&Real-time Data Server");
     r.RegisterTool({T::DataTab, 7, "ODSB", TMapTool::None, "Object data display", "objectdata", true});
     r.RegisterTool({T::DataTab, 7, "CerexDataSB", TMapTool::CerexDataFile, "Cerex formatted input data file", "cerex",
                     false, 450})

@@ -7,6 +7,7 @@
 #include "app/TProjectView.h"
 #include "controls/TNumberEdit.h"
 #include "app/UiTestApp.h"
+#include "mapobjects/TMapObject.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -54,6 +55,23 @@ public:
 
     int Steps = 3;
     std::function<void(int)> BetweenSteps;
+};
+
+// Looks at the window in the last pass of every step, once the step's results are shown.
+class TStepEndProbe : public TMapObject
+{
+public:
+    TStepEndProbe(TProject* project, std::function<void()> look) : TMapObject(project), Look(std::move(look))
+    {
+        Kind = 201;
+        AddToProject(true);
+    }
+    void OnClockEvent(float, uint8_t pass) override
+    {
+        if (pass == 36)
+            Look();
+    }
+    std::function<void()> Look;
 };
 
 inline QByteArray ReadFileBytes(const std::string& path)

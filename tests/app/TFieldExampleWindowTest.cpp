@@ -20,6 +20,7 @@
 #include "project/HeadlessBatch.h"
 
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -153,6 +154,56 @@ TEST_F(TFieldExampleWindowTest, EveryRunAsksBeforeItReplacesTheOutputFileAndName
     Click("RunSpeedButton");
     ASSERT_TRUE(WaitFor(AtRest));
     EXPECT_EQ(CountQuestions(question), ++asked);
+}
+
+// Start, Pause and Stop change nothing the user keeps: the unedited project stays unmodified and the
+// title without its mark, wherever in the run the pause falls. While the run waits the status bar does
+// not say that a model is at work; after another project opens it says nothing of this one.
+TEST_F(TFieldExampleWindowTest, StartPauseAndStopLeaveAnUneditedProjectUnmodified)
+{
+    ASSERT_FALSE(Project().IsModified());
+    ASSERT_EQ(Title().find("[Modified]"), std::string::npos);
+    for (const int delay : {0, 10, 40, 150}) {
+        std::string whilePaused;
+        bool paused = false;
+        // Pause the given time after Pause can be pressed, then Stop.
+        QElapsedTimer sincePausable;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (paused || !Button("PauseSpeedButton")->isEnabled())
+                return;
+            if (!sincePausable.isValid())
+                sincePausable.start();
+            if (sincePausable.elapsed() < delay)
+                return;
+            Click("PauseSpeedButton");
+            paused = true;
+            QTimer::singleShot(50, [&] {
+                whilePaused = Label("LegendLabel")->text().toStdString();
+                if (Button("StopSpeedButton")->isEnabled())
+                    Click("StopSpeedButton");
+            });
+        });
+        poll.start();
+        Prompts.ScriptAnswer(IDYES); // the existing output file may go
+        Click("RunSpeedButton");
+        ASSERT_TRUE(WaitFor([] { return Session().Project.SimulationAtRest || Session().Project.SimulationDone; }))
+            << delay;
+        poll.stop();
+        Settle(100);
+        if (Button("RewindSpeedButton")->isEnabled())
+            Click("RewindSpeedButton");
+        Settle();
+        EXPECT_TRUE(paused) << delay;
+        EXPECT_EQ(whilePaused.find("placing touchdowns"), std::string::npos) << delay << ": " << whilePaused;
+        EXPECT_FALSE(Project().IsModified()) << "pause after " << delay << " ms";
+        EXPECT_EQ(Title().find("[Modified]"), std::string::npos) << delay;
+    }
+    Project().SetStatusMessage("BLS Model: placing touchdowns at 1.50 m");
+    Trigger("FileNewMI");
+    Settle();
+    EXPECT_EQ(Label("LegendLabel")->text().trimmed().toStdString(), "Map Legend");
 }
 
 // The data file's icon and the compass do not cover each other on the opened map.

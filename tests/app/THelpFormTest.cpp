@@ -420,7 +420,7 @@ TEST_F(THelpFormTest, TheMainWindowsPageLeadsToThePageOfEveryTool)
         {"Multimeter (data display)", "IDH_MULTIMETER"},
         {"Chart recorder (data display)", "IDH_CHARTRECORDER"},
         {"Camera (stores map images)", "IDH_CAMERA"},
-        {"Real-time data source (COM automation server)", "IDH_REALTIMECAS"},
+        {"Real-time data source (automation server)", "IDH_REALTIMECAS"},
         {"Data source (signal generator)", "IDH_SIGNALGENERATOR"},
         {"Point source", "IDH_POINTSOURCE"},
         {"Location label", "IDH_LOCATIONLABEL"},

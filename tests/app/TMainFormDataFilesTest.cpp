@@ -3,10 +3,16 @@
 // counter shows while a device drives the steps.
 #include "MainFormFixture.h"
 
+#include "devices/CerexFiles.h"
+#include "devices/TCerexDataFile.h"
 #include "devices/TInputDataFile.h"
 #include "devices/TSignalGenerator.h"
 #include "mapobjects/TMapObject.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TSensorPlatform.h"
 #include "project/TClock.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
 
 #include <QFrame>
 
@@ -14,27 +20,6 @@
 #include <functional>
 
 using namespace vortisan::test;
-
-namespace {
-
-// Looks at the main window in the last pass of every step.
-class TStepClockProbe : public TMapObject
-{
-public:
-    TStepClockProbe(TProject* project, std::function<void()> look) : TMapObject(project), Look(std::move(look))
-    {
-        Kind = 201;
-        AddToProject(true);
-    }
-    void OnClockEvent(float, uint8_t pass) override
-    {
-        if (pass == 36)
-            Look();
-    }
-    std::function<void()> Look;
-};
-
-} // namespace
 
 class TMainFormDataFilesTest : public MainFormFixture
 {
@@ -50,6 +35,23 @@ protected:
         input->SetFileName(path);
         input->SetChannelCount(1);
         return input;
+    }
+    // An instrument data file of three records of one line sensor.
+    static void WriteInstrumentFile(const std::string& path)
+    {
+        std::ofstream(path, std::ios::binary) << CerexStandardHeader() << ",L1:Path:CH4\r\n"
+                                              << CerexRecord("t1", "0", {"1900"}) << "\r\n"
+                                              << CerexRecord("t2", "0", {"1910"}) << "\r\n"
+                                              << CerexRecord("t3", "0", {"1920"}) << "\r\n";
+    }
+    // The device on the file, with the sonic anemometer that the file's wind columns feed.
+    TCerexDataFile* PlaceInstrumentFile(const std::string& path)
+    {
+        auto* tower = new TInstrumentTower(Form->GetProject(), TPoint{40, 400});
+        CreateSensorOfKind(SensorKindIndex::SonicAnemometer, tower->GetPlatform(), 0);
+        auto* device = new TCerexDataFile(Form->GetProject(), TPoint{400, 300});
+        EXPECT_EQ(device->ApplyFile(path, false, nullptr), 1);
+        return device;
     }
 };
 
@@ -80,11 +82,13 @@ TEST_F(TMainFormDataFilesTest, ADataFileThatCannotBeOpenedStopsTheRunAndEditingG
     EXPECT_TRUE(Button("PointerSB")->isChecked());
 }
 
-// An input data file and a signal generator each drive the steps: while they do, the step counter
-// shows in the model status panel and counts the steps; when the run has ended it is hidden again.
+// An input data file, a signal generator and an instrument data file each drive the steps: while they
+// do, the step counter shows in the model status panel and counts the steps; when the run has ended it
+// is hidden again.
 TEST_F(TMainFormDataFilesTest, TheStepCounterShowsWhileAFileOrAGeneratorDrivesTheSteps)
 {
     std::ofstream(PathOf("three.txt"), std::ios::binary) << "1\n2\n3\n";
+    WriteInstrumentFile(PathOf("three.dat"));
     const std::vector<std::pair<const char*, std::function<TMapObject*()>>> devices{
         {"input data file", [&] { return PlaceInput(PathOf("three.txt")); }},
         {"signal generator",
@@ -93,6 +97,7 @@ TEST_F(TMainFormDataFilesTest, TheStepCounterShowsWhileAFileOrAGeneratorDrivesTh
              generator->SetPointCount(3);
              return generator;
          }},
+        {"instrument data file", [&] { return PlaceInstrumentFile(PathOf("three.dat")); }},
     };
     auto* panel = Form->findChild<QFrame*>(QStringLiteral("ClockPanel"));
     ASSERT_NE(panel, nullptr);
@@ -100,7 +105,7 @@ TEST_F(TMainFormDataFilesTest, TheStepCounterShowsWhileAFileOrAGeneratorDrivesTh
     for (const auto& [what, make] : devices) {
         TMapObject* device = make();
         std::vector<std::string> seen;
-        auto* probe = new TStepClockProbe(Form->GetProject(), [&] {
+        auto* probe = new TStepEndProbe(Form->GetProject(), [&] {
             seen.push_back(panel->isHidden() ? "hidden" : "shown");
         });
         ASSERT_TRUE(Button("RunSpeedButton")->isEnabled()) << what;
@@ -115,4 +120,20 @@ TEST_F(TMainFormDataFilesTest, TheStepCounterShowsWhileAFileOrAGeneratorDrivesTh
         Form->GetProject()->DeleteObject(probe, true);
         Form->GetProject()->DeleteObject(device, true);
     }
+}
+
+// Stopped after a step, the instrument file is closed and the step counter goes with it.
+TEST_F(TMainFormDataFilesTest, AnInstrumentFileStoppedAfterAStepTakesTheStepCounterAway)
+{
+    WriteInstrumentFile(PathOf("three.dat"));
+    PlaceInstrumentFile(PathOf("three.dat"));
+    auto* panel = Form->findChild<QFrame*>(QStringLiteral("ClockPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Button("StepRunSpeedButton")->isEnabled());
+    Click("StepRunSpeedButton");
+    ASSERT_EQ(Form->GetProject()->Clock->StepCount, 1);
+    EXPECT_FALSE(panel->isHidden()) << "between steps the file still drives them";
+    Click("StopSpeedButton");
+    EXPECT_TRUE(Session().Project.SimulationAtRest);
+    EXPECT_TRUE(panel->isHidden());
 }

@@ -9,13 +9,20 @@
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
 #include "platform/DialogService.h"
+#include "dialogs/StyleQuestions.h"
 #include "platform/TCheckedFile.h"
 #include "project/TClock.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace vortisan::test;
 
@@ -520,6 +527,79 @@ TEST_F(TMainFormCommandLineTest, AProjectOfTheCommandLineThatCannotBeReadGivesAn
     EXPECT_EQ(Prompts.Messages()[0].Text, "Unable to open project '" + PathOf("My site A.vsx") + "'.\nNo such file.");
     EXPECT_EQ(Title(), Untitled);
     EXPECT_TRUE(Form->FileHistory().empty());
+}
+
+// A menu draws an item's icon where its check mark goes: the items switched on and off carry none, and
+// no item or hint speaks of a platform the program does not run on.
+TEST_F(TMainFormTest, EveryItemSwitchedOnAndOffShowsItsCheckMark)
+{
+    Form->FormActivate();
+    std::vector<QAction*> items;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* item : menu->actions()) {
+            if (item->menu() != nullptr)
+                walk(item->menu());
+            else if (!item->isSeparator())
+                items.push_back(item);
+        }
+    };
+    for (QAction* top : Form->menuBar()->actions())
+        if (top->menu() != nullptr)
+            walk(top->menu());
+    int checkable = 0;
+    for (const QAction* item : items) {
+        EXPECT_EQ(item->text().indexOf(QStringLiteral("COM ")), -1) << item->objectName().toStdString();
+        if (!item->isCheckable())
+            continue;
+        ++checkable;
+        EXPECT_TRUE(item->icon().isNull()) << item->objectName().toStdString();
+    }
+    EXPECT_GE(checkable, 10);
+    for (const QToolButton* button : Form->findChildren<QToolButton*>())
+        EXPECT_EQ(button->toolTip().indexOf(QStringLiteral("COM ")), -1) << button->objectName().toStdString();
+}
+
+// A configured map colour of 0x123456 (blue-green-red): red 0x56, green 0x34, blue 0x12.
+class TMainFormMapColorTest : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        SettingsStore(Home.path().toStdString() + "/settings.ini").WriteInt32("MapColor", 0x123456);
+        MainFormFixture::SetUp();
+    }
+};
+
+// The colour question shows the default base-map colour (red 255, green 255, blue 208) and the
+// configured map colour among its custom colours; Cancel leaves the colour as it was.
+TEST_F(TMainFormMapColorTest, TheColourDialogOffersTheBaseMapColoursAsCustomColours)
+{
+    Form->FormActivate();
+    const auto shows = [](const QImage& picture, QRgb rgb) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                    return true;
+        return false;
+    };
+    bool sawDialog = false, sawDefault = false, sawConfigured = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        sawDialog = true;
+        QTest::qWait(50);
+        const QImage picture = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        sawDefault = shows(picture, qRgb(255, 255, 208));
+        sawConfigured = shows(picture, qRgb(0x56, 0x34, 0x12));
+        dialog->reject();
+    });
+    QColor colour(Qt::red);
+    EXPECT_FALSE(AskColor(Form.get(), colour));
+    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(sawDefault);
+    EXPECT_TRUE(sawConfigured);
+    EXPECT_EQ(colour, QColor(Qt::red)) << "Cancel keeps the colour";
 }
 
 TEST_F(TMainFormTest, ClosingAsksAboutChangesAndCancelKeepsTheWindow)

@@ -7,11 +7,13 @@
 #include "mapobjects/MapObjectFixtures.h"
 #include "project/TProjectStatus.h"
 
+#include <QDialog>
 #include <QListWidget>
 #include <QTest>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -292,6 +294,35 @@ TEST_F(TProjectStatusFormTest, TheExplanationOfACompletedRunSaysHowToGoOn)
     EXPECT_NE(Status->Explanation().toStdString().find("completed.  Use Rewind to continue."), std::string::npos)
         << Status->Explanation().toStdString();
     Session().Project.SimulationDone = false;
+}
+
+// Run greying while a dialog is open (the wind dialog choosing its sources) does not put the window over
+// the dialog: it comes when the dialog has closed, and only when there is still something to read.
+TEST_F(TProjectStatusFormTest, RunGreyingUnderADialogOpensTheWindowAfterItOnlyWithSomethingToRead)
+{
+    for (const bool mended : {true, false}) {
+        Status->ShowStatus(false);
+        QApplication::processEvents();
+        ASSERT_TRUE(Button("RunSpeedButton")->isEnabled()) << mended;
+        QDialog dialog(Form.get());
+        bool shownOverDialog = true;
+        TTestObject* faulty = nullptr;
+        QTimer::singleShot(0, [&] {
+            faulty = AddObject("Faulty");
+            faulty->SetErrorCode(20, true);
+            QTest::qWait(300);
+            shownOverDialog = Status->isVisible();
+            if (mended)
+                faulty->SetErrorCode(20, false);
+            dialog.accept();
+        });
+        dialog.exec();
+        QTest::qWait(300);
+        EXPECT_FALSE(shownOverDialog) << mended;
+        EXPECT_EQ(Status->isVisible(), !mended) << (mended ? "nothing left to read" : "the fault is still there");
+        Form->GetProject()->DeleteObject(faulty, true);
+        QTest::qWait(20);
+    }
 }
 
 // When Run greys because an object has an error, the window that says why opens by itself, once; closed

@@ -114,14 +114,25 @@ TEST_F(TFileViewFormTest, LinesSplitIntoFieldsByTheDelimiterOrTheDefaultSet)
     EXPECT_EQ(wide->StringGrid->model()->columnCount(), 300);
 }
 
-TEST_F(TFileViewFormTest, AFileThatCannotBeOpenedIsReportedAndGivesAnEmptyViewer)
+// The message names the file and the system's reason. The viewer made stays empty; opened as the
+// dialogs open it, no empty viewer comes up over the message.
+TEST_F(TFileViewFormTest, AFileThatCannotBeOpenedIsReportedByNameAndReasonAndShowsNoViewer)
 {
     const std::string missing = Folder.filePath(QStringLiteral("missing.txt")).toStdString();
     auto* viewer = new TFileViewForm(nullptr, missing, 0, 0);
     ASSERT_EQ(Prompts.Messages().size(), 1u);
-    EXPECT_EQ(Prompts.Messages()[0].Text, "There is a problem with the specified file");
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "There is a problem with the specified file \"" + missing + "\": No such file or directory.");
+    EXPECT_TRUE(viewer->LoadFailed());
     EXPECT_EQ(viewer->windowTitle().toStdString(), "File Viewer - " + missing);
     EXPECT_EQ(viewer->StringGrid->model()->rowCount(), 0);
+    delete viewer;
+
+    QWidget dialog;
+    EXPECT_EQ(OpenFileViewer(missing, 0, 0, nullptr, true), nullptr);
+    EXPECT_EQ(OpenDialogFileViewer(&dialog, missing, 20, 0), nullptr);
+    EXPECT_EQ(Prompts.Messages().size(), 3u);
+    EXPECT_TRUE(TFileViewForm::OpenViewers().empty());
 }
 
 TEST_F(TFileViewFormTest, ViewersCascadeFromTheCentreAndAReplacedOneKeepsItsPlace)

@@ -127,6 +127,41 @@ TEST_F(TFileDataDeviceTest, DevicesAreDrawnWithAFrameWhileOffOrInactive)
     EXPECT_FALSE(CurrentDataSources().InputFilesActive());
 }
 
+// The page symbols of the file devices have clear corners: drawn on the map (a premultiplied bitmap
+// of the map colour) they leave the map's colour there and no hole.
+TEST_F(TFileDataDeviceTest, ASymbolsClearPartsShowTheMapAndLeaveNoHoles)
+{
+    const QColor mapColour(255, 255, 208);
+    const std::vector<TFileDataDevice*> devices{new TDataLogger(Project.get(), TPoint{100, 100}),
+                                                new TInputDataFile(Project.get(), TPoint{200, 100})};
+    for (TFileDataDevice* device : devices) {
+        QImage map(300, 300, QImage::Format_ARGB32_Premultiplied);
+        map.fill(mapColour);
+        QPainter painter(&map);
+        device->Draw(&painter);
+        painter.end();
+        const TRect rect = device->GetRect();
+        int holes = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                holes += qAlpha(map.pixel(x, y)) != 255 ? 1 : 0;
+        EXPECT_EQ(holes, 0) << device->Name;
+        // The top left corner lies left of the page and above its arrow.
+        EXPECT_EQ(map.pixelColor(rect.left + 1, rect.top + 1), mapColour) << device->Name;
+        // The list icon (the status bar's legend) over the map colour, likewise.
+        QImage icon(32, 24, QImage::Format_ARGB32);
+        icon.fill(Qt::transparent);
+        QPainter iconPainter(&icon);
+        device->DrawIcon(&iconPainter, TRect{0, 0, 32, 24});
+        iconPainter.end();
+        int clear = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                clear += qAlpha(icon.pixel(x, y)) != 255 ? 1 : 0;
+        EXPECT_EQ(clear, 0) << device->Name;
+    }
+}
+
 // A loaded project whose data file or output folder is gone: the user may look for the file or name
 // another output file; without a person the project does not load.
 TEST_F(TFileDataDeviceTest, AMissingDataFileOrOutputFolderIsLookedForWhenTheUserWishes)

@@ -90,6 +90,30 @@ TEST(SensorPictureLayoutTest, BoxesStandInTwoColumnsOfEightRowsOrHalfTheSensorsP
     EXPECT_EQ(SensorBoxRect(16, 9, 329), QRect(QPoint(184, 221), QPoint(323, 239)));
 }
 
+// Rows worked by hand on 8 rows, row = round((1 - h / top) x 7): 1.5 m of 100 m gives round(6.895) = 7,
+// the foot; 90, 50 and 1.5 m give round(0.7) = 1, round(3.5) = 4 and 7. Three sensors at 2, 1.5 and 1 m
+// all want row 7 (6.86, 6.895, 6.93): they stack upward from the foot, 5, 6, 7. Three at the top all want
+// row 0 and stack downward. A sensor above the top counts as the top.
+TEST(SensorPictureLayoutTest, BoxesStandAtTheRowsOfTheirSensorsHeightsOnTheMast)
+{
+    struct TCase
+    {
+        std::vector<double> Heights;
+        double Top;
+        std::vector<int> Rows;
+    };
+    const TCase cases[] = {
+        {{1.5}, 100.0, {7}},
+        {{90.0, 50.0, 1.5}, 100.0, {1, 4, 7}},
+        {{2.0, 1.5, 1.0}, 100.0, {5, 6, 7}},
+        {{100.0, 100.0, 99.0}, 100.0, {0, 1, 2}},
+        {{120.0}, 100.0, {0}},
+        {{8, 7, 6, 5, 4, 3, 2, 1}, 100.0, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(SensorRowsByHeight(c.Heights, c.Top, 8), c.Rows) << ::testing::PrintToString(c.Heights);
+}
+
 class TPropertyDialogTest : public DialogFixture
 {};
 

@@ -67,6 +67,7 @@ TEST_F(TAnnotationFormsTest, TheGridSpacingActsAtOnceAndCancelDropsEveryChange)
     grid.SetDistanceUnit(1);
     grid.SetGridSpacing(10);
     grid.SetGridSpacingPixels(20);
+    Project->SetModified(false); // as just saved
     {
         TMapGridDataForm form(nullptr, &grid);
         Show(&form);
@@ -82,6 +83,7 @@ TEST_F(TAnnotationFormsTest, TheGridSpacingActsAtOnceAndCancelDropsEveryChange)
     EXPECT_EQ(grid.GridSpacingPixels, 20);
     EXPECT_DOUBLE_EQ(grid.GridSpacing, 10.0);
     EXPECT_EQ(grid.DistanceUnit, 1);
+    EXPECT_FALSE(Project->IsModified()) << "a cancelled edit leaves nothing to save";
     {
         TMapGridDataForm form(nullptr, &grid);
         Show(&form);
@@ -94,12 +96,23 @@ TEST_F(TAnnotationFormsTest, TheGridSpacingActsAtOnceAndCancelDropsEveryChange)
     EXPECT_DOUBLE_EQ(grid.GridSpacing, 10.0);
     EXPECT_EQ(grid.DistanceUnit, 4);
     EXPECT_DOUBLE_EQ(grid.GetUnitsPerPixel(), 0.25);
+    EXPECT_TRUE(Project->IsModified());
+    // Cancel never takes back a change made before the dialog opened.
+    {
+        TMapGridDataForm form(nullptr, &grid);
+        Show(&form);
+        Enter(&form, "GridSpacingNumberEdit", QStringLiteral("30"));
+        Press(&form, "CancelButton");
+    }
+    EXPECT_EQ(grid.GridSpacingPixels, 40);
+    EXPECT_TRUE(Project->IsModified());
 }
 
 TEST_F(TAnnotationFormsTest, TheCompassTurnsWhileTheAngleIsTyped)
 {
     auto* compass = new TCompass(Project.get(), TPoint{50, 50});
     compass->SetAngle(DegToRad(30));
+    Project->SetModified(false); // as just saved
     {
         TCompassDataForm form(nullptr, compass);
         Show(&form);
@@ -108,6 +121,7 @@ TEST_F(TAnnotationFormsTest, TheCompassTurnsWhileTheAngleIsTyped)
         Press(&form, "CancelButton");
     }
     EXPECT_NEAR(compass->GetAngle(), DegToRad(30), 1e-12);
+    EXPECT_FALSE(Project->IsModified()) << "a cancelled turn leaves nothing to save";
     {
         TCompassDataForm form(nullptr, compass);
         Show(&form);
@@ -116,6 +130,7 @@ TEST_F(TAnnotationFormsTest, TheCompassTurnsWhileTheAngleIsTyped)
         Press(&form, "OKButton");
     }
     EXPECT_NEAR(compass->GetAngle(), DegToRad(10), 1e-12);
+    EXPECT_TRUE(Project->IsModified());
     // A turn within 1e-8 radians is none: nothing is marked changed.
     const double before = compass->GetAngle();
     compass->SetAngle(before + 5e-9);

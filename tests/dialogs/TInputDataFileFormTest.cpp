@@ -255,6 +255,32 @@ TEST_F(TInputDataFileFormTest, OkOnAMissingFileRefusesOnceThenKeepsTheEditsAndTh
     EXPECT_EQ(Device->GetDataBus().GetChannel(0)->GetOutputTarget(0), In(1));
 }
 
+// Tab out of the file name checks the file as Enter does. With a header line the column list names
+// each column by its field of the first line; without one, by its number alone.
+TEST_F(TInputDataFileFormTest, TabChecksTheFileAndTheHeaderLineNamesTheColumns)
+{
+    const std::string path = WriteFile("named.dat", "Time,Speed,Direction\n1,2.5,270\n2,2.7,265\n");
+    auto form = Open();
+    Enter(form.get(), "HLNE", QStringLiteral("1"));
+    auto* edit = Control<QLineEdit>(form.get(), "FileNameEdit");
+    edit->setFocus();
+    TypeInto(form.get(), "FileNameEdit", QString::fromStdString(path));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QTest::qWait(1);
+    EXPECT_FALSE(edit->hasFocus());
+    const QTableWidgetItem* cell = Control<QTableWidget>(form.get(), "StringGrid")->item(0, 1);
+    ASSERT_NE(cell, nullptr) << "the preview fills on Tab";
+    EXPECT_EQ(cell->text(), QStringLiteral("Speed"));
+    ASSERT_EQ(form->ColumnModel->rowCount(), 3);
+    const auto node = [&](int row) { return form->ColumnModel->index(row, 0).data().toString().trimmed().toStdString(); };
+    EXPECT_EQ(node(1), "2 (Speed):");
+    ConnectByButton(form.get(), "In 1", 2);
+    EXPECT_EQ(node(2).rfind("3 (Direction): ", 0), 0u) << node(2);
+    Enter(form.get(), "HLNE", QStringLiteral("0"));
+    EXPECT_EQ(node(1), "2:");
+    EXPECT_EQ(node(2).rfind("3: ", 0), 0u) << node(2) << ": the connection stays";
+}
+
 // The same connections, once through "<" and once by dropping the channels on the columns: a second
 // channel replaces the first unless added; "Skip line flag" makes the key column.
 TEST_F(TInputDataFileFormTest, DroppingChannelsMakesTheSameConnectionsAsTheButtons)
@@ -445,6 +471,15 @@ TEST_F(TInputDataFileFormTest, TheViewButtonsOpenTheFileAndTheViewerFollowsTheCl
         Press(form.get(), "ViewSB");
         ASSERT_FALSE(Messages().empty());
         EXPECT_EQ(Messages().back(), "File must be selected before viewing.");
+        // A file that is not there: one message that names it and says why, and no empty viewer.
+        const std::string missing = Folder.filePath("gone.dat").toStdString();
+        ChooseFile(form.get(), missing);
+        const std::size_t before = Messages().size();
+        Press(form.get(), "ViewSB");
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_NE(Messages().back().find("\"" + missing + "\": No such file or directory."), std::string::npos)
+            << Messages().back();
+        EXPECT_TRUE(TFileViewForm::OpenViewers().empty());
         ChooseFile(form.get(), path);
         Press(form.get(), "ViewSB");
         ASSERT_EQ(TFileViewForm::OpenViewers().size(), 1u);

@@ -85,9 +85,10 @@ TEST_F(TInstrumentPlatformDataFormTest, ClicksWithCtrlShiftTabAndCtrlASelectSens
 TEST_F(TInstrumentPlatformDataFormTest, ARubberBandSelectsTheBoxesItTouches)
 {
     Open();
-    // Boxes 0 and 1 stand at y 11..29 and 41..59 in the left column.
-    const QPoint from(2, 2);
-    const QPoint to(100, 45);
+    // Boxes 0 and 1 stand one above the other in the left column (the five sensors share a height).
+    ASSERT_EQ(Picture->BoxRect(1).top(), Picture->BoxRect(0).top() + 30);
+    const QPoint from(2, Picture->BoxRect(0).top() - 9);
+    const QPoint to(100, Picture->BoxRect(1).top() + 4);
     QTest::mousePress(Picture, Qt::LeftButton, Qt::NoModifier, from);
     QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(Picture->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
@@ -182,15 +183,49 @@ TEST_F(TInstrumentPlatformDataFormTest, ABlankOrTakenNameIsRefusedAndTheFieldRet
     EXPECT_FALSE(Control<QWidget>(Form.get(), "ProfileButton")->isHidden()) << "a tower has a profile";
 }
 
+// On a 100 m tower a sensor at 1.5 m is drawn at the mast's foot and one at 90 m near its top, each
+// with its arm to the mast at its box.
+TEST_F(TInstrumentPlatformDataFormTest, EachSensorIsDrawnAtItsHeightOnTheMast)
+{
+    auto* tower = NewTower(TPoint{500, 300});
+    tower->GetPlatform()->SetHeight(100.0);
+    TLSConcentrationSensor* low = NewSensor(tower->GetPlatform());
+    TLSConcentrationSensor* high = NewSensor(tower->GetPlatform());
+    low->SetHeight(1.5);
+    high->SetHeight(90.0);
+    TInstrumentPlatformDataForm form(nullptr, tower, tower->GetPlatform());
+    Show(&form);
+    auto* picture = Control<TSensorPicture>(&form, "PaintBox");
+    // 8 rows: 1.5 m takes row 7, 90 m row 1 (round(0.7)).
+    EXPECT_EQ(picture->BoxRect(0), SensorBoxRect(7, 8, TSensorPicture::PictureWidth));
+    EXPECT_EQ(picture->BoxRect(1), SensorBoxRect(1, 8, TSensorPicture::PictureWidth));
+    const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto blueRowsAt = [&](int row) {
+        // The enabled sensor's outline and arm are blue.
+        const QRect box = SensorBoxRect(row, 8, TSensorPicture::PictureWidth);
+        int blue = 0;
+        for (int y = box.top() - 1; y <= box.bottom() + 1; ++y)
+            for (int x = box.left() - 1; x <= box.right() + 1; ++x)
+                blue += (shown.pixel(x, y) & 0xFFFFFF) == 0x0000FF ? 1 : 0;
+        return blue;
+    };
+    EXPECT_GT(blueRowsAt(7), 0);
+    EXPECT_GT(blueRowsAt(1), 0);
+    EXPECT_EQ(blueRowsAt(0), 0) << "nothing at the top of the mast";
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, picture->BoxRect(0).center());
+    EXPECT_TRUE(low->Selected) << "the box at the foot is the low sensor's";
+}
+
 // A project file may bring a platform with more sensors than the dialog adds: every one gets its box.
 TEST_F(TInstrumentPlatformDataFormTest, APlatformWithMoreThanFiftySensorsShowsABoxForEachAndAddsNoMore)
 {
     for (int i = 5; i < 60; ++i)
         NewSensor(Tower->GetPlatform());
     Open();
-    // 60 sensors: 60/2 + 1 = 31 rows, 31 x 30 + 7 = 937 pixels.
+    // 60 sensors: 60/2 + 1 = 31 rows, 31 x 30 + 7 = 937 pixels. At one height low on the mast, the
+    // right column's 29 stand at its foot: the last in its lowest row.
     EXPECT_EQ(Picture->height(), 937);
-    EXPECT_EQ(Picture->BoxRect(59), SensorBoxRect(59, 31, TSensorPicture::PictureWidth));
+    EXPECT_EQ(Picture->BoxRect(59), SensorBoxRect(31 + 30, 31, TSensorPicture::PictureWidth));
     ClickBox(59);
     EXPECT_EQ(SelectedIndices(), (std::vector<int>{59}));
     EXPECT_FALSE(Enabled("AddSpeedButton"));

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QTabWidget>
 
 using namespace vortisan::test;
@@ -32,6 +33,7 @@ TEST_F(TMapSurfaceDataFormTest, AZoAboveTheLimitIsCutToFifteenCentimetresWithOne
         TMapSurfaceDataForm form(nullptr, &Surface());
         Show(&form);
         EXPECT_EQ(form.SCB->count(), TMapSurfaceDataForm::TypesWithinLimit);
+        EXPECT_FALSE(form.findChild<QLabel*>(QStringLiteral("UnknownZoLabel"))->isVisible()) << "Zo is set here";
         Enter(&form, "ZONE", QStringLiteral("0.2"));
         EXPECT_EQ(Messages(), std::vector<std::string>{TMapSurface::ZoLimitText});
         EXPECT_DOUBLE_EQ(form.ZONE->GetValue(), 0.15);
@@ -106,6 +108,13 @@ TEST_F(TMapSurfaceDataFormTest, AnUnknownRoughnessShowsNoZoAndOKWritesNone)
         TMapSurfaceDataForm form(nullptr, &Surface());
         Show(&form);
         EXPECT_FALSE(form.PGB->isEnabled());
+        // The greyed page says why, and where Zo is given instead, in words the person finds on screen.
+        const auto* why = form.findChild<QLabel*>(QStringLiteral("UnknownZoLabel"));
+        ASSERT_NE(why, nullptr);
+        EXPECT_TRUE(why->isVisible());
+        for (const char* words : {"calculated by the wind model", "Project > Wind...", "\"Zo data source\"",
+                                  "\"Directly specified (Map Surface)\""})
+            EXPECT_TRUE(why->text().contains(QLatin1String(words))) << words;
         EXPECT_EQ(form.SCB->currentIndex(), -1);
         EXPECT_DOUBLE_EQ(form.ZONE->GetValue(), 0.0);
         Press(&form, "OKButton");

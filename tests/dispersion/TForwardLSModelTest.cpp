@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
+#include <string>
+#include <vector>
 
 using namespace vortisan::test;
 
@@ -344,6 +347,35 @@ TEST_F(TForwardRunTest, AddingASourceTracksEverySourceAgain)
     for (double value : ratios[0])
         first += value;
     EXPECT_GT(first, 0.0);
+}
+
+// What the window shows of the model's progress: every position of the bar, and each start and reset of
+// the elapsed-time clock.
+class TProgressRecordingView : public HeadlessShellView
+{
+public:
+    void SetProgress(int position) override { Positions.push_back(position); }
+    void StartSimulationClock() override { Events.push_back("start"); }
+    void ResetSimulationClock() override { Events.push_back("reset"); }
+    std::vector<int> Positions;
+    std::vector<std::string> Events;
+};
+
+// Three sources in a step: the bar fills once, never going back, and the clock runs from the first
+// source to the last.
+TEST_F(TForwardRunTest, TheProgressRunsOnceOverAllTheSourcesOfAStep)
+{
+    NewSource(TPoint{300, 298}, 1.0);
+    NewSource(TPoint{300, 306}, 1.0);
+    TProgressRecordingView view;
+    ShellViewScope scope(view);
+    RunWithThreads(0);
+    ASSERT_GE(view.Positions.size(), 4u);
+    EXPECT_EQ(view.Positions.front(), 0);
+    EXPECT_EQ(view.Positions.back(), 100);
+    EXPECT_TRUE(std::is_sorted(view.Positions.begin(), view.Positions.end()))
+        << ::testing::PrintToString(view.Positions);
+    EXPECT_EQ(view.Events, (std::vector<std::string>{"start", "reset"}));
 }
 
 TEST_F(TForwardRunTest, AStopDuringTrackingLeavesTheResultsAndClearsTheTrackedFlags)

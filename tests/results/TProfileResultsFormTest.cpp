@@ -1,5 +1,6 @@
 // The profile results window and its plot: the axes' ticks from the data maxima, the table and check
 // list the sensor choice builds, the run's switch to all sensors, the data file and the picture.
+#include "app/MainFormFixture.h"
 #include "app/TUiRegistry.h"
 #include "app/UiTestApp.h"
 #include "mapobjects/MapObjectFixtures.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +298,71 @@ TEST_F(TProfileResultsFormTest, TheTopHeightLiesOnTheFrameAndMissingCellsAreLeft
     EXPECT_EQ(plot->PixelOf(0.5, 8.0).y(), plot->Margin.Top);
     EXPECT_FALSE(plot->Series()[0][1].Present());
     EXPECT_FALSE(plot->Series()[0][2].Present()) << "a cell that is not a number counts as missing";
+}
+
+
+// ---- The window through a run ---------------------------------------------------------------------------
+
+class TProfileResultsRunTest : public MainFormFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        Form->FormActivate();
+        TUiRegistry::Instance().InstallResultWindows(Windows);
+    }
+    RegistryResultWindowService Windows;
+    ResultWindowServiceScope WindowScope{Windows};
+    TTestSources Sources;
+    DataSourcesScope SourcesScope{Sources};
+};
+
+// The window stays open through a run started with the Start button: at the end of each step its plot
+// shows the values its table shows, drawn in the series' colour, not only once the run is done.
+TEST_F(TProfileResultsRunTest, ThePlotDrawsEachFinishedStepAsTheTableShowsIt)
+{
+    auto* plot = new TProfilePlot(Form->GetProject(), TPoint{300, 300});
+    TProfilePlatform* platform = plot->GetProfilePlatform();
+    platform->SetLocationCount(4);
+    ASSERT_NE(CreateSensorOfKind(SensorKindIndex::Thermometer, platform, 1), nullptr);
+    plot->ShowPlotWindow();
+    auto* form = static_cast<TProfileResultsForm*>(static_cast<TResultFormHandle&>(*plot->GetWindow()).EnsureForm());
+    form->PageControl->setCurrentWidget(form->PlotPage);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const QRgb colour = ProfileSeriesColour(0).rgb() & 0xFFFFFF;
+    struct TSeen
+    {
+        int Present = 0;
+        int TableNumbers = 0;
+        bool Drawn = false;
+    };
+    std::vector<TSeen> seen;
+    Sources.Steps = 2;
+    new TStepEndProbe(Form->GetProject(), [&] {
+        QTest::qWait(20);
+        TSeen step;
+        for (const TProfilePoint& point : form->Plot->Series().at(0))
+            step.Present += point.Present() ? 1 : 0;
+        for (int row = 1; row <= 4; ++row)
+            step.TableNumbers += ResultCellNumber(form->StringGrid, row, 2).has_value() ? 1 : 0;
+        const QImage picture = form->Plot->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = form->Plot->Margin.Top + 1; y < picture.height() - form->Plot->Margin.Bottom && !step.Drawn; ++y)
+            for (int x = form->Plot->Margin.Left + 1; x < picture.width() - form->Plot->Margin.Right; ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFF) == colour) {
+                    step.Drawn = true;
+                    break;
+                }
+        seen.push_back(step);
+    });
+    ASSERT_TRUE(Button("RunSpeedButton")->isEnabled());
+    Click("RunSpeedButton");
+    ASSERT_EQ(seen.size(), 2u);
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        EXPECT_EQ(seen[k].TableNumbers, 4) << "step " << k + 1;
+        EXPECT_EQ(seen[k].Present, seen[k].TableNumbers) << "step " << k + 1;
+        EXPECT_TRUE(seen[k].Drawn) << "step " << k + 1;
+    }
 }
 
 } // namespace

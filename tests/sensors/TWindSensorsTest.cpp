@@ -152,7 +152,8 @@ TEST_F(TWindSensorsTest, ReversedAxesChangeTheSignsOfValuesWrittenToASonicsChann
     sonic->SetReversedW(true);
     const TDataBus& bus = sonic->GetDataBus();
     ASSERT_EQ(bus.Count(), 30);
-    EXPECT_EQ(bus.GetChannel(11)->Label, "<u*T> (Cm/s)");
+    // The temperature and speed units of a moment stand apart, so that "C m/s" never reads as cm/s.
+    EXPECT_EQ(bus.GetChannel(11)->Label, "<u*T> (C m/s)");
     EXPECT_TRUE(sonic->WriteChannel(bus.GetChannel(1), "-1.2"));
     EXPECT_EQ(sonic->Calculator.S.MeanU, 1.2);
     EXPECT_TRUE(sonic->WriteChannel(bus.GetChannel(7), "-0.05")); // <uw>: reversed twice
