@@ -209,13 +209,15 @@ inline std::string WithFields(std::string file, const TDamagedProject& project, 
     return file;
 }
 
-// The damaged project as the program writes it now, on a fixed save date (so that writing them again
-// changes no byte that the program did not change); empty when a field to damage is missing. The
-// session is reset before and after.
+// The damaged project as the program writes it now, on a fixed save date and with a fixed random seed
+// (so that writing them again changes no byte that the program did not change); empty when a field to
+// damage is missing. The session is reset before and after.
 inline std::string DamagedProjectBytes(const TDamagedProject& damaged)
 {
     Session().Reset();
     const auto saveDate = Session().Program.SaveDateSource;
+    const auto seed = Session().Program.RandomSeedSource;
+    Session().Program.RandomSeedSource = [] { return 20260102u; };
     Session().Program.SaveDateSource = [] {
         std::tm time{};
         time.tm_year = 2026 - 1900;
@@ -237,6 +239,7 @@ inline std::string DamagedProjectBytes(const TDamagedProject& damaged)
     }
     Session().Reset();
     Session().Program.SaveDateSource = saveDate;
+    Session().Program.RandomSeedSource = seed;
     return WithFields(file, damaged, true);
 }
 
