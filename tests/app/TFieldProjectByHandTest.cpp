@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(Home.isValid());
         const std::string home = Home.path().toStdString() + "/";
         Examples = home + "examples/";
-        WriteAndRunFieldExampleOnce(home, ExampleParticles::Full);
+        WriteAndRunFieldExampleOnce(home, ExampleParticles::Fewest);
         ASSERT_FALSE(HasFatalFailure());
         MapViewFixture::SetUp();
         TUiRegistry::Instance().InstallDialogs(Service);
@@ -306,14 +306,15 @@ TEST_F(TFieldProjectByHandTest, TheFieldProjectBuiltInTheDialogsRunsToTheExample
                      });
     ASSERT_EQ(shown, "TAtmosphereDataForm");
 
-    // The backward model, from the Project menu: 50,000 particles, as the example's model has by default.
+    // The backward model, from the Project menu: 10,000 particles, as the example run beforehand has (the
+    // catalog it made serves both runs).
     auto* bls = dynamic_cast<TBackwardLSModel*>(field->BackwardModel);
     ASSERT_NE(bls, nullptr);
     ASSERT_TRUE(Action("PBLSMMI")->isVisible());
     ASSERT_TRUE(Action("PBLSMMI")->isEnabled());
     shown = InDialog([&] { Trigger("PBLSMMI"); },
                      [](QWidget* d) {
-                         EnterInto(d, "ParticleNE", QStringLiteral("50000"));
+                         EnterInto(d, "ParticleNE", QString::number(FewestUnwarnedParticles));
                          PressButton(d, "OKButton");
                      });
     ASSERT_EQ(shown, "TBLSMDataForm");

@@ -1,6 +1,6 @@
-// The field example written with a catalog of 2,000 particles: for tests that follow what the program
-// does with the example's files, windows and catalogs rather than the rate it recovers, at a fraction of
-// the cost of the example's own 50,000 particles.
+// The field example written with a small catalog: 2,000 particles for tests that follow what the program
+// does with the example's files, windows and catalogs rather than the rate it recovers, 10,000 for tests
+// that also look at the rate; either at a fraction of the cost of the example's own 50,000 particles.
 #pragma once
 
 #include "atmosphere/TAtmosphere.h"
@@ -25,14 +25,11 @@
 
 namespace vortisan::test {
 
-// Writes the example into the folder and gives its backward model 2,000 particles. Leaves the session
-// reset; a failure is a fatal test failure.
-inline void WriteSmallFieldExample(const std::string& folder)
+// Gives the backward model of the project file `particles` particles (opened and saved headless). Leaves
+// the session reset; a failure is a fatal test failure.
+inline void SetFieldExampleParticles(const std::string& project, int32_t particles)
 {
-    std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample()})) << error;
-    const std::string project = folder + "/" + FieldExampleProjectName;
     HeadlessShellView view;
     view.ProjectFileName = project;
     ShellViewScope scope(view);
@@ -40,14 +37,27 @@ inline void WriteSmallFieldExample(const std::string& folder)
     ASSERT_NE(opened, nullptr) << error;
     auto* model = dynamic_cast<TLSModel*>(opened->Atmosphere->ConcentrationField->BackwardModel);
     ASSERT_NE(model, nullptr);
-    model->SetParticleNumber(2000);
+    model->SetParticleNumber(particles);
     ASSERT_TRUE(SaveProjectFile(*opened, project, &error)) << error;
     opened.reset();
     Session().Reset();
 }
 
-// How many particles the example run by WriteAndRunFieldExampleOnce follows.
-enum class ExampleParticles { Small, Full };
+// Writes the example into the folder and gives its backward model 2,000 particles (or `particles`).
+// Leaves the session reset; a failure is a fatal test failure.
+inline void WriteSmallFieldExample(const std::string& folder, int32_t particles = 2000)
+{
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample()})) << error;
+    SetFieldExampleParticles(folder + "/" + FieldExampleProjectName, particles);
+}
+
+// How many particles the example run by WriteAndRunFieldExampleOnce follows: 2,000, or 10,000, the
+// fewest the model takes without a warning, for a rate within the margins of a test (the catalog's own
+// sampling error is a constant share of every period's rate: some 10 % at 2,000 particles).
+enum class ExampleParticles { Small, Fewest };
+inline constexpr int32_t FewestUnwarnedParticles = 10000;
 
 // The field example written into home + "examples/" and run once headless with that home's settings and
 // catalogs, so that its catalog is stored and its output file exists: what a window test opens after the
@@ -59,14 +69,8 @@ inline void WriteAndRunFieldExampleOnce(const std::string& home, ExampleParticle
     TConfiguration configuration(std::make_unique<SettingsStore>(home + "settings.ini"), std::vector<std::string>{},
                                  home + "home/");
     TCatalogManager catalogs;
-    if (particles == ExampleParticles::Small) {
-        WriteSmallFieldExample(examples);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    } else {
-        std::vector<std::string> written;
-        std::string error;
-        ASSERT_TRUE(WriteExampleProjects(examples, written, error, {FieldExample()})) << error;
-    }
+    WriteSmallFieldExample(examples, particles == ExampleParticles::Small ? 2000 : FewestUnwarnedParticles);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_EQ(RunHeadlessBatch(configuration, examples + ExampleBatchFileName), 0);
     Session().Reset();
 }
