@@ -43,6 +43,8 @@ void PrintFolders(TConfiguration& configuration)
     std::fprintf(stderr, "Output:    %s\n", configuration.OutputFolder.c_str());
     std::fprintf(stderr, "Catalogs:  %s\n", configuration.CatalogsFolder.c_str());
     std::fprintf(stderr, "Help:      %s\n", configuration.HelpFolder.c_str());
+    for (const std::string& note : configuration.StartNotes)
+        std::fprintf(stderr, "%s\n", note.c_str());
 }
 
 int WriteExamples(const std::string& folder)
@@ -178,7 +180,10 @@ int main(int argc, char** argv)
             exitCode = RunWindow(app, *configuration);
 
         // A clean end: the configuration writes its values, normal termination among them.
-        if (!configuration->WriteRegistry()) {
+        const bool settingsSaved = configuration->WriteRegistry();
+        for (const std::string& note : configuration->Registry().TakeLockNotes())
+            std::fprintf(stderr, "%s\n", note.c_str());
+        if (!settingsSaved) {
             std::fprintf(stderr, "The settings could not be saved to %s\n",
                          configuration->Registry().FilePath().c_str());
             if (exitCode == 0)

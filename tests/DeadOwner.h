@@ -1,12 +1,15 @@
 #pragma once
 // Lock files as a copy of the program leaves them when it dies: its process id, program and host, with
-// nobody behind the process id any more.
+// nobody behind the process id any more; or, for a copy on another machine, the host's name and a time
+// of its last renewal.
 
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,4 +47,25 @@ inline void PlantDeadOwnersLock(const std::string& path)
     QFile planted(QString::fromStdString(path));
     ASSERT_TRUE(planted.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(planted.write(contents), contents.size());
+}
+
+// The name of a machine that is not this one, as lock files name their host.
+inline const std::string OtherHost = "node-17.cluster";
+
+// Writes at `path` the lock file of a copy on the host `host` (its process 4711), last renewed `age`
+// seconds ago; in the lock's own format: process id, program, host.
+inline void PlantOtherHostsLock(const std::string& path, double age, const std::string& host = OtherHost)
+{
+    QFile planted(QString::fromStdString(path));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray contents = QByteArray("4711\nvortisan\n") + QByteArray::fromStdString(host) + "\n";
+    ASSERT_EQ(planted.write(contents), contents.size());
+    planted.close();
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto whole = static_cast<time_t>(age);
+    timespec then = now;
+    then.tv_sec -= whole;
+    const timespec times[2] = {then, then};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }

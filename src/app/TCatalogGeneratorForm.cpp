@@ -3,6 +3,7 @@
 #include "app/TFolderTree.h"
 #include "app/THelpForm.h"
 #include "controls/TNumberEdit.h"
+#include "controls/WindowHelp.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Units.h"
 #include "platform/Prompter.h"
@@ -59,6 +60,7 @@ TCatalogGeneratorForm::TCatalogGeneratorForm(const std::string& folder, QWidget*
 {
     setObjectName(QStringLiteral("CatalogGeneratorForm"));
     setWindowTitle(QStringLiteral("Touchdown Catalog Generator"));
+    SetWindowHelp(this, "IDH_CATMAN");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QHBoxLayout(this);

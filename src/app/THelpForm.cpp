@@ -1,6 +1,8 @@
 #include "app/THelpForm.h"
 
+#include "app/HelpWindowPlacement.h"
 #include "app/TUiRegistry.h"
+#include "controls/WindowHelp.h"
 #include "mapobjects/TMapTool.h"
 #include "platform/ProgramHome.h"
 #include "project/TConfiguration.h"
@@ -13,12 +15,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 // The resources of a static library are registered by hand, once, before their first use. The
@@ -48,6 +54,9 @@ QPointer<THelpForm>& TheHelpForm()
 
 const QString ContentsPage = QStringLiteral("contents.html");
 
+// The inside of the help window where the screen and the windows beside it leave room for it.
+constexpr QSize PreferredHelpSize(640, 560);
+
 QString Escaped(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -58,6 +67,44 @@ QString MessagePage(const QString& heading, const QString& text)
 {
     return QStringLiteral("<html><head><title>%1</title></head><body><h3>%1</h3><p>%2</p></body></html>")
         .arg(Escaped(heading), text);
+}
+
+// F1 anywhere in the program: the topic of the window it is pressed in, looked up from the control
+// that has the focus outwards. A key no window claims goes on as any other key.
+class THelpKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const std::string topic = WindowHelpTopic(static_cast<QWidget*>(watched));
+        if (topic.empty())
+            return false;
+        if (!key->isAutoRepeat())
+            THelpForm::ShowKeyword(topic);
+        return true;
+    }
+};
+
+// The window a help topic is asked from: the modal dialog that is up, else the active window, else the
+// program's main window.
+QWidget* HelpOriginWindow(const QWidget* help)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != help)
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != help)
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("MainForm") && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 QString HowPagesAreNamed(const QString& folder)
@@ -137,7 +184,7 @@ THelpForm::THelpForm(const std::string& folder)
     setAttribute(Qt::WA_DeleteOnClose);
     // The help window never keeps the program running after the main window has closed.
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(640, 560);
+    resize(PreferredHelpSize);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -165,6 +212,10 @@ THelpForm::THelpForm(const std::string& folder)
     layout->addWidget(StatusLabel);
     setCentralWidget(client);
 
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("EscapeShortcut"));
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     BackButton->setEnabled(false);
     ForwardButton->setEnabled(false);
     connect(ContentsButton, &QToolButton::clicked, this, [this] { ShowPage(ContentsPage, "contents"); });
@@ -185,6 +236,11 @@ void THelpForm::CloseHelp()
 {
     if (THelpForm* form = Instance())
         form->close();
+}
+
+void THelpForm::InstallHelpKey(QObject* owner)
+{
+    qApp->installEventFilter(new THelpKeyFilter(owner));
 }
 
 std::string THelpForm::HelpFolder()
@@ -225,11 +281,12 @@ int THelpForm::ToolHelpContext(uint8_t tool)
 
 std::string THelpForm::ContextKeyword(int context)
 {
-    // The contexts the main window opens. Where a window's own Help button opens a keyword for the
-    // same context, the context opens that keyword too.
+    // The contexts of the map tools and of the windows that have one. Where a window's own Help button
+    // opens a keyword for the same context, the context opens that keyword too.
     static const std::map<int, const char*> keywords = {
         {200, "IDH_PLACINGSENSOR"},     {220, "IDH_CATMAN"},
-        {330, "IDH_STATUSFORM"},        {402, "IDH_POINTERTOOL"},
+        {290, "IDH_MAPGRID"},           {330, "IDH_STATUSFORM"},
+        {402, "IDH_POINTERTOOL"},       {433, "IDH_ALGEBRASUMMARY"},
         {404, "IDH_OBJECTINFOTOOL"},    {406, "IDH_ROTATETOOL"},
         {410, "IDH_RESCALETOOL"},       {412, "IDH_MAPGRIDTOOL"},
         {414, "IDH_TAPEMEASURETOOL"},   {416, "IDH_PAINTCANTOOL"},
@@ -237,6 +294,7 @@ std::string THelpForm::ContextKeyword(int context)
         {442, "IDH_SHAPETOOLS"},        {444, "IDH_IMPORTBITMAPTOOL"},
         {445, "IDH_IMPORTPOLYGONTOOL"}, {450, "IDH_INPUTFILETOOL"},
         {452, "IDH_DATALOGGERTOOL"},    {456, "IDH_DATACONNECTORTOOL"},
+        {460, "IDH_OBJECTLIST"},        {466, "IDH_OVERVIEW"},
         {1000, "IDH_MAINWINDOW"},
     };
     const auto found = keywords.find(context);
@@ -253,19 +311,25 @@ THelpForm& THelpForm::ShowKeyword(const std::string& keyword)
         form = new THelpForm(folder);
         TheHelpForm() = form;
     }
+    QWidget* origin = HelpOriginWindow(form);
     // A window opened from a modal dialog's Help button must take input while the dialog is up: it
-    // belongs to the dialog until the dialog closes.
+    // belongs to the dialog until the dialog closes. The frame keeps its place on the way (a place
+    // given to the inside of the window would move the title bar up by its height each time).
     if (QWidget* modal = QApplication::activeModalWidget();
         modal != nullptr && modal != form && form->parentWidget() != modal) {
-        const QRect place = form->geometry();
+        const QPoint place = form->pos();
+        const QSize size = form->size();
         form->setParent(modal, Qt::Window);
-        form->setGeometry(place);
+        form->resize(size);
+        form->move(place);
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             connect(dialog, &QDialog::finished, form, [form] {
-                const QRect kept = form->geometry();
+                const QPoint kept = form->pos();
+                const QSize keptSize = form->size();
                 const bool shown = form->isVisible();
                 form->setParent(nullptr, Qt::Window);
-                form->setGeometry(kept);
+                form->resize(keptSize);
+                form->move(kept);
                 form->setVisible(shown);
             }, Qt::SingleShotConnection);
     }
@@ -283,10 +347,44 @@ THelpForm& THelpForm::ShowKeyword(const std::string& keyword)
             form->ShowPage(page, keyword);
         }
     }
+    // Placed before it shows and again once its frame is known, since the frame adds to the size.
+    const bool keepPlace = form->isVisible() && (origin == nullptr || origin == form->Origin);
+    form->PlaceBeside(origin, keepPlace);
     form->show();
+    form->PlaceBeside(origin, keepPlace);
     form->raise();
     form->activateWindow();
     return *form;
+}
+
+void THelpForm::PlaceBeside(QWidget* origin, bool keepPlace)
+{
+    const QScreen* screen = origin != nullptr ? origin->screen() : this->screen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame adds to the inside; its size is known once the window was shown.
+    const QSize border = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    const QSize frame = size() + border;
+    QRect place;
+    if (keepPlace) {
+        // Opened again for the same window: where the user put it, pulled onto the screen.
+        place = frameGeometry();
+        place.setSize(frame.boundedTo(area.size()));
+        place.moveLeft(std::clamp(place.left(), area.left(), area.right() + 1 - place.width()));
+        place.moveTop(std::clamp(place.top(), area.top(), area.bottom() + 1 - place.height()));
+    } else if (origin != nullptr) {
+        const QRect originFrame = origin->frameGeometry();
+        QRect mayCover = originFrame;
+        if (const auto* map = origin->findChild<QWidget*>(QStringLiteral("ProjectScrollBox")); map != nullptr && map->isVisible())
+            mayCover = QRect(map->mapToGlobal(QPoint(0, 0)), map->size());
+        place = PlaceHelpWindow(originFrame, mayCover, area, PreferredHelpSize + border);
+    } else {
+        return;
+    }
+    Origin = origin;
+    resize(place.size() - border);
+    move(place.topLeft());
 }
 
 THelpForm& THelpForm::ShowContext(int context)

@@ -8,7 +8,11 @@
 // message in the window instead of the page. Links between pages are followed inside the window;
 // a web link opens in the desktop's browser when clicked; any other link that leaves the help folder
 // is not followed.
+//
+// The window opens beside the window it was opened from, wholly on the screen; Escape closes it. F1
+// opens the help topic of the window it is pressed in (controls/WindowHelp.h).
 #include <QMainWindow>
+#include <QPointer>
 #include <QTextBrowser>
 
 #include <cstdint>
@@ -46,12 +50,14 @@ public:
     static THelpForm* Instance();
     // Closes the window (the main window does so when it goes).
     static void CloseHelp();
+    // From now on F1 opens the help topic of the window it is pressed in, as long as the owner lives.
+    static void InstallHelpKey(QObject* owner);
 
     // The help folder: the program folder + "Help/", also when it is missing.
     // The keywords of the pages that come with the program (without ".html"), "contents" included.
     static std::vector<std::string> BuiltInTopics();
     static std::string HelpFolder();
-    // The keyword a help context opens: those of the map tools and the main window by the table in
+    // The keyword a help context opens: those of the map tools and the windows by the table in
     // THelpForm.cpp; any other context N opens "IDH_CONTEXT_N".
     static std::string ContextKeyword(int context);
     // The help context of a map tool (main window's Help menu, "Active Tool").
@@ -69,6 +75,9 @@ protected:
 
 private:
     void ShowPage(const QString& fileName, const std::string& topic);
+    // Beside the window the help was opened from, on its screen; or, keeping its place (a window that
+    // stays open for the same window keeps the place the user gave it), pulled onto the screen.
+    void PlaceBeside(QWidget* origin, bool keepPlace);
     void LinkClicked(const QUrl& link);
     // A line under the page about the last link; hidden when empty.
     void Say(const QString& text);
@@ -81,4 +90,5 @@ private:
     QToolButton* ContentsButton = nullptr;
     QLabel* StatusLabel = nullptr;
     std::string ShownTopic;
+    QPointer<QWidget> Origin;
 };

@@ -159,7 +159,6 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
 
 TMainForm::~TMainForm()
 {
-    Destroying = true;
     THelpForm::CloseHelp();
     CloseToolWindows();
     if (Timer != nullptr)
@@ -167,8 +166,12 @@ TMainForm::~TMainForm()
     if (RunTimer != nullptr)
         RunTimer->stop();
     ClosingAccepted = true;
-    // The project with all its objects; a failure while deleting does not stop the shutdown.
+    // The project with all its objects.
     DeleteProject();
+    // The catalog list is written while the status window still takes the log's lines (a lock waited for
+    // or taken over on the way is told there).
+    if (TCatalogManager* catalogs = CurrentCatalogManager())
+        catalogs->SaveList();
     ProjectStatusForm.reset();
     if (TCatalogManager* catalogs = CurrentCatalogManager())
         catalogs->ShowWindow = nullptr;

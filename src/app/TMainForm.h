@@ -355,7 +355,6 @@ private:
     std::unique_ptr<TProjectStatusForm> ProjectStatusForm;
     std::array<QPixmap, 11> RunBitmaps;
     int CurrentCursor = 0;
-    bool Destroying = false;
     bool ClosingAccepted = false;
 
     // Controls.

@@ -180,14 +180,8 @@ void TMainForm::DeleteProject()
         InfoPanel->ShowObjectInfo(nullptr, {});
     Project = nullptr;
     View->SetProject(nullptr);
-    try {
-        delete project;
-    } catch (...) {
-        if (!Destroying)
-            CurrentPrompter().MessageBox(
-                "Internal error while unloading active project.  Please exit and restart Vortisan.", ErrorCaption,
-                Prompter::Buttons::OK, Prompter::Icon::Error);
-    }
+    // Deleting cannot fail: a destructor that threw would end the program, so no failure is caught here.
+    delete project;
     Q_EMIT ProjectDeleted();
 }
 

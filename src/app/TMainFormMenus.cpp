@@ -20,6 +20,7 @@
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "project/TModel.h"
 #include "controls/TNumberEdit.h"
+#include "controls/WindowHelp.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
@@ -50,7 +51,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -421,10 +421,10 @@ void TMainForm::BuildHelpMenu()
             [this] { Contents1Click(); });
     QAction* activeTool = MenuItem(menu, "HelpATMI", QStringLiteral("Active &Tool"));
     connect(activeTool, &QAction::triggered, this, [this, activeTool] { HelpATMIClick(activeTool); });
-    // F1 opens the window's help context, the active tool's.
-    auto* contextHelp = new QShortcut(QKeySequence::HelpContents, this);
-    contextHelp->setObjectName(QStringLiteral("ContextHelpShortcut"));
-    connect(contextHelp, &QShortcut::activated, this, [this] { THelpForm::ShowContext(HelpContext); });
+    // F1 opens the help of the window it is pressed in: here the active tool's, in the tool windows and
+    // dialogs their own.
+    SetWindowHelp(this, [this] { return THelpForm::ContextKeyword(HelpContext); });
+    THelpForm::InstallHelpKey(this);
     MainFormDetail::NamedSeparator(menu, this, "HelpSep1");
     connect(MenuItem(menu, "Automateddemo1", QStringLiteral("Automated &demonstration...")), &QAction::triggered, this,
             [this] { new TDemoForm(*this, this); });

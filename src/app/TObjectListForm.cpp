@@ -1,5 +1,6 @@
 #include "app/TObjectListForm.h"
 
+#include "controls/WindowHelp.h"
 #include "mapobjects/TKind.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMapTool.h"
@@ -76,6 +77,7 @@ TObjectListForm::TObjectListForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt:
     TheObjectListForm = this;
     setObjectName(QStringLiteral("ObjectListForm"));
     setWindowTitle(QStringLiteral("Object List"));
+    SetWindowHelp(this, "IDH_OBJECTLIST");
     setAttribute(Qt::WA_DeleteOnClose);
     resize(220, 320);
 

@@ -1,5 +1,6 @@
 #include "app/TOverviewForm.h"
 
+#include "controls/WindowHelp.h"
 #include "mapobjects/Units.h"
 #include "platform/ShellView.h"
 #include "project/TProject.h"
@@ -35,6 +36,7 @@ TOverviewForm::TOverviewForm(QWidget* owner, TProject* project)
 {
     setObjectName(QStringLiteral("OverviewForm"));
     setAccessibleName(QStringLiteral("Map overview"));
+    SetWindowHelp(this, "IDH_OVERVIEW");
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     const int width = project != nullptr ? Trunc(project->MapWidth * Shrink) : 80;

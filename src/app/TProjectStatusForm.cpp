@@ -1,5 +1,6 @@
 #include "app/TProjectStatusForm.h"
 #include "app/THelpForm.h"
+#include "controls/WindowHelp.h"
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapObject.h"
@@ -93,6 +94,7 @@ TProjectStatusForm::TProjectStatusForm(QWidget* parent) : QMainWindow(parent, Qt
 {
     setObjectName(QStringLiteral("ProjectStatusForm"));
     setWindowTitle(QStringLiteral("Project Status"));
+    SetWindowHelp(this, "IDH_STATUSFORM");
     resize(520, 320);
 
     auto* central = new QWidget(this);

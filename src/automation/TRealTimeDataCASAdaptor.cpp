@@ -2,6 +2,11 @@
 
 #include "mapobjects/Strings.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+
+#include <optional>
 #include <string>
 
 namespace RT = RealTimeDataCAS;
@@ -41,6 +46,16 @@ bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer)
     case TAutomationAnswer::Refused:
         Host.sendErrorReply(ErrorRefused, QStringLiteral("The real-time data server refused the request."));
         break;
+    case TAutomationAnswer::AnotherClient:
+        Host.sendErrorReply(ErrorAnotherClient,
+                            QStringLiteral("A run of another client is under way; it is that client's until it calls "
+                                           "Done or leaves the bus (then its run is ended as Done ends it)."));
+        break;
+    case TAutomationAnswer::AnotherClientGone:
+        Host.sendErrorReply(ErrorAnotherClient,
+                            QStringLiteral("A run of another client is under way; that client has left the bus, and "
+                                           "its run is being ended as Done ends it. Try again once it has ended."));
+        break;
     default:
         Host.sendErrorReply(ErrorFailed, QStringLiteral("An internal error occurred while the request was carried out."));
         break;
@@ -48,14 +63,51 @@ bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer)
     return false;
 }
 
+std::string TRealTimeDataCASAdaptor::Caller() const
+{
+    return Host.calledFromDBus() ? Host.message().service().toStdString() : std::string();
+}
+
+void TRealTimeDataCASAdaptor::WatchRunOwner()
+{
+    if (!Host.calledFromDBus())
+        return;
+    const std::optional<std::string> owner = RT::RunOwner();
+    if (!owner || owner->empty())
+        return;
+    const QString name = QString::fromStdString(*owner);
+    if (Watcher == nullptr) {
+        Watcher = new QDBusServiceWatcher(this);
+        Watcher->setConnection(Host.connection());
+        Watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+        connect(Watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TRealTimeDataCASAdaptor::OwnerLeft);
+    }
+    if (Watcher->watchedServices().contains(name))
+        return;
+    Watcher->addWatchedService(name);
+    // A client that left before the watch began is told by the bus now rather than never.
+    if (QDBusConnectionInterface* bus = Host.connection().interface(); bus != nullptr) {
+        const QDBusReply<bool> registered = bus->isServiceRegistered(name);
+        if (registered.isValid() && !registered.value())
+            OwnerLeft(name);
+    }
+}
+
+void TRealTimeDataCASAdaptor::OwnerLeft(const QString& client)
+{
+    if (Watcher != nullptr)
+        Watcher->removeWatchedService(client);
+    RT::ClientLeft(client.toStdString());
+}
+
 void TRealTimeDataCASAdaptor::Cancel()
 {
-    Reply(RT::Cancel());
+    Reply(RT::Cancel(Caller()));
 }
 
 void TRealTimeDataCASAdaptor::Done()
 {
-    Reply(RT::Done());
+    Reply(RT::Done(Caller()));
 }
 
 int TRealTimeDataCASAdaptor::GetChannelCount()
@@ -81,22 +133,24 @@ QString TRealTimeDataCASAdaptor::GetChannelValue(int index)
 
 void TRealTimeDataCASAdaptor::SetChannelCount(int count)
 {
-    Reply(RT::SetChannelCount(count));
+    Reply(RT::SetChannelCount(count, Caller()));
 }
 
 void TRealTimeDataCASAdaptor::SetChannelName(int index, const QString& name)
 {
-    Reply(RT::SetChannelName(index, ProgramText(name)));
+    Reply(RT::SetChannelName(index, ProgramText(name), Caller()));
 }
 
 void TRealTimeDataCASAdaptor::SetChannelValue(int index, const QString& value)
 {
-    Reply(RT::SetChannelValue(index, ProgramText(value)));
+    if (Reply(RT::SetChannelValue(index, ProgramText(value), Caller())))
+        WatchRunOwner();
 }
 
 void TRealTimeDataCASAdaptor::Step()
 {
-    Reply(RT::Step());
+    if (Reply(RT::Step(Caller())))
+        WatchRunOwner();
 }
 
 int TRealTimeDataCASAdaptor::GetCalculationState()
@@ -108,5 +162,6 @@ int TRealTimeDataCASAdaptor::GetCalculationState()
 
 void TRealTimeDataCASAdaptor::Start()
 {
-    Reply(RT::Start());
+    if (Reply(RT::Start(Caller())))
+        WatchRunOwner();
 }

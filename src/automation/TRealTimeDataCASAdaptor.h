@@ -3,8 +3,13 @@
 // "/Vortisan/RealTimeDataCAS". Every method answers at once from the calls of devices/RealTimeDataCAS.h;
 // a call that cannot be done gets an error reply: "Vortisan.Error.NoServer" (no enabled real-time
 // server in the current project), ".NotReady" (a step is asked for or being performed), ".Refused"
-// (the server refused: wrong mode, index or count) or ".Failed" (an exception). Texts are UTF-8 on the
-// bus; names and values become the program's 8-bit (Latin-1) text, a character beyond it '?'.
+// (the server refused: wrong mode, index or count), ".AnotherClient" (a run of another client is under
+// way) or ".Failed" (an exception). Texts are UTF-8 on the bus; names and values become the program's
+// 8-bit (Latin-1) text, a character beyond it '?'.
+//
+// A run belongs to the client (its unique bus name) whose call first set a value, asked for a step or
+// started it. The adaptor watches that client: when it leaves the bus without Done, its run is ended as
+// Done ends it, and the server is free again for the next client.
 //
 // Calls arrive on the GUI thread through its event loop, also while the clock performs a step and
 // pumps the events; a step or a run asked for is posted and begins once the call has returned.
@@ -12,7 +17,10 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusContext>
+#include <QDBusServiceWatcher>
 #include <QString>
+
+#include <string>
 
 // The object the adaptor serves: the bus hands the context of each call (who asks, where the reply
 // goes) to it, so the adaptor replies with errors through it.
@@ -31,6 +39,7 @@ public:
     static inline const QString ErrorNotReady = QStringLiteral("Vortisan.Error.NotReady");
     static inline const QString ErrorRefused = QStringLiteral("Vortisan.Error.Refused");
     static inline const QString ErrorFailed = QStringLiteral("Vortisan.Error.Failed");
+    static inline const QString ErrorAnotherClient = QStringLiteral("Vortisan.Error.AnotherClient");
 
     explicit TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host);
 
@@ -51,5 +60,11 @@ public Q_SLOTS:
 private:
     // Sends the error reply of an answer that is not Done; true when the call was done.
     bool Reply(TAutomationAnswer answer);
+    // The caller's unique bus name; empty outside a bus call.
+    std::string Caller() const;
+    // Watches the client whose run is under way, so that its leaving the bus ends the run.
+    void WatchRunOwner();
+    void OwnerLeft(const QString& client);
     TRealTimeDataCASObject& Host;
+    QDBusServiceWatcher* Watcher = nullptr;
 };

@@ -27,6 +27,27 @@ A Answer(bool done)
     return done ? A::Done : A::Refused;
 }
 
+// Done when the client may change the run (no other client's run is under way), else the refusal.
+A Standing(const TRealTimeAutomationServer& server, const std::string& client)
+{
+    switch (server.StandingOf(client)) {
+    case TRealTimeAutomationServer::TClientStanding::Another: return A::AnotherClient;
+    case TRealTimeAutomationServer::TClientStanding::AnotherGone: return A::AnotherClientGone;
+    default: return A::Done;
+    }
+}
+
+// A call that changes the run: refused for another client's run; when done, the run is the client's.
+template <class Call> A ClaimingCall(TRealTimeAutomationServer& server, const std::string& client, Call&& call)
+{
+    if (const A standing = Standing(server, client); standing != A::Done)
+        return standing;
+    const A answer = call();
+    if (answer == A::Done)
+        server.ClaimRun(client);
+    return answer;
+}
+
 } // namespace
 
 TRealTimeAutomationServer* CurrentServer()
@@ -37,17 +58,21 @@ TRealTimeAutomationServer* CurrentServer()
     return dynamic_cast<TRealTimeAutomationServer*>(project->RealTimeServer);
 }
 
-A Cancel()
+A Cancel(const std::string& client)
 {
-    return WithServer([](TRealTimeAutomationServer& server) {
+    return WithServer([&client](TRealTimeAutomationServer& server) {
+        if (const A standing = Standing(server, client); standing != A::Done)
+            return standing;
         server.RealTimeCancel();
         return A::Done;
     });
 }
 
-A Done()
+A Done(const std::string& client)
 {
-    return WithServer([](TRealTimeAutomationServer& server) {
+    return WithServer([&client](TRealTimeAutomationServer& server) {
+        if (const A standing = Standing(server, client); standing != A::Done)
+            return standing;
         server.RealTimeDone();
         return A::Done;
     });
@@ -80,41 +105,49 @@ A GetChannelValue(int32_t index, std::string& value)
     });
 }
 
-A SetChannelCount(int32_t count)
+A SetChannelCount(int32_t count, const std::string& client)
 {
-    return WithServer([count](TRealTimeAutomationServer& server) {
+    return WithServer([&](TRealTimeAutomationServer& server) {
+        if (const A standing = Standing(server, client); standing != A::Done)
+            return standing;
         if (server.RealTimeIsReady() == 0)
             return A::NotReady;
         return Answer(server.RealTimeSetChannelCount(count));
     });
 }
 
-A SetChannelName(int32_t index, const std::string& name)
+A SetChannelName(int32_t index, const std::string& name, const std::string& client)
 {
     return WithServer([&](TRealTimeAutomationServer& server) {
+        if (const A standing = Standing(server, client); standing != A::Done)
+            return standing;
         if (server.RealTimeIsReady() == 0)
             return A::NotReady;
         return Answer(server.RealTimeSetChannelName(index, name));
     });
 }
 
-A SetChannelValue(int32_t index, const std::string& value)
+A SetChannelValue(int32_t index, const std::string& value, const std::string& client)
 {
     return WithServer([&](TRealTimeAutomationServer& server) {
-        if (server.RealTimeIsReady() == 0)
-            return A::NotReady;
-        if (index >= server.RealTimeGetChannelCount())
-            return A::Refused;
-        return Answer(server.RealTimeSetChannelValue(index, value));
+        return ClaimingCall(server, client, [&] {
+            if (server.RealTimeIsReady() == 0)
+                return A::NotReady;
+            if (index >= server.RealTimeGetChannelCount())
+                return A::Refused;
+            return Answer(server.RealTimeSetChannelValue(index, value));
+        });
     });
 }
 
-A Step()
+A Step(const std::string& client)
 {
-    return WithServer([](TRealTimeAutomationServer& server) {
-        if (server.RealTimeIsReady() == 0)
-            return A::NotReady;
-        return Answer(server.RealTimeStep());
+    return WithServer([&client](TRealTimeAutomationServer& server) {
+        return ClaimingCall(server, client, [&server] {
+            if (server.RealTimeIsReady() == 0)
+                return A::NotReady;
+            return Answer(server.RealTimeStep());
+        });
     });
 }
 
@@ -126,9 +159,23 @@ A GetCalculationState(int32_t& state)
     });
 }
 
-A Start()
+A Start(const std::string& client)
 {
-    return WithServer([](TRealTimeAutomationServer& server) { return Answer(server.RealTimeStart()); });
+    return WithServer([&client](TRealTimeAutomationServer& server) {
+        return ClaimingCall(server, client, [&server] { return Answer(server.RealTimeStart()); });
+    });
+}
+
+std::optional<std::string> RunOwner()
+{
+    const TRealTimeAutomationServer* server = CurrentServer();
+    return server != nullptr ? server->RunOwner() : std::nullopt;
+}
+
+void ClientLeft(const std::string& client)
+{
+    if (TRealTimeAutomationServer* server = CurrentServer())
+        server->ClientLeft(client);
 }
 
 } // namespace RealTimeDataCAS

@@ -5,7 +5,14 @@
 //
 // Every call answers at once; steps and runs are posted to the project window and begin after the call
 // has returned.
+//
+// `client` names the caller (its unique bus name; empty for a call from within the program). A run
+// belongs to the client whose call first set a value, asked for a step or started it: while it is under
+// way, the calls of any other client that would change it (set the count, a name or a value, Step,
+// Start, Cancel, Done) are refused with AnotherClient, or AnotherClientGone once its client has left
+// the bus and the run is being ended (ClientLeft). Reading calls answer everyone.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TRealTimeAutomationServer;
@@ -16,7 +23,9 @@ enum class TAutomationAnswer : uint8_t
     NoServer, // no enabled real-time server in the current project
     NotReady, // a step is asked for or being performed
     Refused, // the server function refused (wrong mode, index or count)
-    Failed // an exception
+    Failed, // an exception
+    AnotherClient, // a run of another client is under way
+    AnotherClientGone // the run of a client that left the bus is being ended
 };
 
 namespace RealTimeDataCAS {
@@ -24,19 +33,24 @@ namespace RealTimeDataCAS {
 // The current project's enabled real-time server, or null.
 TRealTimeAutomationServer* CurrentServer();
 
-TAutomationAnswer Cancel();
-TAutomationAnswer Done();
+TAutomationAnswer Cancel(const std::string& client = {});
+TAutomationAnswer Done(const std::string& client = {});
 // Without a server the count is -1.
 TAutomationAnswer GetChannelCount(int32_t& count);
 // The name and the last value of a channel (UTF-8); empty for an index out of range.
 TAutomationAnswer GetChannelName(int32_t index, std::string& name);
 TAutomationAnswer GetChannelValue(int32_t index, std::string& value);
-TAutomationAnswer SetChannelCount(int32_t count);
-TAutomationAnswer SetChannelName(int32_t index, const std::string& name);
-TAutomationAnswer SetChannelValue(int32_t index, const std::string& value);
-TAutomationAnswer Step();
+TAutomationAnswer SetChannelCount(int32_t count, const std::string& client = {});
+TAutomationAnswer SetChannelName(int32_t index, const std::string& name, const std::string& client = {});
+TAutomationAnswer SetChannelValue(int32_t index, const std::string& value, const std::string& client = {});
+TAutomationAnswer Step(const std::string& client = {});
 // 1 ready, 0 not ready.
 TAutomationAnswer GetCalculationState(int32_t& state);
-TAutomationAnswer Start();
+TAutomationAnswer Start(const std::string& client = {});
+
+// The client whose run is under way (its bus name), if any: the transport watches it leave the bus.
+std::optional<std::string> RunOwner();
+// The client left the bus: a run of its own is ended as Done ends it, and the server is free again.
+void ClientLeft(const std::string& client);
 
 } // namespace RealTimeDataCAS

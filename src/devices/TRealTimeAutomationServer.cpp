@@ -264,6 +264,9 @@ void TRealTimeAutomationServer::OnRunEvent(int event, int argument)
         if (Project != nullptr)
             Project->GetQueue().Remove(WM_USER_REAL_TIME_STEP);
         Pending = false;
+        // The run ended: the next client's run may begin.
+        Owner.reset();
+        OwnerGone = false;
     }
     if (!Enabled)
         return;
@@ -531,4 +534,41 @@ void TRealTimeAutomationServer::RealTimeCancel()
 {
     if (Project != nullptr && (RunLoopActive() || RunCompleted()))
         Project->PostMessage(WM_USER_REAL_TIME_STEP, 0, 0);
+}
+
+// ---- The client whose run it is ---------------------------------------------------------------------
+
+TRealTimeAutomationServer::TClientStanding TRealTimeAutomationServer::StandingOf(const std::string& client) const
+{
+    if (!Owner)
+        return TClientStanding::Free;
+    if (*Owner == client)
+        return TClientStanding::Own;
+    return OwnerGone ? TClientStanding::AnotherGone : TClientStanding::Another;
+}
+
+void TRealTimeAutomationServer::ClaimRun(const std::string& client)
+{
+    if (!Owner)
+        Owner = client;
+}
+
+void TRealTimeAutomationServer::ClientLeft(const std::string& client)
+{
+    if (!Owner || *Owner != client || OwnerGone)
+        return;
+    CurrentShellView().AddLogLine(GetQualifiedName() + ": the automation client " + client +
+                                  " left the bus without Done; its run is ended as Done ends it.");
+    if (EditMode() && !RunLoopActive()) {
+        // Its run never began: what it asked for goes with it.
+        if (Project != nullptr) {
+            Project->GetQueue().Remove(WM_USER_REAL_TIME_RUN);
+            Project->GetQueue().Remove(WM_USER_REAL_TIME_STEP);
+        }
+        Pending = false;
+        Owner.reset();
+        return;
+    }
+    OwnerGone = true;
+    RealTimeDone();
 }

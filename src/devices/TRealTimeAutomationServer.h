@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,27 @@ public:
     // From a Step's post to the end of that step.
     bool StepPending() const;
 
+    // ---- The client whose run it is ----
+    // A run belongs to the automation client (its bus name) whose call first set a value, asked for a
+    // step or started it, until the run has completed or been rewound. Another client may read, but
+    // not change values, step, start, cancel or end it.
+    enum class TClientStanding : uint8_t
+    {
+        Free, // no client's run is under way
+        Own, // the run is the caller's
+        Another, // the run is another client's
+        AnotherGone // the run was another client's, which left the bus; it is being ended
+    };
+    TClientStanding StandingOf(const std::string& client) const;
+    // The run is the client's from now on, unless it is another's already.
+    void ClaimRun(const std::string& client);
+    // The client left the bus. When the run was its own, the run is ended as Done ends it (the steps it
+    // asked for that have begun are finished, the output files closed, the project rewound) and the
+    // server is free again once it has; a Start or Step it asked for that had not begun is dropped.
+    void ClientLeft(const std::string& client);
+    // The client whose run is under way, if any.
+    const std::optional<std::string>& RunOwner() const { return Owner; }
+
     // ---- Fields ----
     bool NamedInFile = false;
     bool RecentInput = false;
@@ -116,4 +138,6 @@ private:
     // The clock's count of ended steps when the pending step was posted.
     bool Pending = false;
     uint64_t PendingSince = 0;
+    std::optional<std::string> Owner;
+    bool OwnerGone = false;
 };

@@ -99,7 +99,8 @@ TBLSMDataForm::TBLSMDataForm(QWidget* parent, TBackwardLSModel* model)
     UserRB->setObjectName(QStringLiteral("UserRB"));
     catalogLayout->addWidget(StandardRB);
     catalogLayout->addWidget(UserRB);
-    // The five tolerances that standardized catalogs do not use, on one panel that hides them.
+    // The five tolerances that standardized catalogs do not use, on one panel: shown only while the
+    // values are user-selected.
     HidePanel = new QWidget(CatalogsTabSheet);
     HidePanel->setObjectName(QStringLiteral("HidePanel"));
     auto* tolerances = new QGridLayout(HidePanel);
@@ -145,7 +146,7 @@ TBLSMDataForm::TBLSMDataForm(QWidget* parent, TBackwardLSModel* model)
     TDPRG->SetItemIndex(model->GetPlaceAsRequired() ? 1 : 0);
     StandardRB->setChecked(model->GetStandardCatalogs());
     UserRB->setChecked(!model->GetStandardCatalogs());
-    HidePanel->setVisible(StandardRB->isChecked());
+    HidePanel->setVisible(UserRB->isChecked());
     ZoNE->SetValue(model->GetZoTolerance() * 100.0);
     ZsNE->SetValue(model->GetZcTolerance() * 100.0);
     LNE->SetValue(model->GetLTolerance() * 100.0);
@@ -164,7 +165,7 @@ TBLSMDataForm::TBLSMDataForm(QWidget* parent, TBackwardLSModel* model)
     connect(HTDNE, &TNumberEdit::OnValueUpdate, this, [this] { TrackingValue = HTDNE->GetValue(); });
     connect(TDCatalogUseCB, &QCheckBox::clicked, this, &TBLSMDataForm::TDCatalogUseCBClick);
     for (QRadioButton* button : {StandardRB, UserRB})
-        connect(button, &QRadioButton::clicked, this, [this] { HidePanel->setVisible(StandardRB->isChecked()); });
+        connect(button, &QRadioButton::clicked, this, [this] { HidePanel->setVisible(UserRB->isChecked()); });
     connect(ResetButton, &QPushButton::clicked, this, &TBLSMDataForm::ResetButtonClick);
     connect(RestoreButton, &QPushButton::clicked, this, [this] {
         TBackwardLSModel::RestoreFactoryDefaults();

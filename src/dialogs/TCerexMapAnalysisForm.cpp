@@ -1,6 +1,7 @@
 #include "dialogs/TCerexMapAnalysisForm.h"
 
 #include "controls/TNumberEdit.h"
+#include "controls/WindowHelp.h"
 #include "devices/TCerexDataFile.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/TPropertyDialog.h"
@@ -79,6 +80,7 @@ TCerexMapAnalysisForm::TCerexMapAnalysisForm(QWidget* owner, TCerexDataFile* dev
 {
     setObjectName(QStringLiteral("TCerexMapAnalysisForm"));
     setWindowTitle(BaseCaption);
+    SetWindowHelp(this, "IDH_CEREXDATAFILE");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     BuildPanels();
     Steps.Start();

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 TImportedPolygonDataForm::TImportedPolygonDataForm(QWidget* parent, TProject* project)
-    : TPropertyDialog(parent, "TImportedPolygonDataForm", ""), Project(project)
+    : TPropertyDialog(parent, "TImportedPolygonDataForm", "IDH_IMPORTPOLYGONTOOL"), Project(project)
 {
     setWindowTitle(QStringLiteral("Imported Polygon"));
     auto* grid = new QGridLayout;
@@ -31,7 +31,8 @@ TImportedPolygonDataForm::TImportedPolygonDataForm(QWidget* parent, TProject* pr
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(MakeButtonRow(false, QStringLiteral("OK"), "Button1"));
-    // The question has no help page and no Cancel: it closes by OK or its close box.
+    // The question has no Help button and no Cancel: it closes by OK or its close box; F1 opens the page
+    // of the polygon import.
     HB->hide();
 }
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 TMapGridDataForm::TMapGridDataForm(QWidget* parent, TMapGrid* grid)
-    : TPropertyDialog(parent, "TMapGridDataForm", ""), Grid(grid), PixelsAtOpening(grid->GridSpacingPixels)
+    : TPropertyDialog(parent, "TMapGridDataForm", "IDH_MAPGRID"), Grid(grid), PixelsAtOpening(grid->GridSpacingPixels)
 {
     Watch(grid);
     setWindowTitle(QStringLiteral("Map Grid"));
@@ -54,7 +54,7 @@ TMapGridDataForm::TMapGridDataForm(QWidget* parent, TMapGrid* grid)
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(layout);
     outer->addLayout(MakeButtonRow());
-    HB->hide(); // the map grid has no help topic of its own
+    HB->hide(); // no Help button here: F1 opens the page
     for (QPushButton* button : {CancelButton, OKButton})
         button->setFocusPolicy(Qt::ClickFocus);
 

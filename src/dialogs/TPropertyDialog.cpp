@@ -1,6 +1,7 @@
 #include "dialogs/TPropertyDialog.h"
 
 #include "controls/TNumberEdit.h"
+#include "controls/WindowHelp.h"
 #include "dialogs/DialogPlacement.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
@@ -38,6 +39,8 @@ TPropertyDialog::TPropertyDialog(QWidget* parent, std::string formName, std::str
 {
     setObjectName(QString::fromStdString(FormName));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // F1 opens what the Help button opens, also where the topic follows the focus.
+    SetWindowHelp(this, [this] { return HelpTopic(); });
 }
 
 void TPropertyDialog::Watch(TMapObject* object)

@@ -438,6 +438,14 @@ void TBackwardLSModel::OnResetRequest()
     UpdateTrackingDistance();
 }
 
+void TBackwardLSModel::OnRunEvent(int event, int argument)
+{
+    TLSModel::OnRunEvent(event, argument);
+    if (event == RunEvent::Initialised)
+        if (TCatalogManager* manager = CurrentCatalogManager())
+            manager->NewRun();
+}
+
 void TBackwardLSModel::OnClockEvent(float time, uint8_t pass)
 {
     TLSModel::OnClockEvent(time, pass);
@@ -919,7 +927,8 @@ bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor,
         CatalogInHand = false;
         CurrentEventPump().ProcessMessages();
         header = Specifier;
-        const TCatalogFileStatus status = ReadCatalogFile(Specifier.GetFileName(), header, &Touchdowns);
+        // The file must be the catalog that was listed (or made) and serve what was asked for.
+        const TCatalogFileStatus status = manager->ReadCatalogForUse(Specifier, tolerances, header, Touchdowns);
         if (status == TCatalogFileStatus::Valid)
             break;
         Touchdowns = {};

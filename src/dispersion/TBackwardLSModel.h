@@ -105,6 +105,8 @@ public:
     void MapResized(int width, int height) override;
     void OnResetRequest() override;
     void OnClockEvent(float time, uint8_t pass) override;
+    // A run that begins may try again the catalogs whose generation failed for a full folder.
+    void OnRunEvent(int event, int argument) override;
     void Write(TProjectStream& stream) const override;
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
     void AppendWarningMessages(TStringList& list) const override;

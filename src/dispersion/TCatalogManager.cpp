@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -102,7 +106,8 @@ TCatalogManager::TCatalogManager(std::string localFolder, std::string discFolder
 
 TCatalogManager::~TCatalogManager()
 {
-    WriteListFile();
+    if (ListChanged)
+        WriteListFile();
     if (Session().Program.CatalogManager == this)
         Session().Program.CatalogManager = nullptr;
 }
@@ -128,27 +133,31 @@ bool TCatalogManager::StoredCatalogsUsed() const
 
 // ---- Folders and "list.dat" ---------------------------------------------------------------------------
 
-void TCatalogManager::ScanCatalogFolders()
+void TCatalogManager::ListFolders(bool listAnew)
 {
     StoredCatalogs.clear();
     DiscCatalogs.clear();
     GeneratedCatalogs.clear();
     TemporaryCatalogs.clear();
+    ListChanged = true;
+    if (!LocalCatalogFolder.empty())
+        ClearDebris(LocalCatalogFolder);
     if (!DiscCatalogFolder.empty())
         ReadCatalogFolder(DiscCatalogFolder, DiscCatalogs, false);
     if (!LocalCatalogFolder.empty())
-        ReadCatalogFolder(LocalCatalogFolder, StoredCatalogs, true);
+        ReadCatalogFolder(LocalCatalogFolder, StoredCatalogs, true, listAnew);
     if (RefreshWindow)
         RefreshWindow();
 }
 
+void TCatalogManager::ScanCatalogFolders()
+{
+    ListFolders(false);
+}
+
 void TCatalogManager::RebuildCatalogList()
 {
-    if (!LocalCatalogFolder.empty()) {
-        std::error_code ignored;
-        fs::remove(LocalCatalogFolder + ListFileName, ignored);
-    }
-    ScanCatalogFolders();
+    ListFolders(true);
 }
 
 void TCatalogManager::ScanCDCatalogs()
@@ -183,8 +192,12 @@ bool TCatalogManager::ReadListFile(const std::string& folder, TList& target, boo
         return damaged("too short");
     int32_t count;
     std::memcpy(&count, framing + 1, 4);
+    // Older versions wrote a list of no entries when they knew no catalog: nothing listed, nothing damaged.
+    if (framing[0] == 'S' && framing[5] == 'F' && count == 0)
+        return true;
     if (framing[0] != 'S' || framing[5] != 'F' || count < 1 || count >= MaximumListEntries)
         return damaged("wrong framing or count");
+    const std::size_t first = target.size();
     int32_t read = 0;
     for (; read < count; ++read) {
         char start;
@@ -227,12 +240,39 @@ bool TCatalogManager::ReadListFile(const std::string& folder, TList& target, boo
     }
     if (read < count)
         return damaged("fewer entries than announced");
+
+    // The checks of the records, after the entries; a list without them (an older one) lends none.
+    char tag[sizeof ChecksumTag];
+    if (!file.read(tag, sizeof tag) || std::memcmp(tag, ChecksumTag, sizeof tag) != 0)
+        return true;
+    int32_t checks = 0;
+    std::vector<std::optional<uint64_t>> sums;
+    bool whole = static_cast<bool>(file.read(reinterpret_cast<char*>(&checks), 4)) && checks == count;
+    for (int32_t i = 0; whole && i < count; ++i) {
+        uint8_t known = 0;
+        uint64_t sum = 0;
+        whole =
+            file.read(reinterpret_cast<char*>(&known), 1) && file.read(reinterpret_cast<char*>(&sum), 8) && known <= 1;
+        sums.push_back(known == 1 ? std::optional<uint64_t>(sum) : std::nullopt);
+    }
+    if (!whole) {
+        if (report)
+            Report("\"" + path + "\" holds damaged checks of the catalogs' records; they are made afresh.");
+        return true;
+    }
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        target[first + i]->RecordsChecksum = sums[i];
     return true;
 }
 
-void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target, bool deleteBroken)
+void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target, bool deleteBroken, bool listAnew)
 {
-    if (ReadListFile(folder, target) && !target.empty())
+    // Listed anew, the folder's files are read as they are; the list only lends the checks of files it
+    // names with the same header.
+    TList listed;
+    if (listAnew)
+        ReadListFile(folder, listed, false);
+    else if (ReadListFile(folder, target) && !target.empty())
         return;
     target.clear();
 
@@ -240,27 +280,24 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path& path = it->path();
-        const std::string name = path.filename().string();
         std::error_code ignored;
         if (!it->is_regular_file(ignored))
             continue;
-        // A temporary file is a catalog being generated, by this or another copy of the program, or one
-        // whose generation never finished: only the latter, whose owner has ended, is debris.
-        if (deleteBroken && name.ends_with(TemporaryCatalogSuffix)) {
-            if (const auto owner = TakeOverUnlessOwned(path.string() + TTouchdownGenerator::OwnerSuffix))
-                fs::remove(path, ignored);
-            continue;
-        }
-        // The lock of a generation that ended before its file was made.
-        if (deleteBroken && name.ends_with(TemporaryCatalogSuffix + TTouchdownGenerator::OwnerSuffix) &&
-            !fs::exists(folder + name.substr(0, name.size() - std::strlen(TTouchdownGenerator::OwnerSuffix)), ignored)) {
-            (void)TakeOverUnlessOwned(path.string());
-            continue;
-        }
         if (path.extension() == ".tdc")
             files.push_back(path);
     }
     std::sort(files.begin(), files.end());
+    // Listed anew, the catalogs keep the list's order (it decides between two that match); the files it
+    // does not name follow.
+    std::unordered_map<std::string, std::size_t> order;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        order.emplace(listed[i]->FileName, i);
+    const auto rank = [&](const fs::path& path) {
+        const auto at = order.find(path.filename().string());
+        return at != order.end() ? at->second : listed.size();
+    };
+    std::stable_sort(files.begin(), files.end(),
+                     [&](const fs::path& x, const fs::path& y) { return rank(x) < rank(y); });
     for (const fs::path& path : files) {
         auto specifier = std::make_unique<TCatalogSpecifier>();
         const TCatalogFileStatus status = ReadCatalogFile(path.string(), *specifier, nullptr);
@@ -271,6 +308,9 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
             specifier->FileName = path.filename().string();
             specifier->Size = static_cast<int32_t>((length + 1023) / 1024);
             specifier->DerivePGClass();
+            if (const auto at = order.find(specifier->FileName);
+                at != order.end() && listed[at->second]->HeaderBytes() == specifier->HeaderBytes())
+                specifier->RecordsChecksum = listed[at->second]->RecordsChecksum;
             target.push_back(std::move(specifier));
             continue;
         }
@@ -287,40 +327,102 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
     }
 }
 
+void TCatalogManager::ClearDebris(const std::string& folder)
+{
+    std::error_code error;
+    std::vector<fs::path> temporaries, locks;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.ends_with(TemporaryCatalogSuffix))
+            temporaries.push_back(it->path());
+        else if (name.ends_with(TemporaryCatalogSuffix + TTouchdownGenerator::OwnerSuffix))
+            locks.push_back(it->path());
+    }
+    const auto reportTakeOver = [this](const OwnerLock& lock) {
+        if (lock.TakenOverFrom())
+            Report(LockTakenOverText(lock.Path(), *lock.TakenOverFrom()));
+    };
+    // A temporary file is a catalog being generated, by this or another copy of the program, or one whose
+    // generation never finished: only the latter, whose owner has ended or let its lock go stale, is debris.
+    for (const fs::path& path : temporaries)
+        if (const auto owner = TakeOverUnlessOwned(path.string() + TTouchdownGenerator::OwnerSuffix)) {
+            reportTakeOver(*owner);
+            std::error_code ignored;
+            if (fs::remove(path, ignored) && owner->TakenOverFrom())
+                Report("\"" + path.string() + "\", left unfinished by that copy, was deleted.");
+        }
+    // The lock of a generation that ended before its file was made.
+    for (const fs::path& path : locks) {
+        const std::string name = path.string();
+        std::error_code ignored;
+        if (fs::exists(name.substr(0, name.size() - std::strlen(TTouchdownGenerator::OwnerSuffix)), ignored))
+            continue;
+        if (const auto owner = TakeOverUnlessOwned(name))
+            reportTakeOver(*owner);
+    }
+}
+
+void TCatalogManager::SaveList()
+{
+    if (ListChanged)
+        WriteListFile();
+}
+
 void TCatalogManager::WriteListFile()
 {
+    // Written, or left to others: either way nothing of this copy waits for another try.
+    ListChanged = false;
     if (LocalCatalogFolder.empty())
         return;
     std::error_code error;
     if (!fs::is_directory(LocalCatalogFolder, error))
         return;
     const std::string path = LocalCatalogFolder + ListFileName;
+    // The stored catalogs whose files are still there.
+    std::vector<TCatalogSpecifier*> own;
+    for (const auto& catalog : StoredCatalogs)
+        if (fs::is_regular_file(LocalCatalogFolder + catalog->FileName, error))
+            own.push_back(catalog.get());
+    // A copy that knows no catalog writes no list, and has none to merge into.
+    if (own.empty() && !fs::exists(path, error))
+        return;
     // Other copies of the program may share the folder: one writes the list at a time. A copy that does
     // not get its turn (the writer is stuck) leaves the list as it is; it is a cache, and a catalog it
     // lacks is listed again when the folder is next scanned.
     OwnerLock writing(path + ListLockSuffix);
     if (!writing.Lock(ListLockWaitMs)) {
-        Report("\"" + path + "\" is being written by another copy of the program; it is left to that copy.");
+        Report(LockWaitGivenUpText(writing.Path(), writing.KeptBy(), ListLockWaitMs) +
+               " The catalog list is left to that copy.");
         return;
     }
-    // The stored catalogs whose files are still there, then those another copy has listed since this one
-    // read the list, unless this copy deleted them.
-    std::vector<const TCatalogSpecifier*> listed;
+    if (writing.TakenOverFrom())
+        Report(LockTakenOverText(writing.Path(), *writing.TakenOverFrom()));
+    // This copy's catalogs, then those another copy has listed since this one read the list, unless this
+    // copy deleted them. A check this copy lacks is taken from the list when it names the same header.
+    TList others;
+    // A damaged list adds nothing; it is about to be replaced, so it is not worth a message.
+    ReadListFile(LocalCatalogFolder, others, false);
+    std::vector<const TCatalogSpecifier*> listed(own.begin(), own.end());
     std::vector<std::string> known = DeletedNames;
-    for (const auto& catalog : StoredCatalogs)
-        if (fs::is_regular_file(LocalCatalogFolder + catalog->FileName, error)) {
+    for (TCatalogSpecifier* catalog : own) {
+        known.push_back(catalog->FileName);
+        if (catalog->RecordsChecksum)
+            continue;
+        for (const auto& other : others)
+            if (other->FileName == catalog->FileName && other->HeaderBytes() == catalog->HeaderBytes())
+                catalog->RecordsChecksum = other->RecordsChecksum;
+    }
+    for (const auto& catalog : others)
+        if (std::find(known.begin(), known.end(), catalog->FileName) == known.end() &&
+            fs::is_regular_file(LocalCatalogFolder + catalog->FileName, error)) {
             listed.push_back(catalog.get());
             known.push_back(catalog->FileName);
         }
-    TList others;
-    // A damaged list adds nothing; it is about to be replaced, so it is not worth a message.
-    if (ReadListFile(LocalCatalogFolder, others, false))
-        for (const auto& catalog : others)
-            if (std::find(known.begin(), known.end(), catalog->FileName) == known.end() &&
-                fs::is_regular_file(LocalCatalogFolder + catalog->FileName, error)) {
-                listed.push_back(catalog.get());
-                known.push_back(catalog->FileName);
-            }
+    if (listed.empty()) {
+        // No entry left: no list, rather than one of no entries.
+        fs::remove(path, error);
+        return;
+    }
 
     std::vector<uint8_t> bytes(6);
     const auto count = static_cast<int32_t>(listed.size());
@@ -332,17 +434,44 @@ void TCatalogManager::WriteListFile()
         catalog->WriteHeader(bytes, true);
         bytes.push_back('F');
     }
+    bytes.insert(bytes.end(), std::begin(ChecksumTag), std::end(ChecksumTag));
+    bytes.resize(bytes.size() + 4);
+    std::memcpy(bytes.data() + bytes.size() - 4, &count, 4);
+    for (const TCatalogSpecifier* catalog : listed) {
+        bytes.push_back(catalog->RecordsChecksum ? 1 : 0);
+        const uint64_t sum = catalog->RecordsChecksum.value_or(0);
+        bytes.resize(bytes.size() + 8);
+        std::memcpy(bytes.data() + bytes.size() - 8, &sum, 8);
+    }
     // A temporary file renamed over the old list: a failed write leaves the old one.
     const std::string temporary = path + ".new";
+    bool written = false;
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file ||
-            !file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-            return (void)fs::remove(temporary, error);
+        written = file &&
+            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) &&
+            file.flush();
+        file.close();
+        written = written && !file.fail();
     }
-    fs::rename(temporary, path, error);
-    if (error)
+    const int reason = errno;
+    if (written)
+        fs::rename(temporary, path, error);
+    if (!written || error) {
         fs::remove(temporary, error);
+        Report("\"" + path + "\" cannot be written (" +
+               (written ? std::string("it cannot be renamed") : std::string(std::strerror(reason))) +
+               "); the list that was there is kept.");
+    }
+}
+
+TCatalogSpecifier* TCatalogManager::ListedCatalog(const std::string& path)
+{
+    for (TList* list : {&StoredCatalogs, &DiscCatalogs})
+        for (const auto& catalog : *list)
+            if (catalog->GetFileName() == path)
+                return catalog.get();
+    return nullptr;
 }
 
 // ---- Finding and generating ---------------------------------------------------------------------------
@@ -353,14 +482,59 @@ bool TCatalogManager::FindCatalog(TCatalogSpecifier& required, const TCatalogTol
         return false;
     TCatalogTolerances withR = tolerances;
     withR.SecondRatio = 0.05;
-    for (const TList* list : {&StoredCatalogs, &DiscCatalogs})
-        for (const auto& catalog : *list)
-            if (catalog->Matches(required, withR)) {
+    for (TList* list : {&StoredCatalogs, &DiscCatalogs})
+        for (std::size_t i = 0; i < list->size();) {
+            TCatalogSpecifier* catalog = (*list)[i].get();
+            if (!catalog->ParametersMatch(required, withR)) {
+                ++i;
+                continue;
+            }
+            std::error_code error;
+            const std::string path = catalog->GetFileName();
+            if (!path.empty() && fs::is_regular_file(path, error)) {
                 required.Folder = catalog->Folder;
                 required.FileName = catalog->FileName;
                 return true;
             }
+            // Listed, but gone (deleted by hand, or by a copy sharing the folder): the list drops it, and
+            // the search goes on, if need be to a new catalog.
+            Report("\"" + path + "\" is listed, but its file is missing; it was dropped from the list.");
+            if (list == &StoredCatalogs)
+                DeleteCatalog(catalog);
+            else
+                list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
+        }
     return false;
+}
+
+TCatalogFileStatus TCatalogManager::ReadCatalogForUse(const TCatalogSpecifier& required,
+                                                      const TCatalogTolerances& tolerances, TCatalogSpecifier& header,
+                                                      std::vector<TTouchdown>& records)
+{
+    uint64_t checksum = 0;
+    const TCatalogFileStatus status = ReadCatalogFile(required.GetFileName(), header, &records, &checksum);
+    if (status != TCatalogFileStatus::Valid)
+        return status;
+    const auto refuse = [&records](TCatalogFileStatus why) {
+        records = {};
+        return why;
+    };
+    // The list's entry is what was found; the file must be that catalog, not another one under its name.
+    TCatalogSpecifier* entry = ListedCatalog(required.GetFileName());
+    if (entry != nullptr && entry->HeaderBytes() != header.HeaderBytes())
+        return refuse(TCatalogFileStatus::NotAsListed);
+    TCatalogTolerances withR = tolerances;
+    withR.SecondRatio = 0.05;
+    if (!header.ParametersMatch(required, withR))
+        return refuse(TCatalogFileStatus::NotAsRequired);
+    if (entry != nullptr && entry->RecordsChecksum && *entry->RecordsChecksum != checksum)
+        return refuse(TCatalogFileStatus::RecordsChanged);
+    if (entry != nullptr && !entry->RecordsChecksum) {
+        entry->RecordsChecksum = checksum;
+        ListChanged = true;
+    }
+    header.RecordsChecksum = checksum;
+    return TCatalogFileStatus::Valid;
 }
 
 TTouchdownGenerator::Outcome TCatalogManager::GenerateCatalog(TCatalogSpecifier& required, TMapObject* model)
@@ -374,11 +548,22 @@ TTouchdownGenerator::Outcome TCatalogManager::GenerateCatalog(TCatalogSpecifier&
     view.StartSimulationClock();
     TouchdownGenerator->SetErrorReport(model);
     TTouchdownGenerator::Outcome outcome = TTouchdownGenerator::Outcome::Failed;
+    const auto header = required.HeaderBytes();
+    const std::string identity =
+        std::string(header.begin(), header.begin() + TCatalogSpecifier::IdentitySize) + LocalCatalogFolder;
+    const auto failed = std::find_if(FullFolderFailures.begin(), FullFolderFailures.end(),
+                                     [&](const auto& failure) { return failure.first == identity; });
     if (LocalCatalogFolder.empty()) {
         Report("no catalog folder: the touchdown catalog cannot be generated.");
         TouchdownGenerator->LastMessage = "there is no catalog folder.";
-    } else
+    } else if (failed != FullFolderFailures.end()) {
+        // The folder was full for this very catalog: another try would take as long to fail again.
+        TouchdownGenerator->LastMessage = failed->second + "; it is not generated again in this run.";
+    } else {
         outcome = TouchdownGenerator->GenerateTouchdowns(required, 50);
+        if (outcome == TTouchdownGenerator::Outcome::Failed && TouchdownGenerator->FolderFull())
+            FullFolderFailures.emplace_back(identity, TouchdownGenerator->LastMessage);
+    }
     view.ResetSimulationClock();
     Generating = false;
     Busy = false;
@@ -406,6 +591,7 @@ void TCatalogManager::OnCatalogGenerated(const TCatalogSpecifier& specifier)
     TCatalogSpecifier* catalog = copy.get();
     StoredCatalogs.push_back(std::move(copy));
     GeneratedCatalogs.push_back(catalog);
+    ListChanged = true;
     if (!StoredCatalogsUsed())
         TemporaryCatalogs.push_back(catalog);
     if (CatalogGenerated)
@@ -471,8 +657,10 @@ void TCatalogManager::DeleteCatalog(const TCatalogSpecifier* specifier)
     if (generated != GeneratedCatalogs.end())
         GeneratedCatalogs.erase(generated);
     std::erase(TemporaryCatalogs, specifier);
-    if (stored != StoredCatalogs.end())
+    if (stored != StoredCatalogs.end()) {
         StoredCatalogs.erase(stored);
+        ListChanged = true;
+    }
     Busy = false;
     if (RefreshWindow)
         RefreshWindow();

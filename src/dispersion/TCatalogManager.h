@@ -5,13 +5,18 @@
 // one when none can, deletes catalogs, writes text listings, caches the local list in "list.dat" between
 // runs and, at the program's end, settles what happens to the catalogs generated meanwhile.
 //
-// Several copies of the program may share the local folder: a catalog being generated belongs to its
-// maker while the maker runs (TTouchdownGenerator), and "list.dat" is written by one copy at a time,
-// keeping what other copies have listed meanwhile.
+// Several copies of the program may share the local folder, also from several machines: a catalog being
+// generated belongs to its maker while the maker runs (TTouchdownGenerator), what a copy that died left
+// unfinished is cleared at every start once its lock has gone stale (OwnerLock), and "list.dat" is
+// written by one copy at a time, keeping what other copies have listed meanwhile. A start after an
+// unexpected end lists the folder anew but leaves "list.dat" to the copies that use it.
 //
 // Everything read from the folders is checked: a catalog file whose length does not agree with its
 // header, or a "list.dat" that is damaged, is dropped with a message in the simulation log and never
-// trusted. The windows (the manager window, the save question) reach it through the hooks below.
+// trusted. A catalog about to be used is compared with its list entry, with what the model asked for
+// and with the check of its records the list keeps ("list.dat" holds the checks after its entries,
+// where readers of the list that know nothing of them stop). The windows (the manager window, the save
+// question) reach it through the hooks below.
 #include "dispersion/TCatalogSpecifier.h"
 #include "dispersion/TTouchdownGenerator.h"
 
@@ -21,6 +26,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TMapObject;
@@ -29,9 +35,11 @@ class TCatalogManager
 {
 public:
     static constexpr const char* ListFileName = "list.dat";
-    // The lock beside "list.dat" held while it is written, and how long a copy waits for its turn.
+    // The lock beside "list.dat" held while it is written.
     static constexpr const char* ListLockSuffix = ".lock";
-    static constexpr int ListLockWaitMs = 10000;
+    // What follows the entries of "list.dat": this tag, int32 the entry count, then per entry a byte (1:
+    // the check is known) and the uint64 check of its records (CatalogRecordsChecksum).
+    static constexpr char ChecksumTag[4] = {'C', 'S', 'U', 'M'};
     // A "list.dat" announces 1 .. MaximumListEntries - 1 entries; more is a damaged file.
     static constexpr int32_t MaximumListEntries = 50000;
     // The longest file name an entry may hold (characters, without the NUL).
@@ -51,16 +59,30 @@ public:
     TCatalogManager(const TCatalogManager&) = delete;
     TCatalogManager& operator=(const TCatalogManager&) = delete;
 
+    // Clears what copies that died left unfinished in the local folder, then reads the folders (the local
+    // one's "list.dat" trusted).
     void ScanCatalogFolders();
-    // Deletes the local "list.dat", then ScanCatalogFolders.
+    // As ScanCatalogFolders, but the local folder's catalog files are listed anew from their headers;
+    // "list.dat" stays for the other copies that share the folder (it lends only the checks of the
+    // records of files whose headers it names alike) and is written anew at the end.
     void RebuildCatalogList();
     // Reads the extra catalog folder into the disc list (without clearing it first).
     void ScanCDCatalogs();
     // The first stored catalog that matches (then the first on the disc), while a run is active; on
-    // success its folder and file name go into `required`.
+    // success its folder and file name go into `required`. A listed catalog that would match but whose
+    // file is missing leaves the list with a message naming it.
     bool FindCatalog(TCatalogSpecifier& required, const TCatalogTolerances& tolerances);
-    // Generates a catalog for `required` into the local folder on behalf of `model`.
+    // Reads the catalog `required` names (FindCatalog or a generation put its folder and name there) for
+    // use: the file as ReadCatalogFile checks it, then its header against the catalog's list entry (every
+    // parameter and the touchdown count), its parameters against `required` and the tolerances, and its
+    // records against the check the list keeps (a catalog whose check is not yet known gets it now).
+    TCatalogFileStatus ReadCatalogForUse(const TCatalogSpecifier& required, const TCatalogTolerances& tolerances,
+                                         TCatalogSpecifier& header, std::vector<TTouchdown>& records);
+    // Generates a catalog for `required` into the local folder on behalf of `model`. A catalog whose
+    // generation failed for a full folder is not tried again until NewRun.
     TTouchdownGenerator::Outcome GenerateCatalog(TCatalogSpecifier& required, TMapObject* model);
+    // A simulation run begins: generations that failed for a full folder may be tried again.
+    void NewRun() { FullFolderFailures.clear(); }
     void MarkCatalogForDeletion(const TCatalogSpecifier& specifier);
     // Deletes the last stored catalog marked for deletion.
     void DeleteMarkedCatalogs();
@@ -90,6 +112,12 @@ public:
     const TCatalogSpecifier& StoredCatalog(std::size_t i) const { return *StoredCatalogs[i]; }
     const TCatalogSpecifier& GeneratedCatalog(std::size_t i) const { return *GeneratedCatalogs[i]; }
     std::size_t TemporaryCount() const { return TemporaryCatalogs.size(); }
+    // Writes "list.dat" now, while the run's log is open to tell what happens on the way; the end writes
+    // it again only when the lists have changed since.
+    void SaveList();
+    // How long a copy waits for its turn to write "list.dat" before it leaves the list as it is: longer
+    // than the lock of a copy that died takes to go stale, so only a live copy stuck with it is given up.
+    int ListLockWaitMs = 40000;
 
     TTouchdownGenerator& Generator() { return *TouchdownGenerator; }
     const std::string& LocalFolder() const { return LocalCatalogFolder; }
@@ -126,11 +154,18 @@ public:
 private:
     using TList = std::vector<std::unique_ptr<TCatalogSpecifier>>;
 
-    // Reads a folder's "list.dat" or, failing that, its catalog files into `target`.
-    void ReadCatalogFolder(const std::string& folder, TList& target, bool deleteBroken);
-    // `report`: whether a damaged list is told in the messages and the log.
+    // Clears the lists and reads the folders again (ScanCatalogFolders, RebuildCatalogList).
+    void ListFolders(bool listAnew);
+    // Reads a folder's "list.dat" (unless `listAnew`) or, failing that, its catalog files into `target`.
+    void ReadCatalogFolder(const std::string& folder, TList& target, bool deleteBroken, bool listAnew = false);
+    // `report`: whether a damaged list is told in the messages and the log. True when the file exists;
+    // a list of no entries (as older versions wrote) reads as empty without a word.
     bool ReadListFile(const std::string& folder, TList& target, bool report = true);
+    // Removes the temporary catalogs and locks whose owners have ended or gone stale.
+    void ClearDebris(const std::string& folder);
     void WriteListFile();
+    // The stored or disc catalog at the full path, or null.
+    TCatalogSpecifier* ListedCatalog(const std::string& path);
     void Report(const std::string& text);
     bool IsRunActive() const;
     bool StoredCatalogsUsed() const;
@@ -148,6 +183,11 @@ private:
     std::vector<std::string> DeletedNames;
     std::unique_ptr<TTouchdownGenerator> TouchdownGenerator;
     TMapObject* RequestingModel = nullptr;
+    // Whether the lists changed since "list.dat" was last written (or its writing given up).
+    bool ListChanged = true;
+    // The identities (header bytes before the count, and folder) of the catalogs whose generation
+    // failed for a full folder in this run, with the generator's message.
+    std::vector<std::pair<std::string, std::string>> FullFolderFailures;
 };
 
 // The one catalog manager while it exists, else null.

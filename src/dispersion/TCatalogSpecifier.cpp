@@ -1,6 +1,7 @@
 #include "dispersion/TCatalogSpecifier.h"
 
 #include "atmosphere/StabilityClasses.h"
+#include "dispersion/StreamSeeds.h"
 #include "dispersion/TLSClassState.h"
 
 #include <bit>
@@ -70,6 +71,7 @@ TCatalogSpecifier& TCatalogSpecifier::operator=(const TCatalogSpecifier& source)
         PGClass = source.PGClass;
         Folder = source.Folder;
         FileName = source.FileName;
+        RecordsChecksum = source.RecordsChecksum;
     }
     MarkedForDeletion = false;
     return *this;
@@ -273,7 +275,15 @@ std::string CatalogFileName(double moLength, double zc, double zo, char first, c
     return name + ".tdc";
 }
 
-TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& header, std::vector<TTouchdown>* records)
+uint64_t CatalogRecordsChecksum(std::span<const TTouchdown> records, uint64_t hash)
+{
+    static_assert(sizeof(TTouchdown) == TCatalogSpecifier::RecordSize, "records are read and written in place");
+    return Fnv1a64(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(records.data()), records.size_bytes()),
+                   hash);
+}
+
+TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& header, std::vector<TTouchdown>* records,
+                                   uint64_t* checksum)
 {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
@@ -305,6 +315,8 @@ TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& h
             records->clear();
             return TCatalogFileStatus::BadRecord;
         }
+    if (checksum != nullptr)
+        *checksum = CatalogRecordsChecksum(*records);
     return TCatalogFileStatus::Valid;
 }
 
@@ -319,6 +331,11 @@ std::string CatalogFileStatusText(TCatalogFileStatus status)
         return "the file length does not fit its touchdown count (an interrupted or foreign file).";
     case TCatalogFileStatus::NoTouchdowns: return "the catalog holds no touchdowns.";
     case TCatalogFileStatus::BadRecord: return "a touchdown record is not valid.";
+    case TCatalogFileStatus::NotAsListed:
+        return "its header differs from its entry in the catalog list (another catalog under the listed name).";
+    case TCatalogFileStatus::NotAsRequired: return "its parameters are not those the model asked for.";
+    case TCatalogFileStatus::RecordsChanged:
+        return "its touchdown records differ from those the catalog list recorded (a damaged or replaced file).";
     }
     return {};
 }

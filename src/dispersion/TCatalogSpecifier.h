@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,7 +36,11 @@ enum class TCatalogFileStatus : uint8_t
     BadHeader, // a count below 0 or a parameter that is not a finite number
     LengthMismatch, // the length is not header + 16 x touchdown count (an interrupted or foreign file)
     NoTouchdowns, // complete, but without a touchdown
-    BadRecord // a record that is not finite or has w0 <= 0
+    BadRecord, // a record that is not finite or has w0 <= 0
+    // What a catalog about to be used is compared with:
+    NotAsListed, // its header differs from its entry in the catalog list
+    NotAsRequired, // its parameters do not serve what the model asked for
+    RecordsChanged // its records differ from the check the catalog list keeps of them
 };
 
 class TCatalogSpecifier
@@ -104,6 +109,9 @@ public:
     uint8_t PGClass = 3;
     std::string Folder; // with its trailing '/'
     std::string FileName; // with its extension ".tdc"
+    // The check of the catalog's records (CatalogRecordsChecksum), when it is known: from its generation,
+    // from "list.dat", or from the first time it was read.
+    std::optional<uint64_t> RecordsChecksum;
 };
 
 // The sigma ratios of a file in the older layout: for L < 0 q = (-1000/(0.4 L))^0.66666667, else 0;
@@ -117,10 +125,14 @@ double OldLayoutSigmaV(double moLength);
 std::string CatalogFileName(double moLength, double zc, double zo, char first, char second, uint32_t tick,
                             bool precalculated);
 
+// The check of a catalog's records: 64-bit FNV-1a of their bytes as the file holds them (the header is
+// compared field by field instead), continued from `hash` for records that come in blocks.
+uint64_t CatalogRecordsChecksum(std::span<const TTouchdown> records, uint64_t hash = 14695981039346656037ull);
+
 // Reads and checks a whole catalog file: the header against the file's length, then every record (finite,
 // w0 > 0). `records` may be null to check the header and length only. Nothing is allocated before the
-// length has been found to agree with the count.
-TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& header,
-                                   std::vector<TTouchdown>* records);
+// length has been found to agree with the count. With `checksum`, the records' check for a valid file.
+TCatalogFileStatus ReadCatalogFile(const std::string& path, TCatalogSpecifier& header, std::vector<TTouchdown>* records,
+                                   uint64_t* checksum = nullptr);
 // The text of a status, for the messages that drop a catalog ("" for Valid).
 std::string CatalogFileStatusText(TCatalogFileStatus status);

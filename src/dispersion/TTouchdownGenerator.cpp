@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -107,6 +108,16 @@ void TTouchdownGenerator::WaitWhilePaused()
     view.StartSimulationClock();
 }
 
+std::string TTouchdownGenerator::SystemReason() const
+{
+    return LastError != 0 ? ": " + std::string(std::strerror(LastError)) : std::string();
+}
+
+std::string TTouchdownGenerator::CannotBeWritten(const std::string& folder) const
+{
+    return "error while generating touchdowns: the catalog file cannot be written in " + folder + SystemReason();
+}
+
 void TTouchdownGenerator::ReportFailure(const std::string& text)
 {
     LastMessage = text;
@@ -117,9 +128,19 @@ void TTouchdownGenerator::ReportFailure(const std::string& text)
                                            (text.empty() ? std::string() : "\n" + text));
 }
 
+bool TTouchdownGenerator::FolderFull() const
+{
+    return LastError == ENOSPC || LastError == EDQUOT;
+}
+
 bool TTouchdownGenerator::CreateTemporaryFile(TCatalogSpecifier& copy, bool precalculated)
 {
     std::uniform_int_distribution<int> letter(0, 25);
+    // A folder that cannot be written fails every name alike: the system says why once.
+    if (::access(copy.Folder.c_str(), W_OK | X_OK) != 0) {
+        LastError = errno;
+        return false;
+    }
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         const char first = static_cast<char>('a' + letter(NameRandom));
         const char second = static_cast<char>('a' + letter(NameRandom));
@@ -136,8 +157,10 @@ bool TTouchdownGenerator::CreateTemporaryFile(TCatalogSpecifier& copy, bool prec
         File = ::open(TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (File >= 0) {
             TemporaryOwner = std::move(owner);
+            LastError = 0; // a name taken meanwhile is no failure
             return true;
         }
+        LastError = errno;
         if (errno != EEXIST)
             break;
     }
@@ -155,8 +178,10 @@ bool TTouchdownGenerator::PublishFile(TCatalogSpecifier& copy, bool precalculate
             TemporaryOwner.reset();
             return true;
         }
-        if (error != EEXIST)
+        if (error != EEXIST) {
+            LastError = error;
             return false;
+        }
         // Another catalog took the name meanwhile: another name.
         const char first = static_cast<char>('a' + letter(NameRandom));
         const char second = static_cast<char>('a' + letter(NameRandom));
@@ -183,12 +208,19 @@ bool TTouchdownGenerator::WriteAll(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
+        if (SpaceLeftForTests >= 0 && static_cast<uint64_t>(SpaceLeftForTests) < size) {
+            LastError = ENOSPC;
+            return false;
+        }
         const ssize_t written = ::write(File, bytes, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            LastError = errno;
             return false;
         }
+        if (SpaceLeftForTests >= 0)
+            SpaceLeftForTests -= written;
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -202,6 +234,7 @@ bool TTouchdownGenerator::FlushBuffer()
     if (TouchdownCount > INT32_MAX - static_cast<int32_t>(Buffer.size()))
         return false; // the count field cannot hold more
     TouchdownCount += static_cast<int32_t>(Buffer.size());
+    RecordsChecksum = CatalogRecordsChecksum(Buffer, RecordsChecksum);
     const bool ok = WriteAll(Buffer.data(), Buffer.size() * sizeof(TTouchdown));
     Buffer.clear();
     return ok;
@@ -231,7 +264,9 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
     StepCount = 0;
     InputStatus = TTrajectoryInputStatus::Valid;
     LastMessage.clear();
+    LastError = 0;
     Buffer.clear();
+    RecordsChecksum = CatalogRecordsChecksum({});
     TCatalogSpecifier copy(specifier);
     copy.TouchdownCount = 0;
 
@@ -285,13 +320,14 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
     StabilityCoefficient48 = -StableProfileSlope / MOLength;
 
     if (!CreateTemporaryFile(copy, precalculated)) {
-        ReportFailure("error while generating touchdowns: the catalog file cannot be created in " + copy.Folder);
+        ReportFailure("error while generating touchdowns: the catalog file cannot be created in " + copy.Folder +
+                      SystemReason());
         return finish(Outcome::Failed);
     }
     // The count is patched in when the catalog is complete; until then the file is only the temporary one.
     const auto header = copy.HeaderBytes();
     if (!WriteAll(header.data(), header.size())) {
-        ReportFailure("error while generating touchdowns: the catalog file cannot be written.");
+        ReportFailure(CannotBeWritten(copy.Folder));
         return finish(Outcome::Failed);
     }
 
@@ -382,7 +418,7 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
     arena.execute([&] { group.wait(); });
 
     if (writeFailed) {
-        ReportFailure("error while generating touchdowns: the catalog file cannot be written.");
+        ReportFailure(CannotBeWritten(copy.Folder));
         return finish(Outcome::Failed);
     }
     if (workerFailed.load()) {
@@ -395,25 +431,37 @@ TTouchdownGenerator::Outcome TTouchdownGenerator::GenerateTouchdowns(const TCata
     // Complete: the last records, the count, and only then the catalog's own name.
     const int32_t tail = static_cast<int32_t>(Buffer.size());
     std::vector<TTouchdown> lastBlock(Buffer.begin(), Buffer.begin() + std::min(tail, ProgressBlock));
+    const auto failedWith = [this](bool ok) {
+        if (!ok && LastError == 0)
+            LastError = errno;
+        return ok;
+    };
     if (!FlushBuffer() ||
-        ::pwrite(File, &TouchdownCount, sizeof TouchdownCount, static_cast<off_t>(TCatalogSpecifier::CountOffset)) !=
-            static_cast<ssize_t>(sizeof TouchdownCount) ||
-        ::fsync(File) != 0 || ::close(File) != 0) {
-        if (File >= 0)
-            ::close(File);
+        !failedWith(::pwrite(File, &TouchdownCount, sizeof TouchdownCount,
+                             static_cast<off_t>(TCatalogSpecifier::CountOffset)) ==
+                    static_cast<ssize_t>(sizeof TouchdownCount)) ||
+        !failedWith(::fsync(File) == 0)) {
+        ::close(File);
         File = -1;
-        ReportFailure("error while generating touchdowns: the catalog file cannot be written.");
+        ReportFailure(CannotBeWritten(copy.Folder));
         return finish(Outcome::Failed);
     }
+    const int closed = ::close(File);
     File = -1;
+    if (!failedWith(closed == 0)) {
+        ReportFailure(CannotBeWritten(copy.Folder));
+        return finish(Outcome::Failed);
+    }
     if (!PublishFile(copy, precalculated)) {
-        ReportFailure("error while generating touchdowns: the catalog file cannot be named " + copy.FileName);
+        ReportFailure("error while generating touchdowns: the catalog file cannot be named " + copy.FileName +
+                      SystemReason());
         return finish(Outcome::Failed);
     }
     ProcessMessages();
     copy.TouchdownCount = TouchdownCount;
     copy.Size = static_cast<int32_t>((static_cast<int64_t>(TouchdownCount) * 16) / 1024 + 1);
     copy.NewFormat = true;
+    copy.RecordsChecksum = RecordsChecksum;
     copy.DerivePGClass();
     if (ProgressEnabled && OnProgress)
         OnProgress(*this, lastBlock, ParticleCount);

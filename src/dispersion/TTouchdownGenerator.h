@@ -107,11 +107,22 @@ public:
     TTrajectoryInputStatus InputStatus = TTrajectoryInputStatus::Valid;
     // The text of the last failure or refusal.
     std::string LastMessage;
+    // The system's error of the last catalog file that could not be made or written (0: none), and
+    // whether it was a full folder (no space, or the user's quota spent).
+    int LastError = 0;
+    bool FolderFull() const;
+    // The bytes a catalog file may still take before its writes fail as on a full disc (ENOSPC), for the
+    // tests of a full catalog folder; negative: as many as the disc takes.
+    int64_t SpaceLeftForTests = -1;
 
 private:
     void ProcessMessages();
     uint32_t Tick() const;
     void ReportFailure(const std::string& text);
+    // ": " and the system's text of LastError, or nothing.
+    std::string SystemReason() const;
+    // The failure of a write into the folder, with the system's reason.
+    std::string CannotBeWritten(const std::string& folder) const;
     // Picks a free name and creates the temporary file exclusively; false when no file can be made.
     bool CreateTemporaryFile(TCatalogSpecifier& copy, bool precalculated);
     bool WriteAll(const void* data, std::size_t size);
@@ -126,6 +137,8 @@ private:
     const bool* PauseFlag;
     std::atomic<bool> CancelRequest{false};
     std::vector<TTouchdown> Buffer;
+    // The check of the records written so far (CatalogRecordsChecksum).
+    uint64_t RecordsChecksum = 0;
     int File = -1;
     std::string TemporaryPath;
     std::unique_ptr<OwnerLock> TemporaryOwner;

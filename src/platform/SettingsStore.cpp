@@ -1,5 +1,8 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/OwnerLock.h"
+
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -7,7 +10,10 @@
 #include <QVariant>
 
 #include <charconv>
+#include <chrono>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -125,8 +131,35 @@ void SettingsStore::Remove(const std::string& name)
     Settings->remove(Key(name));
 }
 
+void SettingsStore::SettleFileLock()
+{
+    // The lock QSettings makes beside the file while it writes it; a copy holds it for a moment.
+    const std::string lock = QFileInfo(QString::fromStdString(Path)).absoluteFilePath().toStdString() + ".lock";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(OwnerLock::StaleAfterSeconds + 5);
+    while (std::chrono::steady_clock::now() < limit) {
+        const auto holder = LockHolder(lock);
+        if (!holder)
+            return;
+        if (const auto cleared = ClearStaleLock(lock)) {
+            LockNotes.push_back(LockTakenOverText(lock, *cleared));
+            return;
+        }
+        // A copy on this host that writes the file now is waited for by QSettings itself.
+        if (holder->ThisHost)
+            return;
+        // A copy on another host is writing the file, or died doing so: its lock is stale before long.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+std::vector<std::string> SettingsStore::TakeLockNotes()
+{
+    return std::exchange(LockNotes, {});
+}
+
 bool SettingsStore::Flush()
 {
+    SettleFileLock();
     Settings->sync();
     return Settings->status() == QSettings::NoError;
 }

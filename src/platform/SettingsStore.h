@@ -9,7 +9,9 @@
 //
 // Several copies of the program may share the file. A flush writes only the values this copy changed
 // (a value written as it was read is no change), merged into the file as it then is, under the file's
-// lock and through a temporary file: copies never undo each other's changes nor tear the file.
+// lock and through a temporary file: copies never undo each other's changes nor tear the file. A lock of
+// the file left by a copy that died (on this host, or on another one and not renewed for
+// OwnerLock::StaleAfterSeconds) is taken over, and the takeover noted for the log.
 //
 // Every number is written as text with the point as decimal separator, whatever the locale;
 // a double is written in the shortest form that reads back to the same bits.
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QSettings;
 class QString;
@@ -55,10 +58,16 @@ public:
     // Writes pending changes to the file now (through a temporary file renamed over the old one).
     // False when the file could not be written.
     bool Flush();
+    // The log's lines for the locks of the file that flushes took over since the last call.
+    std::vector<std::string> TakeLockNotes();
 
 private:
+    // Waits while a copy on another host writes the file, and clears a lock of the file that is stale.
+    void SettleFileLock();
+
     void Put(const std::string& name, const QString& text);
 
     std::string Path;
     std::unique_ptr<QSettings> Settings;
+    std::vector<std::string> LockNotes;
 };

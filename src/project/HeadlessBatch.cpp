@@ -127,7 +127,7 @@ private:
 } // namespace
 
 int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgument, bool quiet,
-                     const std::vector<std::string>& openingLines)
+                     const std::vector<std::string>& openingLines, std::function<void()> closing)
 {
     const QFileInfo batchInfo(QString::fromStdString(batchArgument));
     const std::string batchPath = batchInfo.absoluteFilePath().toStdString();
@@ -143,6 +143,7 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
         THeadlessBatchHost host;
         TBatchRunner runner(host, configuration);
         runner.OpeningLines = openingLines;
+        runner.Closing = std::move(closing);
         TBatchShellView view;
         ShellViewScope viewScope(view);
         // The whole simulation log of the batch goes to disc beside the batch log.

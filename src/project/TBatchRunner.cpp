@@ -236,6 +236,8 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             CurrentPrompter().MessageBox("Batch run stopped.  Check log for details of run.", ProgramTitle,
                                          Prompter::Buttons::OK, Prompter::Icon::Information);
         }
+        if (Closing)
+            Closing();
         // The simulation log ends with what the batch produced: whoever reads only its last line learns
         // whether any step of the projects that ran failed, and whether every project ran.
         CurrentShellView().AddLogLine(BatchSummaryLine(result));

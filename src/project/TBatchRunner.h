@@ -3,6 +3,7 @@
 // the batch file. It shows nothing itself: the host it is given loads and runs each project, the main
 // window (its Batch Run command) or the headless run (`vortisan --batch`).
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
     bool IsRunning() const { return Running; }
     // Lines that open the batch's simulation log: what happened before the batch began.
     std::vector<std::string> OpeningLines;
+    // Called once the projects have run, while the simulation log is still open, so that what is done
+    // at the end (the catalog list written, a lock waited for) reaches the log.
+    std::function<void()> Closing;
     // Writes a line of the simulation log to the batch's simulation log file while the batch runs; the
     // host sends every line its log gets here.
     void WriteSimulationLog(const std::string& line);

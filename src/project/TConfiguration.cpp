@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -334,11 +335,17 @@ void TConfiguration::ReadRegistry()
             continue;
         // Normal termination: read, then marked false in the store at once, so that a run that
         // never reaches WriteRegistry leaves false behind for the next start.
-        if (auto normal = Store->ReadBool(NormalTerminationName)) {
-            // Every copy stores false while it runs: the copies' locks tell a copy still running
-            // from one that died.
-            if (Copies != nullptr && Copies->Entered())
-                *normal = Copies->EndedUncleanly() == 0;
+        std::optional<bool> normal = Store->ReadBool(NormalTerminationName);
+        // Every copy stores false while it runs: the copies' locks tell a copy still running from one
+        // that died. A dead copy's lock tells of an unexpected end even to a settings file that has never
+        // been written (a node's first start beside a home that other nodes share).
+        if (Copies != nullptr && Copies->Entered()) {
+            if (Copies->EndedUncleanly() > 0)
+                normal = false;
+            else if (normal)
+                normal = true;
+        }
+        if (normal) {
             NormalTermination = *normal;
             if (!NormalTermination)
                 CurrentPrompter().MessageBox("The last program termination was unexpected.", ProgramNameCaption,
@@ -346,6 +353,10 @@ void TConfiguration::ReadRegistry()
         }
         Store->WriteBool(NormalTerminationName, false);
         Store->Flush();
+        if (Copies != nullptr)
+            StartNotes = Copies->Notes();
+        for (std::string& note : Store->TakeLockNotes())
+            StartNotes.push_back(std::move(note));
     }
 
     for (int i = 0; i < FileHistoryLength; ++i) {

@@ -12,7 +12,8 @@
 // "The last program termination was unexpected.". Several copies may run side by side, and each
 // stores false at its start: so while the configuration exists the copy holds a lock of its own in
 // the home's "Running" folder (RunningCopies), and whenever that lock can be made, only a lock left by
-// a copy that has ended counts as an unexpected termination, never a copy that is still running.
+// a copy that has ended counts as an unexpected termination, never a copy that is still running, and
+// such a lock counts even when the settings file is new.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +99,10 @@ public:
     // "LAFN": the project open when the program last ended, "*" for none. The main window puts
     // its current file name here before the configuration is deleted.
     std::string LastActiveFile = "*";
+
+    // The log's lines for the locks of copies that died, taken over at the start (the running copies'
+    // locks, the settings file's).
+    std::vector<std::string> StartNotes;
 
     // Set by the project window: applies a changed hint switch at once.
     std::function<void(bool)> ShowHintsChanged;

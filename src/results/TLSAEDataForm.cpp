@@ -1,5 +1,6 @@
 #include "results/TLSAEDataForm.h"
 
+#include "controls/WindowHelp.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "platform/DesktopWorkArea.h"
 #include "project/TConfiguration.h"
@@ -205,6 +206,7 @@ TLSAEDataForm::TLSAEDataForm(QWidget* owner, TLSAlgebraEngine* engine) : QDialog
 {
     setObjectName(QStringLiteral("TLSAEDataForm"));
     setWindowTitle(QStringLiteral("Algebra Summary"));
+    SetWindowHelp(this, "IDH_ALGEBRASUMMARY");
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setSizeGripEnabled(true);
     resize(520, 440);

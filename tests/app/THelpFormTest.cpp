@@ -2,23 +2,36 @@
 // program home's help folder; what is missing is said in the window; links stay inside the folder; the
 // Help buttons of the dialogs and windows open their topics.
 #include "MainFormFixture.h"
+#include "dialogs/HelpPageChecks.h"
 
 #include "app/TCatalogGeneratorForm.h"
 #include "app/THelpForm.h"
+#include "app/TObjectListForm.h"
+#include "app/TOverviewForm.h"
 #include "app/TProjectStatusForm.h"
+#include "app/TUiRegistry.h"
 #include "devices/TDataLogger.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TMapGridDataForm.h"
+#include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/TCompass.h"
+#include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapTool.h"
+#include "mapobjects/TObjectList.h"
+#include "results/TLSAEDataForm.h"
 
 #include <QDirIterator>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using namespace vortisan::test;
@@ -271,6 +284,183 @@ TEST_F(THelpFormTest, TheHelpButtonsOfDialogsAndWindowsOpenTheirKeywords)
     QTest::qWait(10);
 }
 
+// F1 opens the page of the window it is pressed in: in the main window the active tool's, and the
+// window's own for the tools without one; in the tool windows, dialogs and reports their own, never the
+// main window's.
+TEST_F(THelpFormTest, F1OpensThePageOfTheWindowItIsPressedIn)
+{
+    const auto pressF1 = [](QWidget* where) {
+        QTest::keyClick(where, Qt::Key_F1);
+        THelpForm* help = Help();
+        return help != nullptr ? help->Topic() : std::string("(no help window)");
+    };
+    EXPECT_EQ(pressF1(&View()), "IDH_POINTERTOOL");
+    Click("MultiMeterSB");
+    EXPECT_EQ(pressF1(&View()), "IDH_MAINWINDOW") << "a tool without a page of its own";
+
+    if (TObjectListForm::Instance() == nullptr)
+        Trigger("VOLMI");
+    ASSERT_NE(TObjectListForm::Instance(), nullptr);
+    TObjectListForm::Instance()->show();
+    EXPECT_EQ(pressF1(TObjectListForm::Instance()->findChild<QListWidget*>(QStringLiteral("OLB"))), "IDH_OBJECTLIST");
+
+    if (Form->GetOverviewForm() == nullptr)
+        Trigger("VPOFMI");
+    ASSERT_NE(Form->GetOverviewForm(), nullptr);
+    EXPECT_EQ(pressF1(Form->GetOverviewForm()), "IDH_OVERVIEW");
+
+    Form->StatusForm()->show();
+    EXPECT_EQ(pressF1(Form->StatusForm()->findChild<QListWidget*>(QStringLiteral("StatusLB"))), "IDH_STATUSFORM");
+
+    auto* engine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(TKind::LSAlgebraEngine));
+    if (engine == nullptr)
+        engine = new TLSAlgebraEngine(&Project());
+    {
+        TLSAEDataForm summary(Form.get(), engine);
+        summary.show();
+        EXPECT_EQ(pressF1(summary.RichEdit), "IDH_ALGEBRASUMMARY");
+    }
+    {
+        // A dialog without a Help button, and one with: F1 opens what its Help button would.
+        TMapGridDataForm grid(Form.get(), Project().MapGrid);
+        grid.show();
+        EXPECT_EQ(pressF1(grid.GridScaleNumberEdit), "IDH_MAPGRID");
+        TCompassDataForm compass(Form.get(), Project().Compass);
+        compass.show();
+        EXPECT_EQ(pressF1(compass.AngleNE), "IDH_MAPORIENT");
+    }
+    // The key goes on as any other key where no window has a topic: the help window's own.
+    const std::string shown = Help()->Topic();
+    QTest::keyClick(Help()->Browser(), Qt::Key_F1);
+    EXPECT_EQ(Help()->Topic(), shown);
+}
+
+// The help window opens beside the window it was opened from and wholly on the screen, at every
+// opening: over the main window's map (not its menus and tool bars), beside a dialog. Escape closes it.
+TEST_F(THelpFormTest, TheHelpWindowOpensBesideItsWindowOnTheScreenAndEscapeClosesIt)
+{
+    const QRect screen = Form->screen()->availableGeometry();
+    const auto globalRect = [](const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    Form->setGeometry(screen);
+    QApplication::setActiveWindow(Form.get());
+    QTest::qWait(10);
+    Trigger("Contents1");
+    THelpForm* help = Help();
+    ASSERT_NE(help, nullptr);
+    QRect frame = help->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame)) << "on the screen";
+    EXPECT_FALSE(frame.intersects(globalRect(Form->menuBar()))) << "off the menus";
+    EXPECT_FALSE(frame.intersects(globalRect(Control<QWidget>("TopPanel")))) << "off the buttons and tool tabs";
+
+    // From a modal dialog, three times: beside it, at one place, its title bar on the screen each time.
+    TCompassDataForm dialog(Form.get(), Project().Compass);
+    dialog.setModal(true);
+    dialog.show();
+    QTest::qWait(10);
+    dialog.move(screen.topLeft() + QPoint(30, 50));
+    QTest::qWait(10);
+    QRect first;
+    for (int opening = 0; opening < 3; ++opening) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("HelpButton")), Qt::LeftButton);
+        help = Help();
+        ASSERT_NE(help, nullptr);
+        frame = help->frameGeometry();
+        EXPECT_TRUE(screen.contains(frame)) << "opening " << opening;
+        EXPECT_FALSE(frame.intersects(dialog.frameGeometry())) << "opening " << opening << ": beside the dialog";
+        if (opening == 0)
+            first = frame;
+        EXPECT_EQ(frame, first) << "opening " << opening;
+    }
+    dialog.reject();
+    QTest::qWait(10);
+    help = Help();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->frameGeometry(), first) << "the frame keeps its place when the dialog goes";
+
+    help->activateWindow();
+    QTest::keyClick(help->Browser(), Qt::Key_Escape);
+    QTest::qWait(10);
+    EXPECT_TRUE(THelpForm::Instance() == nullptr || !THelpForm::Instance()->isVisible()) << "Escape closes it";
+}
+
+// The main window's page lists every tool of the tabs by the name its button shows, as a link to a page
+// that comes with the program; the tools that open the main window's page lead from it to their object's.
+TEST_F(THelpFormTest, TheMainWindowsPageLeadsToThePageOfEveryTool)
+{
+    const std::vector<std::string> builtIn = THelpForm::BuiltInTopics(); // also makes the pages readable
+    QFile file(QStringLiteral(":/help/IDH_MAINWINDOW.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    std::map<std::string, std::string> linkOf; // tool name, as the page writes it -> the page it links to
+    static const QRegularExpression link(QStringLiteral("<a href=\"([A-Za-z0-9_]+)\\.html\">([^<]+)</a>"));
+    for (auto match = link.globalMatch(page); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        linkOf[found.captured(2).toStdString()] = found.captured(1).toStdString();
+    }
+    int tools = 0;
+    for (const TToolUiRecord& record : TUiRegistry::Instance().Tools()) {
+        if (record.Tool == TMapTool::None || *record.Hint == '\0' || record.Hidden)
+            continue;
+        ++tools;
+        const std::string hint = QString::fromLatin1(record.Hint).toHtmlEscaped().toStdString();
+        const auto found = linkOf.find(hint);
+        ASSERT_NE(found, linkOf.end()) << "the tool \"" << record.Hint << "\" has no link on the main window's page";
+        EXPECT_NE(std::find(builtIn.begin(), builtIn.end(), found->second), builtIn.end()) << record.Hint;
+    }
+    EXPECT_GE(tools, 40);
+    // The tools whose F1 opens this page, one click from their object's page.
+    const std::pair<const char*, const char*> objectPages[] = {
+        {"Cup anemometer (speed only)", "IDH_SLOWANEMOMETER"},
+        {"Wind vane (direction only)", "IDH_SLOWANEMOMETER"},
+        {"Sonic anemometer", "IDH_SLOWANEMOMETER"},
+        {"Wind statistics sensor", "IDH_FASTANEMOMETER"},
+        {"Integrated horizontal flux sensor", "IDH_IHFSENSOR"},
+        {"Multi-path concentration sensor", "IDH_LINECSENSOR"},
+        {"Multi-point concentration sensor", "IDH_LINECSENSOR"},
+        {"Multimeter (data display)", "IDH_MULTIMETER"},
+        {"Chart recorder (data display)", "IDH_CHARTRECORDER"},
+        {"Camera (stores map images)", "IDH_CAMERA"},
+        {"Real-time data source (COM automation server)", "IDH_REALTIMECAS"},
+        {"Data source (signal generator)", "IDH_SIGNALGENERATOR"},
+        {"Point source", "IDH_POINTSOURCE"},
+        {"Location label", "IDH_LOCATIONLABEL"},
+        {"Text box", "IDH_TEXTBOX"},
+    };
+    for (const auto& [tool, keyword] : objectPages)
+        EXPECT_EQ(linkOf[QString::fromLatin1(tool).toHtmlEscaped().toStdString()], keyword) << tool;
+}
+
+// The status window and the catalog generator: each caption of their menus, pages, groups and buttons
+// is named on the page their Help opens.
+TEST_F(THelpFormTest, TheStatusWindowAndTheCatalogGeneratorAreDescribedByTheirPages)
+{
+    TProjectStatusForm* status = Form->StatusForm();
+    status->show();
+    std::set<std::string> captions = WindowCaptions(status);
+    for (const QMenu* menu : status->menuBar()->findChildren<QMenu*>()) {
+        captions.insert(HelpCaption(menu->title()));
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                captions.insert(HelpCaption(action->text()));
+    }
+    status->findChild<QAction*>(QStringLiteral("ProjectStatus1"))->trigger();
+    ASSERT_NE(Help(), nullptr);
+    for (const std::string& caption : CaptionsNotOnPage(captions, ShownHelpPage()))
+        ADD_FAILURE() << "Project Status: \"" << caption << "\" is not on its page";
+
+    Form->TDGMIClick();
+    QTest::qWait(10);
+    TCatalogGeneratorForm* generator = Form->GetCatalogGeneratorForm();
+    ASSERT_NE(generator, nullptr);
+    captions = WindowCaptions(generator);
+    generator->HelpButton->click();
+    EXPECT_EQ(Help()->Topic(), "IDH_CATMAN");
+    for (const std::string& caption : CaptionsNotOnPage(captions, ShownHelpPage()))
+        ADD_FAILURE() << "Touchdown Catalog Generator: \"" << caption << "\" is not on its page";
+    generator->CancelButton->click();
+    QTest::qWait(10);
+}
+
 // The help window with a page on the display the session has (run with --gtest_also_run_disabled_tests,
 // VORTISAN_SCREEN_FORM=THelpForm and VORTISAN_SCREEN_HOLD seconds).
 class THelpFormScreenTest : public THelpFormTest
@@ -286,13 +476,23 @@ protected:
 TEST_F(THelpFormScreenTest, DISABLED_TheHelpWindowOnScreen)
 {
     if (ScreenForm() == "THelpFormOnDialog") {
-        // The output data file dialog with its Help pressed: the program's own page for it beside it.
+        // The output data file dialog with its Help pressed: the program's own page for it, where the
+        // help window places itself.
         auto* logger = new TDataLogger(&Project(), TPoint{200, 100});
-        TDataLoggerForm form(nullptr, logger);
-        form.move(40, 60);
+        TDataLoggerForm form(Form.get(), logger);
         form.show();
+        QTest::qWait(50);
+        form.move(40, 60);
+        QTest::qWait(50);
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("HB")), Qt::LeftButton);
-        Help()->move(form.x() + form.frameGeometry().width() + 10, 60);
+        HoldOnScreen(Help());
+        return;
+    }
+    if (ScreenForm() == "THelpFormOnMainWindow") {
+        // F1 in the main window, which fills the screen: the active tool's page over the map.
+        Form->showMaximized();
+        QTest::qWait(200);
+        QTest::keyClick(&View(), Qt::Key_F1);
         HoldOnScreen(Help());
         return;
     }

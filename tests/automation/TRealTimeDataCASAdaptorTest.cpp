@@ -2,7 +2,7 @@
 // own-bus.sh): a client drives a run that a data logger records, readiness right after Step, Done
 // during a long step, the answers without a server, the service file that --regserver writes and the
 // bus uses to start the program, and the Python example.
-#include "TestApp.h"
+#include "BusProjectFixture.h"
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
@@ -60,24 +60,11 @@ namespace {
 const QString Service = QString::fromLatin1(TAutomationServer::ServiceName);
 const QString Path = QString::fromLatin1(TAutomationServer::ObjectPath);
 const QString Interface = QString::fromLatin1(TAutomationServer::InterfaceName);
-// Bounds the waits below, so that a fault fails the test instead of hanging it.
-constexpr int MaxRounds = 6000;
+constexpr int MaxRounds = BusMaxRounds;
 
-// Lets the event loop run a few milliseconds (the replies and the posted steps arrive through it).
-void Events()
-{
-    QTest::qWait(5);
-}
-
-// Lets the event loop run until the condition holds; false when it never did.
 bool RunUntil(const std::function<bool()>& done)
 {
-    for (int round = 0; round < MaxRounds; ++round) {
-        if (done())
-            return true;
-        Events();
-    }
-    return done();
+    return RunEventsUntil(done);
 }
 
 // Calls a step in one pass (a long computation that pumps the events meanwhile) and records passes and
@@ -112,68 +99,29 @@ public:
     bool CompletedOnTheStack = true;
 };
 
-class TRealTimeDataCASAdaptorTest : public ::testing::Test
+class TRealTimeDataCASAdaptorTest : public TBusProjectFixture
 {
 protected:
     void SetUp() override
     {
-        EnsureGuiApp();
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the test runs on a bus of its own";
-        Session().Reset();
-        Pump = std::make_unique<QtEventPump>();
-        SetCurrentEventPump(Pump.get());
-        Project = std::make_unique<TProject>(640, 480);
-        Session().Program.OutputDateText = [] { return std::string("12/14/2025 4:39:00 PM"); };
-        Project->ProjectStatus->SimulationReady = true;
+        TBusProjectFixture::SetUp();
         Client = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client")));
         ASSERT_TRUE(Client->isConnected());
     }
     void TearDown() override
     {
-        Automation.reset();
-        Project.reset();
-        Session().Reset();
-        SetCurrentEventPump(nullptr);
-        Pump.reset();
+        TBusProjectFixture::TearDown();
         Client.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    }
-    void StartAutomation()
-    {
-        Automation = std::make_unique<TAutomationServer>();
-        std::string problem;
-        ASSERT_TRUE(Automation->Start(problem)) << problem;
     }
     // A method call from the client, answered while the event loop runs; `timeout` in milliseconds.
     QDBusMessage Call(const QString& method, const QVariantList& arguments = {}, int timeout = -1)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(Service, Path, Interface, method);
-        message.setArguments(arguments);
-        QDBusPendingCall pending = Client->asyncCall(message, timeout);
-        RunUntil([&pending] { return pending.isFinished(); });
-        return pending.reply();
+        return CallFrom(*Client, method, arguments, timeout);
     }
     int Ready() { return Call(QStringLiteral("GetCalculationState")).arguments().value(0).toInt(); }
-    static QString ErrorOf(const QDBusMessage& reply)
-    {
-        return reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QString();
-    }
-    bool EditMode() const { return Session().Project.SimulationAtRest; }
 
-    // A server with two channels cabled to a logger that writes them raw, separated by a space.
-    TDataLogger* ServerWithLogger(const std::string& file)
-    {
-        Server = new TRealTimeAutomationServer(Project.get(), TPoint{50, 50});
-        EXPECT_TRUE(Server->RealTimeSetChannelCount(2));
-        auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
-        logger->SetFileName(file);
-        logger->SetNumberFormat(OutputNumberFormat::None);
-        logger->SetColumnDelimiter(' ');
-        for (int i = 0; i < 2; ++i)
-            logger->InsertColumn(logger->ChannelCount)->ConnectFrom(Server->GetDataBus().GetChannel(i));
-        return logger;
-    }
     std::string FilePath(const char* name) const { return Folder.filePath(QString::fromLatin1(name)).toStdString(); }
     static std::vector<std::string> LastLines(const std::string& path, std::size_t count)
     {
@@ -189,15 +137,7 @@ protected:
         return lines;
     }
 
-    HeadlessShellView View;
-    ShellViewScope ViewScope{View};
-    HeadlessPrompter Prompts;
-    PrompterScope PromptScope{Prompts};
-    std::unique_ptr<QtEventPump> Pump;
-    std::unique_ptr<TProject> Project;
-    std::unique_ptr<TAutomationServer> Automation;
     std::unique_ptr<QDBusConnection> Client;
-    TRealTimeAutomationServer* Server = nullptr;
     QTemporaryDir Folder;
 };
 

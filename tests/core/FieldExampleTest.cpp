@@ -200,7 +200,7 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
     EXPECT_EQ(RunHeadlessBatch(*Configuration, folder + "/" + ExampleBatchFileName), TBatchResult::SomeStepsFailed);
     const std::string reason = "Backward LS Model: the touchdown catalog could not be generated (the catalog file "
                                "cannot be created in " +
-        catalogs + ")";
+        catalogs + ": No such file or directory)";
     const std::vector<std::string> output = OutputTextLines(folder + "/" + FieldExampleOutputName);
     EXPECT_EQ(std::count(output.begin(), output.end(),
                          "Object error reported: " + reason + ".; skipped line (see log for details)"),

@@ -271,6 +271,52 @@ TEST_F(TRealTimeAutomationServerTest, StartPressesRunOnceTheCallHasReturned)
     EXPECT_TRUE(View.ClockPanelShown);
 }
 
+// ---- Clients ---------------------------------------------------------------------------------------
+
+// A run is the client's whose call began it: another client's calls that would change it are refused
+// (nothing of theirs is taken) until it ends, also while it is ended for a client that left; a client
+// that leaves another's run alone changes nothing.
+TEST_F(TRealTimeAutomationServerTest, ARunBelongsToTheClientThatBeganItUntilItEndsOrThatClientLeaves)
+{
+    Fresh();
+    ASSERT_EQ(RT::Start(":1.7"), A::Done);
+    const std::vector<std::function<A()>> changes = {
+        [] { return RT::Start(":1.8"); },
+        [] { return RT::SetChannelValue(0, "99", ":1.8"); },
+        [] { return RT::Step(":1.8"); },
+        [] { return RT::SetChannelCount(5, ":1.8"); },
+        [] { return RT::SetChannelName(0, "x", ":1.8"); },
+        [] { return RT::Cancel(":1.8"); },
+        [] { return RT::Done(":1.8"); },
+    };
+    const auto refused = [&](A answer) {
+        for (const auto& change : changes)
+            EXPECT_EQ(change(), answer);
+    };
+    refused(A::AnotherClient);
+    Drain();
+    ASSERT_FALSE(EditMode());
+    ASSERT_EQ(RT::SetChannelValue(0, "1.5", ":1.7"), A::Done);
+    ASSERT_EQ(RT::Step(":1.7"), A::Done);
+    Drain();
+    EXPECT_EQ(Project->Clock->StepCount, 1);
+    EXPECT_EQ(Server->RealTimeGetChannelValue(0), "1.5");
+    RT::ClientLeft(":1.8");
+    refused(A::AnotherClient);
+    RT::ClientLeft(":1.7");
+    refused(A::AnotherClientGone);
+    Drain();
+    EXPECT_TRUE(EditMode()) << "ended as Done ends it: completed and rewound";
+    EXPECT_NE(std::find(Witness->Seen.begin(), Witness->Seen.end(), "event 5"), Witness->Seen.end());
+    EXPECT_FALSE(Server->RunOwner().has_value());
+    EXPECT_EQ(RT::Start(":1.8"), A::Done) << "the next client's run";
+    // A client that leaves before its run began takes what it asked for along.
+    RT::ClientLeft(":1.8");
+    Drain();
+    EXPECT_TRUE(EditMode());
+    EXPECT_FALSE(Server->RunOwner().has_value());
+}
+
 // ---- Channels -------------------------------------------------------------------------------------
 
 TEST_F(TRealTimeAutomationServerTest, TheChannelCountKeepsTheCablesOfTheChannelsThatStay)

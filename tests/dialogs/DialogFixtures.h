@@ -2,8 +2,10 @@
 // A fresh project with its atmosphere for the property dialogs, shown offscreen: controls are found by
 // their names, numbers typed key by key, buttons clicked, and the event loop let run in between.
 #include "controls/TNumberEdit.h"
+#include "app/TUiRegistry.h"
 #include "app/UiTestApp.h"
 #include "dialogs/TPropertyDialog.h"
+#include "platform/DialogService.h"
 #include "sensors/SensorFixtures.h"
 
 #include <QApplication>
@@ -94,6 +96,24 @@ protected:
 
     std::vector<std::string> EditMessages;
     TNumberEdit::TMessageFunction PreviousMessage;
+};
+
+// The fixture with the program's own dialogs installed: an object opens its dialog as the user opens it.
+class RegisteredDialogFixture : public DialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        TUiRegistry::Instance().InstallDialogs(Service);
+        SetCurrentDialogService(&Service);
+    }
+    void TearDown() override
+    {
+        SetCurrentDialogService(nullptr);
+        DialogFixture::TearDown();
+    }
+    RegistryDialogService Service;
 };
 
 } // namespace vortisan::test

@@ -37,20 +37,9 @@ using namespace vortisan::test;
 
 namespace {
 
-class DialogRegistrationTest : public DialogFixture
+class DialogRegistrationTest : public RegisteredDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        DialogFixture::SetUp();
-        TUiRegistry::Instance().InstallDialogs(Service);
-        SetCurrentDialogService(&Service);
-    }
-    void TearDown() override
-    {
-        SetCurrentDialogService(nullptr);
-        DialogFixture::TearDown();
-    }
     // Runs the opening action and returns the name of the modal dialog it showed (closed by the button).
     std::string OpenedBy(const std::function<void()>& open, const char* closeButton)
     {
@@ -66,7 +55,6 @@ protected:
         open();
         return shown;
     }
-    RegistryDialogService Service;
 };
 
 TEST_F(DialogRegistrationTest, TheTowerItsSensorsItsProfileAndTheBackgroundSensorOpenTheirOwnDialogs)

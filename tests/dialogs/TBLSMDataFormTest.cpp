@@ -63,9 +63,11 @@ TEST_F(TBLSMDataFormTest, TheTrackingDistanceShowsOnlyWhileThePersonSetsIt)
         Enter(&form, "HTDNE", QStringLiteral("2"));
         Enter(&form, "ParticleNE", QStringLiteral("12000"));
         form.PageControl->setCurrentWidget(form.CatalogsTabSheet);
+        EXPECT_TRUE(form.LNE->isVisible()) << "user-selected values are matched by every tolerance";
         Enter(&form, "LNE", QStringLiteral("7.5"));
         form.StandardRB->click();
-        EXPECT_FALSE(form.HidePanel->isHidden());
+        EXPECT_FALSE(form.LNE->isVisible()) << "standardized catalogs need no Zo, L or Su/u* tolerance";
+        EXPECT_TRUE(form.ZsNE->isVisible());
         Control<TRadioGroup>(&form, "RNRG")->Button(1)->click();
         Press(&form, "OKButton");
     }

@@ -483,6 +483,22 @@ const TDiscDamage DiscDamages[] = {
          std::memcpy(bytes.data() + 89 + 16 + 4, &nan, 4);
      },
      "a touchdown record is not valid."},
+    // A valid catalog of other physics (L at 29) put under the listed name.
+    {"another catalog under its name",
+     [](std::string& bytes) {
+         const double moLength = -20.0;
+         std::memcpy(bytes.data() + 29, &moLength, 8);
+     },
+     "its header differs from its entry in the catalog list (another catalog under the listed name)."},
+    {"records cut with the count lowered to match",
+     [](std::string& bytes) {
+         int32_t count = 0;
+         std::memcpy(&count, bytes.data() + 85, 4);
+         count -= 3;
+         std::memcpy(bytes.data() + 85, &count, 4);
+         bytes.resize(89 + 16 * static_cast<std::size_t>(count));
+     },
+     "its header differs from its entry in the catalog list (another catalog under the listed name)."},
 };
 
 // A catalog that "list.dat" names and trusts, damaged on disc: the step that reads it drops it from the
@@ -560,7 +576,7 @@ TEST_F(TBackwardLSModelTest, AStepThatStillFailsNamesTheModelAndTheReason)
     EXPECT_EQ(GetLastProjectErrorText(),
               "Backward LS Model: the touchdown catalog could not be generated (the catalog "
               "file cannot be created in " +
-                  Scratch.Folder() + "gone/).");
+                  Scratch.Folder() + "gone/: No such file or directory).");
 }
 
 // Without stored catalogs a catalog is searched exactly; one the user kept from an earlier session that

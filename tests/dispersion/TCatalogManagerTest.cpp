@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +43,25 @@ protected:
         manager->RunActive = [] { return true; };
         return manager;
     }
+    // "list.dat" for the entries, with their checks after them.
+    static std::string ListBytes(const std::vector<TCatalogSpecifier>& entries)
+    {
+        std::string bytes = "S";
+        Append(bytes, static_cast<int32_t>(entries.size()));
+        bytes += 'F';
+        for (const TCatalogSpecifier& entry : entries) {
+            std::vector<uint8_t> header;
+            entry.WriteHeader(header, true);
+            bytes += 'S' + std::string(header.begin(), header.end()) + 'F';
+        }
+        bytes += "CSUM";
+        Append(bytes, static_cast<int32_t>(entries.size()));
+        for (const TCatalogSpecifier& entry : entries) {
+            bytes += entry.RecordsChecksum ? '\1' : '\0';
+            Append(bytes, entry.RecordsChecksum.value_or(0));
+        }
+        return bytes;
+    }
     static std::vector<std::string> Names(const TCatalogManager& m)
     {
         std::vector<std::string> names;
@@ -62,11 +83,13 @@ TEST_F(TCatalogManagerTest, TheListCacheKeepsTheOrderOfTheStoredCatalogs)
         PutCatalog(Local(), "a.tdc", DefaultSpecifier(), 3); // back on disc, but no longer listed
     }
     const std::string list = ReadFile(Local() + "list.dat");
-    // 'S', n = 1, 'F', then 'S', int32 6, "b.tdc\0", 89 header bytes, 'F'.
-    ASSERT_EQ(list.size(), 6u + 1 + 4 + 6 + 89 + 1);
+    // 'S', n = 1, 'F', then 'S', int32 6, "b.tdc\0", 89 header bytes, 'F'; then the checks of the records
+    // that older readers never reach: "CSUM", int32 1, and for b.tdc, never read, 0 (not known) and 8 zeros.
+    ASSERT_EQ(list.size(), 6u + 1 + 4 + 6 + 89 + 1 + 4 + 4 + 9);
     EXPECT_EQ(list.substr(0, 1), "S");
     EXPECT_EQ(list[5], 'F');
     EXPECT_EQ(list.substr(11, 6), std::string("b.tdc\0", 6));
+    EXPECT_EQ(list.substr(107), std::string("CSUM\1\0\0\0", 8) + std::string(9, '\0'));
     auto again = Manager();
     EXPECT_EQ(Names(*again), (std::vector<std::string>{"b.tdc"})) << "the cache is trusted after a normal end";
     EXPECT_EQ(again->StoredCatalog(0).Size, 1) << "from the cache: 64 x 16 / 1024";
@@ -168,6 +191,179 @@ TEST_F(TCatalogManagerTest, ARebuildLeavesACatalogBeingMadeByALiveCopyAndRemoves
     EXPECT_TRUE(Names(*manager).empty());
 }
 
+// Nodes of a cluster share the folder, each with a home of its own, so a start is usually a normal one
+// that trusts the list: still, what a copy on another node left unfinished when it died is cleared once
+// its lock has gone unrenewed for longer than the stated time, and the log names the lock, its host and
+// its age. What a copy there still makes (its lock renewed) stays.
+TEST_F(TCatalogManagerTest, WhatACopyOnAnotherNodeLeftIsClearedOnceItsLockIsStale)
+{
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier());
+    Manager().reset(); // a trusted list
+    const std::string good = CatalogBytes(DefaultSpecifier(), SomeRecords(5));
+    WriteFile(Local() + "dead.tdc.tmp", good);
+    PlantOtherHostsLock(Local() + "dead.tdc.tmp.lock", 3600.0);
+    PlantOtherHostsLock(Local() + "never.tdc.tmp.lock", 3600.0); // died before its file was made
+    WriteFile(Local() + "making.tdc.tmp", good);
+    PlantOtherHostsLock(Local() + "making.tdc.tmp.lock", 2.0);
+
+    auto manager = Manager();
+    for (const char* gone : {"dead.tdc.tmp", "dead.tdc.tmp.lock", "never.tdc.tmp.lock"})
+        EXPECT_FALSE(fs::exists(Local() + gone)) << gone;
+    for (const char* kept : {"making.tdc.tmp", "making.tdc.tmp.lock", "a.tdc"})
+        EXPECT_TRUE(fs::exists(Local() + kept)) << kept;
+    const auto told = [&](const std::string& start) {
+        return std::count_if(manager->Messages.begin(), manager->Messages.end(),
+                             [&](const std::string& m) { return m.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(told("The lock \"" + Local() + "dead.tdc.tmp.lock\" of host " + OtherHost +
+                   " (process 4711), not renewed for 3"),
+              1);
+    EXPECT_EQ(told("The lock \"" + Local() + "never.tdc.tmp.lock\" of host " + OtherHost), 1);
+    EXPECT_EQ(told("\"" + Local() + "dead.tdc.tmp\", left unfinished by that copy, was deleted."), 1);
+    EXPECT_EQ(Names(*manager), (std::vector<std::string>{"a.tdc"}));
+}
+
+// The lock of "list.dat" that a copy on another node left when it died is taken over, and the log says
+// so; a copy that holds it and stays stuck is waited for only so long, and that is told too. Either
+// way the catalogs this copy knows are listed when the lock is had.
+TEST_F(TCatalogManagerTest, AListLockOfADeadNodeIsTakenOverAndAWaitGivenUpIsTold)
+{
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier());
+    const std::string lock = Local() + "list.dat.lock";
+    {
+        auto manager = Manager(false);
+        PlantOtherHostsLock(lock, 120.0);
+        manager->SaveList();
+        ASSERT_TRUE(fs::exists(Local() + "list.dat"));
+        EXPECT_FALSE(fs::exists(lock));
+        ASSERT_FALSE(manager->Messages.empty());
+        EXPECT_EQ(manager->Messages.back().find("The lock \"" + lock + "\" of host " + OtherHost), 0u)
+            << manager->Messages.back();
+    }
+    fs::remove(Local() + "list.dat");
+    OwnerLock stuck(lock); // a live copy (this process) that does not let go
+    ASSERT_TRUE(stuck.Lock());
+    auto manager = Manager(false);
+    manager->ListLockWaitMs = 300;
+    manager->SaveList();
+    EXPECT_FALSE(fs::exists(Local() + "list.dat"));
+    ASSERT_FALSE(manager->Messages.empty());
+    const std::string told = manager->Messages.back();
+    EXPECT_EQ(told.find("The wait for the lock \"" + lock + "\" of process " + std::to_string(::getpid()) +
+                        " on this host, renewed "),
+              0u)
+        << told;
+    EXPECT_TRUE(told.ends_with(" was given up after 0.3 s. The catalog list is left to that copy.")) << told;
+    manager.reset();
+    EXPECT_FALSE(fs::exists(Local() + "list.dat")) << "nothing changed since: the end does not wait again";
+}
+
+// A catalog is used only as it was listed: another catalog put under the listed name (other physics,
+// or the same cut shorter with its count lowered to match) differs from the list entry's header, and
+// records changed in place differ from the check the list keeps. Each is refused, and the reason said.
+TEST_F(TCatalogManagerTest, ACatalogIsUsedOnlyAsItWasListed)
+{
+    const std::vector<TTouchdown> records = SomeRecords(40);
+    struct Case
+    {
+        const char* What;
+        std::function<std::string()> Bytes;
+        TCatalogFileStatus Status;
+    };
+    const Case cases[] = {
+        {"the listed catalog", [&] { return CatalogBytes(DefaultSpecifier(), records); }, TCatalogFileStatus::Valid},
+        {"a catalog of other physics under its name",
+         [&] {
+             TCatalogSpecifier other = DefaultSpecifier(50000, -20.0);
+             other.Zo = 0.0101;
+             return CatalogBytes(other, records);
+         },
+         TCatalogFileStatus::NotAsListed},
+        {"records cut with the count lowered to match",
+         [&] { return CatalogBytes(DefaultSpecifier(), std::vector<TTouchdown>(records.begin(), records.end() - 10)); },
+         TCatalogFileStatus::NotAsListed},
+        {"x halved in every second record",
+         [&] {
+             std::vector<TTouchdown> changed = records;
+             for (std::size_t i = 1; i < changed.size(); i += 2)
+                 changed[i].X /= 2.0f;
+             return CatalogBytes(DefaultSpecifier(), changed);
+         },
+         TCatalogFileStatus::RecordsChanged},
+    };
+    TCatalogTolerances tolerances;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteFile(Local() + "a.tdc", CatalogBytes(DefaultSpecifier(), records));
+        {
+            // Listed, and its check learnt the first time it is read.
+            auto manager = Manager();
+            TCatalogSpecifier required = DefaultSpecifier();
+            ASSERT_TRUE(manager->FindCatalog(required, tolerances));
+            TCatalogSpecifier header;
+            std::vector<TTouchdown> read;
+            ASSERT_EQ(manager->ReadCatalogForUse(required, tolerances, header, read), TCatalogFileStatus::Valid);
+        }
+        WriteFile(Local() + "a.tdc", c.Bytes());
+        auto manager = Manager();
+        TCatalogSpecifier required = DefaultSpecifier();
+        ASSERT_TRUE(manager->FindCatalog(required, tolerances)) << "the list names it";
+        TCatalogSpecifier header;
+        std::vector<TTouchdown> read;
+        EXPECT_EQ(manager->ReadCatalogForUse(required, tolerances, header, read), c.Status);
+        EXPECT_EQ(read.empty(), c.Status != TCatalogFileStatus::Valid);
+        manager.reset();
+        fs::remove_all(Local());
+        fs::create_directories(Local());
+    }
+    EXPECT_EQ(CatalogFileStatusText(TCatalogFileStatus::NotAsListed),
+              "its header differs from its entry in the catalog list (another catalog under the listed name).");
+    EXPECT_EQ(CatalogFileStatusText(TCatalogFileStatus::RecordsChanged),
+              "its touchdown records differ from those the catalog list recorded (a damaged or replaced file).");
+}
+
+// A listed catalog whose file has gone is dropped with a line naming it, and the search goes on to a
+// catalog that is there (or, failing that, to a new one).
+TEST_F(TCatalogManagerTest, AListedCatalogWhoseFileIsMissingIsDroppedWithALineNamingIt)
+{
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier());
+    PutCatalog(Local(), "b.tdc", DefaultSpecifier());
+    Manager().reset();
+    fs::remove(Local() + "a.tdc");
+    auto manager = Manager();
+    TCatalogSpecifier required = DefaultSpecifier();
+    ASSERT_TRUE(manager->FindCatalog(required, TCatalogTolerances{}));
+    EXPECT_EQ(required.FileName, "b.tdc");
+    EXPECT_EQ(Names(*manager), (std::vector<std::string>{"b.tdc"}));
+    ASSERT_EQ(manager->Messages.size(), 1u);
+    EXPECT_EQ(manager->Messages[0],
+              "\"" + Local() + "a.tdc\" is listed, but its file is missing; it was dropped from the list.");
+}
+
+// A full catalog folder: the failure names the folder and the system's reason, and the same catalog is
+// not generated again in the run (it would take as long to fail again); a new run tries again.
+TEST_F(TCatalogManagerTest, AFullFolderIsNamedWithItsReasonAndTheSameCatalogIsNotTriedAgainInTheRun)
+{
+    auto manager = Manager();
+    TCatalogSpecifier required = DefaultSpecifier(300);
+    required.TrackingDistance = 30.0;
+    manager->Generator().SpaceLeftForTests = 200; // the header and a few records
+    EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Failed);
+    const std::string full = "error while generating touchdowns: the catalog file cannot be written in " + Local() +
+        ": No space left on device";
+    EXPECT_EQ(manager->Generator().LastMessage, full);
+    EXPECT_TRUE(fs::is_empty(Local())) << "nothing half written is left";
+
+    manager->Generator().SpaceLeftForTests = -1; // were it tried again, it would succeed
+    EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Failed);
+    EXPECT_EQ(manager->Generator().LastMessage, full + "; it is not generated again in this run.");
+    EXPECT_EQ(manager->StoredCount(), 0u);
+
+    manager->NewRun();
+    EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Completed);
+    EXPECT_EQ(manager->StoredCount(), 1u);
+}
+
 // A second copy that starts (and rebuilds its list) while the first generates a catalog leaves the first
 // one's file alone, and the first copy's catalog is completed and listed.
 TEST_F(TCatalogManagerTest, AGenerationSurvivesAnotherCopyRebuildingTheListMeanwhile)
@@ -214,6 +410,52 @@ TEST_F(TCatalogManagerTest, TheListKeepsWhatAnotherCopyListedMeanwhile)
     first.reset();
     EXPECT_EQ(Names(*Manager()), (std::vector<std::string>{"a.tdc", "b.tdc"})) << "read from the list";
     EXPECT_FALSE(fs::exists(Local() + "list.dat.lock"));
+}
+
+// Older versions wrote a list of no entries when they knew no catalog, which the next start took for a
+// damaged list. Such a list is read as empty without a word, and a copy that knows no catalog writes none.
+TEST_F(TCatalogManagerTest, AListOfNoEntriesIsNoDamageAndNoneIsWritten)
+{
+    WriteFile(Local() + "list.dat", std::string("S\0\0\0\0F", 6));
+    {
+        auto manager = Manager(true, false);
+        EXPECT_TRUE(manager->Messages.empty()) << manager->Messages.front();
+        EXPECT_EQ(manager->StoredCount(), 0u);
+    }
+    EXPECT_FALSE(fs::exists(Local() + "list.dat")) << "no list rather than one of no entries";
+    {
+        auto manager = Manager(true, false);
+        EXPECT_TRUE(manager->Messages.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(Local()));
+}
+
+// A start after an unexpected end lists the folder from its files, but other copies sharing the folder
+// go on using "list.dat": it stays as it is, its order is kept and so are its checks of the records of
+// files whose headers it names alike; a catalog the dead copy made and never listed joins the list.
+TEST_F(TCatalogManagerTest, AStartAfterAnUnexpectedEndKeepsTheListTheOtherCopiesUse)
+{
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier());
+    PutCatalog(Local(), "b.tdc", DefaultSpecifier());
+    PutCatalog(Local(), "c.tdc", DefaultSpecifier()); // made by the copy that died, never listed
+    TCatalogSpecifier b = DefaultSpecifier(), a = DefaultSpecifier(), other = DefaultSpecifier(50000, -20.0);
+    b.FileName = "b.tdc";
+    a.FileName = "a.tdc";
+    b.TouchdownCount = a.TouchdownCount = 5;
+    b.RecordsChecksum = CatalogRecordsChecksum(SomeRecords(5));
+    // The list names a with a header the file does not have: its check is not the file's.
+    a.MOLength = other.MOLength;
+    a.RecordsChecksum = 1234;
+    const std::string list = ListBytes({b, a});
+    WriteFile(Local() + "list.dat", list);
+
+    auto manager = Manager(false);
+    EXPECT_EQ(ReadFile(Local() + "list.dat"), list) << "the list is left to the copies that use it";
+    ASSERT_EQ(Names(*manager), (std::vector<std::string>{"b.tdc", "a.tdc", "c.tdc"}));
+    EXPECT_EQ(manager->StoredCatalog(0).RecordsChecksum, b.RecordsChecksum);
+    EXPECT_EQ(manager->StoredCatalog(1).MOLength, DefaultSpecifier().MOLength) << "the file's header counts";
+    EXPECT_FALSE(manager->StoredCatalog(1).RecordsChecksum.has_value());
+    EXPECT_FALSE(manager->StoredCatalog(2).RecordsChecksum.has_value());
 }
 
 TEST_F(TCatalogManagerTest, LookupsTakeTheFirstStoredMatchThenTheDisc)

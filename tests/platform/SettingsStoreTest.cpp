@@ -1,3 +1,5 @@
+#include "DeadOwner.h"
+
 #include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,23 @@ TEST_F(SettingsStoreTest, ACopySharingTheFileKeepsTheOtherCopysChanges)
     const std::string text = FileText(FilePath());
     for (const char* line : {"Kept=2\n", "Folder=/newer/\n", "Rate=0.25\n", "Added=7\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+}
+
+// A copy on another machine died while it wrote the file it shares with this one: its lock has not been
+// renewed for minutes. The flush takes it over at once and notes for the log whose lock it was.
+TEST_F(SettingsStoreTest, AStaleLockOfACopyOnAnotherHostIsTakenOverAndNoted)
+{
+    const std::string lock = FilePath() + ".lock";
+    PlantOtherHostsLock(lock, 300.0);
+    SettingsStore store(FilePath());
+    store.WriteInt32("Value", 1);
+    ASSERT_TRUE(store.Flush());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(lock)));
+    EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("Value"), 1);
+    const std::vector<std::string> notes = store.TakeLockNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].find("The lock \"" + lock + "\" of host " + OtherHost), 0u) << notes[0];
+    EXPECT_TRUE(store.TakeLockNotes().empty()) << "each note is handed over once";
 }
 
 } // namespace

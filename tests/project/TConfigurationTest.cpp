@@ -499,6 +499,34 @@ TEST_F(TConfigurationTest, ACopyStartedBesideARunningOneGivesNoNoticeButOneAfter
     EXPECT_EQ(CountMessages(UnexpectedTermination), 1u);
 }
 
+// A node's first start with a settings file of its own, in a home that other nodes share: the lock a copy
+// left when it died tells of the unexpected end though the new file has never said anything; a copy of
+// another host that died is told by its lock gone stale, which the start notes for the log.
+TEST_F(TConfigurationTest, AFreshSettingsFileBesideADeadCopysLockHearsOfTheUnexpectedEnd)
+{
+    const std::string running = Home + "/" + RunningCopies::FolderName + "/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(running)));
+    {
+        PlantDeadOwnersLock(running + "crashed.lock");
+        auto fresh = Start((Dir.path() + "/fresh.ini").toStdString());
+        EXPECT_FALSE(fresh->NormalTermination);
+        EXPECT_EQ(CountMessages(UnexpectedTermination), 1u);
+    }
+    {
+        PlantOtherHostsLock(running + "node.lock", 900.0);
+        auto fresh = Start((Dir.path() + "/fresh-on-another-node.ini").toStdString());
+        EXPECT_FALSE(fresh->NormalTermination);
+        EXPECT_EQ(CountMessages(UnexpectedTermination), 2u);
+        ASSERT_EQ(fresh->StartNotes.size(), 1u);
+        EXPECT_EQ(fresh->StartNotes[0].find("The lock \"" + running + "node.lock\" of host " + OtherHost), 0u)
+            << fresh->StartNotes[0];
+    }
+    // Without such a lock a first start is no unexpected end.
+    auto first = Start((Dir.path() + "/first.ini").toStdString());
+    EXPECT_EQ(CountMessages(UnexpectedTermination), 2u);
+    EXPECT_TRUE(first->StartNotes.empty());
+}
+
 // Two copies at once: the one that ends last writes back only what it changed, so the other's changes
 // (a switch, a remembered folder, the file history) stay. This process shares one view of a file among
 // its stores, so the other copy's flush is written as bytes.

@@ -1,0 +1,160 @@
+// Copies of the built program as the jobs of a cluster run them: per-job homes whose catalog folder is
+// one folder the nodes share, or one home shared by all. A copy on another node that died left its locks
+// (naming that node, not renewed since); each real process here finds them stale, clears what they
+// guarded, and says so in the batch's simulation log, and a node's first start neither misses the
+// unexpected end nor rebuilds the list the other nodes use.
+#include "DeadOwner.h"
+#include "dispersion/CatalogFixtures.h"
+
+#include "dispersion/TCatalogSpecifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vortisan::test::CatalogBytes;
+using vortisan::test::DefaultSpecifier;
+using vortisan::test::SomeRecords;
+using vortisan::test::WriteFile;
+
+class ClusterCopiesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Root = Dir.path().toStdString() + "/";
+        fs::create_directories(Root + "batch");
+        // A batch of no project: the copy starts, opens its logs and ends.
+        std::ofstream(Root + "batch/empty.vsq", std::ios::binary) << "";
+    }
+    // Runs `vortisan --batch` on the empty batch with the home and a settings folder of its own (a job's
+    // first start on its node); the exit code, the program's output in `output`.
+    int RunBatch(const std::string& home, std::string& output)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VORTISAN_HOME"), QString::fromStdString(home));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           QString::fromStdString(Root + "config-" + std::to_string(++Jobs)));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(VORTISAN_PROGRAM),
+                      {QStringLiteral("--batch"), QString::fromStdString(Root + "batch/empty.vsq")});
+        EXPECT_TRUE(program.waitForStarted());
+        program.waitForFinished(-1);
+        output = program.readAll().toStdString();
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+    std::string SimulationLog() const
+    {
+        std::ifstream file(Root + "batch/SimulationLog.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    static void PutCatalog(const std::string& path)
+    {
+        WriteFile(path, CatalogBytes(DefaultSpecifier(), SomeRecords(5)));
+    }
+    // The file names "list.dat" lists, in its order.
+    static std::vector<std::string> ListedNames(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(file), {});
+        std::vector<std::string> names;
+        if (bytes.size() < 6)
+            return names;
+        int32_t count = 0;
+        std::memcpy(&count, bytes.data() + 1, 4);
+        std::size_t at = 6;
+        for (int32_t i = 0; i < count && at + 5 <= bytes.size(); ++i) {
+            int32_t length = 0;
+            std::memcpy(&length, bytes.data() + at + 1, 4);
+            names.push_back(bytes.substr(at + 5, static_cast<std::size_t>(length) - 1));
+            at += 5 + static_cast<std::size_t>(length) + TCatalogSpecifier::HeaderSize + 1;
+        }
+        return names;
+    }
+
+    QTemporaryDir Dir;
+    std::string Root;
+    int Jobs = 0;
+};
+
+// The README's cluster layout: a job's own home, its "Catalogs" a link to the folder the nodes share. A
+// copy on another node died while it generated a catalog and while it wrote the list: its temporary
+// catalog and both locks are there, not renewed for an hour. The job clears them, writes the list, and
+// its simulation log names each lock, its host and its age.
+TEST_F(ClusterCopiesTest, AJobClearsWhatACopyThatDiedOnAnotherNodeLeftInTheSharedCatalogs)
+{
+    const std::string shared = Root + "shared-catalogs/";
+    fs::create_directories(shared);
+    fs::create_directories(Root + "job");
+    fs::create_directory_symlink(shared, Root + "job/Catalogs");
+    PutCatalog(shared + "a.tdc");
+    WriteFile(shared + "uLInfZ150o1000ab123.tdc.tmp", CatalogBytes(DefaultSpecifier(), SomeRecords(3)));
+    PlantOtherHostsLock(shared + "uLInfZ150o1000ab123.tdc.tmp.lock", 3600.0);
+    PlantOtherHostsLock(shared + "list.dat.lock", 3600.0);
+
+    std::string output;
+    EXPECT_EQ(RunBatch(Root + "job", output), 0) << output;
+    for (const char* gone : {"uLInfZ150o1000ab123.tdc.tmp", "uLInfZ150o1000ab123.tdc.tmp.lock", "list.dat.lock"})
+        EXPECT_FALSE(fs::exists(shared + gone)) << gone;
+    EXPECT_EQ(ListedNames(shared + "list.dat"), (std::vector<std::string>{"a.tdc"}));
+    const std::string log = SimulationLog();
+    for (const char* lock : {"uLInfZ150o1000ab123.tdc.tmp.lock", "list.dat.lock"})
+        EXPECT_NE(log.find(std::string(lock) + "\" of host " + OtherHost + " (process 4711), not renewed for 3"),
+                  std::string::npos)
+            << lock << " in\n"
+            << log;
+}
+
+// One home on the shared folder. A copy on another node died; this node's first job starts with a
+// settings file never written before. It says that the last termination was unexpected, and it leaves
+// "list.dat", which the other nodes use, as it found it (its order decides between matching catalogs).
+TEST_F(ClusterCopiesTest, ANodesFirstStartBesideADeadCopysLockSaysSoAndKeepsTheSharedList)
+{
+    const std::string home = Root + "shared-home/";
+    fs::create_directories(home + "Running");
+    fs::create_directories(home + "Catalogs");
+    PlantOtherHostsLock(home + "Running/" + OtherHost + "-4711.lock", 600.0);
+    PutCatalog(home + "Catalogs/a.tdc");
+    PutCatalog(home + "Catalogs/b.tdc");
+    // A list in the older form (no checks after the entries), b before a.
+    std::string list = "S";
+    const int32_t two = 2;
+    list.append(reinterpret_cast<const char*>(&two), 4);
+    list += 'F';
+    for (const char* name : {"b.tdc", "a.tdc"}) {
+        TCatalogSpecifier entry = DefaultSpecifier();
+        entry.FileName = name;
+        entry.TouchdownCount = 5;
+        std::vector<uint8_t> bytes;
+        entry.WriteHeader(bytes, true);
+        list += 'S' + std::string(bytes.begin(), bytes.end()) + 'F';
+    }
+    WriteFile(home + "Catalogs/list.dat", list);
+
+    std::string output;
+    EXPECT_EQ(RunBatch(home, output), 0) << output;
+    EXPECT_NE(output.find("The last program termination was unexpected."), std::string::npos) << output;
+    EXPECT_EQ(ListedNames(home + "Catalogs/list.dat"), (std::vector<std::string>{"b.tdc", "a.tdc"}));
+    EXPECT_NE(SimulationLog().find(OtherHost + "-4711.lock\" of host " + OtherHost), std::string::npos)
+        << SimulationLog();
+    EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
+}
+
+} // namespace

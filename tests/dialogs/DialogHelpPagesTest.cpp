@@ -1,0 +1,209 @@
+// Every dialog with a Help button is described by the page its Help button opens: each of its pages,
+// groups, check boxes and buttons is named there as it reads on screen. The dialogs are opened as the user
+// opens them (the object's own dialog through the dialog service), their Help pressed, and every dialog
+// of a kind is among them, so that a new dialog, a new page or a renamed control without help fails.
+#include "DialogFixtures.h"
+#include "HelpPageChecks.h"
+#include "ScratchFiles.h"
+
+#include "app/TUiRegistry.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
+#include "devices/TCamera.h"
+#include "devices/TCerexDataFile.h"
+#include "devices/TChartRecorder.h"
+#include "devices/TDataLogger.h"
+#include "devices/TInputDataFile.h"
+#include "devices/TMultiMeter.h"
+#include "devices/TRealTimeAutomationServer.h"
+#include "devices/TSignalGenerator.h"
+#include "dispersion/TBackwardLSModel.h"
+#include "dispersion/TForwardLSModel.h"
+#include "dispersion/TPointSource.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TProjectStream.h"
+#include "mapobjects/TTextBox.h"
+#include "platform/TPopupMenu.h"
+#include "platforms/TContourPlot.h"
+#include "platforms/TCrossSectionPlot.h"
+#include "platforms/TIHFSensor.h"
+#include "platforms/TLaser.h"
+#include "platforms/TMultiPathSensor.h"
+#include "platforms/TMultiPointSensor.h"
+#include "platforms/TProfilePlatform.h"
+#include "platforms/TProfilePlot.h"
+#include "platforms/TTransectPlot.h"
+#include "shapes/ImagePicture.h"
+#include "shapes/KeyColours.h"
+#include "shapes/TImportedImage.h"
+#include "shapes/TMapSurface.h"
+#include "shapes/TProjectColor.h"
+#include "shapes/TRectangle.h"
+
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+using namespace vortisan::test;
+
+namespace {
+
+// What one dialog showed: its form, its captions, and the topic and text its Help button opened.
+struct TDialogSeen
+{
+    std::string Form;
+    std::set<std::string> Captions;
+    std::string Topic;
+    QString Page;
+};
+
+class DialogHelpPagesTest : public RegisteredDialogFixture
+{
+protected:
+    void TearDown() override
+    {
+        THelpForm::CloseHelp();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RegisteredDialogFixture::TearDown();
+    }
+    // Runs the opening action; the modal dialog it shows has its captions read and its Help pressed,
+    // then it is cancelled.
+    TDialogSeen Open(const std::function<void()>& open)
+    {
+        TDialogSeen seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            seen.Form = dialog->objectName().toStdString();
+            seen.Captions = WindowCaptions(dialog);
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (HelpCaption(button->text()) == "Help" && button->isVisible()) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    QTest::qWait(1);
+                    if (THelpForm* help = THelpForm::Instance()) {
+                        seen.Topic = help->Topic();
+                        seen.Page = ShownHelpPage();
+                    }
+                    break;
+                }
+            }
+            dialog->reject();
+        });
+        open();
+        return seen;
+    }
+    void ExpectDescribed(const TDialogSeen& seen, const std::string& what)
+    {
+        ASSERT_FALSE(seen.Form.empty()) << what << " opened no dialog";
+        Seen.insert(seen.Form);
+        ASSERT_FALSE(seen.Topic.empty()) << seen.Form << ": its Help opened no page";
+        EXPECT_FALSE(seen.Page.contains(QStringLiteral("could not be found"))) << seen.Form << ": " << seen.Topic;
+        for (const std::string& caption : CaptionsNotOnPage(seen.Captions, seen.Page))
+            ADD_FAILURE() << seen.Form << " (" << what << "): \"" << caption << "\" is not on its page "
+                          << seen.Topic;
+    }
+    void ExpectDescribed(TMapObject* object, const std::string& what)
+    {
+        ExpectDescribed(Open([object] { object->ShowPropertiesDialog(true); }), what);
+    }
+
+    std::set<std::string> Seen;
+};
+
+TEST_F(DialogHelpPagesTest, EveryDialogWithAHelpButtonIsDescribedByItsPage)
+{
+    // Sensors and the tower that carries them.
+    TInstrumentTower* tower = NewTower();
+    TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
+    ExpectDescribed(tower, "tower");
+    ExpectDescribed(sensor, "concentration sensor");
+    TPopupMenuItem profileItem;
+    profileItem.Caption = TInstrumentTower::ProfileItem;
+    ExpectDescribed(Open([&] { tower->OnPopupCommand(profileItem); }), "tower profile");
+    ExpectDescribed(&Background(), "background sensor");
+    for (uint8_t kind : {SensorKindIndex::StandardAnemometer, SensorKindIndex::CupAnemometer, SensorKindIndex::WindVane,
+                         SensorKindIndex::SonicAnemometer, SensorKindIndex::WindStatistics, SensorKindIndex::Thermometer,
+                         SensorKindIndex::HeatFlux, SensorKindIndex::Pressure, SensorKindIndex::ScalarFlux})
+        ExpectDescribed(CreateSensorOfKind(kind, tower->GetPlatform(), 0), "sensor kind " + std::to_string(kind));
+    ExpectDescribed(new TLaser(Project.get(), 1, TPoint{100, 100}, TPoint{200, 100}), "line sensor");
+    ExpectDescribed(new TMultiPathSensor(Project.get(), {{100, 200}, {150, 220}, {200, 200}}, true), "multi-path");
+    ExpectDescribed(new TMultiPointSensor(Project.get(), {{100, 300}, {150, 300}}, true), "multi-point");
+    ExpectDescribed(new TIHFSensor(Project.get(), TPoint{100, 400}, TPoint{300, 400}), "IHF sensor");
+
+    // The map, its frame and what is written or drawn on it.
+    if (Project->MapGrid == nullptr)
+        new TMapGrid(Project.get(), 800, 600);
+    ExpectDescribed(Project->Compass != nullptr ? Project->Compass : new TCompass(Project.get(), TPoint{40, 40}),
+                    "compass");
+    ExpectDescribed(new TLocationLabel(Project.get(), TPoint{100, 100}), "location label");
+    ExpectDescribed(new TTextBox(Project.get(), TPoint{200, 100}), "text box");
+    ExpectDescribed(&TMapSurface::OfProject(Project.get())->AsMapObject(), "map surface");
+    const std::string picture = ScratchPath("help-page-image.bmp");
+    {
+        QImage white(40, 20, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        const std::vector<uint8_t> bytes = EncodeBitmapFile(white);
+        std::ofstream(picture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ExpectDescribed(new TImportedImage(Project.get(), picture, TPoint{100, 80}), "imported image");
+    std::remove(picture.c_str());
+    for (uint8_t colorClass : {ColorClass::Source, ColorClass::Surface}) {
+        Project->SetDrawingColor(TProjectStream::ColorFromFile(colorClass == ColorClass::Source ? Olive : Navy));
+        Project->ColorMode = colorClass;
+        auto* shape = new TRectangle(Project.get(), nullptr, 200, 150, 100, 100);
+        ExpectDescribed(shape->GetColorKey(), "colour key of class " + std::to_string(colorClass));
+    }
+
+    // The atmosphere and its models.
+    ExpectDescribed(Project->Atmosphere, "atmosphere");
+    ExpectDescribed(Project->Atmosphere->SurfaceLayerModel, "surface layer model");
+    ExpectDescribed(new TBackwardLSModel(Project.get()), "backward model");
+    ExpectDescribed(new TForwardLSModel(Project.get()), "forward model");
+    auto* source = new TPointSource(Project.get(), TPoint{500, 500}, false);
+    ExpectDescribed(source, "point source");
+    auto* second = new TPointSource(Project.get(), TPoint{550, 500}, false);
+    source->Selected = true;
+    second->Selected = true;
+    ExpectDescribed(source, "two point sources");
+
+    // The plots.
+    auto* profile = new TProfilePlot(Project.get(), TPoint{300, 300});
+    NewSensor(profile->GetProfilePlatform());
+    ExpectDescribed(profile, "profile plot");
+    ExpectDescribed(new TTransectPlot(Project.get(), false, TPoint{100, 100}, TPoint{300, 100}), "transect plot");
+    ExpectDescribed(new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100}), "cross-section plot");
+    ExpectDescribed(new TContourPlot(Project.get(), 300, 250, 100, 100), "contour plot");
+
+    // The data devices.
+    ExpectDescribed(new TInputDataFile(Project.get(), TPoint{100, 100}), "input data file");
+    ExpectDescribed(new TDataLogger(Project.get(), TPoint{200, 100}), "data logger");
+    auto* cerex = new TCerexDataFile(Project.get(), TPoint{300, 100});
+    ExpectDescribed(cerex, "Cerex data file");
+    ExpectDescribed(Open([cerex] { cerex->RunSensorWizard(true); }), "Cerex map analysis");
+    ExpectDescribed(new TChartRecorder(Project.get(), TPoint{200, 200}), "chart recorder");
+    ExpectDescribed(new TMultiMeter(Project.get(), TPoint{300, 200}), "multimeter");
+    ExpectDescribed(new TRealTimeAutomationServer(Project.get(), TPoint{50, 50}), "real-time server");
+    ExpectDescribed(new TSignalGenerator(Project.get(), TPoint{100, 150}), "signal generator");
+    ExpectDescribed(new TCamera(Project.get(), TPoint{300, 250}), "camera");
+
+    // Every kind's dialog was among them, but those without a Help button of their own.
+    const std::set<std::string> withoutHelp{
+        "TMapGridDataForm", // no Help button: F1 opens its page (tested with the help window)
+        "TLSAEDataForm", // a report without controls: F1 opens its page (tested with the help window)
+        "TConditionPlotForm", // its Help button opens nothing
+    };
+    for (int kind = 0; kind < 256; ++kind) {
+        const TKindUiRecord* record = TUiRegistry::Instance().FindKind(static_cast<uint8_t>(kind));
+        if (record == nullptr || record->FormName[0] == '\0' || withoutHelp.count(record->FormName) != 0)
+            continue;
+        EXPECT_EQ(Seen.count(record->FormName), 1u) << record->FormName << " was not opened here";
+    }
+}
+
+} // namespace
