@@ -1,5 +1,6 @@
-// The field example built in the main window alone: objects placed with the map tools, every value set
-// in the dialogs that a double click (or the grid button) opens, the data file's columns and the
+// The field example built in the main window alone, in the order a user first builds a site (the towers
+// and sensors, then the area source they see): objects placed with the map tools, every value set in the
+// dialogs that a double click (or the grid button) opens, the data file's columns and the
 // logger's columns joined in their connection editors, then the Run button. Only the data file, which
 // the field instruments would give, is written beforehand (by the example's own generator, which also
 // writes and runs the example project for comparison).
@@ -79,7 +80,7 @@ protected:
         ASSERT_TRUE(Home.isValid());
         const std::string home = Home.path().toStdString() + "/";
         Examples = home + "examples/";
-        WriteAndRunFieldExampleOnce(home, ExampleParticles::Fewest);
+        WriteAndRunFieldExampleOnce(home, ExampleParticles::Full);
         ASSERT_FALSE(HasFatalFailure());
         MapViewFixture::SetUp();
         TUiRegistry::Instance().InstallDialogs(Service);
@@ -235,31 +236,8 @@ TEST_F(TFieldProjectByHandTest, TheFieldProjectBuiltInTheDialogsRunsToTheExample
     EXPECT_DOUBLE_EQ(sonic->GetHeight(), 3.0);
     EXPECT_DOUBLE_EQ(thermometer->GetHeight(), 2.0);
 
-    // The area source: an olive rectangle, emitting CH4 at an unknown rate (ug m^-2 s^-1).
-    SetTool(TMapToolBar::ShapesTab, "RectangleSB");
-    ChooseItem(Form.get(), "ColorComboBox", 0);
-    Drag(QPoint(200, 270), QPoint(260, 330));
-    Pointer();
-    shown = InDialog([&] { DoubleClickMap(QPoint(230, 300)); },
-                     [](QWidget* d) {
-                         TickSpecies(d, CH4);
-                         FindControl<QTabWidget>(d, "PageControl")->setCurrentIndex(2);
-                         ChooseItem(d, "SpeciesCB", 0);
-                         ChooseItem(d, "MUCB", 1); // ug
-                         ChooseItem(d, "AUCB", 2); // /m^2
-                         ChooseItem(d, "TUCB", 1); // /s
-                         FindControl<TRadioGroup>(d, "ModeRG")->Button(1)->click();
-                         PressButton(d, "OKButton");
-                     });
-    ASSERT_EQ(shown, "TColorDataForm");
-    ASSERT_EQ(TSourceColor::EnabledSources().size(), 1u);
-    auto* area = dynamic_cast<TSourceColor*>(TSourceColor::EnabledSources().front());
-    ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(area->EmitsSpecies(CH4));
-    EXPECT_EQ(area->GivenMode, 1);
-
-    // Three CH4 sensors 40 m downwind of the source and one upwind, at 1.5 m, reading ug/m^3, each on a
-    // tower of its own.
+    // Three CH4 sensors 40 m downwind of where the source will be and one upwind, at 1.5 m, reading
+    // ug/m^3, each on a tower of its own.
     const std::array<QPoint, 4> places = {QPoint(300, 285), QPoint(300, 300), QPoint(300, 315), QPoint(150, 300)};
     std::vector<TLSConcentrationSensor*> sensors;
     for (const QPoint& at : places) {
@@ -292,6 +270,30 @@ TEST_F(TFieldProjectByHandTest, TheFieldProjectBuiltInTheDialogsRunsToTheExample
         EXPECT_DOUBLE_EQ(placed->GetHeight(), 1.5);
     }
 
+    // The area source, drawn after the sensors that see it as a user first builds a site: an olive
+    // rectangle, emitting CH4 at an unknown rate (ug m^-2 s^-1).
+    SetTool(TMapToolBar::ShapesTab, "RectangleSB");
+    ChooseItem(Form.get(), "ColorComboBox", 0);
+    Drag(QPoint(200, 270), QPoint(260, 330));
+    Pointer();
+    shown = InDialog([&] { DoubleClickMap(QPoint(230, 300)); },
+                     [](QWidget* d) {
+                         TickSpecies(d, CH4);
+                         FindControl<QTabWidget>(d, "PageControl")->setCurrentIndex(2);
+                         ChooseItem(d, "SpeciesCB", 0);
+                         ChooseItem(d, "MUCB", 1); // ug
+                         ChooseItem(d, "AUCB", 2); // /m^2
+                         ChooseItem(d, "TUCB", 1); // /s
+                         FindControl<TRadioGroup>(d, "ModeRG")->Button(1)->click();
+                         PressButton(d, "OKButton");
+                     });
+    ASSERT_EQ(shown, "TColorDataForm");
+    ASSERT_EQ(TSourceColor::EnabledSources().size(), 1u);
+    auto* area = dynamic_cast<TSourceColor*>(TSourceColor::EnabledSources().front());
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->EmitsSpecies(CH4));
+    EXPECT_EQ(area->GivenMode, 1);
+
     // The background: CH4 unknown, in ug/m^3.
     TConcentrationField* field = Project().Atmosphere->ConcentrationField;
     shown = InDialog([&] { DoubleClickMap(Centre(Project().Atmosphere)); },
@@ -306,15 +308,14 @@ TEST_F(TFieldProjectByHandTest, TheFieldProjectBuiltInTheDialogsRunsToTheExample
                      });
     ASSERT_EQ(shown, "TAtmosphereDataForm");
 
-    // The backward model, from the Project menu: 10,000 particles, as the example run beforehand has (the
-    // catalog it made serves both runs).
+    // The backward model, from the Project menu: 50,000 particles, as the example's model has by default.
     auto* bls = dynamic_cast<TBackwardLSModel*>(field->BackwardModel);
     ASSERT_NE(bls, nullptr);
     ASSERT_TRUE(Action("PBLSMMI")->isVisible());
     ASSERT_TRUE(Action("PBLSMMI")->isEnabled());
     shown = InDialog([&] { Trigger("PBLSMMI"); },
                      [](QWidget* d) {
-                         EnterInto(d, "ParticleNE", QString::number(FewestUnwarnedParticles));
+                         EnterInto(d, "ParticleNE", QStringLiteral("50000"));
                          PressButton(d, "OKButton");
                      });
     ASSERT_EQ(shown, "TBLSMDataForm");

@@ -1,6 +1,7 @@
 // The field example written with a small catalog: 2,000 particles for tests that follow what the program
 // does with the example's files, windows and catalogs rather than the rate it recovers, 10,000 for tests
-// that also look at the rate; either at a fraction of the cost of the example's own 50,000 particles.
+// that look at every period's rate within 5 %; either at a fraction of the cost of the example's own
+// 50,000 particles.
 #pragma once
 
 #include "atmosphere/TAtmosphere.h"
@@ -43,20 +44,21 @@ inline void SetFieldExampleParticles(const std::string& project, int32_t particl
     Session().Reset();
 }
 
-// Writes the example into the folder and gives its backward model 2,000 particles (or `particles`).
-// Leaves the session reset; a failure is a fatal test failure.
-inline void WriteSmallFieldExample(const std::string& folder, int32_t particles = 2000)
+// Writes the example into the folder and gives its backward model 2,000 particles. Leaves the session
+// reset; a failure is a fatal test failure.
+inline void WriteSmallFieldExample(const std::string& folder)
 {
     std::vector<std::string> written;
     std::string error;
     ASSERT_TRUE(WriteExampleProjects(folder, written, error, {FieldExample()})) << error;
-    SetFieldExampleParticles(folder + "/" + FieldExampleProjectName, particles);
+    SetFieldExampleParticles(folder + "/" + FieldExampleProjectName, 2000);
 }
 
-// How many particles the example run by WriteAndRunFieldExampleOnce follows: 2,000, or 10,000, the
-// fewest the model takes without a warning, for a rate within the margins of a test (the catalog's own
-// sampling error is a constant share of every period's rate: some 10 % at 2,000 particles).
-enum class ExampleParticles { Small, Fewest };
+// How many particles the example run by WriteAndRunFieldExampleOnce follows: 2,000, or the example's own
+// 50,000 for a test that holds results to the example's margins.
+enum class ExampleParticles { Small, Full };
+// The fewest particles the model takes without a warning: a rate within 5 % in every period (the
+// catalog's own sampling error is a constant share of every period's rate: some 10 % at 2,000 particles).
 inline constexpr int32_t FewestUnwarnedParticles = 10000;
 
 // The field example written into home + "examples/" and run once headless with that home's settings and
@@ -69,8 +71,14 @@ inline void WriteAndRunFieldExampleOnce(const std::string& home, ExampleParticle
     TConfiguration configuration(std::make_unique<SettingsStore>(home + "settings.ini"), std::vector<std::string>{},
                                  home + "home/");
     TCatalogManager catalogs;
-    WriteSmallFieldExample(examples, particles == ExampleParticles::Small ? 2000 : FewestUnwarnedParticles);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    if (particles == ExampleParticles::Small) {
+        WriteSmallFieldExample(examples);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    } else {
+        std::vector<std::string> written;
+        std::string error;
+        ASSERT_TRUE(WriteExampleProjects(examples, written, error, {FieldExample()})) << error;
+    }
     ASSERT_EQ(RunHeadlessBatch(configuration, examples + ExampleBatchFileName), 0);
     Session().Reset();
 }
