@@ -26,6 +26,7 @@
 
 #include <QColor>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +81,11 @@ inline constexpr std::int16_t TMultiSegmentPlatform = 105;
 // Values that the stream stores as their bytes: plain structures, fixed arrays, points.
 template <class T>
 concept StreamPod = std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>;
+
+// Arrays of bool: their bytes are not copied from a file, where any byte may stand in a flag's place
+// (ReadBools takes each non-zero byte as true, as ReadBool does).
+template <class T> inline constexpr bool IsBoolArray = std::is_same_v<std::remove_all_extents_t<T>, bool>;
+template <std::size_t N> inline constexpr bool IsBoolArray<std::array<bool, N>> = true;
 
 // One field as read from the file. Its bytes stay in the stream's buffer.
 struct TDataField
@@ -217,7 +223,20 @@ public:
     }
     template <StreamPod T> bool ReadStruct(int fieldNumber, T& value)
     {
+        static_assert(!IsBoolArray<T>, "flags are read with ReadBools");
         return ReadField(fieldNumber, &value, sizeof value);
+    }
+    // Flags stored a byte each: any non-zero byte is true. A field shorter than the array leaves the
+    // flags it does not reach as they were.
+    template <std::size_t N> bool ReadBools(int fieldNumber, std::array<bool, N>& flags)
+    {
+        std::array<std::uint8_t, N> bytes{};
+        for (std::size_t i = 0; i < N; ++i)
+            bytes[i] = flags[i] ? 1 : 0;
+        const bool found = ReadField(fieldNumber, bytes.data(), N);
+        for (std::size_t i = 0; i < N; ++i)
+            flags[i] = bytes[i] != 0;
+        return found;
     }
     // The text up to the first NUL (all the data when there is none), converted to UTF-8; or the
     // whole UTF-8 text that WriteString keeps behind the NUL.
@@ -247,6 +266,7 @@ public:
     }
     template <StreamPod T> bool ReadStructDefault(int fieldNumber, T& value, const T& defaultValue)
     {
+        static_assert(!IsBoolArray<T>, "flags are read with ReadBools");
         return ReadFieldDefault(fieldNumber, &value, sizeof value, &defaultValue);
     }
     bool ReadStringDefault(int fieldNumber, std::string& text, const std::string& defaultValue);
@@ -324,7 +344,11 @@ public:
         static_assert(sizeof(P) == 16, "a double point is two doubles");
         return ReadBytes(&point, sizeof point);
     }
-    template <StreamPod T> bool ReadStruct(T& value) { return ReadBytes(&value, sizeof value); }
+    template <StreamPod T> bool ReadStruct(T& value)
+    {
+        static_assert(!IsBoolArray<T>, "flags are read a byte at a time with ReadBool");
+        return ReadBytes(&value, sizeof value);
+    }
     // The legacy string form: int32 length n (characters + 1), then n bytes; UTF-8 result.
     bool ReadString(std::string& text);
     // An int32 count that must lie in minimum..maximum and whose items, at least

@@ -18,6 +18,7 @@ T1DPlatform::T1DPlatform(TProject* project, TLegacyStream& legacy) : TSensorPlat
     legacy.ReadDouble(StartHeight);
     legacy.ReadDouble(EndHeight);
     SpansHeights = 1;
+    RefuseTooManyLocations();
 }
 
 T1DPlatform::T1DPlatform(TProject* project, TProjectStream& stream) : TSensorPlatform(project, stream)
@@ -26,6 +27,14 @@ T1DPlatform::T1DPlatform(TProject* project, TProjectStream& stream) : TSensorPla
     stream.ReadByteDefault(0, ReservedByte, 0);
     stream.ReadDoubleDefault(1, StartHeight, 0.0);
     stream.ReadDoubleDefault(2, EndHeight, 0.0);
+    RefuseTooManyLocations();
+}
+
+void T1DPlatform::RefuseTooManyLocations()
+{
+    // The count read with the platform sizes the list of locations made once the links resolve.
+    if (LocationCount > MaximumLocationCount && Project != nullptr)
+        Project->LoadOK = false;
 }
 
 T1DPlatform::~T1DPlatform() = default;

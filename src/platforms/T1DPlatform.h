@@ -8,8 +8,10 @@ class T1DPlatform : public TSensorPlatform
 {
 public:
     static constexpr int EndHeightError = 14;
-    // Location counts below this become it.
-    static constexpr int MinimumLocationCount = 2;
+    // Location counts below this become it; a file or a channel that sets more fails the load or is
+    // refused (every location is made at the end of the load).
+    static constexpr int32_t MinimumLocationCount = 2;
+    static constexpr int32_t MaximumLocationCount = 10000;
 
     ~T1DPlatform() override;
 
@@ -48,6 +50,10 @@ protected:
     void StoreEndHeight(double height);
     // Every attached sensor matches its records to the new locations.
     void TellSensorsLocationsChanged();
+
+private:
+    // Fails the load when the count read is above MaximumLocationCount.
+    void RefuseTooManyLocations();
 };
 
 template <> TChangeInterest HeardChangesOf<T1DPlatform>();

@@ -10,11 +10,10 @@ class TNPointMapObject;
 class TMultiSegmentPlatform : public TLinearPlatform
 {
 public:
-    // Counts a file or a channel may set; outside them the load fails or the write is refused.
+    // Node counts a file or a channel may set; outside them the load fails or the write is refused (the
+    // location counts are the row's).
     static constexpr int32_t MinimumNodeCount = 2;
     static constexpr int32_t MaximumNodeCount = 2048;
-    static constexpr int32_t MinimumLocationCount = 2;
-    static constexpr int32_t MaximumLocationCount = 10000;
     static constexpr double NewHeight = 1.5;
     static constexpr double MissingHeight = -9999.0;
 

@@ -2,6 +2,7 @@
 // redraw with clipping and the hit region, the window overlay of inverting marks, zoom, resizing the
 // map, the map images saved as JPEG or bitmap files, the drawing colours and the category switches.
 #include "project/TProject.h"
+#include "project/TProjectFile.h"
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -467,8 +468,9 @@ void TProject::ResizeMap(int width, int height)
 QImage TProject::VisibleMapImage(int textLeft, bool textAtBottom, const std::vector<std::string>& lines) const
 {
     ShellView& view = CurrentShellView();
-    const int width = std::max(view.VisibleMapWidth(), 1);
-    const int height = std::max(view.VisibleMapHeight(), 1);
+    // Never larger than the largest map, whatever the window: the camera's images window reads no more.
+    const int width = std::clamp(view.VisibleMapWidth(), 1, MaximumMapSize);
+    const int height = std::clamp(view.VisibleMapHeight(), 1, MaximumMapSize);
     int scrollX = ScrollX;
     int scrollY = ScrollY;
     if (!view.GetMapScrollPosition(scrollX, scrollY)) {

@@ -1,14 +1,13 @@
 #include "results/TCameraImagesForm.h"
 
 #include "controls/TNBGEPaintBox.h"
+#include "devices/CameraImageFile.h"
 #include "devices/TCamera.h"
 #include "mapobjects/Strings.h"
-#include "platform/JpegImage.h"
 #include "platform/Prompter.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,16 +43,6 @@ QLabel* MakeNamedLabel(QWidget* parent, const char* name, const char* caption)
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
-}
-
-// Whether the file starts as a JPEG stream does (its start-of-image marker).
-bool LooksLikeJpeg(const std::string& path)
-{
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(2);
-    return head.size() == 2 && static_cast<unsigned char>(head[0]) == 0xFF && static_cast<unsigned char>(head[1]) == 0xD8;
 }
 
 } // namespace
@@ -223,11 +212,12 @@ void TCameraImagesForm::ISEChange()
 
 void TCameraImagesForm::ShowFile(const std::string& path)
 {
-    const QImage image = LooksLikeJpeg(path) ? ReadJpegFile(path) : QImage(QString::fromStdString(path));
+    std::string reason;
+    const QImage image = ReadCameraImageFile(path, &reason);
     Bitmap = image;
     PaintBox->resize(Bitmap.size());
     PaintBox->update();
-    const std::string shown = image.isNull() ? CurrentFileName + " (cannot be read)" : CurrentFileName;
+    const std::string shown = image.isNull() ? CurrentFileName + " (cannot be read: " + reason + ")" : CurrentFileName;
     FNP->setText(QString::fromStdString("  " + shown));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The camera's images: one at a time, stepped or looped forwards or backwards at a chosen speed, once or
 // continuously; "Delete Images" removes every file the camera wrote. Entry k of the camera's list of
-// written files is index (index start + k). Each file is read by its content, so a kept window shows
-// JPEG and bitmap images alike whatever the camera writes now; a file that cannot be read is named as
-// such and nothing is drawn.
+// written files is index (index start + k). Each file is read by its content (ReadCameraImageFile), so
+// a kept window shows JPEG and bitmap images alike whatever the camera writes now; a file that cannot be
+// read is named as such, with the reason, and nothing is drawn.
 #include "results/TResultForm.h"
 
 #include <QImage>

@@ -199,15 +199,8 @@ bool IsJpegFileName(const std::string& fileName)
     return false;
 }
 
-QImage LoadPictureFile(const std::string& fileName, std::string* error, std::string* damage)
+QImage ReadBitmapFile(const std::string& fileName, std::string* error, long long maxPixels, long long maxSide)
 {
-    if (damage != nullptr)
-        damage->clear();
-    const long long maxPixels = PicturePixelLimit();
-    if (IsJpegFileName(fileName)) {
-        const QImage jpeg = ReadJpegFile(fileName, error, maxPixels, MaxPictureSide, damage);
-        return jpeg.isNull() ? QImage() : jpeg.convertToFormat(QImage::Format_RGB32);
-    }
     std::ifstream file(fileName, std::ios::binary);
     if (!file) {
         Fail(error, "cannot open the file");
@@ -218,7 +211,7 @@ QImage LoadPictureFile(const std::string& fileName, std::string* error, std::str
     file.read(reinterpret_cast<char*>(header), sizeof header);
     std::string reason;
     if (file.gcount() < static_cast<std::streamsize>(BitmapFileHeaderSize + 12) ||
-        (!CheckBitmapHeader(header, static_cast<std::size_t>(file.gcount()), &reason, maxPixels, MaxPictureSide) &&
+        (!CheckBitmapHeader(header, static_cast<std::size_t>(file.gcount()), &reason, maxPixels, maxSide) &&
          reason != "bitmap pixels missing" && reason != "bitmap without pixels")) {
         Fail(error, reason.empty() ? "not a bitmap file" : reason);
         return {};
@@ -236,7 +229,19 @@ QImage LoadPictureFile(const std::string& fileName, std::string* error, std::str
         Fail(error, "cannot read the file");
         return {};
     }
-    return DecodeBitmapFile(bytes.data(), bytes.size(), error, maxPixels, MaxPictureSide);
+    return DecodeBitmapFile(bytes.data(), bytes.size(), error, maxPixels, maxSide);
+}
+
+QImage LoadPictureFile(const std::string& fileName, std::string* error, std::string* damage)
+{
+    if (damage != nullptr)
+        damage->clear();
+    const long long maxPixels = PicturePixelLimit();
+    if (IsJpegFileName(fileName)) {
+        const QImage jpeg = ReadJpegFile(fileName, error, maxPixels, MaxPictureSide, damage);
+        return jpeg.isNull() ? QImage() : jpeg.convertToFormat(QImage::Format_RGB32);
+    }
+    return ReadBitmapFile(fileName, error, maxPixels, MaxPictureSide);
 }
 
 QImage RotatePicture(const QImage& picture, int displayWidth, int displayHeight, double w, double h, double angle)

@@ -40,6 +40,10 @@ QImage DecodeBitmapFile(const uint8_t* data, std::size_t size, std::string* erro
 // The picture as a 24-bit, bottom-up Windows bitmap file image.
 std::vector<uint8_t> EncodeBitmapFile(const QImage& picture);
 
+// A Windows bitmap file as DecodeBitmapFile reads it, its header checked before the rest is read; null,
+// with the reason in `error`, when it cannot be read or is beyond the limits.
+QImage ReadBitmapFile(const std::string& fileName, std::string* error, long long maxPixels, long long maxSide);
+
 // The picture file the user chose: a JPEG when the name holds ".jpg", ".JPG", ".jpeg" or ".JPEG",
 // otherwise a Windows bitmap file whatever its name says. RGB32; null, with the reason in `error`, when
 // it cannot be read or is beyond the pixel limit or MaxPictureSide. A JPEG whose coded data are damaged

@@ -183,6 +183,7 @@ TImportedImage::TImportedImage(TProject* project, TLegacyStream& legacy) : TBasi
     legacy.ReadDouble(A22);
     legacy.ReadPoint(BoundingOrigin);
     legacy.ReadStruct(BoundingRect);
+    CheckFileBounds(legacy.Ok);
     legacy.ReadDouble(AngleAtPress);
     // The picture is a bitmap file image whose length only its own header gives: checked against the
     // bytes left before it is read.
@@ -244,6 +245,7 @@ TImportedImage::TImportedImage(TProject* project, TProjectStream& stream) : TBas
     stream.ReadDoubleDefault(11, A22, Sine);
     stream.ReadPointDefault(12, BoundingOrigin, Position);
     stream.ReadStructDefault(13, BoundingRect, TRect{});
+    CheckFileBounds(stream.Ok);
     stream.ReadDoubleDefault(14, AngleAtPress, Angle);
     std::vector<uint8_t> file;
     if (stream.ReadNestedObject(PictureField, file))
@@ -288,6 +290,16 @@ void TImportedImage::FailLoad(bool& streamOk)
     streamOk = false;
     if (Project != nullptr)
         Project->LoadOK = false;
+}
+
+void TImportedImage::CheckFileBounds(bool& streamOk)
+{
+    const TRect& r = BoundingRect;
+    if (IsFileCoordinate(TPoint{r.left, r.top}) && IsFileCoordinate(TPoint{r.right, r.bottom}) &&
+        IsFileSize(r.Width()) && IsFileSize(r.Height()))
+        return;
+    BoundingRect = TRect{};
+    FailLoad(streamOk);
 }
 
 TImportedImage::~TImportedImage() = default;

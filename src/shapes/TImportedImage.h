@@ -118,6 +118,9 @@ private:
     void Register(bool loaded);
     // A record that cannot be read: the stream stops and the project load fails.
     void FailLoad(bool& streamOk);
+    // The bounding rectangle read, held to what a file admits for any object's rectangle (the display is
+    // made at its size); outside that, it is emptied and the load fails.
+    void CheckFileBounds(bool& streamOk);
     // The eight outline points.
     QPolygon OutlinePolygon() const;
     static int32_t& Counter();

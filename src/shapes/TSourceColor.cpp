@@ -217,9 +217,9 @@ TSourceColor::TSourceColor(TProject* project, TProjectStream& stream) : TProject
     SetIdentity();
     SetSpeciesDefaults();
     stream.SetClassID(TSourceColor::ClassID);
-    stream.ReadStruct(0, Active);
-    stream.ReadStruct(1, RateValid);
-    stream.ReadStruct(2, Detected);
+    stream.ReadBools(0, Active);
+    stream.ReadBools(1, RateValid);
+    stream.ReadBools(2, Detected);
     stream.ReadInt32(3, ActiveSpeciesCount);
     stream.ReadStruct(4, MassUnit);
     stream.ReadStruct(5, RateAreaUnit);

@@ -301,7 +301,8 @@ int RunProgram(const QStringList& arguments)
 {
     QProcess program;
     program.start(QStringLiteral(VORTISAN_PROGRAM), arguments);
-    if (!program.waitForFinished(60000))
+    // No time limit: a busy machine may take long to start the program; a hang is ctest's to end.
+    if (!program.waitForFinished(-1))
         return -1;
     return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
 }

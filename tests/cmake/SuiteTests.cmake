@@ -2,7 +2,8 @@
 # second to start and to set up Qt, so starting it once per suite instead of once per test halves what
 # the whole run costs. The tests that match SWEEP stay one ctest test each (they are the long ones, and
 # run side by side), carrying the label damage-sweep. Disabled tests are listed as disabled, one each. A
-# suite that hangs fails after TIMEOUT seconds (five minutes unless given).
+# suite that hangs fails after TIMEOUT seconds (VORTISAN_TEST_TIMEOUT unless given): a bound for a hang,
+# far above what any suite takes on a machine kept busy, never a bound on speed.
 #
 #   vortisan_suite_tests(<target> [SWEEP <gtest patterns>] [LABELS <labels>] [TIMEOUT <seconds>])
 #
@@ -13,7 +14,7 @@ set(VORTISAN_SUITE_LISTER ${CMAKE_CURRENT_LIST_DIR}/SuiteTestsList.cmake)
 function(vortisan_suite_tests target)
   cmake_parse_arguments(arg "" "SWEEP;TIMEOUT" "LABELS" ${ARGN})
   if(NOT arg_TIMEOUT)
-    set(arg_TIMEOUT 300)
+    set(arg_TIMEOUT ${VORTISAN_TEST_TIMEOUT})
   endif()
   get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")

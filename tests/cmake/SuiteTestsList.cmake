@@ -12,7 +12,7 @@ endfunction()
 function(suite_write_tests)
   set(command ${suite_emulator} "${suite_program}" --gtest_list_tests)
   execute_process(COMMAND ${command} WORKING_DIRECTORY "${suite_directory}" OUTPUT_VARIABLE listing
-                  RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 120)
+                  RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT ${suite_timeout})
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "Listing the tests of ${suite_program} failed (${status}):\n${listing}\n${errors}")
   endif()

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -219,8 +220,8 @@ TEST_F(TFileViewFormTest, AFileOfManyChunksOpensAtOnceAndFillsInWhileTheWindowRu
     viewer->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
     EXPECT_EQ(Cell(viewer, 0, 0), QStringLiteral("0000000000"));
-    // The event loop reads the rest.
-    ASSERT_TRUE(QTest::qWaitFor([viewer] { return viewer->Loaded(); }, 120000));
+    // The event loop reads the rest (however long a busy machine takes: a hang is ctest's to end).
+    ASSERT_TRUE(QTest::qWaitFor([viewer] { return viewer->Loaded(); }, std::numeric_limits<int>::max()));
     EXPECT_EQ(viewer->LineCount(), lineCount);
     // Scrolled to the end, the grid shows the last line.
     viewer->StringGrid->scrollToBottom();

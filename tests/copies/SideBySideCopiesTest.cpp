@@ -2,7 +2,9 @@
 // cluster jobs on a shared folder start them: each copy a real process. Both copies that need the same
 // missing catalog give their results, and a copy started while another generates a catalog leaves that
 // catalog to its maker.
+#include "TestApp.h"
 #include "core/FieldExample.h"
+#include "core/SmallFieldExample.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@ class SideBySideCopiesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        vortisan::test::EnsureGuiApp();
         ASSERT_TRUE(Dir.isValid());
         Environment = QProcessEnvironment::systemEnvironment();
         Environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Dir.filePath(QStringLiteral("config")));
@@ -54,6 +57,8 @@ protected:
 
     // The examples written into a folder of their own, with a batch file that lists the field example
     // alone; its catalogs are made in a home of their own, so that the shared home starts without any.
+    // The field example's catalog has 10,000 particles: one that takes seconds to make, not a minute,
+    // and still gives every period's rate within the margin of SolvedSteps.
     QString FieldBatch(const QString& name)
     {
         const QString folder = Dir.filePath(name);
@@ -61,13 +66,16 @@ protected:
         Start(writer, {QStringLiteral("--write-examples"), folder}, Dir.filePath(QStringLiteral("writer-home")));
         std::string output;
         EXPECT_EQ(Finish(writer, output), 0) << output;
+        vortisan::test::SetFieldExampleParticles((folder + "/").toStdString() + FieldExampleProjectName,
+                                                 vortisan::test::FewestUnwarnedParticles);
         const QString batch = folder + QStringLiteral("/Field.vsq");
         std::ofstream(batch.toStdString(), std::ios::binary) << FieldExampleProjectName << "\r\n";
         return batch;
     }
     // The step lines of the field example's output file (those after the line of column numbers) whose
     // emission rate was solved: within 5 % of the rate the data were made with (its 1 % noise over the
-    // square root of three sensors is well inside that), so a period whose sensors went invalid is not one.
+    // square root of three sensors is well inside that, and so is the sampling error of the catalog), so a
+    // period whose sensors went invalid is not one.
     static int SolvedSteps(const QString& batch)
     {
         std::ifstream file((QFileInfo(batch).absolutePath() + "/").toStdString() + FieldExampleOutputName);

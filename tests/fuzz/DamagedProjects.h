@@ -8,6 +8,7 @@
 // Collaborators: the project file writer and the session; the caller provides a session reset for each
 // project and the headless stand-ins.
 #include "mapobjects/TLocationLabel.h"
+#include "platforms/TProfilePlot.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
 #include "project/TSession.h"
@@ -61,10 +62,12 @@ inline constexpr int CompassRecord = 10;
 inline constexpr int SurfaceLayerModelRecord = 8;
 inline constexpr int RotationPointRecord = 7;
 inline constexpr int LocationLabelRecord = 47;
+inline constexpr int ProfilePlatformRecord = 34;
 inline constexpr std::uint16_t WidthKey = 53 * 200 + 3;
 inline constexpr std::uint16_t HeightKey = 53 * 200 + 4;
 inline constexpr std::uint16_t PositionKey = 53 * 200 + 5;
 inline constexpr std::uint16_t HotSpotKey = 53 * 200 + 6;
+inline constexpr std::uint16_t LocationCountKey = 77 * 200 + 2; // a sensor platform's
 // The map's width and height, one after the other in the header.
 inline constexpr std::uint16_t MapSizeOffset = 26;
 inline constexpr std::size_t DescriptionLines = 13000;
@@ -115,6 +118,11 @@ inline std::vector<TDamagedProject> DamagedProjects()
           {RotationPointRecord, HeightKey, FieldBytes(nearLimit), FieldBytes(std::int32_t{11})}},
          false,
          {}},
+        {"profile-of-two-billion-heights.vsx",
+         "a profile platform of 2,147,483,607 heights: a location made for each once the links resolve",
+         {{ProfilePlatformRecord, LocationCountKey, FieldBytes(nearLimit), FieldBytes(std::int32_t{10})}},
+         false,
+         [](TProject& project) { new TProfilePlot(&project, TPoint{300, 300}); }},
     };
 }
 
@@ -209,13 +217,15 @@ inline std::string WithFields(std::string file, const TDamagedProject& project, 
     return file;
 }
 
-// The damaged project as the program writes it now, on a fixed save date (so that writing them again
-// changes no byte that the program did not change); empty when a field to damage is missing. The
-// session is reset before and after.
+// The damaged project as the program writes it now, on a fixed save date and with a fixed random seed
+// (so that writing them again changes no byte that the program did not change); empty when a field to
+// damage is missing. The session is reset before and after.
 inline std::string DamagedProjectBytes(const TDamagedProject& damaged)
 {
     Session().Reset();
     const auto saveDate = Session().Program.SaveDateSource;
+    const auto seed = Session().Program.RandomSeedSource;
+    Session().Program.RandomSeedSource = [] { return 20260102u; };
     Session().Program.SaveDateSource = [] {
         std::tm time{};
         time.tm_year = 2026 - 1900;
@@ -237,6 +247,7 @@ inline std::string DamagedProjectBytes(const TDamagedProject& damaged)
     }
     Session().Reset();
     Session().Program.SaveDateSource = saveDate;
+    Session().Program.RandomSeedSource = seed;
     return WithFields(file, damaged, true);
 }
 

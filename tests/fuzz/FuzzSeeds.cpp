@@ -2,6 +2,7 @@
 // what this build's files hold: vortisan_fuzz_seeds FOLDER writes one subfolder per target.
 //   project_file    a new project, one with a label, a text box and a cable, one with an input data file
 //                   feeding a data logger, and the example projects
+//   legacy_objects  the owned objects of an old project, in the versions of LegacySeedVersions
 //   project_stream  the object streams of the first two
 //   channel_values  numbers, texts and malformed numbers for the input channels
 //   text_helpers    lines, numbers, fields and Latin-1 texts
@@ -11,12 +12,14 @@
 //   catalog_list    the "list.dat" the catalog manager writes for a folder of one catalog
 //   polygon_file    polygon coordinate files with good lines, bad lines and polygons off the map
 //   automation_calls a client's run (names, start, values and steps, done) and counts out of bounds
+//   camera_image    a small map image as the camera writes it (baseline and progressive JPEG, and a
+//                   bitmap file), the same as a PNG file, and a JPEG cut short
 //   imported_image  a bitmap file image, an old image record of version 19, and (in project_file) a
 //                   project holding a painted image
-// The hand-made old-format object parts are kept in tests/fuzz/seeds/legacy_objects (legacy_objects here
-// stays empty); the targets of FUZZ_SOURCE_SEEDED_TARGETS (tests/fuzz/CMakeLists.txt) keep all their
-// seeds in tests/fuzz/seeds/<target>.
+// The targets of FUZZ_SOURCE_SEEDED_TARGETS (tests/fuzz/CMakeLists.txt) keep all their seeds in
+// tests/fuzz/seeds/<target>.
 #include "FuzzSession.h"
+#include "LegacyProjects.h"
 
 #include "devices/TDataLogger.h"
 #include "dispersion/TCatalogManager.h"
@@ -32,9 +35,11 @@
 #include "mapobjects/TTextBox.h"
 #include "project/TProjectFile.h"
 #include "mapobjects/Strings.h"
+#include "platform/JpegImage.h"
 #include "shapes/ImagePicture.h"
 #include "shapes/TImportedImage.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -183,6 +188,31 @@ bool WriteImageSeeds(const fs::path& root)
     return WriteFile(root / "project_file" / "imported-image.vsx", ProjectBytes(project)) && ok;
 }
 
+// The camera's files: JPEG as the project encodes map images, a bitmap file as it saves them (24 bits a
+// pixel through Qt's writer), and files it never writes.
+bool WriteCameraImageSeeds(const fs::path& folder)
+{
+    QImage picture(24, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    for (int x = 2; x < 22; ++x)
+        picture.setPixel(x, 4, qRgb(0, 0, 128));
+    bool ok = true;
+    for (const bool progressive : {false, true}) {
+        std::string jpeg;
+        ok = EncodeJpeg(picture, 50, progressive, jpeg).Ok &&
+            WriteFile(folder / (progressive ? "progressive.jpg" : "baseline.jpg"), jpeg) && ok;
+        if (!progressive)
+            ok = WriteFile(folder / "cut-short.jpg", jpeg.substr(0, jpeg.size() / 2)) && ok;
+    }
+    for (const char* format : {"BMP", "PNG"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ok = buffer.open(QIODevice::WriteOnly) && picture.convertToFormat(QImage::Format_RGB888).save(&buffer, format) &&
+            WriteFile(folder / (std::string("map.") + format), bytes.toStdString()) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,7 +224,7 @@ int main(int argc, char** argv)
     const fs::path root(argv[1]);
     for (const char* target : {"project_file", "legacy_objects", "project_stream", "channel_values", "text_helpers",
                                "batch_file", "input_data", "catalog_file", "catalog_list", "polygon_file",
-                               "automation_calls", "imported_image"})
+                               "automation_calls", "imported_image", "camera_image"})
         fs::create_directories(root / target);
     bool ok = true;
     {
@@ -217,6 +247,10 @@ int main(int argc, char** argv)
         ok = WriteFile(root / "project_file" / "input-file-logger.vsx", ProjectBytes(project)) && ok;
         ok = WriteFile(root / "project_stream" / "input-file-logger.stream", StreamBytes(project)) && ok;
     }
+    for (int32_t version : vortisan::fuzz::LegacySeedVersions)
+        ok = WriteFile(root / "legacy_objects" / ("owned-objects-version-" + std::to_string(version) + ".legacy"),
+                       vortisan::fuzz::LegacyOwnedObjects(version).Input) &&
+            ok;
     {
         vortisan::fuzz::TFuzzSession session;
         const fs::path examples = root / "examples";
@@ -308,6 +342,7 @@ int main(int argc, char** argv)
     const std::string counts = call(5, 1) + call(5, 127) + call(5, -1) + call(5, 125) + call(4, -1) +
         call(7, -128, "x") + call(0, 0) + call(1, 0) + call(2, 0);
     ok = WriteImageSeeds(root) && ok;
+    ok = WriteCameraImageSeeds(root / "camera_image") && ok;
     ok = WriteFile(root / "automation_calls" / "client-run", run) && ok;
     ok = WriteFile(root / "automation_calls" / "counts", counts) && ok;
     return ok ? 0 : 1;

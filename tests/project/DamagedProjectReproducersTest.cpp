@@ -3,9 +3,11 @@
 // (or, for a damage the program must take, the project opens with it), and the same file made sound at
 // the damaged fields opens. A file the format has left behind stops earlier and fails here; write the
 // reproducers anew with vortisan_fuzz_reproducers. The files from before the point platform's fields
-// are refused cleanly.
+// are refused cleanly. The old-format reproducers (tests/fuzz/reproducers/legacy_objects) read every
+// record before the damaged one too, and open when it is made sound.
 #include "../mapobjects/MapObjectFixtures.h"
 #include "fuzz/DamagedProjects.h"
+#include "fuzz/LegacyProjects.h"
 
 #include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TObjectList.h"
@@ -24,9 +26,9 @@ namespace {
 const std::filesystem::path ReproducerFolder =
     std::filesystem::path(VORTISAN_TEST_DATA) / ".." / "fuzz" / "reproducers" / "project_file";
 
-std::string ReproducerBytes(const std::string& name)
+std::string ReproducerBytes(const std::string& name, const std::string& target = "project_file")
 {
-    std::ifstream file(ReproducerFolder / name, std::ios::binary);
+    std::ifstream file(ReproducerFolder / ".." / target / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
@@ -39,6 +41,11 @@ protected:
         Session().Reset();
         std::istringstream in(bytes, std::ios::binary);
         return ReadProjectFromStream(in);
+    }
+    // An input of the legacy_objects target (a version byte, then the object part) behind its header.
+    std::unique_ptr<TProject> OpenLegacy(const std::string& input)
+    {
+        return Open(fuzz::LegacyHeader(static_cast<uint8_t>(input.at(0))) + input.substr(1));
     }
 };
 
@@ -118,6 +125,41 @@ TEST_F(DamagedProjectReproducersTest, TheFilesFromBeforeThePointPlatformsFieldsA
         ++refused;
     }
     EXPECT_EQ(refused, 7);
+}
+
+TEST_F(DamagedProjectReproducersTest, EachOldFormatReproducerStopsAtItsDamagedRecordAndIsSoundBesides)
+{
+    for (const fuzz::TLegacyDamagedProject& damaged : fuzz::LegacyDamagedProjects()) {
+        SCOPED_TRACE(damaged.FileName);
+        const fuzz::TLegacyProject written = fuzz::LegacyDamagedProjectBytes(damaged);
+        EXPECT_EQ(ReproducerBytes(damaged.FileName, "legacy_objects"), written.Input)
+            << "the reproducer is not the one the list makes: write it anew";
+        {
+            std::unique_ptr<TProject> project = OpenLegacy(fuzz::LegacyDamagedProjectBytes(damaged, true).Input);
+            ASSERT_NE(project, nullptr);
+            EXPECT_TRUE(project->LoadOK) << "stopped at byte " << project->LoadStoppedAt;
+        }
+        std::unique_ptr<TProject> project = OpenLegacy(written.Input);
+        ASSERT_NE(project, nullptr);
+        EXPECT_FALSE(project->LoadOK);
+        // Refused just after the damaged geometry (the input's version byte is no part of the file).
+        const std::size_t header = fuzz::LegacyHeader(fuzz::LegacyReproducerVersion).size();
+        EXPECT_EQ(project->LoadStoppedAt,
+                  static_cast<int64_t>(header + written.MoveablePartEnd.at(KindCode(damaged.Kind)) - 1));
+    }
+}
+
+TEST_F(DamagedProjectReproducersTest, TheOldFormatSeedsOpenWithEveryObjectTheyHold)
+{
+    for (int32_t version : fuzz::LegacySeedVersions) {
+        SCOPED_TRACE(version);
+        std::unique_ptr<TProject> project = OpenLegacy(fuzz::LegacyOwnedObjects(version).Input);
+        ASSERT_NE(project, nullptr);
+        EXPECT_TRUE(project->LoadOK) << "stopped at byte " << project->LoadStoppedAt;
+        for (TKind kind : {TKind::ProjectStatus, TKind::Clock, TKind::MapSurface, TKind::RotationPoint,
+                           TKind::MapGrid, TKind::Compass})
+            EXPECT_NE(FindMapObjectOfKind(kind), nullptr) << "kind " << int(KindCode(kind));
+    }
 }
 
 } // namespace

@@ -42,6 +42,7 @@ struct TLegacyBytes
     int32_t IdCounter = 40;
     int32_t ChannelIdCounter = 100;
     int32_t DialogPage = 0;
+    int8_t Layer = -1;
 
     template <class T> void Value(T value) { Bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
     void Text(const std::string& text)
@@ -78,7 +79,7 @@ struct TLegacyBytes
             Value(number);
         Value(kind);
         Value(uint8_t{0}); // family
-        Value(int8_t{-1}); // layer
+        Value(Layer);
         Value(givenMode);
         Bytes.append(4 * 9, '\0'); // error, warning, notice and change codes: none
         Value(position); // screen position

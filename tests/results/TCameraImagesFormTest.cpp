@@ -1,6 +1,6 @@
 // The camera's image player: the loop once or continuously, the index brought into range, the empty
-// list, "Delete Images", the loop speeds, closing while looping, and a kept window that reads each file
-// by its content and keeps its index within a shorter run.
+// list, "Delete Images", the loop speeds, closing while looping, a kept window that reads each file by
+// its content and keeps its index within a shorter run, and files the camera does not write.
 #include "results/CameraFixtures.h"
 
 #include "dialogs/TCameraDataForm.h"
@@ -180,9 +180,42 @@ TEST_F(TCameraImagesFormTest, AKeptWindowReadsEachFileByItsContentAndKeepsItsInd
 
     QFile::remove(QString::fromStdString(PathOf("ProjectImage_6.bmp")));
     kept->UpdateSensorList();
-    EXPECT_EQ(Panel(), "  " + PathOf("ProjectImage_6.bmp") + " (cannot be read)");
+    EXPECT_EQ(Panel(), "  " + PathOf("ProjectImage_6.bmp") + " (cannot be read: No such file or directory)");
     EXPECT_TRUE(Form->Picture().isNull());
     kept.reset();
+}
+
+// The window shows what the camera writes, JPEG and bitmap files, and nothing else: a file put in the
+// place of an image (a PNG file, a bitmap wider than the largest map) is named unreadable with the reason
+// and no decoder of its kind is run; the next image shows again.
+TEST_F(TCameraImagesFormTest, AFileTheCameraDoesNotWriteIsNamedUnreadableWithTheReason)
+{
+    TCameraImagesForm* form = OpenOnThreeImages(false);
+    const auto replace = [&](int width, const char* format) {
+        QImage picture(width, 2, QImage::Format_RGB888);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(QString::fromStdString(PathOf("ProjectImage_6.jpg")), format));
+    };
+    struct Case
+    {
+        int Width;
+        const char* Format;
+        std::string Reason;
+    };
+    for (const Case& c : {Case{10, "PNG", "neither a JPEG nor a bitmap image"},
+                          Case{12001, "BMP", "the picture has 12001 x 2 pixels, a side longer than the 12000 pixels "
+                                             "a side may have"}}) {
+        SCOPED_TRACE(c.Format);
+        replace(c.Width, c.Format);
+        form->ISE->setValue(5);
+        ASSERT_FALSE(form->Picture().isNull());
+        form->ISE->setValue(6);
+        EXPECT_EQ(Panel(), "  " + PathOf("ProjectImage_6.jpg") + " (cannot be read: " + c.Reason + ")");
+        EXPECT_TRUE(form->Picture().isNull());
+        form->ISE->setValue(7);
+        EXPECT_FALSE(form->Picture().isNull());
+        EXPECT_EQ(Panel(), "  " + PathOf("ProjectImage_7.jpg"));
+    }
 }
 
 } // namespace

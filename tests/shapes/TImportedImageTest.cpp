@@ -262,6 +262,7 @@ struct TLegacyImage
 {
     int32_t FillCount = 2;
     int32_t OwnedCount = 0;
+    TRect Bounds{50, 60, 52, 61};
     std::vector<uint8_t> Picture = EncodeBitmapFile(QImage(2, 1, QImage::Format_RGB32));
 
     std::string Bytes() const
@@ -283,7 +284,7 @@ struct TLegacyImage
         for (double v : {2.0, 1.0, 1.0, 0.0, 1.0, 0.0})
             w.Value(v);
         w.Value(TPoint{50, 60});
-        w.Value(TRect{50, 60, 52, 61});
+        w.Value(Bounds);
         w.Value(0.0); // angle at press
         w.Bytes.append(reinterpret_cast<const char*>(Picture.data()), Picture.size());
         w.Text("C:\\Site\\plan.bmp");
@@ -326,8 +327,16 @@ TEST_F(TImportedImageTest, AnOldRecordReadsAndItsCountsAndPictureAreChecked)
     TLegacyImage longPicture;
     longPicture.Picture[2] = 0xFF; // the header claims 64 KB, far more than the record holds
     longPicture.Picture[4] = 0x01;
+    // The display is made at the bounding rectangle's size: one wider than any object a file may hold
+    // (24,000 pixels) is refused, and so is one whose corner lies beyond the int limits' margin.
+    TLegacyImage wideBounds;
+    wideBounds.Bounds = TRect{0, 0, 24001, 10};
+    TLegacyImage farBounds;
+    farBounds.Bounds = TRect{-2147483000, 0, 10, 10};
     for (const Case& c : {Case{"50,001 fill points", manyFills}, Case{"20,000 owned shapes", manyShapes},
-                          Case{"a picture longer than the bytes", longPicture}}) {
+                          Case{"a picture longer than the bytes", longPicture},
+                          Case{"a bounding rectangle 24,001 pixels wide", wideBounds},
+                          Case{"a bounding rectangle from near the int limit", farBounds}}) {
         Project->LoadOK = true;
         const std::string bytes = c.Record.Bytes();
         std::istringstream in(bytes, std::ios::binary);

@@ -159,4 +159,32 @@ TEST_F(TSourceColorTest, TheSourceSurvivesSaveAndOpenWithItsSpecies)
     EXPECT_EQ(copy->GetDataBus().Count(), 315);
 }
 
+// The file keeps each species' on/off flags (active, rate found, detected) as a byte each; a byte other
+// than 0 or 1 (a damaged or foreign file) is true, as it is for a single flag, and is written back as 1.
+TEST_F(TSourceColorTest, FlagBytesOtherThanZeroOrOneReadAsTrue)
+{
+    Source->AddSpecies(CH4, 2, 7.0, 4, 3);
+    Source->SetRateCalculated(CH4, true);
+    Source->SetDetected(CH4, true);
+    const std::string sound = vortisan::test::WriteRecord(Project.get(), *Source);
+    std::string damaged = sound;
+    for (int field = 0; field < 3; ++field) {
+        // A short field: '*', the key (class ID x 200 + field), the length, one byte per species.
+        const std::uint16_t key = TSourceColor::ClassID * 200 + field;
+        const std::string header{'*', static_cast<char>(key & 0xFF), static_cast<char>(key >> 8),
+                                 static_cast<char>(TracerCount)};
+        const std::size_t at = damaged.find(header);
+        ASSERT_NE(at, std::string::npos) << "field " << field;
+        ASSERT_EQ(damaged[at + header.size() + CH4], '\1') << "field " << field;
+        damaged[at + header.size() + CH4] = static_cast<char>(117);
+    }
+    bool loadOK = false;
+    std::unique_ptr<TSourceColor> copy(vortisan::test::ReadRecord<TSourceColor>(Project.get(), damaged, loadOK));
+    ASSERT_TRUE(loadOK);
+    EXPECT_TRUE(copy->EmitsSpecies(CH4));
+    EXPECT_EQ(copy->ActiveSpeciesCount, 1);
+    EXPECT_EQ(copy->GetListName(), Source->GetListName());
+    EXPECT_EQ(vortisan::test::WriteRecord(Project.get(), *copy), sound);
+}
+
 } // namespace
