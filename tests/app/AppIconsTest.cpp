@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(AppIconsTest, EveryToolButtonAndMenuItemShowsAnIconAndNoAbbreviation)
+TEST_F(AppIconsTest, EveryToolButtonAndMenuItemShowsAnIconOrItsCheckMarkAndNoAbbreviation)
 {
     const std::vector<QToolButton*> buttons = OwnButtons();
     EXPECT_GT(buttons.size(), 70u);
@@ -71,8 +71,10 @@ TEST_F(AppIconsTest, EveryToolButtonAndMenuItemShowsAnIconAndNoAbbreviation)
         if (top->menu() != nullptr)
             CollectItems(top->menu(), items);
     EXPECT_GT(items.size(), 120u);
+    // An item switched on and off shows its check mark where the others show their icon.
     for (QAction* item : items)
-        EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString() << " " << item->text().toStdString();
+        EXPECT_NE(item->icon().isNull(), !item->isCheckable())
+            << item->objectName().toStdString() << " " << item->text().toStdString();
     // A Draw item shows the icon of its tool's button.
     EXPECT_EQ(Action("DrawThermometerMI")->icon().pixmap(20, 20).toImage(),
               Button("TemperatureSensorSB")->icon().pixmap(20, 20).toImage());
