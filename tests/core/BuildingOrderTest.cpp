@@ -163,6 +163,8 @@ protected:
         const std::string path = PathOf(name);
         EXPECT_TRUE(SaveProjectFile(*Project, path));
         std::string error;
+        // The old project and its objects go before the file's are read.
+        Project.reset();
         Project = OpenProjectFile(path, &error);
         EXPECT_NE(Project, nullptr) << error;
         if (Project == nullptr)

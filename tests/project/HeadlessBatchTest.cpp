@@ -220,15 +220,18 @@ TEST_F(HeadlessBatchTest, AProjectThatLoadsButCannotRunIsNoBadFile)
 void SaveLoggingProject(const std::string& folder, const std::string& name, const std::string& data, int headerLines,
                         const std::string& output)
 {
-    TProject project(640, 480);
-    auto* input = new TInputDataFile(&project, TPoint{100, 100});
-    input->SetFileName(folder + data);
-    input->HeaderLineCount = headerLines;
-    input->SetChannelCount(1);
-    auto* logger = new TDataLogger(&project, TPoint{200, 100});
-    logger->SetFileName(output);
-    logger->InsertColumn(0)->ConnectFrom(input->GetDataBus().GetChannel(0));
-    ASSERT_TRUE(SaveProjectFile(project, folder + name));
+    {
+        // The project and its objects go before the session is reset.
+        TProject project(640, 480);
+        auto* input = new TInputDataFile(&project, TPoint{100, 100});
+        input->SetFileName(folder + data);
+        input->HeaderLineCount = headerLines;
+        input->SetChannelCount(1);
+        auto* logger = new TDataLogger(&project, TPoint{200, 100});
+        logger->SetFileName(output);
+        logger->InsertColumn(0)->ConnectFrom(input->GetDataBus().GetChannel(0));
+        EXPECT_TRUE(SaveProjectFile(project, folder + name));
+    }
     Session().Reset();
 }
 
