@@ -60,11 +60,6 @@ TPoint IconPosition(TProject* project)
         : TPoint{};
 }
 
-bool DiffersBy(double a, double b)
-{
-    return std::fabs(a - b) > 1e-8;
-}
-
 std::string Metres(double z)
 {
     return FormatByPattern(z, "0.00") + "m";
@@ -273,16 +268,48 @@ void TBackwardLSModel::MarkSetting(uint8_t code, bool fullRecalculation)
     MarkChanged(code);
 }
 
+namespace {
+
+// Whether a new value of a setting is a change: a double must differ by more than rounding noise.
+template <typename T> bool BackwardSettingDiffers(T a, T b)
+{
+    return a != b;
+}
+bool BackwardSettingDiffers(double a, double b)
+{
+    return std::fabs(a - b) > 1e-8;
+}
+
+} // namespace
+
+template <typename T> T TBackwardLSModel::Setting(T TBackwardLSSettings::*field)
+{
+    return Shared().*field;
+}
+
+template <typename T> bool TBackwardLSModel::StoreSetting(T TBackwardLSSettings::*field, T value)
+{
+    T& stored = Shared().*field;
+    if (!BackwardSettingDiffers(value, stored))
+        return false;
+    stored = value;
+    return true;
+}
+
+template <typename T> void TBackwardLSModel::SetModelSetting(T TBackwardLSSettings::*field, T value)
+{
+    if (StoreSetting(field, value))
+        MarkSetting(ModelSettingChanged, true);
+}
+
 void TBackwardLSModel::SetUseCatalogs(bool b)
 {
-    TBackwardLSSettings& s = Shared();
-    if (b == s.UseCatalogs)
+    if (!StoreSetting(&TBackwardLSSettings::UseCatalogs, b))
         return;
-    s.UseCatalogs = b;
     SetWarningCode(NoCatalogStorageWarning, !b);
     if (b) {
         SetStandardCatalogs(Session().Program.Defaults.BackwardLSModel.UseStandardCatalogs);
-        SetUserTrackingDistance(s.DefaultUserTrackingDistance);
+        SetUserTrackingDistance(Shared().DefaultUserTrackingDistance);
     } else {
         SetStandardCatalogs(false);
         SetUserTrackingDistance(false);
@@ -292,39 +319,29 @@ void TBackwardLSModel::SetUseCatalogs(bool b)
 
 void TBackwardLSModel::SetStandardCatalogs(bool b)
 {
-    TBackwardLSSettings& s = Shared();
-    if (b == s.StandardCatalogs)
+    if (!StoreSetting(&TBackwardLSSettings::StandardCatalogs, b))
         return;
-    s.StandardCatalogs = b;
     SetWarningCode(StandardCatalogsWarning, b);
     MarkSetting(StandardCatalogsChanged, true);
 }
 
 void TBackwardLSModel::SetUserTrackingDistance(bool b)
 {
-    TBackwardLSSettings& s = Shared();
-    if (b == s.UserTrackingDistance)
+    if (!StoreSetting(&TBackwardLSSettings::UserTrackingDistance, b))
         return;
-    s.UserTrackingDistance = b;
     MarkChanged(ModelSettingChanged);
     UpdateTrackingDistance();
 }
 
 void TBackwardLSModel::SetPlaceAsRequired(bool b)
 {
-    TBackwardLSSettings& s = Shared();
-    if (b == s.PlaceAsRequired)
-        return;
-    s.PlaceAsRequired = b;
-    MarkSetting(ModelSettingChanged, true);
+    SetModelSetting(&TBackwardLSSettings::PlaceAsRequired, b);
 }
 
 void TBackwardLSModel::SetTrackingDistanceUnit(uint8_t index)
 {
-    TBackwardLSSettings& s = Shared();
-    if (index > 3 || index == s.TrackingDistanceUnit)
+    if (index > 3 || !StoreSetting(&TBackwardLSSettings::TrackingDistanceUnit, index))
         return;
-    s.TrackingDistanceUnit = index;
     SetRunState(FullRecalculation);
     UpdateTrackingDistance();
     MarkChanged(ModelSettingChanged);
@@ -332,10 +349,8 @@ void TBackwardLSModel::SetTrackingDistanceUnit(uint8_t index)
 
 void TBackwardLSModel::SetTrackingDistance(double metres)
 {
-    TBackwardLSSettings& s = Shared();
-    if (!DiffersBy(metres, s.TrackingDistance))
+    if (!StoreSetting(&TBackwardLSSettings::TrackingDistance, metres))
         return;
-    s.TrackingDistance = metres;
     UpdateTrackingDistance();
     MarkSetting(ModelSettingChanged, true);
 }
@@ -350,69 +365,78 @@ double TBackwardLSModel::GetTrackingDistanceInUnits() const
     return Shared().TrackingDistance / LengthUnitFactor(TrackingDistanceUnitNames[GetTrackingDistanceUnit()]);
 }
 
-#define VORTISAN_TOLERANCE_SETTER(Setter, Field)                                                                       \
-    void TBackwardLSModel::Setter(double x)                                                                            \
-    {                                                                                                                  \
-        if (!DiffersBy(x, Shared().Field))                                                                             \
-            return;                                                                                                    \
-        Shared().Field = x;                                                                                            \
-        MarkSetting(ModelSettingChanged, true);                                                                        \
-    }
-VORTISAN_TOLERANCE_SETTER(SetZcTolerance, ZcTolerance)
-VORTISAN_TOLERANCE_SETTER(SetZoTolerance, ZoTolerance)
-VORTISAN_TOLERANCE_SETTER(SetLTolerance, LTolerance)
-VORTISAN_TOLERANCE_SETTER(SetSuTolerance, SuTolerance)
-VORTISAN_TOLERANCE_SETTER(SetSvTolerance, SvTolerance)
-VORTISAN_TOLERANCE_SETTER(SetSwTolerance, SwTolerance)
-#undef VORTISAN_TOLERANCE_SETTER
+void TBackwardLSModel::SetZcTolerance(double x)
+{
+    SetModelSetting(&TBackwardLSSettings::ZcTolerance, x);
+}
+void TBackwardLSModel::SetZoTolerance(double x)
+{
+    SetModelSetting(&TBackwardLSSettings::ZoTolerance, x);
+}
+void TBackwardLSModel::SetLTolerance(double x)
+{
+    SetModelSetting(&TBackwardLSSettings::LTolerance, x);
+}
+void TBackwardLSModel::SetSuTolerance(double x)
+{
+    SetModelSetting(&TBackwardLSSettings::SuTolerance, x);
+}
+void TBackwardLSModel::SetSvTolerance(double x)
+{
+    SetModelSetting(&TBackwardLSSettings::SvTolerance, x);
+}
+void TBackwardLSModel::SetSwTolerance(double x)
+{
+    SetModelSetting(&TBackwardLSSettings::SwTolerance, x);
+}
 
 bool TBackwardLSModel::GetUseCatalogs() const
 {
-    return Shared().UseCatalogs;
+    return Setting(&TBackwardLSSettings::UseCatalogs);
 }
 bool TBackwardLSModel::GetStandardCatalogs() const
 {
-    return Shared().StandardCatalogs;
+    return Setting(&TBackwardLSSettings::StandardCatalogs);
 }
 bool TBackwardLSModel::GetUserTrackingDistance() const
 {
-    return Shared().UserTrackingDistance;
+    return Setting(&TBackwardLSSettings::UserTrackingDistance);
 }
 bool TBackwardLSModel::GetPlaceAsRequired() const
 {
-    return Shared().PlaceAsRequired;
+    return Setting(&TBackwardLSSettings::PlaceAsRequired);
 }
 uint8_t TBackwardLSModel::GetTrackingDistanceUnit() const
 {
-    return std::min<uint8_t>(Shared().TrackingDistanceUnit, 3);
+    return std::min<uint8_t>(Setting(&TBackwardLSSettings::TrackingDistanceUnit), 3);
 }
 double TBackwardLSModel::GetTrackingDistance() const
 {
-    return Shared().TrackingDistance;
+    return Setting(&TBackwardLSSettings::TrackingDistance);
 }
 double TBackwardLSModel::GetZcTolerance() const
 {
-    return Shared().ZcTolerance;
+    return Setting(&TBackwardLSSettings::ZcTolerance);
 }
 double TBackwardLSModel::GetZoTolerance() const
 {
-    return Shared().ZoTolerance;
+    return Setting(&TBackwardLSSettings::ZoTolerance);
 }
 double TBackwardLSModel::GetLTolerance() const
 {
-    return Shared().LTolerance;
+    return Setting(&TBackwardLSSettings::LTolerance);
 }
 double TBackwardLSModel::GetSuTolerance() const
 {
-    return Shared().SuTolerance;
+    return Setting(&TBackwardLSSettings::SuTolerance);
 }
 double TBackwardLSModel::GetSvTolerance() const
 {
-    return Shared().SvTolerance;
+    return Setting(&TBackwardLSSettings::SvTolerance);
 }
 double TBackwardLSModel::GetSwTolerance() const
 {
-    return Shared().SwTolerance;
+    return Setting(&TBackwardLSSettings::SwTolerance);
 }
 
 // ---- Map object behaviour --------------------------------------------------------------------------

@@ -153,6 +153,13 @@ private:
     void ClearTouchedBitmap();
     void MakeBitmaps();
     void MarkSetting(uint8_t code, bool fullRecalculation);
+    // The shared setting a member of TBackwardLSSettings names.
+    template <typename T> static T Setting(T TBackwardLSSettings::*field);
+    // Stores value in the shared setting when it is a change (a double must differ by more than 1e-8);
+    // false, and nothing stored, when it is not.
+    template <typename T> static bool StoreSetting(T TBackwardLSSettings::*field, T value);
+    // Stores a setting that asks for a full recalculation when it changes, and marks the change.
+    template <typename T> void SetModelSetting(T TBackwardLSSettings::*field, T value);
     double HeightTolerance() const;
     // The mask value of the base map.
     uint32_t BaseMaskValue() const;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -116,6 +117,83 @@ TEST_F(TBackwardLSModelTest, TolerancesChangeOnlyBeyondOneHundredMillionth)
     EXPECT_EQ(Bls->GetZcTolerance(), 0.05 + 2e-8);
     EXPECT_EQ(Bls->RecalculationState, TLSModel::FullRecalculation);
     EXPECT_TRUE(Bls->ChangeCodes.Has(TLSModel::ModelSettingChanged));
+}
+
+// Every setter of a shared setting: its present value changes nothing; another value is stored and marks
+// the setting's change code, and every setting but the user's tracking distance asks for a full run.
+TEST_F(TBackwardLSModelTest, EachSharedSettingMarksItsChangeOnlyWhenItsValueChanges)
+{
+    struct TSetterCase
+    {
+        const char* Name;
+        std::function<void(TBackwardLSModel&, bool)> Set; // false: the present value, true: another one
+        std::function<bool(const TBackwardLSModel&)> Changed;
+        uint8_t Code;
+        bool FullRecalculation;
+    };
+    const auto tolerance = [](void (TBackwardLSModel::*set)(double), double (TBackwardLSModel::*get)() const) {
+        return TSetterCase{"", [=](TBackwardLSModel& m, bool other) { (m.*set)((m.*get)() + (other ? 0.125 : 0.0)); },
+                           nullptr, TLSModel::ModelSettingChanged, true};
+    };
+    std::vector<TSetterCase> cases = {
+        {"UseCatalogs", [](TBackwardLSModel& m, bool o) { m.SetUseCatalogs(m.GetUseCatalogs() != o); },
+         [](const TBackwardLSModel& m) { return !m.GetUseCatalogs(); }, TBackwardLSModel::CatalogUseChanged, true},
+        {"StandardCatalogs", [](TBackwardLSModel& m, bool o) { m.SetStandardCatalogs(m.GetStandardCatalogs() != o); },
+         [](const TBackwardLSModel& m) { return m.GetStandardCatalogs(); }, TBackwardLSModel::StandardCatalogsChanged,
+         true},
+        {"UserTrackingDistance",
+         [](TBackwardLSModel& m, bool o) { m.SetUserTrackingDistance(m.GetUserTrackingDistance() != o); },
+         [](const TBackwardLSModel& m) { return m.GetUserTrackingDistance(); }, TLSModel::ModelSettingChanged, false},
+        {"PlaceAsRequired", [](TBackwardLSModel& m, bool o) { m.SetPlaceAsRequired(m.GetPlaceAsRequired() != o); },
+         [](const TBackwardLSModel& m) { return !m.GetPlaceAsRequired(); }, TLSModel::ModelSettingChanged, true},
+        {"TrackingDistanceUnit",
+         [](TBackwardLSModel& m, bool o) { m.SetTrackingDistanceUnit(o ? 2 : m.GetTrackingDistanceUnit()); },
+         [](const TBackwardLSModel& m) { return m.GetTrackingDistanceUnit() == 2; }, TLSModel::ModelSettingChanged,
+         true},
+        {"TrackingDistance",
+         [](TBackwardLSModel& m, bool o) { m.SetTrackingDistance(m.GetTrackingDistance() + (o ? 25.0 : 0.0)); },
+         nullptr, TLSModel::ModelSettingChanged, true},
+    };
+    const std::pair<const char*, TSetterCase> tolerances[] = {
+        {"ZcTolerance", tolerance(&TBackwardLSModel::SetZcTolerance, &TBackwardLSModel::GetZcTolerance)},
+        {"ZoTolerance", tolerance(&TBackwardLSModel::SetZoTolerance, &TBackwardLSModel::GetZoTolerance)},
+        {"LTolerance", tolerance(&TBackwardLSModel::SetLTolerance, &TBackwardLSModel::GetLTolerance)},
+        {"SuTolerance", tolerance(&TBackwardLSModel::SetSuTolerance, &TBackwardLSModel::GetSuTolerance)},
+        {"SvTolerance", tolerance(&TBackwardLSModel::SetSvTolerance, &TBackwardLSModel::GetSvTolerance)},
+        {"SwTolerance", tolerance(&TBackwardLSModel::SetSwTolerance, &TBackwardLSModel::GetSwTolerance)},
+    };
+    for (const auto& [name, c] : tolerances) {
+        cases.push_back(c);
+        cases.back().Name = name;
+    }
+    MakeScene();
+    Bls->SetUseCatalogs(true);
+    Bls->SetStandardCatalogs(false);
+    Bls->SetUserTrackingDistance(false);
+    Bls->SetPlaceAsRequired(true);
+    Bls->SetTrackingDistanceUnit(0);
+    for (const TSetterCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bls->SetRunState(TLSModel::UpToDate);
+        Bls->ChangeCodes.Clear();
+        const std::string before = Save(*Bls);
+        c.Set(*Bls, false);
+        EXPECT_EQ(Save(*Bls), before);
+        EXPECT_EQ(Bls->RecalculationState, TLSModel::UpToDate);
+        EXPECT_FALSE(Bls->ChangeCodes.Has(c.Code));
+        c.Set(*Bls, true);
+        EXPECT_NE(Save(*Bls), before);
+        EXPECT_TRUE(!c.Changed || c.Changed(*Bls));
+        EXPECT_TRUE(Bls->ChangeCodes.Has(c.Code));
+        EXPECT_TRUE(!c.FullRecalculation || Bls->RecalculationState == TLSModel::FullRecalculation);
+    }
+    // A unit beyond the four names is refused without a trace.
+    Bls->SetRunState(TLSModel::UpToDate);
+    Bls->ChangeCodes.Clear();
+    Bls->SetTrackingDistanceUnit(4);
+    EXPECT_EQ(Bls->GetTrackingDistanceUnit(), 2);
+    EXPECT_EQ(Bls->RecalculationState, TLSModel::UpToDate);
+    EXPECT_TRUE(Bls->ChangeCodes.Empty());
 }
 
 TEST_F(TBackwardLSModelTest, WithoutStoredCatalogsStandardCatalogsAndTheUserDistanceGoOff)
