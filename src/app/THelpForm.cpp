@@ -281,24 +281,19 @@ int THelpForm::ToolHelpContext(uint8_t tool)
 
 std::string THelpForm::ContextKeyword(int context)
 {
-    // The contexts of the map tools and of the windows that have one. Where a window's own Help button
-    // opens a keyword for the same context, the context opens that keyword too.
+    // The contexts of the windows that have one, and of the pointer and query tools, which are the main
+    // window's own. Where a window's own Help button opens a keyword for the same context, the context
+    // opens that keyword too. The map tools' pages are on their UI records.
     static const std::map<int, const char*> keywords = {
-        {200, "IDH_PLACINGSENSOR"},     {220, "IDH_CATMAN"},
-        {290, "IDH_MAPGRID"},           {330, "IDH_STATUSFORM"},
-        {402, "IDH_POINTERTOOL"},       {433, "IDH_ALGEBRASUMMARY"},
-        {404, "IDH_OBJECTINFOTOOL"},    {406, "IDH_ROTATETOOL"},
-        {410, "IDH_RESCALETOOL"},       {412, "IDH_MAPGRIDTOOL"},
-        {414, "IDH_TAPEMEASURETOOL"},   {416, "IDH_PAINTCANTOOL"},
-        {424, "IDH_PLATFORMTOOLS"},     {440, "IDH_LASERSENSORTOOL"},
-        {442, "IDH_SHAPETOOLS"},        {444, "IDH_IMPORTBITMAPTOOL"},
-        {445, "IDH_IMPORTPOLYGONTOOL"}, {450, "IDH_INPUTFILETOOL"},
-        {452, "IDH_DATALOGGERTOOL"},    {456, "IDH_DATACONNECTORTOOL"},
-        {460, "IDH_OBJECTLIST"},        {466, "IDH_OVERVIEW"},
-        {1000, "IDH_MAINWINDOW"},
+        {220, "IDH_CATMAN"},      {290, "IDH_MAPGRID"},        {330, "IDH_STATUSFORM"},
+        {402, "IDH_POINTERTOOL"}, {404, "IDH_OBJECTINFOTOOL"}, {433, "IDH_ALGEBRASUMMARY"},
+        {460, "IDH_OBJECTLIST"},  {466, "IDH_OVERVIEW"},       {1000, "IDH_MAINWINDOW"},
     };
-    const auto found = keywords.find(context);
-    return found != keywords.end() ? found->second : "IDH_CONTEXT_" + std::to_string(context);
+    if (const auto found = keywords.find(context); found != keywords.end())
+        return found->second;
+    if (std::string page = TUiRegistry::Instance().ContextHelpPage(context); !page.empty())
+        return page;
+    return "IDH_CONTEXT_" + std::to_string(context);
 }
 
 THelpForm& THelpForm::ShowKeyword(const std::string& keyword)

@@ -57,8 +57,9 @@ public:
     // The keywords of the pages that come with the program (without ".html"), "contents" included.
     static std::vector<std::string> BuiltInTopics();
     static std::string HelpFolder();
-    // The keyword a help context opens: those of the map tools and the windows by the table in
-    // THelpForm.cpp; any other context N opens "IDH_CONTEXT_N".
+    // The keyword a help context opens: those of the windows by the table in THelpForm.cpp, those of
+    // the map tools by their UI records (TToolUiRecord::HelpPage); any other context N opens
+    // "IDH_CONTEXT_N".
     static std::string ContextKeyword(int context);
     // The help context of a map tool (main window's Help menu, "Active Tool").
     static int ToolHelpContext(uint8_t tool);

@@ -23,10 +23,32 @@ TToolUiRecord& TUiRegistry::RegisterTool(TToolUiRecord record)
 
 int TUiRegistry::ToolHelpContext(uint8_t tool) const
 {
-    for (const TToolUiRecord& record : ToolRecords)
-        if (record.Tool == tool && record.Tool != TMapTool::None)
-            return record.HelpContext;
+    for (const auto* records : {&TestToolRecords, &ToolRecords})
+        for (const TToolUiRecord& record : *records)
+            if (record.Tool == tool && record.Tool != TMapTool::None)
+                return record.HelpContext;
     return 1000;
+}
+
+const TToolUiRecord* TUiRegistry::FindTool(TMapTool tool) const
+{
+    for (const TToolUiRecord& record : TestToolRecords)
+        if (record.Tool == tool)
+            return &record;
+    const TToolUiRecord* found = nullptr;
+    for (const TToolUiRecord& record : ToolRecords)
+        if (record.Tool == tool)
+            found = &record;
+    return found;
+}
+
+std::string TUiRegistry::ContextHelpPage(int context) const
+{
+    for (const auto* records : {&TestToolRecords, &ToolRecords})
+        for (const TToolUiRecord& record : *records)
+            if (record.HelpContext == context && *record.HelpPage != '\0')
+                return record.HelpPage;
+    return {};
 }
 
 void TUiRegistry::RegisterKind(TKindUiRecord record)
@@ -70,4 +92,9 @@ void TUiRegistry::RegisterTestKind(TKindUiRecord record)
 void TUiRegistry::RemoveTestKind(uint8_t kind)
 {
     TestKindRecords.erase(kind);
+}
+
+void TUiRegistry::RemoveTestTool(TMapTool tool)
+{
+    std::erase_if(TestToolRecords, [tool](const TToolUiRecord& record) { return record.Tool == tool; });
 }

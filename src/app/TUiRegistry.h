@@ -7,9 +7,10 @@
 //
 // The records are registered at the top of the UI library, in ui/UiKinds.cpp (RegisterUiKinds), the one
 // file of the UI that may name every dialog. To give a kind its dialog: one line there, for example
-//     r.RegisterKind({TKind::TextBox, "TTextBoxForm", ShowTextBoxForm});
+//     r.RegisterKind({TKind::TextBox, "TTextBoxForm", ShowTextBoxForm, "IDH_TEXTBOX"});
 // and its tool's button and Draw menu item:
-//     r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false})
+//     r.RegisterTool({T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false, 1000,
+//                     "IDH_MAINWINDOW"})
 //         .InDrawMenu("DrawMiscellaneousMI", 3, "DrawTextBoxMI", "&Text Box");
 #include "mapobjects/TKind.h"
 #include "platform/DialogService.h"
@@ -33,8 +34,11 @@ struct TToolUiRecord
     const char* Hint = ""; // the button's hint; "" for a tool without a button
     const char* Icon = ""; // the button's icon: app/icons/<name>.svg
     bool Hidden = false;
-    // The main window's help context while the tool is on (THelpForm::ContextKeyword); 1000 the window's.
+    // The main window's help context while the tool is on; 1000 the window's.
     int HelpContext = 1000;
+    // The help page (keyword) its context opens: "IDH_MAINWINDOW" for a tool with the window's context;
+    // "" for a button that selects no tool.
+    const char* HelpPage = "";
     // Shown in ToolTypePanel; "" for a button that selects no tool. Left empty, registering takes the
     // tool's name in the project's tool table (project/TMapTools.h), which a kind's record gives.
     const char* Name = "";
@@ -59,12 +63,16 @@ struct TToolUiRecord
     }
 };
 
-// A kind of map object: the form of its property dialog and the dialog itself.
+// A kind of map object: the form of its property dialog, the dialog itself and the help page (keyword)
+// its Help button and F1 open.
 struct TKindUiRecord
 {
     TKind Kind{};
     const char* FormName = "";
     DialogService::Factory Dialog;
+    const char* HelpPage = "";
+    // The page of a dialog whose Help button opens none (the condition-number plot's).
+    static constexpr const char* NoHelpPage = "(none)";
 };
 
 class TUiRegistry
@@ -94,8 +102,14 @@ public:
     }
     // Every button and tool, in the order of their buttons on the tabs.
     const std::vector<TToolUiRecord>& Tools() const { return ToolRecords; }
-    // The help context of the tool: its first record's; 1000 (the main window's) for a tool without one.
+    // The help context of the tool: its first record's (a test's first); 1000 (the main window's) for a
+    // tool without one.
     int ToolHelpContext(uint8_t tool) const;
+    // The help page of a help context: that of the first tool record (a test's first) with the context
+    // and a page; "" when no record has one.
+    std::string ContextHelpPage(int context) const;
+    // The record of a tool (a test's first, else the program's last), or null.
+    const TToolUiRecord* FindTool(TMapTool tool) const;
     // The record of a kind (a test's first), or null.
     const TKindUiRecord* FindKind(uint8_t kind) const;
     // Registers the dialog of every kind and every question window with the service.
@@ -106,10 +120,15 @@ public:
     // Test registrations, removed by kind.
     void RegisterTestKind(TKindUiRecord record);
     void RemoveTestKind(uint8_t kind);
+    // Test tool records, asked before the program's for help contexts and pages, removed by tool. They
+    // make no button.
+    void RegisterTestTool(TToolUiRecord record) { TestToolRecords.push_back(record); }
+    void RemoveTestTool(TMapTool tool);
 
 private:
     TUiRegistry() = default;
     std::vector<TToolUiRecord> ToolRecords;
+    std::vector<TToolUiRecord> TestToolRecords;
     std::map<uint8_t, TKindUiRecord> KindRecords;
     std::map<uint8_t, TKindUiRecord> TestKindRecords;
     std::map<std::string, DialogService::Question> QuestionRecords;

@@ -132,6 +132,27 @@ TEST_F(THelpFormTest, ActiveToolOpensTheContextOfTheToolChosenLast)
     EXPECT_EQ(Shown(), "Page IDH_MAINWINDOW.html.");
 }
 
+// A tool's page is its UI record's: a record registered for the multimeter's tool with a context and
+// page of its own is what "Active Tool" and F1 open while the tool is on, with no table to amend.
+TEST_F(THelpFormTest, AToolsPageComesFromItsRecord)
+{
+    WritePage("IDH_PROBETOOL.html");
+    TUiRegistry& ui = TUiRegistry::Instance();
+    ui.RegisterTestTool({0, 0, "", TMapTool::MultiMeter, "", "", false, 471, "IDH_PROBETOOL"});
+    Click("MultiMeterSB");
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::MultiMeter));
+    const int context = Form->HelpContext;
+    const std::string keyword = THelpForm::ContextKeyword(471);
+    QTest::keyClick(&View(), Qt::Key_F1);
+    const std::string pressed = Help() != nullptr ? Help()->Topic() : std::string("(no help window)");
+    ui.RemoveTestTool(TMapTool::MultiMeter);
+    EXPECT_EQ(context, 471);
+    EXPECT_EQ(keyword, "IDH_PROBETOOL");
+    EXPECT_EQ(pressed, "IDH_PROBETOOL");
+    EXPECT_EQ(Shown(), "Page IDH_PROBETOOL.html.");
+    EXPECT_EQ(THelpForm::ContextKeyword(471), "IDH_CONTEXT_471") << "gone with its record";
+}
+
 TEST_F(THelpFormTest, ContentsOpensTheContentsPageAndItsLinksStayInTheHelpFolder)
 {
     WritePage("IDH_CAMERA.html");

@@ -1,15 +1,17 @@
 // The UI half of a kind's checklist: each registered kind's core record is complete (KindChecklist.h),
-// the form its record names is registered with a dialog under that name, and each tool that places it has
-// its button's record and icon. Every lack is reported by the kind's class name.
+// the form its record names is registered with a dialog and its help page under that name, and each tool
+// that places it has its button's record, icon and help page. Every lack is reported by the kind's class name.
 #include "TestApp.h"
 #include "mapobjects/KindChecklist.h"
 
 #include "app/AppIcons.h"
+#include "app/THelpForm.h"
 #include "app/TUiRegistry.h"
 #include "mapobjects/TMapTool.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,12 +33,11 @@ std::vector<std::string> UiRecordLacks(const TKindRecord& record, const TUiRegis
                             dialog->FormName + ")");
         else if (!dialog->Dialog)
             lacks.push_back(std::string("the dialog of its form ") + record.FormName);
+        else if (*dialog->HelpPage == '\0')
+            lacks.push_back(std::string("the help page of its form ") + record.FormName);
     }
     for (const TKindRecord::TToolPlacer& placer : record.Tools) {
-        const TToolUiRecord* tool = nullptr;
-        for (const TToolUiRecord& candidate : ui.Tools())
-            if (candidate.Tool == placer.Tool)
-                tool = &candidate;
+        const TToolUiRecord* tool = ui.FindTool(placer.Tool);
         const std::string code = std::to_string(static_cast<int>(placer.Tool));
         if (tool == nullptr)
             lacks.push_back("a UI record for its tool " + code);
@@ -45,6 +46,8 @@ std::vector<std::string> UiRecordLacks(const TKindRecord& record, const TUiRegis
         else if (*tool->Button != '\0' && !icons.contains(QString::fromLatin1(tool->Icon)))
             lacks.push_back(std::string("the icon of its button ") + tool->Button + " (app/icons/" + tool->Icon +
                             ".svg)");
+        if (tool != nullptr && *tool->HelpPage == '\0')
+            lacks.push_back("the help page of its tool " + code);
     }
     return lacks;
 }
@@ -94,6 +97,42 @@ TEST_F(TUiKindChecklistTest, AKindWithoutItsUiHalfIsToldWhatItLacks)
     };
     EXPECT_EQ(lacks, expected);
     EXPECT_EQ(UiRecordLacks(probe, TUiRegistry::Instance(), QStringList{}).size(), 3u) << "no camera icon";
+}
+
+// A kind whose dialog or tool has no help page is told so; the Help button and F1 would open nothing.
+TEST_F(TUiKindChecklistTest, AKindWithoutItsHelpPagesIsToldWhatItLacks)
+{
+    constexpr auto spareTool = static_cast<TMapTool>(250);
+    TUiRegistry& ui = TUiRegistry::Instance();
+    ui.RegisterTestKind({TKind::Camera, "TProbeCameraForm", [](TMapObject&, bool) { return false; }});
+    ui.RegisterTestTool({0, 0, "ProbeSB", spareTool, "Probe", "camera", false, 1000, "", "Probe"});
+    TKindRecord probe;
+    probe.Kind = TKind::Camera;
+    probe.ClassName = "TProbeCamera";
+    probe.OpensForm("TProbeCameraForm");
+    probe.PlacedBy(spareTool, [](const TPlacement&) { return nullptr; });
+    const std::vector<std::string> lacks = UiRecordLacks(probe, ui, AppIconNames());
+    ui.RemoveTestKind(KindCode(TKind::Camera));
+    ui.RemoveTestTool(spareTool);
+    const std::vector<std::string> expected{"the help page of its form TProbeCameraForm",
+                                            "the help page of its tool 250"};
+    EXPECT_EQ(lacks, expected);
+}
+
+// Tools that share a help context open one page by it, and no tool takes a window's own context for
+// another page.
+TEST_F(TUiKindChecklistTest, EveryHelpContextOfTheToolsOpensOnePage)
+{
+    std::map<int, std::string> pages;
+    for (const TToolUiRecord& tool : TUiRegistry::Instance().Tools()) {
+        if (tool.Tool == TMapTool::None)
+            continue;
+        const auto [known, added] = pages.emplace(tool.HelpContext, tool.HelpPage);
+        EXPECT_EQ(known->second, tool.HelpPage)
+            << "context " << tool.HelpContext << " of tool " << static_cast<int>(tool.Tool);
+        EXPECT_EQ(THelpForm::ContextKeyword(tool.HelpContext), tool.HelpPage)
+            << "context " << tool.HelpContext << " of tool " << static_cast<int>(tool.Tool);
+    }
 }
 
 } // namespace

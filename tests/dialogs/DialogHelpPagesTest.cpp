@@ -102,6 +102,13 @@ protected:
         ASSERT_FALSE(seen.Form.empty()) << what << " opened no dialog";
         Seen.insert(seen.Form);
         ASSERT_FALSE(seen.Topic.empty()) << seen.Form << ": its Help opened no page";
+        // The page the kinds of this form give on their UI records is the one its Help opens.
+        for (int kind = 0; kind <= 255; ++kind) {
+            const TKindUiRecord* record = TUiRegistry::Instance().FindKind(static_cast<uint8_t>(kind));
+            if (record != nullptr && seen.Form == record->FormName) {
+                EXPECT_EQ(record->HelpPage, seen.Topic) << seen.Form << " of kind " << kind;
+            }
+        }
         EXPECT_FALSE(seen.Page.contains(QStringLiteral("could not be found"))) << seen.Form << ": " << seen.Topic;
         for (const std::string& caption : CaptionsNotOnPage(seen.Captions, seen.Page))
             ADD_FAILURE() << seen.Form << " (" << what << "): \"" << caption << "\" is not on its page "
