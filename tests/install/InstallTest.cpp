@@ -99,7 +99,7 @@ TEST_F(InstallTest, EveryFileLiesUnderThePrefixAndTheProgramRunsFromThere)
     EXPECT_EQ(exitCode, 0);
 }
 
-// The keys a desktop entry must have and may have, as the desktop entry specification gives them; the
+// The keys a desktop entry must have and may have, as the freedesktop entry format gives them; the
 // program's entry is checked key by key (no validator is at hand).
 TEST_F(InstallTest, TheDesktopEntryIsWellFormedAndNamesTheProgramItsIconAndItsFileType)
 {
