@@ -91,7 +91,8 @@ TEST_F(TSourceColorTest, AnUnknownSourceIsReadOnlyOnceTheEngineSolvedIt)
     EXPECT_EQ(TSourceColor::CountKnownSources(CH4), 0);
     EXPECT_EQ(TSourceColor::GetUnknownSource(CH4, 0), Source);
     EXPECT_FALSE(Source->WarningCodes.Has(TSourceColor::ZeroRateWarning)) << "an unknown rate is not zero";
-    Source->RateValid.fill(false);
+    for (TSourceColorTracer& entry : Source->Tracers)
+        entry.RateValid = false;
     EXPECT_EQ(Text(6 * CH4), "-9999");
     Source->SetRateCalculated(CH4, true);
     EXPECT_EQ(Text(6 * CH4), "5") << "the plain number text, in ug/m^2/s";
