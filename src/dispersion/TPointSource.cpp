@@ -571,8 +571,8 @@ void TPointSource::CheckZeroRates()
 {
     bool zero = false;
     if (GivenMode == 0)
-        for (int t = 0; t < TracerCount; ++t)
-            zero = zero || (Tracers[ToIndex(t)].Active != 0 && Tracers[ToIndex(t)].EmissionRate < 1e-35);
+        for (const TPointSourceTracer& entry : Tracers)
+            zero = zero || (entry.Active != 0 && entry.EmissionRate < 1e-35);
     SetWarningCode(ZeroRateWarning, zero);
 }
 

@@ -89,7 +89,7 @@ void TPointSourceGroup::SetTracerDefaults(int tracer)
     entry.MassUnit = static_cast<uint8_t>(GroupDefaultMassUnit());
     entry.TimeUnit = static_cast<uint8_t>(GroupDefaultTimeUnit());
     entry.SourceRate = GroupDefaultRate();
-    entry.GroupRate = static_cast<double>(MemberCount()) * entry.SourceRate;
+    entry.CountMembers(MemberCount());
 }
 
 void TPointSourceGroup::Register()
@@ -427,7 +427,7 @@ void TPointSourceGroup::AddMember(TPointSource* source)
         for (int t = 0; t < TracerCount; ++t)
             if (EmitsTracer(t)) {
                 source->SetEmissionRate(t, Tracers[ToIndex(t)].SourceRate);
-                Tracers[ToIndex(t)].GroupRate = static_cast<double>(MemberCount()) * Tracers[ToIndex(t)].SourceRate;
+                Tracers[ToIndex(t)].CountMembers(MemberCount());
             }
     }
     RecountEnabledMembers();
@@ -446,8 +446,8 @@ void TPointSourceGroup::RemoveMember(TPointSource* source)
         source->Group = nullptr;
     if (MemberList.empty())
         return;
-    for (int t = 0; t < TracerCount; ++t)
-        Tracers[ToIndex(t)].GroupRate = static_cast<double>(MemberCount()) * Tracers[ToIndex(t)].SourceRate;
+    for (TPointSourceGroupTracer& entry : Tracers)
+        entry.CountMembers(MemberCount());
     FollowFirstMember();
     RecountEnabledMembers();
     CheckMembers();

@@ -35,6 +35,8 @@ struct TPointSourceGroupTracer
 
     // The factor from the display units to kg/s.
     double UnitFactor() const;
+    // The group rate of that many members at the shared rate.
+    void CountMembers(int members) { GroupRate = static_cast<double>(members) * SourceRate; }
     bool operator==(const TPointSourceGroupTracer&) const = default;
 };
 

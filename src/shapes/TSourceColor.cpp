@@ -673,8 +673,8 @@ void TSourceColor::CheckZeroRates()
 {
     bool zero = false;
     if (GivenMode == 0)
-        for (std::size_t s = 0; s < TracerCount; ++s)
-            zero = zero || (Tracers[s].Active && std::fabs(Tracers[s].EmissionRate) < 1e-35);
+        for (const TSourceColorTracer& entry : Tracers)
+            zero = zero || (entry.Active && std::fabs(entry.EmissionRate) < 1e-35);
     SetWarningCode(ZeroRateWarning, zero);
 }
 
