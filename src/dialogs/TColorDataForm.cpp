@@ -258,7 +258,8 @@ void TColorDataForm::RememberKey()
         return;
     TKeyOpening& opening = Openings[Key] = {Key->ObjectId, Key->Enabled, Key->AreaUnit, {}};
     if (const TSourceColor* source = Source())
-        opening.RateValid.assign(source->RateValid.begin(), source->RateValid.end());
+        for (const TSourceColorTracer& entry : source->Tracers)
+            opening.RateValid.push_back(entry.RateValid);
 }
 
 void TColorDataForm::ColorCBChange()
@@ -324,7 +325,8 @@ void TColorDataForm::UndoLiveEdits()
         key->SetEnabled(opening.Enabled);
         key->SetAreaUnits(opening.AreaUnits);
         if (auto* source = dynamic_cast<TSourceColor*>(key); source != nullptr && !opening.RateValid.empty())
-            std::copy(opening.RateValid.begin(), opening.RateValid.end(), source->RateValid.begin());
+            for (std::size_t s = 0; s < source->Tracers.size(); ++s)
+                source->Tracers[s].RateValid = opening.RateValid[s];
     }
     // The shape goes back with the output mode it had, so that its key keeps its own; a source the shape
     // visited gets back the mode the shape gave it.

@@ -146,16 +146,18 @@ void TPointSource::SetIdentity()
     InClipRegion = true;
 }
 
+double TPointSourceTracer::UnitFactor() const
+{
+    return U::RateFactor(MassUnit, TimeUnit);
+}
+
 void TPointSource::SetTracerDefaults(int tracer)
 {
-    const std::size_t i = ToIndex(tracer);
-    Active[i] = 0;
-    RateValid[i] = 0;
-    Detected[i] = 0;
-    MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
-    TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
-    EmissionRate[i] = DefaultRate();
-    RateStdDev[i] = 0.0;
+    TPointSourceTracer& entry = Tracers[ToIndex(tracer)];
+    entry = TPointSourceTracer{};
+    entry.MassUnit = static_cast<uint8_t>(DefaultMassUnit());
+    entry.TimeUnit = static_cast<uint8_t>(DefaultTimeUnit());
+    entry.EmissionRate = DefaultRate();
 }
 
 TPointSource::TPointSource(TProject* project, TPoint position, uint8_t rateUnknown)
@@ -174,8 +176,8 @@ TPointSource::TPointSource(TProject* project, TPoint position, uint8_t rateUnkno
         SetTracerDefaults(t);
     ReleaseHeight = Defaults().ReleaseHeight * U::HeightFactor(HeightUnit);
     const int tracer = DefaultTracer();
-    Active[ToIndex(tracer)] = 1;
-    RateValid[ToIndex(tracer)] = GivenMode == 0 ? 1 : 0;
+    Tracers[ToIndex(tracer)].Active = 1;
+    Tracers[ToIndex(tracer)].RateValid = GivenMode == 0 ? 1 : 0;
     ActiveTracerCount = 1;
     CheckZeroRates();
     CheckHeight();
@@ -185,14 +187,15 @@ TPointSource::TPointSource(TProject* project, TPoint position, uint8_t rateUnkno
 }
 
 TPointSource::TPointSource(const TPointSource& source)
-    : TRotatableMapObject(source), Tracked(0), Active(source.Active), JetRelease(source.JetRelease),
+    : TRotatableMapObject(source), Tracked(0), Tracers(source.Tracers), JetRelease(source.JetRelease),
       ShowGroupIndex(source.ShowGroupIndex), LegacyRecordVersion(1), GroupIndex(source.GroupIndex),
-      ActiveTracerCount(source.ActiveTracerCount), ReleaseHeight(source.ReleaseHeight),
-      EmissionRate(source.EmissionRate), RateStdDev(source.RateStdDev), JetSpeed(source.JetSpeed),
+      ActiveTracerCount(source.ActiveTracerCount), ReleaseHeight(source.ReleaseHeight), JetSpeed(source.JetSpeed),
       JetAltitude(source.JetAltitude), JetAzimuth(source.JetAzimuth), IconSize(source.IconSize),
-      HeightUnit(source.HeightUnit), MassUnit(source.MassUnit), TimeUnit(source.TimeUnit),
-      JetSpeedUnit(source.JetSpeedUnit)
+      HeightUnit(source.HeightUnit), JetSpeedUnit(source.JetSpeedUnit)
 {
+    // A copy has solved nothing and detected nothing yet.
+    for (TPointSourceTracer& entry : Tracers)
+        entry.RateValid = entry.Detected = 0;
     SetIdentity();
     Name = UniqueObjectName(BaseName);
     UpdateIconGeometry();
@@ -212,7 +215,7 @@ TPointSource::TPointSource(TProject* project, TLegacyStream& legacy) : TRotatabl
     IconSize = LargeIcon;
     HeightUnit = static_cast<uint8_t>(DefaultHeightUnit());
     int32_t dropped = 0;
-    uint8_t heightUnit = HeightUnit, massUnit = MassUnit[0], timeUnit = TimeUnit[0];
+    uint8_t heightUnit = HeightUnit, massUnit = Tracers[0].MassUnit, timeUnit = Tracers[0].TimeUnit;
     legacy.ReadByte(Tracked);
     legacy.ReadInt32(LegacyRecordVersion);
     legacy.ReadInt32(dropped);
@@ -220,16 +223,16 @@ TPointSource::TPointSource(TProject* project, TLegacyStream& legacy) : TRotatabl
     legacy.ReadByte(massUnit);
     legacy.ReadByte(timeUnit);
     legacy.ReadDouble(ReleaseHeight);
-    legacy.ReadDouble(EmissionRate[0]);
-    legacy.ReadDouble(RateStdDev[0]);
+    legacy.ReadDouble(Tracers[0].EmissionRate);
+    legacy.ReadDouble(Tracers[0].RateStdDev);
     // A unit byte outside its table would name no unit: the default stands in.
     if (U::IsHeightUnit(heightUnit))
         HeightUnit = heightUnit;
     if (U::IsMassUnit(massUnit))
-        MassUnit[0] = massUnit;
+        Tracers[0].MassUnit = massUnit;
     if (U::IsTimeUnit(timeUnit))
-        TimeUnit[0] = timeUnit;
-    Active[0] = 1;
+        Tracers[0].TimeUnit = timeUnit;
+    Tracers[0].Active = 1;
     ActiveTracerCount = 1;
     Tracked = 0;
     UpdateIconGeometry();
@@ -252,16 +255,16 @@ TPointSource::TPointSource(TProject* project, TProjectStream& stream) : TRotatab
     const std::array<uint8_t, TracerCount> none{};
     stream.SetClassID(TPointSource::ClassID);
     stream.ReadByteDefault(0, Tracked, 0);
-    stream.ReadStructDefault(1, RateValid, none);
-    stream.ReadStructDefault(2, Active, none);
-    stream.ReadStructDefault(3, Detected, none);
+    stream.ReadColumnDefault(1, Tracers, &TPointSourceTracer::RateValid, none);
+    stream.ReadColumnDefault(2, Tracers, &TPointSourceTracer::Active, none);
+    stream.ReadColumnDefault(3, Tracers, &TPointSourceTracer::Detected, none);
     stream.ReadInt32Default(4, ActiveTracerCount, 1);
     stream.ReadByteDefault(5, HeightUnit, static_cast<uint8_t>(DefaultHeightUnit()));
-    stream.ReadStructDefault(6, MassUnit, defaultUnits(DefaultMassUnit()));
-    stream.ReadStructDefault(7, TimeUnit, defaultUnits(DefaultTimeUnit()));
+    stream.ReadColumnDefault(6, Tracers, &TPointSourceTracer::MassUnit, defaultUnits(DefaultMassUnit()));
+    stream.ReadColumnDefault(7, Tracers, &TPointSourceTracer::TimeUnit, defaultUnits(DefaultTimeUnit()));
     stream.ReadDoubleDefault(8, ReleaseHeight, Defaults().ReleaseHeight * U::HeightFactor(DefaultHeightUnit()));
-    stream.ReadStructDefault(9, EmissionRate, rates);
-    stream.ReadStructDefault(10, RateStdDev, std::array<double, TracerCount>{});
+    stream.ReadColumnDefault(9, Tracers, &TPointSourceTracer::EmissionRate, rates);
+    stream.ReadColumnDefault(10, Tracers, &TPointSourceTracer::RateStdDev, std::array<double, TracerCount>{});
     stream.ReadBoolDefault(11, ShowGroupIndex, true);
     stream.ReadBoolDefault(12, JetRelease, false);
     stream.ReadByteDefault(13, IconSize, LargeIcon);
@@ -272,17 +275,17 @@ TPointSource::TPointSource(TProject* project, TProjectStream& stream) : TRotatab
     stream.ReadDoubleDefault(18, JetAzimuth, 0.0);
     // Bytes from a file are bounded to what they may mean: flags to 0 or 1, units to their tables (a
     // mixing-ratio mass unit included, which an emission rate cannot have), the count to the flags.
-    for (int t = 0; t < TracerCount; ++t) {
-        const std::size_t i = ToIndex(t);
-        RateValid[i] = RateValid[i] != 0 ? 1 : 0;
-        Active[i] = Active[i] != 0 ? 1 : 0;
-        Detected[i] = Detected[i] != 0 ? 1 : 0;
-        if (!U::IsMassUnit(MassUnit[i]))
-            MassUnit[i] = static_cast<uint8_t>(DefaultMassUnit());
-        if (!U::IsTimeUnit(TimeUnit[i]))
-            TimeUnit[i] = static_cast<uint8_t>(DefaultTimeUnit());
+    for (TPointSourceTracer& entry : Tracers) {
+        entry.RateValid = entry.RateValid != 0 ? 1 : 0;
+        entry.Active = entry.Active != 0 ? 1 : 0;
+        entry.Detected = entry.Detected != 0 ? 1 : 0;
+        if (!U::IsMassUnit(entry.MassUnit))
+            entry.MassUnit = static_cast<uint8_t>(DefaultMassUnit());
+        if (!U::IsTimeUnit(entry.TimeUnit))
+            entry.TimeUnit = static_cast<uint8_t>(DefaultTimeUnit());
     }
-    ActiveTracerCount = static_cast<int32_t>(std::count(Active.begin(), Active.end(), uint8_t{1}));
+    ActiveTracerCount = static_cast<int32_t>(std::count_if(
+        Tracers.begin(), Tracers.end(), [](const TPointSourceTracer& entry) { return entry.Active == 1; }));
     if (!U::IsHeightUnit(HeightUnit))
         HeightUnit = static_cast<uint8_t>(DefaultHeightUnit());
     if (!U::IsSpeedUnit(JetSpeedUnit))
@@ -326,16 +329,16 @@ void TPointSource::Write(TProjectStream& stream) const
     TRotatableMapObject::Write(stream);
     stream.SetClassID(TPointSource::ClassID);
     stream.WriteByte(0, Tracked);
-    stream.WriteStruct(1, RateValid);
-    stream.WriteStruct(2, Active);
-    stream.WriteStruct(3, Detected);
+    stream.WriteColumn(1, Tracers, &TPointSourceTracer::RateValid);
+    stream.WriteColumn(2, Tracers, &TPointSourceTracer::Active);
+    stream.WriteColumn(3, Tracers, &TPointSourceTracer::Detected);
     stream.WriteInt32(4, ActiveTracerCount);
     stream.WriteByte(5, HeightUnit);
-    stream.WriteStruct(6, MassUnit);
-    stream.WriteStruct(7, TimeUnit);
+    stream.WriteColumn(6, Tracers, &TPointSourceTracer::MassUnit);
+    stream.WriteColumn(7, Tracers, &TPointSourceTracer::TimeUnit);
     stream.WriteDouble(8, ReleaseHeight);
-    stream.WriteStruct(9, EmissionRate);
-    stream.WriteStruct(10, RateStdDev);
+    stream.WriteColumn(9, Tracers, &TPointSourceTracer::EmissionRate);
+    stream.WriteColumn(10, Tracers, &TPointSourceTracer::RateStdDev);
     stream.WriteBool(11, ShowGroupIndex);
     stream.WriteBool(12, JetRelease);
     stream.WriteByte(13, IconSize);
@@ -352,7 +355,7 @@ void TPointSource::FinishLegacyRead(TLegacyStream& legacy, int version)
     if (version > 5) {
         uint8_t valid = 0;
         if (legacy.ReadByte(valid))
-            RateValid[0] = valid != 0 ? 1 : 0;
+            Tracers[0].RateValid = valid != 0 ? 1 : 0;
     }
     if (version > 7) {
         legacy.ReadStruct(GroupSolutions);
@@ -365,7 +368,7 @@ void TPointSource::FinishLegacyRead(TLegacyStream& legacy, int version)
     if (version < 11)
         Selectable = true;
     if (LegacyRecordVersion < 1) {
-        Detected[0] = 0;
+        Tracers[0].Detected = 0;
         ShowGroupIndex = true;
         JetRelease = false;
         IconSize = LargeIcon;
@@ -388,7 +391,7 @@ void TPointSource::FinishLegacyRead(TLegacyStream& legacy, int version)
         legacy.ReadDouble(JetSpeed);
         legacy.ReadDouble(JetAltitude);
         legacy.ReadDouble(JetAzimuth);
-        Detected[0] = detected != 0 ? 1 : 0;
+        Tracers[0].Detected = detected != 0 ? 1 : 0;
         IconSize = iconSize <= TinyIcon ? iconSize : LargeIcon;
         JetSpeedUnit = U::IsSpeedUnit(speedUnit) ? speedUnit : U::DefaultSpeedUnit;
         if (GroupIndex < 0)
@@ -414,14 +417,7 @@ void TPointSource::FinishLoading()
     // the project has the background sensor). Everything of tracer 0 moves to that tracer.
     const int legacy = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
     if (legacy > 0 && legacy < TracerCount && FindMapObjectOfKind(TKind::BGConcentrationSensor) != nullptr) {
-        const std::size_t to = ToIndex(legacy);
-        Active[to] = Active[0];
-        Detected[to] = Detected[0];
-        RateValid[to] = RateValid[0];
-        MassUnit[to] = MassUnit[0];
-        TimeUnit[to] = TimeUnit[0];
-        EmissionRate[to] = EmissionRate[0];
-        RateStdDev[to] = RateStdDev[0];
+        Tracers[ToIndex(legacy)] = Tracers[0];
         SetTracerDefaults(0);
     }
     // Channel rebuild: from the old layout (height, the four tracer channels, X, Y, jet speed, jet
@@ -575,8 +571,8 @@ void TPointSource::CheckZeroRates()
 {
     bool zero = false;
     if (GivenMode == 0)
-        for (int t = 0; t < TracerCount; ++t)
-            zero = zero || (Active[ToIndex(t)] != 0 && EmissionRate[ToIndex(t)] < 1e-35);
+        for (const TPointSourceTracer& entry : Tracers)
+            zero = zero || (entry.Active != 0 && entry.EmissionRate < 1e-35);
     SetWarningCode(ZeroRateWarning, zero);
 }
 
@@ -611,9 +607,9 @@ void TPointSource::SetHeightUnits(int index)
 
 void TPointSource::SetEmissionRate(int tracer, double kgPerSecond)
 {
-    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - EmissionRate[ToIndex(tracer)]) < 1e-35)
+    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - Tracers[ToIndex(tracer)].EmissionRate) < 1e-35)
         return;
-    EmissionRate[ToIndex(tracer)] = kgPerSecond;
+    Tracers[ToIndex(tracer)].EmissionRate = kgPerSecond;
     CheckZeroRates();
     ChangeTracer = tracer;
     ChangeValue = GetEmissionRateInUnits(tracer);
@@ -624,26 +620,24 @@ void TPointSource::SetEmissionRate(int tracer, double kgPerSecond)
 void TPointSource::SetEmissionRateInUnits(int tracer, double value)
 {
     if (IsTracerIndex(tracer))
-        SetEmissionRate(tracer, value * U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)]));
+        SetEmissionRate(tracer, value * Tracers[ToIndex(tracer)].UnitFactor());
 }
 
 double TPointSource::GetEmissionRate(int tracer) const
 {
-    return IsTracerIndex(tracer) ? EmissionRate[ToIndex(tracer)] : 0.0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].EmissionRate : 0.0;
 }
 
 double TPointSource::GetEmissionRateInUnits(int tracer) const
 {
-    return IsTracerIndex(tracer)
-        ? EmissionRate[ToIndex(tracer)] / U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)])
-        : 0.0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].EmissionRate / Tracers[ToIndex(tracer)].UnitFactor() : 0.0;
 }
 
 void TPointSource::SetMassUnit(int tracer, int index)
 {
-    if (!IsTracerIndex(tracer) || !U::IsMassUnit(index) || index == MassUnit[ToIndex(tracer)])
+    if (!IsTracerIndex(tracer) || !U::IsMassUnit(index) || index == Tracers[ToIndex(tracer)].MassUnit)
         return;
-    MassUnit[ToIndex(tracer)] = static_cast<uint8_t>(index);
+    Tracers[ToIndex(tracer)].MassUnit = static_cast<uint8_t>(index);
     RelabelChannel(4 * tracer);
     ChangeTracer = tracer;
     ChangeValue = index;
@@ -653,9 +647,9 @@ void TPointSource::SetMassUnit(int tracer, int index)
 
 void TPointSource::SetTimeUnit(int tracer, int index)
 {
-    if (!IsTracerIndex(tracer) || !U::IsTimeUnit(index) || index == TimeUnit[ToIndex(tracer)])
+    if (!IsTracerIndex(tracer) || !U::IsTimeUnit(index) || index == Tracers[ToIndex(tracer)].TimeUnit)
         return;
-    TimeUnit[ToIndex(tracer)] = static_cast<uint8_t>(index);
+    Tracers[ToIndex(tracer)].TimeUnit = static_cast<uint8_t>(index);
     RelabelChannel(4 * tracer);
     ChangeTracer = tracer;
     ChangeValue = index;
@@ -665,25 +659,25 @@ void TPointSource::SetTimeUnit(int tracer, int index)
 
 int TPointSource::GetMassUnit(int tracer) const
 {
-    return IsTracerIndex(tracer) ? MassUnit[ToIndex(tracer)] : 0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].MassUnit : 0;
 }
 int TPointSource::GetTimeUnit(int tracer) const
 {
-    return IsTracerIndex(tracer) ? TimeUnit[ToIndex(tracer)] : 0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].TimeUnit : 0;
 }
 
 void TPointSource::AddTracer(int tracer, int massUnit, int timeUnit, double rateInUnits)
 {
     if (!IsTracerIndex(tracer))
         return;
-    if (Active[0] != 0 && tracer != 0)
+    if (Tracers[0].Active != 0 && tracer != 0)
         RemoveTracer(0);
-    const std::size_t i = ToIndex(tracer);
-    if (Active[i] == 0) {
+    TPointSourceTracer& entry = Tracers[ToIndex(tracer)];
+    if (entry.Active == 0) {
         Tracked = 0;
-        Active[i] = 1;
-        Detected[i] = 0;
-        RateValid[i] = GivenMode == 0 ? 1 : 0;
+        entry.Active = 1;
+        entry.Detected = 0;
+        entry.RateValid = GivenMode == 0 ? 1 : 0;
         ++ActiveTracerCount;
         ChangeTracer = tracer;
         CurrentChannelIndex = tracer;
@@ -699,7 +693,7 @@ void TPointSource::AddTracer(int tracer, int massUnit, int timeUnit, double rate
 
 void TPointSource::RemoveTracer(int tracer)
 {
-    if (!IsTracerIndex(tracer) || Active[ToIndex(tracer)] == 0)
+    if (!IsTracerIndex(tracer) || Tracers[ToIndex(tracer)].Active == 0)
         return;
     Tracked = 0;
     SetTracerDefaults(tracer);
@@ -715,13 +709,13 @@ void TPointSource::RemoveTracer(int tracer)
 
 bool TPointSource::EmitsTracer(int tracer) const
 {
-    return IsTracerIndex(tracer) && Active[ToIndex(tracer)] != 0;
+    return IsTracerIndex(tracer) && Tracers[ToIndex(tracer)].Active != 0;
 }
 
 int TPointSource::FirstActiveTracer() const
 {
     for (int t = 0; t < TracerCount; ++t)
-        if (Active[ToIndex(t)] != 0)
+        if (Tracers[ToIndex(t)].Active != 0)
             return t;
     return -1;
 }
@@ -829,35 +823,33 @@ void TPointSource::SetJetAzimuth(double radians)
 void TPointSource::SetRateValid(int tracer, bool valid)
 {
     if (IsTracerIndex(tracer))
-        RateValid[ToIndex(tracer)] = valid ? 1 : 0;
+        Tracers[ToIndex(tracer)].RateValid = valid ? 1 : 0;
 }
 bool TPointSource::IsRateValid(int tracer) const
 {
-    return IsTracerIndex(tracer) && RateValid[ToIndex(tracer)] != 0;
+    return IsTracerIndex(tracer) && Tracers[ToIndex(tracer)].RateValid != 0;
 }
 void TPointSource::SetDetected(int tracer, bool detected)
 {
     if (IsTracerIndex(tracer))
-        Detected[ToIndex(tracer)] = detected ? 1 : 0;
+        Tracers[ToIndex(tracer)].Detected = detected ? 1 : 0;
 }
 bool TPointSource::IsDetected(int tracer) const
 {
-    return IsTracerIndex(tracer) && Detected[ToIndex(tracer)] != 0;
+    return IsTracerIndex(tracer) && Tracers[ToIndex(tracer)].Detected != 0;
 }
 void TPointSource::SetRateStdDev(int tracer, double kgPerSecond)
 {
     if (IsTracerIndex(tracer))
-        RateStdDev[ToIndex(tracer)] = kgPerSecond;
+        Tracers[ToIndex(tracer)].RateStdDev = kgPerSecond;
 }
 double TPointSource::GetRateStdDev(int tracer) const
 {
-    return IsTracerIndex(tracer) ? RateStdDev[ToIndex(tracer)] : 0.0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].RateStdDev : 0.0;
 }
 double TPointSource::GetRateStdDevInUnits(int tracer) const
 {
-    return IsTracerIndex(tracer)
-        ? RateStdDev[ToIndex(tracer)] / U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)])
-        : 0.0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].RateStdDev / Tracers[ToIndex(tracer)].UnitFactor() : 0.0;
 }
 double TPointSource::GetGroupSolution(int group) const
 {
@@ -962,7 +954,7 @@ void TPointSource::OnResetRequest()
         TPointSourceGroup::AddSource(this, GroupIndex);
     if (Group != nullptr)
         for (int t = 0; t < TracerCount; ++t)
-            EmissionRate[ToIndex(t)] = Group->GetSourceRate(t);
+            Tracers[ToIndex(t)].EmissionRate = Group->GetSourceRate(t);
     if (EnabledChannel == nullptr)
         CreateEnabledChannel();
     CheckHeight();
@@ -1062,7 +1054,7 @@ std::string TPointSource::GetListName() const
     std::string text = GroupIndex > 0 ? "Group " + std::to_string(GroupIndex) : Name;
     std::string tracers;
     for (int t = 0; t < TracerCount; ++t)
-        if (Active[ToIndex(t)] != 0)
+        if (Tracers[ToIndex(t)].Active != 0)
             tracers += (tracers.empty() ? "" : ", ") + TracerNames()[ToIndex(t)];
     text += " (" + tracers + ")";
     if (GroupIndex > 0)

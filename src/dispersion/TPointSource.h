@@ -28,6 +28,23 @@
 
 class TPointSourceGroup;
 
+// What a point source keeps of one tracer. The flags are stored bytes (0 or 1); the units index the
+// tables of EmissionRateUnits.h.
+struct TPointSourceTracer
+{
+    uint8_t RateValid = 0;
+    uint8_t Active = 0;
+    uint8_t Detected = 0;
+    double EmissionRate = 0.0; // kg/s
+    double RateStdDev = 0.0; // kg/s
+    uint8_t MassUnit = 0;
+    uint8_t TimeUnit = 0;
+
+    // The factor from the display units to kg/s.
+    double UnitFactor() const;
+    bool operator==(const TPointSourceTracer&) const = default;
+};
+
 class TPointSource : public TRotatableMapObject, public TEmissionReadout
 {
 public:
@@ -191,24 +208,19 @@ public:
 
     // ---- Fields, in declaration order ----
     uint8_t Tracked = 0;
-    std::array<uint8_t, TracerCount> RateValid{};
-    std::array<uint8_t, TracerCount> Active{};
-    std::array<uint8_t, TracerCount> Detected{};
+    // Per tracer; a file keeps each field as one array over the tracers.
+    std::array<TPointSourceTracer, TracerCount> Tracers{};
     bool JetRelease = false;
     bool ShowGroupIndex = true;
     int32_t LegacyRecordVersion = 1;
     int32_t GroupIndex = 0;
     int32_t ActiveTracerCount = 0;
     double ReleaseHeight = 10.0;
-    std::array<double, TracerCount> EmissionRate{};
-    std::array<double, TracerCount> RateStdDev{};
     double JetSpeed = 0.0;
     double JetAltitude = 0.0;
     double JetAzimuth = 0.0;
     uint8_t IconSize = LargeIcon;
     uint8_t HeightUnit = 2;
-    std::array<uint8_t, TracerCount> MassUnit{};
-    std::array<uint8_t, TracerCount> TimeUnit{};
     uint8_t JetSpeedUnit = 2;
     std::array<double, GroupCount> GroupSolutions{};
     // The detail of the last change: the tracer, and the new rate in display units or the new unit index.

@@ -34,8 +34,8 @@ std::string TPointSource::ChannelLabel(int index) const
         const std::string& name = TracerNames()[ToIndex(t)];
         switch (index % 4) {
         case 0:
-            return name + " " + EmissionRateText + std::string(U::MassUnitName(MassUnit[ToIndex(t)])) +
-                std::string(U::TimeUnitName(TimeUnit[ToIndex(t)])) + ")";
+            return name + " " + EmissionRateText + std::string(U::MassUnitName(Tracers[ToIndex(t)].MassUnit)) +
+                std::string(U::TimeUnitName(Tracers[ToIndex(t)].TimeUnit)) + ")";
         case 1: return name + " " + ConfidenceIntervalText;
         case 2: return name + " " + StandardDeviationText;
         default: return name + " " + RelativeDeviationText;
@@ -115,7 +115,7 @@ bool TPointSource::IsValidChannel(TDataChannel* channel) const
     if (index >= HeightChannel || index < 0)
         return true;
     const int t = TracerOfChannelIndex(index);
-    return Active[ToIndex(t)] != 0 && ((!HasErrors() && GivenMode == 0) || RateValid[ToIndex(t)] != 0);
+    return Tracers[ToIndex(t)].Active != 0 && ((!HasErrors() && GivenMode == 0) || Tracers[ToIndex(t)].RateValid != 0);
 }
 
 double TPointSource::GridX() const
@@ -241,7 +241,7 @@ bool TPointSource::PassesTracerFilter(int index) const
     const int t = TracerOfChannelIndex(index);
     if (t < 0)
         return true;
-    if (Active[ToIndex(t)] == 0)
+    if (Tracers[ToIndex(t)].Active == 0)
         return false;
     return ActiveTracerCount <= 1 || index % 4 == 0 || index % 4 == 2;
 }
@@ -364,7 +364,7 @@ void TPointSource::WriteSummary(TStringList& list) const
                 // "Not detected" only after the engine looked at what the sensors see: a solution refused
                 // before that leaves the flag as it was, and the engine says why.
                 const bool checked = engine != nullptr && engine->DetectionChecked(t);
-                if (checked && Detected[ToIndex(t)] == 0)
+                if (checked && Tracers[ToIndex(t)].Detected == 0)
                     list.Add(s6 + "Source not detected by any " + (t > 0 ? name + " " : std::string()) + "sensors.",
                              NotEnabledLineTag);
                 else if (engine != nullptr && engine->GetSolutionState(t) == TLSAlgebraEngine::Inconsistent)

@@ -76,14 +76,20 @@ void TPointSourceGroup::SetIdentity()
     BaseName = TypeName;
 }
 
+double TPointSourceGroupTracer::UnitFactor() const
+{
+    return U::RateFactor(MassUnit, TimeUnit);
+}
+
+// The third rate is left as it is.
 void TPointSourceGroup::SetTracerDefaults(int tracer)
 {
-    const std::size_t i = ToIndex(tracer);
-    Emits[i] = Detected[i] = EngineMark[i] = 0;
-    MassUnit[i] = static_cast<uint8_t>(GroupDefaultMassUnit());
-    TimeUnit[i] = static_cast<uint8_t>(GroupDefaultTimeUnit());
-    SourceRate[i] = GroupDefaultRate();
-    GroupRate[i] = static_cast<double>(MemberCount()) * SourceRate[i];
+    TPointSourceGroupTracer& entry = Tracers[ToIndex(tracer)];
+    entry.Emits = entry.Detected = entry.EngineMark = 0;
+    entry.MassUnit = static_cast<uint8_t>(GroupDefaultMassUnit());
+    entry.TimeUnit = static_cast<uint8_t>(GroupDefaultTimeUnit());
+    entry.SourceRate = GroupDefaultRate();
+    entry.CountMembers(MemberCount());
 }
 
 void TPointSourceGroup::Register()
@@ -108,12 +114,11 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TPointSource* source, in
     JetSpeedUnit = source->JetSpeedUnit;
     JetSpeed = source->JetSpeed;
     for (int t = 0; t < TracerCount; ++t) {
-        const std::size_t i = ToIndex(t);
-        Emits[i] = Detected[i] = EngineMark[i] = 0;
-        MassUnit[i] = static_cast<uint8_t>(source->GetMassUnit(t));
-        TimeUnit[i] = static_cast<uint8_t>(source->GetTimeUnit(t));
-        SourceRate[i] = GroupRate[i] = source->GetEmissionRate(t);
-        ThirdRate[i] = 0.0;
+        TPointSourceGroupTracer& entry = Tracers[ToIndex(t)];
+        entry = TPointSourceGroupTracer{};
+        entry.MassUnit = static_cast<uint8_t>(source->GetMassUnit(t));
+        entry.TimeUnit = static_cast<uint8_t>(source->GetTimeUnit(t));
+        entry.SourceRate = entry.GroupRate = source->GetEmissionRate(t);
     }
     Register();
     AddToProject(true);
@@ -125,9 +130,9 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TLegacyStream& legacy) :
     SetIdentity();
     for (int t = 0; t < TracerCount; ++t) {
         SetTracerDefaults(t);
-        SourceRate[ToIndex(t)] = GroupRate[ToIndex(t)] = 0.0;
+        Tracers[ToIndex(t)].SourceRate = Tracers[ToIndex(t)].GroupRate = 0.0;
     }
-    uint8_t detected = 0, mark = 0, iconSize = 0, massUnit = MassUnit[0], timeUnit = TimeUnit[0];
+    uint8_t detected = 0, mark = 0, iconSize = 0, massUnit = Tracers[0].MassUnit, timeUnit = Tracers[0].TimeUnit;
     uint8_t speedUnit = U::DefaultSpeedUnit;
     legacy.ReadInt32(GroupNumber);
     legacy.ReadBool(ShowGroupIndex);
@@ -138,20 +143,20 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TLegacyStream& legacy) :
     legacy.ReadByte(massUnit);
     legacy.ReadByte(timeUnit);
     legacy.ReadByte(speedUnit);
-    legacy.ReadDouble(SourceRate[0]);
-    legacy.ReadDouble(GroupRate[0]);
-    legacy.ReadDouble(ThirdRate[0]);
+    legacy.ReadDouble(Tracers[0].SourceRate);
+    legacy.ReadDouble(Tracers[0].GroupRate);
+    legacy.ReadDouble(Tracers[0].ThirdRate);
     legacy.ReadDouble(JetSpeed);
     ReadObjectEndMark(legacy);
-    Detected[0] = detected != 0 ? 1 : 0;
-    EngineMark[0] = mark != 0 ? 1 : 0;
+    Tracers[0].Detected = detected != 0 ? 1 : 0;
+    Tracers[0].EngineMark = mark != 0 ? 1 : 0;
     IconSize = iconSize <= TPointSource::TinyIcon ? iconSize : 0;
     if (U::IsMassUnit(massUnit))
-        MassUnit[0] = massUnit;
+        Tracers[0].MassUnit = massUnit;
     if (U::IsTimeUnit(timeUnit))
-        TimeUnit[0] = timeUnit;
+        Tracers[0].TimeUnit = timeUnit;
     JetSpeedUnit = U::IsSpeedUnit(speedUnit) ? speedUnit : U::DefaultSpeedUnit;
-    Emits[0] = 1;
+    Tracers[0].Emits = 1;
     TracerCountEmitted = 1;
     Name = TypeName + " " + std::to_string(GroupNumber);
     Register();
@@ -171,32 +176,32 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TProjectStream& stream) 
     std::array<double, TracerCount> rates{};
     rates.fill(GroupDefaultRate());
     stream.SetClassID(TPointSourceGroup::ClassID);
-    stream.ReadStructDefault(0, Emits, none);
-    stream.ReadStructDefault(1, Detected, none);
-    stream.ReadStructDefault(2, EngineMark, none);
+    stream.ReadColumnDefault(0, Tracers, &TPointSourceGroupTracer::Emits, none);
+    stream.ReadColumnDefault(1, Tracers, &TPointSourceGroupTracer::Detected, none);
+    stream.ReadColumnDefault(2, Tracers, &TPointSourceGroupTracer::EngineMark, none);
     stream.ReadBoolDefault(3, JetRelease, false);
     stream.ReadInt32Default(4, GroupNumber, 1);
     stream.ReadInt32Default(5, TracerCountEmitted, 0);
     stream.ReadBoolDefault(6, ShowGroupIndex, true);
     stream.ReadByteDefault(7, IconSize, 0);
-    stream.ReadStructDefault(8, MassUnit, massUnits);
-    stream.ReadStructDefault(9, TimeUnit, timeUnits);
+    stream.ReadColumnDefault(8, Tracers, &TPointSourceGroupTracer::MassUnit, massUnits);
+    stream.ReadColumnDefault(9, Tracers, &TPointSourceGroupTracer::TimeUnit, timeUnits);
     stream.ReadByteDefault(10, JetSpeedUnit, U::DefaultSpeedUnit);
-    stream.ReadStructDefault(11, SourceRate, rates);
-    stream.ReadStructDefault(12, GroupRate, zero);
-    stream.ReadStructDefault(13, ThirdRate, zero);
+    stream.ReadColumnDefault(11, Tracers, &TPointSourceGroupTracer::SourceRate, rates);
+    stream.ReadColumnDefault(12, Tracers, &TPointSourceGroupTracer::GroupRate, zero);
+    stream.ReadColumnDefault(13, Tracers, &TPointSourceGroupTracer::ThirdRate, zero);
     stream.ReadDoubleDefault(14, JetSpeed, 0.0);
-    for (int t = 0; t < TracerCount; ++t) {
-        const std::size_t i = ToIndex(t);
-        Emits[i] = Emits[i] != 0 ? 1 : 0;
-        Detected[i] = Detected[i] != 0 ? 1 : 0;
-        EngineMark[i] = EngineMark[i] != 0 ? 1 : 0;
-        if (!U::IsMassUnit(MassUnit[i]))
-            MassUnit[i] = static_cast<uint8_t>(GroupDefaultMassUnit());
-        if (!U::IsTimeUnit(TimeUnit[i]))
-            TimeUnit[i] = static_cast<uint8_t>(GroupDefaultTimeUnit());
+    for (TPointSourceGroupTracer& entry : Tracers) {
+        entry.Emits = entry.Emits != 0 ? 1 : 0;
+        entry.Detected = entry.Detected != 0 ? 1 : 0;
+        entry.EngineMark = entry.EngineMark != 0 ? 1 : 0;
+        if (!U::IsMassUnit(entry.MassUnit))
+            entry.MassUnit = static_cast<uint8_t>(GroupDefaultMassUnit());
+        if (!U::IsTimeUnit(entry.TimeUnit))
+            entry.TimeUnit = static_cast<uint8_t>(GroupDefaultTimeUnit());
     }
-    TracerCountEmitted = static_cast<int32_t>(std::count(Emits.begin(), Emits.end(), uint8_t{1}));
+    TracerCountEmitted = static_cast<int32_t>(std::count_if(
+        Tracers.begin(), Tracers.end(), [](const TPointSourceGroupTracer& entry) { return entry.Emits == 1; }));
     if (!U::IsSpeedUnit(JetSpeedUnit))
         JetSpeedUnit = U::DefaultSpeedUnit;
     if (IconSize > TPointSource::TinyIcon)
@@ -226,20 +231,20 @@ void TPointSourceGroup::Write(TProjectStream& stream) const
 {
     TMoveableMapObject::Write(stream);
     stream.SetClassID(TPointSourceGroup::ClassID);
-    stream.WriteStruct(0, Emits);
-    stream.WriteStruct(1, Detected);
-    stream.WriteStruct(2, EngineMark);
+    stream.WriteColumn(0, Tracers, &TPointSourceGroupTracer::Emits);
+    stream.WriteColumn(1, Tracers, &TPointSourceGroupTracer::Detected);
+    stream.WriteColumn(2, Tracers, &TPointSourceGroupTracer::EngineMark);
     stream.WriteBool(3, JetRelease);
     stream.WriteInt32(4, GroupNumber);
     stream.WriteInt32(5, TracerCountEmitted);
     stream.WriteBool(6, ShowGroupIndex);
     stream.WriteByte(7, IconSize);
-    stream.WriteStruct(8, MassUnit);
-    stream.WriteStruct(9, TimeUnit);
+    stream.WriteColumn(8, Tracers, &TPointSourceGroupTracer::MassUnit);
+    stream.WriteColumn(9, Tracers, &TPointSourceGroupTracer::TimeUnit);
     stream.WriteByte(10, JetSpeedUnit);
-    stream.WriteStruct(11, SourceRate);
-    stream.WriteStruct(12, GroupRate);
-    stream.WriteStruct(13, ThirdRate);
+    stream.WriteColumn(11, Tracers, &TPointSourceGroupTracer::SourceRate);
+    stream.WriteColumn(12, Tracers, &TPointSourceGroupTracer::GroupRate);
+    stream.WriteColumn(13, Tracers, &TPointSourceGroupTracer::ThirdRate);
     stream.WriteDouble(14, JetSpeed);
 }
 
@@ -267,19 +272,11 @@ void TPointSourceGroup::FinishLoading()
     // An older file held one tracer, named by its concentration sensors (only known when the project has
     // the background sensor): tracer 0's settings move to it.
     const int legacy = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
-    if (legacy > 0 && legacy < TracerCount && Emits[0] != 0 &&
+    if (legacy > 0 && legacy < TracerCount && Tracers[0].Emits != 0 &&
         FindMapObjectOfKind(TKind::BGConcentrationSensor) != nullptr) {
-        const std::size_t to = ToIndex(legacy);
-        Emits[to] = Emits[0];
-        Detected[to] = Detected[0];
-        EngineMark[to] = EngineMark[0];
-        MassUnit[to] = MassUnit[0];
-        TimeUnit[to] = TimeUnit[0];
-        SourceRate[to] = SourceRate[0];
-        GroupRate[to] = GroupRate[0];
-        ThirdRate[to] = ThirdRate[0];
+        Tracers[ToIndex(legacy)] = Tracers[0];
         SetTracerDefaults(0);
-        ThirdRate[0] = 0.0;
+        Tracers[0].ThirdRate = 0.0;
     }
     // The old layout held the four channels of tracer 0 and the jet speed channel: the jet speed goes last,
     // the other tracers' channels are added and everything stands in the current layout.
@@ -289,7 +286,7 @@ void TPointSourceGroup::FinishLoading()
             jet = channel;
     const int f = [this] {
         for (int t = 0; t < TracerCount; ++t)
-            if (Emits[ToIndex(t)] != 0)
+            if (Tracers[ToIndex(t)].Emits != 0)
                 return t;
         return 0;
     }();
@@ -398,7 +395,8 @@ int TPointSourceGroup::CountUnknownMembersEmitting(int tracer)
 void TPointSourceGroup::ClearEngineMarks()
 {
     for (TPointSourceGroup* group : Groups())
-        group->EngineMark.fill(0);
+        for (TPointSourceGroupTracer& entry : group->Tracers)
+            entry.EngineMark = 0;
 }
 
 // ---- Members ------------------------------------------------------------------------------------------------
@@ -420,15 +418,16 @@ void TPointSourceGroup::AddMember(TPointSource* source)
         MemberList.push_back(source);
         for (int t = 0; t < TracerCount; ++t)
             if (EmitsTracer(t) && !source->EmitsTracer(t))
-                source->AddTracer(t, MassUnit[ToIndex(t)], TimeUnit[ToIndex(t)], GetSourceRateInUnits(t));
+                source->AddTracer(t, Tracers[ToIndex(t)].MassUnit, Tracers[ToIndex(t)].TimeUnit,
+                                  GetSourceRateInUnits(t));
         for (int t = 0; t < TracerCount; ++t)
             if (source->EmitsTracer(t) && !EmitsTracer(t))
                 AddTracer(t, source->GetMassUnit(t), source->GetEmissionRateInUnits(t), source->GetTimeUnit(t));
         // The members share the group's rates; the group rate counts the newcomer.
         for (int t = 0; t < TracerCount; ++t)
             if (EmitsTracer(t)) {
-                source->SetEmissionRate(t, SourceRate[ToIndex(t)]);
-                GroupRate[ToIndex(t)] = static_cast<double>(MemberCount()) * SourceRate[ToIndex(t)];
+                source->SetEmissionRate(t, Tracers[ToIndex(t)].SourceRate);
+                Tracers[ToIndex(t)].CountMembers(MemberCount());
             }
     }
     RecountEnabledMembers();
@@ -447,8 +446,8 @@ void TPointSourceGroup::RemoveMember(TPointSource* source)
         source->Group = nullptr;
     if (MemberList.empty())
         return;
-    for (int t = 0; t < TracerCount; ++t)
-        GroupRate[ToIndex(t)] = static_cast<double>(MemberCount()) * SourceRate[ToIndex(t)];
+    for (TPointSourceGroupTracer& entry : Tracers)
+        entry.CountMembers(MemberCount());
     FollowFirstMember();
     RecountEnabledMembers();
     CheckMembers();
@@ -483,32 +482,32 @@ void TPointSourceGroup::CheckMembers()
 
 bool TPointSourceGroup::EmitsTracer(int tracer) const
 {
-    return IsTracerIndex(tracer) && Emits[ToIndex(tracer)] != 0;
+    return IsTracerIndex(tracer) && Tracers[ToIndex(tracer)].Emits != 0;
 }
 
 void TPointSourceGroup::SetDetected(int tracer, bool detected)
 {
-    if (!IsTracerIndex(tracer) || (Detected[ToIndex(tracer)] != 0) == detected)
+    if (!IsTracerIndex(tracer) || (Tracers[ToIndex(tracer)].Detected != 0) == detected)
         return;
-    Detected[ToIndex(tracer)] = detected ? 1 : 0;
+    Tracers[ToIndex(tracer)].Detected = detected ? 1 : 0;
     for (TPointSource* member : MemberList)
         member->SetDetected(tracer, detected);
 }
 
 bool TPointSourceGroup::IsDetected(int tracer) const
 {
-    return IsTracerIndex(tracer) && Detected[ToIndex(tracer)] != 0;
+    return IsTracerIndex(tracer) && Tracers[ToIndex(tracer)].Detected != 0;
 }
 
 void TPointSourceGroup::SetEngineMark(int tracer, bool mark)
 {
     if (IsTracerIndex(tracer))
-        EngineMark[ToIndex(tracer)] = mark ? 1 : 0;
+        Tracers[ToIndex(tracer)].EngineMark = mark ? 1 : 0;
 }
 
 bool TPointSourceGroup::GetEngineMark(int tracer) const
 {
-    return IsTracerIndex(tracer) && EngineMark[ToIndex(tracer)] != 0;
+    return IsTracerIndex(tracer) && Tracers[ToIndex(tracer)].EngineMark != 0;
 }
 
 void TPointSourceGroup::AddTracer(int tracer, int massUnit, double rateInUnits, int timeUnit)
@@ -518,8 +517,8 @@ void TPointSourceGroup::AddTracer(int tracer, int massUnit, double rateInUnits, 
     if (EmitsTracer(0) && tracer != 0)
         RemoveTracer(0);
     if (!EmitsTracer(tracer)) {
-        Emits[ToIndex(tracer)] = 1;
-        Detected[ToIndex(tracer)] = 0;
+        Tracers[ToIndex(tracer)].Emits = 1;
+        Tracers[ToIndex(tracer)].Detected = 0;
         ++TracerCountEmitted;
         {
             TFlagGuard guard(Changing);
@@ -559,31 +558,31 @@ void TPointSourceGroup::RemoveTracer(int tracer)
 
 void TPointSourceGroup::SetSourceRate(int tracer, double kgPerSecond)
 {
-    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - SourceRate[ToIndex(tracer)]) < 1e-35)
+    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - Tracers[ToIndex(tracer)].SourceRate) < 1e-35)
         return;
-    SourceRate[ToIndex(tracer)] = kgPerSecond;
+    Tracers[ToIndex(tracer)].SourceRate = kgPerSecond;
     {
         TFlagGuard guard(Changing);
         for (TPointSource* member : MemberList)
             member->SetEmissionRate(tracer, kgPerSecond);
     }
-    GroupRate[ToIndex(tracer)] = static_cast<double>(MemberCount()) * kgPerSecond;
+    Tracers[ToIndex(tracer)].GroupRate = static_cast<double>(MemberCount()) * kgPerSecond;
     CurrentChannelIndex = tracer;
     MarkChanged(TPointSource::RateChanged, true);
 }
 
 void TPointSourceGroup::SetGroupRate(int tracer, double kgPerSecond)
 {
-    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - GroupRate[ToIndex(tracer)]) < 1e-35)
+    if (!IsTracerIndex(tracer) || std::fabs(kgPerSecond - Tracers[ToIndex(tracer)].GroupRate) < 1e-35)
         return;
-    GroupRate[ToIndex(tracer)] = kgPerSecond;
+    Tracers[ToIndex(tracer)].GroupRate = kgPerSecond;
     // Without members the group rate stands alone; the members' rate is the share of each.
     if (!MemberList.empty())
-        SourceRate[ToIndex(tracer)] = kgPerSecond / static_cast<double>(MemberCount());
+        Tracers[ToIndex(tracer)].SourceRate = kgPerSecond / static_cast<double>(MemberCount());
     {
         TFlagGuard guard(Changing);
         for (TPointSource* member : MemberList)
-            member->SetEmissionRate(tracer, SourceRate[ToIndex(tracer)]);
+            member->SetEmissionRate(tracer, Tracers[ToIndex(tracer)].SourceRate);
     }
     CurrentChannelIndex = tracer;
     MarkChanged(TPointSource::RateChanged, true);
@@ -592,37 +591,35 @@ void TPointSourceGroup::SetGroupRate(int tracer, double kgPerSecond)
 void TPointSourceGroup::SetSourceRateInUnits(int tracer, double value)
 {
     if (IsTracerIndex(tracer))
-        SetSourceRate(tracer, value * U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)]));
+        SetSourceRate(tracer, value * Tracers[ToIndex(tracer)].UnitFactor());
 }
 
 void TPointSourceGroup::SetGroupRateInUnits(int tracer, double value)
 {
     if (IsTracerIndex(tracer))
-        SetGroupRate(tracer, value * U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)]));
+        SetGroupRate(tracer, value * Tracers[ToIndex(tracer)].UnitFactor());
 }
 
 double TPointSourceGroup::GetSourceRate(int tracer) const
 {
-    return IsTracerIndex(tracer) ? SourceRate[ToIndex(tracer)] : 0.0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].SourceRate : 0.0;
 }
 
 double TPointSourceGroup::GetSourceRateInUnits(int tracer) const
 {
-    return IsTracerIndex(tracer)
-        ? SourceRate[ToIndex(tracer)] / U::RateFactor(MassUnit[ToIndex(tracer)], TimeUnit[ToIndex(tracer)])
-        : 0.0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].SourceRate / Tracers[ToIndex(tracer)].UnitFactor() : 0.0;
 }
 
 double TPointSourceGroup::GetGroupRate(int tracer) const
 {
-    return IsTracerIndex(tracer) ? GroupRate[ToIndex(tracer)] : 0.0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].GroupRate : 0.0;
 }
 
 void TPointSourceGroup::SetMassUnit(int tracer, int unit)
 {
-    if (!IsTracerIndex(tracer) || !U::IsMassUnit(unit) || unit == MassUnit[ToIndex(tracer)])
+    if (!IsTracerIndex(tracer) || !U::IsMassUnit(unit) || unit == Tracers[ToIndex(tracer)].MassUnit)
         return;
-    MassUnit[ToIndex(tracer)] = static_cast<uint8_t>(unit);
+    Tracers[ToIndex(tracer)].MassUnit = static_cast<uint8_t>(unit);
     if (TDataChannel* channel = DataBus->GetChannel(4 * tracer))
         channel->SetLabel(ChannelLabel(4 * tracer));
     {
@@ -636,9 +633,9 @@ void TPointSourceGroup::SetMassUnit(int tracer, int unit)
 
 void TPointSourceGroup::SetTimeUnit(int tracer, int unit)
 {
-    if (!IsTracerIndex(tracer) || !U::IsTimeUnit(unit) || unit == TimeUnit[ToIndex(tracer)])
+    if (!IsTracerIndex(tracer) || !U::IsTimeUnit(unit) || unit == Tracers[ToIndex(tracer)].TimeUnit)
         return;
-    TimeUnit[ToIndex(tracer)] = static_cast<uint8_t>(unit);
+    Tracers[ToIndex(tracer)].TimeUnit = static_cast<uint8_t>(unit);
     if (TDataChannel* channel = DataBus->GetChannel(4 * tracer))
         channel->SetLabel(ChannelLabel(4 * tracer));
     {
@@ -652,11 +649,11 @@ void TPointSourceGroup::SetTimeUnit(int tracer, int unit)
 
 int TPointSourceGroup::GetMassUnit(int tracer) const
 {
-    return IsTracerIndex(tracer) ? MassUnit[ToIndex(tracer)] : 0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].MassUnit : 0;
 }
 int TPointSourceGroup::GetTimeUnit(int tracer) const
 {
-    return IsTracerIndex(tracer) ? TimeUnit[ToIndex(tracer)] : 0;
+    return IsTracerIndex(tracer) ? Tracers[ToIndex(tracer)].TimeUnit : 0;
 }
 
 // ---- Shared settings ----------------------------------------------------------------------------------------
@@ -868,8 +865,8 @@ std::string TPointSourceGroup::ChannelLabel(int index) const
     const std::string& name = TracerNames()[ToIndex(t)];
     switch (index % 4) {
     case 0:
-        return name + " Group " + EmissionRateText + std::string(U::MassUnitName(MassUnit[ToIndex(t)])) +
-            std::string(U::TimeUnitName(TimeUnit[ToIndex(t)])) + ")";
+        return name + " Group " + EmissionRateText + std::string(U::MassUnitName(Tracers[ToIndex(t)].MassUnit)) +
+            std::string(U::TimeUnitName(Tracers[ToIndex(t)].TimeUnit)) + ")";
     case 1: return name + " Group Q Confidence Interval (95%)";
     case 2: return name + " Group Standard Deviation";
     default: return name + " Group Standard Deviation / Mean";

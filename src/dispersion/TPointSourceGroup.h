@@ -20,6 +20,26 @@
 
 class TPointSource;
 
+// What a group keeps of one tracer. The flags are stored bytes (0 or 1); the units index the tables of
+// EmissionRateUnits.h.
+struct TPointSourceGroupTracer
+{
+    uint8_t Emits = 0;
+    uint8_t Detected = 0;
+    uint8_t EngineMark = 0;
+    double SourceRate = 0.0; // kg/s, each member's
+    double GroupRate = 0.0; // kg/s, all members'
+    double ThirdRate = 0.0;
+    uint8_t MassUnit = 0;
+    uint8_t TimeUnit = 0;
+
+    // The factor from the display units to kg/s.
+    double UnitFactor() const;
+    // The group rate of that many members at the shared rate.
+    void CountMembers(int members) { GroupRate = static_cast<double>(members) * SourceRate; }
+    bool operator==(const TPointSourceGroupTracer&) const = default;
+};
+
 class TPointSourceGroup : public TMoveableMapObject
 {
 public:
@@ -123,20 +143,14 @@ public:
     // ---- Fields, in declaration order ----
     bool JetRelease = false;
     bool ShowGroupIndex = true;
-    std::array<uint8_t, TracerCount> Emits{};
-    std::array<uint8_t, TracerCount> Detected{};
-    std::array<uint8_t, TracerCount> EngineMark{};
+    // Per tracer; a file keeps each field as one array over the tracers.
+    std::array<TPointSourceGroupTracer, TracerCount> Tracers{};
     bool Changing = false;
     bool Spare = false;
     int32_t GroupNumber = 1;
     int32_t EnabledMemberCount = 0;
     int32_t TracerCountEmitted = 0;
-    std::array<double, TracerCount> SourceRate{};
-    std::array<double, TracerCount> GroupRate{};
-    std::array<double, TracerCount> ThirdRate{};
     double JetSpeed = 0.0;
-    std::array<uint8_t, TracerCount> MassUnit{};
-    std::array<uint8_t, TracerCount> TimeUnit{};
     uint8_t JetSpeedUnit = 2;
     uint8_t IconSize = 0;
 

@@ -87,6 +87,23 @@ concept StreamPod = std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>;
 template <class T> inline constexpr bool IsBoolArray = std::is_same_v<std::remove_all_extents_t<T>, bool>;
 template <std::size_t N> inline constexpr bool IsBoolArray<std::array<bool, N>> = true;
 
+// One field of every record of an array (e.g. one setting of every tracer of a source), gathered into an
+// array of that field alone, and put back: files keep such records as one array per field.
+template <class Record, class Field, std::size_t N>
+std::array<Field, N> ColumnOf(const std::array<Record, N>& records, Field Record::*field)
+{
+    std::array<Field, N> column{};
+    for (std::size_t i = 0; i < N; ++i)
+        column[i] = records[i].*field;
+    return column;
+}
+template <class Record, class Field, std::size_t N>
+void SetColumn(std::array<Record, N>& records, Field Record::*field, const std::array<Field, N>& column)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        records[i].*field = column[i];
+}
+
 // One field as read from the file. Its bytes stay in the stream's buffer.
 struct TDataField
 {
@@ -185,6 +202,12 @@ public:
     {
         WriteData(fieldNumber, &value, sizeof value);
     }
+    // One field of every record, stored as the array of that field (see ColumnOf).
+    template <class Record, StreamPod Field, std::size_t N>
+    void WriteColumn(int fieldNumber, const std::array<Record, N>& records, Field Record::*field)
+    {
+        WriteStruct(fieldNumber, ColumnOf(records, field));
+    }
     // The Latin-1 characters and a terminating NUL (length = characters + 1); see the head of the
     // file for a text Latin-1 cannot hold.
     void WriteString(int fieldNumber, const std::string& text);
@@ -238,6 +261,20 @@ public:
             flags[i] = bytes[i] != 0;
         return found;
     }
+    // One field of every record, read as ReadStruct (ReadBools for flags) reads its array: what the
+    // file does not reach keeps its value.
+    template <class Record, StreamPod Field, std::size_t N>
+    bool ReadColumn(int fieldNumber, std::array<Record, N>& records, Field Record::*field)
+    {
+        std::array<Field, N> column = ColumnOf(records, field);
+        bool found = false;
+        if constexpr (std::is_same_v<Field, bool>)
+            found = ReadBools(fieldNumber, column);
+        else
+            found = ReadStruct(fieldNumber, column);
+        SetColumn(records, field, column);
+        return found;
+    }
     // The text up to the first NUL (all the data when there is none), converted to UTF-8; or the
     // whole UTF-8 text that WriteString keeps behind the NUL.
     bool ReadString(int fieldNumber, std::string& text);
@@ -268,6 +305,15 @@ public:
     {
         static_assert(!IsBoolArray<T>, "flags are read with ReadBools");
         return ReadFieldDefault(fieldNumber, &value, sizeof value, &defaultValue);
+    }
+    template <class Record, StreamPod Field, std::size_t N>
+    bool ReadColumnDefault(int fieldNumber, std::array<Record, N>& records, Field Record::*field,
+                           const std::array<Field, N>& defaultValue)
+    {
+        std::array<Field, N> column = ColumnOf(records, field);
+        const bool found = ReadStructDefault(fieldNumber, column, defaultValue);
+        SetColumn(records, field, column);
+        return found;
     }
     bool ReadStringDefault(int fieldNumber, std::string& text, const std::string& defaultValue);
 

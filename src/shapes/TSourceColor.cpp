@@ -151,18 +151,18 @@ void TSourceColor::SetIdentity()
     BaseName = TypeLabel;
 }
 
+TSourceColorTracer TSourceColor::DefaultTracer()
+{
+    TSourceColorTracer tracer;
+    tracer.MassUnit = DefaultMassUnit;
+    tracer.RateAreaUnit = DefaultAreaUnit;
+    tracer.TimeUnit = DefaultTimeUnit;
+    return tracer;
+}
+
 void TSourceColor::SetSpeciesDefaults()
 {
-    RateValid.fill(false);
-    Detected.fill(false);
-    Active.fill(false);
-    EmissionRate.fill(0.0);
-    AreaIntegratedRate.fill(0.0);
-    RateStdDev.fill(0.0);
-    AreaIntegratedStdDev.fill(0.0);
-    MassUnit.fill(DefaultMassUnit);
-    RateAreaUnit.fill(DefaultAreaUnit);
-    TimeUnit.fill(DefaultTimeUnit);
+    Tracers.fill(DefaultTracer());
     GroupSolutions.fill(0.0);
     TouchedPixels = 0;
     TouchdownFraction = 0.0;
@@ -176,8 +176,8 @@ TSourceColor::TSourceColor(TProject* project, TMapShape* shape) : TProjectColor(
     Name = std::string(KeyColorName(IndexOfColor(Color))) + " Area Source";
     SetSpeciesDefaults();
     const int species = std::min<int>(Session().Program.Defaults.Tracer.Species, TracerCount - 1);
-    Active[Index(species)] = true;
-    RateValid[Index(species)] = GivenMode == 0;
+    Tracers[Index(species)].Active = true;
+    Tracers[Index(species)].RateValid = GivenMode == 0;
     ActiveSpeciesCount = 1;
     CheckZeroRates();
     AddToLists(this, true, true);
@@ -191,18 +191,18 @@ TSourceColor::TSourceColor(TProject* project, TLegacyStream& legacy) : TProjectC
     ReadFromLegacy = true;
     int32_t unused = 0;
     uint8_t mass = DefaultMassUnit, area = DefaultAreaUnit, time = DefaultTimeUnit;
-    legacy.ReadBool(RateValid[0]);
+    legacy.ReadBool(Tracers[0].RateValid);
     legacy.ReadInt32(unused);
     legacy.ReadByte(mass);
     legacy.ReadByte(area);
     legacy.ReadByte(time);
-    legacy.ReadDouble(EmissionRate[0]);
-    legacy.ReadDouble(RateStdDev[0]);
-    MassUnit[0] = mass < MassUnitCount ? mass : DefaultMassUnit;
-    RateAreaUnit[0] = area < AreaUnitCount ? area : DefaultAreaUnit;
-    TimeUnit[0] = time < TimeUnitCount ? time : DefaultTimeUnit;
-    AreaUnit = RateAreaUnit[0];
-    Active[0] = true;
+    legacy.ReadDouble(Tracers[0].EmissionRate);
+    legacy.ReadDouble(Tracers[0].RateStdDev);
+    Tracers[0].MassUnit = mass < MassUnitCount ? mass : DefaultMassUnit;
+    Tracers[0].RateAreaUnit = area < AreaUnitCount ? area : DefaultAreaUnit;
+    Tracers[0].TimeUnit = time < TimeUnitCount ? time : DefaultTimeUnit;
+    AreaUnit = Tracers[0].RateAreaUnit;
+    Tracers[0].Active = true;
     ActiveSpeciesCount = 1;
     if (project != nullptr && project->LoadOK) {
         AreaChannel = DataBus->GetChannel(4);
@@ -217,29 +217,30 @@ TSourceColor::TSourceColor(TProject* project, TProjectStream& stream) : TProject
     SetIdentity();
     SetSpeciesDefaults();
     stream.SetClassID(TSourceColor::ClassID);
-    stream.ReadBools(0, Active);
-    stream.ReadBools(1, RateValid);
-    stream.ReadBools(2, Detected);
+    stream.ReadColumn(0, Tracers, &TSourceColorTracer::Active);
+    stream.ReadColumn(1, Tracers, &TSourceColorTracer::RateValid);
+    stream.ReadColumn(2, Tracers, &TSourceColorTracer::Detected);
     stream.ReadInt32(3, ActiveSpeciesCount);
-    stream.ReadStruct(4, MassUnit);
-    stream.ReadStruct(5, RateAreaUnit);
-    stream.ReadStruct(6, TimeUnit);
-    stream.ReadStruct(7, EmissionRate);
-    stream.ReadStruct(8, RateStdDev);
-    stream.ReadStruct(9, AreaIntegratedRate);
-    stream.ReadStruct(10, AreaIntegratedStdDev);
+    stream.ReadColumn(4, Tracers, &TSourceColorTracer::MassUnit);
+    stream.ReadColumn(5, Tracers, &TSourceColorTracer::RateAreaUnit);
+    stream.ReadColumn(6, Tracers, &TSourceColorTracer::TimeUnit);
+    stream.ReadColumn(7, Tracers, &TSourceColorTracer::EmissionRate);
+    stream.ReadColumn(8, Tracers, &TSourceColorTracer::RateStdDev);
+    stream.ReadColumn(9, Tracers, &TSourceColorTracer::AreaIntegratedRate);
+    stream.ReadColumn(10, Tracers, &TSourceColorTracer::AreaIntegratedStdDev);
     stream.ReadInt32(11, TouchedPixels);
     stream.ReadDouble(12, TouchdownFraction);
     // Unit indices from outside are held to their tables; the count follows the flags.
-    for (std::size_t s = 0; s < TracerCount; ++s) {
-        if (MassUnit[s] >= MassUnitCount)
-            MassUnit[s] = DefaultMassUnit;
-        if (RateAreaUnit[s] >= AreaUnitCount)
-            RateAreaUnit[s] = DefaultAreaUnit;
-        if (TimeUnit[s] >= TimeUnitCount)
-            TimeUnit[s] = DefaultTimeUnit;
+    for (TSourceColorTracer& entry : Tracers) {
+        if (entry.MassUnit >= MassUnitCount)
+            entry.MassUnit = DefaultMassUnit;
+        if (entry.RateAreaUnit >= AreaUnitCount)
+            entry.RateAreaUnit = DefaultAreaUnit;
+        if (entry.TimeUnit >= TimeUnitCount)
+            entry.TimeUnit = DefaultTimeUnit;
     }
-    ActiveSpeciesCount = static_cast<int32_t>(std::count(Active.begin(), Active.end(), true));
+    ActiveSpeciesCount = static_cast<int32_t>(
+        std::count_if(Tracers.begin(), Tracers.end(), [](const TSourceColorTracer& entry) { return entry.Active; }));
     CheckZeroRates();
     AddToLists(this, true, Enabled);
     AddLoadedToProject();
@@ -254,17 +255,17 @@ void TSourceColor::Write(TProjectStream& stream) const
 {
     TProjectColor::Write(stream);
     stream.SetClassID(TSourceColor::ClassID);
-    stream.WriteStruct(0, Active);
-    stream.WriteStruct(1, RateValid);
-    stream.WriteStruct(2, Detected);
+    stream.WriteColumn(0, Tracers, &TSourceColorTracer::Active);
+    stream.WriteColumn(1, Tracers, &TSourceColorTracer::RateValid);
+    stream.WriteColumn(2, Tracers, &TSourceColorTracer::Detected);
     stream.WriteInt32(3, ActiveSpeciesCount);
-    stream.WriteStruct(4, MassUnit);
-    stream.WriteStruct(5, RateAreaUnit);
-    stream.WriteStruct(6, TimeUnit);
-    stream.WriteStruct(7, EmissionRate);
-    stream.WriteStruct(8, RateStdDev);
-    stream.WriteStruct(9, AreaIntegratedRate);
-    stream.WriteStruct(10, AreaIntegratedStdDev);
+    stream.WriteColumn(4, Tracers, &TSourceColorTracer::MassUnit);
+    stream.WriteColumn(5, Tracers, &TSourceColorTracer::RateAreaUnit);
+    stream.WriteColumn(6, Tracers, &TSourceColorTracer::TimeUnit);
+    stream.WriteColumn(7, Tracers, &TSourceColorTracer::EmissionRate);
+    stream.WriteColumn(8, Tracers, &TSourceColorTracer::RateStdDev);
+    stream.WriteColumn(9, Tracers, &TSourceColorTracer::AreaIntegratedRate);
+    stream.WriteColumn(10, Tracers, &TSourceColorTracer::AreaIntegratedStdDev);
     stream.WriteInt32(11, TouchedPixels);
     stream.WriteDouble(12, TouchdownFraction);
 }
@@ -275,15 +276,15 @@ void TSourceColor::FinishLegacyRead(TLegacyStream& legacy, int version)
     if (version >= 8) {
         legacy.ReadInt32(TouchedPixels);
         legacy.ReadDouble(TouchdownFraction);
-        legacy.ReadDouble(AreaIntegratedRate[0]);
-        legacy.ReadDouble(AreaIntegratedStdDev[0]);
+        legacy.ReadDouble(Tracers[0].AreaIntegratedRate);
+        legacy.ReadDouble(Tracers[0].AreaIntegratedStdDev);
         for (double& value : GroupSolutions)
             legacy.ReadDouble(value);
         ReadObjectEndMark(legacy);
         return;
     }
-    const std::string mass(MassUnitName(MassUnit[0]));
-    const std::string time(TimeUnitName(TimeUnit[0]));
+    const std::string mass(MassUnitName(Tracers[0].MassUnit));
+    const std::string time(TimeUnitName(Tracers[0].TimeUnit));
     const std::string area(AreaUnitName(AreaUnit));
     AreaChannel = DataBus->AddChannel(ChannelMode::Output, "Area (" + area.substr(1) + ")", true);
     DataBus->AddChannel(ChannelMode::Output, "Area-integrated Emission Rate (" + mass + time + ")", true);
@@ -333,25 +334,9 @@ void TSourceColor::ConvertLegacySpecies()
     const int tracer = TracerIndexFromLegacyCode(static_cast<int8_t>(Session().Project.LegacySpeciesCode));
     if (tracer <= 0 || tracer >= TracerCount)
         return;
-    const std::size_t t = Index(tracer);
-    Active[t] = true;
-    RateValid[t] = RateValid[0];
-    MassUnit[t] = MassUnit[0];
-    RateAreaUnit[t] = RateAreaUnit[0];
-    TimeUnit[t] = TimeUnit[0];
-    EmissionRate[t] = EmissionRate[0];
-    RateStdDev[t] = RateStdDev[0];
-    AreaIntegratedRate[t] = AreaIntegratedRate[0];
-    AreaIntegratedStdDev[t] = AreaIntegratedStdDev[0];
-    Active[0] = false;
-    RateValid[0] = false;
-    MassUnit[0] = DefaultMassUnit;
-    RateAreaUnit[0] = DefaultAreaUnit;
-    TimeUnit[0] = DefaultTimeUnit;
-    EmissionRate[0] = 0.0;
-    RateStdDev[0] = 0.0;
-    AreaIntegratedRate[0] = 0.0;
-    AreaIntegratedStdDev[0] = 0.0;
+    // An old file's record knows nothing of detection: its one tracer moves over whole.
+    Tracers[Index(tracer)] = Tracers[0];
+    Tracers[0] = DefaultTracer();
 }
 
 void TSourceColor::ConvertLegacyChannels()
@@ -389,8 +374,8 @@ std::string TSourceColor::SpeciesPrefix(int species) const
 std::string TSourceColor::RateUnitText(int species) const
 {
     const std::size_t s = Index(species);
-    return std::string(MassUnitName(MassUnit[s])) + std::string(AreaUnitName(RateAreaUnit[s])) +
-        std::string(TimeUnitName(TimeUnit[s]));
+    return std::string(MassUnitName(Tracers[s].MassUnit)) + std::string(AreaUnitName(Tracers[s].RateAreaUnit)) +
+        std::string(TimeUnitName(Tracers[s].TimeUnit));
 }
 
 void TSourceColor::DefineChannels()
@@ -406,8 +391,8 @@ void TSourceColor::DefineChannels()
 void TSourceColor::AddSpeciesChannels(int species)
 {
     const std::string sp = SpeciesPrefix(species);
-    const std::string mass(MassUnitName(MassUnit[Index(species)]));
-    const std::string time(TimeUnitName(TimeUnit[Index(species)]));
+    const std::string mass(MassUnitName(Tracers[Index(species)].MassUnit));
+    const std::string time(TimeUnitName(Tracers[Index(species)].TimeUnit));
     DataBus->AddChannel(ChannelMode::GivenOrCalculated, sp + "Emission Rate (" + RateUnitText(species) + ")", true);
     DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Confidence Interval", true);
     DataBus->AddChannel(ChannelMode::CalculatedOutput, sp + "Standard Deviation", true);
@@ -428,8 +413,8 @@ void TSourceColor::RelabelSpecies(int species)
     if (DataBus->Count() < first + ChannelsPerSpecies)
         return;
     const std::string sp = SpeciesPrefix(species);
-    const std::string mass(MassUnitName(MassUnit[Index(species)]));
-    const std::string time(TimeUnitName(TimeUnit[Index(species)]));
+    const std::string mass(MassUnitName(Tracers[Index(species)].MassUnit));
+    const std::string time(TimeUnitName(Tracers[Index(species)].TimeUnit));
     // Only a label that changes is set: an unchanged one is no change of the source's.
     const auto relabel = [this, first](int k, const std::string& label) {
         TDataChannel* channel = DataBus->GetChannel(first + k);
@@ -467,11 +452,11 @@ bool TSourceColor::IsValidChannel(TDataChannel* channel) const
     int species = 0, position = 0;
     if (!SpeciesChannel(channel, species, position))
         return DataBus->IndexOf(channel) >= 0;
-    if (!Active[Index(species)])
+    if (!Tracers[Index(species)].Active)
         return false;
     if (GivenMode == 0 && ErrorCodes.Empty())
         return true;
-    return RateValid[Index(species)];
+    return Tracers[Index(species)].RateValid;
 }
 
 bool TSourceColor::WriteChannel(TDataChannel* channel, const std::string& value)
@@ -558,7 +543,7 @@ void TSourceColor::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, b
     for (TDataChannel* channel : DataBus->GetChannels()) {
         int species = 0, position = 0;
         if (SpeciesChannel(channel, species, position)) {
-            if (!Active[Index(species)])
+            if (!Tracers[Index(species)].Active)
                 continue;
             if (ActiveSpeciesCount > 1 && DataBus->IndexOf(channel) % 2 != 0)
                 continue;
@@ -587,13 +572,13 @@ void TSourceColor::SetAreaUnits(uint8_t index)
 
 bool TSourceColor::EmitsSpecies(int species) const
 {
-    return species >= 0 && species < TracerCount && Active[static_cast<std::size_t>(species)];
+    return species >= 0 && species < TracerCount && Tracers[static_cast<std::size_t>(species)].Active;
 }
 
 int TSourceColor::FirstActiveSpecies() const
 {
     for (int s = 0; s < TracerCount; ++s)
-        if (Active[static_cast<std::size_t>(s)])
+        if (Tracers[static_cast<std::size_t>(s)].Active)
             return s;
     return -1;
 }
@@ -602,13 +587,13 @@ void TSourceColor::AddSpecies(int species, uint8_t massUnit, double rateInUnits,
 {
     if (species < 0 || species >= TracerCount)
         return;
-    if (Active[0] && species != 0)
+    if (Tracers[0].Active && species != 0)
         RemoveSpecies(0);
-    const std::size_t s = Index(species);
-    if (!Active[s]) {
-        Active[s] = true;
-        Detected[s] = false;
-        RateValid[s] = GivenMode == 0;
+    TSourceColorTracer& entry = Tracers[Index(species)];
+    if (!entry.Active) {
+        entry.Active = true;
+        entry.Detected = false;
+        entry.RateValid = GivenMode == 0;
         ++ActiveSpeciesCount;
         CurrentChannelIndex = species;
         CurrentChannelMode = 1;
@@ -626,13 +611,12 @@ void TSourceColor::RemoveSpecies(int species)
 {
     if (!EmitsSpecies(species))
         return;
-    const std::size_t s = Index(species);
-    Active[s] = Detected[s] = RateValid[s] = false;
-    MassUnit[s] = DefaultMassUnit;
-    RateAreaUnit[s] = DefaultAreaUnit;
-    TimeUnit[s] = DefaultTimeUnit;
-    EmissionRate[s] = 0.0;
-    AreaIntegratedRate[s] = 0.0;
+    // The standard deviations stay as the last solution left them.
+    TSourceColorTracer& entry = Tracers[Index(species)];
+    const double stdDev = entry.RateStdDev, areaStdDev = entry.AreaIntegratedStdDev;
+    entry = DefaultTracer();
+    entry.RateStdDev = stdDev;
+    entry.AreaIntegratedStdDev = areaStdDev;
     RelabelSpecies(species);
     for (int k = 0; k < ChannelsPerSpecies; ++k)
         if (TDataChannel* channel = DataBus->GetChannel(species * ChannelsPerSpecies + k))
@@ -647,9 +631,9 @@ void TSourceColor::RemoveSpecies(int species)
 
 void TSourceColor::SetMassUnits(int species, uint8_t index)
 {
-    if (index >= MassUnitCount || MassUnit[Index(species)] == index)
+    if (index >= MassUnitCount || Tracers[Index(species)].MassUnit == index)
         return;
-    MassUnit[Index(species)] = index;
+    Tracers[Index(species)].MassUnit = index;
     RelabelSpecies(species);
     CurrentChannelIndex = species;
     CurrentChannelMode = index;
@@ -658,9 +642,9 @@ void TSourceColor::SetMassUnits(int species, uint8_t index)
 
 void TSourceColor::SetRateAreaUnits(int species, uint8_t index)
 {
-    if (index >= AreaUnitCount || RateAreaUnit[Index(species)] == index)
+    if (index >= AreaUnitCount || Tracers[Index(species)].RateAreaUnit == index)
         return;
-    RateAreaUnit[Index(species)] = index;
+    Tracers[Index(species)].RateAreaUnit = index;
     RelabelSpecies(species);
     CurrentChannelIndex = species;
     CurrentChannelMode = index;
@@ -669,9 +653,9 @@ void TSourceColor::SetRateAreaUnits(int species, uint8_t index)
 
 void TSourceColor::SetTimeUnits(int species, uint8_t index)
 {
-    if (index >= TimeUnitCount || TimeUnit[Index(species)] == index)
+    if (index >= TimeUnitCount || Tracers[Index(species)].TimeUnit == index)
         return;
-    TimeUnit[Index(species)] = index;
+    Tracers[Index(species)].TimeUnit = index;
     RelabelSpecies(species);
     CurrentChannelIndex = species;
     CurrentChannelMode = index;
@@ -681,26 +665,26 @@ void TSourceColor::SetTimeUnits(int species, uint8_t index)
 double TSourceColor::RateFactor(int species) const
 {
     const std::size_t s = Index(species);
-    return MassUnitFactor(MassUnitName(MassUnit[s])) /
-        (TimeUnitFactor(TimeUnitName(TimeUnit[s])) * AreaUnitFactor(AreaUnitName(RateAreaUnit[s])));
+    return MassUnitFactor(MassUnitName(Tracers[s].MassUnit)) /
+        (TimeUnitFactor(TimeUnitName(Tracers[s].TimeUnit)) * AreaUnitFactor(AreaUnitName(Tracers[s].RateAreaUnit)));
 }
 
 void TSourceColor::CheckZeroRates()
 {
     bool zero = false;
     if (GivenMode == 0)
-        for (std::size_t s = 0; s < TracerCount; ++s)
-            zero = zero || (Active[s] && std::fabs(EmissionRate[s]) < 1e-35);
+        for (const TSourceColorTracer& entry : Tracers)
+            zero = zero || (entry.Active && std::fabs(entry.EmissionRate) < 1e-35);
     SetWarningCode(ZeroRateWarning, zero);
 }
 
 void TSourceColor::SetEmissionRate(int species, double rate)
 {
     const std::size_t s = Index(species);
-    if (!(std::fabs(rate - EmissionRate[s]) > 1e-35))
+    if (!(std::fabs(rate - Tracers[s].EmissionRate) > 1e-35))
         return;
-    EmissionRate[s] = rate;
-    AreaIntegratedRate[s] = rate * Area;
+    Tracers[s].EmissionRate = rate;
+    Tracers[s].AreaIntegratedRate = rate * Area;
     CheckZeroRates();
     MarkChanged(RateChanged, true);
 }
@@ -712,35 +696,36 @@ void TSourceColor::SetEmissionRateInUnits(int species, double value)
 
 double TSourceColor::GetEmissionRateInUnits(int species) const
 {
-    return EmissionRate[Index(species)] / RateFactor(species);
+    return Tracers[Index(species)].EmissionRate / RateFactor(species);
 }
 
 void TSourceColor::SetEmissionRateStdDev(int species, double value)
 {
     const std::size_t s = Index(species);
-    if (std::fabs(value - RateStdDev[s]) < 1e-35)
+    if (std::fabs(value - Tracers[s].RateStdDev) < 1e-35)
         return;
-    RateStdDev[s] = value;
-    AreaIntegratedStdDev[s] = value * Area;
+    Tracers[s].RateStdDev = value;
+    Tracers[s].AreaIntegratedStdDev = value * Area;
     MarkChanged(StdDevChanged, true);
 }
 
 double TSourceColor::GetEmissionRateStdDevInUnits(int species) const
 {
-    return RateStdDev[Index(species)] / RateFactor(species);
+    return Tracers[Index(species)].RateStdDev / RateFactor(species);
 }
 
 double TSourceColor::GetAreaIntegratedRateInUnits(int species) const
 {
     const std::size_t s = Index(species);
-    return EmissionRate[s] / MassUnitFactor(MassUnitName(MassUnit[s])) * TimeUnitFactor(TimeUnitName(TimeUnit[s])) *
-        Area;
+    return Tracers[s].EmissionRate / MassUnitFactor(MassUnitName(Tracers[s].MassUnit)) *
+        TimeUnitFactor(TimeUnitName(Tracers[s].TimeUnit)) * Area;
 }
 
 double TSourceColor::GetAreaIntegratedStdDevInUnits(int species) const
 {
     const std::size_t s = Index(species);
-    return RateStdDev[s] / MassUnitFactor(MassUnitName(MassUnit[s])) * TimeUnitFactor(TimeUnitName(TimeUnit[s])) * Area;
+    return Tracers[s].RateStdDev / MassUnitFactor(MassUnitName(Tracers[s].MassUnit)) *
+        TimeUnitFactor(TimeUnitName(Tracers[s].TimeUnit)) * Area;
 }
 
 double TSourceColor::GetTouchdownFraction()
@@ -763,7 +748,8 @@ void TSourceColor::SetEnabled(bool enabled)
         RemoveFromLists(this, false);
     }
     TProjectColor::SetEnabled(enabled);
-    RateValid.fill(false);
+    for (TSourceColorTracer& entry : Tracers)
+        entry.RateValid = false;
 }
 
 void TSourceColor::SetGivenMode(uint8_t mode)
@@ -792,7 +778,7 @@ std::string TSourceColor::GetListName() const
 {
     std::string names;
     for (int s = 0; s < TracerCount; ++s)
-        if (Active[static_cast<std::size_t>(s)])
+        if (Tracers[static_cast<std::size_t>(s)].Active)
             names += (names.empty() ? "" : ", ") + TracerNames()[static_cast<std::size_t>(s)];
     return Name + " (" + names + ")";
 }
@@ -848,7 +834,7 @@ void TSourceColor::WriteSummary(TStringList& list) const
     for (int index = 0; index < SpeciesChannelCount && index < DataBus->Count(); ++index) {
         const int species = index / ChannelsPerSpecies;
         const int k = index % ChannelsPerSpecies;
-        if (!Active[Index(species)])
+        if (!Tracers[Index(species)].Active)
             continue;
         TDataChannel* channel = DataBus->GetChannel(index);
         if (unknown && k == 0)
@@ -873,7 +859,7 @@ void TSourceColor::WriteSummary(TStringList& list) const
             // "Not detected" only after the engine looked at what the sensors see: a solution refused
             // before that leaves the flag as it was, and the engine says why.
             const bool checked = engine != nullptr && engine->DetectionChecked(species);
-            if (checked && !Detected[Index(species)])
+            if (checked && !Tracers[Index(species)].Detected)
                 list.Add(s5 + " Source not detected by any " +
                              (species > 0 ? TracerNames()[Index(species)] + " " : std::string()) + "sensors.",
                          NotEnabledLineTag);

@@ -14,6 +14,25 @@
 
 class TAlgebraSolutionReadout;
 
+// What an area source keeps of one tracer species. Rates are per unit area (kg m^-2 s^-1), the
+// area-integrated ones over the source's area (kg/s); the units index the tables of TSourceColor and
+// TProjectColor.
+struct TSourceColorTracer
+{
+    bool RateValid = false;
+    bool Detected = false;
+    bool Active = false;
+    double EmissionRate = 0.0;
+    double AreaIntegratedRate = 0.0;
+    double RateStdDev = 0.0;
+    double AreaIntegratedStdDev = 0.0;
+    uint8_t MassUnit = 0;
+    uint8_t RateAreaUnit = 0;
+    uint8_t TimeUnit = 0;
+
+    bool operator==(const TSourceColorTracer&) const = default;
+};
+
 class TSourceColor : public TProjectColor
 {
 public:
@@ -89,48 +108,42 @@ public:
     void SetMassUnits(int species, uint8_t index);
     void SetRateAreaUnits(int species, uint8_t index);
     void SetTimeUnits(int species, uint8_t index);
-    uint8_t GetMassUnits(int species) const { return MassUnit[Index(species)]; }
-    uint8_t GetRateAreaUnits(int species) const { return RateAreaUnit[Index(species)]; }
-    uint8_t GetTimeUnits(int species) const { return TimeUnit[Index(species)]; }
+    uint8_t GetMassUnits(int species) const { return Tracers[Index(species)].MassUnit; }
+    uint8_t GetRateAreaUnits(int species) const { return Tracers[Index(species)].RateAreaUnit; }
+    uint8_t GetTimeUnits(int species) const { return Tracers[Index(species)].TimeUnit; }
     // "ug/m^2/s": the species' rate unit.
     std::string RateUnitText(int species) const;
     void SetEmissionRate(int species, double rate);
     void SetEmissionRateInUnits(int species, double value);
-    double GetEmissionRate(int species) const { return EmissionRate[Index(species)]; }
+    double GetEmissionRate(int species) const { return Tracers[Index(species)].EmissionRate; }
     double GetEmissionRateInUnits(int species) const;
     void SetEmissionRateStdDev(int species, double value);
-    double GetEmissionRateStdDev(int species) const { return RateStdDev[Index(species)]; }
+    double GetEmissionRateStdDev(int species) const { return Tracers[Index(species)].RateStdDev; }
     double GetEmissionRateStdDevInUnits(int species) const;
     double GetAreaIntegratedRateInUnits(int species) const;
     double GetAreaIntegratedStdDevInUnits(int species) const;
     double GetTouchdownFraction();
-    void SetRateCalculated(int species, bool flag) { RateValid[Index(species)] = flag; }
-    void SetDetected(int species, bool flag) { Detected[Index(species)] = flag; }
+    void SetRateCalculated(int species, bool flag) { Tracers[Index(species)].RateValid = flag; }
+    void SetDetected(int species, bool flag) { Tracers[Index(species)].Detected = flag; }
     void AddEnabledChannel();
     TDataChannel* GetAreaChannel() const { return AreaChannel; }
     TDataChannel* GetFractionChannel() const { return FractionChannel; }
     TDataChannel* GetEnabledChannel() const { return EnabledChannel; }
 
     // ---- Fields ----
-    std::array<bool, TracerCount> RateValid{};
-    std::array<bool, TracerCount> Detected{};
-    std::array<bool, TracerCount> Active{};
+    // Per species; a file keeps each field as one array over the species.
+    std::array<TSourceColorTracer, TracerCount> Tracers{};
     int32_t TouchedPixels = 0;
     int32_t ActiveSpeciesCount = 0;
-    std::array<double, TracerCount> EmissionRate{};
-    std::array<double, TracerCount> AreaIntegratedRate{};
-    std::array<double, TracerCount> RateStdDev{};
-    std::array<double, TracerCount> AreaIntegratedStdDev{};
     double TouchdownFraction = 0.0;
-    std::array<uint8_t, TracerCount> MassUnit{};
-    std::array<uint8_t, TracerCount> RateAreaUnit{};
-    std::array<uint8_t, TracerCount> TimeUnit{};
     std::array<double, GroupCount> GroupSolutions{};
 
 private:
     static std::size_t Index(int species);
     void SetIdentity();
     void SetSpeciesDefaults();
+    // A species the source does not emit, in the default units.
+    static TSourceColorTracer DefaultTracer();
     // The factor from display units to kg m^-2 s^-1 for the species.
     double RateFactor(int species) const;
     std::string SpeciesPrefix(int species) const;

@@ -196,8 +196,8 @@ TEST_F(TLSAlgebraRealObjectsTest, TheEngineSolvesRealSensorsAndPredictsTheSensor
     EXPECT_TRUE(Engine().IsValid());
     EXPECT_NEAR(Area->GetEmissionRate(CH4), 1e-6, 1e-18);
     EXPECT_EQ(Area->GetEmissionRateStdDev(CH4), 0.0);
-    EXPECT_TRUE(Area->RateValid[CH4]);
-    EXPECT_TRUE(Area->Detected[CH4]);
+    EXPECT_TRUE(Area->Tracers[CH4].RateValid);
+    EXPECT_TRUE(Area->Tracers[CH4].Detected);
     EXPECT_NEAR(Area->GroupSolutions[9], 1e-6, 1e-18);
     // The background lands in the background sensor's record 0.
     EXPECT_NEAR(Background().GetConcentration(CH4), 2e-6, 1e-18);
@@ -236,7 +236,7 @@ TEST_F(TLSAlgebraRealObjectsTest, ARecordWithoutAnEntryForTheSourceIsNeverReadPa
     Run();
     EXPECT_EQ(Engine().GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
     EXPECT_EQ(Area->GetEmissionRate(CH4), 0.0);
-    EXPECT_FALSE(Area->RateValid[CH4]);
+    EXPECT_FALSE(Area->Tracers[CH4].RateValid);
 }
 
 } // namespace

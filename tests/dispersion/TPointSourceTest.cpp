@@ -324,13 +324,7 @@ TEST_F(TPointSourceTest, EveryFieldSurvivesSaveAndOpen)
     TPointSource* copy = RoundTrip<TPointSource>(Project.get(), *s, ok);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(copy->Active, s->Active);
-    EXPECT_EQ(copy->RateValid, s->RateValid);
-    EXPECT_EQ(copy->Detected, s->Detected);
-    EXPECT_EQ(copy->EmissionRate, s->EmissionRate);
-    EXPECT_EQ(copy->RateStdDev, s->RateStdDev);
-    EXPECT_EQ(copy->MassUnit, s->MassUnit);
-    EXPECT_EQ(copy->TimeUnit, s->TimeUnit);
+    EXPECT_EQ(copy->Tracers, s->Tracers);
     EXPECT_EQ(copy->ReleaseHeight, 12.5);
     EXPECT_EQ(copy->HeightUnit, 4);
     EXPECT_EQ(copy->IconSize, TPointSource::SmallIcon);
@@ -351,8 +345,8 @@ TEST_F(TPointSourceTest, EveryFieldSurvivesSaveAndOpen)
 TEST_F(TPointSourceTest, ARecordWithAMixingRatioUnitFallsBackOnTheDefault)
 {
     TPointSource* s = Make();
-    s->MassUnit[0] = 10;
-    s->MassUnit[CH4] = 200;
+    s->Tracers[0].MassUnit = 10;
+    s->Tracers[CH4].MassUnit = 200;
     bool ok = false;
     TPointSource* copy = RoundTrip<TPointSource>(Project.get(), *s, ok);
     ASSERT_NE(copy, nullptr);

@@ -796,6 +796,54 @@ TEST(TProjectStreamTest, DuplicateKeysAreTakenInOrder)
     EXPECT_EQ(got, (std::vector<std::int32_t>{1, 2}));
 }
 
+// Records kept per index (a source's tracers) are stored as one array per field, as if each field
+// were an array of its own; reading one back follows the rules of the array read.
+struct ColumnRecord
+{
+    std::uint8_t Unit = 0;
+    double Rate = 0.0;
+    bool On = false;
+};
+
+TEST(TProjectStreamTest, RecordsPerIndexAreStoredAndReadAsOneArrayPerField)
+{
+    const std::array<ColumnRecord, 3> records{{{4, 0.5, true}, {0, -2.0, false}, {9, 8.0, true}}};
+    const Bytes columns = Write([&](TProjectStream& s) {
+        s.BeginObject(3);
+        s.WriteColumn(0, records, &ColumnRecord::Unit);
+        s.WriteColumn(1, records, &ColumnRecord::Rate);
+        s.WriteColumn(2, records, &ColumnRecord::On);
+    });
+    const Bytes arrays = Write([](TProjectStream& s) {
+        s.BeginObject(3);
+        s.WriteStruct(0, std::array<std::uint8_t, 3>{4, 0, 9});
+        s.WriteStruct(1, std::array<double, 3>{0.5, -2.0, 8.0});
+        s.WriteStruct(2, std::array<bool, 3>{true, false, true});
+    });
+    EXPECT_EQ(columns, arrays);
+
+    // A rate field of two entries, flag bytes 0 and 2, and no unit field.
+    const Bytes bytes = Padded(Write([](TProjectStream& s) {
+        s.WriteSignature();
+        s.BeginObject(3);
+        s.WriteStruct(1, std::array<double, 2>{1.5, 2.5});
+        s.WriteStruct(2, std::array<std::uint8_t, 3>{0, 2, 0});
+    }));
+    std::array<ColumnRecord, 3> read{{{1, 7.0, true}, {1, 7.0, true}, {1, 7.0, true}}};
+    const ReadOutcome r = Read(bytes, [&](TProjectStream& s) {
+        s.ReadColumnDefault(0, read, &ColumnRecord::Unit, std::array<std::uint8_t, 3>{5, 6, 7});
+        s.ReadColumn(1, read, &ColumnRecord::Rate);
+        s.ReadColumn(2, read, &ColumnRecord::On);
+        return true;
+    });
+    EXPECT_TRUE(r.LoadOK);
+    EXPECT_EQ((std::array<std::uint8_t, 3>{read[0].Unit, read[1].Unit, read[2].Unit}),
+              (std::array<std::uint8_t, 3>{5, 6, 7}));
+    EXPECT_EQ((std::array<double, 3>{read[0].Rate, read[1].Rate, read[2].Rate}), (std::array<double, 3>{1.5, 2.5, 7.0}))
+        << "the entry the field does not reach keeps its value";
+    EXPECT_EQ((std::array<bool, 3>{read[0].On, read[1].On, read[2].On}), (std::array<bool, 3>{false, true, false}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Framing
 // ---------------------------------------------------------------------------------------------

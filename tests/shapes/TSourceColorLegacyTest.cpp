@@ -78,12 +78,12 @@ TEST_F(TSourceColorLegacyTest, AnOldSourceEmitsTheTracerOfItsFileWithItsUnitsAnd
     EXPECT_TRUE(source->EmitsSpecies(3));
     EXPECT_FALSE(source->EmitsSpecies(0));
     EXPECT_EQ(source->FirstActiveSpecies(), 3);
-    EXPECT_EQ(source->MassUnit[3], 2);
-    EXPECT_EQ(source->TimeUnit[3], 3);
-    EXPECT_DOUBLE_EQ(source->EmissionRate[3], 2.5e-9);
-    EXPECT_DOUBLE_EQ(source->RateStdDev[3], 4.0e-10);
-    EXPECT_DOUBLE_EQ(source->EmissionRate[0], 0.0);
-    EXPECT_EQ(source->MassUnit[0], TSourceColor::DefaultMassUnit);
+    EXPECT_EQ(source->Tracers[3].MassUnit, 2);
+    EXPECT_EQ(source->Tracers[3].TimeUnit, 3);
+    EXPECT_DOUBLE_EQ(source->Tracers[3].EmissionRate, 2.5e-9);
+    EXPECT_DOUBLE_EQ(source->Tracers[3].RateStdDev, 4.0e-10);
+    EXPECT_DOUBLE_EQ(source->Tracers[0].EmissionRate, 0.0);
+    EXPECT_EQ(source->Tracers[0].MassUnit, TSourceColor::DefaultMassUnit);
 }
 
 TEST_F(TSourceColorLegacyTest, TheOldChannelsTakeTheirPlacesAmongEverySpeciesChannels)

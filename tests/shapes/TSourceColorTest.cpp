@@ -91,7 +91,8 @@ TEST_F(TSourceColorTest, AnUnknownSourceIsReadOnlyOnceTheEngineSolvedIt)
     EXPECT_EQ(TSourceColor::CountKnownSources(CH4), 0);
     EXPECT_EQ(TSourceColor::GetUnknownSource(CH4, 0), Source);
     EXPECT_FALSE(Source->WarningCodes.Has(TSourceColor::ZeroRateWarning)) << "an unknown rate is not zero";
-    Source->RateValid.fill(false);
+    for (TSourceColorTracer& entry : Source->Tracers)
+        entry.RateValid = false;
     EXPECT_EQ(Text(6 * CH4), "-9999");
     Source->SetRateCalculated(CH4, true);
     EXPECT_EQ(Text(6 * CH4), "5") << "the plain number text, in ug/m^2/s";
@@ -145,6 +146,7 @@ TEST_F(TSourceColorTest, TheSourceSurvivesSaveAndOpenWithItsSpecies)
 {
     Source->AddSpecies(CH4, 2, 7.0, 4, 3);
     Source->SetEmissionRateStdDev(CH4, 2e-10);
+    Source->SetDetected(CH4, true);
     bool loadOK = false;
     const std::string bytes = vortisan::test::WriteRecord(Project.get(), *Source);
     std::unique_ptr<TSourceColor> copy(vortisan::test::ReadRecord<TSourceColor>(Project.get(), bytes, loadOK));
@@ -154,6 +156,7 @@ TEST_F(TSourceColorTest, TheSourceSurvivesSaveAndOpenWithItsSpecies)
     EXPECT_EQ(copy->ActiveSpeciesCount, 1);
     EXPECT_DOUBLE_EQ(copy->GetEmissionRate(CH4), Source->GetEmissionRate(CH4));
     EXPECT_DOUBLE_EQ(copy->GetEmissionRateStdDev(CH4), 2e-10);
+    EXPECT_EQ(copy->Tracers, Source->Tracers) << "every species' settings and results";
     EXPECT_EQ(copy->RateUnitText(CH4), "mg/Ha/day");
     EXPECT_EQ(copy->Color, Olive);
     EXPECT_EQ(copy->GetDataBus().Count(), 315);
