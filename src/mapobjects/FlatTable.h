@@ -9,7 +9,6 @@
 // shifts the rest of the run back instead of leaving a tombstone). Keys and values must be
 // default-constructible: a free slot holds default ones. A pointer to a value lasts until the next
 // insertion or erasure.
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -160,58 +159,4 @@ private:
     std::vector<TSlot> Slots;
     std::size_t Used = 0;
     int Shift = 64;
-};
-
-// The same table as a set.
-template <class Key, class Hash = std::hash<Key>> class TFlatSet
-{
-public:
-    std::size_t Size() const { return Table.Size(); }
-    bool Contains(const Key& key) const { return Table.Contains(key); }
-    // True when the key was not there.
-    bool Insert(const Key& key) { return Table.TryEmplace(key).second; }
-    bool Erase(const Key& key) { return Table.Erase(key); }
-    void Clear() { Table.Clear(); }
-
-private:
-    struct TNothing
-    {};
-    TFlatTable<Key, TNothing, Hash> Table;
-};
-
-// The values a table holds under one key when most keys have one: the first is kept inside, only the
-// others on the heap. Order is kept.
-template <class T> class TOneOrMore
-{
-public:
-    bool Empty() const { return First == T{}; }
-    void Add(const T& item)
-    {
-        if (Empty())
-            First = item;
-        else
-            More.push_back(item);
-    }
-    // Takes out every one that equals the item.
-    void Remove(const T& item)
-    {
-        std::erase(More, item);
-        if (!Empty() && First == item) {
-            First = More.empty() ? T{} : More.front();
-            if (!More.empty())
-                More.erase(More.begin());
-        }
-    }
-    template <class Visit> void ForEach(Visit&& visit) const
-    {
-        if (Empty())
-            return;
-        visit(First);
-        for (const T& item : More)
-            visit(item);
-    }
-
-private:
-    T First{};
-    std::vector<T> More;
 };

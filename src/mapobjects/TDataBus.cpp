@@ -120,7 +120,7 @@ void TDataChannel::Register()
     IndexId();
 }
 
-const TFlatTable<int32_t, TOneOrMore<TDataChannel*>>& ChannelIdIndex()
+const std::unordered_map<int32_t, TOneOrMore<TDataChannel*>>& ChannelIdIndex()
 {
     auto& state = Session().Project;
     if (state.ChannelsByIdDropped) {
@@ -134,7 +134,7 @@ const TFlatTable<int32_t, TOneOrMore<TDataChannel*>>& ChannelIdIndex()
 void DropChannelIdIndex()
 {
     auto& state = Session().Project;
-    state.ChannelsById.Clear();
+    state.ChannelsById.clear();
     state.ChannelsByIdDropped = true;
 }
 
@@ -149,12 +149,12 @@ void TDataChannel::UnindexId()
     if (Session().Project.ChannelsByIdDropped)
         return;
     auto& index = Session().Project.ChannelsById;
-    TOneOrMore<TDataChannel*>* found = index.Find(Id);
-    if (found == nullptr)
+    const auto found = index.find(Id);
+    if (found == index.end())
         return;
-    found->Remove(this);
-    if (found->Empty())
-        index.Erase(Id);
+    found->second.Remove(this);
+    if (found->second.Empty())
+        index.erase(found);
 }
 
 void TDataChannel::DropConnector(TConnector* connector)
@@ -183,11 +183,11 @@ TDataChannel* TDataChannel::FindById(int32_t id)
 {
     // The first registered of the channels that carry the id.
     const auto& index = ChannelIdIndex();
-    const TOneOrMore<TDataChannel*>* found = index.Find(id);
-    if (found == nullptr)
+    const auto found = index.find(id);
+    if (found == index.end())
         return nullptr;
     TDataChannel* first = nullptr;
-    found->ForEach([&first](TDataChannel* channel) {
+    found->second.ForEach([&first](TDataChannel* channel) {
         if (first == nullptr || channel->RegistrySerial < first->RegistrySerial)
             first = channel;
     });

@@ -7,10 +7,11 @@
 //
 // The channel registry and the channel id counter live in the session's project state. Channels only
 // refer to their cables; the project owns them, and a channel asks the project to delete a cable.
-#include "mapobjects/FlatTable.h"
+#include "mapobjects/OneOrMore.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TMapObject;
@@ -159,7 +160,7 @@ private:
 };
 
 // The session's live channels by id (a file may repeat an id), built again first if it was dropped.
-const TFlatTable<int32_t, TOneOrMore<TDataChannel*>>& ChannelIdIndex();
+const std::unordered_map<int32_t, TOneOrMore<TDataChannel*>>& ChannelIdIndex();
 // Before a closing project's channels go one by one: the id index is dropped at once instead of with
 // each channel, and built again from the registry if anything looks a channel up meanwhile.
 void DropChannelIdIndex();

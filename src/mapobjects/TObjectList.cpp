@@ -319,9 +319,9 @@ void TObjectList::Reorder(const std::vector<TMapObject*>& order)
     if (order == Objects || order.size() != Objects.size())
         return;
     EnsureEntries();
-    TFlatSet<const TMapObject*> seen;
+    std::unordered_set<const TMapObject*> seen;
     for (const TMapObject* object : order)
-        if (!Entries.Contains(object) || !seen.Insert(object))
+        if (!Entries.Contains(object) || !seen.insert(object).second)
             return;
     // Keys follow the new order, and the hearing lists with them.
     Objects = order;
@@ -665,13 +665,13 @@ TDataChannel* FindDataChannelById(int32_t id)
     // From the id index: of the channels that carry the id and sit on the bus of a listed object, the
     // first in list order and then in bus order (a file may repeat an id).
     const auto& index = ChannelIdIndex();
-    const TOneOrMore<TDataChannel*>* found = index.Find(id);
-    if (found == nullptr)
+    const auto found = index.find(id);
+    if (found == index.end())
         return nullptr;
     const TObjectList& list = MapObjectList();
     TDataChannel* first = nullptr;
     std::pair<int, int> firstPlace{INT_MAX, INT_MAX};
-    found->ForEach([&](TDataChannel* channel) {
+    found->second.ForEach([&](TDataChannel* channel) {
         TMapObject* owner = channel->GetOwner();
         if (owner == nullptr)
             return;

@@ -8,7 +8,7 @@
 #include "project/TDeviceLists.h"
 #include "project/TKindStates.h"
 #include "project/TTracerSpecies.h"
-#include "mapobjects/FlatTable.h"
+#include "mapobjects/OneOrMore.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectSizeLimits.h"
 #include "project/ProgramDefaults.h"
@@ -137,7 +137,7 @@ struct TProjectState
     // Data channels: every live channel in creation order, the live channels by id (a file may repeat
     // an id), the order serial of the next one registered, and the id counter.
     std::vector<TDataChannel*> ChannelRegistry;
-    TFlatTable<int32_t, TOneOrMore<TDataChannel*>> ChannelsById;
+    std::unordered_map<int32_t, TOneOrMore<TDataChannel*>> ChannelsById;
     // The id index was dropped for a closing project (see DropChannelIdIndex).
     bool ChannelsByIdDropped = false;
     uint64_t ChannelSerial = 0;

@@ -103,43 +103,4 @@ TEST(TFlatTableTest, AGrownTableStillFindsEveryKeyAndAClearedOneNone)
     EXPECT_EQ(table.Size(), 1u);
 }
 
-TEST(TFlatTableTest, ASetHoldsEachKeyOnce)
-{
-    TFlatSet<const void*> set;
-    int a = 0;
-    int b = 0;
-    EXPECT_TRUE(set.Insert(&a));
-    EXPECT_FALSE(set.Insert(&a));
-    EXPECT_TRUE(set.Insert(&b));
-    EXPECT_EQ(set.Size(), 2u);
-    EXPECT_TRUE(set.Erase(&a));
-    EXPECT_FALSE(set.Erase(&a));
-    EXPECT_FALSE(set.Contains(&a));
-    EXPECT_TRUE(set.Contains(&b));
-}
-
-TEST(TFlatTableTest, OneOrMoreKeepsItsValuesInOrderAndTakesOutEveryCopyOfOne)
-{
-    int a = 0;
-    int b = 0;
-    int c = 0;
-    TOneOrMore<int*> values;
-    EXPECT_TRUE(values.Empty());
-    for (int* value : {&a, &b, &a, &c})
-        values.Add(value);
-    auto contents = [&values] {
-        std::vector<int*> seen;
-        values.ForEach([&seen](int* value) { seen.push_back(value); });
-        return seen;
-    };
-    EXPECT_EQ(contents(), (std::vector<int*>{&a, &b, &a, &c}));
-    values.Remove(&a);
-    EXPECT_EQ(contents(), (std::vector<int*>{&b, &c})) << "the first kept inside and a later copy both go";
-    values.Remove(&c);
-    values.Remove(&b);
-    EXPECT_TRUE(values.Empty());
-    values.Remove(&b);
-    EXPECT_TRUE(values.Empty());
-}
-
 } // namespace
