@@ -130,6 +130,15 @@ protected:
         std::string why;
         ASSERT_TRUE(SaveProjectFile(project, path, &why)) << why;
     }
+    // A project written to "site.vsx" and opened in the window: its path.
+    std::string OpenWrittenSite()
+    {
+        const std::string path = PathOf("site.vsx");
+        WriteProjectFile(path);
+        Form->FormActivate();
+        Form->OpenProjectFile(path);
+        return path;
+    }
     static QByteArray ReadBytes(const std::string& path) { return ReadFileBytes(path); }
     static void WriteBytes(const std::string& path, const QByteArray& bytes)
     {

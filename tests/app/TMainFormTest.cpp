@@ -364,10 +364,7 @@ TEST_F(TMainFormTest, EditSelectWorksFromTheStart)
 
 TEST_F(TMainFormTest, AFailedSaveKeepsTheNameTheChangesAndSave)
 {
-    const std::string path = PathOf("site.vsx");
-    WriteProjectFile(path);
-    Form->FormActivate();
-    Form->OpenProjectFile(path);
+    const std::string path = OpenWrittenSite();
     ASSERT_EQ(Form->GetFileName(), path);
     // The file's folder is gone: nothing can be written there.
     const std::string unwritable = PathOf("no-such-folder/site.vsx");
@@ -394,10 +391,7 @@ TEST_F(TMainFormTest, AFailedSaveKeepsTheNameTheChangesAndSave)
 
 TEST_F(TMainFormTest, ASaveThatOpeningWouldRefuseLeavesTheOldFileAndTheChanges)
 {
-    const std::string path = PathOf("site.vsx");
-    WriteProjectFile(path);
-    Form->FormActivate();
-    Form->OpenProjectFile(path);
+    const std::string path = OpenWrittenSite();
     ASSERT_EQ(Form->GetFileName(), path);
     const QByteArray before = ReadFileBytes(path);
     // Limits this project is beyond: no picture, and 100 bytes for everything else.
@@ -419,10 +413,7 @@ TEST_F(TMainFormTest, ASaveThatOpeningWouldRefuseLeavesTheOldFileAndTheChanges)
 // is still there, and it is, byte for byte.
 TEST_F(TMainFormTest, ASaveOnAFullDiscSaysWhyAndKeepsTheOldFile)
 {
-    const std::string path = PathOf("site.vsx");
-    WriteProjectFile(path);
-    Form->FormActivate();
-    Form->OpenProjectFile(path);
+    const std::string path = OpenWrittenSite();
     ASSERT_EQ(Form->GetFileName(), path);
     const QByteArray before = ReadFileBytes(path);
     Form->GetProject()->SetModified(true);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -102,6 +103,33 @@ protected:
         return QDir(Catalogs()).entryList({QStringLiteral("*.tdc.tmp")}, QDir::Files);
     }
 
+    // Starts the field batch in a fresh home ("<name>-home-N", batch "<name>-N") and calls `catchIt` with
+    // the copy's process id once its temporary catalog file is seen; `catchIt` says whether it caught the
+    // copy making it. A copy so quick that it was never caught is tried again, at most three times.
+    // Returns whether it was caught; `batch` is the batch file of the last try.
+    bool CatchWhileMakingACatalog(QProcess& copy, QString& batch, const QString& name,
+                                  const std::function<bool(pid_t)>& catchIt)
+    {
+        bool caught = false;
+        for (int attempt = 1; attempt <= 3 && !caught; ++attempt) {
+            HomeName = QStringLiteral("%1-home-%2").arg(name).arg(attempt);
+            batch = FieldBatch(QStringLiteral("%1-%2").arg(name).arg(attempt));
+            Start(copy, {QStringLiteral("--batch"), batch});
+            bool tried = false;
+            while (!caught && !tried && copy.state() != QProcess::NotRunning) {
+                if (!TemporaryCatalogs().isEmpty()) {
+                    caught = catchIt(static_cast<pid_t>(copy.processId()));
+                    tried = !caught;
+                } else {
+                    copy.waitForFinished(1);
+                }
+            }
+            if (!caught)
+                copy.waitForFinished(-1);
+        }
+        return caught;
+    }
+
     QTemporaryDir Dir;
     QProcessEnvironment Environment;
     QString HomeName = QStringLiteral("home");
@@ -135,27 +163,14 @@ TEST_F(SideBySideCopiesTest, ACopyStartedWhileAnotherGeneratesLeavesThatCatalogT
     std::ofstream(empty.toStdString(), std::ios::binary) << "";
     QString batch;
     QProcess first;
-    bool held = false;
-    for (int attempt = 1; attempt <= 3 && !held; ++attempt) {
-        HomeName = QStringLiteral("home-%1").arg(attempt);
-        batch = FieldBatch(QStringLiteral("first-%1").arg(attempt));
-        Start(first, {QStringLiteral("--batch"), batch});
-        while (!held && first.state() != QProcess::NotRunning) {
-            if (!TemporaryCatalogs().isEmpty()) {
-                ASSERT_EQ(::kill(static_cast<pid_t>(first.processId()), SIGSTOP), 0);
-                // Held still with the file still there, not just after it got its own name.
-                held = !TemporaryCatalogs().isEmpty();
-                if (!held) {
-                    ::kill(static_cast<pid_t>(first.processId()), SIGCONT);
-                    break;
-                }
-            } else {
-                first.waitForFinished(1);
-            }
-        }
-        if (!held)
-            first.waitForFinished(-1);
-    }
+    const bool held = CatchWhileMakingACatalog(first, batch, QStringLiteral("first"), [this](pid_t pid) {
+        EXPECT_EQ(::kill(pid, SIGSTOP), 0);
+        // Held still with the file still there, not just after it got its own name.
+        if (!TemporaryCatalogs().isEmpty())
+            return true;
+        ::kill(pid, SIGCONT);
+        return false;
+    });
     ASSERT_TRUE(held) << "the first copy was never seen making its catalog";
     const QStringList making = TemporaryCatalogs();
     std::string output;
@@ -182,20 +197,8 @@ TEST_F(SideBySideCopiesTest, ACopyEndedBySigtermLeavesNothingItHeld)
 {
     QString batch;
     QProcess copy;
-    bool signalled = false;
-    for (int attempt = 1; attempt <= 3 && !signalled; ++attempt) {
-        HomeName = QStringLiteral("term-home-%1").arg(attempt);
-        batch = FieldBatch(QStringLiteral("term-%1").arg(attempt));
-        Start(copy, {QStringLiteral("--batch"), batch});
-        while (!signalled && copy.state() != QProcess::NotRunning) {
-            if (!TemporaryCatalogs().isEmpty())
-                signalled = ::kill(static_cast<pid_t>(copy.processId()), SIGTERM) == 0;
-            else
-                copy.waitForFinished(1);
-        }
-        if (!signalled)
-            copy.waitForFinished(-1);
-    }
+    const bool signalled = CatchWhileMakingACatalog(copy, batch, QStringLiteral("term"),
+                                                    [](pid_t pid) { return ::kill(pid, SIGTERM) == 0; });
     ASSERT_TRUE(signalled) << "the copy was never seen making its catalog";
     std::string output;
     EXPECT_EQ(Finish(copy, output), 2) << output;
