@@ -21,6 +21,8 @@
 #include "project/TBatchRunner.h"
 #include "project/ExampleProjects.h"
 #include "project/TConfiguration.h"
+#include "project/TProject.h"
+#include "project/TSession.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -66,7 +68,9 @@ int WriteExamples(const std::string& folder)
     return 0;
 }
 
-int RunWindow(QApplication& app, TConfiguration& configuration)
+// `yieldsName`: the bus started this copy for a client, with no project named: a copy the user starts
+// takes the automation name from it.
+int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
 {
     QtPrompter prompter;
     PrompterScope prompterScope(prompter);
@@ -84,13 +88,25 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
     });
     int exitCode = 0;
     {
-        TMainForm form(configuration);
-        ShellViewScope viewScope(form);
-        // Client programs drive real-time runs through the session bus; a second instance cannot own
-        // the name and says so once its window is up.
+        // Client programs drive real-time runs through the session bus. The name is taken before the
+        // window is built, so that a client calling meanwhile does not make the bus start another copy;
+        // a second instance cannot own the name and says so once its window is up.
         TAutomationServer automation;
         std::string automationProblem;
-        automation.Start(automationProblem);
+        automation.Start(automationProblem, yieldsName);
+        TMainForm form(configuration);
+        ShellViewScope viewScope(form);
+        // A copy the bus started that has given the name up to the user's copy has nothing to serve: it
+        // ends, unless something has been done in it.
+        automation.NameLost = [&form] {
+            const TProject* project = form.GetProject();
+            const bool untouched = (project == nullptr || !project->IsModified()) &&
+                Session().Project.SimulationAtRest && !form.IsBatchRunning();
+            if (untouched)
+                form.close();
+            else
+                form.SetStatusMessage(" Automation: another copy of Vortisan serves Vortisan.RealTimeDataCAS now.");
+        };
         form.show();
         if (configuration.ShowSplash) {
             // Owned by the window; it closes itself once the window has been activated.
@@ -106,6 +122,7 @@ int RunWindow(QApplication& app, TConfiguration& configuration)
                 form.SetStatusMessage(" " + automationProblem);
         });
         exitCode = app.exec();
+        automation.NameLost = nullptr;
         if (!signals.Received().empty() && exitCode == 0)
             exitCode = TBatchResult::SomeProjectsDidNotRun;
     }
@@ -160,6 +177,10 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(ProgramIcon());
     // Numbers in files, channels and settings always use the point.
     std::setlocale(LC_NUMERIC, "C");
+    // From here to the last clean-up (the settings written back, this copy's lock in the home's Running
+    // folder removed) SIGTERM and SIGINT end the program through that clean-up, never at once: the window
+    // and a batch stop their work at them first, and a wait for another copy's lock ends.
+    TTerminationSignals programSignals(nullptr);
 
     // A start by the user keeps the bus's way of starting the program up to date; a start by the bus
     // for a client does not touch it.
@@ -190,8 +211,11 @@ int main(int argc, char** argv)
                 exitCode = WriteExamples(commandLine.ExamplesFolder);
             else
                 exitCode = RunUnattendedBatch(*configuration, commandLine.BatchFile);
-        } else
-            exitCode = RunWindow(app, *configuration);
+        } else {
+            const bool yieldsName =
+                (commandLine.Automation || commandLine.Embedding) && commandLine.ProjectArguments.empty();
+            exitCode = RunWindow(app, *configuration, yieldsName);
+        }
 
         // A clean end: the configuration writes its values, normal termination among them.
         const bool settingsSaved = configuration->WriteRegistry();
@@ -204,5 +228,8 @@ int main(int argc, char** argv)
                 exitCode = SettingsNotSavedExitCode;
         }
     }
+    // A program asked to end did not end as it would have: whatever the signal cut short says so.
+    if (TerminationRequested() && (exitCode == 0 || exitCode == SettingsNotSavedExitCode))
+        exitCode = TBatchResult::SomeProjectsDidNotRun;
     return exitCode;
 }

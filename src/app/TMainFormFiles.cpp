@@ -147,9 +147,10 @@ bool TMainForm::FormCloseQuery()
 {
     if (!QuerySaveChanges())
         return false;
-    // The catalogs made during this run of the program: kept, asked about or deleted by the policy.
+    // The catalogs made during this run of the program: kept, asked about or deleted by the policy. A
+    // program asked to end by a signal asks nobody: they are kept, as when the question is closed.
     if (TCatalogManager* catalogs = CurrentCatalogManager())
-        catalogs->ReviewNewCatalogs();
+        catalogs->ReviewNewCatalogs(!Session().Program.Ending);
     return true;
 }
 
@@ -160,6 +161,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The window goes: no automation client begins or steps a run any more.
+    Session().Program.Ending = true;
     // A running simulation is stopped first.
     if (Project != nullptr && Project->Clock != nullptr && Session().Project.SimulationRunning)
         Project->Clock->Stop();
@@ -406,7 +409,7 @@ bool TMainForm::SaveProject()
     ProjectSaved = false;
     if (Project == nullptr)
         return false;
-    if (FileName.empty() || FileName.find(".vsp") != std::string::npos) {
+    if (FileName.empty() || FindIgnoringCase(FileName, ".vsp") != std::string::npos) {
         // An untitled project, and files of the older extension, which are never overwritten.
         SaveProjectAs();
         return ProjectSaved;
@@ -464,9 +467,9 @@ void TMainForm::SaveProjectAs()
     question.FilterIndex = 1;
     if (FileName.empty()) {
         question.FileName = DefaultSaveName;
-    } else if (const auto at = FileName.find(".vsp"); at != std::string::npos) {
+    } else if (FindIgnoringCase(FileName, ".vsp") != std::string::npos) {
         std::string proposed = TrimBlanks(FileName);
-        proposed.replace(proposed.find(".vsp"), 4, ".vsx");
+        proposed.replace(FindIgnoringCase(proposed, ".vsp"), 4, ".vsx");
         question.FileName = proposed;
     } else {
         question.FileName = FileName;

@@ -243,6 +243,8 @@ void TMainForm::FileBitmapMIClick()
 
 void TMainForm::EndForSignal(const std::string& signalName)
 {
+    // No client begins or steps a run from now on: the run the signal stops keeps its files as they are.
+    Session().Program.Ending = true;
     if (ActiveBatch != nullptr)
         ActiveBatch->StopForSignal(signalName);
     else if (Project != nullptr && Project->Clock != nullptr && !Session().Project.SimulationAtRest)

@@ -773,18 +773,21 @@ bool TMOSurfaceLayerModel::IsValidChannel(TDataChannel* channel) const
 
 bool TMOSurfaceLayerModel::WriteChannel(TDataChannel* channel, const std::string& value)
 {
-    const auto number = [&]() { return ParseNumber(value).value_or(0.0); };
+    // A text that is no number changes nothing: the channel is marked bad.
+    const std::optional<double> read = ParseNumber(value);
     if (channel != nullptr && channel == Channels[UStarChannelIndex]) {
-        SetUStarInUnits(number());
+        if (!read)
+            return false;
+        SetUStarInUnits(*read);
         return true;
     }
     if (channel != nullptr && channel == Channels[StabilityChannelIndex]) {
         switch (StabilityMode) {
         case 0:
-            if (!IsValidInteger(value)) {
+            if (!IsValidInteger(value) || !read) {
                 SetErrorCode(StabilityError, true);
             } else {
-                const double category = number();
+                const double category = *read;
                 SetConditionsClass(category >= 0.0 && category <= 255.0 ? static_cast<uint8_t>(category) : 255);
             }
             break;
@@ -798,14 +801,23 @@ bool TMOSurfaceLayerModel::WriteChannel(TDataChannel* channel, const std::string
             SetPGClass(token < 0 ? 255 : static_cast<uint8_t>(token));
             break;
         }
-        case 3: SetMOLength(number()); break;
-        case 4: SetRichardsonNumber(number()); break;
+        case 3:
+        case 4:
+            if (!read)
+                return false;
+            if (StabilityMode == 3)
+                SetMOLength(*read);
+            else
+                SetRichardsonNumber(*read);
+            break;
         default: break;
         }
         return !ErrorCodes.Has(StabilityError);
     }
     if (channel != nullptr && channel == Channels[DirectionChannelIndex]) {
-        SetDirection(DirectionUnits == 0 ? DegToRad(number()) : number());
+        if (!read)
+            return false;
+        SetDirection(DirectionUnits == 0 ? DegToRad(*read) : *read);
         return true;
     }
     if (Project != nullptr)

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,12 +52,12 @@ TAutomationServer::~TAutomationServer()
         Bus->unregisterObject(QString::fromLatin1(ObjectPath));
 }
 
-bool TAutomationServer::Start(std::string& problem)
+bool TAutomationServer::Start(std::string& problem, bool yields)
 {
-    return Start(problem, QDBusConnection::sessionBus());
+    return Start(problem, QDBusConnection::sessionBus(), yields);
 }
 
-bool TAutomationServer::Start(std::string& problem, const QDBusConnection& connection)
+bool TAutomationServer::Start(std::string& problem, const QDBusConnection& connection, bool yields)
 {
     if (!Bus)
         Bus.emplace(connection);
@@ -72,7 +73,25 @@ bool TAutomationServer::Start(std::string& problem, const QDBusConnection& conne
             return false;
         }
     }
-    NameOwned = bus.registerService(QString::fromLatin1(ServiceName));
+    // Only a copy that yields lets another take the name; any other copy takes it from such a copy.
+    QDBusConnectionInterface* names = bus.interface();
+    if (names == nullptr) {
+        problem = "Automation is not available: the session bus does not answer.";
+        return false;
+    }
+    const QString name = QString::fromLatin1(ServiceName);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = names->registerService(
+        name, yields ? QDBusConnectionInterface::DontQueueService : QDBusConnectionInterface::ReplaceExistingService,
+        yields ? QDBusConnectionInterface::AllowReplacement : QDBusConnectionInterface::DontAllowReplacement);
+    NameOwned = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    if (NameOwned && yields)
+        QObject::connect(names, &QDBusConnectionInterface::serviceUnregistered, &Host, [this, name](const QString& lost) {
+            if (lost != name || !NameOwned)
+                return;
+            NameOwned = false;
+            if (NameLost)
+                NameLost();
+        });
     if (!NameOwned) {
         problem = "Automation is not available: another program serves Vortisan.RealTimeDataCAS.";
         return false;

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,10 +27,15 @@ public:
 
     // Registers the object and asks for the name on the bus (the session bus unless another connection
     // is given). False, with the reason in the program's words, when there is no bus or another program
-    // owns the name.
-    bool Start(std::string& problem);
-    bool Start(std::string& problem, const QDBusConnection& bus);
+    // owns the name. A copy the user started takes the name from a copy the bus started for a client
+    // without a project (one that yields); a copy that yields gives the name up to such a copy, and
+    // NameLost tells it so.
+    bool Start(std::string& problem, bool yields = false);
+    bool Start(std::string& problem, const QDBusConnection& bus, bool yields = false);
     bool Started() const { return Registered; }
+    bool OwnsName() const { return NameOwned; }
+    // Called when the name went to another copy (one the user started).
+    std::function<void()> NameLost;
 
     // ---- The service file ----
     static std::string ServiceFilePath();

@@ -43,6 +43,10 @@ bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer)
                             QStringLiteral("A run of another client is under way; that client has left the bus, and "
                                            "its run is being ended as Done ends it. Try again once it has ended."));
         break;
+    case TAutomationAnswer::Ending:
+        Host.sendErrorReply(ErrorEnding, QStringLiteral("Vortisan is ending: it begins, steps and changes no run any "
+                                                        "more."));
+        break;
     default:
         Host.sendErrorReply(ErrorFailed, QStringLiteral("An internal error occurred while the request was carried out."));
         break;

@@ -4,7 +4,7 @@
 // a call that cannot be done gets an error reply: "Vortisan.Error.NoServer" (no enabled real-time
 // server in the current project), ".NotReady" (a step is asked for or being performed), ".Refused"
 // (the server refused: wrong mode, index or count), ".AnotherClient" (a run of another client is under
-// way) or ".Failed" (an exception). Texts are UTF-8 on the bus; names and values become the program's
+// way), ".Ending" (the program is ending and takes no more steps) or ".Failed" (an exception). Texts are UTF-8 on the bus; names and values become the program's
 // 8-bit (Latin-1) text, a character beyond it '?'.
 //
 // A run belongs to the client (its unique bus name) whose call first set a value, asked for a step or
@@ -40,6 +40,7 @@ public:
     static inline const QString ErrorRefused = QStringLiteral("Vortisan.Error.Refused");
     static inline const QString ErrorFailed = QStringLiteral("Vortisan.Error.Failed");
     static inline const QString ErrorAnotherClient = QStringLiteral("Vortisan.Error.AnotherClient");
+    static inline const QString ErrorEnding = QStringLiteral("Vortisan.Error.Ending");
 
     explicit TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host);
 

@@ -1,7 +1,9 @@
 #include "devices/RealTimeDataCAS.h"
 
 #include "devices/TRealTimeAutomationServer.h"
+#include "project/TClock.h"
 #include "project/TProject.h"
+#include "project/TSession.h"
 
 namespace RealTimeDataCAS {
 
@@ -9,17 +11,27 @@ namespace {
 
 using A = TAutomationAnswer;
 
-// Runs a call on the current server; an exception becomes Failed.
+// Runs a call on the current server; an exception becomes Failed. What the call changes is the client's
+// run, not the user's edit.
 template <class Call> A WithServer(Call&& call)
 {
     TRealTimeAutomationServer* server = CurrentServer();
     if (server == nullptr)
         return A::NoServer;
     try {
+        const TRunAtWork clientsRun;
         return call(*server);
     } catch (...) {
         return A::Failed;
     }
+}
+
+// A call that would begin, step or change a run, once the program is ending: refused.
+template <class Call> A UnlessEnding(Call&& call)
+{
+    if (Session().Program.Ending && CurrentServer() != nullptr)
+        return A::Ending;
+    return WithServer(std::forward<Call>(call));
 }
 
 A Answer(bool done)
@@ -113,7 +125,7 @@ A GetChannelValue(int32_t index, std::string& value)
 
 A SetChannelCount(int32_t count, const std::string& client)
 {
-    return WithServer([&](TRealTimeAutomationServer& server) {
+    return UnlessEnding([&](TRealTimeAutomationServer& server) {
         if (const A standing = Standing(server, client); standing != A::Done)
             return standing;
         if (server.RealTimeIsReady() == 0)
@@ -124,7 +136,7 @@ A SetChannelCount(int32_t count, const std::string& client)
 
 A SetChannelName(int32_t index, const std::string& name, const std::string& client)
 {
-    return WithServer([&](TRealTimeAutomationServer& server) {
+    return UnlessEnding([&](TRealTimeAutomationServer& server) {
         if (const A standing = Standing(server, client); standing != A::Done)
             return standing;
         if (server.RealTimeIsReady() == 0)
@@ -135,7 +147,7 @@ A SetChannelName(int32_t index, const std::string& name, const std::string& clie
 
 A SetChannelValue(int32_t index, const std::string& value, const std::string& client)
 {
-    return WithServer([&](TRealTimeAutomationServer& server) {
+    return UnlessEnding([&](TRealTimeAutomationServer& server) {
         return ClaimingCall(server, client, [&] {
             if (server.RealTimeIsReady() == 0)
                 return A::NotReady;
@@ -148,7 +160,7 @@ A SetChannelValue(int32_t index, const std::string& value, const std::string& cl
 
 A Step(const std::string& client)
 {
-    return WithServer([&client](TRealTimeAutomationServer& server) {
+    return UnlessEnding([&client](TRealTimeAutomationServer& server) {
         return ClaimingCall(server, client, [&server] {
             if (server.RealTimeIsReady() == 0)
                 return A::NotReady;
@@ -167,7 +179,7 @@ A GetCalculationState(int32_t& state)
 
 A Start(const std::string& client)
 {
-    return WithServer([&client](TRealTimeAutomationServer& server) {
+    return UnlessEnding([&client](TRealTimeAutomationServer& server) {
         return ClaimingCall(server, client, [&server] { return Answer(server.RealTimeStart()); });
     });
 }

@@ -11,6 +11,11 @@
 // way, the calls of any other client that would change it (set the count, a name or a value, Step,
 // Start, Cancel, Done) are refused with AnotherClient, or AnotherClientGone once its client has left
 // the bus and the run is being ended (ClientLeft). Reading calls answer everyone.
+//
+// A run driven by a client is the client's, not an edit of the project: nothing a client's call changes
+// marks the project modified. Once the program is ending, the calls that would begin, step or change a
+// run (Start, Step, SetChannelCount, SetChannelName, SetChannelValue) are refused with Ending; Done and
+// Cancel still end one.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,7 +30,8 @@ enum class TAutomationAnswer : uint8_t
     Refused, // the server function refused (wrong mode, index or count)
     Failed, // an exception
     AnotherClient, // a run of another client is under way
-    AnotherClientGone // the run of a client that left the bus is being ended
+    AnotherClientGone, // the run of a client that left the bus is being ended
+    Ending // the program is ending: it begins, steps and changes no run any more
 };
 
 namespace RealTimeDataCAS {

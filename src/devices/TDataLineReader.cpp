@@ -2,7 +2,15 @@
 
 #include "mapobjects/Strings.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +115,39 @@ bool IsMissingDataField(std::string_view field, std::string_view symbol)
     // "-9999.00") as often as with the symbol itself, and none of them is a reading.
     const std::string mark = TrimDataText(symbol);
     return !mark.empty() && field.find(mark) != std::string_view::npos;
+}
+
+std::string DataFileProblem(const std::string& path)
+{
+    if (path.empty())
+        return "does not exist";
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::string("does not exist")
+                                                   : "cannot be read (" + std::generic_category().message(errno) + ")";
+    if (S_ISDIR(info.st_mode))
+        return "is a folder, not a file";
+    if (S_ISFIFO(info.st_mode))
+        return "is a FIFO (a named pipe), not a file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return "is a device, not a file";
+    if (S_ISSOCK(info.st_mode))
+        return "is a socket, not a file";
+    if (!S_ISREG(info.st_mode))
+        return "is not a file";
+    // Opened without reading: a FIFO put there meanwhile would block, but a regular file never does.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return "cannot be read (" + std::generic_category().message(errno) + ")";
+    ::close(descriptor);
+    return {};
+}
+
+std::string ShownDataFilePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    return QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
 }
 
 bool OpenDataFileForReading(std::fstream& stream, const std::string& path)

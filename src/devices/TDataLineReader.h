@@ -49,6 +49,12 @@ std::vector<std::string> SplitDataFields(std::string_view line, const TDelimiter
 std::string TrimDataText(std::string_view text);
 // Opens a data file for reading: only a regular file that opens.
 bool OpenDataFileForReading(std::fstream& stream, const std::string& path);
+// What keeps `path` from being read as a data file, after its name: "does not exist", "is a folder, not
+// a file", "is a FIFO (a named pipe), not a file", "is a device, not a file", "cannot be read (Permission
+// denied)"; empty for a regular file that opens.
+std::string DataFileProblem(const std::string& path);
+// The path as a message names it: absolute and without "." or ".." steps.
+std::string ShownDataFilePath(const std::string& path);
 // Whether a field holds the missing-data symbol: the field contains the symbol (trimmed) anywhere, so
 // that "-99999" and "-9999.00" are missing under "-9999". An empty symbol never matches.
 bool IsMissingDataField(std::string_view field, std::string_view symbol);

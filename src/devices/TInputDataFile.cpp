@@ -167,10 +167,13 @@ void TInputDataFile::LocateMissingFile()
 {
     if (TrimDataText(Folder).empty() || TrimDataText(FileName).empty())
         return;
-    if (IsRegularFile(PathFromProjectFolder(Project, Folder + FileName)))
+    const std::string path = PathFromProjectFolder(Project, Folder + FileName);
+    if (IsRegularFile(path))
         return;
-    // In batch mode nobody can answer: the project does not load, and the reason is the missing file.
-    if (!MayAskAboutMissingPlace("the data file \"" + Folder + FileName + "\" of " + Name + " does not exist"))
+    // In batch mode nobody can answer: the project does not load, and the reason is what stands at the
+    // file's place (nothing, a folder, a FIFO, a device), named by its path.
+    if (!MayAskAboutMissingPlace("the data file \"" + ShownDataFilePath(path) + "\" of " + Name + " " +
+                                 DataFileProblem(path)))
         return;
     const int answer =
         CurrentPrompter().MessageBox("The data file associated with " + Name + " is missing.  Search for new location?",

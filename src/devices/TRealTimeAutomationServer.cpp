@@ -268,7 +268,10 @@ void TRealTimeAutomationServer::OnRunEvent(int event, int argument)
         // The run ended: the next client's run may begin.
         Owner.reset();
         OwnerGone = false;
+        EndAsked = false;
     }
+    if (event == RunEvent::Rewound)
+        SetInRun.assign(static_cast<std::size_t>(ChannelCount), false);
     if (!Enabled)
         return;
     ShellView& view = CurrentShellView();
@@ -284,6 +287,24 @@ void TRealTimeAutomationServer::OnRunEvent(int event, int argument)
     case RunEvent::Completed: view.ShowClockPanel(false); break;
     default: break;
     }
+}
+
+void TRealTimeAutomationServer::OnClockEvent(float time, uint8_t pass)
+{
+    TDataDevice::OnClockEvent(time, pass);
+    if (pass != 2 || Project == nullptr)
+        return;
+    // The receivers still hold the last run's values (or the project's): they are no data of this run.
+    std::string unset;
+    for (int i = 0; i < ChannelCount; ++i) {
+        const TDataChannel* channel = DataBus->GetChannel(i);
+        const auto index = static_cast<std::size_t>(i);
+        if (channel == nullptr || channel->GetOutputCount() == 0 || (index < SetInRun.size() && SetInRun[index]))
+            continue;
+        unset += (unset.empty() ? "" : ", ") + std::string("Column ") + std::to_string(i);
+    }
+    if (!unset.empty())
+        Project->ReportError(this, 6, "no value was set in this run for " + unset, 2);
 }
 
 void TRealTimeAutomationServer::WriteSummary(TStringList& list) const
@@ -448,6 +469,7 @@ bool TRealTimeAutomationServer::RealTimeSetChannelCount(int32_t count)
         return false;
     ChannelCount = count;
     RecentInputs.assign(static_cast<std::size_t>(count), BlankText);
+    SetInRun.assign(static_cast<std::size_t>(count), false);
     if (DataBus->Count() > count) {
         for (int i = DataBus->Count() - 1; i >= count; --i)
             DataBus->DeleteChannelAt(i);
@@ -486,6 +508,10 @@ bool TRealTimeAutomationServer::RealTimeSetChannelValue(int32_t index, const std
     if (channel == nullptr)
         return false;
     try {
+        const auto slot = static_cast<std::size_t>(index);
+        if (slot >= SetInRun.size())
+            SetInRun.resize(slot + 1, false);
+        SetInRun[slot] = true;
         return WriteChannel(channel, value);
     } catch (...) {
         if (Project != nullptr)
@@ -532,6 +558,7 @@ void TRealTimeAutomationServer::RealTimeDone()
     // completes and rewinds, and a step on the stack is abandoned and unwinds first.
     if (Project == nullptr || Project->Clock == nullptr || EditMode())
         return;
+    EndAsked = true;
     Project->PostMessage(WM_USER_REAL_TIME_DONE);
 }
 
@@ -560,7 +587,8 @@ void TRealTimeAutomationServer::ClaimRun(const std::string& client)
 
 void TRealTimeAutomationServer::ClientLeft(const std::string& client)
 {
-    if (!Owner || *Owner != client || OwnerGone)
+    // A client that called Done and left at once has ended its run already.
+    if (!Owner || *Owner != client || OwnerGone || EndAsked)
         return;
     CurrentShellView().AddLogLine(GetQualifiedName() + ": the automation client " + client +
                                   " left the bus without Done; its run is ended as Done ends it.");

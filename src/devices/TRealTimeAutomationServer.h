@@ -44,6 +44,9 @@ public:
     void DrawIcon(QPainter* canvas, const TRect& rect) override;
     void Write(TProjectStream& stream) const override;
     void OnRunEvent(int event, int argument) override;
+    // At the pass in which data sources read (2): a step of a run in which a cabled channel has had no
+    // value fails, naming the channels; a new run starts without the values of the last one.
+    void OnClockEvent(float time, uint8_t pass) override;
     void WriteSummary(TStringList& list) const override;
     bool HasChannels(TMapObject* other) const override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
@@ -141,4 +144,8 @@ private:
     uint64_t PendingSince = 0;
     std::optional<std::string> Owner;
     bool OwnerGone = false;
+    // Done was asked for the run under way: its end is on its way.
+    bool EndAsked = false;
+    // Per channel: a value was set since the last run ended.
+    std::vector<bool> SetInRun;
 };

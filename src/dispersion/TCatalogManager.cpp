@@ -4,6 +4,7 @@
 #include "platform/EventPump.h"
 #include "platform/OwnerLock.h"
 #include "platform/ShellView.h"
+#include "platform/TTerminationSignals.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include <iterator>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,8 @@ template <class T> std::string Number(T value)
 
 // The ending of a catalog file that is still being written.
 const std::string TemporaryCatalogSuffix = std::string(".tdc") + TTouchdownGenerator::TemporarySuffix;
+// Beside "list.dat": a copy gave up its wait for the list's lock, so the list may lack catalogs.
+const std::string UnlistedMarkSuffix = ".unlisted";
 
 std::string WithSlash(std::string folder)
 {
@@ -273,11 +278,25 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
     // Listed anew, the folder's files are read as they are; the list only lends the checks of files it
     // names with the same header.
     TList listed;
-    if (listAnew)
+    // A list that reads is trusted, unless a copy that gave up its wait for the list's lock left catalogs
+    // out of it (and said so with the mark beside the list): then the folder's files it does not name
+    // follow its entries.
+    bool merging = false;
+    const fs::path unlistedMark = folder + ListFileName + UnlistedMarkSuffix;
+    if (listAnew) {
         ReadListFile(folder, listed, false);
-    else if (ReadListFile(folder, target) && !target.empty())
-        return;
-    target.clear();
+    } else if (ReadListFile(folder, target) && !target.empty()) {
+        std::error_code error;
+        if (!fs::exists(unlistedMark, error))
+            return;
+        merging = true;
+        MergedUnlistedAt = fs::file_time_type::clock::now();
+    }
+    if (!merging)
+        target.clear();
+    std::unordered_set<std::string> named;
+    for (const auto& catalog : target)
+        named.insert(catalog->FileName);
 
     std::error_code error;
     std::vector<fs::path> files;
@@ -286,7 +305,7 @@ void TCatalogManager::ReadCatalogFolder(const std::string& folder, TList& target
         std::error_code ignored;
         if (!it->is_regular_file(ignored))
             continue;
-        if (path.extension() == ".tdc")
+        if (path.extension() == ".tdc" && !named.contains(path.filename().string()))
             files.push_back(path);
     }
     std::sort(files.begin(), files.end());
@@ -391,11 +410,20 @@ void TCatalogManager::WriteListFile()
         return;
     // Other copies of the program may share the folder: one writes the list at a time. A copy that does
     // not get its turn (the writer is stuck) leaves the list as it is; it is a cache, and a catalog it
-    // lacks is listed again when the folder is next scanned.
+    // lacks is found in the folder when the list is next read.
     OwnerLock writing(path + ListLockSuffix);
+    const auto waitStart = std::chrono::steady_clock::now();
     if (!writing.Lock(ListLockWaitMs)) {
-        Report(LockWaitGivenUpText(writing.Path(), writing.KeptBy(), ListLockWaitMs) +
-               " The catalog list is left to that copy.");
+        // A signal ends the wait early: the program is asked to end.
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  waitStart);
+        const bool signalled = TerminationRequested() && waited.count() < ListLockWaitMs;
+        Report(LockWaitGivenUpText(writing.Path(), writing.KeptBy(),
+                                   signalled ? static_cast<int>(waited.count()) : ListLockWaitMs) +
+               (signalled ? " The program was asked to end; the catalog list is left to that copy."
+                          : " The catalog list is left to that copy."));
+        // The list may now lack catalogs of this copy: the next copy that reads it looks in the folder too.
+        std::ofstream(path + UnlistedMarkSuffix, std::ios::app);
         return;
     }
     if (writing.TakenOverFrom())
@@ -459,8 +487,17 @@ void TCatalogManager::WriteListFile()
         failure = QFileInfo(name).isDir() ? renameFailed : std::string(std::strerror(errno));
     else if (!file.commit())
         failure = file.error() == QFileDevice::RenameError ? renameFailed : std::string(std::strerror(errno));
-    if (!failure.empty())
+    if (!failure.empty()) {
         Report("\"" + path + "\" cannot be written (" + failure + "); the list that was there is kept.");
+        return;
+    }
+    // The catalogs a given-up wait left out are listed now, unless the mark was made after they were
+    // looked for.
+    const fs::path unlistedMark = path + UnlistedMarkSuffix;
+    std::error_code markError;
+    if (MergedUnlistedAt && fs::exists(unlistedMark, markError) &&
+        fs::last_write_time(unlistedMark, markError) <= *MergedUnlistedAt)
+        fs::remove(unlistedMark, markError);
 }
 
 TCatalogSpecifier* TCatalogManager::ListedCatalog(const std::string& path)
@@ -546,21 +583,18 @@ TTouchdownGenerator::Outcome TCatalogManager::GenerateCatalog(TCatalogSpecifier&
     view.StartSimulationClock();
     TouchdownGenerator->SetErrorReport(model);
     TTouchdownGenerator::Outcome outcome = TTouchdownGenerator::Outcome::Failed;
-    const auto header = required.HeaderBytes();
-    const std::string identity =
-        std::string(header.begin(), header.begin() + TCatalogSpecifier::IdentitySize) + LocalCatalogFolder;
     const auto failed = std::find_if(FullFolderFailures.begin(), FullFolderFailures.end(),
-                                     [&](const auto& failure) { return failure.first == identity; });
+                                     [&](const auto& failure) { return failure.first == LocalCatalogFolder; });
     if (LocalCatalogFolder.empty()) {
         Report("no catalog folder: the touchdown catalog cannot be generated.");
         TouchdownGenerator->LastMessage = "there is no catalog folder.";
     } else if (failed != FullFolderFailures.end()) {
-        // The folder was full for this very catalog: another try would take as long to fail again.
-        TouchdownGenerator->LastMessage = failed->second + "; it is not generated again in this run.";
+        // The folder was full for a catalog of this run: another try would take as long to fail again.
+        TouchdownGenerator->LastMessage = failed->second + "; no catalog is generated there again in this run.";
     } else {
         outcome = TouchdownGenerator->GenerateTouchdowns(required, 50);
         if (outcome == TTouchdownGenerator::Outcome::Failed && TouchdownGenerator->FolderFull())
-            FullFolderFailures.emplace_back(identity, TouchdownGenerator->LastMessage);
+            FullFolderFailures.emplace_back(LocalCatalogFolder, TouchdownGenerator->LastMessage);
     }
     view.ResetSimulationClock();
     Generating = false;
@@ -690,7 +724,7 @@ bool TCatalogManager::DropDamagedCatalog(const std::string& path, const std::str
     return false;
 }
 
-void TCatalogManager::ReviewNewCatalogs()
+void TCatalogManager::ReviewNewCatalogs(bool mayAsk)
 {
     const uint8_t policy = Session().Program.Defaults.CatalogManager.ExitMode;
     const bool used = StoredCatalogsUsed();
@@ -701,7 +735,7 @@ void TCatalogManager::ReviewNewCatalogs()
     int choice = 0;
     // Without a window to ask (a run without a person), the catalogs stay, as when the question is
     // closed without an answer.
-    if (used && policy == 1)
+    if (used && policy == 1 && mayAsk)
         choice = CurrentDialogService().Ask("TSaveCatalogForm", 0);
     if (used && choice != 2 && policy != 2) {
         if (choice == 0)

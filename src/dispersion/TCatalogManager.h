@@ -9,7 +9,9 @@
 // generated belongs to its maker while the maker runs (TTouchdownGenerator), what a copy that died left
 // unfinished is cleared at every start once its lock has gone stale (OwnerLock), and "list.dat" is
 // written by one copy at a time, keeping what other copies have listed meanwhile. A start after an
-// unexpected end lists the folder anew but leaves "list.dat" to the copies that use it.
+// unexpected end lists the folder anew but leaves "list.dat" to the copies that use it. A copy that gives
+// up its wait for the list's lock leaves a mark beside the list ("list.dat.unlisted"): the next start
+// adds the folder's catalogs the list lacks, so that a catalog made meanwhile is found.
 //
 // Everything read from the folders is checked: a catalog file whose length does not agree with its
 // header, or a "list.dat" that is damaged, is dropped with a message in the simulation log and never
@@ -21,9 +23,11 @@
 #include "dispersion/TTouchdownGenerator.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -78,8 +82,9 @@ public:
     // records against the check the list keeps (a catalog whose check is not yet known gets it now).
     TCatalogFileStatus ReadCatalogForUse(const TCatalogSpecifier& required, const TCatalogTolerances& tolerances,
                                          TCatalogSpecifier& header, std::vector<TTouchdown>& records);
-    // Generates a catalog for `required` into the local folder on behalf of `model`. A catalog whose
-    // generation failed for a full folder is not tried again until NewRun.
+    // Generates a catalog for `required` into the local folder on behalf of `model`. Once a generation
+    // has failed for a full folder, none is tried there again until NewRun: each period's catalog differs
+    // a little from the last, and every try would take as long to fail.
     TTouchdownGenerator::Outcome GenerateCatalog(TCatalogSpecifier& required, TMapObject* model);
     // A simulation run begins: generations that failed for a full folder may be tried again.
     void NewRun() { FullFolderFailures.clear(); }
@@ -93,8 +98,9 @@ public:
     // folder, and the simulation log names the file and the reason. False when no list holds it.
     bool DropDamagedCatalog(const std::string& path, const std::string& reason);
     // At the program's end: keeps, asks about, or deletes the catalogs generated in this run. The question
-    // is the dialog service's "TSaveCatalogForm": 0 "&All", 1 "&Some...", 2 "&None".
-    void ReviewNewCatalogs();
+    // is the dialog service's "TSaveCatalogForm": 0 "&All", 1 "&Some...", 2 "&None". Without `mayAsk`
+    // (the program was asked to end by a signal) the question is answered as when it is closed: all stay.
+    void ReviewNewCatalogs(bool mayAsk = true);
     // While a catalog is being generated, asks the generator to stop at its next check; otherwise
     // nothing. The clock's Stop calls it before anything else.
     void CancelGeneration();
@@ -185,8 +191,10 @@ private:
     TMapObject* RequestingModel = nullptr;
     // Whether the lists changed since "list.dat" was last written (or its writing given up).
     bool ListChanged = true;
-    // The identities (header bytes before the count, and folder) of the catalogs whose generation
-    // failed for a full folder in this run, with the generator's message.
+    // When the folder's catalogs that the list lacked were added to it (a given-up wait had left them out).
+    std::optional<std::filesystem::file_time_type> MergedUnlistedAt;
+    // The folders in which a generation failed for lack of room in this run, with the generator's
+    // message.
     std::vector<std::pair<std::string, std::string>> FullFolderFailures;
 };
 

@@ -206,6 +206,16 @@ void TLSModel::SetRunState(uint8_t state)
         SetValid(false);
 }
 
+void TLSModel::DropAllResults()
+{
+    // A step cut short (Stop, Done, an error) leaves the points it placed before the cut marked as done,
+    // while the state stays at full recalculation: without an announcement they would be taken for the
+    // next wind's.
+    RecalculationState = FullRecalculation;
+    MarkChanged(RunStateChanged);
+    SetValid(false);
+}
+
 void TLSModel::CheckSensors(const TMapObject* added)
 {
     // An object announces its arrival before it enters the list: the sensor being added counts too.
@@ -386,7 +396,7 @@ void TLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
     // again in the new wind.
     if (atmosphere != nullptr && sender == static_cast<const TMapObject*>(atmosphere->SurfaceLayerModel) &&
         code == ChangeCode::ValidSwitched && !sender->IsValid())
-        SetRunState(FullRecalculation);
+        DropAllResults();
     if (sender->Kind == TKind::MapGrid && std::ranges::find(MapGridScaleCodes, code) != std::end(MapGridScaleCodes))
         SetRunState(FullRecalculation);
     if (sender->Kind == TKind::Compass && code == NorthAngleChanged)

@@ -51,6 +51,9 @@ public:
     virtual void SetSecondRatio(double x);
     void SetPrecalculatedRandom(bool precalculated);
     void SetRunState(uint8_t state);
+    // Every result is out of date (a new wind, a new run): the state is full recalculation and is announced
+    // even when it was so already, so that the sensors and sources drop what they hold.
+    void DropAllResults();
     // Error 57 again from the LS concentration sensors on the map and the one being added, if any.
     void CheckSensors(const TMapObject* added = nullptr);
 

@@ -252,18 +252,79 @@ bool IsValidInteger(std::string_view text)
     return IsValidNumber(text) && text.find('E') == std::string_view::npos && text.find('.') == std::string_view::npos;
 }
 
-std::optional<double> ParseNumber(std::string_view text)
+namespace {
+
+// The power of ten of a number's first significant digit ("123.4" 2, "0.05e-3" -5), for a text that
+// passes IsValidNumber and has a digit other than 0; saturated far beyond the range of a double.
+long long DecimalMagnitude(std::string_view text)
 {
+    const std::size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        for (const char c : digits)
+            exponent = std::min<long long>(exponent * 10 + (c - '0'), 1000000);
+        if (negative)
+            exponent = -exponent;
+    }
+    const std::size_t point = mantissa.find('.');
+    const std::size_t first = mantissa.find_first_of("123456789");
+    const long long position = static_cast<long long>(point == std::string_view::npos ? mantissa.size() : point);
+    const auto at = static_cast<long long>(first);
+    // Digits before the point count down from it; those after it count below it.
+    return exponent + (at < position ? position - at - 1 : position - at);
+}
+
+} // namespace
+
+TNumberReading ReadNumber(std::string_view text)
+{
+    TNumberReading reading;
     if (!IsValidNumber(text))
-        return std::nullopt;
+        return reading;
     // from_chars takes no leading plus sign.
     if (text.front() == '+')
         text.remove_prefix(1);
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), reading.Value);
+    if (ec == std::errc() && ptr == text.data() + text.size()) {
+        reading.Fault = TNumberFault::None;
+    } else if (ec == std::errc::result_out_of_range) {
+        // Too large for a double, or so small that its nearest double is zero.
+        if (DecimalMagnitude(text) > 0) {
+            reading.Fault = TNumberFault::OutOfRange;
+        } else {
+            reading.Value = 0.0;
+            reading.Fault = TNumberFault::None;
+        }
+    }
+    return reading;
+}
+
+std::string NumberFaultText(TNumberFault fault)
+{
+    switch (fault) {
+    case TNumberFault::None: return {};
+    case TNumberFault::OutOfRange: return "is beyond the range of numbers";
+    default: return "is not a number";
+    }
+}
+
+std::size_t FindIgnoringCase(std::string_view text, std::string_view part)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto at = std::search(text.begin(), text.end(), part.begin(), part.end(),
+                                [&lower](char a, char b) { return lower(a) == lower(b); });
+    return at == text.end() && !part.empty() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
+}
+
+std::optional<double> ParseNumber(std::string_view text)
+{
+    const TNumberReading reading = ReadNumber(text);
+    return reading ? std::optional<double>(reading.Value) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------

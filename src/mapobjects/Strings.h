@@ -101,10 +101,32 @@ bool IsStabilityClassToken(std::string_view token);
 bool IsValidNumber(std::string_view text);
 // IsValidNumber, and no "." and no upper-case "E" (a lower-case exponent passes: "1e5").
 bool IsValidInteger(std::string_view text);
-// The value of a text that passes IsValidNumber; nothing when it does not or is out of range.
+// A text read as a number: its value, or why it is none. Every text that becomes a number (a channel's
+// value, a field of a file) is read through ReadNumber, so that all readers take and refuse the same.
+enum class TNumberFault : uint8_t
+{
+    None,
+    NotANumber, // fails IsValidNumber ("inf", "nan", "0x4b0", "1.5e", " 12 ")
+    OutOfRange // a number beyond the largest a double holds ("1e309", "-1e309")
+};
+struct TNumberReading
+{
+    double Value = 0.0;
+    TNumberFault Fault = TNumberFault::NotANumber;
+    explicit operator bool() const { return Fault == TNumberFault::None; }
+};
+// A number too small for a double ("1e-400") reads as 0, the nearest value a double holds: no
+// measurement tells it from zero.
+TNumberReading ReadNumber(std::string_view text);
+// Why a text is no number, after "'<text>' ": "is not a number", "is beyond the range of numbers".
+std::string NumberFaultText(TNumberFault fault);
+// The value of a text ReadNumber takes; nothing otherwise.
 std::optional<double> ParseNumber(std::string_view text);
 // The text without blanks and control characters at either end.
 std::string TrimBlanksAndControls(std::string_view text);
+// Where `part` first stands in `text`, ASCII letters of either case taken alike (".VSX" is ".vsx");
+// npos when nowhere.
+std::size_t FindIgnoringCase(std::string_view text, std::string_view part);
 
 // ---------------------------------------------------------------------------------------------
 // Number formats

@@ -273,13 +273,16 @@ void TDataChannel::SetOwner(TMapObject* owner, int index)
 bool TDataChannel::WriteValue(const std::string& text)
 {
     if (Mode == ChannelMode::Input || Mode == ChannelMode::GivenOrCalculated) {
-        if (Numeric && !IsValidNumber(text)) {
-            // Not a number: the owner is not asked.
+        const TNumberReading number = Numeric ? ReadNumber(text) : TNumberReading{};
+        if (Numeric && !number) {
+            // Not a number, or one no double holds: the owner is not asked.
             Bad = true;
             NonNumeric = true;
+            Refusal = "'" + text + "' " + NumberFaultText(number.Fault);
         } else {
             Bad = Owner == nullptr || !Owner->WriteChannel(this, text);
             NonNumeric = false;
+            Refusal.clear();
         }
         if (Bad)
             Invalidate();

@@ -130,6 +130,9 @@ public:
     bool Numeric = false;
     bool Bad = false;
     bool NonNumeric = false;
+    // Why the last value of a numeric channel was no number ("'1e309' is beyond the range of numbers");
+    // empty while its value is good.
+    std::string Refusal;
     uint16_t ValueCount = 1;
     int32_t Id = 0;
     uint8_t Mode = ChannelMode::Input;

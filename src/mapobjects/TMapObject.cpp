@@ -727,10 +727,15 @@ void TMapObject::FinishLoading()
     SetUpDone = true;
 }
 
-void TMapObject::OnChannelUpdated(TDataChannel*)
+void TMapObject::OnChannelUpdated(TDataChannel* channel)
 {
-    if (Project != nullptr)
-        Project->ReportError(this, 6, "", 2);
+    if (Project == nullptr)
+        return;
+    // A text that is no number says why.
+    const std::string why = channel != nullptr && !channel->Refusal.empty()
+        ? ErrorCodeTexts[6] + " (" + channel->Refusal + ")"
+        : std::string();
+    Project->ReportError(this, 6, why, 2);
 }
 
 void TMapObject::AppendErrorMessages(TStringList& list) const

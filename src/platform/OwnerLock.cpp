@@ -1,5 +1,7 @@
 #include "platform/OwnerLock.h"
 
+#include "platform/TTerminationSignals.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -267,7 +269,8 @@ bool OwnerLock::Lock(int waitMs)
             break;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        // A program asked to end waits no longer for another copy.
+        if (left.count() <= 0 || TerminationRequested())
             break;
         std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(pause)));
     }

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/OwnerLock.h"
+#include "platform/TTerminationSignals.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -147,7 +148,10 @@ void SettingsStore::SettleFileLock()
         // A copy on this host that writes the file now is waited for by QSettings itself.
         if (holder->ThisHost)
             return;
-        // A copy on another host is writing the file, or died doing so: its lock is stale before long.
+        // A copy on another host is writing the file, or died doing so: its lock is stale before long. A
+        // program asked to end waits no longer.
+        if (TerminationRequested())
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

@@ -109,6 +109,9 @@ bool TCheckedFile::Adopt(int descriptor, const std::string& path)
     Pending.clear();
     Reason.clear();
     Written = 0;
+    // A whole file written under a temporary name goes entirely when a write fails.
+    KeepsWholeLines = false;
+    StartOffset = LineEnd = 0;
     if (StreamView != nullptr)
         StreamView->clear();
     return true;
@@ -131,7 +134,20 @@ bool TCheckedFile::Open(const std::string& path, TMode mode)
         Fail(EISDIR);
         return false;
     }
-    return Adopt(descriptor, path);
+    Adopt(descriptor, path);
+    KeepsWholeLines = true;
+    const off_t end = mode == TMode::Append ? ::lseek(descriptor, 0, SEEK_END) : 0;
+    StartOffset = LineEnd = end > 0 ? end : 0;
+    return true;
+}
+
+void TCheckedFile::TrimCutLine()
+{
+    if (!KeepsWholeLines || StartOffset + Written <= LineEnd)
+        return;
+    // Taking bytes off needs no room on the disc.
+    if (::ftruncate(Descriptor, static_cast<off_t>(LineEnd)) == 0)
+        Written = LineEnd - StartOffset;
 }
 
 bool TCheckedFile::WriteOut(const char* data, std::size_t size)
@@ -139,20 +155,30 @@ bool TCheckedFile::WriteOut(const char* data, std::size_t size)
     // A disc simulated as full takes what room it has left and then fails as a full disc does.
     const std::size_t room = SimulatedRoomFor(FilePath, size);
     std::size_t done = 0;
+    // Notes the end of the last whole line among the bytes that reached the file.
+    const auto reached = [&](std::size_t from, std::size_t to) {
+        const std::string_view piece(data + from, to - from);
+        if (const std::size_t newline = piece.rfind('\n'); newline != std::string_view::npos)
+            LineEnd = StartOffset + Written + static_cast<std::int64_t>(from + newline + 1);
+    };
     while (done < room) {
         const ssize_t written = ::write(Descriptor, data + done, room - done);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            const int error = errno;
             Written += static_cast<std::int64_t>(done);
-            Fail(errno);
+            Fail(error);
+            TrimCutLine();
             return false;
         }
+        reached(done, done + static_cast<std::size_t>(written));
         done += static_cast<std::size_t>(written);
     }
     Written += static_cast<std::int64_t>(done);
     if (room < size) {
         Fail(ENOSPC);
+        TrimCutLine();
         return false;
     }
     return true;

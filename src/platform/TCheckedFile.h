@@ -2,7 +2,9 @@
 // A file the program writes, with every write checked. The first write that fails (a full disc, a
 // folder gone, a medium pulled) is kept with the system's reason ("No space left on device"); from then
 // on the file takes nothing more, so that no later line lands after a gap, and every check answers
-// false until the file is closed. Writes are buffered; Flush hands them to the system, Close flushes
+// false until the file is closed. A file opened with Open is text in lines: the part of a line that the
+// failed write left is taken off again, so that the file ends with its last whole line, never inside a
+// number. Writes are buffered; Flush hands them to the system, Close flushes
 // and closes, and both say whether everything written since the opening reached the system.
 //
 // ReplaceFile writes a whole file under a temporary name beside it and renames it over the old one
@@ -60,9 +62,15 @@ private:
     bool Adopt(int descriptor, const std::string& path);
     bool WriteOut(const char* data, std::size_t size);
     void Fail(int error);
+    // After a failed write of a file of lines: the file is cut back to the end of its last whole line.
+    void TrimCutLine();
     class TBuffer;
 
     int Descriptor = -1;
+    // Of a file opened with Open: where this opening began to write, and the end of the last whole line.
+    bool KeepsWholeLines = false;
+    std::int64_t StartOffset = 0;
+    std::int64_t LineEnd = 0;
     std::string FilePath;
     std::string Pending;
     std::string Reason;

@@ -4,6 +4,7 @@
 #include "mapobjects/TStringList.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
+#include "platform/TTerminationSignals.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -55,8 +56,11 @@ std::string BatchSummaryLine(const TBatchResult& result)
         " projects did not run";
     if (result.RunsCutShort > 0)
         text += "; " + std::to_string(result.RunsCutShort) + " stopped by a failure before their data ended";
-    text += "; " + std::to_string(result.SkippedDataLines) + " data lines skipped.";
-    return text;
+    text += "; " + std::to_string(result.SkippedDataLines) + " data lines skipped";
+    // Whoever reads only this line learns that the projects after the stop never ran.
+    if (result.Stopped)
+        text += "; the batch was stopped" + (result.StopSignal.empty() ? std::string() : " (" + result.StopSignal + ")");
+    return text + ".";
 }
 
 } // namespace
@@ -170,7 +174,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             if (!cut && name.empty())
                 continue;
             const bool projectLine = !cut && line.size() < MaxBatchLine &&
-                (line.find(".vsp") != std::string::npos || line.find(".vsx") != std::string::npos);
+                (FindIgnoringCase(line, ".vsp") != std::string::npos || FindIgnoringCase(line, ".vsx") != std::string::npos);
             if (!projectLine) {
                 ++result.BadLines;
                 // Cut between characters, never inside one.
@@ -273,6 +277,13 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 note += "  The simulation log could not be written (" + simulationLog.Problem() + ").";
             return note.empty() ? std::string("  Check log for details.") : note;
         };
+        // What is done at the end (the catalog list written, perhaps after a wait for another copy's lock)
+        // comes before the end is told: a signal meanwhile ends the wait and makes the batch a stopped one.
+        if (Closing)
+            Closing();
+        // A signal that ended a wait there has not reached the event loop yet.
+        if (Running && TerminationRequested())
+            StopForSignal(TerminationSignalReceived());
         if (Running) {
             WriteBatchLog("");
             WriteBatchLog("Completed processing batch file '" + batchPath + "'.");
@@ -297,8 +308,6 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                                                                         : "Batch run stopped." + note;
             CurrentPrompter().MessageBox(text, ProgramTitle, Prompter::Buttons::OK, Prompter::Icon::Information);
         }
-        if (Closing)
-            Closing();
         // The simulation log ends with what the batch produced: whoever reads only its last line learns
         // whether any step of the projects that ran failed, and whether every project ran.
         CurrentShellView().AddLogLine(BatchSummaryLine(result));

@@ -36,25 +36,24 @@ private:
     int& Depth;
 };
 
-// While the clock drives the objects (a pass, a run event, putting a run back to rest), what they change
-// is the run's, not the user's.
-class TRunAtWork
-{
-public:
-    TRunAtWork() : Before(RunFlags().RunAtWork) { RunFlags().RunAtWork = true; }
-    ~TRunAtWork() { RunFlags().RunAtWork = Before; }
-    TRunAtWork(const TRunAtWork&) = delete;
-    TRunAtWork& operator=(const TRunAtWork&) = delete;
-
-private:
-    bool Before;
-};
+// The pass in which the output devices write the step's line.
+constexpr int OutputPass = 35;
 
 const std::string PauseOrStopHint = "  Press Pause or Stop to halt.";
 const std::string WaitingText = "Waiting for real-time data input.";
 const std::string StoppedText = "Simulation stopped.";
 
 } // namespace
+
+TRunAtWork::TRunAtWork() : Before(RunFlags().RunAtWork)
+{
+    RunFlags().RunAtWork = true;
+}
+
+TRunAtWork::~TRunAtWork()
+{
+    RunFlags().RunAtWork = Before;
+}
 
 // ---- Construction -----------------------------------------------------------------------------------
 
@@ -420,6 +419,7 @@ void TClock::StartRun()
     StopRequested = NoMoreSteps = CancelStep = CancelForError = false;
     RecomputePassEvents();
     StepCount = 0;
+    StepsEndedInRun = 0;
     FailedSteps = 0;
     SkippedDataLines = 0;
     DataDelivered = false;
@@ -451,7 +451,9 @@ void TClock::StepSimulation()
 {
     auto& flags = RunFlags();
     if (RealTimeMode) {
-        Idle = CancelStep = CancelForError = false;
+        Idle = false;
+        CancelStep = CancelForError = ErrorBeforeStep;
+        ErrorBeforeStep = false;
         flags.SimulationRunning = true;
     }
     flags.StepCompleted = false;
@@ -475,6 +477,10 @@ void TClock::StepSimulation()
         flags.SimulationRunning = false;
     const bool cancelledForError = CancelStep && CancelForError;
     const bool allPasses = passesRun == PassCount && !CancelStep && !CancelForError;
+    // A step cut off by Stop (a signal, a client's Done) before the output devices wrote has no line in
+    // their files; one that wrote, or failed (its files and the log say so), has ended.
+    if (passesRun > OutputPass || cancelledForError || !StepProblems.empty())
+        StepsEndedInRun = StepCount + 1;
     flags.StepCompleted = !CancelStep && !CancelForError;
     RecomputePassEvents();
     if (cancelledForError) {
@@ -743,6 +749,8 @@ void TClock::Rewind()
     flags.SingleStepMode = flags.StepCompleted = false;
     flags.SimulationAtRest = true;
     RunInitialised = StopRequested = CancelStep = CancelForError = false;
+    // What was sent for the run that ended is not the next run's.
+    ErrorBeforeStep = false;
     NoMoreSteps = true;
     RecomputePassEvents();
     ++RunGeneration;
@@ -809,7 +817,7 @@ std::string TClock::StoppedRunNote() const
     std::string reason = StopReason;
     while (!reason.empty() && reason.back() == '.')
         reason.pop_back();
-    return "Run stopped after step " + std::to_string(StepCount) + " before its end" +
+    return "Run stopped after step " + std::to_string(StepsEndedInRun) + " before its end" +
         (reason.empty() ? std::string() : ": " + reason) + ".";
 }
 
@@ -834,6 +842,8 @@ void TClock::ReportRunError(TMapObject* sender, uint8_t, const std::string&, uin
         ErrorSenderName = sender->GetQualifiedName();
     if (Project != nullptr && Project->ProjectStatus != nullptr)
         Project->ProjectStatus->LogObjectData(sender);
+    if (RealTimeMode && StepFinished)
+        ErrorBeforeStep = true;
     RequestStop(true);
 }
 

@@ -112,6 +112,8 @@ public:
     // Objects receive clock events only while this is set: the run loop is active and the step not cancelled.
     bool PassEventsOn = false;
     int32_t StepCount = 0;
+    // The last step of the run that ended (ran its passes or failed); a step Stop cut off does not count.
+    int32_t StepsEndedInRun = 0;
     // Steps that have ended since the clock was made, cut short ones included; never reset, so that a
     // caller can tell whether a step has ended since it looked.
     uint64_t StepsEnded = 0;
@@ -220,7 +222,25 @@ private:
     int HeldRealTimeSteps = 0;
     // A completion asked for while a step was on the stack.
     bool CompletionHeld = false;
+    // In real-time mode, an error reported between steps (a client's value that is no number): the next
+    // step of the run fails with it, rather than running on the value the receiver kept.
+    bool ErrorBeforeStep = false;
     void CompleteAndRewindNow();
 };
 
 template <> TChangeInterest HeardChangesOf<TClock>();
+
+// While it exists, what the objects change is the run's, not the user's: the project is not marked
+// modified. The clock holds one while it drives the objects (a pass, a run event, putting a run back to
+// rest); an automation client's calls hold one too, for a client's run is no edit of the project.
+class TRunAtWork
+{
+public:
+    TRunAtWork();
+    ~TRunAtWork();
+    TRunAtWork(const TRunAtWork&) = delete;
+    TRunAtWork& operator=(const TRunAtWork&) = delete;
+
+private:
+    bool Before;
+};

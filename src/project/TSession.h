@@ -100,6 +100,9 @@ struct TProgramState
     int32_t SondeCounter = 0;
     int32_t ProfilePlotCounter = 0;
     int32_t ImportedImageCounter = 0;
+    // The program is ending (a signal asked it to, or its window has closed): an automation client's
+    // calls that would begin, step or change a run are refused.
+    bool Ending = false;
     // The last error reported to a project (TProject::ReportError).
     uint8_t LastErrorCode = 0;
     std::string LastErrorText;

@@ -750,7 +750,10 @@ std::string TConcentrationSensor::GetChannelTextDefault(TDataChannel* channel)
 bool TConcentrationSensor::WriteChannel(TDataChannel* channel, const std::string& value)
 {
     if (channel != nullptr && channel == HeightChannel) {
-        SetHeightInUnits(ParseNumber(value).value_or(0.0));
+        const std::optional<double> height = ParseNumber(value);
+        if (!height)
+            return false;
+        SetHeightInUnits(*height);
         return !ErrorCodes.Has(HeightError);
     }
     if (IsEnabledChannel(channel))
@@ -759,7 +762,11 @@ bool TConcentrationSensor::WriteChannel(TDataChannel* channel, const std::string
     int position = 0;
     if (channel != nullptr && SpeciesOfChannel(DataBus->IndexOf(channel), species, position) && position == 0 &&
         !IsSpeciesComputed(species)) {
-        SetConcentrationInUnits(species, ParseNumber(value).value_or(0.0));
+        // A text that is no number leaves the concentration as it was: the channel is marked bad.
+        const std::optional<double> concentration = ParseNumber(value);
+        if (!concentration)
+            return false;
+        SetConcentrationInUnits(species, *concentration);
         return true;
     }
     ReportChannelMessage(NonValidChannelText);

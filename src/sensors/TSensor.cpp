@@ -233,10 +233,14 @@ bool TSensor::HasChannels(TMapObject* other) const
 
 bool TSensor::WriteEnabledChannel(const std::string& value)
 {
-    if (IsValidNumber(value)) {
-        SetEnabled(ParseNumber(value).value_or(0.0) > HeightTolerance);
+    const TNumberReading number = ReadNumber(value);
+    if (number) {
+        SetEnabled(number.Value > HeightTolerance);
         return true;
     }
+    // A number no double holds is no flag either.
+    if (number.Fault == TNumberFault::OutOfRange)
+        return false;
     if (value.find_first_of("fF") != std::string::npos) {
         SetEnabled(false);
         return true;
@@ -251,7 +255,10 @@ bool TSensor::WriteEnabledChannel(const std::string& value)
 bool TSensor::WriteChannel(TDataChannel* channel, const std::string& value)
 {
     if (channel != nullptr && channel == HeightChannel) {
-        SetHeightInUnits(ParseNumber(value).value_or(0.0));
+        const std::optional<double> height = ParseNumber(value);
+        if (!height)
+            return false;
+        SetHeightInUnits(*height);
         return !ErrorCodes.Has(HeightError);
     }
     if (IsEnabledChannel(channel))

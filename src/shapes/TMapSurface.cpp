@@ -285,13 +285,18 @@ std::string TMapSurface::GetChannelTextDefault(TDataChannel* channel)
 bool TMapSurface::WriteChannel(TDataChannel* channel, const std::string& value)
 {
     const std::optional<double> number = ParseNumber(value);
+    // A text that is no number changes nothing: the channel is marked bad.
     if (channel != nullptr && channel == ZoChannel) {
-        if (GivenMode == 0 && number)
+        if (GivenMode == 0 && !number)
+            return false;
+        if (GivenMode == 0)
             SetZoInUnits(*number);
         return !ErrorCodes.Has(ZoNotUsableError);
     }
     if (channel != nullptr && channel == TemperatureChannel) {
-        if (TemperatureUnknown == 0 && number)
+        if (TemperatureUnknown == 0 && !number)
+            return false;
+        if (TemperatureUnknown == 0)
             SetTemperatureInUnits(*number);
         return true;
     }

@@ -152,6 +152,23 @@ TEST_F(AutomationClientsTest, AClientThatLeavesTheBusMidRunHasItsRunEndedAsDoneE
     ASSERT_EQ(ErrorOf(Call(Second(), QStringLiteral("Done"))), QString());
 }
 
+// Once the program is ending (a signal asked it to), a client's step is refused with an error that says
+// so; Done still ends the client's run.
+TEST_F(AutomationClientsTest, OnceTheProgramIsEndingAClientsStepIsRefusedWithAnErrorThatSaysSo)
+{
+    ServeWithLogger();
+    ASSERT_EQ(ErrorOf(Call(First(), QStringLiteral("Start"))), QString());
+    Period(First(), QStringLiteral("1.5"), QStringLiteral("2.5"));
+    ASSERT_TRUE(RunEventsUntil([this] { return Ready(First()); }));
+    Session().Program.Ending = true;
+    const QDBusMessage refused = Call(First(), QStringLiteral("Step"));
+    EXPECT_EQ(ErrorOf(refused), TRealTimeDataCASAdaptor::ErrorEnding);
+    EXPECT_EQ(refused.errorMessage(), QStringLiteral("Vortisan is ending: it begins, steps and changes no run any more."));
+    ASSERT_EQ(ErrorOf(Call(First(), QStringLiteral("Done"))), QString());
+    ASSERT_TRUE(RunEventsUntil([this] { return Free(); }));
+    EXPECT_EQ(StepLines(), (std::vector<std::string>{"1.5 2.5"}));
+}
+
 // A client process that calls Start and ends at once: its run never gets a step; it is ended, and the
 // server is free for the next client.
 TEST_F(AutomationClientsTest, AClientProcessThatEndsAfterStartLeavesTheServerFree)

@@ -230,6 +230,8 @@ TEST_F(TRealTimeDataCASAdaptorTest, DoneDuringALongStepCompletesAfterIt)
             CurrentEventPump().WaitAndProcess();
         answer = ErrorOf(done.reply());
     };
+    for (int channel = 0; channel < 2; ++channel)
+        ASSERT_EQ(ErrorOf(Call(QStringLiteral("SetChannelValue"), {channel, QStringLiteral("1")})), QString());
     ASSERT_EQ(ErrorOf(Call(QStringLiteral("Step"))), QString());
     ASSERT_TRUE(RunUntil([&] { return witness->Saw("event 6"); }));
     EXPECT_EQ(answer, QString()) << "Done is answered at once";

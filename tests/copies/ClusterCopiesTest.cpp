@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/types.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +158,47 @@ TEST_F(ClusterCopiesTest, ANodesFirstStartBesideADeadCopysLockSaysSoAndKeepsTheS
     EXPECT_EQ(ListedNames(home + "Catalogs/list.dat"), (std::vector<std::string>{"b.tdc", "a.tdc"}));
     EXPECT_NE(SimulationLog().find(OtherHost + "-4711.lock\" of host " + OtherHost), std::string::npos)
         << SimulationLog();
+    EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
+}
+
+// A copy on another node keeps the list's lock (renewed just now). A job at its end waits for it, and is
+// asked to end meanwhile, twice (a scheduler's time limit, then its impatience): the wait ends at the
+// first signal, the job ends through its clean-up (its lock in Running removed), the simulation log says
+// that the wait was given up and that the batch was stopped, and the exit code says so.
+TEST_F(ClusterCopiesTest, AJobAskedToEndWhileItWaitsForTheListLockEndsAtOnceThroughItsCleanUp)
+{
+    const std::string home = Root + "home/";
+    fs::create_directories(home + "Catalogs");
+    PutCatalog(home + "Catalogs/a.tdc");
+    PlantOtherHostsLock(home + "Catalogs/list.dat.lock", 0.0);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VORTISAN_HOME"), QString::fromStdString(home));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(Root + "config"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VORTISAN_PROGRAM),
+                  {QStringLiteral("--batch"), QString::fromStdString(Root + "batch/empty.vsq")});
+    ASSERT_TRUE(program.waitForStarted());
+    // The batch log is made once the batch runs: its end, and the wait, follow at once.
+    while (!fs::exists(Root + "batch/BatchFileLog.dat") && program.state() == QProcess::Running)
+        program.waitForFinished(20);
+    for (int signal = 0; signal < 2 && program.state() == QProcess::Running; ++signal) {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        program.waitForFinished(200);
+    }
+    program.waitForFinished(-1);
+    const std::string output = program.readAll().toStdString();
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 2) << output;
+    const std::string log = SimulationLog();
+    EXPECT_NE(log.find("Catalogs/list.dat.lock\" of host " + OtherHost + " (process 4711), renewed "), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The program was asked to end; the catalog list is left to that copy."), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("; the batch was stopped (SIGTERM)."), std::string::npos) << log;
     EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
 }
 

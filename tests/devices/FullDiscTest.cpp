@@ -80,7 +80,12 @@ TEST_F(FullDiscTest, AnOutputFileKeepsTheStepsWrittenBeforeTheDiscFilled)
     // Deleting a stopped run's file is the person's choice at Stop, never the program's at a failure.
     ASSERT_TRUE(Session().Program.Defaults.DataLogger.DeleteIncompleteOutput);
     const qint64 whole = RunOnADiscThatFills(logger->Name);
-    EXPECT_EQ(static_cast<qint64>(ReadFile(Out("log.dat")).size()), whole * 3 / 4) << "the file holds all that fitted";
+    // All that fitted, but the line the full disc cut short: the file ends with its last whole line,
+    // never inside a number.
+    const std::string written = ReadFile(Out("log.dat"));
+    EXPECT_LE(static_cast<qint64>(written.size()), whole * 3 / 4);
+    EXPECT_GT(static_cast<qint64>(written.size()), whole * 3 / 4 - 40) << "no more than the cut line went";
+    EXPECT_TRUE(written.ends_with("\r\n"));
     EXPECT_TRUE(LogHas(logger->Name + ": the output file '" + Out("log.dat") + "' is kept"));
 }
 

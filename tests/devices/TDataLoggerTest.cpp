@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace vortisan::test {
@@ -43,6 +44,20 @@ public:
             Project->ReportError(this, 7, "reading out of range", 2);
     }
     int FailingStep;
+};
+
+// An object that acts in a pass of a step (numbered from 1).
+class TStepActor : public TProbe
+{
+public:
+    explicit TStepActor(TProject* project) : TProbe(project, "Actor", {}) {}
+    void OnClockEvent(float time, uint8_t pass) override
+    {
+        TProbe::OnClockEvent(time, pass);
+        if (OnPass)
+            OnPass(Project->Clock->StepCount + 1, pass);
+    }
+    std::function<void(int, uint8_t)> OnPass;
 };
 
 // The whole file of a run, with a fixed date, project path and values: header, legend, column numbers,
@@ -227,6 +242,35 @@ TEST_F(TDataLoggerTest, AStoppedRunDeletesOnlyTheFileItCreated)
     Project->StopSimulation();
     Project->Clock->RealTimeMode = false;
     EXPECT_TRUE(Exists(path));
+}
+
+// A signal that arrives while a step is performed cuts that step off before it writes its line: the line
+// that marks the file's end counts the steps whose lines are there, as it does for a signal between steps.
+TEST_F(TDataLoggerTest, TheLineOfARunStoppedBySignalCountsTheStepsItsFileHolds)
+{
+    Session().Program.Defaults.SensorPlatform.QueryOverwrite = false;
+    TInputDataFile* input = Counter(10);
+    const std::string path = PathOf("out.dat");
+    MakeLogger(path, {Column(input, 0)});
+    bool duringAStep = true;
+    auto* stopper = new TStepActor(Project.get());
+    stopper->OnPass = [&](int step, uint8_t pass) {
+        if (duringAStep ? step == 3 && pass == 10 : step == 2 && pass == 37)
+            Project->Clock->StopForSignal("SIGTERM");
+    };
+    for (const bool during : {true, false}) {
+        SCOPED_TRACE(during ? "during step 3" : "at the end of step 2");
+        duringAStep = during;
+        Run();
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 3], "1");
+        EXPECT_EQ(lines[lines.size() - 2], "2");
+        EXPECT_EQ(lines.back(), "Run stopped after step 2 before its end: the program was asked to end (SIGTERM).");
+    }
 }
 
 TEST_F(TDataLoggerTest, AFolderThatDoesNotExistStopsTheRunWithAMessage)

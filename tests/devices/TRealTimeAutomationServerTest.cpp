@@ -90,6 +90,12 @@ protected:
         Server = MakeServer();
         Witness = new TStepWitness(Project.get());
     }
+    // A value for every channel, as a client sets them before it asks for the first step of a run.
+    void GiveValues()
+    {
+        for (int i = 0; i < Server->ChannelCount; ++i)
+            EXPECT_TRUE(Server->RealTimeSetChannelValue(i, "0"));
+    }
     void Drain() { Project->ProcessMessages(); }
     bool EditMode() const { return Session().Project.SimulationAtRest; }
 
@@ -140,6 +146,7 @@ TEST_F(TRealTimeAutomationServerTest, EveryCallAnswersByTheStateOfTheRun)
     for (const TRow& row : rows) {
         for (TState state : {TState::Edit, TState::Between, TState::Pending, TState::During}) {
             Fresh();
+            GiveValues();
             if (state == TState::Between || state == TState::Pending) {
                 ASSERT_TRUE(Server->RealTimeStep());
                 Drain();
@@ -204,6 +211,7 @@ TEST_F(TRealTimeAutomationServerTest, WithoutAnEnabledServerEveryCallHasNoServer
 TEST_F(TRealTimeAutomationServerTest, AStepAskedForKeepsTheClientWaitingUntilItHasEnded)
 {
     Fresh();
+    GiveValues();
     ASSERT_EQ(RT::Step(), A::Done);
     // Before the posted step begins, nothing may overwrite the values it is to use.
     int32_t ready = -1;
@@ -227,6 +235,7 @@ TEST_F(TRealTimeAutomationServerTest, AStepAskedForKeepsTheClientWaitingUntilItH
 TEST_F(TRealTimeAutomationServerTest, DoneDuringAStepCompletesAndRewindsAfterTheStepHasUnwound)
 {
     Fresh();
+    GiveValues();
     ASSERT_EQ(RT::Step(), A::Done);
     Drain();
     A answer = A::Failed;
@@ -317,6 +326,67 @@ TEST_F(TRealTimeAutomationServerTest, ARunBelongsToTheClientThatBeganItUntilItEn
     EXPECT_FALSE(Server->RunOwner().has_value());
 }
 
+// A new run starts without the values of the last: a step of it for which a cabled channel has had no
+// value fails, naming the channel, rather than run on what the receiver kept from the last run.
+TEST_F(TRealTimeAutomationServerTest, AStepOfANewRunWithoutAValueForEveryChannelFailsNamingThem)
+{
+    Fresh();
+    GiveValues();
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    ASSERT_EQ(Project->Clock->FailedSteps, 0);
+    ASSERT_EQ(RT::Done(), A::Done);
+    Drain();
+    ASSERT_TRUE(EditMode());
+    ASSERT_EQ(RT::SetChannelValue(1, "2.5"), A::Done);
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    EXPECT_EQ(Project->Clock->FailedSteps, 1);
+    EXPECT_TRUE(LogHas("Step 1 produced no results: it was cut short by an error (" + Server->GetQualifiedName() +
+                       ": no value was set in this run for Column 0)."));
+    ASSERT_EQ(RT::SetChannelValue(0, "1.5"), A::Done);
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    EXPECT_EQ(Project->Clock->FailedSteps, 1) << "a value from an earlier step of the run stands";
+    EXPECT_EQ(Project->Clock->StepCount, 2);
+}
+
+// A client's run is the client's, not an edit: nothing it sets marks the project modified, so that
+// nobody is asked to save it when the window closes. Once the program is ending, the calls that would
+// begin, step or change a run are refused; Done still ends one.
+TEST_F(TRealTimeAutomationServerTest, AClientsRunMarksNothingModifiedAndAnEndingProgramTakesNoMoreOfIt)
+{
+    Fresh();
+    Project->SetModified(false);
+    ASSERT_EQ(RT::SetChannelCount(3), A::Done);
+    ASSERT_EQ(RT::SetChannelName(0, "u"), A::Done);
+    ASSERT_EQ(RT::Start(), A::Done);
+    Drain();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(RT::SetChannelValue(i, "1.5"), A::Done);
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    ASSERT_EQ(Project->Clock->StepCount, 1);
+    EXPECT_FALSE(Project->IsModified());
+
+    Session().Program.Ending = true;
+    const std::vector<std::function<A()>> refused = {
+        [] { return RT::Start(); },
+        [] { return RT::Step(); },
+        [] { return RT::SetChannelValue(0, "2"); },
+        [] { return RT::SetChannelCount(2); },
+        [] { return RT::SetChannelName(0, "v"); },
+    };
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(refused[i](), A::Ending) << "call " << i;
+    Drain();
+    EXPECT_EQ(Project->Clock->StepCount, 1);
+    EXPECT_EQ(RT::Done(), A::Done);
+    Drain();
+    EXPECT_TRUE(EditMode());
+    EXPECT_FALSE(Project->IsModified());
+}
+
 // ---- Channels -------------------------------------------------------------------------------------
 
 TEST_F(TRealTimeAutomationServerTest, TheChannelCountKeepsTheCablesOfTheChannelsThatStay)
@@ -374,6 +444,7 @@ TEST_F(TRealTimeAutomationServerTest, AValueGoesAtOnceThroughTheCablesAndTheClie
 TEST_F(TRealTimeAutomationServerTest, AValueThatFailsOnItsWayStopsTheStepWithError5)
 {
     Fresh();
+    GiveValues();
     auto* failing = new TFailingReceiver(Project.get());
     Server->GetDataBus().GetChannel(0)->ConnectTo(failing->GetDataBus().GetChannel(0));
     ASSERT_EQ(RT::Step(), A::Done);

@@ -340,9 +340,10 @@ TEST_F(TCatalogManagerTest, AListedCatalogWhoseFileIsMissingIsDroppedWithALineNa
               "\"" + Local() + "a.tdc\" is listed, but its file is missing; it was dropped from the list.");
 }
 
-// A full catalog folder: the failure names the folder and the system's reason, and the same catalog is
-// not generated again in the run (it would take as long to fail again); a new run tries again.
-TEST_F(TCatalogManagerTest, AFullFolderIsNamedWithItsReasonAndTheSameCatalogIsNotTriedAgainInTheRun)
+// A full catalog folder: the failure names the folder and the system's reason, and no catalog is
+// generated there again in the run: not the same one, nor the next period's, whose roughness length
+// differs a little (each would take as long to fail again). A new run tries again.
+TEST_F(TCatalogManagerTest, AFullFolderIsNamedWithItsReasonAndNoCatalogIsTriedThereAgainInTheRun)
 {
     auto manager = Manager();
     TCatalogSpecifier required = DefaultSpecifier(300);
@@ -356,12 +357,48 @@ TEST_F(TCatalogManagerTest, AFullFolderIsNamedWithItsReasonAndTheSameCatalogIsNo
 
     manager->Generator().SpaceLeftForTests = -1; // were it tried again, it would succeed
     EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Failed);
-    EXPECT_EQ(manager->Generator().LastMessage, full + "; it is not generated again in this run.");
+    EXPECT_EQ(manager->Generator().LastMessage, full + "; no catalog is generated there again in this run.");
+    TCatalogSpecifier next = required;
+    next.Zo *= 1.01;
+    EXPECT_EQ(manager->GenerateCatalog(next, nullptr), TTouchdownGenerator::Outcome::Failed);
+    EXPECT_EQ(manager->Generator().LastMessage, full + "; no catalog is generated there again in this run.");
     EXPECT_EQ(manager->StoredCount(), 0u);
 
     manager->NewRun();
     EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Completed);
     EXPECT_EQ(manager->StoredCount(), 1u);
+}
+
+// A copy gives up its wait for the list's lock (another copy keeps it): the catalog it made is not in
+// the list, and the mark it leaves beside the list has the next start look in the folder, which finds
+// the catalog; that start's list holds it, and the mark goes.
+TEST_F(TCatalogManagerTest, ACatalogLeftOutOfTheListByAGivenUpWaitIsFoundByTheNextStart)
+{
+    PutCatalog(Local(), "a.tdc", DefaultSpecifier(50000, -50.0)); // unstable air: it serves no other catalog
+    Manager(false).reset(); // lists a.tdc
+    ASSERT_EQ(Names(*Manager()), (std::vector<std::string>{"a.tdc"}));
+    const std::string lock = Local() + "list.dat.lock";
+    TCatalogSpecifier made = DefaultSpecifier(300);
+    made.TrackingDistance = 30.0;
+    {
+        OwnerLock stuck(lock); // a live copy that does not let go
+        ASSERT_TRUE(stuck.Lock());
+        auto manager = Manager();
+        manager->ListLockWaitMs = 200;
+        ASSERT_EQ(manager->GenerateCatalog(made, nullptr), TTouchdownGenerator::Outcome::Completed);
+        made = manager->GeneratedCatalog(0);
+        manager.reset();
+    }
+    ASSERT_EQ(Names(*Manager()).size(), 2u) << "the mark has the start look in the folder";
+    auto next = Manager();
+    TCatalogSpecifier required = made;
+    required.Folder.clear();
+    required.FileName.clear();
+    ASSERT_TRUE(next->FindCatalog(required, TCatalogTolerances{}));
+    EXPECT_EQ(required.FileName, made.FileName);
+    next.reset();
+    EXPECT_FALSE(fs::exists(Local() + "list.dat.unlisted"));
+    EXPECT_EQ(Names(*Manager()), (std::vector<std::string>{"a.tdc", made.FileName})) << "read from the list";
 }
 
 // A second copy that starts (and rebuilds its list) while the first generates a catalog leaves the first

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -24,7 +25,7 @@ protected:
     QTemporaryDir Dir;
 };
 
-TEST_F(TCheckedFileTest, AFullDiscCutsTheFileWhereItFilledAndEveryLaterCheckFails)
+TEST_F(TCheckedFileTest, AFullDiscEndsTheFileWithItsLastWholeLineAndEveryLaterCheckFails)
 {
     TSimulatedFullDisc disc(Dir.path().toStdString(), 10);
     TCheckedFile file;
@@ -40,8 +41,22 @@ TEST_F(TCheckedFileTest, AFullDiscCutsTheFileWhereItFilledAndEveryLaterCheckFail
     file.Stream() << "more";
     EXPECT_TRUE(file.Stream().fail());
     EXPECT_FALSE(file.Close());
-    EXPECT_EQ(file.BytesWritten(), 10);
-    EXPECT_EQ(Contents("out.dat"), "1,2,3\r\n4,5");
+    // The 3 bytes of the cut line are taken off again: the file ends with its last whole line.
+    EXPECT_EQ(file.BytesWritten(), 7);
+    EXPECT_EQ(Contents("out.dat"), "1,2,3\r\n");
+}
+
+// Appended to, a file keeps what it held: only the part of a new line that a full disc cut is taken off.
+TEST_F(TCheckedFileTest, AnAppendCutByAFullDiscKeepsWhatWasThereAndTheWholeNewLines)
+{
+    std::ofstream(PathOf("log.txt"), std::ios::binary) << "earlier run\r\n";
+    TSimulatedFullDisc disc(Dir.path().toStdString(), 12);
+    TCheckedFile file;
+    ASSERT_TRUE(file.Open(PathOf("log.txt"), TCheckedFile::TMode::Append));
+    EXPECT_TRUE(file.WriteLine("step 1"));
+    EXPECT_TRUE(file.WriteLine("step 2"));
+    EXPECT_FALSE(file.Close()) << "8 + 8 bytes for room for 12";
+    EXPECT_EQ(Contents("log.txt"), "earlier run\r\nstep 1\r\n");
 }
 
 TEST_F(TCheckedFileTest, AFileThatCannotBeOpenedSaysWhy)

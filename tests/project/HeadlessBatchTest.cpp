@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -101,7 +103,9 @@ TEST_F(HeadlessBatchTest, AnyProjectThatCannotRunMakesTheExitCodeNonZero)
         {"Example1.vsx\nMissing.vsx\n", 2}, // the file is not there
         {"Broken.vsx\nExample1.vsx\n", 2}, // the file is no project
         {"Example1.vsx\nnot a project line\n", 2}, // the line names no project file
+        {"Example3.VSX\n", TBatchResult::AllStepsRan}, // the extension in capitals names a project too
     };
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Folder + "Example1.vsx"), QString::fromStdString(Folder + "Example3.VSX")));
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.Lines), c.ExitCode) << c.Lines;
 }
@@ -233,6 +237,41 @@ void SaveLoggingProject(const std::string& folder, const std::string& name, cons
         EXPECT_TRUE(SaveProjectFile(project, folder + name));
     }
     Session().Reset();
+}
+
+// A FIFO, a folder or a device where a project's data file should be: the project does not run, and the
+// logs name the file by its whole path with what stands there, rather than call it missing.
+TEST_F(HeadlessBatchTest, AFifoAFolderOrADeviceAsTheDataFileIsNamedForWhatItIs)
+{
+    ASSERT_EQ(::mkfifo((Folder + "data.fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(QDir(QString::fromStdString(Folder)).mkdir(QStringLiteral("data.dir")));
+    struct Case
+    {
+        const char* Stored; // as the project keeps it: beside the project, or a whole path
+        std::string Shown;
+        const char* What;
+    };
+    const Case cases[] = {
+        {"data.fifo", Folder + "data.fifo", "is a FIFO (a named pipe), not a file"},
+        {"data.dir", Folder + "data.dir", "is a folder, not a file"},
+        {"/dev/null", "/dev/null", "is a device, not a file"},
+        {"gone.txt", Folder + "gone.txt", "does not exist"},
+    };
+    for (const Case& c : cases) {
+        {
+            TProject project(640, 480);
+            auto* input = new TInputDataFile(&project, TPoint{100, 100});
+            input->SetFileName(c.Stored);
+            input->SetChannelCount(1);
+            ASSERT_TRUE(SaveProjectFile(project, Folder + "Data.vsx"));
+        }
+        Session().Reset();
+        EXPECT_EQ(Run("Data.vsx\n"), TBatchResult::SomeProjectsDidNotRun) << c.Stored;
+        const std::vector<std::string> batchLog = FileLines(Folder + "BatchFileLog.dat");
+        const std::string told = "    '" + Folder + "Data.vsx': the data file \"" + c.Shown + "\" of Input Data File 1 " +
+            c.What + ".";
+        EXPECT_EQ(std::count(batchLog.begin(), batchLog.end(), told), 1) << told;
+    }
 }
 
 // A data source that gives no usable line leaves its run without results: the exit code says so, and
@@ -376,6 +415,9 @@ TEST_F(HeadlessBatchTest, ASignalStopsTheRunAsStopDoesAndMarksItsFiles)
               lines);
     const std::vector<std::string> batchLog = FileLines(Folder + "BatchFileLog.dat");
     EXPECT_EQ(batchLog.back(), "    The program was asked to end (SIGTERM).");
+    const std::vector<std::string> simulationLog = FileLines(Folder + "SimulationLog.log");
+    ASSERT_FALSE(simulationLog.empty());
+    EXPECT_TRUE(simulationLog.back().ends_with("; the batch was stopped (SIGTERM).")) << simulationLog.back();
     EXPECT_EQ(std::count(batchLog.begin(), batchLog.end(), "Running project '" + Folder + "Example1.vsx'."), 0)
         << "the batch ends after the project the signal stopped";
 }

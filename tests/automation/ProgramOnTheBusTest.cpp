@@ -1,0 +1,233 @@
+// The program as a real process on a bus of the test's own (own-bus.sh), with real client processes:
+// the copy the user started serves its project to clients, also when a client's call had the bus start
+// another copy first; and a window asked to end while a client drives its run ends, keeping the run's
+// files, whatever the client does.
+#include "TestApp.h"
+
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "automation/TAutomationServer.h"
+#include "automation/TRealTimeDataCASAdaptor.h"
+#include "core/AutomationExample.h"
+#include "core/FieldExample.h"
+#include "dispersion/TBackwardLSModel.h"
+#include "platform/Prompter.h"
+#include "platform/ShellView.h"
+#include "project/ExampleProjects.h"
+#include "project/TProject.h"
+#include "project/TProjectFile.h"
+#include "project/TSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace vortisan::test::program_on_the_bus {
+namespace {
+
+const QString Service = QString::fromLatin1(TAutomationServer::ServiceName);
+
+// Lets the event loop run until the condition holds, for at most a minute.
+bool WaitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 60000);
+}
+
+class ProgramOnTheBusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApp();
+        ASSERT_TRUE(Folder.isValid());
+        Client = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("program-client")));
+        ASSERT_TRUE(Client->isConnected()) << "the test runs on a bus of its own";
+        // The automation example, its backward model at 5,000 particles so that its catalog is soon made.
+        Session().Reset();
+        std::vector<std::string> written;
+        std::string error;
+        ASSERT_TRUE(WriteExampleProjects(Folder.path().toStdString(), written, error, {AutomationExample()})) << error;
+        const std::string path = Example(AutomationExampleProjectName).toStdString();
+        std::unique_ptr<TProject> project = OpenProjectFile(path, &error);
+        ASSERT_NE(project, nullptr) << error;
+        auto* bls = dynamic_cast<TBackwardLSModel*>(project->Atmosphere->ConcentrationField->BackwardModel);
+        ASSERT_NE(bls, nullptr);
+        bls->SetParticleNumber(5000);
+        ASSERT_TRUE(SaveExampleProject(std::move(project), path, error)) << error;
+        Session().Reset();
+    }
+    void TearDown() override
+    {
+        for (QProcess* program : {&UserCopy})
+            if (program->state() != QProcess::NotRunning) {
+                program->kill();
+                program->waitForFinished(-1);
+            }
+        Client.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("program-client"));
+    }
+    static int RunProgram(const QStringList& arguments)
+    {
+        QProcess program;
+        program.start(QStringLiteral(VORTISAN_PROGRAM), arguments);
+        if (!program.waitForFinished(-1))
+            return -1;
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+    QString Example(const std::string& name) const { return Folder.filePath(QString::fromStdString(name)); }
+    // A call to the program that owns the name, answered while the event loop runs.
+    QDBusMessage Call(const QString& method, const QVariantList& arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            Service, QString::fromLatin1(TAutomationServer::ObjectPath),
+            QString::fromLatin1(TAutomationServer::InterfaceName), method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = Client->asyncCall(message, 60000);
+        WaitFor([&pending] { return pending.isFinished(); });
+        return pending.reply();
+    }
+    // The process that owns the name, or 0.
+    qint64 NameOwner() const
+    {
+        const QDBusReply<uint> pid = Client->interface()->servicePid(Service);
+        return pid.isValid() ? static_cast<qint64>(pid.value()) : 0;
+    }
+    // The copy a user starts on the automation example (its window offscreen), until it serves the
+    // example's project: the server's 20 channels.
+    void StartUserCopy()
+    {
+        UserCopy.setProcessChannelMode(QProcess::MergedChannels);
+        UserCopy.start(QStringLiteral(VORTISAN_PROGRAM), {Example(AutomationExampleProjectName)});
+        ASSERT_TRUE(UserCopy.waitForStarted());
+        ASSERT_TRUE(WaitFor([this] {
+            if (NameOwner() != UserCopy.processId())
+                return false;
+            const QDBusMessage reply = Call(QStringLiteral("GetChannelCount"));
+            return reply.type() == QDBusMessage::ReplyMessage &&
+                reply.arguments().value(0).toInt() == FieldExampleColumnCount;
+        })) << "the user's copy serves its project: " << UserCopy.readAll().toStdString();
+    }
+
+    HeadlessShellView View;
+    ShellViewScope ViewScope{View};
+    HeadlessPrompter Prompts;
+    PrompterScope PromptScope{Prompts};
+    QTemporaryDir Folder;
+    std::unique_ptr<QDBusConnection> Client;
+    QProcess UserCopy;
+};
+
+// A client calls while no copy runs: the bus starts one for it (--automation, no project), whose new
+// project has no server. The user then starts the copy of the project the client is meant for: it takes
+// the name, and the copy the bus started, with nothing done in it, gives it up and ends.
+TEST_F(ProgramOnTheBusTest, TheCopyTheUserStartsTakesTheNameFromACopyTheBusStartedWithoutAProject)
+{
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0);
+    EXPECT_EQ(Call(QStringLiteral("GetChannelCount")).errorName(), TRealTimeDataCASAdaptor::ErrorNoServer);
+    const qint64 busStarted = NameOwner();
+    ASSERT_NE(busStarted, 0);
+    StartUserCopy();
+    EXPECT_TRUE(WaitFor([busStarted] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(busStarted)); }))
+        << "the copy the bus started has ended";
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(TAutomationServer::ServiceFilePath())));
+    UserCopy.terminate();
+    EXPECT_TRUE(UserCopy.waitForFinished(60000));
+}
+
+// A client drives three periods of the automation example through the window of the user's copy, which
+// is then asked to end (SIGTERM), and the client asks for one more step. The client's run marked
+// nothing modified, so nothing is asked: the window stops the run, the output file keeps the three
+// periods and ends with the line that says where and why the run stopped, the late step is refused (or
+// finds the program gone), and the program ends with exit code 2 through its clean-up.
+TEST_F(ProgramOnTheBusTest, AWindowAskedToEndDuringAClientsRunEndsKeepingTheRunsFiles)
+{
+    StartUserCopy();
+    // Once it has ended, a call must not have the bus start another copy.
+    QFile::remove(QString::fromStdString(TAutomationServer::ServiceFilePath()));
+    QProcess client;
+    client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import csv, sys, time, dbus
+rows = [r for r in csv.reader(open(sys.argv[1], newline="")) if r]
+server = dbus.Interface(dbus.SessionBus().get_object("Vortisan.RealTimeDataCAS", "/Vortisan/RealTimeDataCAS"),
+                        "Vortisan.IRealTimeDataCAS")
+def ready():
+    while server.GetCalculationState() != 1:
+        time.sleep(0.01)
+server.Start()
+for row in rows[1:4]:
+    ready()
+    for index, value in enumerate(row):
+        server.SetChannelValue(index, value.strip())
+    server.Step()
+ready()
+print("sent", flush=True)
+sys.stdin.readline()
+try:
+    for index, value in enumerate(rows[4]):
+        server.SetChannelValue(index, value.strip())
+    server.Step()
+    print("stepped", flush=True)
+except dbus.exceptions.DBusException as error:
+    print(error.get_dbus_name(), flush=True)
+)"),
+                                                                Example(AutomationExamplePeriodsName)});
+    ASSERT_TRUE(client.waitForStarted());
+    ASSERT_TRUE(WaitFor([&client] { return client.canReadLine() || client.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(client.readLine().trimmed().toStdString(), "sent") << client.readAllStandardError().toStdString();
+
+    ::kill(static_cast<pid_t>(UserCopy.processId()), SIGTERM);
+    client.write("go\n");
+    ASSERT_TRUE(UserCopy.waitForFinished(60000)) << "the window ended without asking anything: "
+                                                 << UserCopy.readAll().toStdString();
+    EXPECT_EQ(UserCopy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(UserCopy.exitCode(), 2);
+    ASSERT_TRUE(client.waitForFinished(60000));
+    const std::string late = client.readAll().trimmed().toStdString();
+    EXPECT_TRUE(late == TRealTimeDataCASAdaptor::ErrorEnding.toStdString() ||
+                late == "org.freedesktop.DBus.Error.ServiceUnknown" || late == "org.freedesktop.DBus.Error.NoReply")
+        << "the late step was refused: " << late;
+
+    std::ifstream output(Example(AutomationExampleOutputName).toStdString(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(output, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    const auto columns = std::find(lines.begin(), lines.end(), "1 2 3 4 5");
+    ASSERT_NE(columns, lines.end());
+    std::vector<std::string> periods;
+    for (auto line = columns + 1; line != lines.end(); ++line)
+        if (!line->empty() && std::isdigit(static_cast<unsigned char>(line->front())) != 0)
+            periods.push_back(line->substr(0, line->find(' ')));
+    EXPECT_EQ(periods, (std::vector<std::string>{"1", "2", "3"}));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Run stopped after step 3 before its end: the program was asked to end (SIGTERM).");
+    const QString running = QString::fromLocal8Bit(qgetenv("VORTISAN_HOME")) + QStringLiteral("/Running");
+    EXPECT_TRUE(QDir(running).isEmpty()) << "the copy removed its lock";
+}
+
+} // namespace
+} // namespace vortisan::test::program_on_the_bus
