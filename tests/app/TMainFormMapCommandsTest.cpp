@@ -1,11 +1,13 @@
-// The Project menu's Map items that act on the map itself, Origin and Orientation..., and the "Show
-// hints" option reaching the open map, each through the shown window and its event loop.
+// The Project menu's Map items that act on the map itself, Origin and Orientation..., the "Show hints"
+// option reaching the open map, and the pointer's selection clicks as its help page tells them, each
+// through the shown window and its event loop.
 #include "MainFormFixture.h"
 
 #include "app/TUiRegistry.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapTool.h"
+#include "mapobjects/TTextBox.h"
 #include "platform/DialogService.h"
 
 #include <QEnterEvent>
@@ -166,6 +168,29 @@ TEST_F(TMainFormMapCommandsTest, ShowHintsSwitchedInTheOptionsShowsAndHidesTheNe
 
     SetShowHints(true);
     EXPECT_EQ(HintAfterHoverAt(compass), name);
+}
+
+TEST_F(TMainFormMapCommandsTest, ShiftClickTakesASelectedObjectOutAndLeavesAnUnselectedOneAsItIs)
+{
+    auto* a = new TTextBox(&Project(), TPoint{300, 300});
+    auto* b = new TTextBox(&Project(), TPoint{450, 300});
+    QTest::qWait(1);
+    const auto centre = [](const TTextBox* box) {
+        const TRect r = box->GetRect();
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    ClickMap(centre(a));
+    EXPECT_TRUE(a->Selected);
+    EXPECT_FALSE(b->Selected);
+    ClickMap(centre(b), Qt::ShiftModifier);
+    EXPECT_FALSE(b->Selected) << "Shift+click does not add to the selection";
+    EXPECT_TRUE(a->Selected);
+    ClickMap(centre(a), Qt::ShiftModifier);
+    EXPECT_FALSE(a->Selected) << "Shift+click takes a selected object out";
+    // Several objects: a rectangle dragged round them from the bare map.
+    Drag(QPoint(250, 250), QPoint(600, 380));
+    EXPECT_TRUE(a->Selected);
+    EXPECT_TRUE(b->Selected);
 }
 
 } // namespace
