@@ -1,5 +1,5 @@
 // Every menu item and tool button of the main window, pressed through the event loop in three states: a
-// new project, a project with an object of each kind that a tool places (all of them selected), and a
+// new project, a project with an object of each kind (overlapping shapes among them selected), and a
 // paused run. Each control must be enabled in one of the states and do there something a person sees
 // (the window's controls, the map, a window or dialog that opens, a question asked, the project's
 // objects, tool or zoom), unless it is hidden or does nothing by design: those are listed below with
@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -58,7 +59,7 @@ const TExemption HiddenControls[] = {
     {"VMGMI", "no object shows the model grid's View item"},
 };
 
-// Controls that are shown but do nothing.
+// Controls that are shown but by design change nothing a person sees.
 const TExemption InertControls[] = {
     {"DrawCurvedTransectMI", "the curved transect's Draw item has no action"},
     {"DrawMultiPathConcentrationMI", "the multi-path sensor's Draw item has no action"},
@@ -107,7 +108,6 @@ protected:
             if (!modal->property("walkSeen").toBool()) {
                 modal->setProperty("walkSeen", true);
                 ++ModalsSeen;
-                LastModal = modal->objectName().toStdString();
             }
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();
@@ -147,6 +147,9 @@ protected:
         Form->FormActivate();
         Form->AddFileHistoryEntry(PathOf("site.vsx"), false);
         Form->show();
+        // What the walk reads is the controls' state and the map's pixels, not the window painted anew
+        // after every press.
+        Form->setUpdatesEnabled(false);
         QTest::qWait(1);
         Form->GetProject()->Clock->UpdateRunControls();
     }
@@ -295,9 +298,8 @@ protected:
     // Shown to a person: a menu item with every menu above it, a button on its tab or on the window.
     bool Shown(QObject* control) const
     {
-        if (auto* action = qobject_cast<QAction*>(control)) {
+        if (auto* action = qobject_cast<QAction*>(control))
             return action->isVisible() && MenusAbove(action, [](QAction* item) { return item->isVisible(); });
-        }
         auto* button = static_cast<QToolButton*>(control);
         QWidget* page = nullptr;
         const int tab = TabOf(button, &page);
@@ -315,7 +317,7 @@ protected:
     // Whether the test holds for each menu above the item, up to the menu bar.
     template <class Test> bool MenusAbove(QAction* item, Test test) const
     {
-        std::function<QAction*(QAction*)> above = [this](QAction* action) -> QAction* {
+        const auto above = [this](QAction* action) -> QAction* {
             for (QMenu* menu : Form->findChildren<QMenu*>())
                 if (menu->actions().contains(action))
                     return menu->menuAction();
@@ -435,7 +437,8 @@ protected:
         if (!Enabled(control))
             return;
         finding.Enabled = true;
-        finding.States.push_back(state);
+        if (std::find(finding.States.begin(), finding.States.end(), state) == finding.States.end())
+            finding.States.push_back(state);
         if (auto* button = qobject_cast<QToolButton*>(control); button != nullptr && TabOf(button) >= 0)
             Form->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentIndex(TabOf(button));
         QTest::qWait(1);
@@ -554,7 +557,6 @@ protected:
     DataSourcesScope SourcesScope{Sources};
     QTimer ModalWatch;
     int ModalsSeen = 0;
-    std::string LastModal;
     bool QuitOnClose = true;
     const TProject* RunProject = nullptr;
     std::map<std::string, TFinding> Findings;
