@@ -12,6 +12,7 @@
 #include "mapobjects/Units.h"
 #include "project/TTracerSpecies.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -302,6 +303,17 @@ TEST_F(TEnvironmentOptionsFormTest, TheCatalogDiscIsChosenWithOkKeptOnCancelAndL
     WriteFile(disc + "disc.tdc", CatalogBytes(DefaultSpecifier(), SomeRecords(5)));
     TCatalogManager& catalogs = *CurrentCatalogManager();
     ASSERT_EQ(catalogs.DiscCount(), 0u);
+    // The catalog manager's window is open meanwhile: its folder list follows.
+    Trigger("CatalogsMenuItem");
+    QWidget* manager = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("CatalogManagerForm"))
+            manager = window;
+    ASSERT_NE(manager, nullptr);
+    auto* folders = FindControl<QComboBox>(manager, "DCB");
+    auto* transfer = FindControl<QAction>(manager, "TransferfromCDMI");
+    ASSERT_EQ(folders->count(), 1);
+    EXPECT_FALSE(transfer->isVisible());
 
     Open();
     auto* edit = Control<QLineEdit>("CDFolderEdit");
@@ -322,6 +334,9 @@ TEST_F(TEnvironmentOptionsFormTest, TheCatalogDiscIsChosenWithOkKeptOnCancelAndL
     EXPECT_EQ(catalogs.DiscFolder(), disc);
     ASSERT_EQ(catalogs.DiscCount(), 1u) << "the catalog manager lists the disc at once";
     EXPECT_EQ(catalogs.DiscCatalog(0).FileName, "disc.tdc");
+    ASSERT_EQ(folders->count(), 2);
+    EXPECT_EQ(folders->itemText(0).toStdString(), disc);
+    EXPECT_TRUE(transfer->isVisible());
     ASSERT_TRUE(Configuration->WriteRegistry());
     EXPECT_EQ(SettingsStore(PathOf("settings.ini")).ReadString("ExtraCatalogFolder"), disc);
 
@@ -333,6 +348,8 @@ TEST_F(TEnvironmentOptionsFormTest, TheCatalogDiscIsChosenWithOkKeptOnCancelAndL
     EXPECT_TRUE(Configuration->ExtraCatalogFolder.empty());
     EXPECT_TRUE(catalogs.DiscFolder().empty());
     EXPECT_EQ(catalogs.DiscCount(), 0u);
+    EXPECT_EQ(folders->count(), 1);
+    EXPECT_FALSE(transfer->isVisible());
 }
 
 TEST_F(TEnvironmentOptionsFormTest, TheToolsMenuItemIsEnabled)
