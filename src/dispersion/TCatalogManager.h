@@ -68,6 +68,9 @@ public:
     void RebuildCatalogList();
     // Reads the extra catalog folder into the disc list (without clearing it first).
     void ScanCDCatalogs();
+    // The extra catalog folder was set anew: the disc list holds the catalogs of the folder now set, or
+    // none, and the window shows them.
+    void RescanCDCatalogs();
     // The first stored catalog that matches (then the first on the disc), while a run is active; on
     // success its folder and file name go into `required`. A listed catalog that would match but whose
     // file is missing leaves the list with a message naming it.

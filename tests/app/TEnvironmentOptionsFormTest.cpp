@@ -3,14 +3,19 @@
 #include "MainFormFixture.h"
 
 #include "app/TEnvironmentOptionsForm.h"
+#include "app/TFolderTree.h"
 #include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
+#include "dispersion/CatalogFixtures.h"
+#include "dispersion/TCatalogManager.h"
 #include "dispersion/TForwardLSModel.h"
 #include "mapobjects/Units.h"
 #include "project/TTracerSpecies.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -288,6 +293,63 @@ TEST_F(TEnvironmentOptionsFormTest, TheAdjustableGasesComeFromTheSettingsFileSki
     EXPECT_EQ(file.ReadString("DNGAS2"), "Ethane");
     EXPECT_DOUBLE_EQ(file.ReadDouble("DMGAS2").value_or(0.0), 30.07);
     EXPECT_EQ(file.ReadString("DNGAS1"), "Propene");
+}
+
+TEST_F(TEnvironmentOptionsFormTest, TheCatalogDiscIsChosenWithOkKeptOnCancelAndListedByTheCatalogManager)
+{
+    Form->FormActivate();
+    const std::string disc = PathOf("disc/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(disc)));
+    WriteFile(disc + "disc.tdc", CatalogBytes(DefaultSpecifier(), SomeRecords(5)));
+    TCatalogManager& catalogs = *CurrentCatalogManager();
+    ASSERT_EQ(catalogs.DiscCount(), 0u);
+    // The catalog manager's window is open meanwhile: its folder list follows.
+    Trigger("CatalogsMenuItem");
+    QWidget* manager = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("CatalogManagerForm"))
+            manager = window;
+    ASSERT_NE(manager, nullptr);
+    auto* folders = FindControl<QComboBox>(manager, "DCB");
+    auto* transfer = FindControl<QAction>(manager, "TransferfromCDMI");
+    ASSERT_EQ(folders->count(), 1);
+    EXPECT_FALSE(transfer->isVisible());
+
+    Open();
+    auto* edit = Control<QLineEdit>("CDFolderEdit");
+    EXPECT_TRUE(edit->text().isEmpty());
+    const auto pick = [&](const char* button) {
+        return InModalDialog([&] { Control<QPushButton>("CDFolderSB")->click(); }, [&](QWidget* picker) {
+            FindControl<TFolderTree>(picker, "DirLB")->SetFolder(disc);
+            FindControl<QPushButton>(picker, button)->click();
+        });
+    };
+    EXPECT_EQ(pick("CancelButton"), "CatalogDiscFolderForm");
+    EXPECT_TRUE(edit->text().isEmpty()) << "Cancel keeps the folder shown";
+    EXPECT_EQ(pick("OKButton"), "CatalogDiscFolderForm");
+    EXPECT_EQ(edit->text().toStdString(), disc);
+    EXPECT_EQ(catalogs.DiscCount(), 0u) << "nothing is taken before the window closes";
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Configuration->ExtraCatalogFolder, disc);
+    EXPECT_EQ(catalogs.DiscFolder(), disc);
+    ASSERT_EQ(catalogs.DiscCount(), 1u) << "the catalog manager lists the disc at once";
+    EXPECT_EQ(catalogs.DiscCatalog(0).FileName, "disc.tdc");
+    ASSERT_EQ(folders->count(), 2);
+    EXPECT_EQ(folders->itemText(0).toStdString(), disc);
+    EXPECT_TRUE(transfer->isVisible());
+    ASSERT_TRUE(Configuration->WriteRegistry());
+    EXPECT_EQ(SettingsStore(PathOf("settings.ini")).ReadString("ExtraCatalogFolder"), disc);
+
+    // Emptied, the program has no catalog disc again.
+    Open();
+    EXPECT_EQ(Control<QLineEdit>("CDFolderEdit")->text().toStdString(), disc);
+    Control<QLineEdit>("CDFolderEdit")->clear();
+    ASSERT_TRUE(Close());
+    EXPECT_TRUE(Configuration->ExtraCatalogFolder.empty());
+    EXPECT_TRUE(catalogs.DiscFolder().empty());
+    EXPECT_EQ(catalogs.DiscCount(), 0u);
+    EXPECT_EQ(folders->count(), 1);
+    EXPECT_FALSE(transfer->isVisible());
 }
 
 TEST_F(TEnvironmentOptionsFormTest, TheToolsMenuItemIsEnabled)
