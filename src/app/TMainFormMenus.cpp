@@ -353,16 +353,22 @@ void TMainForm::BuildProjectMenu()
          {std::pair{"PWMMI", "&Wind..."}, std::pair{"PSSMI", "&Stability..."},
           std::pair{"PBGCSMI", "BG &Concentration..."}, std::pair{"PBLSMMI", "&Backward LS Model"},
           std::pair{"PFLSMMI", "&Forward LS Model"}}) {
-        QAction* item = MenuItem(menu, name, QString::fromLatin1(caption));
-        item->setVisible(false);
-        // The stability object has no dialog of its own in this build.
-        item->setEnabled(QLatin1String(name) != QLatin1String("PSSMI"));
+        MenuItem(menu, name, QString::fromLatin1(caption))->setVisible(false);
     }
     // The objects of the atmosphere that these items edit.
     const auto atmosphere = [this] { return Project != nullptr ? Project->Atmosphere : nullptr; };
     connect(findChild<QAction*>(QStringLiteral("PWMMI")), &QAction::triggered, this, [this, atmosphere] {
         if (TAtmosphere* air = atmosphere())
             EditFromMenu(air->SurfaceLayerModel);
+    });
+    // An old project's stability sensor hands its settings to the wind model as the project opens: they
+    // are edited on the model's Stability page.
+    connect(findChild<QAction*>(QStringLiteral("PSSMI")), &QAction::triggered, this, [this, atmosphere] {
+        if (TAtmosphere* air = atmosphere(); air != nullptr && air->SurfaceLayerModel != nullptr) {
+            air->SurfaceLayerModel->SetDialogPage(0);
+            air->SurfaceLayerModel->SetInnerDialogPage(0);
+            EditFromMenu(air->SurfaceLayerModel);
+        }
     });
     connect(findChild<QAction*>(QStringLiteral("PBGCSMI")), &QAction::triggered, this, [this, atmosphere] {
         if (TAtmosphere* air = atmosphere()) {

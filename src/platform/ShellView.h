@@ -140,7 +140,7 @@ public:
     // The elapsed-time clock of a run, stopped while a run waits in pause.
     virtual void StopSimulationClock() {}
     virtual void StartSimulationClock() {}
-    // Stops the elapsed-time clock and shows it as not yet known.
+    // Stops the elapsed-time clock and shows it as unknown.
     virtual void ResetSimulationClock() {}
     // The seconds the elapsed-time clock has counted; the models estimate their remaining time from it.
     virtual int ElapsedSimulationSeconds() const { return 0; }

@@ -135,7 +135,7 @@ protected:
     TConcentrationSensor(TProject* project, TLegacyStream& legacy);
     TConcentrationSensor(TProject* project, TProjectStream& stream);
 
-    // Enters a species not yet measured in the set, with the notices of a new species.
+    // Enters a species that the set lacks, with the notices of a new species.
     void StartMeasuring(int species);
 
     // The first channel of species i and the species and position of a channel index (-1 for the

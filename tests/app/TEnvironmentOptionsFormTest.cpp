@@ -221,6 +221,60 @@ TEST_F(TEnvironmentOptionsFormTest, EmptySymbolsBecomeOneAndZeroAndLinkedBoxesFo
     EXPECT_TRUE(Defaults().Project.AddStandardAnemometer);
 }
 
+// "Add Standard Anemometer to new projects" is one setting with a box on the Project page's list and one on
+// the Anemometer page: clicking either moves the other, and the window stores what both show, whether it
+// is closed with "Close" or with Escape.
+TEST_F(TEnvironmentOptionsFormTest, TheTwoBoxesOfTheStandardAnemometerOptionAlwaysAgree)
+{
+    // Turns to the page, and the pages around it, that show the widget.
+    const auto showPageOf = [](QWidget* widget) {
+        for (QWidget* page = widget; page != nullptr; page = page->parentWidget())
+            for (QWidget* up = page->parentWidget(); up != nullptr && up != page->window(); up = up->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs != nullptr && tabs->indexOf(page) >= 0)
+                    tabs->setCurrentWidget(page);
+    };
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored);
+        Defaults().Project.AddStandardAnemometer = stored;
+        Open();
+        auto* box = Control<QCheckBox>("AddAnemometerCB");
+        auto* list = Control<QListWidget>("MiscellaneousCLB");
+        EXPECT_EQ(box->isChecked(), stored);
+        EXPECT_EQ(IsChecked("MiscellaneousCLB", 2), stored);
+        // The box on the Anemometer page.
+        showPageOf(box);
+        QTest::qWait(1);
+        ASSERT_TRUE(box->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::qWait(1);
+        EXPECT_EQ(box->isChecked(), !stored);
+        EXPECT_EQ(IsChecked("MiscellaneousCLB", 2), !stored);
+        // The item of the Project page's list, by its keyboard.
+        showPageOf(list);
+        QTest::qWait(1);
+        ASSERT_TRUE(list->isVisible());
+        list->setFocus();
+        list->setCurrentRow(2);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::qWait(1);
+        EXPECT_EQ(IsChecked("MiscellaneousCLB", 2), stored);
+        EXPECT_EQ(box->isChecked(), stored);
+        // Once more with the box, then the window closes: by "Close" the first time, Escape the second.
+        showPageOf(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::qWait(1);
+        EXPECT_EQ(IsChecked("MiscellaneousCLB", 2), !stored);
+        if (!stored) {
+            ASSERT_TRUE(Close());
+        } else {
+            QTest::keyClick(Options.get(), Qt::Key_Escape);
+            QTest::qWait(1);
+            ASSERT_FALSE(Options->isVisible());
+        }
+        EXPECT_EQ(Defaults().Project.AddStandardAnemometer, !stored);
+    }
+}
+
 TEST_F(TEnvironmentOptionsFormTest, MarksAndGasNamesKeepTheirAccentsAndCharactersLatin1LacksAreRefused)
 {
     // The marks go into input data files' records and the gas names head output columns: a project file

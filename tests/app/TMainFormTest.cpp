@@ -8,6 +8,7 @@
 #include "app/AppIcons.h"
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
 #include "platform/DialogService.h"
 #include "dialogs/StyleQuestions.h"
 #include "platform/TCheckedFile.h"
@@ -659,4 +660,31 @@ TEST_F(TMainFormTest, TheProjectMenuOpensTheDialogsOfTheMapAndTheAtmosphere)
     EXPECT_EQ(opened, expected);
     EXPECT_EQ(atmosphere->DialogPage, 0) << "the background page";
     EXPECT_EQ(Form->GetProject()->MapTool, ToolCode(TMapTool::Pointer)) << "the grid gives the pointer back";
+}
+
+// An old project's stability sensor hands its settings to the wind model when the project opens; the
+// item that the sensor shows, "Stability...", opens the model's dialog on its Stability page.
+TEST_F(TMainFormTest, StabilityOpensTheWindModelOnItsStabilityPage)
+{
+    Form->FormActivate();
+    TMOSurfaceLayerModel* model = Form->GetProject()->Atmosphere->SurfaceLayerModel;
+    RegistryDialogService service;
+    std::vector<std::pair<int, int>> opened; // the pages it opened on
+    int tool = -1;
+    service.Register("TMOSurfaceLayerModelForm", [&](TMapObject&, bool) {
+        opened.emplace_back(model->DialogPage, model->InnerDialogPage);
+        tool = Form->GetProject()->MapTool;
+        return false;
+    });
+    SetCurrentDialogService(&service);
+    model->SetDialogPage(2);
+    model->SetInnerDialogPage(1);
+    Action("PSSMI")->setVisible(true);
+    ASSERT_TRUE(Action("PSSMI")->isEnabled());
+    Form->SelectMapTool(ToolCode(TMapTool::Rectangle));
+    Trigger("PSSMI");
+    QTest::qWait(1);
+    SetCurrentDialogService(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{0, 0}})) << "Parameters, Stability";
+    EXPECT_EQ(tool, ToolCode(TMapTool::Pointer));
 }
