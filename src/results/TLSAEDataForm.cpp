@@ -170,10 +170,10 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
         const std::string closing = "5) An arbitrary number of unknown " + T + " concentrations and measured " + T +
                                     " sources can be added to the map.";
         // Why the last step refused the solution, in the words of the engine's panel and messages.
-        const std::string& reason = engine.RefusalReason[static_cast<std::size_t>(t)];
+        const TLSAlgebraTracer& record = engine.Tracers[static_cast<std::size_t>(t)];
+        const std::string& reason = record.Refusal.Reason;
         const std::string refused = reason.empty() ? "" : "  The last step found no solution, because " + reason + ".";
-        const bool dependent =
-            engine.Refusal[static_cast<std::size_t>(t)] == TLSAlgebraEngine::TRefusal::DependentUnknowns;
+        const bool dependent = record.Refusal.Kind == TLSAlgebraEngine::TRefusal::DependentUnknowns;
         switch (engine.GetSystemState(t)) {
         case LSSystemState::Nonexistent: {
             std::string line = "4) The existing system requires no solution.";
