@@ -81,6 +81,8 @@ public:
     // kg/m^3 of one display unit of a mixing ratio at the height (the fields' temperature and pressure
     // there, or the surface pressure with `surfacePressure`); 1 for mass units.
     double MixingRatioFactor(int species, double height, bool surfacePressure = false) const;
+    // The same for a mixing-ratio unit (ConcentrationUnit::Ppbv or Ppmv) other than the species' own.
+    double MixingRatioFactorIn(int units, int species, double height, bool surfacePressure = false) const;
     // The project's LS algebra engine as the sensors read it, and as the model it is; null without one.
     const TAlgebraSolutionReadout* AlgebraEngine() const;
     TModel* AlgebraEngineModel() const;
