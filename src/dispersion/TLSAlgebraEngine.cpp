@@ -20,9 +20,11 @@
 #include "shapes/TSourceColor.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
+#include "project/TProjectStatus.h"
 #include "project/TSession.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -226,8 +228,10 @@ void TLSAlgebraEngine::Classify()
         tracer.SystemState = static_cast<uint8_t>(
             ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
         tracer.DependentUnknowns = false;
-        // What the objects were when a solution was refused is gone: the next calculation finds its own.
+        // What the objects were when a solution was refused, or a reading left off its fit, is gone: the
+        // next calculation finds its own.
         tracer.Refusal.Clear();
+        tracer.ClearMisfit();
     }
     SetErrorCode(SystemError, AllUnderdetermined());
     UpdateSystemWarning();
@@ -244,7 +248,8 @@ bool TLSAlgebraEngine::AllUnderdetermined() const
 void TLSAlgebraEngine::UpdateSystemWarning()
 {
     // Error 59 speaks for systems that are all under-determined; one of several is a warning, as is a
-    // solution the last calculation refused, so that the status window says why.
+    // solution the last calculation refused or a reading its fit leaves far off, so that the status window
+    // says why.
     const bool allUnder = AllUnderdetermined();
     bool warn = false;
     for (int t = 0; t < TracerCount; ++t) {
@@ -255,7 +260,8 @@ void TLSAlgebraEngine::UpdateSystemWarning()
         const LSSystemState state = GetSystemState(t);
         if (((state == LSSystemState::Nonexistent || state == LSSystemState::Overdetermined) && c.AllSources > 0) ||
             (state == LSSystemState::Unique && c.MeasuringSensors >= 2) || tracer.DependentUnknowns ||
-            (state == LSSystemState::Underdetermined && !allUnder) || !tracer.Refusal.Reason.empty())
+            (state == LSSystemState::Underdetermined && !allUnder) || !tracer.Refusal.Reason.empty() ||
+            !tracer.Misfit.empty())
             warn = true;
     }
     SetWarningCode(SystemWarning, warn);
@@ -311,8 +317,10 @@ void TLSAlgebraEngine::OnNotReady()
     if (clock != nullptr && clock->StopRequested && !clock->CancelForError)
         return;
     CountUnknowns();
-    for (TLSAlgebraTracer& tracer : Tracers)
+    for (TLSAlgebraTracer& tracer : Tracers) {
         tracer.Refusal.Clear();
+        tracer.ClearMisfit();
+    }
     for (int t = 0; t < TracerCount; ++t)
         ClearSolution(t);
 }
@@ -324,8 +332,10 @@ void TLSAlgebraEngine::Calculate(float)
     const bool modelsValid = IsReady();
     if (Inputs->GetBackground() == nullptr || !Inputs->IsWindModelValid() || !modelsValid) {
         // Nothing was solved: what an earlier solution was refused for says nothing of this step.
-        for (TLSAlgebraTracer& tracer : Tracers)
+        for (TLSAlgebraTracer& tracer : Tracers) {
             tracer.Refusal.Clear();
+            tracer.ClearMisfit();
+        }
         SetValid(false);
         return;
     }
@@ -344,10 +354,11 @@ void TLSAlgebraEngine::Calculate(float)
         }
         SolveTracer(t);
     }
-    // The data, not the counts, may have made or unmade an under-determined system or refused a
-    // solution: say so as a warning, which leaves the run going (error 59 is for systems that no data can
-    // solve).
+    // The data, not the counts, may have made or unmade an under-determined system, refused a solution or
+    // left a reading far off: say so as a warning, which leaves the run going (error 59 is for systems that
+    // no data can solve).
     UpdateSystemWarning();
+    LogMisfits();
 }
 
 void TLSAlgebraEngine::SolveTracer(int t)
@@ -357,6 +368,7 @@ void TLSAlgebraEngine::SolveTracer(int t)
     tracer.SolutionStatus = NotSolved;
     tracer.SolveFailure = LSSolveStatus::Solved;
     tracer.Refusal.Clear();
+    tracer.ClearMisfit();
     tracer.CoverageChecked = false;
     const TTracerCounts& c = tracer.Counts;
     const std::vector<TLSAlgebraUnknown> unknowns = Objects.List(t);
@@ -431,6 +443,9 @@ void TLSAlgebraEngine::SolveTracer(int t)
     }
     if (ok) {
         tracer.SolutionStatus = Solved;
+        // Only an over-determined fit leaves residuals: a unique one meets every reading.
+        if (GetSystemState(t) == LSSystemState::Overdetermined)
+            results.StoreMisfit();
         results.StoreStatistics();
         SetValid(true);
         results.StoreBackgroundDeviation();
@@ -450,6 +465,15 @@ void TLSAlgebraEngine::ClearSolution(int tracer)
     const std::vector<TLSAlgebraSensor*> rows;
     TLSAlgebraResults(Objects, tracer, Tracers[static_cast<size_t>(tracer)], none, rows).Clear();
     SetValid(false);
+}
+
+void TLSAlgebraEngine::LogMisfits() const
+{
+    if (Project == nullptr || Project->ProjectStatus == nullptr)
+        return;
+    for (int t = 0; t < TracerCount; ++t)
+        if (!Tracers[static_cast<size_t>(t)].Misfit.empty())
+            Project->ProjectStatus->AddLogLine(Name + ": " + TracerMessage(t));
 }
 
 // ---- Changes of other objects -------------------------------------------------------------------------
@@ -600,7 +624,7 @@ void TLSAlgebraEngine::AppendWarningMessages(TStringList& list) const
 std::string TLSAlgebraEngine::TracerMessage(int tracer) const
 {
     const size_t i = static_cast<size_t>(std::clamp(tracer, 0, TracerCount - 1));
-    return Tracers[i].Refusal.MessageLine(TracerNames()[i], GetSystemState(tracer));
+    return Tracers[i].Refusal.MessageLine(TracerNames()[i], GetSystemState(tracer), Tracers[i].MisfitText());
 }
 
 std::string TLSAlgebraEngine::NoResultsReason() const
@@ -665,6 +689,14 @@ void TLSAlgebraEngine::WriteSummary(TStringList& list) const
                 list.Add(IndentText + "Sensitivity: " + FormatValuePrecise(record.Sensitivity) + " (" +
                              std::string(SensitivityName(record.Sensitivity)) + ")",
                          static_cast<int>(record.Sensitivity) != 0 ? RedLineTag : PlainLineTag);
+                if (!record.Misfit.empty()) {
+                    // Two lines, so that the panel shows them whole.
+                    std::string cause = record.MisfitCause;
+                    if (!cause.empty())
+                        cause.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(cause.front())));
+                    list.Add(IndentText + record.Misfit, RedLineTag);
+                    list.Add(IndentText + cause, RedLineTag);
+                }
             }
         } else if (under) {
             list.Add(IndentText + "No solution will be calculated.", AlgebraGreenLineTag);

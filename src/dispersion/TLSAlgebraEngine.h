@@ -35,7 +35,7 @@ public:
     static constexpr std::int16_t ClassID = 42;
     // Error 59: every tracer's system is under-determined. Warning 59: some system is nonexistent or
     // over-determined while a source emits its tracer, or unique with two or more sensors, or the data
-    // left its unknowns dependent or refused its solution.
+    // left its unknowns dependent, refused its solution or left a reading far off its fit.
     static constexpr int SystemError = 59;
     static constexpr int SystemWarning = 59;
 
@@ -91,7 +91,8 @@ public:
     bool HasSolution(int tracer) const override;
     uint8_t GetSolutionState(int tracer) const override;
     bool DetectionChecked(int tracer) const override;
-    // The tracer's line among the engine's warnings: the system state, or why its solution was refused.
+    // The tracer's line among the engine's warnings: the system state, or why its solution was refused,
+    // or the reading its least-squares fit leaves far off.
     std::string TracerMessage(int tracer) const;
     // Why the engine has no valid results after a step: the message of each tracer whose solution the
     // last calculation refused.
@@ -115,8 +116,10 @@ private:
     // Whether every measured tracer's system is under-determined (error 59).
     bool AllUnderdetermined() const;
     // Warning 59 from the system states and from what the data made of them: unknowns left dependent, a
-    // solution refused.
+    // solution refused, a reading left far off.
     void UpdateSystemWarning();
+    // Each misfit of the step's fits, in the simulation log.
+    void LogMisfits() const;
     int TracerOfChannel(const TDataChannel* channel) const;
     std::string ChannelValue(TDataChannel* channel, bool precise);
     void FilterMeasuredTracers(TChannelMenu& list) const;

@@ -37,7 +37,8 @@ std::string TLSAlgebraRefusal::DependentReason(const std::vector<std::string>& n
     return list + " and " + names.back() + " cannot be told apart by " + sensors;
 }
 
-std::string TLSAlgebraRefusal::MessageLine(const std::string& tracer, LSSystemState state) const
+std::string TLSAlgebraRefusal::MessageLine(const std::string& tracer, LSSystemState state,
+                                           const std::string& misfit) const
 {
     const std::string line = tracer + " ";
     if (!Reason.empty())
@@ -48,7 +49,8 @@ std::string TLSAlgebraRefusal::MessageLine(const std::string& tracer, LSSystemSt
     case LSSystemState::Unique: return line + "solution is unique but may be sensitive to input data.";
     case LSSystemState::Nonexistent: return line + "system allows no calculations.";
     case LSSystemState::Underdetermined: return line + "system is under-determined; no solution calculated.";
-    case LSSystemState::Overdetermined: return line + "system is over-determined; least-squares solution.";
+    case LSSystemState::Overdetermined:
+        return line + "system is over-determined; least-squares solution" + (misfit.empty() ? "" : "; " + misfit) + ".";
     }
     return line;
 }

@@ -38,8 +38,9 @@ public:
     // The reason of a refusal because of dependent unknowns, given the names of the unknowns in those
     // columns (the background's as "the background CH4 concentration").
     static std::string DependentReason(const std::vector<std::string>& names, const std::string& tracer);
-    // The tracer's line among the engine's warnings: the system state, or why its solution was refused.
-    std::string MessageLine(const std::string& tracer, LSSystemState state) const;
+    // The tracer's line among the engine's warnings: the system state, or why its solution was refused,
+    // or the misfit of its least-squares fit.
+    std::string MessageLine(const std::string& tracer, LSSystemState state, const std::string& misfit) const;
     // The summary's lines of a refused solution (after "Solution is inconsistent"): the reason, naming
     // the objects.
     void AppendSummaryLines(TStringList& list, const std::string& engineName, const std::string& tracer,

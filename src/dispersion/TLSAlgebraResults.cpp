@@ -41,6 +41,9 @@ void TLSAlgebraResults::StoreMean(const TLSAlgebraSystem& system)
             break;
         }
     }
+    MeanSolution = system.X;
+    MeanResiduals = system.Residuals(MeanSolution);
+    GroupResiduals = Eigen::MatrixXd::Zero(MeanResiduals.size(), LSAlgebraGroupCount);
 }
 
 void TLSAlgebraResults::StoreGroup(int group, const TLSAlgebraSystem& system)
@@ -77,6 +80,10 @@ void TLSAlgebraResults::StoreGroup(int group, const TLSAlgebraSystem& system)
     if (!backgroundSolved)
         background->SetGroupValue(group, background->GetConcentration(t));
     PredictConcentrations(group);
+    // The group's ratios at the mean solution: how far the ratios' scatter alone moves each residual.
+    if (GroupResiduals.cols() == LSAlgebraGroupCount && GroupResiduals.rows() == system.A.rows() &&
+        MeanSolution.size() == system.A.cols())
+        GroupResiduals.col(group) = system.Residuals(MeanSolution);
 }
 
 void TLSAlgebraResults::PredictConcentrations(int group)
@@ -208,4 +215,37 @@ void TLSAlgebraResults::Clear()
         Objects.Background->SetConcentration(t, 0.0);
         Objects.Background->RefreshUnits(t);
     }
+}
+
+void TLSAlgebraResults::StoreMisfit()
+{
+    const int t = Tracer;
+    Record.ClearMisfit();
+    if (MeanResiduals.size() != static_cast<Eigen::Index>(Rows.size()) ||
+        GroupResiduals.rows() != MeanResiduals.size() || GroupResiduals.cols() != LSAlgebraGroupCount)
+        return;
+    int worst = -1;
+    double worstScore = MisfitLimit;
+    for (Eigen::Index j = 0; j < MeanResiduals.size(); ++j) {
+        const double residual = MeanResiduals(j);
+        // What rounding leaves of a reading the fit meets exactly.
+        if (std::abs(residual) < SmallConcentration)
+            continue;
+        TGroupValues groups{};
+        for (int g = 0; g < LSAlgebraGroupCount; ++g)
+            groups[static_cast<size_t>(g)] = GroupResiduals(j, g);
+        const double score = MisfitScore(residual, groups, Rows[static_cast<size_t>(j)]->GetConcentration(t));
+        if (score > worstScore) {
+            worstScore = score;
+            worst = static_cast<int>(j);
+        }
+    }
+    if (worst < 0)
+        return;
+    const TLSAlgebraSensor& sensor = *Rows[static_cast<size_t>(worst)];
+    const double residual = MeanResiduals(worst);
+    Record.Misfit = sensor.GetDisplayName() + " reads " + sensor.ConcentrationText(t, std::abs(residual)) +
+        (residual > 0.0 ? " above" : " below") + " the fit, far outside the models' scatter";
+    Record.MisfitCause = Objects.BackgroundUnknown(t) ? "that sensor does not fit the others"
+                                                      : "the given background or that sensor does not fit";
 }

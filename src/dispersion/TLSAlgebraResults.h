@@ -1,11 +1,14 @@
 #pragma once
 // What one tracer's solution leaves in the objects and in the tracer's record: the rates and the
 // background solved from the group means, each particle group's solution and the concentrations it
-// predicts at the sensors in Unknown mode and the statistics over the ten groups (the condition numbers,
-// the spreads that give the standard deviations). Made for one tracer of one calculation.
+// predicts at the sensors in Unknown mode, the statistics over the ten groups (the condition numbers,
+// the spreads that give the standard deviations) and how well the fit explains each reading. Made for
+// one tracer of one calculation.
 #include "dispersion/TLSAlgebraSystem.h"
 #include "dispersion/TLSAlgebraTracer.h"
 #include "dispersion/TLSAlgebraUnknowns.h"
+
+#include <Eigen/Core>
 
 #include <array>
 #include <string>
@@ -33,6 +36,10 @@ public:
     // No solution: the condition numbers unset, the unknown rates and their deviations 0 and not valid, an
     // unknown background 0 unless the sensors saw the unknowns.
     void Clear();
+    // The reading the fit leaves furthest outside what the scatter explains (MisfitScore above
+    // MisfitLimit), in the record's words naming the sensor and the size; none when every reading is
+    // explained. After StoreMean and every group's StoreGroup.
+    void StoreMisfit();
 
 private:
     void PredictConcentrations(int group);
@@ -46,4 +53,9 @@ private:
     TGroupValues GroupConditions{};
     // Records whose ratio tables do not match the sources (left not calculated).
     std::vector<std::pair<TLSAlgebraSensor*, int>> MismatchedRecords;
+    // The mean system's solution and residuals, and each group's residuals at that solution (one column
+    // per group).
+    Eigen::VectorXd MeanSolution;
+    Eigen::VectorXd MeanResiduals;
+    Eigen::MatrixXd GroupResiduals;
 };

@@ -202,3 +202,10 @@ std::string TLSAlgebraSystem::DependentReason() const
     }
     return TLSAlgebraRefusal::DependentReason(names, tracer);
 }
+
+Eigen::VectorXd TLSAlgebraSystem::Residuals(const Eigen::VectorXd& x) const
+{
+    if (x.size() != A.cols())
+        return Eigen::VectorXd::Zero(A.rows());
+    return B - A * x;
+}

@@ -28,6 +28,8 @@ public:
     bool Solve(TLSAlgebraTracer& record);
     // The reason of a refusal because the last solution found dependent unknowns.
     std::string DependentReason() const;
+    // b - A x: each reading less what x predicts there.
+    Eigen::VectorXd Residuals(const Eigen::VectorXd& x) const;
     // The ratio of a sensor's record for a source: the group's value, or with group < 0 the mean over the
     // groups. False when the record's table holds no such source.
     static bool Ratio(const TLSAlgebraSensor& sensor, int record, bool area, int position, int group, double& value);

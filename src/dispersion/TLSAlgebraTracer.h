@@ -1,6 +1,7 @@
 #pragma once
 // What the LS algebra engine keeps of one tracer: its counts and system state, the state of its last
-// solution with the condition statistics and why a solution was refused. The engine keeps one record per tracer; project files keep some fields as one
+// solution with the condition statistics, why a solution was refused and how well the least-squares fit
+// explains the readings. The engine keeps one record per tracer; project files keep some fields as one
 // array per field (see TLSAlgebraEngine::Write).
 #include "atmosphere/TAlgebraSolutionReadout.h"
 #include "dispersion/LSAlgebraSolver.h"
@@ -57,4 +58,17 @@ struct TLSAlgebraTracer
     bool DependentUnknowns = false;
     // Why the last calculation refused the solution.
     TLSAlgebraRefusal Refusal;
+    // The reading the last least-squares fit leaves far off, naming the sensor and the size ("Upwind reads
+    // 1.20e3 ug/m^3 above the fit, far outside the models' scatter"), and what may not fit ("the given
+    // background or that sensor does not fit"); both empty when the fit explains every reading.
+    std::string Misfit;
+    std::string MisfitCause;
+
+    // The misfit and its cause in one sentence, as the messages say it; empty without a misfit.
+    std::string MisfitText() const { return Misfit.empty() ? std::string() : Misfit + ": " + MisfitCause; }
+    void ClearMisfit()
+    {
+        Misfit.clear();
+        MisfitCause.clear();
+    }
 };

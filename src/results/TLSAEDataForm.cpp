@@ -174,6 +174,8 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
         const std::string& reason = record.Refusal.Reason;
         const std::string refused = reason.empty() ? "" : "  The last step found no solution, because " + reason + ".";
         const bool dependent = record.Refusal.Kind == TLSAlgebraEngine::TRefusal::DependentUnknowns;
+        // The reading the last step's fit left far off, in the words of the engine's panel and messages.
+        const std::string misfit = record.Misfit.empty() ? "" : "  After the last step, " + record.MisfitText() + ".";
         switch (engine.GetSystemState(t)) {
         case LSSystemState::Nonexistent: {
             std::string line = "4) The existing system requires no solution.";
@@ -204,7 +206,7 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
             lines.push_back("4) The system of equations is overderdetermined because there are more measured " + T +
                             " concentrations than unknown emission rates." +
                             "  The solution will be the best least-squares fit as determined using SVD." + refused +
-                            sensitivity);
+                            misfit + sensitivity);
             lines.push_back(" ");
             lines.push_back(closing);
             break;

@@ -133,8 +133,62 @@ TEST_F(TLSAlgebraEngineTest, SolvesAnAreaSourceAndTheBackgroundAndPredictsTheUnk
     EXPECT_NEAR(Engine->Tracers[CH4].MeanCondition, 57.25977, 1e-4);
     EXPECT_NEAR(Engine->Tracers[CH4].ConditionDeviation, 0.0, 1e-9);
     EXPECT_NEAR(Engine->Tracers[CH4].Sensitivity, std::log10(57.25977), 1e-6);
-    // Over-determined with a source emitting: warning 59.
+    // Over-determined with a source emitting: warning 59. The exact data leave no reading off the fit.
     EXPECT_TRUE(Engine->WarningCodes.Has(TLSAlgebraEngine::SystemWarning));
+    EXPECT_EQ(Engine->Tracers[CH4].Misfit, "");
+}
+
+// The site of a new project: the background "Measured, 0 ug/m^3" (given, 0), an unknown area source between
+// an upwind mast that sees none of it, reading 1200 ug/m^3 (1.2e-6 kg/m^3), and a downwind mast reading
+// 1390 ug/m^3 with coefficients 8 and 12 s/m in alternate groups (mean 10). Two readings, one unknown:
+// over-determined. Least squares: Q = (0 x 1.2e-6 + 10 x 1.39e-6) / (0^2 + 10^2) = 1.39e-7 kg m^-2 s^-1,
+// 7.3 times the (1.39e-6 - 1.2e-6) / 10 = 1.9e-8 that a background of 1200 gives. The residuals b - A Q:
+// upwind 1.2e-6 - 0 Q = 1.2e-6 kg/m^3, 1200 ug/m^3 ("1.20e3"); downwind 1.39e-6 - 10 x 1.39e-7 = 0.
+// Upwind's ten group residuals are all 1.2e-6 (its ratios are 0): only its reading bounds the scatter,
+// score 1.2e-6 / (0.03 x 1.2e-6) = 33.3, far above 3. The rate stands; the panel, the status window and
+// the step's log say which reading the fit leaves off and by how much. With the background Unknown two
+// unknowns meet two readings: unique, Q = 1.9e-8, B = 1.2e-6, and nothing is left off.
+TEST_F(TLSAlgebraEngineTest, AFitThatLeavesAReadingFarOffSaysSoAndASolvedBackgroundLeavesNone)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    In->AreaSources = {&area};
+    MeasuringSensor(1.2e-6, {0}).Name = "Upwind";
+    TLSTestSensor& downwind = MeasuringSensor(1.39e-6, {});
+    downwind.Name = "Downwind";
+    TGroupValues ratios;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        ratios[static_cast<size_t>(g)] = (g % 2 == 0 ? 8.0 : 12.0) * U;
+    downwind.Records[0].Area = {ratios};
+    Run();
+
+    ASSERT_EQ(Engine->GetSystemState(CH4), LSSystemState::Overdetermined);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_TRUE(Engine->Valid);
+    EXPECT_NEAR(area.Rate[CH4], 1.39e-7, 1e-19);
+    const std::string misfit = "Upwind reads 1.20e3 ug/m^3 above the fit, far outside the models' scatter";
+    const std::string cause = "the given background or that sensor does not fit";
+    EXPECT_EQ(Engine->Tracers[CH4].Misfit, misfit);
+    EXPECT_EQ(Engine->Tracers[CH4].MisfitCause, cause);
+    const auto lines = Summary();
+    EXPECT_TRUE(Contains(lines, "     " + misfit)) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Contains(lines, "     The given background or that sensor does not fit"));
+    const std::string line = "CH4 system is over-determined; least-squares solution; " + misfit + ": " + cause + ".";
+    EXPECT_EQ(Messages(false), std::vector<std::string>{line});
+    EXPECT_TRUE(Engine->WarningCodes.Has(TLSAlgebraEngine::SystemWarning));
+    EXPECT_EQ(View.Log, std::vector<std::string>{"Algebra Engine: " + line});
+    EXPECT_EQ(Engine->NoResultsReason(), "");
+
+    Background.Unknown[CH4] = true;
+    View.Log.clear();
+    Engine->Classify();
+    Engine->Calculate(0.0f);
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_NEAR(area.Rate[CH4], 1.9e-8, 1e-19);
+    EXPECT_NEAR(Background.Concentration[CH4], 1.2e-6, 1e-18);
+    EXPECT_EQ(Engine->Tracers[CH4].Misfit, "");
+    EXPECT_EQ(Messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
+    EXPECT_TRUE(View.Log.empty());
 }
 
 // One sensor, one unknown area source, a known background of 0: C = 1e-5 and coefficients 8 s/m in five
