@@ -199,6 +199,29 @@ TEST_F(TMainFormTest, AChangedProjectIsAskedAboutBeforeItIsReplaced)
     EXPECT_EQ(Prompts.Messages().back().Text, "Save changes to project\n\"" + PathOf("named.vsx") + "\"?");
 }
 
+// The window takes the View items and the lock from the project it opened, and saving keeps them.
+TEST_F(TMainFormTest, AnOpenedProjectShowsTheViewItemsAndTheLockItWasSavedWith)
+{
+    const std::string path = OpenWrittenSite();
+    ASSERT_TRUE(Action("VTMI")->isChecked());
+    Trigger("VTMI");
+    Trigger("EditLockMI");
+    ASSERT_TRUE(Form->GetProject()->LockPositions);
+    Trigger("FileSaveMI");
+    ASSERT_TRUE(Form->WasProjectSaved());
+    Trigger("FileNewMI");
+    ASSERT_TRUE(Action("VTMI")->isChecked());
+    ASSERT_FALSE(Action("EditLockMI")->isChecked());
+
+    Form->OpenProjectFile(path);
+    ASSERT_EQ(Title(), "Vortisan - " + path);
+    EXPECT_FALSE(Action("VTMI")->isChecked());
+    EXPECT_TRUE(Action("VTDMI")->isChecked());
+    EXPECT_TRUE(Action("EditLockMI")->isChecked());
+    EXPECT_TRUE(Form->GetProject()->LockPositions);
+    EXPECT_FALSE(Form->GetProject()->CategoryVisible[8]);
+}
+
 TEST_F(TMainFormTest, AnOlderProjectFileIsNeverOverwritten)
 {
     const std::string old = PathOf("site.vsp");
