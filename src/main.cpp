@@ -86,6 +86,16 @@ int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
         if (TFileViewForm* viewer = OpenFileViewer(path, columnCount, delimiter, nullptr, true))
             viewer->activateWindow();
     });
+    // The services go before the objects they point to, however the window part ends.
+    struct TServicesReset
+    {
+        ~TServicesReset()
+        {
+            SetFileViewer({});
+            SetCurrentDialogService(nullptr);
+            SetCurrentEventPump(nullptr);
+        }
+    } servicesReset;
     int exitCode = 0;
     {
         // Client programs drive real-time runs through the session bus. The name is taken before the
@@ -94,6 +104,12 @@ int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
         TAutomationServer automation;
         std::string automationProblem;
         automation.Start(automationProblem, yieldsName);
+        // A copy the bus started for a client that finds the name served (the user's copy took it first)
+        // has nothing to serve: it ends without a window.
+        if (yieldsName && !automation.OwnsName()) {
+            std::fprintf(stderr, "%s This copy, started for a client, ends.\n", automationProblem.c_str());
+            return 0;
+        }
         TMainForm form(configuration);
         ShellViewScope viewScope(form);
         // A copy the bus started that has given the name up to the user's copy has nothing to serve: it
@@ -126,9 +142,6 @@ int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
         if (!signals.Received().empty() && exitCode == 0)
             exitCode = TBatchResult::SomeProjectsDidNotRun;
     }
-    SetFileViewer({});
-    SetCurrentDialogService(nullptr);
-    SetCurrentEventPump(nullptr);
     return exitCode;
 }
 

@@ -141,7 +141,8 @@ protected:
 
 // A client calls while no copy runs: the bus starts one for it (--automation, no project), whose new
 // project has no server. The user then starts the copy of the project the client is meant for: it takes
-// the name, and the copy the bus started, with nothing done in it, gives it up and ends.
+// the name, and the copy the bus started, with nothing done in it, gives it up and ends; a copy the bus
+// starts after that ends at once.
 TEST_F(ProgramOnTheBusTest, TheCopyTheUserStartsTakesTheNameFromACopyTheBusStartedWithoutAProject)
 {
     ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0);
@@ -151,6 +152,21 @@ TEST_F(ProgramOnTheBusTest, TheCopyTheUserStartsTakesTheNameFromACopyTheBusStart
     StartUserCopy();
     EXPECT_TRUE(WaitFor([busStarted] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(busStarted)); }))
         << "the copy the bus started has ended";
+    // A copy the bus starts once the user's copy has the name (a client called while the user's copy was
+    // starting) finds the name served: it ends at once, without a window, and the name stays.
+    QProcess late;
+    late.setProcessChannelMode(QProcess::MergedChannels);
+    late.start(QStringLiteral(VORTISAN_PROGRAM), {QStringLiteral("--automation")});
+    ASSERT_TRUE(late.waitForStarted());
+    const bool ended = late.waitForFinished(30000);
+    if (!ended) {
+        late.kill();
+        late.waitForFinished(-1);
+    }
+    EXPECT_TRUE(ended) << "the late copy stayed";
+    EXPECT_EQ(late.exitCode(), 0);
+    EXPECT_NE(late.readAll().toStdString().find("This copy, started for a client, ends."), std::string::npos);
+    EXPECT_EQ(NameOwner(), UserCopy.processId());
     ASSERT_TRUE(QFile::remove(QString::fromStdString(TAutomationServer::ServiceFilePath())));
     UserCopy.terminate();
     EXPECT_TRUE(UserCopy.waitForFinished(60000));

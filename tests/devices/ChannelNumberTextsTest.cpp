@@ -139,5 +139,38 @@ TEST_F(ChannelNumberTextsTest, AClientsValueBeyondTheRangeOfADoubleFailsItsStepW
               std::string::npos);
 }
 
+// A receiver of numbers that reports a bad value as every map object does.
+class TNumberReceiver : public TProbe
+{
+public:
+    explicit TNumberReceiver(TProject* project) : TProbe(project, "Receiver", {TChannelSpec{}}) {}
+    void OnChannelUpdated(TDataChannel* channel) override { TMapObject::OnChannelUpdated(channel); }
+};
+
+class DataFileNumberTextsTest : public DeviceFixture
+{
+};
+
+// A data file's field goes through the same reading as a client's value: a number beyond the range of a
+// double fails its step with the reason, and the receiver never sees it; the steps around it run.
+TEST_F(DataFileNumberTextsTest, AFieldBeyondTheRangeOfADoubleFailsItsStepWithTheReason)
+{
+    TInputDataFile* input = MakeInput(WriteFile("values.txt", "2.5\n1e309\n-1e309\n3.5\n"), 1);
+    auto* receiver = new TNumberReceiver(Project.get());
+    Connect(input, 0, receiver, 0);
+    Run();
+    EXPECT_EQ(Steps(), 4);
+    EXPECT_EQ(Project->Clock->FailedSteps, 2);
+    for (const char* cut : {"Step 2 produced no results: it was cut short by an error (Receiver: assigned non-valid "
+                            "data ('1e309' is beyond the range of numbers)).",
+                            "Step 3 produced no results: it was cut short by an error (Receiver: assigned non-valid "
+                            "data ('-1e309' is beyond the range of numbers))."})
+        EXPECT_TRUE(LogHas(cut)) << cut;
+    std::vector<std::string> received;
+    for (const auto& value : receiver->Received)
+        received.push_back(value.second);
+    EXPECT_EQ(received, (std::vector<std::string>{"2.5", "3.5"}));
+}
+
 } // namespace
 } // namespace vortisan::test
