@@ -583,6 +583,7 @@ void TCerexDataForm::MovePointSensor()
     auto* platform = sensor != nullptr ? dynamic_cast<TSensorPlatform*>(sensor->GetPlatform()) : nullptr;
     if (platform == nullptr)
         return;
+    ChangeOutlastsCancel();
     const TMapGrid* grid = GridOf(Device);
     platform->SetPosition(MapToPixelOn(grid, XNE->GetValue(), YNE->GetValue()));
 }
@@ -593,6 +594,7 @@ void TCerexDataForm::MoveLineEnd(bool start)
     auto* line = sensor != nullptr ? dynamic_cast<TLinePlatform*>(sensor->GetPlatform()) : nullptr;
     if (line == nullptr)
         return;
+    ChangeOutlastsCancel();
     const TMapGrid* grid = GridOf(Device);
     const double x = (start ? StartXNE : EndXNE)->GetValue();
     const double y = (start ? StartYNE : EndYNE)->GetValue();
