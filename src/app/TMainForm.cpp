@@ -151,7 +151,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
     QColorDialog::setCustomColor(
         1, TProjectStream::ColorFromFile(static_cast<uint32_t>(Session().Program.Defaults.MapSurface.Color)));
 
-    ProjectStatusForm = std::make_unique<TProjectStatusForm>();
+    ProjectStatusForm = std::make_unique<TProjectStatusForm>(this);
     ProjectStatusForm->ProjectFileName = [this] { return FileName; };
     ProjectStatusForm->BatchRunning = [this] { return IsBatchRunning(); };
     ProjectStatusForm->ViewItemChecked = [this](bool checked) { SetMenuItemChecked("VPSFMI", checked); };

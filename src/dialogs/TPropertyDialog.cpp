@@ -7,6 +7,7 @@
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/DesktopWorkArea.h"
+#include "platform/ShellView.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
@@ -157,6 +158,9 @@ void TPropertyDialog::done(int result)
     LastPositions()[FormName] = pos();
     QDialog::done(result);
     Closing = false;
+    // What the dialog changed may change what the objects report without a report of their own coming
+    // or going (a system's state named in a message that stays): the status window shows them afresh.
+    CurrentShellView().UpdateStatus();
 }
 
 QPoint TPropertyDialog::LastPosition(const std::string& formName)
