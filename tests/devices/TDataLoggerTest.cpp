@@ -10,7 +10,10 @@
 #include "platforms/TSensorPlatform.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
+#include "platform/SettingsStore.h"
+#include "project/TConfiguration.h"
 #include "project/TProjectStatus.h"
+#include "project/TSimulationLog.h"
 #include "platform/FileViewer.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +189,34 @@ TEST_F(TDataLoggerTest, WholeNumbersTravelAndAreWrittenWithTheirOwnDigits)
         EXPECT_EQ(ReadFile(path), expected);
         Project->RewindSimulation();
     }
+}
+
+// An untitled project has no folder of its own: a logger named without a folder writes into the
+// program's Output folder, never into the folder the program was started in, and the log names the
+// whole path; the run's first lines say that the project has no file.
+TEST_F(TDataLoggerTest, AnUntitledProjectsRelativeOutputGoesToTheOutputFolderAndTheLogSaysWhere)
+{
+    const std::string home = PathOf("home") + "/";
+    TConfiguration configuration(std::make_unique<SettingsStore>(PathOf("settings.ini")), {}, home);
+    ASSERT_EQ(configuration.OutputFolder, home + "Output/");
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    TInputDataFile* input = Counter(2);
+    TDataLogger* logger = MakeLogger("untitled-out.dat", {Column(input, 0)});
+    EXPECT_EQ(logger->PathOnDisc(), home + "Output/untitled-out.dat");
+    EXPECT_EQ(input->PathOnDisc(), PathOf("count.txt")) << "a file read keeps its own path";
+    Run();
+    EXPECT_EQ(ReadFile(home + "Output/untitled-out.dat"), "1\r\n2\r\n");
+    EXPECT_FALSE(Exists("untitled-out.dat")) << "nothing in the working folder";
+    EXPECT_TRUE(LogHas(logger->Name + ": writing the output file '" + home + "Output/untitled-out.dat'."));
+    EXPECT_EQ(RunEventLogLines(RunEvent::Initialised, "")[1], "Untitled project (not saved)");
+    // A project with a file keeps its outputs beside it, and the log needs no word of them.
+    View.Log.clear();
+    Project->SetFileName(PathOf("site.vsx"));
+    EXPECT_EQ(logger->PathOnDisc(), PathOf("untitled-out.dat"));
+    Run();
+    EXPECT_TRUE(Exists(PathOf("untitled-out.dat")));
+    EXPECT_FALSE(LogHas("writing the output file"));
 }
 
 // ---- Opening the file -----------------------------------------------------------------------------
