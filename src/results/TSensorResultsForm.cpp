@@ -1,5 +1,6 @@
 #include "results/TSensorResultsForm.h"
 
+#include "controls/ShownUnits.h"
 #include "controls/TFileViewForm.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
@@ -188,7 +189,8 @@ void TSensorResultsForm::UpdateSensorList()
         if (PlatformObject->GetSensorCount() > 1)
             SensorCB->addItem(QStringLiteral("All attached sensors"), QVariant::fromValue<void*>(nullptr));
         SensorCB->setCurrentIndex(SensorCB->count() > 0 ? 0 : -1);
-        StringGrid->setRowCount(std::max(PlatformObject->GetLocationCount() + 1, 20));
+        // The headings and a row per location: no empty rows below them.
+        StringGrid->setRowCount(PlatformObject->GetLocationCount() + 1);
     }
     UpdateGridColumns();
 }
@@ -234,17 +236,17 @@ void TSensorResultsForm::UpdateGridColumns()
         SetCell(r, 0, std::to_string(r));
     LeadingHeadings();
 
-    const QFontMetrics metrics(StringGrid->font());
     const QSignalBlocker quiet(CheckListBox);
     for (const TShownChannel& entry : shown) {
         const TDataChannel* channel = entry.Sensor->GetDataBus().GetChannels()[static_cast<std::size_t>(entry.Channel)];
         const std::string text = " " + channel->ShortLabel + " ";
         SetCell(0, entry.Column, text);
-        StringGrid->setColumnWidth(entry.Column, std::max(metrics.horizontalAdvance(QString::fromStdString(text)) + 5,
-                                                          Layout.MinimumColumnWidth));
+        // Wide enough for the heading with the margins the table draws around a cell's text.
+        StringGrid->resizeColumnToContents(entry.Column);
+        StringGrid->setColumnWidth(entry.Column, std::max(StringGrid->columnWidth(entry.Column), Layout.MinimumColumnWidth));
         if (entry.Height)
             continue;
-        auto* item = new QListWidgetItem(QString::fromStdString(channel->Label), CheckListBox);
+        auto* item = new QListWidgetItem(QString::fromStdString(ChannelNameShown(channel->Label)), CheckListBox);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
         item->setIcon(Swatch(SeriesColour(CheckListBox->count() - 1)));

@@ -3,6 +3,7 @@
 #include "app/MainFormFixture.h"
 #include "app/TUiRegistry.h"
 #include "app/UiTestApp.h"
+#include "controls/ShownUnits.h"
 #include "mapobjects/MapObjectFixtures.h"
 #include "platforms/TProfilePlatform.h"
 #include "platforms/TProfilePlot.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,14 +156,28 @@ TEST_F(TProfileResultsFormTest, TheComboListsEachSensorAndAllOfThemWhenThereAreS
     EXPECT_EQ(combo->currentIndex(), 0);
 }
 
-TEST_F(TProfileResultsFormTest, TheTableHasARowPerLocationAndNeverFewerThanTwenty)
+// A row of headings and a row per location, no empty rows below; every heading shows whole: its
+// column holds the text with the margin the table leaves on either side of a cell's text (the focus
+// frame's margin and one pixel).
+TEST_F(TProfileResultsFormTest, TheTableHasARowPerLocationAndWholeHeadings)
 {
     AddThermometer();
-    const std::pair<int, int> cases[] = {{5, 20}, {19, 20}, {30, 31}};
+    AddSensor(SensorKindIndex::Pressure);
+    const std::pair<int, int> cases[] = {{6, 7}, {19, 20}, {30, 31}};
     for (const auto& [locations, rows] : cases) {
         Platform->SetLocationCount(locations);
         Form().UpdateSensorList();
         EXPECT_EQ(Control<QTableWidget>("StringGrid")->rowCount(), rows) << locations;
+    }
+    Control<QComboBox>("SensorCB")->setCurrentIndex(2); // all sensors: the long headings too
+    auto* table = Control<QTableWidget>("StringGrid");
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    for (int c = 1; c < table->columnCount(); ++c) {
+        const QString heading = QString::fromStdString(Cell(0, c));
+        if (heading.isEmpty())
+            continue;
+        EXPECT_LE(table->fontMetrics().horizontalAdvance(heading) + 2 * margin, table->columnWidth(c))
+            << heading.toStdString();
     }
 }
 
@@ -175,7 +191,10 @@ TEST_F(TProfileResultsFormTest, OneSensorHeadsColumnsOneToThreeAndAllSensorsRunO
     EXPECT_EQ(Cell(0, 2), " " + bus.GetChannel(1)->ShortLabel + " ");
     EXPECT_EQ(Cell(0, 3), " " + bus.GetChannel(2)->ShortLabel + " ");
     EXPECT_EQ(Cell(0, 4), "");
-    EXPECT_EQ(Items(), (std::vector<std::string>{bus.GetChannel(1)->Label + " [x]", bus.GetChannel(2)->Label + " [x]"}));
+    // The list shows a temperature's unit with its degree sign.
+    EXPECT_EQ(Items(), (std::vector<std::string>{ChannelNameShown(bus.GetChannel(1)->Label) + " [x]",
+                                                 bus.GetChannel(2)->Label + " [x]"}));
+    EXPECT_EQ(Items()[0], "Temperature (\u00B0C) [x]");
 
     TSensor* second = AddSensor(SensorKindIndex::Pressure);
     ASSERT_EQ(second->GetDataBus().Count(), 3) << "a height and two values";
