@@ -263,6 +263,12 @@ void TSensorResultsForm::UpdateResults()
                 SetCell(r, entry.Column, Layout.PreciseValues ? FormatValuePrecise(value) : FormatValue(value));
             }
         }
+        // A column widens to its widest value; it never narrows below its heading.
+        for (const TShownChannel& entry : shown) {
+            const int width = StringGrid->columnWidth(entry.Column);
+            StringGrid->resizeColumnToContents(entry.Column);
+            StringGrid->setColumnWidth(entry.Column, std::max(width, StringGrid->columnWidth(entry.Column)));
+        }
     }
     LeadingValues();
     if (isVisible())

@@ -156,10 +156,10 @@ TEST_F(TProfileResultsFormTest, TheComboListsEachSensorAndAllOfThemWhenThereAreS
     EXPECT_EQ(combo->currentIndex(), 0);
 }
 
-// A row of headings and a row per location, no empty rows below; every heading shows whole: its
-// column holds the text with the margin the table leaves on either side of a cell's text (the focus
-// frame's margin and one pixel).
-TEST_F(TProfileResultsFormTest, TheTableHasARowPerLocationAndWholeHeadings)
+// A row of headings and a row per location, no empty rows below; every heading and value shows whole:
+// its column holds the text with the margin the table leaves on either side of a cell's text (the
+// focus frame's margin and one pixel).
+TEST_F(TProfileResultsFormTest, TheTableHasARowPerLocationAndShowsEveryTextWhole)
 {
     AddThermometer();
     AddSensor(SensorKindIndex::Pressure);
@@ -170,15 +170,17 @@ TEST_F(TProfileResultsFormTest, TheTableHasARowPerLocationAndWholeHeadings)
         EXPECT_EQ(Control<QTableWidget>("StringGrid")->rowCount(), rows) << locations;
     }
     Control<QComboBox>("SensorCB")->setCurrentIndex(2); // all sensors: the long headings too
+    Form().UpdateResults(); // the values, a pressure of six figures among them
     auto* table = Control<QTableWidget>("StringGrid");
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    for (int c = 1; c < table->columnCount(); ++c) {
-        const QString heading = QString::fromStdString(Cell(0, c));
-        if (heading.isEmpty())
-            continue;
-        EXPECT_LE(table->fontMetrics().horizontalAdvance(heading) + 2 * margin, table->columnWidth(c))
-            << heading.toStdString();
-    }
+    for (int c = 1; c < table->columnCount(); ++c)
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString text = QString::fromStdString(Cell(r, c));
+            if (!text.isEmpty()) {
+                EXPECT_LE(table->fontMetrics().horizontalAdvance(text) + 2 * margin, table->columnWidth(c))
+                    << text.toStdString() << " in column " << c;
+            }
+        }
 }
 
 TEST_F(TProfileResultsFormTest, OneSensorHeadsColumnsOneToThreeAndAllSensorsRunOnInSensorOrder)
