@@ -108,7 +108,7 @@ void RegisterUiKinds(TUiRegistry& r)
                     "Standard anemometer (speed + direction)", "anemometer", false, 200, "IDH_PLACINGSENSOR"})
         .InDrawMenu("DrawAnemometersMI", 1, "DrawAnemometerMI", "&Standard Anemometer");
     r.RegisterTool({T::SensorsTab, 1, "StatisticsSensorSB", TMapTool::WindStatisticsSensor, "Wind statistics sensor",
-                    "windstatistics", false, 200, "IDH_PLACINGSENSOR"})
+                    "windstatistics", false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawAnemometersMI", 4, "DrawWindStatisticsMI", "Wind &Statistics");
     r.RegisterTool({T::SensorsTab, 2, "ConcentrationSensorSB", TMapTool::ConcentrationSensor, "Concentration sensor",
                     "concentration", false, 200, "IDH_PLACINGSENSOR"})
@@ -117,7 +117,7 @@ void RegisterUiKinds(TUiRegistry& r)
                     440, "IDH_LASERSENSORTOOL"})
         .InDrawMenu("DrawConcentrationMI", 2, "DrawLineSensorMI", "&Line Concentration");
     r.RegisterTool({T::SensorsTab, 4, "IHFSensorSB", TMapTool::IHFSensor, "Integrated horizontal flux sensor", "ihf",
-                    false, 480, "IDH_IHFSENSOR"})
+                    false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawConcentrationMI", 3, "DIHFMI", "&IHF Sensor");
     r.RegisterTool({T::SensorsTab, 5, "TemperatureSensorSB", TMapTool::Thermometer, "Thermometer", "thermometer", false,
                     200, "IDH_PLACINGSENSOR"})
@@ -128,19 +128,19 @@ void RegisterUiKinds(TUiRegistry& r)
         .InDrawMenu("DrawSensorMI", 1, "DrawPressureMI", "&Pressure");
     r.RegisterTool({T::SensorsTab, 8, "", TMapTool::ConditionNumberPlot, "", "", false, 1000, "IDH_MAINWINDOW"});
     r.RegisterTool({T::SensorsTab, 9, "CupAnemometerSB", TMapTool::CupAnemometer, "Cup anemometer (speed only)",
-                    "cupanemometer", false, 200, "IDH_PLACINGSENSOR"})
+                    "cupanemometer", false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawAnemometersMI", 2, "DrawCupAnemometerMI", "&Cup Anemometer");
     r.RegisterTool({T::SensorsTab, 10, "WindVaneSB", TMapTool::WindVane, "Wind vane (direction only)", "windvane",
-                    false, 200, "IDH_PLACINGSENSOR"})
+                    false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawAnemometersMI", 5, "DrawWindVaneMI", "&Wind Vane");
     r.RegisterTool({T::SensorsTab, 11, "SonicAnemometerSB", TMapTool::SonicAnemometer, "Sonic anemometer", "sonic",
-                    false, 200, "IDH_PLACINGSENSOR"})
+                    false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawAnemometersMI", 3, "DrawSonicAnemometerMI", "S&onic Anemometer");
     r.RegisterTool({T::SensorsTab, 12, "MultiPathSB", TMapTool::MultiPathSensor, "Multi-path concentration sensor",
-                    "multipath", false, 440, "IDH_LASERSENSORTOOL"})
+                    "multipath", false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawConcentrationMI", 4, "DrawMultiPathConcentrationMI", "&Multi-path Concentration", false);
     r.RegisterTool({T::SensorsTab, 13, "MultiPointSB", TMapTool::MultiPointSensor, "Multi-point concentration sensor",
-                    "multipoint", false, 440, "IDH_LASERSENSORTOOL"});
+                    "multipoint", false, 1000, "IDH_MAINWINDOW"});
     r.RegisterTool({T::ShapesTab, 0, "FreeLineSB", TMapTool::FreeLine, "Draw free line", "freeline", false, 442,
                     "IDH_SHAPETOOLS"})
         .InDrawMenu("DrawLinesMI", 1, "DrawFreeLineMI", "&Free Line");
@@ -172,33 +172,33 @@ void RegisterUiKinds(TUiRegistry& r)
                     false, 452, "IDH_DATALOGGERTOOL"})
         .InDrawMenu("DrawDataMI", 2, "DrawDLMI", "&Output File");
     r.RegisterTool({T::DataTab, 2, "MultiMeterSB", TMapTool::MultiMeter, "Multimeter (data display)", "multimeter",
-                    false, 481, "IDH_MULTIMETER"})
+                    false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawDataMI", 3, "DMMMI", "&Multimeter");
     r.RegisterTool({T::DataTab, 3, "ChartRecorderSB", TMapTool::ChartRecorder, "Chart recorder (data display)",
-                    "chartrecorder", false, 482, "IDH_CHARTRECORDER"})
+                    "chartrecorder", false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawDataMI", 8, "DrawChartRecorderMI", "C&hart Recorder");
     r.RegisterTool({T::DataTab, 4, "", TMapTool::DataConnector, "", "", false, 456, "IDH_DATACONNECTORTOOL"});
-    r.RegisterTool({T::DataTab, 5, "CameraSB", TMapTool::Camera, "Camera (stores map images)", "camera", false, 483,
-                    "IDH_CAMERA"})
+    r.RegisterTool({T::DataTab, 5, "CameraSB", TMapTool::Camera, "Camera (stores map images)", "camera", false, 1000,
+                    "IDH_MAINWINDOW"})
         .InDrawMenu("DrawDataMI", 4, "DrawCameraMI", "&Camera");
     r.RegisterTool({T::DataTab, 6, "RealTimeAutoServerSB", TMapTool::RealTimeServer,
-                    "Real-time data source (automation server)", "realtimeserver", false, 484, "IDH_REALTIMECAS"})
+                    "Real-time data source (automation server)", "realtimeserver", false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawDataMI", 5, "DrawRealtimeCOMServerMI", "&Real-time Data Server");
     r.RegisterTool({T::DataTab, 7, "ODSB", TMapTool::None, "Object data display", "objectdata", true});
     r.RegisterTool({T::DataTab, 7, "CerexDataSB", TMapTool::CerexDataFile, "Cerex formatted input data file", "cerex",
                     false, 450, "IDH_INPUTFILETOOL"})
         .InDrawMenu("DrawDataMI", 6, "DrawCerexDataMI", "Cere&x Data File");
     r.RegisterTool({T::DataTab, 8, "SignalGeneratorSB", TMapTool::SignalGenerator, "Data source (signal generator)",
-                    "signalgenerator", false, 485, "IDH_SIGNALGENERATOR"})
+                    "signalgenerator", false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawDataMI", 7, "DrawSignalGeneratorMI", "&Signal Generator");
     r.RegisterTool({T::MiscellaneousTab, 0, "PointSourceSB", TMapTool::PointSource, "Point source", "pointsource",
-                    false, 486, "IDH_POINTSOURCE"})
+                    false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawMiscellaneousMI", 1, "DPSMI", "&Point Source");
     r.RegisterTool({T::MiscellaneousTab, 1, "LocationLabelSB", TMapTool::LocationLabel, "Location label",
-                    "locationlabel", false, 487, "IDH_LOCATIONLABEL"})
+                    "locationlabel", false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawMiscellaneousMI", 2, "DLLMI", "&Location Label");
     r.RegisterTool(
-         {T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false, 488, "IDH_TEXTBOX"})
+         {T::MiscellaneousTab, 2, "TextBoxSB", TMapTool::TextBox, "Text box", "textbox", false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawMiscellaneousMI", 3, "DrawTextBoxMI", "&Text Box");
     r.RegisterTool({T::MiscellaneousTab, 3, "BitmapSB", TMapTool::ImportedBitmap, "Import image...", "bitmap", false,
                     444, "IDH_IMPORTBITMAPTOOL"})
