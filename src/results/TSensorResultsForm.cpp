@@ -6,6 +6,7 @@
 #include "mapobjects/TDataBus.h"
 #include "platform/Prompter.h"
 #include "platforms/TSensorPlatform.h"
+#include "project/TPathResolver.h"
 #include "project/TSession.h"
 #include "results/ResultFiles.h"
 #include "sensors/TSensor.h"
@@ -189,8 +190,7 @@ void TSensorResultsForm::UpdateSensorList()
         if (PlatformObject->GetSensorCount() > 1)
             SensorCB->addItem(QStringLiteral("All attached sensors"), QVariant::fromValue<void*>(nullptr));
         SensorCB->setCurrentIndex(SensorCB->count() > 0 ? 0 : -1);
-        // The headings and a row per location: no empty rows below them.
-        StringGrid->setRowCount(PlatformObject->GetLocationCount() + 1);
+        StringGrid->setRowCount(std::max(PlatformObject->GetLocationCount() + 1, 20));
     }
     UpdateGridColumns();
 }
@@ -358,5 +358,6 @@ void TSensorResultsForm::ViewFileButtonClick()
         return;
     }
     const int columns = std::min(80, static_cast<int>(PlatformObject->GetSelectedData().size()));
-    OpenFileViewer(file, columns, PlatformObject->Delimiter, this, true);
+    OpenFileViewer(OutputPathFromProjectFolder(PlatformObject->GetProject(), file), columns, PlatformObject->Delimiter,
+                   this, true);
 }

@@ -156,14 +156,24 @@ TEST_F(TProfileResultsFormTest, TheComboListsEachSensorAndAllOfThemWhenThereAreS
     EXPECT_EQ(combo->currentIndex(), 0);
 }
 
-// A row of headings and a row per location, no empty rows below; every heading and value shows whole:
-// its column holds the text with the margin the table leaves on either side of a cell's text (the
-// focus frame's margin and one pixel).
-TEST_F(TProfileResultsFormTest, TheTableHasARowPerLocationAndShowsEveryTextWhole)
+TEST_F(TProfileResultsFormTest, TheTableHasARowPerLocationAndNeverFewerThanTwenty)
+{
+    AddThermometer();
+    const std::pair<int, int> cases[] = {{5, 20}, {19, 20}, {30, 31}};
+    for (const auto& [locations, rows] : cases) {
+        Platform->SetLocationCount(locations);
+        Form().UpdateSensorList();
+        EXPECT_EQ(Control<QTableWidget>("StringGrid")->rowCount(), rows) << locations;
+    }
+}
+
+// Every heading and value shows whole: its column holds the text with the margin the table leaves on
+// either side of a cell's text (the focus frame's margin and one pixel).
+TEST_F(TProfileResultsFormTest, TheTableShowsEveryHeadingAndValueWhole)
 {
     AddThermometer();
     AddSensor(SensorKindIndex::Pressure);
-    const std::pair<int, int> cases[] = {{6, 7}, {19, 20}, {30, 31}};
+    const std::pair<int, int> cases[] = {{6, 20}, {30, 31}};
     for (const auto& [locations, rows] : cases) {
         Platform->SetLocationCount(locations);
         Form().UpdateSensorList();
