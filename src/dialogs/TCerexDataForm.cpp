@@ -559,6 +559,8 @@ void TCerexDataForm::ConcentrationSensorCBChange()
 void TCerexDataForm::StoreShownEdits(bool forget)
 {
     if (TLSConcentrationSensor* sensor = ShownSensor()) {
+        // Stored into the sensor as another is shown: Cancel does not take it back.
+        ChangeOutlastsCancel();
         auto* platform = dynamic_cast<TSensorPlatform*>(sensor->GetPlatform());
         if (!PointConcentrationSensorPanel->isHidden()) {
             sensor->SetHeightUnits(static_cast<int8_t>(PCSHCB->currentIndex()));

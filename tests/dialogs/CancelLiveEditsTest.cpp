@@ -230,6 +230,15 @@ const std::vector<TLiveRow>& Rows()
         {"TMOSurfaceLayerModelForm (opened)",
          [](TProject* project) -> TMapObject* { return project->Atmosphere->SurfaceLayerModel; },
          FormOf<TMOSurfaceLayerModelForm, TMOSurfaceLayerModel>(), [](QWidget*, TMapObject*) {}},
+        // The sources chosen automatically when the sensors came are chosen again as the dialog opens.
+        {"TMOSurfaceLayerModelForm (opened with wind sensors)",
+         [](TProject* project) -> TMapObject* {
+             for (const uint8_t kind : {SensorKindIndex::SonicAnemometer, SensorKindIndex::StandardAnemometer,
+                                        SensorKindIndex::WindVane, SensorKindIndex::WindStatistics})
+                 OnTower(project, kind);
+             return project->Atmosphere->SurfaceLayerModel;
+         },
+         FormOf<TMOSurfaceLayerModelForm, TMOSurfaceLayerModel>(), [](QWidget*, TMapObject*) {}},
         {"TInstrumentPlatformDataForm", [](TProject* project) -> TMapObject* { return new TInstrumentTower(project, TPoint{300, 300}); },
          FormWithPlatform<TInstrumentPlatformDataForm, TInstrumentTower>(),
          [](QWidget* form, TMapObject*) {
