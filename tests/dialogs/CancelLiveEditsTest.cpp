@@ -144,7 +144,7 @@ template <class Form, class Object> std::function<std::unique_ptr<QDialog>(TMapO
     };
 }
 
-const std::vector<TLiveRow>& Rows()
+const std::vector<TLiveRow>& LiveRows()
 {
     static const std::vector<TLiveRow> rows = {
         {"TMapGridDataForm",
@@ -351,7 +351,7 @@ const std::vector<TLiveRow>& Rows()
 
 namespace {
 
-using cancel_live_edits::Rows;
+using cancel_live_edits::LiveRows;
 using cancel_live_edits::TLiveRow;
 
 class CancelLiveEditsTest : public DialogFixture, public ::testing::WithParamInterface<int>
@@ -380,7 +380,7 @@ protected:
         SetStyleQuestions(Previous);
         DialogFixture::TearDown();
     }
-    const TLiveRow& Row() const { return Rows()[static_cast<std::size_t>(GetParam())]; }
+    const TLiveRow& Row() const { return LiveRows()[static_cast<std::size_t>(GetParam())]; }
     // The project's bytes with every object's remembered dialog page as it was (a dialog remembers the
     // page it closed on, whichever way it closed), without the objects' notes of what changed since
     // the last save, which a change put back leaves behind, and with every object taken as valid.
@@ -470,10 +470,10 @@ TEST_P(CancelLiveEditsTest, OpeningChangesNothingAndCancelOrEscapePutsBackEveryL
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLiveDialog, CancelLiveEditsTest, ::testing::Range(0, static_cast<int>(Rows().size())),
+INSTANTIATE_TEST_SUITE_P(EveryLiveDialog, CancelLiveEditsTest, ::testing::Range(0, static_cast<int>(LiveRows().size())),
                          [](const ::testing::TestParamInfo<int>& row) {
                              std::string name;
-                             for (const char c : std::string(Rows()[static_cast<std::size_t>(row.param)].Dialog))
+                             for (const char c : std::string(LiveRows()[static_cast<std::size_t>(row.param)].Dialog))
                                  if (std::isalnum(static_cast<unsigned char>(c)))
                                      name += c;
                              return name;
