@@ -1,4 +1,5 @@
 #include "app/TAboutBox.h"
+#include "app/AppIcons.h"
 
 #include "app/TShellWindows.h"
 #include "project/TConfiguration.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,17 +30,10 @@ QLabel* NamedLabel(const QString& text, const char* name)
     return label;
 }
 
-// The program's icon, drawn: a teal square with a white plume.
+// The program's icon as installed for the desktop: the same picture everywhere.
 QPixmap ProgramPicture(int size)
 {
-    QPixmap picture(size, size);
-    picture.fill(QColor(0, 128, 128));
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, size / 10.0));
-    painter.drawArc(QRectF(size * 0.15, size * 0.3, size * 0.9, size * 0.8), 90 * 16, 70 * 16);
-    painter.fillRect(QRectF(size * 0.15, size * 0.55, size * 0.12, size * 0.35), QColor(60, 60, 60));
-    return picture;
+    return AppIcon(ProgramIconName).pixmap(size, size);
 }
 
 } // namespace

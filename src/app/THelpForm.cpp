@@ -363,8 +363,11 @@ void THelpForm::PlaceBeside(QWidget* origin, bool keepPlace)
     if (screen == nullptr)
         return;
     const QRect area = screen->availableGeometry();
-    // The frame adds to the inside; its size is known once the window was shown.
-    const QSize border = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    // The frame adds to the inside; its size is known once the window manager has framed the window.
+    // Until then the frame of the window beside it stands in: frames of one screen are alike.
+    QSize border = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+    if (border.isNull() && origin != nullptr && origin->isVisible())
+        border = origin->frameGeometry().size() - origin->size();
     const QSize frame = size() + border;
     QRect place;
     if (keepPlace) {

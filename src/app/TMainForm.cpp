@@ -157,7 +157,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
     QColorDialog::setCustomColor(
         1, TProjectStream::ColorFromFile(static_cast<uint32_t>(Session().Program.Defaults.MapSurface.Color)));
 
-    ProjectStatusForm = std::make_unique<TProjectStatusForm>();
+    ProjectStatusForm = std::make_unique<TProjectStatusForm>(this);
     ProjectStatusForm->ProjectFileName = [this] { return FileName; };
     ProjectStatusForm->BatchRunning = [this] { return IsBatchRunning(); };
     ProjectStatusForm->ViewItemChecked = [this](bool checked) { SetMenuItemChecked("VPSFMI", checked); };
@@ -211,6 +211,9 @@ void TMainForm::FitToWorkArea()
     // The frame takes its share from the screen's area; what is left is the client area.
     if (QWidget* central = centralWidget())
         central->resize(area.width(), std::max(100, area.height() - menuBar()->sizeHint().height()));
+    // Shown maximised, the window's frame (its title bar with the project's name, its borders) lies
+    // within the work area: sized by its inside alone, the title bar would stand above the screen.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QAction* TMainForm::MenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut)

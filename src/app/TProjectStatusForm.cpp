@@ -90,7 +90,9 @@ std::string& TProjectStatusForm::LastLogFileName()
     return name;
 }
 
-TProjectStatusForm::TProjectStatusForm(QWidget* parent) : QMainWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+// A tool window of its owner: it stays above the main window, yet a modal dialog comes above it, so that
+// the window never hides a question's buttons.
+TProjectStatusForm::TProjectStatusForm(QWidget* parent) : QMainWindow(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("ProjectStatusForm"));
     setWindowTitle(QStringLiteral("Project Status"));

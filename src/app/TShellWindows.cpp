@@ -143,13 +143,30 @@ QString TProjectPropertiesForm::SizeText(qint64 bytes)
     return QString::number(static_cast<double>(kilobytes), 'f', 1) + QStringLiteral(" kB");
 }
 
+void TProjectPropertiesForm::ShowName()
+{
+    const std::string name = QString::fromStdString(FileName).trimmed().toStdString();
+    // The label's own room, known once the layout has placed it: a text fitted to a guess loses its
+    // last letters at the label's edge.
+    NameLabel->setText(name.empty() ? QStringLiteral("[Not specified]")
+                                    : QString::fromStdString(FitTextToWidth(NameLabel->contentsRect().width(),
+                                                                            NameLabel->fontMetrics(), name)));
+}
+
+void TProjectPropertiesForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (isVisible())
+        ShowName();
+}
+
 void TProjectPropertiesForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     const std::string name = QString::fromStdString(FileName).trimmed().toStdString();
-    NameLabel->setText(name.empty() ? QStringLiteral("[Not specified]")
-                                    : QString::fromStdString(FitTextToWidth(std::max(NameLabel->width(), 200),
-                                                                            NameLabel->fontMetrics(), name)));
+    if (layout() != nullptr)
+        layout()->activate();
+    ShowName();
     ReleaseLabel->setText(Project != nullptr ? QString::fromStdString(Project->VersionText) : QString());
     const bool modified = Project != nullptr && Project->IsModified();
     StatusLabel->setText(modified            ? QStringLiteral("Modified")

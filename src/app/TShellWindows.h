@@ -44,8 +44,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The file name, shortened in its middle to the room its label has now.
+    void ShowName();
+
     TProject* Project;
     std::string FileName;
     QLabel* NameLabel;

@@ -225,7 +225,9 @@ void TMOSurfaceLayerModel::SetSigmaWChannelComputed(uint8_t computed)
 
 void TMOSurfaceLayerModel::SetSourceList(std::vector<TMapObject*>& list, TMapObject* object, uint8_t code)
 {
-    if (std::find(list.begin(), list.end(), object) != list.end())
+    // No sensor where none was chosen is no change: the automatic choice runs at every opening of the
+    // dialog and must not mark an untouched project changed.
+    if (object == nullptr ? list.empty() : std::find(list.begin(), list.end(), object) != list.end())
         return;
     list.clear();
     if (object != nullptr)

@@ -205,26 +205,40 @@ void TSurfaceLayerSourceSelection::AutoSelectParameterSources()
 {
     if (!ClockIdle())
         return;
-    Model.SonicAnemometers.clear();
-    Model.SpeedProfiles.clear();
-    Model.RiProfiles.clear();
-    Model.UStarSensors.clear();
+    // The other lists are emptied; the one chosen keeps what it holds when that is the choice alone, so
+    // that the same choice made again (at every opening of the wind model's dialog) is no change of the
+    // project. Anything else is emptied too, and the setter marks the change.
+    const auto keepOnly = [this](std::vector<TMapObject*>& kept, const TMapObject* choice) {
+        bool others = false;
+        for (auto* list : {&Model.SonicAnemometers, &Model.SpeedProfiles, &Model.RiProfiles, &Model.UStarSensors})
+            if (list != &kept && !list->empty()) {
+                list->clear();
+                others = true;
+            }
+        if (choice != nullptr && (others || kept.size() != 1 || kept.front() != choice))
+            kept.clear();
+    };
     if (const auto sonics = GivenSensors(TKind::SonicAnemometer); !sonics.empty()) {
+        keepOnly(Model.SonicAnemometers, sonics.front());
         Model.SetSonicAnemometer(sonics.front());
         Model.SetActiveParameterSource(SourceCode(TParameterSource::Sonic));
         Model.SetStabilityMode(3);
     } else if (const auto profiles = SpeedProfileList(); !profiles.empty()) {
+        keepOnly(Model.SpeedProfiles, profiles.front());
         Model.SetSpeedProfile(profiles.front());
         Model.SetActiveParameterSource(SourceCode(IsZoGivenProfile(profiles.front())
                                                       ? TParameterSource::SpeedProfileGivenZo
                                                       : TParameterSource::SpeedProfile));
     } else if (const auto riProfiles = RiProfileList(); !riProfiles.empty()) {
+        keepOnly(Model.RiProfiles, riProfiles.front());
         Model.SetRiProfile(riProfiles.front());
         Model.SetActiveParameterSource(SourceCode(TParameterSource::RichardsonProfile));
     } else if (const auto speedSensors = GivenSpeedSensors(); !speedSensors.empty()) {
+        keepOnly(Model.UStarSensors, speedSensors.front());
         Model.SetUStarSensor(speedSensors.front());
         Model.SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
     } else {
+        keepOnly(Model.UStarSensors, nullptr);
         Model.SetUStarSensor(nullptr);
         Model.SetActiveParameterSource(SourceCode(TParameterSource::Given));
     }
@@ -255,6 +269,10 @@ void TSurfaceLayerSourceSelection::AutoSelectDirectionSources()
 
 void TSurfaceLayerSourceSelection::SetStatisticSensor(int component, TMapObject* sensor, uint8_t source)
 {
+    // A list holding the sensor among others is set afresh: the setter leaves one that holds it alone.
+    auto& list = component == 0 ? Model.SigmaUSensors : component == 1 ? Model.SigmaVSensors : Model.SigmaWSensors;
+    if (sensor != nullptr && (list.size() != 1 || list.front() != sensor))
+        list.clear();
     switch (component) {
     case 0:
         Model.SetSigmaUSensor(sensor);
@@ -275,9 +293,7 @@ void TSurfaceLayerSourceSelection::AutoSelectStatisticsSources()
 {
     if (!ClockIdle())
         return;
-    Model.SigmaUSensors.clear();
-    Model.SigmaVSensors.clear();
-    Model.SigmaWSensors.clear();
+    // Each list is set afresh by its setter, which leaves a list already holding its sensor unchanged.
     if (const auto sonics = GivenSensors(TKind::SonicAnemometer); !sonics.empty()) {
         for (int component = 0; component < 3; ++component)
             SetStatisticSensor(component, sonics.front(), 2);

@@ -410,12 +410,12 @@ std::vector<std::string> TCamera::StampLines() const
 void TCamera::TakePicture()
 {
     FullPath = WithSeparator(Folder) + ImageBaseName + std::to_string(NextIndex) + Extension;
-    const std::string path = PathFromProjectFolder(Project, FullPath);
+    const std::string path = OutputPathFromProjectFolder(Project, FullPath);
     Written.push_back(path);
     CurrentShellView().SetStatusMessage(Name + ": writing map image to file.");
     const std::vector<std::string> lines = StampLines();
     TClock* clock = Project != nullptr ? Project->Clock : nullptr;
-    if (!FolderExists(PathFromProjectFolder(Project, Folder))) {
+    if (!FolderExists(OutputPathFromProjectFolder(Project, Folder))) {
         // Outside a batch the run halts; in a batch the log says why no image was written, and the step
         // counts as failed.
         ReportProblem("The directory \"" + Folder + "\" associated with " + Name + " is invalid.  Halting simulation.",
@@ -530,7 +530,7 @@ void TCamera::OnRunEvent(int event, int argument)
 void TCamera::OnResetRequest()
 {
     TFileDataDevice::OnResetRequest();
-    if (Folder.empty() || FolderExists(PathFromProjectFolder(Project, Folder)))
+    if (Folder.empty() || FolderExists(OutputPathFromProjectFolder(Project, Folder)))
         return;
     if (CurrentShellView().BatchMode()) {
         if (Project != nullptr)

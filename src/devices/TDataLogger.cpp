@@ -153,7 +153,7 @@ void TDataLogger::FinishLegacyRead(TLegacyStream& legacy, int version)
 
 void TDataLogger::LocateMissingFolder()
 {
-    if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(PathFromProjectFolder(Project, Folder))).exists())
+    if (TrimDataText(Folder).empty() || QDir(QString::fromStdString(OutputPathFromProjectFolder(Project, Folder))).exists())
         return;
     // In batch mode nobody can choose another folder: the project is refused, and the reason is the folder.
     if (!MayAskAboutMissingPlace("the output folder \"" + Folder + "\" of " + Name + " does not exist"))

@@ -5,6 +5,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
@@ -229,7 +230,8 @@ bool TFileDataDevice::MayAskAboutMissingPlace(const std::string& refusal)
 
 std::string TFileDataDevice::PathOnDisc() const
 {
-    return PathFromProjectFolder(Project, FullPath);
+    return KindHasTrait(Kind, TKindTrait::ReadsDataFile) ? PathFromProjectFolder(Project, FullPath)
+                                                          : OutputPathFromProjectFolder(Project, FullPath);
 }
 
 void TFileDataDevice::SetFileName(const std::string& path)

@@ -72,8 +72,8 @@ public:
 
     bool IsFileOpen() const { return Stream != nullptr || Output != nullptr; }
     // Where the file lies on disc: a relative path is taken from the folder of the project file, so that
-    // a project copied with its files reads and writes its own; while the project has no file, from the
-    // working folder.
+    // a project copied with its files reads and writes its own. While the project has no file, a file
+    // read is taken from the working folder and a file written goes to the program's Output folder.
     std::string PathOnDisc() const;
 
     // ---- The program-wide switch and lists ----

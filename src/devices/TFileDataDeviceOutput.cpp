@@ -111,6 +111,9 @@ bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
     CreatedThisRun = FileMode == OverwriteMode;
     OutputOpenedThisRun = true;
     Output = std::move(output);
+    // An untitled project has no folder of its own: the log says where its results went.
+    if (Project != nullptr && Project->PathResolver().ProjectFile().empty())
+        LogLine(": writing the output file '" + path + "'.");
     return true;
 }
 

@@ -559,6 +559,8 @@ void TCerexDataForm::ConcentrationSensorCBChange()
 void TCerexDataForm::StoreShownEdits(bool forget)
 {
     if (TLSConcentrationSensor* sensor = ShownSensor()) {
+        // Stored into the sensor as another is shown: Cancel does not take it back.
+        ChangeOutlastsCancel();
         auto* platform = dynamic_cast<TSensorPlatform*>(sensor->GetPlatform());
         if (!PointConcentrationSensorPanel->isHidden()) {
             sensor->SetHeightUnits(static_cast<int8_t>(PCSHCB->currentIndex()));
@@ -583,6 +585,7 @@ void TCerexDataForm::MovePointSensor()
     auto* platform = sensor != nullptr ? dynamic_cast<TSensorPlatform*>(sensor->GetPlatform()) : nullptr;
     if (platform == nullptr)
         return;
+    ChangeOutlastsCancel();
     const TMapGrid* grid = GridOf(Device);
     platform->SetPosition(MapToPixelOn(grid, XNE->GetValue(), YNE->GetValue()));
 }
@@ -593,6 +596,7 @@ void TCerexDataForm::MoveLineEnd(bool start)
     auto* line = sensor != nullptr ? dynamic_cast<TLinePlatform*>(sensor->GetPlatform()) : nullptr;
     if (line == nullptr)
         return;
+    ChangeOutlastsCancel();
     const TMapGrid* grid = GridOf(Device);
     const double x = (start ? StartXNE : EndXNE)->GetValue();
     const double y = (start ? StartYNE : EndYNE)->GetValue();

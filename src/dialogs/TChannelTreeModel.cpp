@@ -1,5 +1,6 @@
 #include "dialogs/TChannelTreeModel.h"
 
+#include "controls/ShownUnits.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
@@ -24,7 +25,7 @@ void TChannelTreeModel::Fill(TMapObject* device, bool includeConnected)
         auto* top = new QStandardItem(QString::fromStdString(object->GetDisplayName()));
         top->setData(QVariant::fromValue(static_cast<void*>(object)), ObjectRole);
         for (const TChannelMenuItem& entry : channels) {
-            auto* child = new QStandardItem(QString::fromStdString(entry.Name));
+            auto* child = new QStandardItem(QString::fromStdString(ChannelNameShown(entry.Name)));
             child->setData(QVariant::fromValue(static_cast<void*>(entry.Channel)), ChannelRole);
             top->appendRow(child);
         }
@@ -79,7 +80,7 @@ std::string TChannelTreeModel::ConnectionText(const TDataChannel* source)
     if (source == nullptr)
         return DisconnectedText;
     const TMapObject* owner = source->GetOwner();
-    return (owner != nullptr ? owner->GetDisplayName() : std::string()) + ": " + source->Label;
+    return (owner != nullptr ? owner->GetDisplayName() : std::string()) + ": " + ChannelNameShown(source->Label);
 }
 
 void TChannelTreeModel::AcceptDrops(const QStringList& mimeTypes, TDropTest accept, TDropTest drop)

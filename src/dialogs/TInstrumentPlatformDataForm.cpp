@@ -271,7 +271,7 @@ void TInstrumentPlatformDataForm::WriteBack()
 void TInstrumentPlatformDataForm::UndoLiveEdits()
 {
     Carrier->SetEnabled(SavedEnabled);
-    Carrier->SetName(SavedName);
+    Carrier->RestoreName(SavedName);
     Platform->SetPosition(TDoublePoint{SavedX, SavedY});
 }
 

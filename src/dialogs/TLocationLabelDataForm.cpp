@@ -176,7 +176,7 @@ void TLocationLabelDataForm::WriteBack()
 
 void TLocationLabelDataForm::UndoLiveEdits()
 {
-    Label->SetName(NameAtOpening);
+    Label->RestoreName(NameAtOpening);
     Label->SetPosition(PositionAtOpening.x, PositionAtOpening.y);
     Label->SetLabelLeft(LeftAtOpening);
     Label->SetLabelUpper(UpperAtOpening);

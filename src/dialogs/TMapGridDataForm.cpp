@@ -19,10 +19,10 @@
 #include <vector>
 
 TMapGridDataForm::TMapGridDataForm(QWidget* parent, TMapGrid* grid)
-    : TPropertyDialog(parent, "TMapGridDataForm", "IDH_MAPGRID"), Grid(grid), PixelsAtOpening(grid->GridSpacingPixels)
+    : TPropertyDialog(parent, "TMapGridDataForm", "IDH_MAPGRID"), Grid(grid), PixelsAtOpening(grid->GridSpacingPixels),
+      OriginAtOpening(grid->GetMapPosition())
 {
     Watch(grid);
-    CancelKeepsProjectUnchanged(grid);
     setWindowTitle(QStringLiteral("Map Grid"));
     auto* layout = new QGridLayout;
     layout->addWidget(MakeLabel(this, "ScaleLabel", QStringLiteral("Scale:")), 0, 0);
@@ -93,6 +93,7 @@ void TMapGridDataForm::WriteBack()
 void TMapGridDataForm::UndoLiveEdits()
 {
     Grid->SetGridSpacingPixels(PixelsAtOpening);
+    Grid->SetPosition(OriginAtOpening.x, OriginAtOpening.y);
 }
 
 TCompassDataForm::TCompassDataForm(QWidget* parent, TCompass* compass)
@@ -100,7 +101,6 @@ TCompassDataForm::TCompassDataForm(QWidget* parent, TCompass* compass)
       AngleAtOpening(compass->GetAngle())
 {
     Watch(compass);
-    CancelKeepsProjectUnchanged(compass);
     setWindowTitle(QStringLiteral("Map Orientation"));
     auto* row = new QHBoxLayout;
     row->addWidget(MakeLabel(this, "L1", QStringLiteral("Orientation angle:")));

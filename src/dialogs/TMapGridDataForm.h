@@ -3,6 +3,7 @@
 // spans (live: the grid redraws at once, Cancel puts it back), how long a step is and in which unit (on
 // OK). The compass dialog sets the angle of north on the map, live while it is typed.
 #include "dialogs/TPropertyDialog.h"
+#include "mapobjects/Units.h"
 
 class QComboBox;
 class QLabel;
@@ -35,6 +36,8 @@ private:
     void GridSpacingNumberEditValueUpdate();
     TMapGrid* Grid;
     int PixelsAtOpening;
+    // A new spacing snaps the origin to its lines: Cancel puts the origin back where it stood.
+    TDoublePoint OriginAtOpening;
 };
 
 class TCompassDataForm : public TPropertyDialog

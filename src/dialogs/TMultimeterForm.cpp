@@ -21,7 +21,7 @@
 
 TMultimeterForm::TMultimeterForm(QWidget* parent, TMultiMeter* meter)
     : TPropertyDialog(parent, "TMultimeterForm", "IDH_MULTIMETER"), Meter(meter), SavedFixedWidth(meter->FixedWidth),
-      SavedStyle(meter->Style), SavedPosition(meter->GetMapPosition()), OpeningSource(nullptr)
+      SavedStyle(meter->Style), SavedPosition(meter->GetMapPosition()), SavedWidth(meter->Width), OpeningSource(nullptr)
 {
     Watch(meter);
     setWindowTitle(QStringLiteral("Multimeter"));
@@ -191,6 +191,9 @@ void TMultimeterForm::UndoLiveEdits()
     Meter->SetMeterStyle(SavedStyle);
     Meter->SetFixedWidth(SavedFixedWidth);
     Meter->SetPosition(SavedPosition.x, SavedPosition.y);
+    // The symbol as it was: its width, and its anchor, which follows the width.
+    Meter->Width = SavedWidth;
+    Meter->UpdateScreenPosition();
     TDataChannel* input = Meter->GetInputChannel();
     if (input == nullptr || input->GetInputSource() == OpeningSource)
         return;

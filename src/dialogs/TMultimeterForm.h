@@ -62,6 +62,8 @@ private:
     bool SavedFixedWidth;
     uint8_t SavedStyle;
     TDoublePoint SavedPosition;
+    // The symbol's width: a style's own size and the width fitted to the value differ by a pixel.
+    int32_t SavedWidth;
     // The source at opening, which Cancel restores (null: none).
     TDataChannel* OpeningSource;
 };

@@ -7,6 +7,7 @@
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/DesktopWorkArea.h"
+#include "platform/ShellView.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
@@ -52,16 +53,23 @@ TPropertyDialog::TPropertyDialog(QWidget* parent, std::string formName, std::str
     SetWindowHelp(this, [this] { return HelpTopic(); });
 }
 
+int TPropertyDialog::AcceptedDialogs = 0;
+
 void TPropertyDialog::Watch(TMapObject* object)
 {
-    if (object != nullptr)
-        Watched.emplace_back(object, object->ObjectId);
+    if (object == nullptr)
+        return;
+    if (Watched.empty()) {
+        TProject* project = object->GetProject();
+        UnchangedProject = project != nullptr && !project->IsModified() ? project : nullptr;
+        AcceptedAtOpening = AcceptedDialogs;
+    }
+    Watched.emplace_back(object, object->ObjectId);
 }
 
-void TPropertyDialog::CancelKeepsProjectUnchanged(TMapObject* object)
+void TPropertyDialog::ChangeOutlastsCancel()
 {
-    TProject* project = object != nullptr ? object->GetProject() : nullptr;
-    UnchangedProject = project != nullptr && !project->IsModified() ? project : nullptr;
+    UnchangedProject = nullptr;
 }
 
 bool TPropertyDialog::ObjectsAlive() const
@@ -136,18 +144,23 @@ void TPropertyDialog::done(int result)
         return;
     Closing = true;
     if (ObjectsAlive()) {
-        if (result == Accepted) {
+        if (result == Accepted)
             WriteBack();
-        } else {
+        else
             UndoLiveEdits();
-            if (UnchangedProject != nullptr)
-                UnchangedProject->SetModified(false);
-        }
         StoreOnClose(result == Accepted);
+        // The page the dialog closed on is remembered, yet is no change of the project to be saved.
+        if (result != Accepted && UnchangedProject != nullptr && AcceptedDialogs == AcceptedAtOpening)
+            UnchangedProject->SetModified(false);
     }
+    if (result == Accepted)
+        ++AcceptedDialogs;
     LastPositions()[FormName] = pos();
     QDialog::done(result);
     Closing = false;
+    // What the dialog changed may change what the objects report without a report of their own coming
+    // or going (a system's state named in a message that stays): the status window shows them afresh.
+    CurrentShellView().UpdateStatus();
 }
 
 QPoint TPropertyDialog::LastPosition(const std::string& formName)

@@ -43,11 +43,12 @@ public:
 protected:
     TPropertyDialog(QWidget* parent, std::string formName, std::string helpKeyword);
 
-    // An object the dialog writes into.
+    // An object the dialog writes into. Cancel puts back everything the dialog changed in its project:
+    // a project that was unchanged when the dialog opened is unchanged again after Cancel.
     void Watch(TMapObject* object);
-    // The dialog's Cancel puts back everything it changed in the object's project: a project that was
-    // unchanged when the dialog opened is unchanged again after Cancel.
-    void CancelKeepsProjectUnchanged(TMapObject* object);
+    // A change the dialog made at once that stays after Cancel (a cable made, defaults restored): the
+    // project keeps its mark of a change then.
+    void ChangeOutlastsCancel();
     // OK: the values go back through the setters, in the order the dialog gives.
     virtual void WriteBack() {}
     // Cancel: the live edits are put back.
@@ -83,7 +84,11 @@ private:
     std::string FormName;
     std::string HelpKeyword;
     std::vector<std::pair<TMapObject*, int32_t>> Watched;
+    // The project unchanged at opening, while nothing has changed it for good since.
     TProject* UnchangedProject = nullptr;
+    // Dialogs closed with OK so far: one opened from this one and closed with OK changed the project.
+    static int AcceptedDialogs;
+    int AcceptedAtOpening = 0;
     bool Placed = false;
     bool Closing = false;
 };

@@ -138,5 +138,5 @@ void TSensorPropertiesPage::UndoLiveEdits()
 {
     if (PlatformObject != nullptr)
         PlatformObject->SetPosition(TDoublePoint{XAtOpening, YAtOpening});
-    SensorObject->SetName(NameAtOpening);
+    SensorObject->RestoreName(NameAtOpening);
 }

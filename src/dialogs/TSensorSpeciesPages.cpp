@@ -1,4 +1,5 @@
 #include "dialogs/TSensorSpeciesPages.h"
+#include "mapobjects/TDataBus.h"
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
@@ -74,6 +75,8 @@ TSensorSpeciesPages::TSensorSpeciesPages(QTabWidget* tabs, TConcentrationSensor*
         WorkingValues[s] = sensor->GetDisplayConcentration(species);
         UnitsAtOpening[s] = WorkingUnits[s];
     }
+    for (TDataChannel* channel : sensor->GetDataBus().GetChannels())
+        LabelsAtOpening.emplace_back(channel, channel->Label);
     SpeciesCLB->Load(TracerNames(), checks);
     RebuildSpeciesCB();
     ModeRG->SetItemIndex(sensor->GivenMode);
@@ -225,4 +228,7 @@ void TSensorSpeciesPages::UndoUnitChanges()
     // Every species whose unit was changed here gets its unit back, measured or not.
     for (int species = 0; species < OfferedSpeciesCount; ++species)
         Sensor->SetConcentrationUnits(species, UnitsAtOpening[static_cast<std::size_t>(species)]);
+    for (const auto& [channel, label] : LabelsAtOpening)
+        if (Sensor->GetDataBus().IndexOf(channel) >= 0 && channel->Label != label)
+            channel->SetLabel(label);
 }

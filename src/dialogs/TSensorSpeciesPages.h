@@ -18,6 +18,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QBoxLayout;
 class QComboBox;
@@ -25,6 +28,7 @@ class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+class TDataChannel;
 class TConcentrationSensor;
 class TRadioGroup;
 class TUserGasPanel;
@@ -96,4 +100,6 @@ private:
     std::array<uint8_t, OfferedSpeciesCount> WorkingUnits{};
     std::array<uint8_t, OfferedSpeciesCount> WorkingVolumeUnits{};
     std::array<uint8_t, OfferedSpeciesCount> UnitsAtOpening{};
+    // The channels' names at opening: a unit put back names the tracer's channel by another rule.
+    std::vector<std::pair<TDataChannel*, std::string>> LabelsAtOpening;
 };

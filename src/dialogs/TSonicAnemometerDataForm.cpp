@@ -133,6 +133,7 @@ TSonicAnemometerDataForm::TSonicAnemometerDataForm(QWidget* parent, TSonicAnemom
     QGroupBox* values = nullptr;
     QGridLayout* valuesGrid = AddGroup(
         DataTabSheet, "ValuesGB", QStringLiteral("Measured values (raw format i.e. include mean products)"), &values);
+    ValuesGB = values;
     for (int i = 0; i < StatisticCount; ++i) {
         const TStatisticRow& row = Statistics[i];
         const int column = StatisticColumn[i] * 4;
@@ -145,6 +146,9 @@ TSonicAnemometerDataForm::TSonicAnemometerDataForm(QWidget* parent, TSonicAnemom
         valuesGrid->addWidget(new QLabel(UnitText(row.Unit), values), line, column + 2);
     }
     valuesGrid->setColumnMinimumWidth(3, 12);
+    ConversionLabel = MakeLabel(values, "ConversionLabel", QString());
+    ConversionLabel->setWordWrap(true);
+    valuesGrid->addWidget(ConversionLabel, 7, 0, 1, 8);
 
     // The values.
     DirectionOffsetNE->SetValue(RadToDeg(sensor->DirectionOffset));
@@ -156,6 +160,7 @@ TSonicAnemometerDataForm::TSonicAnemometerDataForm(QWidget* parent, TSonicAnemom
     ModeRG->SetItemIndex(sensor->GivenMode);
     ModeRG->setEnabled(editable);
     ISRG->SetItemIndex(calculator.S.InputRawProducts ? 1 : 0);
+    RawProductsAtOpening = calculator.S.InputRawProducts;
     OSRG->SetItemIndex(calculator.S.OutputRawProducts ? 1 : 0);
     OCRG->SetItemIndex(sensor->OutputCoordinates);
     OCRG->setEnabled(false);
@@ -217,6 +222,12 @@ void TSonicAnemometerDataForm::ISRGClick()
     const bool raw = ISRG->ItemIndex() == 1;
     for (int i = 0; i < StatisticCount; ++i)
         DataLabels[i]->setText(QString::fromLatin1(raw ? Statistics[i].RawProduct : Statistics[i].Variance));
+    ValuesGB->setTitle(raw ? QStringLiteral("Measured values (raw format i.e. include mean products)")
+                           : QStringLiteral("Measured values (variances/covariances)"));
+    ConversionLabel->setText(raw ? QStringLiteral("The values are not converted: type them as raw products.")
+                                 : QStringLiteral("The values are not converted: type them as variances and "
+                                                  "covariances."));
+    ConversionLabel->setVisible(raw != RawProductsAtOpening);
 }
 
 void TSonicAnemometerDataForm::WriteBack()

@@ -38,6 +38,10 @@ public:
     TRadioGroup* ISRG = nullptr;
     TRadioGroup* OSRG = nullptr;
     QWidget* DataTabSheet = nullptr;
+    QGroupBox* ValuesGB = nullptr;
+    // Shown while the input statistics differ from those the values were stored in: a switch relabels
+    // the values and leaves their numbers as they are.
+    QLabel* ConversionLabel = nullptr;
     // The Data page's edits and labels in the order of the calculator's statistics: <u>, <v>, <w>, <T>,
     // uu, uv, uw, vv, vw, ww, uT, vT, wT, TT.
     std::array<TNumberEdit*, StatisticCount> DataEdits{};
@@ -48,11 +52,13 @@ protected:
 
 private:
     void ModeRGClick();
-    // The moments' labels follow the input statistics: raw products or variances/covariances.
+    // The moments' labels and the values' caption follow the input statistics: raw products or
+    // variances/covariances.
     void ISRGClick();
     // -1 for each reversed component in a statistic, by the flags given.
     static double Sign(int statistic, bool u, bool v, bool w);
     TSonicAnemometer* Sensor;
+    bool RawProductsAtOpening = false;
 };
 
 bool ShowSonicAnemometerDataForm(TMapObject& object, bool flag);

@@ -577,8 +577,11 @@ void TBackwardLSModel::WriteSummary(TStringList& list) const
         list.Add(six + "Sw_n/u*:  " + FormatByPattern(Specifier.SigmaWn, "0.00"), tag);
     } else if (run.StepCompleted || run.SimulationDone) {
         list.Add(BlankText + "Run completed.", BlueLineTag);
+    } else {
+        // Once under its own heading: the models' common state where the run says nothing.
+        WriteStateLine(list);
     }
-    TLSModel::WriteSummary(list);
+    WriteParameterLines(list);
     const char* unit = TrackingDistanceUnitNames[GetTrackingDistanceUnit()];
     list.Add(BlankText + "HTD = " + FormatByPattern(HorizontalTrackingDistance / LengthUnitFactor(unit), "##0.0") +
              " " + unit);

@@ -417,8 +417,11 @@ void TForwardLSModel::WriteSummary(TStringList& list) const
         }
     } else if (run.StepCompleted || run.SimulationDone) {
         list.Add(BlankText + "Run completed.", StateLineTag);
+    } else {
+        // Once under its own heading: the models' common state where the run says nothing.
+        WriteStateLine(list);
     }
-    TLSModel::WriteSummary(list);
+    WriteParameterLines(list);
     constexpr int Green = 4;
     if (FixedCollectionVolume) {
         list.Add(BlankText + "Using fixed collection volumes:", Green);

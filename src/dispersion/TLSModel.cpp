@@ -422,6 +422,11 @@ void TLSModel::OnRunEvent(int event, int argument)
 void TLSModel::WriteSummary(TStringList& list) const
 {
     TModel::WriteSummary(list);
+    WriteParameterLines(list);
+}
+
+void TLSModel::WriteParameterLines(TStringList& list) const
+{
     list.Add(BlankText + "Particles = " + std::to_string(ParticleNumber));
     list.Add(BlankText + "TSRatio = " + FormatByPattern(TimeScaleRatio, "0.00##"));
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;

@@ -90,6 +90,9 @@ public:
     uint8_t RecalculationState = FullRecalculation;
 
 protected:
+    // The lines the LS models share under their heading and state: particles, time-scale ratio, the
+    // source of the wind statistics.
+    void WriteParameterLines(TStringList& list) const;
     // Reads a group number other than 10 from a file as 10 (told once in the simulation log at the next
     // run's start) and refuses a particle number below 10 (error 62); the model keeps usable values.
     void CheckLoadedCounts();

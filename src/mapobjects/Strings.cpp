@@ -570,11 +570,14 @@ std::string FormatSignificant(int digits, double x)
 {
     std::string pattern = "0";
     const bool hasFraction = std::abs(x - std::trunc(x)) > 1e-20;
-    if (digits > 1) {
-        if (hasFraction)
-            pattern += '.';
+    // Zeros before the digits would read as part of the number ("000000000001390"): a whole number
+    // keeps its own digits while it has no more than the count, and beyond that goes to the exponent
+    // form, whose further digits a double does not hold anyway.
+    const bool wholeInRange = !hasFraction && std::abs(x) < std::pow(10.0, digits);
+    if (digits > 1 && !wholeInRange) {
+        pattern += '.';
         pattern.append(static_cast<std::size_t>(digits - 1), '0');
-        if (hasFraction && (std::abs(x) > 1000.0 || std::abs(x) < 0.1))
+        if (!hasFraction || std::abs(x) > 1000.0 || std::abs(x) < 0.1)
             pattern += "e-";
     }
     return FormatByPattern(x, pattern);

@@ -139,7 +139,8 @@ std::string FormatValueBrief(double x);
 // The automatic format of output data files: whole numbers (relative fraction < 1e-4, below 1e9)
 // without separator, else as FormatValue.
 std::string FormatDataValue(double x);
-// A count of significant figures, for output data files.
+// A count of significant figures, for output data files and channel texts. A whole number below
+// 10^digits is written with its own digits and no padding ("1390"); a larger one in exponent form.
 std::string FormatSignificant(int digits, double x);
 // "m:ss", "h:mm:ss" or "d:hh:mm:ss".
 std::string FormatDuration(std::int64_t seconds);

@@ -563,11 +563,23 @@ void TMapObject::DefineChannels()
 void TMapObject::UpdateScreenPosition()
 {}
 
+namespace {
+// Set while a name is given back: the name was the object's own.
+bool NameGivenBack = false;
+} // namespace
+
+void TMapObject::RestoreName(const std::string& name)
+{
+    NameGivenBack = true;
+    SetName(name);
+    NameGivenBack = false;
+}
+
 void TMapObject::SetName(const std::string& name)
 {
     if (name == Name)
         return;
-    if (MapObjectNameExists(name)) {
+    if (!NameGivenBack && MapObjectNameExists(name)) {
         CurrentPrompter().MessageBox("The specified name already exists.", ErrorCaption, Prompter::Buttons::OK,
                                      Prompter::Icon::Error);
         return;

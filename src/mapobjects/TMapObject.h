@@ -195,6 +195,9 @@ public:
     void SetWarningCode(int code, bool on);
     void SetNoticeCode(int code, bool on);
     void SetValid(bool valid);
+    // Gives the object back a name it had (a dialog's Cancel), taken even when another object has come
+    // to bear it meanwhile: default names such as a label's are shared.
+    void RestoreName(const std::string& name);
     // The change notification: records the code, marks the project modified (code 5 excepted), counts
     // it, lets every object know, and with `post` asks for a repaint.
     void MarkChanged(uint8_t code, bool post = true);

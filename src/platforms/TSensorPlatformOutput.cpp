@@ -158,7 +158,7 @@ void TSensorPlatform::OpenDataFile()
     CloseDataFile();
     if (StopRequestedOf(Project) || DataFileName.empty())
         return;
-    const std::string path = PathFromProjectFolder(Project, DataFileName);
+    const std::string path = OutputPathFromProjectFolder(Project, DataFileName);
     // One question per run start covers every platform.
     auto& state = State();
     if (!CurrentShellView().BatchMode() && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
@@ -172,7 +172,7 @@ void TSensorPlatform::OpenDataFile()
         return;
     }
     std::string reason = "its folder does not exist";
-    if (!DataFolder.empty() && QDir(QString::fromStdString(PathFromProjectFolder(Project, DataFolder))).exists()) {
+    if (!DataFolder.empty() && QDir(QString::fromStdString(OutputPathFromProjectFolder(Project, DataFolder))).exists()) {
         auto file = std::make_unique<TCheckedFile>();
         if (file->Open(path, TCheckedFile::TMode::Replace)) {
             DataFile = std::move(file);
@@ -216,7 +216,7 @@ void TSensorPlatform::DataFileFailed()
     // The step fails and the run stops; the file keeps the steps written before.
     if (Project != nullptr && Project->Clock != nullptr)
         Project->Clock->ReportFileFailure(GetDisplayName() + " could not write its data file '" +
-                                              PathFromProjectFolder(Project, DataFileName) + "' (" + reason + ").",
+                                              OutputPathFromProjectFolder(Project, DataFileName) + "' (" + reason + ").",
                                           true);
     if (!StopRequestedOf(Project))
         CurrentPrompter().MessageBox("Could not write to output file:\n'" + DataFileName + "'\n specified for " +

@@ -222,7 +222,7 @@ void TTransectPlot::SaveStepFiles()
     const std::string number = std::to_string(platform.FileIndex);
     if (platform.SaveDataEachStep != 0) {
         const std::string path =
-            PathFromProjectFolder(Project, platform.DataFolder + platform.FilePrefix + number + platform.DataExtension);
+            OutputPathFromProjectFolder(Project, platform.DataFolder + platform.FilePrefix + number + platform.DataExtension);
         // Written whole or not at all: no step's file is left cut.
         std::string problem;
         if (!ReplaceFile(path, StepTable(), problem)) {
@@ -234,7 +234,7 @@ void TTransectPlot::SaveStepFiles()
             platform.IncrementFileIndex();
     }
     if (platform.SaveImagesEachStep != 0) {
-        const std::string path = PathFromProjectFolder(
+        const std::string path = OutputPathFromProjectFolder(
             Project, platform.ImageFolder + platform.FilePrefix + number + platform.ImageExtension);
         ResultWindow* window = Window.Ensure(*this);
         if (window == nullptr || !window->SaveImage(path)) {

@@ -465,6 +465,8 @@ void TClock::StepSimulation()
     if (Project != nullptr && Project->ProjectStatus != nullptr && HasMoreSteps()) {
         AddLogLine(std::string(80, '-'));
         AddLogLine("Step " + std::to_string(StepCount + 1) + ":");
+        // The counter names the step under way, as the log does; after it, the step done.
+        CurrentShellView().SetRunText(TRunText::StepCount, std::to_string(StepCount + 1));
     }
     int passesRun = 0;
     for (int pass = 0; pass < PassCount; ++pass) {

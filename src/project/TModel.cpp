@@ -127,6 +127,11 @@ void TModel::SetInnerDialogPage(int32_t index)
 void TModel::WriteSummary(TStringList& list) const
 {
     list.Add(BlankText + Name + " :", HeadingLineTag);
+    WriteStateLine(list);
+}
+
+void TModel::WriteStateLine(TStringList& list) const
+{
     const auto& flags = Session().Project;
     const char* state = nullptr;
     if (flags.SimulationDone || (flags.SimulationRunning && Valid))

@@ -40,6 +40,9 @@ public:
     // Only while the results are not current: Calculate (then change 42) when ready, else OnNotReady.
     void CalculateIfReady(float argument);
     void SetInnerDialogPage(int32_t index);
+    // The summary's line of the model's state ("Model is ready."), which WriteSummary puts under the
+    // heading; a model that writes a state of its own adds this one only where it has none.
+    void WriteStateLine(TStringList& list) const;
 
     int32_t InnerDialogPage = 0;
     // Stored and read back; nothing depends on them.

@@ -1,6 +1,8 @@
 #include "project/TPathResolver.h"
 
+#include "project/TConfiguration.h"
 #include "project/TProject.h"
+#include "project/TSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,17 +16,35 @@ TPathResolver::TPathResolver(const std::string& projectFile)
     Folder = QDir::cleanPath(info.absolutePath()).toStdString();
 }
 
-std::string TPathResolver::PathOnDisc(const std::string& stored) const
+namespace {
+
+// A stored name taken from the folder when it is relative; a folder keeps its closing separator.
+std::string ResolvedFrom(const std::string& folder, const std::string& stored)
 {
     const QString text = QString::fromStdString(stored);
-    if (stored.empty() || Folder.empty() || !QDir::isRelativePath(text))
+    if (stored.empty() || folder.empty() || !QDir::isRelativePath(text))
         return stored;
-    const QString resolved = QDir::cleanPath(QDir(QString::fromStdString(Folder)).filePath(text));
-    const bool folder = stored.back() == '/' || stored.back() == '\\';
-    return resolved.toStdString() + (folder && !resolved.endsWith('/') ? "/" : "");
+    const QString resolved = QDir::cleanPath(QDir(QString::fromStdString(folder)).filePath(text));
+    const bool isFolder = stored.back() == '/' || stored.back() == '\\';
+    return resolved.toStdString() + (isFolder && !resolved.endsWith('/') ? "/" : "");
+}
+
+} // namespace
+
+std::string TPathResolver::PathOnDisc(const std::string& stored) const
+{
+    return ResolvedFrom(Folder, stored);
 }
 
 std::string PathFromProjectFolder(const TProject* project, const std::string& stored)
 {
     return project != nullptr ? project->PathResolver().PathOnDisc(stored) : stored;
+}
+
+std::string OutputPathFromProjectFolder(const TProject* project, const std::string& stored)
+{
+    const TConfiguration* configuration = Session().Program.Configuration;
+    if (project == nullptr || !project->PathResolver().ProjectFile().empty() || configuration == nullptr)
+        return PathFromProjectFolder(project, stored);
+    return ResolvedFrom(configuration->OutputFolder, stored);
 }

@@ -30,3 +30,7 @@ private:
 
 // The path on disc of a name stored by an object of the project; as it is without a project.
 std::string PathFromProjectFolder(const TProject* project, const std::string& stored);
+// The same for a file or folder the project writes. An untitled project has no folder of its own: its
+// relative names go to the program's Output folder, where the settings put results, never to the
+// folder the program happened to be started in.
+std::string OutputPathFromProjectFolder(const TProject* project, const std::string& stored);

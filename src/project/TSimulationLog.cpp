@@ -43,7 +43,8 @@ std::vector<std::string> RunEventLogLines(int event, const std::string& projectF
     switch (event) {
     case RunEvent::Initialised:
         return {StarLine,
-                "Project file \"" + projectFileName + "\"",
+                projectFileName.empty() ? std::string("Untitled project (not saved)")
+                                        : "Project file \"" + projectFileName + "\"",
                 StarLine,
                 "Starting simulation.",
                 "System time: " + SystemTimeText(),

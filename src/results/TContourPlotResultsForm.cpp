@@ -14,6 +14,7 @@
 #include "platforms/TSectionPlatform.h"
 #include "platforms/TVerticalPlot.h"
 #include "project/TConfiguration.h"
+#include "project/TPathResolver.h"
 #include "project/TSession.h"
 #include "results/ContourDataFile.h"
 #include "results/ResultFiles.h"
@@ -614,7 +615,8 @@ void TContourPlotResultsForm::ViewFileButtonClick()
                                      Prompter::Buttons::OK, Prompter::Icon::None);
         return;
     }
-    ViewTextFile(file, Platform->Delimiter, std::min(80, static_cast<int>(Platform->GetSelectedData().size())));
+    ViewTextFile(OutputPathFromProjectFolder(Platform->GetProject(), file), Platform->Delimiter,
+                 std::min(80, static_cast<int>(Platform->GetSelectedData().size())));
 }
 
 void TContourPlotResultsForm::FormClose()

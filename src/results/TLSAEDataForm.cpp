@@ -269,14 +269,14 @@ void TLSAEDataForm::showEvent(QShowEvent* event)
 
 void TLSAEDataForm::WriteReport()
 {
-    setWindowTitle(QString::fromLatin1(AlgebraSummaryCaption(*Engine)));
+    setWindowTitle(QString::fromStdString(AlgebraSummaryCaption(*Engine)));
     RichEdit->clear();
     QFont font = RichEdit->font();
     font.setPointSize(11);
     RichEdit->setFont(font);
     QString text;
     for (const std::string& line : AlgebraSummaryLines(*Engine))
-        text += QString::fromLatin1(line) + QLatin1Char('\n');
+        text += QString::fromStdString(line) + QLatin1Char('\n');
     RichEdit->setPlainText(text);
     RichEdit->moveCursor(QTextCursor::Start);
 }

@@ -1,10 +1,12 @@
 #include "results/TSensorResultsForm.h"
 
+#include "controls/ShownUnits.h"
 #include "controls/TFileViewForm.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "platform/Prompter.h"
 #include "platforms/TSensorPlatform.h"
+#include "project/TPathResolver.h"
 #include "project/TSession.h"
 #include "results/ResultFiles.h"
 #include "sensors/TSensor.h"
@@ -234,17 +236,17 @@ void TSensorResultsForm::UpdateGridColumns()
         SetCell(r, 0, std::to_string(r));
     LeadingHeadings();
 
-    const QFontMetrics metrics(StringGrid->font());
     const QSignalBlocker quiet(CheckListBox);
     for (const TShownChannel& entry : shown) {
         const TDataChannel* channel = entry.Sensor->GetDataBus().GetChannels()[static_cast<std::size_t>(entry.Channel)];
         const std::string text = " " + channel->ShortLabel + " ";
         SetCell(0, entry.Column, text);
-        StringGrid->setColumnWidth(entry.Column, std::max(metrics.horizontalAdvance(QString::fromStdString(text)) + 5,
-                                                          Layout.MinimumColumnWidth));
+        // Wide enough for the heading with the margins the table draws around a cell's text.
+        StringGrid->resizeColumnToContents(entry.Column);
+        StringGrid->setColumnWidth(entry.Column, std::max(StringGrid->columnWidth(entry.Column), Layout.MinimumColumnWidth));
         if (entry.Height)
             continue;
-        auto* item = new QListWidgetItem(QString::fromStdString(channel->Label), CheckListBox);
+        auto* item = new QListWidgetItem(QString::fromStdString(ChannelNameShown(channel->Label)), CheckListBox);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
         item->setIcon(Swatch(SeriesColour(CheckListBox->count() - 1)));
@@ -260,6 +262,12 @@ void TSensorResultsForm::UpdateResults()
                 const double value = entry.Sensor->GetValueAt(entry.Channel, r - 1, 0);
                 SetCell(r, entry.Column, Layout.PreciseValues ? FormatValuePrecise(value) : FormatValue(value));
             }
+        }
+        // A column widens to its widest value; it never narrows below its heading.
+        for (const TShownChannel& entry : shown) {
+            const int width = StringGrid->columnWidth(entry.Column);
+            StringGrid->resizeColumnToContents(entry.Column);
+            StringGrid->setColumnWidth(entry.Column, std::max(width, StringGrid->columnWidth(entry.Column)));
         }
     }
     LeadingValues();
@@ -350,5 +358,6 @@ void TSensorResultsForm::ViewFileButtonClick()
         return;
     }
     const int columns = std::min(80, static_cast<int>(PlatformObject->GetSelectedData().size()));
-    OpenFileViewer(file, columns, PlatformObject->Delimiter, this, true);
+    OpenFileViewer(OutputPathFromProjectFolder(PlatformObject->GetProject(), file), columns, PlatformObject->Delimiter,
+                   this, true);
 }

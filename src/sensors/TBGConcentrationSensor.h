@@ -19,6 +19,8 @@ public:
     TBGConcentrationSensor(TProject* project, TLegacyStream& legacy);
     TBGConcentrationSensor(TProject* project, TProjectStream& stream);
 
+    // A species made measured computes nothing more: the cables its computed values fed are taken off,
+    // and the user is told which inputs lost them.
     void SetSpeciesUnknown(int species, bool unknown);
     bool IsSpeciesUnknown(int species) const;
     // kg/m^3 at the height (m) that the caller gives: mixing ratios convert with the temperature and
@@ -62,6 +64,8 @@ private:
     void SetIdentity();
     // Each species' channels follow its unknown flag.
     void LinkChannelFlags();
+    // "Data Logger 1: Column 2" for every input that a channel of the species feeds.
+    std::vector<std::string> FedInputs(int species) const;
     // A source that announced itself and is not in the object list yet.
     const TMapObject* Arriving = nullptr;
 };

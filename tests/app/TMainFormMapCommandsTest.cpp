@@ -11,6 +11,7 @@
 #include "platform/DialogService.h"
 
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -128,6 +129,49 @@ TEST_F(TMainFormMapCommandsTest, OrientationOpensTheCompassDialogWhoseOkTurnsNor
     // Cancel puts back the angle the compass had, though it turned while the value was typed.
     EXPECT_EQ(turnTo("120", "CancelButton"), "TCompassDataForm");
     EXPECT_NEAR(compass.GetAngle(), std::atan(1.0), 1e-12);
+}
+
+// Opened from the Project menu and left by Cancel or Escape, the wind model's and the map grid's dialogs
+// leave a project just saved as it was: unmodified, the grid's origin where it stood though a new spacing
+// snapped it to its lines while the dialog was open.
+TEST_F(TMainFormMapCommandsTest, TheWindAndMapGridDialogsLeftByCancelOrEscapeLeaveTheProjectAsItWas)
+{
+    TMapGrid& grid = *Project().MapGrid;
+    grid.SnapOrigin(TPoint{145, 365}); // on a line of 20 pixels, none of 25
+    const TDoublePoint origin = grid.GetMapPosition();
+    const int spacing = grid.GridSpacingPixels;
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        const auto leave = [escape](QWidget* dialog) {
+            if (escape)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                FindControl<QPushButton>(dialog, "CancelButton")->click();
+        };
+        Project().SetModified(false);
+        EXPECT_EQ(InModalDialog([this] { Trigger("PWMMI"); },
+                                [&](QWidget* dialog) {
+                                    EXPECT_FALSE(Project().IsModified()) << "opening changed the project";
+                                    leave(dialog);
+                                }),
+                  "TMOSurfaceLayerModelForm");
+        EXPECT_FALSE(Project().IsModified());
+        EXPECT_EQ(InModalDialog([this] { Trigger("MapGridMI"); },
+                                [&](QWidget* dialog) {
+                                    auto* edit = FindControl<QLineEdit>(dialog, "GridSpacingNumberEdit");
+                                    edit->setText(QStringLiteral("25"));
+                                    QTest::keyClick(edit, Qt::Key_Return);
+                                    EXPECT_EQ(grid.GridSpacingPixels, 25) << "the grid redrawn live";
+                                    EXPECT_NE(grid.GetMapPosition().x, origin.x) << "the origin snapped live";
+                                    leave(dialog);
+                                }),
+                  "TMapGridDataForm");
+        EXPECT_FALSE(Project().IsModified());
+        EXPECT_EQ(grid.GetMapPosition().x, origin.x);
+        EXPECT_EQ(grid.GetMapPosition().y, origin.y);
+        EXPECT_EQ(grid.GridSpacingPixels, spacing);
+        Click("PointerSB");
+    }
 }
 
 TEST_F(TMainFormMapCommandsTest, WhileARunIsPausedTheMapMenuIsGreyedAndAfterRewindItIsUsableAgain)

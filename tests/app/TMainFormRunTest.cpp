@@ -124,7 +124,7 @@ TEST_F(TMainFormRunTest, TheRunControlsFollowEveryRunState)
     const QStringList log = Form->StatusForm()->LogLines();
     for (const char* line : {"Starting simulation.", "Simulation paused.", "Simulation completed."})
         EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line;
-    EXPECT_TRUE(log.contains(QString::fromStdString("Project file \"\"")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Untitled project (not saved)")));
 }
 
 TEST_F(TMainFormRunTest, AStepPausesAndStopReturnsToEditing)

@@ -131,7 +131,7 @@ TEST_F(TProjectStatusFormTest, RunEventsWriteTheirLinesAndSwitchTheView)
     ASSERT_EQ(log.size(), 6) << "a run start empties the log";
     const QString stars(80, QLatin1Char('*'));
     EXPECT_EQ(log[0], stars);
-    EXPECT_EQ(log[1], QStringLiteral("Project file \"\""));
+    EXPECT_EQ(log[1], QStringLiteral("Untitled project (not saved)"));
     EXPECT_EQ(log[2], stars);
     EXPECT_EQ(log[3], QStringLiteral("Starting simulation."));
     EXPECT_TRUE(log[4].startsWith(QStringLiteral("System time: ")));

@@ -5,12 +5,29 @@
 #include "app/TAboutBox.h"
 #include "app/THelpForm.h"
 #include "app/TOutputFolderForm.h"
+#include "app/TProjectStatusForm.h"
 #include "app/TShellWindows.h"
 #include "devices/TInputDataFile.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "dialogs/TAtmosphereDataForm.h"
+#include "dialogs/TRadioGroup.h"
+#include "mapobjects/TProjectStream.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TSensorPlatform.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
+#include "sensors/TBGConcentrationSensor.h"
+#include "shapes/TProjectColor.h"
+#include "shapes/TRectangle.h"
 #include "controls/TNumberEdit.h"
 #include "platform/SettingsStore.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QToolButton>
@@ -18,8 +35,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace vortisan::test;
 
@@ -102,6 +122,99 @@ TEST_F(TShellWindowsTest, FileSizesAreWholeKilobytesRoundedUp)
     EXPECT_EQ(LabelText(&dialog, "StatusLabel"), "Saved");
 }
 
+// The name fits its label, shortened in the middle: its last letter shows. A short name shows whole.
+TEST_F(TShellWindowsTest, TheProjectFileNameFitsItsLabelToTheLastLetter)
+{
+    const std::string shortName = "/site/field.vsx";
+    const std::string longName = "/home/observer/campaigns/2026/spring/north-field/towers/upwind-and-downwind/field.vsx";
+    for (const std::string& name : {shortName, longName}) {
+        TProjectPropertiesForm dialog(Form.get(), Form->GetProject(), name);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* label = Find<QLabel>(&dialog, "NameLabel");
+        const QString shown = label->text();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << name;
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("field.vsx"))) << shown.toStdString();
+        if (name == shortName)
+            EXPECT_EQ(shown.toStdString(), name);
+        else
+            EXPECT_TRUE(shown.contains(QStringLiteral("..."))) << shown.toStdString();
+    }
+}
+
+// The status window belongs to the main window, above it as its tool window, and never stays above
+// everything: a modal dialog opened meanwhile comes above it with its buttons.
+TEST_F(TShellWindowsTest, TheStatusWindowStaysAboveTheMainWindowOnlyNotAboveDialogs)
+{
+    TProjectStatusForm* status = Form->StatusForm();
+    ASSERT_NE(status, nullptr);
+    status->ShowStatus(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(status));
+    EXPECT_EQ(status->windowType(), Qt::Tool);
+    EXPECT_FALSE(status->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_NE(status->windowHandle(), nullptr);
+    EXPECT_EQ(status->windowHandle()->transientParent(), Form->windowHandle()) << "kept above its main window";
+    status->ShowStatus(false);
+}
+
+// A dialog's OK that changes what an object reports, with no report coming or going, shows in the open
+// status window at once: with the source's rate given and two measured sensors, the algebra's system is
+// over-determined while the background is unknown (one unknown, two equations) and allows no
+// calculation once it is measured (no unknown), long before the next run.
+TEST_F(TShellWindowsTest, TheStatusWindowShowsWhatADialogChangedAtOnce)
+{
+    TProject* project = Form->GetProject();
+    project->SetDrawingColor(TProjectStream::ColorFromFile(0x00008080));
+    project->ColorMode = ColorClass::Source;
+    new TRectangle(project, nullptr, 250, 320, 200, 280);
+    for (const int x : {150, 400})
+        CreateSensorOfKind(SensorKindIndex::Concentration, (new TInstrumentTower(project, TPoint{x, 300}))->GetPlatform(), 0);
+    auto* background = dynamic_cast<TBGConcentrationSensor*>(project->Atmosphere->ConcentrationField->BackgroundSensor);
+    ASSERT_NE(background, nullptr);
+    int species = 0;
+    while (species < TracerCount && !background->MeasuresSpecies(species))
+        ++species;
+    ASSERT_LT(species, TracerCount);
+    background->SetSpeciesUnknown(species, true);
+    TProjectStatusForm* status = Form->StatusForm();
+    status->ShowStatus(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(status));
+    const auto listed = [status] {
+        QStringList texts;
+        auto* list = status->findChild<QListWidget*>(QStringLiteral("StatusLB"));
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts.join(QLatin1Char('\n')).toStdString();
+    };
+    ASSERT_NE(listed().find("system is over-determined"), std::string::npos) << listed();
+    {
+        TAtmosphereDataForm form(Form.get(), project->Atmosphere);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.PageControl->setCurrentIndex(1);
+        auto* speciesList = Find<QComboBox>(&form, "SpeciesCB");
+        speciesList->setCurrentIndex(speciesList->findData(species));
+        Q_EMIT speciesList->activated(speciesList->currentIndex());
+        Find<TRadioGroup>(&form, "ModeRG")->Button(0)->click();
+        QTest::mouseClick(Find<QPushButton>(&form, "OKButton"), Qt::LeftButton);
+    }
+    EXPECT_NE(listed().find("system allows no calculations"), std::string::npos) << listed();
+    status->ShowStatus(false);
+}
+
+// The main window opens maximised: its frame, title bar and borders with it, lies within the screen's
+// work area, so that its title (the project's name) shows and it can be moved and sized by its frame.
+TEST_F(TShellWindowsTest, TheMainWindowsFrameLiesWithinTheWorkArea)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    EXPECT_TRUE(Form->isMaximized());
+    const QRect area = Form->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(Form->frameGeometry())) << "frame " << Form->frameGeometry().y() << " below "
+                                                      << area.y();
+    EXPECT_GE(Form->geometry().top(), area.top());
+}
+
 TEST_F(TShellWindowsTest, TheSplashStaysUntilTheMainWindowWasFirstActivated)
 {
     bool activated = false;
@@ -167,6 +280,23 @@ TEST_F(TShellWindowsTest, TheAboutBoxShowsTheVersionAndTheUpdateNoticeItsAddress
 {
     auto* about = new TAboutBox(Form.get());
     EXPECT_TRUE(LabelText(about, "Version").contains(QString::fromStdString(ProgramVersionText)));
+    // The logo is the icon installed for the desktop (src/app/icons/vortisan.svg), drawn at 48 pixels.
+    QFile installed(QStringLiteral(VORTISAN_TEST_DATA "/../../src/app/icons/vortisan.svg"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    QSvgRenderer picture(installed.readAll());
+    QImage expected(48, 48, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter painter(&expected);
+    picture.render(&painter);
+    painter.end();
+    const QImage shown = Find<QLabel>(about, "ProgramIcon")->pixmap().toImage().convertToFormat(expected.format());
+    ASSERT_EQ(shown.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            differing += std::abs(qAlpha(shown.pixel(x, y)) - qAlpha(expected.pixel(x, y))) > 16 ||
+                    std::abs(qRed(shown.pixel(x, y)) - qRed(expected.pixel(x, y))) > 16;
+    EXPECT_LT(differing, 48) << "pixels unlike the installed icon";
     delete about;
     auto* notice = new TAboutOstravelForm(Form.get());
     const QString address = TAboutOstravelForm::UpdateAddress();

@@ -13,6 +13,8 @@
 #include "platforms/TProfilePlot.h"
 #include "platforms/TTransectPlatform.h"
 #include "platforms/TTransectPlot.h"
+#include "platform/SettingsStore.h"
+#include "project/TConfiguration.h"
 #include "project/TProjectFile.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,15 @@ protected:
     {
         // The project lives in its file from the start, as one saved before does.
         Project->SetFileName(ProjectPath());
+        Build();
+        std::string error;
+        EXPECT_TRUE(SaveProjectFile(*Project, ProjectPath(), &error)) << error;
+        Project.reset();
+        Session().Reset();
+        FixSaveDate();
+    }
+    void Build()
+    {
         TInputDataFile* input = MakeInput(WriteFile("data/in.txt", "1\n2\n"), 1);
         input->SetFileName("data/in.txt");
         MakeLogger("out/log.dat", {input->GetDataBus().GetChannel(0)});
@@ -87,11 +98,6 @@ protected:
         auto* transect = new TTransectPlot(Project.get(), false, TPoint{100, 400}, TPoint{300, 400});
         transect->GetPlatform()->SetOutputFolder("out/");
         transect->GetPlatform()->SetSaveDataEachStep(1);
-        std::string error;
-        EXPECT_TRUE(SaveProjectFile(*Project, ProjectPath(), &error)) << error;
-        Project.reset();
-        Session().Reset();
-        FixSaveDate();
     }
     std::string ProjectPath() const { return PathOf("field.vsx"); }
 
@@ -156,6 +162,31 @@ TEST_F(RelativeFileNamesTest, RunFromAnotherFolderAProjectReadsAndWritesBesideIt
         EXPECT_TRUE(Exists(PathOf(written))) << written;
     QDirIterator left(Elsewhere.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     EXPECT_FALSE(left.hasNext()) << "written in the working folder: " << left.next().toStdString();
+}
+
+// An untitled project has no folder of its own: what it reads is taken from the working folder, and
+// what it writes goes to the program's Output folder, where the settings put results, with the folders
+// its names give; nothing is written in the working folder.
+TEST_F(RelativeFileNamesTest, RunUntitledAProjectWritesIntoTheProgramsOutputFolder)
+{
+    const std::string home = PathOf("home") + "/";
+    TConfiguration configuration(std::make_unique<SettingsStore>(PathOf("settings.ini")), {}, home);
+    ASSERT_EQ(configuration.OutputFolder, home + "Output/");
+    for (const char* folder : {"out", "images"})
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home + "Output/" + folder)));
+    ASSERT_TRUE(QDir::setCurrent(Folder.path()));
+    Build();
+    ASSERT_TRUE(Project->PathResolver().ProjectFile().empty());
+    View.BatchModeOn = true;
+    Project->ProjectStatus->SimulationReady = true;
+    Run();
+    EXPECT_EQ(Steps(), 2) << "the two lines of data/in.txt, read from the working folder";
+    Project.reset(); // the files close
+    for (const char* written : {"out/log.dat", "out/chart.dat", "out/profile.dat", "out/TransectPlot_out_0.dat"})
+        EXPECT_TRUE(Exists(home + "Output/" + written)) << written;
+    EXPECT_FALSE(QDir(QString::fromStdString(home + "Output/images")).isEmpty()) << "the camera's image";
+    for (const char* folder : {"out", "images"})
+        EXPECT_TRUE(QDir(QString::fromStdString(PathOf(folder))).isEmpty()) << "written in the working folder";
 }
 
 } // namespace

@@ -4,8 +4,16 @@
 #include "DeviceFixtures.h"
 
 #include "mapobjects/RecordRoundTrip.h"
+#include "devices/OutputDataFormat.h"
 #include "mapobjects/Strings.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TSensorPlatform.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
+#include "platform/SettingsStore.h"
+#include "project/TConfiguration.h"
 #include "project/TProjectStatus.h"
+#include "project/TSimulationLog.h"
 #include "platform/FileViewer.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +143,95 @@ TEST_F(TDataLoggerTest, NumberFormatsOfTheColumns)
     EXPECT_EQ(logger->NumberPattern, "0.00e+");
     logger->SetSignificantFigures(1'000'000);
     EXPECT_EQ(logger->SignificantFigures, 17) << "figures are bounded";
+}
+
+// A value read from an input file travels through a concentration sensor's channel (15 significant
+// figures) into the logger. Worked out by the format rules: a whole number keeps its own digits, never
+// padded to 15 ("1390", not "000000000001390"); a fraction gets 15 figures ("12.5" is 0, ".", 14 zeros:
+// "12.50000000000000"), in exponent form below 0.1 ("1.50000000000000e-7"); a whole number of 16 digits
+// or more takes the exponent form too. The file then writes a text without a point as it stands; one with
+// a point in the automatic format (12.5 by ###0.0#, 2e15 and 1.5e-7 by 0.00#e-) or with 4 fixed figures
+// (0.000, and 0.000e- outside 0.1 to 1000).
+TEST_F(TDataLoggerTest, WholeNumbersTravelAndAreWrittenWithTheirOwnDigits)
+{
+    struct Case
+    {
+        const char* Read;
+        const char* ChannelText;
+        const char* Automatic;
+        const char* FourFigures;
+    };
+    const Case cases[] = {
+        {"1390", "1390", "1390", "1390"},
+        {"-1199", "-1199", "-1199", "-1199"},
+        {"0", "0", "0", "0"},
+        {"12.5", "12.50000000000000", "12.5", "12.500"},
+        {"999999999999999", "999999999999999", "999999999999999", "999999999999999"},
+        {"2e15", "2.00000000000000e15", "2.00e15", "2.000e15"},
+        {"1.5e-7", "1.50000000000000e-7", "1.50e-7", "1.500e-7"},
+    };
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    std::string lines;
+    for (const Case& c : cases)
+        lines += std::string(c.Read) + "\n";
+    TInputDataFile* input = MakeInput(WriteFile("in.txt", lines), 1);
+    auto* tower = new TInstrumentTower(Project.get(), TPoint{300, 300});
+    TMapObject* sensor = CreateSensorOfKind(SensorKindIndex::Concentration, tower->GetPlatform(), 0);
+    TDataChannel* concentration = Column(sensor, 1);
+    ASSERT_NE(concentration->Label.find("Concentration ("), std::string::npos) << concentration->Label;
+    Column(input, 0)->ConnectTo(concentration);
+    const std::string path = PathOf("out.dat");
+    TDataLogger* logger = MakeLogger(path, {concentration});
+    std::vector<std::string> channelTexts;
+    logger->SetNumberFormat(OutputNumberFormat::General);
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "four fixed figures" : "automatic");
+        logger->SetFixedSignificantFigures(fixed);
+        logger->SetSignificantFigures(4);
+        std::string expected;
+        for (const Case& c : cases)
+            expected += std::string(fixed ? c.FourFigures : c.Automatic) + "\r\n";
+        channelTexts.clear();
+        for (std::size_t step = 0; step < std::size(cases); ++step) {
+            Project->RunOrStep(true);
+            channelTexts.push_back(sensor->GetChannelText(concentration, nullptr));
+        }
+        Run();
+        ASSERT_EQ(channelTexts.size(), std::size(cases));
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(channelTexts[i], cases[i].ChannelText) << cases[i].Read;
+        EXPECT_EQ(ReadFile(path), expected);
+        Project->RewindSimulation();
+    }
+}
+
+// An untitled project has no folder of its own: a logger named without a folder writes into the
+// program's Output folder, never into the folder the program was started in, and the log names the
+// whole path; the run's first lines say that the project has no file.
+TEST_F(TDataLoggerTest, AnUntitledProjectsRelativeOutputGoesToTheOutputFolderAndTheLogSaysWhere)
+{
+    const std::string home = PathOf("home") + "/";
+    TConfiguration configuration(std::make_unique<SettingsStore>(PathOf("settings.ini")), {}, home);
+    ASSERT_EQ(configuration.OutputFolder, home + "Output/");
+    Session().Program.Defaults.DataLogger.WriteHeader = false;
+    Session().Program.Defaults.DataLogger.WriteColumnNumbers = false;
+    TInputDataFile* input = Counter(2);
+    TDataLogger* logger = MakeLogger("untitled-out.dat", {Column(input, 0)});
+    EXPECT_EQ(logger->PathOnDisc(), home + "Output/untitled-out.dat");
+    EXPECT_EQ(input->PathOnDisc(), PathOf("count.txt")) << "a file read keeps its own path";
+    Run();
+    EXPECT_EQ(ReadFile(home + "Output/untitled-out.dat"), "1\r\n2\r\n");
+    EXPECT_FALSE(Exists("untitled-out.dat")) << "nothing in the working folder";
+    EXPECT_TRUE(LogHas(logger->Name + ": writing the output file '" + home + "Output/untitled-out.dat'."));
+    EXPECT_EQ(RunEventLogLines(RunEvent::Initialised, "")[1], "Untitled project (not saved)");
+    // A project with a file keeps its outputs beside it, and the log needs no word of them.
+    View.Log.clear();
+    Project->SetFileName(PathOf("site.vsx"));
+    EXPECT_EQ(logger->PathOnDisc(), PathOf("untitled-out.dat"));
+    Run();
+    EXPECT_TRUE(Exists(PathOf("untitled-out.dat")));
+    EXPECT_FALSE(LogHas("writing the output file"));
 }
 
 // ---- Opening the file -----------------------------------------------------------------------------

@@ -13,7 +13,11 @@
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TRadioGroup.h"
 #include "mapobjects/DataBusFixtures.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TSensorPlatform.h"
 #include "project/TSession.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +82,23 @@ protected:
     TProbe* Source = nullptr;
     TDataLogger* Logger = nullptr;
 };
+
+// The channel list names a thermometer's temperature with the degree sign the dialogs show; the
+// column that takes it names its source the same way.
+TEST_F(TDataLoggerFormTest, TemperaturesShowTheirDegreeSignInTheChannelList)
+{
+    auto* tower = new TInstrumentTower(Project.get(), TPoint{300, 300});
+    TMapObject* thermometer = CreateSensorOfKind(SensorKindIndex::Thermometer, tower->GetPlatform(), 0);
+    TDataChannel* temperature = thermometer->GetDataBus().GetChannel(1);
+    ASSERT_EQ(temperature->Label, "Temperature (C)") << "the name files and cables keep";
+    Logger->InsertColumn(0)->ConnectFrom(temperature);
+    auto form = Open();
+    form->PageControl->setCurrentIndex(1);
+    EXPECT_TRUE(Node(form.get(), "Temperature (\u00B0C)").isValid());
+    EXPECT_TRUE(form->ColumnModel->index(0, 0).data().toString().endsWith(QStringLiteral("Temperature (\u00B0C)")))
+        << form->ColumnModel->index(0, 0).data().toString().toStdString();
+    Press(form.get(), "CancelButton");
+}
 
 TEST_F(TDataLoggerFormTest, OkWritesTheValuesAndTheColumnsInTheirOrder)
 {

@@ -14,6 +14,7 @@
 #include "sensors/TWindVane.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -279,6 +280,35 @@ TEST_F(TWindSensorFormsTest, TheSonicShowsAndWritesItsStatisticsInTheInstruments
     EXPECT_TRUE(sonic->ReversedV);
     EXPECT_DOUBLE_EQ(sonic->Calculator.S.UV, -0.3);
     EXPECT_DOUBLE_EQ(sonic->Calculator.S.MeanU, -1.5);
+}
+
+// The values' caption names the convention chosen; a switch relabels the numbers without converting
+// them, and the Data page says so while the convention differs from the one they came in.
+TEST_F(TWindSensorFormsTest, TheSonicsValuesNameTheirConventionAndSayTheyAreNotConverted)
+{
+    auto* sonic = New<TSonicAnemometer>(SensorKindIndex::SonicAnemometer);
+    sonic->Calculator.SetInputRawProducts(false);
+    sonic->Calculator.SetUU(0.5);
+    TSonicAnemometerDataForm form(nullptr, sonic);
+    Show(&form);
+    Page(&form, 2);
+    auto* values = Control<QGroupBox>(&form, "ValuesGB");
+    auto* note = Control<QLabel>(&form, "ConversionLabel");
+    EXPECT_EQ(values->title(), QStringLiteral("Measured values (variances/covariances)"));
+    EXPECT_FALSE(note->isVisible());
+    Page(&form, 1);
+    Click(&form, "ISRG", 1);
+    Page(&form, 2);
+    EXPECT_EQ(values->title(), QStringLiteral("Measured values (raw format i.e. include mean products)"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("The values are not converted: type them as raw products."));
+    EXPECT_DOUBLE_EQ(Control<TNumberEdit>(&form, "U2NE")->GetValue(), 0.5) << "relabelled, not converted";
+    Page(&form, 1);
+    Click(&form, "ISRG", 0);
+    Page(&form, 2);
+    EXPECT_EQ(values->title(), QStringLiteral("Measured values (variances/covariances)"));
+    EXPECT_FALSE(note->isVisible()) << "back to the convention the values came in";
+    Press(&form, "CancelButton");
 }
 
 TEST_F(TWindSensorFormsTest, TheSonicsModeDecidesWhatCanBeSetAndWhetherTheDataPageShows)

@@ -251,6 +251,34 @@ TEST_F(TBackwardLSModelTest, TheTrackingDistanceShowsInItsUnit)
     EXPECT_TRUE(found);
 }
 
+// The panel names the model once and says its state once, at rest and after a run: never the
+// models' common heading and state under its own.
+TEST_F(TBackwardLSModelTest, ThePanelNamesTheModelOnceAndItsStateOnce)
+{
+    MakeScene();
+    const auto panel = [this] {
+        TStringList summary;
+        Bls->WriteSummary(summary);
+        int headings = 0;
+        std::vector<std::string> states;
+        for (const TTextLine& line : summary) {
+            headings += line.Tag == HeadingLineTag ? 1 : 0;
+            if (line.Text.find("completed.") != std::string::npos || line.Text.rfind(" Model ", 0) == 0)
+                states.push_back(line.Text);
+        }
+        EXPECT_EQ(headings, 1) << "one heading";
+        return states;
+    };
+    const std::vector<std::string> atRest = panel();
+    ASSERT_EQ(atRest.size(), 1u);
+    EXPECT_TRUE(atRest[0] == " Model is ready." || atRest[0] == " Model is not ready.") << atRest[0];
+    PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "a.tdc");
+    Run();
+    Session().Project.SimulationDone = true; // the run has completed
+    EXPECT_EQ(panel(), std::vector<std::string>{" Run completed."});
+    Session().Project.SimulationDone = false;
+}
+
 // One touchdown (80 m, 0) of particle 1 with w0 = 0.5 lands on pixel 220 of the source; with N = 100
 // in ten groups group 0 holds (2 / 10) x 1 / 0.5 = 0.4. Particle 95 (group 9) with w0 = 0.25 at (90, 5)
 // (pixel (210, 305)) adds 0.2 x 4 = 0.8 to group 9; (10, 0) lands on the base map.

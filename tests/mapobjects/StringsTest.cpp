@@ -277,10 +277,14 @@ TEST(NumberFormatTest, FormatSignificant)
         double value;
         const char* text;
     };
+    // A whole number keeps its own digits, unpadded, up to the count (5 with 4 figures is "5", never
+    // "0005"); from 10^count it takes the exponent form with the count's figures: 12345 with 4 figures
+    // is 1.2345e4 rounded to 1.235e4 (the half away from zero).
     const Case cases[] = {
-        {4, 12.5, "12.500"}, {4, 5.0, "0005"},        {4, 999.5, "999.500"}, {4, 1500.25, "1.500e3"},
+        {4, 12.5, "12.500"}, {4, 5.0, "5"},           {4, 999.5, "999.500"}, {4, 1500.25, "1.500e3"},
         {1, 12.4, "12"},     {1, 2.5, "3"},           {1, -2.5, "-3"},       {1, -0.4, "0"},
-        {3, 0.125, "0.13"},  {3, 0.03125, "3.13e-2"}, {4, 1e-7, "1.000e-7"}, {4, 0.0, "0000"},
+        {3, 0.125, "0.13"},  {3, 0.03125, "3.13e-2"}, {4, 1e-7, "1.000e-7"}, {4, 0.0, "0"},
+        {4, 9999.0, "9999"}, {4, -1390.0, "-1390"},   {4, 12345.0, "1.235e4"}, {1, 40.0, "40"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.digits) + " " + std::to_string(c.value));

@@ -121,6 +121,30 @@ TEST_F(TClockTest, ARunStepsUntilTheLastDataSourceIsExhaustedAndCompletes)
     EXPECT_EQ(View.StepReports, (std::vector<bool>{true, false, false, false}));
 }
 
+// The step counter names the step that the log has just headed while that step runs, and after it,
+// in a run and step by step: never the step before.
+TEST_F(TClockTest, TheStepCounterShowsTheStepTheLogNames)
+{
+    Sources.GeneratorSteps = 4;
+    Sources.GeneratorPresent = true;
+    std::vector<std::string> headed;
+    std::vector<std::string> shown;
+    A->OnPass = [&](int, uint8_t pass) {
+        if (pass != 5)
+            return;
+        const auto last = std::find_if(View.Log.rbegin(), View.Log.rend(),
+                                       [](const std::string& line) { return line.rfind("Step ", 0) == 0; });
+        headed.push_back(last != View.Log.rend() ? *last : std::string());
+        shown.push_back(View.RunText(TRunText::StepCount));
+    };
+    Project->RunOrStep(true);
+    EXPECT_EQ(View.RunText(TRunText::StepCount), "1") << "after the first single step";
+    Project->RunOrStep(false);
+    EXPECT_EQ(headed, (std::vector<std::string>{"Step 1:", "Step 2:", "Step 3:", "Step 4:"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(View.RunText(TRunText::StepCount), "4");
+}
+
 TEST_F(TClockTest, PausingInsideAPassWaitsAndRunContinuesAtTheNextObject)
 {
     Sources.GeneratorSteps = 3;

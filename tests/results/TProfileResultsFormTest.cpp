@@ -3,6 +3,7 @@
 #include "app/MainFormFixture.h"
 #include "app/TUiRegistry.h"
 #include "app/UiTestApp.h"
+#include "controls/ShownUnits.h"
 #include "mapobjects/MapObjectFixtures.h"
 #include "platforms/TProfilePlatform.h"
 #include "platforms/TProfilePlot.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +167,32 @@ TEST_F(TProfileResultsFormTest, TheTableHasARowPerLocationAndNeverFewerThanTwent
     }
 }
 
+// Every heading and value shows whole: its column holds the text with the margin the table leaves on
+// either side of a cell's text (the focus frame's margin and one pixel).
+TEST_F(TProfileResultsFormTest, TheTableShowsEveryHeadingAndValueWhole)
+{
+    AddThermometer();
+    AddSensor(SensorKindIndex::Pressure);
+    const std::pair<int, int> cases[] = {{6, 20}, {30, 31}};
+    for (const auto& [locations, rows] : cases) {
+        Platform->SetLocationCount(locations);
+        Form().UpdateSensorList();
+        EXPECT_EQ(Control<QTableWidget>("StringGrid")->rowCount(), rows) << locations;
+    }
+    Control<QComboBox>("SensorCB")->setCurrentIndex(2); // all sensors: the long headings too
+    Form().UpdateResults(); // the values, a pressure of six figures among them
+    auto* table = Control<QTableWidget>("StringGrid");
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    for (int c = 1; c < table->columnCount(); ++c)
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString text = QString::fromStdString(Cell(r, c));
+            if (!text.isEmpty()) {
+                EXPECT_LE(table->fontMetrics().horizontalAdvance(text) + 2 * margin, table->columnWidth(c))
+                    << text.toStdString() << " in column " << c;
+            }
+        }
+}
+
 TEST_F(TProfileResultsFormTest, OneSensorHeadsColumnsOneToThreeAndAllSensorsRunOnInSensorOrder)
 {
     TSensor* first = AddThermometer();
@@ -175,7 +203,10 @@ TEST_F(TProfileResultsFormTest, OneSensorHeadsColumnsOneToThreeAndAllSensorsRunO
     EXPECT_EQ(Cell(0, 2), " " + bus.GetChannel(1)->ShortLabel + " ");
     EXPECT_EQ(Cell(0, 3), " " + bus.GetChannel(2)->ShortLabel + " ");
     EXPECT_EQ(Cell(0, 4), "");
-    EXPECT_EQ(Items(), (std::vector<std::string>{bus.GetChannel(1)->Label + " [x]", bus.GetChannel(2)->Label + " [x]"}));
+    // The list shows a temperature's unit with its degree sign.
+    EXPECT_EQ(Items(), (std::vector<std::string>{ChannelNameShown(bus.GetChannel(1)->Label) + " [x]",
+                                                 bus.GetChannel(2)->Label + " [x]"}));
+    EXPECT_EQ(Items()[0], "Temperature (\u00B0C) [x]");
 
     TSensor* second = AddSensor(SensorKindIndex::Pressure);
     ASSERT_EQ(second->GetDataBus().Count(), 3) << "a height and two values";

@@ -1,5 +1,6 @@
 #include "SensorFixtures.h"
 
+#include "devices/TDataLogger.h"
 #include "dispersion/TPointSource.h"
 #include "project/TracerIndices.h"
 
@@ -98,6 +99,31 @@ TEST_F(TBGConcentrationSensorTest, SurvivesSaveAndOpenByteForByte)
     EXPECT_EQ(again.size(), bytes.size());
     EXPECT_EQ(at, bytes.size()) << "the first byte that differs";
     Delete(copy);
+}
+
+// A background made measured solves nothing more: the data logger's columns that took its solved values
+// go, as they did, and the user is told which ones, by the logger's name and the column's.
+TEST_F(TBGConcentrationSensorTest, MadeMeasuredItNamesTheInputsThatLostItsSolvedValues)
+{
+    TBGConcentrationSensor& background = Background();
+    background.AddSpecies(CH4, 1, true, 0.0, 4);
+    auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
+    logger->InsertColumn(0)->ConnectFrom(background.GetDataBus().GetChannel(4 * CH4));
+    logger->InsertColumn(1)->ConnectFrom(background.GetDataBus().GetChannel(4 * CH4 + 1));
+    ASSERT_EQ(logger->ChannelCount, 2);
+    Prompts.Clear();
+    background.SetSpeciesUnknown(CH4, false);
+    EXPECT_EQ(logger->ChannelCount, 0) << "the columns without a source go";
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              background.GetDisplayName() +
+                  ": the CH4 background is now measured, so it is no longer solved for; its solved values were "
+                  "disconnected from:\n     " +
+                  logger->GetDisplayName() + ": Column 1\n     " + logger->GetDisplayName() + ": Column 2");
+    // Unknown again and measured with nothing taking its values: nothing to tell.
+    background.SetSpeciesUnknown(CH4, true);
+    background.SetSpeciesUnknown(CH4, false);
+    EXPECT_EQ(Prompts.Messages().size(), 1u);
 }
 
 } // namespace
