@@ -47,9 +47,9 @@ bool ForwardModelAwaitsBackwardModel(const TAtmosphere* atmosphere)
 }
 
 constexpr int8_t ModelLayer = 11;
-constexpr uint8_t SensorMoved = 11, SensorHeightChanged = 13, SensorHeightUnitChanged = 16, LocationsChanged = 30;
-constexpr uint8_t SourceMoved = 11;
-constexpr uint8_t SourcePlumeCodes[] = {13, 16, 44, 45, 46};
+constexpr uint8_t SourcePlumeCodes[] = {TPointSource::HeightChanged, TPointSource::HeightUnitChanged,
+                                        TPointSource::JetSpeedChanged, TPointSource::JetAngleChanged,
+                                        TPointSource::JetSpeedUnitChanged};
 constexpr uint8_t InputErrorSeverity = 2;
 constexpr int32_t TrackingWarningDistance = 1000;
 
@@ -335,9 +335,10 @@ void TForwardLSModel::AppendWarningMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TForwardLSModel>()
 {
     TChangeInterest heard = HeardChangesOf<TLSModel>();
-    heard.Hear({SensorMoved, ChangeCode::Added, LocationsChanged, SensorHeightChanged, SensorHeightUnitChanged,
-                ChangeCode::Removed, SourceMoved, ChangeCode::EnabledSwitched});
-    for (uint8_t code : TForwardLSModel::GridScaleCodes)
+    heard.Hear({ChangeCode::Moved, ChangeCode::Added, TConcentrationSensor::LocationsChanged,
+                TConcentrationSensor::HeightChanged, TConcentrationSensor::HeightUnitChanged, ChangeCode::Removed,
+                ChangeCode::EnabledSwitched});
+    for (uint8_t code : TMapGrid::SettingCodes)
         heard.Codes.set(code);
     for (uint8_t code : SourcePlumeCodes)
         heard.Codes.set(code);
@@ -353,21 +354,21 @@ void TForwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
     uint8_t state = RecalculationState;
     switch (static_cast<TKind>(sender->Kind)) {
     case TKind::MapGrid:
-        if (std::ranges::find(GridScaleCodes, code) != std::end(GridScaleCodes))
+        if (std::ranges::find(TMapGrid::SettingCodes, code) != std::end(TMapGrid::SettingCodes))
             ComputeTrackingDistance();
         break;
     case TKind::LSConcentrationSensor:
-        if (IsOneOf(code, {SensorMoved, ChangeCode::Added, LocationsChanged})) {
+        if (IsOneOf(code, {ChangeCode::Moved, ChangeCode::Added, TConcentrationSensor::LocationsChanged})) {
             state = FullRecalculation;
             ComputeTrackingDistance();
-        } else if (IsOneOf(code, {SensorHeightChanged, SensorHeightUnitChanged})) {
+        } else if (IsOneOf(code, {TConcentrationSensor::HeightChanged, TConcentrationSensor::HeightUnitChanged})) {
             state = FullRecalculation;
         } else if (code == ChangeCode::Removed) {
             ComputeTrackingDistance();
         }
         break;
     case TKind::PointSource:
-        if (code == SourceMoved) {
+        if (code == ChangeCode::Moved) {
             state = std::max(state, PartialRecalculation);
             ComputeTrackingDistance();
         } else if (IsOneOf(code, {ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched})) {

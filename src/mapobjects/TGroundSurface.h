@@ -21,6 +21,8 @@ public:
     // Change codes of the roughness length, which the models and sensors that depend on it hear.
     static constexpr uint8_t ZoChanged = 36;
     static constexpr uint8_t ZoUnitChanged = 37;
+    // The elevation changed, which the pressure field follows.
+    static constexpr uint8_t ElevationChanged = 97;
 
     // The one roughness limit: whether `zo` (metres) is above it with the override as given, and the
     // value a form shows instead (the limit itself).

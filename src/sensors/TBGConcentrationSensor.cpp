@@ -1,6 +1,7 @@
 #include "sensors/TBGConcentrationSensor.h"
 
 #include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
@@ -271,7 +272,7 @@ template <> TChangeInterest HeardChangesOf<TBGConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
     heard.Hear({ChangeCode::Added, ChangeCode::Removed, TBGConcentrationSensor::SpeciesAddedOrRemoved,
-                TBGConcentrationSensor::TracerNameChanged});
+                TConcentrationField::TracerNameChanged});
     return heard;
 }
 
@@ -300,7 +301,7 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
             AddSpecies(species, defaults.MassUnits, false, 0.0, defaults.VolumeUnits);
         else if (sender->CurrentChannelMode == 0 && CountSpeciesUsers(species) == 0)
             RemoveSpecies(species);
-    } else if (code == TracerNameChanged) {
+    } else if (code == TConcentrationField::TracerNameChanged) {
         for (int species = FirstUserTracer; species < TracerCount; ++species)
             RelabelSpeciesChannels(species);
     }
