@@ -409,10 +409,10 @@ void TForwardLSModel::WriteSummary(TStringList& list) const
                 list.Add(BlankText + "Generating trajectories from " + CurrentSource->GetDisplayName(), StateLineTag);
                 list.Add(s6 + "L:  " + FormatValue(MOLength) + " m", StateLineTag);
                 list.Add(s6 + "Zo:  " + FormatByPattern(Zo, "0.00####") + " m", StateLineTag);
-                if (const TMOSurfaceLayerModel* layer = atmosphere->SurfaceLayerModel) {
-                    list.Add(s6 + "Su/u*:  " + FormatByPattern(layer->SigmaURatio, "0.00"), StateLineTag);
-                    list.Add(s6 + "Sv/u*:  " + FormatByPattern(layer->SigmaVRatio, "0.00"), StateLineTag);
-                    list.Add(s6 + "Sw_n/u*:  " + FormatByPattern(layer->SigmaWRatioNeutral, "0.00"), StateLineTag);
+                if (const TSurfaceLayerState layer = SurfaceLayerStateOf(Project); layer.Modelled) {
+                    list.Add(s6 + "Su/u*:  " + FormatByPattern(layer.SigmaURatio, "0.00"), StateLineTag);
+                    list.Add(s6 + "Sv/u*:  " + FormatByPattern(layer.SigmaVRatio, "0.00"), StateLineTag);
+                    list.Add(s6 + "Sw_n/u*:  " + FormatByPattern(layer.SigmaWRatioNeutral, "0.00"), StateLineTag);
                 }
             }
         }
@@ -517,7 +517,7 @@ void TForwardLSModel::BuildWindProfileTable()
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
     if (WindTable.empty() || atmosphere == nullptr || atmosphere->SurfaceLayerModel == nullptr)
         return;
-    const TSurfaceLayerState layer = atmosphere->SurfaceLayerModel->SurfaceLayerState();
+    const TSurfaceLayerState layer = SurfaceLayerStateOf(Project);
     MOLength = layer.MOLength;
     Zo = layer.Zo;
     if (!(std::isfinite(MOLength) && MOLength != 0.0 && Zo > 0.0 && std::isfinite(Zo))) {
@@ -632,7 +632,7 @@ void TForwardLSModel::ComputeTrackingDistance()
 bool TForwardLSModel::TrackTrajectories(bool precalculated)
 {
     const TAtmosphere* atmosphere = Project->Atmosphere;
-    const TMOSurfaceLayerModel& layerModel = *atmosphere->SurfaceLayerModel;
+    const TSurfaceLayerState layerState = SurfaceLayerStateOf(Project);
     ShellView& view = CurrentShellView();
     Project->SetStatusMessage(Name + ": calculating for z = " + FormatValue(ReleaseHeight) + " m");
     // The share of the step's sources done before this one, and this source's share of the bar.
@@ -643,13 +643,13 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     if (!precalculated && view.InfoPanelVisible() && view.InfoPanelObject() == this)
         view.UpdateInfo();
 
-    MOLength = layerModel.GetMOLength();
+    MOLength = layerState.MOLength;
     Stability16 = UnstableProfileFactor / MOLength;
     Stability48 = -StableProfileSlope / MOLength;
     const double zs = ReleaseHeight;
     const double stop =
         precalculated ? std::max(10.0 * zs, 100.0 * Zo + 1.25 * TrackingDistance) : 1.25 * TrackingDistance;
-    const double sigmaU = layerModel.SigmaURatio, sigmaV = layerModel.SigmaVRatio, a = layerModel.SigmaWRatioNeutral;
+    const double sigmaU = layerState.SigmaURatio, sigmaV = layerState.SigmaVRatio, a = layerState.SigmaWRatioNeutral;
     const TForwardSetup setup = BuildForwardConstants(TForwardInput{.Zs = zs,
                                                                     .Zo = Zo,
                                                                     .MOLength = MOLength,
