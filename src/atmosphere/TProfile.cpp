@@ -709,23 +709,20 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
     const auto isOneOf = [code](std::initializer_list<uint8_t> codes) {
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     };
-    constexpr uint8_t Added = ChangeCode::Added;
-    constexpr uint8_t Removed = ChangeCode::Removed;
-    constexpr uint8_t Enabled_ = ChangeCode::EnabledSwitched;
-    constexpr uint8_t Given = ChangeCode::GivenModeSwitched;
-    constexpr uint8_t Moved = ChangeCode::Moved;
-    constexpr uint8_t Height = TSensorReadout::HeightChanged;
-    constexpr uint8_t HeightUnits = TSensorReadout::HeightUnitChanged;
+    // The sensor joined or left the tower's lists, or its place in them changed.
+    const bool placement = isOneOf({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                                    ChangeCode::GivenModeSwitched, ChangeCode::Moved, TSensorReadout::HeightChanged,
+                                    TSensorReadout::HeightUnitChanged});
     switch (static_cast<TKind>(sender->Kind)) {
     case TKind::StandardAnemometer:
     case TKind::CupAnemometer:
-        if (isOneOf({Added, Removed, Enabled_, Given, Height, HeightUnits, TWindSpeedReadout::SpeedUnitChanged, Moved}))
+        if (placement || code == TWindSpeedReadout::SpeedUnitChanged)
             CollectWindSensors();
         else if (code == TWindSpeedReadout::SpeedChanged)
             CheckWindSensors();
         break;
     case TKind::SonicAnemometer:
-        if (isOneOf({Added, Removed, Enabled_, Given, Height, HeightUnits, TSonicReadout::SettingChanged, Moved})) {
+        if (placement || code == TSonicReadout::SettingChanged) {
             CollectWindSensors();
             CollectTemperatureSensors();
         } else if (code == TWindSpeedReadout::SpeedChanged || code == TWindSpeedReadout::SpeedUnitChanged) {
@@ -735,7 +732,7 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         break;
     case TKind::Thermometer:
-        if (isOneOf({Added, Removed, Enabled_, Given, Height, HeightUnits, Moved}))
+        if (placement)
             CollectTemperatureSensors();
         else if (code == TTemperatureReadout::TemperatureChanged || code == TTemperatureReadout::TemperatureUnitChanged)
             CheckTemperatureSensors();

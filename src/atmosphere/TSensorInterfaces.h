@@ -184,6 +184,10 @@ public:
 class TEmissionReadout
 {
 public:
+    // A species was added or removed (the source's CurrentChannelIndex is the species); a point source
+    // group passes on its sources'.
+    static constexpr uint8_t EmittedSpeciesChanged = 95;
+
     virtual ~TEmissionReadout() = default;
     virtual bool EmitsSpecies(int species) const = 0;
 };

@@ -271,8 +271,8 @@ void TBGConcentrationSensor::UpdateGivenData()
 template <> TChangeInterest HeardChangesOf<TBGConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, TBGConcentrationSensor::SpeciesAddedOrRemoved,
-                TConcentrationField::TracerNameChanged});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, TConcentrationReadout::SpeciesAddedOrRemoved,
+                TEmissionReadout::EmittedSpeciesChanged, TConcentrationField::TracerNameChanged});
     return heard;
 }
 
@@ -285,7 +285,10 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     const uint8_t kind = sender->Kind;
     if (kind == TKind::LSConcentrationSensor || kind == TKind::SourceColor || kind == TKind::PointSource ||
         kind == TKind::PointSourceGroup) {
-        if (code == ChangeCode::Added || code == ChangeCode::Removed || code == SpeciesAddedOrRemoved) {
+        const bool speciesChanged = kind == TKind::LSConcentrationSensor
+            ? code == TConcentrationReadout::SpeciesAddedOrRemoved
+            : code == TEmissionReadout::EmittedSpeciesChanged;
+        if (code == ChangeCode::Added || code == ChangeCode::Removed || speciesChanged) {
             // A new source announces itself before it enters the object list.
             Arriving = code == ChangeCode::Added ? sender : nullptr;
             SyncSpecies();
@@ -293,7 +296,7 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         return;
     }
-    if (code == SpeciesAddedOrRemoved) {
+    if (code == TConcentrationReadout::SpeciesAddedOrRemoved) {
         const int species = sender->CurrentChannelIndex;
         if (!IsTracerIndex(species))
             return;
