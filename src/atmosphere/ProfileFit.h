@@ -10,10 +10,10 @@
 // residual. The coarse search and the first stable pass have fixed bounds, so they are split into fixed
 // blocks (one u row each) that may run in parallel: each block keeps its own first minimum and the
 // blocks are reduced in scan order with the same strict comparison, which gives the sequential argmin
-// bit for bit whatever the number of threads. The refinement passes lay out their grid around a best point that moves while they
-// run, so they stay sequential. Within a row, the trials whose corrections are linear are worked a block
-// at a time, sum by sum in the pairs' order; a trial is skipped only where a share of its sums already
-// reaches the best residual of the moment, so that it cannot win.
+// bit for bit whatever the number of threads. The refinement passes lay out their grid around a best
+// point that moves while they run, so they stay sequential. Within a row, the trials whose corrections
+// are linear are worked a block at a time, sum by sum in the pairs' order; a trial is skipped only where
+// a share of its sums already reaches the best residual of the moment, so that it cannot win.
 //
 // Units: heights in metres, speeds in m/s, temperatures in degrees C, T* in kelvin, Zo and L in metres.
 // Nothing here throws or touches an object: the caller passes copies of its points and settings and a

@@ -10,8 +10,8 @@
 // so that the model and the dispersion models share one implementation.
 //
 // The literals (0.25, 0.33333333, 0.66666667, 1.570796; k g of mapobjects/Units.h) are the ones the
-// stored results were computed with; keep them as they are. Nothing here throws: floating-point failures are found with
-// std::isfinite and returned as a status.
+// stored results were computed with; keep them as they are. Nothing here throws: floating-point
+// failures are found with std::isfinite and returned as a status.
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 // The surface layer as the wind model publishes it for the period: u*, the roughness length Zo, the
 // Obukhov length L, the sigma ratios and whether the fit is valid, made once at the end of each of its
-// calculations (while the ground's roughness is given, Zo is the ground's as it stands). The LS models, the temperature field, the profiles and the flux plots read it here
-// rather than ask the ground surface or the model on their own, so that Zo takes one road as L does:
-// given, dialog -> ground surface -> wind model -> this state -> kernel input; fitted, sensor or
-// profile -> wind model -> this state (and the ground, which shows and keeps it).
+// calculations (a given Zo is the ground's as it stands). The LS models, the temperature field, the
+// profiles and the flux plots read it here rather than ask the ground or the model, so that Zo takes
+// one road as L does: given, dialog -> ground surface -> wind model -> this state -> kernel input;
+// fitted, sensor or profile -> wind model -> this state (and the ground, which shows and keeps it).
 #include "mapobjects/TGroundSurface.h"
 
 class TProject;
