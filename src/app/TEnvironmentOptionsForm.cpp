@@ -851,15 +851,15 @@ bool TEnvironmentOptionsForm::CanClose()
         if (RefusedAsUnstorable(edit, edit->text()))
             return false;
     const double metres = ZONE->GetValue() * LengthUnitFactor(MicroLengthUnits[ShownZoUnit].toStdString());
-    // A small tolerance: 15 cm read back through the unit factor must still pass.
-    if (metres <= TGroundSurface::MaximumZo * (1.0 + 1e-9))
+    if (!TGroundSurface::ZoAboveLimit(metres, false))
         return true;
     CurrentPrompter().MessageBox("Maximum default Zo is 15 cm.", ErrorCaption, Prompter::Buttons::OK,
                                  Prompter::Icon::Error);
     MainPageControl->setCurrentIndex(1);
     DefaultValuesPageControl->setCurrentIndex(1);
     MapPageControl->setCurrentIndex(1);
-    ZONE->SetValue(TGroundSurface::MaximumZo / LengthUnitFactor(MicroLengthUnits[ShownZoUnit].toStdString()));
+    ZONE->SetValue(TGroundSurface::ZoWithinLimit(metres, false) /
+                   LengthUnitFactor(MicroLengthUnits[ShownZoUnit].toStdString()));
     ZONE->setFocus();
     return false;
 }

@@ -1,6 +1,7 @@
 #include "atmosphere/FieldSensors.h"
 
 #include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapObject.h"
 
@@ -12,7 +13,8 @@ TChangeInterest ClassifiedChanges(std::initializer_list<uint8_t> dataCodes)
 {
     TChangeInterest heard;
     heard.Hear({ChangeCode::ValidSwitched, ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
-                ChangeCode::GivenModeSwitched, ChangeCode::ErrorSetChanged, ChangeCode::Moved, 24});
+                ChangeCode::GivenModeSwitched, ChangeCode::ErrorSetChanged, ChangeCode::Moved,
+                TConcentrationReadout::ConcentrationUnitChanged});
     for (uint8_t code : dataCodes)
         heard.Codes.set(code);
     return heard;
@@ -37,7 +39,9 @@ TReaction Classify(const TMapObject* sender, uint8_t code, std::initializer_list
         return TReaction::None;
     }
     if ((sender->Kind == TKind::LSConcentrationSensor || sender->Kind == TKind::BGConcentrationSensor) &&
-        among(code, {ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, 24}))
+        among(code,
+              {ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+               TConcentrationReadout::ConcentrationUnitChanged}))
         return TReaction::NeedsChanged;
     return TReaction::None;
 }

@@ -262,8 +262,8 @@ TProfileTerms ProfileTerms(double uStar, double tStar, double temperatureScale)
     TProfileTerms terms;
     terms.MOLength = tStar == 0.0 ? 1e20 : uStar * uStar * temperatureScale / tStar;
     terms.InverseL = terms.MOLength == 0.0 ? 1e40 : 1.0 / terms.MOLength;
-    terms.UStarOverK = 2.5 * uStar;
-    terms.TStarOverK = 2.5 * tStar;
+    terms.UStarOverK = InverseVonKarmanConstant * uStar;
+    terms.TStarOverK = InverseVonKarmanConstant * tStar;
     terms.UnstableCoefficient = 16.0 * terms.InverseL;
     terms.StableCoefficient = -4.8 * terms.InverseL;
     return terms;
@@ -273,8 +273,8 @@ TProfileTerms RestoredProfileTerms(double uStar, double tStar, double moLength, 
 {
     TProfileTerms terms = current;
     terms.MOLength = moLength;
-    terms.UStarOverK = 2.5 * uStar;
-    terms.TStarOverK = 2.5 * tStar;
+    terms.UStarOverK = InverseVonKarmanConstant * uStar;
+    terms.TStarOverK = InverseVonKarmanConstant * tStar;
     terms.InverseL = moLength == 0.0 ? 1e20 : 1.0 / moLength;
     return terms;
 }
@@ -965,7 +965,7 @@ TRichardsonEstimate EstimateRichardson(const TProfilePoints& points, double surf
     }
     const double meanLevelTemperature = (T[highT] + T[lowT]) / 2.0 + 273.15;
     const double shear = dU / dzU;
-    estimate.RichardsonNumber = 9.806 * ((T[highT] - T[lowT]) / dzT) / (meanLevelTemperature * (shear * shear));
+    estimate.RichardsonNumber = Gravity * ((T[highT] - T[lowT]) / dzT) / (meanLevelTemperature * (shear * shear));
     estimate.RichardsonHeight = (upperU + lowerU) / 2.0;
 
     bool clamped = false;
@@ -1003,13 +1003,13 @@ TRichardsonEstimate EstimateRichardson(const TProfilePoints& points, double surf
     }
     estimate.MeanTemperature = temperatureSum / temperatureCount;
     estimate.TStar =
-        estimate.UStar * estimate.UStar * (estimate.MeanTemperature + 273.15) / (3.9224 * estimate.MOLength);
-    estimate.Terms.UStarOverK = 2.5 * estimate.UStar;
-    estimate.Terms.TStarOverK = 2.5 * estimate.TStar;
+        estimate.UStar * estimate.UStar * (estimate.MeanTemperature + 273.15) / (VonKarmanGravity * estimate.MOLength);
+    estimate.Terms.UStarOverK = InverseVonKarmanConstant * estimate.UStar;
+    estimate.Terms.TStarOverK = InverseVonKarmanConstant * estimate.TStar;
     // From the lowest valid temperature level (point 0 whenever its reading is valid).
     const double z0 = zT[lowT];
     estimate.SurfaceTemperature = T[lowT] -
-        2.5 * estimate.TStar *
+        InverseVonKarmanConstant * estimate.TStar *
             (std::log(z0 / surfaceZo) - ProfilePsiH(z0, estimate.Terms) + ProfilePsiH(surfaceZo, estimate.Terms));
     estimate.SurfaceTemperatureSet = true;
     estimate.Ok = true;

@@ -5,26 +5,28 @@
 // Richardson estimate from two levels.
 //
 // Exactness: the grids, their running sums, the strict comparisons, the order in which ties are broken
-// and the literals (1e20, 1e30, 1.570796, 3.9224, 0.25494595145829085) are those with which stored results
-// were computed; the argmin is the first grid point, in scan order, with the smallest residual. The coarse
-// search and the first stable pass have fixed bounds, so they are split into fixed blocks (one u row
-// each) that may run in parallel: each block keeps its own first minimum and the blocks are reduced in
-// scan order with the same strict comparison, which gives the sequential argmin bit for bit whatever the
-// number of threads. The refinement passes lay out their grid around a best point that moves while they
-// run, so they stay sequential. Within a row, the trials whose corrections are linear are worked a block
-// at a time, sum by sum in the pairs' order; a trial is skipped only where a share of its sums already
-// reaches the best residual of the moment, so that it cannot win.
+// and the literals (1e20, 1e30, 1.570796; k g and 1/(k g) of mapobjects/Units.h) are those with which
+// stored results were computed; the argmin is the first grid point, in scan order, with the smallest
+// residual. The coarse search and the first stable pass have fixed bounds, so they are split into fixed
+// blocks (one u row each) that may run in parallel: each block keeps its own first minimum and the
+// blocks are reduced in scan order with the same strict comparison, which gives the sequential argmin
+// bit for bit whatever the number of threads. The refinement passes lay out their grid around a best
+// point that moves while they run, so they stay sequential. Within a row, the trials whose corrections
+// are linear are worked a block at a time, sum by sum in the pairs' order; a trial is skipped only where
+// a share of its sums already reaches the best residual of the moment, so that it cannot win.
 //
 // Units: heights in metres, speeds in m/s, temperatures in degrees C, T* in kelvin, Zo and L in metres.
 // Nothing here throws or touches an object: the caller passes copies of its points and settings and a
 // control through which it pumps events and asks to stop.
 
+#include "mapobjects/Units.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
 
-// 1/(k g) with k = 0.4 and g = 9.806 m/s^2: T* -> L through L = u*^2 (T + 273.15)/(k g T*).
-inline constexpr double ProfileTemperatureScaleFactor = 0.25494595145829085;
+// 1/(k g): T* -> L through L = u*^2 (T + 273.15)/(k g T*).
+inline constexpr double ProfileTemperatureScaleFactor = InverseVonKarmanGravity;
 
 // The points of one fit, each list lowest first. When `ZoGiven`, speed point 0 is the surface point
 // (height = the map surface's Zo, speed 0) and the sensors follow; otherwise the sensors start at 0.

@@ -9,9 +9,9 @@
 // names here as free functions that take the model's fields (InverseL, MixingHeight, ...) as parameters,
 // so that the model and the dispersion models share one implementation.
 //
-// The literals (0.25, 0.33333333, 0.66666667, 3.9224, 1.570796) are the ones the stored results were
-// computed with; keep them as they are. Nothing here throws: floating-point failures are found with
-// std::isfinite and returned as a status.
+// The literals (0.25, 0.33333333, 0.66666667, 1.570796; k g of mapobjects/Units.h) are the ones the
+// stored results were computed with; keep them as they are. Nothing here throws: floating-point
+// failures are found with std::isfinite and returned as a status.
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +22,6 @@
 #include "atmosphere/SurfaceLayerSimilarity.h"
 #include "mapobjects/Units.h"
 
-// k * g with g = 9.806 m/s^2, written as the literal the stored results used.
-inline constexpr double VonKarmanGravity = 3.9224;
 // 1/k, used where the formulas multiply by it instead of dividing by k.
 
 // True when no value is NaN or infinite.
@@ -114,7 +112,7 @@ struct TInverseMOLength
 // Rejected when L is zero or not a number; Failed when 1/L is not finite.
 TInverseMOLength InverseMOLengthMultiples(double moLength);
 
-// Temperature scale from an air temperature (degrees C): T* = (T + 273.15) u*^2 / (3.9224 L).
+// Temperature scale from an air temperature (degrees C): T* = (T + 273.15) u*^2 / (k g L).
 // Failed when not finite (L = 0).
 TSurfaceLayerValue TStarFromTemperature(double temperature, double uStar, double moLength);
 

@@ -246,7 +246,7 @@ template <> TChangeInterest HeardChangesOf<TConcentrationField>()
     // The sources are followed in every change; the algebra engine's validity too.
     heard.HearAllFrom({TKind::PointSource, TKind::SourceColor, TKind::LSAlgebraEngine})
         .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
-               TConcentrationField::BackgroundSpeciesChanged});
+               TBackgroundSensorReadout::SpeciesAddedOrRemoved});
     return heard;
 }
 
@@ -290,7 +290,7 @@ void TConcentrationField::ObjectChanged(TMapObject* sender, uint8_t code)
             ArrangeModelIcons();
         break;
     case TKind::BGConcentrationSensor:
-        if (code == BackgroundSpeciesChanged && Project->NotifyChanges)
+        if (code == TBackgroundSensorReadout::SpeciesAddedOrRemoved && Project->NotifyChanges)
             CheckMolecularWeights();
         break;
     default: break;

@@ -28,8 +28,6 @@ public:
     static constexpr uint8_t SettingChanged = 41;
     static constexpr uint8_t TracerNameChanged = 106;
     static constexpr uint8_t MolecularWeightChanged = 107;
-    // The background sensor's tracer list changed.
-    static constexpr uint8_t BackgroundSpeciesChanged = 95;
 
     // A new field; without `legacy` it creates the background sensor on the atmosphere's point platform.
     TConcentrationField(TProject* project, TAtmosphere* atmosphere, bool legacy);

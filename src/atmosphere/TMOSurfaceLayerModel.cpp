@@ -91,6 +91,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
     SetValid(false);
     SetWarningCode(UStarSpecifiedWarning, UStarSource == TUStarSource::Given);
     SetWarningCode(DirectionSpecifiedWarning, DirectionSource == TDirectionSource::Given);
+    PublishSurfaceLayer();
     AddToProject(true);
 }
 
@@ -165,6 +166,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TProjectStream& st
     for (int list = 0; list < 8; ++list)
         ReadSourceList(stream, 72 + 2 * list, PendingSourceIds[static_cast<std::size_t>(list)]);
     SetIdentity();
+    PublishSurfaceLayer();
     AddLoadedToProject();
 }
 
@@ -205,6 +207,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project, TLegacyStream& leg
     UStarValid = ZoValid = MOLengthValid = DirectionValid = StatisticsValid = true;
     SetIdentity();
     SetUpDone = false;
+    PublishSurfaceLayer();
     AddLoadedToProject();
 }
 
@@ -463,13 +466,13 @@ void TMOSurfaceLayerModel::UseDefaultStatistics()
     SigmaW2 = SigmaW * SigmaW;
 }
 
-TSurfaceLayerState TMOSurfaceLayerModel::SurfaceLayerState() const
+void TMOSurfaceLayerModel::PublishSurfaceLayer()
 {
-    TSurfaceLayerState state;
+    TSurfaceLayerState& state = Published;
     state.Modelled = true;
     state.Valid = UStarValid && ZoValid && MOLengthValid;
     state.UStar = UStar;
-    state.Zo = SurfaceZo();
+    state.Zo = Zo;
     state.MOLength = MOLength;
     state.MixingHeight = MixingHeight;
     state.SigmaUGiven = SigmaUSource != 0;
@@ -477,6 +480,13 @@ TSurfaceLayerState TMOSurfaceLayerModel::SurfaceLayerState() const
     state.SigmaURatio = SigmaURatio;
     state.SigmaVRatio = SigmaVRatio;
     state.SigmaWRatioNeutral = SigmaWRatioNeutral;
+}
+
+TSurfaceLayerState TMOSurfaceLayerModel::SurfaceLayerState() const
+{
+    TSurfaceLayerState state = Published;
+    if (const TGroundSurface* surface = GetMapSurface(); surface != nullptr && surface->RoughnessUnknown == 0)
+        state.Zo = surface->Zo;
     return state;
 }
 
@@ -666,7 +676,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
         UStarValid = true;
     }
     // T* from u* and L; an L still at or near 0 gives no temperature scale rather than an infinite one.
-    SetTStar(std::fabs(MOLength) > 1e-8 ? UStar * UStar * 293.15 / (3.9224 * MOLength) : 0.0);
+    SetTStar(std::fabs(MOLength) > 1e-8 ? UStar * UStar * 293.15 / (VonKarmanGravity * MOLength) : 0.0);
     if (!DirectionValid && (DirectionSource != TDirectionSource::Given || showNotice)) {
         SetDirection(0.0);
         DirectionValid = true;
@@ -678,6 +688,7 @@ void TMOSurfaceLayerModel::ResetInvalidParameters(bool showNotice)
         StatisticsValid = true;
     }
     CalculateDirectlySpecified();
+    PublishSurfaceLayer();
     for (int code : {StatisticsError, StabilityError, UStarRangeError, 51})
         SetErrorCode(code, false);
     SetValid(false);
@@ -713,6 +724,7 @@ void TMOSurfaceLayerModel::OnResetRequest()
             OnSensorChanged(anemometer, ChangeCode::Added);
     UpdateSourceErrors();
     ResetInvalidParameters(false);
+    PublishSurfaceLayer();
 }
 
 // ---- Channels -----------------------------------------------------------------------------------------

@@ -200,7 +200,12 @@ public:
     void UseDefaultStatistics();
     void CheckUStar();
     void CheckMOLength();
-    void RefreshZo();
+    // Zo takes one road per path: the ground's where it is given; a fit goes to the ground, which shows
+    // and keeps it (one above its limit, refused outside a run, leaves the ground's standing). CheckZo
+    // then checks the period's Zo and derives 1/Zo and the corrections at Zo.
+    void TakeGroundZo();
+    void AdoptFittedZo(double fit, TGroundSurface* surface);
+    void CheckZo();
     // Derives the other stability descriptions from the one the stability mode names.
     void SynchronizeStability();
     // The present-conditions iteration of the class and the 10 m wind speed (ten rounds).
@@ -219,9 +224,12 @@ public:
     uint8_t GetGeneralClass() const { return GeneralClass; }
     uint8_t GetPGClass() const { return PGClass; }
     double GetMOLength() const { return MOLength; }
-    // What the model publishes of the surface layer: u*, Zo (the ground's as the model takes it), L,
-    // the sigma ratios and whether they are valid. The models downstream read Zo here only.
+    // The surface layer of the period as the model published it: u*, Zo, L, the sigma ratios and
+    // whether they are valid, made at the end of each calculation (PublishSurfaceLayer); while the
+    // ground's roughness is given, Zo is the ground's as it stands. The models downstream read them
+    // here only.
     TSurfaceLayerState SurfaceLayerState() const;
+    void PublishSurfaceLayer();
     double GetRichardsonHeight() const { return RichardsonHeight; }
     double GetRichardsonNumber() const { return RichardsonNumber; }
     double GetMixingHeight() const { return MixingHeight; }
@@ -411,6 +419,7 @@ private:
     double SurfaceZo() const;
     // Reports run-time error 23 (severity 2) to the project.
     void ReportCalculationError();
+    TSurfaceLayerState Published;
     // The steps shared by the directly specified and the wind-speed paths: 1/L, Zo and the corrections
     // at Zo, then the stability descriptions; false when the path must stop.
     bool PrepareSpecifiedPath();

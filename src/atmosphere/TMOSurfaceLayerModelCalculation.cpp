@@ -93,6 +93,7 @@ void TMOSurfaceLayerModel::Calculate(float)
         CalculateStatistics();
         const bool valid =
             !CalculationFailed && UStarValid && ZoValid && MOLengthValid && DirectionValid && StatisticsValid;
+        PublishSurfaceLayer();
         // The validity notice goes out after every calculation, whether or not the validity changed.
         Valid = !valid;
         SetValid(valid);
@@ -100,6 +101,7 @@ void TMOSurfaceLayerModel::Calculate(float)
         if (view.InfoPanelVisible() && view.InfoPanelObject() == this)
             view.UpdateInfo();
     } catch (const std::exception&) {
+        PublishSurfaceLayer();
         SetValid(false);
         ReportCalculationError();
     }
@@ -171,8 +173,7 @@ bool TMOSurfaceLayerModel::PrepareSpecifiedPath()
     InverseL66 = inverse.InverseL66;
     InverseL16 = inverse.InverseL16;
     InverseLStable = inverse.InverseLStable;
-    Zo = SurfaceZo();
-    InverseZo = 1.0 / Zo;
+    TakeGroundZo();
     PsiMZo = PsiMomentum(Zo);
     PsiHZo = PsiHeat(Zo);
     if (!(Zo > 0.0) || !AllFinite({InverseZo, PsiMZo, PsiHZo})) {
@@ -243,7 +244,8 @@ void TMOSurfaceLayerModel::CalculateUStarFromSpeed()
         return;
     }
     CheckMOLength();
-    RefreshZo();
+    TakeGroundZo();
+    CheckZo();
     if (CalculationFailed)
         return;
     const TSurfaceLayerValue uStar = UStarFromSpeed(z, windSpeed, Zo, InverseL);
@@ -272,8 +274,7 @@ void TMOSurfaceLayerModel::CalculateFromRichardsonProfile()
             surface->SetTemperatureValid(false);
         return;
     }
-    Zo = SurfaceZo();
-    InverseZo = 1.0 / Zo;
+    TakeGroundZo();
     RichardsonNumber = profile->GetRichardsonNumber();
     RichardsonHeight = profile->GetRichardsonHeight();
     SetUStar(profile->GetUStar());
@@ -298,16 +299,10 @@ void TMOSurfaceLayerModel::CalculateFromSpeedProfile()
         return;
     }
     SetUStar(profile->GetUStar());
-    if (ZoSource == TZoSource::SpeedProfile) {
-        Zo = profile->GetZo();
-        InverseZo = 1.0 / Zo;
-        // The map surface may refuse a roughness above its limit; RefreshZo then takes the surface's.
-        if (surface != nullptr)
-            surface->SetZo(Zo);
-    } else {
-        Zo = SurfaceZo();
-        InverseZo = 1.0 / Zo;
-    }
+    if (ZoSource == TZoSource::SpeedProfile)
+        AdoptFittedZo(profile->GetZo(), surface);
+    else
+        TakeGroundZo();
     AdoptProfileTail(*profile, surface);
 }
 
@@ -326,10 +321,7 @@ void TMOSurfaceLayerModel::CalculateFromSonic()
         return;
     }
     SetUStar(sonic->GetFrictionVelocity());
-    Zo = sonic->GetZo();
-    InverseZo = 1.0 / Zo;
-    if (surface != nullptr)
-        surface->SetZo(Zo);
+    AdoptFittedZo(sonic->GetZo(), surface);
     AdoptStability(sonic->GetMOLength());
     if (CalculationFailed)
         return;
@@ -343,7 +335,7 @@ void TMOSurfaceLayerModel::CalculateFromSonic()
     SetTStar(tStar.Value);
     const auto* readout = dynamic_cast<const TSensorReadout*>(object);
     const double z = readout != nullptr ? readout->GetHeight() : ScreenHeight;
-    const double surfaceTemperature = ::SurfaceTemperatureFrom(meanTemperature, z, SurfaceZo(), TStar, InverseL);
+    const double surfaceTemperature = ::SurfaceTemperatureFrom(meanTemperature, z, Zo, TStar, InverseL);
     if (!std::isfinite(surfaceTemperature)) {
         CalculationFailed = true;
         ReportCalculationError();
@@ -358,7 +350,7 @@ void TMOSurfaceLayerModel::AdoptStability(double moLength)
     SetMOLength(moLength);
     CheckUStar();
     CheckMOLength();
-    RefreshZo();
+    CheckZo();
 }
 
 void TMOSurfaceLayerModel::AdoptProfileTail(const TProfileResults& profile, TGroundSurface* surface)
@@ -406,7 +398,19 @@ void TMOSurfaceLayerModel::CheckMOLength()
     SynchronizeStability();
 }
 
-void TMOSurfaceLayerModel::RefreshZo()
+void TMOSurfaceLayerModel::TakeGroundZo()
+{
+    Zo = SurfaceZo();
+    InverseZo = 1.0 / Zo;
+}
+
+void TMOSurfaceLayerModel::AdoptFittedZo(double fit, TGroundSurface* surface)
+{
+    Zo = surface == nullptr || surface->SetZo(fit) ? fit : surface->Zo;
+    InverseZo = 1.0 / Zo;
+}
+
+void TMOSurfaceLayerModel::CheckZo()
 {
     if (CalculationFailed)
         return;
@@ -416,7 +420,6 @@ void TMOSurfaceLayerModel::RefreshZo()
         ZoValid = false;
         return;
     }
-    Zo = SurfaceZo();
     InverseZo = 1.0 / Zo;
     PsiMZo = PsiMomentum(Zo);
     PsiHZo = PsiHeat(Zo);

@@ -74,11 +74,6 @@ inline const TSonicReadout* UsableSonic(const TMapObject* sensor)
     return readout != nullptr && readout->GetFrictionVelocity() > MinimumUStar ? readout : nullptr;
 }
 
-inline constexpr uint8_t WindFieldSensorsChanged = 57;
-inline constexpr uint8_t ProfileTypeChanged = 76;
-inline constexpr uint8_t StatisticModeChanged = 88;
-inline constexpr uint8_t StatisticSwitched = 19;
-
 inline bool IsSpeedSensorKind(uint8_t kind)
 {
     return kind == TKind::StandardAnemometer || kind == TKind::CupAnemometer;

@@ -136,7 +136,7 @@ void TMOSurfaceLayerModel::FinishLoading()
         SigmaURatio = SigmaU / UStar;
         SigmaVRatio = SigmaV / UStar;
         SigmaWRatio = SigmaW / UStar;
-        TStar = MOLength != 0.0 ? UStar * UStar * 293.15 / (3.9224 * MOLength) : 0.0;
+        TStar = MOLength != 0.0 ? UStar * UStar * 293.15 / (VonKarmanGravity * MOLength) : 0.0;
     } else {
         SigmaURatio = DefaultSigmaURatio;
         SigmaVRatio = DefaultSigmaVRatio;

@@ -4,10 +4,12 @@
 #include "atmosphere/StabilityClasses.h"
 #include "atmosphere/SurfaceLayerRelations.h"
 #include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TProfile.h"
 #include "atmosphere/TProfileResults.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
 #include "mapobjects/MapIcons.h"
+#include "mapobjects/TCompass.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
@@ -373,8 +375,9 @@ template <> TChangeInterest HeardChangesOf<TMOSurfaceLayerModel>()
     heard
         .HearAllFrom({TKind::StandardAnemometer, TKind::CupAnemometer, TKind::SonicAnemometer, TKind::WindVane,
                       TKind::WindStatisticsSensor, TKind::Profile})
-        .Hear({ChangeCode::Removed, TGroundSurface::ZoChanged, TGroundSurface::ZoUnitChanged, TMOSurfaceLayerModel::DirectionChanged, ChangeCode::ValidSwitched, 51, 52,
-               99, ChangeCode::GivenModeSwitched, WindFieldSensorsChanged});
+        .Hear({ChangeCode::Removed, TGroundSurface::ZoChanged, TGroundSurface::ZoUnitChanged, TCompass::AngleChanged,
+               ChangeCode::ValidSwitched, TTemperatureField::TemperatureChanged, TTemperatureField::UnitsChanged,
+               TTemperatureField::ValidityChanged, ChangeCode::GivenModeSwitched, TWindField::SensorListsChanged});
     return heard;
 }
 
@@ -399,7 +402,8 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             SourceSelection.Arriving = sender;
         const bool editing = SourceSelection.ClockIdle();
         const bool given = sender->GivenMode == 0;
-        const bool outdating = code == ChangeCode::Moved || code == 13 || code == 16 || code == StatisticModeChanged;
+        const bool outdating = code == ChangeCode::Moved || code == TSensorReadout::HeightChanged ||
+            code == TSensorReadout::HeightUnitChanged || code == TWindStatisticsReadout::ComponentModeChanged;
         switch (static_cast<TKind>(sender->Kind)) {
         case TKind::StandardAnemometer:
         case TKind::CupAnemometer:
@@ -410,19 +414,20 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             if (!given)
                 break;
             // A sensor the model reads is read again at once while editing; the results go out of date.
-            if (code == DirectionChanged && kind != TKind::CupAnemometer) {
+            if (code == TWindDirectionReadout::DirectionChanged && kind != TKind::CupAnemometer) {
                 if (DirectionSource == TDirectionSource::Sensors && Contains(DirectionSensors, sender)) {
                     if (editing)
                         CalculateDirection();
                     SetValid(false);
                 }
-            } else if ((code == 44 || code == 46) && kind != TKind::WindVane) {
+            } else if ((code == TWindSpeedReadout::SpeedChanged || code == TWindSpeedReadout::SpeedUnitChanged) &&
+                       kind != TKind::WindVane) {
                 if (UStarSource == TUStarSource::SpeedSensor && sender == GetUStarSensor()) {
                     if (editing)
                         CalculateUStarFromSpeed();
                     SetValid(false);
                 }
-            } else if (outdating || (code == StatisticSwitched && kind == TKind::SonicAnemometer)) {
+            } else if (outdating || (code == TSonicReadout::StatisticChanged && kind == TKind::SonicAnemometer)) {
                 SetValid(false);
             }
             break;
@@ -434,7 +439,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 SigmaWSource == TSigmaSource::StatisticsSensor) {
                 if (code == ChangeCode::GivenModeSwitched || outdating) {
                     SetValid(false);
-                } else if (code == StatisticSwitched && sender->CurrentChannelIndex >= 103 &&
+                } else if (code == TWindStatisticsReadout::StatisticChanged && sender->CurrentChannelIndex >= 103 &&
                            sender->CurrentChannelIndex <= 105 &&
                            GivesStatistic(sender, sender->CurrentChannelIndex - 103)) {
                     SetValid(false);
@@ -450,7 +455,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             if (editing)
                 SourceSelection.ReactToSourceChange(sender, code, true, false, false);
             if ((code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
-                 code == WindFieldSensorsChanged || code == ProfileTypeChanged || code == ChangeCode::Moved) &&
+                 code == TProfile::SensorsCollected || code == TProfile::ModeChanged || code == ChangeCode::Moved) &&
                 (UStarSource == TUStarSource::SpeedProfile || ZoSource == TZoSource::SpeedProfile ||
                  StabilitySource == TStabilitySource::SpeedProfile))
                 SetValid(false);
@@ -466,7 +471,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             }
             break;
         case TKind::Compass:
-            if (code == DirectionChanged)
+            if (code == TCompass::AngleChanged)
                 SetValid(false);
             break;
         case TKind::TemperatureField: {
@@ -476,19 +481,23 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             const auto* field = dynamic_cast<const TTemperatureField*>(sender);
             const bool screenGiven = field != nullptr && field->UseSensors == 0;
             if ((code == ChangeCode::ValidSwitched && !sender->IsValid()) ||
-                ((code == 51 || code == 52 || code == 99) && screenGiven) ||
+                ((code == TTemperatureField::TemperatureChanged || code == TTemperatureField::UnitsChanged ||
+                  code == TTemperatureField::ValidityChanged) &&
+                 screenGiven) ||
                 (code == ChangeCode::GivenModeSwitched && sender->CurrentChannelIndex == 51))
                 SetValid(false);
             break;
         }
         case TKind::WindField:
-            if (code == WindFieldSensorsChanged)
+            if (code == TWindField::SensorListsChanged)
                 UpdateSourceErrors();
             break;
         default: break;
         }
         // The first measured anemometer drives the present-conditions class.
-        if (StabilityMode == 0 && (code == 44 || code == 13 || code == 46 || code == 16) &&
+        if (StabilityMode == 0 &&
+            (code == TWindSpeedReadout::SpeedChanged || code == TSensorReadout::HeightChanged ||
+             code == TWindSpeedReadout::SpeedUnitChanged || code == TSensorReadout::HeightUnitChanged) &&
             sender == FirstMeasuredAnemometer()) {
             UpdateClassFromConditions();
             MarkChanged(StabilityChanged, true);

@@ -16,7 +16,6 @@
 namespace {
 
 // The map surface and its change of elevation.
-constexpr uint8_t ElevationChangedCode = 97;
 
 // The names of the elevation units of the map surface, by index.
 constexpr std::array<const char*, 2> ElevationUnitNames = {"m", "ft."};
@@ -168,8 +167,9 @@ void TPressureField::OnClockEvent(float time, uint8_t pass)
 template <> TChangeInterest HeardChangesOf<TPressureField>()
 {
     TChangeInterest heard = HeardChangesOf<TPhysicalField>();
-    heard |= FieldSensors::ClassifiedChanges({55, 56, 13, 16});
-    heard.Hear({ElevationChangedCode});
+    heard |= FieldSensors::ClassifiedChanges({TPressureReadout::PressureUnitChanged, TPressureReadout::PressureChanged,
+                                              TSensorReadout::HeightChanged, TSensorReadout::HeightUnitChanged});
+    heard.Hear({TGroundSurface::ElevationChanged});
     return heard;
 }
 
@@ -178,7 +178,7 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
     TPhysicalField::ObjectChanged(sender, code);
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges)
         return;
-    if (sender->Kind == TKind::MapSurface && code == ElevationChangedCode) {
+    if (sender->Kind == TKind::MapSurface && code == TGroundSurface::ElevationChanged) {
         if (EstimateFromElevation) {
             SetValid(false);
             ReferencePressure = PressureAtElevation(Elevation(), KelvinOffset);
@@ -186,8 +186,11 @@ void TPressureField::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         return;
     }
-    const FieldSensors::TReaction reaction = FieldSensors::Classify(
-        sender, code, {TKind::PressureSensor}, {55, 56, 13, 16}, Atmosphere != nullptr && Atmosphere->SensorChecks);
+    const FieldSensors::TReaction reaction =
+        FieldSensors::Classify(sender, code, {TKind::PressureSensor},
+                               {TPressureReadout::PressureUnitChanged, TPressureReadout::PressureChanged,
+                                TSensorReadout::HeightChanged, TSensorReadout::HeightUnitChanged},
+                               Atmosphere != nullptr && Atmosphere->SensorChecks);
     FieldSensors::Apply(
         *this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); }, GivenPressureSensors,
         SensorDataError);

@@ -22,14 +22,6 @@
 
 namespace {
 
-constexpr uint8_t PlatformMovedCode = ChangeCode::Moved;
-constexpr uint8_t SpeedValueChanged = 44;
-constexpr uint8_t SpeedUnitsChanged = 46;
-constexpr uint8_t TemperatureValueChanged = 51;
-constexpr uint8_t TemperatureUnitsChanged = 52;
-constexpr uint8_t SonicRotationChanged = 18;
-constexpr uint8_t ParameterSourceChanged = 41;
-constexpr uint8_t SurfaceRoughnessChanged = 7;
 // Two sensors closer than this (m) stand at the same height.
 constexpr double RepeatedHeightTolerance = 0.01;
 const std::string ProfileNamePrefix = "Profile on ";
@@ -659,10 +651,12 @@ void TProfile::RefreshSensors()
 template <> TChangeInterest HeardChangesOf<TProfile>()
 {
     TChangeInterest heard;
-    heard.Hear({ChangeCode::EnabledSwitched, ChangeCode::Selection, PlatformMovedCode, ParameterSourceChanged,
-                SurfaceRoughnessChanged, ChangeCode::Added, ChangeCode::Removed, ChangeCode::GivenModeSwitched, 13, 16,
-                SpeedUnitsChanged, SpeedValueChanged, SonicRotationChanged, TemperatureValueChanged,
-                TemperatureUnitsChanged});
+    heard.Hear({ChangeCode::EnabledSwitched, ChangeCode::Selection, ChangeCode::Moved,
+                TMOSurfaceLayerModel::ParameterChanged, ChangeCode::Added, ChangeCode::Removed,
+                ChangeCode::GivenModeSwitched, TSensorReadout::HeightChanged, TSensorReadout::HeightUnitChanged,
+                TWindSpeedReadout::SpeedUnitChanged, TWindSpeedReadout::SpeedChanged, TSonicReadout::SettingChanged,
+                TTemperatureReadout::TemperatureChanged, TTemperatureReadout::TemperatureUnitChanged,
+                TSonicReadout::TemperatureUnitChanged});
     return heard;
 }
 
@@ -676,13 +670,13 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
             SetEnabled(sender->Enabled);
         else if (code == ChangeCode::Selection)
             SetSelected(sender->Selected);
-        else if (code == PlatformMovedCode)
-            MarkChanged(PlatformMovedCode, true);
+        else if (code == ChangeCode::Moved)
+            MarkChanged(ChangeCode::Moved, true);
         return;
     }
     if (sender->Kind == TKind::MOSurfaceLayerModel) {
         const TMOSurfaceLayerModel* model = WindModel();
-        if (code == ParameterSourceChanged && model != nullptr && sender == model) {
+        if (code == TMOSurfaceLayerModel::ParameterChanged && model != nullptr && sender == model) {
             if (model->ActiveParameterSource == TParameterSource::SpeedProfileGivenZo && ZoGiven == 0)
                 SetZoGiven(1);
             else if (model->ActiveParameterSource == TParameterSource::SpeedProfile && ZoGiven == 1)
@@ -691,7 +685,7 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
         return;
     }
     if (sender->Kind == TKind::MapSurface) {
-        if (code == SurfaceRoughnessChanged) {
+        if (code == ChangeCode::GivenModeSwitched) {
             const auto* surface = dynamic_cast<const TGroundSurface*>(sender);
             if (surface != nullptr) {
                 if (surface->RoughnessUnknown == 0 && ZoGiven == 0)
@@ -715,35 +709,32 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
     const auto isOneOf = [code](std::initializer_list<uint8_t> codes) {
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     };
-    constexpr uint8_t Added = ChangeCode::Added;
-    constexpr uint8_t Removed = ChangeCode::Removed;
-    constexpr uint8_t Enabled_ = ChangeCode::EnabledSwitched;
-    constexpr uint8_t Given = ChangeCode::GivenModeSwitched;
-    constexpr uint8_t Moved = ChangeCode::Moved;
-    constexpr uint8_t HeightUnits = 16;
-    constexpr uint8_t Code13 = 13;
+    // The sensor joined or left the tower's lists, or its place in them changed.
+    const bool placement = isOneOf({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
+                                    ChangeCode::GivenModeSwitched, ChangeCode::Moved, TSensorReadout::HeightChanged,
+                                    TSensorReadout::HeightUnitChanged});
     switch (static_cast<TKind>(sender->Kind)) {
     case TKind::StandardAnemometer:
     case TKind::CupAnemometer:
-        if (isOneOf({Added, Removed, Enabled_, Given, Code13, HeightUnits, SpeedUnitsChanged, Moved}))
+        if (placement || code == TWindSpeedReadout::SpeedUnitChanged)
             CollectWindSensors();
-        else if (code == SpeedValueChanged)
+        else if (code == TWindSpeedReadout::SpeedChanged)
             CheckWindSensors();
         break;
     case TKind::SonicAnemometer:
-        if (isOneOf({Added, Removed, Enabled_, Given, Code13, HeightUnits, SonicRotationChanged, Moved})) {
+        if (placement || code == TSonicReadout::SettingChanged) {
             CollectWindSensors();
             CollectTemperatureSensors();
-        } else if (code == SpeedValueChanged || code == SpeedUnitsChanged) {
+        } else if (code == TWindSpeedReadout::SpeedChanged || code == TWindSpeedReadout::SpeedUnitChanged) {
             CheckWindSensors();
-        } else if (code == TemperatureValueChanged || code == TemperatureUnitsChanged) {
+        } else if (code == TTemperatureReadout::TemperatureChanged || code == TSonicReadout::TemperatureUnitChanged) {
             CheckTemperatureSensors();
         }
         break;
     case TKind::Thermometer:
-        if (isOneOf({Added, Removed, Enabled_, Given, Code13, HeightUnits, Moved}))
+        if (placement)
             CollectTemperatureSensors();
-        else if (code == TemperatureValueChanged || code == TemperatureUnitsChanged)
+        else if (code == TTemperatureReadout::TemperatureChanged || code == TTemperatureReadout::TemperatureUnitChanged)
             CheckTemperatureSensors();
         break;
     default: break;

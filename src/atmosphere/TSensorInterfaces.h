@@ -4,7 +4,8 @@
 // kind by its kind code and reads it through the interface (dynamic_cast from TMapObject). The enabled
 // flag, the given-mode byte, the valid flag and the error codes are read from the map object itself.
 //
-// Readings are plain reads of the sensor's current values: none of these operations fails.
+// Readings are plain reads of the sensor's current values: none of these operations fails. The change
+// codes that the atmosphere follows are named on the interface of the sensors that send them.
 #include "atmosphere/TSensorLocation.h"
 #include "mapobjects/TKind.h"
 
@@ -18,6 +19,9 @@ class TMapObject;
 class TSensorReadout
 {
 public:
+    static constexpr uint8_t HeightChanged = 13;
+    static constexpr uint8_t HeightUnitChanged = 16;
+
     virtual ~TSensorReadout() = default;
     // The measurement height in metres, from the sensor's location on its platform.
     virtual double GetHeight() const = 0;
@@ -30,6 +34,9 @@ public:
 class TWindSpeedReadout
 {
 public:
+    static constexpr uint8_t SpeedChanged = 44;
+    static constexpr uint8_t SpeedUnitChanged = 46;
+
     virtual ~TWindSpeedReadout() = default;
     virtual double GetWindSpeed() const = 0;
 };
@@ -39,6 +46,8 @@ public:
 class TWindDirectionReadout
 {
 public:
+    static constexpr uint8_t DirectionChanged = 45;
+
     virtual ~TWindDirectionReadout() = default;
     virtual double GetWindDirection() const = 0;
 };
@@ -47,6 +56,12 @@ public:
 class TSonicReadout
 {
 public:
+    // A setting of the statistics changed (the vertical rotation among them); an input statistic
+    // changed; the unit of the temperature changed.
+    static constexpr uint8_t SettingChanged = 18;
+    static constexpr uint8_t StatisticChanged = 19;
+    static constexpr uint8_t TemperatureUnitChanged = 52;
+
     virtual ~TSonicReadout() = default;
     virtual bool AreStatisticsValid() const = 0;
     virtual double GetFrictionVelocity() const = 0; // u*, m/s
@@ -67,6 +82,11 @@ public:
 class TWindStatisticsReadout
 {
 public:
+    // A statistic's ratio changed (the sensor's CurrentChannelIndex is 103, 104 or 105 for sigma u, v or
+    // w); a statistic's given mode changed (CurrentChannelIndex 0, 1 or 2, CurrentChannelMode the mode).
+    static constexpr uint8_t StatisticChanged = 19;
+    static constexpr uint8_t ComponentModeChanged = 88;
+
     virtual ~TWindStatisticsReadout() = default;
     virtual double GetSigmaURatio() const = 0;
     virtual double GetSigmaVRatio() const = 0;
@@ -103,6 +123,9 @@ TMapObject* FirstMeasuredAnemometer();
 class TTemperatureReadout
 {
 public:
+    static constexpr uint8_t TemperatureChanged = 51;
+    static constexpr uint8_t TemperatureUnitChanged = 52;
+
     virtual ~TTemperatureReadout() = default;
     virtual double GetTemperature() const = 0;
 };
@@ -111,6 +134,9 @@ public:
 class TPressureReadout
 {
 public:
+    static constexpr uint8_t PressureUnitChanged = 55;
+    static constexpr uint8_t PressureChanged = 56;
+
     virtual ~TPressureReadout() = default;
     virtual double GetPressure() const = 0;
 };
@@ -126,6 +152,10 @@ constexpr uint8_t Ppmv = 10;
 class TConcentrationReadout
 {
 public:
+    static constexpr uint8_t ConcentrationUnitChanged = 24;
+    // A species was added or removed (the sensor's CurrentChannelIndex is the species).
+    static constexpr uint8_t SpeciesAddedOrRemoved = 95;
+
     virtual ~TConcentrationReadout() = default;
     virtual bool MeasuresSpecies(int species) const = 0;
     // 0 to 8 mass units, 9 "ppbv", 10 "ppmv".
@@ -154,6 +184,10 @@ public:
 class TEmissionReadout
 {
 public:
+    // A species was added or removed (the source's CurrentChannelIndex is the species); a point source
+    // group passes on its sources'.
+    static constexpr uint8_t EmittedSpeciesChanged = 95;
+
     virtual ~TEmissionReadout() = default;
     virtual bool EmitsSpecies(int species) const = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TMOSurfaceLayerModelDetail.h"
+#include "atmosphere/TProfile.h"
 #include "atmosphere/TProfileResults.h"
 #include "atmosphere/TSensorInterfaces.h"
 #include "mapobjects/TObjectList.h"
@@ -322,11 +323,11 @@ TSurfaceLayerSourceSelection::TSensorEvent TSurfaceLayerSourceSelection::Classif
         (c == ChangeCode::GivenModeSwitched && !given && s->Enabled);
     // A profile that is no longer of the kind a list holds counts as gone from that list; one that became
     // of that kind as arrived. Both are decided by the lists themselves.
-    if (s->Kind == TKind::Profile && c == ProfileTypeChanged && s->Enabled) {
+    if (s->Kind == TKind::Profile && c == TProfile::ModeChanged && s->Enabled) {
         event.Available = true;
         event.Unavailable = true;
     }
-    if (c == StatisticModeChanged && s->Enabled &&
+    if (c == TWindStatisticsReadout::ComponentModeChanged && s->Enabled &&
         (s->Kind == TKind::WindStatisticsSensor || s->Kind == TKind::SonicAnemometer)) {
         int component = -1;
         if (s->Kind == TKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)

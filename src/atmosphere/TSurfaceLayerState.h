@@ -1,8 +1,10 @@
 #pragma once
 // The surface layer as the wind model publishes it for the period: u*, the roughness length Zo, the
-// Obukhov length L, the sigma ratios and whether the fit is valid. The LS models, the temperature
-// field and the profiles read it here rather than ask the ground surface on their own, so that Zo
-// takes one road: dialog -> ground surface -> wind model -> this state -> kernel input, as L does.
+// Obukhov length L, the sigma ratios and whether the fit is valid, made once at the end of each of its
+// calculations (a given Zo is the ground's as it stands). The LS models, the temperature field, the
+// profiles and the flux plots read it here rather than ask the ground or the model, so that Zo takes
+// one road as L does: given, dialog -> ground surface -> wind model -> this state -> kernel input;
+// fitted, sensor or profile -> wind model -> this state (and the ground, which shows and keeps it).
 #include "mapobjects/TGroundSurface.h"
 
 class TProject;
@@ -29,5 +31,5 @@ struct TSurfaceLayerState
 
 // The roughness length of the project's ground (metres), the default where it has none.
 double GroundZo(const TProject* project);
-// The project's surface-layer state: its wind model's, or without one, the ground's.
+// The project's surface-layer state: the one its wind model published, or without one, the ground's.
 TSurfaceLayerState SurfaceLayerStateOf(const TProject* project);

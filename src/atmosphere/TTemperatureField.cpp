@@ -456,7 +456,8 @@ template <> TChangeInterest HeardChangesOf<TTemperatureField>()
 {
     TChangeInterest heard = HeardChangesOf<TPhysicalField>();
     heard |= FieldSensors::ClassifiedChanges(
-        {TTemperatureField::TemperatureChanged, TTemperatureField::UnitsChanged, 13, 16});
+        {TTemperatureReadout::TemperatureChanged, TTemperatureReadout::TemperatureUnitChanged,
+         TSonicReadout::TemperatureUnitChanged, TSensorReadout::HeightChanged, TSensorReadout::HeightUnitChanged});
     return heard;
 }
 
@@ -466,7 +467,9 @@ void TTemperatureField::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender == nullptr || Project == nullptr || !Project->NotifyChanges)
         return;
     const FieldSensors::TReaction reaction = FieldSensors::Classify(
-        sender, code, {TKind::Thermometer, TKind::SonicAnemometer}, {TemperatureChanged, UnitsChanged, 13, 16},
+        sender, code, {TKind::Thermometer, TKind::SonicAnemometer},
+        {TTemperatureReadout::TemperatureChanged, TTemperatureReadout::TemperatureUnitChanged,
+         TSonicReadout::TemperatureUnitChanged, TSensorReadout::HeightChanged, TSensorReadout::HeightUnitChanged},
         Atmosphere != nullptr && Atmosphere->SensorChecks);
     FieldSensors::Apply(
         *this, reaction, sender, [this](TMapObject* arriving) { UpdateSensors(arriving); }, GivenTemperatureSensors,

@@ -166,7 +166,7 @@ void TWindField::RebuildSensorLists(bool notify, TMapObject* arriving)
     if (notify &&
         (givenSpeed != GivenSpeedSensors.size() || givenDirection != GivenDirectionSensors.size() ||
          givenStatistics != GivenStatisticsSensors.size()))
-        MarkChanged(NoGivenSensorsWarning, true);
+        MarkChanged(SensorListsChanged, true);
 }
 
 // ---- Questions of position --------------------------------------------------------------------------

@@ -23,6 +23,8 @@ public:
     // The answer to every question of position while the atmosphere has no wind model.
     static constexpr double NoWindModelValue = -9999.9;
     static constexpr int NoGivenSensorsWarning = 57;
+    // The given-mode sensors of a kind came or went.
+    static constexpr uint8_t SensorListsChanged = 57;
 
     TWindField(TProject* project, TAtmosphere* atmosphere, bool legacy);
     TWindField(TProject* project, TProjectStream& stream);

@@ -36,7 +36,9 @@ template <> TChangeInterest HeardChangesOf<TWindModel>()
 {
     TChangeInterest heard;
     heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
-                ChangeCode::Moved, 13, 16, 44, 45, 46});
+                ChangeCode::Moved, TSensorReadout::HeightChanged, TSensorReadout::HeightUnitChanged,
+                TWindSpeedReadout::SpeedChanged, TWindDirectionReadout::DirectionChanged,
+                TWindSpeedReadout::SpeedUnitChanged});
     return heard;
 }
 
@@ -50,11 +52,11 @@ void TWindModel::ObjectChanged(TMapObject* sender, uint8_t code)
     case ChangeCode::EnabledSwitched:
     case ChangeCode::GivenModeSwitched: MarkChanged(SensorSetChanged, true); break;
     case ChangeCode::Moved:
-    case 13:
-    case 16:
-    case 44:
-    case 45:
-    case 46:
+    case TSensorReadout::HeightChanged:
+    case TSensorReadout::HeightUnitChanged:
+    case TWindSpeedReadout::SpeedChanged:
+    case TWindDirectionReadout::DirectionChanged:
+    case TWindSpeedReadout::SpeedUnitChanged:
         if (sender->GivenMode == 0)
             SetValid(false);
         break;

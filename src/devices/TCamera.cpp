@@ -36,7 +36,6 @@ TCameraDefaults& CameraDefaults()
 
 const std::string TypeName = "Camera";
 const std::string NoFolderText = ": directory is unspecified.";
-constexpr uint8_t ObjectRemoved = 2;
 // The camera tool's button and menu item.
 const char* const CameraButton = "CameraSB";
 const char* const CameraMenuItem = "DrawCameraMI";
@@ -377,14 +376,14 @@ void TCamera::AppendErrorMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TCamera>()
 {
     TChangeInterest heard = HeardChangesOf<TFileDataDevice>();
-    heard.Hear({ObjectRemoved});
+    heard.Hear({ChangeCode::Removed});
     return heard;
 }
 
 void TCamera::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TFileDataDevice::ObjectChanged(sender, code);
-    if (sender != nullptr && sender == StampFile && code == ObjectRemoved) {
+    if (sender != nullptr && sender == StampFile && code == ChangeCode::Removed) {
         StampFile = nullptr;
         StampFileId = -1;
     }

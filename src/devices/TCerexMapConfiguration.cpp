@@ -440,8 +440,9 @@ template <> TChangeInterest HeardChangesOf<TCerexDataFile>()
     heard
         .HearAllFrom({TKind::Laser, TKind::LSConcentrationSensor, TKind::SonicAnemometer, TKind::StandardAnemometer,
                       TKind::CupAnemometer, TKind::WindVane, TKind::WindStatisticsSensor})
-        .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched, 41,
-               60, 108});
+        .Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
+               TBackwardLSModel::ModelSettingChanged, TBackwardLSModel::StandardCatalogsChanged,
+               TBackwardLSModel::CatalogUseChanged});
     return heard;
 }
 
@@ -478,10 +479,10 @@ void TCerexDataFile::ObjectChanged(TMapObject* sender, uint8_t code)
             break;
         if (code == ChangeCode::Added && AutoConfigure) {
             ApplyModelSettings(model);
-        } else if (code == 108 || code == 60) {
+        } else if (code == TBackwardLSModel::CatalogUseChanged || code == TBackwardLSModel::StandardCatalogsChanged) {
             // The model's own dialog changed it: follow without marking the device changed.
             CatalogMode = CatalogModeOf(*model);
-        } else if (code == 41) {
+        } else if (code == TBackwardLSModel::ModelSettingChanged) {
             SetUserTrackingDistance(model->GetUserTrackingDistance());
             SetTrackingDistance(model->GetTrackingDistance());
         }

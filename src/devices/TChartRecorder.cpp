@@ -24,9 +24,6 @@ namespace {
 
 const std::string RecorderTypeName = "Chart Recorder";
 constexpr int8_t SelectionGroup = 14;
-// Change codes of a source's list of values (a plot's locations).
-constexpr uint8_t SourceValuesChanged = 112;
-constexpr uint8_t SourceValuesRenamed = 113;
 
 const TDataLoggerDefaults& RecorderLoggerDefaults()
 {
@@ -475,15 +472,16 @@ void TChartRecorder::OnChannelDisconnected(TDataChannel* channel)
 template <> TChangeInterest HeardChangesOf<TChartRecorder>()
 {
     TChangeInterest heard = HeardChangesOf<TFileDataDevice>();
-    heard.Hear({SourceValuesChanged, SourceValuesRenamed});
+    heard.Hear({ChangeCode::ChannelLabel, ChangeCode::ChannelMode});
     return heard;
 }
 
 void TChartRecorder::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TFileDataDevice::ObjectChanged(sender, code);
+    // A source's channels relabelled or switched: its list of values (a plot's locations) changed.
     if (Project == nullptr || !Project->NotifyChanges || ConnectedInputs == 0 ||
-        (code != SourceValuesChanged && code != SourceValuesRenamed))
+        (code != ChangeCode::ChannelLabel && code != ChangeCode::ChannelMode))
         return;
     for (int i = 0; i < InputCount; ++i) {
         const TDataChannel* source = Input(i) != nullptr ? Input(i)->GetInputSource() : nullptr;

@@ -26,7 +26,6 @@ const std::string WidestNumber = "-8.88e-08";
 // Items of a chart's value text are separated by runs of these.
 constexpr std::array<char, 5> ChartDelimiters{' ', ',', ':', ';', '\t'};
 constexpr double NotANumberItem = -9999.9;
-constexpr uint8_t SelectionChange = 5;
 
 // The list icon: a box with a zig-zag trace.
 const QImage& MultiMeterIcon()
@@ -475,7 +474,7 @@ template <> TChangeInterest HeardChangesOf<TMultiMeter>()
 void TMultiMeter::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TDataDevice::ObjectChanged(sender, code);
-    if (Project == nullptr || !Project->NotifyChanges || InputChannel == nullptr || code == SelectionChange)
+    if (Project == nullptr || !Project->NotifyChanges || InputChannel == nullptr || code == ChangeCode::Selection)
         return;
     const TDataChannel* source = InputChannel->GetInputSource();
     if (source == nullptr || sender == nullptr)

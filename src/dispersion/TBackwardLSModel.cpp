@@ -44,14 +44,6 @@ namespace {
 
 constexpr int BlueLineTag = 1;
 constexpr int GreenLineTag = 4;
-constexpr uint8_t SensorMeasuringPointsChanged = 30;
-constexpr uint8_t HeightChanged = 13;
-constexpr uint8_t HeightUnitChanged = 16;
-constexpr uint8_t GeometryChanged = 11;
-constexpr uint8_t ColorClassChanged = 31;
-constexpr uint8_t ColorChanged = 32;
-constexpr uint8_t GridScaleCodes[] = {38, 39, 40};
-constexpr uint8_t NewDataSource = 66;
 
 TPoint IconPosition(TProject* project)
 {
@@ -482,9 +474,11 @@ void TBackwardLSModel::OnClockEvent(float time, uint8_t pass)
 template <> TChangeInterest HeardChangesOf<TBackwardLSModel>()
 {
     TChangeInterest heard = HeardChangesOf<TLSModel>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, GeometryChanged, HeightChanged,
-                HeightUnitChanged, SensorMeasuringPointsChanged, ColorClassChanged, ColorChanged, NewDataSource});
-    for (uint8_t code : GridScaleCodes)
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::Moved,
+                TLSConcentrationSensor::HeightChanged, TLSConcentrationSensor::HeightUnitChanged,
+                TLSConcentrationSensor::LocationsChanged, TProjectColor::ColorClassChanged, TProjectColor::ColorChanged,
+                ChangeCode::Activation});
+    for (uint8_t code : TMapGrid::SettingCodes)
         heard.Codes.set(code);
     return heard;
 }
@@ -496,8 +490,8 @@ void TBackwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
         return;
     switch (static_cast<TKind>(sender->Kind)) {
     case TKind::LSConcentrationSensor:
-        if (code == ChangeCode::Added || code == GeometryChanged || code == HeightChanged ||
-            code == HeightUnitChanged || code == SensorMeasuringPointsChanged) {
+        if (code == ChangeCode::Added || code == ChangeCode::Moved || code == TLSConcentrationSensor::HeightChanged ||
+            code == TLSConcentrationSensor::HeightUnitChanged || code == TLSConcentrationSensor::LocationsChanged) {
             // Only the changed sensor's results are out of date.
             if (auto* sensor = dynamic_cast<TLSConcentrationSensor*>(sender);
                 sensor != nullptr && code != ChangeCode::Added)
@@ -519,20 +513,21 @@ void TBackwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
     case TKind::MapShape:
     case TKind::ImportedImage:
         if (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
-            code == GeometryChanged || code == ColorClassChanged || code == ColorChanged) {
+            code == ChangeCode::Moved || code == TProjectColor::ColorClassChanged ||
+            code == TProjectColor::ColorChanged) {
             SetRunState(FullRecalculation);
             UpdateTrackingDistance();
         }
         break;
     case TKind::MapGrid:
-        if (std::ranges::find(GridScaleCodes, code) != std::end(GridScaleCodes))
+        if (std::ranges::find(TMapGrid::SettingCodes, code) != std::end(TMapGrid::SettingCodes))
             UpdateTrackingDistance();
-        if (code == NewDataSource)
+        if (code == ChangeCode::Activation)
             SetRunState(FullRecalculation);
         break;
     default:
         // A data file of the project that changes its file is a new data source.
-        if (code == NewDataSource && KindHasTrait(sender->Kind, TKindTrait::ProjectDataFile))
+        if (code == ChangeCode::Activation && KindHasTrait(sender->Kind, TKindTrait::ProjectDataFile))
             SetRunState(FullRecalculation);
         break;
     }

@@ -47,9 +47,9 @@ bool ForwardModelAwaitsBackwardModel(const TAtmosphere* atmosphere)
 }
 
 constexpr int8_t ModelLayer = 11;
-constexpr uint8_t SensorMoved = 11, SensorHeightChanged = 13, SensorHeightUnitChanged = 16, LocationsChanged = 30;
-constexpr uint8_t SourceMoved = 11;
-constexpr uint8_t SourcePlumeCodes[] = {13, 16, 44, 45, 46};
+constexpr uint8_t SourcePlumeCodes[] = {TPointSource::HeightChanged, TPointSource::HeightUnitChanged,
+                                        TPointSource::JetSpeedChanged, TPointSource::JetAngleChanged,
+                                        TPointSource::JetSpeedUnitChanged};
 constexpr uint8_t InputErrorSeverity = 2;
 constexpr int32_t TrackingWarningDistance = 1000;
 
@@ -335,9 +335,10 @@ void TForwardLSModel::AppendWarningMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TForwardLSModel>()
 {
     TChangeInterest heard = HeardChangesOf<TLSModel>();
-    heard.Hear({SensorMoved, ChangeCode::Added, LocationsChanged, SensorHeightChanged, SensorHeightUnitChanged,
-                ChangeCode::Removed, SourceMoved, ChangeCode::EnabledSwitched});
-    for (uint8_t code : TForwardLSModel::GridScaleCodes)
+    heard.Hear({ChangeCode::Moved, ChangeCode::Added, TConcentrationSensor::LocationsChanged,
+                TConcentrationSensor::HeightChanged, TConcentrationSensor::HeightUnitChanged, ChangeCode::Removed,
+                ChangeCode::EnabledSwitched});
+    for (uint8_t code : TMapGrid::SettingCodes)
         heard.Codes.set(code);
     for (uint8_t code : SourcePlumeCodes)
         heard.Codes.set(code);
@@ -353,21 +354,21 @@ void TForwardLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
     uint8_t state = RecalculationState;
     switch (static_cast<TKind>(sender->Kind)) {
     case TKind::MapGrid:
-        if (std::ranges::find(GridScaleCodes, code) != std::end(GridScaleCodes))
+        if (std::ranges::find(TMapGrid::SettingCodes, code) != std::end(TMapGrid::SettingCodes))
             ComputeTrackingDistance();
         break;
     case TKind::LSConcentrationSensor:
-        if (IsOneOf(code, {SensorMoved, ChangeCode::Added, LocationsChanged})) {
+        if (IsOneOf(code, {ChangeCode::Moved, ChangeCode::Added, TConcentrationSensor::LocationsChanged})) {
             state = FullRecalculation;
             ComputeTrackingDistance();
-        } else if (IsOneOf(code, {SensorHeightChanged, SensorHeightUnitChanged})) {
+        } else if (IsOneOf(code, {TConcentrationSensor::HeightChanged, TConcentrationSensor::HeightUnitChanged})) {
             state = FullRecalculation;
         } else if (code == ChangeCode::Removed) {
             ComputeTrackingDistance();
         }
         break;
     case TKind::PointSource:
-        if (code == SourceMoved) {
+        if (code == ChangeCode::Moved) {
             state = std::max(state, PartialRecalculation);
             ComputeTrackingDistance();
         } else if (IsOneOf(code, {ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched})) {
@@ -408,10 +409,10 @@ void TForwardLSModel::WriteSummary(TStringList& list) const
                 list.Add(BlankText + "Generating trajectories from " + CurrentSource->GetDisplayName(), StateLineTag);
                 list.Add(s6 + "L:  " + FormatValue(MOLength) + " m", StateLineTag);
                 list.Add(s6 + "Zo:  " + FormatByPattern(Zo, "0.00####") + " m", StateLineTag);
-                if (const TMOSurfaceLayerModel* layer = atmosphere->SurfaceLayerModel) {
-                    list.Add(s6 + "Su/u*:  " + FormatByPattern(layer->SigmaURatio, "0.00"), StateLineTag);
-                    list.Add(s6 + "Sv/u*:  " + FormatByPattern(layer->SigmaVRatio, "0.00"), StateLineTag);
-                    list.Add(s6 + "Sw_n/u*:  " + FormatByPattern(layer->SigmaWRatioNeutral, "0.00"), StateLineTag);
+                if (const TSurfaceLayerState layer = SurfaceLayerStateOf(Project); layer.Modelled) {
+                    list.Add(s6 + "Su/u*:  " + FormatByPattern(layer.SigmaURatio, "0.00"), StateLineTag);
+                    list.Add(s6 + "Sv/u*:  " + FormatByPattern(layer.SigmaVRatio, "0.00"), StateLineTag);
+                    list.Add(s6 + "Sw_n/u*:  " + FormatByPattern(layer.SigmaWRatioNeutral, "0.00"), StateLineTag);
                 }
             }
         }
@@ -519,7 +520,7 @@ void TForwardLSModel::BuildWindProfileTable()
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
     if (WindTable.empty() || atmosphere == nullptr || atmosphere->SurfaceLayerModel == nullptr)
         return;
-    const TSurfaceLayerState layer = atmosphere->SurfaceLayerModel->SurfaceLayerState();
+    const TSurfaceLayerState layer = SurfaceLayerStateOf(Project);
     MOLength = layer.MOLength;
     Zo = layer.Zo;
     if (!(std::isfinite(MOLength) && MOLength != 0.0 && Zo > 0.0 && std::isfinite(Zo))) {
@@ -634,7 +635,7 @@ void TForwardLSModel::ComputeTrackingDistance()
 bool TForwardLSModel::TrackTrajectories(bool precalculated)
 {
     const TAtmosphere* atmosphere = Project->Atmosphere;
-    const TMOSurfaceLayerModel& layerModel = *atmosphere->SurfaceLayerModel;
+    const TSurfaceLayerState layerState = SurfaceLayerStateOf(Project);
     ShellView& view = CurrentShellView();
     Project->SetStatusMessage(Name + ": calculating for z = " + FormatValue(ReleaseHeight) + " m");
     // The share of the step's sources done before this one, and this source's share of the bar.
@@ -645,13 +646,13 @@ bool TForwardLSModel::TrackTrajectories(bool precalculated)
     if (!precalculated && view.InfoPanelVisible() && view.InfoPanelObject() == this)
         view.UpdateInfo();
 
-    MOLength = layerModel.GetMOLength();
+    MOLength = layerState.MOLength;
     Stability16 = UnstableProfileFactor / MOLength;
     Stability48 = -StableProfileSlope / MOLength;
     const double zs = ReleaseHeight;
     const double stop =
         precalculated ? std::max(10.0 * zs, 100.0 * Zo + 1.25 * TrackingDistance) : 1.25 * TrackingDistance;
-    const double sigmaU = layerModel.SigmaURatio, sigmaV = layerModel.SigmaVRatio, a = layerModel.SigmaWRatioNeutral;
+    const double sigmaU = layerState.SigmaURatio, sigmaV = layerState.SigmaVRatio, a = layerState.SigmaWRatioNeutral;
     const TForwardSetup setup = BuildForwardConstants(TForwardInput{.Zs = zs,
                                                                     .Zo = Zo,
                                                                     .MOLength = MOLength,

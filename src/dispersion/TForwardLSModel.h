@@ -53,8 +53,6 @@ public:
     static constexpr int CollectionHeightWarning = 13;
     static constexpr int CollectionWidthWarning = 16;
     static constexpr int TrajectoryInputError = 63;
-    // Kinds whose changes the model follows.
-    static constexpr uint8_t GridScaleCodes[] = {38, 39, 40};
 
     explicit TForwardLSModel(TProject* project);
     TForwardLSModel(TProject* project, TLegacyStream& legacy);

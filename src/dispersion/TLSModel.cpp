@@ -5,6 +5,7 @@
 #include "atmosphere/TWindField.h"
 #include "dispersion/TLSClassState.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TCompass.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TObjectList.h"
@@ -21,9 +22,6 @@
 #include <charconv>
 
 namespace {
-
-constexpr uint8_t MapGridScaleCodes[] = {38, 39, 40};
-constexpr uint8_t NorthAngleChanged = 45;
 
 std::optional<int32_t> ParseInteger(const std::string& text)
 {
@@ -378,9 +376,9 @@ void TLSModel::AppendWarningMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TLSModel>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::ValidSwitched, NorthAngleChanged, ChangeCode::Added, ChangeCode::Removed,
+    heard.Hear({ChangeCode::ValidSwitched, TCompass::AngleChanged, ChangeCode::Added, ChangeCode::Removed,
                 ChangeCode::EnabledSwitched});
-    for (uint8_t code : MapGridScaleCodes)
+    for (uint8_t code : TMapGrid::SettingCodes)
         heard.Codes.set(code);
     return heard;
 }
@@ -397,9 +395,10 @@ void TLSModel::ObjectChanged(TMapObject* sender, uint8_t code)
     if (atmosphere != nullptr && sender == static_cast<const TMapObject*>(atmosphere->SurfaceLayerModel) &&
         code == ChangeCode::ValidSwitched && !sender->IsValid())
         DropAllResults();
-    if (sender->Kind == TKind::MapGrid && std::ranges::find(MapGridScaleCodes, code) != std::end(MapGridScaleCodes))
+    if (sender->Kind == TKind::MapGrid &&
+        std::ranges::find(TMapGrid::SettingCodes, code) != std::end(TMapGrid::SettingCodes))
         SetRunState(FullRecalculation);
-    if (sender->Kind == TKind::Compass && code == NorthAngleChanged)
+    if (sender->Kind == TKind::Compass && code == TCompass::AngleChanged)
         SetRunState(FullRecalculation);
     if (sender->Kind == TKind::LSConcentrationSensor &&
         (code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched))

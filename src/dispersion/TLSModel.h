@@ -28,7 +28,6 @@ public:
     static constexpr uint8_t ModelSettingChanged = 41;
     static constexpr uint8_t TimeScaleRatioChanged = 61;
     static constexpr uint8_t RandomNumbersChanged = 117;
-    static constexpr uint8_t RunStateChanged = 59;
     static constexpr uint8_t SensorsChanged = 57;
     static constexpr int32_t MaximumGroupNumber = 10;
     static constexpr int32_t MinimumParticleNumber = 10;

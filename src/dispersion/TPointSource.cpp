@@ -27,12 +27,6 @@
 namespace U = EmissionRateUnits;
 
 namespace {
-// The map grid's unit and the map surface's roughness changes.
-constexpr uint8_t GridUnitChanged = 38;
-// The forward model is to recalculate everything.
-constexpr uint8_t ForwardRecalculate = 59;
-constexpr uint8_t TracerNameChanged = 106;
-
 inline const std::string BaseNameText = "Point Source";
 inline const std::string HeightErrorText = ": source height must be above Zo.";
 inline const std::string ZeroRateWarningText = ": one or more specified emission rates are zero or negative.";
@@ -898,8 +892,9 @@ void TPointSource::SetGivenMode(uint8_t mode)
 template <> TChangeInterest HeardChangesOf<TPointSource>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Moved, TracerNameChanged, ChangeCode::ModelCalculated, ForwardRecalculate, GridUnitChanged,
-                TGroundSurface::ZoChanged, TGroundSurface::ZoUnitChanged});
+    heard.Hear({ChangeCode::Moved, TConcentrationField::TracerNameChanged, ChangeCode::ModelCalculated,
+                TLSModel::RunStateChanged, TMapGrid::UnitChanged, TGroundSurface::ZoChanged,
+                TGroundSurface::ZoUnitChanged});
     return heard;
 }
 
@@ -913,7 +908,7 @@ void TPointSource::ObjectChanged(TMapObject* sender, uint8_t code)
             Tracked = 0;
         return;
     }
-    if (code == TracerNameChanged) {
+    if (code == TConcentrationField::TracerNameChanged) {
         for (int index = 4 * FirstUserTracer; index < HeightChannel; ++index)
             RelabelChannel(index);
         return;
@@ -926,14 +921,14 @@ void TPointSource::ObjectChanged(TMapObject* sender, uint8_t code)
     case TKind::ForwardLSModel:
         // The forward model will recalculate everything: this source is tracked again. (The model marks
         // its other states with the same code; those leave the source's results alone.)
-        if (code == ForwardRecalculate) {
+        if (code == TLSModel::RunStateChanged) {
             const auto* model = dynamic_cast<const TLSModel*>(sender);
             if (model == nullptr || model->RecalculationState == TLSModel::FullRecalculation)
                 Tracked = 0;
         }
         break;
     case TKind::MapGrid:
-        if (code == GridUnitChanged) {
+        if (code == TMapGrid::UnitChanged) {
             RelabelChannel(XChannel);
             RelabelChannel(YChannel);
         }

@@ -76,7 +76,7 @@ public:
     static constexpr uint8_t JetSpeedUnitChanged = 46;
     static constexpr uint8_t ShowGroupIndexChanged = 48;
     static constexpr uint8_t IconSizeChanged = 67;
-    static constexpr uint8_t TracerAdded = 95;
+    static constexpr uint8_t TracerAdded = TEmissionReadout::EmittedSpeciesChanged;
     static constexpr uint8_t TracerRemoved = 96;
 
     // Channel layout.

@@ -20,7 +20,6 @@ namespace U = EmissionRateUnits;
 
 namespace {
 constexpr int GroupGreenLineTag = 4;
-constexpr uint8_t GroupTracerNameChanged = 106;
 inline const std::string DashedLine = " ------------------------------------------------------";
 inline const std::string MemberErrorText = ": data of one or more sources in group is not valid.";
 
@@ -773,7 +772,7 @@ void TPointSourceGroup::SetGivenMode(uint8_t mode)
 template <> TChangeInterest HeardChangesOf<TPointSourceGroup>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({GroupTracerNameChanged, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
+    heard.Hear({TConcentrationField::TracerNameChanged, ChangeCode::EnabledSwitched, ChangeCode::GivenModeSwitched,
                 ChangeCode::ErrorSetChanged, ChangeCode::Moved, TPointSource::RateChanged,
                 TPointSource::MassUnitChanged, TPointSource::TimeUnitChanged, TPointSource::JetReleaseChanged,
                 TPointSource::JetSpeedChanged, TPointSource::JetSpeedUnitChanged, TPointSource::ShowGroupIndexChanged,
@@ -785,7 +784,7 @@ void TPointSourceGroup::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TMoveableMapObject::ObjectChanged(sender, code);
     // A user species got a new name: the channels of the user species follow it.
-    if (code == GroupTracerNameChanged && sender != nullptr) {
+    if (code == TConcentrationField::TracerNameChanged && sender != nullptr) {
         for (int index = 4 * FirstUserTracer; index < JetSpeedChannel; ++index)
             if (TDataChannel* channel = DataBus->GetChannel(index))
                 channel->SetLabel(ChannelLabel(index));

@@ -21,10 +21,13 @@ public:
     // Change codes of the roughness length, which the models and sensors that depend on it hear.
     static constexpr uint8_t ZoChanged = 36;
     static constexpr uint8_t ZoUnitChanged = 37;
+    // The elevation changed, which the pressure field follows.
+    static constexpr uint8_t ElevationChanged = 97;
 
     // The one roughness limit: whether `zo` (metres) is above it with the override as given, and the
-    // value a form shows instead (the limit itself).
-    static bool ZoAboveLimit(double zo, bool overridden) { return zo > MaximumZo && !overridden; }
+    // value a form shows instead (the limit itself). 15 cm typed in another unit and read back through
+    // the unit's factor may come out a rounding above it, and still passes.
+    static bool ZoAboveLimit(double zo, bool overridden) { return zo > MaximumZo * (1.0 + 1e-9) && !overridden; }
     static double ZoWithinLimit(double zo, bool overridden) { return ZoAboveLimit(zo, overridden) ? MaximumZo : zo; }
     // Whether a change code of the surface says that its roughness length (or its unit) changed.
     static bool IsZoChange(uint8_t code) { return code == ZoChanged || code == ZoUnitChanged; }

@@ -25,6 +25,8 @@ public:
     static constexpr uint8_t UnitChanged = 38;
     static constexpr uint8_t ScaleChanged = 39;
     static constexpr uint8_t SpacingChanged = 40;
+    // The three together, which the LS models follow.
+    static constexpr uint8_t SettingCodes[] = {UnitChanged, ScaleChanged, SpacingChanged};
     static inline const std::string GridName = "Map Grid";
     static inline const std::string OriginName = "Map Origin";
 

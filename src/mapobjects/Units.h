@@ -56,6 +56,17 @@ inline constexpr double VonKarmanConstant = 0.4; // the one von Karman constant 
 inline constexpr double InverseVonKarmanConstant = 1.0 / VonKarmanConstant;
 // The kernels' stored results were made with 1/k = 2.5 exactly; the quotient rounds to it.
 static_assert(InverseVonKarmanConstant == 2.5);
+// k g. In decimals the product is 3.9224 exactly, but the product of the two binary factors lies one unit
+// in the last place below it; rounded back to the four decimals that k and g carry between them, it is
+// the value the stored results were made with.
+inline constexpr double VonKarmanGravity =
+    static_cast<double>(static_cast<long long>(VonKarmanConstant * Gravity * 1e4 + 0.5)) / 1e4;
+static_assert(VonKarmanGravity == 3.9224);
+static_assert(VonKarmanGravity - VonKarmanConstant * Gravity < 1e-15 * VonKarmanGravity &&
+              VonKarmanConstant * Gravity - VonKarmanGravity < 1e-15 * VonKarmanGravity);
+// 1/(k g), with which a temperature scale becomes an Obukhov length.
+inline constexpr double InverseVonKarmanGravity = 1.0 / VonKarmanGravity;
+static_assert(InverseVonKarmanGravity == 0.25494595145829085);
 
 // ---------------------------------------------------------------------------------------------
 // Unit tables: name and size of one unit in SI. Lookups take the first entry, in table order,

@@ -3,6 +3,7 @@
 #include "atmosphere/TAlgebraSolutionReadout.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TSurfaceLayerState.h"
 #include "atmosphere/TWindField.h"
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TLSModel.h"
@@ -449,7 +450,7 @@ void TIHFSensor::IntegrateIHF()
     in.D = d;
     in.NormalDirection = Angle - 1.5 * std::numbers::pi;
     // The band between the ground's roughness length and the lowest row, sampled at five heights.
-    in.Zo = Project->MapSurface != nullptr ? Project->MapSurface->Zo : 0.0;
+    in.Zo = SurfaceLayerStateOf(Project).Zo;
     in.LowestHeight = std::min(Platform->StartHeight, Platform->EndHeight);
     in.LowestRow = Platform->StartHeight <= Platform->EndHeight ? ny - 1 : 0;
     std::vector<double> bandU, bandD;

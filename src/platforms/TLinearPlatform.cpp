@@ -136,7 +136,7 @@ void TLinearPlatform::PathPlatformObjectChanged(TMapObject* sender, uint8_t code
     const auto* sensor = dynamic_cast<const TSensor*>(sender);
     if (sensor == nullptr) {
         TMapObject::ObjectChanged(sender, code);
-        if (code == GridUnitChanged && Project != nullptr && sender == Project->MapGrid)
+        if (code == TMapGrid::UnitChanged && Project != nullptr && sender == Project->MapGrid)
             UpdateChannelLabels();
         return;
     }

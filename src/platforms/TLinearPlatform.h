@@ -7,7 +7,6 @@
 class TLinearPlatform : public T1DPlatform
 {
 public:
-    static constexpr uint8_t PathSettingsChanged = 25;
     // Path lengths below this count as this (metres).
     static constexpr double MinimumPathLength = 0.0001;
 

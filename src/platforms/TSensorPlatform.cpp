@@ -1,6 +1,7 @@
 #include "platforms/TSensorPlatform.h"
 
 #include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMoveableMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -498,7 +499,7 @@ template <> TChangeInterest HeardChangesOf<TSensorPlatform>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
     heard.Hear({ChangeCode::Removed, ChangeCode::Moved, ChangeCode::EnabledSwitched, ChangeCode::Selection,
-                TSensorPlatform::GridUnitChanged, ChangeCode::Added, ChangeCode::GivenModeSwitched});
+                TMapGrid::UnitChanged, ChangeCode::Added, ChangeCode::GivenModeSwitched});
     return heard;
 }
 
@@ -522,7 +523,7 @@ void TSensorPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
     }
     auto* sensor = dynamic_cast<TSensor*>(sender);
     if (sensor == nullptr) {
-        if (code == GridUnitChanged)
+        if (code == TMapGrid::UnitChanged)
             UpdateChannelLabels();
         return;
     }

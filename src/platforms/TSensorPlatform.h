@@ -25,10 +25,6 @@ class TSensorPlatform : public TMapObject, public TSensorPlatformInterface, publ
 public:
     static constexpr int HeightError = 13;
     static constexpr uint8_t SensorsChanged = 57;
-    static constexpr uint8_t LocationsChanged = 30;
-    static constexpr uint8_t HeightChanged = 13;
-    static constexpr uint8_t HeightUnitChanged = 16;
-    static constexpr uint8_t GridUnitChanged = 38;
     // Selected channels read from a file beyond this make the load fail.
     static constexpr int32_t MaxSelectedChannels = 100000;
     static inline const std::string CannotAddText = ": cannot add sensor to platform.";

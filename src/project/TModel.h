@@ -15,6 +15,9 @@
 class TModel : public TClockedMapObject
 {
 public:
+    // An LS model's recalculation state changed, which the sensors and sources it serves follow.
+    static constexpr uint8_t RunStateChanged = 59;
+
     // The family of constructors; each joins the project's model list. None registers the object.
     TModel(TProject* project, TPoint position);
     TModel(const TModel& source);

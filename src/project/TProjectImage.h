@@ -4,10 +4,16 @@
 // what it already holds and without taking fresh pages of memory for every doubling, as one growing
 // string did (most of a 10,000-object save went on that).
 //
+// The blocks of an image that is gone are kept for the next one (up to SpareBlockLimit of them): freed,
+// the 6 MB of a 10,000-object save went back to the system and the next save had every page of its
+// blocks mapped afresh, which cost it three times what making its bytes did. Now only the first save of
+// a session takes fresh memory.
+//
 // Invariants: every block but the last is full; Size() is the number of bytes written.
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -16,6 +22,28 @@ class TProjectImage : public std::streambuf
 {
 public:
     static constexpr std::size_t BlockSize = 64 * 1024;
+    // The most blocks kept for later images: 16 MiB.
+    static constexpr std::size_t SpareBlockLimit = 256;
+
+    TProjectImage() = default;
+    TProjectImage(const TProjectImage&) = delete;
+    TProjectImage& operator=(const TProjectImage&) = delete;
+    ~TProjectImage() override
+    {
+        TSpares& spares = Spares();
+        const std::lock_guard<std::mutex> hold(spares.Lock);
+        for (TBlock& block : Blocks)
+            if (spares.Blocks.size() < SpareBlockLimit)
+                spares.Blocks.push_back(std::move(block));
+    }
+
+    // The blocks kept for later images.
+    static std::size_t SpareBlockCount()
+    {
+        TSpares& spares = Spares();
+        const std::lock_guard<std::mutex> hold(spares.Lock);
+        return spares.Blocks.size();
+    }
 
     std::size_t Size() const { return FullBytes + static_cast<std::size_t>(pptr() - pbase()); }
 
@@ -71,15 +99,37 @@ protected:
     }
 
 private:
+    using TBlock = std::unique_ptr<char[]>;
+    struct TSpares
+    {
+        std::mutex Lock;
+        std::vector<TBlock> Blocks;
+    };
+    // Images may be made on more than one thread.
+    static TSpares& Spares()
+    {
+        static TSpares spares;
+        return spares;
+    }
+
     void NextBlock()
     {
         if (!Blocks.empty())
             FullBytes += BlockSize;
-        Blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
-        char* block = Blocks.back().get();
-        setp(block, block + BlockSize);
+        TBlock block;
+        {
+            TSpares& spares = Spares();
+            const std::lock_guard<std::mutex> hold(spares.Lock);
+            if (!spares.Blocks.empty()) {
+                block = std::move(spares.Blocks.back());
+                spares.Blocks.pop_back();
+            }
+        }
+        Blocks.push_back(block != nullptr ? std::move(block) : std::make_unique_for_overwrite<char[]>(BlockSize));
+        char* start = Blocks.back().get();
+        setp(start, start + BlockSize);
     }
 
-    std::vector<std::unique_ptr<char[]>> Blocks;
+    std::vector<TBlock> Blocks;
     std::size_t FullBytes = 0;
 };

@@ -128,11 +128,11 @@ TSonicStatus ComputeParameters(TSonicStatistics& s, bool pitchRotation)
 
     // 6. Monin-Obukhov length and temperature scale.
     const double kelvin = mt + Kelvin;
-    s.L = wT == 0.0 ? 100000.0 : -kelvin * s.UStar * s.UStar * s.UStar / (GravityKarman * wT);
+    s.L = wT == 0.0 ? 100000.0 : -kelvin * s.UStar * s.UStar * s.UStar / (VonKarmanGravity * wT);
     if (s.L == 0.0)
         return TSonicStatus::ZeroMOLength;
     s.InverseL = 1.0 / s.L;
-    s.TStar = s.UStar > 0.0 ? kelvin * s.UStar * s.UStar / (GravityKarman * s.L) : 0.0;
+    s.TStar = s.UStar > 0.0 ? kelvin * s.UStar * s.UStar / (VonKarmanGravity * s.L) : 0.0;
 
     // 7. Roughness length from the log-linear profile at z, refined by a scan of 60,000 candidates.
     const double phi = StabilityTerm(s.Z, s.L);
@@ -229,12 +229,12 @@ TSonicStatus EstimateStatistics(TSonicStatistics& s, const TSonicModelSample& mo
         if (s.UStar < 1e-5)
             return TSonicStatus::NoMomentumFlux;
         const double kelvin = s.MeanT + Kelvin;
-        s.L = covWT == 0.0 ? 100000.0 : -kelvin * s.UStar * s.UStar * s.UStar / (GravityKarman * covWT);
+        s.L = covWT == 0.0 ? 100000.0 : -kelvin * s.UStar * s.UStar * s.UStar / (VonKarmanGravity * covWT);
         if (std::fabs(s.L) <= 1e-10) {
             status = TSonicStatus::ZeroMOLength;
         } else {
             s.InverseL = 1.0 / s.L;
-            s.TStar = s.UStar > 0.0 ? kelvin * s.UStar * s.UStar / (GravityKarman * s.L) : 0.0;
+            s.TStar = s.UStar > 0.0 ? kelvin * s.UStar * s.UStar / (VonKarmanGravity * s.L) : 0.0;
             const double phi = StabilityTerm(s.Z, s.L);
             const double ratio = s.WindSpeed / s.UStar;
             if (ratio >= 10000.0) {

@@ -86,8 +86,6 @@ struct TSonicModelSample
 
 namespace SonicStatistics {
 
-// Gravity times the von Karman constant, m/s^2.
-inline constexpr double GravityKarman = 3.9224;
 inline constexpr double Kelvin = 273.15;
 
 // Businger-Dyer stability function of the wind profile at height h (m) for 1/L (1/m):

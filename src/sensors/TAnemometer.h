@@ -9,8 +9,6 @@ class TAnemometer : public TWindDirectionSensor, public TWindSpeedReadout, publi
 public:
     // Error 44: a measured speed below 1e-16 or above 1000 m/s.
     static constexpr int SpeedError = 44;
-    static constexpr uint8_t SpeedChanged = 44;
-    static constexpr uint8_t SpeedUnitChanged = 46;
     static constexpr double LowestSpeed = 1e-16;
     static constexpr double HighestSpeed = 1000.0;
     static inline const std::string ReadOnlyText = "Attempt to write to read-only channel";

@@ -1,6 +1,7 @@
 #include "sensors/TBGConcentrationSensor.h"
 
 #include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
@@ -294,8 +295,8 @@ void TBGConcentrationSensor::UpdateGivenData()
 template <> TChangeInterest HeardChangesOf<TBGConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, TBGConcentrationSensor::SpeciesAddedOrRemoved,
-                TBGConcentrationSensor::TracerNameChanged});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, TConcentrationReadout::SpeciesAddedOrRemoved,
+                TEmissionReadout::EmittedSpeciesChanged, TConcentrationField::TracerNameChanged});
     return heard;
 }
 
@@ -308,7 +309,10 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     const uint8_t kind = sender->Kind;
     if (kind == TKind::LSConcentrationSensor || kind == TKind::SourceColor || kind == TKind::PointSource ||
         kind == TKind::PointSourceGroup) {
-        if (code == ChangeCode::Added || code == ChangeCode::Removed || code == SpeciesAddedOrRemoved) {
+        const bool speciesChanged = kind == TKind::LSConcentrationSensor
+            ? code == TConcentrationReadout::SpeciesAddedOrRemoved
+            : code == TEmissionReadout::EmittedSpeciesChanged;
+        if (code == ChangeCode::Added || code == ChangeCode::Removed || speciesChanged) {
             // A new source announces itself before it enters the object list.
             Arriving = code == ChangeCode::Added ? sender : nullptr;
             SyncSpecies();
@@ -316,7 +320,7 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         return;
     }
-    if (code == SpeciesAddedOrRemoved) {
+    if (code == TConcentrationReadout::SpeciesAddedOrRemoved) {
         const int species = sender->CurrentChannelIndex;
         if (!IsTracerIndex(species))
             return;
@@ -324,7 +328,7 @@ void TBGConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
             AddSpecies(species, defaults.MassUnits, false, 0.0, defaults.VolumeUnits);
         else if (sender->CurrentChannelMode == 0 && CountSpeciesUsers(species) == 0)
             RemoveSpecies(species);
-    } else if (code == TracerNameChanged) {
+    } else if (code == TConcentrationField::TracerNameChanged) {
         for (int species = FirstUserTracer; species < TracerCount; ++species)
             RelabelSpeciesChannels(species);
     }

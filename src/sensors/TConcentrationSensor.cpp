@@ -995,9 +995,8 @@ void TConcentrationSensor::OnClockEvent(float time, uint8_t pass)
 template <> TChangeInterest HeardChangesOf<TConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TSensor>();
-    heard.Hear({ChangeCode::Moved, TConcentrationSensor::HeightChanged, TConcentrationSensor::HeightUnitChanged,
-                ChangeCode::EnabledSwitched, ChangeCode::ModelCalculated,
-                TConcentrationSensor::MolecularWeightChanged});
+    heard.Hear({ChangeCode::Moved, TSensorPlatformInterface::HeightChanged, TSensorPlatformInterface::HeightUnitChanged,
+                ChangeCode::EnabledSwitched, ChangeCode::ModelCalculated, TConcentrationField::MolecularWeightChanged});
     return heard;
 }
 
@@ -1007,8 +1006,8 @@ void TConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender == nullptr)
         return;
     if (Platform != nullptr && sender == Platform->AsMapObject() &&
-        (code == ChangeCode::Moved || code == HeightChanged || code == HeightUnitChanged ||
-         code == ChangeCode::EnabledSwitched)) {
+        (code == ChangeCode::Moved || code == TSensorPlatformInterface::HeightChanged ||
+         code == TSensorPlatformInterface::HeightUnitChanged || code == ChangeCode::EnabledSwitched)) {
         SetCalculated(false);
         return;
     }
@@ -1016,7 +1015,7 @@ void TConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
         MarkChanged(NewData, false);
         return;
     }
-    if (code == MolecularWeightChanged && MeasuresSpecies(sender->CurrentChannelIndex))
+    if (code == TConcentrationField::MolecularWeightChanged && MeasuresSpecies(sender->CurrentChannelIndex))
         UpdateGivenData();
 }
 

@@ -25,15 +25,12 @@ class TConcentrationSensor : public TSensor, public virtual TConcentrationReadou
 {
 public:
     static constexpr int NegativeConcentrationWarning = 47;
-    static constexpr uint8_t ConcentrationUnitChanged = 24;
     static constexpr uint8_t VolumeUnitChanged = 27;
     static constexpr uint8_t NewConcentration = 47;
-    static constexpr uint8_t SpeciesAddedOrRemoved = 95;
     static constexpr uint8_t SpeciesSetChanged = 96;
-    static constexpr uint8_t TracerNameChanged = 106;
-    static constexpr uint8_t MolecularWeightChanged = 107;
-    static constexpr uint8_t PathSettingsChanged = 25;
-    static constexpr uint8_t LocationsChanged = 30;
+    // The platform's codes, which the sensor passes on as its own.
+    static constexpr uint8_t PathSettingsChanged = TSensorPlatformInterface::PathSettingsChanged;
+    static constexpr uint8_t LocationsChanged = TSensorPlatformInterface::LocationsChanged;
     // A stored record count beyond this makes the load fail (the platforms never make so many points).
     static constexpr int32_t MaxStoredRecords = 10000;
     static constexpr int EnabledChannelIndex = 4 * TracerCount + 1;

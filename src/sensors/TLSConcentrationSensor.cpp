@@ -1,8 +1,10 @@
 #include "sensors/TLSConcentrationSensor.h"
 
+#include "atmosphere/TConcentrationField.h"
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
+#include "project/TModel.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
@@ -161,10 +163,10 @@ void TLSConcentrationSensor::OnResetRequest()
 template <> TChangeInterest HeardChangesOf<TLSConcentrationSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TConcentrationSensor>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched,
-                TLSConcentrationSensor::ModelSettingChanged, TGroundSurface::ZoChanged, TGroundSurface::ZoUnitChanged, TLSConcentrationSensor::LocationsChanged,
-                TLSConcentrationSensor::PathSettingsChanged, ChangeCode::Renamed, TLSConcentrationSensor::HeightChanged,
-                TLSConcentrationSensor::TracerNameChanged});
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, TModel::RunStateChanged,
+                TGroundSurface::ZoChanged, TGroundSurface::ZoUnitChanged, TSensorPlatformInterface::LocationsChanged,
+                TSensorPlatformInterface::PathSettingsChanged, ChangeCode::Renamed,
+                TSensorPlatformInterface::HeightChanged, TConcentrationField::TracerNameChanged});
     return heard;
 }
 
@@ -181,23 +183,23 @@ void TLSConcentrationSensor::ObjectChanged(TMapObject* sender, uint8_t code)
         } else if (sender->Kind == TKind::BackwardLSModel) {
             // A removed model, or a new recalculation state of it (a setting that makes it place every
             // catalog again): results are stale. The model ends a run without announcing its state.
-            if (code == ChangeCode::Removed || code == ModelSettingChanged)
+            if (code == ChangeCode::Removed || code == TModel::RunStateChanged)
                 SetCalculated(false);
         } else if (sender->Kind == TKind::MapSurface && TGroundSurface::IsZoChange(code)) {
             if (const auto* surface = dynamic_cast<const TGroundSurface*>(sender))
                 SetErrorCode(HeightError, GetHeight() <= surface->Zo);
         } else if (platform != nullptr && sender == platform) {
-            if (code == LocationsChanged) {
+            if (code == TSensorPlatformInterface::LocationsChanged) {
                 SyncRecordsToPlatform();
-            } else if (code == PathSettingsChanged) {
+            } else if (code == TSensorPlatformInterface::PathSettingsChanged) {
                 for (int species = 0; species < TracerCount; ++species)
                     RelabelConcentrationChannel(species);
             } else if (code == ChangeCode::Renamed) {
                 MarkChanged(ChangeCode::Renamed, true);
-            } else if (code == HeightChanged && Project->MapSurface != nullptr) {
+            } else if (code == TSensorPlatformInterface::HeightChanged && Project->MapSurface != nullptr) {
                 SetErrorCode(HeightError, GetMaxLocationHeight() < Project->MapSurface->Zo);
             }
-        } else if (code == TracerNameChanged) {
+        } else if (code == TConcentrationField::TracerNameChanged) {
             for (int species = FirstUserTracer; species < TracerCount; ++species)
                 RelabelSpeciesChannels(species);
         }

@@ -12,7 +12,6 @@ class TLSConcentrationSensor : public TConcentrationSensor
 public:
     // The block of field keys the class writes in project files: stored, never changed.
     static constexpr std::int16_t ClassID = 43;
-    static constexpr uint8_t ModelSettingChanged = 59;
 
     TLSConcentrationSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);
     TLSConcentrationSensor(const TLSConcentrationSensor& source);

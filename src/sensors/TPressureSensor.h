@@ -11,8 +11,6 @@ public:
     static constexpr std::int16_t ClassID = 64;
     // Error 56: outside 0.1 to 120000 Pa; warning 56: more than 20 % off the barometric pressure.
     static constexpr int PressureError = 56;
-    static constexpr uint8_t PressureChanged = 56;
-    static constexpr uint8_t PressureUnitChanged = 55;
     static constexpr double LowestHeight = -408.0;
     static inline const std::string NameBase = "Pressure Sensor ";
 

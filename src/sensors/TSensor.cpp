@@ -502,8 +502,9 @@ void TSensor::RefreshInfoPanel()
 template <> TChangeInterest HeardChangesOf<TSensor>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Selection, ChangeCode::EnabledSwitched, ChangeCode::Moved, TSensor::HeightChanged, 25, 30,
-                TSensor::HeightUnitChanged});
+    heard.Hear({ChangeCode::Selection, ChangeCode::EnabledSwitched, ChangeCode::Moved,
+                TSensorPlatformInterface::HeightChanged, TSensorPlatformInterface::PathSettingsChanged,
+                TSensorPlatformInterface::LocationsChanged, TSensorPlatformInterface::HeightUnitChanged});
     return heard;
 }
 
@@ -516,14 +517,14 @@ void TSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     case ChangeCode::Selection: SetSelected(sender->Selected); break;
     case ChangeCode::EnabledSwitched: SetEnabled(sender->Enabled); break;
     case ChangeCode::Moved:
-    case HeightChanged:
-    case 25:
-    case 30:
+    case TSensorPlatformInterface::HeightChanged:
+    case TSensorPlatformInterface::PathSettingsChanged:
+    case TSensorPlatformInterface::LocationsChanged:
         if (TMapObject* carrier = GetCarrier())
             ScreenPosition = carrier->GetPosition();
         MarkChanged(code, true);
         break;
-    case HeightUnitChanged:
+    case TSensorPlatformInterface::HeightUnitChanged:
         if (PlatformKind != PlatformLayout::Point) {
             if (TMapObject* carrier = GetCarrier())
                 ScreenPosition = carrier->GetPosition();

@@ -35,8 +35,7 @@ class TSensor : public TMapObject, public TSensorReadout
 public:
     // Error 13: the height is zero or negative.
     static constexpr int HeightError = 13;
-    static constexpr uint8_t HeightChanged = 13;
-    static constexpr uint8_t HeightUnitChanged = 16;
+    // HeightChanged and HeightUnitChanged are the readout's.
     static constexpr uint8_t NewData = 42;
     static inline const std::string EnabledLabel = "Enabled";
     static inline const std::string HeightLabelStart = "Sensor Height (";

@@ -25,6 +25,13 @@ constexpr uint8_t Transect = 5;
 class TSensorPlatformInterface
 {
 public:
+    // Change codes of a platform that its sensors follow: its height or height unit, the path settings
+    // of a linear platform, the count or grid of its locations.
+    static constexpr uint8_t HeightChanged = 13;
+    static constexpr uint8_t HeightUnitChanged = 16;
+    static constexpr uint8_t PathSettingsChanged = 25;
+    static constexpr uint8_t LocationsChanged = 30;
+
     virtual ~TSensorPlatformInterface() = default;
 
     // The platform as a map object (its id, flags and change notices).

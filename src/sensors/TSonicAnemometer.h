@@ -20,10 +20,8 @@ public:
     static constexpr int StatisticError = 94;
     static constexpr int WindWarning = 44;
     static constexpr int TemperatureWarning = 51;
-    static constexpr uint8_t SettingChanged = 18;
-    static constexpr uint8_t DirectionOffsetChanged = 45;
-    static constexpr uint8_t SpeedUnitChanged = 46;
-    static constexpr uint8_t TemperatureUnitChanged = 52;
+    // Its direction readings turn with the offset.
+    static constexpr uint8_t DirectionOffsetChanged = DirectionChanged;
     static constexpr uint8_t AngleUnitChanged = 93;
     static constexpr int StatisticChannels = 14;
     static constexpr int ParameterChannels = 14;

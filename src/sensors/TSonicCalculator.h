@@ -2,6 +2,7 @@
 // The statistics engine of a sonic anemometer: it keeps the moments of one averaging period and the
 // parameters derived from them (SonicStatistics.h does the numerics), and persists them inside its
 // owner's record.
+#include "atmosphere/TSensorInterfaces.h"
 #include "sensors/SonicStatistics.h"
 
 #include <cstdint>
@@ -12,8 +13,9 @@ class TProjectStream;
 class TSonicCalculator
 {
 public:
-    static constexpr uint8_t StatisticChanged = 19;
-    static constexpr uint8_t SettingChanged = 18;
+    // The sonic anemometer's codes, which the calculator sends through its owner.
+    static constexpr uint8_t StatisticChanged = TSonicReadout::StatisticChanged;
+    static constexpr uint8_t SettingChanged = TSonicReadout::SettingChanged;
 
     explicit TSonicCalculator(TMapObject* owner);
     TSonicCalculator(TMapObject* owner, TProjectStream& stream);

@@ -9,8 +9,6 @@ class TTemperatureSensor : public TSensor, public TTemperatureReadout
 public:
     // Error 51: below absolute zero; warning 51: more than 80 degrees from 0 C.
     static constexpr int TemperatureError = 51;
-    static constexpr uint8_t TemperatureChanged = 51;
-    static constexpr uint8_t TemperatureUnitChanged = 52;
     static inline const std::string ReadOnlyText = "Attempt to write to read-only channel";
     static inline const std::string NoUnitsText = "Request for units from non-valid channel.";
 

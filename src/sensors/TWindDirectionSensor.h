@@ -12,7 +12,6 @@
 class TWindDirectionSensor : public TSensor, public TWindDirectionReadout
 {
 public:
-    static constexpr uint8_t DirectionChanged = 45;
     static constexpr uint8_t AngleUnitChanged = 93;
 
     // Unit indexes outside the angle units are refused; the direction channel's label follows the unit.

@@ -15,9 +15,7 @@ public:
     // enabled sensors measure the same component.
     static constexpr int RatioCode = 19;
     static constexpr int CrowdedWarning = 57;
-    static constexpr uint8_t StatisticChanged = 19;
     static constexpr uint8_t ComponentValidChanged = 33;
-    static constexpr uint8_t ComponentModeChanged = 88;
 
     TWindStatisticsSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode);
     TWindStatisticsSensor(TProject* project, TLegacyStream& legacy);

@@ -23,12 +23,11 @@ public:
     static inline const std::string TypeLabel = "Map Surface";
     // Change codes.
     static constexpr uint8_t SurfaceTypeChanged = 35;
-    // ZoChanged and ZoUnitChanged are the ground surface's.
+    // ZoChanged, ZoUnitChanged and ElevationChanged are the ground surface's.
     static constexpr uint8_t TemperatureChanged = 51;
     static constexpr uint8_t TemperatureUnitChanged = 52;
     static constexpr uint8_t ElevationUnitChanged = 55;
     static constexpr uint8_t UnknownChanged = 88;
-    static constexpr uint8_t ElevationChanged = 97;
     static constexpr uint8_t ZoValidChanged = 98;
     static constexpr uint8_t TemperatureValidChanged = 99;
     static constexpr uint8_t OverrideChanged = 120;

@@ -46,9 +46,8 @@ constexpr std::array<std::string_view, 10> AreaUnitNames{"/mm^2", "/cm^2", "/m^2
 // Change codes of shapes and images that may cover or uncover pixels of any key.
 bool ChangesArea(uint8_t code)
 {
-    return code == ChangeCode::Added || code == ChangeCode::Removed || code == 3 ||
-        code == ChangeCode::EnabledSwitched || code == ChangeCode::Moved || code == TProjectColor::ColorClassChanged ||
-        code == TProjectColor::ColorChanged;
+    return code == ChangeCode::Added || code == ChangeCode::Removed || code == ChangeCode::EnabledSwitched ||
+        code == ChangeCode::Moved || code == TProjectColor::ColorClassChanged || code == TProjectColor::ColorChanged;
 }
 
 // The key of a colour in a class list, or null.
@@ -358,7 +357,7 @@ void TProjectColor::EditProperties(void* caller, bool flag)
 template <> TChangeInterest HeardChangesOf<TProjectColor>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Added, ChangeCode::Removed, 3, ChangeCode::EnabledSwitched, ChangeCode::Moved,
+    heard.Hear({ChangeCode::Added, ChangeCode::Removed, ChangeCode::EnabledSwitched, ChangeCode::Moved,
                 TProjectColor::ColorClassChanged, TProjectColor::ColorChanged, TMapGrid::UnitChanged,
                 TMapGrid::ScaleChanged, TMapGrid::SpacingChanged});
     return heard;

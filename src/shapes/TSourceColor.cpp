@@ -23,7 +23,6 @@ constexpr std::array<std::string_view, TSourceColor::MassUnitCount> SourceMassUn
                                                                                         "T",  "oz.", "lb.", "tons"};
 constexpr std::array<std::string_view, TSourceColor::TimeUnitCount> SourceTimeUnitNames{"/ms",  "/s",   "/min.",
                                                                                         "/hr.", "/day", "/year"};
-constexpr uint8_t ColorTracerNameChanged = 106;
 // The values the tagged record keeps per species: 52 flags, units or doubles.
 using TFlags = std::array<bool, TracerCount>;
 using TBytes = std::array<uint8_t, TracerCount>;
@@ -793,7 +792,7 @@ void TSourceColor::AppendWarningMessages(TStringList& list) const
 template <> TChangeInterest HeardChangesOf<TSourceColor>()
 {
     TChangeInterest heard = HeardChangesOf<TProjectColor>();
-    heard.Hear({ChangeCode::ModelCalculated, ColorTracerNameChanged});
+    heard.Hear({ChangeCode::ModelCalculated, TConcentrationField::TracerNameChanged});
     return heard;
 }
 
@@ -804,7 +803,7 @@ void TSourceColor::ObjectChanged(TMapObject* sender, uint8_t code)
         return;
     if (sender->Kind == TKind::LSAlgebraEngine && code == ChangeCode::ModelCalculated)
         MarkChanged(ChangeCode::ModelCalculated, true);
-    if (code == ColorTracerNameChanged)
+    if (code == TConcentrationField::TracerNameChanged)
         for (int s = FirstUserTracer; s < TracerCount; ++s)
             RelabelSpecies(s);
 }

@@ -7,6 +7,7 @@
 // Channels: six per species (rate, confidence interval, standard deviation, standard deviation / mean,
 // area-integrated rate and standard deviation), then the area, the touchdown fraction and "Enabled":
 // 315 in all.
+#include "atmosphere/TSensorInterfaces.h"
 #include "project/TTracerSpecies.h"
 #include "shapes/TProjectColor.h"
 
@@ -33,7 +34,7 @@ struct TSourceColorTracer
     bool operator==(const TSourceColorTracer&) const = default;
 };
 
-class TSourceColor : public TProjectColor
+class TSourceColor : public TProjectColor, public TEmissionReadout
 {
 public:
     // The block of field keys the class writes in project files: stored, never changed.
@@ -46,7 +47,7 @@ public:
     static constexpr uint8_t StdDevChanged = 21;
     static constexpr uint8_t MassUnitChanged = 24;
     static constexpr uint8_t TimeUnitChanged = 28;
-    static constexpr uint8_t SpeciesAdded = 95;
+    static constexpr uint8_t SpeciesAdded = TEmissionReadout::EmittedSpeciesChanged;
     static constexpr uint8_t SpeciesRemoved = 96;
     static constexpr uint8_t DefaultMassUnit = 1; // "ug"
     static constexpr uint8_t DefaultTimeUnit = 1; // "/s"
@@ -103,7 +104,7 @@ public:
     // ---- Species ----
     void AddSpecies(int species, uint8_t massUnit, double rateInUnits, uint8_t timeUnit, uint8_t areaUnit);
     void RemoveSpecies(int species);
-    bool EmitsSpecies(int species) const;
+    bool EmitsSpecies(int species) const override;
     int FirstActiveSpecies() const;
     void SetMassUnits(int species, uint8_t index);
     void SetRateAreaUnits(int species, uint8_t index);

@@ -183,12 +183,12 @@ TEST_F(TWindModelTest, OnlyMeasuredStandardAnemometersMakeTheResultsOutOfDate)
     auto* cup = new TWindSensorDouble(Project.get(), KindCode(TKind::CupAnemometer), 10.0);
     Model->SetValid(true);
     anemometer->GivenMode = 1;
-    anemometer->MarkChanged(44, false);
+    anemometer->MarkChanged(TWindSpeedReadout::SpeedChanged, false);
     EXPECT_TRUE(Model->IsValid()) << "a computed-mode anemometer";
-    cup->MarkChanged(44, false);
+    cup->MarkChanged(TWindSpeedReadout::SpeedChanged, false);
     EXPECT_TRUE(Model->IsValid()) << "not a standard anemometer";
     anemometer->GivenMode = 0;
-    anemometer->MarkChanged(44, false);
+    anemometer->MarkChanged(TWindSpeedReadout::SpeedChanged, false);
     EXPECT_FALSE(Model->IsValid());
     Model->ClearChangeSet();
     Project->DeleteObject(anemometer, true);

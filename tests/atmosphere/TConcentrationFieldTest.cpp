@@ -220,7 +220,7 @@ TEST_F(TConcentrationFieldTest, ZeroMolecularWeightsOfUsedGasesRaiseError107)
     TConcentrationField& field = Concentration();
     TTestBackgroundSensor* background = ReplaceBackgroundSensor();
     background->Users[37] = 1; // a point source emits Gas1
-    background->MarkChanged(TConcentrationField::BackgroundSpeciesChanged);
+    background->MarkChanged(TBackgroundSensorReadout::SpeciesAddedOrRemoved);
     EXPECT_TRUE(field.ErrorCodes.Has(107));
     EXPECT_EQ(ErrorLine(), "TAtmosphere: the following tracer(s) have specified molecular weights of zero: Gas1");
 

@@ -2,6 +2,7 @@
 // its channels, with stand-in sensors and profiles.
 #include "AtmosphereTestDoubles.h"
 
+#include "atmosphere/TProfile.h"
 #include "mapobjects/Strings.h"
 #include "platform/DialogService.h"
 #include "project/TClock.h"
@@ -22,7 +23,7 @@ protected:
         auto* profile = new TProfileDouble(Project.get());
         profile->Mode = mode;
         profile->ZoGiven = zoGiven;
-        profile->MarkChanged(76, false);
+        profile->MarkChanged(TProfile::ModeChanged, false);
         return profile;
     }
     std::vector<std::string> Lines(void (TMOSurfaceLayerModel::*append)(TStringList&) const)

@@ -3,6 +3,7 @@
 #include "AtmosphereTestDoubles.h"
 
 #include "atmosphere/StabilityClasses.h"
+#include "atmosphere/TSurfaceLayerState.h"
 #include "atmosphere/TTemperatureField.h"
 
 #include <cmath>
@@ -360,6 +361,7 @@ TEST_F(TMOSurfaceLayerModelTest, ProfilePathTakesTheProfilesResults)
     EXPECT_DOUBLE_EQ(Model->TStar, 0.1);
     EXPECT_DOUBLE_EQ(Model->Zo, 0.05);
     EXPECT_DOUBLE_EQ(Surface().Zo, 0.05);
+    EXPECT_DOUBLE_EQ(SurfaceLayerStateOf(Project.get()).Zo, 0.05) << "the fit, published";
     EXPECT_DOUBLE_EQ(Surface().Temperature, 12.0);
 
     // A Zo above the map surface's limit is refused (with its message); the model takes the surface's.
@@ -368,6 +370,7 @@ TEST_F(TMOSurfaceLayerModelTest, ProfilePathTakesTheProfilesResults)
     Model->Calculate(0.0f);
     EXPECT_DOUBLE_EQ(Surface().Zo, 0.05);
     EXPECT_DOUBLE_EQ(Model->Zo, 0.05);
+    EXPECT_DOUBLE_EQ(SurfaceLayerStateOf(Project.get()).Zo, 0.05);
     ASSERT_FALSE(Prompts.Messages().empty());
     EXPECT_EQ(Prompts.Messages().back().Text, "Maximum Zo is 15 cm unless you override the limit.");
 

@@ -97,7 +97,7 @@ TEST_F(TPressureFieldTest, ANewElevationRenewsTheReferencePressure)
 {
     TPressureField& field = Pressure();
     Project->MapSurface->Elevation = 1000.0;
-    Project->MapSurface->AsMapObject().MarkChanged(97);
+    Project->MapSurface->AsMapObject().MarkChanged(TGroundSurface::ElevationChanged);
     EXPECT_NEAR(field.ReferencePressure, 89413.25495997733, 1e-6);
     EXPECT_TRUE(field.Valid);
 }

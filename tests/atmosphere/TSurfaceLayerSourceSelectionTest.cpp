@@ -2,6 +2,7 @@
 // change of one sensor means to it, and the priorities of automatic selection when it is asked directly.
 #include "AtmosphereTestDoubles.h"
 
+#include "atmosphere/TProfile.h"
 #include "atmosphere/TSurfaceLayerSourceSelection.h"
 #include "project/TClock.h"
 
@@ -22,7 +23,7 @@ protected:
     {
         auto* profile = new TProfileDouble(Project.get());
         profile->Mode = mode;
-        profile->MarkChanged(76, false);
+        profile->MarkChanged(TProfile::ModeChanged, false);
         return profile;
     }
 };

@@ -41,6 +41,26 @@ TEST_F(TSurfaceLayerStateTest, TheStateCarriesTheGroundsZoAndTheModelsFit)
     EXPECT_DOUBLE_EQ(SurfaceLayerStateOf(Project.get()).Zo, 0.02);
 }
 
+TEST_F(TSurfaceLayerStateTest, TheStateOfACalculationHoldsUntilTheNextOne)
+{
+    Model->SetUStar(0.3);
+    Model->SetMOLength(-10.0);
+    Model->Calculate(0.0f);
+    ASSERT_TRUE(Model->IsValid());
+
+    // New settings outdate the model; the consumers go on reading the period's layer until it runs.
+    Model->SetUStar(0.5);
+    Model->SetMOLength(-50.0);
+    TSurfaceLayerState state = SurfaceLayerStateOf(Project.get());
+    EXPECT_DOUBLE_EQ(state.UStar, 0.3);
+    EXPECT_DOUBLE_EQ(state.MOLength, -10.0);
+
+    Model->Calculate(0.0f);
+    state = SurfaceLayerStateOf(Project.get());
+    EXPECT_DOUBLE_EQ(state.UStar, 0.5);
+    EXPECT_DOUBLE_EQ(state.MOLength, -50.0);
+}
+
 TEST(TSurfaceLayerStateWithoutModelTest, WithoutAProjectTheStateIsNeutralOverTheDefaultZo)
 {
     const TSurfaceLayerState state = SurfaceLayerStateOf(nullptr);
@@ -63,6 +83,8 @@ TEST(TGroundSurfaceRuleTest, TheRoughnessLimitIsFifteenCentimetresUnlessOverridd
     const TCase cases[] = {
         {0.15, false, false, 0.15}, {0.1500001, false, true, 0.15}, {0.5, false, true, 0.15},
         {0.5, true, false, 0.5},    {0.001, false, false, 0.001},
+        // 15 cm read back through a unit's factor, a rounding above: still at the limit.
+        {0.15 * (1.0 + 1e-12), false, false, 0.15 * (1.0 + 1e-12)},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(TGroundSurface::ZoAboveLimit(c.Zo, c.Overridden), c.Above) << c.Zo << " " << c.Overridden;

@@ -394,6 +394,7 @@ TEST_F(TForwardRunTest, AStopDuringTrackingLeavesTheResultsAndClearsTheTrackedFl
 TEST_F(TForwardRunTest, TurbulenceThatAllowsNoShearStressIsRefused)
 {
     Atmosphere().SurfaceLayerModel->SigmaURatio = 0.5; // 0.5 x 1.25 < 1
+    Atmosphere().SurfaceLayerModel->PublishSurfaceLayer(); // as a calculation that came to it does
     const auto before = Ratios(*Sensor);
     TForwardLSModel& model = Model();
     Run(model);

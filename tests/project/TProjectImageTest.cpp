@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -58,6 +59,40 @@ TEST(TProjectImageTest, KeepsEveryByteInOrderAcrossItsBlocks)
     EXPECT_FALSE(image.ForEachBlock([&calls](const char*, std::size_t) { return ++calls < 2; }))
         << "a refused block ends the walk";
     EXPECT_EQ(calls, 2);
+}
+
+TEST(TProjectImageTest, AnImageGoneLeavesItsBlocksToTheNextWhichHoldsOnlyItsOwnBytes)
+{
+    const std::size_t block = TProjectImage::BlockSize;
+    const std::size_t before = TProjectImage::SpareBlockCount();
+    {
+        TProjectImage first;
+        std::ostream out(&first);
+        const std::string filler(2 * block + 5, 'x');
+        out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
+    }
+    // Its three blocks are kept (taken from the spares where there were any).
+    const std::size_t kept = std::max<std::size_t>(before, 3);
+    ASSERT_EQ(TProjectImage::SpareBlockCount(), kept);
+
+    // The next image writes into those blocks: none of the old bytes shows through.
+    TProjectImage second;
+    std::ostream out(&second);
+    out << "short";
+    EXPECT_EQ(second.Joined(), "short");
+    EXPECT_EQ(TProjectImage::SpareBlockCount(), kept - 1);
+}
+
+TEST(TProjectImageTest, NoMoreBlocksAreKeptThanTheLimit)
+{
+    {
+        TProjectImage large;
+        std::ostream out(&large);
+        const std::string bytes((TProjectImage::SpareBlockLimit + 1) * TProjectImage::BlockSize, 'z');
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_EQ(large.Size(), bytes.size());
+    }
+    EXPECT_EQ(TProjectImage::SpareBlockCount(), TProjectImage::SpareBlockLimit);
 }
 
 TEST(TProjectImageTest, AnEmptyImageHasNoBytesAndNoBlocks)

@@ -37,7 +37,7 @@ public:
             Species.erase(species);
         CurrentChannelIndex = species;
         CurrentChannelMode = emits ? 1 : 0;
-        MarkChanged(95, true);
+        MarkChanged(EmittedSpeciesChanged, true);
     }
     std::set<int> Species;
 };

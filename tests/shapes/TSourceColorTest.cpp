@@ -2,6 +2,9 @@
 // unknown lists, the "Enabled" channel and the record.
 #include "ShapeFixtures.h"
 
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "atmosphere/TSensorInterfaces.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/TObjectList.h"
@@ -80,6 +83,21 @@ TEST_F(TSourceColorTest, RatesConvertByTheUnitsOfEachSpecies)
     // The fraction reads -9999 while no pixel belongs to the source... here 5,000 do.
     Source->TouchedPixels = 1000;
     EXPECT_EQ(Shown(313), "0.200");
+}
+
+TEST_F(TSourceColorTest, TheBackgroundSensorMeasuresTheGasesTheAreaSourcesEmit)
+{
+    const auto* background =
+        dynamic_cast<const TConcentrationReadout*>(Project->Atmosphere->ConcentrationField->BackgroundSensor);
+    ASSERT_NE(background, nullptr);
+    ASSERT_TRUE(background->MeasuresSpecies(0)) << "the source's default tracer";
+    Source->AddSpecies(CH4, 1, 5.0, 1, 2);
+    EXPECT_TRUE(background->MeasuresSpecies(CH4));
+    EXPECT_FALSE(background->MeasuresSpecies(0)) << "the tracer is emitted by nobody now";
+    Source->AddSpecies(N2O, 1, 5.0, 1, 2);
+    Source->RemoveSpecies(CH4);
+    EXPECT_FALSE(background->MeasuresSpecies(CH4));
+    EXPECT_TRUE(background->MeasuresSpecies(N2O));
 }
 
 TEST_F(TSourceColorTest, AnUnknownSourceIsReadOnlyOnceTheEngineSolvedIt)
