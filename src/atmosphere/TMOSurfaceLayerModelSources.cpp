@@ -10,6 +10,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -240,11 +241,11 @@ void TMOSurfaceLayerModel::SetSigmaSensor(std::vector<TMapObject*>& list, TMapOb
     SetSourceList(list, sensor, SourceListChanged);
     if (!AutoStatisticsSources)
         return;
+    // The source of the statistic: 2 a sensor that gives the wind speed with it (a sonic anemometer), 1 one
+    // that gives the statistics alone (a wind statistics sensor).
     uint8_t value = 0;
-    if (sensor != nullptr && sensor->Kind == TKind::WindStatisticsSensor)
-        value = 1;
-    else if (sensor != nullptr && sensor->Kind == TKind::SonicAnemometer)
-        value = 2;
+    if (sensor != nullptr && SensorKindMeasures(sensor->Kind, TMeasured::WindStatistics))
+        value = SensorKindMeasures(sensor->Kind, TMeasured::WindSpeed) ? 2 : 1;
     SetSigmaSource(source, value, computedFlag, channelIndex);
 }
 

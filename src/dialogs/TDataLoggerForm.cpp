@@ -8,6 +8,7 @@
 #include "dialogs/TRadioGroup.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/Prompter.h"
@@ -490,7 +491,7 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
     fileNameRow->addWidget(FileNameChannelLabel);
     fileNameRow->addWidget(FileNameChannelPanel, 1);
     grid->addLayout(fileNameRow, 3, 0, 1, 3);
-    const bool server = Logger != nullptr && FindMapObjectOfKind(TKind::RealTimeAutomationServer) != nullptr;
+    const bool server = Logger != nullptr && FindMapObjectWithTrait(TKindTrait::RealTimeSource) != nullptr;
     FileNameChannelLabel->setVisible(server);
     FileNameChannelPanel->setVisible(server);
     if (slots) {
@@ -560,7 +561,7 @@ TDataChannel* TDataLoggerForm::ChannelById(int id) const
 bool TDataLoggerForm::NamesFiles(const TDataChannel* channel)
 {
     const TMapObject* owner = channel != nullptr ? channel->GetOwner() : nullptr;
-    return owner != nullptr && owner->Kind == KindCode(TKind::RealTimeAutomationServer);
+    return owner != nullptr && KindHasTrait(owner->Kind, TKindTrait::RealTimeSource);
 }
 
 void TDataLoggerForm::MoveColumn(int from, int to)

@@ -5,6 +5,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TGroundSurface.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
@@ -59,8 +60,7 @@ TAnemometer::TAnemometer(TProject* project, TProjectStream& stream) : TWindDirec
 
 void TAnemometer::SetUpNew()
 {
-    const TMapObject* carrier = GetCarrier();
-    ShowsNotEnabledNotice = carrier == nullptr || carrier->Kind != TKind::IHFSensor;
+    ShowsNotEnabledNotice = CarrierRoleOf(GetCarrier()) != TCarrierRole::FluxFrame;
     if (PlatformKind == PlatformLayout::Point) {
         HeightUnits = 2;
         SetHeightInUnits(10.0);
@@ -152,7 +152,8 @@ void TAnemometer::DefineChannels()
 {
     DefineHeightChannel();
     SpeedChannel = DataBus->AddChannel(ChannelMode::GivenOrCalculated, "Wind speed (" + GetSpeedUnitName() + ")", true);
-    if (Kind == TKind::StandardAnemometer)
+    // An anemometer that measures the direction too (the standard one) has a channel for it.
+    if (SensorKindMeasures(Kind, TMeasured::WindDirection))
         DirectionChannel = DataBus->AddChannel(ChannelMode::GivenOrCalculated, DirectionLabel(), true);
     DefineEnabledChannel();
 }
@@ -162,7 +163,8 @@ void TAnemometer::ResolveLinks()
     TSensor::ResolveLinks();
     SpeedChannel = DataBus->GetChannel(1);
     TDataChannel* second = DataBus->GetChannel(2);
-    DirectionChannel = Kind == TKind::StandardAnemometer && !IsEnabledChannel(second) ? second : nullptr;
+    DirectionChannel =
+        SensorKindMeasures(Kind, TMeasured::WindDirection) && !IsEnabledChannel(second) ? second : nullptr;
 }
 
 void TAnemometer::OnResetRequest()
