@@ -16,8 +16,10 @@
 // What varies by kind beyond making the object sits on the record too, so that the code that asks
 // names no kind: its traits (TKindTrait), the form of its property dialog, for a data device that
 // drives the steps the two questions the clock asks of it (TStepSource), for a point sensor its sensor
-// kind (TSensorKind: index, names, map symbol, maker, its choice in "Add Sensor"), and the menu items
-// that show while the kind is present.
+// kind (TSensorKind: index, names, map symbol, maker, its choice in "Add Sensor", what it measures for
+// the atmosphere), for a carrier of sensors its role (TCarrierRole), and the menu items that show while
+// the kind is present. A tool's placing kind is the gesture by which the map's mouse handlers gather
+// the object's points.
 //
 // Tests may register their own records, creators and placers (RegisterTest...); they take precedence
 // over the production records until removed, and the production records themselves never change.

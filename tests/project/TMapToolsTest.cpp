@@ -489,16 +489,8 @@ TEST_F(TMapToolsTest, ANewKindsToolPlacesByItsRecordsPlacingKind)
         // A plot box ends on the pixel before the release point.
         {P::PlotBox, [&] { Drag(a, b); }, TPoint{159, 139}, a, {}},
         {P::FreeHand, [&] { Drag(a, b); }, a, b, {a, TPoint{130, 120}, b}},
-        {P::Clicks,
-         [&] {
-             Click(a);
-             Click(b);
-             Mouse(WM_LBUTTONDBLCLK, b, MK_LBUTTON);
-             Release(b);
-         },
-         b,
-         b,
-         {a, b}},
+        // Clicks end with a double click: the points clicked, the last press the first point.
+        {P::Clicks, [&] { ClickPointsAndEnd({a, b}); }, b, b, {a, b}},
     };
     for (const TCase& c : cases) {
         TKindRecord record;
@@ -532,10 +524,7 @@ TEST_F(TMapToolsTest, APolygonAfterAMultiPointSensorTakesItsFirstClick)
     PlaceWith(61);
     PlaceWith(16);
     SetTool(61);
-    Click(TPoint{100, 100});
-    Click(TPoint{150, 100});
-    Mouse(WM_LBUTTONDBLCLK, TPoint{150, 100}, MK_LBUTTON);
-    Release(TPoint{150, 100});
+    ClickPointsAndEnd({TPoint{100, 100}, TPoint{150, 100}});
     ASSERT_EQ(Placed.size(), 1u);
     SetTool(16);
     Click(TPoint{200, 200});
