@@ -5,8 +5,8 @@
 class QLabel;
 class QPushButton;
 
-// "About Vortisan": name, version with build date, credits, and the list of changes when the help
-// folder holds one.
+// "About Vortisan": name, version with build date, credits, and the list of changes that comes with the
+// program (or the help folder's own).
 class TAboutBox : public QDialog
 {
     Q_OBJECT

@@ -157,7 +157,10 @@ TCatalogManagerForm::TCatalogManagerForm(TCatalogManager& manager, int view, QWi
     const uint8_t mode = Session().Program.Defaults.CatalogManager.ExitMode;
     (mode == 0 ? AlwaysMI : mode == 1 ? QueryMI : NeverMI)->setChecked(true);
 
-    Manager.RefreshWindow = [this] { FillGrid(); };
+    Manager.RefreshWindow = [this] {
+        ShowFolders();
+        FillGrid();
+    };
     Manager.CloseWindow = [] { CloseManagerForm(); };
     TheForm = this;
     SetView(view != RememberedViewChoice ? view : RememberedView);
@@ -265,6 +268,27 @@ bool TCatalogManagerForm::CDFound() const
 {
     std::error_code error;
     return !Manager.DiscFolder().empty() && std::filesystem::is_directory(Manager.DiscFolder(), error);
+}
+
+void TCatalogManagerForm::ShowFolders()
+{
+    // The extra folder may have been set anew (Environment Options) while the window was open.
+    const bool found = CDFound();
+    QStringList folders;
+    if (found)
+        folders << QString::fromStdString(Manager.DiscFolder());
+    folders << QString::fromStdString(Manager.LocalFolder());
+    QStringList shown;
+    for (int i = 0; i < DCB->count(); ++i)
+        shown << DCB->itemText(i);
+    if (shown != folders) {
+        DCB->clear();
+        DCB->addItems(folders);
+        if (!found && CurrentView == CDView)
+            SetView(OutputView);
+        DCB->setCurrentIndex(CurrentView == CDView || !found ? 0 : 1);
+    }
+    TransferfromCDMI->setVisible(found);
 }
 
 // ---- Views and the grid -------------------------------------------------------------------------------

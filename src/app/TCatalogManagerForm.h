@@ -79,6 +79,8 @@ public:
     int MaximumWindowWidth() const;
     // Whether an extra catalog folder is there.
     bool CDFound() const;
+    // The folder list and "Transfer from CD" follow the extra folder the manager lists.
+    void ShowFolders();
 
     QFrame* TopPanel = nullptr;
     QComboBox* DCB = nullptr;

@@ -1,9 +1,11 @@
 #include "app/TEnvironmentOptionsForm.h"
 
+#include "app/TFolderTree.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
+#include "dispersion/TCatalogManager.h"
 #include "dispersion/TForwardLSModel.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/Units.h"
@@ -19,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -295,7 +298,7 @@ void TEnvironmentOptionsForm::BuildPreferences(QTabWidget* pages)
     PreferencesPageControl->addTab(StartupCLB, QStringLiteral("&Startup"));
     PreferencesPageControl->addTab(ShutdownCLB, QStringLiteral("S&hutdown"));
     PreferencesPageControl->addTab(SoundsCLB, QStringLiteral("S&ounds"));
-    PreferencesPageControl->addTab(FilesCLB, QStringLiteral("&File I/O"));
+    PreferencesPageControl->addTab(Column({FilesCLB, CatalogDiscGroup()}), QStringLiteral("&File I/O"));
     PreferencesPageControl->addTab(Column({clearHistory}), QStringLiteral("&Actions"));
 
     // Checking the query item clears "Always"; checking "Always" while the query is on is undone.
@@ -393,6 +396,52 @@ void TEnvironmentOptionsForm::ShowGas(int index)
     const auto tracer = static_cast<std::size_t>(FirstUserTracer + index);
     GWNE->SetValue(MolecularWeights()[tracer]);
     TNE->setText(QString::fromStdString(TracerNames()[tracer]));
+}
+
+QWidget* TEnvironmentOptionsForm::CatalogDiscGroup()
+{
+    // The catalog disc: a folder of catalogs made elsewhere (a disc, a share), listed beside the local
+    // ones and copied from with "Transfer from CD" in the catalog manager.
+    auto* group = Named(new QGroupBox(QStringLiteral("Catalog disc")), "CatalogDiscGB");
+    CDFolderEdit = Named(new QLineEdit, "CDFolderEdit");
+    CDFolderEdit->setPlaceholderText(QStringLiteral("(none)"));
+    auto* choose = Named(new QPushButton(QStringLiteral("...")), "CDFolderSB");
+    choose->setToolTip(QStringLiteral("Choose the catalog disc folder"));
+    choose->setFixedWidth(choose->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    connect(choose, &QPushButton::clicked, this, [this] { CDFolderSBClick(); });
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(Text("Folder:"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(CDFolderEdit, 1);
+    row->addWidget(choose);
+    layout->addLayout(row);
+    return group;
+}
+
+void TEnvironmentOptionsForm::CDFolderSBClick()
+{
+    QDialog picker(this);
+    picker.setObjectName(QStringLiteral("CatalogDiscFolderForm"));
+    picker.setWindowTitle(QStringLiteral("Catalog Disc Folder"));
+    picker.resize(360, 320);
+    auto* tree = Named(new TFolderTree(&picker), "DirLB");
+    const std::string shown = CDFolderEdit->text().trimmed().toStdString();
+    tree->SetFolder(shown.empty() ? QDir::homePath().toStdString() : shown);
+    auto* ok = Named(new QPushButton(QStringLiteral("OK")), "OKButton");
+    ok->setDefault(true);
+    auto* cancel = Named(new QPushButton(QStringLiteral("Cancel")), "CancelButton");
+    connect(ok, &QPushButton::clicked, &picker, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &picker, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&picker);
+    layout->addWidget(tree, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    if (picker.exec() != QDialog::Accepted || tree->Folder().empty())
+        return;
+    CDFolderEdit->setText(QString::fromStdString(tree->Folder()));
 }
 
 QWidget* TEnvironmentOptionsForm::TemperaturePage()
@@ -693,6 +742,8 @@ void TEnvironmentOptionsForm::LoadSettings()
                            d.FileDataDevice.SharedReadAccess};
     for (int i = 0; i < 8; ++i)
         SetChecked(FilesCLB, i, files[i]);
+    CDFolderEdit->setText(configuration != nullptr ? QString::fromStdString(configuration->ExtraCatalogFolder)
+                                                   : QString());
 
     SpeciesCB->setCurrentIndex(d.Tracer.Species < FirstParticulateTracer ? d.Tracer.Species : 0);
     ShownTemperatureUnit = d.TemperatureField.TemperatureUnits < 3 ? d.TemperatureField.TemperatureUnits : 0;
@@ -854,6 +905,14 @@ void TEnvironmentOptionsForm::StoreSettings()
                       &d.FileDataDevice.SharedReadAccess};
     for (int i = 0; i < 8; ++i)
         *files[i] = Checked(FilesCLB, i);
+    if (const std::string folder = CDFolderEdit->text().trimmed().toStdString();
+        configuration != nullptr && folder != configuration->ExtraCatalogFolder) {
+        // The catalog manager lists the new folder's catalogs at once, as it did the old one's at start.
+        configuration->ExtraCatalogFolder = folder;
+        configuration->FindCDCatalogFolder();
+        if (TCatalogManager* catalogs = CurrentCatalogManager())
+            catalogs->RescanCDCatalogs();
+    }
 
     d.Tracer.Species = static_cast<std::uint8_t>(std::max(0, SpeciesCB->currentIndex()));
     d.TemperatureField.TemperatureUnits = static_cast<std::uint8_t>(ShownTemperatureUnit);

@@ -43,6 +43,10 @@ private:
     void BuildDefaults(QTabWidget* pages);
     QWidget* TracersPage();
     QWidget* TemperaturePage();
+    // The folder of the catalog disc ("ExtraCatalogFolder"), typed or chosen with "...".
+    QWidget* CatalogDiscGroup();
+    // Opens the folder picker; OK shows the chosen folder in the edit, Cancel leaves it as it was.
+    void CDFolderSBClick();
     QWidget* GridPage();
     QWidget* SurfacePage();
     QWidget* AnemometerPage();
@@ -75,6 +79,7 @@ private:
     QListWidget* SoundsCLB = nullptr;
     QListWidget* FilesCLB = nullptr;
     QListWidget* MOSLMCLB = nullptr;
+    QLineEdit* CDFolderEdit = nullptr;
 
     QComboBox* SpeciesCB = nullptr;
     QComboBox* GasCB = nullptr;

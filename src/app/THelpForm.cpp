@@ -262,6 +262,11 @@ std::vector<std::string> THelpForm::BuiltInTopics()
     return topics;
 }
 
+QString THelpForm::BuiltInFile(const QString& name)
+{
+    return BuiltInHelpFolderPath() + name;
+}
+
 QString THelpForm::KeywordPage(const std::string& keyword)
 {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_]+$"));

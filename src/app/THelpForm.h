@@ -56,6 +56,8 @@ public:
     // The help folder: the program folder + "Help/", also when it is missing.
     // The keywords of the pages that come with the program (without ".html"), "contents" included.
     static std::vector<std::string> BuiltInTopics();
+    // The path of a file that comes with the program among its help pages ("changes.txt").
+    static QString BuiltInFile(const QString& name);
     static std::string HelpFolder();
     // The keyword a help context opens: those of the windows by the table in THelpForm.cpp, those of
     // the map tools by their UI records (TToolUiRecord::HelpPage); any other context N opens

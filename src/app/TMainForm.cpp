@@ -138,6 +138,12 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
     SetToolWindowButton("ObjectListSB", defaults.ShowObjectList);
     SetToolWindowButton("ShowOverviewSB", defaults.ShowMapOverview);
 
+    // A change of "Show hints" reaches the map at once: the next hover shows the hint, or no longer does.
+    Configuration.ShowHintsChanged = [this](bool show) {
+        if (Project != nullptr)
+            SetMapHints(show && (Project->MapTool == TMapTool::Pointer || Project->MapTool == TMapTool::ObjectInfo));
+    };
+
     if (CurrentCatalogManager() == nullptr)
         CatalogManager = std::make_unique<TCatalogManager>();
     if (TCatalogManager* catalogs = CurrentCatalogManager())
@@ -171,6 +177,7 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
 
 TMainForm::~TMainForm()
 {
+    Configuration.ShowHintsChanged = nullptr;
     THelpForm::CloseHelp();
     CloseToolWindows();
     if (Timer != nullptr)

@@ -213,7 +213,8 @@ public:
     bool ClickButton(const std::string& name) override;
     bool GetMapScrollPosition(int& x, int& y) const override;
     bool GetCategoryChecks(std::array<bool, 9>& checks) const override;
-    void SetCategoryChecks(const std::array<bool, 9>& checks) override;
+    // The View items take the category checks of an opened project.
+    void SetCategoryChecks(const std::array<bool, 9>& checks);
     void ClearStartupLoadFlag() override { StartupOpened = false; }
     void RepaintMap() override;
     void SetMapControlSize(int width, int height) override;

@@ -345,6 +345,10 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
         LoadFailure = size >= sizeLimit ? "it is larger than any project" : ProjectLoadProblem(Project);
         if (Project != nullptr && Project->LoadOK) {
             View->SetProject(Project);
+            // The View items and the lock show what the project was saved with.
+            SetCategoryChecks(Project->CategoryVisible);
+            if (IsMenuItemChecked("EditLockMI") != Project->LockPositions)
+                SetMenuItemChecked("EditLockMI", Project->LockPositions);
             UpdateZoomDisplay(static_cast<int>(Project->ScrollX * Project->Zoom),
                               static_cast<int>(Project->ScrollY * Project->Zoom), Project->MapTool);
             SetCaptionText(CaptionPrefix + FileName);

@@ -23,6 +23,7 @@
 #include "controls/WindowHelp.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMapTool.h"
@@ -324,7 +325,6 @@ void TMainForm::BuildProjectMenu()
     connect(MenuItem(menu, "PSMI", QStringLiteral("St&atus")), &QAction::triggered, this, [this] { VPSFMIClick(); });
     QMenu* map = menu->addMenu(QStringLiteral("&Map"));
     map->setObjectName(QStringLiteral("MapMI"));
-    // Items whose windows are not built yet stay disabled.
     connect(MenuItem(map, "MapGridMI", QStringLiteral("&Grid...")), &QAction::triggered, this, [this] {
         // The grid button goes down while the grid's dialog is open; the dialog gives the pointer back.
         if (Project != nullptr && Project->MapGrid != nullptr) {
@@ -332,8 +332,13 @@ void TMainForm::BuildProjectMenu()
             Project->MapGrid->EditProperties(this, true);
         }
     });
-    for (auto [name, caption] : {std::pair{"OriginMI", "&Origin"}, std::pair{"OrientationMI", "O&rientation..."}})
-        MenuItem(map, name, QString::fromLatin1(caption))->setEnabled(false);
+    // The grid tool stays on: the origin is then dragged on the map.
+    connect(MenuItem(map, "OriginMI", QStringLiteral("&Origin")), &QAction::triggered, this, [this] {
+        if (Project != nullptr && Project->MapGrid != nullptr)
+            SelectMapTool(ToolCode(TMapTool::MapGrid));
+    });
+    connect(MenuItem(map, "OrientationMI", QStringLiteral("O&rientation...")), &QAction::triggered, this,
+            [this] { EditFromMenu(Project != nullptr ? Project->Compass : nullptr); });
     connect(MenuItem(map, "MapSurfaceMI", QStringLiteral("&Surface...")), &QAction::triggered, this, [this] {
         if (Project != nullptr && Project->MapSurface != nullptr)
             EditFromMenu(&Project->MapSurface->AsMapObject());
@@ -348,16 +353,22 @@ void TMainForm::BuildProjectMenu()
          {std::pair{"PWMMI", "&Wind..."}, std::pair{"PSSMI", "&Stability..."},
           std::pair{"PBGCSMI", "BG &Concentration..."}, std::pair{"PBLSMMI", "&Backward LS Model"},
           std::pair{"PFLSMMI", "&Forward LS Model"}}) {
-        QAction* item = MenuItem(menu, name, QString::fromLatin1(caption));
-        item->setVisible(false);
-        // The stability object has no dialog of its own in this build.
-        item->setEnabled(QLatin1String(name) != QLatin1String("PSSMI"));
+        MenuItem(menu, name, QString::fromLatin1(caption))->setVisible(false);
     }
     // The objects of the atmosphere that these items edit.
     const auto atmosphere = [this] { return Project != nullptr ? Project->Atmosphere : nullptr; };
     connect(findChild<QAction*>(QStringLiteral("PWMMI")), &QAction::triggered, this, [this, atmosphere] {
         if (TAtmosphere* air = atmosphere())
             EditFromMenu(air->SurfaceLayerModel);
+    });
+    // An old project's stability sensor hands its settings to the wind model as the project opens: they
+    // are edited on the model's Stability page.
+    connect(findChild<QAction*>(QStringLiteral("PSSMI")), &QAction::triggered, this, [this, atmosphere] {
+        if (TAtmosphere* air = atmosphere(); air != nullptr && air->SurfaceLayerModel != nullptr) {
+            air->SurfaceLayerModel->SetDialogPage(0);
+            air->SurfaceLayerModel->SetInnerDialogPage(0);
+            EditFromMenu(air->SurfaceLayerModel);
+        }
     });
     connect(findChild<QAction*>(QStringLiteral("PBGCSMI")), &QAction::triggered, this, [this, atmosphere] {
         if (TAtmosphere* air = atmosphere()) {

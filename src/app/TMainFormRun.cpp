@@ -38,16 +38,6 @@ namespace {
 // Plain messages carry the program's title.
 const std::string ProgramTitle = "Vortisan";
 
-// Controls of features that are not part of this build: they stay disabled whatever the run state.
-bool NotBuilt(const std::string& name)
-{
-    static const char* const names[] = {"PSSMI"};
-    for (const char* each : names)
-        if (name == each)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // ---- Run, Step, Pause, Stop, Rewind ---------------------------------------------------------------
@@ -98,7 +88,7 @@ void TMainForm::SimulationSpeedButtonClick(QToolButton* sender)
 
 void TMainForm::SetEditControlsEnabled(bool on)
 {
-    auto enable = [this, on](const char* name) { SetMenuItemEnabled(name, on && !NotBuilt(name)); };
+    auto enable = [this, on](const char* name) { SetMenuItemEnabled(name, on); };
     for (const char* name : {"FileNewSB", "FileOpenSB", "FileSaveSB", "FileSaveAsSB", "BatchRunSB", "PointerSB"})
         enable(name);
     SetMenuItemEnabled("FileHistorySB", on && !Session().Program.FileHistory.empty());
@@ -116,7 +106,7 @@ void TMainForm::SetEditControlsEnabled(bool on)
     // Every File item but "E&xit" follows the run state.
     for (QAction* item : FileMenu->actions())
         if (!item->isSeparator() && item->objectName() != QLatin1String("FileExitMI"))
-            item->setEnabled(on && !NotBuilt(item->objectName().toStdString()));
+            item->setEnabled(on);
     if (on && Project != nullptr)
         SetMenuItemEnabled("FileSaveMI", Project->IsModified() || FileName.empty());
     if (!on) {

@@ -73,8 +73,8 @@ public:
     void UpdateToolPanels();
     // Line sensors, multi-path and multi-point sensors and transect plots show their length.
     void ShowMeasurement(TMapObject* object, bool show);
-    // Enables the buttons and Draw items of the tools that can be used; placing tools whose class is
-    // not built stay disabled.
+    // Enables the buttons and Draw items of the tools that can be used; a placing tool whose kind
+    // cannot be placed, or read back from a project file, stays disabled.
     void RefreshToolAvailability();
     // Locks the buttons and Draw items of the data-source tools while a real-time server is on the map;
     // unlocked, each follows its tool's availability again.

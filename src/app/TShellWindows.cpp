@@ -1,5 +1,7 @@
 #include "app/TShellWindows.h"
 
+#include "app/THelpForm.h"
+
 #include "controls/TNumberEdit.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
@@ -245,9 +247,13 @@ TChangesForm::TChangesForm(QWidget* owner) : QDialog(owner)
 
 QString TChangesForm::ChangesFile()
 {
-    const TConfiguration* configuration = Session().Program.Configuration;
-    return configuration != nullptr ? QString::fromStdString(configuration->HelpFolder) + QStringLiteral("changes.txt")
-                                    : QString();
+    const QString name = QStringLiteral("changes.txt");
+    if (const TConfiguration* configuration = Session().Program.Configuration) {
+        const QString own = QString::fromStdString(configuration->HelpFolder) + name;
+        if (QFileInfo(own).isFile())
+            return own;
+    }
+    return THelpForm::BuiltInFile(name);
 }
 
 void TChangesForm::showEvent(QShowEvent* event)

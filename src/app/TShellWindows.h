@@ -86,7 +86,8 @@ class TChangesForm : public QDialog
 
 public:
     explicit TChangesForm(QWidget* owner);
-    // The file the window shows.
+    // The file the window shows: "changes.txt" of the help folder, else the one that comes with the
+    // program (as with the help pages, the user's own takes its place).
     static QString ChangesFile();
 
 protected:

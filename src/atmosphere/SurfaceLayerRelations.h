@@ -82,7 +82,7 @@ double ProfileSpeed(double z, double uStar, double inverseL, double inverseZo, d
 
 // Wind speed at 1.5 m from which the present-conditions class is taken, computed from the model's current
 // u* and 1/L over the map surface's roughness zs (0 when 1.5 <= zs). It must not ask the model for its
-// wind speed: while the model is not yet valid that answers the fixed fallback, and the class would never
+// wind speed: while the model is still invalid that answers the fixed fallback, and the class would never
 // follow the wind.
 double PresentConditionsWindSpeed(double uStar, double inverseL, double zs);
 

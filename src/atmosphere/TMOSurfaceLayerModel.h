@@ -295,6 +295,10 @@ public:
     void ResetInvalidParameters(bool showNotice);
     // Incremental update of the three source groups after a change of one sensor (only while idle).
     void OnSensorChanged(TMapObject* sensor, uint8_t code);
+    // The groups that a wind sensor of its kind feeds (an anemometer, a sonic anemometer or a wind vane),
+    // after its change, while the clock is idle. The model's reaction to the sensor's change notice; a new
+    // project calls it itself for the anemometer it starts with, as change notices are still off then.
+    void SelectSourcesAfterWindSensorChange(TMapObject* sensor, uint8_t code);
 
     // ---- Channels ----
     // Takes the ten channel references from the bus by position (appending a missing "MO Length (m)")

@@ -377,6 +377,15 @@ template <> TChangeInterest HeardChangesOf<TMOSurfaceLayerModel>()
     return heard;
 }
 
+void TMOSurfaceLayerModel::SelectSourcesAfterWindSensorChange(TMapObject* sensor, uint8_t code)
+{
+    if (sensor == nullptr || !SourceSelection.ClockIdle())
+        return;
+    const uint8_t kind = sensor->Kind;
+    SourceSelection.ReactToSourceChange(sensor, code, kind != TKind::WindVane, kind != TKind::CupAnemometer,
+                                        kind == TKind::SonicAnemometer);
+}
+
 void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
 {
     TWindModel::ObjectChanged(sender, code);
@@ -396,9 +405,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
         case TKind::SonicAnemometer:
         case TKind::WindVane: {
             const uint8_t kind = sender->Kind;
-            if (editing)
-                SourceSelection.ReactToSourceChange(sender, code, kind != TKind::WindVane, kind != TKind::CupAnemometer,
-                                                    kind == TKind::SonicAnemometer);
+            SelectSourcesAfterWindSensorChange(sender, code);
             if (!given)
                 break;
             // A sensor the model reads is read again at once while editing; the results go out of date.

@@ -114,7 +114,7 @@ public:
     int GetTemperatureSensorCount() const { return static_cast<int>(TemperatureSensors.size()); }
 
     // ---- Sensors and capabilities ----
-    bool IsProfileSensor(const TMapObject* sensor) const;
+    bool IsProfileSensor(const TMapObject* sensor) const override;
     void CollectWindSensors();
     void CollectTemperatureSensors();
     void CheckWindSensors();

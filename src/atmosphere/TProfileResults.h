@@ -5,6 +5,8 @@
 // through dynamic_cast and takes the profile's valid flag and error codes from the map object.
 #include <cstdint>
 
+class TMapObject;
+
 // Profile types (Mode).
 namespace ProfileMode {
 constexpr int8_t None = -1;
@@ -29,4 +31,6 @@ public:
     virtual int8_t GetMode() const = 0;
     // True while the profile's Zo is the map surface's.
     virtual bool IsZoGiven() const = 0;
+    // Whether the sensor is one of those the profile fits.
+    virtual bool IsProfileSensor(const TMapObject* sensor) const = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TMOSurfaceLayerModelDetail.h"
+#include "atmosphere/TProfileResults.h"
 #include "atmosphere/TSensorInterfaces.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
@@ -138,11 +139,19 @@ void TSurfaceLayerSourceSelection::UpdateIgnoredWarnings()
     const std::size_t vanesAndAnemometers =
         GivenSensors(TKind::WindVane).size() + GivenSensors(TKind::StandardAnemometer).size();
 
-    // Speed sensors. (The sensors of a speed profile are its own; the profile does not yet tell which.)
-    if (Model.UStarSource == TUStarSource::SpeedSensor)
+    // Speed sensors: those a speed profile fits are in use there.
+    if (Model.UStarSource == TUStarSource::SpeedSensor) {
+        const std::vector<TMapObject*> profiles = SpeedProfileList();
+        const auto fitted = [&profiles](const TMapObject* sensor) {
+            return std::any_of(profiles.begin(), profiles.end(), [sensor](const TMapObject* profile) {
+                const auto* results = dynamic_cast<const TProfileResults*>(profile);
+                return results != nullptr && results->IsProfileSensor(sensor);
+            });
+        };
         Model.SetWarningCode(73, std::any_of(speedSensors.begin(), speedSensors.end(), [&](const TMapObject* sensor) {
-                                 return sensor != Model.GetUStarSensor();
+                                 return sensor != Model.GetUStarSensor() && !fitted(sensor);
                              }));
+    }
     else if (Model.UStarSource == TUStarSource::RichardsonProfile || Model.UStarSource == TUStarSource::SpeedProfile)
         Model.SetWarningCode(73, false);
     else

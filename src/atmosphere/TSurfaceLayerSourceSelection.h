@@ -60,7 +60,7 @@ public:
     void UpdateSourceErrors();
     void UpdateIgnoredWarnings();
 
-    // A sensor that announced its arrival and is not yet in the object list.
+    // A sensor that announced its arrival and has still to enter the object list.
     TMapObject* Arriving = nullptr;
 
 private:

@@ -576,6 +576,16 @@ void CreateNewProjectObjects(TProject& project)
     p->Atmosphere = new TAtmosphere(p, TAtmosphere::HomePosition);
 }
 
+void AddStandardAnemometerTower(TProject& project)
+{
+    const TPoint origin = project.MapGrid != nullptr ? project.MapGrid->GetOrigin() : TPoint{};
+    auto* tower = new TInstrumentTower(&project, TPoint{origin.x + 20, origin.y - 80});
+    TSensor* anemometer = CreateSensorForTool(ToolCode(TMapTool::StandardAnemometer), tower->GetPlatform(), 0);
+    // Change notices are still off while a project is built: the model hears of its source here.
+    if (anemometer != nullptr && project.Atmosphere != nullptr && project.Atmosphere->SurfaceLayerModel != nullptr)
+        project.Atmosphere->SurfaceLayerModel->SelectSourcesAfterWindSensorChange(anemometer, ChangeCode::Added);
+}
+
 TAtmosphere* FindOrMakeAtmosphere(TProject& project, bool currentFormat)
 {
     if (currentFormat)

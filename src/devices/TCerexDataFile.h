@@ -173,7 +173,7 @@ public:
     TSensor* PressureSensor = nullptr;
     TDataLogger* OutputFile = nullptr;
     std::vector<TLSConcentrationSensor*> AssignedSensors;
-    // Set by the device's dialog when a file was checked there but not yet applied.
+    // Set by the device's dialog when a file was checked there and waits to be applied.
     bool FilePending = false;
     // Set by the sensor wizard when it shows; without it the device assigns the sensors itself.
     bool WizardShown = false;

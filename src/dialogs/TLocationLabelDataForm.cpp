@@ -169,7 +169,7 @@ void TLocationLabelDataForm::FontButtonClick()
 
 void TLocationLabelDataForm::WriteBack()
 {
-    // A caption typed and not yet entered counts as well.
+    // A caption typed but still to be entered counts as well.
     Label->SetName(NameEdit->text().toStdString());
     Label->Description = LinesOf(InformationMemo);
 }

@@ -28,7 +28,7 @@ public:
 
     // Whether every object the dialog edits is still in the project and not waiting to be deleted.
     bool ObjectsAlive() const;
-    // Commits the numbers typed and not yet committed; false when one was refused (its message shown).
+    // Commits the numbers typed but still uncommitted; false when one was refused (its message shown).
     bool CommitPendingEdits();
     // Whether every stored text fits Latin-1; the first that does not is refused (RefusedAsUnstorable).
     bool StoredTextsFit();

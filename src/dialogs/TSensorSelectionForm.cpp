@@ -134,7 +134,7 @@ int TSensorSelectionForm::RequestedCount() const
 void TSensorSelectionForm::done(int result)
 {
     if (result == Accepted) {
-        // The number typed and not yet committed counts.
+        // The number typed but still uncommitted counts.
         if (SCNE->isModified()) {
             QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
             QApplication::sendEvent(SCNE, &out);

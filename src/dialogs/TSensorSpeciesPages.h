@@ -46,7 +46,7 @@ class TSensorSpeciesPages : public QObject
     Q_OBJECT
 
 public:
-    // Builds both pages as children of the tabs (not yet added to them) and loads the sensor.
+    // Builds both pages as children of the tabs (still to be added to them) and loads the sensor.
     TSensorSpeciesPages(QTabWidget* tabs, TConcentrationSensor* sensor, const TSensorSpeciesLook& look);
 
     // The "&Species" page ("TTS") and the "&Measurement" page ("MTS").

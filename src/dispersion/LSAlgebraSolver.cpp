@@ -138,6 +138,16 @@ double GroupDeviation(const TGroupValues& values, double centre)
     return std::sqrt(sum / (LSAlgebraGroupCount - 1));
 }
 
+double MisfitScore(double residual, const TGroupValues& groupResiduals, double reading)
+{
+    const double ratios = GroupDeviation(groupResiduals, GroupMean(groupResiduals));
+    const double spread = std::sqrt(ratios * ratios / LSAlgebraGroupCount +
+                                    (ReadingUncertainty * reading) * (ReadingUncertainty * reading));
+    if (residual == 0.0)
+        return 0.0;
+    return spread > 0.0 ? std::abs(residual) / spread : std::numeric_limits<double>::infinity();
+}
+
 double CutSmall(double value, double limit)
 {
     return std::abs(value) < limit ? 0.0 : value;

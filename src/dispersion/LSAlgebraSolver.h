@@ -138,6 +138,29 @@ std::string_view SensitivityName(double sensitivity);
 // The names of the system states, "Nonexistent" .. "Unique".
 std::string_view SystemStateName(LSSystemState state);
 
+// --- How well the fit explains each reading --------------------------------------------------------
+
+// An over-determined fit leaves each reading a residual r = b - A x (the reading less what the solved
+// unknowns predict there). Two things move it without anything being wrong: the models' ratios, which
+// come from a finite number of particles, and the reading itself.
+// - The ratios: with the solved x, each particle group's ratios give a residual r_g; the mean of the ten
+//   is r (A and b are linear in the ratios), and their spread sd(r_g) gives that mean's standard error
+//   sd(r_g) / sqrt(10), the same standard error the confidence intervals are made from.
+// - The reading: a concentration sensor is taken to be good to ReadingUncertainty of what it reads (one
+//   standard deviation, the order of a field analyser's calibration); this also bounds the score of a
+//   sensor that sees none of the sources, whose r_g do not scatter at all.
+// The score z = |r| / sqrt(sd(r_g)^2 / 10 + (ReadingUncertainty C)^2) is a residual in standard
+// deviations, and z^2 a chi-square with one degree of freedom; a reading is far off when z exceeds
+// MisfitLimit, which honest scatter passes about once in 370 readings (z^2 > 9, p = 0.0027). A misfit
+// that large says that something the fit takes as given (a given background, a given source, the sensor
+// itself) does not fit the other readings, which the confidence intervals, made from the ratios' scatter
+// alone, cannot show.
+inline constexpr double ReadingUncertainty = 0.03;
+inline constexpr double MisfitLimit = 3.0;
+// The score z of a residual (kg/m^3) from the group residuals about it and the reading C (kg/m^3); a
+// residual that neither spread can explain (both 0) scores infinity, one of 0 scores 0.
+double MisfitScore(double residual, const TGroupValues& groupResiduals, double reading);
+
 // The 95% confidence interval of a solved value from its standard deviation: 0.75 sd.
 double ConfidenceInterval(double standardDeviation);
 // A point-source group's standard deviation from its members': sqrt(sum sd_m^2).

@@ -655,7 +655,7 @@ bool TBackwardLSModel::ContinueFlag() const
 
 double TBackwardLSModel::HeightTolerance() const
 {
-    return Shared().UseCatalogs ? Shared().ZcTolerance : 0.0001;
+    return Shared().UseCatalogs ? Shared().ZcTolerance : OwnCatalogHeightTolerance;
 }
 
 void TBackwardLSModel::FailStep(const std::string& text)
@@ -925,12 +925,15 @@ bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor,
         return false;
     }
     TCatalogTolerances tolerances;
-    if (s.UseCatalogs && s.StandardCatalogs && !OneDimensionalOrSection(sensor))
-        tolerances = {s.ZcTolerance, 0.0001, 0.1, 0.05, 0.2, 0.2};
-    else if (s.UseCatalogs)
+    if (s.UseCatalogs && s.StandardCatalogs && !OneDimensionalOrSection(sensor)) {
+        tolerances = StandardCatalogTolerances;
+        tolerances.Zc = s.ZcTolerance;
+    } else if (s.UseCatalogs) {
         tolerances = {s.ZcTolerance, s.ZoTolerance, s.LTolerance, s.SwTolerance, s.SuTolerance, s.SvTolerance};
-    else
-        tolerances = {0.00001, 0.00001, 0.00001, 0.00001, 0.00001, 0.00001};
+    } else {
+        const double e = ExactCatalogTolerance;
+        tolerances = {e, e, e, e, e, e};
+    }
     // A listed catalog found damaged when it is read is dropped (from the lists and the disc) and the search
     // goes on: another listed catalog, else a new one. Each round drops one listed catalog, so the rounds
     // end; a catalog just generated that cannot be read fails the step.

@@ -43,6 +43,14 @@ public:
     // The project error a failed step records (its text names the model and the reason).
     static constexpr uint8_t StepErrorCode = 4;
     static inline const char* const TrackingDistanceUnitNames[] = {"m", "km", "yd.", "mi."};
+    // The relative tolerances of the catalog search where the user's do not apply. Standard catalogs
+    // cover Zo, L and the sigma ratios in coarse steps, so they are searched with these, the release
+    // height with the user's Zc tolerance (0 here). Without precalculated catalogs a catalog is made for
+    // the step and serves only what it was made for: every parameter within ExactCatalogTolerance. A
+    // measuring point then reuses the catalog in hand within OwnCatalogHeightTolerance of its height.
+    static constexpr TCatalogTolerances StandardCatalogTolerances{0.0, 0.0001, 0.1, 0.05, 0.2, 0.2};
+    static constexpr double ExactCatalogTolerance = 0.00001;
+    static constexpr double OwnCatalogHeightTolerance = 0.0001;
 
     explicit TBackwardLSModel(TProject* project);
     TBackwardLSModel(TProject* project, TLegacyStream& legacy);

@@ -178,6 +178,15 @@ void TCatalogManager::ScanCDCatalogs()
         RefreshWindow();
 }
 
+void TCatalogManager::RescanCDCatalogs()
+{
+    DiscCatalogs.clear();
+    DiscCatalogFolder.clear();
+    ScanCDCatalogs();
+    if (DiscCatalogFolder.empty() && RefreshWindow)
+        RefreshWindow();
+}
+
 bool TCatalogManager::ReadListFile(const std::string& folder, TList& target, bool report)
 {
     const std::string path = folder + ListFileName;

@@ -68,6 +68,9 @@ public:
     void RebuildCatalogList();
     // Reads the extra catalog folder into the disc list (without clearing it first).
     void ScanCDCatalogs();
+    // The extra catalog folder was set anew: the disc list holds the catalogs of the folder now set, or
+    // none, and the window shows them.
+    void RescanCDCatalogs();
     // The first stored catalog that matches (then the first on the disc), while a run is active; on
     // success its folder and file name go into `required`. A listed catalog that would match but whose
     // file is missing leaves the list with a message naming it.
@@ -75,7 +78,7 @@ public:
     // Reads the catalog `required` names (FindCatalog or a generation put its folder and name there) for
     // use: the file as ReadCatalogFile checks it, then its header against the catalog's list entry (every
     // parameter and the touchdown count), its parameters against `required` and the tolerances, and its
-    // records against the check the list keeps (a catalog whose check is not yet known gets it now).
+    // records against the check the list keeps (a catalog whose check is still unknown gets it now).
     TCatalogFileStatus ReadCatalogForUse(const TCatalogSpecifier& required, const TCatalogTolerances& tolerances,
                                          TCatalogSpecifier& header, std::vector<TTouchdown>& records);
     // Generates a catalog for `required` into the local folder on behalf of `model`. A catalog whose

@@ -48,6 +48,8 @@ public:
     virtual int GetRecordCount() const = 0;
     // The measured concentration of record 0.
     virtual double GetConcentration(int tracer) const = 0;
+    // A concentration (kg/m^3) as the sensor shows it, with its unit ("1.20e3 ug/m^3").
+    virtual std::string ConcentrationText(int tracer, double concentration) const = 0;
     // The height of the measuring point of a record.
     virtual double GetRecordHeight(int record) const = 0;
     // The ratios of concentration to emission rate of a record, one per group, for the area source at

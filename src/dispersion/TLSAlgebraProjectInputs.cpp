@@ -6,6 +6,7 @@
 #include "atmosphere/TWindModel.h"
 #include "dispersion/TPointSource.h"
 #include "dispersion/TPointSourceGroup.h"
+#include "mapobjects/Strings.h"
 #include "project/TProject.h"
 #include "sensors/TBGConcentrationSensor.h"
 #include "sensors/TLSConcentrationSensor.h"
@@ -175,6 +176,10 @@ public:
     bool IsUnknownMode() const override { return Sensor->GivenMode == 1; }
     int GetRecordCount() const override { return Sensor->GetRecordCount(); }
     double GetConcentration(int tracer) const override { return Sensor->GetConcentration(tracer); }
+    std::string ConcentrationText(int tracer, double concentration) const override
+    {
+        return FormatValue(Sensor->ToDisplay(tracer, concentration)) + " " + Sensor->GetSpeciesUnitsText(tracer);
+    }
     double GetRecordHeight(int record) const override { return Sensor->GetLocation(record).z; }
     bool GetAreaRatios(int record, int source, TGroupValues& ratios) const override
     {

@@ -13,7 +13,7 @@ class TRandomTable
 public:
     static constexpr int32_t Size = 5000000;
     static constexpr int32_t ProfileSize = 500000;
-    // Available physical memory (bytes) at or below which the table is not built.
+    // Available physical memory (bytes) at or below which the table is left out.
     static constexpr int64_t MemoryThreshold = 48000000;
 
     // Fills the table with the next Size deviates of `source`, in order, and allocates both profile

@@ -4,6 +4,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TProjectStream.h"
+#include "mapobjects/Units.h"
 #include "project/TProject.h"
 
 #include <QPainter>
@@ -170,9 +171,8 @@ bool TCompass::HitTest(int x, int y) const
         return TMoveableMapObject::HitTest(x, y);
     if (!Visible)
         return false;
-    const int dx = x - Position.x - 25;
-    const int dy = y - Position.y - 25;
-    return dx * dx + dy * dy < 625;
+    // The dial: a circle of 25 pixels about the centre of the 50 x 50 icon.
+    return PointWithinRadius(TPoint{x, y}, TPoint{Position.x + 25, Position.y + 25}, 25);
 }
 
 void TCompass::DrawIcon(QPainter* painter, const TRect& rect)

@@ -5,6 +5,7 @@
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
+#include "mapobjects/Units.h"
 #include "platform/DialogService.h"
 #include "platform/TMessageQueue.h"
 #include "platform/ShellView.h"
@@ -406,11 +407,9 @@ void TMapGrid::DragTo(TMessage& message)
 bool TMapGrid::HitTest(int x, int y) const
 {
     if (!Moved) {
-        const int dx = x - Position.x;
-        const int dy = y - Position.y;
         const bool near = Selected
             ? (Position.x - 15 <= x && x <= Position.x + 16 && Position.y - 15 <= y && y <= Position.y + 16)
-            : dx * dx + dy * dy < 64;
+            : PointWithinRadius(TPoint{x, y}, Position, 8);
         Rename(near ? OriginName : GridName);
     }
     return IsVisibleInCurrentMode();

@@ -290,6 +290,16 @@ bool PointInBoxAround(TPoint p, TPoint c, int rx, int ry)
     return c.x - rx <= p.x && p.x < c.x + rx - 1 && c.y - ry <= p.y && p.y < c.y + ry - 1;
 }
 
+bool PointWithinRadius(TPoint p, TPoint c, int r)
+{
+    const std::int64_t dx = std::int64_t{p.x} - c.x;
+    const std::int64_t dy = std::int64_t{p.y} - c.y;
+    // Beyond r on either axis the point is outside; within it both squares are small.
+    if (dx <= -r || dx >= r || dy <= -r || dy >= r)
+        return false;
+    return dx * dx + dy * dy < std::int64_t{r} * r;
+}
+
 namespace {
 TPoint MinFrom(const TPoint* points, std::size_t count, std::int32_t start)
 {

@@ -241,6 +241,8 @@ double AngleBetween(int x0, int y0, int x1, int y1, int x2, int y2);
 // ---------------------------------------------------------------------------------------------
 bool PointInSquareAround(TPoint p, TPoint c, int r);
 bool PointInBoxAround(TPoint p, TPoint c, int rx, int ry);
+// Whether p lies closer to c than r pixels, for any two points (no square of a far distance overflows).
+bool PointWithinRadius(TPoint p, TPoint c, int r);
 TPoint PointListMin(std::span<const TPoint> points); // from (2147483647, 2147483647)
 TPoint PointListMax(std::span<const TPoint> points); // from (-100000000, -100000000)
 TPoint ListMinCorner(std::span<const TPoint> points); // from (1000000, 1000000)

@@ -55,7 +55,7 @@ public:
 
     virtual ~ResultWindowService() = default;
     virtual void Register(const std::string& windowClass, Factory factory) = 0;
-    // A new window of the class for the owner, not yet shown; null when the class has no factory.
+    // A new window of the class for the owner, still hidden; null when the class has no factory.
     virtual std::unique_ptr<ResultWindow> Create(const std::string& windowClass, TMapObject& owner) = 0;
 };
 

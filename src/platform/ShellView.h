@@ -140,7 +140,7 @@ public:
     // The elapsed-time clock of a run, stopped while a run waits in pause.
     virtual void StopSimulationClock() {}
     virtual void StartSimulationClock() {}
-    // Stops the elapsed-time clock and shows it as not yet known.
+    // Stops the elapsed-time clock and shows it as unknown.
     virtual void ResetSimulationClock() {}
     // The seconds the elapsed-time clock has counted; the models estimate their remaining time from it.
     virtual int ElapsedSimulationSeconds() const { return 0; }
@@ -190,8 +190,6 @@ public:
     // in file order. A view without them answers false, and the project's own fields are written.
     virtual bool GetMapScrollPosition(int& /*x*/, int& /*y*/) const { return false; }
     virtual bool GetCategoryChecks(std::array<bool, 9>& /*checks*/) const { return false; }
-    // The View items take the category checks of an opened project.
-    virtual void SetCategoryChecks(const std::array<bool, 9>& /*checks*/) {}
     // A project file of a newer version was refused: the main window's start-up flag that selects its
     // load-failure message is cleared.
     virtual void ClearStartupLoadFlag() {}

@@ -4,6 +4,7 @@
 #include "platform/TCheckedFile.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
+#include "project/TSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +31,17 @@ bool WriteExampleProjects(const std::string& folder, std::vector<std::string>& w
             error = "The file '" + target.toStdString() + "' is already there; no example was written.";
             return false;
         }
+    // The examples are the program's own: the defaults a user chose for new objects (a project that
+    // starts with an anemometer tower, other particle numbers) do not reach them, so that they give the
+    // figures their documentation states.
+    struct TOwnDefaults
+    {
+        TProgramDefaults User = Session().Program.Defaults;
+        TOwnDefaults() { Session().Program.Defaults = TProgramDefaults{}; }
+        ~TOwnDefaults() { Session().Program.Defaults = User; }
+        TOwnDefaults(const TOwnDefaults&) = delete;
+        TOwnDefaults& operator=(const TOwnDefaults&) = delete;
+    } ownDefaults;
     std::vector<std::string> names;
     for (const TExtraExample& extra : extras) {
         if (!extra.Write(dir.absolutePath().toStdString(), error))

@@ -124,9 +124,7 @@ void TProject::FinishNewProject()
         view.SetMapColor(MapSurface->GetMapColor());
     PopupMenu.Clear();
     if (Session().Program.Defaults.Project.AddStandardAnemometer)
-        // The automatic tower needs the instrument tower and the sensor factory, which are not part of
-        // this build yet; the project is made without it.
-        view.AddLogLine("The automatic sensor tower (ASATP) is not built yet; the project starts without it.");
+        AddStandardAnemometerTower(*this);
     NotifyChanges = true;
     auto& folders = Session().Program.Folders;
     if (folders.ImageInputFolder.empty())

@@ -301,7 +301,8 @@ public:
     // Header fields of the project file: the map's scroll position and the nine category checks of the
     // View menu (sensor platforms, area sources, point sources, data connections, data displays,
     // location labels, data files, particle touchdowns, particle trajectories); a window that shows them
-    // overrides them at saving. The zoom read from a file is applied when loading ends.
+    // takes them once a project is read and overrides them at saving. The zoom read from a file is
+    // applied when loading ends.
     int32_t ScrollX = 0;
     int32_t ScrollY = 0;
     std::array<bool, 9> CategoryVisible{true, true, true, true, true, true, true, true, true};
@@ -394,7 +395,6 @@ private:
     void ApplyLegacyReadFixups(TLegacyStream& legacy);
     void AssignOwnedObjects();
     void ResolveObjectLinks();
-    void ApplyMapSurfaceColor();
     void ReadTrailer(std::istream& stream);
     void FinishLegacyLoad();
     void NotifyLinksResolved();

@@ -294,8 +294,6 @@ void TProject::OpenFromStream(std::istream& stream)
             LoadOK = false;
             return;
         }
-        if (LoadOK)
-            ApplyMapSurfaceColor();
         ReadTrailer(stream);
         if (LoadOK && Version < ProjectFormatVersion)
             FinishLegacyLoad();
@@ -363,7 +361,6 @@ void TProject::ReadHeaderExtension(std::istream& stream)
             }
         }
     }
-    CurrentShellView().SetCategoryChecks(CategoryVisible);
 }
 
 void TProject::ReadProjectData()
@@ -388,8 +385,6 @@ void TProject::ReadProjectData()
         view.ClearStartupLoadFlag();
         LoadOK = false;
     }
-    if (view.IsMenuItemChecked("EditLockMI") != LockPositions)
-        view.SetMenuItemChecked("EditLockMI", LockPositions);
     SavedLockPositions = LockPositions;
     // The working state of a new project.
     SelectionCount = 0;
@@ -462,13 +457,6 @@ void TProject::AssignOwnedObjects()
 void TProject::ResolveObjectLinks()
 {
     WalkObjects(LoadOK, [](TMapObject* object) { object->ResolveLinks(); });
-}
-
-void TProject::ApplyMapSurfaceColor()
-{
-    Clock->UpdateRunControls();
-    if (MapSurface != nullptr)
-        CurrentShellView().SetMapColor(MapSurface->GetMapColor());
 }
 
 void TProject::ReadTrailer(std::istream& stream)

@@ -8,6 +8,9 @@ class TProject;
 // The owned objects of a new project: clock, project status, map surface, map grid, compass, rotation
 // point and atmosphere, entered in the project's links.
 void CreateNewProjectObjects(TProject& project);
+// The instrument tower of a new project, beside the map grid's origin, with a standard anemometer in
+// Measured mode, chosen by the wind model as its parameter and direction source.
+void AddStandardAnemometerTower(TProject& project);
 // The atmosphere of an opened project: the file's own (current files), or a new one (older files hold
 // none; the new one makes a wind model only when the file holds none). Null when a current file's
 // record of that kind is not an atmosphere.

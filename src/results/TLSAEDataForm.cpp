@@ -170,10 +170,12 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
         const std::string closing = "5) An arbitrary number of unknown " + T + " concentrations and measured " + T +
                                     " sources can be added to the map.";
         // Why the last step refused the solution, in the words of the engine's panel and messages.
-        const std::string& reason = engine.RefusalReason[static_cast<std::size_t>(t)];
+        const TLSAlgebraTracer& record = engine.Tracers[static_cast<std::size_t>(t)];
+        const std::string& reason = record.Refusal.Reason;
         const std::string refused = reason.empty() ? "" : "  The last step found no solution, because " + reason + ".";
-        const bool dependent =
-            engine.Refusal[static_cast<std::size_t>(t)] == TLSAlgebraEngine::TRefusal::DependentUnknowns;
+        const bool dependent = record.Refusal.Kind == TLSAlgebraEngine::TRefusal::DependentUnknowns;
+        // The reading the last step's fit left far off, in the words of the engine's panel and messages.
+        const std::string misfit = record.Misfit.empty() ? "" : "  After the last step, " + record.MisfitText() + ".";
         switch (engine.GetSystemState(t)) {
         case LSSystemState::Nonexistent: {
             std::string line = "4) The existing system requires no solution.";
@@ -204,7 +206,7 @@ std::vector<std::string> AlgebraSummaryLines(const TLSAlgebraEngine& engine)
             lines.push_back("4) The system of equations is overderdetermined because there are more measured " + T +
                             " concentrations than unknown emission rates." +
                             "  The solution will be the best least-squares fit as determined using SVD." + refused +
-                            sensitivity);
+                            misfit + sensitivity);
             lines.push_back(" ");
             lines.push_back(closing);
             break;

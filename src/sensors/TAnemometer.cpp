@@ -10,6 +10,7 @@
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
 #include "project/TProject.h"
+#include "project/TSession.h"
 #include "sensors/SensorKinds.h"
 
 #include <cmath>
@@ -22,7 +23,16 @@ constexpr double LabelOffsetLimit = 0.0001;
 
 TAnemometer::TAnemometer(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
     : TWindDirectionSensor(project, platform, mode)
-{}
+{
+    // Before the anemometer enters the project: its channels are labelled with its unit, and the wind
+    // model that hears of it reads its first speed.
+    const TAnemometerDefaults& defaults = Session().Program.Defaults.Anemometer;
+    if (defaults.WindSpeedUnits < SpeedUnitNames.size())
+        SpeedUnits = static_cast<int8_t>(defaults.WindSpeedUnits);
+    WindSpeed = defaults.WindSpeed * SpeedUnitFactor(GetSpeedUnitName());
+    ApparentDirection = defaults.WindDirection;
+    RecomputeTrueDirection();
+}
 
 TAnemometer::TAnemometer(const TAnemometer& source)
     : TWindDirectionSensor(source), TWindSpeedReadout(source), TFrictionVelocityReadout(source),
@@ -58,12 +68,13 @@ TAnemometer::TAnemometer(TProject* project, TProjectStream& stream) : TWindDirec
     OffsetUnits = static_cast<int8_t>(byte);
 }
 
-void TAnemometer::SetUpNew()
+void TAnemometer::SetUpNew(uint8_t heightUnits, double height)
 {
     ShowsNotEnabledNotice = CarrierRoleOf(GetCarrier()) != TCarrierRole::FluxFrame;
+    // On other platforms the platform gives the height.
     if (PlatformKind == PlatformLayout::Point) {
-        HeightUnits = 2;
-        SetHeightInUnits(10.0);
+        SetHeightUnits(static_cast<int8_t>(heightUnits));
+        SetHeightInUnits(height);
     }
 }
 

@@ -14,6 +14,8 @@ public:
     static constexpr double LowestSpeed = 1e-16;
     static constexpr double HighestSpeed = 1000.0;
     static inline const std::string ReadOnlyText = "Attempt to write to read-only channel";
+    // "m" in the length units.
+    static constexpr uint8_t MetreUnit = 2;
 
     ~TAnemometer() override = default;
 
@@ -60,8 +62,9 @@ protected:
     TAnemometer(const TAnemometer& source);
     TAnemometer(TProject* project, TLegacyStream& legacy);
     TAnemometer(TProject* project, TProjectStream& stream);
-    // The settings of a new anemometer on its platform.
-    void SetUpNew();
+    // The settings of a new anemometer on its platform: on a plain point platform, the height in its
+    // unit (an index into the length units).
+    void SetUpNew(uint8_t heightUnits, double height);
     void CheckSpeed(double speed);
     std::string DirectionLabel() const override;
     std::string ChannelText(TDataChannel* channel, bool display);

@@ -323,7 +323,11 @@ double TConcentrationSensor::MixingRatioFactor(int species, double height, bool 
 {
     if (!IsTracerIndex(species))
         return 1.0;
-    const int units = ConcentrationUnits[ToIndex(species)];
+    return MixingRatioFactorIn(ConcentrationUnits[ToIndex(species)], species, height, surfacePressure);
+}
+
+double TConcentrationSensor::MixingRatioFactorIn(int units, int species, double height, bool surfacePressure) const
+{
     if (!IsMixingRatio(units))
         return 1.0;
     double temperature = KelvinOffset + 15.0;
@@ -476,16 +480,9 @@ void TConcentrationSensor::RefreshUnits(int species, bool recompute)
         const double f = PathFactor();
         const double height = GetHeight();
         double& c = Records.front()->Concentration[ToIndex(species)];
-        const auto factor = [&](int ratio, bool surface) {
-            const int8_t saved = ConcentrationUnits[ToIndex(species)];
-            ConcentrationUnits[ToIndex(species)] = static_cast<int8_t>(ratio);
-            const double k = MixingRatioFactor(species, height, surface);
-            ConcentrationUnits[ToIndex(species)] = saved;
-            return k;
-        };
         const auto derive = [&](bool surface) {
-            const double kb = factor(ConcentrationUnit::Ppbv, surface);
-            const double km = factor(ConcentrationUnit::Ppmv, surface);
+            const double kb = MixingRatioFactorIn(ConcentrationUnit::Ppbv, species, height, surface);
+            const double km = MixingRatioFactorIn(ConcentrationUnit::Ppmv, species, height, surface);
             GivenPpbv[ToIndex(species)] = kb != 0.0 ? c * f / kb : 0.0;
             GivenPpmv[ToIndex(species)] = km != 0.0 ? c * f / km : 0.0;
         };

@@ -55,6 +55,8 @@ public:
     virtual double GetValueRatio(int species, int record);
     // The display unit of a species: "ug/m^3", "ppbv", with "*m" on an integrating path.
     virtual std::string GetSpeciesUnitsText(int species) const;
+    // The display value of a concentration (kg/m^3) of species i.
+    double ToDisplay(int species, double concentration) const;
 
     // ---- TConcentrationReadout ----
     bool MeasuresSpecies(int species) const override;
@@ -81,6 +83,8 @@ public:
     // kg/m^3 of one display unit of a mixing ratio at the height (the fields' temperature and pressure
     // there, or the surface pressure with `surfacePressure`); 1 for mass units.
     double MixingRatioFactor(int species, double height, bool surfacePressure = false) const;
+    // The same for a mixing-ratio unit (ConcentrationUnit::Ppbv or Ppmv) other than the species' own.
+    double MixingRatioFactorIn(int units, int species, double height, bool surfacePressure = false) const;
     // The project's LS algebra engine as the sensors read it, and as the model it is; null without one.
     const TAlgebraSolutionReadout* AlgebraEngine() const;
     TModel* AlgebraEngineModel() const;
@@ -135,7 +139,7 @@ protected:
     TConcentrationSensor(TProject* project, TLegacyStream& legacy);
     TConcentrationSensor(TProject* project, TProjectStream& stream);
 
-    // Enters a species not yet measured in the set, with the notices of a new species.
+    // Enters a species that the set lacks, with the notices of a new species.
     void StartMeasuring(int species);
 
     // The first channel of species i and the species and position of a channel index (-1 for the
@@ -152,9 +156,8 @@ protected:
     void RelabelSpeciesChannels(int species);
     void RelabelConcentrationChannel(int species);
     void UpdateNegativeWarning();
-    // The concentration (kg/m^3) of a display value, and the reverse, for species i.
+    // The concentration (kg/m^3) of a display value, for species i.
     double ToInternal(int species, double value) const;
-    double ToDisplay(int species, double concentration) const;
     std::string ChannelValueText(TDataChannel* channel, bool display);
     // The notice-when-disabled rule of a new sensor, and one record per platform location.
     void MakeRecordsForPlatform();

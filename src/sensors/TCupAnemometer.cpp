@@ -17,7 +17,8 @@ TCupAnemometer::TCupAnemometer(TProject* project, TSensorPlatformInterface* plat
     SetIdentity();
     Name = UniqueObjectName(BaseName);
     AddToProject(true);
-    SetUpNew();
+    // The height default belongs to the standard anemometer; a cup stands at 10 m.
+    SetUpNew(TAnemometer::MetreUnit, 10.0);
 }
 
 TCupAnemometer::TCupAnemometer(TProject* project, TProjectStream& stream) : TAnemometer(project, stream)

@@ -8,6 +8,7 @@
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "project/TProject.h"
+#include "project/TSession.h"
 #include "sensors/SensorKinds.h"
 
 #include <cmath>
@@ -36,7 +37,8 @@ TStandardAnemometer::TStandardAnemometer(TProject* project, TSensorPlatformInter
     GivenMode = mode;
     Name = UniqueObjectName(BaseName);
     AddToProject(true);
-    SetUpNew();
+    const TAnemometerDefaults& defaults = Session().Program.Defaults.Anemometer;
+    SetUpNew(defaults.HeightUnits, defaults.Height);
 }
 
 TStandardAnemometer::TStandardAnemometer(const TStandardAnemometer& source) : TAnemometer(source)

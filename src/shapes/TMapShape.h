@@ -95,7 +95,7 @@ public:
     uint32_t Color = 0x00FF00;
 
 protected:
-    // For the kinds: a shape that does not yet register with the project (they add their points first).
+    // For the kinds: a shape that registers with the project later (they add their points first).
     struct Unregistered
     {};
     TMapShape(TProject* project, TBasicShape* owner, int x2, int y2, int x1, int y1, Unregistered);

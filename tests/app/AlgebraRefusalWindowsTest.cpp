@@ -1,7 +1,7 @@
 // Where the LS algebra refuses a tracer's solution, the three windows that speak of it say the same reason,
 // naming the objects: the engine's information panel, the project status window and the algebra summary,
-// each within its own lines. One case for each reason the engine can refuse for, shown through the
-// program's event loop.
+// each within its own lines. One case for each reason the engine can refuse for, and a reading the fit
+// leaves far off, shown through the program's event loop.
 #include "ToolWindowFixtures.h"
 
 #include "app/TProjectStatusForm.h"
@@ -132,6 +132,40 @@ TEST_P(AlgebraRefusalWindowsTest, ThePanelTheStatusWindowAndTheSummarySayWhy)
     EXPECT_EQ(SummaryText().find("at least zero"), std::string::npos);
     if (std::getenv("VORTISAN_SCREEN_HOLD") != nullptr) {
         // Side by side for a look on the display the session has.
+        Form->setGeometry(0, 0, 760, 600);
+        Form->StatusForm()->move(770, 0);
+        Summary->setGeometry(770, 330, 620, 520);
+        HoldOnScreen();
+    }
+}
+
+// A fit that explains a reading badly is no refusal: the solution stands, and the three windows name the
+// reading and its misfit. The site of a new project: the background given as 0, an upwind mast reading
+// 1200 ug/m^3 that sees nothing of Field A and a downwind one reading 1390 with a ratio of 10 s/m. The fit,
+// Q = 1.39e-7 from the downwind mast alone, leaves the upwind reading 1.2e-6 kg/m^3 = 1200 ug/m^3 above it,
+// where only the reading's own 3 % (36 ug/m^3) can explain a difference (the engine's test has the rest).
+TEST_F(AlgebraRefusalWindowsTest, AReadingTheFitLeavesFarOffIsNamedInEveryWindow)
+{
+    ShowWindows(TRefusalCase{"ReadingFarOffTheFit",
+                             [](TRefusalScene& s) {
+                                 s.In->AreaSources = {&s.FieldA};
+                                 s.Sensor(1.2e-6, {0}).Name = "Upwind";
+                                 s.Sensor(1.39e-6, {10}).Name = "Downwind";
+                             },
+                             "", "", ""});
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    const std::string misfit = "Upwind reads 1.20e3 ug/m^3 above the fit, far outside the models' scatter";
+    const std::string cause = "the given background or that sensor does not fit";
+    const std::vector<std::string> panel = PanelLines();
+    EXPECT_TRUE(RefusalLinesHold(panel, "     " + misfit)) << ::testing::PrintToString(panel);
+    EXPECT_TRUE(RefusalLinesHold(panel, "     The given background or that sensor does not fit"));
+    const std::vector<std::string> status = StatusLines();
+    EXPECT_TRUE(RefusalLinesHold(
+        status, "Warning: CH4 system is over-determined; least-squares solution; " + misfit + ": " + cause + "."))
+        << ::testing::PrintToString(status);
+    EXPECT_NE(SummaryText().find("SVD.  After the last step, " + misfit + ": " + cause + "."), std::string::npos)
+        << SummaryText();
+    if (std::getenv("VORTISAN_SCREEN_HOLD") != nullptr) {
         Form->setGeometry(0, 0, 760, 600);
         Form->StatusForm()->move(770, 0);
         Summary->setGeometry(770, 330, 620, 520);

@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -225,5 +226,28 @@ protected:
         QApplication::sendEvent(edit, &press);
     }
 };
+
+// Runs `open`, which shows a modal window, and `inside` on that window once it is up (it must close the
+// window); returns the window's objectName, empty when none came. A window that was modal before `open`
+// is not taken for it, so that the call nests for a dialog opened from a dialog.
+inline std::string InModalDialog(const std::function<void()>& open, const std::function<void(QWidget*)>& inside)
+{
+    std::string shown;
+    QWidget* before = QApplication::activeModalWidget();
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == before)
+            return;
+        poll.stop();
+        shown = modal->objectName().toStdString();
+        inside(modal);
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return shown;
+}
 
 } // namespace vortisan::test

@@ -3,14 +3,19 @@
 #include "MainFormFixture.h"
 
 #include "app/TEnvironmentOptionsForm.h"
+#include "app/TFolderTree.h"
 #include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
+#include "dispersion/CatalogFixtures.h"
+#include "dispersion/TCatalogManager.h"
 #include "dispersion/TForwardLSModel.h"
 #include "mapobjects/Units.h"
 #include "project/TTracerSpecies.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -216,6 +221,60 @@ TEST_F(TEnvironmentOptionsFormTest, EmptySymbolsBecomeOneAndZeroAndLinkedBoxesFo
     EXPECT_TRUE(Defaults().Project.AddStandardAnemometer);
 }
 
+// "Add Standard Anemometer to new projects" is one setting with a box on the Project page's list and one on
+// the Anemometer page: clicking either moves the other, and the window stores what both show, whether it
+// is closed with "Close" or with Escape.
+TEST_F(TEnvironmentOptionsFormTest, TheTwoBoxesOfTheStandardAnemometerOptionAlwaysAgree)
+{
+    // Turns to the page, and the pages around it, that show the widget.
+    const auto showPageOf = [](QWidget* widget) {
+        for (QWidget* page = widget; page != nullptr; page = page->parentWidget())
+            for (QWidget* up = page->parentWidget(); up != nullptr && up != page->window(); up = up->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs != nullptr && tabs->indexOf(page) >= 0)
+                    tabs->setCurrentWidget(page);
+    };
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored);
+        Defaults().Project.AddStandardAnemometer = stored;
+        Open();
+        auto* box = Control<QCheckBox>("AddAnemometerCB");
+        auto* list = Control<QListWidget>("MiscellaneousCLB");
+        EXPECT_EQ(box->isChecked(), stored);
+        EXPECT_EQ(IsChecked("MiscellaneousCLB", 2), stored);
+        // The box on the Anemometer page.
+        showPageOf(box);
+        QTest::qWait(1);
+        ASSERT_TRUE(box->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::qWait(1);
+        EXPECT_EQ(box->isChecked(), !stored);
+        EXPECT_EQ(IsChecked("MiscellaneousCLB", 2), !stored);
+        // The item of the Project page's list, by its keyboard.
+        showPageOf(list);
+        QTest::qWait(1);
+        ASSERT_TRUE(list->isVisible());
+        list->setFocus();
+        list->setCurrentRow(2);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::qWait(1);
+        EXPECT_EQ(IsChecked("MiscellaneousCLB", 2), stored);
+        EXPECT_EQ(box->isChecked(), stored);
+        // Once more with the box, then the window closes: by "Close" the first time, Escape the second.
+        showPageOf(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::qWait(1);
+        EXPECT_EQ(IsChecked("MiscellaneousCLB", 2), !stored);
+        if (!stored) {
+            ASSERT_TRUE(Close());
+        } else {
+            QTest::keyClick(Options.get(), Qt::Key_Escape);
+            QTest::qWait(1);
+            ASSERT_FALSE(Options->isVisible());
+        }
+        EXPECT_EQ(Defaults().Project.AddStandardAnemometer, !stored);
+    }
+}
+
 TEST_F(TEnvironmentOptionsFormTest, MarksAndGasNamesKeepTheirAccentsAndCharactersLatin1LacksAreRefused)
 {
     // The marks go into input data files' records and the gas names head output columns: a project file
@@ -288,6 +347,63 @@ TEST_F(TEnvironmentOptionsFormTest, TheAdjustableGasesComeFromTheSettingsFileSki
     EXPECT_EQ(file.ReadString("DNGAS2"), "Ethane");
     EXPECT_DOUBLE_EQ(file.ReadDouble("DMGAS2").value_or(0.0), 30.07);
     EXPECT_EQ(file.ReadString("DNGAS1"), "Propene");
+}
+
+TEST_F(TEnvironmentOptionsFormTest, TheCatalogDiscIsChosenWithOkKeptOnCancelAndListedByTheCatalogManager)
+{
+    Form->FormActivate();
+    const std::string disc = PathOf("disc/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(disc)));
+    WriteFile(disc + "disc.tdc", CatalogBytes(DefaultSpecifier(), SomeRecords(5)));
+    TCatalogManager& catalogs = *CurrentCatalogManager();
+    ASSERT_EQ(catalogs.DiscCount(), 0u);
+    // The catalog manager's window is open meanwhile: its folder list follows.
+    Trigger("CatalogsMenuItem");
+    QWidget* manager = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("CatalogManagerForm"))
+            manager = window;
+    ASSERT_NE(manager, nullptr);
+    auto* folders = FindControl<QComboBox>(manager, "DCB");
+    auto* transfer = FindControl<QAction>(manager, "TransferfromCDMI");
+    ASSERT_EQ(folders->count(), 1);
+    EXPECT_FALSE(transfer->isVisible());
+
+    Open();
+    auto* edit = Control<QLineEdit>("CDFolderEdit");
+    EXPECT_TRUE(edit->text().isEmpty());
+    const auto pick = [&](const char* button) {
+        return InModalDialog([&] { Control<QPushButton>("CDFolderSB")->click(); }, [&](QWidget* picker) {
+            FindControl<TFolderTree>(picker, "DirLB")->SetFolder(disc);
+            FindControl<QPushButton>(picker, button)->click();
+        });
+    };
+    EXPECT_EQ(pick("CancelButton"), "CatalogDiscFolderForm");
+    EXPECT_TRUE(edit->text().isEmpty()) << "Cancel keeps the folder shown";
+    EXPECT_EQ(pick("OKButton"), "CatalogDiscFolderForm");
+    EXPECT_EQ(edit->text().toStdString(), disc);
+    EXPECT_EQ(catalogs.DiscCount(), 0u) << "nothing is taken before the window closes";
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Configuration->ExtraCatalogFolder, disc);
+    EXPECT_EQ(catalogs.DiscFolder(), disc);
+    ASSERT_EQ(catalogs.DiscCount(), 1u) << "the catalog manager lists the disc at once";
+    EXPECT_EQ(catalogs.DiscCatalog(0).FileName, "disc.tdc");
+    ASSERT_EQ(folders->count(), 2);
+    EXPECT_EQ(folders->itemText(0).toStdString(), disc);
+    EXPECT_TRUE(transfer->isVisible());
+    ASSERT_TRUE(Configuration->WriteRegistry());
+    EXPECT_EQ(SettingsStore(PathOf("settings.ini")).ReadString("ExtraCatalogFolder"), disc);
+
+    // Emptied, the program has no catalog disc again.
+    Open();
+    EXPECT_EQ(Control<QLineEdit>("CDFolderEdit")->text().toStdString(), disc);
+    Control<QLineEdit>("CDFolderEdit")->clear();
+    ASSERT_TRUE(Close());
+    EXPECT_TRUE(Configuration->ExtraCatalogFolder.empty());
+    EXPECT_TRUE(catalogs.DiscFolder().empty());
+    EXPECT_EQ(catalogs.DiscCount(), 0u);
+    EXPECT_EQ(folders->count(), 1);
+    EXPECT_FALSE(transfer->isVisible());
 }
 
 TEST_F(TEnvironmentOptionsFormTest, TheToolsMenuItemIsEnabled)

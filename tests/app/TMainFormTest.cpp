@@ -8,6 +8,7 @@
 #include "app/AppIcons.h"
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TMOSurfaceLayerModel.h"
 #include "platform/DialogService.h"
 #include "dialogs/StyleQuestions.h"
 #include "platform/TCheckedFile.h"
@@ -196,6 +197,29 @@ TEST_F(TMainFormTest, AChangedProjectIsAskedAboutBeforeItIsReplaced)
     Trigger("FileCloseMI");
     ASSERT_FALSE(Prompts.Messages().empty());
     EXPECT_EQ(Prompts.Messages().back().Text, "Save changes to project\n\"" + PathOf("named.vsx") + "\"?");
+}
+
+// The window takes the View items and the lock from the project it opened, and saving keeps them.
+TEST_F(TMainFormTest, AnOpenedProjectShowsTheViewItemsAndTheLockItWasSavedWith)
+{
+    const std::string path = OpenWrittenSite();
+    ASSERT_TRUE(Action("VTMI")->isChecked());
+    Trigger("VTMI");
+    Trigger("EditLockMI");
+    ASSERT_TRUE(Form->GetProject()->LockPositions);
+    Trigger("FileSaveMI");
+    ASSERT_TRUE(Form->WasProjectSaved());
+    Trigger("FileNewMI");
+    ASSERT_TRUE(Action("VTMI")->isChecked());
+    ASSERT_FALSE(Action("EditLockMI")->isChecked());
+
+    Form->OpenProjectFile(path);
+    ASSERT_EQ(Title(), "Vortisan - " + path);
+    EXPECT_FALSE(Action("VTMI")->isChecked());
+    EXPECT_TRUE(Action("VTDMI")->isChecked());
+    EXPECT_TRUE(Action("EditLockMI")->isChecked());
+    EXPECT_TRUE(Form->GetProject()->LockPositions);
+    EXPECT_FALSE(Form->GetProject()->CategoryVisible[8]);
 }
 
 TEST_F(TMainFormTest, AnOlderProjectFileIsNeverOverwritten)
@@ -659,4 +683,31 @@ TEST_F(TMainFormTest, TheProjectMenuOpensTheDialogsOfTheMapAndTheAtmosphere)
     EXPECT_EQ(opened, expected);
     EXPECT_EQ(atmosphere->DialogPage, 0) << "the background page";
     EXPECT_EQ(Form->GetProject()->MapTool, ToolCode(TMapTool::Pointer)) << "the grid gives the pointer back";
+}
+
+// An old project's stability sensor hands its settings to the wind model when the project opens; the
+// item that the sensor shows, "Stability...", opens the model's dialog on its Stability page.
+TEST_F(TMainFormTest, StabilityOpensTheWindModelOnItsStabilityPage)
+{
+    Form->FormActivate();
+    TMOSurfaceLayerModel* model = Form->GetProject()->Atmosphere->SurfaceLayerModel;
+    RegistryDialogService service;
+    std::vector<std::pair<int, int>> opened; // the pages it opened on
+    int tool = -1;
+    service.Register("TMOSurfaceLayerModelForm", [&](TMapObject&, bool) {
+        opened.emplace_back(model->DialogPage, model->InnerDialogPage);
+        tool = Form->GetProject()->MapTool;
+        return false;
+    });
+    SetCurrentDialogService(&service);
+    model->SetDialogPage(2);
+    model->SetInnerDialogPage(1);
+    Action("PSSMI")->setVisible(true);
+    ASSERT_TRUE(Action("PSSMI")->isEnabled());
+    Form->SelectMapTool(ToolCode(TMapTool::Rectangle));
+    Trigger("PSSMI");
+    QTest::qWait(1);
+    SetCurrentDialogService(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{0, 0}})) << "Parameters, Stability";
+    EXPECT_EQ(tool, ToolCode(TMapTool::Pointer));
 }

@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "app/TAboutBox.h"
+#include "app/THelpForm.h"
 #include "app/TOutputFolderForm.h"
 #include "app/TShellWindows.h"
 #include "devices/TInputDataFile.h"
@@ -122,22 +123,35 @@ TEST_F(TShellWindowsTest, TheSplashStaysUntilTheMainWindowWasFirstActivated)
     EXPECT_TRUE(alive.isNull()) << "freed when it closes";
 }
 
-TEST_F(TShellWindowsTest, ChangesComeFromTheHelpFolderWithLongLinesKept)
+TEST_F(TShellWindowsTest, AFreshHomeShowsTheProgramsOwnChangesFromTheAboutBox)
 {
-    QFile::remove(ChangesPath());
-    {
-        auto* about = new TAboutBox(Form.get());
-        EXPECT_FALSE(Find<QPushButton>(about, "ChangesButton")->isEnabled());
-        delete about;
-    }
-    {
-        // Without the file the changes window opens empty, with no message.
-        auto* changes = new TChangesForm(Form.get());
-        changes->show();
-        EXPECT_TRUE(Find<QPlainTextEdit>(changes, "Memo")->toPlainText().isEmpty());
-        EXPECT_TRUE(MessageTexts().empty());
-        delete changes;
-    }
+    ASSERT_FALSE(QFileInfo::exists(ChangesPath())) << "a fresh home holds no changes file of its own";
+    QString shown;
+    bool enabled = false;
+    // Help, About Vortisan..., then Changes... in the about box: both windows are modal.
+    const std::string about = InModalDialog([this] { Trigger("HelpAboutMenuItem"); }, [&](QWidget* box) {
+        auto* changesButton = Find<QPushButton>(box, "ChangesButton");
+        enabled = changesButton->isEnabled();
+        const std::string changes = InModalDialog([&] { changesButton->click(); }, [&](QWidget* window) {
+            shown = Find<QPlainTextEdit>(window, "Memo")->toPlainText();
+            Find<QPushButton>(window, "Button1")->click();
+        });
+        EXPECT_EQ(changes, "ChangesForm");
+        Find<QPushButton>(box, "OKButton")->click();
+    });
+    EXPECT_EQ(about, "AboutBox");
+    EXPECT_TRUE(enabled);
+    QFile own(THelpForm::BuiltInFile(QStringLiteral("changes.txt")));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.toStdString() + "\n", own.readAll().toStdString());
+    // The newest entry is this version's: a version without its changes is caught here.
+    EXPECT_TRUE(shown.contains(QStringLiteral("Version ") + QString::fromStdString(ProgramVersionText)))
+        << ProgramVersionText;
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(TShellWindowsTest, ChangesOfTheHelpFolderTakeThePlaceOfTheProgramsOwnWithLongLinesKept)
+{
     const std::string longLine(3000, 'a');
     WriteBytes(ChangesPath().toStdString(), QByteArray::fromStdString("2.0.9.7\r\n" + longLine + "\r\nlast\r\n"));
     auto* about = new TAboutBox(Form.get());

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vortisan::test {
 
@@ -104,7 +106,12 @@ public:
     double GetRichardsonHeight() const override { return RichardsonHeight; }
     int8_t GetMode() const override { return Mode; }
     bool IsZoGiven() const override { return ZoGiven; }
+    bool IsProfileSensor(const TMapObject* sensor) const override
+    {
+        return std::find(Sensors.begin(), Sensors.end(), sensor) != Sensors.end();
+    }
 
+    std::vector<const TMapObject*> Sensors;
     double UStar = 0.4;
     double TStar = 0.1;
     double Zo = 0.05;

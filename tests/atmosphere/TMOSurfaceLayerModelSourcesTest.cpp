@@ -91,6 +91,30 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, LosingTheSonicPrefersTheSpeedAndTemperat
     EXPECT_EQ(Model->GetSpeedProfile(), full) << "the speed-only profile comes first on the map, yet second here";
 }
 
+// With u* from one speed sensor, the others are ignored unless a speed profile fits them.
+TEST_F(TMOSurfaceLayerModelSourcesTest, SpeedSensorsThatASpeedProfileFitsAreNotIgnored)
+{
+    auto* used = Sensor(KindCode(TKind::StandardAnemometer));
+    auto* fitted = Sensor(KindCode(TKind::StandardAnemometer));
+    ASSERT_EQ(Model->GetUStarSensor(), used);
+    ASSERT_TRUE(Model->WarningCodes.Has(73));
+    // By hand the speed sensor stays the source when a profile comes.
+    Model->SetAutoParameterSources(false);
+    TProfileDouble* profile = Profile(ProfileMode::SpeedFit);
+    profile->Sensors = {used, fitted};
+    Model->UpdateIgnoredWarnings();
+    ASSERT_EQ(Model->GetUStarSensor(), used);
+    EXPECT_FALSE(Model->WarningCodes.Has(73)) << "the second anemometer is the profile's";
+    auto* alone = Sensor(KindCode(TKind::CupAnemometer));
+    Model->UpdateIgnoredWarnings();
+    EXPECT_TRUE(Model->WarningCodes.Has(73)) << "the cup is in no profile";
+    Project->DeleteObject(alone, true);
+    // A profile that gives only a Richardson number fits no speeds.
+    profile->Mode = ProfileMode::BulkRichardson;
+    Model->UpdateIgnoredWarnings();
+    EXPECT_TRUE(Model->WarningCodes.Has(73));
+}
+
 TEST_F(TMOSurfaceLayerModelSourcesTest, ASonicComingBackLeavesTheSonicInUse)
 {
     auto* first = Sensor(KindCode(TKind::SonicAnemometer));

@@ -1,7 +1,8 @@
 // A project gives the same emission rates whatever the order its objects were made in: sensors placed
 // before or after the area and point sources they see, a source joining, switched off and on, or deleted
 // between two runs. Each state is compared with the same project saved and opened again, which builds
-// every ratio table afresh from the file.
+// every ratio table afresh from the file. A step whose solution is refused, or whose fit leaves a reading
+// far off, says so in the simulation log.
 #include "devices/DeviceFixtures.h"
 #include "dispersion/CatalogFixtures.h"
 
@@ -288,6 +289,31 @@ TEST_F(BuildingOrderTest, AStepWhoseSolutionIsRefusedSaysWhyInTheSimulationLog)
     EXPECT_EQ(rates.Status, TLSAlgebraEngine::Inconsistent);
     EXPECT_TRUE(LogHas("Step 1 produced no results: Algebra Engine has no valid results. Tracer solution is "
                        "inconsistent; Olive Area Source was not intercepted by any Tracer sensors."));
+}
+
+// The site of a new project, whose background is given as 0: a sensor west of the area source (its
+// touchdowns land 60 to 90 m further west, outside it) reading 1.2e-6 kg/m^3, and one downwind reading
+// 1.39e-6 with the mean ratio 0.48 (see RunAndRead). The fit takes the rate from the downwind sensor alone,
+// Q = 1.39e-6 U / 0.48, and leaves the upwind reading 1.2e-6 kg/m^3 = 1200 ug/m^3 above it, where only the
+// reading's own 3 % could explain a difference: the rate stands, and the step's line in the simulation log
+// names the sensor and the misfit.
+TEST_F(BuildingOrderTest, AStepWhoseFitLeavesAReadingFarOffSaysSoInTheSimulationLog)
+{
+    Sensor(TPoint{100, 300}, 1.2e-6);
+    Sensor(TPoint{300, 300}, 1.39e-6);
+    const std::string olive = Area(Olive, 200, 280);
+    const TRates rates = RunAndRead();
+    ASSERT_EQ(rates.Status, TLSAlgebraEngine::Solved) << rates.Refusal;
+    const double u = Wind().GetWindSpeed(1.5);
+    EXPECT_NEAR(rates.Rates.at(olive), 1.39e-6 * u / 0.48, 1e-12 * u);
+    const std::string line = "Tracer system is over-determined; least-squares solution; Concentration Sensor 1 reads "
+                             "1.20e3 ug/m^3 above the fit, far outside the models' scatter: the given background or "
+                             "that sensor does not fit.";
+    EXPECT_TRUE(LogHas("Algebra Engine: " + line)) << ::testing::PrintToString(View.Log);
+    // The status window's line after the run says the same.
+    const auto* engine = dynamic_cast<const TLSAlgebraEngine*>(Field().AlgebraEngine);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->TracerMessage(0), line);
 }
 
 } // namespace

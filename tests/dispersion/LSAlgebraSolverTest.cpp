@@ -323,4 +323,38 @@ TEST(LSAlgebraSolverTest, GroupSpreadsAndConfidenceIntervals)
     EXPECT_EQ(CutRelativeDeviation(1.0, 0.0), 0.0);
 }
 
+// The score of a residual: |r| over sqrt(sd(r_g)^2 / 10 + (0.03 C)^2), worked case by case.
+TEST(LSAlgebraSolverTest, AResidualIsScoredAgainstTheRatiosScatterAndTheReading)
+{
+    TGroupValues flat;
+    flat.fill(1.2e-6);
+    // Group residuals 4 and 2 in turn about 3: sd = sqrt(10 x 1 / 9) = 1.0540926, sd^2 / 10 = 1/9.
+    TGroupValues alternating;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        alternating[static_cast<size_t>(g)] = g % 2 == 0 ? 4.0 : 2.0;
+    struct Row
+    {
+        const char* what;
+        double residual;
+        const TGroupValues& groups;
+        double reading;
+        double score;
+    };
+    const Row rows[] = {
+        // A sensor that sees no source: no scatter of the ratios, 1.2e-6 / (0.03 x 1.2e-6) = 33.33.
+        {"reading alone", 1.2e-6, flat, 1.2e-6, 1.0 / 0.03},
+        // The ratios alone: 3 / sqrt(1/9) = 9.
+        {"ratios alone", 3.0, alternating, 0.0, 9.0},
+        // Both: 3 / sqrt(1/9 + (0.03 x 10)^2) = 3 / sqrt(0.2011111) = 6.6896.
+        {"both", 3.0, alternating, 10.0, 3.0 / std::sqrt(1.0 / 9.0 + 0.09)},
+        // Exactly at the limit: 0.9 / (0.03 x 10) = 3.
+        {"at the limit", 0.9, flat, 10.0, 3.0},
+        {"no residual", 0.0, alternating, 10.0, 0.0},
+    };
+    for (const Row& r : rows)
+        EXPECT_NEAR(MisfitScore(r.residual, r.groups, r.reading), r.score, 1e-9 * r.score) << r.what;
+    // Nothing explains a residual when neither spreads: it is infinitely far off.
+    EXPECT_EQ(MisfitScore(1e-9, TGroupValues{}, 0.0), std::numeric_limits<double>::infinity());
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // with their records, the background sensor and the inputs that gather them. Plain values that a test
 // sets and reads back; out-of-table reads answer false as a short table would.
 #include "dispersion/TLSAlgebraInputs.h"
+#include "mapobjects/Strings.h"
 #include "project/TTracerSpecies.h"
 
 #include <array>
@@ -80,6 +81,8 @@ public:
     bool IsUnknownMode() const override { return UnknownMode; }
     int GetRecordCount() const override { return static_cast<int>(Records.size()); }
     double GetConcentration(int t) const override { return Measured[static_cast<size_t>(t)]; }
+    // In ug/m^3, as a new sensor shows it.
+    std::string ConcentrationText(int, double c) const override { return FormatValue(c * 1e9) + " ug/m^3"; }
     double GetRecordHeight(int r) const override { return Records[static_cast<size_t>(r)].Height; }
     bool GetAreaRatios(int r, int k, TGroupValues& ratios) const override
     {

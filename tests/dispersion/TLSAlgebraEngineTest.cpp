@@ -129,12 +129,66 @@ TEST_F(TLSAlgebraEngineTest, SolvesAnAreaSourceAndTheBackgroundAndPredictsTheUnk
     EXPECT_EQ(predicted.Records[0].Deviation[CH4], 0.0);
     EXPECT_TRUE(predicted.Records[0].Calculated);
     EXPECT_GT(predicted.Refreshes, 0);
-    EXPECT_NEAR(Engine->MeanSystemCondition[CH4], 57.25977, 1e-4);
-    EXPECT_NEAR(Engine->MeanCondition[CH4], 57.25977, 1e-4);
-    EXPECT_NEAR(Engine->ConditionDeviation[CH4], 0.0, 1e-9);
-    EXPECT_NEAR(Engine->Sensitivity[CH4], std::log10(57.25977), 1e-6);
-    // Over-determined with a source emitting: warning 59.
+    EXPECT_NEAR(Engine->Tracers[CH4].MeanSystemCondition, 57.25977, 1e-4);
+    EXPECT_NEAR(Engine->Tracers[CH4].MeanCondition, 57.25977, 1e-4);
+    EXPECT_NEAR(Engine->Tracers[CH4].ConditionDeviation, 0.0, 1e-9);
+    EXPECT_NEAR(Engine->Tracers[CH4].Sensitivity, std::log10(57.25977), 1e-6);
+    // Over-determined with a source emitting: warning 59. The exact data leave no reading off the fit.
     EXPECT_TRUE(Engine->WarningCodes.Has(TLSAlgebraEngine::SystemWarning));
+    EXPECT_EQ(Engine->Tracers[CH4].Misfit, "");
+}
+
+// The site of a new project: the background "Measured, 0 ug/m^3" (given, 0), an unknown area source between
+// an upwind mast that sees none of it, reading 1200 ug/m^3 (1.2e-6 kg/m^3), and a downwind mast reading
+// 1390 ug/m^3 with coefficients 8 and 12 s/m in alternate groups (mean 10). Two readings, one unknown:
+// over-determined. Least squares: Q = (0 x 1.2e-6 + 10 x 1.39e-6) / (0^2 + 10^2) = 1.39e-7 kg m^-2 s^-1,
+// 7.3 times the (1.39e-6 - 1.2e-6) / 10 = 1.9e-8 that a background of 1200 gives. The residuals b - A Q:
+// upwind 1.2e-6 - 0 Q = 1.2e-6 kg/m^3, 1200 ug/m^3 ("1.20e3"); downwind 1.39e-6 - 10 x 1.39e-7 = 0.
+// Upwind's ten group residuals are all 1.2e-6 (its ratios are 0): only its reading bounds the scatter,
+// score 1.2e-6 / (0.03 x 1.2e-6) = 33.3, far above 3. The rate stands; the panel, the status window and
+// the step's log say which reading the fit leaves off and by how much. With the background Unknown two
+// unknowns meet two readings: unique, Q = 1.9e-8, B = 1.2e-6, and nothing is left off.
+TEST_F(TLSAlgebraEngineTest, AFitThatLeavesAReadingFarOffSaysSoAndASolvedBackgroundLeavesNone)
+{
+    TLSTestSource area("Field A", true, {CH4});
+    In->AreaSources = {&area};
+    MeasuringSensor(1.2e-6, {0}).Name = "Upwind";
+    TLSTestSensor& downwind = MeasuringSensor(1.39e-6, {});
+    downwind.Name = "Downwind";
+    TGroupValues ratios;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        ratios[static_cast<size_t>(g)] = (g % 2 == 0 ? 8.0 : 12.0) * U;
+    downwind.Records[0].Area = {ratios};
+    Run();
+
+    ASSERT_EQ(Engine->GetSystemState(CH4), LSSystemState::Overdetermined);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_TRUE(Engine->Valid);
+    EXPECT_NEAR(area.Rate[CH4], 1.39e-7, 1e-19);
+    const std::string misfit = "Upwind reads 1.20e3 ug/m^3 above the fit, far outside the models' scatter";
+    const std::string cause = "the given background or that sensor does not fit";
+    EXPECT_EQ(Engine->Tracers[CH4].Misfit, misfit);
+    EXPECT_EQ(Engine->Tracers[CH4].MisfitCause, cause);
+    const auto lines = Summary();
+    EXPECT_TRUE(Contains(lines, "     " + misfit)) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Contains(lines, "     The given background or that sensor does not fit"));
+    const std::string line = "CH4 system is over-determined; least-squares solution; " + misfit + ": " + cause + ".";
+    EXPECT_EQ(Messages(false), std::vector<std::string>{line});
+    EXPECT_TRUE(Engine->WarningCodes.Has(TLSAlgebraEngine::SystemWarning));
+    EXPECT_EQ(View.Log, std::vector<std::string>{"Algebra Engine: " + line});
+    EXPECT_EQ(Engine->NoResultsReason(), "");
+
+    Background.Unknown[CH4] = true;
+    View.Log.clear();
+    Engine->Classify();
+    Engine->Calculate(0.0f);
+    EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
+    ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
+    EXPECT_NEAR(area.Rate[CH4], 1.9e-8, 1e-19);
+    EXPECT_NEAR(Background.Concentration[CH4], 1.2e-6, 1e-18);
+    EXPECT_EQ(Engine->Tracers[CH4].Misfit, "");
+    EXPECT_EQ(Messages(false), std::vector<std::string>{"CH4 solution is unique but may be sensitive to input data."});
+    EXPECT_TRUE(View.Log.empty());
 }
 
 // One sensor, one unknown area source, a known background of 0: C = 1e-5 and coefficients 8 s/m in five
@@ -165,9 +219,9 @@ TEST_F(TLSAlgebraEngineTest, GroupSolutionsGiveTheRateSpreadAndPredictionsPerGro
     EXPECT_NEAR(ConfidenceInterval(area.StdDev[CH4]), 1.679637e-7, 1e-12);
     EXPECT_NEAR(predicted.Records[0].Concentration[CH4], 1e-5, 1e-18);
     EXPECT_EQ(predicted.Records[0].Deviation[CH4], 0.0);
-    EXPECT_DOUBLE_EQ(Engine->MeanCondition[CH4], 1.0);
-    EXPECT_EQ(Engine->ConditionDeviation[CH4], 0.0);
-    EXPECT_EQ(Engine->Sensitivity[CH4], 0.0);
+    EXPECT_DOUBLE_EQ(Engine->Tracers[CH4].MeanCondition, 1.0);
+    EXPECT_EQ(Engine->Tracers[CH4].ConditionDeviation, 0.0);
+    EXPECT_EQ(Engine->Tracers[CH4].Sensitivity, 0.0);
     // Unique with a single sensor raises no warning.
     EXPECT_FALSE(Engine->WarningCodes.Has(TLSAlgebraEngine::SystemWarning));
 }
@@ -207,9 +261,9 @@ TEST_F(TLSAlgebraEngineTest, OnlyTheBackgroundUnknownGivesConditionZero)
     Run();
     ASSERT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Solved);
     EXPECT_NEAR(Background.Concentration[CH4], 5e-6, 1e-20);
-    EXPECT_EQ(Engine->MeanSystemCondition[CH4], 0.0);
-    EXPECT_EQ(Engine->MeanCondition[CH4], 0.0);
-    EXPECT_EQ(Engine->Sensitivity[CH4], 0.0);
+    EXPECT_EQ(Engine->Tracers[CH4].MeanSystemCondition, 0.0);
+    EXPECT_EQ(Engine->Tracers[CH4].MeanCondition, 0.0);
+    EXPECT_EQ(Engine->Tracers[CH4].Sensitivity, 0.0);
 }
 
 // A source no touchdown reaches: the tracer is inconsistent, the rates are cleared and the seen source's
@@ -234,7 +288,7 @@ TEST_F(TLSAlgebraEngineTest, AnUnknownNoSensorInterceptsLeavesTheTracerInconsist
     EXPECT_TRUE(seen.Detected[CH4]);
     EXPECT_FALSE(unseen.Detected[CH4]);
     EXPECT_NEAR(Background.Concentration[CH4], 2e-6, 1e-17);
-    EXPECT_EQ(Engine->MeanCondition[CH4], -9999.0);
+    EXPECT_EQ(Engine->Tracers[CH4].MeanCondition, -9999.0);
     const auto lines = Summary();
     EXPECT_TRUE(Contains(lines, "     Solution is inconsistent"));
     EXPECT_TRUE(Contains(lines, "     Field B was not intercepted by any CH4 sensors"));
@@ -270,7 +324,7 @@ TEST_F(TLSAlgebraEngineTest, TwoSensorsThatSeeTheSameAreUnderdeterminedNotSolved
     EXPECT_EQ(area.Rate[CH4], 0.0);
     EXPECT_FALSE(area.Valid[CH4]);
     EXPECT_EQ(Background.Concentration[CH4], 0.0);
-    EXPECT_EQ(Engine->MeanSystemCondition[CH4], -9999.0);
+    EXPECT_EQ(Engine->Tracers[CH4].MeanSystemCondition, -9999.0);
     EXPECT_EQ(Engine->GetChannelText(Engine->GetDataBus().GetChannel(2 * CH4), nullptr), "Inconsistent");
     // The panel, the status window and the step say why, naming the unknowns the sensors cannot tell apart.
     const std::string why = "Field A and the background CH4 concentration cannot be told apart by the CH4 sensors";
@@ -328,9 +382,9 @@ TEST_F(TLSAlgebraEngineTest, ANonFiniteSolutionIsAFailureWithEverythingCleared)
     Sensors[1].Measured[CH4] = 2.2e-5;
     Engine->Calculate(0.0f);
     EXPECT_EQ(Engine->GetSolutionState(CH4), TLSAlgebraEngine::Inconsistent);
-    EXPECT_EQ(Engine->SolveFailure[CH4], LSSolveStatus::DecompositionFailed);
+    EXPECT_EQ(Engine->Tracers[CH4].SolveFailure, LSSolveStatus::DecompositionFailed);
     EXPECT_EQ(area.Rate[CH4], 0.0);
-    EXPECT_EQ(Engine->RefusalReason[CH4], "the wind speed at Sensor 1 is not above zero");
+    EXPECT_EQ(Engine->Tracers[CH4].Refusal.Reason, "the wind speed at Sensor 1 is not above zero");
 }
 
 // A record whose tables do not match the sources is never read past its end.
@@ -436,11 +490,11 @@ TEST_F(TLSAlgebraEngineTest, TheSummaryNamesTheSensitivityByItsSize)
         int tag;
     };
     const Row rows[] = {{0.99, " (Low)", 0}, {1.0, " (Moderate)", 3}, {2.5, " (High)", 3}};
-    Engine->SystemState[CH4] = static_cast<uint8_t>(LSSystemState::Overdetermined);
-    Engine->SolutionStatus[CH4] = TLSAlgebraEngine::Solved;
+    Engine->Tracers[CH4].SystemState = static_cast<uint8_t>(LSSystemState::Overdetermined);
+    Engine->Tracers[CH4].SolutionStatus = TLSAlgebraEngine::Solved;
     Session().Project.StepCompleted = true;
     for (const Row& r : rows) {
-        Engine->Sensitivity[CH4] = r.sensitivity;
+        Engine->Tracers[CH4].Sensitivity = r.sensitivity;
         TStringList list;
         Engine->WriteSummary(list);
         ASSERT_EQ(list.Count(), 4u);
@@ -467,7 +521,7 @@ TEST_F(TLSAlgebraEngineTest, AStoppedRunLeavesTheResultsAndOtherwiseNotReadyClea
     Project->Clock->StopRequested = false;
     Engine->OnNotReady();
     EXPECT_EQ(area.Rate[CH4], 0.0);
-    EXPECT_EQ(Engine->MeanCondition[CH4], -9999.0);
+    EXPECT_EQ(Engine->Tracers[CH4].MeanCondition, -9999.0);
     // Without a valid wind model nothing is solved and the engine is not valid.
     In->WindValid = false;
     Engine->SetValid(true);
@@ -477,22 +531,24 @@ TEST_F(TLSAlgebraEngineTest, AStoppedRunLeavesTheResultsAndOtherwiseNotReadyClea
 
 TEST_F(TLSAlgebraEngineTest, TheRecordSurvivesSaveAndOpen)
 {
-    Engine->MeanCondition[CH4] = 57.25;
-    Engine->SolutionStatus[CH4] = TLSAlgebraEngine::Solved;
-    Engine->SystemState[CH4] = static_cast<uint8_t>(LSSystemState::Overdetermined);
-    Engine->ConditionDeviation[CH4] = 0.5;
-    Engine->Sensitivity[CH4] = 1.757;
-    Engine->SolutionStatus[51] = TLSAlgebraEngine::Inconsistent;
+    Engine->Tracers[CH4].MeanCondition = 57.25;
+    Engine->Tracers[CH4].SolutionStatus = TLSAlgebraEngine::Solved;
+    Engine->Tracers[CH4].SystemState = static_cast<uint8_t>(LSSystemState::Overdetermined);
+    Engine->Tracers[CH4].ConditionDeviation = 0.5;
+    Engine->Tracers[CH4].Sensitivity = 1.757;
+    Engine->Tracers[51].SolutionStatus = TLSAlgebraEngine::Inconsistent;
     const std::string bytes = WriteRecord(Project.get(), *Engine);
     bool ok = false;
     TLSAlgebraEngine* copy = ReadRecord<TLSAlgebraEngine>(Project.get(), bytes, ok);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(copy->MeanCondition, Engine->MeanCondition);
-    EXPECT_EQ(copy->SolutionStatus, Engine->SolutionStatus);
-    EXPECT_EQ(copy->SystemState, Engine->SystemState);
-    EXPECT_EQ(copy->ConditionDeviation, Engine->ConditionDeviation);
-    EXPECT_EQ(copy->Sensitivity, Engine->Sensitivity);
+    for (std::size_t t = 0; t < TracerCount; ++t) {
+        EXPECT_EQ(copy->Tracers[t].MeanCondition, Engine->Tracers[t].MeanCondition) << t;
+        EXPECT_EQ(copy->Tracers[t].SolutionStatus, Engine->Tracers[t].SolutionStatus) << t;
+        EXPECT_EQ(copy->Tracers[t].SystemState, Engine->Tracers[t].SystemState) << t;
+        EXPECT_EQ(copy->Tracers[t].ConditionDeviation, Engine->Tracers[t].ConditionDeviation) << t;
+        EXPECT_EQ(copy->Tracers[t].Sensitivity, Engine->Tracers[t].Sensitivity) << t;
+    }
     EXPECT_EQ(copy->GetDataBus().Count(), 2 * TracerCount);
     EXPECT_EQ(copy->GetDataBus().GetChannel(2 * CH4 + 1)->Label, "CH4 Sensitivity");
 }
@@ -508,21 +564,21 @@ TEST_F(TLSAlgebraEngineTest, AnOlderFilesTracerBecomesTheTracerItsSensorsNamed)
     TDataChannel* sensitivity = bus.GetChannel(1);
     state->SetLabel("System state");
     sensitivity->SetLabel("Sensitivity");
-    Engine->SolutionStatus[0] = TLSAlgebraEngine::Solved;
-    Engine->SystemState[0] = static_cast<uint8_t>(LSSystemState::Unique);
-    Engine->MeanCondition[0] = 3.5;
-    Engine->Sensitivity[0] = 0.5;
+    Engine->Tracers[0].SolutionStatus = TLSAlgebraEngine::Solved;
+    Engine->Tracers[0].SystemState = static_cast<uint8_t>(LSSystemState::Unique);
+    Engine->Tracers[0].MeanCondition = 3.5;
+    Engine->Tracers[0].Sensitivity = 0.5;
     Engine->SetUpDone = false;
     Session().Project.LegacySpeciesCode = 1;
     Engine->FinishLoading();
 
     EXPECT_TRUE(Engine->SetUpDone);
-    EXPECT_EQ(Engine->SolutionStatus[CH4], TLSAlgebraEngine::Solved);
+    EXPECT_EQ(Engine->Tracers[CH4].SolutionStatus, TLSAlgebraEngine::Solved);
     EXPECT_EQ(Engine->GetSystemState(CH4), LSSystemState::Unique);
-    EXPECT_EQ(Engine->MeanCondition[CH4], 3.5);
-    EXPECT_EQ(Engine->Sensitivity[CH4], 0.5);
-    EXPECT_EQ(Engine->SolutionStatus[0], TLSAlgebraEngine::NotSolved);
-    EXPECT_EQ(Engine->MeanCondition[0], 0.0);
+    EXPECT_EQ(Engine->Tracers[CH4].MeanCondition, 3.5);
+    EXPECT_EQ(Engine->Tracers[CH4].Sensitivity, 0.5);
+    EXPECT_EQ(Engine->Tracers[0].SolutionStatus, TLSAlgebraEngine::NotSolved);
+    EXPECT_EQ(Engine->Tracers[0].MeanCondition, 0.0);
     ASSERT_EQ(bus.Count(), 2 * TracerCount);
     EXPECT_EQ(bus.GetChannel(2 * CH4), state);
     EXPECT_EQ(bus.GetChannel(2 * CH4 + 1), sensitivity);

@@ -300,7 +300,7 @@ TEST_F(TPointSourceTest, AnUnknownSourceReportsUnderTracerHeadingsAndWhenNotDete
     EXPECT_EQ(Report(s), lines);
     auto* engine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(TKind::LSAlgebraEngine));
     ASSERT_NE(engine, nullptr);
-    engine->CoverageChecked[CH4] = true;
+    engine->Tracers[CH4].CoverageChecked = true;
     lines.push_back("      Source not detected by any CH4 sensors.");
     EXPECT_EQ(Report(s), lines);
 }

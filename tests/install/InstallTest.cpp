@@ -88,6 +88,7 @@ TEST_F(InstallTest, EveryFileLiesUnderThePrefixAndTheProgramRunsFromThere)
     const std::set<std::string> expected{
         "usr/bin/vortisan",
         "usr/share/applications/vortisan.desktop",
+        "usr/share/doc/vortisan/changes.txt",
         "usr/share/icons/hicolor/scalable/apps/vortisan.svg",
         "usr/share/man/man1/vortisan.1",
         "usr/share/mime/packages/vortisan.xml",

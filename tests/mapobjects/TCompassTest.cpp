@@ -89,6 +89,37 @@ TEST_F(TCompassTest, ItIsHitOnItsDiscAndKeptInsideAShrunkMap)
     EXPECT_EQ(compass.Position, (TPoint{Project->MapWidth - 52, 100}));
 }
 
+TEST_F(TCompassTest, ItIsHitOnlyWithinTheDiscHoweverFarThePointerIs)
+{
+    // The disc is the circle of radius 25 about the centre of the 50 x 50 icon: a point counts when
+    // dx^2 + dy^2 < 625. The far points are a file's compass at the bound of stored positions and the
+    // far corner of the largest map, or the opposite bound: their squares pass the range of an int.
+    struct TCase
+    {
+        TPoint Position;
+        TPoint Pointer;
+        bool Hit;
+    };
+    const TCase cases[] = {
+        {{100, 100}, {149, 125}, true}, // dx 24
+        {{100, 100}, {150, 125}, false}, // dx 25: 625
+        {{100, 100}, {101, 125}, true}, // dx -24
+        {{100, 100}, {100, 125}, false}, // dx -25
+        {{100, 100}, {140, 145}, false}, // 15^2 + 20^2 = 625
+        {{100, 100}, {140, 144}, true}, // 15^2 + 19^2 = 586
+        {{-24000, -24000}, {11999, 11999}, false}, // dx = dy = 35974
+        {{-24000, -24000}, {24000, 24000}, false}, // dx = dy = 47975
+        {{24000, 24000}, {-24000, -24000}, false},
+        {{-24000, -24000}, {-23975, -23975}, true}, // the centre
+    };
+    TCompass& compass = Compass();
+    for (const TCase& c : cases) {
+        compass.Position = c.Position;
+        EXPECT_EQ(compass.HitTest(c.Pointer.x, c.Pointer.y), c.Hit)
+            << c.Position.x << "," << c.Position.y << " / " << c.Pointer.x << "," << c.Pointer.y;
+    }
+}
+
 TEST_F(TCompassTest, TheSummaryGivesTheAngleInDegrees)
 {
     Compass().SetAngle(Pi / 2);

@@ -190,6 +190,36 @@ TEST_F(TMapGridTest, TheNameFollowsThePointersDistanceFromTheOrigin)
     EXPECT_EQ(grid.Name, "Map Grid");
 }
 
+TEST_F(TMapGridTest, OnlyAPointerNearTheOriginNamesItHoweverFarThePointerIs)
+{
+    // Near means dx^2 + dy^2 < 64. The far points are a file's grid at the bound of stored positions
+    // and the far corner of the largest map, or the opposite bound: their squares pass the range of an
+    // int.
+    struct TCase
+    {
+        TPoint Origin;
+        TPoint Pointer;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {{200, 200}, {207, 200}, "Map Origin"}, // dx 7
+        {{200, 200}, {208, 200}, "Map Grid"}, // dx 8: 64
+        {{200, 200}, {192, 200}, "Map Grid"}, // dx -8
+        {{200, 200}, {195, 195}, "Map Origin"}, // 25 + 25 = 50
+        {{-24000, -24000}, {11999, 11999}, "Map Grid"}, // dx = dy = 35999
+        {{-24000, -24000}, {24000, 24000}, "Map Grid"}, // dx = dy = 48000
+        {{24000, 24000}, {-24000, -24000}, "Map Grid"},
+        {{-24000, -24000}, {-24000, -24000}, "Map Origin"},
+    };
+    TMapGrid& grid = Grid();
+    for (const TCase& c : cases) {
+        grid.Position = c.Origin;
+        grid.HitTest(c.Pointer.x, c.Pointer.y);
+        EXPECT_EQ(grid.Name, c.Name) << c.Origin.x << "," << c.Origin.y << " / " << c.Pointer.x << ","
+                                     << c.Pointer.y;
+    }
+}
+
 TEST_F(TMapGridTest, DottedLinesAndTheOriginMarkerAreDrawn)
 {
     PlaceOrigin(200, 200);

@@ -4,13 +4,17 @@
 // the damaged fields opens. A file the format has left behind stops earlier and fails here; write the
 // reproducers anew with vortisan_fuzz_reproducers. The files from before the point platform's fields
 // are refused cleanly. The old-format reproducers (tests/fuzz/reproducers/legacy_objects) read every
-// record before the damaged one too, and open when it is made sound.
+// record before the damaged one too, and open when it is made sound. Two inputs the fuzzer found with
+// the compass or the map grid far off the map open, and their far points miss both.
 #include "../mapobjects/MapObjectFixtures.h"
 #include "fuzz/DamagedProjects.h"
 #include "fuzz/LegacyProjects.h"
 
+#include "mapobjects/TCompass.h"
 #include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TMapGrid.h"
 #include "mapobjects/TObjectList.h"
+#include "mapobjects/TRotationPoint.h"
 #include "project/TProjectFile.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +163,34 @@ TEST_F(DamagedProjectReproducersTest, TheOldFormatSeedsOpenWithEveryObjectTheyHo
         for (TKind kind : {TKind::ProjectStatus, TKind::Clock, TKind::MapSurface, TKind::RotationPoint,
                            TKind::MapGrid, TKind::Compass})
             EXPECT_NE(FindMapObjectOfKind(kind), nullptr) << "kind " << int(KindCode(kind));
+    }
+}
+
+// Found by the fuzzer: the compass, or the map grid's origin, at (-24000, -24000), the bound of stored
+// positions, and the rotation point at the opposite bound. The files open; at the rotation point, 48,000
+// pixels away on each axis, the compass is not hit and the grid keeps its name.
+TEST_F(DamagedProjectReproducersTest, TheFarPointReproducersOpenAndTheirFarPointsMissTheCompassAndTheOrigin)
+{
+    struct TCase
+    {
+        const char* File;
+        TKind Far;
+    };
+    for (const TCase& c : {TCase{"compass-hit-test-overflow-point-48000-pixels-away.vsx", TKind::Compass},
+                           TCase{"map-grid-hit-test-overflow-point-48000-pixels-away.vsx", TKind::MapGrid}}) {
+        SCOPED_TRACE(c.File);
+        std::unique_ptr<TProject> project = Open(ReproducerBytes(c.File));
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->LoadOK) << "stopped at byte " << project->LoadStoppedAt;
+        auto* far = dynamic_cast<TMoveableMapObject*>(FindMapObjectOfKind(c.Far));
+        ASSERT_NE(far, nullptr);
+        EXPECT_EQ(far->Position, (TPoint{-24000, -24000}));
+        const TPoint pointer = project->RotationPoint->Position;
+        ASSERT_EQ(pointer, (TPoint{24000, 24000}));
+        EXPECT_TRUE(project->Compass->Visible) << "the hit test measures the distance";
+        EXPECT_FALSE(project->Compass->HitTest(pointer.x, pointer.y));
+        project->MapGrid->HitTest(pointer.x, pointer.y);
+        EXPECT_EQ(project->MapGrid->Name, "Map Grid");
     }
 }
 

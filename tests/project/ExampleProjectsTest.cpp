@@ -1,6 +1,8 @@
 // The example projects the program writes for a run without a display.
 #include "project/ExampleProjects.h"
 
+#include "project/TSession.h"
+
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -32,4 +34,26 @@ TEST(ExampleProjectsTest, TheExamplesAreNeverWrittenOverAFileThatIsThere)
     EXPECT_EQ(content, "the user's own project");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path + "/" + ExampleBatchFileName)))
         << "nothing else was written";
+}
+
+TEST(ExampleProjectsTest, TheExamplesAreBuiltWithTheProgramsOwnDefaultsAndTheUsersComeBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Session().Reset();
+    TProgramDefaults& defaults = Session().Program.Defaults;
+    defaults.Project.AddStandardAnemometer = true;
+    defaults.BackwardLSModel.ParticleNumber = 100;
+    bool own = false;
+    const auto writer = [&](const std::string&, std::string&) {
+        own = !defaults.Project.AddStandardAnemometer && defaults.BackwardLSModel.ParticleNumber == 50000;
+        return true;
+    };
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(folder.path().toStdString(), written, error, {{{"Example1.vsx"}, writer}}));
+    EXPECT_TRUE(own) << "a new example project starts without the user's tower, its model with 50,000 particles";
+    EXPECT_TRUE(defaults.Project.AddStandardAnemometer);
+    EXPECT_EQ(defaults.BackwardLSModel.ParticleNumber, 100);
+    Session().Reset();
 }

@@ -237,6 +237,25 @@ TEST_F(TProjectFileTest, ANewProjectSavedOpenedAndSavedAgainGivesTheSameBytes)
     EXPECT_TRUE(SameBytes(Save(), first));
 }
 
+// Reading a project sets nothing in a window: the View items, the lock item and the map colour are the
+// window's to take from the project once it is read.
+TEST_F(TProjectFileTest, ReadingAProjectLeavesTheWindowAlone)
+{
+    Project->CategoryVisible[8] = false;
+    Project->LockPositions = true;
+    const TBytes bytes = Save();
+    View.Menu.clear();
+    View.MapColor = 0x123456;
+    ASSERT_NE(Open(bytes), nullptr);
+    ASSERT_TRUE(Project->LoadOK);
+    EXPECT_TRUE(Project->LockPositions);
+    EXPECT_FALSE(Project->CategoryVisible[8]);
+    for (const char* item :
+         {"VSPMI", "VASMI", "VPSMI", "VDCMI", "VDDMI", "VLLMI", "VDFMI", "VTDMI", "VTMI", "EditLockMI"})
+        EXPECT_FALSE(View.IsMenuItemChecked(item)) << item;
+    EXPECT_EQ(View.MapColor, 0x123456u);
+}
+
 // The project's random seed travels in the status record's field 3 (key 13803: '*', eb 35, length 4). A
 // file saved before the field existed opens with the seed its opening took from the seed source, and
 // that seed is saved with it from then on.

@@ -100,17 +100,6 @@ TEST_F(TProjectTest, TheRandomSeedComesFromTheInjectedSource)
     TProject::SetSeedSource({});
 }
 
-TEST_F(TProjectTest, TheAutomaticTowerOptionIsLoggedAndTheProjectStillBuilds)
-{
-    Project.reset();
-    Session().Program.Defaults.Project.AddStandardAnemometer = true;
-    Project = std::make_unique<TProject>(800, 600);
-    ASSERT_FALSE(View.Log.empty());
-    EXPECT_NE(View.Log.back().find("not built yet"), std::string::npos);
-    EXPECT_EQ(CountOfKind(3), 1);
-    EXPECT_TRUE(Project->NotifyChanges);
-}
-
 TEST_F(TProjectTest, ClosingDestroysEveryObjectLastFirstAndTheStatusObjectLast)
 {
     int destroyed = 0;

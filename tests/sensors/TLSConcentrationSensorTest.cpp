@@ -148,7 +148,7 @@ TEST_F(TLSConcentrationSensorTest, UnknownModeShowsValuesOnlyWithASolution)
     EXPECT_EQ(sensor->GetConcentrationInUnits(0, 0), -9999.0) << "no engine yet";
     auto* engine = dynamic_cast<TLSAlgebraEngine*>(Concentration().AlgebraEngine);
     ASSERT_NE(engine, nullptr) << "the first LS sensor brings the engine";
-    engine->SensorCoverage[0] = true;
+    engine->Tracers[0].SensorCoverage = true;
     EXPECT_DOUBLE_EQ(sensor->GetConcentrationInUnits(0, 0), 2.0);
     EXPECT_EQ(sensor->GetConcentrationInUnits(0, 5), -9999.0) << "a record that does not exist";
     EXPECT_DOUBLE_EQ(sensor->GetValueRatio(0, 0), 0.0);

@@ -111,7 +111,7 @@ TEST_F(TSourceColorTest, AnUnknownSourceIsSaidUnseenOnlyWhenTheEngineLookedForIt
     Shape->SetGivenMode(1);
     auto* engine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(TKind::LSAlgebraEngine));
     ASSERT_NE(engine, nullptr);
-    engine->SolutionStatus[CH4] = TLSAlgebraEngine::Inconsistent;
+    engine->Tracers[CH4].SolutionStatus = TLSAlgebraEngine::Inconsistent;
     Session().Project.SimulationDone = true;
     const auto last = [this] {
         TStringList list;
@@ -119,7 +119,7 @@ TEST_F(TSourceColorTest, AnUnknownSourceIsSaidUnseenOnlyWhenTheEngineLookedForIt
         return list.Text(list.Count() - 4);
     };
     EXPECT_EQ(last(), " Solution inconsistent; see LS Algebra Engine");
-    engine->CoverageChecked[CH4] = true;
+    engine->Tracers[CH4].CoverageChecked = true;
     EXPECT_EQ(last(), "      Source not detected by any CH4 sensors.");
     Session().Project.SimulationDone = false;
 }

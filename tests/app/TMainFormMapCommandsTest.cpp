@@ -1,0 +1,196 @@
+// The Project menu's Map items that act on the map itself, Origin and Orientation..., the "Show hints"
+// option reaching the open map, and the pointer's selection clicks as its help page tells them, each
+// through the shown window and its event loop.
+#include "MainFormFixture.h"
+
+#include "app/TUiRegistry.h"
+#include "mapobjects/TCompass.h"
+#include "mapobjects/TMapGrid.h"
+#include "mapobjects/TMapTool.h"
+#include "mapobjects/TTextBox.h"
+#include "platform/DialogService.h"
+
+#include <QEnterEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+#include <cmath>
+
+using namespace vortisan::test;
+
+namespace {
+
+class TMainFormMapCommandsTest : public MapViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        MapViewFixture::SetUp();
+        TUiRegistry::Instance().InstallDialogs(Dialogs);
+        SetCurrentDialogService(&Dialogs);
+    }
+    void TearDown() override
+    {
+        SetCurrentDialogService(nullptr);
+        MapViewFixture::TearDown();
+    }
+    bool MapMenuEnabled() const { return Form->findChild<QMenu*>(QStringLiteral("MapMI"))->isEnabled(); }
+    QPoint CompassCentre() const
+    {
+        const TRect r = Project().Compass->GetRect();
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The hint the view shows when the pointer rests at the point, after a move from the bare map onto it.
+    // The pointer comes onto the map from outside.
+    void EnterMap()
+    {
+        QEnterEvent enter(QPointF(5, 5), QPointF(View().mapTo(Form.get(), QPoint(5, 5))),
+                          QPointF(View().mapToGlobal(QPoint(5, 5))));
+        QApplication::sendEvent(&View(), &enter);
+    }
+    // The hint shown when the pointer, on the map, moves from the bare map onto the point and rests.
+    std::string HintAfterHoverAt(QPoint at)
+    {
+        MoveTo(QPoint(5, 5));
+        MoveTo(at);
+        QTest::qWait(1);
+        QHelpEvent rest(QEvent::ToolTip, at, View().mapToGlobal(at));
+        QApplication::sendEvent(&View(), &rest);
+        QTest::qWait(1);
+        const std::string shown = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+        QToolTip::hideText();
+        return shown;
+    }
+    // Sets "Show object names on pointer over" in the options window opened from the Tools menu.
+    void SetShowHints(bool on)
+    {
+        const std::string shown = InModalDialog([this] { Trigger("EnvironmentMI"); }, [on](QWidget* options) {
+            FindControl<QListWidget>(options, "MiscellaneousCLB")->item(1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            FindControl<QPushButton>(options, "OKButton")->click();
+        });
+        EXPECT_EQ(shown, "EnvironmentOptionsForm");
+    }
+
+    RegistryDialogService Dialogs;
+};
+
+TEST_F(TMainFormMapCommandsTest, OriginPutsTheGridToolDownAndADragOnTheMapMovesTheOrigin)
+{
+    EXPECT_TRUE(MapMenuEnabled());
+    ASSERT_TRUE(Action("OriginMI")->isEnabled());
+    TMapGrid& grid = *Project().MapGrid;
+    // A new grid's origin on a fresh home, on the lines of its 20-pixel spacing.
+    ASSERT_EQ(grid.GetOrigin(), (TPoint{80, 340}));
+    ASSERT_EQ(grid.GridSpacingPixels, 20);
+
+    Trigger("OriginMI");
+    EXPECT_TRUE(Button("MapGridSB")->isChecked());
+    EXPECT_FALSE(Button("PointerSB")->isChecked());
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::MapGrid));
+    EXPECT_EQ(Text("ToolTypePanel"), "Map Grid");
+    // Pressed again, the item keeps the tool (it is not the button's second press, which gives it up).
+    Trigger("OriginMI");
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::MapGrid));
+
+    // Three grid steps right and two up: the origin follows by whole steps, (80 + 60, 340 - 40), and the
+    // pointer comes back after the release.
+    Drag(QPoint(300, 200), QPoint(360, 160));
+    EXPECT_EQ(grid.GetOrigin(), (TPoint{140, 300}));
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
+    EXPECT_TRUE(Button("PointerSB")->isChecked());
+}
+
+TEST_F(TMainFormMapCommandsTest, OrientationOpensTheCompassDialogWhoseOkTurnsNorthAndWhoseCancelKeepsIt)
+{
+    ASSERT_TRUE(Action("OrientationMI")->isEnabled());
+    TCompass& compass = *Project().Compass;
+    ASSERT_DOUBLE_EQ(compass.GetAngle(), 0.0);
+    Click("TapeSB");
+    ASSERT_NE(Project().MapTool, ToolCode(TMapTool::Pointer));
+
+    const auto turnTo = [this](const char* degrees, const char* button) {
+        return InModalDialog([this] { Trigger("OrientationMI"); }, [&](QWidget* dialog) {
+            // The pointer is pressed before the dialog opens.
+            EXPECT_TRUE(Button("PointerSB")->isChecked());
+            auto* angle = FindControl<TNumberEdit>(dialog, "AngleNE");
+            angle->setText(QString::fromLatin1(degrees));
+            QTest::keyClick(angle, Qt::Key_Return);
+            FindControl<QPushButton>(dialog, button)->click();
+        });
+    };
+    EXPECT_EQ(turnTo("45", "OKButton"), "TCompassDataForm");
+    EXPECT_NEAR(compass.GetAngle(), std::atan(1.0), 1e-12) << "45 degrees, pi/4";
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
+
+    // Cancel puts back the angle the compass had, though it turned while the value was typed.
+    EXPECT_EQ(turnTo("120", "CancelButton"), "TCompassDataForm");
+    EXPECT_NEAR(compass.GetAngle(), std::atan(1.0), 1e-12);
+}
+
+TEST_F(TMainFormMapCommandsTest, WhileARunIsPausedTheMapMenuIsGreyedAndAfterRewindItIsUsableAgain)
+{
+    TTestSources sources;
+    DataSourcesScope scope(sources);
+    Project().Clock->UpdateRunControls();
+    bool greyed = false;
+    sources.BetweenSteps = [&](int steps) {
+        if (steps != 1 || Session().Project.SimulationPaused || Pump.PendingActions() != 0)
+            return;
+        Pump.Script([&] {
+            greyed = !MapMenuEnabled();
+            Click("StopSpeedButton");
+        });
+        Click("PauseSpeedButton");
+    };
+    Click("RunSpeedButton");
+    sources.BetweenSteps = nullptr;
+    EXPECT_TRUE(greyed);
+    Click("RewindSpeedButton");
+    EXPECT_TRUE(MapMenuEnabled());
+    EXPECT_TRUE(Action("OriginMI")->isEnabled());
+    EXPECT_TRUE(Action("OrientationMI")->isEnabled());
+}
+
+TEST_F(TMainFormMapCommandsTest, ShowHintsSwitchedInTheOptionsShowsAndHidesTheNextHoversHint)
+{
+    const QPoint compass = CompassCentre();
+    const std::string name = Project().Compass->GetListName();
+    ASSERT_FALSE(name.empty());
+    // The pointer stays on the map from here on: the change must reach the map without a new entry.
+    EnterMap();
+    EXPECT_EQ(HintAfterHoverAt(compass), name);
+
+    SetShowHints(false);
+    EXPECT_EQ(HintAfterHoverAt(compass), "") << "the hint shown before the change stays away";
+
+    SetShowHints(true);
+    EXPECT_EQ(HintAfterHoverAt(compass), name);
+}
+
+TEST_F(TMainFormMapCommandsTest, ShiftClickTakesASelectedObjectOutAndLeavesAnUnselectedOneAsItIs)
+{
+    auto* a = new TTextBox(&Project(), TPoint{300, 300});
+    auto* b = new TTextBox(&Project(), TPoint{450, 300});
+    QTest::qWait(1);
+    const auto centre = [](const TTextBox* box) {
+        const TRect r = box->GetRect();
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    ClickMap(centre(a));
+    EXPECT_TRUE(a->Selected);
+    EXPECT_FALSE(b->Selected);
+    ClickMap(centre(b), Qt::ShiftModifier);
+    EXPECT_FALSE(b->Selected) << "Shift+click does not add to the selection";
+    EXPECT_TRUE(a->Selected);
+    ClickMap(centre(a), Qt::ShiftModifier);
+    EXPECT_FALSE(a->Selected) << "Shift+click takes a selected object out";
+    // Several objects: a rectangle dragged round them from the bare map.
+    Drag(QPoint(250, 250), QPoint(600, 380));
+    EXPECT_TRUE(a->Selected);
+    EXPECT_TRUE(b->Selected);
+}
+
+} // namespace
