@@ -381,9 +381,11 @@ void TMOSurfaceLayerModel::SelectSourcesAfterWindSensorChange(TMapObject* sensor
 {
     if (sensor == nullptr || !SourceSelection.ClockIdle())
         return;
+    // What the sensor's kind measures says which of the model's sources it may be.
     const uint8_t kind = sensor->Kind;
-    SourceSelection.ReactToSourceChange(sensor, code, kind != TKind::WindVane, kind != TKind::CupAnemometer,
-                                        kind == TKind::SonicAnemometer);
+    SourceSelection.ReactToSourceChange(sensor, code, SensorKindMeasures(kind, TMeasured::WindSpeed),
+                                        SensorKindMeasures(kind, TMeasured::WindDirection),
+                                        SensorKindMeasures(kind, TMeasured::WindStatistics));
 }
 
 void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)

@@ -41,7 +41,6 @@ namespace {
 
 // The delimiter items in order: space, tab, semicolon, comma, colon.
 const char DelimiterTable[] = {' ', '\t', ';', ',', ':'};
-constexpr int SignalGeneratorKind = 58;
 
 // The whole number after "Column ", or none.
 int ColumnNumber(const QString& text)
@@ -716,8 +715,10 @@ void TDataLoggerForm::RefreshTrees()
         std::vector<QList<QStandardItem*>> children;
         while (top->rowCount() > 0)
             children.push_back(top->takeRow(0));
-        // A data device lists its columns in their order, anything else alphabetically.
-        const bool byColumn = object->Family == FamilyCode::DataDevice && object->Kind != SignalGeneratorKind;
+        // A data device lists its columns in their order, anything else alphabetically, and so does a device
+        // that makes its data itself: its channels are no columns.
+        const bool byColumn =
+            object->Family == FamilyCode::DataDevice && !KindHasTrait(object->Kind, TKindTrait::GeneratesData);
         std::sort(children.begin(), children.end(), [byColumn](const auto& a, const auto& b) {
             return byColumn ? ChannelColumnLess(a.front()->text(), b.front()->text()) : a.front()->text() < b.front()->text();
         });
