@@ -5,6 +5,7 @@
 #include "app/TMainForm.h"
 #include "app/TMainFormDetail.h"
 #include "app/TProjectView.h"
+#include "app/TUiRegistry.h"
 #include "controls/TNumberEdit.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
@@ -618,13 +619,9 @@ void TMapToolBar::ShowMeasurement(TMapObject* object, bool show)
     if (measure == nullptr || object == nullptr)
         return;
     measure->setVisible(show && Form.ScreenWidth() > 600);
-    const char* caption = nullptr;
-    if (object->Kind == TKind::Laser || object->Kind == TKind::MultiPathSensor ||
-        object->Kind == TKind::MultiPointSensor)
-        caption = " Path length:";
-    else if (object->Kind == TKind::TransectPlot)
-        caption = " Length:";
-    if (caption == nullptr)
+    const TKindUiRecord* kind = TUiRegistry::Instance().FindKind(object->Kind);
+    const char* caption = kind != nullptr ? kind->LengthCaption : "";
+    if (*caption == '\0')
         return;
     if (MeasureCaption != nullptr)
         MeasureCaption->setText(QString::fromLatin1(caption));

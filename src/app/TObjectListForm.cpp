@@ -1,6 +1,8 @@
 #include "app/TObjectListForm.h"
 
+#include "app/TUiRegistry.h"
 #include "controls/WindowHelp.h"
+#include "mapobjects/TConnector.h"
 #include "mapobjects/TKind.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMapTool.h"
@@ -42,9 +44,10 @@ public:
     }
 };
 
+// The connectors are listed on the connections' page.
 bool IsConnector(const TMapObject* object)
 {
-    return object->Kind == TKind::Connector;
+    return dynamic_cast<const TConnector*>(object) != nullptr;
 }
 
 QString NameOf(const TMapObject* object)
@@ -242,8 +245,9 @@ void TObjectListForm::OLBDblClick()
     if (PressedObject == nullptr || OLB->currentItem() == nullptr)
         return;
     const auto& state = Session().Project;
-    // The algebra summary edits nothing, so a completed run may show it; every other dialog waits for Rewind.
-    if (state.SimulationAtRest || (state.SimulationDone && PressedObject->Kind == TKind::LSAlgebraEngine))
+    // A dialog that edits nothing (the algebra summary) may show a completed run; every other waits for Rewind.
+    const TKindUiRecord* kind = TUiRegistry::Instance().FindKind(PressedObject->Kind);
+    if (state.SimulationAtRest || (state.SimulationDone && kind != nullptr && kind->EditsNothing))
         PressedObject->EditProperties(this, true);
     else if (state.SimulationDone && CurrentProject() != nullptr)
         CurrentProject()->SetStatusMessage("Use Rewind to continue.");

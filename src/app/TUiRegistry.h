@@ -64,13 +64,17 @@ struct TToolUiRecord
 };
 
 // A kind of map object: the form of its property dialog, the dialog itself and the help page (keyword)
-// its Help button and F1 open.
+// its Help button and F1 open; the caption of its length in the main window's length field while one is
+// selected alone ("": its length is not shown); whether its dialog edits nothing, so that it opens after
+// a completed run too.
 struct TKindUiRecord
 {
     TKind Kind{};
     const char* FormName = "";
     DialogService::Factory Dialog;
     const char* HelpPage = "";
+    const char* LengthCaption = "";
+    bool EditsNothing = false;
     // The page of a dialog whose Help button opens none (the condition-number plot's).
     static constexpr const char* NoHelpPage = "(none)";
 };

@@ -3,6 +3,7 @@
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TAtmosphereParts.h"
 #include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TClock.h"
@@ -19,14 +20,6 @@ bool IsLive(const TMapObject* object)
     return object != nullptr && !object->BeingDestroyed;
 }
 
-int CountEnabledOfKind(TKind kind)
-{
-    int count = 0;
-    for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == kind && object->Enabled && IsLive(object))
-            ++count;
-    return count;
-}
 
 // Every concentration sensor of the project but the background sensor (with `enabledOnly` the enabled
 // ones), and the arriving object when it is one and not in the list yet.
@@ -34,7 +27,8 @@ std::vector<const TConcentrationReadout*> ConcentrationSensors(bool enabledOnly,
 {
     std::vector<const TConcentrationReadout*> sensors;
     const auto take = [&](const TMapObject* object) {
-        if (object->Kind == TKind::BGConcentrationSensor || !IsLive(object) || (enabledOnly && !object->Enabled))
+        if (dynamic_cast<const TBackgroundSensorReadout*>(object) != nullptr || !IsLive(object) ||
+            (enabledOnly && !object->Enabled))
             return;
         if (const auto* sensor = dynamic_cast<const TConcentrationReadout*>(object))
             sensors.push_back(sensor);

@@ -10,6 +10,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -746,7 +747,8 @@ void TMOSurfaceLayerModel::ConvertLegacyChannels()
 
 bool TMOSurfaceLayerModel::HasChannels(TMapObject* other) const
 {
-    if (other == nullptr || other->Kind != TKind::InputDataFile)
+    // An input data file may feed the results it gives when one is given.
+    if (other == nullptr || !KindHasTrait(other->Kind, TKindTrait::FeedsAnyInput))
         return true;
     return !(UStarChannelComputed != 0 && StabilityChannelComputed != 0 && DirectionChannelComputed != 0);
 }

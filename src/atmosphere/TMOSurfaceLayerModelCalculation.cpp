@@ -10,6 +10,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -230,9 +231,7 @@ void TMOSurfaceLayerModel::CalculateUStarFromSpeed()
     }
     const auto* speed = dynamic_cast<const TWindSpeedReadout*>(sensor);
     const auto* readout = dynamic_cast<const TSensorReadout*>(sensor);
-    const bool speedKind = sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::CupAnemometer ||
-        sensor->Kind == TKind::SonicAnemometer;
-    if (!speedKind || speed == nullptr || readout == nullptr) {
+    if (speed == nullptr || readout == nullptr) {
         CalculationFailed = true;
         return;
     }
@@ -452,8 +451,9 @@ void TMOSurfaceLayerModel::CalculateDirection()
             return;
         }
         double direction = std::nan("");
-        if (sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::WindVane ||
-            (sensor->Kind == TKind::SonicAnemometer && sensor->IsValid()))
+        // A sonic's direction is the mean of its statistics, which must be valid.
+        const bool sonic = dynamic_cast<const TSonicReadout*>(sensor) != nullptr;
+        if (SensorKindMeasures(sensor->Kind, TMeasured::WindDirection) && (!sonic || sensor->IsValid()))
             direction = directionOf(sensor);
         else {
             DirectionValid = false;
@@ -474,15 +474,14 @@ void TMOSurfaceLayerModel::CalculateDirection()
             DirectionValid = false;
             break;
         }
-        if (sensor->Kind == TKind::StandardAnemometer || sensor->Kind == TKind::WindVane)
-            directions.push_back(directionOf(sensor));
-        else if (sensor->Kind == TKind::SonicAnemometer) {
-            if (sensor->GivenMode != 0 || !sensor->IsValid()) {
-                DirectionValid = false;
-                break;
-            }
-            directions.push_back(directionOf(sensor));
+        // A sonic gives the mean direction of its statistics: a computed or invalid one gives none.
+        const bool sonic = dynamic_cast<const TSonicReadout*>(sensor) != nullptr;
+        if (sonic && (sensor->GivenMode != 0 || !sensor->IsValid())) {
+            DirectionValid = false;
+            break;
         }
+        if (SensorKindMeasures(sensor->Kind, TMeasured::WindDirection))
+            directions.push_back(directionOf(sensor));
         if (CalculationFailed)
             break;
     }

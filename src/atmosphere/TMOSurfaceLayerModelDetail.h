@@ -6,6 +6,7 @@
 #include "atmosphere/SurfaceLayerRelations.h"
 #include "atmosphere/StabilityClasses.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Units.h"
 #include "mapobjects/TKind.h"
 #include "mapobjects/TMapObject.h"
@@ -58,7 +59,7 @@ inline TMapObject* FirstOf(const std::vector<TMapObject*>& list)
 // A wind statistics sensor that gives the statistic (0 sigma u, 1 sigma v, 2 sigma w), or null.
 inline const TWindStatisticsReadout* GivenStatisticsSensor(const TMapObject* sensor, int component)
 {
-    if (sensor == nullptr || sensor->Kind != TKind::WindStatisticsSensor || !sensor->Enabled || !sensor->IsValid())
+    if (sensor == nullptr || !sensor->Enabled || !sensor->IsValid())
         return nullptr;
     const auto* readout = dynamic_cast<const TWindStatisticsReadout*>(sensor);
     return readout != nullptr && !readout->IsComponentUnknown(component) ? readout : nullptr;
@@ -67,21 +68,21 @@ inline const TWindStatisticsReadout* GivenStatisticsSensor(const TMapObject* sen
 // A given-mode sonic anemometer with usable statistics, or null.
 inline const TSonicReadout* UsableSonic(const TMapObject* sensor)
 {
-    if (sensor == nullptr || sensor->Kind != TKind::SonicAnemometer || !sensor->Enabled || !sensor->IsValid() ||
-        sensor->GivenMode != 0)
+    if (sensor == nullptr || !sensor->Enabled || !sensor->IsValid() || sensor->GivenMode != 0)
         return nullptr;
     const auto* readout = dynamic_cast<const TSonicReadout*>(sensor);
     return readout != nullptr && readout->GetFrictionVelocity() > MinimumUStar ? readout : nullptr;
 }
 
+// An anemometer: a sensor kind that measures the speed without the turbulence statistics (not a sonic).
 inline bool IsSpeedSensorKind(uint8_t kind)
 {
-    return kind == TKind::StandardAnemometer || kind == TKind::CupAnemometer;
+    return SensorKindMeasures(kind, TMeasured::WindSpeed) && !SensorKindMeasures(kind, TMeasured::WindStatistics);
 }
 
 inline int8_t ProfileModeOf(const TMapObject* object)
 {
-    if (object == nullptr || object->BeingDestroyed || object->Kind != TKind::Profile)
+    if (object == nullptr || object->BeingDestroyed)
         return ProfileMode::None;
     const auto* profile = dynamic_cast<const TProfileResults*>(object);
     return profile != nullptr ? profile->GetMode() : ProfileMode::None;
@@ -107,7 +108,7 @@ inline bool IsZoGivenProfile(const TMapObject* object)
 
 inline bool GivesStatistic(const TMapObject* object, int component)
 {
-    if (object == nullptr || object->BeingDestroyed || object->Kind != TKind::WindStatisticsSensor)
+    if (object == nullptr || object->BeingDestroyed)
         return false;
     const auto* sensor = dynamic_cast<const TWindStatisticsReadout*>(object);
     return sensor != nullptr && !sensor->IsComponentUnknown(component);

@@ -10,6 +10,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -194,7 +195,7 @@ void TMOSurfaceLayerModel::WriteSummary(TStringList& list) const
         if (channel == Channels[DirectionChannelIndex]) {
             const bool sonicListed =
                 std::any_of(DirectionSensors.begin(), DirectionSensors.end(),
-                            [](const TMapObject* s) { return s != nullptr && s->Kind == TKind::SonicAnemometer; });
+                            [](const TMapObject* s) { return dynamic_cast<const TSonicReadout*>(s) != nullptr; });
             marker = output && (sonicListed || DirectionSensors.size() != 1) ? CalculatedSuffixText : GivenSuffixText;
         } else if (channel == Channels[MOLengthChannelIndex]) {
             if (StabilityMode == 3)

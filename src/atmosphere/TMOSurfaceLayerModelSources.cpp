@@ -12,6 +12,7 @@
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/DialogService.h"
@@ -244,11 +245,11 @@ void TMOSurfaceLayerModel::SetSigmaSensor(std::vector<TMapObject*>& list, TMapOb
     SetSourceList(list, sensor, SourceListChanged);
     if (!AutoStatisticsSources)
         return;
+    // The source of the statistic: 2 a sensor that gives the wind speed with it (a sonic anemometer), 1 one
+    // that gives the statistics alone (a wind statistics sensor).
     uint8_t value = 0;
-    if (sensor != nullptr && sensor->Kind == TKind::WindStatisticsSensor)
-        value = 1;
-    else if (sensor != nullptr && sensor->Kind == TKind::SonicAnemometer)
-        value = 2;
+    if (sensor != nullptr && SensorKindMeasures(sensor->Kind, TMeasured::WindStatistics))
+        value = SensorKindMeasures(sensor->Kind, TMeasured::WindSpeed) ? 2 : 1;
     SetSigmaSource(source, value, computedFlag, channelIndex);
 }
 
@@ -385,9 +386,11 @@ void TMOSurfaceLayerModel::SelectSourcesAfterWindSensorChange(TMapObject* sensor
 {
     if (sensor == nullptr || !SourceSelection.ClockIdle())
         return;
+    // What the sensor's kind measures says which of the model's sources it may be.
     const uint8_t kind = sensor->Kind;
-    SourceSelection.ReactToSourceChange(sensor, code, kind != TKind::WindVane, kind != TKind::CupAnemometer,
-                                        kind == TKind::SonicAnemometer);
+    SourceSelection.ReactToSourceChange(sensor, code, SensorKindMeasures(kind, TMeasured::WindSpeed),
+                                        SensorKindMeasures(kind, TMeasured::WindDirection),
+                                        SensorKindMeasures(kind, TMeasured::WindStatistics));
 }
 
 void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)

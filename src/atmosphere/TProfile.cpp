@@ -8,6 +8,7 @@
 #include "atmosphere/TTemperatureField.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TGroundSurface.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/EventPump.h"
@@ -28,12 +29,12 @@ const std::string ProfileNamePrefix = "Profile on ";
 
 bool IsWindKind(uint8_t kind)
 {
-    return kind == TKind::StandardAnemometer || kind == TKind::CupAnemometer || kind == TKind::SonicAnemometer;
+    return SensorKindMeasures(kind, TMeasured::WindSpeed);
 }
 
 bool IsTemperatureKind(uint8_t kind)
 {
-    return kind == TKind::Thermometer || kind == TKind::SonicAnemometer;
+    return SensorKindMeasures(kind, TMeasured::Temperature);
 }
 
 double HeightOf(const TMapObject* sensor)
@@ -52,10 +53,8 @@ double SpeedOf(const TMapObject* sensor)
 // The thermometer's temperature, or the sonic anemometer's mean temperature; -9999 without one.
 double TemperatureOf(const TMapObject* sensor)
 {
-    if (sensor->Kind == TKind::SonicAnemometer) {
-        const auto* sonic = dynamic_cast<const TSonicReadout*>(sensor);
-        return sonic != nullptr ? sonic->GetMeanTemperature() : -9999.0;
-    }
+    if (const auto* sonic = dynamic_cast<const TSonicReadout*>(sensor))
+        return sonic->GetMeanTemperature();
     const auto* thermometer = dynamic_cast<const TTemperatureReadout*>(sensor);
     return thermometer != nullptr ? thermometer->GetTemperature() : -9999.0;
 }
@@ -73,7 +72,7 @@ template <class Accept> std::vector<TProfile*> ProfilesWhere(Accept accept)
 {
     std::vector<TProfile*> profiles;
     for (TMapObject* object : MapObjectList().Items())
-        if (object->Kind == TKind::Profile && !object->BeingDestroyed)
+        if (!object->BeingDestroyed)
             if (auto* profile = dynamic_cast<TProfile*>(object); profile != nullptr && accept(*profile))
                 profiles.push_back(profile);
     return profiles;
@@ -579,7 +578,8 @@ void TProfile::CheckTemperatureSensors()
     TemperatureSensorCount = 0;
     for (const TMapObject* sensor : TemperatureSensors) {
         const double t = TemperatureOf(sensor);
-        const bool counts = sensor->Kind == TKind::SonicAnemometer ? !(t < -99.9) : t > -99.9;
+        // A sonic's mean temperature counts down to the limit itself.
+        const bool counts = dynamic_cast<const TSonicReadout*>(sensor) != nullptr ? !(t < -99.9) : t > -99.9;
         if (counts)
             ++TemperatureSensorCount;
         else
@@ -697,7 +697,7 @@ void TProfile::ObjectChanged(TMapObject* sender, uint8_t code)
         }
         return;
     }
-    if (!IsWindKind(sender->Kind) && sender->Kind != TKind::Thermometer)
+    if (!IsWindKind(sender->Kind) && !IsTemperatureKind(sender->Kind))
         return;
     // A sensor of this tower: on the platform now, or in the lists from before it left.
     bool onPlatform = IsProfileSensor(sender);

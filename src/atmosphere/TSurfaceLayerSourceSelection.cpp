@@ -5,6 +5,7 @@
 #include "atmosphere/TProfile.h"
 #include "atmosphere/TProfileResults.h"
 #include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "project/TClock.h"
 #include "project/TProject.h"
@@ -34,7 +35,7 @@ std::vector<TMapObject*> TSurfaceLayerSourceSelection::EnabledObjects(TKind kind
     if (Arriving != nullptr && !Arriving->IsRegistered() && matches(Arriving))
         objects.push_back(Arriving);
     // Sensors come in the order they joined; profiles keep the order of the map.
-    if (kind != TKind::Profile)
+    if (const TKindRecord* record = TKindRegistry::Instance().Find(kind); record != nullptr && record->IsSensorKind())
         SortByJoinOrder(objects);
     return objects;
 }
@@ -328,7 +329,7 @@ TSurfaceLayerSourceSelection::TSensorEvent TSurfaceLayerSourceSelection::Classif
         event.Unavailable = true;
     }
     if (c == TWindStatisticsReadout::ComponentModeChanged && s->Enabled &&
-        (s->Kind == TKind::WindStatisticsSensor || s->Kind == TKind::SonicAnemometer)) {
+        SensorKindMeasures(s->Kind, TMeasured::WindStatistics)) {
         int component = -1;
         if (s->Kind == TKind::WindStatisticsSensor && s->CurrentChannelIndex >= 0 && s->CurrentChannelIndex <= 2)
             component = s->CurrentChannelIndex;

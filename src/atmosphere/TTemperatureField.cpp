@@ -8,6 +8,7 @@
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TProfileResults.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
@@ -78,7 +79,7 @@ std::vector<TTemperaturePoint> GivenTemperatures(bool withoutErrors)
 bool AnyCapableProfile(bool richardson)
 {
     for (const TMapObject* object : MapObjectList().Items()) {
-        if (object->Kind != TKind::Profile || !object->Enabled || object->BeingDestroyed)
+        if (!object->Enabled || object->BeingDestroyed)
             continue;
         const auto* profile = dynamic_cast<const TProfileResults*>(object);
         if (profile == nullptr)

@@ -2,6 +2,7 @@
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
@@ -131,21 +132,12 @@ void TWindField::SortSensor(TMapObject* object)
         AllStatisticsSensors.push_back(object);
         (given ? GivenStatisticsSensors : ComputedStatisticsSensors).push_back(object);
     };
-    switch (static_cast<TKind>(object->Kind)) {
-    case TKind::WindVane: direction(); break;
-    case TKind::CupAnemometer: speed(); break;
-    case TKind::SonicAnemometer:
+    if (SensorKindMeasures(object->Kind, TMeasured::WindSpeed))
         speed();
+    if (SensorKindMeasures(object->Kind, TMeasured::WindDirection))
         direction();
+    if (SensorKindMeasures(object->Kind, TMeasured::WindStatistics))
         statistics();
-        break;
-    case TKind::StandardAnemometer:
-        speed();
-        direction();
-        break;
-    case TKind::WindStatisticsSensor: statistics(); break;
-    default: break;
-    }
 }
 
 void TWindField::RebuildSensorLists(bool notify, TMapObject* arriving)

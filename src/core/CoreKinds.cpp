@@ -130,9 +130,11 @@ template <class T> TMapObject* PlaceAtPress(const TPlacement& placement)
     return new T(placement.Project, placement.First);
 }
 
-// How the tools place: at the press point (with the object-placing cursor unless the tool has a cursor of
-// its own), on the sensor carrier under the press point, from the two points of a drag, from the points
-// of a point or free-hand input, from a file the user chooses.
+// How the tools place (project/TMapTools.h, TPlacingKind; the options are PlacingOption bits): at the press
+// point (with the object-placing cursor unless the tool has a cursor of its own), on the sensor carrier
+// under the press point, from the line, half circle, box, square or plot box of a drag, from the points of
+// a free-hand drag or of clicks, at the press point from the picture chosen with the tool, from a file the
+// user chooses.
 template <class T> TPlacing AtPress(int cursor = MapCursor::PlaceObject)
 {
     return TPlacing{TPlacingKind::AtPress, cursor, PlaceAtPress<T>};
@@ -143,14 +145,24 @@ TPlacing AtPressBy(TKindRecord::Placer place, int cursor = MapCursor::PlaceObjec
     return TPlacing{TPlacingKind::AtPress, cursor, std::move(place)};
 }
 
-TPlacing FromTwoPoints(TKindRecord::Placer place)
+TPlacing Dragged(TPlacingKind how, TKindRecord::Placer place, uint8_t options = 0)
 {
-    return TPlacing{TPlacingKind::TwoPoints, MapCursor::Cross, std::move(place)};
+    return TPlacing{how, MapCursor::Cross, std::move(place), options};
 }
 
-TPlacing FromPoints(TKindRecord::Placer place, int cursor = MapCursor::Cross)
+TPlacing FromFreeHand(TKindRecord::Placer place, uint8_t options = 0)
 {
-    return TPlacing{TPlacingKind::Points, cursor, std::move(place)};
+    return TPlacing{TPlacingKind::FreeHand, MapCursor::Pencil, std::move(place), options};
+}
+
+TPlacing FromClicks(TKindRecord::Placer place, uint8_t options = 0)
+{
+    return TPlacing{TPlacingKind::Clicks, MapCursor::Cross, std::move(place), options};
+}
+
+TPlacing AtPressFromChosenImage(TKindRecord::Placer place)
+{
+    return TPlacing{TPlacingKind::ImageAtPress, MapCursor::PlaceObject, std::move(place)};
 }
 
 TPlacing FromChosenFile(TKindRecord::Placer place)
@@ -276,6 +288,9 @@ void RegisterCoreKinds(TKindRegistry& r)
     namespace C = ClassIDs;
     namespace S = SensorKindIndex;
     using K = TKindTrait;
+    using M = TMeasured;
+    using P = TPlacingKind;
+    namespace O = PlacingOption;
     r.Register(Record<TProjectStatus>(TKind::ProjectStatus, "TProjectStatus", TProjectStatus::ClassID, F::Other, Both));
     r.Register(Record<TClock>(TKind::Clock, "TClock", TClock::ClassID, F::Other, Both));
     r.Register(Record<TMapSurface>(TKind::MapSurface, "TMapSurface", TMapSurface::ClassID, F::Other, Both));
@@ -295,19 +310,21 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TLSAlgebraEngine>(TKind::LSAlgebraEngine, "TLSAlgebraEngine", TLSAlgebraEngine::ClassID, F::Model,
                                         Both));
     r.Register(Record<TConnector>(TKind::Connector, "TConnector", TConnector::ClassID, F::Other, Both)
+                   .With({K::PassesValuesOn})
                    .ShowsMenuItems({"VDCMI", "SDCMI"}));
-    r.Register(
-        Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", TInstrumentTower::ClassID,
-                                 F::InstrumentPlatform, Both)
-            .PlacedBy(TMapTool::InstrumentTower, "Instrument Tower", AtPress<TInstrumentTower>(MapCursor::Tower)));
-    r.Register(
-        Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", TInstrumentTruck::ClassID,
-                                 F::InstrumentPlatform, Both)
-            .PlacedBy(TMapTool::InstrumentTruck, "Instrument Truck", AtPress<TInstrumentTruck>(MapCursor::Truck)));
-    r.Register(
-        Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", TInstrumentSonde::ClassID,
-                                 F::InstrumentPlatform, Both)
-            .PlacedBy(TMapTool::InstrumentSonde, "Instrument Sonde", AtPress<TInstrumentSonde>(MapCursor::Sonde)));
+    r.Register(Record<TInstrumentTower>(TKind::InstrumentTower, "TInstrumentTower", TInstrumentTower::ClassID,
+                                        F::InstrumentPlatform, Both)
+                   .PlacedBy(TMapTool::InstrumentTower, "Instrument Tower", AtPress<TInstrumentTower>(MapCursor::Tower))
+                   .With({K::TakesPlacedSensors})
+                   .Carries(TCarrierRole::Tower));
+    r.Register(Record<TInstrumentTruck>(TKind::InstrumentTruck, "TInstrumentTruck", TInstrumentTruck::ClassID,
+                                        F::InstrumentPlatform, Both)
+                   .PlacedBy(TMapTool::InstrumentTruck, "Instrument Truck", AtPress<TInstrumentTruck>(MapCursor::Truck))
+                   .With({K::TakesPlacedSensors}));
+    r.Register(Record<TInstrumentSonde>(TKind::InstrumentSonde, "TInstrumentSonde", TInstrumentSonde::ClassID,
+                                        F::InstrumentPlatform, Both)
+                   .PlacedBy(TMapTool::InstrumentSonde, "Instrument Sonde", AtPress<TInstrumentSonde>(MapCursor::Sonde))
+                   .With({K::TakesPlacedSensors}));
     r.Register(
         Record<TLSConcentrationSensor>(TKind::LSConcentrationSensor, "TLSConcentrationSensor",
                                        TLSConcentrationSensor::ClassID, F::Sensor, Both)
@@ -321,41 +338,48 @@ void RegisterCoreKinds(TKindRegistry& r)
             .PlacedBy(TMapTool::StandardAnemometer, "Standard Anemometer", OnSensorCarrier(MapCursor::Anemometer))
             .OpensForm("TStandardAnemometerDataForm")
             .Senses(SensorOf<TStandardAnemometer>(S::StandardAnemometer, "Standard anemometer", "Mean wind speed", "A"))
+            .Measuring({M::WindSpeed, M::WindDirection})
             .InAddSensor(1, "&Standard anemometer"));
     r.Register(
         Record<TCupAnemometer>(TKind::CupAnemometer, "TCupAnemometer", TCupAnemometer::ClassID, F::Sensor, TaggedOnly)
             .PlacedBy(TMapTool::CupAnemometer, "Cup Anemometer", OnSensorCarrier(MapCursor::CupAnemometer))
             .OpensForm("TCupAnemometerDataForm")
             .Senses(SensorOf<TCupAnemometer>(S::CupAnemometer, "Cup anemometer", "Wind speed", "WS"))
+            .Measuring({M::WindSpeed})
             .InAddSensor(3, "C&up anemometer"));
     r.Register(Record<TWindVane>(TKind::WindVane, "TWindVane", TWindVane::ClassID, F::Sensor, TaggedOnly)
                    .PlacedBy(TMapTool::WindVane, "Wind Vane", OnSensorCarrier(MapCursor::WindVane))
                    .OpensForm("TWindVaneDataForm")
                    .Senses(SensorOf<TWindVane>(S::WindVane, "Wind vane", "Wind direction", "WD"))
+                   .Measuring({M::WindDirection})
                    .InAddSensor(4, "Wind &vane"));
-    r.Register(Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", TSonicAnemometer::ClassID,
-                                        F::Sensor, TaggedOnly)
-                   .PlacedBy(TMapTool::SonicAnemometer, "Sonic Anemometer", OnSensorCarrier(MapCursor::Sonic))
-                   .OpensForm("TSonicAnemometerDataForm")
-                   .Senses(SensorOf<TSonicAnemometer>(S::SonicAnemometer, "Sonic anemometer", "Full wind statistics",
-                                                      "SA"))
-                   .InAddSensor(2, "S&onic anemometer"));
+    r.Register(
+        Record<TSonicAnemometer>(TKind::SonicAnemometer, "TSonicAnemometer", TSonicAnemometer::ClassID, F::Sensor,
+                                 TaggedOnly)
+            .PlacedBy(TMapTool::SonicAnemometer, "Sonic Anemometer", OnSensorCarrier(MapCursor::Sonic))
+            .OpensForm("TSonicAnemometerDataForm")
+            .Senses(SensorOf<TSonicAnemometer>(S::SonicAnemometer, "Sonic anemometer", "Full wind statistics", "SA"))
+            .Measuring({M::WindSpeed, M::WindDirection, M::WindStatistics, M::Temperature})
+            .InAddSensor(2, "S&onic anemometer"));
     r.Register(
         Record<TWindStatisticsSensor>(TKind::WindStatisticsSensor, "TWindStatisticsSensor",
                                       TWindStatisticsSensor::ClassID, F::Sensor, Both)
             .PlacedBy(TMapTool::WindStatisticsSensor, "Wind Stat. Sensor", OnSensorCarrier(MapCursor::WindStatistics))
             .OpensForm("TWindStatisticsSensorForm")
-            .Senses(SensorOf<TWindStatisticsSensor>(S::WindStatistics, "Wind statistics sensor", "Wind statistics",
-                                                    "A'"))
+            .Senses(
+                SensorOf<TWindStatisticsSensor>(S::WindStatistics, "Wind statistics sensor", "Wind statistics", "A'"))
+            .Measuring({M::WindStatistics})
             .InAddSensor(5, "&Wind statistics sensor"));
     r.Register(Record<TStabilitySensor>(TKind::StabilitySensor, "TStabilitySensor", 0, F::Sensor, LegacyOnly)
                    .OpensForm("TSensorDataForm")
                    .Senses(ReadSensorOf(S::Stability, "Stability sensor", "Atmospheric stability", "St"))
+                   .OffTheLabel()
                    .ShowsMenuItems({"PSSMI"}));
     r.Register(Record<TThermometer>(TKind::Thermometer, "TThermometer", TThermometer::ClassID, F::Sensor, Both)
                    .PlacedBy(TMapTool::Thermometer, "Thermometer", OnSensorCarrier(MapCursor::Thermometer))
                    .OpensForm("TSensorDataForm")
                    .Senses(SensorOf<TThermometer>(S::Thermometer, "Thermometer", "Mean temperature", "T"))
+                   .Measuring({M::Temperature})
                    .InAddSensor(6, "&Temperature sensor"));
     r.Register(
         Record<THeatFluxSensor>(TKind::HeatFluxSensor, "THeatFluxSensor", THeatFluxSensor::ClassID, F::Sensor, Both)
@@ -376,51 +400,64 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .OpensForm("TSensorDataForm")
                    .Senses(ReadSensorOf(S::BackgroundConcentration, "BG concentration sensor",
                                         "Background Concentration", "C(BG)"))
+                   .OffTheLabel()
                    .ShowsMenuItems({"PBGCSMI"}));
     r.Register(Record<TPointPlatform>(TKind::PointPlatform, "TPointPlatform", TPointPlatform::ClassID, F::Other, Both));
     r.Register(Record<TProfilePlatform>(TKind::ProfilePlatform, "TProfilePlatform", TProfilePlatform::ClassID, F::Other,
                                         Both));
     r.Register(
         Record<TProfilePlot>(TKind::ProfilePlot, "TProfilePlot", TProfilePlot::ClassID, F::InstrumentPlatform, Both)
-            .PlacedBy(TMapTool::VertProfilePlot, "Vert. Profile Plot", AtPress<TProfilePlot>(MapCursor::Tower)));
+            .PlacedBy(TMapTool::VertProfilePlot, "Vert. Profile Plot", AtPress<TProfilePlot>(MapCursor::Tower))
+            .With({K::ProfileValues, K::TakesPlacedSensors}));
     r.Register(Record<TTransectPlatform>(TKind::TransectPlatform, "TTransectPlatform", TTransectPlatform::ClassID,
                                          F::Other, TaggedOnly));
-    r.Register(Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", TTransectPlot::ClassID, F::Other, TaggedOnly)
-                   .PlacedBy(TMapTool::TransectPlot, "Transect Plot", FromTwoPoints(PlaceTransect<false>))
-                   .PlacedBy(TMapTool::CurvedPlot, "Curved Plot", FromTwoPoints(PlaceTransect<true>)));
+    r.Register(
+        Record<TTransectPlot>(TKind::TransectPlot, "TTransectPlot", TTransectPlot::ClassID, F::Other, TaggedOnly)
+            .PlacedBy(TMapTool::TransectPlot, "Transect Plot", Dragged(P::Line, PlaceTransect<false>, O::Measured))
+            .PlacedBy(TMapTool::CurvedPlot, "Curved Plot",
+                      Dragged(P::Arc, PlaceTransect<true>, O::Measured | O::Flagged))
+            .With({K::MeasuredLength, K::TakesPlacedSensors}));
     r.Register(Record<TLinePlatform>(TKind::LinePlatform, "TLinePlatform", TLinePlatform::ClassID, F::Other, Both));
     r.Register(Record<TMultiPathPlatform>(TKind::MultiPathPlatform, "TMultiPathPlatform", C::TMultiSegmentPlatform,
                                           F::Other, TaggedOnly));
     r.Register(Record<TMultiPointPlatform>(TKind::MultiPointPlatform, "TMultiPointPlatform", C::TMultiSegmentPlatform,
                                            F::Other, TaggedOnly));
-    r.Register(Record<TLaser>(TKind::Laser, "TLaser", TLaser::ClassID, F::Other, Both)
-                   .PlacedBy(TMapTool::LaserSensor, "Laser C. Sensor", FromTwoPoints(PlaceLaser)));
     r.Register(
-        Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", TMultiPathSensor::ClassID, F::Other,
-                                 TaggedOnly)
-            .PlacedBy(TMapTool::MultiPathSensor, "Multi-path C. Sensor", FromPoints(PlaceChain<TMultiPathSensor>)));
-    r.Register(
-        Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", TMultiPointSensor::ClassID, F::Other,
-                                  TaggedOnly)
-            .PlacedBy(TMapTool::MultiPointSensor, "Multi-point C. Sensor", FromPoints(PlaceChain<TMultiPointSensor>)));
+        Record<TLaser>(TKind::Laser, "TLaser", TLaser::ClassID, F::Other, Both)
+            .PlacedBy(TMapTool::LaserSensor, "Laser C. Sensor", Dragged(P::Line, PlaceLaser, O::Measured | O::Flagged))
+            .With({K::MeasuredLength}));
+    r.Register(Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", TMultiPathSensor::ClassID, F::Other,
+                                        TaggedOnly)
+                   .PlacedBy(TMapTool::MultiPathSensor, "Multi-path C. Sensor",
+                             FromClicks(PlaceChain<TMultiPathSensor>, O::SensorPath | O::Flagged)));
+    r.Register(Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", TMultiPointSensor::ClassID,
+                                         F::Other, TaggedOnly)
+                   .PlacedBy(TMapTool::MultiPointSensor, "Multi-point C. Sensor",
+                             FromClicks(PlaceChain<TMultiPointSensor>, O::SensorPath | O::Flagged)));
     r.Register(Record<TContourPlatform>(TKind::ContourPlatform, "TContourPlatform", TContourPlatform::ClassID, F::Other,
                                         Both));
     r.Register(Record<TSectionPlatform>(TKind::SectionPlatform, "TSectionPlatform", TSectionPlatform::ClassID, F::Other,
                                         Both));
     r.Register(Record<TContourPlot>(TKind::ContourPlot, "TContourPlot", TContourPlot::ClassID, F::Other, Both)
-                   .PlacedBy(TMapTool::HorzContourPlot, "Horz. Contour Plot", FromTwoPoints(PlaceContourPlot)));
+                   .PlacedBy(TMapTool::HorzContourPlot, "Horz. Contour Plot",
+                             Dragged(P::PlotBox, PlaceContourPlot, O::OnlyDragged))
+                   .With({K::TakesPlacedSensors}));
     r.Register(
         Record<TCrossSectionPlot>(TKind::CrossSectionPlot, "TCrossSectionPlot", TCrossSectionPlot::ClassID, F::Other,
                                   Both)
-            .PlacedBy(TMapTool::VertContourPlot, "Vert. Contour Plot", FromTwoPoints(PlaceOnLine<TCrossSectionPlot>)));
+            .PlacedBy(TMapTool::VertContourPlot, "Vert. Contour Plot", Dragged(P::Line, PlaceOnLine<TCrossSectionPlot>))
+            .With({K::TakesPlacedSensors}));
     // No tool places condition-number plots: they come from project files only.
     r.Register(Record<TConditionNumberPlot>(TKind::ConditionNumberPlot, "TConditionNumberPlot",
                                             TConditionNumberPlot::ClassID, F::Other, Both)
-                   .ShowsMenuItems({"VCNPMI"}));
+                   .ShowsMenuItems({"VCNPMI"})
+                   .Carries(TCarrierRole::ConditionPlot));
     r.Register(Record<TConditionNumberTower>(TKind::ConditionNumberTower, "TConditionNumberTower",
                                              TConditionNumberTower::ClassID, F::InstrumentPlatform, Both));
-    r.Register(Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", TIHFSensor::ClassID, F::Other, Both)
-                   .PlacedBy(TMapTool::IHFSensor, "IHF Sensor", FromTwoPoints(PlaceOnLine<TIHFSensor>)));
+    r.Register(
+        Record<TIHFSensor>(TKind::IHFSensor, "TIHFSensor", TIHFSensor::ClassID, F::Other, Both)
+            .PlacedBy(TMapTool::IHFSensor, "IHF Sensor", Dragged(P::Line, PlaceOnLine<TIHFSensor>, O::OnlyDragged))
+            .Carries(TCarrierRole::FluxFrame));
     r.Register(Record<TLocationLabel>(TKind::LocationLabel, "TLocationLabel", TLocationLabel::ClassID, F::Other, Both)
                    .PlacedBy(TMapTool::LocationLabel, "Location Label", AtPress<TLocationLabel>())
                    .OpensForm("TLocationLabelDataForm")
@@ -443,7 +480,7 @@ void RegisterCoreKinds(TKindRegistry& r)
         Record<TInputDataFile>(TKind::InputDataFile, "TInputDataFile", TInputDataFile::ClassID, F::DataDevice, Both)
             .PlacedBy(TMapTool::InputDataFile, "Input Data File", AtPress<TInputDataFile>())
             .OpensForm("TInputDataFileForm")
-            .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots})
+            .With({K::DataFeeder, K::ReadsDataFile, K::ProjectDataFile, K::NotServedByPlots, K::FeedsAnyInput})
             .DrivesSteps(TInputDataFile::AnyFileOpen, TInputDataFile::InputFilesActive));
     r.Register(Record<TDataLogger>(TKind::DataLogger, "TDataLogger", TDataLogger::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::DataLogger, "Data Logger", AtPress<TDataLogger>())
@@ -459,12 +496,12 @@ void RegisterCoreKinds(TKindRegistry& r)
                                                  TRealTimeAutomationServer::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::RealTimeServer, "Real-time data server", AtPress<TRealTimeAutomationServer>())
                    .OpensForm("TRealTimeAutoServerForm")
-                   .With({K::DataFeeder, K::NotServedByPlots}));
+                   .With({K::DataFeeder, K::NotServedByPlots, K::RealTimeSource}));
     r.Register(Record<TSignalGenerator>(TKind::SignalGenerator, "TSignalGenerator", TSignalGenerator::ClassID,
                                         F::DataDevice, TaggedOnly)
                    .PlacedBy(TMapTool::SignalGenerator, "Signal generator", AtPress<TSignalGenerator>())
                    .OpensForm("TEquationForm")
-                   .With({K::NotServedByPlots})
+                   .With({K::NotServedByPlots, K::GeneratesData})
                    .DrivesSteps(TSignalGenerator::AnyGeneratorRunning, TSignalGenerator::SignalGeneratorPresent));
     r.Register(Record<TChartRecorder>(TKind::ChartRecorder, "TChartRecorder", TChartRecorder::ClassID, F::DataDevice,
                                       TaggedOnly)
@@ -479,7 +516,8 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .ShowsMenuItems({"SDDMI", "VDDMI"}));
     r.Register(Record<TCamera>(TKind::Camera, "TCamera", TCamera::ClassID, F::DataDevice, Both)
                    .PlacedBy(TMapTool::Camera, "Camera", AtPress<TCamera>())
-                   .OpensForm("TCameraDataForm"));
+                   .OpensForm("TCameraDataForm")
+                   .With({K::OnePerProject}));
     r.Register(Record<TAtmosphere>(TKind::Atmosphere, "TAtmosphere", TAtmosphere::ClassID, F::Atmosphere, TaggedOnly));
     r.Register(Record<TConcentrationField>(TKind::ConcentrationField, "TConcentrationField",
                                            TConcentrationField::ClassID, F::PhysicalField, TaggedOnly));
@@ -500,24 +538,26 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TSurfaceColor>(TKind::SurfaceColor, "TSurfaceColor", TSurfaceColor::ClassID, F::Other, Both)
                    .ShowsMenuItems({"SSMI", "VSMI"}));
     // A shape record with a line width is read back as a polyline.
-    r.Register(ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", TMapShape::ClassID, F::Other, Both),
-                      &TMapShape::CreateFromStream)
-                   .PlacedBy(TMapTool::Rectangle, "Rectangle", FromTwoPoints(PlaceRectangle))
-                   .PlacedBy(TMapTool::Square, "Square", FromTwoPoints(PlaceRectangle))
-                   .PlacedBy(TMapTool::Ellipse, "Ellipse", FromTwoPoints(PlaceEllipse))
-                   .PlacedBy(TMapTool::Circle, "Circle", FromTwoPoints(PlaceEllipse))
-                   .PlacedBy(TMapTool::Polygon, "Polygon", FromPoints(PlacePolygon))
-                   .PlacedBy(TMapTool::FreeShape, "Free Shape", FromPoints(PlacePolygon, MapCursor::Pencil))
-                   .PlacedBy(TMapTool::PolyLine, "Poly Line", FromPoints(PlacePolyLine))
-                   .PlacedBy(TMapTool::FreeLine, "Free Line", FromPoints(PlacePolyLine, MapCursor::Pencil))
-                   .PlacedBy(TMapTool::ImportedPolygon, "Imported Polygon", FromChosenFile(ImportPolygons)));
+    r.Register(
+        ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", TMapShape::ClassID, F::Other, Both),
+               &TMapShape::CreateFromStream)
+            .PlacedBy(TMapTool::Rectangle, "Rectangle", Dragged(P::Box, PlaceRectangle, O::Measured | O::OnlyDragged))
+            .PlacedBy(TMapTool::Square, "Square", Dragged(P::SquareBox, PlaceRectangle, O::Measured | O::OnlyDragged))
+            .PlacedBy(TMapTool::Ellipse, "Ellipse", Dragged(P::Box, PlaceEllipse, O::Measured | O::OnlyDragged))
+            .PlacedBy(TMapTool::Circle, "Circle", Dragged(P::SquareBox, PlaceEllipse, O::Measured | O::OnlyDragged))
+            .PlacedBy(TMapTool::Polygon, "Polygon", FromClicks(PlacePolygon))
+            .PlacedBy(TMapTool::FreeShape, "Free Shape", FromFreeHand(PlacePolygon))
+            .PlacedBy(TMapTool::PolyLine, "Poly Line", FromClicks(PlacePolyLine, O::LineWidth))
+            .PlacedBy(TMapTool::FreeLine, "Free Line", FromFreeHand(PlacePolyLine, O::LineWidth))
+            .PlacedBy(TMapTool::ImportedPolygon, "Imported Polygon", FromChosenFile(ImportPolygons))
+            .With({K::Paintable}));
     // An image is placed with its top-left corner at the press, from the file chosen when the tool was
     // selected.
-    r.Register(
-        Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", TImportedImage::ClassID, F::Other, Both)
-            .PlacedBy(TMapTool::ImportedBitmap, "Imported Bitmap", AtPressBy([](const TPlacement& p) -> TMapObject* {
-                          return new TImportedImage(p.Project, p.ImageFileName, p.First);
-                      })));
+    r.Register(Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", TImportedImage::ClassID, F::Other, Both)
+                   .PlacedBy(TMapTool::ImportedBitmap, "Imported Bitmap",
+                             AtPressFromChosenImage([](const TPlacement& p) -> TMapObject* {
+                                 return new TImportedImage(p.Project, p.ImageFileName, p.First);
+                             })));
     // The merge group writes no part of its own: its record ends with its 2-D map object part.
     r.Register(Record<TMergeShape>(TKind::MergeShape, "TMergeShape", C::T2DMapObject, F::Other, Both));
 }

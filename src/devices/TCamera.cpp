@@ -2,6 +2,7 @@
 
 #include "devices/DeviceSymbols.h"
 #include "devices/OutputDataFormat.h"
+#include "devices/TDeviceLists.h"
 #include "devices/TInputDataFile.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -28,6 +29,12 @@
 #include <algorithm>
 
 namespace {
+
+// The class's number, written with every object of the class and set by every one read.
+int32_t& CameraClassValue()
+{
+    return Session().Project.KindStates.Of<TKindNumber<TCamera>>().Value;
+}
 
 TCameraDefaults& CameraDefaults()
 {
@@ -103,7 +110,7 @@ TCamera::TCamera(TProject* project, TLegacyStream& legacy) : TFileDataDevice(pro
     SetIdentity();
     TakeProgramDefaults();
     int16_t quality = 50;
-    legacy.ReadInt32(SessionDeviceLists().CameraClassValue);
+    legacy.ReadInt32(CameraClassValue());
     legacy.ReadBool(Progressive);
     legacy.ReadBool(ReservedFlag1);
     legacy.ReadBool(ReservedFlag2);
@@ -150,7 +157,7 @@ TCamera::TCamera(TProject* project, TProjectStream& stream) : TFileDataDevice(pr
     TakeProgramDefaults();
     stream.SetClassID(TCamera::ClassID);
     int16_t quality = 50;
-    stream.ReadInt32(0, SessionDeviceLists().CameraClassValue);
+    stream.ReadInt32(0, CameraClassValue());
     stream.ReadBool(1, Progressive);
     stream.ReadBool(2, ReservedFlag1);
     stream.ReadBool(3, ReservedFlag2);
@@ -201,7 +208,7 @@ void TCamera::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
     stream.SetClassID(TCamera::ClassID);
-    stream.WriteInt32(0, SessionDeviceLists().CameraClassValue);
+    stream.WriteInt32(0, CameraClassValue());
     stream.WriteBool(1, Progressive);
     stream.WriteBool(2, ReservedFlag1);
     stream.WriteBool(3, ReservedFlag2);
@@ -230,10 +237,8 @@ void TCamera::ResolveLinks()
     StampFile = nullptr;
     if (StampFileId <= 0)
         return;
-    TMapObject* object = FindMapObjectById(StampFileId);
-    if (object != nullptr && object->Kind == TKind::InputDataFile)
-        StampFile = static_cast<TInputDataFile*>(object);
-    else if (Project != nullptr)
+    StampFile = dynamic_cast<TInputDataFile*>(FindMapObjectById(StampFileId));
+    if (StampFile == nullptr && Project != nullptr)
         Project->LoadOK = false;
 }
 

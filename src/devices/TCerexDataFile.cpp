@@ -7,6 +7,7 @@
 #include "devices/TCerexState.h"
 #include "devices/TDataLineReader.h"
 #include "devices/TDataLogger.h"
+#include "devices/TDeviceLists.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
@@ -625,13 +626,13 @@ void TCerexDataFile::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner,
 
 bool TCerexDataFile::AnyFileOpen()
 {
-    return Session().Project.Devices.UseFiles && SessionCerexState().FileOpen;
+    return SessionDeviceLists().UseFiles && SessionCerexState().FileOpen;
 }
 
 bool TCerexDataFile::CerexFilesActive()
 {
     return TFileDataDevice::DevicesWithErrors().empty() && FindMapObjectOfKind(TKind::CerexDataFile) != nullptr &&
-           Session().Project.Devices.UseFiles;
+        SessionDeviceLists().UseFiles;
 }
 
 // ---- Presentation -----------------------------------------------------------------------------------

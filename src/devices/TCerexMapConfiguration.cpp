@@ -12,6 +12,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/ShellView.h"
@@ -57,13 +58,16 @@ std::vector<TMapObject*> MeasuredOfKind(TKind kind)
     return found;
 }
 
+// A measured wind sensor of the map other than a sonic anemometer: the device's wind comes from its sonic.
 bool AnyConflictingWindSensor()
 {
-    for (TMapObject* object : MapObjectList().Items())
-        if ((object->Kind == TKind::StandardAnemometer || object->Kind == TKind::CupAnemometer ||
-             object->Kind == TKind::WindVane || object->Kind == TKind::WindStatisticsSensor) &&
-            EnabledMeasured(object))
+    for (TMapObject* object : MapObjectList().Items()) {
+        const bool wind = SensorKindMeasures(object->Kind, TMeasured::WindSpeed) ||
+            SensorKindMeasures(object->Kind, TMeasured::WindDirection) ||
+            SensorKindMeasures(object->Kind, TMeasured::WindStatistics);
+        if (wind && dynamic_cast<const TSonicAnemometer*>(object) == nullptr && EnabledMeasured(object))
             return true;
+    }
     return false;
 }
 

@@ -327,7 +327,7 @@ void TCerexSensorFileData::AttachFromCables(TCerexDataFile* device)
         for (int i = 0; channel != nullptr && i < channel->GetOutputCount() && AssignedSensor == nullptr; ++i) {
             const TDataChannel* target = channel->GetOutputTarget(i);
             auto* sensor = target != nullptr ? dynamic_cast<TLSConcentrationSensor*>(target->GetOwner()) : nullptr;
-            if (sensor == nullptr || sensor->Kind != TKind::LSConcentrationSensor)
+            if (sensor == nullptr)
                 continue;
             for (int k = 0; k < TracerCount; ++k)
                 if (GasFlags[static_cast<std::size_t>(k)] && Columns[static_cast<std::size_t>(k)] == c) {

@@ -1,5 +1,6 @@
 #include "devices/TDataDevice.h"
 
+#include "devices/TDeviceLists.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
@@ -10,11 +11,16 @@
 
 #include <algorithm>
 
+TDeviceLists& SessionDeviceLists()
+{
+    return Session().Project.KindStates.Of<TDeviceLists>();
+}
+
 namespace {
 
 std::vector<TDataDevice*>& DeviceList()
 {
-    return Session().Project.Devices.Devices;
+    return SessionDeviceLists().Devices;
 }
 
 } // namespace

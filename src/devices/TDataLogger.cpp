@@ -2,6 +2,7 @@
 
 #include "devices/DeviceSymbols.h"
 #include "devices/OutputDataFormat.h"
+#include "devices/TDeviceLists.h"
 #include "devices/TInputDataFile.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
@@ -25,6 +26,12 @@
 #include <algorithm>
 
 namespace {
+
+// The class's number, written with every object of the class and set by every one read.
+int32_t& LoggerClassValue()
+{
+    return Session().Project.KindStates.Of<TKindNumber<TDataLogger>>().Value;
+}
 
 const TDataLoggerDefaults& LoggerDefaults()
 {
@@ -76,7 +83,7 @@ TDataLogger::TDataLogger(TProject* project, TLegacyStream& legacy) : TFileDataDe
 {
     SetIdentity();
     TakeProgramDefaults();
-    legacy.ReadInt32(SessionDeviceLists().LoggerClassValue);
+    legacy.ReadInt32(LoggerClassValue());
     FinishLoad();
 }
 
@@ -85,7 +92,7 @@ TDataLogger::TDataLogger(TProject* project, TProjectStream& stream) : TFileDataD
     SetIdentity();
     TakeProgramDefaults();
     stream.SetClassID(TDataLogger::ClassID);
-    stream.ReadInt32(0, SessionDeviceLists().LoggerClassValue);
+    stream.ReadInt32(0, LoggerClassValue());
     stream.ReadBool(1, InlineMessages);
     stream.ReadBool(2, FixedSignificantFigures);
     stream.ReadBool(3, InlineMessages);
@@ -127,7 +134,7 @@ void TDataLogger::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
     stream.SetClassID(TDataLogger::ClassID);
-    stream.WriteInt32(0, SessionDeviceLists().LoggerClassValue);
+    stream.WriteInt32(0, LoggerClassValue());
     stream.WriteBool(1, InlineMessages);
     stream.WriteBool(2, FixedSignificantFigures);
     stream.WriteBool(3, InlineMessages);
@@ -440,8 +447,9 @@ bool TDataLogger::HasChannels(TMapObject* other) const
 {
     if (other == nullptr)
         return false;
-    return !(other->Kind == TKind::DataLogger || other->Kind == TKind::MultiMeter ||
-             other->Kind == TKind::SignalGenerator);
+    // Its columns are no place for another recorder's data, nor for data a device makes itself.
+    return !KindHasTrait(other->Kind, TKindTrait::DataRecorder) &&
+        !KindHasTrait(other->Kind, TKindTrait::GeneratesData);
 }
 
 void TDataLogger::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)
@@ -450,7 +458,7 @@ void TDataLogger::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bo
         TFileDataDevice::AddChannelMenuItems(other, owner, includeConnected, tag);
         return;
     }
-    if (other->Kind == TKind::RealTimeAutomationServer && FileNameChannel != nullptr &&
+    if (KindHasTrait(other->Kind, TKindTrait::RealTimeSource) && FileNameChannel != nullptr &&
         !FileNameChannel->IsConnectedToObject(other))
         owner.Add(FileNameChannel->Label, FileNameChannel, tag);
 }

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceSymbols.h"
 
+#include "devices/TDeviceLists.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
@@ -177,10 +178,11 @@ void TFileDataDevice::RememberFolders()
         const std::string folder = PathFromProjectFolder(device->Project, device->Folder);
         if (folder.empty() || !FolderExists(folder))
             continue;
-        if (!input && device->Kind == TKind::InputDataFile) {
+        if (!input && KindHasTrait(device->Kind, TKindTrait::FeedsAnyInput)) {
             folders.DataInputFolder = folder;
             input = true;
-        } else if (!output && device->Kind == TKind::DataLogger) {
+        } else if (!output && KindHasTrait(device->Kind, TKindTrait::DataRecorder) &&
+                   KindHasTrait(device->Kind, TKindTrait::ProjectDataFile)) {
             folders.DataOutputFolder = folder;
             output = true;
         }
@@ -308,8 +310,8 @@ void TFileDataDevice::OnRunEvent(int event, int argument)
     switch (event) {
     case RunEvent::Initialised: OpenFile(); break;
     case RunEvent::Started:
-        SessionDeviceLists().OverwriteAsked = false;
-        SessionDeviceLists().OverwriteAnswer = IDOK;
+        Session().Project.DeviceOverwriteAsked = false;
+        Session().Project.DeviceOverwriteAnswer = IDOK;
         break;
     case RunEvent::Stopped: FinishOutput(); break;
     case RunEvent::Completed: CloseFile(); break;

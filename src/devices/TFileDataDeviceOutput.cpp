@@ -81,18 +81,18 @@ bool TFileDataDevice::OpenOutputFile(bool askOverwrite)
     const QFileInfo info(QString::fromStdString(path));
     const bool exists = info.exists();
     // One question per run start covers every output file.
-    auto& lists = Session().Project.Devices;
+    auto& lists = Session().Project;
     if (askOverwrite && !CurrentShellView().BatchMode() && Session().Program.Defaults.SensorPlatform.QueryOverwrite &&
-        FileMode == OverwriteMode && !lists.OverwriteAsked) {
+        FileMode == OverwriteMode && !lists.DeviceOverwriteAsked) {
         if (exists) {
-            lists.OverwriteAsked = true;
-            lists.OverwriteAnswer = CurrentPrompter().MessageBox(OverwriteQuestion(path), QueryCaption,
-                                                                 Prompter::Buttons::YesNo, Prompter::Icon::Warning);
-            if (lists.OverwriteAnswer == IDNO) {
+            lists.DeviceOverwriteAsked = true;
+            lists.DeviceOverwriteAnswer = CurrentPrompter().MessageBox(
+                OverwriteQuestion(path), QueryCaption, Prompter::Buttons::YesNo, Prompter::Icon::Warning);
+            if (lists.DeviceOverwriteAnswer == IDNO) {
                 StopRun();
                 return false;
             }
-        } else if (lists.OverwriteAnswer == IDNO) {
+        } else if (lists.DeviceOverwriteAnswer == IDNO) {
             StopRun();
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceSymbols.h"
 #include "devices/TDataLogger.h"
+#include "devices/TDeviceLists.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
@@ -22,6 +23,12 @@
 #include <exception>
 
 namespace {
+
+// The class's number, written with every object of the class and set by every one read.
+int32_t& InputFileClassValue()
+{
+    return Session().Project.KindStates.Of<TKindNumber<TInputDataFile>>().Value;
+}
 
 const TInputDataFileDefaults& InputFileDefaults()
 {
@@ -77,7 +84,7 @@ TInputDataFile::TInputDataFile(TProject* project, TLegacyStream& legacy) : TFile
 {
     SetIdentity();
     TakeProgramDefaults();
-    legacy.ReadInt32(SessionDeviceLists().InputFileClassValue);
+    legacy.ReadInt32(InputFileClassValue());
     legacy.ReadBool(HeaderSkipOff);
     legacy.ReadInt32(HeaderLineCount);
     FinishLoad();
@@ -88,7 +95,7 @@ TInputDataFile::TInputDataFile(TProject* project, TProjectStream& stream) : TFil
     SetIdentity();
     TakeProgramDefaults();
     stream.SetClassID(TInputDataFile::ClassID);
-    stream.ReadInt32(0, SessionDeviceLists().InputFileClassValue);
+    stream.ReadInt32(0, InputFileClassValue());
     stream.ReadBool(1, HeaderSkipOff);
     stream.ReadInt32(2, HeaderLineCount);
     stream.ReadBool(3, SkipLineIfMissing);
@@ -128,7 +135,7 @@ void TInputDataFile::Write(TProjectStream& stream) const
 {
     TFileDataDevice::Write(stream);
     stream.SetClassID(TInputDataFile::ClassID);
-    stream.WriteInt32(0, SessionDeviceLists().InputFileClassValue);
+    stream.WriteInt32(0, InputFileClassValue());
     stream.WriteBool(1, HeaderSkipOff);
     stream.WriteInt32(2, HeaderLineCount);
     stream.WriteBool(3, SkipLineIfMissing);

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceSymbols.h"
 #include "devices/TDataLineReader.h"
+#include "devices/TDeviceLists.h"
 #include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
@@ -19,6 +20,12 @@
 #include <cmath>
 
 namespace {
+
+// The class's number, written with every object of the class and set by every one read.
+int32_t& MeterCopies()
+{
+    return Session().Project.KindStates.Of<TKindNumber<TMultiMeter>>().Value;
+}
 
 const std::string MeterTypeName = "Multimeter";
 const std::string LongestName = "This is the longest object name, ok?";
@@ -99,7 +106,7 @@ TMultiMeter::TMultiMeter(const TMultiMeter& source)
     ConnectedObjectText.clear();
     DisplayedDataText.clear();
     ValueText.clear();
-    ++SessionDeviceLists().MeterCopies;
+    ++MeterCopies();
     ComputeSize();
     UpdateScreenPosition();
     Join();
@@ -114,7 +121,7 @@ TMultiMeter::TMultiMeter(TProject* project, TLegacyStream& legacy) : TDataDevice
     SetIdentity();
     if (!ReadObjectEndMark(legacy) && Project != nullptr)
         Project->LoadOK = false;
-    legacy.ReadInt32(SessionDeviceLists().MeterCopies);
+    legacy.ReadInt32(MeterCopies());
     legacy.ReadByte(Style);
     legacy.ReadString(ConnectedObjectText);
     legacy.ReadString(DisplayedDataText);
@@ -126,7 +133,7 @@ TMultiMeter::TMultiMeter(TProject* project, TProjectStream& stream) : TDataDevic
 {
     SetIdentity();
     stream.SetClassID(TMultiMeter::ClassID);
-    stream.ReadInt32(0, SessionDeviceLists().MeterCopies);
+    stream.ReadInt32(0, MeterCopies());
     stream.ReadByte(1, Style);
     stream.ReadString(2, ConnectedObjectText);
     stream.ReadString(3, DisplayedDataText);
@@ -165,7 +172,7 @@ void TMultiMeter::Write(TProjectStream& stream) const
 {
     TDataDevice::Write(stream);
     stream.SetClassID(TMultiMeter::ClassID);
-    stream.WriteInt32(0, SessionDeviceLists().MeterCopies);
+    stream.WriteInt32(0, MeterCopies());
     stream.WriteByte(1, Style);
     stream.WriteString(2, ConnectedObjectText);
     stream.WriteString(3, DisplayedDataText);
@@ -375,7 +382,8 @@ void TMultiMeter::UpdateDisplay(TDataChannel* channel, bool reread)
     if (reread)
         channel->ReadValue(this);
     if (Style == ChartStyle) {
-        ProfileChart = source->GetOwner() != nullptr && source->GetOwner()->Kind == TKind::ProfilePlot;
+        ProfileChart =
+            source->GetOwner() != nullptr && KindHasTrait(source->GetOwner()->Kind, TKindTrait::ProfileValues);
         ParseChartValues();
     }
     if (Project != nullptr && Project->NotifyChanges && !ResizeToContent()) {

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceSymbols.h"
 #include "devices/TDataLogger.h"
+#include "devices/TDeviceLists.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
@@ -351,7 +352,8 @@ bool TRealTimeAutomationServer::HasChannels(TMapObject* other) const
         return false;
     if (other == nullptr)
         return true;
-    return other->Kind != TKind::InputDataFile && other->Kind != TKind::RealTimeAutomationServer;
+    return !KindHasTrait(other->Kind, TKindTrait::FeedsAnyInput) &&
+        !KindHasTrait(other->Kind, TKindTrait::RealTimeSource);
 }
 
 bool TRealTimeAutomationServer::WriteChannel(TDataChannel* channel, const std::string& value)
@@ -412,7 +414,7 @@ void TRealTimeAutomationServer::RebuildChannels(int count)
 
 void TRealTimeAutomationServer::ApplyConnections(const std::vector<std::vector<TDataChannel*>>& targets, int count)
 {
-    auto& lists = ServerProjectState().Devices;
+    auto& lists = SessionDeviceLists();
     lists.SuspendColumnRemoval = true;
     DataBus->DisconnectAllOutputs();
     RebuildChannels(count);

@@ -3,6 +3,7 @@
 #include "devices/DeviceSymbols.h"
 #include "devices/OutputDataFormat.h"
 #include "devices/TDataLineReader.h"
+#include "devices/TDeviceLists.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TConnector.h"

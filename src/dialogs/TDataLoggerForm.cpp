@@ -8,6 +8,7 @@
 #include "dialogs/TRadioGroup.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/Prompter.h"
@@ -40,7 +41,6 @@ namespace {
 
 // The delimiter items in order: space, tab, semicolon, comma, colon.
 const char DelimiterTable[] = {' ', '\t', ';', ',', ':'};
-constexpr int SignalGeneratorKind = 58;
 
 // The whole number after "Column ", or none.
 int ColumnNumber(const QString& text)
@@ -490,7 +490,7 @@ QWidget* TDataLoggerForm::MakeConnectionsPage()
     fileNameRow->addWidget(FileNameChannelLabel);
     fileNameRow->addWidget(FileNameChannelPanel, 1);
     grid->addLayout(fileNameRow, 3, 0, 1, 3);
-    const bool server = Logger != nullptr && FindMapObjectOfKind(TKind::RealTimeAutomationServer) != nullptr;
+    const bool server = Logger != nullptr && FindMapObjectWithTrait(TKindTrait::RealTimeSource) != nullptr;
     FileNameChannelLabel->setVisible(server);
     FileNameChannelPanel->setVisible(server);
     if (slots) {
@@ -560,7 +560,7 @@ TDataChannel* TDataLoggerForm::ChannelById(int id) const
 bool TDataLoggerForm::NamesFiles(const TDataChannel* channel)
 {
     const TMapObject* owner = channel != nullptr ? channel->GetOwner() : nullptr;
-    return owner != nullptr && owner->Kind == KindCode(TKind::RealTimeAutomationServer);
+    return owner != nullptr && KindHasTrait(owner->Kind, TKindTrait::RealTimeSource);
 }
 
 void TDataLoggerForm::MoveColumn(int from, int to)
@@ -715,8 +715,10 @@ void TDataLoggerForm::RefreshTrees()
         std::vector<QList<QStandardItem*>> children;
         while (top->rowCount() > 0)
             children.push_back(top->takeRow(0));
-        // A data device lists its columns in their order, anything else alphabetically.
-        const bool byColumn = object->Family == FamilyCode::DataDevice && object->Kind != SignalGeneratorKind;
+        // A data device lists its columns in their order, anything else alphabetically, and so does a device
+        // that makes its data itself: its channels are no columns.
+        const bool byColumn =
+            object->Family == FamilyCode::DataDevice && !KindHasTrait(object->Kind, TKindTrait::GeneratesData);
         std::sort(children.begin(), children.end(), [byColumn](const auto& a, const auto& b) {
             return byColumn ? ChannelColumnLess(a.front()->text(), b.front()->text()) : a.front()->text() < b.front()->text();
         });

@@ -5,6 +5,7 @@
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSensorSelectionForm.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/Prompter.h"
@@ -134,7 +135,7 @@ TInstrumentPlatformDataForm::TInstrumentPlatformDataForm(QWidget* parent, TMapOb
     ProfileButton = new QPushButton(QStringLiteral("Profile..."), group);
     ProfileButton->setObjectName(QStringLiteral("ProfileButton"));
     ProfileButton->setAutoDefault(false);
-    ProfileButton->setVisible(carrier->Kind == TKind::InstrumentTower);
+    ProfileButton->setVisible(CarrierRoleOf(carrier) == TCarrierRole::Tower);
     grid->addWidget(ProfileButton, 3, 3);
     grid->setColumnStretch(5, 1);
     propertiesLayout->addWidget(group);
@@ -173,7 +174,7 @@ TInstrumentPlatformDataForm::TInstrumentPlatformDataForm(QWidget* parent, TMapOb
     connect(YNumberEdit, &TNumberEdit::OnExit, this, &TInstrumentPlatformDataForm::XYNumberEditExit);
     connect(EnabledCB, &QComboBox::activated, this, [this](int index) { Carrier->SetEnabled(index == 1); });
     connect(ProfileButton, &QPushButton::clicked, this, [this] {
-        if (Carrier->Kind == TKind::InstrumentTower)
+        if (CarrierRoleOf(Carrier) == TCarrierRole::Tower)
             ExecuteSensorProfileForm(this, Carrier);
     });
 

@@ -477,7 +477,7 @@ void TMOSurfaceLayerModelForm::LoadStatistics()
         if (HasSourceObjects(SensorCombo[row]) && SelectedSourceObject(SensorCombo[row]) != source)
             SensorCombo[row]->setCurrentIndex(-1); // nothing chosen yet
         FillSourceCombo(SonicCombo[row], sonics, NoSonicsText,
-                        source != nullptr && source->Kind == TKind::SonicAnemometer ? source : nullptr);
+                        dynamic_cast<const TSonicReadout*>(source) != nullptr ? source : nullptr);
         MomentsCombo[row]->setCurrentIndex(types[row] <= 2 ? types[row] : 0);
     }
     RefreshStatistics();

@@ -102,7 +102,7 @@ TMapSurfaceDataForm::TMapSurfaceDataForm(QWidget* parent, TMapSurface* surface)
     ImageButton = new QPushButton(QStringLiteral("Image..."), appearance);
     ImageButton->setObjectName(QStringLiteral("ImageButton"));
     const TMapObject* hover = surface->GetProject() != nullptr ? surface->GetProject()->HoverObject : nullptr;
-    ImageButton->setVisible(hover != nullptr && hover->Kind == TKind::ImportedImage);
+    ImageButton->setVisible(dynamic_cast<const TImportedImage*>(hover) != nullptr);
     ImageButton->setEnabled(hover != nullptr && !hover->DialogOpen);
     auto* appLayout = new QVBoxLayout(appearance);
     appLayout->addWidget(ColourB);

@@ -15,6 +15,7 @@
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/TConcentrationSensor.h"
+#include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TSensor.h"
 #include "mapobjects/GridPixels.h"
 
@@ -431,9 +432,7 @@ TDataChannel* TPlotDataForm::CurrentChannel() const
 
 TConcentrationSensor* TPlotDataForm::LSSensor() const
 {
-    return Sensor != nullptr && Sensor->Kind == KindCode(TKind::LSConcentrationSensor)
-        ? dynamic_cast<TConcentrationSensor*>(Sensor)
-        : nullptr;
+    return dynamic_cast<TLSConcentrationSensor*>(Sensor);
 }
 
 int TPlotDataForm::SpeciesOfChannel() const

@@ -6,6 +6,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKind.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapObject.h"
 #include "platform/Prompter.h"
 #include "sensors/TSensor.h"
@@ -610,8 +611,11 @@ void TRealTimeAutoServerForm::Detach(QStandardItem* node)
 void TRealTimeAutoServerForm::Offer(TDataChannel* channel)
 {
     const TMapObject* object = OfferingObject(channel);
-    // A data logger drops the columns left without a source; its channel is not offered again.
-    if (object == nullptr || object->Kind == TKind::DataLogger)
+    // A recorder of a project data file (a data logger) drops the columns left without a source; its
+    // channel is not offered again.
+    if (object == nullptr ||
+        (KindHasTrait(object->Kind, TKindTrait::DataRecorder) &&
+         KindHasTrait(object->Kind, TKindTrait::ProjectDataFile)))
         return;
     for (int r = 0; r < DataModel->rowCount(); ++r) {
         QStandardItem* root = DataModel->item(r);

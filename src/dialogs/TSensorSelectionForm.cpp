@@ -58,7 +58,7 @@ TSensorSelectionForm::TSensorSelectionForm(QWidget* parent, TSensorPlatform* pla
     setObjectName(QStringLiteral("TSensorSelectionForm"));
     setWindowTitle(QStringLiteral("Add Sensor"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    PointPlatform = platform->Kind == TKind::PointPlatform;
+    PointPlatform = platform->GetPlatformKind() == PlatformLayout::Point;
 
     RBGB = new QGroupBox(QStringLiteral("Sensor type"), this);
     RBGB->setObjectName(QStringLiteral("RBGB"));

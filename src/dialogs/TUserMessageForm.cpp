@@ -1,5 +1,6 @@
 #include "dialogs/TUserMessageForm.h"
 
+#include "atmosphere/TMOSurfaceLayerModel.h"
 #include "mapobjects/TKind.h"
 #include "mapobjects/TMapObject.h"
 #include "project/TSession.h"
@@ -13,7 +14,7 @@
 #include <QVBoxLayout>
 
 TUserMessageForm::TUserMessageForm(QWidget* parent, TMapObject* object)
-    : QDialog(parent), TiesSetting(object != nullptr && object->Kind == TKind::MOSurfaceLayerModel)
+    : QDialog(parent), TiesSetting(dynamic_cast<const TMOSurfaceLayerModel*>(object) != nullptr)
 {
     setObjectName(QStringLiteral("TUserMessageForm"));
     setWindowTitle(QStringLiteral("Parameter Reset Notice"));

@@ -692,7 +692,7 @@ void TBackwardLSModel::Calculate(float)
     PrepareRun();
     if (RecalculationState == FullRecalculation)
         CalculateSourceAreas();
-    if (wind->Kind == TKind::MOSurfaceLayerModel)
+    if (dynamic_cast<const TMOSurfaceLayerModel*>(wind) != nullptr)
         ProcessSensors();
     Touchdowns = {};
     CatalogInHand = false;

@@ -464,8 +464,8 @@ bool TForwardLSModel::Continuing() const
 bool TForwardLSModel::WindModelIsSurfaceLayer() const
 {
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
-    return atmosphere != nullptr && atmosphere->WindModel != nullptr && atmosphere->SurfaceLayerModel != nullptr &&
-        atmosphere->WindModel->Kind == TKind::MOSurfaceLayerModel;
+    return atmosphere != nullptr && atmosphere->SurfaceLayerModel != nullptr &&
+        dynamic_cast<const TMOSurfaceLayerModel*>(atmosphere->WindModel) != nullptr;
 }
 
 void TForwardLSModel::WaitWhilePaused()

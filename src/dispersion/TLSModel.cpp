@@ -55,11 +55,7 @@ const std::vector<TMapObject*>& LSModelList()
 
 int CountLSConcentrationSensors()
 {
-    int count = 0;
-    for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == TKind::LSConcentrationSensor && object->Enabled && !object->BeingDestroyed)
-            ++count;
-    return count;
+    return CountEnabledOfKind(TKind::LSConcentrationSensor);
 }
 
 void TLSModel::JoinList()

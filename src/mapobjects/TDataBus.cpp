@@ -3,6 +3,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TConnector.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/Prompter.h"
@@ -215,7 +216,8 @@ bool TDataChannel::IsCalculated() const
 
 bool TDataChannel::OwnerPassesValuesOn() const
 {
-    return Owner != nullptr && (Owner->Kind == TKind::Connector || Owner->Family == FamilyCode::DataDevice);
+    return Owner != nullptr &&
+        (Owner->Family == FamilyCode::DataDevice || KindHasTrait(Owner->Kind, TKindTrait::PassesValuesOn));
 }
 
 bool TDataChannel::OwnerNotifies() const

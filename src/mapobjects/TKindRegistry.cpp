@@ -1,8 +1,12 @@
 #include "mapobjects/TKindRegistry.h"
 
+#include "mapobjects/TMapObject.h"
+#include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TMapTools.h"
 #include "project/TProject.h"
+
+#include <algorithm>
 
 TKindRegistry& TKindRegistry::Instance()
 {
@@ -17,7 +21,18 @@ TKindRegistry& TKindRegistry::Instance()
 void TKindRegistry::Register(TKindRecord record)
 {
     const uint8_t kind = KindCode(record.Kind);
+    if (record.IsSensorKind())
+        ProductionSensorKinds = std::max(ProductionSensorKinds, record.Sensor.Index + 1);
     Production[kind] = std::move(record);
+}
+
+int TKindRegistry::SensorKindCount() const
+{
+    int count = ProductionSensorKinds;
+    for (const auto& [kind, record] : TestRecords)
+        if (record.IsSensorKind())
+            count = std::max(count, record.Sensor.Index + 1);
+    return count;
 }
 
 const TKindRecord* TKindRegistry::Find(uint8_t kind) const
@@ -158,6 +173,32 @@ bool KindHasTrait(uint8_t kind, TKindTrait trait)
 {
     const TKindRecord* record = TKindRegistry::Instance().Find(kind);
     return record != nullptr && record->Has(trait);
+}
+
+TMapObject* FindMapObjectWithTrait(TKindTrait trait)
+{
+    for (const TKindRecord* record : TKindRegistry::Instance().Records())
+        if (record->Has(trait))
+            if (TMapObject* object = FindMapObjectOfKind(record->Kind))
+                return object;
+    return nullptr;
+}
+
+TCarrierRole CarrierRoleOf(const TMapObject* carrier)
+{
+    const TKindRecord* record = carrier != nullptr ? TKindRegistry::Instance().Find(carrier->Kind) : nullptr;
+    return record != nullptr ? record->Carrier : TCarrierRole::None;
+}
+
+bool SensorKindMeasures(uint8_t kind, TMeasured measured)
+{
+    const TKindRecord* record = TKindRegistry::Instance().Find(kind);
+    return record != nullptr && (record->Sensor.Measures >> static_cast<unsigned>(measured) & 1u) != 0;
+}
+
+int SensorKindCount()
+{
+    return TKindRegistry::Instance().SensorKindCount();
 }
 
 const char* KindFormName(uint8_t kind)

@@ -16,8 +16,10 @@
 // What varies by kind beyond making the object sits on the record too, so that the code that asks
 // names no kind: its traits (TKindTrait), the form of its property dialog, for a data device that
 // drives the steps the two questions the clock asks of it (TStepSource), for a point sensor its sensor
-// kind (TSensorKind: index, names, map symbol, maker, its choice in "Add Sensor"), and the menu items
-// that show while the kind is present.
+// kind (TSensorKind: index, names, map symbol, maker, its choice in "Add Sensor", what it measures for
+// the atmosphere), for a carrier of sensors its role (TCarrierRole), and the menu items that show while
+// the kind is present. A tool's placing kind is the gesture by which the map's mouse handlers gather
+// the object's points.
 //
 // Tests may register their own records, creators and placers (RegisterTest...); they take precedence
 // over the production records until removed, and the production records themselves never change.
@@ -57,8 +59,63 @@ enum class TKindTrait : uint8_t
     // A data device that the plots' output does not serve (it feeds or draws data of its own).
     NotServedByPlots,
     // A data device that records or shows any output it is given (its connection menus offer every
-    // output channel, calculated ones included).
+    // output channel, calculated ones included). One that also writes a data file of the project (the
+    // data logger) drops a column left without a source, and its folder is where the output files'
+    // dialogs start.
     DataRecorder,
+    // A data device through which a client program delivers the data as they come (the real-time
+    // server): the clock keeps real time while one is enabled, a data logger offers it the channel that
+    // names the logger's file, and another real-time source takes none of its channels.
+    RealTimeSource,
+    // A data device whose file's columns may feed any input channel of the project (the input data
+    // file): a real-time source offers it no channel, the wind model only while one of its results is
+    // given, and its folder is where the input files' dialogs start.
+    FeedsAnyInput,
+    // A data device that makes its data itself (the signal generator): a data logger's columns are no
+    // place for them.
+    GeneratesData,
+    // An object whose channels pass their values on to the channels they feed (a connector; every data
+    // device does).
+    PassesValuesOn,
+    // A two-point object whose length the main window's length field shows while it is selected (a line
+    // sensor, a transect): a length typed there calibrates the map grid.
+    MeasuredLength,
+    // An object whose channels of several values give them up a vertical profile (the profile plot): a
+    // multimeter charts them across, lowest first.
+    ProfileValues,
+    // An object the paint can colours (a drawn shape): the can's cursor offers it.
+    Paintable,
+    // A kind of which a project holds one object at most (the camera): its tool is unavailable while one
+    // is present.
+    OnePerProject,
+    // A carrier whose sensor platform takes a point sensor placed over it with a sensor's tool (the
+    // instrument platforms and the plots).
+    TakesPlacedSensors,
+};
+
+// What a kind that carries a sensor platform does with its sensors.
+enum class TCarrierRole : uint8_t
+{
+    None,
+    // The tower of a site: its dialog lists its sensors (theirs count as closed while it is open) and
+    // opens the tower's profile.
+    Tower,
+    // A frame whose sensors give the flux through it (the IHF sensor): they compute, no notice says that
+    // one is switched off, and its platform's summary is not a plot's.
+    FluxFrame,
+    // A plot of condition numbers: its sensors compute, no notice says that one is switched off, and it
+    // takes two concentration sensors.
+    ConditionPlot,
+};
+
+// What a point sensor kind measures for the atmosphere's models: the wind field and the wind model sort
+// their sensors by it, the profiles take their wind and temperature sensors by it.
+enum class TMeasured : uint8_t
+{
+    WindSpeed,
+    WindDirection,
+    WindStatistics, // the turbulence statistics (sigmas, u*)
+    Temperature,
 };
 
 // A data device that drives the simulation's steps: whether it still delivers (another step is due) and
@@ -84,6 +141,8 @@ struct TSensorKind
     Maker Make; // empty: its sensors come from files (or their owner) only
     int AddSlot = -1; // its place among the choices of "Add Sensor"; -1: not offered there
     const char* AddCaption = "";
+    uint32_t Measures = 0; // the TMeasured it measures for the atmosphere's models, one bit each
+    bool Labelled = true; // its sensors are counted on the platform's map label by their symbol
 };
 
 struct TKindRecord
@@ -91,13 +150,15 @@ struct TKindRecord
     using TaggedCreator = std::function<TMapObject*(TProject*, TProjectStream&)>;
     using LegacyCreator = std::function<TMapObject*(TProject*, TLegacyStream&)>;
     using Placer = std::function<TMapObject*(const TPlacement&)>;
-    // How a tool makes an object of the kind: how the mouse gathers its points, the map cursor while the
-    // tool is on (project/TMapTools.h, MapCursor), and the placer.
+    // How a tool makes an object of the kind: how the mouse gathers its points and what more it asks of
+    // that gesture (project/TMapTools.h, TPlacingKind and PlacingOption), the map cursor while the tool
+    // is on (MapCursor), and the placer.
     struct TPlacing
     {
         TPlacingKind How{};
         int Cursor = 0;
         Placer Place;
+        uint8_t Options = 0;
     };
     struct TToolPlacer
     {
@@ -106,6 +167,7 @@ struct TKindRecord
         TPlacingKind How{};
         int Cursor = 0;
         Placer Place;
+        uint8_t Options = 0;
     };
 
     TKind Kind{};
@@ -125,11 +187,13 @@ struct TKindRecord
     // The main window's menu items (by name) shown while an object of the kind is in the project and
     // hidden when one is removed.
     std::vector<const char*> MenuItems;
+    TCarrierRole Carrier = TCarrierRole::None;
 
     // Adds a tool that places an object of this kind, with its name in the palette.
     TKindRecord& PlacedBy(TMapTool tool, const char* name, TPlacing placing)
     {
-        Tools.push_back(TToolPlacer{tool, name, placing.How, placing.Cursor, std::move(placing.Place)});
+        Tools.push_back(
+            TToolPlacer{tool, name, placing.How, placing.Cursor, std::move(placing.Place), placing.Options});
         return *this;
     }
     // Adds a placer alone, for a tool that a production record describes (a test's stand-in for a kind).
@@ -169,6 +233,24 @@ struct TKindRecord
         Sensor.AddCaption = caption;
         return *this;
     }
+    // What the sensor kind measures for the atmosphere's models.
+    TKindRecord& Measuring(std::initializer_list<TMeasured> measured)
+    {
+        for (TMeasured what : measured)
+            Sensor.Measures |= 1u << static_cast<unsigned>(what);
+        return *this;
+    }
+    // The sensor kind's sensors are not counted on the platform's map label.
+    TKindRecord& OffTheLabel()
+    {
+        Sensor.Labelled = false;
+        return *this;
+    }
+    TKindRecord& Carries(TCarrierRole role)
+    {
+        Carrier = role;
+        return *this;
+    }
     TKindRecord& ShowsMenuItems(std::initializer_list<const char*> names)
     {
         MenuItems.insert(MenuItems.end(), names.begin(), names.end());
@@ -204,6 +286,9 @@ public:
     // test has registered.
     std::vector<const TKindRecord*> ProductionRecords() const;
 
+    // The number of sensor kind indices: one more than the highest index of a record (a test's too).
+    int SensorKindCount() const;
+
     // Whether the kind can be made from the given format.
     bool CanCreateTagged(uint8_t kind) const;
     bool CanCreateLegacy(uint8_t kind) const;
@@ -236,6 +321,7 @@ private:
     const Placer* FindPlacer(uint8_t tool) const;
 
     std::map<uint8_t, TKindRecord> Production;
+    int ProductionSensorKinds = 0;
     std::map<uint8_t, TKindRecord> TestRecords;
     std::map<uint8_t, Placer> TestPlacers;
 };
@@ -246,6 +332,14 @@ void RegisterCoreKinds(TKindRegistry& registry);
 
 // Whether the kind's record has the trait (false for a kind without a record).
 bool KindHasTrait(uint8_t kind, TKindTrait trait);
+// The first object of the project whose kind has the trait, or null.
+TMapObject* FindMapObjectWithTrait(TKindTrait trait);
+// What the carrier does with the sensors of its platform (None for null and a kind without a record).
+TCarrierRole CarrierRoleOf(const TMapObject* carrier);
+// Whether the kind is a point sensor kind that measures the quantity (false for a kind without a record).
+bool SensorKindMeasures(uint8_t kind, TMeasured measured);
+// The number of sensor kind indices: one more than the highest index a record gives.
+int SensorKindCount();
 // The form of the kind's property dialog; "" for none.
 const char* KindFormName(uint8_t kind);
 

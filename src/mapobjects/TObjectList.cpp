@@ -660,6 +660,15 @@ TMapObject* FindMapObjectOfKind(uint8_t kind)
     return nullptr;
 }
 
+int CountEnabledOfKind(TKind kind)
+{
+    int count = 0;
+    for (const TMapObject* object : MapObjectList().Items())
+        if (object->Kind == kind && object->Enabled && !object->BeingDestroyed)
+            ++count;
+    return count;
+}
+
 TDataChannel* FindDataChannelById(int32_t id)
 {
     // From the id index: of the channels that carry the id and sit on the bus of a listed object, the

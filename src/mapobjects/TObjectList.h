@@ -199,6 +199,8 @@ inline TMapObject* FindMapObjectOfKind(TKind kind)
 {
     return FindMapObjectOfKind(KindCode(kind));
 }
+// The enabled objects of the kind that are not being destroyed.
+int CountEnabledOfKind(TKind kind);
 TDataChannel* FindDataChannelById(int32_t id);
 int FindLayerInsertIndex(int8_t layer);
 // Every object that reacts to the change (to its code, or to every change of the sender's kind), the

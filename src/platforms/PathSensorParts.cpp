@@ -8,6 +8,7 @@
 #include "project/TProject.h"
 #include "project/TTracerSpecies.h"
 #include "sensors/TConcentrationSensor.h"
+#include "sensors/TLSConcentrationSensor.h"
 
 #include <QPainter>
 
@@ -71,8 +72,8 @@ void DrawPathEnds(QPainter* canvas, TPoint start, TPoint end)
 std::string PathSensorListName(const std::string& name, const TSensorPlatform* platform)
 {
     const TSensor* first = platform != nullptr ? platform->GetSensor(0) : nullptr;
-    const auto* sensor = dynamic_cast<const TConcentrationSensor*>(first);
-    if (sensor == nullptr || first->Kind != TKind::LSConcentrationSensor)
+    const auto* sensor = dynamic_cast<const TLSConcentrationSensor*>(first);
+    if (sensor == nullptr)
         return name;
     std::string text = name + " (";
     for (int species = 0; species < TracerCount; ++species)

@@ -144,9 +144,8 @@ bool PlotServesDevice(const TMapObject* device)
 
 char PlotDelimiter(const TMapObject* requester)
 {
-    if (requester != nullptr && (requester->Kind == TKind::DataLogger || requester->Kind == TKind::ChartRecorder))
-        if (const auto* device = dynamic_cast<const TDelimitedOutput*>(requester))
-            return device->GetColumnDelimiter();
+    if (const auto* device = dynamic_cast<const TDelimitedOutput*>(requester))
+        return device->GetColumnDelimiter();
     return ',';
 }
 

@@ -20,7 +20,7 @@ const QColor Navy(0, 0, 128);
 
 int32_t& ClassValue()
 {
-    return Session().Project.ConditionNumberTowerValue;
+    return Session().Project.KindStates.Of<TKindNumber<TConditionNumberTower>>().Value;
 }
 
 // The tower's symbol: a navy disc with a red cross, centred on the point.

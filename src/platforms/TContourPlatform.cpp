@@ -2,6 +2,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TKind.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
@@ -97,7 +98,7 @@ void TContourPlatform::SetHeightInUnits(double height)
 bool TContourPlatform::CanAddSensor(uint8_t kind, bool report)
 {
     constexpr int ConditionPlotConcentrationSensors = 2;
-    if (Carrier != nullptr && Carrier->Kind == TKind::ConditionNumberPlot && kind == SensorKindIndex::Concentration &&
+    if (CarrierRoleOf(Carrier) == TCarrierRole::ConditionPlot && kind == SensorKindIndex::Concentration &&
         GetKindCount(kind) < ConditionPlotConcentrationSensors)
         return true;
     return T2DPlatform::CanAddSensor(kind, report);

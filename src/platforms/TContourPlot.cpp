@@ -20,7 +20,7 @@ const std::string ContourDataForm = "TContourPlotDataForm";
 
 int32_t& Copies()
 {
-    return Session().Project.ContourPlotCopies;
+    return Session().Project.KindStates.Of<TKindNumber<TContourPlot>>().Value;
 }
 
 } // namespace

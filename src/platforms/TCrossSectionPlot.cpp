@@ -13,7 +13,7 @@ namespace {
 
 int32_t& CrossSectionCopies()
 {
-    return Session().Project.CrossSectionPlotCopies;
+    return Session().Project.KindStates.Of<TKindNumber<TCrossSectionPlot>>().Value;
 }
 
 } // namespace

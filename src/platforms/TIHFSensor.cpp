@@ -38,7 +38,7 @@ constexpr int Species = TracerCount;
 
 int32_t& IHFClassValue()
 {
-    return Session().Project.IHFSensorClassValue;
+    return Session().Project.KindStates.Of<TKindNumber<TIHFSensor>>().Value;
 }
 
 // Rounded half away from zero.

@@ -8,7 +8,7 @@ namespace {
 
 int32_t& SondeCounter()
 {
-    return Session().Program.SondeCounter;
+    return Session().Program.KindStates.Of<TKindNumber<TInstrumentSonde>>().Value;
 }
 
 } // namespace

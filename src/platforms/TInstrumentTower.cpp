@@ -143,7 +143,7 @@ void TInstrumentTower::ResolveLinks()
 {
     TInstrumentPlatform::ResolveLinks();
     Profile = ProfileId != 0 ? FindMapObjectById(ProfileId) : nullptr;
-    if (Profile != nullptr && Profile->Kind != TKind::Profile)
+    if (dynamic_cast<TProfile*>(Profile) == nullptr)
         Profile = nullptr;
     LayOutGlyphs();
 }
@@ -156,7 +156,7 @@ void TInstrumentTower::FinishLoading()
         for (const TMapObject* object : MapObjectList().Items()) {
             if (object == this)
                 break;
-            if (object->Kind == TKind::InstrumentTower && object->GetDisplayName() != "Project Tower") {
+            if (object->Kind == Kind && object->GetDisplayName() != "Project Tower") {
                 Name = UniqueObjectName(BaseName);
                 break;
             }

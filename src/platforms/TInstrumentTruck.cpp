@@ -13,7 +13,7 @@ namespace {
 
 int32_t& TruckCounter()
 {
-    return Session().Program.TruckCounter;
+    return Session().Program.KindStates.Of<TKindNumber<TInstrumentTruck>>().Value;
 }
 
 } // namespace

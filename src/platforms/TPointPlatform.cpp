@@ -1,5 +1,6 @@
 #include "platforms/TPointPlatform.h"
 
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
@@ -133,7 +134,7 @@ double TPointPlatform::GetLocationHeightInUnits(int index) const
 
 bool TPointPlatform::HasOpenSensorDialog() const
 {
-    if (Carrier != nullptr && Carrier->Kind == TKind::InstrumentTower && Carrier->DialogOpen)
+    if (CarrierRoleOf(Carrier) == TCarrierRole::Tower && Carrier->DialogOpen)
         return false;
     return TSensorPlatform::HasOpenSensorDialog();
 }

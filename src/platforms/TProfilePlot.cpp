@@ -21,7 +21,7 @@ namespace {
 
 int32_t& Counter()
 {
-    return Session().Program.ProfilePlotCounter;
+    return Session().Program.KindStates.Of<TKindNumber<TProfilePlot>>().Value;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platforms/TSectionPlatform.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -166,7 +167,7 @@ void TSectionPlatform::AppendErrorMessages(TStringList& list) const
 
 void TSectionPlatform::WriteSummary(TStringList& list) const
 {
-    const bool flux = Carrier != nullptr && Carrier->Kind == KindCode(TKind::IHFSensor);
+    const bool flux = CarrierRoleOf(Carrier) == TCarrierRole::FluxFrame;
     if (!flux)
         list.Add(" Plot data:", StateLineTag);
     const std::string unit(UnitName(HeightUnitNames, HeightUnit));

@@ -18,9 +18,9 @@
 
 namespace {
 
-bool ValidKind(int kind)
+bool ValidKind(int kind, const std::vector<int32_t>& counts)
 {
-    return kind >= 0 && kind < SensorKindCount;
+    return kind >= 0 && static_cast<std::size_t>(kind) < counts.size();
 }
 
 } // namespace
@@ -187,11 +187,11 @@ bool TSensorPlatform::IsAttached(const TMapObject* object) const
 
 void TSensorPlatform::RecountSensors()
 {
-    KindCounts.fill(0);
-    MeasuredKindCounts.fill(0);
+    KindCounts.assign(static_cast<std::size_t>(SensorKindCount()), 0);
+    MeasuredKindCounts.assign(KindCounts.size(), 0);
     EnabledSensorCount = 0;
     for (const TSensor* sensor : Sensors) {
-        if (ValidKind(sensor->SensorKind)) {
+        if (ValidKind(sensor->SensorKind, KindCounts)) {
             ++KindCounts[sensor->SensorKind];
             if (sensor->GivenMode == 0)
                 ++MeasuredKindCounts[sensor->SensorKind];
@@ -261,12 +261,12 @@ TSensor* TSensorPlatform::FindSensorOfKind(int kind) const
 
 int TSensorPlatform::GetKindCount(int kind) const
 {
-    return ValidKind(kind) ? KindCounts[static_cast<std::size_t>(kind)] : 0;
+    return ValidKind(kind, KindCounts) ? KindCounts[static_cast<std::size_t>(kind)] : 0;
 }
 
 int TSensorPlatform::GetMeasuredKindCount(int kind) const
 {
-    return ValidKind(kind) ? MeasuredKindCounts[static_cast<std::size_t>(kind)] : 0;
+    return ValidKind(kind, MeasuredKindCounts) ? MeasuredKindCounts[static_cast<std::size_t>(kind)] : 0;
 }
 
 bool TSensorPlatform::HasComputedSensorOfKind(int kind) const
@@ -283,11 +283,12 @@ bool TSensorPlatform::HasOpenSensorDialog() const
 
 std::string TSensorPlatform::GetSensorLabel() const
 {
-    static constexpr std::array<int, 11> Shown = {0, 1, 2, 3, 4, 5, 6, 10, 11, 12, 13};
+    // The kinds by their index, each that its record counts on the label.
     std::string label;
-    for (int kind : Shown) {
+    for (int kind = 0; kind < static_cast<int>(KindCounts.size()); ++kind) {
         const int n = KindCounts[static_cast<std::size_t>(kind)];
-        if (n == 0)
+        const TKindRecord* record = TKindRegistry::Instance().FindSensor(static_cast<uint8_t>(kind));
+        if (n == 0 || record == nullptr || !record->Sensor.Labelled)
             continue;
         const int g = MeasuredKindCounts[static_cast<std::size_t>(kind)];
         const std::string symbol(SensorKindSymbol(kind));

@@ -122,8 +122,9 @@ public:
     int32_t CarrierId = 0;
     int32_t LocationCount = 1;
     int32_t EnabledSensorCount = 0;
-    std::array<int32_t, SensorKindCount> KindCounts{};
-    std::array<int32_t, SensorKindCount> MeasuredKindCounts{};
+    // The sensors of each sensor kind, and those in Measured mode, by the kind's index.
+    std::vector<int32_t> KindCounts;
+    std::vector<int32_t> MeasuredKindCounts;
     TSensor* LastSensor = nullptr;
     TSensor* PreselectedSensor = nullptr;
     uint8_t PlatformKind = PlatformLayout::Point;

@@ -3,6 +3,7 @@
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "platform/EventPump.h"
@@ -155,7 +156,7 @@ void TClock::ResolveLinks()
 {
     RealTimeMode = false;
     for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == TKind::RealTimeAutomationServer && object->Enabled)
+        if (KindHasTrait(object->Kind, TKindTrait::RealTimeSource) && object->Enabled)
             RealTimeMode = true;
 }
 
@@ -168,7 +169,7 @@ template <> TChangeInterest HeardChangesOf<TClock>()
 
 void TClock::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    if (sender == nullptr || sender->Kind != TKind::RealTimeAutomationServer)
+    if (sender == nullptr || !KindHasTrait(sender->Kind, TKindTrait::RealTimeSource))
         return;
     if (code == ChangeCode::EnabledSwitched)
         RealTimeMode = sender->Enabled;
@@ -433,8 +434,8 @@ void TClock::StartRun()
     view.SetRunCommandEnabled(TRunCommand::Stop, true);
     // Every run start asks afresh before an output file is replaced, however the last run ended (one cut
     // short at its start never heard the start event that clears the question).
-    flags.Devices.OverwriteAsked = false;
-    flags.Devices.OverwriteAnswer = 1; // OK
+    flags.DeviceOverwriteAsked = false;
+    flags.DeviceOverwriteAnswer = 1; // OK
     flags.PlatformOverwriteAsked = false;
     flags.PlatformOverwriteAnswer = 6; // Yes
     BroadcastRunEvent(RunEvent::Initialised, 0);

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 // ---- The tool table ---------------------------------------------------------------------------------
 
@@ -48,12 +49,12 @@ const std::vector<TMapToolInfo>& MapTools()
             // The condition-number plot's tool draws its rubber band, but no record places with it: the
             // plots come from project files only, so the tool stays unavailable.
             {TMapTool::ConditionNumberPlot, "Condition Number Plot", MapCursor::Cross, TKind::ConditionNumberPlot,
-             P::TwoPoints},
+             P::PlotBox},
         };
         // The tools the kind records place with.
         for (const TKindRecord* record : TKindRegistry::Instance().ProductionRecords())
             for (const TKindRecord::TToolPlacer& tool : record->Tools)
-                table.push_back({tool.Tool, tool.Name, tool.Cursor, record->Kind, tool.How});
+                table.push_back({tool.Tool, tool.Name, tool.Cursor, record->Kind, tool.How, tool.Options});
         std::stable_sort(table.begin(), table.end(), [](const TMapToolInfo& a, const TMapToolInfo& b) {
             return ToolCode(a.Code) < ToolCode(b.Code);
         });
@@ -88,7 +89,7 @@ bool IsMapToolAvailable(uint8_t code)
     if (!registry.CanPlace(code) || !registry.CanCreateTagged(KindCode(info->Kind)))
         return false;
     // A project holds one camera at most.
-    if (info->Kind == TKind::Camera && FindMapObjectOfKind(TKind::Camera) != nullptr)
+    if (KindHasTrait(KindCode(info->Kind), TKindTrait::OnePerProject) && FindMapObjectOfKind(info->Kind) != nullptr)
         return false;
     return info->Placing != TPlacingKind::Sensor || IsMapToolAvailable(ToolCode(TMapTool::InstrumentTower));
 }
@@ -103,12 +104,6 @@ constexpr intptr_t VK_CONTROL_KEY = 17;
 constexpr intptr_t VK_DELETE_KEY = 46;
 constexpr intptr_t KeyD = 'D';
 constexpr intptr_t KeyT = 'T';
-
-// Kinds of the objects whose sensor platform takes a sensor placed over them: instrument tower, truck,
-// sonde, profile plot, contour plot, cross-section plot, transect plot.
-constexpr TKind SensorCarrierKinds[] = {TKind::InstrumentTower, TKind::InstrumentTruck, TKind::InstrumentSonde,
-                                        TKind::ProfilePlot,     TKind::ContourPlot,     TKind::CrossSectionPlot,
-                                        TKind::TransectPlot};
 
 int Sign(int value)
 {
@@ -126,15 +121,10 @@ bool OneOf(uint8_t tool, std::initializer_list<TMapTool> tools)
     return std::find(tools.begin(), tools.end(), tool) != tools.end();
 }
 
-bool IsPointInputTool(uint8_t tool)
+// The paint can's cursor over the object under the pointer: the can over the map or a shape it colours.
+int PaintCanCursor(const TMapObject* hover)
 {
-    return OneOf(tool, {TMapTool::PolyLine, TMapTool::Polygon, TMapTool::MultiPathSensor, TMapTool::MultiPointSensor});
-}
-
-bool IsSensorTool(uint8_t tool)
-{
-    const TMapToolInfo* info = FindMapTool(tool);
-    return info != nullptr && info->Placing == TPlacingKind::Sensor;
+    return hover == nullptr || KindHasTrait(hover->Kind, TKindTrait::Paintable) ? MapCursor::PaintCan : MapCursor::No;
 }
 
 TRect Normalised(const TRect& r)
@@ -144,6 +134,236 @@ TRect Normalised(const TRect& r)
 }
 
 } // namespace
+
+// ---- The placing gestures ---------------------------------------------------------------------------
+
+// What the mouse does for each placing kind: when the tool is selected, at the press, while the left
+// button drags (and the right one, for a gesture it drags too), at the release and at a double click. The
+// handlers below act by the placing kind of the tool's row; the project's own tools, which place nothing,
+// they handle by the tool.
+class TPlacingGestures
+{
+public:
+    using TTool = const TMapToolInfo&;
+    struct TGesture
+    {
+        void (*Select)(TProject&, TTool) = nullptr;
+        void (*Press)(TProject&, TTool, intptr_t keys) = nullptr;
+        void (*Drag)(TProject&, TTool, intptr_t keys) = nullptr;
+        void (*RightDrag)(TProject&, TTool, intptr_t keys) = nullptr; // set: the right button drags too
+        void (*Release)(TProject&, TTool, TMouseButton button, intptr_t keys, bool differs) = nullptr;
+        void (*DoubleClick)(TProject&, TTool) = nullptr;
+        bool PointInput = false; // a series of presses: another button cancels it, and it keeps the tool
+        bool KeepsTool = false; // the tool stays after an object, Shift or not
+    };
+
+    static const TGesture* Find(TPlacingKind how)
+    {
+        using P = TPlacingKind;
+        static const std::map<TPlacingKind, TGesture> gestures{
+            {P::AtPress, {.Press = PlaceAtPress}},
+            {P::Sensor, {.Press = [](TProject& p, TTool, intptr_t keys) { p.PlaceSensor(keys); }}},
+            {P::Line, {.Press = StartDrag, .Drag = DragLine, .Release = ReleaseLine}},
+            {P::Arc, {.Press = StartDrag, .Drag = DragArc, .Release = ReleaseLine}},
+            {P::Box, {.Press = StartBox, .Drag = DragBox, .Release = ReleaseBox}},
+            {P::SquareBox,
+             {.Press = StartBox, .Drag = DragSquare, .RightDrag = RightDragSquare, .Release = ReleaseSquare}},
+            {P::PlotBox, {.Drag = DragPlotBox, .Release = ReleasePlotBox}},
+            {P::FreeHand,
+             {.Press = StartFreeHand, .Drag = DragFreeHand, .Release = ReleaseFreeHand, .KeepsTool = true}},
+            {P::Clicks, {.Press = Click, .DoubleClick = EndClicks, .PointInput = true, .KeepsTool = true}},
+            {P::ImageAtPress,
+             {.Select = [](TProject& p, TTool) { p.ImportImage(); },
+              .Press = PlaceImage,
+              .Drag = ShowImageCursor,
+              .KeepsTool = true}},
+            {P::Import, {.Select = Import, .Press = BackToPointer, .Drag = ShowImageCursor, .KeepsTool = true}},
+        };
+        const auto found = gestures.find(how);
+        return found != gestures.end() ? &found->second : nullptr;
+    }
+
+private:
+    static bool Has(TTool tool, uint8_t option) { return (tool.Options & option) != 0; }
+    static uint8_t Flag(TTool tool) { return Has(tool, PlacingOption::Flagged) ? 1 : 0; }
+    static int Width(const TProject& p, TTool tool) { return Has(tool, PlacingOption::LineWidth) ? p.LineWidth : 1; }
+    // Whether a released drag makes its object: always, or for a tool made only by dragging, when the
+    // release lies away from a press where drawing was allowed.
+    static bool Made(const TProject& p, TTool tool, bool differs)
+    {
+        return !Has(tool, PlacingOption::OnlyDragged) || (p.DrawingAllowed && differs);
+    }
+    static double Measure(const TProject& p, TPoint a, TPoint b)
+    {
+        return p.MapGrid != nullptr ? p.MapGrid->MapDistance(a, b) : 0.0;
+    }
+    static TMapObject* Place(TProject& p, TTool tool, TPoint first, TPoint second)
+    {
+        return p.PlaceObject(ToolCode(tool.Code), first, second, Flag(tool));
+    }
+    // The band is gone: the object, or a redraw that takes the band's trace away.
+    static void PlaceOrRepaint(TProject& p, TTool tool, bool made, TPoint first, TPoint second)
+    {
+        if (made)
+            Place(p, tool, first, second);
+        else
+            p.PostMessage(WM_USER_REPAINT);
+    }
+
+    static void PlaceAtPress(TProject& p, TTool tool, intptr_t) { Place(p, tool, p.AnchorPos, p.AnchorPos); }
+    static void PlaceImage(TProject& p, TTool tool, intptr_t)
+    {
+        Place(p, tool, p.AnchorPos, p.AnchorPos);
+        p.SelectMapTool(ToolCode(TMapTool::Pointer));
+    }
+    static void BackToPointer(TProject& p, TTool, intptr_t) { p.SelectMapTool(ToolCode(TMapTool::Pointer)); }
+    static void Import(TProject& p, TTool tool)
+    {
+        TPlacement placement;
+        placement.Project = &p;
+        placement.Tool = ToolCode(tool.Code);
+        TKindRegistry::Instance().Place(placement);
+        if (!CurrentShellView().SelectPointerTool())
+            p.SetMapTool(ToolCode(TMapTool::Pointer));
+    }
+    static void ShowImageCursor(TProject& p, TTool, intptr_t)
+    {
+        if (p.ImageFileName.size() > 1)
+            CurrentShellView().SetMapCursor(MapCursor::PlaceObject);
+    }
+
+    static void StartDrag(TProject&, TTool tool, intptr_t)
+    {
+        if (Has(tool, PlacingOption::Measured))
+            CurrentShellView().SetMeasureValue(TMeasureField::Distance, 0.0);
+    }
+    static void DragLine(TProject& p, TTool tool, intptr_t)
+    {
+        if (Has(tool, PlacingOption::Measured))
+            CurrentShellView().SetMeasureValue(TMeasureField::Distance, Measure(p, p.AnchorPos, p.PointerPos));
+        p.DrawRubberLine(1);
+    }
+    static void DragArc(TProject& p, TTool tool, intptr_t)
+    {
+        if (Has(tool, PlacingOption::Measured))
+            CurrentShellView().SetMeasureValue(TMeasureField::Distance, Measure(p, p.AnchorPos, p.PointerPos));
+        p.DrawRubberArc(1);
+    }
+    static void ReleaseLine(TProject& p, TTool tool, TMouseButton, intptr_t, bool differs)
+    {
+        p.EraseRubberBand();
+        p.PaintToScreen();
+        PlaceOrRepaint(p, tool, Made(p, tool, differs), p.AnchorPos, p.PointerPos);
+    }
+
+    // A box starts afresh; with Shift it grows from the press point as its middle, marked by a cross.
+    static void StartBox(TProject& p, TTool tool, intptr_t keys)
+    {
+        StartDrag(p, tool, keys);
+        p.EraseRubberBand();
+        if (p.ShiftAtPress)
+            p.DrawCrossMark(TPoint{TruncToInt(p.AnchorPos.x * static_cast<double>(p.Zoom)),
+                                   TruncToInt(p.AnchorPos.y * static_cast<double>(p.Zoom))});
+    }
+    static void DragBox(TProject& p, TTool tool, intptr_t keys)
+    {
+        const TRect r = p.DrawRubberShape(false, false, keys, false);
+        if (!Has(tool, PlacingOption::Measured))
+            return;
+        ShellView& view = CurrentShellView();
+        view.SetMeasureValue(TMeasureField::Distance, Measure(p, TPoint{r.left, r.top}, TPoint{r.right, r.top}));
+        view.SetMeasureValue(TMeasureField::Height, Measure(p, TPoint{r.left, r.top}, TPoint{r.left, r.bottom}));
+    }
+    static void ReleaseBox(TProject& p, TTool tool, TMouseButton, intptr_t keys, bool differs)
+    {
+        p.DrawRubberShape(false, false, keys, true);
+        p.PaintToScreen();
+        PlaceOrRepaint(p, tool, Made(p, tool, differs), p.AnchorPos, p.PointerPos);
+    }
+    static void DragSquare(TProject& p, TTool tool, intptr_t keys)
+    {
+        const TRect r = p.DrawRubberShape(false, true, keys, false);
+        if (Has(tool, PlacingOption::Measured))
+            CurrentShellView().SetMeasureValue(TMeasureField::Distance,
+                                               Measure(p, TPoint{r.left, r.top}, TPoint{r.right, r.top}));
+    }
+    static void RightDragSquare(TProject& p, TTool, intptr_t keys) { p.DrawRubberShape(false, true, keys, false); }
+    // A square dragged with the right button is made from the press alone.
+    static void ReleaseSquare(TProject& p, TTool tool, TMouseButton button, intptr_t keys, bool differs)
+    {
+        const TRect r = p.DrawRubberShape(false, true, keys, true);
+        p.PaintToScreen();
+        PlaceOrRepaint(p, tool, Made(p, tool, differs || button == TMouseButton::Right),
+                       TPoint{std::min(r.left, r.right), std::min(r.top, r.bottom - 1)},
+                       TPoint{std::max(r.left, r.right), std::max(r.top, r.bottom)});
+    }
+    static void DragPlotBox(TProject& p, TTool, intptr_t keys) { p.DrawRubberShape(true, false, keys, false); }
+    static void ReleasePlotBox(TProject& p, TTool tool, TMouseButton, intptr_t keys, bool differs)
+    {
+        p.DrawRubberShape(true, false, keys, true);
+        p.PaintToScreen();
+        PlaceOrRepaint(p, tool, Made(p, tool, differs), TPoint{p.PointerPos.x - 1, p.PointerPos.y - 1}, p.AnchorPos);
+    }
+
+    static void StartFreeHand(TProject& p, TTool, intptr_t) { p.PointList.push_back(p.PointerPos); }
+    static void DragFreeHand(TProject& p, TTool tool, intptr_t)
+    {
+        const TPoint last = p.PointList.empty() ? p.PointerPos : p.PointList.back();
+        p.PointList.push_back(p.PointerPos);
+        p.DrawInputLine(last, p.PointerPos, p.DrawingColor, Width(p, tool));
+    }
+    static void ReleaseFreeHand(TProject& p, TTool tool, TMouseButton, intptr_t, bool)
+    {
+        if (p.DrawingAllowed)
+            Place(p, tool, p.AnchorPos, p.PointerPos);
+        p.PostMessage(WM_USER_REPAINT); // the free-hand trace goes
+    }
+
+    // The second press of the double click that ended an input starts none.
+    static void Click(TProject& p, TTool tool, intptr_t)
+    {
+        if (p.DoubleClickDone) {
+            p.DoubleClickDone = false;
+            return;
+        }
+        p.EraseRubberBand();
+        if (p.PointsCollecting && !p.PointList.empty())
+            p.DrawInputLine(p.PointList.back(), p.PointerPos,
+                            Has(tool, PlacingOption::SensorPath) ? QColor(255, 0, 0) : p.DrawingColor, Width(p, tool));
+        else
+            p.PointsCollecting = true;
+        p.PointList.push_back(p.PointerPos);
+    }
+    static void EndClicks(TProject& p, TTool tool) { Place(p, tool, p.AnchorPos, p.PointerPos); }
+};
+
+namespace {
+
+// How the tool places: the placing of the record that places with it (a test's record first), else its row
+// of the table (the project's own tools place nothing, and a test's placer alone places as the program's
+// record of the tool says).
+TMapToolInfo PlacingOfTool(uint8_t tool)
+{
+    if (const TKindRecord* record = TKindRegistry::Instance().FindPlacing(tool))
+        for (const TKindRecord::TToolPlacer& placer : record->Tools)
+            if (tool == placer.Tool && placer.How != TPlacingKind::None)
+                return TMapToolInfo{placer.Tool, placer.Name, placer.Cursor, record->Kind, placer.How, placer.Options};
+    const TMapToolInfo* info = FindMapTool(tool);
+    return info != nullptr ? *info : TMapToolInfo{};
+}
+
+// The gesture of the tool's placing kind; null for the project's own tools.
+const TPlacingGestures::TGesture* GestureOf(const TMapToolInfo& info)
+{
+    return TPlacingGestures::Find(info.Placing);
+}
+
+} // namespace
+
+bool MapMouseKnowsPlacing(TPlacingKind how)
+{
+    return TPlacingGestures::Find(how) != nullptr;
+}
 
 // ---- Changing tools ---------------------------------------------------------------------------------
 
@@ -158,20 +378,16 @@ void TProject::SetMapTool(uint8_t tool)
     MapTool = tool;
     view.SetMapHints(ShowHints() && (tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo));
     view.SetMapCursor(GetToolCursor(tool));
-    if (tool == TMapTool::Rotate) {
+    // A double click of the last tool's input stops no press of this one.
+    DoubleClickDone = false;
+    const TMapToolInfo info = PlacingOfTool(tool);
+    const TPlacingGestures::TGesture* gesture = GestureOf(info);
+    if (tool == TMapTool::Rotate)
         view.ShowRotationAngle(0.0, false);
-    } else if (tool == TMapTool::ImportedBitmap) {
-        ImportImage();
-    } else if (tool == TMapTool::ImportedPolygon) {
-        TPlacement placement;
-        placement.Project = this;
-        placement.Tool = tool;
-        TKindRegistry::Instance().Place(placement);
-        if (!view.SelectPointerTool())
-            SetMapTool(ToolCode(TMapTool::Pointer));
-    } else {
+    else if (gesture != nullptr && gesture->Select != nullptr)
+        gesture->Select(*this, info);
+    else
         LineWidth = 1;
-    }
     if (tool != TMapTool::ObjectInfo)
         view.HideInfoPanel();
     SendMessage(WM_USER_TOOL_CHANGED, tool);
@@ -218,8 +434,7 @@ void TProject::PlaceSensor(intptr_t keys)
 {
     TMapObject* carrier = nullptr;
     if ((keys & MK_CONTROL) == 0 && HoverObject != nullptr &&
-        std::find(std::begin(SensorCarrierKinds), std::end(SensorCarrierKinds), HoverObject->Kind) !=
-            std::end(SensorCarrierKinds))
+        KindHasTrait(HoverObject->Kind, TKindTrait::TakesPlacedSensors))
         carrier = HoverObject;
     else
         carrier = PlaceObject(ToolCode(TMapTool::InstrumentTower), AnchorPos, AnchorPos, 0);
@@ -263,10 +478,10 @@ void TProject::CalibrateGrid(double length)
         return;
     }
     for (TMapObject* object : MapObjectList().Items()) {
-        if (!object->Selected || (object->Kind != TKind::Laser && object->Kind != TKind::TransectPlot))
+        auto* line = dynamic_cast<TTwoPointMapObject*>(object);
+        if (!object->Selected || line == nullptr || !KindHasTrait(object->Kind, TKindTrait::MeasuredLength))
             continue;
-        if (auto* line = dynamic_cast<TTwoPointMapObject*>(object))
-            MapGrid->CalibrateSpacing(length, line->Position, line->EndPoint);
+        MapGrid->CalibrateSpacing(length, line->Position, line->EndPoint);
         return;
     }
 }
@@ -325,8 +540,11 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     ShapeCorner = TPoint{TruncToInt(x * static_cast<double>(Zoom)), TruncToInt(y * static_cast<double>(Zoom))};
     if (button == TMouseButton::Right)
         HoverObject = ObjectUnderPoint(PointerPos);
-    if (button != TMouseButton::Left && MapTool != TMapTool::Square && MapTool != TMapTool::Circle) {
-        if (IsPointInputTool(MapTool))
+    const uint8_t tool = MapTool;
+    const TMapToolInfo info = PlacingOfTool(tool);
+    const TPlacingGestures::TGesture* gesture = GestureOf(info);
+    if (button != TMouseButton::Left && (gesture == nullptr || gesture->RightDrag == nullptr)) {
+        if (gesture != nullptr && gesture->PointInput)
             CancelPointInput();
         return;
     }
@@ -335,69 +553,29 @@ void TProject::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     AnchorPos = PointerPos;
     SurfaceUnderPress = HoverObject != nullptr && MapSurface != nullptr && HoverObject == &MapSurface->AsMapObject();
     DrawingAllowed = SurfaceUnderPress || (keys & MK_CONTROL) == 0;
-    const uint8_t tool = MapTool;
-    switch (static_cast<TMapTool>(tool)) {
-    case TMapTool::FreeLine:
-    case TMapTool::FreeShape: PointList.push_back(PointerPos); break;
-    case TMapTool::PolyLine:
-    case TMapTool::Polygon:
-        if (DoubleClickDone) {
-            DoubleClickDone = false;
+    if (gesture != nullptr) {
+        if (gesture->Press != nullptr)
+            gesture->Press(*this, info, keys);
+    } else {
+        switch (static_cast<TMapTool>(tool)) {
+        case TMapTool::Rotate:
+        case TMapTool::Rescale: {
+            const bool active = RotationPoint != nullptr && RotationPoint->Active;
+            const TMeasureField field =
+                tool == TMapTool::Rotate ? TMeasureField::RotationAngle : TMeasureField::RescaleFactor;
+            view.SetMeasureEnabled(field, active);
+            if (!active)
+                view.SetMeasureValue(field, 0.0);
             break;
         }
-        [[fallthrough]];
-    case TMapTool::MultiPathSensor:
-    case TMapTool::MultiPointSensor: {
-        const bool sensor = tool == TMapTool::MultiPathSensor || tool == TMapTool::MultiPointSensor;
-        EraseRubberBand();
-        if (PointsCollecting && !PointList.empty())
-            DrawInputLine(PointList.back(), PointerPos, sensor ? QColor(255, 0, 0) : DrawingColor,
-                          tool == TMapTool::PolyLine ? LineWidth : 1);
-        else
-            PointsCollecting = true;
-        PointList.push_back(PointerPos);
-        break;
-    }
-    case TMapTool::Square:
-    case TMapTool::Rectangle:
-    case TMapTool::Circle:
-    case TMapTool::Ellipse:
-        view.SetMeasureValue(TMeasureField::Distance, 0.0);
-        EraseRubberBand();
-        if (ShiftAtPress)
-            DrawCrossMark(TPoint{TruncToInt(AnchorPos.x * static_cast<double>(Zoom)),
-                                 TruncToInt(AnchorPos.y * static_cast<double>(Zoom))});
-        break;
-    case TMapTool::Rotate:
-    case TMapTool::Rescale: {
-        const bool active = RotationPoint != nullptr && RotationPoint->Active;
-        const TMeasureField field =
-            tool == TMapTool::Rotate ? TMeasureField::RotationAngle : TMeasureField::RescaleFactor;
-        view.SetMeasureEnabled(field, active);
-        if (!active)
-            view.SetMeasureValue(field, 0.0);
-        break;
-    }
-    case TMapTool::TapeMeasure:
-        view.SetMeasureValue(TMeasureField::Distance, 0.0);
-        SendMessage(WM_USER_REPAINT);
-        break;
-    case TMapTool::ZoomIn: ZoomIn(); break;
-    case TMapTool::ZoomOut: ZoomOut(); break;
-    case TMapTool::ImportedBitmap:
-        PlaceObject(tool, AnchorPos, AnchorPos, 0);
-        SelectMapTool(ToolCode(TMapTool::Pointer));
-        break;
-    case TMapTool::LaserSensor: view.SetMeasureValue(TMeasureField::Distance, 0.0); break;
-    case TMapTool::ImportedPolygon: SelectMapTool(ToolCode(TMapTool::Pointer)); break;
-    default:
-        if (IsSensorTool(tool)) {
-            PlaceSensor(keys);
-        } else if (const TMapToolInfo* info = FindMapTool(tool);
-                   info != nullptr && info->Placing == TPlacingKind::AtPress) {
-            PlaceObject(tool, AnchorPos, AnchorPos, 0);
+        case TMapTool::TapeMeasure:
+            view.SetMeasureValue(TMeasureField::Distance, 0.0);
+            SendMessage(WM_USER_REPAINT);
+            break;
+        case TMapTool::ZoomIn: ZoomIn(); break;
+        case TMapTool::ZoomOut: ZoomOut(); break;
+        default: break;
         }
-        break;
     }
     HoverObject = ObjectUnderPoint(PointerPos);
 }
@@ -411,69 +589,31 @@ void TProject::MapMouseMove(intptr_t keys, int x, int y)
     if (!Session().Project.SimulationAtRest)
         return;
     const uint8_t tool = MapTool;
-    auto measure = [this](TPoint a, TPoint b) { return MapGrid != nullptr ? MapGrid->MapDistance(a, b) : 0.0; };
+    const TMapToolInfo info = PlacingOfTool(tool);
+    const TPlacingGestures::TGesture* gesture = GestureOf(info);
     if ((keys & MK_LBUTTON) != 0) {
-        switch (static_cast<TMapTool>(tool)) {
-        case TMapTool::Pointer:
-        case TMapTool::Rotate:
-        case TMapTool::Rescale:
-        case TMapTool::MapGrid:
+        if (gesture != nullptr) {
+            if (gesture->Drag != nullptr)
+                gesture->Drag(*this, info, keys);
+        } else if (OneOf(tool, {TMapTool::Pointer, TMapTool::Rotate, TMapTool::Rescale, TMapTool::MapGrid})) {
             if (SurfaceUnderPress)
                 DrawRubberShape(false, false, keys, false);
-            break;
-        case TMapTool::FreeLine:
-        case TMapTool::FreeShape: {
-            const TPoint last = PointList.empty() ? PointerPos : PointList.back();
-            PointList.push_back(PointerPos);
-            DrawInputLine(last, PointerPos, DrawingColor, LineWidth);
-            break;
-        }
-        case TMapTool::Rectangle:
-        case TMapTool::Ellipse: {
-            const TRect r = DrawRubberShape(false, false, keys, false);
-            view.SetMeasureValue(TMeasureField::Distance, measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
-            view.SetMeasureValue(TMeasureField::Height, measure(TPoint{r.left, r.top}, TPoint{r.left, r.bottom}));
-            break;
-        }
-        case TMapTool::Square:
-        case TMapTool::Circle: {
-            const TRect r = DrawRubberShape(false, true, keys, false);
-            view.SetMeasureValue(TMeasureField::Distance, measure(TPoint{r.left, r.top}, TPoint{r.right, r.top}));
-            break;
-        }
-        case TMapTool::HorzContourPlot:
-        case TMapTool::ConditionNumberPlot: DrawRubberShape(true, false, keys, false); break;
-        case TMapTool::TapeMeasure:
-        case TMapTool::LaserSensor:
-        case TMapTool::TransectPlot:
-            view.SetMeasureValue(TMeasureField::Distance, measure(AnchorPos, PointerPos));
+        } else if (tool == TMapTool::TapeMeasure) {
+            view.SetMeasureValue(TMeasureField::Distance,
+                                 MapGrid != nullptr ? MapGrid->MapDistance(AnchorPos, PointerPos) : 0.0);
             DrawRubberLine(1);
-            break;
-        case TMapTool::VertContourPlot:
-        case TMapTool::IHFSensor: DrawRubberLine(1); break;
-        case TMapTool::CurvedPlot:
-            view.SetMeasureValue(TMeasureField::Distance, measure(AnchorPos, PointerPos));
-            DrawRubberArc(1);
-            break;
-        case TMapTool::ImportedBitmap:
-        case TMapTool::ImportedPolygon:
-            if (ImageFileName.size() > 1)
-                view.SetMapCursor(MapCursor::PlaceObject);
-            break;
-        default: break;
         }
     }
-    if (IsPointInputTool(tool)) {
+    if (gesture != nullptr && gesture->PointInput) {
         if (PointsCollecting)
-            DrawRubberLine(tool == TMapTool::Polygon ? 1 : LineWidth);
-    } else if ((tool == TMapTool::Square || tool == TMapTool::Circle) && (keys & MK_RBUTTON) != 0) {
-        DrawRubberShape(false, true, keys, false);
+            DrawRubberLine((info.Options & PlacingOption::LineWidth) != 0 ? LineWidth : 1);
+    } else if (gesture != nullptr && gesture->RightDrag != nullptr && (keys & MK_RBUTTON) != 0) {
+        gesture->RightDrag(*this, info, keys);
     } else if (tool == TMapTool::DataConnector) {
         if (ConnectPanel().FirstChosen())
             DrawThinRubberLine();
     } else if (tool == TMapTool::PaintCan) {
-        view.SetMapCursor(HoverObject == nullptr || HoverObject->Kind == TKind::MapShape ? MapCursor::PaintCan
-                                                                                         : MapCursor::No);
+        view.SetMapCursor(PaintCanCursor(HoverObject));
     }
     PreviousPointerPos = PointerPos;
 }
@@ -482,118 +622,68 @@ void TProject::MapMouseUp(TMouseButton button, intptr_t keys, int x, int y)
 {
     ShellView& view = CurrentShellView();
     const uint8_t tool = MapTool;
+    const TMapToolInfo info = PlacingOfTool(tool);
+    const TPlacingGestures::TGesture* gesture = GestureOf(info);
     view.SetMapHints(ShowHints() && (tool == TMapTool::Pointer || tool == TMapTool::ObjectInfo));
     if (button == TMouseButton::Right && (tool == TMapTool::Pointer || tool == TMapTool::MapGrid)) {
         ShowPopupMenu();
         return;
     }
-    const bool squareOrCircle = tool == TMapTool::Square || tool == TMapTool::Circle;
-    if (button != TMouseButton::Left && !squareOrCircle && tool != TMapTool::Pointer && tool != TMapTool::MapGrid)
+    const bool rightDrags = gesture != nullptr && gesture->RightDrag != nullptr;
+    if (button != TMouseButton::Left && !rightDrags && tool != TMapTool::Pointer && tool != TMapTool::MapGrid)
         return;
     ReleasePos = PointerPos = TPoint{x, y};
     const bool differs = PointsDiffer(ReleasePos, AnchorPos);
     if (button != TMouseButton::Middle) {
-        switch (static_cast<TMapTool>(tool)) {
-        case TMapTool::Pointer:
-        case TMapTool::Rotate:
-        case TMapTool::Rescale:
-        case TMapTool::MapGrid:
-            if (SurfaceUnderPress) {
-                SurfaceUnderPress = false;
-                // Dragged up or to the left, the band's corners come reversed: the objects are asked
-                // about the rectangle itself.
-                TRect rect = Normalised(DrawRubberShape(false, false, keys, true));
+        if (gesture != nullptr) {
+            if (gesture->Release != nullptr)
+                gesture->Release(*this, info, button, keys, differs);
+        } else {
+            switch (static_cast<TMapTool>(tool)) {
+            case TMapTool::Pointer:
+            case TMapTool::Rotate:
+            case TMapTool::Rescale:
+            case TMapTool::MapGrid:
+                if (SurfaceUnderPress) {
+                    SurfaceUnderPress = false;
+                    // Dragged up or to the left, the band's corners come reversed: the objects are asked
+                    // about the rectangle itself.
+                    TRect rect = Normalised(DrawRubberShape(false, false, keys, true));
+                    PaintToScreen();
+                    TMessage message;
+                    message.Msg = WM_USER_SELECT_RECT;
+                    message.Data = &rect;
+                    SendMessage(message);
+                }
+                break;
+            case TMapTool::DataConnector:
+                EraseRubberBand();
                 PaintToScreen();
-                TMessage message;
-                message.Msg = WM_USER_SELECT_RECT;
-                message.Data = &rect;
-                SendMessage(message);
+                break;
+            case TMapTool::TapeMeasure:
+                // The tape line stays until the next redraw, with its two end marks.
+                Band.clear();
+                DrawCircleMark(AnchorPos);
+                DrawCircleMark(PointerPos);
+                PaintToScreen();
+                break;
+            case TMapTool::ObjectInfo:
+                if (Session().Program.Defaults.Project.AutoHideQueryInfo)
+                    view.HideInfoPanel();
+                break;
+            default: break;
             }
-            break;
-        case TMapTool::FreeLine:
-        case TMapTool::FreeShape:
-            if (DrawingAllowed)
-                PlaceObject(tool, AnchorPos, PointerPos, 0);
-            PostMessage(WM_USER_REPAINT); // the free-hand trace goes
-            break;
-        case TMapTool::Rectangle:
-        case TMapTool::Ellipse:
-            DrawRubberShape(false, false, keys, true);
-            PaintToScreen();
-            if (DrawingAllowed && differs)
-                PlaceObject(tool, AnchorPos, PointerPos, 0);
-            else
-                PostMessage(WM_USER_REPAINT);
-            break;
-        case TMapTool::Square:
-        case TMapTool::Circle: {
-            const TRect r = DrawRubberShape(false, true, keys, true);
-            PaintToScreen();
-            if (DrawingAllowed && (differs || button == TMouseButton::Right))
-                PlaceObject(tool, TPoint{std::min(r.left, r.right), std::min(r.top, r.bottom - 1)},
-                            TPoint{std::max(r.left, r.right), std::max(r.top, r.bottom)}, 0);
-            else
-                PostMessage(WM_USER_REPAINT);
-            break;
-        }
-        case TMapTool::LaserSensor:
-        case TMapTool::TransectPlot:
-        case TMapTool::CurvedPlot:
-        case TMapTool::VertContourPlot:
-            // Line sensors are made with flag 1, curved transects with flag 1, the others with 0.
-            EraseRubberBand();
-            PaintToScreen();
-            PlaceObject(tool, AnchorPos, PointerPos,
-                        tool == TMapTool::LaserSensor || tool == TMapTool::CurvedPlot ? 1 : 0);
-            break;
-        case TMapTool::IHFSensor:
-            EraseRubberBand();
-            PaintToScreen();
-            if (DrawingAllowed && differs)
-                PlaceObject(tool, AnchorPos, PointerPos, 0);
-            else
-                PostMessage(WM_USER_REPAINT);
-            break;
-        case TMapTool::HorzContourPlot:
-            DrawRubberShape(true, false, keys, true);
-            PaintToScreen();
-            if (differs)
-                PlaceObject(tool, TPoint{x - 1, y - 1}, AnchorPos, 0);
-            else
-                PostMessage(WM_USER_REPAINT);
-            break;
-        case TMapTool::ConditionNumberPlot:
-            DrawRubberShape(true, false, keys, true);
-            PaintToScreen();
-            PlaceObject(tool, TPoint{x - 1, y - 1}, AnchorPos, 0);
-            break;
-        case TMapTool::DataConnector:
-            EraseRubberBand();
-            PaintToScreen();
-            break;
-        case TMapTool::TapeMeasure:
-            // The tape line stays until the next redraw, with its two end marks.
-            Band.clear();
-            DrawCircleMark(AnchorPos);
-            DrawCircleMark(PointerPos);
-            PaintToScreen();
-            break;
-        case TMapTool::ObjectInfo:
-            if (Session().Program.Defaults.Project.AutoHideQueryInfo)
-                view.HideInfoPanel();
-            break;
-        default: break;
         }
     }
-    // A placing tool is used once, unless Shift is held.
-    if ((keys & MK_SHIFT) == 0 &&
-        !OneOf(tool,
-               {TMapTool::Pointer, TMapTool::ObjectInfo, TMapTool::Rotate, TMapTool::Rescale, TMapTool::PaintCan,
-                TMapTool::TapeMeasure, TMapTool::ImportedBitmap, TMapTool::FreeLine, TMapTool::PolyLine,
-                TMapTool::Polygon, TMapTool::FreeShape, TMapTool::MapGrid, TMapTool::DataConnector,
-                TMapTool::ImportedPolygon, TMapTool::MultiPathSensor, TMapTool::MultiPointSensor}))
+    // A placing tool is used once, unless Shift is held; of the project's own tools only the zoom goes.
+    const bool stays = gesture != nullptr
+        ? gesture->KeepsTool
+        : OneOf(tool,
+                {TMapTool::Pointer, TMapTool::ObjectInfo, TMapTool::Rotate, TMapTool::Rescale, TMapTool::PaintCan,
+                 TMapTool::TapeMeasure, TMapTool::MapGrid, TMapTool::DataConnector});
+    if ((keys & MK_SHIFT) == 0 && !stays)
         SelectMapTool(ToolCode(TMapTool::Pointer));
-    if (!IsPointInputTool(tool)) {
+    if (gesture == nullptr || !gesture->PointInput) {
         DrawingAllowed = false;
         PointsCollecting = false;
         PointList.clear();
@@ -608,17 +698,13 @@ void TProject::MapDblClick()
     DrawingAllowed = false;
     PointsCollecting = false;
     EraseRubberBand();
-    const uint8_t tool = MapTool;
-    switch (static_cast<TMapTool>(tool)) {
-    case TMapTool::Polygon: PlaceObject(tool, AnchorPos, PointerPos, 0); break;
-    case TMapTool::PolyLine: PlaceObject(tool, AnchorPos, PointerPos, 0); break;
-    case TMapTool::MultiPathSensor:
-    case TMapTool::MultiPointSensor: PlaceObject(tool, AnchorPos, PointerPos, 1); break;
-    default: break;
-    }
+    const TMapToolInfo info = PlacingOfTool(MapTool);
+    const TPlacingGestures::TGesture* gesture = GestureOf(info);
+    if (gesture != nullptr && gesture->DoubleClick != nullptr)
+        gesture->DoubleClick(*this, info);
     PointList.clear();
     PostMessage(WM_USER_REPAINT); // the lines of the input go
-    if (tool == TMapTool::MultiPathSensor || tool == TMapTool::MultiPointSensor)
+    if ((info.Options & PlacingOption::SensorPath) != 0)
         SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
@@ -953,8 +1039,7 @@ void TProject::MapKeyDown(intptr_t key, intptr_t keys)
     case VK_DELETE_KEY: DeleteSelectedObjects(); break;
     case VK_CONTROL_KEY:
         if (MapTool == TMapTool::PaintCan)
-            CurrentShellView().SetMapCursor(
-                HoverObject == nullptr || HoverObject->Kind == TKind::MapShape ? MapCursor::PaintCan : MapCursor::No);
+            CurrentShellView().SetMapCursor(PaintCanCursor(HoverObject));
         break;
     case VK_TAB_KEY:
         SelectNextObject(!shift, ctrl, key);

@@ -1,7 +1,9 @@
 #pragma once
 // The map tools: one byte per tool, 1 to 61, the project's current tool. The table gives each tool its
-// palette name, its cursor and the kind of object it places. The project's mouse handlers act by the
-// tool (TMapTools.cpp holds them, beside the rubber bands, the hover and keyboard handling).
+// palette name, its cursor, the kind of object it places and how the mouse gathers the object's points.
+// The project's mouse handlers act by that placing kind for every tool that places an object, and by the
+// tool only for the project's own tools (TMapTools.cpp holds them, beside the rubber bands, the hover and
+// keyboard handling).
 //
 // The table holds the project's own tools (pointer, zoom, tape measure, ...) and every tool that a
 // record of the kind registry places with: the record's PlacedBy gives the tool's palette name, cursor
@@ -51,16 +53,37 @@ constexpr int Help = -20;
 constexpr int HandPoint = -21;
 } // namespace MapCursor
 
-// How a tool makes its object (declared for the kind records in mapobjects/TKindRegistry.h).
+// How a tool makes its object: how the mouse gathers its points (declared for the kind records in
+// mapobjects/TKindRegistry.h). Each is a gesture of the mouse handlers (MapMouseKnowsPlacing).
 enum class TPlacingKind : uint8_t
 {
     None, // no object (pointer, zoom, tape measure, ...)
     AtPress, // at the press point
     Sensor, // on a platform at the press point (PlaceSensor)
-    TwoPoints, // from the press point to the release point
-    Points, // from the points of a free-hand or point input
-    Import // from a file chosen by the user
+    Line, // dragged from the press point to the release point, shown as a line
+    Arc, // dragged from the press point to the release point, shown as the half circle over the line
+    Box, // the rectangle dragged from the press point to the release point
+    SquareBox, // the square dragged from the press point towards the pointer; the right button drags too
+    PlotBox, // the dashed rectangle of a plot, from the press point to the pixel before the release point
+    FreeHand, // every point of a drag
+    Clicks, // the points clicked one by one, ended by a double click
+    ImageAtPress, // at the press point, the picture chosen when the tool was selected
+    Import // from a file chosen when the tool is selected
 };
+
+// What more a tool asks of its placing kind's gesture: bits of the tool's options.
+namespace PlacingOption {
+// The length dragged (a box's width and height, a square's side) shows as the pointer moves.
+constexpr uint8_t Measured = 1;
+// Nothing is made from a click without a drag, nor from a press with Ctrl held over an object.
+constexpr uint8_t OnlyDragged = 2;
+// The placement's flag is 1.
+constexpr uint8_t Flagged = 4;
+// The input is drawn with the chosen line width.
+constexpr uint8_t LineWidth = 8;
+// The points are a sensor's path: drawn in red, and the pointer tool comes back after one object.
+constexpr uint8_t SensorPath = 16;
+} // namespace PlacingOption
 
 struct TMapToolInfo
 {
@@ -69,7 +92,12 @@ struct TMapToolInfo
     int Cursor = MapCursor::Cross;
     TKind Kind{}; // the kind of the object placed; 0 for none
     TPlacingKind Placing = TPlacingKind::None;
+    uint8_t Options = 0; // PlacingOption bits
 };
+
+// Whether the map's mouse handlers have a gesture for the placing kind (None places nothing and has
+// none): a tool whose placing kind has none would never place its object.
+bool MapMouseKnowsPlacing(TPlacingKind how);
 
 // The tool of a code, or null for a code that no control selects (0, 6, 7, 35, 36, 38, 40, 51, 56, > 61).
 const TMapToolInfo* FindMapTool(uint8_t code);

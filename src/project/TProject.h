@@ -369,7 +369,9 @@ private:
     // Brings the selection to the front of its layer or sends it to the back.
     void RestackSelected(bool toFront);
 
-    // Map tools (TMapTools.cpp): the control's own handling of a mouse or key message.
+    // Map tools (TMapTools.cpp): the control's own handling of a mouse or key message; the gestures of the
+    // placing kinds place through the same members.
+    friend class TPlacingGestures;
     void ControlMessage(const TMessage& message);
     TMapObject* PlaceObject(uint8_t tool, TPoint first, TPoint second, uint8_t flag, TMapObject* carrier = nullptr);
     void CancelPointInput();

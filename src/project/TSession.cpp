@@ -45,8 +45,3 @@ TSession& Session()
     static TSession session;
     return session;
 }
-
-TDeviceLists& SessionDeviceLists()
-{
-    return Session().Project.Devices;
-}

@@ -5,7 +5,6 @@
 // - Project: whatever lives exactly as long as one project. ResetProject() replaces it by a
 //   fresh one whenever a project is created, opened or closed.
 // There is one session, reached through Session().
-#include "project/TDeviceLists.h"
 #include "project/TKindStates.h"
 #include "project/TTracerSpecies.h"
 #include "mapobjects/OneOrMore.h"
@@ -89,17 +88,9 @@ struct TProgramState
     std::shared_ptr<TLSClassState> LSModels;
     // The backward LS models' shared settings.
     TBackwardLSSettings BackwardLS;
-    // The temperature unit and temperature of the temperature sensor deleted last: a new temperature
-    // sensor starts with them.
-    uint8_t LastTemperatureUnits = 0;
-    double LastTemperature = 0.0;
-    // The class-wide copy counters of the instrument truck, the sonde, the profile plot and the
-    // imported image: written with every object of the class, set by every one read, kept until the
-    // program ends.
-    int32_t TruckCounter = 0;
-    int32_t SondeCounter = 0;
-    int32_t ProfilePlotCounter = 0;
-    int32_t ImportedImageCounter = 0;
+    // What the kinds keep until the program ends (each kind's own state type: a class-wide copy
+    // counter, the settings a new object starts with).
+    TKindStates KindStates;
     // The program is ending (a signal asked it to, or its window has closed): an automation client's
     // calls that would begin, step or change a run are refused.
     bool Ending = false;
@@ -193,26 +184,17 @@ struct TProjectState
     // weight (air until one is read).
     uint8_t LegacySpeciesCode = 0;
     double LegacyMolecularWeight = 28.964;
-    // The data devices' lists and switches (kept by the devices).
-    TDeviceLists Devices;
-    // What the kinds keep for the project (each kind's own state type).
+    // What the kinds keep for the project (each kind's own state type: the data devices' lists, a
+    // class's copy counter written with every object of the class and set by every one read).
     TKindStates KindStates;
+    // The overwrite question of the data devices' output files at a run start (one question covers
+    // every output file of a start): asked yet, and the last answer (1 OK, 6 Yes, 7 No).
+    bool DeviceOverwriteAsked = false;
+    int DeviceOverwriteAnswer = 1;
     // The overwrite question of the sensor platforms' data files (one for all platforms of a run start,
     // apart from the data devices' question): asked yet, and the answer (6 Yes, 7 No).
     bool PlatformOverwriteAsked = false;
     int PlatformOverwriteAnswer = 6;
-
-    // Copy counters of the thermometers and heat-flux sensors, and the class value of the scalar flux
-    // sensors: written with every object of the class, set by every one read.
-    int32_t ThermometerCopies = 0;
-    int32_t HeatFluxSensorCopies = 0;
-    int32_t ScalarFluxClassValue = -1;
-    // The same for the grid plots: copy counters of the contour and cross-section plots, and the class
-    // values of the condition-number towers and the flux sensors.
-    int32_t ContourPlotCopies = 0;
-    int32_t CrossSectionPlotCopies = 0;
-    int32_t ConditionNumberTowerValue = 0;
-    int32_t IHFSensorClassValue = 0;
 
     // The LS models of the project (kept by the LS model base), in the order of their construction.
     std::vector<TMapObject*> LSModelList;

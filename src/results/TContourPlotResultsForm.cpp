@@ -106,7 +106,7 @@ TContourPlotResultsForm::TContourPlotResultsForm(TMapObject& owner) : TResultFor
 {
     setObjectName(QStringLiteral("ContourPlotResultsForm"));
     Platform = PlatformOf(owner);
-    ContourOwner = owner.Kind == static_cast<uint8_t>(TKind::ContourPlot);
+    ContourOwner = dynamic_cast<TContourPlot*>(&owner) != nullptr;
     setWindowTitle(QString::fromStdString(owner.GetDisplayName() + " - Results"));
     resize(586, 500);
     BuildLayout();

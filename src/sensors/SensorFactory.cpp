@@ -11,11 +11,12 @@ TSensor* CreateSensorOfKind(int kind, TSensorPlatformInterface* platform, uint8_
 {
     if (platform == nullptr)
         return nullptr;
-    if (kind >= 0 && kind < SensorKindCount && !platform->CanAddSensor(static_cast<uint8_t>(kind), false))
+    if (kind >= 0 && kind < SensorKindCount() && !platform->CanAddSensor(static_cast<uint8_t>(kind), false))
         return nullptr;
     // The class of the kind is made by its record (core/CoreKinds.cpp).
-    const TKindRecord* record =
-        kind >= 0 && kind < SensorKindCount ? TKindRegistry::Instance().FindSensor(static_cast<uint8_t>(kind)) : nullptr;
+    const TKindRecord* record = kind >= 0 && kind < SensorKindCount()
+        ? TKindRegistry::Instance().FindSensor(static_cast<uint8_t>(kind))
+        : nullptr;
     auto* sensor = record != nullptr && record->Sensor.Make
         ? dynamic_cast<TSensor*>(record->Sensor.Make(CurrentProject(), platform, mode))
         : nullptr;

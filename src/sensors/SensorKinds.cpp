@@ -4,7 +4,7 @@
 
 std::string_view SensorKindSymbol(int kind)
 {
-    if (kind < 0 || kind >= SensorKindCount)
+    if (kind < 0 || kind >= SensorKindCount())
         return {};
     const TKindRecord* record = TKindRegistry::Instance().FindSensor(static_cast<uint8_t>(kind));
     return record != nullptr ? record->Sensor.Symbol : std::string_view();

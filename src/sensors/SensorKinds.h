@@ -1,7 +1,8 @@
 #pragma once
-// The sensor kinds (0 to 13): the index each sensor keeps in its files; a kind's names, symbol and class
-// are on its record of the kind registry (TSensorKind). Also the display-unit name tables whose indices
-// objects keep in their fields and files.
+// The sensor kinds: the index each sensor keeps in its files; a kind's names, symbol and class are on its
+// record of the kind registry (TSensorKind), and the number of indices is the records' (SensorKindCount in
+// mapobjects/TKindRegistry.h). Also the display-unit name tables whose indices objects keep in their
+// fields and files.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -25,8 +26,6 @@ constexpr uint8_t CupAnemometer = 12;
 constexpr uint8_t WindVane = 13;
 constexpr uint8_t None = 255;
 } // namespace SensorKindIndex
-
-inline constexpr int SensorKindCount = 14;
 
 // The symbol of a kind on the platforms' map labels; empty for an index without a record.
 std::string_view SensorKindSymbol(int kind);

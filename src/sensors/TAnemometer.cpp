@@ -5,6 +5,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TGroundSurface.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
@@ -69,8 +70,7 @@ TAnemometer::TAnemometer(TProject* project, TProjectStream& stream) : TWindDirec
 
 void TAnemometer::SetUpNew(uint8_t heightUnits, double height)
 {
-    const TMapObject* carrier = GetCarrier();
-    ShowsNotEnabledNotice = carrier == nullptr || carrier->Kind != TKind::IHFSensor;
+    ShowsNotEnabledNotice = CarrierRoleOf(GetCarrier()) != TCarrierRole::FluxFrame;
     // On other platforms the platform gives the height.
     if (PlatformKind == PlatformLayout::Point) {
         SetHeightUnits(static_cast<int8_t>(heightUnits));
@@ -163,7 +163,8 @@ void TAnemometer::DefineChannels()
 {
     DefineHeightChannel();
     SpeedChannel = DataBus->AddChannel(ChannelMode::GivenOrCalculated, "Wind speed (" + GetSpeedUnitName() + ")", true);
-    if (Kind == TKind::StandardAnemometer)
+    // An anemometer that measures the direction too (the standard one) has a channel for it.
+    if (SensorKindMeasures(Kind, TMeasured::WindDirection))
         DirectionChannel = DataBus->AddChannel(ChannelMode::GivenOrCalculated, DirectionLabel(), true);
     DefineEnabledChannel();
 }
@@ -173,7 +174,8 @@ void TAnemometer::ResolveLinks()
     TSensor::ResolveLinks();
     SpeedChannel = DataBus->GetChannel(1);
     TDataChannel* second = DataBus->GetChannel(2);
-    DirectionChannel = Kind == TKind::StandardAnemometer && !IsEnabledChannel(second) ? second : nullptr;
+    DirectionChannel =
+        SensorKindMeasures(Kind, TMeasured::WindDirection) && !IsEnabledChannel(second) ? second : nullptr;
 }
 
 void TAnemometer::OnResetRequest()

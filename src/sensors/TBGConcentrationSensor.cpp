@@ -17,7 +17,7 @@ int CountSpeciesUsers(int species, const TMapObject* arriving)
 {
     int users = 0;
     const auto count = [&](const TMapObject* object) {
-        if (object->BeingDestroyed || (object->Kind != TKind::SourceColor && object->Kind != TKind::PointSource))
+        if (object->BeingDestroyed)
             return;
         if (const auto* source = dynamic_cast<const TEmissionReadout*>(object);
             source != nullptr && source->EmitsSpecies(species))

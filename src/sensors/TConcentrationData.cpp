@@ -5,18 +5,17 @@
 
 #include <cmath>
 
-int32_t TConcentrationData::CountEnabledSources(TKind kind)
+// The sources' own enabled lists, which index every ratio table: a new source is in its list before it
+// announces itself, while it joins the object list only afterwards, and a deleted one has left its list
+// before it says it is gone.
+int32_t TConcentrationData::CountEnabledAreaSources()
 {
-    // The sources' own enabled lists, which index every ratio table: a new source is in its list before
-    // it announces itself, while it joins the object list only afterwards, and a deleted one has left
-    // its list before it says it is gone.
-    const TProjectState& state = Session().Project;
-    std::size_t count = 0;
-    if (kind == TKind::PointSource)
-        count = state.EnabledPointSources.size();
-    else if (kind == TKind::SourceColor)
-        count = state.EnabledAreaSources.size();
-    return static_cast<int32_t>(count);
+    return static_cast<int32_t>(Session().Project.EnabledAreaSources.size());
+}
+
+int32_t TConcentrationData::CountEnabledPointSources()
+{
+    return static_cast<int32_t>(Session().Project.EnabledPointSources.size());
 }
 
 TConcentrationData::TConcentrationData(TConcentrationSensor* sensor) : Sensor(sensor)
@@ -26,13 +25,13 @@ TConcentrationData::TConcentrationData(TConcentrationSensor* sensor) : Sensor(se
 
 void TConcentrationData::RebuildAreaSourceRatios()
 {
-    AreaSourceCount = CountEnabledSources(TKind::SourceColor);
+    AreaSourceCount = CountEnabledAreaSources();
     AreaSourceRatios.assign(static_cast<std::size_t>(AreaSourceCount), TGroupValues{});
 }
 
 void TConcentrationData::RebuildPointSourceRatios()
 {
-    PointSourceCount = CountEnabledSources(TKind::PointSource);
+    PointSourceCount = CountEnabledPointSources();
     PointSourceRatios.assign(static_cast<std::size_t>(PointSourceCount), TGroupValues{});
 }
 

@@ -43,7 +43,8 @@ public:
     bool ReadLegacy(TLegacyStream& legacy, int species);
 
     // The enabled area sources and point sources of the project now.
-    static int32_t CountEnabledSources(TKind kind);
+    static int32_t CountEnabledAreaSources();
+    static int32_t CountEnabledPointSources();
 
     int32_t AreaSourceCount = 0;
     int32_t PointSourceCount = 0;

@@ -63,10 +63,10 @@ TConcentrationSensor::TConcentrationSensor(TProject* project, TSensorPlatformInt
     : TSensor(project, platform, mode)
 {
     BaseName = "Concentration Sensor ";
-    const TMapObject* carrier = GetCarrier();
+    // The sensors of a line or a frame, and those of a condition-number plot, compute for their carrier.
+    const TCarrierRole carrier = CarrierRoleOf(GetCarrier());
     ShowsNotEnabledNotice =
-        !(OnLinearPlatform() ||
-          (carrier != nullptr && (carrier->Kind == TKind::IHFSensor || carrier->Kind == TKind::ConditionNumberPlot)));
+        !(OnLinearPlatform() || carrier == TCarrierRole::FluxFrame || carrier == TCarrierRole::ConditionPlot);
     ApplyDefaultSpecies();
     MakeRecordsForPlatform();
 }

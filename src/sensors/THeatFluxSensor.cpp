@@ -5,6 +5,16 @@
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
 
+namespace {
+
+// The class's number, written with every object of the class and set by every one read.
+int32_t& HeatFluxSensorCopies()
+{
+    return Session().Project.KindStates.Of<TKindNumber<THeatFluxSensor>>().Value;
+}
+
+} // namespace
+
 THeatFluxSensor::THeatFluxSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
     : TTemperatureSensor(project, platform, mode)
 {
@@ -17,21 +27,21 @@ THeatFluxSensor::THeatFluxSensor(TProject* project, TSensorPlatformInterface* pl
 
 THeatFluxSensor::THeatFluxSensor(const THeatFluxSensor& source) : TTemperatureSensor(source)
 {
-    ++Session().Project.HeatFluxSensorCopies;
+    ++HeatFluxSensorCopies();
     Name = UniqueObjectName(BaseName);
     AddToProject(false);
 }
 
 THeatFluxSensor::THeatFluxSensor(TProject* project, TLegacyStream& legacy) : TTemperatureSensor(project, legacy)
 {
-    legacy.ReadInt32(Session().Project.HeatFluxSensorCopies);
+    legacy.ReadInt32(HeatFluxSensorCopies());
     AddLoadedToProject();
 }
 
 THeatFluxSensor::THeatFluxSensor(TProject* project, TProjectStream& stream) : TTemperatureSensor(project, stream)
 {
     stream.SetClassID(THeatFluxSensor::ClassID);
-    stream.ReadInt32(0, Session().Project.HeatFluxSensorCopies);
+    stream.ReadInt32(0, HeatFluxSensorCopies());
     AddLoadedToProject();
 }
 
@@ -39,7 +49,7 @@ void THeatFluxSensor::Write(TProjectStream& stream) const
 {
     TTemperatureSensor::Write(stream);
     stream.SetClassID(THeatFluxSensor::ClassID);
-    stream.WriteInt32(0, Session().Project.HeatFluxSensorCopies);
+    stream.WriteInt32(0, HeatFluxSensorCopies());
 }
 
 TMapObject* THeatFluxSensor::Clone() const

@@ -6,6 +6,16 @@
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
 
+namespace {
+
+// The class's number, written with every object of the class and set by every one read.
+int32_t& ScalarFluxClassValue()
+{
+    return Session().Project.KindStates.Of<TKindNumber<TPSFluxSensor, -1>>().Value;
+}
+
+} // namespace
+
 void TPSFluxSensor::SetIdentity()
 {
     Kind = KindCode(TKind::PSFluxSensor);
@@ -32,7 +42,7 @@ TPSFluxSensor::TPSFluxSensor(const TPSFluxSensor& source)
 TPSFluxSensor::TPSFluxSensor(TProject* project, TLegacyStream& legacy) : TSensor(project, legacy)
 {
     SetIdentity();
-    legacy.ReadInt32(Session().Project.ScalarFluxClassValue);
+    legacy.ReadInt32(ScalarFluxClassValue());
     legacy.ReadByte(SettingA);
     legacy.ReadByte(SettingB);
     legacy.ReadByte(SettingC);
@@ -45,7 +55,7 @@ TPSFluxSensor::TPSFluxSensor(TProject* project, TProjectStream& stream) : TSenso
 {
     SetIdentity();
     stream.SetClassID(TPSFluxSensor::ClassID);
-    stream.ReadInt32Default(0, Session().Project.ScalarFluxClassValue, -1);
+    stream.ReadInt32Default(0, ScalarFluxClassValue(), -1);
     stream.ReadByteDefault(1, SettingA, 4);
     stream.ReadByteDefault(2, SettingB, 2);
     stream.ReadByteDefault(3, SettingC, 1);
@@ -63,7 +73,7 @@ void TPSFluxSensor::Write(TProjectStream& stream) const
 {
     TSensor::Write(stream);
     stream.SetClassID(TPSFluxSensor::ClassID);
-    stream.WriteInt32(0, Session().Project.ScalarFluxClassValue);
+    stream.WriteInt32(0, ScalarFluxClassValue());
     stream.WriteByte(1, SettingA);
     stream.WriteByte(2, SettingB);
     stream.WriteByte(3, SettingC);

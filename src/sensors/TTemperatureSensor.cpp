@@ -19,15 +19,28 @@ namespace {
 constexpr double AbsoluteZero = -273.15;
 constexpr double UnlikelyTemperature = 80.0;
 
+// The unit and temperature of the temperature sensor deleted last, kept until the program ends: a new
+// temperature sensor starts with them.
+struct TLastTemperature
+{
+    uint8_t Units = 0;
+    double Value = 0.0;
+};
+
+TLastTemperature& LastTemperature()
+{
+    return Session().Program.KindStates.Of<TLastTemperature>();
+}
+
 } // namespace
 
 TTemperatureSensor::TTemperatureSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
     : TSensor(project, platform, mode)
 {
     GivenModeAllowed = true;
-    const auto& program = Session().Program;
-    TemperatureUnits = static_cast<int8_t>(program.LastTemperatureUnits);
-    Temperature = program.LastTemperature;
+    const TLastTemperature& last = LastTemperature();
+    TemperatureUnits = static_cast<int8_t>(last.Units);
+    Temperature = last.Value;
     CheckNewTemperature();
 }
 
@@ -54,9 +67,9 @@ TTemperatureSensor::TTemperatureSensor(TProject* project, TProjectStream& stream
 
 TTemperatureSensor::~TTemperatureSensor()
 {
-    auto& program = Session().Program;
-    program.LastTemperatureUnits = static_cast<uint8_t>(TemperatureUnits);
-    program.LastTemperature = Temperature;
+    TLastTemperature& last = LastTemperature();
+    last.Units = static_cast<uint8_t>(TemperatureUnits);
+    last.Value = Temperature;
 }
 
 void TTemperatureSensor::CheckNewTemperature()

@@ -11,6 +11,12 @@
 
 namespace {
 
+// The class's number, written with every object of the class and set by every one read.
+int32_t& ThermometerCopies()
+{
+    return Session().Project.KindStates.Of<TKindNumber<TThermometer>>().Value;
+}
+
 std::string TrimmedBase()
 {
     return "Thermometer";
@@ -30,14 +36,14 @@ TThermometer::TThermometer(TProject* project, TSensorPlatformInterface* platform
 
 TThermometer::TThermometer(const TThermometer& source) : TTemperatureSensor(source)
 {
-    ++Session().Project.ThermometerCopies;
+    ++ThermometerCopies();
     Name = UniqueObjectName(BaseName);
     AddToProject(false);
 }
 
 TThermometer::TThermometer(TProject* project, TLegacyStream& legacy) : TTemperatureSensor(project, legacy)
 {
-    legacy.ReadInt32(Session().Project.ThermometerCopies);
+    legacy.ReadInt32(ThermometerCopies());
     Deletable = true;
     GivenModeAllowed = true;
     AddLoadedToProject();
@@ -46,7 +52,7 @@ TThermometer::TThermometer(TProject* project, TLegacyStream& legacy) : TTemperat
 TThermometer::TThermometer(TProject* project, TProjectStream& stream) : TTemperatureSensor(project, stream)
 {
     stream.SetClassID(TThermometer::ClassID);
-    stream.ReadInt32(0, Session().Project.ThermometerCopies);
+    stream.ReadInt32(0, ThermometerCopies());
     AddLoadedToProject();
 }
 
@@ -54,7 +60,7 @@ void TThermometer::Write(TProjectStream& stream) const
 {
     TTemperatureSensor::Write(stream);
     stream.SetClassID(TThermometer::ClassID);
-    stream.WriteInt32(0, Session().Project.ThermometerCopies);
+    stream.WriteInt32(0, ThermometerCopies());
 }
 
 TMapObject* TThermometer::Clone() const

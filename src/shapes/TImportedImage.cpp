@@ -47,7 +47,7 @@ QRgb OpaqueRgb(const QColor& color)
 
 int32_t& TImportedImage::Counter()
 {
-    return Session().Program.ImportedImageCounter;
+    return Session().Program.KindStates.Of<TKindNumber<TImportedImage>>().Value;
 }
 
 void TImportedImage::SetImageDefaults()

@@ -7,6 +7,7 @@
 #include "platform/EventPump.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
+#include "shapes/TImportedImage.h"
 #include "shapes/TMapShape.h"
 #include "shapes/TMapSurface.h"
 #include "shapes/TSourceColor.h"
@@ -394,13 +395,12 @@ QImage PaintAreaMask(TProject* project)
     for (TMapObject* object : objects) {
         if (object->BeingDestroyed)
             continue;
-        if (object->Kind == TKind::ImportedImage)
+        // The images, and the shapes but those painted in a surface colour.
+        if (dynamic_cast<const TImportedImage*>(object) != nullptr)
             object->Draw(&painter);
-        else if (object->Kind == TKind::MapShape) {
-            const auto* shape = dynamic_cast<const TMapShape*>(object);
-            if (shape != nullptr && shape->GetColorClass() != ColorClass::Surface)
-                object->Draw(&painter);
-        }
+        else if (const auto* shape = dynamic_cast<const TMapShape*>(object);
+                 shape != nullptr && shape->GetColorClass() != ColorClass::Surface)
+            object->Draw(&painter);
     }
     painter.end();
     return mask;

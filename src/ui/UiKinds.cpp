@@ -209,13 +209,13 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterTool({T::MiscellaneousTab, 5, "", TMapTool::ConditionNumberPlot, "", "", false, 1000, "IDH_MAINWINDOW",
                     "Condition Number"});
 
-    // The property dialogs of the kinds: kind, form, dialog, the help page its Help button opens. A form
-    // shared by several kinds is named by each (the carriers and their platforms open the same platform
-    // dialog).
+    // The property dialogs of the kinds: kind, form, dialog, the help page its Help button opens (and the
+    // caption of its length in the main window, whether its dialog edits nothing). A form shared by
+    // several kinds is named by each (the carriers and their platforms open the same platform dialog).
     r.RegisterKind({TKind::LSConcentrationSensor, "TConcentrationSensorDataForm", ShowConcentrationSensorDataForm,
                     "IDH_POINTCSENSOR"});
     r.RegisterKind({TKind::BGConcentrationSensor, "TSensorDataForm", ShowSensorDataForm, "IDH_SENSORDATA"});
-    r.RegisterKind({TKind::LSAlgebraEngine, "TLSAEDataForm", ShowLSAEDataForm, "IDH_ALGEBRASUMMARY"});
+    r.RegisterKind({TKind::LSAlgebraEngine, "TLSAEDataForm", ShowLSAEDataForm, "IDH_ALGEBRASUMMARY", "", true});
     r.RegisterKind({TKind::Thermometer, "TSensorDataForm", ShowSensorDataForm, "IDH_SENSORDATA"});
     r.RegisterKind({TKind::HeatFluxSensor, "TSensorDataForm", ShowSensorDataForm, "IDH_SENSORDATA"});
     r.RegisterKind({TKind::PressureSensor, "TSensorDataForm", ShowSensorDataForm, "IDH_SENSORDATA"});
@@ -229,9 +229,11 @@ void RegisterUiKinds(TUiRegistry& r)
         {TKind::SonicAnemometer, "TSonicAnemometerDataForm", ShowSonicAnemometerDataForm, "IDH_SLOWANEMOMETER"});
     r.RegisterKind(
         {TKind::WindStatisticsSensor, "TWindStatisticsSensorForm", ShowWindStatisticsSensorForm, "IDH_FASTANEMOMETER"});
-    r.RegisterKind({TKind::Laser, "TLaserDataForm", ShowLaserDataForm, "IDH_LINECSENSOR"});
-    r.RegisterKind({TKind::MultiPathSensor, "TMultiPathDataForm", ShowMultiPathDataForm, "IDH_LINECSENSOR"});
-    r.RegisterKind({TKind::MultiPointSensor, "TMultiPointDataForm", ShowMultiPointDataForm, "IDH_LINECSENSOR"});
+    r.RegisterKind({TKind::Laser, "TLaserDataForm", ShowLaserDataForm, "IDH_LINECSENSOR", " Path length:"});
+    r.RegisterKind(
+        {TKind::MultiPathSensor, "TMultiPathDataForm", ShowMultiPathDataForm, "IDH_LINECSENSOR", " Path length:"});
+    r.RegisterKind(
+        {TKind::MultiPointSensor, "TMultiPointDataForm", ShowMultiPointDataForm, "IDH_LINECSENSOR", " Path length:"});
     r.RegisterKind({TKind::IHFSensor, "TIHFSensorDataForm", ShowIHFSensorDataForm, "IDH_IHFSENSOR"});
     r.RegisterKind(
         {TKind::InstrumentTower, "TInstrumentPlatformDataForm", ShowInstrumentPlatformDataForm, "IDH_PLACINGSENSOR"});
@@ -244,7 +246,8 @@ void RegisterUiKinds(TUiRegistry& r)
     r.RegisterKind({TKind::Profile, "TSensorProfileForm", ShowSensorProfileForm, "IDH_PROFILES"});
     r.RegisterKind({TKind::ProfilePlot, "TProfileDataForm", ShowProfileDataForm, "IDH_WORKPROFILE"});
     r.RegisterKind({TKind::ProfilePlatform, "TProfileDataForm", ShowProfileDataForm, "IDH_WORKPROFILE"});
-    r.RegisterKind({TKind::TransectPlot, "TTransectPlotDataForm", ShowTransectPlotDataForm, "IDH_WORKPROFILE"});
+    r.RegisterKind(
+        {TKind::TransectPlot, "TTransectPlotDataForm", ShowTransectPlotDataForm, "IDH_WORKPROFILE", " Length:"});
     r.RegisterKind({TKind::CrossSectionPlot, "TVerticalPlotDataForm", ShowVerticalPlotDataForm, "IDH_WORKCONTOUR"});
     r.RegisterKind({TKind::ContourPlot, "TContourPlotDataForm", ShowContourPlotDataForm, "IDH_WORKCONTOUR"});
     r.RegisterKind(

@@ -148,8 +148,8 @@ TEST_F(TFieldExampleWindowTest, EveryRunAsksBeforeItReplacesTheOutputFileAndName
     }
     // A run cut short at its start by an error (no start event followed the files' opening) left the
     // question marked as asked, with the answer No; the next run asks all the same.
-    Session().Project.Devices.OverwriteAsked = true;
-    Session().Project.Devices.OverwriteAnswer = IDNO;
+    Session().Project.DeviceOverwriteAsked = true;
+    Session().Project.DeviceOverwriteAnswer = IDNO;
     Prompts.ScriptAnswer(IDYES);
     Click("RunSpeedButton");
     ASSERT_TRUE(WaitFor(AtRest));

@@ -15,6 +15,7 @@
 #include "dialogs/TMapGridDataForm.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/TCompass.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
@@ -429,26 +430,21 @@ TEST_F(THelpFormTest, TheMainWindowsPageLeadsToThePageOfEveryTool)
         EXPECT_NE(std::find(builtIn.begin(), builtIn.end(), found->second), builtIn.end()) << record.Hint;
     }
     EXPECT_GE(tools, 40);
-    // The tools whose F1 opens this page, one click from their object's page.
-    const std::pair<const char*, const char*> objectPages[] = {
-        {"Cup anemometer (speed only)", "IDH_SLOWANEMOMETER"},
-        {"Wind vane (direction only)", "IDH_SLOWANEMOMETER"},
-        {"Sonic anemometer", "IDH_SLOWANEMOMETER"},
-        {"Wind statistics sensor", "IDH_FASTANEMOMETER"},
-        {"Integrated horizontal flux sensor", "IDH_IHFSENSOR"},
-        {"Multi-path concentration sensor", "IDH_LINECSENSOR"},
-        {"Multi-point concentration sensor", "IDH_LINECSENSOR"},
-        {"Multimeter (data display)", "IDH_MULTIMETER"},
-        {"Chart recorder (data display)", "IDH_CHARTRECORDER"},
-        {"Camera (stores map images)", "IDH_CAMERA"},
-        {"Real-time data source (automation server)", "IDH_REALTIMECAS"},
-        {"Data source (signal generator)", "IDH_SIGNALGENERATOR"},
-        {"Point source", "IDH_POINTSOURCE"},
-        {"Location label", "IDH_LOCATIONLABEL"},
-        {"Text box", "IDH_TEXTBOX"},
-    };
-    for (const auto& [tool, keyword] : objectPages)
-        EXPECT_EQ(linkOf[QString::fromLatin1(tool).toHtmlEscaped().toStdString()], keyword) << tool;
+    // The tools whose F1 opens this page, one click from the page of the object they place (its dialog's).
+    int leading = 0;
+    for (const TToolUiRecord& record : TUiRegistry::Instance().Tools()) {
+        if (record.Tool == TMapTool::None || *record.Hint == '\0' || record.Hidden ||
+            std::string(record.HelpPage) != "IDH_MAINWINDOW")
+            continue;
+        const TKindRecord* kind = TKindRegistry::Instance().FindPlacing(ToolCode(record.Tool));
+        const TKindUiRecord* dialog =
+            kind != nullptr ? TUiRegistry::Instance().FindKind(KindCode(kind->Kind)) : nullptr;
+        ASSERT_NE(dialog, nullptr) << record.Hint;
+        EXPECT_EQ(linkOf[QString::fromLatin1(record.Hint).toHtmlEscaped().toStdString()], dialog->HelpPage)
+            << record.Hint;
+        ++leading;
+    }
+    EXPECT_GE(leading, 15);
 }
 
 // The status window and the catalog generator: each caption of their menus, pages, groups and buttons

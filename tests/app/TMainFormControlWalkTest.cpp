@@ -174,7 +174,7 @@ protected:
             placement.Project = &project;
             placement.First = at;
             placement.Second = to;
-            if (info->Placing == TPlacingKind::Points)
+            if (info->Placing == TPlacingKind::FreeHand || info->Placing == TPlacingKind::Clicks)
                 placement.Points = {at, to, TPoint{at.x, to.y}};
             placement.LineWidth = 1;
             if (info->Placing == TPlacingKind::Sensor) {

@@ -118,13 +118,34 @@ TEST_F(TMapToolBarTest, TheDrawMenuHoldsEveryToolsItemInItsSubmenuAtItsPlace)
         {"DrawShapesMI",
          {"DrawPolygonMI", "DrawFreeShapeMI", "DrawSquareMI", "DrawRectangleMI", "DrawCircleMI", "DrawEllipseMI"}},
     };
+    // A tool's item that the lists do not name (a kind added since) is its record's: it stands in its
+    // record's submenu, and every tool's item follows the places of the records.
+    std::set<std::string> listed;
+    for (const auto& [name, items] : menus)
+        listed.insert(items.begin(), items.end());
+    const auto recordOf = [](const std::string& item) -> const TToolUiRecord* {
+        for (const TToolUiRecord& record : TUiRegistry::Instance().Tools())
+            if (item == record.Draw.Item)
+                return &record;
+        return nullptr;
+    };
     for (const auto& [name, expected] : menus) {
         auto* menu = Form->findChild<QMenu*>(QString::fromLatin1(name));
         ASSERT_NE(menu, nullptr) << name;
         std::vector<std::string> shown;
-        for (QAction* action : menu->actions())
-            shown.push_back(action->menu() != nullptr ? "[" + action->menu()->objectName().toStdString() + "]"
-                                                      : action->objectName().toStdString());
+        int lastPlace = 0;
+        for (QAction* action : menu->actions()) {
+            const std::string item = action->menu() != nullptr
+                ? "[" + action->menu()->objectName().toStdString() + "]"
+                : action->objectName().toStdString();
+            if (const TToolUiRecord* record = recordOf(item)) {
+                EXPECT_STREQ(record->Draw.Menu, name) << item;
+                EXPECT_GE(record->Draw.Place, lastPlace) << item << " stands before its place";
+                lastPlace = record->Draw.Place;
+            }
+            if (listed.contains(item) || recordOf(item) == nullptr)
+                shown.push_back(item);
+        }
         EXPECT_EQ(shown, expected) << name;
     }
     const std::pair<const char*, const char*> captions[] = {
@@ -220,7 +241,7 @@ const char* const ToolCursorNames[] = {"PENCILCURSOR", "PAINTCURSOR", "CROSSCURS
 constexpr int ArrowCursorNumber = 0;
 constexpr int HelpCursorNumber = -20;
 // Tool code and cursor number; the tools not listed (the shapes, plots and line sensors drawn point by
-// point, the tape measure) take the cross, 3.
+// point, the tape measure) take the cross, 3, and those of kinds added since their records' cursors.
 const std::pair<int, int> ToolCursorTable[] = {
     {1, ArrowCursorNumber}, {2, HelpCursorNumber}, {3, ArrowCursorNumber}, {4, ArrowCursorNumber}, {5, 2},
     {9, 19}, {10, 19}, {11, 5}, {12, 1}, {17, 1}, {20, ArrowCursorNumber}, {21, 4}, {22, 6}, {23, 15}, {24, 16},
@@ -231,6 +252,11 @@ int ExpectedToolCursor(int tool)
     for (const auto& [code, cursor] : ToolCursorTable)
         if (code == tool)
             return cursor;
+    // A tool the table does not list (a kind added since) shows the cursor its kind's record names.
+    for (const TKindRecord* record : TKindRegistry::Instance().ProductionRecords())
+        for (const TKindRecord::TToolPlacer& placer : record->Tools)
+            if (ToolCode(placer.Tool) == tool)
+                return placer.Cursor;
     return 3;
 }
 

@@ -1,6 +1,8 @@
 // The UI half of a kind's checklist: each registered kind's core record is complete (KindChecklist.h),
 // the form its record names is registered with a dialog and its help page under that name, and each tool
-// that places it has its button's record, icon and help page. Every lack is reported by the kind's class name.
+// that places it has its button's record, icon and help page. The pages are pages of the program, linked
+// from the contents, and a tool's button is linked from the main window's page. Every lack is reported by
+// the kind's class name.
 #include "TestApp.h"
 #include "mapobjects/KindChecklist.h"
 
@@ -11,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +27,53 @@ using vortisan::test::DescribeLacks;
 
 namespace {
 
-// What the UI registry lacks for the kind's core record.
-std::vector<std::string> UiRecordLacks(const TKindRecord& record, const TUiRegistry& ui, const QStringList& icons)
+// The help that comes with the program: its pages (keywords), the pages the contents link to, and the
+// links of the main window's page (the text of each link, as the page writes it).
+struct THelpPages
+{
+    std::set<std::string> Pages;
+    std::set<std::string> InContents;
+    std::set<std::string> OnMainPage;
+
+    static std::set<std::string> Links(const QString& resource, int part)
+    {
+        std::set<std::string> links;
+        QFile file(resource);
+        if (!file.open(QIODevice::ReadOnly))
+            return links;
+        static const QRegularExpression link(QStringLiteral("<a href=\"([A-Za-z0-9_]+)\\.html\">([^<]+)</a>"));
+        for (auto match = link.globalMatch(QString::fromUtf8(file.readAll())); match.hasNext();)
+            links.insert(match.next().captured(part).toStdString());
+        return links;
+    }
+    static const THelpPages& Program()
+    {
+        static const THelpPages pages = [] {
+            THelpPages help;
+            for (const std::string& topic : THelpForm::BuiltInTopics())
+                help.Pages.insert(topic);
+            help.InContents = Links(QStringLiteral(":/help/contents.html"), 1);
+            help.OnMainPage = Links(QStringLiteral(":/help/IDH_MAINWINDOW.html"), 2);
+            return help;
+        }();
+        return pages;
+    }
+};
+
+// What the help lacks for a page a record names.
+void AddPageLacks(const std::string& page, const THelpPages& help, std::vector<std::string>& lacks)
+{
+    if (page.empty() || page == TKindUiRecord::NoHelpPage)
+        return;
+    if (!help.Pages.contains(page))
+        lacks.push_back("its help page " + page + " among the program's pages (src/app/help/" + page + ".html)");
+    else if (!help.InContents.contains(page))
+        lacks.push_back("a link to its help page " + page + " in the contents (contents.html)");
+}
+
+// What the UI registry and the program's help lack for the kind's core record.
+std::vector<std::string> UiRecordLacks(const TKindRecord& record, const TUiRegistry& ui, const QStringList& icons,
+                                       const THelpPages& help = THelpPages::Program())
 {
     std::vector<std::string> lacks;
     const TKindUiRecord* dialog = ui.FindKind(KindCode(record.Kind));
@@ -35,6 +87,8 @@ std::vector<std::string> UiRecordLacks(const TKindRecord& record, const TUiRegis
             lacks.push_back(std::string("the dialog of its form ") + record.FormName);
         else if (*dialog->HelpPage == '\0')
             lacks.push_back(std::string("the help page of its form ") + record.FormName);
+        else
+            AddPageLacks(dialog->HelpPage, help, lacks);
     }
     for (const TKindRecord::TToolPlacer& placer : record.Tools) {
         const TToolUiRecord* tool = ui.FindTool(placer.Tool);
@@ -48,6 +102,14 @@ std::vector<std::string> UiRecordLacks(const TKindRecord& record, const TUiRegis
                             ".svg)");
         if (tool != nullptr && *tool->HelpPage == '\0')
             lacks.push_back("the help page of its tool " + code);
+        if (tool == nullptr)
+            continue;
+        AddPageLacks(tool->HelpPage, help, lacks);
+        // The main window's page names every tool of the tabs by its button's hint.
+        const std::string hint = QString::fromLatin1(tool->Hint).toHtmlEscaped().toStdString();
+        if (*tool->Button != '\0' && !tool->Hidden && !help.OnMainPage.contains(hint))
+            lacks.push_back("a link to its tool \"" + std::string(tool->Hint) +
+                            "\" on the main window's page (IDH_MAINWINDOW.html)");
     }
     return lacks;
 }
@@ -114,8 +176,36 @@ TEST_F(TUiKindChecklistTest, AKindWithoutItsHelpPagesIsToldWhatItLacks)
     const std::vector<std::string> lacks = UiRecordLacks(probe, ui, AppIconNames());
     ui.RemoveTestKind(KindCode(TKind::Camera));
     ui.RemoveTestTool(spareTool);
-    const std::vector<std::string> expected{"the help page of its form TProbeCameraForm",
-                                            "the help page of its tool 250"};
+    const std::vector<std::string> expected{
+        "the help page of its form TProbeCameraForm", "the help page of its tool 250",
+        "a link to its tool \"Probe\" on the main window's page (IDH_MAINWINDOW.html)"};
+    EXPECT_EQ(lacks, expected);
+}
+
+// A kind whose pages the help lacks is told so: a page the program does not have, one the contents do not
+// lead to, and a tool the main window's page does not name.
+TEST_F(TUiKindChecklistTest, AKindWhosePagesTheHelpLacksIsToldSo)
+{
+    constexpr auto spareTool = static_cast<TMapTool>(250);
+    TUiRegistry& ui = TUiRegistry::Instance();
+    ui.RegisterTestKind(
+        {TKind::Camera, "TProbeCameraForm", [](TMapObject&, bool) { return false; }, "IDH_PROBEMARKER"});
+    ui.RegisterTestTool({0, 0, "ProbeSB", spareTool, "Probe marker", "camera", false, 1000, "IDH_CAMERA", "Probe"});
+    TKindRecord probe;
+    probe.Kind = TKind::Camera;
+    probe.ClassName = "TProbeCamera";
+    probe.OpensForm("TProbeCameraForm");
+    probe.PlacedBy(spareTool, [](const TPlacement&) { return nullptr; });
+    THelpPages help = THelpPages::Program();
+    ASSERT_TRUE(help.InContents.contains("IDH_CAMERA"));
+    help.InContents.erase("IDH_CAMERA");
+    const std::vector<std::string> lacks = UiRecordLacks(probe, ui, AppIconNames(), help);
+    ui.RemoveTestKind(KindCode(TKind::Camera));
+    ui.RemoveTestTool(spareTool);
+    const std::vector<std::string> expected{
+        "its help page IDH_PROBEMARKER among the program's pages (src/app/help/IDH_PROBEMARKER.html)",
+        "a link to its help page IDH_CAMERA in the contents (contents.html)",
+        "a link to its tool \"Probe marker\" on the main window's page (IDH_MAINWINDOW.html)"};
     EXPECT_EQ(lacks, expected);
 }
 

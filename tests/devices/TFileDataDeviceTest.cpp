@@ -3,11 +3,13 @@
 // questions about the data, and a project saved with the files switched off.
 #include "DeviceFixtures.h"
 
+#include "devices/TDeviceLists.h"
 #include "mapobjects/Strings.h"
 #include "project/LegacyProjectBytes.h"
 #include "project/TDataSources.h"
 #include "project/TProjectFile.h"
 #include "project/TProjectStatus.h"
+#include "project/TSession.h"
 
 #include <gtest/gtest.h>
 
@@ -322,8 +324,8 @@ TEST_F(TFileDataDeviceTest, AnOldProjectFileReadsItsDevices)
     EXPECT_EQ(logger.NumberPattern, "########0.0############");
     EXPECT_EQ(logger.InputDevice, 0);
     EXPECT_TRUE(TFileDataDevice::UseFiles());
-    EXPECT_EQ(Session().Project.Devices.InputFileClassValue, 5);
-    EXPECT_EQ(Session().Project.Devices.LoggerClassValue, 9);
+    EXPECT_EQ(Session().Project.KindStates.Of<TKindNumber<TInputDataFile>>().Value, 5);
+    EXPECT_EQ(Session().Project.KindStates.Of<TKindNumber<TDataLogger>>().Value, 9);
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // file formats.
 #include "DeviceFixtures.h"
 
+#include "devices/TDeviceLists.h"
 #include "devices/TMultiMeter.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
+#include "project/TSession.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +200,7 @@ TEST_F(TMultiMeterTest, ARecordSurvivesInBothFileFormats)
     EXPECT_EQ(legacy.BytesRemaining(), 0);
     EXPECT_EQ(old->Style, TMultiMeter::LargeStyle);
     EXPECT_EQ(old->ValueText, "3.2");
-    EXPECT_EQ(Session().Project.Devices.MeterCopies, 4);
+    EXPECT_EQ(Session().Project.KindStates.Of<TKindNumber<TMultiMeter>>().Value, 4);
     EXPECT_NE(old->GetInputChannel(), nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -45,8 +46,10 @@ inline bool IsDataDeviceKind(const TKindRecord& record)
 }
 
 // What a point sensor's record lacks of its sensor kind: every sensor has one, with an index of its own
-// among the sensor kinds, its names and map symbol; a kind that a tool places on a carrier or that "Add
-// Sensor" offers makes its class; a choice of "Add Sensor" has a caption and a slot of its own.
+// among the sensor kinds, at most the next free one (the indices are a byte of the files and the slots of
+// the platforms' counts, which the records size), its names and map symbol; a kind that a tool places on a
+// carrier or that "Add Sensor" offers makes its class; a choice of "Add Sensor" has a caption and a slot of
+// its own.
 inline std::vector<std::string> SensorKindLacks(const TKindRecord& record, const std::vector<const TKindRecord*>& all)
 {
     std::vector<std::string> lacks;
@@ -56,8 +59,12 @@ inline std::vector<std::string> SensorKindLacks(const TKindRecord& record, const
             lacks.push_back("its sensor kind (Senses: index, name, quantity, symbol, maker)");
         return lacks;
     }
-    if (sensor.Index >= SensorKindCount)
-        lacks.push_back("a sensor kind index below " + std::to_string(SensorKindCount));
+    int nextFree = 0;
+    for (const TKindRecord* other : all)
+        if (other != &record && other->IsSensorKind())
+            nextFree = std::max(nextFree, other->Sensor.Index + 1);
+    if (sensor.Index > nextFree)
+        lacks.push_back("a sensor kind index at most " + std::to_string(nextFree) + ", the next free one");
     if (*sensor.Name == '\0' || *sensor.Quantity == '\0' || *sensor.Symbol == '\0')
         lacks.push_back("the name, quantity and map symbol of its sensor kind");
     bool placedOnCarrier = false;
@@ -105,9 +112,14 @@ inline std::vector<std::string> CoreRecordLacks(const TKindRecord& record, const
         lacks.push_back("no legacy creator: legacy files never hold its kind");
     if (!record.Tagged && !record.Legacy)
         lacks.push_back("a creator for any file");
-    for (const TKindRecord::TToolPlacer& placer : record.Tools)
+    for (const TKindRecord::TToolPlacer& placer : record.Tools) {
         if (!placer.Place)
             lacks.push_back("a placer for its tool " + std::to_string(static_cast<int>(placer.Tool)));
+        // A placing kind without a gesture of the mouse handlers would never place the object.
+        if (!MapMouseKnowsPlacing(placer.How))
+            lacks.push_back("a placing kind the map's mouse handlers know for its tool " +
+                            std::to_string(static_cast<int>(placer.Tool)));
+    }
     // Sensors and data devices open their property dialogs through the form their record names.
     if ((record.Family == FamilyCode::Sensor || record.Family == FamilyCode::DataDevice) && *record.FormName == '\0')
         lacks.push_back("the form name of its property dialog");

@@ -47,11 +47,13 @@ TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteKindLacks)
     probe.Legacy = [](TProject*, TLegacyStream&) -> TMapObject* { return nullptr; };
     probe.With({TKindTrait::DataFeeder});
     probe.Steps.Delivers = [] { return false; };
+    probe.PlacedBy(static_cast<TMapTool>(250), [](const TPlacement&) -> TMapObject* { return nullptr; });
     const std::vector<std::string> lacks = CoreRecordLacks(probe, {&probe});
     const std::vector<std::string> expected{
         "the class name of the class it makes (vortisan::test::TTestObject)",
         "a creator for current files",
         "no legacy creator: legacy files never hold its kind",
+        "a placing kind the map's mouse handlers know for its tool 250",
         "the form name of its property dialog",
         "the data-device family (it has the traits of a data device)",
         "its sensor kind (Senses: index, name, quantity, symbol, maker)",
@@ -86,8 +88,16 @@ TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteSensorKindLacks)
                   "a sensor kind index of its own (4 is also TThermometer's)",
                   "a slot of its own in \"Add Sensor\" (6 is also TThermometer's)",
               }));
-    probe.Sensor.Index = 14;
-    EXPECT_EQ(CoreRecordLacks(probe, {&probe}).front(), "a sensor kind index below 14");
+    // An index beyond the next free one would leave a gap in the files' bytes and the platforms' counts.
+    std::vector<const TKindRecord*> all = TKindRegistry::Instance().Records();
+    const int nextFree = SensorKindCount();
+    probe.Sensor.Index = static_cast<uint8_t>(nextFree + 1);
+    all.push_back(&probe);
+    EXPECT_EQ(CoreRecordLacks(probe, all).front(),
+              "a sensor kind index at most " + std::to_string(nextFree) + ", the next free one");
+    probe.Sensor.Index = static_cast<uint8_t>(nextFree);
+    for (const std::string& lack : CoreRecordLacks(probe, all))
+        EXPECT_EQ(lack.find("next free"), std::string::npos) << lack;
 }
 
 // The sensor kinds' records answer for the sensors' indices and the placing tools: an index without a
@@ -126,8 +136,20 @@ TEST_F(TKindRegistryTest, OnlyRegisteredKindsAreMadeAndEveryOtherCodeIsRefused)
         EXPECT_EQ(registry.CanCreateTagged(kind), record != nullptr && record->Tagged) << code;
         EXPECT_EQ(registry.CanCreateLegacy(kind), record != nullptr && record->Legacy) << code;
     }
-    for (int code : {0, 1, 23, 32, 53, 67, 76, 200, 255})
-        EXPECT_EQ(registry.Find(static_cast<uint8_t>(code)), nullptr) << code;
+    // The codes the program builds no kind of: none is found, nor made from either format.
+    std::set<int> used;
+    for (const TKindRecord* record : registry.ProductionRecords())
+        used.insert(KindCode(record->Kind));
+    int unused = 0;
+    for (int code = 0; code <= 255; ++code)
+        if (!used.contains(code)) {
+            ++unused;
+            EXPECT_EQ(registry.Find(static_cast<uint8_t>(code)), nullptr) << code;
+            EXPECT_FALSE(registry.CanCreateTagged(static_cast<uint8_t>(code)) ||
+                         registry.CanCreateLegacy(static_cast<uint8_t>(code)))
+                << code;
+        }
+    EXPECT_GE(unused, 6) << "the gaps 0, 1, 23, 32, 53, 67 and the codes above the last kind";
 }
 
 TEST_F(TKindRegistryTest, TheOwnedObjectsOfANewProjectHaveTheirRecordsFamilyAndClass)
@@ -146,7 +168,12 @@ TEST_F(TKindRegistryTest, AKindWithoutClassIsRefusedAndFailsTheLoad)
 {
     std::stringstream empty;
     TProjectStream stream(Project.get(), empty);
-    for (uint8_t kind : {uint8_t{67}, uint8_t{29}, uint8_t{53}, uint8_t{200}}) {
+    // Codes without a record, and the stability sensor, which only the legacy format holds.
+    std::vector<uint8_t> refused{KindCode(TKind::StabilitySensor)};
+    for (int code = 0; code <= 255 && refused.size() < 4; ++code)
+        if (TKindRegistry::Instance().Find(static_cast<uint8_t>(code)) == nullptr)
+            refused.push_back(static_cast<uint8_t>(code));
+    for (uint8_t kind : refused) {
         Project->LoadOK = true;
         EXPECT_EQ(CreateObjectOfKind(Project.get(), stream, kind), nullptr) << int(kind);
         EXPECT_FALSE(Project->LoadOK) << int(kind);

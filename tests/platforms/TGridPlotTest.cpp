@@ -130,7 +130,7 @@ TEST_F(TGridPlotTest, ACrossSectionMarksOneSquarePerColumnAndNamesItsZeroHeight)
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->GetPlatform(), plot->GetPlatform());
     EXPECT_EQ(copy->GetPlatform()->Carrier, copy);
-    EXPECT_EQ(Session().Project.CrossSectionPlotCopies, 1);
+    EXPECT_EQ(Session().Project.KindStates.Of<TKindNumber<TCrossSectionPlot>>().Value, 1);
 }
 
 // A new condition-number plot carries the two concentration sensors it compares; a third, or a second
@@ -311,7 +311,7 @@ TEST_F(TGridPlotTest, AnOldCrossSectionRecordFindsItsPlatformAndLabel)
     EXPECT_EQ(plot->LabelText, "C");
     EXPECT_EQ(plot->HandleSize, 10);
     EXPECT_EQ(plot->DrawLocations, 0);
-    EXPECT_EQ(Session().Project.CrossSectionPlotCopies, 4);
+    EXPECT_EQ(Session().Project.KindStates.Of<TKindNumber<TCrossSectionPlot>>().Value, 4);
 }
 
 } // namespace

@@ -100,14 +100,14 @@ TEST_F(TInstrumentTruckTest, RecordsSurviveSaveAndOpenAndSetTheClassCounter)
     NewSensor(truck->GetPlatform());
     delete truck->Clone();
     Project->ProcessMessages();
-    const int32_t trucks = Session().Program.TruckCounter;
+    const int32_t trucks = Session().Program.KindStates.Of<TKindNumber<TInstrumentTruck>>().Value;
     const std::string truckBytes = Save(*truck);
     const std::string sondeBytes = Save(*sonde);
-    Session().Program.TruckCounter = 77;
+    Session().Program.KindStates.Of<TKindNumber<TInstrumentTruck>>().Value = 77;
     bool ok = false;
     auto* truckCopy = Load<TInstrumentTruck>(truckBytes, ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(Session().Program.TruckCounter, trucks);
+    EXPECT_EQ(Session().Program.KindStates.Of<TKindNumber<TInstrumentTruck>>().Value, trucks);
     EXPECT_EQ(Save(*truckCopy), truckBytes);
     auto* sondeCopy = Load<TInstrumentSonde>(sondeBytes, ok);
     ASSERT_TRUE(ok);
@@ -136,7 +136,10 @@ TEST_F(TInstrumentTruckTest, OldRecordsReadTheirCounterAfterTheInstrumentPart)
         EXPECT_EQ(bytes.get(), 0xEE);
         EXPECT_EQ(made->PlatformId, 42);
         EXPECT_EQ(made->LabelText, "C");
-        EXPECT_EQ(kind == TKind::InstrumentTruck ? Session().Program.TruckCounter : Session().Program.SondeCounter, 9);
+        TKindStates& states = Session().Program.KindStates;
+        EXPECT_EQ(kind == TKind::InstrumentTruck ? states.Of<TKindNumber<TInstrumentTruck>>().Value
+                                                 : states.Of<TKindNumber<TInstrumentSonde>>().Value,
+                  9);
     }
 }
 

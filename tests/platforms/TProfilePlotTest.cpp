@@ -170,7 +170,7 @@ TEST_F(TProfilePlotTest, AnOldRecordReadsItsCounterAndFromVersionThirteenItsBoun
         plot->FinishLegacyRead(legacy, version);
         ASSERT_TRUE(legacy.Ok);
         EXPECT_EQ(bytes.get(), 0xEE) << version;
-        EXPECT_EQ(Session().Program.ProfilePlotCounter, 6);
+        EXPECT_EQ(Session().Program.KindStates.Of<TKindNumber<TProfilePlot>>().Value, 6);
         EXPECT_EQ(plot->BoundsPresent, version >= 13 ? 1 : 0);
         const TWindowBounds expected = version >= 13 ? TWindowBounds{10, 20, 300, 200} : TWindowBounds{-100, -100, -100, -100};
         EXPECT_EQ(plot->Window.Stored, expected);

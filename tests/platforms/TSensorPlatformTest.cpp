@@ -1,7 +1,11 @@
 #include "sensors/SensorFixtures.h"
 
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TSession.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
+#include "sensors/TThermometer.h"
 
 using namespace vortisan::test;
 
@@ -9,6 +13,43 @@ namespace {
 
 class TSensorPlatformTest : public SensorFixture
 {};
+
+// A sensor kind is its record: one registered beyond the last index raises the number of kinds, and the
+// platforms count its sensors and show them on their label by its symbol, after the kinds before it. The
+// background sensor's kind stays off the label, as its record says.
+TEST_F(TSensorPlatformTest, ANewSensorKindIsCountedAndLabelledByItsRecord)
+{
+    const int index = SensorKindCount();
+    TKindRecord humidity;
+    humidity.Kind = static_cast<TKind>(TTestObject::TestKind);
+    humidity.ClassName = "THumidityProbe";
+    humidity.Senses({static_cast<uint8_t>(index), "Humidity sensor", "Relative humidity", "RH",
+                     [index](TProject* project, TSensorPlatformInterface* platform, uint8_t mode) -> TMapObject* {
+                         auto* sensor = new TThermometer(project, platform, mode);
+                         sensor->SensorKind = static_cast<uint8_t>(index);
+                         return sensor;
+                     }});
+    TKindRegistry::Instance().RegisterTestRecord(humidity);
+    EXPECT_EQ(SensorKindCount(), index + 1);
+    TInstrumentTower* tower = NewTower();
+    TSensorPlatform* platform = tower->GetPlatform();
+    NewSensor(platform);
+    // The probe's kind is set after its thermometer's class counted it: the platform counts again as the
+    // next sensor joins. A point platform takes one sensor of a kind through the factory: the second is
+    // made directly.
+    ASSERT_NE(CreateSensorOfKind(index, platform, 0), nullptr);
+    humidity.Sensor.Make(Project.get(), platform, 1);
+    NewSensor(platform);
+    const int counted = platform->GetKindCount(index);
+    const int measured = platform->GetMeasuredKindCount(index);
+    const std::string label = platform->GetSensorLabel();
+    TKindRegistry::Instance().RemoveTestRecord(TTestObject::TestKind);
+    EXPECT_EQ(counted, 2);
+    EXPECT_EQ(measured, 1);
+    EXPECT_EQ(label, "C(2),RH,RH?") << "one measured, one computed";
+    EXPECT_EQ(SensorKindCount(), index);
+    EXPECT_FALSE(TKindRegistry::Instance().FindSensor(SensorKindIndex::BackgroundConcentration)->Sensor.Labelled);
+}
 
 // The atmosphere does not delete its point platform: a platform whose carrier goes first stops following
 // it (no link to the freed object) and still writes the carrier's id.

@@ -96,6 +96,14 @@ protected:
         Press(at, keys);
         Release(at, keys);
     }
+    // Clicks at each point, the last one twice: a point input and the double click that ends it.
+    void ClickPointsAndEnd(const std::vector<TPoint>& points)
+    {
+        for (const TPoint& point : points)
+            Click(point);
+        Mouse(WM_LBUTTONDBLCLK, points.back(), MK_LBUTTON);
+        Release(points.back());
+    }
     // Press, two moves with the button held (half way, then the end), release.
     void Drag(TPoint from, TPoint to, intptr_t keys = 0)
     {

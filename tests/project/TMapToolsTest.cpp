@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 using vortisan::test::MapToolFixture;
 using vortisan::test::TBoxObject;
 using vortisan::test::TPlacedObject;
@@ -51,7 +53,10 @@ TEST(TMapToolsTableTest, NamesAndCursorsOfTheTools)
         EXPECT_STREQ(info->PaletteName, row.Name);
         EXPECT_EQ(GetToolCursor(row.Code), row.Cursor) << row.Name;
     }
-    for (uint8_t code : {0, 6, 7, 35, 36, 38, 40, 51, 56, 62}) {
+    // The codes no control selects, and the code after the last tool.
+    const uint8_t afterLast = static_cast<uint8_t>(ToolCode(MapTools().back().Code) + 1);
+    for (uint8_t code : {uint8_t{0}, uint8_t{6}, uint8_t{7}, uint8_t{35}, uint8_t{36}, uint8_t{38}, uint8_t{40},
+                         uint8_t{51}, uint8_t{56}, afterLast}) {
         EXPECT_EQ(FindMapTool(code), nullptr) << int(code);
         EXPECT_EQ(GetToolCursor(code), 3) << "codes without a tool take the cross";
         EXPECT_FALSE(IsMapToolAvailable(code));
@@ -448,6 +453,83 @@ TEST_F(TMapToolsTest, ASensorGoesOnTheTowerUnderThePointerOrWithCtrlOnANewOne)
     ASSERT_EQ(Placed.size(), 3u) << "a new tower, then the sensor";
     EXPECT_EQ(Placed[1]->Kind, 19);
     EXPECT_EQ(Placed[2]->Placement.Carrier, Placed[1]);
+}
+
+// A new kind's tool is placed by the placing kind its record gives, whatever the tool: every gesture
+// the mouse handlers know makes the object from its points. The kind and tool codes are the first that
+// no record and no row of the tool table use.
+TEST_F(TMapToolsTest, ANewKindsToolPlacesByItsRecordsPlacingKind)
+{
+    const TKindRegistry& registry = TKindRegistry::Instance();
+    int kind = 1;
+    while (registry.Find(static_cast<uint8_t>(kind)) != nullptr)
+        ++kind;
+    int tool = 1;
+    while (FindMapTool(static_cast<uint8_t>(tool)) != nullptr || registry.FindPlacing(static_cast<uint8_t>(tool)))
+        ++tool;
+    ASSERT_LT(kind, 256);
+    ASSERT_LT(tool, 256);
+    const TPoint a{100, 100}, b{160, 140};
+    using P = TPlacingKind;
+    struct TCase
+    {
+        TPlacingKind How;
+        std::function<void()> Gesture;
+        TPoint First;
+        TPoint Second;
+        std::vector<TPoint> Points;
+    };
+    const TCase cases[] = {
+        {P::AtPress, [&] { Click(a); }, a, a, {}},
+        {P::Line, [&] { Drag(a, b); }, a, b, {}},
+        {P::Arc, [&] { Drag(a, b); }, a, b, {}},
+        {P::Box, [&] { Drag(a, b); }, a, b, {}},
+        // The square's side is the smaller extent, 40, towards the pointer.
+        {P::SquareBox, [&] { Drag(a, b); }, a, TPoint{140, 140}, {}},
+        // A plot box ends on the pixel before the release point.
+        {P::PlotBox, [&] { Drag(a, b); }, TPoint{159, 139}, a, {}},
+        {P::FreeHand, [&] { Drag(a, b); }, a, b, {a, TPoint{130, 120}, b}},
+        // Clicks end with a double click: the points clicked, the last press the first point.
+        {P::Clicks, [&] { ClickPointsAndEnd({a, b}); }, b, b, {a, b}},
+    };
+    for (const TCase& c : cases) {
+        TKindRecord record;
+        record.Kind = static_cast<TKind>(kind);
+        record.ClassName = "TProbeMarker";
+        record.PlacedBy(static_cast<TMapTool>(tool), [this](const TPlacement& placement) {
+            Placed.push_back(new TPlacedObject(placement));
+            return Placed.back();
+        });
+        record.Tools.back().How = c.How;
+        TKindRegistry::Instance().RegisterTestRecord(record);
+        Placed.clear();
+        SetTool(1);
+        SetTool(static_cast<uint8_t>(tool));
+        c.Gesture();
+        TKindRegistry::Instance().RemoveTestRecord(static_cast<uint8_t>(kind));
+        ASSERT_EQ(Placed.size(), 1u) << "placing kind " << int(c.How);
+        EXPECT_EQ(Placed[0]->Placement.First, c.First) << int(c.How);
+        EXPECT_EQ(Placed[0]->Placement.Second, c.Second) << int(c.How);
+        EXPECT_EQ(Placed[0]->Placement.Points, c.Points) << int(c.How);
+        EXPECT_TRUE(MapMouseKnowsPlacing(c.How));
+        Project->DeleteObject(Placed[0], true);
+    }
+    EXPECT_FALSE(MapMouseKnowsPlacing(P::None)) << "a tool that places nothing has no gesture";
+}
+
+// After a double click ended a sensor's path, whose tool hands over to the pointer, the next point input
+// takes its first click.
+TEST_F(TMapToolsTest, APolygonAfterAMultiPointSensorTakesItsFirstClick)
+{
+    PlaceWith(61);
+    PlaceWith(16);
+    SetTool(61);
+    ClickPointsAndEnd({TPoint{100, 100}, TPoint{150, 100}});
+    ASSERT_EQ(Placed.size(), 1u);
+    SetTool(16);
+    Click(TPoint{200, 200});
+    EXPECT_TRUE(Project->PointsCollecting) << "the polygon's first click starts it";
+    EXPECT_EQ(Project->PointList, (std::vector<TPoint>{{200, 200}}));
 }
 
 TEST_F(TMapToolsTest, TheTapeMeasureShowsTheDistanceAndCalibratesTheGrid)
