@@ -244,5 +244,6 @@ int main(int argc, char** argv)
     // A program asked to end did not end as it would have: whatever the signal cut short says so.
     if (TerminationRequested() && (exitCode == 0 || exitCode == SettingsNotSavedExitCode))
         exitCode = TBatchResult::SomeProjectsDidNotRun;
+    IgnoreTerminationSignalsAfterwards();
     return exitCode;
 }

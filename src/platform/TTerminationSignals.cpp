@@ -64,6 +64,14 @@ public:
             Uninstall();
     }
     bool Installed() const { return Notifier != nullptr; }
+    void IgnoreAfterwards()
+    {
+        for (struct sigaction* former : {&FormerTerm, &FormerInt}) {
+            *former = {};
+            former->sa_handler = SIG_IGN;
+            sigemptyset(&former->sa_mask);
+        }
+    }
 
 private:
     void Install()
@@ -126,6 +134,11 @@ TTerminationSignals::~TTerminationSignals()
 bool TTerminationSignals::Installed() const
 {
     return TTerminationSignalHub::Instance().Installed();
+}
+
+void IgnoreTerminationSignalsAfterwards()
+{
+    TTerminationSignalHub::Instance().IgnoreAfterwards();
 }
 
 bool TerminationRequested()

@@ -36,6 +36,11 @@ private:
     std::string First;
 };
 
+// The program's work and clean-up are done: when the last object goes, the two signals are ignored
+// instead of getting their former handling back, so that a late signal (a scheduler's second) cannot turn
+// a clean end into a kill and lose its exit code.
+void IgnoreTerminationSignalsAfterwards();
+
 // Whether SIGTERM or SIGINT has arrived while the handlers are in place: a wait that the event loop does
 // not run through (for another copy's lock) gives up at it. Safe from any thread.
 bool TerminationRequested();
