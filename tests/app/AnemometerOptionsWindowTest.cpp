@@ -2,6 +2,7 @@
 // project with a tower and its standard anemometer, drawn on the map; the default height, speed and
 // direction set there are what a new anemometer placed with its tool button takes.
 #include "MainFormFixture.h"
+#include "mapobjects/MapObjectFixtures.h"
 
 #include "app/TEnvironmentOptionsForm.h"
 #include "controls/TNumberEdit.h"
@@ -22,20 +23,11 @@ namespace {
 
 class AnemometerOptionsWindowTest : public MapViewFixture
 {
-protected:
-    template <class T> std::vector<T*> All() const
-    {
-        std::vector<T*> found;
-        for (TMapObject* object : MapObjectList().Items())
-            if (auto* each = dynamic_cast<T*>(object))
-                found.push_back(each);
-        return found;
-    }
 };
 
 TEST_F(AnemometerOptionsWindowTest, TheOptionsGiveNewProjectsTheirAnemometerAndNewAnemometersTheirValues)
 {
-    ASSERT_TRUE(All<TInstrumentTower>().empty());
+    ASSERT_TRUE(ObjectsOf<TInstrumentTower>().empty());
     {
         TEnvironmentOptionsForm options(Form.get());
         options.show();
@@ -57,10 +49,10 @@ TEST_F(AnemometerOptionsWindowTest, TheOptionsGiveNewProjectsTheirAnemometerAndN
     const QImage before = View().grab().toImage();
     Trigger("FileNewMI");
     QTest::qWait(50);
-    ASSERT_EQ(All<TInstrumentTower>().size(), 1u);
-    ASSERT_EQ(All<TStandardAnemometer>().size(), 1u);
-    const TInstrumentTower* tower = All<TInstrumentTower>()[0];
-    const TStandardAnemometer* first = All<TStandardAnemometer>()[0];
+    ASSERT_EQ(ObjectsOf<TInstrumentTower>().size(), 1u);
+    ASSERT_EQ(ObjectsOf<TStandardAnemometer>().size(), 1u);
+    const TInstrumentTower* tower = ObjectsOf<TInstrumentTower>()[0];
+    const TStandardAnemometer* first = ObjectsOf<TStandardAnemometer>()[0];
     EXPECT_FALSE(Project().IsModified());
     // The tower is drawn where it stands; the map showed nothing there before.
     const QImage after = View().grab().toImage();
@@ -75,7 +67,7 @@ TEST_F(AnemometerOptionsWindowTest, TheOptionsGiveNewProjectsTheirAnemometerAndN
     Click("StandardAnemometerSB");
     ClickMap(QPoint(500, 300));
     QTest::qWait(1);
-    const auto anemometers = All<TStandardAnemometer>();
+    const auto anemometers = ObjectsOf<TStandardAnemometer>();
     ASSERT_EQ(anemometers.size(), 2u);
     for (const TStandardAnemometer* anemometer : anemometers) {
         SCOPED_TRACE(anemometer == first ? "the new project's" : "placed");

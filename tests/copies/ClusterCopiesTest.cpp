@@ -45,20 +45,24 @@ protected:
         // A batch of no project: the copy starts, opens its logs and ends.
         std::ofstream(Root + "batch/empty.vsq", std::ios::binary) << "";
     }
-    // Runs `vortisan --batch` on the empty batch with the home and a settings folder of its own (a job's
-    // first start on its node); the exit code, the program's output in `output`.
-    int RunBatch(const std::string& home, std::string& output)
+    // Starts `vortisan --batch` on the empty batch with the home and the settings folder given.
+    void StartBatch(QProcess& program, const std::string& home, const std::string& configFolder)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VORTISAN_HOME"), QString::fromStdString(home));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           QString::fromStdString(Root + "config-" + std::to_string(++Jobs)));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(configFolder));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess program;
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(VORTISAN_PROGRAM),
                       {QStringLiteral("--batch"), QString::fromStdString(Root + "batch/empty.vsq")});
+    }
+    // Runs `vortisan --batch` on the empty batch with the home and a settings folder of its own (a job's
+    // first start on its node); the exit code, the program's output in `output`.
+    int RunBatch(const std::string& home, std::string& output)
+    {
+        QProcess program;
+        StartBatch(program, home, Root + "config-" + std::to_string(++Jobs));
         EXPECT_TRUE(program.waitForStarted());
         program.waitForFinished(-1);
         output = program.readAll().toStdString();
@@ -172,15 +176,8 @@ TEST_F(ClusterCopiesTest, AJobAskedToEndWhileItWaitsForTheListLockEndsAtOnceThro
     PutCatalog(home + "Catalogs/a.tdc");
     PlantOtherHostsLock(home + "Catalogs/list.dat.lock", 0.0);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VORTISAN_HOME"), QString::fromStdString(home));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(Root + "config"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(VORTISAN_PROGRAM),
-                  {QStringLiteral("--batch"), QString::fromStdString(Root + "batch/empty.vsq")});
+    StartBatch(program, home, Root + "config");
     ASSERT_TRUE(program.waitForStarted());
     // The batch log is made once the batch runs: its end, and the wait, follow at once.
     while (!fs::exists(Root + "batch/BatchFileLog.dat") && program.state() == QProcess::Running)

@@ -35,14 +35,6 @@ protected:
         Session().Program.Defaults.MapGrid.OriginY = origin.y;
         Project = std::make_unique<TProject>(800, 600);
     }
-    template <class T> std::vector<T*> All() const
-    {
-        std::vector<T*> found;
-        for (TMapObject* object : MapObjectList().Items())
-            if (auto* each = dynamic_cast<T*>(object))
-                found.push_back(each);
-        return found;
-    }
     TMOSurfaceLayerModel& Model() { return *Project->Atmosphere->SurfaceLayerModel; }
     // The wind model reads the anemometer for u* and the direction.
     void ExpectTheSourceIs(TMapObject* anemometer)
@@ -66,8 +58,8 @@ TEST_F(StandardAnemometerTowerTest, ANewProjectStartsWithTheTowerAndTheModelRead
         SCOPED_TRACE(c.Origin.x);
         NewProject(true, c.Origin);
         ASSERT_EQ(Project->MapGrid->GetOrigin(), c.Origin);
-        const auto towers = All<TInstrumentTower>();
-        const auto anemometers = All<TStandardAnemometer>();
+        const auto towers = ObjectsOf<TInstrumentTower>();
+        const auto anemometers = ObjectsOf<TStandardAnemometer>();
         ASSERT_EQ(towers.size(), 1u);
         ASSERT_EQ(anemometers.size(), 1u);
         EXPECT_EQ(towers[0]->Position, c.Tower);
@@ -87,10 +79,10 @@ TEST_F(StandardAnemometerTowerTest, ANewProjectStartsWithTheTowerAndTheModelRead
     Project = ReadProjectFromStream(in);
     ASSERT_NE(Project, nullptr);
     ASSERT_TRUE(Project->LoadOK);
-    ASSERT_EQ(All<TInstrumentTower>().size(), 1u);
-    const auto anemometers = All<TStandardAnemometer>();
+    ASSERT_EQ(ObjectsOf<TInstrumentTower>().size(), 1u);
+    const auto anemometers = ObjectsOf<TStandardAnemometer>();
     ASSERT_EQ(anemometers.size(), 1u);
-    EXPECT_EQ(All<TInstrumentTower>()[0]->Position, (TPoint{420, 420}));
+    EXPECT_EQ(ObjectsOf<TInstrumentTower>()[0]->Position, (TPoint{420, 420}));
     ExpectTheSourceIs(anemometers[0]);
     EXPECT_FALSE(Project->IsModified());
 }
@@ -105,7 +97,7 @@ TEST_F(StandardAnemometerTowerTest, AModelChoosingItsParametersByHandStillTakesT
     Session().Program.Defaults.Project.AddStandardAnemometer = true;
     Session().Program.Defaults.SurfaceLayerModel.AutoParameterSources = 0;
     Project = std::make_unique<TProject>(800, 600);
-    const auto anemometers = All<TStandardAnemometer>();
+    const auto anemometers = ObjectsOf<TStandardAnemometer>();
     ASSERT_EQ(anemometers.size(), 1u);
     EXPECT_EQ(Model().UStarSource, SourceCode(TUStarSource::Given));
     EXPECT_EQ(Model().DirectionSource, SourceCode(TDirectionSource::Sensors));
@@ -115,8 +107,8 @@ TEST_F(StandardAnemometerTowerTest, AModelChoosingItsParametersByHandStillTakesT
 TEST_F(StandardAnemometerTowerTest, WithoutTheOptionANewProjectHoldsNeitherAndTheModelIsGiven)
 {
     NewProject(false);
-    EXPECT_TRUE(All<TInstrumentTower>().empty());
-    EXPECT_TRUE(All<TStandardAnemometer>().empty());
+    EXPECT_TRUE(ObjectsOf<TInstrumentTower>().empty());
+    EXPECT_TRUE(ObjectsOf<TStandardAnemometer>().empty());
     EXPECT_EQ(Model().UStarSource, SourceCode(TUStarSource::Given));
     EXPECT_EQ(Model().GetUStarSensor(), nullptr);
     EXPECT_TRUE(Model().DirectionSensors.empty());

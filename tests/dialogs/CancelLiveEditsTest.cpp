@@ -89,12 +89,7 @@ TMapObject* OnTower(TProject* project, uint8_t kind)
 
 std::string PictureFile()
 {
-    static const std::string path = ScratchPath("cancel-live-edits.bmp");
-    QImage picture(40, 20, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    const std::vector<uint8_t> bytes = EncodeBitmapFile(picture);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    static const std::string path = WhiteBitmapFile("cancel-live-edits.bmp");
     return path;
 }
 

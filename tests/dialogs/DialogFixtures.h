@@ -7,6 +7,8 @@
 #include "dialogs/TPropertyDialog.h"
 #include "platform/DialogService.h"
 #include "sensors/SensorFixtures.h"
+#include "shapes/ImagePicture.h"
+#include "ScratchFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,10 +21,23 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace vortisan::test {
+
+// A small white picture written once as a bitmap file under the scratch name `name`: its path.
+inline std::string WhiteBitmapFile(const std::string& name)
+{
+    const std::string path = ScratchPath(name);
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const std::vector<uint8_t> bytes = EncodeBitmapFile(picture);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
 
 // Clicks the named button, which must be visible and enabled, and lets the events run.
 inline void PressButton(QWidget* form, const char* name)

@@ -185,12 +185,7 @@ std::unique_ptr<QDialog> ProfileForm(TMapObject* object)
 
 std::string ImageFile()
 {
-    static const std::string path = ScratchPath("stored-text-image.bmp");
-    QImage picture(40, 20, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    const std::vector<uint8_t> bytes = EncodeBitmapFile(picture);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    static const std::string path = WhiteBitmapFile("stored-text-image.bmp");
     return path;
 }
 

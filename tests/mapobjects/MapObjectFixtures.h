@@ -94,6 +94,16 @@ public:
     bool Pasted = false;
 };
 
+// Every object of the project's list that is a T, in the list's order.
+template <class T> std::vector<T*> ObjectsOf()
+{
+    std::vector<T*> found;
+    for (TMapObject* object : MapObjectList().Items())
+        if (auto* each = dynamic_cast<T*>(object))
+            found.push_back(each);
+    return found;
+}
+
 // A fresh project with a headless view and prompter for each test.
 class ProjectFixture : public ::testing::Test
 {
