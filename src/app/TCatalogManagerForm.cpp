@@ -3,6 +3,7 @@
 #include "app/TCatalogConvertForm.h"
 #include "app/TCopyFilesForm.h"
 #include "app/TMainForm.h"
+#include "controls/WindowPlacement.h"
 #include "atmosphere/StabilityClasses.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
@@ -590,10 +591,12 @@ void TCatalogManagerForm::showEvent(QShowEvent* event)
     // As wide as the columns need, up to the screen; the height the window had last.
     const int width = std::min(area.width(), MaximumWindowWidth());
     if (SavedBounds.left() > -10000) {
-        setGeometry(SavedBounds.left(), SavedBounds.top(), width, SavedBounds.height());
+        // The bounds kept are the inside's: the frame goes around them.
+        PlaceWindow(*this, QRect(SavedBounds.left(), SavedBounds.top(), width, SavedBounds.height())
+                               .marginsAdded(ExpectedFrameMargins(*this)));
     } else {
         resize(width, SavedBounds.height());
-        move(area.center() - QPoint(width / 2, SavedBounds.height() / 2));
+        CentreWindow(*this);
     }
     TransferfromCDMI->setVisible(CDFound());
 }

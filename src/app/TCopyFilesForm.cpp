@@ -13,7 +13,8 @@ TCopyFilesForm::TCopyFilesForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CopyFilesForm"));
     setWindowTitle(QStringLiteral("Copying catalog files..."));
-    setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
+    // A window of the catalog manager, above it, never above every window.
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));

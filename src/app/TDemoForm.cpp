@@ -1,6 +1,7 @@
 #include "app/TDemoForm.h"
 
 #include "app/TMainForm.h"
+#include "controls/WindowPlacement.h"
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
@@ -161,10 +162,7 @@ TDemoForm::TDemoForm(TMainForm& mainForm, QWidget* parent)
     connect(&mainForm, &TMainForm::ProjectDeleted, this, [this] { SettingsChanged = false; });
 
     ShowStepTexts();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    CentreWindow(*this);
     show();
 }
 

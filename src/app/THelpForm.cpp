@@ -3,6 +3,7 @@
 #include "app/HelpWindowPlacement.h"
 #include "app/TUiRegistry.h"
 #include "controls/WindowHelp.h"
+#include "controls/WindowPlacement.h"
 #include "mapobjects/TMapTool.h"
 #include "platform/ProgramHome.h"
 #include "project/TConfiguration.h"
@@ -363,11 +364,10 @@ void THelpForm::PlaceBeside(QWidget* origin, bool keepPlace)
     if (screen == nullptr)
         return;
     const QRect area = screen->availableGeometry();
-    // The frame adds to the inside; its size is known once the window manager has framed the window.
-    // Until then the frame of the window beside it stands in: frames of one screen are alike.
-    QSize border = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
-    if (border.isNull() && origin != nullptr && origin->isVisible())
-        border = origin->frameGeometry().size() - origin->size();
+    // The frame adds to the inside; its size is known once the window manager has framed the window,
+    // until then another window's stands in.
+    const QMargins margins = ExpectedFrameMargins(*this);
+    const QSize border(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QSize frame = size() + border;
     QRect place;
     if (keepPlace) {
@@ -386,8 +386,7 @@ void THelpForm::PlaceBeside(QWidget* origin, bool keepPlace)
         return;
     }
     Origin = origin;
-    resize(place.size() - border);
-    move(place.topLeft());
+    PlaceWindow(*this, place);
 }
 
 THelpForm& THelpForm::ShowContext(int context)

@@ -1,5 +1,7 @@
 #include "app/TMagnifierForm.h"
 
+#include "controls/ToolWindows.h"
+#include "controls/WindowPlacement.h"
 #include "project/TSession.h"
 
 #include <QAction>
@@ -21,9 +23,10 @@ TMainFormDefaults& Placement()
 } // namespace
 
 TMagnifierForm::TMagnifierForm(QWidget* owner, const QColor& colour)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), OffMapColour(colour),
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), OffMapColour(colour),
       ZoomBitmap(Pixels, Pixels, QImage::Format_RGB32), Shown(ClientSize, ClientSize, QImage::Format_RGB32)
 {
+    MakeToolWindow(*this, owner, Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("MagnifierForm"));
     setAccessibleName(QStringLiteral("Magnifying glass"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -108,9 +111,9 @@ void TMagnifierForm::showEvent(QShowEvent* event)
     const bool stored = !(placement.MagnifierLeft == -1000 && placement.MagnifierTop == -1000);
     if (stored && area.isValid() && placement.MagnifierLeft <= area.left() + area.width() - 20 &&
         placement.MagnifierTop <= area.top() + area.height() - 20)
-        move(placement.MagnifierLeft, placement.MagnifierTop);
+        PlaceWindow(*this, QPoint(placement.MagnifierLeft, placement.MagnifierTop));
     else
-        move(DefaultCorner, DefaultCorner);
+        PlaceWindow(*this, QPoint(DefaultCorner, DefaultCorner));
     QWidget::showEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include "app/TProjectView.h"
 #include "app/TUiRegistry.h"
 #include "controls/TNumberEdit.h"
+#include "controls/ToolWindows.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
@@ -101,6 +102,7 @@ std::string TMainForm::TrimBlanks(const std::string& text)
 TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWindow(parent), Configuration(configuration)
 {
     TheMainForm = this;
+    SetToolWindowOwner(this);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(MainFormDetail::Q(CaptionPrefix + UntitledTitle));
     setWindowIcon(ProgramIcon());
@@ -177,6 +179,9 @@ TMainForm::TMainForm(TConfiguration& configuration, QWidget* parent) : QMainWind
 
 TMainForm::~TMainForm()
 {
+    // A window made while the window goes is one of its own.
+    if (ToolWindowOwner() == this)
+        SetToolWindowOwner(nullptr);
     Configuration.ShowHintsChanged = nullptr;
     THelpForm::CloseHelp();
     CloseToolWindows();

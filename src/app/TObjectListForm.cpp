@@ -1,6 +1,8 @@
 #include "app/TObjectListForm.h"
 
 #include "app/TUiRegistry.h"
+#include "controls/ToolWindows.h"
+#include "controls/WindowPlacement.h"
 #include "controls/WindowHelp.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TKind.h"
@@ -75,8 +77,9 @@ TObjectListForm* TObjectListForm::Instance()
     return TheObjectListForm;
 }
 
-TObjectListForm::TObjectListForm(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint)
+TObjectListForm::TObjectListForm(QWidget* owner) : QWidget(owner, Qt::Tool)
 {
+    MakeToolWindow(*this, owner);
     TheObjectListForm = this;
     setObjectName(QStringLiteral("ObjectListForm"));
     setWindowTitle(QStringLiteral("Object List"));
@@ -374,12 +377,12 @@ void TObjectListForm::FormShow()
         !(placement.ObjectListLeft == -1000 && placement.ObjectListTop == -1000);
     if (remembered && placement.ObjectListLeft <= right - PlacementMargin &&
         placement.ObjectListTop <= bottom - PlacementMargin) {
-        move(placement.ObjectListLeft, placement.ObjectListTop);
         resize(placement.ObjectListWidth, placement.ObjectListHeight);
+        PlaceWindow(*this, QPoint(placement.ObjectListLeft, placement.ObjectListTop));
         return;
     }
     if (area.isValid())
-        move(right - width() - 5, bottom - height() - 5);
+        PlaceWindow(*this, QPoint(right - width() - 5, bottom - height() - 5));
     RememberRectangle();
 }
 

@@ -1,5 +1,7 @@
 #include "app/TOverviewForm.h"
 
+#include "controls/ToolWindows.h"
+#include "controls/WindowPlacement.h"
 #include "controls/WindowHelp.h"
 #include "mapobjects/Units.h"
 #include "platform/ShellView.h"
@@ -32,8 +34,9 @@ int Trunc(double value)
 } // namespace
 
 TOverviewForm::TOverviewForm(QWidget* owner, TProject* project)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), Project(project)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), Project(project)
 {
+    MakeToolWindow(*this, owner, Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("OverviewForm"));
     setAccessibleName(QStringLiteral("Map overview"));
     SetWindowHelp(this, "IDH_OVERVIEW");
@@ -144,10 +147,10 @@ void TOverviewForm::showEvent(QShowEvent* event)
     const bool remembered = !(placement.OverviewLeft == -1000 && placement.OverviewTop == -1000);
     if (remembered && area.isValid() && placement.OverviewLeft <= area.left() + area.width() - 20 &&
         placement.OverviewTop <= area.top() + area.height() - 20) {
-        move(placement.OverviewLeft, placement.OverviewTop);
+        PlaceWindow(*this, QPoint(placement.OverviewLeft, placement.OverviewTop));
     } else if (QWidget* owner = parentWidget()) {
         const QRect main = owner->frameGeometry();
-        move(main.left() + 20, main.top() + main.height() - height() - 20);
+        PlaceWindow(*this, QPoint(main.left() + 20, main.top() + main.height() - height() - 20));
     }
     RepaintMap();
     QWidget::showEvent(event);

@@ -1,5 +1,7 @@
 #include "app/TProjectStatusForm.h"
 #include "app/THelpForm.h"
+#include "controls/ToolWindows.h"
+#include "controls/WindowPlacement.h"
 #include "controls/WindowHelp.h"
 
 #include "mapobjects/Strings.h"
@@ -7,7 +9,6 @@
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TStringList.h"
 #include "mapobjects/Units.h"
-#include "platform/DesktopWorkArea.h"
 #include "platform/TMessageQueue.h"
 #include "platform/Prompter.h"
 #include "platform/TCheckedFile.h"
@@ -94,6 +95,7 @@ std::string& TProjectStatusForm::LastLogFileName()
 // the window never hides a question's buttons.
 TProjectStatusForm::TProjectStatusForm(QWidget* parent) : QMainWindow(parent, Qt::Tool)
 {
+    MakeToolWindow(*this, parent);
     setObjectName(QStringLiteral("ProjectStatusForm"));
     setWindowTitle(QStringLiteral("Project Status"));
     SetWindowHelp(this, "IDH_STATUSFORM");
@@ -455,18 +457,7 @@ void TProjectStatusForm::PlaceWindow()
 {
     const TConfiguration* configuration = Session().Program.Configuration;
     const bool lastPosition = configuration != nullptr && configuration->DialogsAtLastPosition;
-    const QPoint corner = RememberedCorner();
-    if (corner.x() > -100 && lastPosition) {
-        move(corner);
-        return;
-    }
-    const QRect area = GetDesktopWorkArea();
-    const QPoint pointer = QCursor::pos();
-    const int w = frameGeometry().width();
-    const int h = frameGeometry().height();
-    const int left = std::max(area.left(), std::min(pointer.x() - w / 2, area.left() + area.width() - w));
-    const int top = std::max(100, std::min(pointer.y() - h / 2, area.top() + area.height() - h));
-    move(left, top);
+    PlaceDialogWindow(*this, RememberedCorner(), lastPosition);
 }
 
 void TProjectStatusForm::hideEvent(QHideEvent* event)

@@ -3,6 +3,7 @@
 #include "app/THelpForm.h"
 
 #include "controls/TNumberEdit.h"
+#include "controls/WindowPlacement.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
 #include "project/TConfiguration.h"
@@ -187,8 +188,7 @@ TSplashForm::TSplashForm(QWidget* owner, std::function<bool()> mainWindowReady)
     setObjectName(QStringLiteral("SplashForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(498, 371);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(*this);
     TickTimer->setObjectName(QStringLiteral("Timer"));
     TickTimer->setInterval(3500);
     connect(TickTimer, &QTimer::timeout, this, &TSplashForm::TimerTimer);

@@ -1,5 +1,8 @@
 #include "controls/TFileViewForm.h"
 
+#include "controls/ToolWindows.h"
+#include "controls/WindowPlacement.h"
+
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "platform/Prompter.h"
@@ -183,8 +186,9 @@ TFileViewForm::TFileViewForm(QWidget* owner, const std::string& fileName, int co
 
 TFileViewForm::TFileViewForm(QWidget* owner, const std::string& fileName, int columnCount, char delimiter,
                              const TDelimiterSlots* delimiters)
-    : QMainWindow(owner, Qt::Window), File(fileName)
+    : QMainWindow(owner, Qt::Tool), File(fileName)
 {
+    MakeToolWindow(*this, owner);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FileViewForm"));
     QFont font(QStringLiteral("Sans Serif"));
@@ -350,14 +354,14 @@ void TFileViewForm::showEvent(QShowEvent* event)
     if (state.Remembered.left() > NoLeft) {
         // Each new viewer cascades 20 pixels right of and below the last one shown or closed.
         state.Remembered.translate(20, 20);
-        move(state.Remembered.topLeft());
         resize(state.Remembered.size());
+        PlaceWindow(*this, state.Remembered.topLeft());
     } else {
         const QRect screen = this->screen() != nullptr ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
         const QSize size = state.Remembered.size();
         resize(size);
-        move((screen.width() - size.width()) / 2 + 20 * state.ShownCount,
-             (screen.height() - size.height()) / 2 + 20 * state.ShownCount);
+        PlaceWindow(*this, QPoint((screen.width() - size.width()) / 2 + 20 * state.ShownCount,
+                                  (screen.height() - size.height()) / 2 + 20 * state.ShownCount));
     }
     state.Remembered = QRect(pos(), size());
     activateWindow();
@@ -430,7 +434,6 @@ void RaiseFileViewers(const void* dialog)
     for (TFileViewForm* viewer : std::vector<TFileViewForm*>(State().Open)) {
         if (viewer->OpeningDialog != dialog)
             continue;
-        viewer->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         viewer->show();
         viewer->raise();
     }
@@ -445,7 +448,7 @@ void CloseFileViewers(const void* dialog)
 
 namespace {
 
-TFileViewForm* ShowViewer(TFileViewForm* viewer, const QRect& kept, const void* openingDialog, bool onTop)
+TFileViewForm* ShowViewer(TFileViewForm* viewer, const QRect& kept, const void* openingDialog, bool toFront)
 {
     // An empty viewer of a file that could not be read would only hide the message that says why.
     if (viewer->LoadFailed()) {
@@ -453,14 +456,12 @@ TFileViewForm* ShowViewer(TFileViewForm* viewer, const QRect& kept, const void* 
         return nullptr;
     }
     viewer->OpeningDialog = openingDialog;
-    if (onTop)
-        viewer->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     viewer->show();
     if (kept.left() > -1000) {
-        viewer->move(kept.topLeft());
         viewer->resize(kept.size());
+        PlaceWindow(*viewer, kept.topLeft());
     }
-    if (onTop)
+    if (toFront)
         viewer->raise();
     return viewer;
 }
@@ -468,10 +469,10 @@ TFileViewForm* ShowViewer(TFileViewForm* viewer, const QRect& kept, const void* 
 } // namespace
 
 TFileViewForm* OpenFileViewer(const std::string& fileName, int columnCount, char delimiter, const void* openingDialog,
-                              bool onTop)
+                              bool toFront)
 {
     const QRect kept = ReplaceFileViewer(fileName);
-    return ShowViewer(new TFileViewForm(nullptr, fileName, columnCount, delimiter), kept, openingDialog, onTop);
+    return ShowViewer(new TFileViewForm(nullptr, fileName, columnCount, delimiter), kept, openingDialog, toFront);
 }
 
 TFileViewForm* OpenDialogFileViewer(QWidget* dialog, const std::string& fileName, int columnCount, char delimiter,
@@ -495,9 +496,7 @@ void ReleaseDialogFileViewers(QWidget* dialog, bool close)
             continue;
         const QRect frame = viewer->geometry();
         if (viewer->parentWidget() == dialog)
-            viewer->setParent(nullptr, viewer->windowFlags() | Qt::WindowStaysOnTopHint);
-        else
-            viewer->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            MakeToolWindow(*viewer);
         viewer->setGeometry(frame);
         viewer->show();
         viewer->raise();

@@ -140,18 +140,19 @@ private:
 // Closes the first open viewer of the file (exact name) and answers its frame; the left is -10000 when
 // none was open. The next viewer shown takes the closed one's place.
 QRect ReplaceFileViewer(const std::string& fileName);
-// The viewers opened by the dialog stay on top and come to the front.
+// The viewers opened by the dialog come to the front.
 void RaiseFileViewers(const void* dialog);
 // Closes the viewers opened by the dialog.
 void CloseFileViewers(const void* dialog);
-// Opens a viewer as the dialogs and windows do: replacing one of the same file, in its place. A file
-// that cannot be read gets its message and no viewer: both answer null then.
+// Opens a viewer as the dialogs and windows do: a tool window of the main window (controls/ToolWindows.h),
+// replacing one of the same file, in its place, and brought to the front when asked. A file that cannot
+// be read gets its message and no viewer: both answer null then.
 TFileViewForm* OpenFileViewer(const std::string& fileName, int columnCount, char delimiter,
-                              const void* openingDialog, bool onTop);
-// A viewer opened from a modal dialog: a window of the dialog's (so that it takes input while the
-// dialog runs), on top, replacing one of the same file in its place. A null `delimiters` splits at
+                              const void* openingDialog, bool toFront);
+// A viewer opened from a modal dialog: a tool window of the dialog (so that it takes input while the
+// dialog runs, above it), replacing one of the same file in its place. A null `delimiters` splits at
 // `delimiter`, else at the input data file's delimiter slots.
 TFileViewForm* OpenDialogFileViewer(QWidget* dialog, const std::string& fileName, int columnCount, char delimiter,
                                     const TDelimiterSlots* delimiters = nullptr);
-// At the dialog's close: closes its viewers, or lets them stay (on their own, on top) without it.
+// At the dialog's close: closes its viewers, or lets them stay without it, tool windows of the main window.
 void ReleaseDialogFileViewers(QWidget* dialog, bool close);

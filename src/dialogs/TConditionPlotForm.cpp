@@ -1,5 +1,6 @@
 #include "dialogs/TConditionPlotForm.h"
 
+#include "controls/WindowPlacement.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/TRadioGroup.h"
 #include "platforms/TConditionNumberPlot.h"
@@ -64,8 +65,7 @@ TConditionPlotForm::TConditionPlotForm(QWidget* parent, TConditionNumberPlot* pl
     layout->addWidget(pages);
     layout->addLayout(buttons);
     adjustSize();
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreWindow(*this);
 }
 
 QWidget* TConditionPlotForm::BuildPropertiesPage(QWidget* parent)

@@ -3,10 +3,9 @@
 #include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
 #include "controls/WindowHelp.h"
-#include "dialogs/DialogPlacement.h"
+#include "controls/WindowPlacement.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
-#include "platform/DesktopWorkArea.h"
 #include "platform/ShellView.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -220,7 +219,7 @@ void TPropertyDialog::showEvent(QShowEvent* event)
     Placed = true;
     const TConfiguration* configuration = Session().Program.Configuration;
     const bool atLast = configuration != nullptr && configuration->DialogsAtLastPosition;
-    move(PlaceDialog(GetDesktopWorkArea(), QCursor::pos(), frameGeometry().size(), LastPosition(FormName), atLast));
+    PlaceDialogWindow(*this, LastPosition(FormName), atLast);
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);

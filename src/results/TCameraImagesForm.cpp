@@ -1,11 +1,14 @@
 #include "results/TCameraImagesForm.h"
 
 #include "controls/TNBGEPaintBox.h"
+#include "controls/ToolWindows.h"
+#include "controls/WindowPlacement.h"
 #include "devices/CameraImageFile.h"
 #include "devices/TCamera.h"
 #include "mapobjects/Strings.h"
 #include "platform/Prompter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -337,8 +340,10 @@ bool ShowCameraImagesForm(TMapObject& object, bool)
     if (dynamic_cast<TCamera*>(&object) == nullptr)
         return false;
     QPointer<TCameraImagesForm> form = new TCameraImagesForm(object);
+    // Opened from the camera's dialog: the dialog's own window, above it.
+    MakeToolWindow(*form, QApplication::activeModalWidget());
     form->setWindowModality(Qt::ApplicationModal);
-    CentreOnScreen(*form);
+    CentreWindow(*form);
     QEventLoop loop;
     QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
     form->show();

@@ -1,8 +1,8 @@
 #include "results/TLSAEDataForm.h"
 
 #include "controls/WindowHelp.h"
+#include "controls/WindowPlacement.h"
 #include "dispersion/TLSAlgebraEngine.h"
-#include "platform/DesktopWorkArea.h"
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
 #include "project/TTracerSpecies.h"
@@ -254,16 +254,7 @@ void TLSAEDataForm::showEvent(QShowEvent* event)
     // At the last place when the user asked for it, else centred on the pointer inside the work area,
     // never closer than 100 pixels to the top.
     const TConfiguration* configuration = Session().Program.Configuration;
-    const QSize size = frameGeometry().size();
-    if (LastPosition.x() > -100 && configuration != nullptr && configuration->DialogsAtLastPosition) {
-        move(LastPosition);
-    } else {
-        const QRect area = GetDesktopWorkArea();
-        const QPoint pointer = QCursor::pos();
-        const int left = std::max(area.left(), std::min(area.right() + 1 - size.width(), pointer.x() - size.width() / 2));
-        const int top = std::max(100, std::min(area.bottom() + 1 - size.height(), pointer.y() - size.height() / 2));
-        move(left, top);
-    }
+    PlaceDialogWindow(*this, LastPosition, configuration != nullptr && configuration->DialogsAtLastPosition);
     WriteReport();
 }
 

@@ -1,5 +1,7 @@
 #include "results/TResultForm.h"
 
+#include "controls/ToolWindows.h"
+#include "controls/WindowPlacement.h"
 #include "results/ResultFiles.h"
 
 #include <QCloseEvent>
@@ -8,8 +10,9 @@
 #include <QScreen>
 
 TResultForm::TResultForm(TMapObject& owner)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), OwnerObject(&owner)
+    : QWidget(nullptr, Qt::Tool), OwnerObject(&owner)
 {
+    MakeToolWindow(*this);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
@@ -23,7 +26,7 @@ bool TResultForm::SaveImage(const std::string& path)
 
 void TResultForm::PlaceWithoutBounds()
 {
-    CentreOnScreen(*this);
+    CentreWindow(*this);
 }
 
 void TResultForm::closeEvent(QCloseEvent* event)
@@ -49,14 +52,6 @@ bool BoundsLieOnScreen(const TWindowBounds& bounds)
     return QGuiApplication::screenAt(corner) != nullptr && QGuiApplication::screenAt(centre) != nullptr;
 }
 
-void CentreOnScreen(QWidget& window)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const QRect area = screen->geometry();
-    window.move(area.left() + (area.width() - window.width()) / 2, area.top() + (area.height() - window.height()) / 2);
-}
 
 // ---- The handle ------------------------------------------------------------------------------------
 
@@ -83,7 +78,7 @@ TResultForm* TResultFormHandle::EnsureForm()
     };
     if (HasBounds && BoundsLieOnScreen(Last)) {
         form->resize(Last.Width, Last.Height);
-        form->move(Last.Left, Last.Top);
+        PlaceWindow(*form, QPoint(Last.Left, Last.Top));
     } else
         form->PlaceWithoutBounds();
     form->UpdateSensorList();
@@ -165,6 +160,6 @@ void TResultFormHandle::SetBounds(const TWindowBounds& bounds)
     HasBounds = true;
     if (Existing != nullptr) {
         Existing->resize(bounds.Width, bounds.Height);
-        Existing->move(bounds.Left, bounds.Top);
+        PlaceWindow(*Existing, QPoint(bounds.Left, bounds.Top));
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The Qt side of a result window. A plot, the chart recorder or the camera keeps a handle
-// (ResultWindow); the handle makes its form on first need and drives it. The form is a non-modal window
-// that stays on top and frees itself when the person closes it: the handle then holds no form, which is
+// (ResultWindow); the handle makes its form on first need and drives it. The form is a non-modal tool
+// window of the main window (controls/ToolWindows.h) and frees itself when the person closes it: the handle then holds no form, which is
 // the owner forgetting its window — the next Show makes a new one. A handle asked for an image while it
 // holds no form makes one hidden, so per-step images need no window on screen.
 //
@@ -55,8 +55,6 @@ private:
 TWindowBounds WindowBoundsOf(const QWidget& window);
 // Whether bounds lie on a screen: sized, with the top-left corner and the centre both on one.
 bool BoundsLieOnScreen(const TWindowBounds& bounds);
-// Centres the window on the primary screen at its present size (halves rounded toward zero).
-void CentreOnScreen(QWidget& window);
 
 class TResultFormHandle final : public ResultWindow
 {

@@ -12,9 +12,11 @@
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TObjectList.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -242,6 +244,7 @@ TEST_F(TObjectListFormTest, APressOnACableShowsItsPanelAndAClickOpensItsDialog)
 TEST_F(TObjectListFormTest, AReopenedWindowGetsItsRectangleBackUnlessItsCornerIsCloseToTheMapAreasEdge)
 {
     const QRect area = Form->MapAreaOnScreen();
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     const int right = area.left() + area.width();
     const int bottom = area.top() + area.height();
     struct TCase
@@ -270,7 +273,12 @@ TEST_F(TObjectListFormTest, AReopenedWindowGetsItsRectangleBackUnlessItsCornerIs
         ASSERT_NE(TObjectListForm::Instance(), nullptr) << c.Name;
         const QRect got(ListForm().pos(), ListForm().size());
         if (c.Restored) {
-            EXPECT_EQ(got, QRect(c.Corner, QSize(230, 280))) << c.Name;
+            EXPECT_EQ(got.size(), QSize(230, 280)) << c.Name;
+            // At its corner where the whole frame fits; else pulled in until it does.
+            const QRect frame = ListForm().frameGeometry();
+            EXPECT_TRUE(work.contains(frame)) << c.Name;
+            EXPECT_EQ(got.left(), std::min(c.Corner.x(), work.right() + 1 - frame.width())) << c.Name;
+            EXPECT_EQ(got.top(), std::min(c.Corner.y(), work.bottom() + 1 - frame.height())) << c.Name;
         } else {
             // At the map area's bottom right, 5 px in, with the size the new window has.
             EXPECT_NE(got.size(), QSize(230, 280)) << c.Name;

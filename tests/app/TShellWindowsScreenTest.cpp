@@ -5,6 +5,10 @@
 //   VORTISAN_SCREEN_FORM=about    the about box
 //   VORTISAN_SCREEN_FORM=demo     the demonstration's window on its first step
 //   VORTISAN_SCREEN_FORM=demorun  the demonstration run through every step over the main window, then held
+//   VORTISAN_SCREEN_FORM=properties  a Profile Plot Results window open over the main window, then
+//                                 File > Properties held over both
+//   VORTISAN_SCREEN_FORM=lowdialog  the sonic's dialog of a tower, opened with the pointer at the foot of
+//                                 the screen, and the help window its Help button opens, held
 #include "MainFormFixture.h"
 
 #include "app/TAboutBox.h"
@@ -12,8 +16,16 @@
 #include "app/TEnvironmentOptionsForm.h"
 #include "app/TUiRegistry.h"
 #include "platform/DialogService.h"
+#include "platform/ResultWindowService.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TProfilePlatform.h"
+#include "platforms/TProfilePlot.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
 
+#include <QCursor>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 #include <cstdlib>
@@ -80,6 +92,42 @@ TEST_F(TShellWindowsScreenTest, DISABLED_TheWindowNamedOnScreen)
         while (demo->Step() != 12);
         HoldOnScreen();
         demo->close();
+        SetCurrentDialogService(nullptr);
+    } else if (which == "properties") {
+        RegistryResultWindowService windows;
+        TUiRegistry::Instance().InstallResultWindows(windows);
+        ResultWindowServiceScope windowScope(windows);
+        Form->show();
+        auto* plot = new TProfilePlot(Form->GetProject(), TPoint{300, 300});
+        CreateSensorOfKind(SensorKindIndex::Thermometer, plot->GetProfilePlatform(), 1);
+        plot->ShowPlotWindow();
+        HoldOnScreen();
+        QTimer::singleShot(0, [] {
+            HoldOnScreen();
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        FindControl<QAction>(Form.get(), "FilePropertiesMI")->trigger();
+    } else if (which == "lowdialog") {
+        RegistryDialogService dialogs;
+        TUiRegistry::Instance().InstallDialogs(dialogs);
+        SetCurrentDialogService(&dialogs);
+        Form->show();
+        HoldOnScreen();
+        auto* tower = new TInstrumentTower(Form->GetProject(), TPoint{300, 500});
+        TMapObject* sonic = CreateSensorOfKind(SensorKindIndex::SonicAnemometer, tower->GetPlatform(), 0);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCursor::setPos(area.left() + area.width() / 2, area.bottom() - 5);
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr)
+                return;
+            if (auto* help = dialog->findChild<QPushButton*>(QStringLiteral("HB")))
+                help->click();
+            HoldOnScreen();
+            dialog->close();
+        });
+        sonic->ShowPropertiesDialog(true);
         SetCurrentDialogService(nullptr);
     }
 }

@@ -175,7 +175,8 @@ TEST_F(TFileViewFormTest, TheViewersOfADialogCloseWithItAndOthersStay)
     (void)a;
     (void)b;
     RaiseFileViewers(&other);
-    EXPECT_TRUE(c->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(c->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "never above every window";
     CloseFileViewers(&dialog);
     QTest::qWait(1);
     EXPECT_EQ(TFileViewForm::OpenViewers(), std::vector<TFileViewForm*>{c});

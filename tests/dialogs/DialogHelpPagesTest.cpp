@@ -2,6 +2,7 @@
 // groups, check boxes and buttons is named there as it reads on screen. The dialogs are opened as the user
 // opens them (the object's own dialog through the dialog service), their Help pressed, and every dialog
 // of a kind is among them, so that a new dialog, a new page or a renamed control without help fails.
+// Opened once more low on the screen, each dialog and its help window lie within the work area.
 #include "DialogFixtures.h"
 #include "HelpPageChecks.h"
 #include "ScratchFiles.h"
@@ -9,6 +10,7 @@
 #include "app/TUiRegistry.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
+#include "controls/WindowPlacement.h"
 #include "devices/TCamera.h"
 #include "devices/TCerexDataFile.h"
 #include "devices/TChartRecorder.h"
@@ -42,6 +44,9 @@
 #include "shapes/TProjectColor.h"
 #include "shapes/TRectangle.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,6 +61,9 @@ namespace {
 struct TDialogSeen
 {
     std::string Form;
+    // The dialog's frame and the help window's, on the screen.
+    QRect Frame;
+    QRect HelpFrame;
     std::set<std::string> Captions;
     std::string Topic;
     QString Page;
@@ -80,6 +88,7 @@ protected:
             if (dialog == nullptr)
                 return;
             seen.Form = dialog->objectName().toStdString();
+            seen.Frame = dialog->frameGeometry();
             seen.Captions = WindowCaptions(dialog);
             for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
                 if (HelpCaption(button->text()) == "Help" && button->isVisible()) {
@@ -87,6 +96,7 @@ protected:
                     QTest::qWait(1);
                     if (THelpForm* help = THelpForm::Instance()) {
                         seen.Topic = help->Topic();
+                        seen.HelpFrame = help->frameGeometry();
                         seen.Page = ShownHelpPage();
                     }
                     break;
@@ -101,6 +111,12 @@ protected:
     {
         ASSERT_FALSE(seen.Form.empty()) << what << " opened no dialog";
         Seen.insert(seen.Form);
+        if (CheckPlacement) {
+            const QRect area = WorkAreaAt(seen.Frame.center());
+            EXPECT_TRUE(area.contains(seen.Frame)) << seen.Form << " (" << what << ") reaches out of the work area";
+            EXPECT_TRUE(seen.HelpFrame.isEmpty() || area.contains(seen.HelpFrame))
+                << "the help window of " << seen.Form << " (" << what << ") reaches out of the work area";
+        }
         ASSERT_FALSE(seen.Topic.empty()) << seen.Form << ": its Help opened no page";
         // The page the kinds of this form give on their UI records is the one its Help opens.
         for (int kind = 0; kind <= 255; ++kind) {
@@ -119,98 +135,119 @@ protected:
         ExpectDescribed(Open([object] { object->ShowPropertiesDialog(true); }), what);
     }
 
+    // Opens every dialog of the kinds (and the other dialogs the objects open) as the user does, checks
+    // each as ExpectDescribed does, and that every kind's dialog was among them.
+    void OpenEveryDialog()
+    {
+        // Sensors and the tower that carries them.
+        TInstrumentTower* tower = NewTower();
+        TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
+        ExpectDescribed(tower, "tower");
+        ExpectDescribed(sensor, "concentration sensor");
+        TPopupMenuItem profileItem;
+        profileItem.Caption = TInstrumentTower::ProfileItem;
+        ExpectDescribed(Open([&] { tower->OnPopupCommand(profileItem); }), "tower profile");
+        ExpectDescribed(&Background(), "background sensor");
+        for (uint8_t kind : {SensorKindIndex::StandardAnemometer, SensorKindIndex::CupAnemometer, SensorKindIndex::WindVane,
+                             SensorKindIndex::SonicAnemometer, SensorKindIndex::WindStatistics, SensorKindIndex::Thermometer,
+                             SensorKindIndex::HeatFlux, SensorKindIndex::Pressure, SensorKindIndex::ScalarFlux})
+            ExpectDescribed(CreateSensorOfKind(kind, tower->GetPlatform(), 0), "sensor kind " + std::to_string(kind));
+        ExpectDescribed(new TLaser(Project.get(), 1, TPoint{100, 100}, TPoint{200, 100}), "line sensor");
+        ExpectDescribed(new TMultiPathSensor(Project.get(), {{100, 200}, {150, 220}, {200, 200}}, true), "multi-path");
+        ExpectDescribed(new TMultiPointSensor(Project.get(), {{100, 300}, {150, 300}}, true), "multi-point");
+        ExpectDescribed(new TIHFSensor(Project.get(), TPoint{100, 400}, TPoint{300, 400}), "IHF sensor");
+
+        // The map, its frame and what is written or drawn on it.
+        if (Project->MapGrid == nullptr)
+            new TMapGrid(Project.get(), 800, 600);
+        ExpectDescribed(Project->Compass != nullptr ? Project->Compass : new TCompass(Project.get(), TPoint{40, 40}),
+                        "compass");
+        ExpectDescribed(new TLocationLabel(Project.get(), TPoint{100, 100}), "location label");
+        ExpectDescribed(new TTextBox(Project.get(), TPoint{200, 100}), "text box");
+        ExpectDescribed(&TMapSurface::OfProject(Project.get())->AsMapObject(), "map surface");
+        const std::string picture = ScratchPath("help-page-image.bmp");
+        {
+            QImage white(40, 20, QImage::Format_RGB32);
+            white.fill(Qt::white);
+            const std::vector<uint8_t> bytes = EncodeBitmapFile(white);
+            std::ofstream(picture, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        ExpectDescribed(new TImportedImage(Project.get(), picture, TPoint{100, 80}), "imported image");
+        std::remove(picture.c_str());
+        for (uint8_t colorClass : {ColorClass::Source, ColorClass::Surface}) {
+            Project->SetDrawingColor(TProjectStream::ColorFromFile(colorClass == ColorClass::Source ? Olive : Navy));
+            Project->ColorMode = colorClass;
+            auto* shape = new TRectangle(Project.get(), nullptr, 200, 150, 100, 100);
+            ExpectDescribed(shape->GetColorKey(), "colour key of class " + std::to_string(colorClass));
+        }
+
+        // The atmosphere and its models.
+        ExpectDescribed(Project->Atmosphere, "atmosphere");
+        ExpectDescribed(Project->Atmosphere->SurfaceLayerModel, "surface layer model");
+        ExpectDescribed(new TBackwardLSModel(Project.get()), "backward model");
+        ExpectDescribed(new TForwardLSModel(Project.get()), "forward model");
+        auto* source = new TPointSource(Project.get(), TPoint{500, 500}, false);
+        ExpectDescribed(source, "point source");
+        auto* second = new TPointSource(Project.get(), TPoint{550, 500}, false);
+        source->Selected = true;
+        second->Selected = true;
+        ExpectDescribed(source, "two point sources");
+
+        // The plots.
+        auto* profile = new TProfilePlot(Project.get(), TPoint{300, 300});
+        NewSensor(profile->GetProfilePlatform());
+        ExpectDescribed(profile, "profile plot");
+        ExpectDescribed(new TTransectPlot(Project.get(), false, TPoint{100, 100}, TPoint{300, 100}), "transect plot");
+        ExpectDescribed(new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100}), "cross-section plot");
+        ExpectDescribed(new TContourPlot(Project.get(), 300, 250, 100, 100), "contour plot");
+
+        // The data devices.
+        ExpectDescribed(new TInputDataFile(Project.get(), TPoint{100, 100}), "input data file");
+        ExpectDescribed(new TDataLogger(Project.get(), TPoint{200, 100}), "data logger");
+        auto* cerex = new TCerexDataFile(Project.get(), TPoint{300, 100});
+        ExpectDescribed(cerex, "Cerex data file");
+        ExpectDescribed(Open([cerex] { cerex->RunSensorWizard(true); }), "Cerex map analysis");
+        ExpectDescribed(new TChartRecorder(Project.get(), TPoint{200, 200}), "chart recorder");
+        ExpectDescribed(new TMultiMeter(Project.get(), TPoint{300, 200}), "multimeter");
+        ExpectDescribed(new TRealTimeAutomationServer(Project.get(), TPoint{50, 50}), "real-time server");
+        ExpectDescribed(new TSignalGenerator(Project.get(), TPoint{100, 150}), "signal generator");
+        ExpectDescribed(new TCamera(Project.get(), TPoint{300, 250}), "camera");
+
+        // Every kind's dialog was among them, but those without a Help button of their own.
+        const std::set<std::string> withoutHelp{
+            "TMapGridDataForm", // no Help button: F1 opens its page (tested with the help window)
+            "TLSAEDataForm", // a report without controls: F1 opens its page (tested with the help window)
+            "TConditionPlotForm", // its Help button opens nothing
+        };
+        for (int kind = 0; kind < 256; ++kind) {
+            const TKindUiRecord* record = TUiRegistry::Instance().FindKind(static_cast<uint8_t>(kind));
+            if (record == nullptr || record->FormName[0] == '\0' || withoutHelp.count(record->FormName) != 0)
+                continue;
+            EXPECT_EQ(Seen.count(record->FormName), 1u) << record->FormName << " was not opened here";
+        }
+    }
+
     std::set<std::string> Seen;
+    // Whether each dialog's frame and its help window's are checked against the work area.
+    bool CheckPlacement = false;
 };
 
 TEST_F(DialogHelpPagesTest, EveryDialogWithAHelpButtonIsDescribedByItsPage)
 {
-    // Sensors and the tower that carries them.
-    TInstrumentTower* tower = NewTower();
-    TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
-    ExpectDescribed(tower, "tower");
-    ExpectDescribed(sensor, "concentration sensor");
-    TPopupMenuItem profileItem;
-    profileItem.Caption = TInstrumentTower::ProfileItem;
-    ExpectDescribed(Open([&] { tower->OnPopupCommand(profileItem); }), "tower profile");
-    ExpectDescribed(&Background(), "background sensor");
-    for (uint8_t kind : {SensorKindIndex::StandardAnemometer, SensorKindIndex::CupAnemometer, SensorKindIndex::WindVane,
-                         SensorKindIndex::SonicAnemometer, SensorKindIndex::WindStatistics, SensorKindIndex::Thermometer,
-                         SensorKindIndex::HeatFlux, SensorKindIndex::Pressure, SensorKindIndex::ScalarFlux})
-        ExpectDescribed(CreateSensorOfKind(kind, tower->GetPlatform(), 0), "sensor kind " + std::to_string(kind));
-    ExpectDescribed(new TLaser(Project.get(), 1, TPoint{100, 100}, TPoint{200, 100}), "line sensor");
-    ExpectDescribed(new TMultiPathSensor(Project.get(), {{100, 200}, {150, 220}, {200, 200}}, true), "multi-path");
-    ExpectDescribed(new TMultiPointSensor(Project.get(), {{100, 300}, {150, 300}}, true), "multi-point");
-    ExpectDescribed(new TIHFSensor(Project.get(), TPoint{100, 400}, TPoint{300, 400}), "IHF sensor");
+    OpenEveryDialog();
+}
 
-    // The map, its frame and what is written or drawn on it.
-    if (Project->MapGrid == nullptr)
-        new TMapGrid(Project.get(), 800, 600);
-    ExpectDescribed(Project->Compass != nullptr ? Project->Compass : new TCompass(Project.get(), TPoint{40, 40}),
-                    "compass");
-    ExpectDescribed(new TLocationLabel(Project.get(), TPoint{100, 100}), "location label");
-    ExpectDescribed(new TTextBox(Project.get(), TPoint{200, 100}), "text box");
-    ExpectDescribed(&TMapSurface::OfProject(Project.get())->AsMapObject(), "map surface");
-    const std::string picture = ScratchPath("help-page-image.bmp");
-    {
-        QImage white(40, 20, QImage::Format_RGB32);
-        white.fill(Qt::white);
-        const std::vector<uint8_t> bytes = EncodeBitmapFile(white);
-        std::ofstream(picture, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    ExpectDescribed(new TImportedImage(Project.get(), picture, TPoint{100, 80}), "imported image");
-    std::remove(picture.c_str());
-    for (uint8_t colorClass : {ColorClass::Source, ColorClass::Surface}) {
-        Project->SetDrawingColor(TProjectStream::ColorFromFile(colorClass == ColorClass::Source ? Olive : Navy));
-        Project->ColorMode = colorClass;
-        auto* shape = new TRectangle(Project.get(), nullptr, 200, 150, 100, 100);
-        ExpectDescribed(shape->GetColorKey(), "colour key of class " + std::to_string(colorClass));
-    }
-
-    // The atmosphere and its models.
-    ExpectDescribed(Project->Atmosphere, "atmosphere");
-    ExpectDescribed(Project->Atmosphere->SurfaceLayerModel, "surface layer model");
-    ExpectDescribed(new TBackwardLSModel(Project.get()), "backward model");
-    ExpectDescribed(new TForwardLSModel(Project.get()), "forward model");
-    auto* source = new TPointSource(Project.get(), TPoint{500, 500}, false);
-    ExpectDescribed(source, "point source");
-    auto* second = new TPointSource(Project.get(), TPoint{550, 500}, false);
-    source->Selected = true;
-    second->Selected = true;
-    ExpectDescribed(source, "two point sources");
-
-    // The plots.
-    auto* profile = new TProfilePlot(Project.get(), TPoint{300, 300});
-    NewSensor(profile->GetProfilePlatform());
-    ExpectDescribed(profile, "profile plot");
-    ExpectDescribed(new TTransectPlot(Project.get(), false, TPoint{100, 100}, TPoint{300, 100}), "transect plot");
-    ExpectDescribed(new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100}), "cross-section plot");
-    ExpectDescribed(new TContourPlot(Project.get(), 300, 250, 100, 100), "contour plot");
-
-    // The data devices.
-    ExpectDescribed(new TInputDataFile(Project.get(), TPoint{100, 100}), "input data file");
-    ExpectDescribed(new TDataLogger(Project.get(), TPoint{200, 100}), "data logger");
-    auto* cerex = new TCerexDataFile(Project.get(), TPoint{300, 100});
-    ExpectDescribed(cerex, "Cerex data file");
-    ExpectDescribed(Open([cerex] { cerex->RunSensorWizard(true); }), "Cerex map analysis");
-    ExpectDescribed(new TChartRecorder(Project.get(), TPoint{200, 200}), "chart recorder");
-    ExpectDescribed(new TMultiMeter(Project.get(), TPoint{300, 200}), "multimeter");
-    ExpectDescribed(new TRealTimeAutomationServer(Project.get(), TPoint{50, 50}), "real-time server");
-    ExpectDescribed(new TSignalGenerator(Project.get(), TPoint{100, 150}), "signal generator");
-    ExpectDescribed(new TCamera(Project.get(), TPoint{300, 250}), "camera");
-
-    // Every kind's dialog was among them, but those without a Help button of their own.
-    const std::set<std::string> withoutHelp{
-        "TMapGridDataForm", // no Help button: F1 opens its page (tested with the help window)
-        "TLSAEDataForm", // a report without controls: F1 opens its page (tested with the help window)
-        "TConditionPlotForm", // its Help button opens nothing
-    };
-    for (int kind = 0; kind < 256; ++kind) {
-        const TKindUiRecord* record = TUiRegistry::Instance().FindKind(static_cast<uint8_t>(kind));
-        if (record == nullptr || record->FormName[0] == '\0' || withoutHelp.count(record->FormName) != 0)
-            continue;
-        EXPECT_EQ(Seen.count(record->FormName), 1u) << record->FormName << " was not opened here";
-    }
+// Opened with the pointer at the foot of the screen (a tower low on the map), every dialog and the help
+// window its Help button opens beside it lie wholly within the work area, frame and title bar included.
+TEST_F(DialogHelpPagesTest, EveryDialogAndItsHelpOpenedLowOnTheScreenLieWithinTheWorkArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint low(area.left() + area.width() / 2, area.bottom() - 4);
+    QCursor::setPos(low);
+    ASSERT_EQ(QCursor::pos(), low);
+    CheckPlacement = true;
+    OpenEveryDialog();
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // writes; a refused number keeps the dialog open; an object that went meanwhile is not written into).
 #include "DialogFixtures.h"
 
-#include "dialogs/DialogPlacement.h"
+#include "controls/WindowPlacement.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
 #include "dialogs/TSensorPicture.h"
 #include "dialogs/TChannelTreeModel.h"

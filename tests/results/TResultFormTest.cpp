@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<ResultWindow> Handle;
 };
 
-TEST_F(TResultFormTest, NothingIsMadeUntilTheWindowIsNeededAndThenItIsCentredAndOnTop)
+TEST_F(TResultFormTest, NothingIsMadeUntilTheWindowIsNeededAndThenItIsACentredToolWindowNeverOnTop)
 {
     Handle->UpdateResults();
     EXPECT_EQ(FormsMade, 0);
@@ -66,7 +66,8 @@ TEST_F(TResultFormTest, NothingIsMadeUntilTheWindowIsNeededAndThenItIsCentredAnd
     EXPECT_EQ(FormsMade, 1);
     EXPECT_EQ(SensorListUpdates, 1);
     EXPECT_TRUE(Handle->IsVisible());
-    EXPECT_TRUE(Window().Form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(Window().Form()->windowType(), Qt::Tool);
+    EXPECT_FALSE(Window().Form()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // Centred: left = (screen width - 300) / 2, top = (screen height - 200) / 2, halves toward zero.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(Handle->GetBounds(), (TWindowBounds{(screen.width() - 300) / 2, (screen.height() - 200) / 2, 300, 200}));

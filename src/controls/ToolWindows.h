@@ -1,0 +1,19 @@
+#pragma once
+// The result and tool windows (a plot's results, the chart, the camera's images, the object list, the
+// overview, the magnifying glass, the file viewers) belong to the program's main window: each is a tool
+// window of it, kept above it and minimised with it, and never kept above every window, so that a modal
+// dialog opened meanwhile comes above it with its buttons and the help window can be brought over it.
+// A window of a dialog (a file viewer opened from it) is a tool window of that dialog, which lets it take
+// input while the dialog is up.
+#include <Qt>
+
+class QWidget;
+
+// The main window the tool windows made from now on belong to: set by the main window when it is made,
+// null again when it goes. Without one (a batch run) a tool window is a window of its own.
+void SetToolWindowOwner(QWidget* mainWindow);
+QWidget* ToolWindowOwner();
+
+// Makes the window a tool window of the owner (null: the main window), with the extra flags (a frameless
+// one), never on top of everything. Its place and size and whether it shows stay as they were.
+void MakeToolWindow(QWidget& window, QWidget* owner = nullptr, Qt::WindowFlags extra = {});
