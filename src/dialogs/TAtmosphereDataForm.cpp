@@ -70,7 +70,9 @@ TAtmosphereDataForm::TAtmosphereDataForm(QWidget* parent, TAtmosphere* atmospher
     (new QVBoxLayout(concentrationPage))->addWidget(PageControl);
     PageControl->addTab(MakeSpeciesPage(), QStringLiteral("&Species"));
     PageControl->addTab(MakeDataPage(), QStringLiteral(" &Data "));
-    OptionsPage = new QWidget;
+    // The dialog's own while it is off the tabs (it goes with the dialog), hidden until a tab holds it.
+    OptionsPage = new QWidget(this);
+    OptionsPage->hide();
     OptionsPage->setObjectName(QStringLiteral("OptionsTS"));
     AdjustmentsRG = new TRadioGroup(OptionsPage, "AdjustmentsRG", QString(),
                                     {QStringLiteral("Use measured pressure and temperatures directly"),

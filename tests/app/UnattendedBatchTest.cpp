@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace vortisan::test {
@@ -59,9 +60,9 @@ TEST(UnattendedBatchTest, ATransectSavingImagesEachStepDrawsThemWithNoWindowShow
         const QImage image = ReadJpegFile(folder + name);
         EXPECT_EQ(image.size(), QSize(TTransectResultsForm::ChartWidth, TTransectResultsForm::ChartHeight)) << name;
     }
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                             [](const QWidget* w) { return w->isVisible(); }));
+    // One list: each call makes a new one.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); }));
     configuration.reset();
     Session().Reset();
 }
