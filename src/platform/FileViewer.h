@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-// Opens a viewer of the file, split at the delimiter into at least the columns given, kept on top.
+// Opens a viewer of the file, split at the delimiter into at least the columns given, brought to the front.
 using TFileViewer = std::function<void(const std::string& path, char delimiter, int columnCount)>;
 
 void ViewTextFile(const std::string& path, char delimiter, int columnCount);
