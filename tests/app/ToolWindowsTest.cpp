@@ -87,8 +87,9 @@ protected:
         handle->Show();
         TResultForm* form = static_cast<TResultFormHandle&>(*handle).Form();
         Handles.push_back(std::move(handle));
-        if (form != nullptr)
+        if (form != nullptr) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(form)) << windowClass;
+        }
         return form;
     }
     static QRect Area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
