@@ -52,7 +52,6 @@ bool BoundsLieOnScreen(const TWindowBounds& bounds)
     return QGuiApplication::screenAt(corner) != nullptr && QGuiApplication::screenAt(centre) != nullptr;
 }
 
-
 // ---- The handle ------------------------------------------------------------------------------------
 
 TResultFormHandle::TResultFormHandle(TMapObject& owner, Maker maker) : OwnerObject(owner), Make(std::move(maker))
