@@ -42,6 +42,7 @@ TIHFSensorDataForm::TIHFSensorDataForm(QWidget* parent, TSectionPlatform* platfo
     StartAtOpening = Platform->GetMapPosition();
     EndAtOpening = Platform->GetEndPoint();
     AngleAtOpening = Sensor->GetAngle();
+    PlaneGeometry.emplace(*Sensor);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -337,11 +338,11 @@ void TIHFSensorDataForm::WriteBack()
 
 void TIHFSensorDataForm::UndoLiveEdits()
 {
-    // An untouched plane is left alone: turning it to its own angle would still mark the project changed.
-    if (std::fabs(Sensor->GetAngle() - AngleAtOpening) > 1e-10)
-        RotateTo(AngleAtOpening);
+    // The ends put back undo a turn too, without placing the pivot again (which would have the selected
+    // objects take their geometry afresh); then the references, the angle and the pivot as they were.
     Platform->SetPosition(StartAtOpening);
     Platform->SetEndPoint(EndAtOpening);
+    PlaneGeometry->Restore();
 }
 
 // ---- Opening ------------------------------------------------------------------------------------------------

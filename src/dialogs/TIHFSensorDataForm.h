@@ -4,10 +4,12 @@
 // and the flux units of each gas.
 #include "dialogs/TPropertyDialog.h"
 #include "dialogs/TSpeciesCheckList.h"
+#include "dialogs/TurnGeometry.h"
 #include "mapobjects/Units.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -76,6 +78,7 @@ private:
     double AngleAtOpening = 0.0;
     TDoublePoint StartAtOpening{};
     TDoublePoint EndAtOpening{};
+    std::optional<TTurnGeometry> PlaneGeometry;
     std::array<uint8_t, OfferedSpeciesCount> MassUnits{};
     std::array<uint8_t, OfferedSpeciesCount> TimeUnits{};
 };

@@ -19,7 +19,8 @@
 
 TImportedImageDataForm::TImportedImageDataForm(QWidget* parent, TImportedImage* image)
     : TPropertyDialog(parent, "TImportedImageDataForm", "IDH_IMPORTBITMAP"), Image(image),
-      OpeningAngle(image->GetAngle()), OpeningScale(image->Scale), OpeningPosition(image->GetMapPosition())
+      OpeningAngle(image->GetAngle()), OpeningScale(image->Scale), OpeningPosition(image->GetMapPosition()),
+      OpeningGeometry(*image)
 {
     Watch(image);
     setWindowTitle(QStringLiteral("Imported Image"));
@@ -103,6 +104,9 @@ void TImportedImageDataForm::UndoLiveEdits()
     double scale = OpeningScale;
     Image->SetScaleValue(scale);
     Image->MarkChanged(ChangeCode::Moved, true);
+    // The turn back leaves the corners a hair off, and the references and the pivot where the turn put
+    // them.
+    OpeningGeometry.Restore();
 }
 
 bool ShowImportedImageDataForm(TMapObject& object, bool)

@@ -4,6 +4,7 @@
 // lock are written on OK. "Map Surface..." opens the map surface's dialog, except while that dialog is
 // what opened this one.
 #include "dialogs/TPropertyDialog.h"
+#include "dialogs/TurnGeometry.h"
 #include "mapobjects/Units.h"
 
 class QCheckBox;
@@ -44,6 +45,7 @@ private:
     double OpeningAngle;
     double OpeningScale;
     TDoublePoint OpeningPosition;
+    TTurnGeometry OpeningGeometry;
 };
 
 bool ShowImportedImageDataForm(TMapObject& object, bool flag);

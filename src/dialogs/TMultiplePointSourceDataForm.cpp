@@ -283,10 +283,9 @@ void TMultiplePointSourceDataForm::WriteSpecies()
 
 void TMultiplePointSourceDataForm::UndoLiveEdits()
 {
-    // Each source gets its own back; the group before the display flag, which only a member keeps.
+    // Each source gets its own back.
     for (std::size_t k = 0; k < Sources.size(); ++k) {
-        Sources[k]->SetGroupIndex(Openings[k].Group);
-        Sources[k]->SetShowGroupIndex(Openings[k].ShowGroup);
+        RestoreGrouping(*Sources[k], Openings[k].Group, Openings[k].ShowGroup);
         Sources[k]->SetIconSize(Openings[k].Icon);
     }
 }

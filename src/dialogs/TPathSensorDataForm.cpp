@@ -97,6 +97,14 @@ void ApplyChain(TNPointMapObject& chain, TMultiSegmentPlatform& platform, TConce
         sensor->SyncRecordsToPlatform();
 }
 
+std::vector<int32_t> ChannelIdsOf(const TMapObject& object)
+{
+    std::vector<int32_t> ids;
+    for (const TDataChannel* channel : object.GetDataBus().GetChannels())
+        ids.push_back(channel->Id);
+    return ids;
+}
+
 } // namespace
 
 TPathSensorDataForm::TPathSensorDataForm(QWidget* parent, TLaser* line)
@@ -218,6 +226,7 @@ QWidget* TPathSensorDataForm::BuildNodeProperties()
 
     NodesAtOpening = Chain->ExactNodes;
     HeightsAtOpening = Segments->NodeHeights;
+    ChannelIdsAtOpening = ChannelIdsOf(*Segments);
     grid->addWidget(MakeLabel(page, "l2", QStringLiteral("Height units:")), 1, 0, Qt::AlignRight);
     HCB = MakeUnitCombo(page, "HCB", HeightUnitNames, Platform->HeightUnit);
     grid->addWidget(HCB, 1, 1);
@@ -586,11 +595,25 @@ void TPathSensorDataForm::UndoLiveEdits()
         LinePlatform->SetEndPoint(EndAtOpening);
     } else {
         ApplyChain(*Chain, *Segments, Sensor, NodesAtOpening, HeightsAtOpening);
+        RestoreChannels();
         SetShowOptions(Chain, ShowIndicesAtOpening, ShowHeightsAtOpening);
     }
     // The round trip is set as it is clicked; every dialog with it puts it back.
     Platform->SetTwoWayPath(TwoWayAtOpening);
     Pages->UndoUnitChanges();
+}
+
+void TPathSensorDataForm::RestoreChannels()
+{
+    if (ChannelIdsOf(*Segments) == ChannelIdsAtOpening)
+        return;
+    // The nodes are back, but the locations followed them before the platform heard of the new count:
+    // its channels are still those of the last node inserted or deleted.
+    Segments->NodeCount = Segments->CarrierNodeCount();
+    Segments->RedefineChannels();
+    const std::vector<TDataChannel*>& channels = Segments->GetDataBus().GetChannels();
+    for (std::size_t i = 0; i < channels.size() && i < ChannelIdsAtOpening.size(); ++i)
+        channels[i]->TakeBackId(ChannelIdsAtOpening[i]);
 }
 
 void TPathSensorDataForm::StoreOnClose(bool)

@@ -108,6 +108,8 @@ private:
     void CommitCell(int row, int column);
     void NodeCommand(int command);
     void ApplyNodeTable();
+    // The platform's channels as the dialog found them, for the node count put back.
+    void RestoreChannels();
 
     TPathSensorParts Parts;
     TMapObject* Owner = nullptr;
@@ -123,6 +125,8 @@ private:
     TDoublePoint EndAtOpening{};
     std::vector<TDoublePoint> NodesAtOpening;
     std::vector<double> HeightsAtOpening;
+    // The ids of the platform's channels: a node inserted or deleted makes them afresh.
+    std::vector<int32_t> ChannelIdsAtOpening;
     bool ShowIndicesAtOpening = true;
     bool ShowHeightsAtOpening = true;
     int CurrentRow = -1;

@@ -143,6 +143,7 @@ void TPlotDataForm::BuildLineRows(int row, double startHeight, double endHeight,
 
     StartAtOpening = Platform->GetMapPosition();
     EndAtOpening = Line->GetEndPoint();
+    LineGeometry.emplace(*Line);
     const TMapGrid* mapGrid = GridOf(Plot);
     const TDoublePoint start = mapGrid != nullptr ? mapGrid->PixelToMap(StartAtOpening) : StartAtOpening;
     const TDoublePoint end = mapGrid != nullptr ? mapGrid->PixelToMap(EndAtOpening) : EndAtOpening;
@@ -227,13 +228,17 @@ void TPlotDataForm::UndoLineEdits()
 {
     if (Line == nullptr)
         return;
-    // An untouched line is left alone: turning it to its own angle would still mark the project changed.
-    if (std::fabs(Line->GetAngle() - AngleAtOpening) > 1e-10)
-        RotateAboutPoint(*Line, Platform->GetMapPosition(), AngleAtOpening);
+    // The ends put back undo a turn too, without placing the pivot again (which would have the
+    // selected objects take their geometry afresh). An untouched line is left alone: turning it to its
+    // own angle would still mark the project changed.
     if (Platform->GetCarrier() != nullptr) {
         Platform->SetPosition(StartAtOpening);
         Line->SetEndPoint(EndAtOpening.x, EndAtOpening.y);
+    } else if (std::fabs(Line->GetAngle() - AngleAtOpening) > 1e-10) {
+        RotateAboutPoint(*Line, Platform->GetMapPosition(), AngleAtOpening);
     }
+    // The ends are back within a hair; the references, the angle and the pivot as they were.
+    LineGeometry->Restore();
     ShowLocations(DrawLocationsAtOpening);
 }
 

@@ -6,12 +6,14 @@
 // each step, the Output page (the file, its column delimiter and the data it holds, written at OK).
 // The forms build their own Properties page, and differ in what TPlotFormOptions says.
 #include "dialogs/TPropertyDialog.h"
+#include "dialogs/TurnGeometry.h"
 
 #include "mapobjects/Units.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -182,6 +184,7 @@ private:
     TDoublePoint StartAtOpening;
     TDoublePoint EndAtOpening;
     double AngleAtOpening = 0.0;
+    std::optional<TTurnGeometry> LineGeometry;
     bool DrawLocationsAtOpening = false;
     std::function<void(bool)> ShowLocations;
     TSensor* Sensor = nullptr;

@@ -108,9 +108,7 @@ void TPointSourceDataForm::WriteBack()
 
 void TPointSourceDataForm::UndoLiveEdits()
 {
-    // The display flag is kept only inside a group: the group comes back before the flag.
-    Owner->SetGroupIndex(GroupAtOpening);
-    Owner->SetShowGroupIndex(ShowGroupAtOpening);
+    RestoreGrouping(*Owner, GroupAtOpening, ShowGroupAtOpening);
     Owner->SetPosition(PositionAtOpening.x, PositionAtOpening.y);
     Owner->SetIconSize(IconAtOpening);
 }

@@ -188,6 +188,15 @@ void TPointSourceFormBase::HasJetCBChange()
     ColourGroup();
 }
 
+void TPointSourceFormBase::RestoreGrouping(TPointSource& source, int group, bool show)
+{
+    source.SetGroupIndex(group);
+    if (source.GroupIndex > 0)
+        source.SetShowGroupIndex(show);
+    else
+        source.ShowGroupIndex = show;
+}
+
 void TPointSourceFormBase::ColourGroup()
 {
     const bool grouped = std::fabs(GINE->GetValue()) > 0.001;

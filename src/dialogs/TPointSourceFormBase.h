@@ -84,6 +84,11 @@ protected:
     void OpenOnPage(int page);
     // Connects the handlers; called once the controls show the values at opening.
     void ConnectHandlers();
+    // Cancel: the source back in the group it had at opening, with the display flag it had. The setter
+    // takes the flag only from a member of a group (and passes it to the group), so a source that is
+    // back outside every group gets its flag as it was directly: unseen until it joins a group, and
+    // saved with it.
+    static void RestoreGrouping(TPointSource& source, int group, bool show);
 
     TPointSource* Owner;
     TSpeciesRates* Species = nullptr;

@@ -48,11 +48,16 @@
 #include "platforms/TInstrumentTower.h"
 #include "platforms/TLaser.h"
 #include "platforms/TLinePlatform.h"
+#include "platforms/TMultiPathPlatform.h"
+#include "platforms/TMultiPathSensor.h"
+#include "platforms/TMultiPointPlatform.h"
+#include "platforms/TMultiPointSensor.h"
 #include "platforms/TProfilePlatform.h"
 #include "platforms/TProfilePlot.h"
 #include "platforms/TSectionPlatform.h"
 #include "platforms/TTransectPlot.h"
 #include "project/TProjectFile.h"
+#include "project/TProjectImage.h"
 #include "project/TracerIndices.h"
 #include "sensors/TAnemometer.h"
 #include "sensors/TSonicAnemometer.h"
@@ -61,15 +66,17 @@
 #include "shapes/TMapSurface.h"
 #include "shapes/TRectangle.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
+#include <ostream>
 #include <utility>
 
 using namespace vortisan::test;
@@ -111,6 +118,43 @@ void ShowPage(QWidget* form, int page)
     QTest::qWait(1);
 }
 
+// A chain sensor of four nodes with its platform, and the node command chosen from the node table's
+// popup on the second node, as the user chooses it.
+template <class Chain> TMapObject* NewChainOfFour(TProject* project)
+{
+    return new Chain(project, {TPoint{100, 200}, TPoint{140, 210}, TPoint{180, 200}, TPoint{220, 210}}, true);
+}
+
+template <class Chain> std::function<std::unique_ptr<QDialog>(TMapObject*)> ChainForm(bool pathItems)
+{
+    return [pathItems](TMapObject* object) -> std::unique_ptr<QDialog> {
+        auto* chain = As<Chain>(object);
+        return std::make_unique<TPathSensorDataForm>(nullptr, chain, chain->GetPlatform(), pathItems);
+    };
+}
+
+void ChooseNodeCommand(QWidget* form, const char* command)
+{
+    auto* table = FindControl<QTableWidget>(form, "StringGrid");
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, table->visualItemRect(table->item(1, 1)).center());
+    QTest::qWait(1);
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    form->findChild<QAction*>(QString::fromLatin1(command))->trigger();
+    QTest::qWait(1);
+}
+
+// A point source outside every group whose display flag is `show`: it had been in a group, where the
+// flag was set, and left it.
+TMapObject* UngroupedSource(TProject* project, bool show)
+{
+    auto* source = new TPointSource(project, TPoint{200, 200}, uint8_t{0});
+    source->SetGroupIndex(7);
+    source->SetShowGroupIndex(show);
+    source->SetGroupIndex(0);
+    return source;
+}
+
 // One dialog: the objects it edits, the dialog on them, and what the user does while it is open.
 struct TLiveRow
 {
@@ -118,10 +162,6 @@ struct TLiveRow
     std::function<TMapObject*(TProject*)> Make;
     std::function<std::unique_ptr<QDialog>(TMapObject*)> Form;
     std::function<void(QWidget*, TMapObject*)> Edit;
-    // A turn and its turn back are arithmetic: they leave the position within a hair (1e-8 pixel) of
-    // where it stood, and the pivot's working geometry where the turn put it (set afresh whenever a
-    // turn starts). Such a dialog's own test checks the geometry; here only the project's mark.
-    bool Turns = false;
 };
 
 template <class Form, class Object> std::function<std::unique_ptr<QDialog>(TMapObject*)> FormOf()
@@ -271,7 +311,7 @@ const std::vector<TLiveRow>& LiveRows()
              auto* plane = As<TIHFSensor>(object);
              return std::make_unique<TIHFSensorDataForm>(nullptr, plane->GetPlatform(), plane);
          },
-         [](QWidget* form, TMapObject*) { EnterNumber(form, "ANE", QStringLiteral("30")); }, true},
+         [](QWidget* form, TMapObject*) { EnterNumber(form, "ANE", QStringLiteral("30")); }},
         {"TPointSourceDataForm",
          [](TProject* project) -> TMapObject* { return new TPointSource(project, TPoint{200, 200}, uint8_t{0}); },
          FormOf<TPointSourceDataForm, TPointSource>(),
@@ -298,8 +338,7 @@ const std::vector<TLiveRow>& LiveRows()
          [](QWidget* form, TMapObject*) {
              EnterNumber(form, "ANE", QStringLiteral("30"));
              EnterNumber(form, "SFNE", QStringLiteral("2"));
-         },
-         true},
+         }},
         {"TLocationLabelDataForm",
          [](TProject* project) -> TMapObject* { return new TLocationLabel(project, TPoint{100, 100}); },
          FormOf<TLocationLabelDataForm, TLocationLabel>(),
@@ -328,16 +367,79 @@ const std::vector<TLiveRow>& LiveRows()
          [](QWidget* form, TMapObject*) {
              EnterNumber(form, "ANE", QStringLiteral("45"));
              FindControl<QCheckBox>(form, "DrawLocationsCB")->click();
-         },
-         true},
+         }},
         {"TVerticalPlotDataForm",
          [](TProject* project) -> TMapObject* { return new TCrossSectionPlot(project, TPoint{100, 100}, TPoint{300, 100}); },
          FormWithPlatform<TVerticalPlotDataForm, TCrossSectionPlot>(),
-         [](QWidget* form, TMapObject*) { EnterNumber(form, "ANE", QStringLiteral("30")); }, true},
+         [](QWidget* form, TMapObject*) { EnterNumber(form, "ANE", QStringLiteral("30")); }},
         {"TMultimeterForm", [](TProject* project) -> TMapObject* { return new TMultiMeter(project, TPoint{300, 200}); },
          FormOf<TMultimeterForm, TMultiMeter>(), [](QWidget* form, TMapObject*) { PressButton(form, "LRB"); }},
         {"TCameraDataForm", [](TProject* project) -> TMapObject* { return new TCamera(project, TPoint{100, 100}); },
          FormOf<TCameraDataForm, TCamera>(), [](QWidget* form, TMapObject*) { ChooseItem(form, "EnabledCB", 0); }},
+        // A node inserted or deleted makes the platform's channels afresh for the new count.
+        {"TMultiPathDataForm (node inserted)", NewChainOfFour<TMultiPathSensor>, ChainForm<TMultiPathSensor>(true),
+         [](QWidget* form, TMapObject*) { ChooseNodeCommand(form, "InsertNodeBelowPMI"); }},
+        {"TMultiPathDataForm (node deleted)", NewChainOfFour<TMultiPathSensor>, ChainForm<TMultiPathSensor>(true),
+         [](QWidget* form, TMapObject*) { ChooseNodeCommand(form, "DeleteNodePMI"); }},
+        {"TMultiPointDataForm (node inserted)", NewChainOfFour<TMultiPointSensor>, ChainForm<TMultiPointSensor>(false),
+         [](QWidget* form, TMapObject*) { ChooseNodeCommand(form, "InsertNodeAbovePMI"); }},
+        {"TMultiPointDataForm (node deleted, one inserted)", NewChainOfFour<TMultiPointSensor>,
+         ChainForm<TMultiPointSensor>(false),
+         [](QWidget* form, TMapObject*) {
+             ChooseNodeCommand(form, "DeleteNodePMI");
+             ChooseNodeCommand(form, "InsertNodeBelowPMI");
+         }},
+        // A source that joins a group takes the group's display flag, and one outside every group takes
+        // no flag from the box.
+        {"TPointSourceDataForm (ungrouped, not displayed, grouped)",
+         [](TProject* project) { return UngroupedSource(project, false); }, FormOf<TPointSourceDataForm, TPointSource>(),
+         [](QWidget* form, TMapObject*) { EnterNumber(form, "GINE", QStringLiteral("3")); }},
+        {"TPointSourceDataForm (ungrouped, displayed, grouped, hidden, ungrouped)",
+         [](TProject* project) { return UngroupedSource(project, true); }, FormOf<TPointSourceDataForm, TPointSource>(),
+         [](QWidget* form, TMapObject*) {
+             EnterNumber(form, "GINE", QStringLiteral("3"));
+             FindControl<QCheckBox>(form, "ShowGroupIDCB")->click();
+             EnterNumber(form, "GINE", QStringLiteral("0"));
+         }},
+        {"TMultiplePointSourceDataForm (ungrouped, not displayed, grouped)",
+         [](TProject* project) {
+             TMapObject* first = UngroupedSource(project, false);
+             TMapObject* second = UngroupedSource(project, false);
+             first->SetSelected(true);
+             second->SetSelected(true);
+             return first;
+         },
+         FormOf<TMultiplePointSourceDataForm, TPointSource>(),
+         [](QWidget* form, TMapObject*) { EnterNumber(form, "GINE", QStringLiteral("5")); }},
+        // Typed positions and end points move the references a turn starts from, and the pivot.
+        {"TTransectPlotDataForm (ends typed)",
+         [](TProject* project) -> TMapObject* {
+             return new TTransectPlot(project, false, TPoint{100, 100}, TPoint{300, 100});
+         },
+         FormOf<TTransectPlotDataForm, TTransectPlot>(),
+         [](QWidget* form, TMapObject*) {
+             EnterNumber(form, "XNE", QStringLiteral("12.3"));
+             EnterNumber(form, "EndYNE", QStringLiteral("45.6"));
+             EnterNumber(form, "ANE", QStringLiteral("33"));
+         }},
+        {"TIHFSensorDataForm (ends typed)",
+         [](TProject* project) -> TMapObject* { return new TIHFSensor(project, {100, 100}, {150, 100}); },
+         [](TMapObject* object) -> std::unique_ptr<QDialog> {
+             auto* plane = As<TIHFSensor>(object);
+             return std::make_unique<TIHFSensorDataForm>(nullptr, plane->GetPlatform(), plane);
+         },
+         [](QWidget* form, TMapObject*) {
+             EnterNumber(form, "ANE", QStringLiteral("30"));
+             EnterNumber(form, "XNE", QStringLiteral("7.7"));
+             EnterNumber(form, "EndXNE", QStringLiteral("80.1"));
+         }},
+        {"TImportedImageDataForm (position typed)",
+         [](TProject* project) -> TMapObject* { return new TImportedImage(project, PictureFile(), TPoint{100, 80}); },
+         FormOf<TImportedImageDataForm, TImportedImage>(),
+         [](QWidget* form, TMapObject*) {
+             EnterNumber(form, "XNumberEdit", QStringLiteral("17.3"));
+             EnterNumber(form, "ANE", QStringLiteral("21"));
+         }},
     };
     return rows;
 }
@@ -397,13 +499,15 @@ protected:
         auto& counters = Session().Project;
         const int32_t objects = std::exchange(counters.ObjectIdCounter, 100000);
         const int32_t channels = std::exchange(counters.ChannelIdCounter, 100000);
-        std::ostringstream out(std::ios::binary);
+        // The image a save writes to the file.
+        TProjectImage image;
+        std::ostream out(&image);
         EXPECT_TRUE(WriteProjectToStream(*Project, out));
         counters.ObjectIdCounter = objects;
         counters.ChannelIdCounter = channels;
         for (const auto& [object, flag] : valid)
             object->Valid = flag;
-        return out.str();
+        return image.Joined();
     }
     static std::size_t FirstDifference(const std::string& a, const std::string& b)
     {
@@ -457,11 +561,9 @@ TEST_P(CancelLiveEditsTest, OpeningChangesNothingAndCancelOrEscapePutsBackEveryL
         QTest::qWait(1);
         EXPECT_FALSE(Project->IsModified()) << "nothing is left to save";
         const std::string after = Bytes(pages);
-        if (!row.Turns) {
-            EXPECT_TRUE(after == before) << "the project saves otherwise from byte " << FirstDifference(before, after)
+        EXPECT_TRUE(after == before) << "the project saves otherwise from byte " << FirstDifference(before, after)
                                      << ": " << Around(before, FirstDifference(before, after)) << " became "
                                      << Around(after, FirstDifference(before, after));
-        }
     }
 }
 
