@@ -4,6 +4,13 @@
 #include "MainFormFixture.h"
 
 #include "app/TUiRegistry.h"
+#include "app/TMapToolBar.h"
+#include "devices/TChartRecorder.h"
+#include "mapobjects/TCanvas.h"
+#include "shapes/TMapShape.h"
+#include "shapes/TProjectColor.h"
+#include "shapes/TSourceColor.h"
+#include "platform/ResultWindowService.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapTool.h"
@@ -15,10 +22,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
 
 #include <cmath>
+#include <numbers>
+#include <string>
 
 using namespace vortisan::test;
 
@@ -102,6 +112,37 @@ TEST_F(TMainFormMapCommandsTest, OriginPutsTheGridToolDownAndADragOnTheMapMovesT
     EXPECT_EQ(grid.GetOrigin(), (TPoint{140, 300}));
     EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
     EXPECT_TRUE(Button("PointerSB")->isChecked());
+}
+
+// In the pointer tool the cursor is the hand over an object and the default cursor over the bare map;
+// another tool keeps its own cursor over an object.
+TEST_F(TMainFormMapCommandsTest, ThePointerShowsTheHandOverAnObjectAndTheArrowOverTheBareMap)
+{
+    ASSERT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
+    auto* box = new TTextBox(&Project(), TPoint{400, 200});
+    Project().RedrawMap();
+    const TRect r = box->GetRect();
+    const QPoint onBox((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const QPoint bare(600, 450);
+    const struct
+    {
+        const char* Where;
+        QPoint At;
+        Qt::CursorShape Shape;
+    } moves[] = {
+        {"bare map", bare, Qt::ArrowCursor},       {"compass", CompassCentre(), Qt::PointingHandCursor},
+        {"bare map again", bare, Qt::ArrowCursor}, {"text box", onBox, Qt::PointingHandCursor},
+        {"back to the map", bare, Qt::ArrowCursor},
+    };
+    for (const auto& move : moves) {
+        MoveTo(move.At);
+        QTest::qWait(1);
+        EXPECT_EQ(View().cursor().shape(), move.Shape) << move.Where;
+    }
+    Click("TapeSB");
+    MoveTo(CompassCentre());
+    QTest::qWait(1);
+    EXPECT_NE(View().cursor().shape(), Qt::PointingHandCursor) << "the tape measure keeps its cursor";
 }
 
 TEST_F(TMainFormMapCommandsTest, OrientationOpensTheCompassDialogWhoseOkTurnsNorthAndWhoseCancelKeepsIt)
