@@ -182,7 +182,11 @@ void TMultiPointMapObject::OnMouseMove(TMessage& message)
     const uint8_t tool = CurrentTool();
     if ((message.WParam & MK_LBUTTON) == 0 && (tool == TMapTool::Pointer || tool == RescaleTool)) {
         TPoint pointer = MessagePoint(message);
-        CurrentShellView().SetMapCursor(PickPointAt(pointer.x, pointer.y));
+        // In the pointer tool the project has set the cursor for the object under the pointer: only a
+        // handle changes it.
+        const int cursor = PickPointAt(pointer.x, pointer.y);
+        if (cursor != 0 || tool != TMapTool::Pointer)
+            CurrentShellView().SetMapCursor(cursor);
     }
     TRotatableMapObject::OnMouseMove(message);
 }

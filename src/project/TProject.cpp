@@ -16,6 +16,7 @@
 #include "project/TBatchPrompter.h"
 #include "project/TClock.h"
 #include "project/TDataSources.h"
+#include "project/TMapTools.h"
 #include "project/TConfiguration.h"
 #include "project/TSession.h"
 #include "project/TProjectParts.h"
@@ -525,6 +526,14 @@ void TProject::WndProc(TMessage& message)
         // The status bar was written for the pointer before the hover object was known.
         if (HoverObject != before)
             UpdatePointerStatus(true);
+        // In the pointer tool an object under the pointer shows the hand; the bare map the default
+        // cursor. It is set first, so that a handle of the selected shape (set by the shape while the
+        // message goes round) wins over it.
+        if (MapTool == TMapTool::Pointer && (message.WParam & MK_LBUTTON) == 0) {
+            const bool onObject =
+                HoverObject != nullptr && (MapSurface == nullptr || HoverObject != &MapSurface->AsMapObject());
+            CurrentShellView().SetMapCursor(onObject ? MapCursor::HandPoint : MapCursor::Default);
+        }
         if (!LockPositions)
             BroadcastMessage(message);
         else if (RotationPoint != nullptr)

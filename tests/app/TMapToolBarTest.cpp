@@ -321,7 +321,7 @@ TEST_F(TMapToolBarTest, AHandleOfTheSelectedShapeShowsTheMoveCursor)
     ASSERT_EQ(Selection().size(), 1u) << "the rectangle, picked by its edge";
     MoveTo(QPoint(150, 130));
     QTest::qWait(1);
-    EXPECT_EQ(View().cursor().shape(), Qt::ArrowCursor) << "inside, away from the handles";
+    EXPECT_EQ(View().cursor().shape(), Qt::PointingHandCursor) << "inside, away from the handles: the object's hand";
     MoveTo(QPoint(200, 160));
     QTest::qWait(1);
     EXPECT_EQ(View().cursor().shape(), Qt::SizeAllCursor) << "over the lower right handle";
