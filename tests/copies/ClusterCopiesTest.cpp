@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -263,6 +265,39 @@ TEST_F(ClusterCopiesTest, AJobAskedToEndWhileItsApplicationIsBuiltEndsThroughIts
     ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(program.exitCode(), 2) << output;
     EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
+}
+
+// The catalog folder is on a disc that is full when the job writes "list.dat" at its end: no copy holds
+// the list, and nothing was waited for. The simulation log names the folder and the system's reason.
+TEST_F(ClusterCopiesTest, AFullCatalogFolderIsNamedWithTheSystemsReasonWhenTheListIsWritten)
+{
+    const std::string home = Root + "home/";
+    const std::string disc = Root + "disc";
+    fs::create_directories(home);
+    fs::create_directories(disc);
+    if (::mount("none", disc.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small disc of its own cannot be mounted here: " << std::strerror(errno);
+    struct TUnmount
+    {
+        std::string Path;
+        ~TUnmount() { ::umount(Path.c_str()); }
+    } unmount{disc};
+    fs::create_directory_symlink(disc, home + "Catalogs");
+    PutCatalog(disc + "/a.tdc");
+    // The rest of the disc filled.
+    {
+        std::ofstream filler(disc + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    std::string output;
+    RunBatch(home, output);
+    const std::string log = SimulationLog();
+    EXPECT_NE(log.find("The catalog list could not be written in the folder '" + home + "Catalogs/': No space left on device."),
+              std::string::npos)
+        << log << output;
+    EXPECT_EQ(log.find("was given up after"), std::string::npos) << log;
 }
 
 } // namespace
