@@ -161,8 +161,9 @@ protected:
         EXPECT_TRUE(RunEventsUntil([&client] { return client.state() == QProcess::NotRunning; }));
         const std::string output = client.readAll().toStdString();
         EXPECT_EQ(client.exitCode(), 0) << output;
-        if (untilFree)
+        if (untilFree) {
             EXPECT_TRUE(RunEventsUntil([this] { return Free(); }));
+        }
         return output;
     }
     // The output file's lines (its date line left out), and the run's failed steps.
