@@ -181,19 +181,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // From here to the last clean-up (the settings written back, this copy's lock in the home's Running
+    // folder removed) SIGTERM and SIGINT end the program through that clean-up, never at once: the window
+    // and a batch stop their work at them first, and a wait for another copy's lock ends. The handlers
+    // come before the application, whose construction takes a while.
+    TTerminationSignals programSignals(nullptr);
     // Unattended runs show nothing, but the plots' result windows draw their per-step images on the
     // offscreen platform, so both kinds of run need the widget application.
     QApplication app(argc, argv);
+    TerminationSignalsReachTheEventLoop();
     QGuiApplication::setApplicationName(QStringLiteral("Vortisan"));
     // The desktop finds the installed entry (vortisan.desktop) and its icon by these names.
     QGuiApplication::setDesktopFileName(QStringLiteral("vortisan"));
     QApplication::setWindowIcon(ProgramIcon());
     // Numbers in files, channels and settings always use the point.
     std::setlocale(LC_NUMERIC, "C");
-    // From here to the last clean-up (the settings written back, this copy's lock in the home's Running
-    // folder removed) SIGTERM and SIGINT end the program through that clean-up, never at once: the window
-    // and a batch stop their work at them first, and a wait for another copy's lock ends.
-    TTerminationSignals programSignals(nullptr);
 
     // A start by the user keeps the bus's way of starting the program up to date; a start by the bus
     // for a client does not touch it.

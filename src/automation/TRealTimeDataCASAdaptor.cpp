@@ -1,5 +1,7 @@
 #include "automation/TRealTimeDataCASAdaptor.h"
 
+#include "devices/TRealTimeAutomationServer.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -32,6 +34,17 @@ bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer)
         break;
     case TAutomationAnswer::Refused:
         Host.sendErrorReply(ErrorRefused, QStringLiteral("The real-time data server refused the request."));
+        break;
+    case TAutomationAnswer::TextTooLong:
+        Host.sendErrorReply(ErrorRefused,
+                            QStringLiteral("The text is too long: a name takes at most %1 characters, a value at most "
+                                           "%2.")
+                                .arg(TRealTimeAutomationServer::MaxNameLength)
+                                .arg(TRealTimeAutomationServer::MaxValueLength));
+        break;
+    case TAutomationAnswer::TextWithControlCharacter:
+        Host.sendErrorReply(ErrorRefused, QStringLiteral("The text holds a control character (a line break or "
+                                                         "tab, say), which would break a line of the output files."));
         break;
     case TAutomationAnswer::AnotherClient:
         Host.sendErrorReply(ErrorAnotherClient,

@@ -39,6 +39,17 @@ A Answer(bool done)
     return done ? A::Done : A::Refused;
 }
 
+// A client's name or value the server cannot take, refused at once with the reason.
+A TextAnswer(const std::string& text, std::size_t limit)
+{
+    switch (TRealTimeAutomationServer::TextFault(text, limit)) {
+    case TRealTimeAutomationServer::TTextFault::NotLatin1: return A::Refused;
+    case TRealTimeAutomationServer::TTextFault::TooLong: return A::TextTooLong;
+    case TRealTimeAutomationServer::TTextFault::ControlCharacter: return A::TextWithControlCharacter;
+    default: return A::Done;
+    }
+}
+
 // Done when the client may change the run (no other client's run is under way), else the refusal.
 A Standing(const TRealTimeAutomationServer& server, const std::string& client)
 {
@@ -54,6 +65,8 @@ template <class Call> A ClaimingCall(TRealTimeAutomationServer& server, const st
 {
     if (const A standing = Standing(server, client); standing != A::Done)
         return standing;
+    if (server.StandingOf(client) == TRealTimeAutomationServer::TClientStanding::Free)
+        server.BeginClientRun();
     const A answer = call();
     if (answer == A::Done)
         server.ClaimRun(client);
@@ -141,12 +154,17 @@ A SetChannelName(int32_t index, const std::string& name, const std::string& clie
             return standing;
         if (server.RealTimeIsReady() == 0)
             return A::NotReady;
+        if (const A text = TextAnswer(name, TRealTimeAutomationServer::MaxNameLength); text != A::Done)
+            return text;
         return Answer(server.RealTimeSetChannelName(index, name));
     });
 }
 
 A SetChannelValue(int32_t index, const std::string& value, const std::string& client)
 {
+    // A text the server cannot take is refused before anything else is looked at: it claims no run.
+    if (const A text = TextAnswer(value, TRealTimeAutomationServer::MaxValueLength); text != A::Done)
+        return CurrentServer() != nullptr ? text : A::NoServer;
     return UnlessEnding([&](TRealTimeAutomationServer& server) {
         return ClaimingCall(server, client, [&] {
             if (server.RealTimeIsReady() == 0)

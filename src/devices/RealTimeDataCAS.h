@@ -27,7 +27,9 @@ enum class TAutomationAnswer : uint8_t
     Done,
     NoServer, // no enabled real-time server in the current project
     NotReady, // a step is asked for or being performed
-    Refused, // the server function refused (wrong mode, index or count)
+    Refused, // the server function refused (wrong mode, index or count; a character beyond Latin-1)
+    TextTooLong, // a name or value longer than the server takes
+    TextWithControlCharacter, // a name or value with a line break, tab or other control character
     Failed, // an exception
     AnotherClient, // a run of another client is under way
     AnotherClientGone, // the run of a client that left the bus is being ended

@@ -297,15 +297,25 @@ void TRealTimeAutomationServer::OnClockEvent(float time, uint8_t pass)
         return;
     // The receivers still hold the last run's values (or the project's): they are no data of this run.
     std::string unset;
+    bool cabled = false;
     for (int i = 0; i < ChannelCount; ++i) {
         const TDataChannel* channel = DataBus->GetChannel(i);
         const auto index = static_cast<std::size_t>(i);
-        if (channel == nullptr || channel->GetOutputCount() == 0 || (index < SetInRun.size() && SetInRun[index]))
+        if (channel == nullptr || channel->GetOutputCount() == 0)
+            continue;
+        cabled = true;
+        if (index < SetInRun.size() && SetInRun[index])
             continue;
         unset += (unset.empty() ? "" : ", ") + std::string("Column ") + std::to_string(i);
     }
-    if (!unset.empty())
-        Project->ReportError(this, 6, "no value was set in this run for " + unset, 2);
+    // A step fed by no channel would compute every period from whatever the receivers kept (a count
+    // change drops the cables): it has no data of its own.
+    // The object's name leads the text, so that a data file's error line names it as the log does.
+    if (!cabled)
+        Project->ReportError(this, 6,
+                             GetQualifiedName() + ": no channel is connected, so the step has no data", 2);
+    else if (!unset.empty())
+        Project->ReportError(this, 6, GetQualifiedName() + ": no value was set in this run for " + unset, 2);
 }
 
 void TRealTimeAutomationServer::WriteSummary(TStringList& list) const
@@ -484,12 +494,27 @@ bool TRealTimeAutomationServer::RealTimeSetChannelCount(int32_t count)
     return true;
 }
 
+TRealTimeAutomationServer::TTextFault TRealTimeAutomationServer::TextFault(const std::string& text, std::size_t limit)
+{
+    // No Latin-1 character takes more than two bytes of UTF-8: a longer text is refused before it is read.
+    if (text.size() > 2 * limit)
+        return TTextFault::TooLong;
+    const std::optional<std::string> latin1 = Utf8ToLatin1Exactly(text);
+    if (!latin1)
+        return TTextFault::NotLatin1;
+    if (latin1->size() > limit)
+        return TTextFault::TooLong;
+    for (const char c : *latin1)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+            return TTextFault::ControlCharacter;
+    return TTextFault::None;
+}
+
 bool TRealTimeAutomationServer::RealTimeSetChannelName(int32_t index, const std::string& name)
 {
-    // The name heads output files' columns, which are Latin-1 text: a character it lacks is refused,
-    // never turned into '?'.
-    const std::optional<std::string> stored = Utf8ToLatin1Exactly(name);
-    if (!EditMode() || index < 0 || index >= ChannelCount || !stored || stored->size() > MaxNameLength)
+    // The name heads output files' columns, which are Latin-1 text in lines: a character it lacks is
+    // refused, never turned into '?', and so is one that would break the line.
+    if (!EditMode() || index < 0 || index >= ChannelCount || TextFault(name, MaxNameLength) != TTextFault::None)
         return false;
     const auto slot = static_cast<std::size_t>(index);
     if (slot >= ChannelNames.size())
@@ -503,8 +528,9 @@ bool TRealTimeAutomationServer::RealTimeSetChannelName(int32_t index, const std:
 
 bool TRealTimeAutomationServer::RealTimeSetChannelValue(int32_t index, const std::string& value)
 {
-    // Values are written into Latin-1 output files: a character Latin-1 lacks is refused.
-    if (RunLoopActive() || index < 0 || index >= ChannelCount || !Utf8ToLatin1Exactly(value))
+    // Values are written into Latin-1 output files in lines: a character Latin-1 lacks, or one that would
+    // break the line, is refused, and so is a text longer than any value.
+    if (RunLoopActive() || index < 0 || index >= ChannelCount || TextFault(value, MaxValueLength) != TTextFault::None)
         return false;
     TDataChannel* channel = DataBus->GetChannel(index);
     if (channel == nullptr)
@@ -558,8 +584,15 @@ void TRealTimeAutomationServer::RealTimeDone()
 {
     // Posted behind the steps the client asked for before, so that their values are used; the pump then
     // completes and rewinds, and a step on the stack is abandoned and unwinds first.
-    if (Project == nullptr || Project->Clock == nullptr || EditMode())
+    if (Project == nullptr || Project->Clock == nullptr)
         return;
+    if (EditMode()) {
+        // A run that never began ends here: the values set for it are no data of the next one.
+        if (!RunLoopActive() && Project->GetQueue().Count(WM_USER_REAL_TIME_RUN) == 0 &&
+            Project->GetQueue().Count(WM_USER_REAL_TIME_STEP) == 0)
+            DropRunBeforeItBegan();
+        return;
+    }
     EndAsked = true;
     Project->PostMessage(WM_USER_REAL_TIME_DONE);
 }
@@ -587,6 +620,29 @@ void TRealTimeAutomationServer::ClaimRun(const std::string& client)
         Owner = client;
 }
 
+void TRealTimeAutomationServer::BeginClientRun()
+{
+    // The last run's values are no data of this one: a channel not set since it ended reads blank.
+    if (Owner)
+        return;
+    SetInRun.resize(static_cast<std::size_t>(ChannelCount), false);
+    RecentInputs.resize(static_cast<std::size_t>(ChannelCount), BlankText);
+    for (std::size_t i = 0; i < SetInRun.size(); ++i)
+        if (!SetInRun[i])
+            RecentInputs[i] = BlankText;
+}
+
+void TRealTimeAutomationServer::DropRunBeforeItBegan()
+{
+    Pending = false;
+    Owner.reset();
+    OwnerGone = false;
+    EndAsked = false;
+    SetInRun.assign(static_cast<std::size_t>(ChannelCount), false);
+    RecentInputs.assign(static_cast<std::size_t>(ChannelCount), BlankText);
+    RecentInput = false;
+}
+
 void TRealTimeAutomationServer::ClientLeft(const std::string& client)
 {
     // A client that called Done and left at once has ended its run already.
@@ -595,13 +651,12 @@ void TRealTimeAutomationServer::ClientLeft(const std::string& client)
     CurrentShellView().AddLogLine(GetQualifiedName() + ": the automation client " + client +
                                   " left the bus without Done; its run is ended as Done ends it.");
     if (EditMode() && !RunLoopActive()) {
-        // Its run never began: what it asked for goes with it.
+        // Its run never began: what it asked for and the values it set go with it.
         if (Project != nullptr) {
             Project->GetQueue().Remove(WM_USER_REAL_TIME_RUN);
             Project->GetQueue().Remove(WM_USER_REAL_TIME_STEP);
         }
-        Pending = false;
-        Owner.reset();
+        DropRunBeforeItBegan();
         return;
     }
     OwnerGone = true;

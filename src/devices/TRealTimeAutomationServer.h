@@ -28,6 +28,19 @@ public:
     // The most channels a client or a file may ask for.
     static constexpr int32_t MaxChannels = 1000;
     static constexpr std::size_t MaxNameLength = 2055;
+    // The longest value a client may set: far beyond any number, and short enough that a refused value
+    // quoted in a message costs nothing.
+    static constexpr std::size_t MaxValueLength = 4096;
+    // Why a client's name or value cannot be taken.
+    enum class TTextFault : uint8_t
+    {
+        None,
+        NotLatin1, // a character beyond Latin-1, which output files cannot hold
+        TooLong, // more characters than the limit
+        ControlCharacter // a line break, tab or other control character, which would split a file's line
+    };
+    // The fault of a text (UTF-8) of at most `limit` characters, the first found.
+    static TTextFault TextFault(const std::string& text, std::size_t limit);
     static constexpr uint8_t SettingsChanged = 67;
 
     TRealTimeAutomationServer(TProject* project, TPoint position);
@@ -77,11 +90,12 @@ public:
     // their cables; every name becomes a single blank.
     bool RealTimeSetChannelCount(int32_t count);
     // In edit mode, for a channel of the server, a name of at most MaxNameLength characters (the longest
-    // line of a names file), all of them Latin-1: a client's longer name would make a project too large
-    // to open again, and a character Latin-1 lacks could not head an output file's column.
+    // line of a names file), all of them Latin-1 and none a control character: a client's longer name
+    // would make a project too large to open again, and a character Latin-1 lacks could not head an
+    // output file's column.
     bool RealTimeSetChannelName(int32_t index, const std::string& name);
-    // While no step is being performed, a value Latin-1 holds: it goes at once through the channel's
-    // cables. An exception on the way is reported to the project (error 5), which stops the run.
+    // While no step is being performed, a value Latin-1 holds, of at most MaxValueLength characters and
+    // without control characters: it goes at once through the channel's cables. An exception on the way is reported to the project (error 5), which stops the run.
     bool RealTimeSetChannelValue(int32_t index, const std::string& value);
     // 1 when the client may write values and ask for a step, 0 while a step is asked for or performed.
     int32_t RealTimeIsReady() const;
@@ -111,6 +125,8 @@ public:
     TClientStanding StandingOf(const std::string& client) const;
     // The run is the client's from now on, unless it is another's already.
     void ClaimRun(const std::string& client);
+    // Before the call that claims a free server: a channel not set since the last run ended reads blank.
+    void BeginClientRun();
     // The client left the bus. When the run was its own, the run is ended as Done ends it (the steps it
     // asked for that have begun are finished, the output files closed, the project rewound) and the
     // server is free again once it has; a Start or Step it asked for that had not begun is dropped.
@@ -139,6 +155,9 @@ private:
     bool EditMode() const;
     bool RunLoopActive() const;
     bool RunCompleted() const;
+    // A run that never left edit mode ends (its client left or called Done): its owner, what it asked
+    // for and the values it set go.
+    void DropRunBeforeItBegan();
     // The clock's count of ended steps when the pending step was posted.
     bool Pending = false;
     uint64_t PendingSince = 0;

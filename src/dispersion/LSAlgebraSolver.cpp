@@ -177,7 +177,7 @@ std::string_view SensitivityName(double sensitivity)
 {
     static constexpr std::string_view Names[] = {"Undetermined", "Low", "Moderate", "High"};
     // Truncated toward zero, so that a sensitivity just below 0 still reads "Low".
-    const int index = static_cast<int>(std::min(sensitivity, 2.01));
+    const int index = std::isnan(sensitivity) ? 0 : static_cast<int>(std::clamp(sensitivity, -1.0, 2.01));
     return Names[1 + std::clamp(index, 0, 2)];
 }
 

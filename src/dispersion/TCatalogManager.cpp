@@ -4,6 +4,7 @@
 #include "platform/EventPump.h"
 #include "platform/OwnerLock.h"
 #include "platform/ShellView.h"
+#include "platform/TCheckedFile.h"
 #include "platform/TTerminationSignals.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
@@ -419,6 +420,13 @@ void TCatalogManager::WriteListFile()
     OwnerLock writing(path + ListLockSuffix);
     const auto waitStart = std::chrono::steady_clock::now();
     if (!writing.Lock(ListLockWaitMs)) {
+        if (writing.MakeError() != 0 && !writing.KeptBy()) {
+            // No copy holds the list: its lock could not even be made there (a full disc, say).
+            Report("The catalog list could not be written in the folder '" + LocalCatalogFolder +
+                   "': " + SystemErrorText(writing.MakeError()) + ".");
+            std::ofstream(path + UnlistedMarkSuffix, std::ios::app);
+            return;
+        }
         // A signal ends the wait early: the program is asked to end.
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                                   waitStart);

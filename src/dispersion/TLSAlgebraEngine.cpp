@@ -32,6 +32,7 @@ namespace {
 
 constexpr int RedLineTag = 3;
 constexpr int AlgebraGreenLineTag = 4;
+constexpr double MaxStoredSensitivity = 330.0;
 
 TPoint AlgebraIconPosition(TProject* project)
 {
@@ -98,6 +99,10 @@ TLSAlgebraEngine::TLSAlgebraEngine(TProject* project, TProjectStream& stream)
     stream.ReadColumn(5, Tracers, &TLSAlgebraTracer::Sensitivity);
     // Codes outside their tables would index past the name tables.
     for (TLSAlgebraTracer& tracer : Tracers) {
+        // A sensitivity is the log10 of a condition number, which no double takes beyond ±330: any other
+        // stored value (NaN, 1e300) is no result and reads as none.
+        if (!(std::fabs(tracer.Sensitivity) <= MaxStoredSensitivity))
+            tracer.Sensitivity = 0.0;
         tracer.SolutionStatus = std::min<uint8_t>(tracer.SolutionStatus, Solved);
         tracer.SystemState = std::min<uint8_t>(tracer.SystemState, static_cast<uint8_t>(LSSystemState::Unique));
     }
@@ -695,7 +700,7 @@ void TLSAlgebraEngine::WriteSummary(TStringList& list) const
                          AlgebraGreenLineTag);
                 list.Add(IndentText + "Sensitivity: " + FormatValuePrecise(record.Sensitivity) + " (" +
                              std::string(SensitivityName(record.Sensitivity)) + ")",
-                         static_cast<int>(record.Sensitivity) != 0 ? RedLineTag : PlainLineTag);
+                         std::fabs(record.Sensitivity) >= 1.0 ? RedLineTag : PlainLineTag);
                 if (!record.Misfit.empty()) {
                     // Two lines, so that the panel shows them whole.
                     std::string cause = record.MisfitCause;

@@ -304,6 +304,28 @@ TNumberReading ReadNumber(std::string_view text)
     return reading;
 }
 
+std::string QuotedExcerpt(std::string_view text)
+{
+    constexpr std::size_t shown = 64;
+    std::string excerpt(text.substr(0, shown));
+    // A UTF-8 character cut in two is left out whole.
+    if (text.size() > shown)
+        while (!excerpt.empty() && (static_cast<unsigned char>(excerpt.back()) & 0xC0) == 0x80)
+            excerpt.pop_back();
+    if (text.size() > shown && !excerpt.empty() && static_cast<unsigned char>(excerpt.back()) >= 0xC0)
+        excerpt.pop_back();
+    for (char& c : excerpt)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+            c = '?';
+    if (text.size() > shown) {
+        std::size_t characters = 0;
+        for (const char c : text)
+            characters += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+        excerpt += "... (" + std::to_string(characters) + " characters)";
+    }
+    return excerpt;
+}
+
 std::string NumberFaultText(TNumberFault fault)
 {
     switch (fault) {

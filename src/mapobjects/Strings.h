@@ -120,6 +120,9 @@ struct TNumberReading
 TNumberReading ReadNumber(std::string_view text);
 // Why a text is no number, after "'<text>' ": "is not a number", "is beyond the range of numbers".
 std::string NumberFaultText(TNumberFault fault);
+// A refused text as a message quotes it: at most its first 64 characters, then "... (N characters)";
+// a control character becomes '?', so that the quote never breaks a line of a log or file.
+std::string QuotedExcerpt(std::string_view text);
 // The value of a text ReadNumber takes; nothing otherwise.
 std::optional<double> ParseNumber(std::string_view text);
 // The text without blanks and control characters at either end.

@@ -289,7 +289,7 @@ bool TDataChannel::WriteValue(const std::string& text)
             // Not a number, or one no double holds: the owner is not asked.
             Bad = true;
             NonNumeric = true;
-            Refusal = "'" + text + "' " + NumberFaultText(number.Fault);
+            Refusal = "'" + QuotedExcerpt(text) + "' " + NumberFaultText(number.Fault);
         } else {
             Bad = Owner == nullptr || !Owner->WriteChannel(this, text);
             NonNumeric = false;

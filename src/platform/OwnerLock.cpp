@@ -248,6 +248,7 @@ bool OwnerLock::Lock(int waitMs)
         return true;
     TakenOver.reset();
     Kept.reset();
+    MakeErrno = 0;
     File = std::make_unique<QLockFile>(QString::fromStdString(FilePath));
     // Staleness is decided here (IsStaleLock), never by the lock's age alone: a long generation on this
     // host keeps its lock, and one of another host keeps it while it renews it.
@@ -259,14 +260,17 @@ bool OwnerLock::Lock(int waitMs)
         if (stale && !before->ThisHost)
             RemoveStaleLock(FilePath, *before);
         // QLockFile takes over the lock of an ended owner on this host by itself.
+        errno = 0;
         if (File->tryLock(0)) {
             if (stale)
                 TakenOver = before;
             TLockRenewal::Instance().Add(FilePath);
             return true;
         }
-        if (File->error() != QLockFile::LockFailedError)
+        if (File->error() != QLockFile::LockFailedError) {
+            MakeErrno = errno != 0 ? errno : EIO;
             break;
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         // A program asked to end waits no longer for another copy.

@@ -52,12 +52,16 @@ public:
     // that failed: the holder that kept it, if the file tells one.
     const std::optional<TLockHolder>& TakenOverFrom() const { return TakenOver; }
     const std::optional<TLockHolder>& KeptBy() const { return Kept; }
+    // After a Lock that failed because the lock file could not be made (a full disc, a folder that cannot
+    // be written): the system's error number; 0 otherwise.
+    int MakeError() const { return MakeErrno; }
 
 private:
     std::string FilePath;
     std::unique_ptr<QLockFile> File;
     std::optional<TLockHolder> TakenOver;
     std::optional<TLockHolder> Kept;
+    int MakeErrno = 0;
 };
 
 // The holder a lock file names, with its age; nothing when there is no such file or it names nobody.

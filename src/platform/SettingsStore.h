@@ -9,20 +9,26 @@
 //
 // Several copies of the program may share the file. A flush writes only the values this copy changed
 // (a value written as it was read is no change), merged into the file as it then is, under the file's
-// lock and through a temporary file: copies never undo each other's changes nor tear the file. A lock of
-// the file left by a copy that died (on this host, or on another one and not renewed for
-// OwnerLock::StaleAfterSeconds) is taken over, and the takeover noted for the log.
+// lock and through a temporary file: copies never undo each other's changes nor tear the file. The lock
+// is the one QSettings makes beside the file ("<file>.lock"), taken by the store itself: the wait for a
+// copy that holds it is bounded (WaitForLockSeconds) and ends at SIGTERM or SIGINT; the flush then writes
+// nothing, fails, and notes the wait for the log. A lock of the file left by a copy that died (on this
+// host, or on another one and not renewed for OwnerLock::StaleAfterSeconds) is taken over, and the
+// takeover noted for the log. A file that cannot be read as settings (junk, NULs) is rewritten with
+// this copy's values.
 //
 // Every number is written as text with the point as decimal separator, whatever the locale;
 // a double is written in the shortest form that reads back to the same bits.
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-class QSettings;
-class QString;
 
 class SettingsStore
 {
@@ -55,19 +61,26 @@ public:
     void WriteString(const std::string& name, const std::string& value);
     void Remove(const std::string& name);
 
-    // Writes pending changes to the file now (through a temporary file renamed over the old one).
-    // False when the file could not be written.
+    // The longest wait for another copy's lock of the file.
+    static constexpr int WaitForLockSeconds = 35;
+
+    // Writes pending changes to the file now (through a temporary file renamed over the old one), and
+    // reads the other copies' changes. False when the file could not be written.
     bool Flush();
     // The log's lines for the locks of the file that flushes took over since the last call.
     std::vector<std::string> TakeLockNotes();
 
 private:
-    // Waits while a copy on another host writes the file, and clears a lock of the file that is stale.
-    void SettleFileLock();
-
     void Put(const std::string& name, const QString& text);
+    // The values as the file holds them now; false when the file is there but not settings.
+    bool ReadFile(QMap<QString, QVariant>& values) const;
+    // Writes the values as the whole file (through a temporary file); false when it could not.
+    bool WriteFile(const QMap<QString, QVariant>& values) const;
 
     std::string Path;
-    std::unique_ptr<QSettings> Settings;
+    // The file as last read or written, with this copy's changes since.
+    QMap<QString, QVariant> Values;
+    // This copy's changes since the last flush: a text set, or nothing for a value removed.
+    std::map<QString, std::optional<QString>> Changes;
     std::vector<std::string> LockNotes;
 };

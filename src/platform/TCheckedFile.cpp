@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -287,6 +289,38 @@ bool ReplaceFile(const std::string& path, const std::function<bool(TCheckedFile&
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;
+}
+
+void RemoveStaleReplaceTemporaries(const std::string& path)
+{
+    constexpr auto staleAfter = std::chrono::seconds(30);
+    const std::filesystem::path target(path);
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code error;
+    const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        // "<pid>.<n>" between the prefix and ".tmp", both numbers.
+        const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const auto dot = middle.find('.');
+        const auto digits = [](const std::string& text) {
+            return !text.empty() && text.size() <= 12 &&
+                std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (dot == std::string::npos || !digits(middle.substr(0, dot)) || !digits(middle.substr(dot + 1)))
+            continue;
+        const auto process = static_cast<pid_t>(std::stoll(middle.substr(0, dot)));
+        if (process == ::getpid() || ::kill(process, 0) == 0 || errno == EPERM)
+            continue;
+        std::error_code timeError;
+        const auto touched = std::filesystem::last_write_time(entry.path(), timeError);
+        if (timeError || std::filesystem::file_time_type::clock::now() - touched < staleAfter)
+            continue;
+        std::filesystem::remove(entry.path(), timeError);
+    }
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& problem)

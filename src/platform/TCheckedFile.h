@@ -87,6 +87,12 @@ bool ReplaceFile(const std::string& path, const std::function<bool(TCheckedFile&
 // ReplaceFile for bytes already made.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& problem);
 
+// Removes the temporary files that ReplaceFile left beside `path` in a process that ended before it
+// renamed them (killed during a save): ".<name>.<pid>.<n>.tmp" of a process that no longer runs on this
+// host, untouched for OwnerLock's 30 seconds (a copy on another host that shares the folder writes its own
+// and keeps it fresh). Another file's temporaries and a running copy's are left alone.
+void RemoveStaleReplaceTemporaries(const std::string& path);
+
 // The system's text for an error number ("No space left on device").
 std::string SystemErrorText(int error);
 

@@ -1,5 +1,6 @@
 #include "platform/TTerminationSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ public:
     {
         if (Objects.empty())
             Install();
+        ReachEventLoop();
         Objects.push_back(object);
     }
     void Leave(TTerminationSignals* object)
@@ -63,7 +65,16 @@ public:
         if (Objects.empty())
             Uninstall();
     }
-    bool Installed() const { return Notifier != nullptr; }
+    bool Installed() const { return TerminationPipe[0] >= 0; }
+    // The event loop reads the pipe once there is an application to run it; a signal that came before
+    // waits in the pipe.
+    void ReachEventLoop()
+    {
+        if (Notifier != nullptr || TerminationPipe[0] < 0 || QCoreApplication::instance() == nullptr)
+            return;
+        Notifier = std::make_unique<QSocketNotifier>(TerminationPipe[0], QSocketNotifier::Read);
+        QObject::connect(Notifier.get(), &QSocketNotifier::activated, [this] { ReadSignals(); });
+    }
     void IgnoreAfterwards()
     {
         for (struct sigaction* former : {&FormerTerm, &FormerInt}) {
@@ -78,8 +89,6 @@ private:
     {
         if (TerminationPipe[0] >= 0 || ::pipe2(TerminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
-        Notifier = std::make_unique<QSocketNotifier>(TerminationPipe[0], QSocketNotifier::Read);
-        QObject::connect(Notifier.get(), &QSocketNotifier::activated, [this] { ReadSignals(); });
         struct sigaction action = {};
         action.sa_handler = WriteSignalToPipe;
         sigemptyset(&action.sa_mask);
@@ -89,7 +98,7 @@ private:
     }
     void Uninstall()
     {
-        if (Notifier == nullptr)
+        if (TerminationPipe[0] < 0)
             return;
         ::sigaction(SIGTERM, &FormerTerm, nullptr);
         ::sigaction(SIGINT, &FormerInt, nullptr);
@@ -134,6 +143,11 @@ TTerminationSignals::~TTerminationSignals()
 bool TTerminationSignals::Installed() const
 {
     return TTerminationSignalHub::Instance().Installed();
+}
+
+void TerminationSignalsReachTheEventLoop()
+{
+    TTerminationSignalHub::Instance().ReachEventLoop();
 }
 
 void IgnoreTerminationSignalsAfterwards()

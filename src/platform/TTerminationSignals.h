@@ -36,6 +36,12 @@ private:
     std::string First;
 };
 
+// An object made before the application exists takes the signals at once (the program makes its own
+// first of all, so that a signal during the application's construction ends it through its clean-up);
+// the event loop hears of them once this is called after the application is made. A signal that came
+// before is heard then.
+void TerminationSignalsReachTheEventLoop();
+
 // The program's work and clean-up are done: when the last object goes, the two signals are ignored
 // instead of getting their former handling back, so that a late signal (a scheduler's second) cannot turn
 // a clean end into a kill and lose its exit code.

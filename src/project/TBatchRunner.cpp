@@ -173,17 +173,27 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             // A blank line names nothing and is no mistake (only the first line of a file can be one).
             if (!cut && name.empty())
                 continue;
-            const bool projectLine = !cut && line.size() < MaxBatchLine &&
+            const bool tooLong = cut || line.size() >= MaxBatchLine;
+            // A NUL or another control character belongs to no file name.
+            const bool controls = std::any_of(name.begin(), name.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+            const bool projectLine = !tooLong && !controls &&
                 (FindIgnoringCase(line, ".vsp") != std::string::npos || FindIgnoringCase(line, ".vsx") != std::string::npos);
             if (!projectLine) {
                 ++result.BadLines;
-                // Cut between characters, never inside one.
+                // Cut between characters, never inside one; a control character is shown as '?', so that
+                // the logs keep their lines.
                 std::size_t shownLength = std::min(line.size(), MaxShownLine);
                 while (shownLength < line.size() && shownLength > 0 &&
                        (static_cast<unsigned char>(line[shownLength]) & 0xC0) == 0x80)
                     --shownLength;
-                const std::string shown = shownLength < line.size() ? line.substr(0, shownLength) + "..." : line;
-                Report("Not a project file name; skipping the line '" + shown + "'.");
+                std::string shown = shownLength < line.size() ? line.substr(0, shownLength) + "..." : line;
+                for (char& c : shown)
+                    if (static_cast<unsigned char>(c) < 0x20)
+                        c = '?';
+                Report(tooLong ? "The line is too long for a project file name (at most " +
+                                     std::to_string(MaxBatchLine - 1) + " characters); skipping the line '" + shown + "'."
+                               : "Not a project file name; skipping the line '" + shown + "'.");
                 if (result.BadLines > 100) {
                     CurrentPrompter().MessageBox(
                         "Bad data found.  File must contain only valid project file names, one per line.", ProgramTitle,

@@ -224,6 +224,8 @@ bool SaveProjectFile(TProject& project, const std::string& path, std::string* er
 
     if (std::string why; !SaveProjectImage(image, path, why))
         return fail(why);
+    // What an earlier save killed half way left beside the project goes with this one.
+    RemoveStaleReplaceTemporaries(path);
     project.SetModified(false);
     project.SetFileName(path);
     return true;

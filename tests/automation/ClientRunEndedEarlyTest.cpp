@@ -59,6 +59,52 @@ if sys.stdin.readline().strip() == "done":
     server.Done()
 )";
 
+// A client that carries out the words given after the CSV file, in order: "count:N" sets the channel
+// count (N -1: as many as the file's columns), "names" names the channels, "start", "values:R" sets the
+// values of row R, "step", "done", "wait" waits for a line on its input, "long:N:I" sets channel I to a
+// value of N nines; "try:" before a word keeps an error reply from ending the client (it prints the
+// error's name and text).
+const char* const SequenceClient = R"(
+import csv, sys, time, dbus
+rows = [r for r in csv.reader(open(sys.argv[1], newline="")) if r]
+server = dbus.Interface(dbus.SessionBus().get_object("Vortisan.RealTimeDataCAS", "/Vortisan/RealTimeDataCAS"),
+                        "Vortisan.IRealTimeDataCAS")
+def ready():
+    while server.GetCalculationState() != 1:
+        time.sleep(0.01)
+def act(word, argument):
+    if word == "count":
+        server.SetChannelCount(len(rows[0]) if int(argument) < 0 else int(argument))
+    elif word == "names":
+        for index, name in enumerate(rows[0]):
+            server.SetChannelName(index, name.strip())
+    elif word == "start":
+        server.Start()
+    elif word == "values":
+        ready()
+        for index, value in enumerate(rows[int(argument)]):
+            server.SetChannelValue(index, value.strip())
+    elif word == "step":
+        ready()
+        server.Step()
+    elif word == "done":
+        server.Done()
+    elif word == "wait":
+        sys.stdin.readline()
+    elif word == "long":
+        length, index = argument.split(":")
+        server.SetChannelValue(int(index), "9" * int(length))
+for command in sys.argv[2:]:
+    tried = command.startswith("try:")
+    word, _, argument = command[4 if tried else 0:].partition(":")
+    try:
+        act(word, argument)
+    except dbus.DBusException as error:
+        if not tried:
+            raise
+        print(error.get_dbus_name() + ": " + error.get_dbus_message())
+)";
+
 class ClientRunEndedEarlyTest : public TBusProjectFixture
 {
 protected:
@@ -80,14 +126,55 @@ protected:
             std::make_unique<SettingsStore>(Folder.filePath(QStringLiteral("settings.ini")).toStdString()),
             std::vector<std::string>{}, Folder.filePath(QStringLiteral("home")).toStdString() + "/");
         Catalogs = std::make_unique<TCatalogManager>();
+        OpenTheExample();
+        StartAutomation();
+    }
+    // The example as it was written, a catalog of 5,000 particles keeping the test quick.
+    void OpenTheExample()
+    {
+        Project.reset();
+        std::string error;
         Project = OpenProjectFile(Examples + "/" + AutomationExampleProjectName, &error);
         ASSERT_NE(Project, nullptr) << error;
         Project->ProjectStatus->SimulationReady = true;
-        // A catalog of 5,000 particles keeps the test quick.
         auto* bls = dynamic_cast<TBackwardLSModel*>(Project->Atmosphere->ConcentrationField->BackwardModel);
         ASSERT_NE(bls, nullptr);
         bls->SetParticleNumber(5000);
-        StartAutomation();
+    }
+    // Starts a client of the words given (see SequenceClient).
+    void StartClient(QProcess& client, const std::vector<std::string>& words) const
+    {
+        QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(SequenceClient),
+                              QString::fromStdString(PeriodsFile())};
+        for (const std::string& word : words)
+            arguments << QString::fromStdString(word);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(QStringLiteral("/usr/bin/python3"), arguments);
+        EXPECT_TRUE(client.waitForStarted());
+    }
+    // Runs a client of the words given to its end; once it has gone, the server is free again (unless
+    // another client holds it). Its output (the errors it tried and got).
+    std::string RunClient(const std::vector<std::string>& words, bool untilFree = true)
+    {
+        QProcess client;
+        StartClient(client, words);
+        EXPECT_TRUE(RunEventsUntil([&client] { return client.state() == QProcess::NotRunning; }));
+        const std::string output = client.readAll().toStdString();
+        EXPECT_EQ(client.exitCode(), 0) << output;
+        if (untilFree) {
+            EXPECT_TRUE(RunEventsUntil([this] { return Free(); }));
+        }
+        return output;
+    }
+    // The output file's lines (its date line left out), and the run's failed steps.
+    std::string OutputOfTheRun() const
+    {
+        std::ifstream output(Examples + "/" + AutomationExampleOutputName, std::ios::binary);
+        std::string line, lines;
+        while (std::getline(output, line))
+            if (line.rfind("Date: ", 0) != 0)
+                lines += line + "\n";
+        return lines + "failed steps: " + std::to_string(Project->Clock->FailedSteps) + "\n";
     }
     void TearDown() override
     {
@@ -186,6 +273,101 @@ TEST_F(ClientRunEndedEarlyTest, TheNextRunAfterARunEndedWithItsStepHalfDoneGives
         RunCutOffAfterItsFirstSensor(word);
         EXPECT_EQ(WholeRunOfTheExampleClient(), alone);
     }
+}
+
+// Sequences of clients before a run: each run's output is the output of the same run in a window that
+// had no client before. The full run sends every period; a client's values left in edit mode, a run ended
+// early, a count change that drops the cables, a second client while the first holds the server: none
+// of it reaches the next run.
+TEST_F(ClientRunEndedEarlyTest, EveryRunAfterAnyClientsBeforeItGivesTheOutputOfThatRunAlone)
+{
+    std::vector<std::string> fullRun{"names", "start"};
+    for (int row = 1; row <= AutomationExamplePeriods; ++row) {
+        fullRun.push_back("values:" + std::to_string(row));
+        fullRun.push_back("step");
+    }
+    fullRun.push_back("done");
+    std::vector<std::string> recounted{"count:0", "count:-1"};
+    recounted.insert(recounted.end(), fullRun.begin(), fullRun.end());
+    const std::vector<std::string> stepWithoutValues{"start", "step", "done"};
+    struct TSequence
+    {
+        const char* What;
+        std::vector<std::vector<std::string>> Before;
+        std::vector<std::string> Run;
+        // What the run alone gives: every period's rate, or a failed step naming why.
+        std::string AloneHas;
+    };
+    const std::vector<TSequence> sequences = {
+        {"a full run after a full run", {fullRun}, fullRun, "failed steps: 0"},
+        {"a full run after a run ended without Done", {{"start", "values:1", "step", "values:2", "step"}}, fullRun,
+         "failed steps: 0"},
+        {"a count change after a full run", {fullRun}, recounted, "no channel is connected"},
+        {"a step without values after a client set them in edit mode and left", {{"values:4"}}, stepWithoutValues,
+         "no value was set in this run for Column 0, Column 1"},
+        {"a step without values after a client set them in edit mode and called Done", {{"values:4", "done"}},
+         stepWithoutValues, "no value was set in this run for Column 0, Column 1"},
+    };
+    for (const TSequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.What);
+        OpenTheExample();
+        RunClient(sequence.Run);
+        const std::string alone = OutputOfTheRun();
+        EXPECT_NE(alone.find(sequence.AloneHas), std::string::npos) << alone;
+        OpenTheExample();
+        for (const std::vector<std::string>& before : sequence.Before)
+            RunClient(before);
+        RunClient(sequence.Run);
+        EXPECT_EQ(OutputOfTheRun(), alone);
+    }
+}
+
+// Two clients: the first sets its values in edit mode and holds the server; the second is refused and
+// changes nothing; once the first has gone, a run of the second is made of its own values alone.
+TEST_F(ClientRunEndedEarlyTest, AClientRefusedWhileAnotherHeldTheServerGetsARunOfItsOwnValuesAlone)
+{
+    const std::vector<std::string> stepWithoutValues{"start", "step", "done"};
+    RunClient(stepWithoutValues);
+    const std::string alone = OutputOfTheRun();
+    OpenTheExample();
+    QProcess first;
+    StartClient(first, {"values:4", "wait"});
+    ASSERT_TRUE(RunEventsUntil([this] {
+        const auto* server = dynamic_cast<const TRealTimeAutomationServer*>(Project->RealTimeServer);
+        return server != nullptr && server->RunOwner().has_value();
+    }));
+    const std::string refused = RunClient({"try:values:2", "try:start", "try:step"}, false);
+    std::istringstream lines(refused);
+    int refusals = 0;
+    for (std::string line; std::getline(lines, line); ++refusals)
+        EXPECT_EQ(line.rfind("Vortisan.Error.AnotherClient: ", 0), 0u) << line;
+    EXPECT_EQ(refusals, 3) << refused;
+    first.write("go\n");
+    ASSERT_TRUE(RunEventsUntil([&first] { return first.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(RunEventsUntil([this] { return Free(); }));
+    RunClient(stepWithoutValues);
+    EXPECT_EQ(OutputOfTheRun(), alone);
+}
+
+// A value of ten million characters is refused at once with the reason, and the window goes on as
+// before; the longest value taken that is no number fails its step, and the reason quotes its start,
+// not the whole of it.
+TEST_F(ClientRunEndedEarlyTest, AValueLongerThanAnyValueIsRefusedAtOnceAndALongNonNumberIsQuotedShort)
+{
+    const std::string refused = RunClient({"try:long:10000000:17"});
+    EXPECT_EQ(refused.rfind("Vortisan.Error.Refused: The text is too long: a name takes at most 2055 characters, a "
+                            "value at most 4096.",
+                            0),
+              0u)
+        << refused;
+    const auto* server = dynamic_cast<const TRealTimeAutomationServer*>(Project->RealTimeServer);
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(server->RunOwner().has_value()) << "a refused value claims no run";
+    // 4,096 nines are a number beyond any double: the step fails and says so with the value's first 64.
+    EXPECT_EQ(RunClient({"start", "values:1", "long:4096:17", "step", "done"}), "");
+    const std::string output = OutputOfTheRun();
+    EXPECT_NE(output.find("'" + std::string(64, '9') + "... (4096 characters)' "), std::string::npos) << output;
+    EXPECT_EQ(output.find(std::string(65, '9')), std::string::npos) << "the value is quoted short";
 }
 
 } // namespace

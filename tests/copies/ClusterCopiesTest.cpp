@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -197,6 +199,105 @@ TEST_F(ClusterCopiesTest, AJobAskedToEndWhileItWaitsForTheListLockEndsAtOnceThro
         << log;
     EXPECT_NE(log.find("; the batch was stopped (SIGTERM)."), std::string::npos) << log;
     EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
+}
+
+// A copy on another node writes the settings file this job shares and keeps its lock fresh. The job waits
+// for it at its start; asked to end meanwhile, it ends through its clean-up at once, whatever the lock
+// does, saying that the wait was given up and that the settings were not saved, and the exit code says
+// it was asked to end.
+TEST_F(ClusterCopiesTest, AJobWaitingForTheSettingsLockOfAnotherNodeEndsAtASignal)
+{
+    const std::string home = Root + "home/";
+    const std::string config = Root + "config/";
+    fs::create_directories(home);
+    fs::create_directories(config + "Quillmere");
+    const std::string lock = config + "Quillmere/Vortisan-1.0.ini.lock";
+    PlantOtherHostsLock(lock, 0.0);
+
+    QProcess program;
+    StartBatch(program, home, config);
+    ASSERT_TRUE(program.waitForStarted());
+    // The other node renews its lock while the job runs; the job is asked to end once it waits.
+    bool ended = false;
+    for (int round = 0; round < 200 && !ended; ++round) {
+        PlantOtherHostsLock(lock, 0.0);
+        if (round == 10)
+            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ended = program.waitForFinished(100);
+    }
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(-1);
+    }
+    const std::string output = program.readAll().toStdString();
+    ASSERT_TRUE(ended) << "the job still waited 19 s after the signal:\n" << output;
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 2) << output;
+    EXPECT_NE(output.find("Quillmere/Vortisan-1.0.ini.lock\" of host " + OtherHost + " (process 4711), renewed "),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("The program was asked to end; the settings were not saved."), std::string::npos) << output;
+    EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
+    EXPECT_TRUE(fs::exists(lock)) << "the other node's lock is its own";
+}
+
+// A scheduler's signal that comes while the program builds its application (its platform plugin being
+// loaded, well before the batch begins) ends the job through its clean-up with exit code 2, never as a
+// kill.
+TEST_F(ClusterCopiesTest, AJobAskedToEndWhileItsApplicationIsBuiltEndsThroughItsCleanUp)
+{
+    const std::string home = Root + "home/";
+    fs::create_directories(home);
+    QProcess program;
+    StartBatch(program, home, Root + "config");
+    ASSERT_TRUE(program.waitForStarted());
+    const std::string maps = "/proc/" + std::to_string(program.processId()) + "/maps";
+    bool building = false;
+    while (!building && program.state() == QProcess::Running) {
+        std::ifstream file(maps);
+        const std::string mapped(std::istreambuf_iterator<char>(file), {});
+        building = mapped.find("libqoffscreen") != std::string::npos;
+    }
+    ASSERT_TRUE(building) << "the platform plugin was loaded";
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    program.waitForFinished(-1);
+    const std::string output = program.readAll().toStdString();
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 2) << output;
+    EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
+}
+
+// The catalog folder is on a disc that is full when the job writes "list.dat" at its end: no copy holds
+// the list, and nothing was waited for. The simulation log names the folder and the system's reason.
+TEST_F(ClusterCopiesTest, AFullCatalogFolderIsNamedWithTheSystemsReasonWhenTheListIsWritten)
+{
+    const std::string home = Root + "home/";
+    const std::string disc = Root + "disc";
+    fs::create_directories(home);
+    fs::create_directories(disc);
+    if (::mount("none", disc.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small disc of its own cannot be mounted here: " << std::strerror(errno);
+    struct TUnmount
+    {
+        std::string Path;
+        ~TUnmount() { ::umount(Path.c_str()); }
+    } unmount{disc};
+    fs::create_directory_symlink(disc, home + "Catalogs");
+    PutCatalog(disc + "/a.tdc");
+    // The rest of the disc filled.
+    {
+        std::ofstream filler(disc + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    std::string output;
+    RunBatch(home, output);
+    const std::string log = SimulationLog();
+    EXPECT_NE(log.find("The catalog list could not be written in the folder '" + home + "Catalogs/': No space left on device."),
+              std::string::npos)
+        << log << output;
+    EXPECT_EQ(log.find("was given up after"), std::string::npos) << log;
 }
 
 } // namespace

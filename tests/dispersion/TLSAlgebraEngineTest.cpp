@@ -3,6 +3,7 @@
 // groups, the cases that leave a tracer inconsistent, the information-panel lines, the channels and the
 // engine's record. Tracer 1 (CH4) throughout; the wind speed is 2 m/s unless a test says otherwise, so an
 // area-source ratio table holds 2 x the coefficient in s/m.
+#include "dispersion/LSAlgebraSolver.h"
 #include "dispersion/LSAlgebraTestDoubles.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/MapObjectFixtures.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <limits>
 
 namespace vortisan::test {
@@ -551,6 +553,24 @@ TEST_F(TLSAlgebraEngineTest, TheRecordSurvivesSaveAndOpen)
     }
     EXPECT_EQ(copy->GetDataBus().Count(), 2 * TracerCount);
     EXPECT_EQ(copy->GetDataBus().GetChannel(2 * CH4 + 1)->Label, "CH4 Sensitivity");
+}
+
+// A sensitivity is the log10 of a condition number: a stored NaN or 1e300 is no result, and reads as none
+// (0, "Low"), as other stored values outside their range are reset; a sensitivity a double can hold stays.
+TEST_F(TLSAlgebraEngineTest, AStoredSensitivityOutOfItsRangeReadsAsNone)
+{
+    const double stored[] = {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity(), 307.9, -2.5};
+    const double read[] = {0.0, 0.0, 0.0, 0.0, 307.9, -2.5};
+    for (std::size_t i = 0; i < std::size(stored); ++i)
+        Engine->Tracers[i].Sensitivity = stored[i];
+    bool ok = false;
+    TLSAlgebraEngine* copy = ReadRecord<TLSAlgebraEngine>(Project.get(), WriteRecord(Project.get(), *Engine), ok);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(ok);
+    for (std::size_t i = 0; i < std::size(stored); ++i)
+        EXPECT_EQ(copy->Tracers[i].Sensitivity, read[i]) << stored[i];
+    EXPECT_EQ(SensitivityName(std::nan("")), "Low");
+    EXPECT_EQ(SensitivityName(1e300), "High");
 }
 
 // An engine of an older file: tracer 0's results and two unprefixed channels. With the project's legacy

@@ -1,6 +1,7 @@
 #include "DeadOwner.h"
 
 #include "platform/SettingsStore.h"
+#include "platform/TTerminationSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -221,6 +223,49 @@ TEST_F(SettingsStoreTest, AStaleLockOfACopyOnAnotherHostIsTakenOverAndNoted)
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].find("The lock \"" + lock + "\" of host " + OtherHost), 0u) << notes[0];
     EXPECT_TRUE(store.TakeLockNotes().empty()) << "each note is handed over once";
+}
+
+// A settings file of junk or NULs holds no settings: a flush rewrites it with this copy's values and
+// says it saved them.
+TEST_F(SettingsStoreTest, AFileOfJunkOrNulsIsRewrittenAndTheFlushSaysSo)
+{
+    for (const QByteArray& junk : {QByteArray(4096, '\0'), QByteArray("\xff\xfe[[[=\n\x01=\x02\n[General\n", 20)}) {
+        {
+            QFile file(QString::fromStdString(FilePath()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(junk);
+        }
+        SettingsStore store(FilePath());
+        store.WriteInt32("Value", 3);
+        EXPECT_TRUE(store.Flush());
+        EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("Value"), 3);
+        EXPECT_EQ(FileText(FilePath()).find('\0'), std::string::npos);
+    }
+}
+
+// Another copy holds the file's lock and keeps it fresh: the flush waits no longer than its bound, or
+// than a signal; it writes nothing meanwhile and says why, and a later flush saves the values.
+TEST_F(SettingsStoreTest, AFlushWaitingForALockHeldElsewhereEndsAtASignalWritingNothing)
+{
+    const std::string lock = FilePath() + ".lock";
+    PlantOtherHostsLock(lock, 0.0);
+    SettingsStore store(FilePath());
+    store.WriteInt32("Value", 1);
+    {
+        TTerminationSignals signals(nullptr);
+        ASSERT_TRUE(signals.Installed());
+        ::raise(SIGTERM);
+        EXPECT_FALSE(store.Flush());
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FilePath())));
+    const std::vector<std::string> notes = store.TakeLockNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].find("The wait for the lock \"" + lock + "\" of host " + OtherHost), 0u) << notes[0];
+    EXPECT_NE(notes[0].find("The program was asked to end; the settings were not saved."), std::string::npos)
+        << notes[0];
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(lock)));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("Value"), 1);
 }
 
 } // namespace

@@ -192,6 +192,23 @@ TEST_F(HeadlessBatchTest, EveryBadLineAndFailedProjectIsNamedWithItsReasonInBoth
     EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 3 of 4 projects did not run; 0 data lines skipped.");
 }
 
+// A line with a NUL names no file: one message for it, with '?' where the NUL was, and no NUL in the
+// logs. A project path too long for a line says so rather than that it names no project.
+TEST_F(HeadlessBatchTest, ALineWithANulOrAPathTooLongIsSkippedWithItsOwnReason)
+{
+    const std::string longPath = Folder + std::string(4275, 'd') + "/Example1.vsx";
+    ASSERT_EQ(Run(std::string("Exam\0ple1.vsx\n", 14) + longPath + "\n"), 2);
+    const QByteArray batchLog = ReadFileBytes(Folder + "BatchFileLog.dat");
+    const QByteArray simulationLog = ReadFileBytes(Folder + "SimulationLog.log");
+    for (const QByteArray& log : {batchLog, simulationLog}) {
+        EXPECT_FALSE(log.contains('\0'));
+        EXPECT_EQ(log.count("Not a project file name; skipping the line 'Exam?ple1.vsx'."), 1) << log.toStdString();
+        EXPECT_EQ(log.count("The line is too long for a project file name (at most 4095 characters); skipping the line '" +
+                            QByteArray::fromStdString(longPath.substr(0, 200)) + "...'."),
+                  1);
+    }
+}
+
 // A project that loads but cannot run is logged as not run and is no bad file; the summary counts the
 // bad files alone, in words below ten, and the exit code still says that not every project ran.
 TEST_F(HeadlessBatchTest, AProjectThatLoadsButCannotRunIsNoBadFile)

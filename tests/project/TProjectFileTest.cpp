@@ -1,4 +1,5 @@
 #include "../mapobjects/DataBusFixtures.h"
+#include "DeadOwner.h"
 #include "LegacyProjectBytes.h"
 
 #include "atmosphere/TAtmosphere.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -681,6 +684,33 @@ TEST_F(TProjectFileOnDiscTest, ASaveWritesTheWholeFileOrLeavesTheOldOneAndTheMod
     EXPECT_FALSE(SaveProjectFile(*Project, PathOf("missing/project.vsx"), &error));
     EXPECT_TRUE(Project->IsModified());
     failing->Fail = false;
+}
+
+// A copy killed while it saved left its temporary file beside the project. The next save of that
+// project removes it; a temporary of a copy still running (this one), one of another file, and a fresh
+// one (a copy on another host writing it now) stay.
+TEST_F(TProjectFileOnDiscTest, ASaveRemovesTheTemporaryFileAKilledSaveOfThatProjectLeft)
+{
+    const std::string dead = std::to_string(EndedProcessId());
+    const std::string own = std::to_string(::getpid());
+    const auto plant = [this](const std::string& name, bool old) {
+        const std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary) << "half a project";
+        if (old)
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    };
+    plant(".project.vsx." + dead + ".0.tmp", true);
+    plant(".project.vsx." + own + ".7.tmp", true);
+    plant(".other.vsx." + dead + ".0.tmp", true);
+    plant(".project.vsx." + dead + ".1.tmp", false);
+    ASSERT_TRUE(SaveProjectFile(*Project, PathOf("project.vsx")));
+    QStringList expected{".other.vsx." + QString::fromStdString(dead) + ".0.tmp",
+                         ".project.vsx." + QString::fromStdString(dead) + ".1.tmp",
+                         ".project.vsx." + QString::fromStdString(own) + ".7.tmp", "project.vsx"};
+    QStringList entries = Entries();
+    entries.sort();
+    expected.sort();
+    EXPECT_EQ(entries, expected);
 }
 
 TEST_F(TProjectFileOnDiscTest, OpeningAFileRemembersItsFolder)
