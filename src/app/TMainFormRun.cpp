@@ -223,7 +223,7 @@ void TMainForm::FileBitmapMIClick()
     if (question.FileName.find(".jpg") != std::string::npos)
         saved = Project->SaveMapImageJpeg(question.FileName, true, 0, false, {}, 100, false);
     else
-        saved = Project->SaveMapImageBitmap(question.FileName, {}, false);
+        saved = Project->SaveMapImageBitmap(question.FileName, 10, false, {});
     if (!saved)
         CurrentPrompter().MessageBox("Unable to save map image (" + question.FileName + ").", FileErrorCaption,
                                      Prompter::Buttons::OK, Prompter::Icon::Error);

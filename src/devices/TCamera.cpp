@@ -430,7 +430,7 @@ void TCamera::TakePicture()
             clock->ReportFileFailure(Name + " wrote no image: its folder '" + Folder + "' does not exist.", false);
     } else if (Project != nullptr) {
         std::string problem;
-        const bool saved = Bitmap ? Project->SaveMapImageBitmap(path, lines, StampAtBottom, &problem)
+        const bool saved = Bitmap ? Project->SaveMapImageBitmap(path, StampX, StampAtBottom, lines, &problem)
                                   : Project->SaveMapImageJpeg(path, EntireMap, StampX, StampAtBottom, lines,
                                                               Quality, Progressive, &problem);
         CurrentEventPump().ProcessMessages();

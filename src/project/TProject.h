@@ -154,13 +154,14 @@ public:
     QImage& PaintedMap();
     // Map images: every object is deselected first. The JPEG holds the whole map or the visible part
     // with the text lines at the given left edge, at the top or the bottom; the bitmap file holds the
-    // visible part with the text at x = 10. False when the file could not be written, with the reason in
-    // `problem` when given; the file is written whole or not at all.
+    // visible part with the text at its left edge as well (the map's own command puts it at x = 10).
+    // False when the file could not be written, with the reason in `problem` when given; the file is
+    // written whole or not at all.
     bool SaveMapImageJpeg(const std::string& fileName, bool wholeMap, int textLeft, bool textAtBottom,
                           const std::vector<std::string>& lines, int quality, bool progressive,
                           std::string* problem = nullptr);
-    bool SaveMapImageBitmap(const std::string& fileName, const std::vector<std::string>& lines, bool textAtBottom,
-                            std::string* problem = nullptr);
+    bool SaveMapImageBitmap(const std::string& fileName, int textLeft, bool textAtBottom,
+                            const std::vector<std::string>& lines, std::string* problem = nullptr);
     // The drawing colour of new shapes; ColorMode is 2 when it is the map colour.
     void SetDrawingColor(const QColor& color);
     // The drawing colour table: 0 to 9, and 10 the map colour.

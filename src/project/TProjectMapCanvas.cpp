@@ -541,12 +541,12 @@ bool TProject::SaveMapImageJpeg(const std::string& fileName, bool wholeMap, int 
     return saved;
 }
 
-bool TProject::SaveMapImageBitmap(const std::string& fileName, const std::vector<std::string>& lines, bool textAtBottom,
-                                  std::string* problem)
+bool TProject::SaveMapImageBitmap(const std::string& fileName, int textLeft, bool textAtBottom,
+                                  const std::vector<std::string>& lines, std::string* problem)
 {
     if (problem != nullptr)
         *problem = "the map could not be drawn";
-    const QImage image = PrepareMapImage(false, 10, textAtBottom, lines);
+    const QImage image = PrepareMapImage(false, textLeft, textAtBottom, lines);
     if (image.isNull())
         return false;
     ProcessPendingMessages();

@@ -129,4 +129,40 @@ TEST_F(TCameraDataFormTest, AfterOkARunNamesItsFilesFromTheBaseNameAndIndexStart
     EXPECT_TRUE(again->VIB->isEnabled()) << "the camera has images now";
 }
 
+// "X:" of the stamp places a bitmap's lines as it places a JPEG's: the stamped picture differs from the
+// same map without a stamp only from x = 200 on, where the text begins on its white box.
+TEST_F(TCameraDataFormTest, TheStampXTypedInTheDialogPlacesTheLinesOfABitmap)
+{
+    TCamera* camera = MakeCamera(1);
+    camera->SetFileType(true);
+    camera->SetAddProjectName(false);
+    camera->SetAddTimeStamp(false);
+    camera->SetAddInputFileData(false);
+    RunSteps(1);
+    const QImage plain(QString::fromStdString(PathOf("ProjectImage_0.bmp")));
+    ASSERT_FALSE(plain.isNull());
+
+    auto form = Open(camera);
+    Press(form.get(), "AddTimeStampCB");
+    auto* left = Control<TNumberEdit>(form.get(), "LeftNE");
+    left->setFocus();
+    left->setText(QStringLiteral("200"));
+    QTest::keyClick(left, Qt::Key_Return);
+    Press(form.get(), "OKButton");
+    ASSERT_EQ(camera->StampX, 200);
+    ASSERT_TRUE(camera->AddTimeStamp);
+    RunSteps(1);
+    const QImage stamped(QString::fromStdString(PathOf("ProjectImage_0.bmp")));
+    ASSERT_EQ(stamped.size(), plain.size());
+    int firstColumn = -1;
+    for (int x = 0; x < stamped.width() && firstColumn < 0; ++x)
+        for (int y = 0; y < stamped.height(); ++y)
+            if (stamped.pixel(x, y) != plain.pixel(x, y)) {
+                firstColumn = x;
+                break;
+            }
+    EXPECT_GE(firstColumn, 200) << "nothing of the stamp left of its X";
+    EXPECT_LE(firstColumn, 205) << "the text begins at its X";
+}
+
 } // namespace

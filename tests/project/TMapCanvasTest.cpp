@@ -298,7 +298,7 @@ TEST_F(TMapCanvasTest, MapImagesAreWrittenWithTheirSizesAndText)
 
     vortisan::test::EnsureGuiApp();
     const std::string bitmap = Path("visible.bmp");
-    ASSERT_TRUE(Project->SaveMapImageBitmap(bitmap, {"Run 3", "", "12:00"}, true));
+    ASSERT_TRUE(Project->SaveMapImageBitmap(bitmap, 10, true, {"Run 3", "", "12:00"}));
     const QImage image(QString::fromStdString(bitmap));
     ASSERT_EQ(image.size(), QSize(780, 580));
     // The last line's white cell ends 5 pixels above the lower edge; the map shows below it.
@@ -343,7 +343,7 @@ TEST_F(TMapCanvasTest, WithoutAWindowTheMapIsPaintedWhenItsPixelsAreNeeded)
     ASSERT_TRUE(Project->MakeMapBitmap());
     Project->RedrawMap();
     const std::string bitmap = Path("unshown.bmp");
-    ASSERT_TRUE(Project->SaveMapImageBitmap(bitmap, {}, true));
+    ASSERT_TRUE(Project->SaveMapImageBitmap(bitmap, 10, true, {}));
     const QImage image(QString::fromStdString(bitmap));
     ASSERT_EQ(image.size(), QSize(780, 580));
     EXPECT_EQ(image.pixel(401, 401), ProbeGreen);
