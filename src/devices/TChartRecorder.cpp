@@ -574,7 +574,7 @@ void TChartRecorder::WriteStepLine()
     }
     WriteOutputLine(line);
     if (InlineMessages)
-        WriteOutputErrorLines();
+        WriteOutputStepMessages();
     FlushOutput();
 }
 
