@@ -160,7 +160,7 @@ TCount CountMarkedPeriods(const std::string& path)
     bool numbers = false, marked = false;
     while (std::getline(file, line)) {
         if (!numbers) {
-            numbers = line.rfind("1 2 3 4 5", 0) == 0;
+            numbers = line.rfind("1 2 3 4", 0) == 0;
             continue;
         }
         if (line.rfind("       Warning: ", 0) == 0 && line.find("the fit") != std::string::npos) {
