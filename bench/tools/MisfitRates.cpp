@@ -2,9 +2,10 @@
 // honest data and on data whose background is given 5 % low, printed as the table of docs/validation.md.
 // Each data set runs as a user runs it: a project of the field example's site, its data file, a batch
 // run without a window in a fresh home, and the periods counted that the output file marks with the
-// notice's warning line. Built in Release; about ten minutes on three cores, not part of the tests.
+// notice's warning line. Not part of the tests: the record's run (16 periods, 20,000 particles) takes
+// about six minutes in a Debug build; the forward runs take most of it and grow with both numbers.
 //
-//   build-rel/bench/vortisan_misfit_rates [periods per stability] [forward particles] [scratch folder]
+//   build-test/bench/vortisan_misfit_rates [periods per stability] [forward particles] [scratch folder]
 //
 // (defaults: 100 periods, 200,000 particles, a temporary folder; a scratch folder given again keeps the
 // forward-model data it holds). The data sets:
