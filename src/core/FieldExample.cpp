@@ -1,6 +1,7 @@
 #include "core/FieldExample.h"
 #include "mapobjects/Units.h"
 
+#include "atmosphere/SurfaceLayerRelations.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
 #include "devices/OutputDataFormat.h"
@@ -64,14 +65,23 @@ using TPeriod = TFieldExamplePeriod;
 // <u'w'> = -u*^2, <T'T'> = 0.1 K^2 and every other covariance 0 (no heat flux: neutral, L = 100,000 m);
 // the wind speed is the neutral log profile U = u* ln(z/zo) / k. The horizontal rotation by
 // a = atan2(<v>, <u>) = 270 degrees - direction takes the covariances into the sonic's frame.
+// Away from neutral (L below 100,000 m) the speed is the profile with its stability term, the variances
+// those the surface-layer relations give for L (with the mixing height of a new surface-layer model,
+// 1000 m), and <w'T'> = -(T + 273.15) u*^3 / (k g L), the heat flux that gives the sonic L.
 std::array<double, 14> FieldExampleSonicStatistics(const TFieldExamplePeriod& p)
 {
-    const double speed = p.UStar / VonKarmanConstant * std::log(SonicHeight / Zo);
+    const bool neutral = p.MOLength >= FieldExampleNeutralMOLength;
+    const double speed = neutral ? p.UStar / VonKarmanConstant * std::log(SonicHeight / Zo)
+                                 : WindSpeedAtHeight(SonicHeight, p.UStar, 1.0 / p.MOLength, Zo);
     const double a = (270.0 - p.Direction) * FieldPi / 180.0;
     const double ca = std::cos(a), sa = std::sin(a);
     const double u = speed * ca, v = speed * sa, w = 0.0, t = p.Temperature;
-    const double su2 = std::pow(2.5 * p.UStar, 2), sv2 = std::pow(2.0 * p.UStar, 2);
-    const double sw2 = std::pow(1.25 * p.UStar, 2), uw = -p.UStar * p.UStar;
+    const double mixingHeight = 1000.0;
+    const double su2 = std::pow((neutral ? 2.5 : SigmaURatioForL(p.MOLength, mixingHeight)) * p.UStar, 2);
+    const double sv2 = std::pow((neutral ? 2.0 : SigmaVRatioForL(p.MOLength, mixingHeight)) * p.UStar, 2);
+    const double sw2 = std::pow(neutral ? 1.25 * p.UStar : GetSigmaWAtScreenHeight(p.UStar, 1.25, p.MOLength), 2);
+    const double uw = -p.UStar * p.UStar;
+    const double wt = neutral ? 0.0 : -(t + KelvinOffset) * std::pow(p.UStar, 3) / (VonKarmanGravity * p.MOLength);
     return {u,
             v,
             w,
@@ -84,7 +94,7 @@ std::array<double, 14> FieldExampleSonicStatistics(const TFieldExamplePeriod& p)
             w * w + sw2,
             u * t,
             v * t,
-            w * t,
+            w * t + wt,
             t * t + 0.1};
 }
 
@@ -105,12 +115,15 @@ std::string Number(double value)
     return text;
 }
 
-bool WriteDataFile(const std::string& path, const std::vector<TConcentrations>& concentrations, std::string* problem)
+} // namespace
+
+bool WriteFieldExampleDataFile(const std::string& path, const std::vector<TFieldExamplePeriod>& periods,
+                               const std::vector<TConcentrations>& concentrations, std::string* problem)
 {
     std::ostringstream file;
     file << "Period,u,v,w,T,u*u,u*v,u*w,v*v,v*w,w*w,u*T,v*T,w*T,T*T,Temperature,C1,C2,C3,C4\n";
-    for (int k = 0; k < static_cast<int>(concentrations.size()); ++k) {
-        const TPeriod p = FieldExamplePeriodAt(k);
+    for (int k = 0; k < static_cast<int>(std::min(periods.size(), concentrations.size())); ++k) {
+        const TPeriod& p = periods[static_cast<std::size_t>(k)];
         file << (k + 1);
         for (double value : FieldExampleSonicStatistics(p))
             file << ',' << Number(value);
@@ -125,8 +138,6 @@ bool WriteDataFile(const std::string& path, const std::vector<TConcentrations>& 
         *problem = why;
     return written;
 }
-
-} // namespace
 
 TDataChannel* ExampleChannel(TMapObject* object, int index)
 {
@@ -247,13 +258,16 @@ bool WriteFieldExampleData(const std::string& path, int periods, std::string* pr
     // The background and 1 % noise of the plume signal, the forward model's prediction.
     std::vector<TConcentrations> concentrations(static_cast<std::size_t>(std::clamp(periods, 0, FieldExamplePeriods)));
     std::mt19937 random(NoiseSeed);
+    std::vector<TPeriod> days;
+    for (int k = 0; k < static_cast<int>(concentrations.size()); ++k)
+        days.push_back(FieldExamplePeriodAt(k));
     for (int k = 0; k < static_cast<int>(concentrations.size()); ++k)
         for (int i = 0; i < FieldExampleSensorCount; ++i) {
             const double plume = FieldExamplePlume[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)];
             concentrations[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
                 Background + plume * (1.0 + 0.01 * Gaussian(random));
         }
-    return WriteDataFile(path, concentrations, problem);
+    return WriteFieldExampleDataFile(path, days, concentrations, problem);
 }
 
 bool WriteFieldExample(const std::string& folder, std::string& error)

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class TDataChannel;
 class TMapObject;
@@ -40,12 +41,16 @@ inline constexpr int FieldExampleSensorCount = 4;
 inline constexpr std::array<std::array<int, 2>, FieldExampleSensorCount> FieldExampleSensorPlaces = {
     {{300, 285}, {300, 300}, {300, 315}, {150, 300}}};
 
+inline constexpr double FieldExampleNeutralMOLength = 100000.0; // m
+
 // One measurement period of the mean wind and the temperature.
 struct TFieldExamplePeriod
 {
     double Direction; // degrees, whence the wind blows
     double UStar; // m/s
     double Temperature; // degrees C
+    // The Obukhov length, m; from 100,000 m on the air is neutral, as the field example's.
+    double MOLength = FieldExampleNeutralMOLength;
 };
 
 // A day of westerly wind: the direction swings 15 degrees either side of west, u* from 0.25 to 0.45 m/s.
@@ -58,6 +63,13 @@ extern const std::array<std::array<double, FieldExampleSensorCount>, FieldExampl
 // The sonic's 14 statistics of a period in its input format: the means of u, v, w and T, then the raw
 // products <uu>, <uv>, <uw>, <vv>, <vw>, <ww>, <uT>, <vT>, <wT>, <TT>.
 std::array<double, 14> FieldExampleSonicStatistics(const TFieldExamplePeriod& period);
+
+// A data file in the field example's format for the periods and, per period, the four sensors'
+// concentrations (ug/m^3); false when it could not be written, with the system's reason in `problem`
+// when given.
+bool WriteFieldExampleDataFile(const std::string& path, const std::vector<TFieldExamplePeriod>& periods,
+                               const std::vector<std::array<double, FieldExampleSensorCount>>& concentrations,
+                               std::string* problem = nullptr);
 
 // The data file: a header line naming the columns, then per period its number, the sonic's 14
 // statistics, the thermometer's temperature and the four sensors' concentrations (ug/m^3): the

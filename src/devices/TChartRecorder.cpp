@@ -580,7 +580,7 @@ void TChartRecorder::WriteStepLine()
     }
     WriteOutputLine(line);
     if (InlineMessages)
-        WriteOutputErrorLines();
+        WriteOutputStepMessages();
     FlushOutput();
 }
 

@@ -556,7 +556,7 @@ void TDataLogger::WriteStepLine()
     PreviousValues = Values;
     LineWritten = true;
     if (InlineMessages)
-        WriteOutputErrorLines();
+        WriteOutputStepMessages();
     FlushOutput();
 }
 

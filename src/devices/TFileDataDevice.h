@@ -124,8 +124,9 @@ protected:
     void WriteOutputLine(const std::string& text);
     // The in-line message of a data-source event of an input device (a skipped or repaired line).
     void WriteDataSourceMessage(const TDataDevice* sender, uint8_t code, int32_t data);
-    // The error message lines of the project after a step line.
-    void WriteOutputErrorLines();
+    // After a step line: the project's error message lines, then a warning line for each tracer whose fit
+    // left a reading far off in this step, so that the file marks the periods whose rates are in doubt.
+    void WriteOutputStepMessages();
     // Flushes; a file that cannot be written any more is closed, reported with the system's reason, the
     // step fails and the run stops. False then.
     bool FlushOutput();

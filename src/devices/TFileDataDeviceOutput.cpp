@@ -3,6 +3,9 @@
 // line, and the removal of an incomplete run's file.
 #include "devices/TFileDataDevice.h"
 
+#include "atmosphere/TAlgebraSolutionReadout.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
 #include "devices/OutputDataFormat.h"
 #include "devices/TInputDataFile.h"
 #include "mapobjects/TKindRegistry.h"
@@ -12,10 +15,12 @@
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "project/TClock.h"
+#include "project/TModel.h"
 #include "project/TPathResolver.h"
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
+#include "project/TTracerSpecies.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,14 +189,24 @@ void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& column
     FlushOutput();
 }
 
-void TFileDataDevice::WriteOutputErrorLines()
+void TFileDataDevice::WriteOutputStepMessages()
 {
-    if (GetProjectErrorCount() == 0 || Project == nullptr || Project->ProjectStatus == nullptr)
+    if (Project == nullptr || Project->ProjectStatus == nullptr)
         return;
-    TStringList errors;
-    Project->ProjectStatus->ListErrorMessages(errors);
-    for (const TTextLine& error : errors)
-        WriteOutputLine("       Error: " + error.Text);
+    if (GetProjectErrorCount() != 0) {
+        TStringList errors;
+        Project->ProjectStatus->ListErrorMessages(errors);
+        for (const TTextLine& error : errors)
+            WriteOutputLine("       Error: " + error.Text);
+    }
+    const TConcentrationField* field = Project->Atmosphere != nullptr ? Project->Atmosphere->ConcentrationField : nullptr;
+    const auto* engine =
+        field != nullptr ? dynamic_cast<const TAlgebraSolutionReadout*>(field->AlgebraEngine) : nullptr;
+    if (engine == nullptr)
+        return;
+    for (int t = 0; t < TracerCount; ++t)
+        if (const std::string misfit = engine->MisfitMessage(t); !misfit.empty())
+            WriteOutputLine("       Warning: " + misfit);
 }
 
 bool TFileDataDevice::FlushOutput()

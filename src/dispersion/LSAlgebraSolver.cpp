@@ -140,11 +140,28 @@ double GroupDeviation(const TGroupValues& values, double centre)
 
 double MisfitScore(double residual, const TGroupValues& groupResiduals, double reading)
 {
-    const double ratios = GroupDeviation(groupResiduals, GroupMean(groupResiduals));
-    const double spread = std::sqrt(ratios * ratios / LSAlgebraGroupCount +
-                                    (ReadingUncertainty * reading) * (ReadingUncertainty * reading));
+    // A residual that is not a number is no fit at all: nothing can explain it.
+    if (!std::isfinite(residual))
+        return std::numeric_limits<double>::infinity();
     if (residual == 0.0)
         return 0.0;
+    // The groups' spread taken on residuals scaled to at most 1, so that a gross misfit (residuals
+    // above about 1e154) does not overflow into an infinite spread that would score it 0.
+    double scale = 0.0;
+    for (double r : groupResiduals) {
+        if (!std::isfinite(r))
+            return std::numeric_limits<double>::infinity();
+        scale = std::max(scale, std::abs(r));
+    }
+    double ratios = 0.0;
+    if (scale > 0.0) {
+        TGroupValues scaled{};
+        for (size_t g = 0; g < scaled.size(); ++g)
+            scaled[g] = groupResiduals[g] / scale;
+        ratios = GroupDeviation(scaled, GroupMean(scaled)) * scale;
+    }
+    const double spread = std::hypot(ratios / std::sqrt(static_cast<double>(LSAlgebraGroupCount)),
+                                     ReadingUncertainty * reading);
     return spread > 0.0 ? std::abs(residual) / spread : std::numeric_limits<double>::infinity();
 }
 

@@ -147,15 +147,22 @@ std::string_view SystemStateName(LSSystemState state);
 //   is r (A and b are linear in the ratios), and their spread sd(r_g) gives that mean's standard error
 //   sd(r_g) / sqrt(10), the same standard error the confidence intervals are made from.
 // - The reading: a concentration sensor is taken to be good to ReadingUncertainty of what it reads (one
-//   standard deviation, the order of a field analyser's calibration); this also bounds the score of a
-//   sensor that sees none of the sources, whose r_g do not scatter at all.
-// The score z = |r| / sqrt(sd(r_g)^2 / 10 + (ReadingUncertainty C)^2) is a residual in standard
-// deviations, and z^2 a chi-square with one degree of freedom; a reading is far off when z exceeds
-// MisfitLimit, which honest scatter passes about once in 370 readings (z^2 > 9, p = 0.0027). A misfit
-// that large says that something the fit takes as given (a given background, a given source, the sensor
-// itself) does not fit the other readings, which the confidence intervals, made from the ratios' scatter
-// alone, cannot show.
-inline constexpr double ReadingUncertainty = 0.03;
+//   standard deviation, the order of a trace-gas analyser's precision and drift over a period); this also
+//   bounds the score of a sensor that sees none of the sources, whose r_g do not scatter at all.
+// The score z = |r| / hypot(sd(r_g) / sqrt(10), ReadingUncertainty C) is a residual in standard
+// deviations (computed without squaring the residuals, so that a gross misfit cannot overflow to a
+// score of 0; a residual that is not finite is far off), and z^2 a chi-square with one degree of
+// freedom; a reading is far off when z exceeds MisfitLimit, which honest scatter passes about once in
+// 370 readings (z^2 > 9, p = 0.0027). A misfit that large says that something the fit takes as given (a
+// given background, a given source, the sensor itself) does not fit the other readings, which the
+// confidence intervals, made from the ratios' scatter alone, cannot show.
+// The reading's share was chosen by measurement (bench/tools/MisfitRates.cpp, docs/validation.md):
+// trace gases are read over a large background, and at 3 % of the whole reading (36 ug/m^3 of a
+// 1200 ug/m^3 CH4 background) a background given 5 % off, which leaves the upwind reading 60 ug/m^3
+// off, was never flagged. At 1 % that reading scores 5. Measured (vortisan_misfit_rates 16 20000): honest
+// data, the field example and forward-model data at L = -50 m, neutral and +50 m, marked 0 of 72 periods;
+// the same data with the background given 5 % low, 72 of 72 (docs/validation.md, "The misfit notice").
+inline constexpr double ReadingUncertainty = 0.01;
 inline constexpr double MisfitLimit = 3.0;
 // The score z of a residual (kg/m^3) from the group residuals about it and the reading C (kg/m^3); a
 // residual that neither spread can explain (both 0) scores infinity, one of 0 scores 0.

@@ -291,6 +291,16 @@ bool TLSAlgebraEngine::DetectionChecked(int tracer) const
     return tracer >= 0 && tracer < TracerCount && Tracers[static_cast<size_t>(tracer)].CoverageChecked;
 }
 
+std::string TLSAlgebraEngine::MisfitText(int tracer) const
+{
+    return tracer >= 0 && tracer < TracerCount ? Tracers[static_cast<size_t>(tracer)].MisfitText() : std::string();
+}
+
+std::string TLSAlgebraEngine::MisfitMessage(int tracer) const
+{
+    return MisfitText(tracer).empty() ? std::string() : Name + ": " + TracerMessage(tracer);
+}
+
 LSSystemState TLSAlgebraEngine::GetSystemState(int tracer) const
 {
     if (tracer < 0 || tracer >= TracerCount)
@@ -479,8 +489,8 @@ void TLSAlgebraEngine::LogMisfits() const
     if (Project == nullptr || Project->ProjectStatus == nullptr)
         return;
     for (int t = 0; t < TracerCount; ++t)
-        if (!Tracers[static_cast<size_t>(t)].Misfit.empty())
-            Project->ProjectStatus->AddLogLine(Name + ": " + TracerMessage(t));
+        if (const std::string line = MisfitMessage(t); !line.empty())
+            Project->ProjectStatus->AddLogLine(line);
 }
 
 // ---- Changes of other objects -------------------------------------------------------------------------

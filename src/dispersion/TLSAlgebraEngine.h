@@ -91,6 +91,8 @@ public:
     bool HasSolution(int tracer) const override;
     uint8_t GetSolutionState(int tracer) const override;
     bool DetectionChecked(int tracer) const override;
+    std::string MisfitText(int tracer) const override;
+    std::string MisfitMessage(int tracer) const override;
     // The tracer's line among the engine's warnings: the system state, or why its solution was refused,
     // or the reading its least-squares fit leaves far off.
     std::string TracerMessage(int tracer) const;

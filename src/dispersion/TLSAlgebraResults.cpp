@@ -244,8 +244,11 @@ void TLSAlgebraResults::StoreMisfit()
         return;
     const TLSAlgebraSensor& sensor = *Rows[static_cast<size_t>(worst)];
     const double residual = MeanResiduals(worst);
-    Record.Misfit = sensor.GetDisplayName() + " reads " + sensor.ConcentrationText(t, std::abs(residual)) +
-        (residual > 0.0 ? " above" : " below") + " the fit, far outside the models' scatter";
+    if (!std::isfinite(residual))
+        Record.Misfit = sensor.GetDisplayName() + " is left off the fit by a residual that is not a finite number";
+    else
+        Record.Misfit = sensor.GetDisplayName() + " reads " + sensor.ConcentrationText(t, std::abs(residual)) +
+            (residual > 0.0 ? " above" : " below") + " the fit, far outside the models' scatter";
     Record.MisfitCause = Objects.BackgroundUnknown(t) ? "that sensor does not fit the others"
                                                       : "the given background or that sensor does not fit";
 }

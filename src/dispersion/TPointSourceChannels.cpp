@@ -369,6 +369,8 @@ void TPointSource::WriteSummary(TStringList& list) const
                              NotEnabledLineTag);
                 else if (engine != nullptr && engine->GetSolutionState(t) == TLSAlgebraEngine::Inconsistent)
                     list.Add(s1 + InconsistentText, NotEnabledLineTag);
+                else if (const std::string misfit = engine != nullptr ? engine->MisfitText(t) : ""; !misfit.empty())
+                    list.Add(s1 + TLSAlgebraEngine::MisfitPanelLine(misfit), NotEnabledLineTag);
             }
         }
     }

@@ -864,6 +864,8 @@ void TSourceColor::WriteSummary(TStringList& list) const
                          NotEnabledLineTag);
             else if (engine != nullptr && engine->GetSolutionState(species) == TAlgebraSolutionReadout::Inconsistent)
                 list.Add(s1 + "Solution inconsistent; see LS Algebra Engine", NotEnabledLineTag);
+            else if (const std::string misfit = engine != nullptr ? engine->MisfitText(species) : ""; !misfit.empty())
+                list.Add(s1 + TAlgebraSolutionReadout::MisfitPanelLine(misfit), NotEnabledLineTag);
         }
     }
     list.Add(s1 + "Area data:", StateLineTag);

@@ -4,6 +4,7 @@
 
 #include "core/FieldExample.h"
 #include "core/SmallFieldExample.h"
+#include "sensors/TBGConcentrationSensor.h"
 #include "dispersion/TCatalogManager.h"
 #include "platform/SettingsStore.h"
 #include "project/ExampleProjects.h"
@@ -214,6 +215,48 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
     EXPECT_EQ(log.back(),
               "Batch summary: " + std::to_string(FieldExamplePeriods) +
                   " failed steps in 1 of 1 projects that ran; 0 of 1 projects did not run; 0 data lines skipped.");
+}
+
+// The background left "Measured, 0" where the upwind sensor reads 1200 ug/m^3: every period's fit puts
+// the whole 1200 into the rate and leaves the upwind reading far off. The output file that a user keeps
+// marks each of those periods with the engine's warning line right after its step line.
+TEST_F(FieldExampleTest, AGivenBackgroundFarOffMarksEveryPeriodInTheOutputFile)
+{
+    const std::string folder = HomePath + "examples";
+    WriteSmallFieldExample(folder);
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        std::string error;
+        HeadlessShellView view;
+        ShellViewScope scope(view);
+        std::unique_ptr<TProject> opened = OpenProjectFile(folder + "/" + FieldExampleProjectName, &error);
+        ASSERT_NE(opened, nullptr) << error;
+        auto* background = dynamic_cast<TBGConcentrationSensor*>(opened->Atmosphere->ConcentrationField->BackgroundSensor);
+        ASSERT_NE(background, nullptr);
+        background->AddSpecies(1, 1, false, 0.0, 4); // CH4, "Measured, 0 ug/m^3"
+        ASSERT_TRUE(SaveProjectFile(*opened, folder + "/" + FieldExampleProjectName, &error)) << error;
+    }
+    Session().Reset();
+    ASSERT_EQ(RunHeadlessBatch(*Configuration, folder + "/" + ExampleBatchFileName, true), 0);
+
+    const std::vector<std::string> lines = OutputTextLines(folder + "/" + FieldExampleOutputName);
+    const std::string fit = ": CH4 system is over-determined; least-squares solution; ";
+    const std::string cause = " above the fit, far outside the models' scatter: the given background or that sensor "
+                              "does not fit.";
+    int steps = 0, marked = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty() || lines[i][0] < '1' || lines[i][0] > '9' || lines[i].rfind("1 2 3", 0) == 0)
+            continue;
+        ++steps;
+        ASSERT_LT(i + 1, lines.size()) << "period " << steps;
+        const std::string& next = lines[i + 1];
+        if (next.rfind("       Warning: ", 0) == 0 && next.find(fit) != std::string::npos && next.ends_with(cause))
+            ++marked;
+        else
+            ADD_FAILURE() << "period " << steps << " is followed by: " << next;
+    }
+    EXPECT_EQ(steps, FieldExamplePeriods);
+    EXPECT_EQ(marked, FieldExamplePeriods);
 }
 
 TEST_F(FieldExampleTest, NoExampleIsWrittenOverTheFieldExamplesDataFile)

@@ -323,7 +323,7 @@ TEST(LSAlgebraSolverTest, GroupSpreadsAndConfidenceIntervals)
     EXPECT_EQ(CutRelativeDeviation(1.0, 0.0), 0.0);
 }
 
-// The score of a residual: |r| over sqrt(sd(r_g)^2 / 10 + (0.03 C)^2), worked case by case.
+// The score of a residual: |r| over sqrt(sd(r_g)^2 / 10 + (0.01 C)^2), worked case by case.
 TEST(LSAlgebraSolverTest, AResidualIsScoredAgainstTheRatiosScatterAndTheReading)
 {
     TGroupValues flat;
@@ -341,20 +341,50 @@ TEST(LSAlgebraSolverTest, AResidualIsScoredAgainstTheRatiosScatterAndTheReading)
         double score;
     };
     const Row rows[] = {
-        // A sensor that sees no source: no scatter of the ratios, 1.2e-6 / (0.03 x 1.2e-6) = 33.33.
-        {"reading alone", 1.2e-6, flat, 1.2e-6, 1.0 / 0.03},
+        // A sensor that sees no source: no scatter of the ratios, 1.2e-6 / (0.01 x 1.2e-6) = 100.
+        {"reading alone", 1.2e-6, flat, 1.2e-6, 100.0},
         // The ratios alone: 3 / sqrt(1/9) = 9.
         {"ratios alone", 3.0, alternating, 0.0, 9.0},
-        // Both: 3 / sqrt(1/9 + (0.03 x 10)^2) = 3 / sqrt(0.2011111) = 6.6896.
-        {"both", 3.0, alternating, 10.0, 3.0 / std::sqrt(1.0 / 9.0 + 0.09)},
-        // Exactly at the limit: 0.9 / (0.03 x 10) = 3.
-        {"at the limit", 0.9, flat, 10.0, 3.0},
+        // Both: 3 / sqrt(1/9 + (0.01 x 10)^2) = 3 / sqrt(0.1211111) = 8.62044.
+        {"both", 3.0, alternating, 10.0, 3.0 / std::sqrt(1.0 / 9.0 + 0.01)},
+        // Exactly at the limit: 0.3 / (0.01 x 10) = 3.
+        {"at the limit", 0.3, flat, 10.0, 3.0},
         {"no residual", 0.0, alternating, 10.0, 0.0},
     };
     for (const Row& r : rows)
         EXPECT_NEAR(MisfitScore(r.residual, r.groups, r.reading), r.score, 1e-9 * r.score) << r.what;
     // Nothing explains a residual when neither spreads: it is infinitely far off.
     EXPECT_EQ(MisfitScore(1e-9, TGroupValues{}, 0.0), std::numeric_limits<double>::infinity());
+}
+
+// Residuals beyond what squares hold, and residuals that are no number, are far off, never scored 0.
+TEST(LSAlgebraSolverTest, AGrossOrNonFiniteResidualIsFlagged)
+{
+    // Group residuals 1.1e160 and 0.9e160 in turn about their mean 1e160: each 1e159 off it, so
+    // sd = sqrt(10 x 1e318 / 9) = 1.0540926e159 and sd / sqrt(10) = 1e159 / 3; without a reading the score
+    // of the residual 1e160 is 1e160 / (1e159 / 3) = 30. Their squares (1e318, 1.21e320) overflow a
+    // double: a sum of squares would make the spread infinite and the score 0.
+    TGroupValues gross;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        gross[static_cast<size_t>(g)] = g % 2 == 0 ? 1.1e160 : 0.9e160;
+    EXPECT_NEAR(MisfitScore(1e160, gross, 0.0), 30.0, 30.0 * 1e-12);
+    EXPECT_GT(MisfitScore(1e160, gross, 0.0), MisfitLimit);
+    // The same misfit at 1e-9 of the size scores the same 30: the score has no unit.
+    TGroupValues small;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        small[static_cast<size_t>(g)] = gross[static_cast<size_t>(g)] * 1e-169;
+    EXPECT_NEAR(MisfitScore(1e-9, small, 0.0), 30.0, 30.0 * 1e-9);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    TGroupValues flat;
+    flat.fill(1.0);
+    TGroupValues oneNaN = flat;
+    oneNaN[3] = nan;
+    EXPECT_EQ(MisfitScore(nan, flat, 10.0), inf) << "a residual that is no number";
+    EXPECT_EQ(MisfitScore(inf, flat, 10.0), inf) << "an infinite residual";
+    EXPECT_EQ(MisfitScore(1.0, oneNaN, 10.0), inf) << "a group residual that is no number";
+    EXPECT_GT(MisfitScore(nan, flat, 10.0), MisfitLimit);
 }
 
 } // namespace

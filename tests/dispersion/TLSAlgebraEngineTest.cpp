@@ -147,7 +147,7 @@ TEST_F(TLSAlgebraEngineTest, SolvesAnAreaSourceAndTheBackgroundAndPredictsTheUnk
 // 7.3 times the (1.39e-6 - 1.2e-6) / 10 = 1.9e-8 that a background of 1200 gives. The residuals b - A Q:
 // upwind 1.2e-6 - 0 Q = 1.2e-6 kg/m^3, 1200 ug/m^3 ("1.20e3"); downwind 1.39e-6 - 10 x 1.39e-7 = 0.
 // Upwind's ten group residuals are all 1.2e-6 (its ratios are 0): only its reading bounds the scatter,
-// score 1.2e-6 / (0.03 x 1.2e-6) = 33.3, far above 3. The rate stands; the panel, the status window and
+// score 1.2e-6 / (0.01 x 1.2e-6) = 100, far above 3. The rate stands; the panel, the status window and
 // the step's log say which reading the fit leaves off and by how much. With the background Unknown two
 // unknowns meet two readings: unique, Q = 1.9e-8, B = 1.2e-6, and nothing is left off.
 TEST_F(TLSAlgebraEngineTest, AFitThatLeavesAReadingFarOffSaysSoAndASolvedBackgroundLeavesNone)

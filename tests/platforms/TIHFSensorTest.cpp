@@ -29,6 +29,8 @@ public:
     bool HasSolution(int tracer) const override { return Solved.contains(tracer); }
     uint8_t GetSolutionState(int tracer) const override { return HasSolution(tracer) ? 3 : 0; }
     bool DetectionChecked(int tracer) const override { return HasSolution(tracer); }
+    std::string MisfitText(int) const override { return {}; }
+    std::string MisfitMessage(int) const override { return {}; }
     std::set<int> Solved;
 };
 

@@ -11,7 +11,10 @@
 #include "project/TracerIndices.h"
 #include "shapes/TRectangle.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +142,42 @@ TEST_F(TSourceColorTest, AnUnknownSourceIsSaidUnseenOnlyWhenTheEngineLookedForIt
     EXPECT_EQ(last(), " Solution inconsistent; see LS Algebra Engine");
     engine->Tracers[CH4].CoverageChecked = true;
     EXPECT_EQ(last(), "      Source not detected by any CH4 sensors.");
+    Session().Project.SimulationDone = false;
+}
+
+// A rate the engine solved while its fit left a reading far off: the source's panel says so under the
+// rate, in the engine's words, as it says that a solution is inconsistent.
+TEST_F(TSourceColorTest, AnUnknownSourcesPanelSaysWhichReadingItsFitLeftFarOff)
+{
+    Source->AddSpecies(CH4, 1, 5.0, 1, 2);
+    Shape->SetGivenMode(1);
+    auto* engine = dynamic_cast<TLSAlgebraEngine*>(FindMapObjectOfKind(TKind::LSAlgebraEngine));
+    ASSERT_NE(engine, nullptr);
+    TLSAlgebraTracer& tracer = engine->Tracers[CH4];
+    tracer.SolutionStatus = TLSAlgebraEngine::Solved;
+    tracer.CoverageChecked = true;
+    Source->SetDetected(CH4, true);
+    Session().Project.SimulationDone = true;
+    const auto lines = [this] {
+        TStringList list;
+        Source->WriteSummary(list);
+        std::vector<std::string> texts;
+        for (const TTextLine& line : list)
+            texts.push_back(line.Text);
+        return texts;
+    };
+    const std::string shown = " Upwind reads 1.20e3 ug/m^3 above the fit, far outside the models' scatter: the given "
+                              "background or that sensor does not fit; see LS Algebra Engine";
+    const std::vector<std::string> before = lines();
+    EXPECT_EQ(std::find(before.begin(), before.end(), shown), before.end()) << "a fit that explains every reading";
+    tracer.Misfit = "Upwind reads 1.20e3 ug/m^3 above the fit, far outside the models' scatter";
+    tracer.MisfitCause = "the given background or that sensor does not fit";
+    const std::vector<std::string> after = lines();
+    const auto at = std::find(after.begin(), after.end(), shown);
+    ASSERT_NE(at, after.end()) << ::testing::PrintToString(after);
+    const auto rate = std::find_if(after.begin(), after.end(),
+                                   [](const std::string& line) { return line.find("Emission Rate") != std::string::npos; });
+    EXPECT_LT(rate, at) << "under the rate: " << ::testing::PrintToString(after);
     Session().Project.SimulationDone = false;
 }
 
