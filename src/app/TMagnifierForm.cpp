@@ -1,5 +1,6 @@
 #include "app/TMagnifierForm.h"
 
+#include "controls/WindowHelp.h"
 #include "project/TSession.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@ TMagnifierForm::TMagnifierForm(QWidget* owner, const QColor& colour)
 {
     setObjectName(QStringLiteral("MagnifierForm"));
     setAccessibleName(QStringLiteral("Magnifying glass"));
+    // Part of the main window's view, described on its page; never the active tool's page.
+    SetWindowHelp(this, "IDH_MAINWINDOW");
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(ClientSize, ClientSize);
