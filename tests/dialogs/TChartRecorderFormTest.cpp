@@ -201,6 +201,7 @@ TEST_F(TChartRecorderFormTest, ViewAndReadOnlySharingWorkAsForAnOutputFile)
     std::ofstream(path, std::ios::binary) << "1 2\n";
     Session().Program.Defaults.FileDataDevice.SharedReadAccess = false;
     Session().Program.Defaults.FileDataDevice.CloseFileViewers = true;
+    Recorder->SetSaveToFile(true);
     Recorder->SetFileName(path);
     auto form = Open();
     ASSERT_NE(form->ViewSB, nullptr);
