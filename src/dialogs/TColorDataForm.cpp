@@ -83,7 +83,6 @@ TColorDataForm::TColorDataForm(QWidget* parent, TMapShape* shape)
                                                                : TProjectColor::IndexOfColor(OpeningColor);
     ColorCB->setCurrentIndex(colorIndex);
     ANE->SetValue(OpeningAngle / std::numbers::pi * 180.0);
-    RotatedAngleText = ANE->text();
     LoadKey();
     const int page = Key != nullptr ? Key->DialogPage : 0;
     PageControl->setCurrentIndex(page == 0 ? 0 : page == 1 ? 1 : 2);
@@ -145,11 +144,6 @@ QWidget* TColorDataForm::MakePropertiesPage()
 
     connect(ColorCB, &QComboBox::activated, this, &TColorDataForm::ColorCBChange);
     connect(ANE, &TNumberEdit::OnValueUpdate, this, [this] {
-        // Leaving the edit commits it: only an angle changed turns the shape, which makes its area and
-        // the one Update measured unknown again.
-        if (ANE->text() == RotatedAngleText)
-            return;
-        RotatedAngleText = ANE->text();
         Shape->MovePivotToCentre();
         double angle = ANE->GetValue() * std::numbers::pi / 180.0;
         Shape->RotateTo(angle);

@@ -65,8 +65,6 @@ protected:
     void StoreOnClose(bool accepted) override;
 
 private:
-    // The angle the shape was last turned to, as the edit showed it.
-    QString RotatedAngleText;
     // What a live edit changed on a key, as it was before the first edit on that key.
     struct TKeyOpening
     {
