@@ -2,6 +2,7 @@
 #include "app/AppIcons.h"
 
 #include "app/TShellWindows.h"
+#include "controls/WindowHelp.h"
 #include "project/TConfiguration.h"
 
 #include <QDesktopServices>
@@ -44,6 +45,8 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Vortisan"));
+    // The box has no page of its own: the main window's page says what it and its Help menu hold.
+    SetWindowHelp(this, "IDH_MAINWINDOW");
     setAttribute(Qt::WA_DeleteOnClose);
     resize(298, 294);
     auto* layout = new QVBoxLayout(this);
@@ -105,6 +108,7 @@ TAboutOstravelForm::TAboutOstravelForm(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("AboutOstravelForm"));
     setWindowTitle(QStringLiteral("Check for Update"));
+    SetWindowHelp(this, "IDH_MAINWINDOW");
     setAttribute(Qt::WA_DeleteOnClose);
     resize(306, 101);
     setMouseTracking(true);

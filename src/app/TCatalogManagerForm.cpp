@@ -5,6 +5,7 @@
 #include "app/TMainForm.h"
 #include "controls/WindowPlacement.h"
 #include "atmosphere/StabilityClasses.h"
+#include "controls/WindowHelp.h"
 #include "dispersion/TCatalogManager.h"
 #include "mapobjects/Strings.h"
 #include "platform/Prompter.h"
@@ -87,6 +88,7 @@ TCatalogManagerForm::TCatalogManagerForm(TCatalogManager& manager, int view, QWi
     setObjectName(QStringLiteral("CatalogManagerForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Touchdown Catalogs"));
+    SetWindowHelp(this, "IDH_CATMAN");
     BuildMenus();
 
     auto* client = new QWidget(this);

@@ -5,6 +5,7 @@
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "controls/StoredText.h"
 #include "controls/TNumberEdit.h"
+#include "controls/WindowHelp.h"
 #include "dispersion/TCatalogManager.h"
 #include "dispersion/TForwardLSModel.h"
 #include "mapobjects/Strings.h"
@@ -241,6 +242,7 @@ TEnvironmentOptionsForm::TEnvironmentOptionsForm(QWidget* owner, std::function<v
 {
     setObjectName(QStringLiteral("EnvironmentOptionsForm"));
     setWindowTitle(QStringLiteral("Environment Options"));
+    SetWindowHelp(this, "IDH_ENVIRONMENTOPTIONS");
     resize(387, 293);
     auto* layout = new QVBoxLayout(this);
     MainPageControl = Named(new QTabWidget, "MainPageControl");

@@ -1,6 +1,7 @@
 #include "app/TMagnifierForm.h"
 
 #include "controls/ToolWindows.h"
+#include "controls/WindowHelp.h"
 #include "controls/WindowPlacement.h"
 #include "project/TSession.h"
 
@@ -29,6 +30,8 @@ TMagnifierForm::TMagnifierForm(QWidget* owner, const QColor& colour)
     MakeToolWindow(*this, owner, Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("MagnifierForm"));
     setAccessibleName(QStringLiteral("Magnifying glass"));
+    // Part of the main window's view, described on its page; never the active tool's page.
+    SetWindowHelp(this, "IDH_MAINWINDOW");
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(ClientSize, ClientSize);

@@ -65,6 +65,8 @@ TChartRecorder::TChartRecorder(TProject* project, TPoint position) : TFileDataDe
     SignificantFigures = RecorderLoggerDefaults().SignificantFigures;
     NumberFormat = RecorderLoggerDefaults().NumberFormat;
     CheckSettings();
+    // A new recorder has no file yet: saving is switched on where a name is given, not promised without one.
+    SaveToFile = false;
     Name = UniqueObjectName(RecorderTypeName);
     SetErrorCode(NoFileNameError, false);
     UpdateErrorList();

@@ -623,11 +623,11 @@ void TDataLogger::WriteSummary(TStringList& list) const
     if (!WriteFileStateLines(list))
         return;
     if (!IsFileOpen()) {
-        list.Add(BlankText + "FileName: " + FullPath, PlainLineTag);
+        list.Add(BlankText + "FileName: " + ShownFileName(), PlainLineTag);
         list.Add(BlankText + "Specified columns: " + std::to_string(ChannelCount), PlainLineTag);
         return;
     }
-    list.Add(BlankText + "File name: " + FullPath, PlainLineTag);
+    list.Add(BlankText + "File name: " + ShownFileName(), PlainLineTag);
     if (!LineWritten) {
         list.Add(BlankText + IndentText + "[no object data written to file]", PlainLineTag);
         return;

@@ -236,6 +236,12 @@ std::string TFileDataDevice::PathOnDisc() const
                                                           : OutputPathFromProjectFolder(Project, FullPath);
 }
 
+std::string TFileDataDevice::ShownFileName() const
+{
+    const bool untitled = Project != nullptr && Project->PathResolver().ProjectFile().empty();
+    return untitled && !KindHasTrait(Kind, TKindTrait::ReadsDataFile) ? PathOnDisc() : FullPath;
+}
+
 void TFileDataDevice::SetFileName(const std::string& path)
 {
     if (path == FullPath)

@@ -75,6 +75,9 @@ public:
     // a project copied with its files reads and writes its own. While the project has no file, a file
     // read is taken from the working folder and a file written goes to the program's Output folder.
     std::string PathOnDisc() const;
+    // The file's name as the summaries and the simulation log show it: as stored, but the whole path
+    // for an output file of an untitled project, which goes to the program's Output folder.
+    std::string ShownFileName() const;
 
     // ---- The program-wide switch and lists ----
     // Sets "Use files" and makes every file data device active or inactive with it.

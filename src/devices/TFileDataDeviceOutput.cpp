@@ -138,7 +138,9 @@ void TFileDataDevice::WriteOutputHeader(const std::vector<TOutputColumn>& column
     if (options.WriteHeader) {
         WriteOutputLine(std::string(25, ' ') + "Vortisan Simulation Results");
         WriteOutputLine("");
-        WriteOutputLine("Originating project file: " + (Project != nullptr ? Project->GetFileName() : std::string()));
+        const std::string projectFile = Project != nullptr ? Project->GetFileName() : std::string();
+        WriteOutputLine("Originating project file: " +
+                        (projectFile.empty() ? std::string("Untitled project (not saved)") : projectFile));
         WriteOutputLine("Date: " + OutputDateText());
         if (options.WriteWarnings) {
             TStringList warnings;

@@ -171,6 +171,9 @@ TInstrumentPlatformDataForm::TInstrumentPlatformDataForm(QWidget* parent, TMapOb
     connect(remove, &QAction::triggered, this, &TInstrumentPlatformDataForm::RemoveSpeedButtonClick);
     connect(NameEdit, &QLineEdit::editingFinished, this, &TInstrumentPlatformDataForm::NameEditExit);
     connect(XNumberEdit, &TNumberEdit::OnExit, this, &TInstrumentPlatformDataForm::XYNumberEditExit);
+    // The picture's mast follows the height typed, so the sensors' boxes stand where they will stand.
+    connect(HeightNE, &TNumberEdit::OnValueUpdate, this,
+            [this](TNumberEdit*, double height) { PaintBox->SetMastHeight(Platform->HeightFromUnits(height)); });
     connect(YNumberEdit, &TNumberEdit::OnExit, this, &TInstrumentPlatformDataForm::XYNumberEditExit);
     connect(EnabledCB, &QComboBox::activated, this, [this](int index) { Carrier->SetEnabled(index == 1); });
     connect(ProfileButton, &QPushButton::clicked, this, [this] {

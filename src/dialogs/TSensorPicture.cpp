@@ -81,7 +81,7 @@ void TSensorPicture::DrawSensorPicture()
         order[static_cast<std::size_t>(i)] = i;
     std::stable_sort(order.begin(), order.end(),
                      [this](int a, int b) { return Platform->GetSensor(a)->GetHeight() > Platform->GetSensor(b)->GetHeight(); });
-    double top = Platform->Height;
+    double top = MastHeight >= 0.0 ? MastHeight : Platform->Height;
     for (int i = 0; i < count; ++i)
         top = std::max(top, Platform->GetSensor(i)->GetHeight());
     Boxes.assign(static_cast<std::size_t>(count), QRect());
@@ -99,6 +99,12 @@ void TSensorPicture::DrawSensorPicture()
     }
     Recount();
     update();
+}
+
+void TSensorPicture::SetMastHeight(double metres)
+{
+    MastHeight = metres;
+    DrawSensorPicture();
 }
 
 QRect TSensorPicture::BoxRect(int index) const

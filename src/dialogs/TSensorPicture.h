@@ -36,6 +36,9 @@ public:
 
     // Sizes the picture and the boxes from the platform's sensors (any number) and repaints.
     void DrawSensorPicture();
+    // The mast's height in metres while the dialog edits it (before the platform takes it); negative: the
+    // platform's own. Redraws the boxes at their places on a mast of that height.
+    void SetMastHeight(double metres);
     // -1 when no box holds the point.
     int SensorIndexAt(QPoint point) const;
     void SetAllSelected(bool select);
@@ -68,6 +71,7 @@ private:
     TSensorPlatform* Platform;
     std::vector<QRect> Boxes;
     int Rows = 8;
+    double MastHeight = -1.0;
     int Selected = 0;
     bool Dragging = false;
     bool PressedOnOpenDialog = false;

@@ -26,6 +26,7 @@
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
+#include "project/TSimulationLog.h"
 #include "sensors/TConcentrationData.h"
 #include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TSensorPlatformInterface.h"
@@ -937,17 +938,22 @@ bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor,
     // end; a catalog just generated that cannot be read fails the step.
     const std::size_t rounds = manager->StoredCount() + manager->DiscCount() + 1;
     TCatalogSpecifier header;
+    std::string origin;
     for (std::size_t round = 0;; ++round) {
         if (round > 0)
             PrepareCatalogSpecifier(z);
         Generating = !manager->FindCatalog(Specifier, tolerances);
         const bool generated = Generating;
+        if (!generated)
+            origin = manager->FoundCatalogOrigin(Specifier);
         // The panel says what the model does through the long work that follows.
         ShellView& view = CurrentShellView();
         if (view.InfoPanelVisible() && view.InfoPanelObject() == this)
             view.UpdateInfo();
         if (Generating && !GenerateCatalogFor(*manager, point))
             return false;
+        if (generated)
+            origin = "made now";
         Generating = false;
         Project->SetStatusMessage("BLS Model: placing touchdowns at " + Metres(Specifier.Zc));
         Touchdowns = {};
@@ -974,6 +980,11 @@ bool TBackwardLSModel::GetTouchdownCatalog(const TLSConcentrationSensor& sensor,
     header.FileName = Specifier.FileName;
     Specifier = header;
     CatalogInHand = true;
+    // Which catalog serves the period, and whether this run made it: two catalogs of the same
+    // conditions differ by their own sampling error, which every period using one of them shares.
+    if (SimulationLogOn())
+        CurrentShellView().AddLogLine(GetQualifiedName() + ": touchdown catalog \"" + Specifier.GetFileName() +
+                                      "\" for " + Metres(z) + ", " + origin + ".");
     CurrentEventPump().ProcessMessages();
     return ContinueFlag();
 }

@@ -555,6 +555,17 @@ bool TCatalogManager::FindCatalog(TCatalogSpecifier& required, const TCatalogTol
     return false;
 }
 
+std::string TCatalogManager::FoundCatalogOrigin(const TCatalogSpecifier& found) const
+{
+    const std::string path = found.GetFileName();
+    for (const TCatalogSpecifier* made : GeneratedCatalogs)
+        if (made->GetFileName() == path)
+            return "made earlier in this program's run";
+    if (!DiscCatalogFolder.empty() && found.Folder == DiscCatalogFolder)
+        return "found on the catalog disc";
+    return "found in the catalog folder";
+}
+
 TCatalogFileStatus TCatalogManager::ReadCatalogForUse(const TCatalogSpecifier& required,
                                                       const TCatalogTolerances& tolerances, TCatalogSpecifier& header,
                                                       std::vector<TTouchdown>& records)

@@ -79,6 +79,10 @@ public:
     // success its folder and file name go into `required`. A listed catalog that would match but whose
     // file is missing leaves the list with a message naming it.
     bool FindCatalog(TCatalogSpecifier& required, const TCatalogTolerances& tolerances);
+    // Where a catalog that FindCatalog found came from, as the simulation log says it: "made earlier in
+    // this program's run", "found in the catalog folder" (an earlier run's, or another copy's) or "found on
+    // the catalog disc".
+    std::string FoundCatalogOrigin(const TCatalogSpecifier& found) const;
     // Reads the catalog `required` names (FindCatalog or a generation put its folder and name there) for
     // use: the file as ReadCatalogFile checks it, then its header against the catalog's list entry (every
     // parameter and the touchdown count), its parameters against `required` and the tolerances, and its

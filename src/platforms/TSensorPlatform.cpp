@@ -327,7 +327,12 @@ void TSensorPlatform::SetHeight(double height)
 
 void TSensorPlatform::SetHeightInUnits(double height)
 {
-    SetHeight(height * LengthUnitFactor(UnitName(HeightUnitNames, HeightUnit)));
+    SetHeight(HeightFromUnits(height));
+}
+
+double TSensorPlatform::HeightFromUnits(double height) const
+{
+    return height * LengthUnitFactor(UnitName(HeightUnitNames, HeightUnit));
 }
 
 void TSensorPlatform::SetHeightUnits(int8_t units)

@@ -112,6 +112,8 @@ public:
     void SetPosition(TDoublePoint position);
     void SetHeightUnits(int8_t units);
     double GetHeightInUnits() const;
+    // The height in metres that SetHeightInUnits(height) would set.
+    double HeightFromUnits(double height) const;
     // The symbols of the attached sensor kinds with counts: "WD(2)", "C,C?(2)".
     std::string GetSensorLabel() const;
     TSensor* GetPreselectedSensor() const { return PreselectedSensor; }

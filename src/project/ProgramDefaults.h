@@ -121,7 +121,7 @@ struct TAnemometerDefaults
     std::uint8_t HeightUnits = 2; // "SASHU"
     double WindSpeed = 1.0; // "SAWSV"
     std::uint8_t WindSpeedUnits = 2; // "SAWSU"
-    double WindDirection = 0.0; // "SAWDAV": radians
+    double WindDirection = 0.0; // "SAWDAV": radians in the settings file too (shown in degrees)
 };
 
 // TConcentrationSensor.

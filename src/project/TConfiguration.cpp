@@ -179,6 +179,8 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"SASHU", &d.Anemometer.HeightUnits, LengthUnitRange},
         {"SAWSV", &d.Anemometer.WindSpeed, NotNegativeRange},
         {"SAWSU", &d.Anemometer.WindSpeedUnits, SpeedUnitRange},
+        // In radians, not degrees: every version has stored it so (the options window shows degrees), and
+        // a settings file written before is read as it was meant.
         {"SAWDAV", &d.Anemometer.WindDirection},
         {"TCSDMU", &d.ConcentrationSensor.MassUnits, MassUnitRange},
         {"TCSDVU", &d.ConcentrationSensor.VolumeUnits, PerVolumeUnitRange},

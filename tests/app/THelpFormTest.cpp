@@ -4,7 +4,11 @@
 #include "MainFormFixture.h"
 #include "dialogs/HelpPageChecks.h"
 
+#include "app/TAboutBox.h"
 #include "app/TCatalogGeneratorForm.h"
+#include "app/TCatalogManagerForm.h"
+#include "app/TEnvironmentOptionsForm.h"
+#include "app/TMagnifierForm.h"
 #include "app/THelpForm.h"
 #include "app/TObjectListForm.h"
 #include "app/TOverviewForm.h"
@@ -13,6 +17,7 @@
 #include "devices/TDataLogger.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "dialogs/TMapGridDataForm.h"
+#include "dispersion/TCatalogManager.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TKindRegistry.h"
@@ -28,11 +33,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace vortisan::test;
@@ -66,6 +74,13 @@ protected:
     {
         THelpForm* help = Help();
         return help != nullptr ? help->Browser()->toPlainText().toStdString() : std::string("(no help window)");
+    }
+    // The topic F1 pressed on the widget opens.
+    static std::string PressF1(QWidget* where)
+    {
+        QTest::keyClick(where, Qt::Key_F1);
+        THelpForm* help = Help();
+        return help != nullptr ? help->Topic() : std::string("(no help window)");
     }
 };
 
@@ -311,11 +326,7 @@ TEST_F(THelpFormTest, TheHelpButtonsOfDialogsAndWindowsOpenTheirKeywords)
 // main window's.
 TEST_F(THelpFormTest, F1OpensThePageOfTheWindowItIsPressedIn)
 {
-    const auto pressF1 = [](QWidget* where) {
-        QTest::keyClick(where, Qt::Key_F1);
-        THelpForm* help = Help();
-        return help != nullptr ? help->Topic() : std::string("(no help window)");
-    };
+    const auto pressF1 = &THelpFormTest::PressF1;
     EXPECT_EQ(pressF1(&View()), "IDH_POINTERTOOL");
     Click("MultiMeterSB");
     EXPECT_EQ(pressF1(&View()), "IDH_MAINWINDOW") << "a tool without a page of its own";
@@ -355,6 +366,52 @@ TEST_F(THelpFormTest, F1OpensThePageOfTheWindowItIsPressedIn)
     const std::string shown = Help()->Topic();
     QTest::keyClick(Help()->Browser(), Qt::Key_F1);
     EXPECT_EQ(Help()->Topic(), shown);
+}
+
+// The windows the main window opens over itself never open the active tool's page: the options window
+// and the catalog manager open their own, the About box and the magnifying glass, which have none, the
+// main window's page that describes them. The options window's page names every page, group, check box
+// and button it shows.
+TEST_F(THelpFormTest, F1InTheOptionsTheAboutBoxTheCatalogManagerAndTheMagnifierOpensTheirPages)
+{
+    ASSERT_EQ(PressF1(&View()), "IDH_POINTERTOOL") << "the active tool's page in the main window";
+    {
+        TEnvironmentOptionsForm options(Form.get(), {});
+        options.show();
+        QTest::qWait(10);
+        EXPECT_EQ(PressF1(options.findChild<QTabWidget*>(QStringLiteral("MainPageControl"))), "IDH_ENVIRONMENTOPTIONS");
+        EXPECT_EQ(Help()->windowTitle().toStdString(), "Vortisan Help - Environment Options");
+        for (const std::string& caption : CaptionsNotOnPage(WindowCaptions(&options), ShownHelpPage()))
+            ADD_FAILURE() << "Environment Options: \"" << caption << "\" is not on its page";
+    }
+    {
+        TAboutBox about(Form.get());
+        about.setAttribute(Qt::WA_DeleteOnClose, false);
+        about.show();
+        QTest::qWait(10);
+        EXPECT_EQ(PressF1(about.findChild<QPushButton*>(QStringLiteral("OKButton"))), "IDH_MAINWINDOW");
+    }
+    {
+        // The program's catalog manager, or one of the test's own over an empty folder.
+        std::unique_ptr<TCatalogManager> own;
+        TCatalogManager* catalogs = CurrentCatalogManager();
+        if (catalogs == nullptr) {
+            own = std::make_unique<TCatalogManager>(Configuration->ProgramFolder + "Catalogs/", "", true);
+            catalogs = own.get();
+        }
+        TCatalogManagerForm::ShowManagerForm(*catalogs, TCatalogManager::MenuMode, false);
+        QTest::qWait(10);
+        ASSERT_NE(TCatalogManagerForm::Instance(), nullptr);
+        EXPECT_EQ(PressF1(TCatalogManagerForm::Instance()->StringGrid), "IDH_CATMAN");
+        TCatalogManagerForm::CloseManagerForm();
+        QTest::qWait(10);
+    }
+    Trigger("VMMI");
+    QTest::qWait(10);
+    ASSERT_NE(Form->GetMagnifierForm(), nullptr);
+    EXPECT_EQ(PressF1(Form->GetMagnifierForm()), "IDH_MAINWINDOW");
+    Trigger("VMMI");
+    QTest::qWait(10);
 }
 
 // The help window opens beside the window it was opened from and wholly on the screen, at every

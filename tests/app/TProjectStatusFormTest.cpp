@@ -323,6 +323,8 @@ TEST_F(TProjectStatusFormTest, AChartRecorderToSaveWithoutAFileNameIsWarnedOf)
                 return List()->item(i)->data(TProjectStatusForm::SeverityRole).toInt();
         return -1;
     };
+    EXPECT_EQ(listed(), -1) << "a new recorder saves nothing until it is told to";
+    recorder->SetSaveToFile(true);
     EXPECT_EQ(listed(), 1) << "a warning: the run may go on";
     EXPECT_EQ(Panel(0), " Status:  Ready");
     recorder->SetFileName(PathOf("chart.dat"));

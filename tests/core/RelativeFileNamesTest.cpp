@@ -16,12 +16,14 @@
 #include "platform/SettingsStore.h"
 #include "project/TConfiguration.h"
 #include "project/TProjectFile.h"
+#include "project/TSimulationLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -166,7 +168,8 @@ TEST_F(RelativeFileNamesTest, RunFromAnotherFolderAProjectReadsAndWritesBesideIt
 
 // An untitled project has no folder of its own: what it reads is taken from the working folder, and
 // what it writes goes to the program's Output folder, where the settings put results, with the folders
-// its names give; nothing is written in the working folder.
+// its names give; nothing is written in the working folder. The simulation log names the output file
+// with its whole path, and the file's header says the project was not saved.
 TEST_F(RelativeFileNamesTest, RunUntitledAProjectWritesIntoTheProgramsOutputFolder)
 {
     const std::string home = PathOf("home") + "/";
@@ -181,7 +184,17 @@ TEST_F(RelativeFileNamesTest, RunUntitledAProjectWritesIntoTheProgramsOutputFold
     Project->ProjectStatus->SimulationReady = true;
     Run();
     EXPECT_EQ(Steps(), 2) << "the two lines of data/in.txt, read from the working folder";
+    const std::string whole = home + "Output/out/log.dat";
+    const std::vector<std::string> report = MapObjectsLogLines(true);
+    EXPECT_NE(std::find_if(report.begin(), report.end(),
+                           [&whole](const std::string& line) {
+                               return line.ends_with("File name: " + whole) || line.ends_with("FileName: " + whole);
+                           }),
+              report.end())
+        << "the logger's line names " << whole;
     Project.reset(); // the files close
+    EXPECT_NE(ReadFile(whole).find("\r\nOriginating project file: Untitled project (not saved)\r\n"), std::string::npos)
+        << ReadFile(whole);
     for (const char* written : {"out/log.dat", "out/chart.dat", "out/profile.dat", "out/TransectPlot_out_0.dat"})
         EXPECT_TRUE(Exists(home + "Output/" + written)) << written;
     EXPECT_FALSE(QDir(QString::fromStdString(home + "Output/images")).isEmpty()) << "the camera's image";

@@ -103,11 +103,17 @@ protected:
     TFailingRecorder* Recorder = nullptr;
 };
 
+// A new recorder has no file name: it opens with "Save data to file" unticked and nothing to warn of.
 TEST_F(TChartRecorderFormTest, WithoutSavingTheFileDelimiterAndFormattingAreHidden)
 {
+    EXPECT_FALSE(Recorder->SaveToFile);
+    EXPECT_FALSE(Recorder->WarningCodes.Has(TChartRecorder::NoFileToSaveWarning));
     auto form = Open();
-    ASSERT_TRUE(form->SaveToFileCB->isChecked());
+    ASSERT_FALSE(form->SaveToFileCB->isChecked());
     QGroupBox* groups[] = {form->FGB, form->DelimeterRG, form->NumberFormattingGB};
+    for (QGroupBox* group : groups)
+        EXPECT_TRUE(group->isHidden()) << group->objectName().toStdString();
+    Press(form.get(), "SaveToFileCB");
     for (QGroupBox* group : groups)
         EXPECT_FALSE(group->isHidden()) << group->objectName().toStdString();
     Press(form.get(), "SaveToFileCB");
@@ -195,6 +201,7 @@ TEST_F(TChartRecorderFormTest, ViewAndReadOnlySharingWorkAsForAnOutputFile)
     std::ofstream(path, std::ios::binary) << "1 2\n";
     Session().Program.Defaults.FileDataDevice.SharedReadAccess = false;
     Session().Program.Defaults.FileDataDevice.CloseFileViewers = true;
+    Recorder->SetSaveToFile(true);
     Recorder->SetFileName(path);
     auto form = Open();
     ASSERT_NE(form->ViewSB, nullptr);

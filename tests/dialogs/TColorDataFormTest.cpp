@@ -3,6 +3,7 @@
 // Cancel puts each live edit back on the key it was made on; "Tracer" stands alone among the species.
 #include "DialogFixtures.h"
 
+#include "controls/TNumberEdit.h"
 #include "dialogs/TColorDataForm.h"
 #include "dialogs/TRadioGroup.h"
 #include "mapobjects/TMapGrid.h"
@@ -14,8 +15,10 @@
 #include "shapes/TSourceColor.h"
 #include "platform/DialogService.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -87,6 +90,37 @@ TEST_F(TColorDataFormTest, AfterAColourChangeThePagesShowTheNewKeyAndOKWritesOnl
     EXPECT_TRUE(GreenSource->EmitsSpecies(CH4));
     EXPECT_FALSE(GreenSource->EmitsSpecies(0));
     EXPECT_NEAR(GreenSource->GetEmissionRateInUnits(CH4), 5.0, 1e-12);
+}
+
+// The area Update measured stays shown at the next opening, whether the dialog closed by OK or Cancel:
+// nothing but a change of the shapes, the grid or the unit makes it "T.B.D." again.
+TEST_F(TColorDataFormTest, TheAreaUpdateMeasuredShowsAgainAtTheNextOpening)
+{
+    for (const char* close : {"OKButton", "CancelButton"}) {
+        SCOPED_TRACE(close);
+        QString measured;
+        {
+            TColorDataForm form(nullptr, Field);
+            Show(&form);
+            QTest::mouseClick(form.ANE, Qt::LeftButton); // the angle edit is left without a change
+            Press(&form, "UASAButton");
+            measured = form.ASAP->text();
+            EXPECT_FALSE(measured.startsWith(QStringLiteral("T.B.D."))) << measured.toStdString();
+            Press(&form, close);
+        }
+        for (int opening = 0; opening < 2; ++opening) {
+            TColorDataForm form(nullptr, Field);
+            Show(&form);
+            EXPECT_EQ(form.ASAP->text(), measured);
+            QTest::mouseClick(form.ANE, Qt::LeftButton);
+            Press(&form, "OKButton");
+        }
+        Field->SetPosition(Field->GetMapPosition().x + 10.0, Field->GetMapPosition().y);
+        TColorDataForm moved(nullptr, Field);
+        Show(&moved);
+        EXPECT_TRUE(moved.ASAP->text().startsWith(QStringLiteral("T.B.D."))) << "a shape moved: measure again";
+        Press(&moved, "CancelButton");
+    }
 }
 
 TEST_F(TColorDataFormTest, CancelPutsEachLiveEditBackOnTheKeyItWasMadeOn)

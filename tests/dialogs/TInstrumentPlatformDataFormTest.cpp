@@ -216,6 +216,28 @@ TEST_F(TInstrumentPlatformDataFormTest, EachSensorIsDrawnAtItsHeightOnTheMast)
     EXPECT_TRUE(low->Selected) << "the box at the foot is the low sensor's";
 }
 
+// The mast of the picture follows the height as it is entered, before Close writes it: a sensor at 3 m
+// on a tower of 100 m stands at the foot (row round((1 - 3/100) * 7) = round(6.79) = 7 of 8); with 4 m
+// entered, a quarter down from the top (round((1 - 3/4) * 7) = round(1.75) = 2). Cancel's close box
+// leaves the tower at 100 m.
+TEST_F(TInstrumentPlatformDataFormTest, ASensorStandsOnTheMastAtTheHeightEnteredForTheTower)
+{
+    auto* tower = NewTower(TPoint{500, 300});
+    tower->GetPlatform()->SetHeightUnits(2); // m
+    tower->GetPlatform()->SetHeight(100.0);
+    TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
+    sensor->SetHeight(3.0);
+    TInstrumentPlatformDataForm form(nullptr, tower, tower->GetPlatform());
+    Show(&form);
+    auto* picture = Control<TSensorPicture>(&form, "PaintBox");
+    EXPECT_EQ(picture->BoxRect(0), SensorBoxRect(7, 8, TSensorPicture::PictureWidth));
+    Control<QTabWidget>(&form, "TowerPageControl")->setCurrentIndex(1);
+    Enter(&form, "HeightNE", QStringLiteral("4"));
+    EXPECT_EQ(picture->BoxRect(0), SensorBoxRect(2, 8, TSensorPicture::PictureWidth));
+    form.close();
+    EXPECT_DOUBLE_EQ(tower->GetPlatform()->Height, 100.0);
+}
+
 // A project file may bring a platform with more sensors than the dialog adds: every one gets its box.
 TEST_F(TInstrumentPlatformDataFormTest, APlatformWithMoreThanFiftySensorsShowsABoxForEachAndAddsNoMore)
 {

@@ -353,6 +353,50 @@ TEST_F(TBackwardLSModelTest, AMissingCatalogIsGenerated)
     EXPECT_EQ(Manager->GeneratedCount(), 1u);
 }
 
+// The simulation log names the catalog each step takes for each height and where it came from: one stored
+// in the folder before (an earlier run's), one made in the step, and the same one found again in the
+// next run of the program's session; the extra catalog folder's is found on the catalog disc.
+TEST_F(TBackwardLSModelTest, TheLogNamesEachCatalogAStepUsesAndWhereItCameFrom)
+{
+    MakeScene();
+    Bls->SetParticleNumber(20);
+    TLSConcentrationSensor* high = NewSensor(NewTower(TPoint{300, 300})->GetPlatform());
+    high->SetHeightInUnits(2.5);
+    const std::string stored = PutCatalog(1.5, {{1, 80.0f, 0.0f, 0.5f}}, "stored.tdc");
+    const auto told = [this](const std::string& path, const char* height, const char* origin) {
+        const std::string line = Bls->GetQualifiedName() + ": touchdown catalog \"" + path + "\" for " + height +
+            ", " + origin + ".";
+        return std::count(View.Log.begin(), View.Log.end(), line);
+    };
+    View.Log.clear();
+    Run();
+    ASSERT_EQ(Manager->GeneratedCount(), 1u);
+    const std::string made = Manager->GeneratedCatalog(0).GetFileName();
+    EXPECT_EQ(told(stored, "1.50m", "found in the catalog folder"), 1);
+    EXPECT_EQ(told(made, "2.50m", "made now"), 1);
+
+    View.Log.clear();
+    Project->Clock->PassEventsOn = true;
+    Run();
+    EXPECT_EQ(told(stored, "1.50m", "found in the catalog folder"), 1);
+    EXPECT_EQ(told(made, "2.50m", "made earlier in this program's run"), 1);
+
+    // The same catalog in the extra catalog folder, the local one empty.
+    const std::string disc = Scratch.Folder() + "disc/";
+    fs::create_directories(disc);
+    fs::copy_file(stored, disc + "stored.tdc");
+    Manager.reset();
+    fs::remove_all(Local());
+    fs::create_directories(Local());
+    Manager = std::make_unique<TCatalogManager>(Local(), disc, true);
+    ASSERT_EQ(Manager->DiscCount(), 1u);
+    high->SetHeightInUnits(1.5);
+    View.Log.clear();
+    Project->Clock->PassEventsOn = true;
+    Run();
+    EXPECT_EQ(told(disc + "stored.tdc", "1.50m", "found on the catalog disc"), 1) << "both heights share it";
+}
+
 // A pump that pauses the run as soon as a point's placement has begun and records, at each wait, how far
 // that placement had come and whether the point was stored; then it goes on, or stops the run.
 class TPlacementPausingPump : public EventPump
