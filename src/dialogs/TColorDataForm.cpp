@@ -143,7 +143,13 @@ QWidget* TColorDataForm::MakePropertiesPage()
     grid->addWidget(UASAButton, 5, 3);
 
     connect(ColorCB, &QComboBox::activated, this, &TColorDataForm::ColorCBChange);
-    connect(ANE, &TNumberEdit::OnValueUpdate, this, [this] { TurnShapeTo(ANE->GetValue() * std::numbers::pi / 180.0); });
+    // The field commits on every Enter and focus change; only a new angle turns the shape, since a turn is a
+    // move and makes the key measure its area again.
+    connect(ANE, &TNumberEdit::OnValueUpdate, this, [this] {
+        const double angle = ANE->GetValue() * std::numbers::pi / 180.0;
+        if (std::fabs(std::remainder(Shape->GetAngle() - angle, 2.0 * std::numbers::pi)) > 1e-10)
+            TurnShapeTo(angle);
+    });
     connect(EnabledCB, &QComboBox::activated, this, [this] {
         RememberKey();
         Key->SetEnabled(EnabledCB->currentIndex() != 0);
