@@ -3,6 +3,7 @@
 // nothing, and leaving puts everything back: the project saves to the same bytes as before and still
 // reads as unmodified.
 #include "DialogFixtures.h"
+#include "SavedBytes.h"
 #include "ScratchFiles.h"
 
 #include "dialogs/StyleQuestions.h"
@@ -68,7 +69,6 @@
 
 #include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <utility>
 
@@ -120,7 +120,8 @@ struct TLiveRow
     std::function<void(QWidget*, TMapObject*)> Edit;
     // A turn and its turn back are arithmetic: they leave the position within a hair (1e-8 pixel) of
     // where it stood, and the pivot's working geometry where the turn put it (set afresh whenever a
-    // turn starts). Such a dialog's own test checks the geometry; here only the project's mark.
+    // turn starts). Such a dialog's own test checks the geometry; here only that the project's mark
+    // says whether the bytes changed.
     bool Turns = false;
 };
 
@@ -363,12 +364,6 @@ protected:
                                           color = QColor(0x40, 0x20, 0x10);
                                           return true;
                                       }});
-        Session().Program.SaveDateSource = [] {
-            std::tm t{};
-            t.tm_year = 2025 - 1900;
-            t.tm_mday = 1;
-            return t;
-        };
     }
     void TearDown() override
     {
@@ -376,56 +371,6 @@ protected:
         DialogFixture::TearDown();
     }
     const TLiveRow& Row() const { return LiveRows()[static_cast<std::size_t>(GetParam())]; }
-    // The project's bytes with every object's remembered dialog page as it was (a dialog remembers the
-    // page it closed on, whichever way it closed), without the objects' notes of what changed since
-    // the last save, which a change put back leaves behind, and with every object taken as valid.
-    std::string Bytes(const std::map<const TMapObject*, std::pair<int, int>>& pages)
-    {
-        std::vector<std::pair<TMapObject*, bool>> valid;
-        for (TMapObject* object : MapObjectList().Items()) {
-            // Whether an object is valid is worked out afresh as it is switched on or checked: a new
-            // object's first flag is no setting.
-            valid.emplace_back(object, std::exchange(object->Valid, true));
-            if (const auto found = pages.find(object); found != pages.end()) {
-                object->SetDialogPage(found->second.first);
-                object->SetDialogSubPage(found->second.second);
-            }
-            object->TMapObject::ClearChangeSet();
-        }
-        // The counters that number new objects and channels only grow: an object made and taken back
-        // again leaves them higher, which is no change of the project.
-        auto& counters = Session().Project;
-        const int32_t objects = std::exchange(counters.ObjectIdCounter, 100000);
-        const int32_t channels = std::exchange(counters.ChannelIdCounter, 100000);
-        std::ostringstream out(std::ios::binary);
-        EXPECT_TRUE(WriteProjectToStream(*Project, out));
-        counters.ObjectIdCounter = objects;
-        counters.ChannelIdCounter = channels;
-        for (const auto& [object, flag] : valid)
-            object->Valid = flag;
-        return out.str();
-    }
-    static std::size_t FirstDifference(const std::string& a, const std::string& b)
-    {
-        std::size_t i = 0;
-        while (i < a.size() && i < b.size() && a[i] == b[i])
-            ++i;
-        return i;
-    }
-    // The bytes around a place, the printable ones as they are and the others as dots.
-    static std::string Around(const std::string& bytes, std::size_t at)
-    {
-        const std::size_t from = at > 40 ? at - 40 : 0;
-        std::string shown;
-        for (std::size_t i = from; i < std::min(bytes.size(), at + 24); ++i) {
-            const auto c = static_cast<unsigned char>(bytes[i]);
-            if (std::isalnum(c) || c == ' ')
-                shown += static_cast<char>(c);
-            else
-                shown += QStringLiteral("<%1>").arg(c, 2, 16, QLatin1Char('0')).toStdString();
-        }
-        return "\"" + shown + "\"";
-    }
     TStyleQuestions Previous;
 };
 
@@ -436,10 +381,7 @@ TEST_P(CancelLiveEditsTest, OpeningChangesNothingAndCancelOrEscapePutsBackEveryL
         SCOPED_TRACE(std::string(row.Dialog) + (escape ? ", Escape" : ", Cancel or the close box"));
         TMapObject* object = row.Make(Project.get());
         ASSERT_NE(object, nullptr);
-        std::map<const TMapObject*, std::pair<int, int>> pages;
-        for (const TMapObject* o : MapObjectList().Items())
-            pages[o] = {o->DialogPage, o->DialogSubPage};
-        const std::string before = Bytes(pages);
+        const std::string before = SavedBytes(*Project);
         Project->SetModified(false); // as just saved
         {
             std::unique_ptr<QDialog> form = row.Form(object);
@@ -455,12 +397,13 @@ TEST_P(CancelLiveEditsTest, OpeningChangesNothingAndCancelOrEscapePutsBackEveryL
             EXPECT_FALSE(form->isVisible());
         }
         QTest::qWait(1);
-        EXPECT_FALSE(Project->IsModified()) << "nothing is left to save";
-        const std::string after = Bytes(pages);
+        const std::string after = SavedBytes(*Project);
         if (!row.Turns) {
-            EXPECT_TRUE(after == before) << "the project saves otherwise from byte " << FirstDifference(before, after)
-                                     << ": " << Around(before, FirstDifference(before, after)) << " became "
-                                     << Around(after, FirstDifference(before, after));
+            EXPECT_FALSE(Project->IsModified()) << "nothing is left to save";
+            EXPECT_TRUE(after == before) << "the project saves otherwise " << BytesDifference(before, after);
+        } else {
+            // What the turn leaves behind is saved: the mark says so exactly when it is there.
+            EXPECT_EQ(Project->IsModified(), after != before) << BytesDifference(before, after);
         }
     }
 }
