@@ -18,6 +18,7 @@
 #include "platforms/TSensorPlatform.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
+#include "shapes/TImportedImage.h"
 #include "shapes/TMapShape.h"
 #include "project/TMapTools.h"
 #include "project/TProjectFile.h"
@@ -52,7 +53,7 @@ void PlaceEveryKind(TProject& project)
     for (int code = 1; code < 256; ++code) {
         const TMapToolInfo* info = FindMapTool(static_cast<uint8_t>(code));
         if (info == nullptr || info->Placing == TPlacingKind::None || info->Placing == TPlacingKind::Import ||
-            !IsMapToolAvailable(static_cast<uint8_t>(code)))
+            info->Kind == TKind::ImportedImage || !IsMapToolAvailable(static_cast<uint8_t>(code)))
             continue;
         const TPoint at{20 + (place % 12) * 62, 20 + (place / 12) * 55};
         const TPoint to{at.x + 40, at.y + 35};
@@ -73,6 +74,7 @@ void PlaceEveryKind(TProject& project)
         ASSERT_NE(TKindRegistry::Instance().Place(placement), nullptr) << info->PaletteName;
     }
     new TConditionNumberPlot(&project, 560, 420, 480, 340);
+    new TImportedImage(&project, WhiteBitmapFile("cancel-mark.bmp"), TPoint{500, 300});
     // The sensors that no tool places, on a tower of their own.
     auto* tower = new TInstrumentTower(&project, TPoint{600, 100});
     for (const uint8_t sensor : {SensorKindIndex::ScalarFlux, SensorKindIndex::Stability})
@@ -384,10 +386,13 @@ TEST_P(CancelMarkTest, WhatCancelKeepsLeavesTheProjectModifiedAndNothingElseDoes
     if (FirstOfKind(record.Kind) == nullptr)
         GTEST_SKIP() << "no object of kind " << int{KindCode(record.Kind)} << " in a project made today";
     const std::vector<TAct> acts = ActsOf(record.FormName);
+    // The same object throughout, unless a row took it away (a row may change a shape's colour class).
+    TMapObject* object = FirstOfKind(record.Kind);
     for (const TAct& act : acts) {
         for (const TClosing closing : {TClosing::Cancel, TClosing::Escape, TClosing::CloseBox}) {
             SCOPED_TRACE(std::string(record.FormName) + ": " + act.Name + ", then " + NameOf(closing));
-            TMapObject* object = FirstOfKind(record.Kind);
+            if (!MapObjectList().Contains(object) || object->IsDeletionPending())
+                object = FirstOfKind(record.Kind);
             ASSERT_NE(object, nullptr) << "the project holds no object of the kind";
             SaveProject();
             const std::string before = SavedBytes(*Project);
