@@ -351,8 +351,6 @@ std::vector<const TKindUiRecord*> DialogRecords()
 
 namespace {
 
-using namespace cancel_mark;
-
 class CancelMarkTest : public RegisteredDialogFixture, public ::testing::WithParamInterface<int>
 {
 protected:
@@ -379,24 +377,25 @@ protected:
 
 TEST_P(CancelMarkTest, WhatCancelKeepsLeavesTheProjectModifiedAndNothingElseDoes)
 {
-    const TKindUiRecord& record = *DialogRecords()[static_cast<std::size_t>(GetParam())];
-    PlaceEveryKind(*Project);
+    const TKindUiRecord& record = *cancel_mark::DialogRecords()[static_cast<std::size_t>(GetParam())];
+    cancel_mark::PlaceEveryKind(*Project);
     // A kind that only older files bring (the stability sensor, whose settings the wind model takes over as
     // the file opens) and a colour key no placed shape takes have no object in a project made today.
-    if (FirstOfKind(record.Kind) == nullptr)
+    if (cancel_mark::FirstOfKind(record.Kind) == nullptr)
         GTEST_SKIP() << "no object of kind " << int{KindCode(record.Kind)} << " in a project made today";
-    const std::vector<TAct> acts = ActsOf(record.FormName);
+    const std::vector<cancel_mark::TAct> acts = cancel_mark::ActsOf(record.FormName);
     // The same object throughout, unless a row took it away (a row may change a shape's colour class).
-    TMapObject* object = FirstOfKind(record.Kind);
-    for (const TAct& act : acts) {
-        for (const TClosing closing : {TClosing::Cancel, TClosing::Escape, TClosing::CloseBox}) {
-            SCOPED_TRACE(std::string(record.FormName) + ": " + act.Name + ", then " + NameOf(closing));
+    TMapObject* object = cancel_mark::FirstOfKind(record.Kind);
+    for (const cancel_mark::TAct& act : acts) {
+        for (const cancel_mark::TClosing closing :
+             {cancel_mark::TClosing::Cancel, cancel_mark::TClosing::Escape, cancel_mark::TClosing::CloseBox}) {
+            SCOPED_TRACE(std::string(record.FormName) + ": " + act.Name + ", then " + cancel_mark::NameOf(closing));
             if (!MapObjectList().Contains(object) || object->IsDeletionPending())
-                object = FirstOfKind(record.Kind);
+                object = cancel_mark::FirstOfKind(record.Kind);
             ASSERT_NE(object, nullptr) << "the project holds no object of the kind";
             SaveProject();
             const std::string before = SavedBytes(*Project);
-            EXPECT_EQ(RunDialog(record, *object, act, closing), record.FormName);
+            EXPECT_EQ(cancel_mark::RunDialog(record, *object, act, closing), record.FormName);
             const bool modified = Project->IsModified();
             const std::string after = SavedBytes(*Project);
             if (after == before) {
@@ -410,9 +409,10 @@ TEST_P(CancelMarkTest, WhatCancelKeepsLeavesTheProjectModifiedAndNothingElseDoes
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindsDialog, CancelMarkTest,
-                         ::testing::Range(0, static_cast<int>(DialogRecords().size())),
+                         ::testing::Range(0, static_cast<int>(cancel_mark::DialogRecords().size())),
                          [](const ::testing::TestParamInfo<int>& row) {
-                             const TKindUiRecord& record = *DialogRecords()[static_cast<std::size_t>(row.param)];
+                             const TKindUiRecord& record =
+                                 *cancel_mark::DialogRecords()[static_cast<std::size_t>(row.param)];
                              return std::string(record.FormName) + "Of" +
                                  std::to_string(static_cast<int>(KindCode(record.Kind)));
                          });
