@@ -16,6 +16,7 @@
 #include "platform/TPopupMenu.h"
 #include "platform/ShellView.h"
 #include "project/TProject.h"
+#include "mapobjects/ComparisonWriting.h"
 
 namespace {} // namespace
 
@@ -106,7 +107,7 @@ void TAtmosphere::Write(TProjectStream& stream) const
     stream.SetClassID(TAtmosphere::ClassID);
     stream.WriteBool(0, SensorChecks);
     stream.WriteBool(1, AutoArrangeIcons);
-    stream.WriteInt32(2, InnerDialogPage);
+    stream.WriteInt32(2, TComparisonWriting::NoSetting(InnerDialogPage));
     stream.WriteInt32(3, PointPlatformId);
 }
 

@@ -21,6 +21,7 @@
 #include "project/TSession.h"
 #include "sensors/TLSConcentrationSensor.h"
 #include "sensors/TSonicAnemometer.h"
+#include "mapobjects/ComparisonWriting.h"
 
 #include <algorithm>
 #include <exception>
@@ -178,7 +179,7 @@ void TCerexDataFile::Write(TProjectStream& stream) const
     stream.WriteDouble(31, TrackingDistance);
     stream.WriteByte(47, static_cast<uint8_t>(CheckResult));
     stream.WriteByte(48, HeaderStatus);
-    stream.WriteInt32(50, FilePage);
+    stream.WriteInt32(50, TComparisonWriting::NoSetting(FilePage));
     stream.WriteByte(51, UpdateMode);
     stream.WriteInt32(52, RequiredSensorCount);
     stream.WriteBool(53, AutoSourceSpecies);

@@ -168,7 +168,6 @@ TBLSMDataForm::TBLSMDataForm(QWidget* parent, TBackwardLSModel* model)
         connect(button, &QRadioButton::clicked, this, [this] { HidePanel->setVisible(UserRB->isChecked()); });
     connect(ResetButton, &QPushButton::clicked, this, &TBLSMDataForm::ResetButtonClick);
     connect(RestoreButton, &QPushButton::clicked, this, [this] {
-        ChangeOutlastsCancel();
         TBackwardLSModel::RestoreFactoryDefaults();
         ResetButtonClick();
     });

@@ -560,7 +560,6 @@ void TCerexDataForm::StoreShownEdits(bool forget)
 {
     if (TLSConcentrationSensor* sensor = ShownSensor()) {
         // Stored into the sensor as another is shown: Cancel does not take it back.
-        ChangeOutlastsCancel();
         auto* platform = dynamic_cast<TSensorPlatform*>(sensor->GetPlatform());
         if (!PointConcentrationSensorPanel->isHidden()) {
             sensor->SetHeightUnits(static_cast<int8_t>(PCSHCB->currentIndex()));
@@ -585,7 +584,6 @@ void TCerexDataForm::MovePointSensor()
     auto* platform = sensor != nullptr ? dynamic_cast<TSensorPlatform*>(sensor->GetPlatform()) : nullptr;
     if (platform == nullptr)
         return;
-    ChangeOutlastsCancel();
     const TMapGrid* grid = GridOf(Device);
     platform->SetPosition(MapToPixelOn(grid, XNE->GetValue(), YNE->GetValue()));
 }
@@ -596,7 +594,6 @@ void TCerexDataForm::MoveLineEnd(bool start)
     auto* line = sensor != nullptr ? dynamic_cast<TLinePlatform*>(sensor->GetPlatform()) : nullptr;
     if (line == nullptr)
         return;
-    ChangeOutlastsCancel();
     const TMapGrid* grid = GridOf(Device);
     const double x = (start ? StartXNE : EndXNE)->GetValue();
     const double y = (start ? StartYNE : EndYNE)->GetValue();

@@ -429,17 +429,14 @@ QWidget* TEquationForm::MakeGraphPage()
 
     // The chart options act on the generator at once.
     connect(ShowLineCB, &QCheckBox::clicked, this, [this](bool on) {
-        ChangeOutlastsCancel();
         Generator->SetShowLine(on);
         ShowChartOptions();
     });
     connect(ShowMarkerCB, &QCheckBox::clicked, this, [this](bool on) {
-        ChangeOutlastsCancel();
         Generator->SetShowMarkers(on);
         ShowChartOptions();
     });
     connect(ShowLabelCB, &QCheckBox::clicked, this, [this](bool on) {
-        ChangeOutlastsCancel();
         Generator->SetShowLabels(on);
         ShowChartOptions();
     });
@@ -602,7 +599,6 @@ void TEquationForm::ConnectSelected()
     TDataChannel* channel = TChannelTreeModel::ChannelAt(TV->currentIndex());
     if (channel == nullptr || Generator->GetOutputChannel() == nullptr)
         return;
-    ChangeOutlastsCancel();
     Generator->GetOutputChannel()->ConnectTo(channel);
     FillConnections();
     FillTree();
@@ -611,10 +607,8 @@ void TEquationForm::ConnectSelected()
 void TEquationForm::DisconnectSelected()
 {
     auto* target = static_cast<TDataChannel*>(CCB->currentData().value<void*>());
-    if (target != nullptr && Generator->GetOutputChannel() != nullptr) {
-        ChangeOutlastsCancel();
+    if (target != nullptr && Generator->GetOutputChannel() != nullptr)
         Generator->GetOutputChannel()->DisconnectOutput(target);
-    }
     FillConnections();
     FillTree();
 }

@@ -666,7 +666,6 @@ void TPlotDataForm::SpeciesCLBClickCheck()
     TConcentrationSensor* sensor = LSSensor();
     if (sensor == nullptr)
         return;
-    ChangeOutlastsCancel();
     // The gases switched on first, then the others go: the sensor never measures nothing on the way.
     // A gas it measures already keeps its value.
     for (int species = 0; species < OfferedSpeciesCount; ++species) {

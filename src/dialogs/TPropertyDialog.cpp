@@ -9,6 +9,7 @@
 #include "platform/ShellView.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
+#include "project/TProjectImage.h"
 #include "project/TSession.h"
 
 #include <QAbstractSpinBox>
@@ -52,7 +53,7 @@ TPropertyDialog::TPropertyDialog(QWidget* parent, std::string formName, std::str
     SetWindowHelp(this, [this] { return HelpTopic(); });
 }
 
-int TPropertyDialog::AcceptedDialogs = 0;
+TPropertyDialog::~TPropertyDialog() = default;
 
 void TPropertyDialog::Watch(TMapObject* object)
 {
@@ -60,15 +61,15 @@ void TPropertyDialog::Watch(TMapObject* object)
         return;
     if (Watched.empty()) {
         TProject* project = object->GetProject();
-        UnchangedProject = project != nullptr && !project->IsModified() ? project : nullptr;
-        AcceptedAtOpening = AcceptedDialogs;
+        if (project != nullptr && !project->IsModified()) {
+            auto image = std::make_unique<TProjectImage>();
+            if (WriteComparableProjectImage(*project, *image)) {
+                UnchangedProject = project;
+                OpeningImage = std::move(image);
+            }
+        }
     }
     Watched.emplace_back(object, object->ObjectId);
-}
-
-void TPropertyDialog::ChangeOutlastsCancel()
-{
-    UnchangedProject = nullptr;
 }
 
 bool TPropertyDialog::ObjectsAlive() const
@@ -148,12 +149,15 @@ void TPropertyDialog::done(int result)
         else
             UndoLiveEdits();
         StoreOnClose(result == Accepted);
-        // The page the dialog closed on is remembered, yet is no change of the project to be saved.
-        if (result != Accepted && UnchangedProject != nullptr && AcceptedDialogs == AcceptedAtOpening)
-            UnchangedProject->SetModified(false);
+        // Whatever did it (a live edit put back, a change that outlasts Cancel, a dialog opened from
+        // this one), the bytes tell whether there is something to save; the page the dialog closed on
+        // is remembered, yet is no change of the project (the comparable image leaves it out).
+        if (result != Accepted && UnchangedProject != nullptr) {
+            TProjectImage closing;
+            UnchangedProject->SetModified(!WriteComparableProjectImage(*UnchangedProject, closing) ||
+                                          !closing.SameBytes(*OpeningImage));
+        }
     }
-    if (result == Accepted)
-        ++AcceptedDialogs;
     LastPositions()[FormName] = pos();
     QDialog::done(result);
     Closing = false;

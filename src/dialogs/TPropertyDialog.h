@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ class QHBoxLayout;
 class QPushButton;
 class TMapObject;
 class TProject;
+class TProjectImage;
 
 class TPropertyDialog : public QDialog
 {
@@ -40,15 +42,15 @@ public:
     static void SetHelpHandler(std::function<void(const std::string& keyword)> handler);
     static void OpenHelp(const std::string& keyword);
 
+    ~TPropertyDialog() override;
+
 protected:
     TPropertyDialog(QWidget* parent, std::string formName, std::string helpKeyword);
 
-    // An object the dialog writes into. Cancel puts back everything the dialog changed in its project:
-    // a project that was unchanged when the dialog opened is unchanged again after Cancel.
+    // An object the dialog writes into. A project that was unchanged when the dialog opened is, after
+    // any close but OK, marked changed exactly when it would save otherwise than it would have then: what
+    // Cancel keeps (a sensor removed, a unit, a mode) is saved, and live edits put back leave no mark.
     void Watch(TMapObject* object);
-    // A change the dialog made at once that stays after Cancel (a cable made, defaults restored): the
-    // project keeps its mark of a change then.
-    void ChangeOutlastsCancel();
     // OK: the values go back through the setters, in the order the dialog gives.
     virtual void WriteBack() {}
     // Cancel: the live edits are put back.
@@ -84,11 +86,9 @@ private:
     std::string FormName;
     std::string HelpKeyword;
     std::vector<std::pair<TMapObject*, int32_t>> Watched;
-    // The project unchanged at opening, while nothing has changed it for good since.
+    // The project unchanged at opening, and what it would have saved then (WriteComparableProjectImage).
     TProject* UnchangedProject = nullptr;
-    // Dialogs closed with OK so far: one opened from this one and closed with OK changed the project.
-    static int AcceptedDialogs;
-    int AcceptedAtOpening = 0;
+    std::unique_ptr<TProjectImage> OpeningImage;
     bool Placed = false;
     bool Closing = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
+#include "mapobjects/ComparisonWriting.h"
 
 #include <algorithm>
 
@@ -561,7 +562,7 @@ void TDataChannel::AddInfoLine(TStringList& lines)
 void TDataChannel::Write(TProjectStream& stream) const
 {
     stream.SetClassID(ClassIDs::TDataChannel);
-    stream.WriteInt32(0, Session().Project.ChannelIdCounter);
+    stream.WriteInt32(0, TComparisonWriting::NoSetting(Session().Project.ChannelIdCounter));
     stream.WriteInt32(1, Id);
     stream.WriteBool(2, Numeric);
     stream.WriteBool(3, Bad);

@@ -17,6 +17,7 @@
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "project/TProjectStatus.h"
+#include "mapobjects/ComparisonWriting.h"
 
 #include <algorithm>
 
@@ -700,14 +701,17 @@ void TMapObject::Write(TProjectStream& stream) const
     stream.WriteBool(2, ShowsNotEnabledNotice);
     stream.WriteBool(3, GivenModeAllowed);
     stream.WriteBool(4, Enabled);
-    stream.WriteBool(5, DialogOpen);
-    stream.WriteBool(7, Modified);
-    stream.WriteBool(8, Valid);
+    // What a dialog, a check or a change put back leaves behind is no setting: written for comparison,
+    // these flags, pages and counters read the same whatever they hold.
+    const bool comparing = TComparisonWriting::Active();
+    stream.WriteBool(5, DialogOpen && !comparing);
+    stream.WriteBool(7, Modified && !comparing);
+    stream.WriteBool(8, Valid || comparing);
     stream.WriteInt32(9, ErrorCount);
     stream.WriteInt32(10, WarningCount);
     stream.WriteInt32(11, NoticeCount);
-    stream.WriteInt32(12, DialogPage);
-    stream.WriteInt32(13, Session().Project.ObjectIdCounter);
+    stream.WriteInt32(12, TComparisonWriting::NoSetting(DialogPage));
+    stream.WriteInt32(13, TComparisonWriting::NoSetting(Session().Project.ObjectIdCounter));
     stream.WriteInt32(14, ObjectId);
     stream.WriteByte(15, Kind);
     stream.WriteByte(16, Family);
@@ -716,11 +720,11 @@ void TMapObject::Write(TProjectStream& stream) const
     stream.WriteStruct(19, ErrorCodes.Bytes);
     stream.WriteStruct(20, WarningCodes.Bytes);
     stream.WriteStruct(21, NoticeCodes.Bytes);
-    stream.WriteStruct(22, ChangeCodes.Bytes);
+    stream.WriteStruct(22, comparing ? TCodeSet{}.Bytes : ChangeCodes.Bytes);
     stream.WritePoint(23, ScreenPosition);
     stream.WriteString(24, BaseName);
     stream.WriteString(25, Name);
-    stream.WriteInt32(27, DialogSubPage);
+    stream.WriteInt32(27, TComparisonWriting::NoSetting(DialogSubPage));
     DataBus->Write(stream);
 }
 

@@ -5,6 +5,7 @@
 #include "project/TProject.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
+#include "mapobjects/ComparisonWriting.h"
 
 #include <algorithm>
 
@@ -76,7 +77,7 @@ void TModel::Write(TProjectStream& stream) const
     stream.WriteInt32(0, ModelValue1);
     stream.WriteInt32(1, ModelValue2);
     stream.WriteInt32(2, ModelValue3);
-    stream.WriteInt32(3, InnerDialogPage);
+    stream.WriteInt32(3, TComparisonWriting::NoSetting(InnerDialogPage));
 }
 
 void TModel::UpdateScreenPosition()

@@ -2,6 +2,7 @@
 // file (the TProject stream constructor and its steps).
 #include "project/TProjectFile.h"
 
+#include "mapobjects/ComparisonWriting.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCompass.h"
 #include "mapobjects/TDataBus.h"
@@ -104,6 +105,29 @@ template <class Step> void WalkObjects(bool& loadOK, Step step)
     }
 }
 
+// The header from the version to the scroll position.
+void WriteProjectHeaderFields(const TProject& project, std::ostream& stream)
+{
+    WriteValue(stream, project.Version);
+    WriteValue(stream, project.MapWidth);
+    WriteValue(stream, project.MapHeight);
+    WriteValue(stream, static_cast<uint8_t>(project.LockPositions ? 1 : 0));
+    WriteValue(stream, project.Zoom);
+    WriteValue(stream, project.LineWidth);
+    WriteValue(stream, project.OutputMode);
+    WriteValue(stream, project.ScrollX);
+    WriteValue(stream, project.ScrollY);
+}
+
+// The rest of the header: the category flags, the owner text and the save date.
+void WriteProjectHeaderTexts(const TProject& project, std::ostream& stream, const std::string& saveDate)
+{
+    for (const bool visible : project.CategoryVisible)
+        WriteValue(stream, static_cast<uint8_t>(visible ? 1 : 0));
+    WriteStreamString(stream, project.OwnerText);
+    WriteStreamString(stream, saveDate);
+}
+
 } // namespace
 
 // ---- The save date --------------------------------------------------------------------------------------
@@ -155,15 +179,7 @@ bool TProject::SaveToStream(std::ostream& stream)
         ScrollX = x;
         ScrollY = y;
     }
-    WriteValue(stream, Version);
-    WriteValue(stream, MapWidth);
-    WriteValue(stream, MapHeight);
-    WriteValue(stream, static_cast<uint8_t>(LockPositions ? 1 : 0));
-    WriteValue(stream, Zoom);
-    WriteValue(stream, LineWidth);
-    WriteValue(stream, OutputMode);
-    WriteValue(stream, ScrollX);
-    WriteValue(stream, ScrollY);
+    WriteProjectHeaderFields(*this, stream);
     WriteHeaderExtension(stream);
     {
         TProjectStream objects(this, stream);
@@ -179,11 +195,26 @@ void TProject::WriteHeaderExtension(std::ostream& stream)
     std::array<bool, 9> checks{};
     if (CurrentShellView().GetCategoryChecks(checks))
         CategoryVisible = checks;
-    for (const bool visible : CategoryVisible)
-        WriteValue(stream, static_cast<uint8_t>(visible ? 1 : 0));
     SaveDate = FormatSaveDate(CurrentSaveTime());
-    WriteStreamString(stream, OwnerText);
-    WriteStreamString(stream, SaveDate);
+    WriteProjectHeaderTexts(*this, stream, SaveDate);
+}
+
+bool WriteComparableProjectImage(TProject& project, TProjectImage& image)
+{
+    // The header as the project holds it (a save takes the scroll position and the categories from the
+    // view first, and lets the events run, which a dialog that is closing must not), without the date of
+    // the save, which differs between any two images made a second apart.
+    std::ostream stream(&image);
+    try {
+        const TComparisonWriting comparing;
+        WriteProjectHeaderFields(project, stream);
+        WriteProjectHeaderTexts(project, stream, std::string());
+        TProjectStream objects(&project, stream);
+        objects.WriteProject(MapObjectList().Items());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return static_cast<bool>(stream);
 }
 
 bool WriteProjectToStream(TProject& project, std::ostream& stream)

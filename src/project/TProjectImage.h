@@ -18,6 +18,15 @@
 #include <string>
 #include <vector>
 
+class TProject;
+class TProjectImage;
+
+// The bytes of the project for telling whether it would save otherwise than at another moment: what a
+// save writes after the label, less what changes with no edit of the user's (the date of the save, and
+// what TComparisonWriting leaves out). Nothing of the project changes and no event runs, so a dialog may
+// take it while it closes. False when a byte could not be written. (TProjectFile.cpp)
+bool WriteComparableProjectImage(TProject& project, TProjectImage& image);
+
 class TProjectImage : public std::streambuf
 {
 public:
@@ -55,6 +64,20 @@ public:
             const bool last = i + 1 == Blocks.size();
             const std::size_t length = last ? static_cast<std::size_t>(pptr() - pbase()) : BlockSize;
             if (length > 0 && !take(Blocks[i].get(), length))
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the two images hold the same bytes.
+    bool SameBytes(const TProjectImage& other) const
+    {
+        if (Size() != other.Size())
+            return false;
+        // Every block but the last is full in both, so block i of one holds the bytes of block i of the other.
+        for (std::size_t i = 0; i < Blocks.size(); ++i) {
+            const std::size_t length = i + 1 == Blocks.size() ? static_cast<std::size_t>(pptr() - pbase()) : BlockSize;
+            if (std::memcmp(Blocks[i].get(), other.Blocks[i].get(), length) != 0)
                 return false;
         }
         return true;

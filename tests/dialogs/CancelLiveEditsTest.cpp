@@ -3,6 +3,7 @@
 // nothing, and leaving puts everything back: the project saves to the same bytes as before and still
 // reads as unmodified.
 #include "DialogFixtures.h"
+#include "SavedBytes.h"
 #include "ScratchFiles.h"
 
 #include "dialogs/StyleQuestions.h"
@@ -57,7 +58,6 @@
 #include "platforms/TSectionPlatform.h"
 #include "platforms/TTransectPlot.h"
 #include "project/TProjectFile.h"
-#include "project/TProjectImage.h"
 #include "project/TracerIndices.h"
 #include "sensors/TAnemometer.h"
 #include "sensors/TSonicAnemometer.h"
@@ -75,8 +75,6 @@
 
 #include <fstream>
 #include <functional>
-#include <map>
-#include <ostream>
 #include <utility>
 
 using namespace vortisan::test;
@@ -478,58 +476,6 @@ protected:
         DialogFixture::TearDown();
     }
     const TLiveRow& Row() const { return LiveRows()[static_cast<std::size_t>(GetParam())]; }
-    // The project's bytes with every object's remembered dialog page as it was (a dialog remembers the
-    // page it closed on, whichever way it closed), without the objects' notes of what changed since
-    // the last save, which a change put back leaves behind, and with every object taken as valid.
-    std::string Bytes(const std::map<const TMapObject*, std::pair<int, int>>& pages)
-    {
-        std::vector<std::pair<TMapObject*, bool>> valid;
-        for (TMapObject* object : MapObjectList().Items()) {
-            // Whether an object is valid is worked out afresh as it is switched on or checked: a new
-            // object's first flag is no setting.
-            valid.emplace_back(object, std::exchange(object->Valid, true));
-            if (const auto found = pages.find(object); found != pages.end()) {
-                object->SetDialogPage(found->second.first);
-                object->SetDialogSubPage(found->second.second);
-            }
-            object->TMapObject::ClearChangeSet();
-        }
-        // The counters that number new objects and channels only grow: an object made and taken back
-        // again leaves them higher, which is no change of the project.
-        auto& counters = Session().Project;
-        const int32_t objects = std::exchange(counters.ObjectIdCounter, 100000);
-        const int32_t channels = std::exchange(counters.ChannelIdCounter, 100000);
-        // The image a save writes to the file.
-        TProjectImage image;
-        std::ostream out(&image);
-        EXPECT_TRUE(WriteProjectToStream(*Project, out));
-        counters.ObjectIdCounter = objects;
-        counters.ChannelIdCounter = channels;
-        for (const auto& [object, flag] : valid)
-            object->Valid = flag;
-        return image.Joined();
-    }
-    static std::size_t FirstDifference(const std::string& a, const std::string& b)
-    {
-        std::size_t i = 0;
-        while (i < a.size() && i < b.size() && a[i] == b[i])
-            ++i;
-        return i;
-    }
-    // The bytes around a place, the printable ones as they are and the others as dots.
-    static std::string Around(const std::string& bytes, std::size_t at)
-    {
-        const std::size_t from = at > 40 ? at - 40 : 0;
-        std::string shown;
-        for (std::size_t i = from; i < std::min(bytes.size(), at + 24); ++i) {
-            const auto c = static_cast<unsigned char>(bytes[i]);
-            if (std::isalnum(c) || c == ' ')
-                shown += static_cast<char>(c);
-            else
-                shown += QStringLiteral("<%1>").arg(c, 2, 16, QLatin1Char('0')).toStdString();
-        }
-        return "\"" + shown + "\"";
-    }
     TStyleQuestions Previous;
 };
 
@@ -540,10 +486,7 @@ TEST_P(CancelLiveEditsTest, OpeningChangesNothingAndCancelOrEscapePutsBackEveryL
         SCOPED_TRACE(std::string(row.Dialog) + (escape ? ", Escape" : ", Cancel or the close box"));
         TMapObject* object = row.Make(Project.get());
         ASSERT_NE(object, nullptr);
-        std::map<const TMapObject*, std::pair<int, int>> pages;
-        for (const TMapObject* o : MapObjectList().Items())
-            pages[o] = {o->DialogPage, o->DialogSubPage};
-        const std::string before = Bytes(pages);
+        const std::string before = SavedBytes(*Project);
         Project->SetModified(false); // as just saved
         {
             std::unique_ptr<QDialog> form = row.Form(object);
@@ -560,10 +503,8 @@ TEST_P(CancelLiveEditsTest, OpeningChangesNothingAndCancelOrEscapePutsBackEveryL
         }
         QTest::qWait(1);
         EXPECT_FALSE(Project->IsModified()) << "nothing is left to save";
-        const std::string after = Bytes(pages);
-        EXPECT_TRUE(after == before) << "the project saves otherwise from byte " << FirstDifference(before, after)
-                                     << ": " << Around(before, FirstDifference(before, after)) << " became "
-                                     << Around(after, FirstDifference(before, after));
+        const std::string after = SavedBytes(*Project);
+        EXPECT_TRUE(after == before) << "the project saves otherwise " << BytesDifference(before, after);
     }
 }
 
