@@ -66,7 +66,12 @@ SettingsStore::SettingsStore(const std::string& filePath) : Path(filePath)
     ReadFile(Values);
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    // Changes not flushed yet are written as the store goes, as they always were.
+    if (!Changes.empty())
+        Flush();
+}
 
 std::string SettingsStore::DefaultFilePath()
 {
