@@ -7,6 +7,8 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/Units.h"
 #include "platform/Prompter.h"
+#include "sensors/SensorKinds.h"
+#include "shapes/TSurfaceType.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -20,19 +22,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
 #include <tuple>
 
 namespace {
 
-QComboBox* UnitList(QWidget* parent, const char* name, std::initializer_list<const char*> units, const char* chosen)
+QComboBox* UnitList(QWidget* parent, const char* name, std::span<const std::string_view> units, const char* chosen)
 {
     auto* list = new QComboBox(parent);
     list->setObjectName(QString::fromLatin1(name));
-    for (const char* unit : units)
-        list->addItem(QString::fromLatin1(unit));
+    for (std::string_view unit : units)
+        list->addItem(QString::fromLatin1(unit.data(), static_cast<qsizetype>(unit.size())));
     list->setMaxVisibleItems(static_cast<int>(units.size()));
     list->setCurrentText(QString::fromLatin1(chosen));
     return list;
+}
+
+QComboBox* UnitList(QWidget* parent, const char* name, std::initializer_list<std::string_view> units, const char* chosen)
+{
+    return UnitList(parent, name, std::span<const std::string_view>(units.begin(), units.size()), chosen);
 }
 
 TNumberEdit* Edit(QWidget* parent, const char* name, TNumberEditStyle style, int minDigits, int maxDigits)
@@ -100,10 +109,10 @@ TCatalogGeneratorForm::TCatalogGeneratorForm(const std::string& folder, QWidget*
     ZSNE = Edit(parameters, "ZSNE", esPositiveDouble, 1, 6);
     ZSNE->SetDefaultValue(1.5);
     ZSNE->SetValue(1.5);
-    ZSCB = UnitList(parameters, "ZSCB", {"mm", "cm", "m", "in.", "ft.", "yd."}, "m");
+    ZSCB = UnitList(parameters, "ZSCB", HeightUnitNames, "m");
     ZONE = Edit(parameters, "ZONE", esPositiveDouble, 1, 6);
     ZONE->SetValue(1.0);
-    ZOCB = UnitList(parameters, "ZOCB", {"um", "mm", "cm", "m", "in.", "ft.", "yd."}, "cm");
+    ZOCB = UnitList(parameters, "ZOCB", TSurfaceType::ZoUnitNames, "cm");
     PNE = Edit(parameters, "PNE", esWhole, -1, -1);
     PNE->SetHasMinValue(true);
     PNE->SetMinValue(100);

@@ -18,6 +18,7 @@
 #include "project/TSession.h"
 #include "project/TTracerSpecies.h"
 #include "shapes/TMapSurface.h"
+#include "shapes/TSurfaceType.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,11 +42,18 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
 const QStringList LengthUnits = {"mm", "cm", "m", "in.", "ft.", "yd."};
-const QStringList MicroLengthUnits = {"um", "mm", "cm", "m", "in.", "ft.", "yd."};
+// The Zo units.
+const QStringList MicroLengthUnits = [] {
+    QStringList units;
+    for (std::string_view unit : TSurfaceType::ZoUnitNames)
+        units.append(QString::fromLatin1(unit.data(), static_cast<qsizetype>(unit.size())));
+    return units;
+}();
 const QStringList GridUnits = {"cm", "m", "km", "in.", "ft.", "yd.", "rods", "chains", "miles", "n. mi."};
 const QStringList SpeedUnits = {"mm/s", "cm/s", "m/s", "kph", "in/s", "ft/s", "mph", "knots"};
 const QStringList MassUnits = {"ng", "ug", "mg", "g", "kg", "Tonnes", "oz.", "lb.", "tons", "ppbv", "ppmv"};

@@ -571,17 +571,22 @@ void TMapToolBar::UpdateToolPanels()
                 }
         }
     }
+    // The tool's records say what it needs: the line width, the output mode, the measure panel; the
+    // line width and the panel only while the tool's own tab is shown.
+    const TMapToolInfo* info = FindMapTool(tool);
+    const uint8_t options = info != nullptr ? info->Options : 0;
+    const TToolUiRecord* toolRecord = TUiRegistry::Instance().FindTool(static_cast<TMapTool>(tool));
+    const bool onItsTab = toolRecord != nullptr && toolRecord->Tab == tab;
     // 4. Line width.
     if (QWidget* lineWidth = Widget("LineWidthNE"))
-        lineWidth->setVisible(tab == ShapesTab && (tool == TMapTool::FreeLine || tool == TMapTool::PolyLine));
+        lineWidth->setVisible(onItsTab && (options & PlacingOption::LineWidth) != 0);
     // 5. Output mode.
     if (auto* mode = Form.findChild<QComboBox*>(QStringLiteral("OutputModeComboBox"))) {
+        const bool inOutputMode = (options & PlacingOption::InOutputMode) != 0;
         bool shown = (tab == SensorsTab && tool != TMapTool::Pointer) || tab == ShapesTab ||
-            (tab == MiscellaneousTab && tool == TMapTool::PointSource);
+            (tab == MiscellaneousTab && inOutputMode);
         if (Form.MenuToolSelect)
-            shown = (tool >= ToolCode(TMapTool::StandardAnemometer) && tool <= ToolCode(TMapTool::LaserSensor)) ||
-                tool == TMapTool::PointSource || tool == TMapTool::PaintCan || tool == TMapTool::MultiPathSensor ||
-                (tool >= ToolCode(TMapTool::FreeLine) && tool <= ToolCode(TMapTool::Ellipse));
+            shown = inOutputMode;
         mode->setVisible(shown);
         if (shown) {
             mode->setEnabled(tool != TMapTool::IHFSensor);
@@ -592,25 +597,15 @@ void TMapToolBar::UpdateToolPanels()
                                                     : QStringLiteral("Point source output mode"));
         }
     }
-    // 6. The measure panel, never on narrow screens.
+    // 6. The measure panel, never on narrow screens; a box dragged gives a width and a height.
     QWidget* measure = Widget("TapeMeasurePanel");
     if (measure == nullptr)
         return;
     measure->hide();
     if (Form.ScreenWidth() <= 600)
         return;
-    if (tool == TMapTool::TapeMeasure && tab == EditTab)
-        ShowMeasurePanel(" Distance:", false);
-    else if (tool == TMapTool::LaserSensor && tab == SensorsTab)
-        ShowMeasurePanel(" Path length:", false);
-    else if ((tool == TMapTool::TransectPlot || tool == TMapTool::CurvedPlot) && tab == PlatformsTab)
-        ShowMeasurePanel(" Length:", false);
-    else if (tab == ShapesTab && tool == TMapTool::Circle)
-        ShowMeasurePanel(" Diameter:", false);
-    else if (tab == ShapesTab && tool == TMapTool::Square)
-        ShowMeasurePanel(" Sides:", false);
-    else if (tab == ShapesTab && (tool == TMapTool::Rectangle || tool == TMapTool::Ellipse))
-        ShowMeasurePanel(" (W,H):", true);
+    if (onItsTab && *toolRecord->MeasureCaption != '\0')
+        ShowMeasurePanel(toolRecord->MeasureCaption, info != nullptr && info->Placing == TPlacingKind::Box);
 }
 
 void TMapToolBar::ShowMeasurement(TMapObject* object, bool show)

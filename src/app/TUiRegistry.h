@@ -54,11 +54,20 @@ struct TToolUiRecord
         bool Presses = true;
     };
     TDrawMenuItem Draw{};
+    // The caption of the measure panel while the tool is on ("": the panel stays hidden): what the tool
+    // measures as the pointer moves (" Distance:", " Length:").
+    const char* MeasureCaption = "";
 
     // Gives the tool its item of the Draw menu.
     TToolUiRecord& InDrawMenu(const char* menu, int place, const char* item, const char* caption, bool presses = true)
     {
         Draw = TDrawMenuItem{menu, place, item, caption, presses};
+        return *this;
+    }
+    // Gives the tool its measure panel's caption.
+    TToolUiRecord& Measures(const char* caption)
+    {
+        MeasureCaption = caption;
         return *this;
     }
 };

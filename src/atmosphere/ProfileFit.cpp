@@ -315,7 +315,7 @@ double FitMeanTemperature(std::span<const double> temperatures, double screenTem
 
 double FitTemperatureScale(double meanTemperature)
 {
-    return (meanTemperature + 273.15) * ProfileTemperatureScaleFactor;
+    return (meanTemperature + KelvinOffset) * ProfileTemperatureScaleFactor;
 }
 
 // ---- The objective ----------------------------------------------------------------------------------
@@ -963,7 +963,7 @@ TRichardsonEstimate EstimateRichardson(const TProfilePoints& points, double surf
         }
         return estimate;
     }
-    const double meanLevelTemperature = (T[highT] + T[lowT]) / 2.0 + 273.15;
+    const double meanLevelTemperature = (T[highT] + T[lowT]) / 2.0 + KelvinOffset;
     const double shear = dU / dzU;
     estimate.RichardsonNumber = Gravity * ((T[highT] - T[lowT]) / dzT) / (meanLevelTemperature * (shear * shear));
     estimate.RichardsonHeight = (upperU + lowerU) / 2.0;
@@ -1003,7 +1003,7 @@ TRichardsonEstimate EstimateRichardson(const TProfilePoints& points, double surf
     }
     estimate.MeanTemperature = temperatureSum / temperatureCount;
     estimate.TStar =
-        estimate.UStar * estimate.UStar * (estimate.MeanTemperature + 273.15) / (VonKarmanGravity * estimate.MOLength);
+        estimate.UStar * estimate.UStar * (estimate.MeanTemperature + KelvinOffset) / (VonKarmanGravity * estimate.MOLength);
     estimate.Terms.UStarOverK = InverseVonKarmanConstant * estimate.UStar;
     estimate.Terms.TStarOverK = InverseVonKarmanConstant * estimate.TStar;
     // From the lowest valid temperature level (point 0 whenever its reading is valid).

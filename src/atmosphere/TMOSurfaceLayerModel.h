@@ -73,6 +73,15 @@ public:
     static constexpr int ManualSourcesWarning = 82;
     static constexpr int UStarSpecifiedWarning = 101;
     static constexpr int DirectionSpecifiedWarning = 102;
+    // The sources of the model's data by kind (TSurfaceLayerSourceSelection): each an error while the
+    // settings need a source of the kind and none is valid, and a warning while sources of the kind are
+    // ignored; the direction sensors' also a notice while several are averaged.
+    static constexpr int SpeedSensorSourceCode = 73;
+    static constexpr int RiProfileSourceCode = 74;
+    static constexpr int SpeedProfileSourceCode = 75;
+    static constexpr int SonicSourceCode = 77;
+    static constexpr int StatisticsSensorSourceCode = 78;
+    static constexpr int DirectionSensorSourceCode = 80;
     // Run-time error of a failed calculation; severity 2 stops the run.
     static constexpr uint8_t CalculationRunError = 23;
     static constexpr uint8_t CalculationRunSeverity = 2;

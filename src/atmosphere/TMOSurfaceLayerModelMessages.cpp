@@ -45,7 +45,7 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
         if (!StatisticsValid)
             add(": Schwartz inequality violated in wind statistics.");
     }
-    if (ErrorCodes.Has(78)) {
+    if (ErrorCodes.Has(StatisticsSensorSourceCode)) {
         static constexpr const char* Lower[] = {"sigma U", "sigma V", "sigma W"};
         static constexpr const char* Upper[] = {"Sigma U", "Sigma V", "Sigma W"};
         const uint8_t sources[] = {SigmaUSource, SigmaVSource, SigmaWSource};
@@ -76,17 +76,17 @@ void TMOSurfaceLayerModel::AppendErrorMessages(TStringList& list) const
         add(StabilityMode == 4 ? ": specified Zi must exceed Zo." : ": specified stability is not valid.");
     if (ErrorCodes.Has(UStarRangeError))
         add(": U* outside allowed range");
-    if (ErrorCodes.Has(73))
+    if (ErrorCodes.Has(SpeedSensorSourceCode))
         add(": no valid speed sensors on map; required by present mode.");
-    if (ErrorCodes.Has(74))
+    if (ErrorCodes.Has(RiProfileSourceCode))
         add(": no Richardson number profiles on map; required by present mode.");
-    if (ErrorCodes.Has(75))
+    if (ErrorCodes.Has(SpeedProfileSourceCode))
         add(": no valid profiles on map; required by present mode.");
-    if (ErrorCodes.Has(77))
+    if (ErrorCodes.Has(SonicSourceCode))
         add(SourceSelection.GivenSensors(TKind::SonicAnemometer).empty()
                 ? ": no valid sonic anemometers on map; required by present mode."
                 : ": no sonic anemometers selected; required by present mode.");
-    if (ErrorCodes.Has(80)) {
+    if (ErrorCodes.Has(DirectionSensorSourceCode)) {
         const bool sensorsExist = !SourceSelection.GivenSensors(TKind::SonicAnemometer).empty() ||
             !SourceSelection.GivenSensors(TKind::StandardAnemometer).empty() ||
             !SourceSelection.GivenSensors(TKind::WindVane).empty();
@@ -131,20 +131,20 @@ void TMOSurfaceLayerModel::AppendWarningMessages(TStringList& list) const
             groups = !AutoParameterSources ? "parameter" : !AutoDirectionSources ? "direction" : "statistics";
         add(": " + groups + " data sources are selected by user.");
     }
-    if (WarningCodes.Has(73))
+    if (WarningCodes.Has(SpeedSensorSourceCode))
         add(": one or more speed sensors are being ignored.");
-    if (WarningCodes.Has(74))
+    if (WarningCodes.Has(RiProfileSourceCode))
         add(": one or more Richardson number profiles are being ignored.");
-    if (WarningCodes.Has(75))
+    if (WarningCodes.Has(SpeedProfileSourceCode))
         add(": one or more wind speed profiles are being ignored.");
-    if (WarningCodes.Has(77)) {
+    if (WarningCodes.Has(SonicSourceCode)) {
         const long n = static_cast<long>(sonics) - static_cast<long>(SonicAnemometers.size());
         add(n == 1 ? std::string(": one given-mode sonic anemometer is being ignored.")
                    : ": " + CountText(n) + " given-mode sonic anemometers are being ignored.");
     }
-    if (WarningCodes.Has(78))
+    if (WarningCodes.Has(StatisticsSensorSourceCode))
         add(": one or more wind statistics sensors are being ignored.");
-    if (WarningCodes.Has(80) && anemometers + vanes > 0) {
+    if (WarningCodes.Has(DirectionSensorSourceCode) && anemometers + vanes > 0) {
         const long n = static_cast<long>(sonics + anemometers + vanes) - static_cast<long>(DirectionSensors.size());
         add(n == 1 ? std::string(": one direction sensor is being ignored.")
                    : ": " + CountText(n) + " direction sensors are being ignored.");
@@ -156,7 +156,7 @@ void TMOSurfaceLayerModel::AppendNoticeMessages(TStringList& list) const
     TWindModel::AppendNoticeMessages(list);
     if (NoticeCodes.Has(StabilityDefaultNotice))
         list.AddObject(Name + ": stability not changed from default.", this);
-    if (NoticeCodes.Has(80))
+    if (NoticeCodes.Has(DirectionSensorSourceCode))
         list.AddObject(Name + ": direction calculated as average of data from specified sources.", this);
 }
 

@@ -92,41 +92,41 @@ void TSurfaceLayerSourceSelection::UpdateSourceErrors()
     const bool noRiProfile = Model.GetRiProfile() == nullptr;
     const bool noProfile = Model.GetSpeedProfile() == nullptr;
     const bool noSonic = Model.GetSonicAnemometer() == nullptr;
-    bool error73 = false, error74 = false, error75 = false, error77 = false;
+    bool noSpeedSensorSource = false, noRiProfileSource = false, noSpeedProfileSource = false, noSonicSource = false;
     switch (static_cast<TUStarSource>(Model.UStarSource)) {
-    case TUStarSource::SpeedSensor: error73 = noSpeedSensor; break;
-    case TUStarSource::RichardsonProfile: error74 = noRiProfile; break;
-    case TUStarSource::SpeedProfile: error75 = noProfile; break;
-    case TUStarSource::Sonic: error77 = noSonic; break;
+    case TUStarSource::SpeedSensor: noSpeedSensorSource = noSpeedSensor; break;
+    case TUStarSource::RichardsonProfile: noRiProfileSource = noRiProfile; break;
+    case TUStarSource::SpeedProfile: noSpeedProfileSource = noProfile; break;
+    case TUStarSource::Sonic: noSonicSource = noSonic; break;
     default: break;
     }
     if (Model.ZoSource == TZoSource::SpeedProfile)
-        error75 = noProfile;
+        noSpeedProfileSource = noProfile;
     else if (Model.ZoSource == TZoSource::Sonic)
-        error77 = noSonic;
+        noSonicSource = noSonic;
     if (Model.StabilitySource == TStabilitySource::RichardsonProfile)
-        error74 = noRiProfile;
+        noRiProfileSource = noRiProfile;
     else if (Model.StabilitySource == TStabilitySource::SpeedProfile)
-        error75 = noProfile;
+        noSpeedProfileSource = noProfile;
     else if (Model.StabilitySource == TStabilitySource::Sonic)
-        error77 = noSonic;
-    // A sonic needed by a statistic and missing is an error 77 too; one needed by a parameter stays one.
+        noSonicSource = noSonic;
+    // A sonic needed by a statistic and missing is a missing sonic source too; one needed by a parameter stays one.
     const std::pair<uint8_t, TMapObject*> statistics[] = {{Model.SigmaUSource, Model.GetSigmaUSensor()},
                                                           {Model.SigmaVSource, Model.GetSigmaVSensor()},
                                                           {Model.SigmaWSource, Model.GetSigmaWSensor()}};
-    bool error78 = false;
+    bool noStatisticsSensorSource = false;
     for (const auto& [source, sensor] : statistics) {
         if (source == TSigmaSource::StatisticsSensor && sensor == nullptr)
-            error78 = true;
+            noStatisticsSensorSource = true;
         if (source == TSigmaSource::Sonic && sensor == nullptr)
-            error77 = true;
+            noSonicSource = true;
     }
-    Model.SetErrorCode(73, error73);
-    Model.SetErrorCode(74, error74);
-    Model.SetErrorCode(75, error75);
-    Model.SetErrorCode(77, error77);
-    Model.SetErrorCode(78, error78);
-    Model.SetErrorCode(80, Model.DirectionSource == TDirectionSource::Sensors && Model.DirectionSensors.empty());
+    Model.SetErrorCode(TMOSurfaceLayerModel::SpeedSensorSourceCode, noSpeedSensorSource);
+    Model.SetErrorCode(TMOSurfaceLayerModel::RiProfileSourceCode, noRiProfileSource);
+    Model.SetErrorCode(TMOSurfaceLayerModel::SpeedProfileSourceCode, noSpeedProfileSource);
+    Model.SetErrorCode(TMOSurfaceLayerModel::SonicSourceCode, noSonicSource);
+    Model.SetErrorCode(TMOSurfaceLayerModel::StatisticsSensorSourceCode, noStatisticsSensorSource);
+    Model.SetErrorCode(TMOSurfaceLayerModel::DirectionSensorSourceCode, Model.DirectionSource == TDirectionSource::Sensors && Model.DirectionSensors.empty());
     if (Model.SigmaUSource == TSigmaSource::Sonic && Model.SigmaVSource == TSigmaSource::Sonic &&
         Model.SigmaWSource == TSigmaSource::Sonic)
         Model.SetErrorCode(TMOSurfaceLayerModel::StatisticsError, false);
@@ -149,17 +149,17 @@ void TSurfaceLayerSourceSelection::UpdateIgnoredWarnings()
                 return results != nullptr && results->IsProfileSensor(sensor);
             });
         };
-        Model.SetWarningCode(73, std::any_of(speedSensors.begin(), speedSensors.end(), [&](const TMapObject* sensor) {
+        Model.SetWarningCode(TMOSurfaceLayerModel::SpeedSensorSourceCode, std::any_of(speedSensors.begin(), speedSensors.end(), [&](const TMapObject* sensor) {
                                  return sensor != Model.GetUStarSensor() && !fitted(sensor);
                              }));
     }
     else if (Model.UStarSource == TUStarSource::RichardsonProfile || Model.UStarSource == TUStarSource::SpeedProfile)
-        Model.SetWarningCode(73, false);
+        Model.SetWarningCode(TMOSurfaceLayerModel::SpeedSensorSourceCode, false);
     else
-        Model.SetWarningCode(73, !speedSensors.empty());
+        Model.SetWarningCode(TMOSurfaceLayerModel::SpeedSensorSourceCode, !speedSensors.empty());
 
-    Model.SetWarningCode(80, sonics.size() + vanesAndAnemometers > Model.DirectionSensors.size());
-    Model.SetNoticeCode(80, Model.DirectionSensors.size() >= 2);
+    Model.SetWarningCode(TMOSurfaceLayerModel::DirectionSensorSourceCode, sonics.size() + vanesAndAnemometers > Model.DirectionSensors.size());
+    Model.SetNoticeCode(TMOSurfaceLayerModel::DirectionSensorSourceCode, Model.DirectionSensors.size() >= 2);
 
     bool statisticsIgnored = false;
     const uint8_t sources[] = {Model.SigmaUSource, Model.SigmaVSource, Model.SigmaWSource};
@@ -168,37 +168,37 @@ void TSurfaceLayerSourceSelection::UpdateIgnoredWarnings()
         if (n >= 2 || (n >= 1 && sources[component] != TSigmaSource::StatisticsSensor))
             statisticsIgnored = true;
     }
-    Model.SetWarningCode(78, statisticsIgnored);
+    Model.SetWarningCode(TMOSurfaceLayerModel::StatisticsSensorSourceCode, statisticsIgnored);
 
     if (Model.UStarSource != TUStarSource::Sonic && Model.ZoSource != TZoSource::Sonic &&
         Model.StabilitySource != TStabilitySource::Sonic)
         Model.SetWarningCode(
-            77, !sonics.empty() && std::none_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
+            TMOSurfaceLayerModel::SonicSourceCode, !sonics.empty() && std::none_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
                 return Contains(Model.DirectionSensors, sonic);
             }));
     else
-        Model.SetWarningCode(77, std::any_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
+        Model.SetWarningCode(TMOSurfaceLayerModel::SonicSourceCode, std::any_of(sonics.begin(), sonics.end(), [&](const TMapObject* sonic) {
                                  return sonic != Model.GetSonicAnemometer();
                              }));
 
     const std::vector<TMapObject*> riProfiles = RiProfileList();
     if (Model.UStarSource == TUStarSource::RichardsonProfile ||
         Model.StabilitySource == TStabilitySource::RichardsonProfile)
-        Model.SetWarningCode(74, std::any_of(riProfiles.begin(), riProfiles.end(), [&](const TMapObject* profile) {
+        Model.SetWarningCode(TMOSurfaceLayerModel::RiProfileSourceCode, std::any_of(riProfiles.begin(), riProfiles.end(), [&](const TMapObject* profile) {
                                  return profile != Model.GetRiProfile();
                              }));
     else
-        Model.SetWarningCode(74, !riProfiles.empty());
+        Model.SetWarningCode(TMOSurfaceLayerModel::RiProfileSourceCode, !riProfiles.empty());
 
     const std::vector<TMapObject*> speedProfiles = SpeedProfileList();
     if (Model.UStarSource == TUStarSource::SpeedProfile || Model.ZoSource == TZoSource::SpeedProfile ||
         Model.StabilitySource == TStabilitySource::SpeedProfile)
-        Model.SetWarningCode(75,
+        Model.SetWarningCode(TMOSurfaceLayerModel::SpeedProfileSourceCode,
                              std::any_of(speedProfiles.begin(), speedProfiles.end(), [&](const TMapObject* profile) {
                                  return profile != Model.GetSpeedProfile();
                              }));
     else
-        Model.SetWarningCode(75, !speedProfiles.empty());
+        Model.SetWarningCode(TMOSurfaceLayerModel::SpeedProfileSourceCode, !speedProfiles.empty());
 }
 
 // ---- Automatic selection ----------------------------------------------------------------------------
@@ -391,9 +391,9 @@ void TSurfaceLayerSourceSelection::UpdateParametersAutomatically(TMapObject* s, 
                 Model.SetActiveParameterSource(SourceCode(TParameterSource::SpeedSensor));
             }
             if (Model.ActiveParameterSource == TParameterSource::SpeedSensor)
-                Model.SetWarningCode(73, GivenSpeedSensors().size() >= 2);
+                Model.SetWarningCode(TMOSurfaceLayerModel::SpeedSensorSourceCode, GivenSpeedSensors().size() >= 2);
         } else if (event.Unavailable && Model.ActiveParameterSource == TParameterSource::SpeedSensor) {
-            Model.SetWarningCode(73, GivenSpeedSensors().size() >= 2);
+            Model.SetWarningCode(TMOSurfaceLayerModel::SpeedSensorSourceCode, GivenSpeedSensors().size() >= 2);
             if (s == Model.GetUStarSensor()) {
                 TMapObject* next = FirstOtherThan(GivenSpeedSensors(), s);
                 Model.SetUStarSensor(next);
@@ -412,11 +412,11 @@ void TSurfaceLayerSourceSelection::UpdateParametersAutomatically(TMapObject* s, 
                 Model.SetSonicAnemometer(s);
                 Model.SetActiveParameterSource(SourceCode(TParameterSource::Sonic));
             } else {
-                Model.SetWarningCode(77, sonics.size() >= 2);
+                Model.SetWarningCode(TMOSurfaceLayerModel::SonicSourceCode, sonics.size() >= 2);
             }
             Model.SetStabilityMode(3);
         } else if (event.Unavailable && Model.ActiveParameterSource == TParameterSource::Sonic) {
-            Model.SetWarningCode(77, sonics.size() >= 2);
+            Model.SetWarningCode(TMOSurfaceLayerModel::SonicSourceCode, sonics.size() >= 2);
             if (TMapObject* next = FirstOtherThan(sonics, s))
                 Model.SetSonicAnemometer(next);
             else

@@ -10,6 +10,7 @@
 //
 // Temperatures are in degrees C unless stated.
 #include "atmosphere/TPhysicalField.h"
+#include "mapobjects/Units.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +36,7 @@ public:
 
     // The height of the screen temperature (m) and the absolute zero of the scale (degrees C).
     static constexpr double ScreenHeight = 1.5;
-    static constexpr double AbsoluteZero = -273.15;
+    static constexpr double AbsoluteZero = -KelvinOffset;
     // A screen temperature of at least this magnitude is unlikely (warning 51).
     static constexpr double UnlikelyTemperature = 80.0;
 

@@ -140,9 +140,9 @@ template <class T> TPlacing AtPress(int cursor = MapCursor::PlaceObject)
     return TPlacing{TPlacingKind::AtPress, cursor, PlaceAtPress<T>};
 }
 
-TPlacing AtPressBy(TKindRecord::Placer place, int cursor = MapCursor::PlaceObject)
+TPlacing AtPressBy(TKindRecord::Placer place, int cursor = MapCursor::PlaceObject, uint8_t options = 0)
 {
-    return TPlacing{TPlacingKind::AtPress, cursor, std::move(place)};
+    return TPlacing{TPlacingKind::AtPress, cursor, std::move(place), options};
 }
 
 TPlacing Dragged(TPlacingKind how, TKindRecord::Placer place, uint8_t options = 0)
@@ -227,7 +227,7 @@ TMapObject* OnCarrierPlatform(const TPlacement& placement)
 
 TPlacing OnSensorCarrier(int cursor)
 {
-    return TPlacing{TPlacingKind::Sensor, cursor, OnCarrierPlatform};
+    return TPlacing{TPlacingKind::Sensor, cursor, OnCarrierPlatform, PlacingOption::InOutputMode};
 }
 
 // A point sensor kind: its index, names and map symbol; the maker of its class on a platform, in the
@@ -424,12 +424,12 @@ void RegisterCoreKinds(TKindRegistry& r)
                                            F::Other, TaggedOnly));
     r.Register(
         Record<TLaser>(TKind::Laser, "TLaser", TLaser::ClassID, F::Other, Both)
-            .PlacedBy(TMapTool::LaserSensor, "Laser C. Sensor", Dragged(P::Line, PlaceLaser, O::Measured | O::Flagged))
+            .PlacedBy(TMapTool::LaserSensor, "Laser C. Sensor", Dragged(P::Line, PlaceLaser, O::Measured | O::Flagged | O::InOutputMode))
             .With({K::MeasuredLength}));
     r.Register(Record<TMultiPathSensor>(TKind::MultiPathSensor, "TMultiPathSensor", TMultiPathSensor::ClassID, F::Other,
                                         TaggedOnly)
                    .PlacedBy(TMapTool::MultiPathSensor, "Multi-path C. Sensor",
-                             FromClicks(PlaceChain<TMultiPathSensor>, O::SensorPath | O::Flagged)));
+                             FromClicks(PlaceChain<TMultiPathSensor>, O::SensorPath | O::Flagged | O::InOutputMode)));
     r.Register(Record<TMultiPointSensor>(TKind::MultiPointSensor, "TMultiPointSensor", TMultiPointSensor::ClassID,
                                          F::Other, TaggedOnly)
                    .PlacedBy(TMapTool::MultiPointSensor, "Multi-point C. Sensor",
@@ -472,7 +472,7 @@ void RegisterCoreKinds(TKindRegistry& r)
                                      // Given or unknown rates by the output mode.
                                      return new TPointSource(p.Project, p.First, p.OutputMode);
                                  },
-                                 MapCursor::PointSource))
+                                 MapCursor::PointSource, O::InOutputMode))
                    .ShowsMenuItems({"VPSMI", "SPSMI"}));
     r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", TPointSourceGroup::ClassID,
                                          F::Other, Both));
@@ -541,14 +541,14 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(
         ReadBy(Record<TMapShape>(TKind::MapShape, "TMapShape", TMapShape::ClassID, F::Other, Both),
                &TMapShape::CreateFromStream)
-            .PlacedBy(TMapTool::Rectangle, "Rectangle", Dragged(P::Box, PlaceRectangle, O::Measured | O::OnlyDragged))
-            .PlacedBy(TMapTool::Square, "Square", Dragged(P::SquareBox, PlaceRectangle, O::Measured | O::OnlyDragged))
-            .PlacedBy(TMapTool::Ellipse, "Ellipse", Dragged(P::Box, PlaceEllipse, O::Measured | O::OnlyDragged))
-            .PlacedBy(TMapTool::Circle, "Circle", Dragged(P::SquareBox, PlaceEllipse, O::Measured | O::OnlyDragged))
-            .PlacedBy(TMapTool::Polygon, "Polygon", FromClicks(PlacePolygon))
-            .PlacedBy(TMapTool::FreeShape, "Free Shape", FromFreeHand(PlacePolygon))
-            .PlacedBy(TMapTool::PolyLine, "Poly Line", FromClicks(PlacePolyLine, O::LineWidth))
-            .PlacedBy(TMapTool::FreeLine, "Free Line", FromFreeHand(PlacePolyLine, O::LineWidth))
+            .PlacedBy(TMapTool::Rectangle, "Rectangle", Dragged(P::Box, PlaceRectangle, O::Measured | O::OnlyDragged | O::InOutputMode))
+            .PlacedBy(TMapTool::Square, "Square", Dragged(P::SquareBox, PlaceRectangle, O::Measured | O::OnlyDragged | O::InOutputMode))
+            .PlacedBy(TMapTool::Ellipse, "Ellipse", Dragged(P::Box, PlaceEllipse, O::Measured | O::OnlyDragged | O::InOutputMode))
+            .PlacedBy(TMapTool::Circle, "Circle", Dragged(P::SquareBox, PlaceEllipse, O::Measured | O::OnlyDragged | O::InOutputMode))
+            .PlacedBy(TMapTool::Polygon, "Polygon", FromClicks(PlacePolygon, O::InOutputMode))
+            .PlacedBy(TMapTool::FreeShape, "Free Shape", FromFreeHand(PlacePolygon, O::InOutputMode))
+            .PlacedBy(TMapTool::PolyLine, "Poly Line", FromClicks(PlacePolyLine, O::LineWidth | O::InOutputMode))
+            .PlacedBy(TMapTool::FreeLine, "Free Line", FromFreeHand(PlacePolyLine, O::LineWidth | O::InOutputMode))
             .PlacedBy(TMapTool::ImportedPolygon, "Imported Polygon", FromChosenFile(ImportPolygons))
             .With({K::Paintable}));
     // An image is placed with its top-left corner at the press, from the file chosen when the tool was

@@ -3,6 +3,7 @@
 #include "atmosphere/TConcentrationField.h"
 #include "devices/TCerexDataFile.h"
 #include "devices/TCerexSensorFileData.h"
+#include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/TMessageQueue.h"
@@ -33,10 +34,17 @@ std::vector<TMapObject*> Measured(TKind kind)
 
 std::vector<TMapObject*> MeasuredWindSensors()
 {
+    // Every sensor of the wind but the sonics, which have pages of their own.
     std::vector<TMapObject*> found;
-    for (TKind kind : {TKind::StandardAnemometer, TKind::CupAnemometer, TKind::WindVane, TKind::WindStatisticsSensor})
-        for (TMapObject* object : Measured(kind))
-            found.push_back(object);
+    for (const TKindRecord* record : TKindRegistry::Instance().Records()) {
+        const uint8_t kind = KindCode(record->Kind);
+        if (!SensorKindMeasures(kind, TMeasured::WindSpeed) && !SensorKindMeasures(kind, TMeasured::WindDirection) &&
+            !SensorKindMeasures(kind, TMeasured::WindStatistics))
+            continue;
+        for (TMapObject* object : MeasuredObjectsOfKind(kind))
+            if (dynamic_cast<TSonicReadout*>(object) == nullptr)
+                found.push_back(object);
+    }
     return found;
 }
 

@@ -4,6 +4,8 @@
 #include "atmosphere/TProfile.h"
 #include "atmosphere/TProfileResults.h"
 #include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TKindRegistry.h"
+#include "shapes/TSurfaceType.h"
 #include "atmosphere/TWindDataSource.h"
 #include "controls/TNumberEdit.h"
 #include "dialogs/DialogControls.h"
@@ -34,7 +36,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 7> ZoUnitNames{"um", "mm", "cm", "m", "in.", "ft.", "yd."};
 
 QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items)
 {
@@ -199,7 +200,7 @@ QWidget* TMOSurfaceLayerModelForm::MakeZoPage()
     auto* grid = new QGridLayout(ZoGroupBox);
     ZoNE = MakeNumberEdit(ZoGroupBox, {"ZoNE", esPositiveDouble, 2, 3});
     grid->addWidget(ZoNE, 0, 0);
-    ZoCB = MakeUnitCombo(ZoGroupBox, "ZoCB", ZoUnitNames, Surface != nullptr ? Surface->ZoUnit : 2);
+    ZoCB = MakeUnitCombo(ZoGroupBox, "ZoCB", TSurfaceType::ZoUnitNames, Surface != nullptr ? Surface->ZoUnit : 2);
     grid->addWidget(ZoCB, 0, 1);
     OverrideMaximumZoCB = new QCheckBox(QStringLiteral("Override limit (15cm)"), ZoGroupBox);
     OverrideMaximumZoCB->setObjectName(QStringLiteral("OverrideMaximumZoCB"));
@@ -254,7 +255,7 @@ QWidget* TMOSurfaceLayerModelForm::MakeAdvancedPage()
 void TMOSurfaceLayerModelForm::FillSourceCombos()
 {
     std::vector<TMapObject*> speed;
-    for (TKind kind : {TKind::StandardAnemometer, TKind::CupAnemometer, TKind::SonicAnemometer}) {
+    for (uint8_t kind : SensorKindsMeasuring(TMeasured::WindSpeed)) {
         const auto sensors = EnabledSensorsOfKind(kind, 0);
         speed.insert(speed.end(), sensors.begin(), sensors.end());
     }

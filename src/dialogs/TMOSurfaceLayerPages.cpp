@@ -5,6 +5,7 @@
 #include "atmosphere/SurfaceLayerSimilarity.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TKindRegistry.h"
 #include "controls/TNumberEdit.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/SourceCombo.h"
@@ -304,7 +305,7 @@ QWidget* TMOSurfaceLayerModelForm::MakeDirectionPage()
 void TMOSurfaceLayerModelForm::FillDirectionSensors()
 {
     std::vector<TMapObject*> candidates;
-    for (TKind kind : {TKind::StandardAnemometer, TKind::WindVane, TKind::SonicAnemometer}) {
+    for (uint8_t kind : SensorKindsMeasuring(TMeasured::WindDirection)) {
         const auto sensors = EnabledSensorsOfKind(kind, 0);
         candidates.insert(candidates.end(), sensors.begin(), sensors.end());
     }

@@ -4,10 +4,7 @@
 #include "dialogs/TRadioGroup.h"
 #include "dialogs/TSensorPropertiesPage.h"
 #include "mapobjects/TDataBus.h"
-#include "mapobjects/Units.h"
-#include "sensors/TPressureSensor.h"
-#include "sensors/TSensor.h"
-#include "sensors/TTemperatureSensor.h"
+#include "sensors/TScalarSensor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,19 +66,15 @@ TSensorDataForm::TSensorDataForm(QWidget* parent, TSensor* sensor)
 
     ModeRG->SetItemIndex(sensor->GivenMode);
     ModeRG->setEnabled(sensor->GivenModeAllowed);
-    Pressure = dynamic_cast<TPressureSensor*>(sensor);
-    Temperature = dynamic_cast<TTemperatureSensor*>(sensor);
-    if (Pressure != nullptr) {
+    Scalar = dynamic_cast<TScalarSensor*>(sensor);
+    if (Scalar != nullptr) {
+        const TScalarQuantity& quantity = Scalar->Quantity();
         DefaultButton->show();
-        ModeRG->setEnabled(sensor->Deletable);
+        if (quantity.ModeOnlyWhenDeletable)
+            ModeRG->setEnabled(sensor->Deletable);
         UCB2->hide();
-        VL1->setText(QStringLiteral("Pressure:"));
-        VNE1->SetValue(Pressure->GetPressureInUnits());
-    } else if (Temperature != nullptr) {
-        DefaultButton->show();
-        UCB2->hide();
-        VL1->setText(QStringLiteral("Temperature:"));
-        VNE1->SetValue(Temperature->GetTemperatureInUnits());
+        VL1->setText(QString::fromStdString(quantity.RowCaption));
+        VNE1->SetValue(Scalar->GetReadingInUnits());
     }
     UCB1Change();
     ModeRGClick();
@@ -104,10 +97,10 @@ void TSensorDataForm::ModeRGClick()
 
 void TSensorDataForm::UCB1Change()
 {
-    if (Pressure == nullptr)
+    if (Scalar == nullptr || Scalar->Quantity().WholeUnits.empty())
         return;
-    const int unit = UCB1->currentIndex();
-    const bool whole = unit == 0 || unit == 6 || unit == 8 || unit == 9; // Pa, mmHg, inH2O, inHg
+    const std::vector<int>& wholeUnits = Scalar->Quantity().WholeUnits;
+    const bool whole = std::find(wholeUnits.begin(), wholeUnits.end(), UCB1->currentIndex()) != wholeUnits.end();
     const double shown = VNE1->GetValue();
     VNE1->SetMaxDigits(whole ? 1 : 4);
     VNE1->SetValue(shown);
@@ -115,11 +108,8 @@ void TSensorDataForm::UCB1Change()
 
 void TSensorDataForm::DefaultButtonClick()
 {
-    const std::string unit = UCB1->currentText().toStdString();
-    if (Pressure != nullptr)
-        VNE1->SetValue(PascalToPressureUnit(101325.0, unit));
-    else if (Temperature != nullptr)
-        VNE1->SetValue(CelsiusToTemperatureUnit(0.0, unit));
+    if (Scalar != nullptr)
+        VNE1->SetValue(Scalar->DefaultInUnit(UCB1->currentText().toStdString()));
 }
 
 void TSensorDataForm::WriteBack()
@@ -129,14 +119,10 @@ void TSensorDataForm::WriteBack()
     // The unit before the value, so that the value is read in the unit chosen beside it; a sensor left
     // in mode Unknown keeps the field's value.
     const bool measured = Sensor->GivenMode == 0;
-    if (Pressure != nullptr) {
-        Pressure->SetPressureUnits(static_cast<int8_t>(UCB1->currentIndex()));
+    if (Scalar != nullptr) {
+        Scalar->SetUnits(static_cast<int8_t>(UCB1->currentIndex()));
         if (measured)
-            Pressure->SetPressureInUnits(VNE1->GetValue());
-    } else if (Temperature != nullptr) {
-        Temperature->SetTemperatureUnits(static_cast<int8_t>(UCB1->currentIndex()));
-        if (measured)
-            Temperature->SetTemperatureInUnits(VNE1->GetValue());
+            Scalar->SetReadingInUnits(VNE1->GetValue());
     }
 }
 

@@ -1,20 +1,19 @@
 #pragma once
 // The property dialog of the point sensors without a dialog of their own (the background sensor, the
 // thermometer, heat-flux, pressure, scalar-flux and stability sensors): the general Properties page and
-// a Measurement page with the sensor's output mode and, for pressure and temperature sensors, the value
-// they give while measured, with its unit. A unit chosen converts nothing: the number shown is read in
-// the unit chosen at OK.
+// a Measurement page with the sensor's output mode and, for a sensor of one quantity (TScalarSensor), the
+// value it gives while measured, with its unit: the row's caption, units, default and whole units are its
+// quantity's. A unit chosen converts nothing: the number shown is read in the unit chosen at OK.
 #include "dialogs/TPropertyDialog.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TPressureSensor;
-class TTemperatureSensor;
 class QTabWidget;
 class TMapObject;
 class TNumberEdit;
 class TRadioGroup;
+class TScalarSensor;
 class TSensor;
 class TSensorPropertiesPage;
 
@@ -41,13 +40,12 @@ protected:
 
 private:
     void ModeRGClick();
-    // Pascals need no decimals, nor do the mm and inches of the liquid columns.
+    // The quantity's whole units are shown without decimals.
     void UCB1Change();
-    // Standard pressure, or 0 degrees C, in the unit shown.
+    // The quantity's default in the unit shown.
     void DefaultButtonClick();
     TSensor* Sensor;
-    TPressureSensor* Pressure = nullptr;
-    TTemperatureSensor* Temperature = nullptr;
+    TScalarSensor* Scalar = nullptr;
 };
 
 // The dialog of the sensor, modal; true when it closed with OK.

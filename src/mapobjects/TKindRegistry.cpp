@@ -196,6 +196,15 @@ bool SensorKindMeasures(uint8_t kind, TMeasured measured)
     return record != nullptr && (record->Sensor.Measures >> static_cast<unsigned>(measured) & 1u) != 0;
 }
 
+std::vector<uint8_t> SensorKindsMeasuring(TMeasured measured)
+{
+    std::vector<uint8_t> kinds;
+    for (const TKindRecord* record : TKindRegistry::Instance().Records())
+        if (record->IsSensorKind() && (record->Sensor.Measures >> static_cast<unsigned>(measured) & 1u) != 0)
+            kinds.push_back(KindCode(record->Kind));
+    return kinds;
+}
+
 int SensorKindCount()
 {
     return TKindRegistry::Instance().SensorKindCount();

@@ -338,6 +338,8 @@ TMapObject* FindMapObjectWithTrait(TKindTrait trait);
 TCarrierRole CarrierRoleOf(const TMapObject* carrier);
 // Whether the kind is a point sensor kind that measures the quantity (false for a kind without a record).
 bool SensorKindMeasures(uint8_t kind, TMeasured measured);
+// The point sensor kinds that measure the quantity, by ascending kind code.
+std::vector<uint8_t> SensorKindsMeasuring(TMeasured measured);
 // The number of sensor kind indices: one more than the highest index a record gives.
 int SensorKindCount();
 // The form of the kind's property dialog; "" for none.

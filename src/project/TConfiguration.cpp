@@ -3,6 +3,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TMoveableMapObject.h"
+#include "mapobjects/Units.h"
 #include "platform/OwnerLock.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ProgramHome.h"
@@ -186,7 +187,7 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
         {"TCSDVU", &d.ConcentrationSensor.VolumeUnits, PerVolumeUnitRange},
         {"TCSDC", &d.ConcentrationSensor.Concentration},
         {"DTST", &d.Tracer.Species, {0, 41}},
-        {"TFDMST", &d.TemperatureField.ScreenTemperature, {-273.15}},
+        {"TFDMST", &d.TemperatureField.ScreenTemperature, {-KelvinOffset}},
         {"TFDSTU", &d.TemperatureField.TemperatureUnits, TemperatureUnitRange},
         {"DPSRH", &d.PointSource.ReleaseHeight, NotNegativeRange},
         {"DPSHU", &d.PointSource.HeightUnits, LengthUnitRange},

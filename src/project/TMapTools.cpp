@@ -40,7 +40,7 @@ const std::vector<TMapToolInfo>& MapTools()
             {TMapTool::ObjectInfo, "Object Info", MapCursor::Help, TKind{}, P::None},
             {TMapTool::Rotate, "Rotate", MapCursor::Default, TKind{}, P::None},
             {TMapTool::Rescale, "Rescale", MapCursor::Default, TKind{}, P::None},
-            {TMapTool::PaintCan, "Paint Can", MapCursor::PaintCan, TKind{}, P::None},
+            {TMapTool::PaintCan, "Paint Can", MapCursor::PaintCan, TKind{}, P::None, PlacingOption::InOutputMode},
             {TMapTool::TapeMeasure, "Tape Measure", MapCursor::Cross, TKind{}, P::None},
             {TMapTool::ZoomIn, "Zoom in", MapCursor::Zoom, TKind{}, P::None},
             {TMapTool::ZoomOut, "Zoom out", MapCursor::Zoom, TKind{}, P::None},

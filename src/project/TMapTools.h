@@ -83,6 +83,9 @@ constexpr uint8_t Flagged = 4;
 constexpr uint8_t LineWidth = 8;
 // The points are a sensor's path: drawn in red, and the pointer tool comes back after one object.
 constexpr uint8_t SensorPath = 16;
+// The object is made in the output mode chosen in the tool bar's box (a sensor's, a shape's, a point
+// source's), which the tool bar shows while the tool is on.
+constexpr uint8_t InOutputMode = 32;
 } // namespace PlacingOption
 
 struct TMapToolInfo

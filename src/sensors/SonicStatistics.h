@@ -86,7 +86,7 @@ struct TSonicModelSample
 
 namespace SonicStatistics {
 
-inline constexpr double Kelvin = 273.15;
+inline constexpr double Kelvin = KelvinOffset;
 
 // Businger-Dyer stability function of the wind profile at height h (m) for 1/L (1/m):
 //   1/L >= 0: -4.8 h/L;  1/L < 0: x = (1 - 16 h/L)^0.25, 2 ln((1+x)/2) + ln((1+x^2)/2) - 2 atan x + 1.570796.

@@ -18,7 +18,37 @@ namespace {
 constexpr double LowestPressure = 0.1;
 constexpr double HighestPressure = 120000.0;
 
+double PressureFromUnit(double value, std::string_view unit)
+{
+    return PressureUnitToPa(value, unit);
+}
+
+double PressureToUnit(double pascals, std::string_view unit)
+{
+    return PaToPressureUnit(pascals, unit);
+}
+
 } // namespace
+
+const TScalarQuantity& TPressureSensor::Quantity() const
+{
+    // Pascals need no decimals, nor do the mm and inches of the liquid columns.
+    static const TScalarQuantity quantity{.Name = "Pressure",
+                                          .RowCaption = "Pressure:",
+                                          .Units = PressureUnitNames,
+                                          .ToUnit = PressureToUnit,
+                                          .FromUnit = PressureFromUnit,
+                                          .Default = StandardPressure,
+                                          .Lowest = LowestPressure,
+                                          .Highest = HighestPressure,
+                                          .ErrorCode = PressureError,
+                                          .UnitChangedCode = PressureUnitChanged,
+                                          .FieldPass = 24,
+                                          .WholeUnits = {0, 6, 8, 9}, // Pa, mmHg, inH2O, inHg
+                                          .ErrorsHideReading = true,
+                                          .ModeOnlyWhenDeletable = true};
+    return quantity;
+}
 
 void TPressureSensor::SetIdentity()
 {
@@ -28,7 +58,7 @@ void TPressureSensor::SetIdentity()
 }
 
 TPressureSensor::TPressureSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
-    : TSensor(project, platform, mode)
+    : TScalarSensor(project, platform, mode)
 {
     SetIdentity();
     GivenModeAllowed = true;
@@ -41,13 +71,13 @@ TPressureSensor::TPressureSensor(TProject* project, TSensorPlatformInterface* pl
 }
 
 TPressureSensor::TPressureSensor(const TPressureSensor& source)
-    : TSensor(source), Pressure(source.Pressure), PressureUnits(source.PressureUnits)
+    : TScalarSensor(source), Pressure(source.Pressure), PressureUnits(source.PressureUnits)
 {
     Name = UniqueObjectName(BaseName);
     AddToProject(false);
 }
 
-TPressureSensor::TPressureSensor(TProject* project, TLegacyStream& legacy) : TSensor(project, legacy)
+TPressureSensor::TPressureSensor(TProject* project, TLegacyStream& legacy) : TScalarSensor(project, legacy)
 {
     SetIdentity();
     int32_t ignored = 0;
@@ -64,7 +94,7 @@ TPressureSensor::TPressureSensor(TProject* project, TLegacyStream& legacy) : TSe
     AddLoadedToProject();
 }
 
-TPressureSensor::TPressureSensor(TProject* project, TProjectStream& stream) : TSensor(project, stream)
+TPressureSensor::TPressureSensor(TProject* project, TProjectStream& stream) : TScalarSensor(project, stream)
 {
     SetIdentity();
     stream.SetClassID(TPressureSensor::ClassID);
@@ -90,31 +120,12 @@ void TPressureSensor::Write(TProjectStream& stream) const
 
 std::string TPressureSensor::GetPressureUnitName() const
 {
-    return std::string(UnitName(PressureUnitNames, PressureUnits));
-}
-
-void TPressureSensor::DefineChannels()
-{
-    DefineHeightChannel();
-    PressureChannel =
-        DataBus->AddChannel(ChannelMode::GivenOrCalculated, "Pressure (" + GetPressureUnitName() + ")", true);
-    DefineEnabledChannel();
-}
-
-void TPressureSensor::ResolveLinks()
-{
-    TSensor::ResolveLinks();
-    PressureChannel = DataBus->GetChannel(1);
+    return UnitNameShown();
 }
 
 void TPressureSensor::SetPressureUnits(int8_t units)
 {
-    if (units == PressureUnits || units < 0 || units >= static_cast<int8_t>(PressureUnitNames.size()))
-        return;
-    PressureUnits = units;
-    if (PressureChannel != nullptr)
-        PressureChannel->SetLabel("Pressure (" + GetPressureUnitName() + ")");
-    MarkChanged(PressureUnitChanged, true);
+    SetUnits(units);
 }
 
 void TPressureSensor::CheckAgainstBarometric()
@@ -143,12 +154,12 @@ void TPressureSensor::SetPressure(double pascals)
 
 void TPressureSensor::SetPressureInUnits(double value)
 {
-    SetPressure(PressureUnitToPa(value, GetPressureUnitName()));
+    SetReadingInUnits(value);
 }
 
 double TPressureSensor::GetPressureInUnits() const
 {
-    return PaToPressureUnit(Pressure, GetPressureUnitName());
+    return GetReadingInUnits();
 }
 
 void TPressureSensor::SetHeightInUnits(double height)
@@ -164,20 +175,6 @@ void TPressureSensor::SetHeightInUnits(double height)
     const bool low =
         (location != nullptr && location->z < LowestHeight) || (SimulationBusyOrPaused() && metres < LowestHeight);
     SetErrorCode(HeightError, low);
-}
-
-void TPressureSensor::OnClockEvent(float time, uint8_t pass)
-{
-    TSensor::OnClockEvent(time, pass);
-    if ((pass == 24 || pass == 32) && GivenMode == 1) {
-        const TPressureField* field = GetPressureField();
-        SetValid(field != nullptr && field->IsValid());
-        if (field != nullptr && PlatformKind == PlatformLayout::Point && IsValid())
-            if (const TSensorLocation* location = FirstLocation())
-                SetPressure(field->GetPressureAt(*location));
-    }
-    if (pass == 24)
-        RefreshInfoPanel();
 }
 
 void TPressureSensor::AppendErrorMessages(TStringList& list) const
@@ -210,95 +207,23 @@ void TPressureSensor::ObjectChanged(TMapObject* sender, uint8_t code)
 
 bool TPressureSensor::IsValidChannel(TDataChannel* channel) const
 {
-    if (channel == nullptr)
-        return false;
-    if (channel == HeightChannel)
+    // Below the lowest height the height itself is not valid.
+    if (channel != nullptr && channel == HeightChannel)
         return !ErrorCodes.Has(HeightError);
-    if (IsEnabledChannel(channel))
-        return !channel->Bad;
-    if (!ErrorCodes.Empty())
-        return false;
-    if (GivenMode == 0)
-        return true;
+    return TScalarSensor::IsValidChannel(channel);
+}
+
+bool TPressureSensor::FieldValid() const
+{
     const TPressureField* field = GetPressureField();
     return field != nullptr && field->IsValid();
 }
 
-bool TPressureSensor::WriteChannel(TDataChannel* channel, const std::string& value)
+std::optional<double> TPressureSensor::FieldReadingAt(const TSensorLocation& location) const
 {
-    if (channel != nullptr && (channel == HeightChannel || IsEnabledChannel(channel)))
-        return TSensor::WriteChannel(channel, value);
-    if (channel != nullptr && channel == PressureChannel && GivenMode == 0) {
-        const auto number = ParseNumber(value);
-        if (!number)
-            return false;
-        SetPressureInUnits(*number);
-        return !ErrorCodes.Has(PressureError);
-    }
-    ReportChannelMessage(Name + ": attempt to write to read-only channel.");
-    return false;
-}
-
-std::string TPressureSensor::ChannelText(TDataChannel* channel, bool display)
-{
-    if (channel != nullptr && !IsValidChannel(channel) && !SimulationBusyOrPaused())
-        return MissingValueText;
-    if (channel != nullptr && channel == HeightChannel)
-        return HeightText(display);
-    if (IsEnabledChannel(channel))
-        return TSensor::GetChannelText(channel, nullptr);
-    if (!display && (!ErrorCodes.Empty() || !IsValid()))
-        return MissingValueText;
-    if (channel != nullptr && channel == PressureChannel)
-        return display ? FormatValue(GetPressureInUnits()) : FormatSignificant(15, GetPressureInUnits());
-    ReportInvalidChannel();
-    return MissingValueText;
-}
-
-std::string TPressureSensor::GetChannelText(TDataChannel* channel, TMapObject*)
-{
-    return ChannelText(channel, false);
-}
-
-std::string TPressureSensor::GetChannelTextDefault(TDataChannel* channel)
-{
-    return ChannelText(channel, true);
-}
-
-bool TPressureSensor::OwnsChannel(TDataChannel*, int selector) const
-{
-    return selector == 0;
-}
-
-bool TPressureSensor::FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector)
-{
-    if (channel != nullptr && channel == PressureChannel) {
-        combo.Items.assign(PressureUnitNames.begin(), PressureUnitNames.end());
-        combo.DropDownCount = static_cast<int>(PressureUnitNames.size());
-        combo.ItemIndex = PressureUnits;
-        return true;
-    }
-    return TSensor::FillUnitsCombo(combo, channel, selector);
-}
-
-bool TPressureSensor::SelectUnits(TDataChannel* channel, int selector, int index)
-{
-    if (channel != nullptr && channel == PressureChannel) {
-        SetPressureUnits(static_cast<int8_t>(index));
-        return true;
-    }
-    return TSensor::SelectUnits(channel, selector, index);
-}
-
-double TPressureSensor::GetValueAt(int channelIndex, int j, int k)
-{
-    if (channelIndex == 0)
-        return TSensor::GetValueAt(channelIndex, j, k);
-    const TPressureField* field = GetPressureField();
-    const TSensorLocation* location = Platform != nullptr ? Platform->GetLocation(this, j, k) : nullptr;
-    if (channelIndex == 1 && IsValid() && field != nullptr && location != nullptr)
-        return PaToPressureUnit(field->GetPressureAt(*location), GetPressureUnitName());
-    return -9999.0;
+    if (const TPressureField* field = GetPressureField())
+        return field->GetPressureAt(location);
+    return std::nullopt;
 }
 
 void TPressureSensor::WriteSummary(TStringList& list) const
@@ -312,13 +237,13 @@ void TPressureSensor::WriteSummary(TStringList& list) const
     if (PlatformKind == PlatformLayout::Point && HeightChannel != nullptr)
         list.Add(IndentText + HeightChannel->Label + ": " + self->GetChannelTextDefault(HeightChannel) + "  (given)",
                  0);
-    if (PressureChannel != nullptr) {
-        if (IsValidChannel(PressureChannel))
-            list.Add(IndentText + PressureChannel->Label + ": " + self->GetChannelTextDefault(PressureChannel) +
+    if (ReadingChannel != nullptr) {
+        if (IsValidChannel(ReadingChannel))
+            list.Add(IndentText + ReadingChannel->Label + ": " + self->GetChannelTextDefault(ReadingChannel) +
                          (GivenMode == 0 ? "  (given)" : "  (calculated)"),
                      0);
         else
-            list.Add(IndentText + PressureChannel->Label + ": " + MissingValueText, 0);
+            list.Add(IndentText + ReadingChannel->Label + ": " + MissingValueText, 0);
     }
 }
 
@@ -350,7 +275,7 @@ void TPressureSensor::FinishLoading()
     }
     if (field != nullptr)
         field->SurfacePressure = LegacyElevationFlag && LegacyElevation > LowestHeight
-            ? PressureAtElevation(LegacyElevation, 273.15)
+            ? PressureAtElevation(LegacyElevation, KelvinOffset)
             : Pressure;
     TSensor::FinishLoading();
 }

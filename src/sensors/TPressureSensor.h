@@ -2,9 +2,9 @@
 // A pressure sensor (sensor kind 6, kind code 30): the air pressure at its height. Measured readings are
 // checked against the barometric pressure the pressure field expects there; in Unknown mode the sensor
 // reports the field's pressure. Old files kept the site elevation here: loading them hands it on.
-#include "sensors/TSensor.h"
+#include "sensors/TScalarSensor.h"
 
-class TPressureSensor : public TSensor, public TPressureReadout
+class TPressureSensor : public TScalarSensor, public TPressureReadout
 {
 public:
     // The block of field keys the class writes in project files: stored, never changed.
@@ -26,10 +26,12 @@ public:
     std::string GetPressureUnitName() const;
     double GetPressure() const override { return Pressure; }
 
-    void DefineChannels() override;
-    void OnClockEvent(float time, uint8_t pass) override;
+    const TScalarQuantity& Quantity() const override;
+    double Reading() const override { return Pressure; }
+    void SetReading(double value) override { SetPressure(value); }
+    int8_t ReadingUnits() const override { return PressureUnits; }
+
     void Write(TProjectStream& stream) const override;
-    void ResolveLinks() override;
     void FinishLoading() override;
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
@@ -38,13 +40,6 @@ public:
     friend TChangeInterest HeardChangesOf<TPressureSensor>();
     void SetHeightInUnits(double height) override;
     bool IsValidChannel(TDataChannel* channel) const override;
-    bool WriteChannel(TDataChannel* channel, const std::string& value) override;
-    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
-    std::string GetChannelTextDefault(TDataChannel* channel) override;
-    bool FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector) override;
-    bool SelectUnits(TDataChannel* channel, int selector, int index) override;
-    bool OwnsChannel(TDataChannel* channel, int selector) const override;
-    double GetValueAt(int channelIndex, int j, int k) override;
     void WriteSummary(TStringList& list) const override;
     TMapObject* Clone() const override;
 
@@ -58,9 +53,11 @@ private:
     void SetIdentity();
     // Warning 56 by the 0.8/1.2 test against the barometric pressure at the sensor's height.
     void CheckAgainstBarometric();
-    std::string ChannelText(TDataChannel* channel, bool display);
 
-    TDataChannel* PressureChannel = nullptr;
+protected:
+    void StoreReadingUnits(int8_t units) override { PressureUnits = units; }
+    bool FieldValid() const override;
+    std::optional<double> FieldReadingAt(const TSensorLocation& location) const override;
 };
 
 template <> TChangeInterest HeardChangesOf<TPressureSensor>();

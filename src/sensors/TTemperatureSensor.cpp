@@ -13,10 +13,11 @@
 #include "sensors/SensorKinds.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
-constexpr double AbsoluteZero = -273.15;
+constexpr double AbsoluteZero = -KelvinOffset;
 constexpr double UnlikelyTemperature = 80.0;
 
 // The unit and temperature of the temperature sensor deleted last, kept until the program ends: a new
@@ -32,10 +33,39 @@ TLastTemperature& LastTemperature()
     return Session().Program.KindStates.Of<TLastTemperature>();
 }
 
+double TemperatureFromUnit(double value, std::string_view unit)
+{
+    return TemperatureToCelsius(value, unit);
+}
+
+double TemperatureToUnit(double celsius, std::string_view unit)
+{
+    return CelsiusToTemperatureUnit(celsius, unit);
+}
+
 } // namespace
 
+const TScalarQuantity& TTemperatureSensor::Quantity() const
+{
+    static const TScalarQuantity quantity{.Name = "Temperature",
+                                          .RowCaption = "Temperature:",
+                                          .Units = TemperatureUnitNames,
+                                          .ToUnit = TemperatureToUnit,
+                                          .FromUnit = TemperatureFromUnit,
+                                          .Default = 0.0,
+                                          .Lowest = AbsoluteZero,
+                                          .Highest = std::numeric_limits<double>::infinity(),
+                                          .ErrorCode = TemperatureError,
+                                          .UnitChangedCode = TemperatureUnitChanged,
+                                          .FieldPass = 18,
+                                          .WholeUnits = {},
+                                          .ErrorsHideReading = false,
+                                          .ModeOnlyWhenDeletable = false};
+    return quantity;
+}
+
 TTemperatureSensor::TTemperatureSensor(TProject* project, TSensorPlatformInterface* platform, uint8_t mode)
-    : TSensor(project, platform, mode)
+    : TScalarSensor(project, platform, mode)
 {
     GivenModeAllowed = true;
     const TLastTemperature& last = LastTemperature();
@@ -45,10 +75,10 @@ TTemperatureSensor::TTemperatureSensor(TProject* project, TSensorPlatformInterfa
 }
 
 TTemperatureSensor::TTemperatureSensor(const TTemperatureSensor& source)
-    : TSensor(source), TemperatureUnits(source.TemperatureUnits), Temperature(source.Temperature)
+    : TScalarSensor(source), TemperatureUnits(source.TemperatureUnits), Temperature(source.Temperature)
 {}
 
-TTemperatureSensor::TTemperatureSensor(TProject* project, TLegacyStream& legacy) : TSensor(project, legacy)
+TTemperatureSensor::TTemperatureSensor(TProject* project, TLegacyStream& legacy) : TScalarSensor(project, legacy)
 {
     int32_t ignored = 0;
     legacy.ReadInt32(ignored);
@@ -56,7 +86,7 @@ TTemperatureSensor::TTemperatureSensor(TProject* project, TLegacyStream& legacy)
     legacy.ReadDouble(Temperature);
 }
 
-TTemperatureSensor::TTemperatureSensor(TProject* project, TProjectStream& stream) : TSensor(project, stream)
+TTemperatureSensor::TTemperatureSensor(TProject* project, TProjectStream& stream) : TScalarSensor(project, stream)
 {
     stream.SetClassID(ClassIDs::TTemperatureSensor);
     uint8_t units = 0;
@@ -90,31 +120,12 @@ void TTemperatureSensor::Write(TProjectStream& stream) const
 
 std::string TTemperatureSensor::GetTemperatureUnitName() const
 {
-    return std::string(UnitName(TemperatureUnitNames, TemperatureUnits));
-}
-
-void TTemperatureSensor::DefineChannels()
-{
-    DefineHeightChannel();
-    TemperatureChannel =
-        DataBus->AddChannel(ChannelMode::GivenOrCalculated, "Temperature (" + GetTemperatureUnitName() + ")", true);
-    DefineEnabledChannel();
-}
-
-void TTemperatureSensor::ResolveLinks()
-{
-    TSensor::ResolveLinks();
-    TemperatureChannel = DataBus->GetChannel(1);
+    return UnitNameShown();
 }
 
 void TTemperatureSensor::SetTemperatureUnits(int8_t units)
 {
-    if (units == TemperatureUnits || units < 0 || units >= static_cast<int8_t>(TemperatureUnitNames.size()))
-        return;
-    TemperatureUnits = units;
-    if (TemperatureChannel != nullptr)
-        TemperatureChannel->SetLabel("Temperature (" + GetTemperatureUnitName() + ")");
-    MarkChanged(TemperatureUnitChanged, true);
+    SetUnits(units);
 }
 
 void TTemperatureSensor::SetTemperature(double celsius)
@@ -134,26 +145,12 @@ void TTemperatureSensor::SetTemperature(double celsius)
 
 void TTemperatureSensor::SetTemperatureInUnits(double value)
 {
-    SetTemperature(TemperatureToCelsius(value, GetTemperatureUnitName()));
+    SetReadingInUnits(value);
 }
 
 double TTemperatureSensor::GetTemperatureInUnits() const
 {
-    return CelsiusToTemperatureUnit(Temperature, GetTemperatureUnitName());
-}
-
-void TTemperatureSensor::OnClockEvent(float time, uint8_t pass)
-{
-    TSensor::OnClockEvent(time, pass);
-    if ((pass == 18 || pass == 32) && GivenMode == 1) {
-        const TTemperatureField* field = GetTemperatureField();
-        SetValid(field != nullptr && field->IsValid());
-        if (field != nullptr && PlatformKind == PlatformLayout::Point && IsValid())
-            if (const TSensorLocation* location = FirstLocation())
-                SetTemperature(field->GetTemperatureAt(*location));
-    }
-    if (pass == 18)
-        RefreshInfoPanel();
+    return GetReadingInUnits();
 }
 
 void TTemperatureSensor::AppendErrorMessages(TStringList& list) const
@@ -183,53 +180,17 @@ void TTemperatureSensor::ObjectChanged(TMapObject* sender, uint8_t code)
     FollowFieldValidity(sender, code, TKind::TemperatureField);
 }
 
-bool TTemperatureSensor::IsValidChannel(TDataChannel* channel) const
+bool TTemperatureSensor::FieldValid() const
 {
-    if (channel == nullptr || channel->Bad)
-        return false;
-    if (channel == HeightChannel || IsEnabledChannel(channel) || GivenMode == 0)
-        return true;
     const TTemperatureField* field = GetTemperatureField();
     return field != nullptr && field->IsValid();
 }
 
-bool TTemperatureSensor::WriteChannel(TDataChannel* channel, const std::string& value)
+std::optional<double> TTemperatureSensor::FieldReadingAt(const TSensorLocation& location) const
 {
-    if (channel != nullptr && (channel == HeightChannel || IsEnabledChannel(channel)))
-        return TSensor::WriteChannel(channel, value);
-    if (channel != nullptr && channel == TemperatureChannel && GivenMode == 0) {
-        const auto number = ParseNumber(value);
-        if (!number)
-            return false;
-        SetTemperatureInUnits(*number);
-        return !ErrorCodes.Has(TemperatureError);
-    }
-    ReportChannelMessage(ReadOnlyText);
-    return false;
-}
-
-std::string TTemperatureSensor::ChannelText(TDataChannel* channel, bool display)
-{
-    if (channel != nullptr && !IsValidChannel(channel) && !SimulationBusyOrPaused())
-        return MissingValueText;
-    if (channel != nullptr && channel == HeightChannel)
-        return HeightText(display);
-    if (channel != nullptr && channel == TemperatureChannel)
-        return display ? FormatValue(GetTemperatureInUnits()) : FormatSignificant(15, GetTemperatureInUnits());
-    if (IsEnabledChannel(channel))
-        return TSensor::GetChannelText(channel, nullptr);
-    ReportInvalidChannel();
-    return MissingValueText;
-}
-
-std::string TTemperatureSensor::GetChannelText(TDataChannel* channel, TMapObject*)
-{
-    return ChannelText(channel, false);
-}
-
-std::string TTemperatureSensor::GetChannelTextDefault(TDataChannel* channel)
-{
-    return ChannelText(channel, true);
+    if (const TTemperatureField* field = GetTemperatureField())
+        return field->GetTemperatureAt(location);
+    return std::nullopt;
 }
 
 void TTemperatureSensor::SetHeightInUnits(double height)
@@ -242,44 +203,23 @@ void TTemperatureSensor::SetHeightInUnits(double height)
     }
 }
 
-bool TTemperatureSensor::OwnsChannel(TDataChannel*, int selector) const
+bool TTemperatureSensor::RefusesUnitsOf(const TDataChannel* channel) const
 {
-    return selector == 0;
+    return channel == nullptr || (channel != HeightChannel && !IsReadingChannel(channel));
 }
 
 bool TTemperatureSensor::FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector)
 {
-    if (channel != nullptr && channel == HeightChannel)
-        return TSensor::FillUnitsCombo(combo, channel, selector);
-    if (channel != nullptr && channel == TemperatureChannel) {
-        combo.Items.assign(TemperatureUnitNames.begin(), TemperatureUnitNames.end());
-        combo.DropDownCount = static_cast<int>(TemperatureUnitNames.size());
-        combo.ItemIndex = TemperatureUnits;
-        return true;
-    }
+    if (!RefusesUnitsOf(channel))
+        return TScalarSensor::FillUnitsCombo(combo, channel, selector);
     CurrentPrompter().MessageBox(NoUnitsText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
     return false;
 }
 
 bool TTemperatureSensor::SelectUnits(TDataChannel* channel, int selector, int index)
 {
-    if (channel != nullptr && channel == HeightChannel)
-        return TSensor::SelectUnits(channel, selector, index);
-    if (channel != nullptr && channel == TemperatureChannel) {
-        SetTemperatureUnits(static_cast<int8_t>(index));
-        return true;
-    }
+    if (!RefusesUnitsOf(channel))
+        return TScalarSensor::SelectUnits(channel, selector, index);
     CurrentPrompter().MessageBox(NoUnitsText, PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::Error);
     return false;
-}
-
-double TTemperatureSensor::GetValueAt(int channelIndex, int j, int k)
-{
-    if (channelIndex == 0)
-        return TSensor::GetValueAt(channelIndex, j, k);
-    const TTemperatureField* field = GetTemperatureField();
-    const TSensorLocation* location = Platform != nullptr ? Platform->GetLocation(this, j, k) : nullptr;
-    if (channelIndex == 1 && IsValid() && field != nullptr && location != nullptr)
-        return CelsiusToTemperatureUnit(field->GetTemperatureAt(*location), GetTemperatureUnitName());
-    return -9999.0;
 }

@@ -2,9 +2,9 @@
 // The base of the sensors that report one air temperature at their height: thermometers and heat-flux
 // sensors. In Measured mode the temperature arrives through channel 1 or the sensor dialog; in Unknown
 // mode the sensor takes the temperature field's value at its location.
-#include "sensors/TSensor.h"
+#include "sensors/TScalarSensor.h"
 
-class TTemperatureSensor : public TSensor, public TTemperatureReadout
+class TTemperatureSensor : public TScalarSensor, public TTemperatureReadout
 {
 public:
     // Error 51: below absolute zero; warning 51: more than 80 degrees from 0 C.
@@ -21,24 +21,21 @@ public:
     std::string GetTemperatureUnitName() const;
     double GetTemperature() const override { return Temperature; }
 
-    void DefineChannels() override;
-    void OnClockEvent(float time, uint8_t pass) override;
+    const TScalarQuantity& Quantity() const override;
+    double Reading() const override { return Temperature; }
+    void SetReading(double value) override { SetTemperature(value); }
+    int8_t ReadingUnits() const override { return TemperatureUnits; }
+
     void Write(TProjectStream& stream) const override;
-    void ResolveLinks() override;
     void AppendErrorMessages(TStringList& list) const override;
     void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     // What ObjectChanged reacts to.
     friend TChangeInterest HeardChangesOf<TTemperatureSensor>();
-    bool IsValidChannel(TDataChannel* channel) const override;
-    bool WriteChannel(TDataChannel* channel, const std::string& value) override;
-    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
-    std::string GetChannelTextDefault(TDataChannel* channel) override;
     void SetHeightInUnits(double height) override;
+    // Units of a channel other than the height and the temperature are refused with a message.
     bool FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector) override;
     bool SelectUnits(TDataChannel* channel, int selector, int index) override;
-    bool OwnsChannel(TDataChannel* channel, int selector) const override;
-    double GetValueAt(int channelIndex, int j, int k) override;
 
     int8_t TemperatureUnits = 0;
     double Temperature = 0.0; // degrees C
@@ -49,9 +46,12 @@ protected:
     TTemperatureSensor(TProject* project, TLegacyStream& legacy);
     TTemperatureSensor(TProject* project, TProjectStream& stream);
     void CheckNewTemperature();
-    std::string ChannelText(TDataChannel* channel, bool display);
-
-    TDataChannel* TemperatureChannel = nullptr;
+    void StoreReadingUnits(int8_t units) override { TemperatureUnits = units; }
+    bool FieldValid() const override;
+    std::optional<double> FieldReadingAt(const TSensorLocation& location) const override;
+    std::string ReadOnlyMessage() const override { return ReadOnlyText; }
+    // Neither the height nor the temperature: a channel whose units are asked in error.
+    bool RefusesUnitsOf(const TDataChannel* channel) const;
 };
 
 template <> TChangeInterest HeardChangesOf<TTemperatureSensor>();

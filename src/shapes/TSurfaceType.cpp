@@ -29,10 +29,9 @@ const std::array<TSurfaceType, TSurfaceType::Count>& TSurfaceType::Table()
 
 std::string_view TSurfaceType::ZoUnitName(int index)
 {
-    static constexpr std::array<std::string_view, ZoUnitCount> names{"um", "mm", "cm", "m", "in.", "ft.", "yd."};
     if (index < 0 || index >= ZoUnitCount)
-        return names[2];
-    return names[static_cast<std::size_t>(index)];
+        return ZoUnitNames[2];
+    return ZoUnitNames[static_cast<std::size_t>(index)];
 }
 
 int NearestSurfaceType(double zo)

@@ -11,8 +11,10 @@ struct TSurfaceType
 
     static constexpr int Count = 17;
     static const std::array<TSurfaceType, Count>& Table();
-    // The Zo display units: "um", "mm", "cm", "m", "in.", "ft.", "yd.".
+    // The Zo display units, the one list of them; a Zo unit index is a place in it.
     static constexpr int ZoUnitCount = 7;
+    static constexpr std::array<std::string_view, ZoUnitCount> ZoUnitNames{"um", "mm", "cm", "m", "in.", "ft.", "yd."};
+    // The name at an index; "cm" outside the list.
     static std::string_view ZoUnitName(int index);
 };
 

@@ -71,7 +71,8 @@ void RegisterUiKinds(TUiRegistry& r)
                     "IDH_MAPGRIDTOOL"});
     r.RegisterTool(
          {T::EditTab, 3, "TapeSB", TMapTool::TapeMeasure, "Tape measure", "tape", false, 414, "IDH_TAPEMEASURETOOL"})
-        .InDrawMenu("DrawToolsMI", 4, "DrawTapeMI", "&Tape Measure");
+        .InDrawMenu("DrawToolsMI", 4, "DrawTapeMI", "&Tape Measure")
+        .Measures(" Distance:");
     r.RegisterTool({T::EditTab, 4, "PaintCanSB", TMapTool::PaintCan, "Change shape colour", "paintcan", false, 416,
                     "IDH_PAINTCANTOOL"})
         .InDrawMenu("DrawToolsMI", 3, "DrawPaintCanMI", "Paint &Can");
@@ -100,10 +101,12 @@ void RegisterUiKinds(TUiRegistry& r)
         .InDrawMenu("DrawPlotMI", 3, "DrawCrossSectionMI", "Cross-&Section");
     r.RegisterTool({T::PlatformsTab, 6, "TransectSB", TMapTool::TransectPlot, "Transect plot", "transect", false, 424,
                     "IDH_PLATFORMTOOLS"})
-        .InDrawMenu("DrawPlotMI", 4, "DrawTransectMI", "&Transect");
+        .InDrawMenu("DrawPlotMI", 4, "DrawTransectMI", "&Transect")
+        .Measures(" Length:");
     r.RegisterTool({T::PlatformsTab, 7, "CurvedTransectSB", TMapTool::CurvedPlot, "Curved transect plot",
                     "curvedtransect", false, 424, "IDH_PLATFORMTOOLS"})
-        .InDrawMenu("DrawPlotMI", 5, "DrawCurvedTransectMI", "C&urved Transect", false);
+        .InDrawMenu("DrawPlotMI", 5, "DrawCurvedTransectMI", "C&urved Transect", false)
+        .Measures(" Length:");
     r.RegisterTool({T::SensorsTab, 0, "StandardAnemometerSB", TMapTool::StandardAnemometer,
                     "Standard anemometer (speed + direction)", "anemometer", false, 200, "IDH_PLACINGSENSOR"})
         .InDrawMenu("DrawAnemometersMI", 1, "DrawAnemometerMI", "&Standard Anemometer");
@@ -115,7 +118,8 @@ void RegisterUiKinds(TUiRegistry& r)
         .InDrawMenu("DrawConcentrationMI", 1, "DrawPointConcentrationMI", "&Point Concentration");
     r.RegisterTool({T::SensorsTab, 3, "LaserSB", TMapTool::LaserSensor, "Line concentration sensor", "laser", false,
                     440, "IDH_LASERSENSORTOOL"})
-        .InDrawMenu("DrawConcentrationMI", 2, "DrawLineSensorMI", "&Line Concentration");
+        .InDrawMenu("DrawConcentrationMI", 2, "DrawLineSensorMI", "&Line Concentration")
+        .Measures(" Path length:");
     r.RegisterTool({T::SensorsTab, 4, "IHFSensorSB", TMapTool::IHFSensor, "Integrated horizontal flux sensor", "ihf",
                     false, 1000, "IDH_MAINWINDOW"})
         .InDrawMenu("DrawConcentrationMI", 3, "DIHFMI", "&IHF Sensor");
@@ -155,16 +159,20 @@ void RegisterUiKinds(TUiRegistry& r)
         .InDrawMenu("DrawShapesMI", 1, "DrawPolygonMI", "&Polygon");
     r.RegisterTool(
          {T::ShapesTab, 4, "CircleSB", TMapTool::Circle, "Draw filled circle", "circle", false, 442, "IDH_SHAPETOOLS"})
-        .InDrawMenu("DrawShapesMI", 5, "DrawCircleMI", "&Circle");
+        .InDrawMenu("DrawShapesMI", 5, "DrawCircleMI", "&Circle")
+        .Measures(" Diameter:");
     r.RegisterTool(
          {T::ShapesTab, 5, "SquareSB", TMapTool::Square, "Draw filled square", "square", false, 442, "IDH_SHAPETOOLS"})
-        .InDrawMenu("DrawShapesMI", 3, "DrawSquareMI", "&Square");
+        .InDrawMenu("DrawShapesMI", 3, "DrawSquareMI", "&Square")
+        .Measures(" Sides:");
     r.RegisterTool({T::ShapesTab, 6, "EllipseSB", TMapTool::Ellipse, "Draw filled ellipse", "ellipse", false, 442,
                     "IDH_SHAPETOOLS"})
-        .InDrawMenu("DrawShapesMI", 6, "DrawEllipseMI", "&Ellipse");
+        .InDrawMenu("DrawShapesMI", 6, "DrawEllipseMI", "&Ellipse")
+        .Measures(" (W,H):");
     r.RegisterTool({T::ShapesTab, 7, "RectangleSB", TMapTool::Rectangle, "Draw filled rectangle", "rectangle", false,
                     442, "IDH_SHAPETOOLS"})
-        .InDrawMenu("DrawShapesMI", 4, "DrawRectangleMI", "&Rectangle");
+        .InDrawMenu("DrawShapesMI", 4, "DrawRectangleMI", "&Rectangle")
+        .Measures(" (W,H):");
     r.RegisterTool({T::DataTab, 0, "InputFileSB", TMapTool::InputDataFile, "Data source (input file)", "inputfile",
                     false, 450, "IDH_INPUTFILETOOL"})
         .InDrawMenu("DrawDataMI", 1, "DrawIFMI", "&Input File");

@@ -10,6 +10,7 @@
 #include "app/THelpForm.h"
 #include "app/TUiRegistry.h"
 #include "mapobjects/TMapTool.h"
+#include "project/TMapTools.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,9 @@ std::vector<std::string> UiRecordLacks(const TKindRecord& record, const TUiRegis
                             ".svg)");
         if (tool != nullptr && *tool->HelpPage == '\0')
             lacks.push_back("the help page of its tool " + code);
+        // A tool that measures as it drags says what in the measure panel.
+        if (tool != nullptr && (placer.Options & PlacingOption::Measured) != 0 && *tool->MeasureCaption == '\0')
+            lacks.push_back("the measure panel's caption of its tool " + code + " (Measures)");
         if (tool == nullptr)
             continue;
         AddPageLacks(tool->HelpPage, help, lacks);
@@ -152,13 +156,15 @@ TEST_F(TUiKindChecklistTest, AKindWithoutItsUiHalfIsToldWhatItLacks)
     probe.OpensForm("TProbeCameraForm");
     probe.PlacedBy(TMapTool::Camera, [](const TPlacement&) { return nullptr; });
     probe.PlacedBy(static_cast<TMapTool>(250), [](const TPlacement&) { return nullptr; });
+    probe.PlacedBy(TMapTool::Camera, "Camera", {TPlacingKind::Line, 0, {}, PlacingOption::Measured});
     const std::vector<std::string> lacks = UiRecordLacks(probe, TUiRegistry::Instance(), AppIconNames());
     const std::vector<std::string> expected{
         "a UI record under its form's name TProbeCameraForm (it names TCameraDataForm)",
         "a UI record for its tool 250",
+        "the measure panel's caption of its tool 48 (Measures)",
     };
     EXPECT_EQ(lacks, expected);
-    EXPECT_EQ(UiRecordLacks(probe, TUiRegistry::Instance(), QStringList{}).size(), 3u) << "no camera icon";
+    EXPECT_EQ(UiRecordLacks(probe, TUiRegistry::Instance(), QStringList{}).size(), 5u) << "no camera icon, twice";
 }
 
 // A kind whose dialog or tool has no help page is told so; the Help button and F1 would open nothing.

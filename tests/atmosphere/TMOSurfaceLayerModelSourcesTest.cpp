@@ -98,22 +98,22 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, SpeedSensorsThatASpeedProfileFitsAreNotI
     auto* used = Sensor(KindCode(TKind::StandardAnemometer));
     auto* fitted = Sensor(KindCode(TKind::StandardAnemometer));
     ASSERT_EQ(Model->GetUStarSensor(), used);
-    ASSERT_TRUE(Model->WarningCodes.Has(73));
+    ASSERT_TRUE(Model->WarningCodes.Has(TMOSurfaceLayerModel::SpeedSensorSourceCode));
     // By hand the speed sensor stays the source when a profile comes.
     Model->SetAutoParameterSources(false);
     TProfileDouble* profile = Profile(ProfileMode::SpeedFit);
     profile->Sensors = {used, fitted};
     Model->UpdateIgnoredWarnings();
     ASSERT_EQ(Model->GetUStarSensor(), used);
-    EXPECT_FALSE(Model->WarningCodes.Has(73)) << "the second anemometer is the profile's";
+    EXPECT_FALSE(Model->WarningCodes.Has(TMOSurfaceLayerModel::SpeedSensorSourceCode)) << "the second anemometer is the profile's";
     auto* alone = Sensor(KindCode(TKind::CupAnemometer));
     Model->UpdateIgnoredWarnings();
-    EXPECT_TRUE(Model->WarningCodes.Has(73)) << "the cup is in no profile";
+    EXPECT_TRUE(Model->WarningCodes.Has(TMOSurfaceLayerModel::SpeedSensorSourceCode)) << "the cup is in no profile";
     Project->DeleteObject(alone, true);
     // A profile that gives only a Richardson number fits no speeds.
     profile->Mode = ProfileMode::BulkRichardson;
     Model->UpdateIgnoredWarnings();
-    EXPECT_TRUE(Model->WarningCodes.Has(73));
+    EXPECT_TRUE(Model->WarningCodes.Has(TMOSurfaceLayerModel::SpeedSensorSourceCode));
 }
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, ASonicComingBackLeavesTheSonicInUse)
@@ -127,7 +127,7 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, ASonicComingBackLeavesTheSonicInUse)
     EXPECT_EQ(Model->ActiveParameterSource, 4);
     EXPECT_EQ(Model->GetSonicAnemometer(), second);
     EXPECT_EQ(Model->DirectionSensors, (std::vector<TMapObject*>{second}));
-    EXPECT_TRUE(Model->WarningCodes.Has(77)) << "the other sonic is ignored";
+    EXPECT_TRUE(Model->WarningCodes.Has(TMOSurfaceLayerModel::SonicSourceCode)) << "the other sonic is ignored";
 }
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, ANewSonicAloneGivesTheDirectionEvenWhenAveraging)
@@ -139,7 +139,7 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, ANewSonicAloneGivesTheDirectionEvenWhenA
     auto* sonic = Sensor(KindCode(TKind::SonicAnemometer));
     EXPECT_EQ(Model->DirectionSensors, (std::vector<TMapObject*>{sonic}));
     EXPECT_EQ(Model->DirectionSource, 1);
-    EXPECT_TRUE(Model->WarningCodes.Has(80)) << "the vane and the anemometer are ignored";
+    EXPECT_TRUE(Model->WarningCodes.Has(TMOSurfaceLayerModel::DirectionSensorSourceCode)) << "the vane and the anemometer are ignored";
 }
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, AMissingProfileIsNamedInTheDataSources)
@@ -191,12 +191,12 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, DirectionSourcesSingleAndAveraged)
     EXPECT_EQ(Model->DirectionSource, 1);
     ASSERT_EQ(Model->DirectionSensors.size(), 1u);
     EXPECT_EQ(Model->DirectionSensors[0], vane) << "a vane before a standard anemometer";
-    EXPECT_TRUE(Model->WarningCodes.Has(80));
+    EXPECT_TRUE(Model->WarningCodes.Has(TMOSurfaceLayerModel::DirectionSensorSourceCode));
     EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendWarningMessages, ": one direction sensor is being ignored."));
     Model->SetAverageDirection(true);
     EXPECT_EQ(Model->DirectionSensors, (std::vector<TMapObject*>{vane, anemometer}));
-    EXPECT_TRUE(Model->NoticeCodes.Has(80));
-    EXPECT_FALSE(Model->WarningCodes.Has(80));
+    EXPECT_TRUE(Model->NoticeCodes.Has(TMOSurfaceLayerModel::DirectionSensorSourceCode));
+    EXPECT_FALSE(Model->WarningCodes.Has(TMOSurfaceLayerModel::DirectionSensorSourceCode));
 
     // Manual: deleting both leaves the source on sensors and sets error 80.
     Model->SetAutoDirectionSources(false);
@@ -205,7 +205,7 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, DirectionSourcesSingleAndAveraged)
     Project->DeleteObject(anemometer, true);
     EXPECT_TRUE(Model->DirectionSensors.empty());
     EXPECT_EQ(Model->DirectionSource, 1);
-    EXPECT_TRUE(Model->ErrorCodes.Has(80));
+    EXPECT_TRUE(Model->ErrorCodes.Has(TMOSurfaceLayerModel::DirectionSensorSourceCode));
     EXPECT_TRUE(HasLine(&TMOSurfaceLayerModel::AppendErrorMessages,
                         ": no valid direction sensors on map; required by present mode."));
 }
@@ -218,12 +218,12 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, StatisticsSourcesAndTheirMessages)
     EXPECT_EQ(Model->SigmaUSource, 1);
     EXPECT_EQ(Model->SigmaVSource, 1);
     EXPECT_EQ(Model->SigmaWSource, 0);
-    EXPECT_FALSE(Model->WarningCodes.Has(78)) << "each given statistic is used";
+    EXPECT_FALSE(Model->WarningCodes.Has(TMOSurfaceLayerModel::StatisticsSensorSourceCode)) << "each given statistic is used";
 
     // Two sources on sensors and no sensor on the map: two lines about the map, none about selections.
     Model->SetAutoStatisticsSources(false);
     Project->DeleteObject(stats, true);
-    EXPECT_TRUE(Model->ErrorCodes.Has(78));
+    EXPECT_TRUE(Model->ErrorCodes.Has(TMOSurfaceLayerModel::StatisticsSensorSourceCode));
     const auto errors = Lines(&TMOSurfaceLayerModel::AppendErrorMessages);
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
                             [](const std::string& l) { return l.ends_with("on map; required by present mode."); }),
@@ -236,7 +236,7 @@ TEST_F(TMOSurfaceLayerModelSourcesTest, StatisticsSourcesAndTheirMessages)
     Model->SetSigmaUSource(2);
     Model->SetSigmaVSource(2);
     Model->SetSigmaWSource(2);
-    EXPECT_TRUE(Model->ErrorCodes.Has(77)) << "sonic statistics with no sonic";
+    EXPECT_TRUE(Model->ErrorCodes.Has(TMOSurfaceLayerModel::SonicSourceCode)) << "sonic statistics with no sonic";
 }
 
 TEST_F(TMOSurfaceLayerModelSourcesTest, WarningTextsCountIgnoredSensorsInWords)

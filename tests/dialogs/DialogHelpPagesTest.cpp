@@ -5,20 +5,14 @@
 // Opened once more low on the screen, each dialog and its help window lie within the work area.
 #include "DialogFixtures.h"
 #include "HelpPageChecks.h"
+#include "mapobjects/RecordObjects.h"
 #include "ScratchFiles.h"
 
 #include "app/TUiRegistry.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "controls/WindowPlacement.h"
-#include "devices/TCamera.h"
 #include "devices/TCerexDataFile.h"
-#include "devices/TChartRecorder.h"
-#include "devices/TDataLogger.h"
-#include "devices/TInputDataFile.h"
-#include "devices/TMultiMeter.h"
-#include "devices/TRealTimeAutomationServer.h"
-#include "devices/TSignalGenerator.h"
 #include "dispersion/TBackwardLSModel.h"
 #include "dispersion/TForwardLSModel.h"
 #include "dispersion/TPointSource.h"
@@ -148,10 +142,8 @@ protected:
         profileItem.Caption = TInstrumentTower::ProfileItem;
         ExpectDescribed(Open([&] { tower->OnPopupCommand(profileItem); }), "tower profile");
         ExpectDescribed(&Background(), "background sensor");
-        for (uint8_t kind : {SensorKindIndex::StandardAnemometer, SensorKindIndex::CupAnemometer, SensorKindIndex::WindVane,
-                             SensorKindIndex::SonicAnemometer, SensorKindIndex::WindStatistics, SensorKindIndex::Thermometer,
-                             SensorKindIndex::HeatFlux, SensorKindIndex::Pressure, SensorKindIndex::ScalarFlux})
-            ExpectDescribed(CreateSensorOfKind(kind, tower->GetPlatform(), 0), "sensor kind " + std::to_string(kind));
+        for (const TKindRecord* record : MadeSensorRecords())
+            ExpectDescribed(MakeSensorOf(*record, Project.get(), tower->GetPlatform()), record->ClassName);
         ExpectDescribed(new TLaser(Project.get(), 1, TPoint{100, 100}, TPoint{200, 100}), "line sensor");
         ExpectDescribed(new TMultiPathSensor(Project.get(), {{100, 200}, {150, 220}, {200, 200}}, true), "multi-path");
         ExpectDescribed(new TMultiPointSensor(Project.get(), {{100, 300}, {150, 300}}, true), "multi-point");
@@ -202,17 +194,16 @@ protected:
         ExpectDescribed(new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100}), "cross-section plot");
         ExpectDescribed(new TContourPlot(Project.get(), 300, 250, 100, 100), "contour plot");
 
-        // The data devices.
-        ExpectDescribed(new TInputDataFile(Project.get(), TPoint{100, 100}), "input data file");
-        ExpectDescribed(new TDataLogger(Project.get(), TPoint{200, 100}), "data logger");
-        auto* cerex = new TCerexDataFile(Project.get(), TPoint{300, 100});
-        ExpectDescribed(cerex, "Cerex data file");
-        ExpectDescribed(Open([cerex] { cerex->RunSensorWizard(true); }), "Cerex map analysis");
-        ExpectDescribed(new TChartRecorder(Project.get(), TPoint{200, 200}), "chart recorder");
-        ExpectDescribed(new TMultiMeter(Project.get(), TPoint{300, 200}), "multimeter");
-        ExpectDescribed(new TRealTimeAutomationServer(Project.get(), TPoint{50, 50}), "real-time server");
-        ExpectDescribed(new TSignalGenerator(Project.get(), TPoint{100, 150}), "signal generator");
-        ExpectDescribed(new TCamera(Project.get(), TPoint{300, 250}), "camera");
+        // The data devices, each placed by its tool at a point of its own; the Cerex data file's wizard too.
+        int column = 0;
+        for (const TKindRecord* record : RecordsPlacedAtPress(FamilyCode::DataDevice)) {
+            TMapObject* device = PlaceAtPress(*record, Project.get(), TPoint{60 + 40 * column++, 100});
+            ASSERT_NE(device, nullptr) << record->ClassName;
+            ExpectDescribed(device, record->ClassName);
+            if (auto* cerex = dynamic_cast<TCerexDataFile*>(device))
+                ExpectDescribed(Open([cerex] { cerex->RunSensorWizard(true); }), "Cerex map analysis");
+        }
+        EXPECT_EQ(Seen.count("TCerexMapAnalysisForm"), 1u);
 
         // Every kind's dialog was among them, but those without a Help button of their own.
         const std::set<std::string> withoutHelp{

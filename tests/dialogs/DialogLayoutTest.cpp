@@ -1,6 +1,7 @@
 // The dialogs as a person sees them: laid out at their own size, no caption, unit or button is cut
 // short. With VORTISAN_DIALOG_SHOTS set to a folder, each dialog is also saved there as a PNG.
 #include "DialogFixtures.h"
+#include "mapobjects/RecordObjects.h"
 
 #include "atmosphere/TProfile.h"
 #include "dialogs/TConcentrationSensorDataForm.h"
@@ -22,18 +23,11 @@
 #include "dialogs/TSensorDataForm.h"
 #include "dialogs/TSensorProfileForm.h"
 #include "dialogs/TSensorSelectionForm.h"
-#include "dialogs/TSonicAnemometerDataForm.h"
-#include "dialogs/TStandardAnemometerDataForm.h"
-#include "dialogs/TWindStatisticsSensorForm.h"
-#include "dialogs/TWindVaneDataForm.h"
-#include "sensors/TAnemometer.h"
-#include "sensors/TSonicAnemometer.h"
-#include "sensors/TWindStatisticsSensor.h"
-#include "sensors/TWindVane.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -41,32 +35,37 @@ using namespace vortisan::test;
 
 namespace {
 
+// Every page in turn: each visible caption, list and button gets at least the width its text needs.
+void ExpectCaptionsWhole(QWidget* form, const std::string& shotName)
+{
+    auto* pages = form->findChild<QTabWidget*>();
+    const int pageCount = pages != nullptr ? pages->count() : 1;
+    for (int page = 0; page < pageCount; ++page) {
+        if (pages != nullptr)
+            pages->setCurrentIndex(page);
+        QTest::qWait(1);
+        for (QWidget* widget : form->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->objectName().isEmpty())
+                continue;
+            if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+                qobject_cast<QComboBox*>(widget)) {
+                EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
+                    << shotName << " page " << page << ": " << widget->objectName().toStdString();
+            }
+        }
+        if (const char* folder = std::getenv("VORTISAN_DIALOG_SHOTS"))
+            form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromStdString(shotName) +
+                              QString::number(page) + QStringLiteral(".png"));
+    }
+}
+
 class DialogLayoutTest : public DialogFixture
 {
 protected:
-    // Every page in turn: each visible caption, list and button gets at least the width its text needs.
     void ExpectNothingClipped(QWidget* form, const std::string& shotName)
     {
         Show(form);
-        auto* pages = form->findChild<QTabWidget*>();
-        const int pageCount = pages != nullptr ? pages->count() : 1;
-        for (int page = 0; page < pageCount; ++page) {
-            if (pages != nullptr)
-                pages->setCurrentIndex(page);
-            QTest::qWait(1);
-            for (QWidget* widget : form->findChildren<QWidget*>()) {
-                if (!widget->isVisible() || widget->objectName().isEmpty())
-                    continue;
-                if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
-                    qobject_cast<QComboBox*>(widget)) {
-                    EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
-                        << shotName << " page " << page << ": " << widget->objectName().toStdString();
-                }
-            }
-            if (const char* folder = std::getenv("VORTISAN_DIALOG_SHOTS"))
-                form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") +
-                                  QString::fromStdString(shotName) + QString::number(page) + QStringLiteral(".png"));
-        }
+        ExpectCaptionsWhole(form, shotName);
     }
 };
 
@@ -99,35 +98,27 @@ TEST_F(DialogLayoutTest, EveryDialogShowsItsCaptionsWhole)
     }
 }
 
-TEST_F(DialogLayoutTest, EveryWindAndWeatherSensorDialogShowsItsCaptionsWhole)
+class RegisteredDialogLayoutTest : public RegisteredDialogFixture
+{};
+
+// Every sensor kind the program makes, made by its record's maker, opens its dialog as the user opens it.
+TEST_F(RegisteredDialogLayoutTest, EveryWindAndWeatherSensorDialogShowsItsCaptionsWhole)
 {
     TInstrumentTower* tower = NewTower();
-    auto make = [&](uint8_t kind) { return CreateSensorOfKind(kind, tower->GetPlatform(), 0); };
-    {
-        TStandardAnemometerDataForm form(nullptr,
-                                         dynamic_cast<TAnemometer*>(make(SensorKindIndex::StandardAnemometer)));
-        ExpectNothingClipped(&form, "anemometer");
-    }
-    {
-        TCupAnemometerDataForm form(nullptr, dynamic_cast<TAnemometer*>(make(SensorKindIndex::CupAnemometer)));
-        ExpectNothingClipped(&form, "cup");
-    }
-    {
-        TWindVaneDataForm form(nullptr, dynamic_cast<TWindVane*>(make(SensorKindIndex::WindVane)));
-        ExpectNothingClipped(&form, "vane");
-    }
-    {
-        TSonicAnemometerDataForm form(nullptr, dynamic_cast<TSonicAnemometer*>(make(SensorKindIndex::SonicAnemometer)));
-        ExpectNothingClipped(&form, "sonic");
-    }
-    {
-        TWindStatisticsSensorForm form(nullptr,
-                                       dynamic_cast<TWindStatisticsSensor*>(make(SensorKindIndex::WindStatistics)));
-        ExpectNothingClipped(&form, "statistics");
-    }
-    {
-        TSensorDataForm form(nullptr, make(SensorKindIndex::Pressure));
-        ExpectNothingClipped(&form, "pressure");
+    for (const TKindRecord* record : MadeSensorRecords()) {
+        TSensor* sensor = MakeSensorOf(*record, Project.get(), tower->GetPlatform());
+        ASSERT_NE(sensor, nullptr) << record->ClassName;
+        bool opened = false;
+        QTimer::singleShot(0, [&opened, record] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            opened = true;
+            ExpectCaptionsWhole(dialog, record->ClassName);
+            dialog->reject();
+        });
+        sensor->ShowPropertiesDialog(true);
+        EXPECT_TRUE(opened) << record->ClassName;
     }
 }
 

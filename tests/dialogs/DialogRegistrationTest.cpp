@@ -1,6 +1,7 @@
 // Each object opens its own dialog through the dialog service that the UI registry fills, modally, as a
 // double click or its popup command asks; the dialog is closed here by its own button.
 #include "DialogFixtures.h"
+#include "mapobjects/RecordObjects.h"
 
 #include "app/TUiRegistry.h"
 #include "atmosphere/TAtmosphere.h"
@@ -71,24 +72,17 @@ TEST_F(DialogRegistrationTest, TheTowerItsSensorsItsProfileAndTheBackgroundSenso
     EXPECT_EQ(OpenedBy([&] { Background().ShowPropertiesDialog(true); }, "CancelButton"), "TSensorDataForm");
 }
 
+// Every sensor kind the program makes, made by its record's maker, opens the form its record names.
 TEST_F(DialogRegistrationTest, EveryPointSensorOpensItsOwnDialog)
 {
     TInstrumentTower* tower = NewTower();
-    const std::vector<std::pair<uint8_t, std::string>> cases{
-        {SensorKindIndex::StandardAnemometer, "TStandardAnemometerDataForm"},
-        {SensorKindIndex::CupAnemometer, "TCupAnemometerDataForm"},
-        {SensorKindIndex::WindVane, "TWindVaneDataForm"},
-        {SensorKindIndex::SonicAnemometer, "TSonicAnemometerDataForm"},
-        {SensorKindIndex::WindStatistics, "TWindStatisticsSensorForm"},
-        {SensorKindIndex::Thermometer, "TSensorDataForm"},
-        {SensorKindIndex::HeatFlux, "TSensorDataForm"},
-        {SensorKindIndex::Pressure, "TSensorDataForm"},
-        {SensorKindIndex::ScalarFlux, "TSensorDataForm"},
-    };
-    for (const auto& [kind, form] : cases) {
-        TSensor* sensor = CreateSensorOfKind(kind, tower->GetPlatform(), 0);
-        ASSERT_NE(sensor, nullptr) << form;
-        EXPECT_EQ(OpenedBy([&] { sensor->ShowPropertiesDialog(true); }, "CancelButton"), form) << sensor->Name;
+    const std::vector<const TKindRecord*> records = MadeSensorRecords();
+    ASSERT_GE(records.size(), 10u);
+    for (const TKindRecord* record : records) {
+        TSensor* sensor = MakeSensorOf(*record, Project.get(), tower->GetPlatform());
+        ASSERT_NE(sensor, nullptr) << record->ClassName;
+        EXPECT_EQ(OpenedBy([&] { sensor->ShowPropertiesDialog(true); }, "CancelButton"), record->FormName)
+            << sensor->Name;
         EXPECT_FALSE(sensor->DialogOpen);
     }
 }

@@ -46,7 +46,7 @@ public:
     using TThermometer::TThermometer;
     bool OwnsChannel(TDataChannel* channel, int selector) const override
     {
-        return selector == 2 ? channel == TemperatureChannel : TThermometer::OwnsChannel(channel, selector);
+        return selector == 2 ? channel == ReadingChannel : TThermometer::OwnsChannel(channel, selector);
     }
     bool FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector) override
     {

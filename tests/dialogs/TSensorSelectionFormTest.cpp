@@ -9,6 +9,8 @@
 
 #include <QRadioButton>
 
+#include <map>
+
 using namespace vortisan::test;
 
 namespace {
@@ -81,14 +83,21 @@ TEST_F(TSensorSelectionFormTest, CancelAddsNothingEvenAfterAKindWasChosen)
 // anemometer) a record whose maker builds a standard anemometer.
 TEST_F(TSensorSelectionFormTest, TheChoicesAreTheRecordsThatOfferOneAndTheRecordMakesTheSensor)
 {
+    // The records' captions, by their slots.
+    std::map<int, std::string> offered;
+    for (const TKindRecord* record : TKindRegistry::Instance().Records())
+        if (record->IsSensorKind() && record->Sensor.AddSlot >= 0)
+            offered[record->Sensor.AddSlot] = record->Sensor.AddCaption;
+    ASSERT_GE(offered.size(), 8u);
     TSensorSelectionForm plain(nullptr, PlatformWith(0));
-    std::vector<std::string> captions;
-    for (const QRadioButton* choice : plain.Choices)
-        captions.push_back(choice->text().toStdString());
-    EXPECT_EQ(captions, (std::vector<std::string>{"&Concentration sensor", "&Standard anemometer", "S&onic anemometer",
-                                                  "C&up anemometer", "Wind &vane", "&Wind statistics sensor",
-                                                  "&Temperature sensor", "&Pressure sensor"}));
+    ASSERT_EQ(plain.Choices.size(), offered.size());
+    int slot = 0;
+    for (const auto& [offeredSlot, caption] : offered) {
+        EXPECT_EQ(offeredSlot, slot) << "the slots follow one another";
+        EXPECT_EQ(plain.Choices[static_cast<std::size_t>(slot++)]->text().toStdString(), caption);
+    }
     EXPECT_EQ(SensorKindSymbol(SensorKindIndex::FastAnemometer), "") << "no record, no symbol";
+    const int next = static_cast<int>(offered.size());
 
     constexpr uint8_t standIn = 250;
     int made = 0;
@@ -101,7 +110,7 @@ TEST_F(TSensorSelectionFormTest, TheChoicesAreTheRecordsThatOfferOneAndTheRecord
                        ++made;
                        return new TStandardAnemometer(project, platform, mode);
                    }})
-        .InAddSensor(8, "&Fast anemometer");
+        .InAddSensor(next, "&Fast anemometer");
     TKindRegistry::Instance().RegisterTestRecord(std::move(record));
     struct TRemoved
     {
@@ -111,10 +120,11 @@ TEST_F(TSensorSelectionFormTest, TheChoicesAreTheRecordsThatOfferOneAndTheRecord
     {
         TSensorSelectionForm form(nullptr, platform);
         Show(&form);
-        ASSERT_EQ(form.Choices.size(), 9u);
-        EXPECT_EQ(form.Choices[8]->text().toStdString(), "&Fast anemometer");
-        EXPECT_EQ(form.Choices[8]->objectName().toStdString(), "SensorTypeRB8");
-        QTest::mouseClick(form.Choices[8], Qt::LeftButton);
+        ASSERT_EQ(form.Choices.size(), offered.size() + 1);
+        QRadioButton* standInChoice = form.Choices.back();
+        EXPECT_EQ(standInChoice->text().toStdString(), "&Fast anemometer");
+        EXPECT_EQ(standInChoice->objectName().toStdString(), "SensorTypeRB" + std::to_string(next));
+        QTest::mouseClick(standInChoice, Qt::LeftButton);
         Enter(&form, "SCNE", QStringLiteral("2"));
         Press(&form, "OKButton");
     }

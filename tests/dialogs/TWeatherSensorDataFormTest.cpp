@@ -1,19 +1,66 @@
-// The sensor data dialog of the pressure sensor, the thermometer and the heat-flux sensor: the value
-// they give while measured, read in the unit chosen at OK; the Default button in the unit shown.
+// The sensor data dialog of the sensors of one quantity (the pressure sensor, the thermometer, the heat-flux
+// sensor, and any other that describes its quantity): the value they give while measured, read in the unit
+// chosen at OK; the Default button in the unit shown.
 #include "DialogFixtures.h"
 
 #include "dialogs/TRadioGroup.h"
 #include "dialogs/TSensorDataForm.h"
 #include "sensors/TPressureSensor.h"
+#include "sensors/TScalarSensor.h"
 #include "sensors/TThermometer.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <array>
+#include <string_view>
+
 using namespace vortisan::test;
 
 namespace {
+
+// A sensor of a quantity the dialog has never heard of: the wetness of a leaf in % or per mille.
+class TLeafWetnessSensor : public TScalarSensor
+{
+public:
+    TLeafWetnessSensor(TProject* project, TSensorPlatformInterface* platform) : TScalarSensor(project, platform, 0)
+    {
+        BaseName = "Leaf Wetness";
+        Name = UniqueObjectName(BaseName);
+        GivenModeAllowed = true;
+        AddToProject(true);
+    }
+    const TScalarQuantity& Quantity() const override
+    {
+        static constexpr std::array<std::string_view, 2> units{"%", "per mille"};
+        static const TScalarQuantity quantity{
+            .Name = "Leaf wetness",
+            .RowCaption = "Leaf wetness:",
+            .Units = units,
+            .ToUnit = [](double percent, std::string_view unit) { return unit == "%" ? percent : 10.0 * percent; },
+            .FromUnit = [](double value, std::string_view unit) { return unit == "%" ? value : value / 10.0; },
+            .Default = 40.0,
+            .Lowest = 0.0,
+            .Highest = 100.0,
+            .ErrorCode = 90,
+            .UnitChangedCode = 91,
+            .FieldPass = 0,
+            .WholeUnits = {},
+            .ErrorsHideReading = false,
+            .ModeOnlyWhenDeletable = false};
+        return quantity;
+    }
+    double Reading() const override { return Wetness; }
+    void SetReading(double value) override { Wetness = value; }
+    int8_t ReadingUnits() const override { return Units; }
+    double Wetness = 25.0;
+    int8_t Units = 0;
+
+protected:
+    void StoreReadingUnits(int8_t units) override { Units = units; }
+};
 
 class TWeatherSensorDataFormTest : public DialogFixture
 {
@@ -92,6 +139,28 @@ TEST_F(TWeatherSensorDataFormTest, APressureSensorThatMayNotBeDeletedKeepsItsMod
     Show(&form);
     for (const char* name : {"ModeRG", "NameEdit", "EnabledCB"})
         EXPECT_FALSE(Control<QWidget>(&form, name)->isEnabled()) << name;
+}
+
+// A new quantity needs nothing of the dialog: its caption, units, value, default and write-back are the
+// quantity's (40 % is 400 per mille; 12.5 per mille typed is 1.25 %).
+TEST_F(TWeatherSensorDataFormTest, ASensorOfANewQuantityGetsItsOwnRowFromItsDescription)
+{
+    auto* sensor = new TLeafWetnessSensor(Project.get(), NewTower()->GetPlatform());
+    TSensorDataForm form(nullptr, sensor);
+    Show(&form);
+    Control<QTabWidget>(&form, "PageControl")->setCurrentIndex(1);
+    EXPECT_EQ(Control<QLabel>(&form, "VL1")->text(), QStringLiteral("Leaf wetness:"));
+    EXPECT_DOUBLE_EQ(Control<TNumberEdit>(&form, "VNE1")->GetValue(), 25.0);
+    EXPECT_EQ(Control<QComboBox>(&form, "UCB1")->count(), 2);
+    EXPECT_TRUE(Control<QWidget>(&form, "DefaultButton")->isVisible());
+    Choose(&form, "UCB1", 1);
+    Press(&form, "DefaultButton");
+    EXPECT_DOUBLE_EQ(Control<TNumberEdit>(&form, "VNE1")->GetValue(), 400.0);
+    Type(&form, "VNE1", QStringLiteral("12.5"));
+    Press(&form, "OKButton");
+    EXPECT_EQ(sensor->Units, 1);
+    EXPECT_DOUBLE_EQ(sensor->Wetness, 1.25);
+    EXPECT_EQ(sensor->GetDataBus().GetChannel(1)->Label, "Leaf wetness (per mille)");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "mapobjects/TMapObject.h"
 #include "project/TMapTools.h"
 #include "sensors/SensorKinds.h"
+#include "sensors/TScalarSensor.h"
 
 #include <cxxabi.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vortisan::test {
@@ -132,6 +134,23 @@ inline std::vector<std::string> CoreRecordLacks(const TKindRecord& record, const
     if (!record.DrivesSteps() && record.Steps.Usable)
         lacks.push_back("an answer whether it still delivers (its step source's Delivers)");
     return lacks;
+}
+
+// The form of the dialog the point sensors share (dialogs/TSensorDataForm.h).
+inline constexpr std::string_view SharedSensorForm = "TSensorDataForm";
+
+// What a sensor the user places lacks when its record opens the shared sensor dialog: that dialog shows,
+// defaults and writes back the reading of a sensor of one quantity (TScalarSensor) and nothing else, so a
+// kind placed by a tool or offered in "Add Sensor" that opens it describes its quantity. `made` is a
+// sensor its record's maker made.
+inline std::vector<std::string> SharedFormLacks(const TKindRecord& record, const TMapObject& made)
+{
+    bool placed = record.Sensor.AddSlot >= 0;
+    for (const TKindRecord::TToolPlacer& placer : record.Tools)
+        placed = placed || placer.How == TPlacingKind::Sensor;
+    if (!placed || SharedSensorForm != record.FormName || dynamic_cast<const TScalarSensor*>(&made) != nullptr)
+        return {};
+    return {"the description of its one quantity for the shared sensor dialog (TScalarSensor)"};
 }
 
 // "TClass lacks a, b" for every incomplete record; empty when all are complete.

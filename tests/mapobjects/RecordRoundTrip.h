@@ -21,23 +21,32 @@ template <class Object> std::string WriteRecord(TProject* project, Object& objec
     return data.str();
 }
 
-// The object read back from the bytes, or null when no object was made; `loadOK` tells whether the
-// record read whole (the project's LoadOK counts too).
-template <class T> T* ReadRecord(TProject* project, const std::string& bytes, bool& loadOK)
+// The object read back from the bytes by a creator for current files, or null when no object was made;
+// `loadOK` tells whether the record read whole (the project's LoadOK counts too).
+inline TMapObject* ReadRecordWith(TProject* project, const std::string& bytes,
+                                  const std::function<TMapObject*(TProject*, TProjectStream&)>& create, bool& loadOK)
 {
     std::stringstream data(bytes, std::ios::in | std::ios::binary);
     TProjectStream in(project, data);
-    T* made = nullptr;
+    TMapObject* made = nullptr;
     loadOK = true;
     project->LoadOK = true;
     in.ReadProject(
         [&](TProjectStream& stream, std::uint8_t) {
-            made = new T(project, stream);
+            made = create(project, stream);
             return true;
         },
         loadOK);
     loadOK = loadOK && in.Ok && project->LoadOK;
     return made;
+}
+
+// The same through a class's tagged-stream constructor.
+template <class T> T* ReadRecord(TProject* project, const std::string& bytes, bool& loadOK)
+{
+    return static_cast<T*>(ReadRecordWith(
+        project, bytes, [](TProject* owner, TProjectStream& stream) -> TMapObject* { return new T(owner, stream); },
+        loadOK));
 }
 
 template <class T, class Object> T* RoundTrip(TProject* project, Object& object, bool& loadOK)

@@ -1,11 +1,13 @@
 #include "KindChecklist.h"
 #include "MapObjectFixtures.h"
+#include "RecordObjects.h"
 
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TMapTools.h"
+#include "sensors/SensorFixtures.h"
 #include "sensors/SensorKinds.h"
 
 #include <map>
@@ -15,7 +17,11 @@
 
 using vortisan::test::CoreRecordLacks;
 using vortisan::test::DescribeLacks;
+using vortisan::test::MadeSensorRecords;
+using vortisan::test::MakeSensorOf;
 using vortisan::test::ProjectFixture;
+using vortisan::test::SensorFixture;
+using vortisan::test::SharedFormLacks;
 using vortisan::test::TTestObject;
 
 namespace {
@@ -102,6 +108,40 @@ TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteSensorKindLacks)
 
 // The sensor kinds' records answer for the sensors' indices and the placing tools: an index without a
 // record (fast anemometer, condition number) and a tool that places no sensor find none.
+class TKindChecklistSensorTest : public SensorFixture
+{};
+
+// The shared sensor dialog's half of the checklist, over every sensor kind the program makes: each made
+// through its record's maker.
+TEST_F(TKindChecklistSensorTest, EverySensorPlacedForTheSharedDialogDescribesItsOneQuantity)
+{
+    TInstrumentTower* tower = NewTower();
+    const std::vector<const TKindRecord*> records = MadeSensorRecords();
+    ASSERT_GE(records.size(), 10u);
+    for (const TKindRecord* record : records) {
+        TSensor* sensor = MakeSensorOf(*record, Project.get(), tower->GetPlatform());
+        ASSERT_NE(sensor, nullptr) << record->ClassName;
+        const std::vector<std::string> lacks = SharedFormLacks(*record, *sensor);
+        EXPECT_TRUE(lacks.empty()) << DescribeLacks(record->ClassName, lacks);
+    }
+}
+
+// A sensor placed with a tool whose record opens the shared dialog but whose class describes no quantity
+// (the scalar-flux sensor's class stands in) is told so; unplaced, it may share the dialog for its mode.
+TEST_F(TKindChecklistSensorTest, ASensorPlacedForTheSharedDialogWithoutAQuantityIsToldWhatItLacks)
+{
+    TInstrumentTower* tower = NewTower();
+    TKindRecord probe;
+    probe.ClassName = "TProbeSensor";
+    probe.Senses({SensorKindIndex::ScalarFlux, "Probe", "Probe", "Pr", {}});
+    probe.OpensForm("TSensorDataForm");
+    const TSensor& sensor = *CreateSensorOfKind(SensorKindIndex::ScalarFlux, tower->GetPlatform(), 0);
+    EXPECT_TRUE(SharedFormLacks(probe, sensor).empty());
+    probe.PlacedBy(TMapTool::Thermometer, "Probe", {TPlacingKind::Sensor, 0, {}});
+    EXPECT_EQ(SharedFormLacks(probe, sensor),
+              std::vector<std::string>{"the description of its one quantity for the shared sensor dialog (TScalarSensor)"});
+}
+
 TEST_F(TKindRegistryTest, SensorIndicesAndToolsFindTheirRecords)
 {
     const TKindRegistry& registry = TKindRegistry::Instance();

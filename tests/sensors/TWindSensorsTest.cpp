@@ -1,5 +1,7 @@
 #include "SensorFixtures.h"
 
+#include "mapobjects/RecordObjects.h"
+
 #include "atmosphere/TPressureField.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
@@ -12,6 +14,7 @@
 #include "sensors/THeatFluxSensor.h"
 #include "sensors/TPSFluxSensor.h"
 #include "sensors/TPressureSensor.h"
+#include "sensors/TScalarSensor.h"
 #include "sensors/TSonicAnemometer.h"
 #include "sensors/TStandardAnemometer.h"
 #include "sensors/TThermometer.h"
@@ -59,7 +62,40 @@ protected:
     TInstrumentTower* Tower = nullptr;
 };
 
+// Every sensor kind the program makes, made by its record's maker, reads back through its record's creator
+// for current files as it was written: its kind, name, mode and channels, and a sensor of one quantity its
+// reading and unit.
 TEST_F(TWindSensorsTest, EverySensorKindSurvivesSaveAndOpen)
+{
+    const std::vector<const TKindRecord*> records = MadeSensorRecords();
+    ASSERT_GE(records.size(), 10u);
+    for (const TKindRecord* record : records) {
+        TSensor* sensor = MakeSensorOf(*record, Project.get(), NewTower()->GetPlatform());
+        ASSERT_NE(sensor, nullptr) << record->ClassName;
+        auto* scalar = dynamic_cast<TScalarSensor*>(sensor);
+        if (scalar != nullptr) {
+            scalar->SetUnits(1);
+            scalar->SetReadingInUnits(scalar->DefaultInUnit(scalar->UnitNameShown()));
+        }
+        bool loadOK = false;
+        auto* copy = dynamic_cast<TSensor*>(ReadRecordWith(Project.get(), Save(*sensor), record->Tagged, loadOK));
+        ASSERT_NE(copy, nullptr) << record->ClassName;
+        EXPECT_TRUE(loadOK) << record->ClassName;
+        EXPECT_EQ(copy->Kind, sensor->Kind) << record->ClassName;
+        EXPECT_EQ(copy->SensorKind, record->Sensor.Index) << record->ClassName;
+        EXPECT_EQ(copy->Name, sensor->Name) << record->ClassName;
+        EXPECT_EQ(copy->GivenMode, sensor->GivenMode) << record->ClassName;
+        EXPECT_EQ(Labels(*copy), Labels(*sensor)) << record->ClassName;
+        if (scalar != nullptr) {
+            const auto* scalarCopy = dynamic_cast<TScalarSensor*>(copy);
+            ASSERT_NE(scalarCopy, nullptr) << record->ClassName;
+            EXPECT_EQ(scalarCopy->ReadingUnits(), 1) << record->ClassName;
+            EXPECT_EQ(scalarCopy->Reading(), scalar->Reading()) << record->ClassName;
+        }
+    }
+}
+
+TEST_F(TWindSensorsTest, EachSensorKindsOwnSettingsSurviveSaveAndOpen)
 {
     auto* anemometer = Place<TStandardAnemometer>(SensorKindIndex::StandardAnemometer);
     anemometer->SetSpeed(4.25);

@@ -1,0 +1,81 @@
+#pragma once
+// The base of the point sensors that report one scalar quantity at their height (a pressure, a
+// temperature): the height channel, the reading channel labelled with its unit, and the enabled channel.
+// A class of it describes its quantity once (TScalarQuantity) and keeps its reading; the channels, the
+// units, the reading in a unit and the Unknown mode's reading of a field are here, and the sensors' shared
+// dialog asks nothing but this class.
+#include "sensors/TSensor.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a one-quantity sensor measures and how it is shown.
+struct TScalarQuantity
+{
+    std::string Name; // the reading channel's label before its unit: "Pressure (kPa)"
+    std::string RowCaption; // the dialog's row: "Pressure:"
+    std::span<const std::string_view> Units; // the display units; the sensor keeps an index into them
+    double (*ToUnit)(double stored, std::string_view unit) = nullptr; // the stored unit to a display unit
+    double (*FromUnit)(double value, std::string_view unit) = nullptr;
+    double Default = 0.0; // in the stored unit: what the dialog's Default button gives
+    double Lowest = 0.0; // the limits of a valid reading, in the stored unit
+    double Highest = 0.0;
+    int ErrorCode = 0; // set while the reading is not valid
+    uint8_t UnitChangedCode = 0; // sent when the unit changes
+    uint8_t FieldPass = 0; // the clock pass at which an Unknown sensor takes the field's value; 0: none
+    std::vector<int> WholeUnits; // the units shown without decimals
+    bool ErrorsHideReading = false; // a sensor with an error code shows no reading on its channel
+    bool ModeOnlyWhenDeletable = false; // the dialog changes the mode only of a sensor that may be deleted
+};
+
+class TScalarSensor : public TSensor
+{
+public:
+    virtual const TScalarQuantity& Quantity() const = 0;
+    // The reading in the stored unit, and its setter (which sets the error and warning codes).
+    virtual double Reading() const = 0;
+    virtual void SetReading(double value) = 0;
+    virtual int8_t ReadingUnits() const = 0;
+
+    void SetUnits(int8_t units);
+    std::string UnitNameShown() const;
+    double GetReadingInUnits() const;
+    void SetReadingInUnits(double value);
+    // The default reading in a unit of the quantity's list.
+    double DefaultInUnit(std::string_view unit) const;
+
+    void DefineChannels() override;
+    void ResolveLinks() override;
+    void OnClockEvent(float time, uint8_t pass) override;
+    bool IsValidChannel(TDataChannel* channel) const override;
+    bool WriteChannel(TDataChannel* channel, const std::string& value) override;
+    std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
+    std::string GetChannelTextDefault(TDataChannel* channel) override;
+    bool FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, int selector) override;
+    bool SelectUnits(TDataChannel* channel, int selector, int index) override;
+    bool OwnsChannel(TDataChannel* channel, int selector) const override;
+    double GetValueAt(int channelIndex, int j, int k) override;
+
+protected:
+    using TSensor::TSensor;
+    // A copy finds its reading channel in its own data bus (ResolveLinks), never the source's.
+    TScalarSensor(const TScalarSensor& source) : TSensor(source) {}
+
+    virtual void StoreReadingUnits(int8_t units) = 0;
+    // The field an Unknown sensor reads: whether it is there and valid, and its value (stored unit) at a
+    // location. A quantity without a field has neither.
+    virtual bool FieldValid() const { return false; }
+    virtual std::optional<double> FieldReadingAt(const TSensorLocation&) const { return std::nullopt; }
+    virtual std::string ReadOnlyMessage() const { return Name + ": attempt to write to read-only channel."; }
+    std::string ReadingText(TDataChannel* channel, bool display);
+    bool IsReadingChannel(const TDataChannel* channel) const
+    {
+        return channel != nullptr && channel == ReadingChannel;
+    }
+    std::string ReadingLabel() const;
+
+    TDataChannel* ReadingChannel = nullptr;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The objects of the registered kinds, each made as the program makes it: a point sensor through its
+// record's maker on a platform, a kind a tool places at the press point through that tool's placer. The
+// tests that go through "every" kind take their kinds from here, so that a new kind is checked without
+// anyone listing it.
+#include "mapobjects/TKindRegistry.h"
+#include "project/TMapTools.h"
+#include "sensors/TSensor.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vortisan::test {
+
+// The records of the sensor kinds whose sensors the program makes (a tool places them on a carrier or
+// "Add Sensor" offers them), by sensor index.
+inline std::vector<const TKindRecord*> MadeSensorRecords()
+{
+    std::vector<const TKindRecord*> records;
+    for (const TKindRecord* record : TKindRegistry::Instance().Records())
+        if (record->IsSensorKind() && record->Sensor.Make)
+            records.push_back(record);
+    std::sort(records.begin(), records.end(),
+              [](const TKindRecord* a, const TKindRecord* b) { return a->Sensor.Index < b->Sensor.Index; });
+    return records;
+}
+
+// A sensor of the record's kind on the platform, made by the record's maker.
+inline TSensor* MakeSensorOf(const TKindRecord& record, TProject* project, TSensorPlatformInterface* platform,
+                             uint8_t mode = 0)
+{
+    return dynamic_cast<TSensor*>(record.Sensor.Make(project, platform, mode));
+}
+
+// The records of a family whose kind a tool places at the press point.
+inline std::vector<const TKindRecord*> RecordsPlacedAtPress(uint8_t family)
+{
+    std::vector<const TKindRecord*> records;
+    for (const TKindRecord* record : TKindRegistry::Instance().Records())
+        if (record->Family == family && !record->Tools.empty() && record->Tools.front().How == TPlacingKind::AtPress)
+            records.push_back(record);
+    return records;
+}
+
+// An object of the record's kind placed by its first tool at a point, as a press with the tool places it.
+inline TMapObject* PlaceAtPress(const TKindRecord& record, TProject* project, TPoint at)
+{
+    TPlacement placement;
+    placement.Project = project;
+    placement.Tool = static_cast<uint8_t>(record.Tools.front().Tool);
+    placement.First = at;
+    placement.Second = at;
+    return record.Tools.front().Place(placement);
+}
+
+} // namespace vortisan::test
