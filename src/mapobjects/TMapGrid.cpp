@@ -385,7 +385,8 @@ TMessage TMapGrid::KeyToMoveMessage(const TMessage& key)
 {
     TMessage move;
     move.Msg = WM_MOUSEMOVE;
-    move.WParam = MK_LBUTTON;
+    // As if Ctrl were held: the key's release ends the move, not the grid tool (a mouse release does).
+    move.WParam = MK_LBUTTON | MK_CONTROL;
     TPoint p = Position;
     switch (key.WParam) {
     case VK_LEFT: p.x -= GridSpacingPixels; break;

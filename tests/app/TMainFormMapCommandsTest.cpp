@@ -114,6 +114,39 @@ TEST_F(TMainFormMapCommandsTest, OriginPutsTheGridToolDownAndADragOnTheMapMovesT
     EXPECT_TRUE(Button("PointerSB")->isChecked());
 }
 
+// The arrow keys move the origin of the grid tool by one spacing per press and leave the tool on; a
+// release of the mouse ends it, unless Ctrl is held.
+TEST_F(TMainFormMapCommandsTest, EachArrowPressMovesTheGridOriginOneSpacingAndKeepsTheGridTool)
+{
+    TMapGrid& grid = *Project().MapGrid;
+    ASSERT_EQ(grid.GetOrigin(), (TPoint{80, 340}));
+    ASSERT_EQ(grid.GridSpacingPixels, 20);
+    Trigger("OriginMI");
+    ASSERT_EQ(Project().MapTool, ToolCode(TMapTool::MapGrid));
+    const struct
+    {
+        Qt::Key Pressed;
+        TPoint Origin;
+    } presses[] = {
+        {Qt::Key_Right, {100, 340}}, {Qt::Key_Right, {120, 340}}, {Qt::Key_Up, {120, 320}},
+        {Qt::Key_Down, {120, 340}},  {Qt::Key_Left, {100, 340}},
+    };
+    for (const auto& press : presses) {
+        Key(press.Pressed);
+        QTest::qWait(1);
+        EXPECT_EQ(grid.GetOrigin(), press.Origin) << press.Pressed;
+        EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::MapGrid)) << press.Pressed;
+        EXPECT_TRUE(Button("MapGridSB")->isChecked());
+    }
+    // One step right with Ctrl held keeps the tool; without it the tool ends.
+    Drag(QPoint(300, 200), QPoint(320, 200), Qt::ControlModifier);
+    EXPECT_EQ(grid.GetOrigin(), (TPoint{120, 340}));
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::MapGrid));
+    Drag(QPoint(300, 200), QPoint(320, 200));
+    EXPECT_EQ(grid.GetOrigin(), (TPoint{140, 340}));
+    EXPECT_EQ(Project().MapTool, ToolCode(TMapTool::Pointer));
+}
+
 // In the pointer tool the cursor is the hand over an object and the default cursor over the bare map;
 // another tool keeps its own cursor over an object.
 TEST_F(TMainFormMapCommandsTest, ThePointerShowsTheHandOverAnObjectAndTheArrowOverTheBareMap)
