@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace {
@@ -677,6 +679,9 @@ QWidget* TEnvironmentOptionsForm::FilesPages()
 QWidget* TEnvironmentOptionsForm::SimulationPage()
 {
     SLNE = NumberEdit("SLNE", {esWhole}, 10000.0);
+    // The setting is a 32-bit integer: a larger number shows as the largest it can hold.
+    SLNE->SetHasMaxValue(true);
+    SLNE->SetMaxValue(static_cast<double>(std::numeric_limits<std::int32_t>::max()));
     auto* log = new QGroupBox(QStringLiteral("Log"));
     (new QVBoxLayout(log))->addWidget(Row({Text("Max. lines:"), SLNE}));
     return Column({log});

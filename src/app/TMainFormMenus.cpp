@@ -402,6 +402,9 @@ void TMainForm::BuildToolsMenu()
     connect(MenuItem(menu, "EnvironmentMI", QStringLiteral("&Environment...")), &QAction::triggered, this, [this] {
         TEnvironmentOptionsForm form(this, [this] { ClearFileHistory(); });
         form.exec();
+        // The window stores its settings however it closes; the open log takes its new length.
+        if (ProjectStatusForm != nullptr)
+            ProjectStatusForm->ApplyLineLimit(Session().Program.Defaults.ProjectStatus.MaxLines);
     });
     MainFormDetail::NamedSeparator(menu, this, "ToolsSep1");
     QMenu* priority = menu->addMenu(QStringLiteral("Vortisan Task &Priority"));

@@ -125,8 +125,7 @@ TProjectStatusForm::TProjectStatusForm(QWidget* parent) : QMainWindow(parent, Qt
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The oldest lines go first once the log holds more than "MaxLines".
-    Memo->setMaximumBlockCount(std::max(1, static_cast<int>(Session().Program.Defaults.ProjectStatus.MaxLines)));
+    ApplyLineLimit(Session().Program.Defaults.ProjectStatus.MaxLines);
     Views->addWidget(StatusLB);
     Views->addWidget(Memo);
     layout->addWidget(Views, 1);
@@ -137,6 +136,13 @@ TProjectStatusForm::TProjectStatusForm(QWidget* parent) : QMainWindow(parent, Qt
 }
 
 TProjectStatusForm::~TProjectStatusForm() = default;
+
+void TProjectStatusForm::ApplyLineLimit(int maxLines)
+{
+    // The oldest lines go first once the log holds more than "MaxLines"; a lower limit trims the open log
+    // at once, a higher one keeps every line it holds.
+    Memo->setMaximumBlockCount(std::max(1, maxLines));
+}
 
 void TProjectStatusForm::BuildMenus()
 {

@@ -50,6 +50,8 @@ public:
     void LogObjectData(TMapObject* object);
     void AddLogLine(const std::string& text);
     void ClearLog();
+    // The most lines the log keeps ("MaxLines"), taken by the open log at once.
+    void ApplyLineLimit(int maxLines);
     // Shows or hides the window as the project-status object asks.
     void ShowStatus(bool show);
     bool LogViewShown() const;

@@ -8,6 +8,7 @@
 #include "project/TProjectStatus.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTest>
 #include <QMouseEvent>
@@ -166,6 +167,53 @@ TEST_F(TProjectStatusFormTest, TheLogKeepsItsNewestLines)
     ASSERT_EQ(log.size(), 10);
     EXPECT_EQ(log.front(), QStringLiteral("line 2"));
     EXPECT_EQ(log.back(), QStringLiteral("line 11"));
+}
+
+// "Max. lines:" of the environment options reaches the open log when the window closes: a lower limit
+// trims it to its newest lines, a higher one keeps what it holds and lets it grow; a number beyond the
+// setting's 32 bits shows as the largest it can hold.
+TEST_F(TProjectStatusFormTest, MaxLinesOfTheEnvironmentOptionsActsOnTheOpenLog)
+{
+    const auto setMaxLines = [this](const char* typed) {
+        std::string shown;
+        const std::string window = InModalDialog([this] { Trigger("EnvironmentMI"); }, [&](QWidget* options) {
+            auto* edit = FindControl<TNumberEdit>(options, "SLNE");
+            edit->setFocus();
+            edit->setText(QString::fromLatin1(typed));
+            QTest::keyClick(edit, Qt::Key_Return);
+            shown = edit->text().toStdString();
+            FindControl<QPushButton>(options, "OKButton")->click();
+        });
+        EXPECT_EQ(window, "EnvironmentOptionsForm");
+        return shown;
+    };
+    const auto lines = [](int first, int last) {
+        QStringList expected;
+        for (int i = first; i <= last; ++i)
+            expected << QStringLiteral("line %1").arg(i);
+        return expected;
+    };
+    for (int i = 1; i <= 20; ++i)
+        Status->AddLogLine("line " + std::to_string(i));
+    ASSERT_EQ(Status->LogLines(), lines(1, 20));
+
+    EXPECT_EQ(setMaxLines("5"), "5");
+    EXPECT_EQ(Session().Program.Defaults.ProjectStatus.MaxLines, 5);
+    EXPECT_EQ(Status->LogLines(), lines(16, 20)) << "the newest 5 of the 20";
+    Status->AddLogLine("line 21");
+    EXPECT_EQ(Status->LogLines(), lines(17, 21));
+
+    EXPECT_EQ(setMaxLines("8"), "8");
+    EXPECT_EQ(Status->LogLines(), lines(17, 21)) << "a higher limit drops nothing";
+    for (int i = 22; i <= 26; ++i)
+        Status->AddLogLine("line " + std::to_string(i));
+    EXPECT_EQ(Status->LogLines(), lines(19, 26)) << "and the log grows to it";
+
+    // 2^31 - 1 = 2147483647, the largest 32-bit integer.
+    EXPECT_EQ(setMaxLines("99999999999"), "2147483647");
+    EXPECT_EQ(Session().Program.Defaults.ProjectStatus.MaxLines, 2147483647);
+    Status->AddLogLine("line 27");
+    EXPECT_EQ(Status->LogLines(), lines(19, 27));
 }
 
 TEST_F(TProjectStatusFormTest, ADoubleClickAfterACompletedRunOpensNoDialog)
