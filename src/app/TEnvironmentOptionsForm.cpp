@@ -581,8 +581,12 @@ QWidget* TEnvironmentOptionsForm::ModelsPages()
         fixed->setVisible(index == 0);
         scaled->setVisible(index != 0);
     });
-    ModelsPageControl->addTab(Column({Row({Text("Number of Particles:"), FLSMParticleNE}), CVRG, fixed, scaled}),
-                              QStringLiteral("&Forward LS"));
+    auto* reset = Named(new QPushButton(QStringLiteral("Reset")), "FLSMResetButton");
+    reset->setAutoDefault(false);
+    connect(reset, &QPushButton::clicked, this, &TEnvironmentOptionsForm::FLSMResetButtonClick);
+    ModelsPageControl->addTab(
+        Column({Row({Text("Number of Particles:"), FLSMParticleNE}), CVRG, fixed, scaled, Row({reset})}),
+        QStringLiteral("&Forward LS"));
 
     LSRNRG = RadioGroup("LSRNRG", QStringLiteral("Default random number generation"),
                         {QStringLiteral("Just-in-time "), QStringLiteral("Precalculated ")});
@@ -685,6 +689,18 @@ QWidget* TEnvironmentOptionsForm::SimulationPage()
     auto* log = new QGroupBox(QStringLiteral("Log"));
     (new QVBoxLayout(log))->addWidget(Row({Text("Max. lines:"), SLNE}));
     return Column({log});
+}
+
+void TEnvironmentOptionsForm::FLSMResetButtonClick()
+{
+    // Shown doubled, as the page shows the stored halves.
+    const TForwardLSModelDefaults factory{};
+    FLSMParticleNE->SetValue(TForwardLSModel::FactoryParticleNumber);
+    SetItemIndex(CVRG, factory.FixedCollectionVolume ? 0 : 1);
+    FHNE->SetValue(2.0 * factory.FixedHalfHeight);
+    FWNE->SetValue(2.0 * factory.FixedHalfWidth);
+    HRNE->SetValue(2.0 * factory.HalfHeightRatio);
+    WRNE->SetValue(2.0 * factory.HalfWidthRatio);
 }
 
 void TEnvironmentOptionsForm::ApplyNumberFormatRules()

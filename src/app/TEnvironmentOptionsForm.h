@@ -47,6 +47,8 @@ private:
     QWidget* CatalogDiscGroup();
     // Opens the folder picker; OK shows the chosen folder in the edit, Cancel leaves it as it was.
     void CDFolderSBClick();
+    // "Reset" of the Forward LS page: the forward model's factory defaults, shown; nothing is stored yet.
+    void FLSMResetButtonClick();
     QWidget* GridPage();
     QWidget* SurfacePage();
     QWidget* AnemometerPage();

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int FactoryParticleNumber = 50000;
-
 // One row of a box panel: caption, the edit, and the unit when there is one.
 TNumberEdit* AddBoxRow(QGridLayout* grid, int row, QWidget* panel, const char* labelName, const QString& caption,
                        const char* editName, const QString& unit = {})
@@ -121,7 +119,7 @@ void TFLSMDataForm::CVRGClick()
 void TFLSMDataForm::ResetButtonClick()
 {
     const TForwardLSModelDefaults factory{};
-    PNE->SetValue(FactoryParticleNumber);
+    PNE->SetValue(TForwardLSModel::FactoryParticleNumber);
     CVRG->SetItemIndex(factory.FixedCollectionVolume ? 0 : 1);
     FHNE->SetValue(2.0 * factory.FixedHalfHeight);
     FWNE->SetValue(2.0 * factory.FixedHalfWidth);

@@ -139,7 +139,7 @@ void TForwardLSModel::AllocateWindTable()
 std::int32_t& TForwardLSModel::DefaultParticleNumber()
 {
     // The environment options set it for the run of the program; it is not stored.
-    static std::int32_t number = 50000;
+    static std::int32_t number = FactoryParticleNumber;
     return number;
 }
 

@@ -61,6 +61,8 @@ public:
 
     // The particle number of a new model (the environment options' default; for the program's run).
     static std::int32_t& DefaultParticleNumber();
+    // The particle number the program starts with, which the "Reset" buttons put back.
+    static constexpr std::int32_t FactoryParticleNumber = 50000;
 
     // ---- Settings; each sets the recalculation state 2 when the value changes ----
     void SetFixedCollectionVolume(bool fixed);

@@ -120,6 +120,50 @@ TEST_F(TEnvironmentOptionsFormTest, ShownValuesAreConvertedIntoTheStoredSettings
     TForwardLSModel::DefaultParticleNumber() = 50000;
 }
 
+// "Reset" of the Forward LS page shows the forward model's factory values, whatever was set before; the
+// window stores them as it stores any value it shows: the box sizes and ratios halved.
+TEST_F(TEnvironmentOptionsFormTest, ResetOfTheForwardModelPageShowsItsFactoryValues)
+{
+    const auto setAll = [this] {
+        SetNumber("FLSMParticleNE", 2000.0);
+        Control<QRadioButton>("CVRG1")->click(); // "Scaled"
+        SetNumber("FHNE", 0.5);
+        SetNumber("FWNE", 4.0);
+        SetNumber("HRNE", 0.3);
+        SetNumber("WRNE", 0.7);
+    };
+    Open();
+    setAll();
+    ASSERT_TRUE(Close());
+    ASSERT_EQ(TForwardLSModel::DefaultParticleNumber(), 2000);
+    ASSERT_FALSE(Defaults().ForwardLSModel.FixedCollectionVolume);
+
+    Open();
+    EXPECT_TRUE(Control<QWidget>("FAP")->isHidden()) << "the scaled volume shows its ratios";
+    auto* reset = Control<QPushButton>("FLSMResetButton");
+    EXPECT_EQ(reset->text(), QStringLiteral("Reset"));
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QTest::qWait(1);
+    EXPECT_EQ(Control<TNumberEdit>("FLSMParticleNE")->GetValue(), 50000.0);
+    EXPECT_TRUE(Control<QRadioButton>("CVRG0")->isChecked()) << "Fixed";
+    EXPECT_FALSE(Control<QWidget>("FAP")->isHidden());
+    EXPECT_TRUE(Control<QWidget>("VAP")->isHidden());
+    EXPECT_EQ(Control<TNumberEdit>("FHNE")->text(), QStringLiteral("0.20"));
+    EXPECT_EQ(Control<TNumberEdit>("FWNE")->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(Control<TNumberEdit>("HRNE")->text(), QStringLiteral("0.10"));
+    EXPECT_EQ(Control<TNumberEdit>("WRNE")->text(), QStringLiteral("0.10"));
+    EXPECT_TRUE(Options->isVisible()) << "the window stays open";
+    ASSERT_TRUE(Close());
+    const TForwardLSModelDefaults& f = Defaults().ForwardLSModel;
+    EXPECT_EQ(TForwardLSModel::DefaultParticleNumber(), 50000);
+    EXPECT_TRUE(f.FixedCollectionVolume);
+    EXPECT_DOUBLE_EQ(f.FixedHalfHeight, 0.1);
+    EXPECT_DOUBLE_EQ(f.FixedHalfWidth, 1.0);
+    EXPECT_DOUBLE_EQ(f.HalfHeightRatio, 0.05);
+    EXPECT_DOUBLE_EQ(f.HalfWidthRatio, 0.05);
+    TForwardLSModel::DefaultParticleNumber() = 50000;
+}
+
 TEST_F(TEnvironmentOptionsFormTest, ARoughnessLengthAboveFifteenCentimetresKeepsTheWindowOpenAtTheLimit)
 {
     struct TCase
