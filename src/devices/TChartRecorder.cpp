@@ -15,10 +15,15 @@
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTimer>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -139,7 +144,8 @@ TChartRecorder::TChartRecorder(TProject* project, TProjectStream& stream) : TFil
 
 TChartRecorder::~TChartRecorder()
 {
-    // The window goes with its recorder.
+    // The window goes with its recorder, and so does a chart a click has yet to show.
+    ClickChartTimer.reset();
     ResultsWindow.reset();
 }
 
@@ -677,15 +683,47 @@ void TChartRecorder::OnPopupCommand(const TPopupMenuItem& item)
         ShowResultsWindow();
 }
 
+void TChartRecorder::HandleMouseMessage(TMessage& message)
+{
+    if (message.Msg == WM_LBUTTONDOWN) {
+        ReleaseEndsDoubleClick = false;
+    } else if (message.Msg == WM_LBUTTONDBLCLK) {
+        // The second press of a double click: the dialog opens, the first click's chart does not come.
+        ReleaseEndsDoubleClick = true;
+        if (ClickChartTimer != nullptr)
+            ClickChartTimer->stop();
+    }
+    TFileDataDevice::HandleMouseMessage(message);
+}
+
 void TChartRecorder::OnButtonUp(TMessage& message)
 {
     TFileDataDevice::OnButtonUp(message);
-    if (!Enabled || Session().Project.SimulationRunning)
+    if (!Enabled || Session().Project.SimulationRunning || std::exchange(ReleaseEndsDoubleClick, false))
         return;
     ShellView& view = CurrentShellView();
     view.HideInfoPanel();
-    ShowResultsWindow();
+    ShowChartAfterClick();
     view.SelectListedObject(this);
+}
+
+void TChartRecorder::ShowChartAfterClick()
+{
+    const auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const int wait = gui != nullptr ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 0;
+    if (wait <= 0) {
+        ShowResultsWindow();
+        return;
+    }
+    if (ClickChartTimer == nullptr) {
+        ClickChartTimer = std::make_unique<QTimer>();
+        ClickChartTimer->setSingleShot(true);
+        QObject::connect(ClickChartTimer.get(), &QTimer::timeout, [this] {
+            if (Enabled && !Session().Project.SimulationRunning)
+                ShowResultsWindow();
+        });
+    }
+    ClickChartTimer->start(wait);
 }
 
 void TChartRecorder::ShowInInfoPanel(TPoint point)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QTimer;
 class ResultWindow;
 
 class TChartRecorder : public TFileDataDevice, public TDelimitedOutput
@@ -40,6 +41,7 @@ public:
     void DefineChannels() override;
     void OnClockEvent(float time, uint8_t pass) override;
     void Write(TProjectStream& stream) const override;
+    void HandleMouseMessage(TMessage& message) override;
     void OnButtonUp(TMessage& message) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     // What ObjectChanged reacts to.
@@ -154,6 +156,12 @@ private:
     // written. The columns stay for the run; one whose source went is written blank.
     std::vector<int> FileInputs;
     std::unique_ptr<ResultWindow> ResultsWindow;
+    // A click shows the chart once the time of a double click has passed without a second click, so that
+    // a double click opens the dialog alone. The timer goes with the recorder.
+    void ShowChartAfterClick();
+    std::unique_ptr<QTimer> ClickChartTimer;
+    // The release that ends a double click shows no chart.
+    bool ReleaseEndsDoubleClick = false;
 };
 
 template <> TChangeInterest HeardChangesOf<TChartRecorder>();

@@ -504,8 +504,9 @@ void TChartRecorderResultsForm::SetAxisRanges()
     if (LeftAxis == nullptr)
         return;
     const QList<QPointF> points = Series1->points();
-    const int first = DrawnLast >= DrawnFirst ? DrawnFirst : 0;
-    const int last = DrawnLast >= DrawnFirst ? std::max(DrawnLast, DrawnFirst + 1) : 1;
+    // Steps are counted from 1, as the log and the output file count them.
+    const int first = (DrawnLast >= DrawnFirst ? DrawnFirst : 0) + 1;
+    const int last = (DrawnLast >= DrawnFirst ? std::max(DrawnLast, DrawnFirst + 1) : 1) + 1;
     BottomAxis->setRange(first, last);
     // Steps are whole: ticks every 1, 2 or 5 times a power of ten, about five of them.
     const double rough = (last - first) / 5.0;
@@ -615,7 +616,7 @@ void TChartRecorderResultsForm::Draw(int first, int last)
         const double y = Recorder.GetStoredValue(i);
         if (LogAxis && y <= 0.0)
             continue;
-        points.append(QPointF(i, y));
+        points.append(QPointF(i + 1, y)); // the value of step i + 1
     }
     DrawnFirst = first;
     DrawnLast = last;

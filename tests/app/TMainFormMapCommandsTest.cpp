@@ -178,6 +178,41 @@ TEST_F(TMainFormMapCommandsTest, ThePointerShowsTheHandOverAnObjectAndTheArrowOv
     EXPECT_NE(View().cursor().shape(), Qt::PointingHandCursor) << "the tape measure keeps its cursor";
 }
 
+// A double click on a chart recorder opens its dialog, and only that; a single click shows its chart once
+// the time of a double click has passed.
+TEST_F(TMainFormMapCommandsTest, ADoubleClickOnAChartRecorderOpensItsDialogAndAClickItsChart)
+{
+    RegistryResultWindowService windows;
+    TUiRegistry::Instance().InstallResultWindows(windows);
+    ResultWindowServiceScope windowScope(windows);
+    auto* recorder = new TChartRecorder(&Project(), TPoint{400, 200});
+    Project().RedrawMap();
+    const TRect r = recorder->GetRect();
+    const QPoint symbol((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const auto chartShown = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("TChartRecorderResultsForm") && window->isVisible())
+                return true;
+        return false;
+    };
+    const int interval = QApplication::doubleClickInterval();
+
+    EXPECT_EQ(InModalDialog([&] { DoubleClickMap(symbol); },
+                            [&](QWidget* dialog) {
+                                EXPECT_FALSE(chartShown()) << "no chart over the dialog";
+                                FindControl<QPushButton>(dialog, "CancelButton")->click();
+                            }),
+              "TChartRecorderForm");
+    QTest::qWait(interval + 100);
+    EXPECT_FALSE(chartShown()) << "the double click shows no chart afterwards either";
+
+    ClickMap(symbol);
+    EXPECT_FALSE(chartShown()) << "a second click may still come";
+    QTest::qWait(interval + 100);
+    EXPECT_TRUE(chartShown());
+    EXPECT_NE(recorder->GetResultsWindow(), nullptr);
+}
+
 TEST_F(TMainFormMapCommandsTest, OrientationOpensTheCompassDialogWhoseOkTurnsNorthAndWhoseCancelKeepsIt)
 {
     ASSERT_TRUE(Action("OrientationMI")->isEnabled());

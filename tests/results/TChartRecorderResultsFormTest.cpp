@@ -88,7 +88,9 @@ protected:
     TChartRecorder* Recorder = nullptr;
 };
 
-// In scroll mode a replot draws the last steps + 1 values; the scroll bar then walks the store.
+// In scroll mode a replot draws the last steps + 1 values; the scroll bar then walks the store. Steps are
+// counted from 1, as the log and the output file count them: the value stored at step n (n itself here)
+// is drawn at n.
 TEST_F(TChartRecorderResultsFormTest, ScrollModeDrawsTheLastStepsAndTheScrollBarWalksTheStore)
 {
     struct Case
@@ -98,8 +100,8 @@ TEST_F(TChartRecorderResultsFormTest, ScrollModeDrawsTheLastStepsAndTheScrollBar
         std::vector<int> Replotted;
     };
     const std::vector<Case> cases{
-        {30, true, Range(4, 29)}, // 29 - 25 = 4: 26 points
-        {10, false, Range(0, 9)}, // fewer values than steps: all, and no bar
+        {30, true, Range(5, 30)}, // 30 - 25 = 5: 26 points
+        {10, false, Range(1, 10)}, // fewer values than steps: all, and no bar
     };
     Connect();
     for (const Case& c : cases) {
@@ -112,15 +114,19 @@ TEST_F(TChartRecorderResultsFormTest, ScrollModeDrawsTheLastStepsAndTheScrollBar
         form->ScrollRB->click(); // the mode set after the values came
         form->Replot();
         EXPECT_EQ(DrawnSteps(form), c.Replotted) << c.Stored;
+        for (const QPointF& point : form->Series1->points())
+            EXPECT_DOUBLE_EQ(point.y(), point.x()) << "the value of step " << point.x();
+        EXPECT_DOUBLE_EQ(form->BottomAxis->min(), c.Replotted.front());
+        EXPECT_DOUBLE_EQ(form->BottomAxis->max(), c.Replotted.back());
         ASSERT_EQ(form->ScrollBar->isVisible(), c.BarShown) << c.Stored;
         if (!c.BarShown)
             continue;
         EXPECT_EQ(form->ScrollBar->maximum(), 5);
         EXPECT_EQ(form->ScrollBar->value(), 5);
         form->ScrollBar->setValue(0);
-        EXPECT_EQ(DrawnSteps(form), Range(0, 25));
+        EXPECT_EQ(DrawnSteps(form), Range(1, 26));
         form->ScrollBar->setValue(5);
-        EXPECT_EQ(DrawnSteps(form), Range(5, 29));
+        EXPECT_EQ(DrawnSteps(form), Range(6, 30));
     }
 }
 
@@ -134,7 +140,7 @@ TEST_F(TChartRecorderResultsFormTest, UnderALogarithmicScaleZeroIsLeftOutAndANeg
         bool StaysLogarithmic;
         std::vector<int> Drawn;
     };
-    const std::vector<Case> cases{{0.0, true, {0, 2}}, {-0.5, false, {0, 1, 2}}};
+    const std::vector<Case> cases{{0.0, true, {1, 3}}, {-0.5, false, {1, 2, 3}}};
     Connect();
     for (const Case& c : cases) {
         Record({1.0, c.Middle, 100.0});
@@ -162,7 +168,7 @@ TEST_F(TChartRecorderResultsFormTest, UnderALogarithmicScaleZeroIsLeftOutAndANeg
             EXPECT_GT(static_cast<QLogValueAxis*>(form->LeftAxis)->max(), 100.0);
             // Back to linear, the zero is drawn again.
             Click(form->LogScaleCB);
-            EXPECT_EQ(DrawnSteps(form), (std::vector<int>{0, 1, 2}));
+            EXPECT_EQ(DrawnSteps(form), (std::vector<int>{1, 2, 3}));
         }
         Project->StopSimulation();
     }
