@@ -173,23 +173,19 @@ void TCatalogManager::ScanCDCatalogs()
     // The configuration has just looked for the extra folder again.
     if (Session().Program.Configuration != nullptr)
         DiscCatalogFolder = ConfiguredFolders().Disc;
-    if (DiscCatalogFolder.empty())
-        return;
+    // Listed afresh: the manager read the folder when it was made, and its list file adds to a list.
+    DiscCatalogs.clear();
     std::error_code error;
-    if (!fs::is_directory(DiscCatalogFolder, error))
-        return;
-    ReadCatalogFolder(DiscCatalogFolder, DiscCatalogs, false);
+    if (!DiscCatalogFolder.empty() && fs::is_directory(DiscCatalogFolder, error))
+        ReadCatalogFolder(DiscCatalogFolder, DiscCatalogs, false);
     if (RefreshWindow)
         RefreshWindow();
 }
 
 void TCatalogManager::RescanCDCatalogs()
 {
-    DiscCatalogs.clear();
     DiscCatalogFolder.clear();
     ScanCDCatalogs();
-    if (DiscCatalogFolder.empty() && RefreshWindow)
-        RefreshWindow();
 }
 
 bool TCatalogManager::ReadListFile(const std::string& folder, TList& target, bool report)

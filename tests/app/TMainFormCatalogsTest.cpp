@@ -125,4 +125,43 @@ TEST_F(TMainFormCatalogsTest, TransferFromCDCopiesTheExtraFoldersCatalogsAndList
     EXPECT_EQ(form->StringGrid->item(0, 0)->text(), QStringLiteral("x.tdc"));
 }
 
+// Another installation's catalog folder, with its list file, as the catalog disc: the manager made at the
+// start and the window's first activation both read it, and "CD Catalogs" lists each catalog once.
+TEST_F(TMainFormCatalogsTest, TheCdCatalogsOfAFolderWithAListFileAreListedOnceAfterAStart)
+{
+    // The list file is the one this program writes for its own folder.
+    const std::string local = Configuration->CatalogsFolder;
+    WriteFile(local + "disc.tdc", CatalogBytes(DefaultSpecifier(), SomeRecords(5)));
+    CurrentCatalogManager()->RebuildCatalogList();
+    CurrentCatalogManager()->SaveList();
+    const std::string other = PathOf("other/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(other)));
+    for (const char* name : {"disc.tdc", "list.dat"})
+        ASSERT_TRUE(QFile::rename(QString::fromStdString(local + name), QString::fromStdString(other + name))) << name;
+    Configuration->ExtraCatalogFolder = other;
+    ASSERT_TRUE(Configuration->FindCDCatalogFolder());
+
+    // A start: the window and its catalog manager are made, and the window is activated.
+    FormScope.reset();
+    Form.reset();
+    Form = std::make_unique<TMainForm>(*Configuration);
+    FormScope = std::make_unique<ShellViewScope>(*Form);
+    Form->FormActivate();
+    TCatalogManager& catalogs = *CurrentCatalogManager();
+    ASSERT_EQ(catalogs.DiscFolder(), other);
+    ASSERT_EQ(catalogs.DiscCount(), 1u);
+    EXPECT_EQ(catalogs.DiscCatalog(0).FileName, "disc.tdc");
+
+    Trigger("CatalogsMenuItem");
+    QTest::qWait(10);
+    TCatalogManagerForm* form = TCatalogManagerForm::Instance();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->View(), TCatalogManagerForm::CDView);
+    ASSERT_EQ(form->StringGrid->rowCount(), 1);
+    EXPECT_EQ(form->StringGrid->item(0, 0)->text(), QStringLiteral("disc.tdc"));
+    form->close();
+    QTest::qWait(10);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
