@@ -184,6 +184,8 @@ void TLSAlgebraEngine::FinishLoading()
             DataBus->MoveChannel(state, 2 * v);
         }
     }
+    // The project's own names of the user gases, read with it.
+    RelabelTracerChannels();
     TModel::FinishLoading();
 }
 
@@ -481,7 +483,8 @@ void TLSAlgebraEngine::LogMisfits() const
 template <> TChangeInterest HeardChangesOf<TLSAlgebraEngine>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Added,
+    heard.Hear({TConcentrationField::TracerNameChanged,
+                ChangeCode::Added,
                 ChangeCode::Removed,
                 ChangeCode::EnabledSwitched,
                 ChangeCode::GivenModeSwitched,
@@ -511,6 +514,10 @@ void TLSAlgebraEngine::ObjectChanged(TMapObject* sender, uint8_t code)
         return;
     if (sender == BackgroundSensor && code == ChangeCode::Removed)
         BackgroundSensor = nullptr;
+    if (code == TConcentrationField::TracerNameChanged && sender->Kind == TKind::ConcentrationField) {
+        RelabelTracerChannels();
+        return;
+    }
     if (!Project->NotifyChanges)
         return;
     const auto reclassify = [this] {

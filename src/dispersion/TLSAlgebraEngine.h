@@ -121,6 +121,8 @@ private:
     // Each misfit of the step's fits, in the simulation log.
     void LogMisfits() const;
     int TracerOfChannel(const TDataChannel* channel) const;
+    // The labels of a tracer's two channels follow its current name (a user gas renamed).
+    void RelabelTracerChannels();
     std::string ChannelValue(TDataChannel* channel, bool precise);
     void FilterMeasuredTracers(TChannelMenu& list) const;
 

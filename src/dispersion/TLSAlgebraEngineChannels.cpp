@@ -8,12 +8,37 @@
 
 #include <algorithm>
 
+namespace {
+
+std::string AlgebraStateLabel(int tracer)
+{
+    return TracerNames()[static_cast<size_t>(tracer)] + " System state";
+}
+
+std::string AlgebraSensitivityLabel(int tracer)
+{
+    return TracerNames()[static_cast<size_t>(tracer)] + " Sensitivity";
+}
+
+} // namespace
+
 void TLSAlgebraEngine::DefineChannels()
 {
     for (int t = 0; t < TracerCount; ++t) {
-        const std::string& name = TracerNames()[static_cast<size_t>(t)];
-        DataBus->AddChannel(ChannelMode::CalculatedOutput, name + " System state", false);
-        DataBus->AddChannel(ChannelMode::CalculatedOutput, name + " Sensitivity", true);
+        DataBus->AddChannel(ChannelMode::CalculatedOutput, AlgebraStateLabel(t), false);
+        DataBus->AddChannel(ChannelMode::CalculatedOutput, AlgebraSensitivityLabel(t), true);
+    }
+}
+
+void TLSAlgebraEngine::RelabelTracerChannels()
+{
+    // Only the full set of a tracer pair per tracer: an older file's lone pair keeps its labels until
+    // loading has spread it.
+    if (DataBus->Count() != 2 * TracerCount)
+        return;
+    for (int t = 0; t < TracerCount; ++t) {
+        DataBus->GetChannel(2 * t)->SetLabel(AlgebraStateLabel(t));
+        DataBus->GetChannel(2 * t + 1)->SetLabel(AlgebraSensitivityLabel(t));
     }
 }
 

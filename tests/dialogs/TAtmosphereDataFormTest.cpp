@@ -4,6 +4,11 @@
 #include "DialogFixtures.h"
 
 #include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "mapobjects/TDataBus.h"
+#include "mapobjects/TProjectStream.h"
+#include "shapes/TProjectColor.h"
+#include "shapes/TRectangle.h"
 #include "atmosphere/TPressureField.h"
 #include "dialogs/TAtmosphereDataForm.h"
 #include "dialogs/TRadioGroup.h"
@@ -118,6 +123,32 @@ TEST_F(TAtmosphereDataFormTest, OKStoresTheModesTheRenamedGasAndTheElevation)
     EXPECT_FALSE(Background().IsSpeciesUnknown(CO2));
     EXPECT_DOUBLE_EQ(TMapSurface::OfProject(Project.get())->GetElevation(), 100.0);
     EXPECT_EQ(Atmosphere().DialogPage, 2) << "the dialog reopens on the Pressure page";
+}
+
+// A gas renamed in the dialog has its new name everywhere, the algebra engine's two channels of it too.
+TEST_F(TAtmosphereDataFormTest, ARenamedGasNamesTheAlgebraEnginesChannelsAfterOk)
+{
+    // An area source brings the algebra engine.
+    Project->SetDrawingColor(TProjectStream::ColorFromFile(0x008080));
+    Project->ColorMode = ColorClass::Source;
+    new TRectangle(Project.get(), nullptr, 300, 250, 200, 150);
+    TMapObject* engine = Atmosphere().ConcentrationField->AlgebraEngine;
+    ASSERT_NE(engine, nullptr);
+    const TDataBus& bus = engine->GetDataBus();
+    ASSERT_EQ(bus.GetChannel(2 * Gas2)->Label, "Gas2 System state");
+    {
+        TAtmosphereDataForm form(nullptr, &Atmosphere());
+        Show(&form);
+        form.PageControl->setCurrentIndex(0);
+        QTest::qWait(1);
+        PressItem(&form, Gas2);
+        Enter(&form, "TracerNameEdit", QStringLiteral("Radon"));
+        Press(&form, "OKButton");
+    }
+    EXPECT_EQ(bus.GetChannel(2 * Gas2)->Label, "Radon System state");
+    EXPECT_EQ(bus.GetChannel(2 * Gas2 + 1)->Label, "Radon Sensitivity");
+    EXPECT_EQ(bus.GetChannel(2 * Gas2 + 2)->Label, "Gas3 System state") << "the other gases keep theirs";
+    EXPECT_EQ(bus.GetChannel(0)->Label, "Tracer System state");
 }
 
 TEST_F(TAtmosphereDataFormTest, ClicksOnTheSpeciesListAlternateTheTwoHints)
