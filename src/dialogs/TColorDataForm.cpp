@@ -143,11 +143,7 @@ QWidget* TColorDataForm::MakePropertiesPage()
     grid->addWidget(UASAButton, 5, 3);
 
     connect(ColorCB, &QComboBox::activated, this, &TColorDataForm::ColorCBChange);
-    connect(ANE, &TNumberEdit::OnValueUpdate, this, [this] {
-        Shape->MovePivotToCentre();
-        double angle = ANE->GetValue() * std::numbers::pi / 180.0;
-        Shape->RotateTo(angle);
-    });
+    connect(ANE, &TNumberEdit::OnValueUpdate, this, [this] { TurnShapeTo(ANE->GetValue() * std::numbers::pi / 180.0); });
     connect(EnabledCB, &QComboBox::activated, this, [this] {
         RememberKey();
         Key->SetEnabled(EnabledCB->currentIndex() != 0);
@@ -316,6 +312,16 @@ void TColorDataForm::WriteBack()
     }
 }
 
+void TColorDataForm::TurnShapeTo(double angle)
+{
+    // About its centre. The turn is a move: the map draws the shape anew, its key measures it again and
+    // the models that use its outline hear of it.
+    Shape->MovePivotToCentre();
+    Shape->RotateTo(angle);
+    Shape->UpdateScreenPosition();
+    Shape->MarkChanged(ChangeCode::Moved, true);
+}
+
 void TColorDataForm::UndoLiveEdits()
 {
     // Each live edit goes back on the key it was made on, whichever key the shape has now.
@@ -338,11 +344,8 @@ void TColorDataForm::UndoLiveEdits()
     for (const TModeOpening& opening : ModeOpenings)
         if (Alive(opening.Key, opening.Id) && opening.Key->GivenMode != opening.GivenMode)
             opening.Key->SetGivenMode(opening.GivenMode);
-    if (std::fabs(Shape->GetAngle() - OpeningAngle) > 1e-10) {
-        Shape->MovePivotToCentre();
-        double angle = OpeningAngle;
-        Shape->RotateTo(angle);
-    }
+    if (std::fabs(Shape->GetAngle() - OpeningAngle) > 1e-10)
+        TurnShapeTo(OpeningAngle);
 }
 
 void TColorDataForm::StoreOnClose(bool)

@@ -62,6 +62,8 @@ public:
 protected:
     void WriteBack() override;
     void UndoLiveEdits() override;
+    // Turns the shape about its centre to the angle (radians), as "Grid angle" asks.
+    void TurnShapeTo(double angle);
     void StoreOnClose(bool accepted) override;
 
 private:

@@ -7,7 +7,9 @@
 #include "app/TMapToolBar.h"
 #include "devices/TChartRecorder.h"
 #include "mapobjects/TCanvas.h"
+#include "platform/QtEventPump.h"
 #include "shapes/TMapShape.h"
+#include "shapes/TPolygon.h"
 #include "shapes/TProjectColor.h"
 #include "shapes/TSourceColor.h"
 #include "platform/ResultWindowService.h"
@@ -27,8 +29,10 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
+#include <vector>
 
 using namespace vortisan::test;
 
@@ -344,6 +348,135 @@ TEST_F(TMainFormMapCommandsTest, ShiftClickTakesASelectedObjectOutAndLeavesAnUns
     Drag(QPoint(250, 250), QPoint(600, 380));
     EXPECT_TRUE(a->Selected);
     EXPECT_TRUE(b->Selected);
+}
+
+// The map as the user sees it: the window runs with the program's own event pump, and nothing drains the
+// project's messages but the event loop. On a screen, the window stays for a screenshot:
+//   screenshot out.png 8 env VORTISAN_SCREEN_HOLD=10 vortisan_ui_tests --gtest_filter='TMainFormMapScreenTest.*'
+class TMainFormMapScreenTest : public TMainFormMapCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("VORTISAN_SCREEN_HOLD") != nullptr)
+            EnsureScreenApp();
+        TMainFormMapCommandsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (const char* hold = std::getenv("VORTISAN_SCREEN_HOLD"))
+            QTest::qWait(1000 * std::atoi(hold));
+        TMainFormMapCommandsTest::TearDown();
+    }
+    EventPump& FixturePump() override { return QtPump; }
+    QtEventPump QtPump;
+};
+
+// "Grid angle" of an area source's dialog turns its shape about its centre, whatever kind of shape the
+// dialog opens on: the map shows it turned, and the models take it turned (its mask and the corners of
+// its outline).
+TEST_F(TMainFormMapScreenTest, AGridAngleTypedForAnAreaSourceTurnsItsShapeOnTheMapAndForTheModels)
+{
+    const QColor olive(0x80, 0x80, 0x00); // the file colour 0x008080
+    Project().SetDrawingColor(olive);
+    Project().ColorMode = ColorClass::Source;
+    auto* pages = Control<QTabWidget>("PageControl");
+    // Each shape 160 x 60 pixels about its centre: the rectangle and the ellipse drawn by their tools, the
+    // polygon by its corners and the free shape by the points of a hand's path round them.
+    const auto draw = [&](const char* kind, QPoint c) -> TMapShape* {
+        const QPoint corners[] = {c + QPoint(-80, -30), c + QPoint(80, -30), c + QPoint(80, 30), c + QPoint(-80, 30)};
+        std::vector<TPoint> points;
+        const auto add = [&](QPoint p) { points.push_back(TPoint{p.x(), p.y()}); };
+        if (std::string(kind) == "polygon") {
+            for (const QPoint& corner : corners)
+                add(corner);
+        } else if (std::string(kind) == "free shape") {
+            for (int side = 0; side < 4; ++side)
+                for (int step = 0; step < 8; ++step)
+                    add(corners[side] + (corners[(side + 1) % 4] - corners[side]) * step / 8);
+        } else {
+            pages->setCurrentIndex(TMapToolBar::ShapesTab);
+            Click(std::string(kind) == "rectangle" ? "RectangleSB" : "EllipseSB");
+            Drag(corners[0], corners[2]);
+            QTest::qWait(1);
+            return dynamic_cast<TMapShape*>(Session().Project.Shapes.back());
+        }
+        auto* polygon = new TPolygon(&Project(), points, nullptr);
+        Project().PostMessage(WM_USER_REPAINT); // as the tools ask when they have placed a shape
+        return polygon;
+    };
+    // A point of the long axis, 70 pixels from the centre, turned by 30 degrees as points turn about a pivot
+    // (x' = x cos - y sin, y' = x sin + y cos; y grows downwards): (70 cos 30, 70 sin 30) = (60.6, 35.0).
+    // It lies outside the shape before the turn (35 > 30) and inside after; the unturned point (70, 0) the
+    // other way round ((60.6, -35.0) in the turned shape's frame).
+    const QPoint turned(61, 35);
+    const QPoint unturned(70, 0);
+    const double turn = std::numbers::pi / 6.0;
+    const QRgb sourcePixel = olive.rgb();
+    const struct
+    {
+        const char* Kind;
+        QPoint Centre;
+    } shapes[] = {{"rectangle", {200, 150}}, {"ellipse", {500, 150}}, {"polygon", {200, 410}}, {"free shape", {500, 410}}};
+    for (const auto& kind : shapes) {
+        SCOPED_TRACE(kind.Kind);
+        TMapShape* shape = draw(kind.Kind, kind.Centre);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_NE(dynamic_cast<TSourceColor*>(shape->GetColorKey()), nullptr);
+        pages->setCurrentIndex(TMapToolBar::ViewTab);
+        Click("PointerSB");
+        QTest::qWait(50);
+        const QImage before = View().grab().toImage();
+        ASSERT_EQ(before.pixel(kind.Centre + unturned), sourcePixel);
+        ASSERT_NE(before.pixel(kind.Centre + turned), sourcePixel);
+        const double opening = shape->GetAngle();
+
+        EXPECT_EQ(InModalDialog([&] { shape->ShowPropertiesDialog(true); },
+                                [](QWidget* dialog) {
+                                    auto* angle = FindControl<TNumberEdit>(dialog, "ANE");
+                                    angle->setFocus();
+                                    angle->setText(QStringLiteral("30"));
+                                    QTest::keyClick(angle, Qt::Key_Return);
+                                    FindControl<QPushButton>(dialog, "OKButton")->click();
+                                }),
+                  "TColorDataForm");
+        QTest::qWait(50);
+        EXPECT_NEAR(shape->GetAngle(), opening + turn, 1e-9);
+        const QImage after = View().grab().toImage();
+        EXPECT_NE(after.pixel(kind.Centre + unturned), sourcePixel) << "shown turned";
+        EXPECT_EQ(after.pixel(kind.Centre + turned), sourcePixel) << "shown turned";
+
+        // The models' mask of the shape: its outline, turned.
+        QImage mask(Project().PaintedMap().size(), QImage::Format_ARGB32);
+        mask.fill(Qt::white);
+        {
+            TCanvas canvas(mask);
+            shape->RenderMask(canvas, TPoint{0, 0}, 1.0, false);
+        }
+        const auto outlineNear = [&](QPointF at) {
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    if (mask.pixel(qRound(at.x()) + dx, qRound(at.y()) + dy) == sourcePixel)
+                        return true;
+            return false;
+        };
+        // The end of the long axis, (80, 0), turned: (80 cos 30, 80 sin 30) = (69.3, 40.0); where it was
+        // before, the turned outline is 10 pixels or more away.
+        const QPointF centre(kind.Centre);
+        EXPECT_TRUE(outlineNear(centre + QPointF(69.3, 40.0))) << "the mask is turned";
+        EXPECT_FALSE(outlineNear(centre + QPointF(80.0, 0.0))) << "no mask where the shape was";
+        // The corners of the outline, which bound the models' search upwind, lie on the turned frame.
+        for (int i : {0, 2, 4, 6}) {
+            const TPoint p = shape->GetOutlinePoint(i);
+            const double dx = p.x - centre.x();
+            const double dy = p.y - centre.y();
+            // In the turned frame (turned back by 30 degrees) a corner is (+-80, +-30), give or take a pixel.
+            const double u = dx * std::cos(turn) + dy * std::sin(turn);
+            const double v = -dx * std::sin(turn) + dy * std::cos(turn);
+            EXPECT_NEAR(std::fabs(u), 80.0, 2.0) << "outline point " << i;
+            EXPECT_NEAR(std::fabs(v), 30.0, 2.0) << "outline point " << i;
+        }
+    }
 }
 
 } // namespace
