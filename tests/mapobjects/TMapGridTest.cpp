@@ -161,7 +161,7 @@ TEST_F(TMapGridTest, ArrowKeysMoveTheSelectedOriginByOneSpacing)
     right.Msg = WM_KEYUP;
     grid.OnKeyUp(right);
     EXPECT_FALSE(grid.Moved);
-    EXPECT_EQ(Project->MapTool, ToolCode(TMapTool::Pointer)) << "a move without Ctrl returns to the pointer tool";
+    EXPECT_EQ(Project->MapTool, ToolCode(TMapTool::MapGrid)) << "a key's release keeps the grid tool";
 
     // Not selected: keys do nothing.
     grid.SetSelected(false);
