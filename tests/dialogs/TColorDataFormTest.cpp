@@ -92,8 +92,9 @@ TEST_F(TColorDataFormTest, AfterAColourChangeThePagesShowTheNewKeyAndOKWritesOnl
     EXPECT_NEAR(GreenSource->GetEmissionRateInUnits(CH4), 5.0, 1e-12);
 }
 
-// The area Update measured stays shown at the next opening, whether the dialog closed by OK or Cancel:
-// nothing but a change of the shapes, the grid or the unit makes it "T.B.D." again.
+// The area Update measured stays shown at the next opening, whether the dialog closed by OK or Cancel and
+// however often the angle field was committed unchanged: nothing but a change of the shapes, the grid or
+// the unit makes it "T.B.D." again.
 TEST_F(TColorDataFormTest, TheAreaUpdateMeasuredShowsAgainAtTheNextOpening)
 {
     for (const char* close : {"OKButton", "CancelButton"}) {
@@ -106,6 +107,9 @@ TEST_F(TColorDataFormTest, TheAreaUpdateMeasuredShowsAgainAtTheNextOpening)
             Press(&form, "UASAButton");
             measured = form.ASAP->text();
             EXPECT_FALSE(measured.startsWith(QStringLiteral("T.B.D."))) << measured.toStdString();
+            // Enter commits the angle field as it stands: the same angle turns nothing.
+            QTest::keyClick(form.ANE, Qt::Key_Return);
+            EXPECT_EQ(form.ASAP->text(), measured);
             Press(&form, close);
         }
         for (int opening = 0; opening < 2; ++opening) {
@@ -113,6 +117,7 @@ TEST_F(TColorDataFormTest, TheAreaUpdateMeasuredShowsAgainAtTheNextOpening)
             Show(&form);
             EXPECT_EQ(form.ASAP->text(), measured);
             QTest::mouseClick(form.ANE, Qt::LeftButton);
+            QTest::keyClick(form.ANE, Qt::Key_Return);
             Press(&form, "OKButton");
         }
         Field->SetPosition(Field->GetMapPosition().x + 10.0, Field->GetMapPosition().y);
