@@ -357,6 +357,8 @@ void TMOSurfaceLayerModel::ResolveLinks()
         }
         PendingSourceIds[i].clear();
     }
+    // The ground is read after the model: its given Zo is the state's from now on.
+    PublishGivenGroundZo(Published, GetMapSurface());
 }
 
 // ---- Channels ---------------------------------------------------------------------------------------
@@ -481,14 +483,12 @@ void TMOSurfaceLayerModel::PublishSurfaceLayer()
     state.SigmaURatio = SigmaURatio;
     state.SigmaVRatio = SigmaVRatio;
     state.SigmaWRatioNeutral = SigmaWRatioNeutral;
+    PublishGivenGroundZo(state, GetMapSurface());
 }
 
 TSurfaceLayerState TMOSurfaceLayerModel::SurfaceLayerState() const
 {
-    TSurfaceLayerState state = Published;
-    if (const TGroundSurface* surface = GetMapSurface(); surface != nullptr && surface->RoughnessUnknown == 0)
-        state.Zo = surface->Zo;
-    return state;
+    return Published;
 }
 
 void TMOSurfaceLayerModel::ReportCalculationError()

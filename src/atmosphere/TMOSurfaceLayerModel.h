@@ -235,8 +235,8 @@ public:
     double GetMOLength() const { return MOLength; }
     // The surface layer of the period as the model published it: u*, Zo, L, the sigma ratios and
     // whether they are valid, made at the end of each calculation (PublishSurfaceLayer); while the
-    // ground's roughness is given, Zo is the ground's as it stands. The models downstream read them
-    // here only.
+    // ground's roughness is given, its Zo is published as the ground tells of each change of it. The
+    // models downstream read them here only, and nothing is read back from the ground.
     TSurfaceLayerState SurfaceLayerState() const;
     void PublishSurfaceLayer();
     double GetRichardsonHeight() const { return RichardsonHeight; }

@@ -5,6 +5,8 @@
 #include "atmosphere/TSensorInterfaces.h"
 #include "atmosphere/SurfaceLayerRelations.h"
 #include "atmosphere/StabilityClasses.h"
+#include "atmosphere/TSurfaceLayerState.h"
+#include "mapobjects/TGroundSurface.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/Units.h"
@@ -132,6 +134,13 @@ inline std::string CountText(long count)
 {
     return count >= 0 && count < static_cast<long>(NumberWords.size()) ? NumberWords[static_cast<std::size_t>(count)]
                                                                        : std::to_string(count);
+}
+
+// Puts the ground's given Zo in the published state; a Zo the model fits is left as published.
+inline void PublishGivenGroundZo(TSurfaceLayerState& published, const TGroundSurface* surface)
+{
+    if (surface != nullptr && surface->RoughnessUnknown == 0)
+        published.Zo = surface->Zo;
 }
 
 } // namespace SurfaceLayerModelDetail

@@ -54,6 +54,7 @@ void TMOSurfaceLayerModel::SetZoSource(uint8_t source)
     case TZoSource::Given:
         if (surface != nullptr)
             surface->SetRoughnessUnknown(false);
+        PublishGivenGroundZo(Published, surface);
         if (ActiveParameterSource == TParameterSource::SpeedProfile)
             SetActiveParameterSource(SourceCode(TParameterSource::SpeedProfileGivenZo));
         break;
@@ -467,6 +468,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             if (TGroundSurface::IsZoChange(code) && !sender->BeingDestroyed) {
                 const auto* surface = dynamic_cast<const TGroundSurface*>(sender);
                 if (surface != nullptr && surface->RoughnessUnknown == 0) {
+                    PublishGivenGroundZo(Published, surface);
                     SynchronizeStability();
                     MarkChanged(StabilityChanged, true);
                     SetValid(false);

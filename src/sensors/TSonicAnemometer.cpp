@@ -1,6 +1,7 @@
 #include "sensors/TSonicAnemometer.h"
 
 #include "atmosphere/TMOSurfaceLayerModel.h"
+#include "atmosphere/TSurfaceLayerState.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
 #include "mapobjects/Strings.h"
@@ -640,7 +641,7 @@ double TSonicAnemometer::GetValueAt(int channelIndex, int j, int k)
         const TMOSurfaceLayerModel* model = GetSurfaceLayerModel();
         return model != nullptr ? model->GetMOLength() : -9999.9;
     }
-    case 20: return Project != nullptr && Project->MapSurface != nullptr ? Project->MapSurface->Zo : -9999.9;
+    case 20: return Project != nullptr && Project->MapSurface != nullptr ? SurfaceLayerStateOf(Project).Zo : -9999.9;
     case 21: return wind->GetSigmaUAt(at);
     case 22: return wind->GetSigmaVAt(at);
     case 23: return wind->GetSigmaWAt(at);

@@ -41,6 +41,19 @@ TEST_F(TSurfaceLayerStateTest, TheStateCarriesTheGroundsZoAndTheModelsFit)
     EXPECT_DOUBLE_EQ(SurfaceLayerStateOf(Project.get()).Zo, 0.02);
 }
 
+// Zo that a model fits is the published one: the ground holding (or being given) another while the
+// roughness is unknown changes nothing until the next calculation.
+TEST_F(TSurfaceLayerStateTest, WhileZoIsFittedTheStateKeepsThePublishedZoAndNotTheGrounds)
+{
+    ASSERT_TRUE(Surface().SetZo(0.05));
+    Model->SetUStar(0.3);
+    Model->SetMOLength(-10.0);
+    Model->Calculate(0.0f);
+    Surface().SetRoughnessUnknown(true);
+    ASSERT_TRUE(Surface().SetZo(0.02));
+    EXPECT_DOUBLE_EQ(SurfaceLayerStateOf(Project.get()).Zo, 0.05);
+}
+
 TEST_F(TSurfaceLayerStateTest, TheStateOfACalculationHoldsUntilTheNextOne)
 {
     Model->SetUStar(0.3);
