@@ -1,4 +1,5 @@
 #include "mapobjects/TObjectList.h"
+#include "mapobjects/ChangeInterestOfClass.h"
 
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TDataBus.h"
@@ -78,12 +79,17 @@ bool DeclarePlainName(const std::type_info& type)
     return true;
 }
 
-TChangeInterest ChangeInterestOf(const TMapObject& object)
+TChangeInterest ChangeInterestOf(const std::type_info& type)
 {
     TKindRegistry::Instance();
     const auto& interests = DeclaredInterests();
-    auto found = interests.find(std::type_index(typeid(object)));
+    auto found = interests.find(std::type_index(type));
     return found != interests.end() ? found->second : TChangeInterest{TChangeCodes().set(), false, {}};
+}
+
+TChangeInterest ChangeInterestOf(const TMapObject& object)
+{
+    return ChangeInterestOf(typeid(object));
 }
 
 template <> TChangeInterest HeardChangesOf<TMapObject>()
