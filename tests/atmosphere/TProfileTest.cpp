@@ -218,7 +218,7 @@ TEST_F(TProfileTest, AProfileIsSavedAndReadBackWithItsSettingsAndResults)
 TEST_F(TProfileTest, TheRichardsonEstimateOfATowerTakesTheLevelsOfItsSensors)
 {
     // The levels of the kernel's hand calculation: Ri = -0.09090677327771018 at 5 m over Zo = 0.05 m.
-    Surface().Zo = 0.05;
+    ASSERT_TRUE(Surface().SetZo(0.05));
     TTowerRig rig(Project.get(), "Tower", {{2.0, 3.0}, {8.0, 4.5}}, {{2.0, 15.0}, {8.0, 14.0}});
     Model->UStarSource = 2;
     rig.Profile->OnClockEvent(0.0F, 4);
