@@ -159,9 +159,10 @@ std::string_view SystemStateName(LSSystemState state);
 // The reading's share was chosen by measurement (bench/tools/MisfitRates.cpp, docs/validation.md):
 // trace gases are read over a large background, and at 3 % of the whole reading (36 ug/m^3 of a
 // 1200 ug/m^3 CH4 background) a background given 5 % off, which leaves the upwind reading 60 ug/m^3
-// off, was never flagged. At 1 % that reading scores 5. Measured (vortisan_misfit_rates 16 20000): honest
-// data, the field example and forward-model data at L = -50 m, neutral and +50 m, marked 0 of 72 periods;
-// the same data with the background given 5 % low, 72 of 72 (docs/validation.md, "The misfit notice").
+// off, was never flagged. At 1 % that reading scores 5. Measured (vortisan_misfit_rates 100 5000): honest
+// data, the field example and forward-model data at L = -50 m, neutral and +50 m, marked 0 of 324 periods
+// (below 1 in 100 at 95 % confidence); the same data with the background given 5 % low, 324 of 324
+// (docs/validation.md, "The misfit notice").
 inline constexpr double ReadingUncertainty = 0.01;
 inline constexpr double MisfitLimit = 3.0;
 // The score z of a residual (kg/m^3) from the group residuals about it and the reading C (kg/m^3); a
