@@ -20,6 +20,7 @@
 #include "sensors/SensorKinds.h"
 #include "shapes/TImportedImage.h"
 #include "shapes/TMapShape.h"
+#include "mapobjects/RecordObjects.h"
 #include "project/TMapTools.h"
 #include "project/TProjectFile.h"
 #include "shapes/TProjectColor.h"
@@ -56,22 +57,8 @@ void PlaceEveryKind(TProject& project)
             info->Kind == TKind::ImportedImage || !IsMapToolAvailable(static_cast<uint8_t>(code)))
             continue;
         const TPoint at{20 + (place % 12) * 62, 20 + (place / 12) * 55};
-        const TPoint to{at.x + 40, at.y + 35};
         ++place;
-        TPlacement placement;
-        placement.Project = &project;
-        placement.First = at;
-        placement.Second = to;
-        if (info->Placing == TPlacingKind::FreeHand || info->Placing == TPlacingKind::Clicks)
-            placement.Points = {at, to, TPoint{at.x, to.y}};
-        placement.LineWidth = 1;
-        if (info->Placing == TPlacingKind::Sensor) {
-            TPlacement tower = placement;
-            tower.Tool = ToolCode(TMapTool::InstrumentTower);
-            placement.Carrier = TKindRegistry::Instance().Place(tower);
-        }
-        placement.Tool = static_cast<uint8_t>(code);
-        ASSERT_NE(TKindRegistry::Instance().Place(placement), nullptr) << info->PaletteName;
+        ASSERT_NE(PlaceByDrag(project, *info, static_cast<uint8_t>(code), at), nullptr) << info->PaletteName;
     }
     new TConditionNumberPlot(&project, 560, 420, 480, 340);
     new TImportedImage(&project, WhiteBitmapFile("cancel-mark.bmp"), TPoint{500, 300});

@@ -4,6 +4,7 @@
 // tests that go through "every" kind take their kinds from here, so that a new kind is checked without
 // anyone listing it.
 #include "mapobjects/TKindRegistry.h"
+#include "mapobjects/TMapTool.h"
 #include "project/TMapTools.h"
 #include "sensors/TSensor.h"
 
@@ -51,6 +52,27 @@ inline TMapObject* PlaceAtPress(const TKindRecord& record, TProject* project, TP
     placement.First = at;
     placement.Second = at;
     return record.Tools.front().Place(placement);
+}
+
+// An object placed by a tool as a drag from `at` to 40 x 35 pixels beyond it places it (a free-hand or
+// clicked shape through a third corner, a sensor on a tower of its own); null when the tool placed none.
+inline TMapObject* PlaceByDrag(TProject& project, const TMapToolInfo& info, uint8_t tool, TPoint at)
+{
+    const TPoint to{at.x + 40, at.y + 35};
+    TPlacement placement;
+    placement.Project = &project;
+    placement.First = at;
+    placement.Second = to;
+    if (info.Placing == TPlacingKind::FreeHand || info.Placing == TPlacingKind::Clicks)
+        placement.Points = {at, to, TPoint{at.x, to.y}};
+    placement.LineWidth = 1;
+    if (info.Placing == TPlacingKind::Sensor) {
+        TPlacement tower = placement;
+        tower.Tool = ToolCode(TMapTool::InstrumentTower);
+        placement.Carrier = TKindRegistry::Instance().Place(tower);
+    }
+    placement.Tool = tool;
+    return TKindRegistry::Instance().Place(placement);
 }
 
 } // namespace vortisan::test
