@@ -61,7 +61,8 @@ if sys.stdin.readline().strip() == "done":
 
 // A client that carries out the words given after the CSV file, in order: "count:N" sets the channel
 // count (N -1: as many as the file's columns), "names" names the channels, "start", "values:R" sets the
-// values of row R, "step", "done", "wait" waits for a line on its input, "long:N:I" sets channel I to a
+// values of row R, "step", "ready" waits until the last step has been performed (a Done during a step
+// cuts it off), "done", "wait" waits for a line on its input, "long:N:I" sets channel I to a
 // value of N nines; "try:" before a word keeps an error reply from ending the client (it prints the
 // error's name and text).
 const char* const SequenceClient = R"(
@@ -87,6 +88,8 @@ def act(word, argument):
     elif word == "step":
         ready()
         server.Step()
+    elif word == "ready":
+        ready()
     elif word == "done":
         server.Done()
     elif word == "wait":
@@ -286,10 +289,12 @@ TEST_F(ClientRunEndedEarlyTest, EveryRunAfterAnyClientsBeforeItGivesTheOutputOfT
         fullRun.push_back("values:" + std::to_string(row));
         fullRun.push_back("step");
     }
+    // As the example's client does: a Done while the last step is performed would cut it off.
+    fullRun.push_back("ready");
     fullRun.push_back("done");
     std::vector<std::string> recounted{"count:0", "count:-1"};
     recounted.insert(recounted.end(), fullRun.begin(), fullRun.end());
-    const std::vector<std::string> stepWithoutValues{"start", "step", "done"};
+    const std::vector<std::string> stepWithoutValues{"start", "step", "ready", "done"};
     struct TSequence
     {
         const char* What;
@@ -326,7 +331,7 @@ TEST_F(ClientRunEndedEarlyTest, EveryRunAfterAnyClientsBeforeItGivesTheOutputOfT
 // changes nothing; once the first has gone, a run of the second is made of its own values alone.
 TEST_F(ClientRunEndedEarlyTest, AClientRefusedWhileAnotherHeldTheServerGetsARunOfItsOwnValuesAlone)
 {
-    const std::vector<std::string> stepWithoutValues{"start", "step", "done"};
+    const std::vector<std::string> stepWithoutValues{"start", "step", "ready", "done"};
     RunClient(stepWithoutValues);
     const std::string alone = OutputOfTheRun();
     OpenTheExample();
@@ -364,7 +369,7 @@ TEST_F(ClientRunEndedEarlyTest, AValueLongerThanAnyValueIsRefusedAtOnceAndALongN
     ASSERT_NE(server, nullptr);
     EXPECT_FALSE(server->RunOwner().has_value()) << "a refused value claims no run";
     // 4,096 nines are a number beyond any double: the step fails and says so with the value's first 64.
-    EXPECT_EQ(RunClient({"start", "values:1", "long:4096:17", "step", "done"}), "");
+    EXPECT_EQ(RunClient({"start", "values:1", "long:4096:17", "step", "ready", "done"}), "");
     const std::string output = OutputOfTheRun();
     EXPECT_NE(output.find("'" + std::string(64, '9') + "... (4096 characters)' "), std::string::npos) << output;
     EXPECT_EQ(output.find(std::string(65, '9')), std::string::npos) << "the value is quoted short";
