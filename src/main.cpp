@@ -68,6 +68,36 @@ int WriteExamples(const std::string& folder)
     return 0;
 }
 
+// While the first project opens: before anything is asked or told, the clients' held calls are let
+// through (a box can stay up long; they are answered as the program stands).
+class TPrompterLettingCallsThrough : public Prompter
+{
+public:
+    TPrompterLettingCallsThrough(Prompter& shown, TAutomationServer& automation)
+        : Shown(shown), Automation(automation)
+    {
+    }
+    int MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override
+    {
+        Automation.LetCallsThrough();
+        return Shown.MessageBox(text, caption, buttons, icon);
+    }
+    bool OpenFileName(TFileQuestion& question) override
+    {
+        Automation.LetCallsThrough();
+        return Shown.OpenFileName(question);
+    }
+    bool SaveFileName(TFileQuestion& question) override
+    {
+        Automation.LetCallsThrough();
+        return Shown.SaveFileName(question);
+    }
+
+private:
+    Prompter& Shown;
+    TAutomationServer& Automation;
+};
+
 // `yieldsName`: the bus started this copy for a client, with no project named: a copy the user starts
 // takes the automation name from it.
 int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
@@ -100,10 +130,12 @@ int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
     {
         // Client programs drive real-time runs through the session bus. The name is taken before the
         // window is built, so that a client calling meanwhile does not make the bus start another copy;
-        // a second instance cannot own the name and says so once its window is up.
+        // a second instance cannot own the name and says so once its window is up. Calls wait until the
+        // first project has opened: it is that project they are meant for.
         TAutomationServer automation;
         std::string automationProblem;
         automation.Start(automationProblem, yieldsName);
+        automation.HoldCalls();
         // A copy the bus started for a client that finds the name served (the user's copy took it first)
         // has nothing to serve: it ends without a window.
         if (yieldsName && !automation.OwnsName()) {
@@ -132,8 +164,13 @@ int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
         // A desktop logging out or Ctrl-C ends the program as Exit does, a run stopped first.
         TTerminationSignals signals([&form](const std::string& name) { form.EndForSignal(name); });
         // The first activation opens the first project once the window is up.
-        QTimer::singleShot(0, &form, [&form, automationProblem] {
-            form.FormActivate();
+        QTimer::singleShot(0, &form, [&form, &automation, &prompter, automationProblem] {
+            {
+                TPrompterLettingCallsThrough opening(prompter, automation);
+                PrompterScope openingScope(opening);
+                form.FormActivate();
+            }
+            automation.LetCallsThrough();
             if (!automationProblem.empty())
                 form.SetStatusMessage(" " + automationProblem);
         });

@@ -21,10 +21,12 @@
 #include "project/TSession.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTimer>
@@ -239,9 +241,20 @@ void TMainForm::EndForSignal(const std::string& signalName)
         ActiveBatch->StopForSignal(signalName);
     else if (Project != nullptr && Project->Clock != nullptr && !Session().Project.SimulationAtRest)
         Project->Clock->StopForSignal(signalName);
-    // The window closes once no run or batch is on the stack any more.
+    // The window closes once no run or batch is on the stack any more. A box that only tells something
+    // (its one button OK) is answered first: it asks nothing the ending could lose, and until it goes
+    // the window cannot end.
     auto* wait = new QTimer(this);
     QObject::connect(wait, &QTimer::timeout, this, [this, wait] {
+        bool answered = false;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget);
+                box != nullptr && box->isVisible() && box->standardButtons() == QMessageBox::Ok) {
+                box->done(QMessageBox::Ok);
+                answered = true;
+            }
+        if (answered)
+            return;
         const bool busy = ActiveBatch != nullptr || (Project != nullptr && Project->Clock != nullptr &&
                                                       Project->Clock->IsBusyRunning());
         if (busy)

@@ -52,6 +52,17 @@ TAutomationServer::~TAutomationServer()
         Bus->unregisterObject(QString::fromLatin1(ObjectPath));
 }
 
+void TAutomationServer::HoldCalls()
+{
+    if (Registered)
+        Adaptor->HoldCalls();
+}
+
+void TAutomationServer::LetCallsThrough()
+{
+    Adaptor->LetCallsThrough();
+}
+
 bool TAutomationServer::Start(std::string& problem, bool yields)
 {
     return Start(problem, QDBusConnection::sessionBus(), yields);

@@ -36,6 +36,11 @@ public:
     bool OwnsName() const { return NameOwned; }
     // Called when the name went to another copy (one the user started).
     std::function<void()> NameLost;
+    // Holds the clients' calls until the first project has opened (see the adaptor); nothing without a
+    // bus.
+    void HoldCalls();
+    void LetCallsThrough();
+    std::size_t HeldCallCount() const { return Adaptor->HeldCallCount(); }
 
     // ---- The service file ----
     static std::string ServiceFilePath();

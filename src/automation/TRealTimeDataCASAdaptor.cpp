@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QTimer>
 
 #include <optional>
 #include <string>
@@ -17,72 +18,140 @@ TRealTimeDataCASAdaptor::TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host)
     setAutoRelaySignals(false);
 }
 
+TRealTimeDataCASAdaptor::~TRealTimeDataCASAdaptor()
+{
+    // A client waiting for a held call is told why it gets no answer.
+    const auto ending = ErrorOf(TAutomationAnswer::Ending);
+    for (const THeldCall& call : HeldCalls)
+        call.Bus.send(call.Message.createErrorReply(ending->first, ending->second));
+}
+
+void TRealTimeDataCASAdaptor::HoldCalls()
+{
+    if (HoldTimer != nullptr)
+        return;
+    HoldTimer = new QTimer(this);
+    HoldTimer->setSingleShot(true);
+    connect(HoldTimer, &QTimer::timeout, this, &TRealTimeDataCASAdaptor::LetCallsThrough);
+    HoldTimer->start(MaxHoldSeconds * 1000);
+}
+
+void TRealTimeDataCASAdaptor::LetCallsThrough()
+{
+    if (HoldTimer == nullptr)
+        return;
+    HoldTimer->deleteLater();
+    HoldTimer = nullptr;
+    // Carrying a call out posts what it asks for and pumps no events: no call comes in between.
+    std::vector<THeldCall> calls = std::move(HeldCalls);
+    HeldCalls.clear();
+    for (const THeldCall& call : calls) {
+        Replaying = &call;
+        ReplayError.reset();
+        QVariant result;
+        try {
+            result = call.CarryOut();
+        } catch (...) {
+            ReplayError = ErrorOf(TAutomationAnswer::Failed);
+        }
+        Replaying = nullptr;
+        if (ReplayError)
+            call.Bus.send(call.Message.createErrorReply(ReplayError->first, ReplayError->second));
+        else if (result.isValid())
+            call.Bus.send(call.Message.createReply(result));
+        else
+            call.Bus.send(call.Message.createReply());
+    }
+}
+
+bool TRealTimeDataCASAdaptor::Held(std::function<QVariant()> carryOut)
+{
+    if (HoldTimer == nullptr || Replaying != nullptr || !Host.calledFromDBus())
+        return false;
+    Host.setDelayedReply(true);
+    HeldCalls.push_back({Host.message(), Host.connection(), std::move(carryOut)});
+    return true;
+}
+
+std::optional<std::pair<QString, QString>> TRealTimeDataCASAdaptor::ErrorOf(TAutomationAnswer answer)
+{
+    switch (answer) {
+    case TAutomationAnswer::Done: return std::nullopt;
+    case TAutomationAnswer::NoServer:
+        return std::pair{ErrorNoServer, QStringLiteral("The current project has no enabled real-time data server.")};
+    case TAutomationAnswer::NotReady:
+        return std::pair{ErrorNotReady,
+                         QStringLiteral("Vortisan is performing a simulation step; try again when it is ready.")};
+    case TAutomationAnswer::Refused:
+        return std::pair{ErrorRefused, QStringLiteral("The real-time data server refused the request.")};
+    case TAutomationAnswer::TextTooLong:
+        return std::pair{ErrorRefused,
+                         QStringLiteral("The text is too long: a name takes at most %1 characters, a value at most "
+                                        "%2.")
+                             .arg(TRealTimeAutomationServer::MaxNameLength)
+                             .arg(TRealTimeAutomationServer::MaxValueLength)};
+    case TAutomationAnswer::TextWithControlCharacter:
+        return std::pair{ErrorRefused, QStringLiteral("The text holds a control character (a line break or tab, "
+                                                      "say), which would break a line of the output files.")};
+    case TAutomationAnswer::AnotherClient:
+        return std::pair{ErrorAnotherClient,
+                         QStringLiteral("A run of another client is under way; it is that client's until it calls "
+                                        "Done or leaves the bus (then its run is ended as Done ends it).")};
+    case TAutomationAnswer::AnotherClientGone:
+        return std::pair{ErrorAnotherClient,
+                         QStringLiteral("A run of another client is under way; that client has left the bus, and its "
+                                        "run is being ended as Done ends it. Try again once it has ended.")};
+    case TAutomationAnswer::Ending:
+        return std::pair{ErrorEnding,
+                         QStringLiteral("Vortisan is ending: it begins, steps and changes no run any more.")};
+    default: break;
+    }
+    return std::pair{ErrorFailed, QStringLiteral("An internal error occurred while the request was carried out.")};
+}
+
 bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer)
 {
-    if (answer == TAutomationAnswer::Done)
+    const std::optional<std::pair<QString, QString>> error = ErrorOf(answer);
+    if (!error)
         return true;
+    if (Replaying != nullptr)
+        ReplayError = error;
     // Outside a bus call (a direct call) there is nobody to reply to.
-    if (!Host.calledFromDBus())
-        return false;
-    switch (answer) {
-    case TAutomationAnswer::NoServer:
-        Host.sendErrorReply(ErrorNoServer, QStringLiteral("The current project has no enabled real-time data server."));
-        break;
-    case TAutomationAnswer::NotReady:
-        Host.sendErrorReply(ErrorNotReady, QStringLiteral("Vortisan is performing a simulation step; try again when it "
-                                                     "is ready."));
-        break;
-    case TAutomationAnswer::Refused:
-        Host.sendErrorReply(ErrorRefused, QStringLiteral("The real-time data server refused the request."));
-        break;
-    case TAutomationAnswer::TextTooLong:
-        Host.sendErrorReply(ErrorRefused,
-                            QStringLiteral("The text is too long: a name takes at most %1 characters, a value at most "
-                                           "%2.")
-                                .arg(TRealTimeAutomationServer::MaxNameLength)
-                                .arg(TRealTimeAutomationServer::MaxValueLength));
-        break;
-    case TAutomationAnswer::TextWithControlCharacter:
-        Host.sendErrorReply(ErrorRefused, QStringLiteral("The text holds a control character (a line break or "
-                                                         "tab, say), which would break a line of the output files."));
-        break;
-    case TAutomationAnswer::AnotherClient:
-        Host.sendErrorReply(ErrorAnotherClient,
-                            QStringLiteral("A run of another client is under way; it is that client's until it calls "
-                                           "Done or leaves the bus (then its run is ended as Done ends it)."));
-        break;
-    case TAutomationAnswer::AnotherClientGone:
-        Host.sendErrorReply(ErrorAnotherClient,
-                            QStringLiteral("A run of another client is under way; that client has left the bus, and "
-                                           "its run is being ended as Done ends it. Try again once it has ended."));
-        break;
-    case TAutomationAnswer::Ending:
-        Host.sendErrorReply(ErrorEnding, QStringLiteral("Vortisan is ending: it begins, steps and changes no run any "
-                                                        "more."));
-        break;
-    default:
-        Host.sendErrorReply(ErrorFailed, QStringLiteral("An internal error occurred while the request was carried out."));
-        break;
-    }
+    else if (Host.calledFromDBus())
+        Host.sendErrorReply(error->first, error->second);
     return false;
+}
+
+const QDBusMessage* TRealTimeDataCASAdaptor::CallMessage() const
+{
+    if (Replaying != nullptr)
+        return &Replaying->Message;
+    return Host.calledFromDBus() ? &Host.message() : nullptr;
+}
+
+QDBusConnection TRealTimeDataCASAdaptor::CallBus() const
+{
+    return Replaying != nullptr ? Replaying->Bus : Host.connection();
 }
 
 std::string TRealTimeDataCASAdaptor::Caller() const
 {
-    return Host.calledFromDBus() ? Host.message().service().toStdString() : std::string();
+    const QDBusMessage* message = CallMessage();
+    return message != nullptr ? message->service().toStdString() : std::string();
 }
 
 void TRealTimeDataCASAdaptor::WatchRunOwner()
 {
-    if (!Host.calledFromDBus())
+    if (CallMessage() == nullptr)
         return;
+    const QDBusConnection bus = CallBus();
     const std::optional<std::string> owner = RT::RunOwner();
     if (!owner || owner->empty())
         return;
     const QString name = QString::fromStdString(*owner);
     if (Watcher == nullptr) {
         Watcher = new QDBusServiceWatcher(this);
-        Watcher->setConnection(Host.connection());
+        Watcher->setConnection(bus);
         Watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
         connect(Watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TRealTimeDataCASAdaptor::OwnerLeft);
     }
@@ -90,8 +159,8 @@ void TRealTimeDataCASAdaptor::WatchRunOwner()
         return;
     Watcher->addWatchedService(name);
     // A client that left before the watch began is told by the bus now rather than never.
-    if (QDBusConnectionInterface* bus = Host.connection().interface(); bus != nullptr) {
-        const QDBusReply<bool> registered = bus->isServiceRegistered(name);
+    if (QDBusConnectionInterface* names = bus.interface(); names != nullptr) {
+        const QDBusReply<bool> registered = names->isServiceRegistered(name);
         if (registered.isValid() && !registered.value())
             OwnerLeft(name);
     }
@@ -106,16 +175,22 @@ void TRealTimeDataCASAdaptor::OwnerLeft(const QString& client)
 
 void TRealTimeDataCASAdaptor::Cancel()
 {
+    if (Held([this] { Cancel(); return QVariant(); }))
+        return;
     Reply(RT::Cancel(Caller()));
 }
 
 void TRealTimeDataCASAdaptor::Done()
 {
+    if (Held([this] { Done(); return QVariant(); }))
+        return;
     Reply(RT::Done(Caller()));
 }
 
 int TRealTimeDataCASAdaptor::GetChannelCount()
 {
+    if (Held([this] { return QVariant(GetChannelCount()); }))
+        return 0;
     int32_t count = -1;
     Reply(RT::GetChannelCount(count));
     return count;
@@ -123,6 +198,8 @@ int TRealTimeDataCASAdaptor::GetChannelCount()
 
 QString TRealTimeDataCASAdaptor::GetChannelName(int index)
 {
+    if (Held([this, index] { return QVariant(GetChannelName(index)); }))
+        return {};
     std::string name;
     Reply(RT::GetChannelName(index, name));
     return QString::fromStdString(name);
@@ -130,6 +207,8 @@ QString TRealTimeDataCASAdaptor::GetChannelName(int index)
 
 QString TRealTimeDataCASAdaptor::GetChannelValue(int index)
 {
+    if (Held([this, index] { return QVariant(GetChannelValue(index)); }))
+        return {};
     std::string value;
     Reply(RT::GetChannelValue(index, value));
     return QString::fromStdString(value);
@@ -137,28 +216,38 @@ QString TRealTimeDataCASAdaptor::GetChannelValue(int index)
 
 void TRealTimeDataCASAdaptor::SetChannelCount(int count)
 {
+    if (Held([this, count] { SetChannelCount(count); return QVariant(); }))
+        return;
     Reply(RT::SetChannelCount(count, Caller()));
 }
 
 void TRealTimeDataCASAdaptor::SetChannelName(int index, const QString& name)
 {
+    if (Held([this, index, name] { SetChannelName(index, name); return QVariant(); }))
+        return;
     Reply(RT::SetChannelName(index, name.toStdString(), Caller()));
 }
 
 void TRealTimeDataCASAdaptor::SetChannelValue(int index, const QString& value)
 {
+    if (Held([this, index, value] { SetChannelValue(index, value); return QVariant(); }))
+        return;
     if (Reply(RT::SetChannelValue(index, value.toStdString(), Caller())))
         WatchRunOwner();
 }
 
 void TRealTimeDataCASAdaptor::Step()
 {
+    if (Held([this] { Step(); return QVariant(); }))
+        return;
     if (Reply(RT::Step(Caller())))
         WatchRunOwner();
 }
 
 int TRealTimeDataCASAdaptor::GetCalculationState()
 {
+    if (Held([this] { return QVariant(GetCalculationState()); }))
+        return 0;
     int32_t state = 0;
     Reply(RT::GetCalculationState(state));
     return state;
@@ -166,6 +255,8 @@ int TRealTimeDataCASAdaptor::GetCalculationState()
 
 void TRealTimeDataCASAdaptor::Start()
 {
+    if (Held([this] { Start(); return QVariant(); }))
+        return;
     if (Reply(RT::Start(Caller())))
         WatchRunOwner();
 }

@@ -13,14 +13,28 @@
 //
 // Calls arrive on the GUI thread through its event loop, also while the clock performs a step and
 // pumps the events; a step or a run asked for is posted and begins once the call has returned.
+//
+// While the program opens its first project the calls are held (HoldCalls): their replies wait, and
+// LetCallsThrough carries them out in the order they came, so that a client calling as soon as the name
+// appears is served by the project and not told there is none. A hold ends by itself after
+// MaxHoldSeconds; calls still held when the adaptor goes are told the program is ending.
 #include "devices/RealTimeDataCAS.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QString>
+#include <QVariant>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+class QTimer;
 
 // The object the adaptor serves: the bus hands the context of each call (who asks, where the reply
 // goes) to it, so the adaptor replies with errors through it.
@@ -42,7 +56,18 @@ public:
     static inline const QString ErrorAnotherClient = QStringLiteral("Vortisan.Error.AnotherClient");
     static inline const QString ErrorEnding = QStringLiteral("Vortisan.Error.Ending");
 
+    // Longest hold of the calls, in seconds.
+    static constexpr int MaxHoldSeconds = 20;
+
     explicit TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host);
+    ~TRealTimeDataCASAdaptor() override;
+
+    // Holds every bus call from now on, for at most MaxHoldSeconds.
+    void HoldCalls();
+    // Carries out the held calls in order and answers each; later calls are carried out at once.
+    void LetCallsThrough();
+    bool Holding() const { return HoldTimer != nullptr; }
+    std::size_t HeldCallCount() const { return HeldCalls.size(); }
 
 public Q_SLOTS:
     // In the interface's order.
@@ -59,8 +84,23 @@ public Q_SLOTS:
     void Start();
 
 private:
-    // Sends the error reply of an answer that is not Done; true when the call was done.
+    // A bus call whose reply waits: carrying it out gives its result (none for a method without one).
+    struct THeldCall
+    {
+        QDBusMessage Message;
+        QDBusConnection Bus;
+        std::function<QVariant()> CarryOut;
+    };
+    // While calls are held, keeps this bus call with what carries it out; true when it was held.
+    bool Held(std::function<QVariant()> carryOut);
+    // The error name and text of an answer that is not Done.
+    static std::optional<std::pair<QString, QString>> ErrorOf(TAutomationAnswer answer);
+    // Sends the error reply of an answer that is not Done (or keeps it for the held call being carried
+    // out); true when the call was done.
     bool Reply(TAutomationAnswer answer);
+    // The message of the call being carried out; nullptr outside a bus call.
+    const QDBusMessage* CallMessage() const;
+    QDBusConnection CallBus() const;
     // The caller's unique bus name; empty outside a bus call.
     std::string Caller() const;
     // Watches the client whose run is under way, so that its leaving the bus ends the run.
@@ -68,4 +108,9 @@ private:
     void OwnerLeft(const QString& client);
     TRealTimeDataCASObject& Host;
     QDBusServiceWatcher* Watcher = nullptr;
+    QTimer* HoldTimer = nullptr;
+    std::vector<THeldCall> HeldCalls;
+    // The held call being carried out, and the error it met.
+    const THeldCall* Replaying = nullptr;
+    std::optional<std::pair<QString, QString>> ReplayError;
 };

@@ -12,6 +12,7 @@
 #include "core/FieldExample.h"
 #include "dispersion/TBackwardLSModel.h"
 #include "platform/Prompter.h"
+#include "platform/SettingsStore.h"
 #include "platform/ShellView.h"
 #include "project/ExampleProjects.h"
 #include "project/TProject.h"
@@ -26,6 +27,7 @@
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -170,6 +172,75 @@ TEST_F(ProgramOnTheBusTest, TheCopyTheUserStartsTakesTheNameFromACopyTheBusStart
     ASSERT_TRUE(QFile::remove(QString::fromStdString(TAutomationServer::ServiceFilePath())));
     UserCopy.terminate();
     EXPECT_TRUE(UserCopy.waitForFinished(60000));
+}
+
+// Four clients wait for the name and call the moment it appears, while the copy the user started is
+// still building its window and has not opened its project yet: each is answered by that project (its
+// server's 20 channels), none is told there is no server.
+TEST_F(ProgramOnTheBusTest, ClientsCallingAsSoonAsTheNameAppearsAreAnsweredByTheProjectTheCopyOpens)
+{
+    std::vector<std::unique_ptr<QDBusConnection>> clients;
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("early-client-%1").arg(i);
+        clients.push_back(std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)));
+        ASSERT_TRUE(clients.back()->isConnected());
+    }
+    UserCopy.setProcessChannelMode(QProcess::MergedChannels);
+    UserCopy.start(QStringLiteral(VORTISAN_PROGRAM), {Example(AutomationExampleProjectName)});
+    ASSERT_TRUE(UserCopy.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (NameOwner() != UserCopy.processId() && waited.elapsed() < 60000) {
+    }
+    ASSERT_EQ(NameOwner(), UserCopy.processId());
+    std::vector<QDBusPendingCall> calls;
+    for (const auto& client : clients)
+        calls.push_back(client->asyncCall(QDBusMessage::createMethodCall(
+                                              Service, QString::fromLatin1(TAutomationServer::ObjectPath),
+                                              QString::fromLatin1(TAutomationServer::InterfaceName),
+                                              QStringLiteral("GetChannelCount")),
+                                          60000));
+    ASSERT_TRUE(WaitFor([&calls] {
+        return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& call) { return call.isFinished(); });
+    }));
+    for (const QDBusPendingCall& call : calls) {
+        const QDBusMessage reply = call.reply();
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorName().toStdString();
+        EXPECT_EQ(reply.arguments().value(0).toInt(), FieldExampleColumnCount);
+    }
+    clients.clear();
+    for (int i = 0; i < 4; ++i)
+        QDBusConnection::disconnectFromBus(QStringLiteral("early-client-%1").arg(i));
+    UserCopy.terminate();
+    EXPECT_TRUE(UserCopy.waitForFinished(60000));
+}
+
+// The bus starts a copy for a client while the settings' last active project is gone: the copy's calls
+// are let through before it tells the user so (its box stays up until someone answers), so the client
+// is answered at the box, well before the longest hold; a signal then ends the copy, its box answered.
+TEST_F(ProgramOnTheBusTest, ACopyTheBusStartedAnswersAtItsFirstBoxAndEndsAtASignalWithTheBoxUp)
+{
+    {
+        SettingsStore settings(SettingsStore::DefaultFilePath());
+        settings.WriteBool("LLAF", true);
+        settings.WriteString("LAFN", Example("Gone.vsx").toStdString());
+    }
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0);
+    QElapsedTimer answered;
+    answered.start();
+    EXPECT_EQ(Call(QStringLiteral("GetChannelCount")).errorName(), TRealTimeDataCASAdaptor::ErrorNoServer);
+    EXPECT_LT(answered.elapsed(), TRealTimeDataCASAdaptor::MaxHoldSeconds * 1000)
+        << "answered at the box, not at the end of the hold";
+    const qint64 busStarted = NameOwner();
+    ASSERT_NE(busStarted, 0);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(TAutomationServer::ServiceFilePath())));
+    ::kill(static_cast<pid_t>(busStarted), SIGTERM);
+    EXPECT_TRUE(WaitFor([busStarted] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(busStarted)); }))
+        << "the copy the bus started ended at the signal";
+    if (QFileInfo::exists(QStringLiteral("/proc/%1").arg(busStarted)))
+        ::kill(static_cast<pid_t>(busStarted), SIGKILL);
+    // The next copies start from no settings again.
+    QFile::remove(QString::fromStdString(SettingsStore::DefaultFilePath()));
 }
 
 // A client drives three periods of the automation example through the window of the user's copy, which

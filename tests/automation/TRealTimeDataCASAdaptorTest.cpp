@@ -262,6 +262,43 @@ TEST_F(TRealTimeDataCASAdaptorTest, WithoutAServerEveryCallGetsNoServer)
         EXPECT_EQ(ErrorOf(Call(method, arguments)), TRealTimeDataCASAdaptor::ErrorNoServer) << method.toStdString();
 }
 
+// Calls that come while the program opens its first project wait. Let through, they are carried out in
+// the order they came, each answered as it would have been at once (a value or its error); calls still
+// held when the program ends are told it is ending.
+TEST_F(TRealTimeDataCASAdaptorTest, HeldCallsAreCarriedOutInTheirOrderOnceLetThroughAndToldTheEndOtherwise)
+{
+    ServerWithLogger(FilePath("out.dat"));
+    StartAutomation();
+    Automation->HoldCalls();
+    const auto send = [this](const char* method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(TAutomationServer::ServiceName), QString::fromLatin1(TAutomationServer::ObjectPath),
+            QString::fromLatin1(TAutomationServer::InterfaceName), QString::fromLatin1(method));
+        message.setArguments(arguments);
+        return Client->asyncCall(message);
+    };
+    const QDBusPendingCall named = send("SetChannelName", {0, QStringLiteral("u")});
+    const QDBusPendingCall name = send("GetChannelName", {0});
+    const QDBusPendingCall recount = send("SetChannelCount", {2});
+    const QDBusPendingCall count = send("GetChannelCount", {});
+    ASSERT_TRUE(RunUntil([this] { return Automation->HeldCallCount() == 4; }));
+    EXPECT_FALSE(named.isFinished()) << "held";
+    Automation->LetCallsThrough();
+    ASSERT_TRUE(RunUntil([&] { return count.isFinished(); }));
+    EXPECT_EQ(ErrorOf(named.reply()), QString());
+    EXPECT_EQ(name.reply().arguments().value(0).toString(), QStringLiteral("u")) << "named before it was read";
+    EXPECT_EQ(ErrorOf(recount.reply()), TRealTimeDataCASAdaptor::ErrorRefused) << "the present count";
+    EXPECT_EQ(count.reply().arguments().value(0).toInt(), 2);
+    EXPECT_EQ(ErrorOf(Call(QStringLiteral("SetChannelName"), {1, QStringLiteral("v")})), QString()) << "at once now";
+
+    Automation->HoldCalls();
+    const QDBusPendingCall late = send("GetChannelCount", {});
+    ASSERT_TRUE(RunUntil([this] { return Automation->HeldCallCount() == 1; }));
+    Automation.reset();
+    ASSERT_TRUE(RunUntil([&] { return late.isFinished(); }));
+    EXPECT_EQ(ErrorOf(late.reply()), TRealTimeDataCASAdaptor::ErrorEnding);
+}
+
 TEST_F(TRealTimeDataCASAdaptorTest, NamesAndValuesArriveAsSentOrAreRefusedWhenLatin1LacksACharacter)
 {
     // Names head the columns of output files and values are written into them, as Latin-1: "été"
@@ -343,7 +380,8 @@ TEST_F(TRealTimeDataCASAdaptorTest, AClientCallStartsTheProgramFromTheServiceFil
     commandLine.close();
     // The program the bus started for this test ends with it.
     ::kill(static_cast<pid_t>(pid.value()), SIGTERM);
-    RunUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid.value())); });
+    EXPECT_TRUE(RunUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid.value())); }))
+        << "the copy the bus started ended at the signal";
 }
 
 // ---- The Python example -------------------------------------------------------------------------------
