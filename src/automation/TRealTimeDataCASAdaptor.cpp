@@ -66,7 +66,7 @@ void TRealTimeDataCASAdaptor::LetCallsThrough()
 
 bool TRealTimeDataCASAdaptor::Held(std::function<QVariant()> carryOut)
 {
-    if (HoldTimer == nullptr || Replaying != nullptr || !Host.calledFromDBus())
+    if (HoldTimer == nullptr || !Host.calledFromDBus())
         return false;
     Host.setDelayedReply(true);
     HeldCalls.push_back({Host.message(), Host.connection(), std::move(carryOut)});
@@ -114,24 +114,25 @@ bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer)
     const std::optional<std::pair<QString, QString>> error = ErrorOf(answer);
     if (!error)
         return true;
-    if (Replaying != nullptr)
+    if (Host.calledFromDBus())
+        Host.sendErrorReply(error->first, error->second);
+    else if (Replaying != nullptr)
         ReplayError = error;
     // Outside a bus call (a direct call) there is nobody to reply to.
-    else if (Host.calledFromDBus())
-        Host.sendErrorReply(error->first, error->second);
     return false;
 }
 
+// A call that comes in while a held one is carried out is its own call.
 const QDBusMessage* TRealTimeDataCASAdaptor::CallMessage() const
 {
-    if (Replaying != nullptr)
-        return &Replaying->Message;
-    return Host.calledFromDBus() ? &Host.message() : nullptr;
+    if (Host.calledFromDBus())
+        return &Host.message();
+    return Replaying != nullptr ? &Replaying->Message : nullptr;
 }
 
 QDBusConnection TRealTimeDataCASAdaptor::CallBus() const
 {
-    return Replaying != nullptr ? Replaying->Bus : Host.connection();
+    return Host.calledFromDBus() || Replaying == nullptr ? Host.connection() : Replaying->Bus;
 }
 
 std::string TRealTimeDataCASAdaptor::Caller() const
