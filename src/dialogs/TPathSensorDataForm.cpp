@@ -90,8 +90,10 @@ void ApplyChain(TNPointMapObject& chain, TMultiSegmentPlatform& platform, TConce
         return;
     const bool countChanges = static_cast<int>(nodes.size()) != chain.NodeCount;
     chain.SetNodes(nodes);
-    if (countChanges)
+    if (countChanges) {
+        platform.TakeCarrierNodeCount();
         chain.MarkChanged(ChangeCode::NodesEdited, true);
+    }
     platform.SetNodeHeights(metres);
     if (sensor != nullptr)
         sensor->SyncRecordsToPlatform();
@@ -607,10 +609,9 @@ void TPathSensorDataForm::RestoreChannels()
 {
     if (ChannelIdsOf(*Segments) == ChannelIdsAtOpening)
         return;
-    // The nodes are back, but the locations followed them before the platform heard of the new count:
-    // its channels are still those of the last node inserted or deleted.
-    Segments->NodeCount = Segments->CarrierNodeCount();
-    Segments->RedefineChannels();
+    // The channels are those of the nodes at opening again, but new ones: they take back their ids (the
+    // ids are saved).
+    Segments->TakeCarrierNodeCount();
     const std::vector<TDataChannel*>& channels = Segments->GetDataBus().GetChannels();
     for (std::size_t i = 0; i < channels.size() && i < ChannelIdsAtOpening.size(); ++i)
         channels[i]->TakeBackId(ChannelIdsAtOpening[i]);

@@ -301,6 +301,13 @@ void TMultiSegmentPlatform::RedefineChannels()
     DefineChannels();
 }
 
+void TMultiSegmentPlatform::TakeCarrierNodeCount()
+{
+    MatchHeightsToNodes();
+    NodeCount = CarrierNodeCount();
+    RedefineChannels();
+}
+
 void TMultiSegmentPlatform::UpdateChannelLabels()
 {
     for (int k = 0; k < CarrierNodeCount(); ++k)
@@ -395,11 +402,8 @@ void TMultiSegmentPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
     if (sender != nullptr && sender == Carrier && code == ChangeCode::NodesEdited) {
         TMapObject::ObjectChanged(sender, code);
         if (!NodeUpdatesHeld) {
-            if (CarrierNodeCount() != NodeCount) {
-                MatchHeightsToNodes();
-                NodeCount = CarrierNodeCount();
-                RedefineChannels();
-            }
+            if (CarrierNodeCount() != NodeCount)
+                TakeCarrierNodeCount();
             UpdateLocations();
             MarkChanged(ChangeCode::NodesEdited, true);
         }

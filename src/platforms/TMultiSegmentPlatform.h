@@ -57,6 +57,10 @@ public:
     // While held, a node change of the carrier does not rebuild the locations: the carrier edits its
     // node list first and then tells the platform which node went or came.
     void HoldNodeUpdates(bool hold) { NodeUpdatesHeld = hold; }
+    // Takes the carrier's node count and defines the channels for it anew (their cables go, as when a
+    // node is inserted or deleted). For a carrier given a whole new node list: its locations follow the
+    // nodes at once, so the count change would not be noticed when it is told.
+    void TakeCarrierNodeCount();
 
     int32_t NodeCount = 0;
     std::vector<double> NodeHeights;

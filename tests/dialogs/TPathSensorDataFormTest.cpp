@@ -98,6 +98,13 @@ protected:
         Grid(form)->item(row, column)->setText(text);
     }
     static std::vector<TDoublePoint> NodesOf(const TNPointMapObject* chain) { return chain->ExactNodes; }
+    static std::vector<std::string> ChannelLabels(const TMapObject* platform)
+    {
+        std::vector<std::string> labels;
+        for (const TDataChannel* channel : platform->GetDataBus().GetChannels())
+            labels.push_back(channel->Label);
+        return labels;
+    }
 };
 
 // Lengths in metres and the patterns by size: 1500 = 1.5 x 10^3 ("0.0##e-", above 1000); 50 ("####0.0",
@@ -445,6 +452,8 @@ TEST_F(TPathSensorDataFormTest, AClearedRowDropsItsNodeWithItsHeight)
     }
     // The sensor keeps one record per measuring point.
     EXPECT_EQ(SensorOf(platform)->GetRecordCount(), platform->GetLocationCount());
+    // Its channels are those of a sensor made with three nodes: none for a fourth node (they are saved).
+    EXPECT_EQ(ChannelLabels(platform), ChannelLabels(NewChain<TMultiPathSensor>(3)->GetPlatform()));
 }
 
 TEST_F(TPathSensorDataFormTest, AMultiPointShowsItsLengthInMetresAndAnUntouchedTableKeepsItsNodes)
