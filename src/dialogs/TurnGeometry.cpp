@@ -7,6 +7,65 @@
 #include "shapes/T2DMapObject.h"
 #include "shapes/TBasicShape.h"
 
+namespace {
+
+// Each part's fields beside where they live: one list per part, read by a taking (kept = live) and
+// written back by a restore (live = kept), so the two cannot drift apart.
+template <class Kept, class Live, class Copy> void PlaceFields(Kept& kept, Live& live, Copy copy)
+{
+    copy(kept.Position, live.Position);
+    copy(kept.Exact, live.ExactPosition);
+    copy(kept.Previous, live.PreviousPosition);
+}
+
+template <class Kept, class Live, class Copy> void ObjectFields(Kept& kept, Live& live, Copy copy)
+{
+    PlaceFields(kept.Place, live, copy);
+    copy(kept.Place.Reference, live.ReferencePosition);
+    copy(kept.Turn.Angle, live.Angle);
+    copy(kept.Turn.ReferenceAngle, live.ReferenceAngle);
+    copy(kept.Turn.Scale, live.Scale);
+    copy(kept.Turn.ReferenceScale, live.ReferenceScale);
+}
+
+template <class Kept, class Live, class Copy> void EndFields(Kept& kept, Live& line, Copy copy)
+{
+    copy(kept.Point, line.EndPoint);
+    copy(kept.Exact, line.ExactEndPoint);
+    copy(kept.Previous, line.PreviousEndPoint);
+    copy(kept.Reference, line.ReferenceEndPoint);
+    copy(kept.Length, line.Length);
+}
+
+template <class Kept, class Live, class Copy> void FrameFields(Kept& kept, Live& area, Copy copy)
+{
+    copy(kept.Width, area.AreaWidth);
+    copy(kept.Height, area.AreaHeight);
+    copy(kept.ReferenceWidth, area.ReferenceWidth);
+    copy(kept.ReferenceHeight, area.ReferenceHeight);
+    copy(kept.Cosine, area.Cosine);
+    copy(kept.Sine, area.Sine);
+    copy(kept.Anchor, area.Anchor);
+}
+
+template <class Kept, class Live, class Copy> void PivotFields(Kept& kept, Live& pivot, Copy copy)
+{
+    PlaceFields(kept.Place, pivot, copy);
+    copy(kept.BaseAngle, pivot.BaseAngle);
+    copy(kept.DeltaAngle, pivot.DeltaAngle);
+    copy(kept.Angle, pivot.Angle);
+    copy(kept.CosAngle, pivot.CosAngle);
+    copy(kept.SinAngle, pivot.SinAngle);
+    copy(kept.BaseScale, pivot.BaseScale);
+    copy(kept.ScaleRatio, pivot.ScaleRatio);
+    copy(kept.Scale, pivot.Scale);
+}
+
+constexpr auto Taking = [](auto& kept, const auto& live) { kept = live; };
+constexpr auto WritingBack = [](const auto& kept, auto& live) { live = kept; };
+
+} // namespace
+
 TTurnGeometry::TTurnGeometry(TMultiPointMapObject& object) : Object(object), AtOpening(Take()) {}
 
 TRotationPoint* TTurnGeometry::Pivot() const
@@ -18,24 +77,13 @@ TRotationPoint* TTurnGeometry::Pivot() const
 TTurnGeometry::TTaken TTurnGeometry::Take() const
 {
     TTaken taken;
-    taken.Place = {Object.Position, Object.ExactPosition, Object.PreviousPosition, Object.ReferencePosition};
-    taken.Turn = {Object.Angle, Object.ReferenceAngle, Object.Scale, Object.ReferenceScale};
+    ObjectFields(taken, Object, Taking);
     if (const auto* line = dynamic_cast<const TTwoPointMapObject*>(&Object))
-        taken.End = TEnd{line->EndPoint, line->ExactEndPoint, line->PreviousEndPoint, line->ReferenceEndPoint,
-                         line->Length};
+        EndFields(taken.End.emplace(), *line, Taking);
     if (const auto* area = dynamic_cast<const T2DMapObject*>(&Object))
-        taken.Frame = TFrame{area->AreaWidth,      area->AreaHeight, area->ReferenceWidth, area->ReferenceHeight,
-                             area->Cosine,         area->Sine,       area->Anchor};
+        FrameFields(taken.Frame.emplace(), *area, Taking);
     if (const TRotationPoint* pivot = Pivot())
-        taken.Pivot = TPivot{{pivot->Position, pivot->ExactPosition, pivot->PreviousPosition, {}},
-                             pivot->BaseAngle,
-                             pivot->DeltaAngle,
-                             pivot->Angle,
-                             pivot->CosAngle,
-                             pivot->SinAngle,
-                             pivot->BaseScale,
-                             pivot->ScaleRatio,
-                             pivot->Scale};
+        PivotFields(taken.Pivot.emplace(), *pivot, Taking);
     return taken;
 }
 
@@ -49,46 +97,17 @@ void TTurnGeometry::Restore()
         // Placed back without a reset: a reset would have the selected objects take their geometry
         // afresh, as a pivot placed by the user does.
         if (TRotationPoint* pivot = Pivot()) {
-            const TPivot& p = *was.Pivot;
-            pivot->Position = p.Place.Position;
-            pivot->ExactPosition = p.Place.Exact;
-            pivot->PreviousPosition = p.Place.Previous;
-            pivot->BaseAngle = p.BaseAngle;
-            pivot->DeltaAngle = p.DeltaAngle;
-            pivot->Angle = p.Angle;
-            pivot->CosAngle = p.CosAngle;
-            pivot->SinAngle = p.SinAngle;
-            pivot->BaseScale = p.BaseScale;
-            pivot->ScaleRatio = p.ScaleRatio;
-            pivot->Scale = p.Scale;
+            PivotFields(*was.Pivot, *pivot, WritingBack);
             pivot->UpdateScreenPosition();
         }
     }
     if (now.Place == was.Place && now.Turn == was.Turn && now.End == was.End && now.Frame == was.Frame)
         return;
-    Object.Position = was.Place.Position;
-    Object.ExactPosition = was.Place.Exact;
-    Object.PreviousPosition = was.Place.Previous;
-    Object.ReferencePosition = was.Place.Reference;
-    Object.Angle = was.Turn.Angle;
-    Object.ReferenceAngle = was.Turn.ReferenceAngle;
-    Object.Scale = was.Turn.Scale;
-    Object.ReferenceScale = was.Turn.ReferenceScale;
-    if (auto* line = dynamic_cast<TTwoPointMapObject*>(&Object); line != nullptr && was.End) {
-        line->EndPoint = was.End->Point;
-        line->ExactEndPoint = was.End->Exact;
-        line->PreviousEndPoint = was.End->Previous;
-        line->ReferenceEndPoint = was.End->Reference;
-        line->Length = was.End->Length;
-    }
+    ObjectFields(was, Object, WritingBack);
+    if (auto* line = dynamic_cast<TTwoPointMapObject*>(&Object); line != nullptr && was.End)
+        EndFields(*was.End, *line, WritingBack);
     if (auto* area = dynamic_cast<T2DMapObject*>(&Object); area != nullptr && was.Frame) {
-        area->AreaWidth = was.Frame->Width;
-        area->AreaHeight = was.Frame->Height;
-        area->ReferenceWidth = was.Frame->ReferenceWidth;
-        area->ReferenceHeight = was.Frame->ReferenceHeight;
-        area->Cosine = was.Frame->Cosine;
-        area->Sine = was.Frame->Sine;
-        area->Anchor = was.Frame->Anchor;
+        FrameFields(*was.Frame, *area, WritingBack);
         if (auto* shape = dynamic_cast<TBasicShape*>(area))
             shape->UpdateScaledGeometry();
         area->ComputeOutline();
