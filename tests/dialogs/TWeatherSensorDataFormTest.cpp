@@ -2,6 +2,7 @@
 // sensor, and any other that describes its quantity): the value they give while measured, read in the unit
 // chosen at OK; the Default button in the unit shown.
 #include "DialogFixtures.h"
+#include "mapobjects/RecordObjects.h"
 
 #include "dialogs/TRadioGroup.h"
 #include "dialogs/TSensorDataForm.h"
@@ -14,7 +15,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 using namespace vortisan::test;
@@ -139,6 +142,51 @@ TEST_F(TWeatherSensorDataFormTest, APressureSensorThatMayNotBeDeletedKeepsItsMod
     Show(&form);
     for (const char* name : {"ModeRG", "NameEdit", "EnabledCB"})
         EXPECT_FALSE(Control<QWidget>(&form, name)->isEnabled()) << name;
+}
+
+// Every sensor kind of one quantity that the program makes (made by its record's maker, so a new kind is
+// checked without being listed): the dialog shows the quantity's row, its units and the reading in the
+// unit the sensor keeps; a value typed in the last unit is the reading after OK, and the reading channel
+// is named in that unit. The value typed is the default plus 10 base units (within every limit), with the
+// digits the field keeps: 101335 Pa is 29.92 inHg, typed as 29.9 (the field's one digit) and read back as
+// 29.9 x 3386.4 = 101253.36 Pa; 10 C is 50 F.
+TEST_F(TWeatherSensorDataFormTest, EverySensorOfOneQuantityShowsItsRowAndTakesAValueTypedInItsLastUnit)
+{
+    TInstrumentTower* tower = NewTower();
+    int checked = 0;
+    for (const TKindRecord* record : MadeSensorRecords()) {
+        auto* sensor = dynamic_cast<TScalarSensor*>(MakeSensorOf(*record, Project.get(), tower->GetPlatform()));
+        if (sensor == nullptr)
+            continue;
+        SCOPED_TRACE(record->ClassName);
+        ++checked;
+        const TScalarQuantity& quantity = sensor->Quantity();
+        TSensorDataForm form(nullptr, sensor);
+        Show(&form);
+        Control<QTabWidget>(&form, "PageControl")->setCurrentIndex(1);
+        EXPECT_EQ(Control<QLabel>(&form, "VL1")->text().toStdString(), quantity.RowCaption);
+        auto* units = Control<QComboBox>(&form, "UCB1");
+        ASSERT_EQ(units->count(), static_cast<int>(quantity.Units.size()));
+        EXPECT_EQ(units->currentIndex(), sensor->ReadingUnits());
+        const double shown = quantity.ToUnit(sensor->Reading(), sensor->UnitNameShown());
+        EXPECT_NEAR(Control<TNumberEdit>(&form, "VNE1")->GetValue(), shown, 1e-3 * std::max(1.0, std::fabs(shown)));
+
+        const double base = quantity.Default + std::min(10.0, (quantity.Highest - quantity.Default) / 2.0);
+        const int last = units->count() - 1;
+        const std::string_view lastUnit = quantity.Units[static_cast<std::size_t>(last)];
+        Choose(&form, "UCB1", last);
+        // Typed with the digits the field keeps in that unit.
+        const int digits = Control<TNumberEdit>(&form, "VNE1")->MaxDigits();
+        const double typed = QString::number(quantity.ToUnit(base, lastUnit), 'f', digits).toDouble();
+        Type(&form, "VNE1", QString::number(typed, 'f', digits));
+        Press(&form, "OKButton");
+        EXPECT_EQ(sensor->ReadingUnits(), last);
+        const double expected = quantity.FromUnit(typed, lastUnit);
+        EXPECT_NEAR(sensor->Reading(), expected, 1e-9 * std::max(1.0, std::fabs(expected)));
+        EXPECT_NEAR(sensor->Reading(), base, 1e-2 * std::max(1.0, std::fabs(base))) << "near the value meant";
+        EXPECT_EQ(sensor->GetDataBus().GetChannel(1)->Label, quantity.Name + " (" + std::string(lastUnit) + ")");
+    }
+    EXPECT_GE(checked, 3) << "the pressure sensor, the thermometer and the heat-flux sensor at least";
 }
 
 // A new quantity needs nothing of the dialog: its caption, units, value, default and write-back are the
