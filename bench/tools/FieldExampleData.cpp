@@ -15,44 +15,18 @@
 // prints the table source file (defaults: 2,000,000 particles, 2 m) and on standard error, per period,
 // the sampling error of each downwind sensor (the spread of the ten groups over sqrt(10)) and the grid
 // error estimate.
-#include "core/FieldExample.h"
-#include "dispersion/ForwardKernel.h"
-#include "dispersion/TForwardLSModel.h"
+#include "FieldForwardRun.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
 #include <vector>
 
 namespace {
 
 constexpr double MoLength = 100000.0; // m: neutral
 constexpr int Groups = 10;
-constexpr double ReleaseHeight = 1.5 * FieldExampleZo; // m: just above the roughness length
-
-struct TGrid
-{
-    std::vector<double> X, Y; // cell centres, map metres
-    double CellArea = 0.0; // m^2
-};
-
-TGrid MakeGrid(double spacing)
-{
-    TGrid grid;
-    const int nx = static_cast<int>(std::lround((FieldExampleSourceRight - FieldExampleSourceLeft) / spacing));
-    const int ny = static_cast<int>(std::lround((FieldExampleSourceBottom - FieldExampleSourceTop) / spacing));
-    const double dx = (FieldExampleSourceRight - FieldExampleSourceLeft) / nx;
-    const double dy = (FieldExampleSourceBottom - FieldExampleSourceTop) / ny;
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j) {
-            grid.X.push_back(FieldExampleSourceLeft + (i + 0.5) * dx);
-            grid.Y.push_back(FieldExampleSourceTop + (j + 0.5) * dy);
-        }
-    grid.CellArea = dx * dy;
-    return grid;
-}
 
 } // namespace
 
@@ -64,7 +38,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [particles >= 1000] [grid spacing in m, up to 30]\n", argv[0]);
         return 1;
     }
-    const TGrid fine = MakeGrid(spacing), coarse = MakeGrid(2.0 * spacing);
+    const field_forward::TGrid fine = field_forward::MakeGrid(spacing), coarse = field_forward::MakeGrid(2.0 * spacing);
 
     std::printf("// The field example's plume: per period the concentration (ug/m^3) above the background that\n"
                 "// the area source at %g ug m^-2 s^-1 gives at each sensor, as the forward LS model tracks it\n"
@@ -77,47 +51,25 @@ int main(int argc, char** argv)
     double worstSampling = 0.0, worstGrid = 0.0;
     for (int k = 0; k < FieldExamplePeriods; ++k) {
         const TFieldExamplePeriod period = FieldExamplePeriodAt(k);
-        // The wind frame as the forward model builds it: theta = direction + pi/2, X downwind, Y across.
-        const double theta = period.Direction * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
-        const double c = std::cos(theta), s = std::sin(theta);
-        std::vector<TVolumeCentre> centres;
-        double farthest = 0.0;
-        for (const TGrid* grid : {&fine, &coarse})
-            for (const auto& place : FieldExampleSensorPlaces)
-                for (std::size_t j = 0; j < grid->X.size(); ++j) {
-                    const double dx = place[0] - grid->X[j], dy = place[1] - grid->Y[j];
-                    centres.push_back({dx * c + dy * s, dx * s - dy * c, FieldExampleSensorHeight});
-                    farthest = std::max(farthest, std::hypot(dx, dy));
-                }
-        const TForwardConstants constants = BuildForwardConstants(TForwardInput{.Zs = ReleaseHeight,
-                                                                                .Zo = FieldExampleZo,
-                                                                                .MOLength = MoLength,
-                                                                                .SigmaU = 2.5,
-                                                                                .SigmaV = 2.0,
-                                                                                .SigmaWn = 1.25,
-                                                                                .TimeScaleRatio = 0.02,
-                                                                                .SecondRatio = 0.5,
-                                                                                .StopDistance = 1.25 * farthest,
-                                                                                .ParticleCount = particles,
-                                                                                .GroupCount = Groups})
-                                                .Constants;
-        std::vector<double> table(Forward::WindTableSize);
-        FillForwardWindTable(constants.Zo, constants.MOLength, table);
-        const TForwardSurfaceLayer layer(constants, table.data());
-        const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.1, 1.0, 0.05, 0.05, FieldExampleZo);
+        const field_forward::TCentres centres = field_forward::SensorCentres(period.Direction, {&fine, &coarse});
         std::vector<double> sums;
-        const auto seed = [k](int32_t block) { return ForwardBlockSeed(20261215u, k + 1, 1, block, false); };
-        const TForwardRunResult run = RunForwardParticles(constants, layer, volumes, nullptr, seed, 4, sums, {});
-        if (!run.Completed) {
+        const field_forward::TFieldRun run{.MOLength = MoLength,
+                                           .UStar = period.UStar,
+                                           .Particles = particles,
+                                           .Groups = Groups,
+                                           .Threads = 4,
+                                           .SeedOfBlock = [k](int32_t block) {
+                                               return ForwardBlockSeed(20261215u, k + 1, 1, block, false);
+                                           }};
+        if (!field_forward::RunFieldForward(run, centres, sums)) { // C/Q, s/m^3, per group and volume
             std::fprintf(stderr, "period %d: the particles were not all tracked\n", k + 1);
             return 1;
         }
-        NormaliseForwardSums(constants, volumes, period.UStar, sums); // C/Q, s/m^3, per group and volume
-        const std::size_t m = centres.size();
+        const std::size_t m = centres.Centres.size();
         // The sums are in the order of the centres.
         std::printf("    {{");
         for (std::size_t sensor = 0; sensor < FieldExampleSensorPlaces.size(); ++sensor) {
-            const auto area = [&](const TGrid& grid, std::size_t first, int g) {
+            const auto area = [&](const field_forward::TGrid& grid, std::size_t first, int g) {
                 double sum = 0.0;
                 for (std::size_t j = 0; j < grid.X.size(); ++j)
                     sum += sums[static_cast<std::size_t>(g) * m + first + j];

@@ -23,9 +23,7 @@
 #include "atmosphere/TConcentrationField.h"
 #include "core/FieldExample.h"
 #include "devices/TInputDataFile.h"
-#include "dispersion/ForwardKernel.h"
 #include "dispersion/TCatalogManager.h"
-#include "dispersion/TForwardLSModel.h"
 #include "platform/SettingsStore.h"
 #include "project/ExampleProjects.h"
 #include "project/HeadlessBatch.h"
@@ -33,6 +31,8 @@
 #include "project/TProject.h"
 #include "project/TSession.h"
 #include "sensors/TBGConcentrationSensor.h"
+
+#include "FieldForwardRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,57 +63,30 @@ using TSensorValues = std::array<double, FieldExampleSensorCount>;
 // sensor's place relative to its point source, in the surface layer of Obukhov length L.
 TSensorValues ForwardPlume(const TFieldExamplePeriod& period, int32_t particles, int step)
 {
-    std::vector<double> px, py;
-    const int n = static_cast<int>(std::lround((FieldExampleSourceRight - FieldExampleSourceLeft) / PointSpacing));
-    const double cell = (FieldExampleSourceRight - FieldExampleSourceLeft) / n;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            px.push_back(FieldExampleSourceLeft + (i + 0.5) * cell);
-            py.push_back(FieldExampleSourceTop + (j + 0.5) * cell);
-        }
-    const double theta = period.Direction * std::numbers::pi / 180.0 + std::numbers::pi / 2.0;
-    const double c = std::cos(theta), s = std::sin(theta);
-    std::vector<TVolumeCentre> centres;
-    double farthest = 0.0;
-    for (const auto& place : FieldExampleSensorPlaces)
-        for (std::size_t j = 0; j < px.size(); ++j) {
-            const double dx = place[0] - px[j], dy = place[1] - py[j];
-            centres.push_back({dx * c + dy * s, dx * s - dy * c, FieldExampleSensorHeight});
-            farthest = std::max(farthest, std::hypot(dx, dy));
-        }
+    const field_forward::TGrid grid = field_forward::MakeGrid(PointSpacing);
+    const field_forward::TCentres centres = field_forward::SensorCentres(period.Direction, {&grid});
     const double mixingHeight = 1000.0; // a new surface-layer model's
     const bool neutral = period.MOLength >= FieldExampleNeutralMOLength;
-    const TForwardConstants constants =
-        BuildForwardConstants(
-            TForwardInput{.Zs = 1.5 * FieldExampleZo,
-                          .Zo = FieldExampleZo,
-                          .MOLength = period.MOLength,
-                          .SigmaU = neutral ? 2.5 : SigmaURatioForL(period.MOLength, mixingHeight),
-                          .SigmaV = neutral ? 2.0 : SigmaVRatioForL(period.MOLength, mixingHeight),
-                          .SigmaWn = 1.25,
-                          .TimeScaleRatio = 0.02,
-                          .SecondRatio = 0.5,
-                          .StopDistance = 1.25 * farthest,
-                          .ParticleCount = particles,
-                          .GroupCount = MisfitGroups})
-            .Constants;
-    std::vector<double> table(Forward::WindTableSize);
-    FillForwardWindTable(constants.Zo, constants.MOLength, table);
-    const TForwardSurfaceLayer layer(constants, table.data());
-    const TCollectionVolumes volumes = MakeCollectionVolumes(centres, true, 0.1, 1.0, 0.05, 0.05, FieldExampleZo);
+    const field_forward::TFieldRun run{
+        .MOLength = period.MOLength,
+        .SigmaURatio = neutral ? 2.5 : SigmaURatioForL(period.MOLength, mixingHeight),
+        .SigmaVRatio = neutral ? 2.0 : SigmaVRatioForL(period.MOLength, mixingHeight),
+        .UStar = period.UStar,
+        .Particles = particles,
+        .Groups = MisfitGroups,
+        .Threads = 3,
+        .SeedOfBlock = [step](int32_t block) { return ForwardBlockSeed(20261217u, step, 1, block, false); }};
     std::vector<double> sums;
-    const auto seed = [step](int32_t block) { return ForwardBlockSeed(20261217u, step, 1, block, false); };
-    const TForwardRunResult run = RunForwardParticles(constants, layer, volumes, nullptr, seed, 3, sums, {});
     TSensorValues plume{};
-    if (!run.Completed)
+    if (!field_forward::RunFieldForward(run, centres, sums)) // C/Q, s/m^3, per group and volume
         return plume;
-    NormaliseForwardSums(constants, volumes, period.UStar, sums); // C/Q, s/m^3, per group and volume
-    const std::size_t m = centres.size();
+    const std::size_t m = centres.Centres.size();
+    const std::size_t cells = grid.X.size();
     for (std::size_t sensor = 0; sensor < plume.size(); ++sensor)
         for (int g = 0; g < MisfitGroups; ++g)
-            for (std::size_t j = 0; j < px.size(); ++j)
-                plume[sensor] += FieldExampleRate * cell * cell *
-                    sums[static_cast<std::size_t>(g) * m + sensor * px.size() + j] / MisfitGroups;
+            for (std::size_t j = 0; j < cells; ++j)
+                plume[sensor] += FieldExampleRate * grid.DX * grid.DY *
+                    sums[static_cast<std::size_t>(g) * m + sensor * cells + j] / MisfitGroups;
     return plume;
 }
 
