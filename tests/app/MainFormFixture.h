@@ -5,9 +5,11 @@
 #include "app/TMainForm.h"
 #include "app/TMapToolBar.h"
 #include "app/TProjectView.h"
+#include "app/TUiRegistry.h"
 #include "controls/TNumberEdit.h"
 #include "app/UiTestApp.h"
 #include "mapobjects/TMapObject.h"
+#include "platform/DialogService.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -225,6 +227,25 @@ protected:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(edit, &press);
     }
+};
+
+// The map view with the program's dialogs installed: a double click or a menu command opens the real
+// dialog of the object.
+class MapViewWithDialogsFixture : public MapViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        MapViewFixture::SetUp();
+        TUiRegistry::Instance().InstallDialogs(Dialogs);
+        SetCurrentDialogService(&Dialogs);
+    }
+    void TearDown() override
+    {
+        SetCurrentDialogService(nullptr);
+        MapViewFixture::TearDown();
+    }
+    RegistryDialogService Dialogs;
 };
 
 // Runs `open`, which shows a modal window, and `inside` on that window once it is up (it must close the

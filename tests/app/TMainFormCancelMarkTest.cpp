@@ -18,20 +18,9 @@ using namespace vortisan::test;
 
 namespace {
 
-class TMainFormCancelMarkTest : public MapViewFixture
+class TMainFormCancelMarkTest : public MapViewWithDialogsFixture
 {
 protected:
-    void SetUp() override
-    {
-        MapViewFixture::SetUp();
-        TUiRegistry::Instance().InstallDialogs(Dialogs);
-        SetCurrentDialogService(&Dialogs);
-    }
-    void TearDown() override
-    {
-        SetCurrentDialogService(nullptr);
-        MapViewFixture::TearDown();
-    }
     static TInstrumentTower* TheTower()
     {
         for (TMapObject* object : MapObjectList().Items())
@@ -39,7 +28,6 @@ protected:
                 return tower;
         return nullptr;
     }
-    RegistryDialogService Dialogs;
 };
 
 TEST_F(TMainFormCancelMarkTest, SensorsRemovedInTheTowersDialogLeaveTheProjectModifiedWhicheverWayItCloses)

@@ -38,20 +38,9 @@ using namespace vortisan::test;
 
 namespace {
 
-class TMainFormMapCommandsTest : public MapViewFixture
+class TMainFormMapCommandsTest : public MapViewWithDialogsFixture
 {
 protected:
-    void SetUp() override
-    {
-        MapViewFixture::SetUp();
-        TUiRegistry::Instance().InstallDialogs(Dialogs);
-        SetCurrentDialogService(&Dialogs);
-    }
-    void TearDown() override
-    {
-        SetCurrentDialogService(nullptr);
-        MapViewFixture::TearDown();
-    }
     bool MapMenuEnabled() const { return Form->findChild<QMenu*>(QStringLiteral("MapMI"))->isEnabled(); }
     QPoint CompassCentre() const
     {
@@ -88,8 +77,6 @@ protected:
         });
         EXPECT_EQ(shown, "EnvironmentOptionsForm");
     }
-
-    RegistryDialogService Dialogs;
 };
 
 TEST_F(TMainFormMapCommandsTest, OriginPutsTheGridToolDownAndADragOnTheMapMovesTheOrigin)
