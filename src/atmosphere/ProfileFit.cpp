@@ -26,7 +26,8 @@ constexpr std::chrono::milliseconds PollInterval{33};
 // Points of a one-dimensional scan between two looks at the clock.
 constexpr int ScanBlockSize = 2048;
 
-// Asks the control at most every PollInterval; once it said stop, stays stopped.
+// Asks the control at the first block and then at most every PollInterval, so that a fit shorter than
+// the interval still hears a stop; once it said stop, stays stopped.
 class TPacer
 {
 public:
@@ -56,7 +57,7 @@ public:
 
 private:
     TProfileFitControl& Control;
-    std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point Last{};
     bool Stopped = false;
 };
 
@@ -195,6 +196,9 @@ TGridBest ScanFixedGrid(const TProfileResidual& residual, const std::vector<doub
             finished = true;
             finishedSignal.notify_all();
         });
+        // Asked once before the first wait too, as the sequential scan asks after its first row.
+        if (!pacer.BlockDone())
+            cancel = true;
         for (;;) {
             std::unique_lock lock(mutex);
             if (finishedSignal.wait_for(lock, PollInterval, [&] { return finished; }))

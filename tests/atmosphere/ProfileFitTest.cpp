@@ -428,8 +428,8 @@ TEST(ProfileFitTest, AStopDuringTheCoarseSearchRestoresTheResultsOfTheLastFit)
 
 TEST(ProfileFitTest, AStopIsHonouredWithinARowOfTheRefinementPasses)
 {
-    // Forty levels of each make every trial slow (1500 pairs), so the unstable refinement's first pass
-    // (400 rows of up to 200 trials) runs well past the first question, which is asked between two rows.
+    // Forty levels of each make every trial slow (1500 pairs); the unstable refinement's first pass (400
+    // rows of up to 200 trials) asks its first question after its first row and stops there.
     TProfilePoints points;
     for (int k = 1; k <= 40; ++k) {
         const double z = k;
