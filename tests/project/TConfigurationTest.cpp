@@ -606,7 +606,9 @@ TEST_F(TConfigurationTest, AnEndWaitsForALockHeldElsewhereOnce)
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_GE(waited, 1.4);
     EXPECT_LT(waited, 2.5) << "one wait, not three";
-    EXPECT_EQ(SettingsStore(Path).ReadInt32("SHOWSPLASH"), 0);
+    const SettingsStore file(Path);
+    EXPECT_FALSE(file.Contains("SHOWSPLASH"));
+    EXPECT_EQ(file.ReadInt32("NMLTERM"), 0) << "as the start left it";
 }
 
 // A settings file of junk is replaced at the start, and the start's notes say so once.
