@@ -11,12 +11,16 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,33 +41,117 @@ std::optional<std::string> StoredText(const QMap<QString, QVariant>& values, con
     return found->toString().toStdString();
 }
 
-// A file of this process's own in the temporary folder, through which QSettings reads and writes: the
-// settings file itself is never opened by QSettings, whose writing would take the file's lock with no
-// bound on the wait, and whose cache could answer an older state of a file another copy rewrote.
+// The file a path names: the end of its chain of symbolic links (a link that names nothing yet names the
+// file to make). False, with the reason, for a chain that never ends.
+bool ResolveLinks(const std::string& path, std::filesystem::path& target, std::string& problem)
+{
+    std::error_code error;
+    target = std::filesystem::absolute(std::filesystem::path(path), error);
+    if (error)
+        target = std::filesystem::path(path);
+    // The system's own limit of links followed in one name.
+    for (int hop = 0; hop < 40; ++hop) {
+        const auto status = std::filesystem::symlink_status(target, error);
+        if (error || !std::filesystem::is_symlink(status))
+            return true;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) {
+            problem = error.message();
+            return false;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    problem = SystemErrorText(ELOOP);
+    return false;
+}
+
+// A folder of this process's own, through which QSettings reads and writes: the settings file itself is
+// never opened by QSettings, whose writing would take the file's lock with no bound on the wait, and whose
+// cache could answer an older state of a file another copy rewrote. Made under a random name (mkdtemp)
+// that only the user can enter, beside the file it serves, so that a file made in it is renamed over that
+// file on the same file system; it goes with everything in it.
 class TSettingsScratch
 {
 public:
-    TSettingsScratch()
+    // In `folder`, named after the file `name`.
+    TSettingsScratch(const std::filesystem::path& folder, const std::string& name)
     {
-        static std::atomic<unsigned> counter{0};
-        FilePath = QDir(QDir::tempPath())
-                       .filePath(QStringLiteral("vortisan-settings-%1-%2.ini").arg(::getpid()).arg(counter++));
-        QFile::remove(FilePath);
+        std::string pattern = (folder / ("." + name + "." + std::to_string(::getpid()) + ".XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            Folder = pattern;
+        else
+            Error = errno;
     }
-    ~TSettingsScratch() { QFile::remove(FilePath); }
+    ~TSettingsScratch()
+    {
+        std::error_code error;
+        if (!Folder.empty())
+            std::filesystem::remove_all(Folder, error);
+    }
     TSettingsScratch(const TSettingsScratch&) = delete;
     TSettingsScratch& operator=(const TSettingsScratch&) = delete;
-    const QString& Path() const { return FilePath; }
+    bool Made() const { return !Folder.empty(); }
+    int MakeError() const { return Error; }
+    std::string File(const char* name) const { return (Folder / name).string(); }
 
 private:
-    QString FilePath;
+    std::filesystem::path Folder;
+    int Error = 0;
 };
+
+// Removes the folders that TSettingsScratch left beside the file in a process killed while it read or
+// wrote the settings: ".<name>.<pid>.<six characters>" of a process that no longer runs on this host,
+// untouched for 30 seconds (a settings write takes far less; a copy on another host sharing the folder
+// is done with its folder by then too).
+void RemoveStaleScratch(const std::filesystem::path& folder, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string entryName = entry.path().filename().string();
+        if (entryName.size() < prefix.size() + 8 || entryName.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = entryName.substr(prefix.size());
+        const auto dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || dot > 12 || rest.size() - dot - 1 != 6 ||
+            rest.find_first_not_of("0123456789") != dot)
+            continue;
+        std::error_code entryError;
+        if (!entry.is_directory(entryError) || entry.is_symlink(entryError))
+            continue;
+        const auto process = static_cast<pid_t>(std::stoll(rest.substr(0, dot)));
+        if (process == ::getpid() || ::kill(process, 0) == 0 || errno == EPERM)
+            continue;
+        const auto touched = std::filesystem::last_write_time(entry.path(), entryError);
+        if (entryError || std::filesystem::file_time_type::clock::now() - touched < std::chrono::seconds(30))
+            continue;
+        std::filesystem::remove_all(entry.path(), entryError);
+    }
+}
+
+// Writes the bytes as a file made new at `path` (nothing may stand there, a link neither), for the user
+// alone; false, with the system's reason, when any of it failed.
+bool WriteNewFile(const std::string& path, const QByteArray& bytes, std::string& problem)
+{
+    TCheckedFile file;
+    if (!file.Open(path, TCheckedFile::TMode::New)) {
+        problem = file.Problem();
+        return false;
+    }
+    file.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    file.Sync();
+    if (!file.Close()) {
+        problem = file.Problem();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
 SettingsStore::SettingsStore(const std::string& filePath) : Path(filePath)
 {
-    ReadFile(Values);
+    Opening = ReadFile(Values, OpeningProblem);
 }
 
 SettingsStore::~SettingsStore()
@@ -128,19 +216,29 @@ std::optional<std::string> SettingsStore::ReadString(const std::string& name) co
     return StoredText(Values, name);
 }
 
-void SettingsStore::WriteInt32(const std::string& name, std::int32_t value)
+std::string SettingsStore::Int32Text(std::int32_t value)
 {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Put(name, QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer)));
+    return std::string(buffer, result.ptr);
 }
 
-void SettingsStore::WriteDouble(const std::string& name, double value)
+std::string SettingsStore::DoubleText(double value)
 {
     // The shortest text that reads back to the same double.
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Put(name, QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer)));
+    return std::string(buffer, result.ptr);
+}
+
+void SettingsStore::WriteInt32(const std::string& name, std::int32_t value)
+{
+    Put(name, QString::fromStdString(Int32Text(value)));
+}
+
+void SettingsStore::WriteDouble(const std::string& name, double value)
+{
+    Put(name, QString::fromStdString(DoubleText(value)));
 }
 
 void SettingsStore::WriteString(const std::string& name, const std::string& value)
@@ -172,92 +270,189 @@ std::vector<std::string> SettingsStore::TakeLockNotes()
     return std::exchange(LockNotes, {});
 }
 
-bool SettingsStore::ReadFile(QMap<QString, QVariant>& values) const
+SettingsStore::TRead SettingsStore::ReadFile(QMap<QString, QVariant>& values, std::string& problem) const
 {
     values.clear();
-    QFile file(QString::fromStdString(Path));
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const TSettingsScratch scratch;
-    {
-        QFile copy(scratch.Path());
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
-            return false;
+    const int descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        // Nothing stored there yet.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return TRead::Settings;
+        problem = SystemErrorText(errno);
+        return TRead::Unreadable;
     }
-    const QSettings settings(scratch.Path(), QSettings::IniFormat);
+    QByteArray bytes;
+    for (;;) {
+        char buffer[64 * 1024];
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            problem = SystemErrorText(errno);
+            ::close(descriptor);
+            return TRead::Unreadable;
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<qsizetype>(count));
+    }
+    ::close(descriptor);
+    if (bytes.isEmpty())
+        return TRead::Settings;
+
+    // The copy that QSettings reads lies beside the file; where no folder can be made there (a folder
+    // the user may read but not write), in a folder of the user's own in the temporary folder.
+    std::filesystem::path target;
+    std::string linkProblem;
+    if (!ResolveLinks(Path, target, linkProblem))
+        target = std::filesystem::path(Path);
+    auto scratch = std::make_unique<TSettingsScratch>(target.parent_path(), target.filename().string());
+    if (!scratch->Made())
+        scratch = std::make_unique<TSettingsScratch>(QDir::tempPath().toStdString(), target.filename().string());
+    if (!scratch->Made()) {
+        problem = "no copy of it could be made to read: " + SystemErrorText(scratch->MakeError());
+        return TRead::Unreadable;
+    }
+    const std::string copy = scratch->File("read.ini");
+    if (!WriteNewFile(copy, bytes, problem)) {
+        problem = "no copy of it could be made to read: " + problem;
+        return TRead::Unreadable;
+    }
+    const QSettings settings(QString::fromStdString(copy), QSettings::IniFormat);
     for (const QString& key : settings.allKeys())
         values.insert(key, settings.value(key));
-    return settings.status() == QSettings::NoError;
+    switch (settings.status()) {
+    case QSettings::NoError: return TRead::Settings;
+    case QSettings::FormatError: return TRead::NotSettings;
+    case QSettings::AccessError: break;
+    }
+    values.clear();
+    problem = "its copy could not be read";
+    return TRead::Unreadable;
 }
 
-bool SettingsStore::WriteFile(const QMap<QString, QVariant>& values) const
+bool SettingsStore::WriteFile(const QMap<QString, QVariant>& values, std::string& problem) const
 {
-    const TSettingsScratch scratch;
+    // A settings file that is a link stays one: the file it names is replaced.
+    std::filesystem::path target;
+    if (!ResolveLinks(Path, target, problem))
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error) {
+        problem = error.message();
+        return false;
+    }
+    RemoveStaleScratch(target.parent_path(), target.filename().string());
+    const TSettingsScratch scratch(target.parent_path(), target.filename().string());
+    if (!scratch.Made()) {
+        problem = SystemErrorText(scratch.MakeError());
+        return false;
+    }
+    const std::string made = scratch.File("made.ini");
     QByteArray bytes;
     {
-        QSettings settings(scratch.Path(), QSettings::IniFormat);
+        QSettings settings(QString::fromStdString(made), QSettings::IniFormat);
         for (auto value = values.begin(); value != values.end(); ++value)
             settings.setValue(value.key(), value.value());
         settings.sync();
-        if (settings.status() != QSettings::NoError)
+        if (settings.status() != QSettings::NoError) {
+            problem = "its new contents could not be made";
             return false;
+        }
     }
-    QFile written(scratch.Path());
     if (!values.isEmpty()) {
-        if (!written.open(QIODevice::ReadOnly))
+        QFile written(QString::fromStdString(made));
+        if (!written.open(QIODevice::ReadOnly)) {
+            problem = "its new contents could not be made";
             return false;
+        }
         bytes = written.readAll();
     }
-    const QFileInfo target(QString::fromStdString(Path));
-    if (!QDir().mkpath(target.absolutePath()))
+    const std::string replacement = scratch.File("settings.ini");
+    if (!WriteNewFile(replacement, bytes, problem))
         return false;
-    std::string problem;
-    return ReplaceFile(Path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), problem);
+    // The new file keeps the old one's permissions.
+    struct stat old = {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::chmod(replacement.c_str(), old.st_mode & 07777);
+    if (::rename(replacement.c_str(), target.c_str()) != 0) {
+        problem = SystemErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool SettingsStore::Fail(std::string problem, std::string note)
+{
+    FlushProblem = std::move(problem);
+    LockNotes.push_back(std::move(note));
+    return false;
 }
 
 bool SettingsStore::Flush()
 {
+    FlushProblem.clear();
+    const std::string quoted = "\"" + Path + "\"";
     // Nothing of this copy's to write: only the other copies' changes are read.
     if (Changes.empty()) {
         QMap<QString, QVariant> read;
-        ReadFile(read);
-        Values = std::move(read);
+        std::string problem;
+        if (ReadFile(read, problem) != TRead::Unreadable)
+            Values = std::move(read);
         return true;
     }
+    // A copy that could not read the file runs on defaults: none of its values may replace the user's.
+    if (Opening == TRead::Unreadable)
+        return Fail(OpeningProblem,
+                    "The settings could not be read from " + quoted + " (" + OpeningProblem +
+                        ") when the program started: the file was left as it is, and the settings "
+                        "were not saved.");
     // The lock QSettings makes beside the file while it writes it: copies of older builds take it too.
     const std::string lockPath = QFileInfo(QString::fromStdString(Path)).absoluteFilePath().toStdString() + ".lock";
     QDir().mkpath(QFileInfo(QString::fromStdString(lockPath)).absolutePath());
     OwnerLock lock(lockPath);
     const auto began = std::chrono::steady_clock::now();
-    if (!lock.Lock(WaitForLockSeconds * 1000)) {
+    // After a wait given up, no flush waits again until one has had the lock.
+    if (!lock.Lock(LockWaitGivenUp ? 0 : LockWaitMs)) {
         // No lock file can be made there: the file cannot be written either.
-        if (!lock.KeptBy())
-            return false;
+        if (!lock.KeptBy()) {
+            const std::string problem = SystemErrorText(lock.MakeError() != 0 ? lock.MakeError() : EIO);
+            return Fail(problem, "The settings could not be written to " + quoted + " (" + problem + ").");
+        }
+        LockWaitGivenUp = true;
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-        LockNotes.push_back(LockWaitGivenUpText(lockPath, lock.KeptBy(), static_cast<int>(waited.count())) +
-                            (TerminationRequested() ? " The program was asked to end; the settings were not saved."
-                                                    : " The settings were not saved."));
-        return false;
+        return Fail("another copy of the program holds the settings file's lock",
+                    LockWaitGivenUpText(lockPath, lock.KeptBy(), static_cast<int>(waited.count())) +
+                        (TerminationRequested() ? " The program was asked to end; the settings were not saved."
+                                                : " The settings were not saved."));
     }
+    LockWaitGivenUp = false;
     if (const auto& before = lock.TakenOverFrom())
         LockNotes.push_back(LockTakenOverText(lockPath, *before));
-    // The file as the other copies left it, with this copy's changes on top. A file that is no settings
-    // file is rewritten with what could be read of it.
+    // The file as the other copies left it, with this copy's changes on top. A file that cannot be read is
+    // left as it is; one that holds no settings is replaced with what could be made of it.
     QMap<QString, QVariant> merged;
-    ReadFile(merged);
+    std::string problem;
+    const TRead read = ReadFile(merged, problem);
+    if (read == TRead::Unreadable)
+        return Fail(problem,
+                    "The settings could not be read from " + quoted + " (" + problem +
+                        "): the file was left as it is, and the settings were not saved.");
     for (const auto& [key, change] : Changes) {
         if (change)
             merged.insert(key, *change);
         else
             merged.remove(key);
     }
-    if (!WriteFile(merged))
-        return false;
+    if (!WriteFile(merged, problem))
+        return Fail(problem, "The settings could not be written to " + quoted + " (" + problem + ").");
+    if (read == TRead::NotSettings && !ToldOfReplacement) {
+        ToldOfReplacement = true;
+        LockNotes.push_back("The settings file " + quoted +
+                            " could not be understood and was replaced by the default settings.");
+    }
     Changes.clear();
     Values = std::move(merged);
     return true;

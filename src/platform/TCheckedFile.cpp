@@ -124,8 +124,14 @@ bool TCheckedFile::Open(const std::string& path, TMode mode)
     Close();
     FilePath = path;
     Reason.clear();
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == TMode::Replace ? O_TRUNC : O_APPEND);
-    const int descriptor = ::open(path.c_str(), flags, 0666);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    if (mode == TMode::Replace)
+        flags |= O_TRUNC;
+    else if (mode == TMode::Append)
+        flags |= O_APPEND;
+    else
+        flags |= O_EXCL | O_NOFOLLOW;
+    const int descriptor = ::open(path.c_str(), flags, mode == TMode::New ? 0600 : 0666);
     if (descriptor < 0) {
         Fail(errno);
         return false;

@@ -26,6 +26,7 @@ public:
     {
         Replace, // created, or emptied when it is there
         Append, // created, or written at its end when it is there
+        New, // created only when nothing (a link neither) has the name; for the user alone (0600)
     };
 
     TCheckedFile();

@@ -260,22 +260,22 @@ void ReadSetting(const SettingsStore& store, const TBinding& binding)
         binding.Setting);
 }
 
-void WriteSetting(SettingsStore& store, const TBinding& binding)
+// The text the setting is stored as.
+std::string SettingText(const TBinding& binding)
 {
-    const std::string name = binding.Name;
-    std::visit(
-        [&](auto* setting) {
+    return std::visit(
+        [](auto* setting) -> std::string {
             using T = std::remove_pointer_t<decltype(setting)>;
             if constexpr (std::is_same_v<T, bool>)
-                store.WriteBool(name, *setting);
+                return *setting ? "1" : "0";
             else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::uint8_t>)
-                store.WriteInt32(name, *setting);
+                return SettingsStore::Int32Text(*setting);
             else if constexpr (std::is_same_v<T, double>)
-                store.WriteDouble(name, *setting);
+                return SettingsStore::DoubleText(*setting);
             else if constexpr (std::is_same_v<T, std::string>)
-                store.WriteString(name, *setting);
+                return *setting;
             else
-                store.WriteString(name, std::string(1, *setting));
+                return std::string(1, *setting);
         },
         binding.Setting);
 }
@@ -342,7 +342,9 @@ void TConfiguration::CheckProgramFolders()
 void TConfiguration::ReadRegistry()
 {
     TProgramState& program = Session().Program;
+    StoredTexts.clear();
     for (const TBinding& binding : Bindings(*this, program)) {
+        StoredTexts[binding.Name] = Store->ReadString(binding.Name);
         ReadSetting(*Store, binding);
         if (std::string_view(binding.Name) != "ShowMOF")
             continue;
@@ -373,30 +375,49 @@ void TConfiguration::ReadRegistry()
     }
 
     for (int i = 0; i < FileHistoryLength; ++i) {
-        const auto entry = Store->ReadString("FHIST" + std::to_string(i));
+        const std::string name = "FHIST" + std::to_string(i);
+        const auto entry = Store->ReadString(name);
+        StoredTexts[name] = entry;
         if (entry && *entry != "*")
             program.FileHistory.push_back(*entry);
     }
+    HistoryAsRead = program.FileHistory;
 
     // The program always starts at normal priority.
     PriorityClass = NormalPriorityClass;
 }
 
+void TConfiguration::WriteChanged(const std::string& name, const std::string& text)
+{
+    auto& stored = StoredTexts[name];
+    if (stored == text)
+        return;
+    Store->WriteString(name, text);
+    stored = text;
+}
+
 bool TConfiguration::WriteRegistry()
 {
     TProgramState& program = Session().Program;
-    for (const TBinding& binding : Bindings(*this, program))
-        WriteSetting(*Store, binding);
-    if (LastActiveFile.empty())
-        Store->WriteString("LAFN", "*");
+    for (const TBinding& binding : Bindings(*this, program)) {
+        if (std::string_view(binding.Name) == "LAFN" && LastActiveFile.empty())
+            WriteChanged("LAFN", "*");
+        else
+            WriteChanged(binding.Name, SettingText(binding));
+    }
     Store->WriteBool(NormalTerminationName, true);
 
-    // Only the first entries are ever read back.
+    // Only the first entries are ever read back. A history this copy changed is written whole.
+    const bool historyChanged = program.FileHistory != HistoryAsRead;
     for (int i = 0; i < FileHistoryLength; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        Store->WriteString("FHIST" + std::to_string(i),
-                           index < program.FileHistory.size() ? program.FileHistory[index] : std::string("*"));
+        const std::string name = "FHIST" + std::to_string(i);
+        const std::string entry = index < program.FileHistory.size() ? program.FileHistory[index] : std::string("*");
+        if (historyChanged)
+            StoredTexts[name].reset();
+        WriteChanged(name, entry);
     }
+    HistoryAsRead = program.FileHistory;
     return Store->Flush();
 }
 

@@ -16,7 +16,9 @@
 // such a lock counts even when the settings file is new.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,7 +110,15 @@ public:
     std::function<void(bool)> ShowHintsChanged;
 
 private:
+    // Writes the text unless it is what the file held when the value was read: a value this copy did not
+    // change must not undo another copy's change of it.
+    void WriteChanged(const std::string& name, const std::string& text);
+
     std::unique_ptr<SettingsStore> Store;
+    // Each value's text as the settings file held it when it was read (nothing: the file held none), or as
+    // this copy last wrote it.
+    std::map<std::string, std::optional<std::string>> StoredTexts;
+    std::vector<std::string> HistoryAsRead;
     std::unique_ptr<RunningCopies> Copies;
     std::vector<std::string> Arguments;
     std::string HomeFolder;

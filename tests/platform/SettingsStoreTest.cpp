@@ -1,6 +1,7 @@
 #include "DeadOwner.h"
 
 #include "platform/SettingsStore.h"
+#include "platform/TCheckedFile.h"
 #include "platform/TTerminationSignals.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,119 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace {
+
+// A tmpfs of its own size mounted on a folder while it exists, as a small disc or a RAM-backed temporary
+// folder is; Mounted says whether the machine let this process mount it.
+class TSmallTmpfs
+{
+public:
+    TSmallTmpfs(const QString& folder, int kilobytes) : Folder(folder.toStdString())
+    {
+        QDir().mkpath(folder);
+        const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0700";
+        if (::mount("tmpfs", Folder.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            IsMounted = true;
+        else
+            Reason = std::strerror(errno);
+    }
+    ~TSmallTmpfs()
+    {
+        if (IsMounted)
+            ::umount2(Folder.c_str(), MNT_DETACH);
+    }
+    TSmallTmpfs(const TSmallTmpfs&) = delete;
+    TSmallTmpfs& operator=(const TSmallTmpfs&) = delete;
+    bool Mounted() const { return IsMounted; }
+    const std::string& Why() const { return Reason; }
+    // Fills it with one file until about `bytes` are left.
+    void FillLeaving(std::int64_t bytes) const
+    {
+        struct statvfs room = {};
+        ASSERT_EQ(::statvfs(Folder.c_str(), &room), 0);
+        const auto free = static_cast<std::int64_t>(room.f_bavail) * static_cast<std::int64_t>(room.f_frsize);
+        ASSERT_GT(free, bytes);
+        std::ofstream(Folder + "/filler", std::ios::binary) << std::string(static_cast<std::size_t>(free - bytes), 'x');
+    }
+
+private:
+    std::string Folder;
+    bool IsMounted = false;
+    std::string Reason;
+};
+
+// Points the temporary folder ($TMPDIR) elsewhere while it exists.
+class TTemporaryFolderScope
+{
+public:
+    explicit TTemporaryFolderScope(const QString& folder)
+        : Old(qgetenv("TMPDIR")), HadOld(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        QDir().mkpath(folder);
+        qputenv("TMPDIR", folder.toLocal8Bit());
+    }
+    ~TTemporaryFolderScope()
+    {
+        if (HadOld)
+            qputenv("TMPDIR", Old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TTemporaryFolderScope(const TTemporaryFolderScope&) = delete;
+    TTemporaryFolderScope& operator=(const TTemporaryFolderScope&) = delete;
+
+private:
+    QByteArray Old;
+    bool HadOld;
+};
 
 class SettingsStoreTest : public ::testing::Test
 {
 protected:
+    // A settings file of about 20 KB as a user has it: values of the user's own, and a section of 40
+    // values the program does not know (another version's, or the user's own).
+    void WriteUsersSettings(const std::string& path) const
+    {
+        SettingsStore store(path);
+        store.WriteInt32("BLSMDPN", 20000);
+        store.WriteInt32("SHOWHINTS", 0);
+        store.WriteString("DColDel", ";");
+        for (int i = 0; i < 40; ++i)
+            store.WriteString("Other/Key" + std::to_string(i), std::string(480, static_cast<char>('a' + i % 26)));
+        ASSERT_TRUE(store.Flush());
+    }
+    void ExpectUsersSettings(const std::string& path) const
+    {
+        SettingsStore store(path);
+        EXPECT_EQ(store.ReadInt32("BLSMDPN"), 20000);
+        EXPECT_EQ(store.ReadInt32("SHOWHINTS"), 0);
+        EXPECT_EQ(store.ReadString("DColDel"), ";");
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(store.ReadString("Other/Key" + std::to_string(i)),
+                      std::string(480, static_cast<char>('a' + i % 26)))
+                << i;
+    }
+    // The entries of a folder, hidden ones too.
+    static QStringList Entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+
     std::string FilePath(const std::string& name = "settings.ini") const
     {
         return (Dir.path() + "/").toStdString() + name;
@@ -225,9 +328,9 @@ TEST_F(SettingsStoreTest, AStaleLockOfACopyOnAnotherHostIsTakenOverAndNoted)
     EXPECT_TRUE(store.TakeLockNotes().empty()) << "each note is handed over once";
 }
 
-// A settings file of junk or NULs holds no settings: a flush rewrites it with this copy's values and
-// says it saved them.
-TEST_F(SettingsStoreTest, AFileOfJunkOrNulsIsRewrittenAndTheFlushSaysSo)
+// A settings file of junk or NULs holds no settings: a flush rewrites it with this copy's values, says it
+// saved them, and tells the log once that the file was replaced.
+TEST_F(SettingsStoreTest, AFileOfJunkOrNulsIsRewrittenAndTheLogIsToldOnce)
 {
     for (const QByteArray& junk : {QByteArray(4096, '\0'), QByteArray("\xff\xfe[[[=\n\x01=\x02\n[General\n", 20)}) {
         {
@@ -240,6 +343,12 @@ TEST_F(SettingsStoreTest, AFileOfJunkOrNulsIsRewrittenAndTheFlushSaysSo)
         EXPECT_TRUE(store.Flush());
         EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("Value"), 3);
         EXPECT_EQ(FileText(FilePath()).find('\0'), std::string::npos);
+        EXPECT_EQ(store.TakeLockNotes(),
+                  std::vector<std::string>{"The settings file \"" + FilePath() +
+                                           "\" could not be understood and was replaced by the default settings."});
+        store.WriteInt32("Value", 4);
+        EXPECT_TRUE(store.Flush());
+        EXPECT_TRUE(store.TakeLockNotes().empty()) << "told once";
     }
 }
 
@@ -266,6 +375,201 @@ TEST_F(SettingsStoreTest, AFlushWaitingForALockHeldElsewhereEndsAtASignalWriting
     ASSERT_TRUE(QFile::remove(QString::fromStdString(lock)));
     EXPECT_TRUE(store.Flush());
     EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("Value"), 1);
+}
+
+// The temporary folder is a tmpfs with 8 KB left, too little for a copy of the user's 20 KB settings
+// file: the settings are read and written beside the file, never through the temporary folder, so the
+// copy runs on the user's values and a flush keeps every one of them.
+TEST_F(SettingsStoreTest, ANearlyFullTemporaryFolderLeavesTheUsersSettingsAsTheyAre)
+{
+    WriteUsersSettings(FilePath());
+    const TSmallTmpfs temporary(Dir.filePath(QStringLiteral("tmp")), 64);
+    if (!temporary.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << temporary.Why() << ")";
+    temporary.FillLeaving(8 * 1024);
+    const TTemporaryFolderScope scope(Dir.filePath(QStringLiteral("tmp")));
+    {
+        SettingsStore store(FilePath());
+        EXPECT_EQ(store.ReadInt32("BLSMDPN"), 20000) << "the copy runs on the user's values";
+        store.WriteBool("NMLTERM", false);
+        ASSERT_TRUE(store.Flush()) << store.Problem();
+    }
+    ExpectUsersSettings(FilePath());
+    EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("NMLTERM"), 0);
+    EXPECT_EQ(Entries(Dir.filePath(QStringLiteral("tmp"))), QStringList{QStringLiteral("filler")});
+}
+
+// A settings file that is there but cannot be read (here: no room for the copy that is read, beside it
+// or in the temporary folder) is never replaced. The copy runs on defaults, every flush fails with the
+// reason and tells the log, and none of the defaults is written even once the file could be read again.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndTheFlushSaysWhy)
+{
+    WriteUsersSettings(FilePath());
+    const std::string before = FileText(FilePath());
+    const TTemporaryFolderScope scope(Dir.filePath(QStringLiteral("tmp")));
+    {
+        TSimulatedFullDisc disc(Dir.path().toStdString(), 0);
+        SettingsStore store(FilePath());
+        EXPECT_FALSE(store.ReadInt32("BLSMDPN").has_value());
+        store.WriteInt32("BLSMDPN", 50000);
+        EXPECT_FALSE(store.Flush());
+        EXPECT_EQ(store.Problem(), "no copy of it could be made to read: No space left on device");
+        const std::vector<std::string> notes = store.TakeLockNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0],
+                  "The settings could not be read from \"" + FilePath() +
+                      "\" (no copy of it could be made to read: No space left on device) when the program "
+                      "started: the file was left as it is, and the settings were not saved.");
+        EXPECT_EQ(FileText(FilePath()), before);
+        disc.SetBytesLeft(1 << 20);
+        EXPECT_FALSE(store.Flush()) << "a copy that ran on defaults writes none of them";
+        EXPECT_EQ(FileText(FilePath()), before);
+    }
+    ExpectUsersSettings(FilePath());
+    EXPECT_EQ(Entries(Dir.path()), (QStringList{QStringLiteral("settings.ini"), QStringLiteral("tmp")}));
+    EXPECT_TRUE(Entries(Dir.filePath(QStringLiteral("tmp"))).isEmpty());
+}
+
+// The same on a real disc: the settings file lies on a tmpfs that has filled up since it was written. A
+// store opened before can still read it, but no flush can write it: each fails with the system's reason
+// and leaves the file and its folder as they were.
+TEST_F(SettingsStoreTest, AFullDiscUnderTheSettingsFileLeavesItAsItWas)
+{
+    const QString folder = Dir.filePath(QStringLiteral("small"));
+    const TSmallTmpfs disc(folder, 64);
+    if (!disc.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << disc.Why() << ")";
+    const std::string path = (folder + QStringLiteral("/settings.ini")).toStdString();
+    WriteUsersSettings(path);
+    const std::string before = FileText(path);
+    SettingsStore store(path);
+    EXPECT_EQ(store.ReadInt32("BLSMDPN"), 20000);
+    disc.FillLeaving(0);
+    const TTemporaryFolderScope scope(folder);
+    store.WriteInt32("SHOWHINTS", 1);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_NE(store.Problem().find("No space left on device"), std::string::npos) << store.Problem();
+    EXPECT_EQ(FileText(path), before);
+    EXPECT_EQ(Entries(folder), (QStringList{QStringLiteral("filler"), QStringLiteral("settings.ini")}));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/filler")));
+    EXPECT_TRUE(store.Flush()) << store.Problem();
+    EXPECT_EQ(SettingsStore(path).ReadInt32("SHOWHINTS"), 1);
+}
+
+// Another user of the machine plants folders and links at the names a copy might use in the shared
+// temporary folder: they stop nothing and receive nothing, since the settings go through no file there.
+TEST_F(SettingsStoreTest, NamesPlantedInTheTemporaryFolderNeitherStopNorReceiveTheSettings)
+{
+    WriteUsersSettings(FilePath());
+    const QString shared = Dir.filePath(QStringLiteral("shared-tmp"));
+    const TTemporaryFolderScope scope(shared);
+    const QString victim = Dir.filePath(QStringLiteral("victim.txt"));
+    std::ofstream(victim.toStdString(), std::ios::binary) << "the user's own";
+    for (int n = 0; n < 1000; ++n) {
+        const QString name = shared + QStringLiteral("/vortisan-settings-%1-%2.ini").arg(::getpid()).arg(n);
+        if (n % 2 == 0)
+            ASSERT_TRUE(QDir().mkdir(name));
+        else
+            ASSERT_TRUE(QFile::link(victim, name));
+    }
+    const QStringList planted = Entries(shared);
+    {
+        SettingsStore store(FilePath());
+        EXPECT_EQ(store.ReadInt32("BLSMDPN"), 20000);
+        store.WriteInt32("SAWSV", 7);
+        ASSERT_TRUE(store.Flush()) << store.Problem();
+    }
+    ExpectUsersSettings(FilePath());
+    EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("SAWSV"), 7);
+    EXPECT_EQ(FileText(victim.toStdString()), "the user's own");
+    EXPECT_EQ(Entries(shared), planted);
+    // Nothing of the store's is left beside the settings file either.
+    EXPECT_EQ(
+        Entries(Dir.path()),
+        (QStringList{QStringLiteral("settings.ini"), QStringLiteral("shared-tmp"), QStringLiteral("victim.txt")}));
+}
+
+// A settings file kept as a link (a relative one, a chain of two, one that names a file not made yet)
+// stays a link at a save: the file it names is written, and nothing of the save is left beside it.
+TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkStaysOneAndTheFileItNamesIsWritten)
+{
+    const QString dotfiles = Dir.filePath(QStringLiteral("dotfiles"));
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    struct TCase
+    {
+        const char* Link;
+        const char* Target; // as the link holds it
+        const char* File; // the file written in the end, in dotfiles
+        bool Existing;
+    };
+    const TCase cases[] = {
+        {"relative.ini", "dotfiles/relative.ini", "relative.ini", true},
+        {"chain.ini", "middle.ini", "chained.ini", true},
+        {"fresh.ini", "dotfiles/fresh.ini", "fresh.ini", false},
+    };
+    ASSERT_EQ(::symlink("dotfiles/chained.ini", Dir.filePath(QStringLiteral("middle.ini")).toLocal8Bit().constData()),
+              0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Link);
+        const std::string link = FilePath(c.Link);
+        const std::string file = (dotfiles + QStringLiteral("/") + QLatin1String(c.File)).toStdString();
+        ASSERT_EQ(::symlink(c.Target, link.c_str()), 0);
+        if (c.Existing) {
+            std::ofstream(file, std::ios::binary) << "[General]\nKept=1\n";
+            ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        }
+        SettingsStore store(link);
+        EXPECT_EQ(store.ReadInt32("Kept").has_value(), c.Existing);
+        store.WriteInt32("Value", 5);
+        ASSERT_TRUE(store.Flush()) << store.Problem();
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+        char held[256] = {};
+        ASSERT_GT(::readlink(link.c_str(), held, sizeof held - 1), 0);
+        EXPECT_STREQ(held, c.Target);
+        const SettingsStore written(file);
+        EXPECT_EQ(written.ReadInt32("Value"), 5);
+        EXPECT_EQ(written.ReadInt32("Kept").has_value(), c.Existing);
+        if (c.Existing) {
+            struct stat info = {};
+            ASSERT_EQ(::stat(file.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
+        }
+    }
+    EXPECT_EQ(
+        Entries(dotfiles),
+        (QStringList{QStringLiteral("chained.ini"), QStringLiteral("fresh.ini"), QStringLiteral("relative.ini")}));
+}
+
+// Another host's copy holds the file's lock and keeps it fresh. The first flush waits its bound and gives
+// up; the flushes after it (as a program's end makes three) try the lock without waiting, until one gets
+// it: from then on a flush waits again.
+TEST_F(SettingsStoreTest, AfterAWaitGivenUpLaterFlushesDoNotWaitUntilOneGetsTheLock)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    const std::string lock = FilePath() + ".lock";
+    PlantOtherHostsLock(lock, 0.0);
+    SettingsStore store(FilePath());
+    store.SetLockWait(1500);
+    store.WriteInt32("Value", 1);
+    auto began = Clock::now();
+    EXPECT_FALSE(store.Flush());
+    EXPECT_GE(seconds(began), 1.4);
+    began = Clock::now();
+    EXPECT_FALSE(store.Flush());
+    EXPECT_FALSE(store.Flush());
+    EXPECT_LT(seconds(began), 1.0) << "the later flushes wait no more";
+    EXPECT_EQ(store.TakeLockNotes().size(), 3u);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(lock)));
+    EXPECT_TRUE(store.Flush());
+    EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("Value"), 1);
+    PlantOtherHostsLock(lock, 0.0);
+    store.WriteInt32("Value", 2);
+    began = Clock::now();
+    EXPECT_FALSE(store.Flush());
+    EXPECT_GE(seconds(began), 1.4) << "a flush after one that had the lock waits again";
 }
 
 } // namespace

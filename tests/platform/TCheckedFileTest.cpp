@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 class TCheckedFileTest : public ::testing::Test
@@ -75,6 +77,35 @@ TEST_F(TCheckedFileTest, AFileThatCannotBeOpenedSaysWhy)
         EXPECT_EQ(file.Problem(), c.Reason) << c.Path;
         EXPECT_FALSE(file.WriteLine("x"));
     }
+}
+
+// A file made new is the user's alone, and only ever a file of its own: a file, a link (also one that
+// names nothing yet) or a folder that stands at the name is refused and left as it is.
+TEST_F(TCheckedFileTest, AFileMadeNewIsTheUsersAloneAndNeverWhatStandsAtItsName)
+{
+    {
+        TCheckedFile file;
+        ASSERT_TRUE(file.Open(PathOf("new.ini"), TCheckedFile::TMode::New)) << file.Problem();
+        EXPECT_TRUE(file.WriteLine("a"));
+        EXPECT_TRUE(file.Close());
+    }
+    struct stat made = {};
+    ASSERT_EQ(::stat(PathOf("new.ini").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
+    std::ofstream(PathOf("victim.txt"), std::ios::binary) << "mine";
+    ASSERT_TRUE(QFile::link(QString::fromStdString(PathOf("victim.txt")), QString::fromStdString(PathOf("link.ini"))));
+    ASSERT_TRUE(
+        QFile::link(QString::fromStdString(PathOf("nothing.txt")), QString::fromStdString(PathOf("dangling.ini"))));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("folder.ini"));
+    for (const char* taken : {"new.ini", "link.ini", "dangling.ini", "folder.ini"}) {
+        SCOPED_TRACE(taken);
+        TCheckedFile file;
+        EXPECT_FALSE(file.Open(PathOf(taken), TCheckedFile::TMode::New));
+        EXPECT_FALSE(file.Problem().empty());
+    }
+    EXPECT_EQ(Contents("new.ini"), "a\r\n");
+    EXPECT_EQ(Contents("victim.txt"), "mine");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(PathOf("nothing.txt"))));
 }
 
 TEST_F(TCheckedFileTest, AppendingKeepsWhatIsThere)

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -560,6 +561,75 @@ TEST_F(TConfigurationTest, ACopyEndingLaterKeepsWhatAnotherCopyChanged)
     EXPECT_EQ(store.ReadInt32("LLAF"), 0);
 }
 
+// Another copy changes settings while this one starts (between the opening of its settings file and its
+// first flush) and while it runs (before this copy's options dialog flushes the file): this copy, which
+// changed none of them, leaves them at its end as the other copy set them.
+TEST_F(TConfigurationTest, ACopyEndingLaterWritesNoValueItDidNotChange)
+{
+    Start().reset(); // every value is in the file
+    const auto otherCopySets = [this](const char* name, std::int32_t value) {
+        SettingsStore other(Path);
+        other.WriteInt32(name, value);
+        ASSERT_TRUE(other.Flush());
+    };
+    auto store = std::make_unique<SettingsStore>(Path);
+    otherCopySets("SHOWHINTS", 0);
+    otherCopySets("ShowMOF", 1);
+    auto copy = std::make_unique<TConfiguration>(std::move(store), std::vector<std::string>{}, Home);
+    EXPECT_TRUE(copy->ShowHints) << "read before the other copy's change";
+    otherCopySets("BLSMDPN", 20000);
+    ASSERT_TRUE(copy->Registry().Flush()); // as the options dialog does
+    copy->ShowSplash = true; // its own change
+    ASSERT_TRUE(copy->WriteRegistry());
+    copy.reset();
+    SettingsStore file(Path);
+    EXPECT_EQ(file.ReadInt32("SHOWHINTS"), 0);
+    EXPECT_EQ(file.ReadInt32("ShowMOF"), 1);
+    EXPECT_EQ(file.ReadInt32("BLSMDPN"), 20000);
+    EXPECT_EQ(file.ReadInt32("SHOWSPLASH"), 1);
+    EXPECT_EQ(file.ReadInt32("NMLTERM"), 1);
+}
+
+// Another host's copy holds the settings file's lock through this copy's end, which flushes three times
+// (the program's own write, the configuration's and the store's as they go): the end waits for the lock
+// once, not three times.
+TEST_F(TConfigurationTest, AnEndWaitsForALockHeldElsewhereOnce)
+{
+    auto store = std::make_unique<SettingsStore>(Path);
+    store->SetLockWait(1500);
+    auto copy = std::make_unique<TConfiguration>(std::move(store), std::vector<std::string>{}, Home);
+    PlantOtherHostsLock(Path + ".lock", 0.0);
+    copy->ShowSplash = true;
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(copy->WriteRegistry());
+    copy.reset();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_GE(waited, 1.4);
+    EXPECT_LT(waited, 2.5) << "one wait, not three";
+    const SettingsStore file(Path);
+    EXPECT_FALSE(file.Contains("SHOWSPLASH"));
+    EXPECT_EQ(file.ReadInt32("NMLTERM"), 0) << "as the start left it";
+}
+
+// A settings file of junk is replaced at the start, and the start's notes say so once.
+TEST_F(TConfigurationTest, ASettingsFileOfJunkIsReplacedWithAWordToTheUser)
+{
+    {
+        QFile file(QString::fromStdString(Path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xff\xfe[[[=\n\x01=\x02\n[General\n", 20));
+    }
+    const std::string told =
+        "The settings file \"" + Path + "\" could not be understood and was replaced by the default settings.";
+    auto copy = Start();
+    EXPECT_EQ(std::count(copy->StartNotes.begin(), copy->StartNotes.end(), told), 1);
+    EXPECT_TRUE(copy->WriteRegistry());
+    EXPECT_TRUE(copy->Registry().TakeLockNotes().empty()) << "told once";
+    copy.reset();
+    EXPECT_EQ(SettingsStore(Path).ReadInt32("BLSMDPN"), 50000);
+    EXPECT_TRUE(Start()->StartNotes.empty());
+}
+
 TEST_F(TConfigurationTest, HomeFoldersAreCreatedUnderVortisanHome)
 {
     const std::string home = (Dir.path() + "/vortisan home").toStdString();
@@ -602,9 +672,10 @@ TEST_F(TConfigurationTest, FolderThatCannotBeMadeIsReportedAndFallsBack)
     ASSERT_EQ(Prompts.Messages().size(), 1u);
     const auto& warning = Prompts.Messages().front();
     // The folder was not missing but could not be made: the message says so, with the system's reason.
-    EXPECT_EQ(warning.Text, "The following directories could not be created:\n" + configuration->ProgramFolder +
-                                "Help/ (File exists)\nThe program folder is used in their place.  This could cause "
-                                "Vortisan to function incorrectly.");
+    EXPECT_EQ(warning.Text,
+              "The following directories could not be created:\n" + configuration->ProgramFolder +
+                  "Help/ (File exists)\nThe program folder is used in their place.  This could cause "
+                  "Vortisan to function incorrectly.");
     EXPECT_EQ(warning.Caption, "Vortisan - Warning");
     EXPECT_EQ(warning.Kind, Prompter::Icon::Warning);
 }
