@@ -45,13 +45,21 @@ namespace {
 
 constexpr int Periods = 3;
 
-// The numbers of the step lines of an output file, which follow the line of column numbers.
-std::vector<std::vector<double>> StepLinesOf(const std::string& path)
+// The numbers of the step lines of an output file of `columns` columns, which follow the line of column
+// numbers.
+std::vector<std::vector<double>> StepLinesOf(const std::string& path, int columns)
 {
+    std::string numbers = "1";
+    for (int c = 2; c <= columns; ++c)
+        numbers += " " + std::to_string(c);
     std::vector<std::vector<double>> lines;
     std::ifstream file(path, std::ios::binary);
     std::string line;
-    while (std::getline(file, line) && line.rfind("1 2", 0) != 0) {
+    while (std::getline(file, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line == numbers)
+            break;
     }
     while (std::getline(file, line)) {
         std::istringstream fields(line);
@@ -111,6 +119,7 @@ protected:
         wind.SetUStar(0.3);
         auto* input = new TInputDataFile(&site, TPoint{100, 100});
         input->SetFileName(data);
+        input->HeaderLineCount = 0;
         input->SetChannelCount(2);
 
         auto* tower = new TInstrumentTower(&site, TPoint{330, 300});
@@ -178,7 +187,7 @@ TEST_F(PointSourceRateRecordedTest, ABackwardRunWritesTheRateFoundInEveryPeriodT
     SaveSite(Folder + "predict.vsx", false, Folder + "periods.dat", Folder + "predicted.dat");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(RunBatch(Folder + "predict.vsx"), 0);
-    const std::vector<std::vector<double>> predicted = StepLinesOf(Folder + "predicted.dat");
+    const std::vector<std::vector<double>> predicted = StepLinesOf(Folder + "predicted.dat", 2);
     ASSERT_EQ(predicted.size(), static_cast<std::size_t>(Periods));
 
     const std::array<double, Periods> rates{0.5, 1.0, 2.0}; // g/s
@@ -194,7 +203,7 @@ TEST_F(PointSourceRateRecordedTest, ABackwardRunWritesTheRateFoundInEveryPeriodT
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(RunBatch(Folder + "solve.vsx"), 0);
 
-    const std::vector<std::vector<double>> solved = StepLinesOf(Folder + "solved.dat");
+    const std::vector<std::vector<double>> solved = StepLinesOf(Folder + "solved.dat", 3);
     ASSERT_EQ(solved.size(), static_cast<std::size_t>(Periods));
     for (int k = 0; k < Periods; ++k) {
         ASSERT_EQ(solved[k].size(), 3u) << "period " << k + 1;

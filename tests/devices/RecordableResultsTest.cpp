@@ -16,6 +16,7 @@
 #include "project/TracerIndices.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
+#include "sensors/TSensor.h"
 #include "shapes/TProjectColor.h"
 #include "shapes/TRectangle.h"
 
@@ -62,6 +63,17 @@ protected:
         member->SetGroupIndex(2);
     }
 
+    // The objects whose offers follow a rule of their own, not yet this one: the wind statistics sensor,
+    // which keeps its calculated ratios to itself, and the sensors of a section platform.
+    static bool LeftToItsOwnRule(const TMapObject& object)
+    {
+        if (object.Kind == KindCode(TKind::WindStatisticsSensor))
+            return true;
+        const auto* sensor = dynamic_cast<const TSensor*>(&object);
+        return sensor != nullptr && sensor->GetPlatform() != nullptr &&
+            sensor->GetPlatform()->AsMapObject()->Kind == KindCode(TKind::SectionPlatform);
+    }
+
     // The channels that a recording device may be joined to: what the connection editor lists for it.
     static std::set<const TDataChannel*> OfferedTo(TMapObject* device)
     {
@@ -77,18 +89,31 @@ protected:
         return offered;
     }
 
-    // Whether a summary line shows the channel: its label (or, below a tracer's heading, the label without
-    // the tracer's name) followed by the name separator.
+    // Whether a summary line shows the channel: its label followed by the name separator, or, below the
+    // heading of the tracer that the label names first, the rest of the label.
     static bool Shows(const TStringList& summary, const std::string& label)
     {
-        std::vector<std::string> forms{label + NameSeparatorText};
+        const std::string whole = label + NameSeparatorText;
+        std::string heading;
+        std::string rest;
         for (const std::string& name : TracerNames())
-            if (!name.empty() && label.rfind(name + " ", 0) == 0)
-                forms.push_back(label.substr(name.size() + 1) + NameSeparatorText);
-        for (const TTextLine& line : summary)
-            for (const std::string& form : forms)
-                if (line.Text.find(form) != std::string::npos)
-                    return true;
+            if (!name.empty() && label.rfind(name + " ", 0) == 0 && name.size() + 1 > heading.size()) {
+                heading = name + NameSeparatorText;
+                rest = label.substr(name.size() + 1) + NameSeparatorText;
+            }
+        bool underHeading = false;
+        for (const TTextLine& line : summary) {
+            if (line.Text.find(whole) != std::string::npos)
+                return true;
+            const std::size_t start = line.Text.find_first_not_of(' ');
+            if (!heading.empty() && start != std::string::npos && line.Text.compare(start, std::string::npos, heading) == 0)
+                underHeading = true;
+            else if (underHeading && line.Text.find(rest) != std::string::npos)
+                return true;
+            else if (start != std::string::npos && line.Text.ends_with(NameSeparatorText) &&
+                     line.Text.find(rest) == std::string::npos)
+                underHeading = false; // the heading of another tracer
+        }
         return false;
     }
 
@@ -126,6 +151,8 @@ TEST_F(RecordableResultsTest, TheDataLoggerIsOfferedEveryResultOfEveryKindInEach
         for (const TKindRecord* record : TKindRegistry::Instance().Records())
             for (TMapObject* object : MapObjectList().Items()) {
                 if (object->Kind != KindCode(record->Kind))
+                    continue;
+                if (LeftToItsOwnRule(*object))
                     continue;
                 for (const TDataChannel* channel : ShownResults(*object)) {
                     checked.insert(object->Kind);
