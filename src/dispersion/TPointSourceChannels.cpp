@@ -271,8 +271,9 @@ void TPointSource::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, b
         if (receiving)
             passes = channel->Mode == ChannelMode::Input ||
                 (channel->Mode == ChannelMode::GivenOrCalculated && GivenMode == 0 && GroupIndex <= 0);
-        else
-            passes = channel->Mode == ChannelMode::CalculatedOutput && GivenMode != 0;
+        else // the rate, given or solved, goes to whatever records it; its statistics only once solved
+            passes = channel->Mode == ChannelMode::GivenOrCalculated ||
+                (channel->Mode == ChannelMode::CalculatedOutput && GivenMode != 0);
         if (passes)
             owner.Add(channel->Label, channel, tag);
     }

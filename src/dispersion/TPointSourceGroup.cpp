@@ -761,7 +761,7 @@ void TPointSourceGroup::SetGivenMode(uint8_t mode)
     }
     if (engine != nullptr)
         engine->SetClassifySuspended(held);
-    DataBus->ApplyGivenMode(nullptr);
+    ApplyGivenModeTelling(nullptr);
     MarkChanged(ChangeCode::GivenModeSwitched, true);
     if (GivenMode == 0)
         SetValid(ErrorCodes.Empty());

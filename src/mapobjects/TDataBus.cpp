@@ -524,26 +524,54 @@ bool TDataChannel::IsConnectedToKind(uint8_t kind) const
                        [kind](const TConnector* cable) { return cable->JoinsKind(kind); });
 }
 
-void TDataChannel::ApplyGivenMode(const uint8_t* flag)
+namespace {
+// What a changed given-mode byte takes from a channel.
+enum class TGivenModeCut
+{
+    Nothing,
+    Input,
+    InputAndOutputs
+};
+
+TGivenModeCut GivenModeCutOf(const TDataChannel& channel, const uint8_t* flag)
 {
     uint8_t value = 0;
     if (flag == nullptr) {
-        value = Owner != nullptr ? Owner->GivenMode : 0;
+        value = channel.GetOwner() != nullptr ? channel.GetOwner()->GivenMode : 0;
     } else {
-        if (GivenFlag != flag)
-            return; // the channel follows another byte
+        if (channel.GivenFlagPointer() != flag)
+            return TGivenModeCut::Nothing; // the channel follows another byte
         value = *flag;
     }
+    const uint8_t mode = channel.Mode;
     if (value != 0) {
         // Calculated: the owner produces the value; nothing may feed it.
-        if (Mode == ChannelMode::GivenOrCalculated || Mode == ChannelMode::Output ||
-            Mode == ChannelMode::CalculatedOutput)
-            DisconnectInput();
-    } else if (Mode == ChannelMode::Input || Mode == ChannelMode::GivenOrCalculated ||
-               Mode == ChannelMode::CalculatedOutput) {
+        if (mode == ChannelMode::GivenOrCalculated || mode == ChannelMode::Output ||
+            mode == ChannelMode::CalculatedOutput)
+            return TGivenModeCut::Input;
+    } else if (mode == ChannelMode::Input || mode == ChannelMode::GivenOrCalculated ||
+               mode == ChannelMode::CalculatedOutput) {
+        return TGivenModeCut::InputAndOutputs;
+    }
+    return TGivenModeCut::Nothing;
+}
+} // namespace
+
+void TDataChannel::ApplyGivenMode(const uint8_t* flag)
+{
+    switch (GivenModeCutOf(*this, flag)) {
+    case TGivenModeCut::Input: DisconnectInput(); break;
+    case TGivenModeCut::InputAndOutputs:
         DisconnectInput();
         DisconnectOutputs();
+        break;
+    case TGivenModeCut::Nothing: break;
     }
+}
+
+bool TDataChannel::GivenModeCutsOutputs(const uint8_t* flag) const
+{
+    return !OutputConnectors.empty() && GivenModeCutOf(*this, flag) == TGivenModeCut::InputAndOutputs;
 }
 
 void TDataChannel::AddInfoLine(TStringList& lines)
@@ -755,6 +783,21 @@ void TDataBus::ApplyGivenMode(const uint8_t* flag)
     for (TDataChannel* channel : channels)
         if (IndexOf(channel) >= 0)
             channel->ApplyGivenMode(flag);
+}
+
+std::vector<std::string> TDataBus::ReceiversCutByGivenMode(const uint8_t* flag) const
+{
+    std::vector<std::string> receivers;
+    for (const TDataChannel* channel : Channels) {
+        if (!channel->GivenModeCutsOutputs(flag))
+            continue;
+        for (int i = 0; i < channel->GetOutputCount(); ++i)
+            if (const TDataChannel* target = channel->GetOutputTarget(i); target != nullptr)
+                receivers.push_back(
+                    (target->GetOwner() != nullptr ? target->GetOwner()->GetDisplayName() : std::string()) +
+                    NameSeparatorText + target->Label);
+    }
+    return receivers;
 }
 
 void TDataBus::SetValueCounts(uint16_t count)

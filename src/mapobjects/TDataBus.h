@@ -118,6 +118,8 @@ public:
     bool IsConnectedToKind(uint8_t kind) const;
     // Drops the connections that no longer fit a changed given-mode byte (null: the owner's byte).
     void ApplyGivenMode(const uint8_t* flag);
+    // Whether ApplyGivenMode(flag) would cut the cables that carry this channel's values away.
+    bool GivenModeCutsOutputs(const uint8_t* flag) const;
     // One line of the information panel for this channel.
     void AddInfoLine(TStringList& lines);
 
@@ -205,6 +207,8 @@ public:
     void DisconnectAllOutputs();
     // Applies a changed given-mode byte to the channels (null: the owner's byte).
     void ApplyGivenMode(const uint8_t* flag);
+    // The receivers ("owner: label") whose cables ApplyGivenMode(flag) would cut, in channel order.
+    std::vector<std::string> ReceiversCutByGivenMode(const uint8_t* flag) const;
     void SetValueCounts(uint16_t count);
     // The info line of every channel from the first index on.
     void AddInfoLines(TStringList& lines, int firstIndex) const;

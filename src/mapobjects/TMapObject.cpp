@@ -401,10 +401,27 @@ void TMapObject::SetGivenMode(uint8_t mode)
         return;
     GivenMode = mode;
     TakeJoinSerial();
-    DataBus->ApplyGivenMode(nullptr);
+    ApplyGivenModeTelling(nullptr);
     MarkChanged(ChangeCode::GivenModeSwitched, true);
     if (GivenMode == 0)
         SetValid(ErrorCodes.Empty());
+}
+
+void TMapObject::ApplyGivenModeTelling(const uint8_t* flag, const std::string& change)
+{
+    const bool told = Project != nullptr && Project->NotifyChanges && !Project->Destroying && !BeingDestroyed;
+    const std::vector<std::string> cut = told ? DataBus->ReceiversCutByGivenMode(flag) : std::vector<std::string>{};
+    DataBus->ApplyGivenMode(flag);
+    if (cut.empty())
+        return;
+    std::string text = GetDisplayName() + NameSeparatorText +
+        (change.empty() ? std::string(Family == FamilyCode::Sensor ? "is now measured" : "is now given") +
+                 ", so it is no longer solved for"
+                        : change) +
+        "; its solved values were disconnected from:";
+    for (const std::string& receiver : cut)
+        text += "\n" + IndentText + receiver;
+    CurrentPrompter().MessageBox(text, NoticeCaption, Prompter::Buttons::OK, Prompter::Icon::Information);
 }
 
 void TMapObject::SetDialogPage(int page)
@@ -817,7 +834,7 @@ void TMapObject::WriteSummary(TStringList& list) const
 
 void TMapObject::AppendStatusReport(TStringList& list, bool force) const
 {
-    if (DataBus->Count() > 0 && (force || !ChangeCodes.Empty())) {
+    if (DataBus->Count() > 0 && (force || !ChangeCodes.Empty() || ChangedInStep)) {
         list.Add(BlankText);
         WriteSummary(list);
     }
@@ -978,12 +995,19 @@ void TMapObject::DispatchClockEvent(float time, uint8_t pass)
     TBusy busy(*this);
     if (Session().Project.SimulationPaused && Project != nullptr)
         Project->WaitWhilePaused();
-    if (!Enabled)
+    if (!Enabled) {
+        if (pass == 37)
+            ChangedInStep = false;
         return;
+    }
     if (Project == nullptr || Project->Clock == nullptr || Project->Clock->PassEventsOn)
         OnClockEvent(time, pass);
-    if (pass == 37 && (Modified || ErrorCount > 0) && Enabled)
-        ClearChangeSet();
+    if (pass == 37) {
+        // The step's lines in the simulation log are written after this pass: they show what changed.
+        ChangedInStep = !ChangeCodes.Empty();
+        if ((Modified || ErrorCount > 0) && Enabled)
+            ClearChangeSet();
+    }
 }
 
 bool TMapObject::PointerToolOn() const

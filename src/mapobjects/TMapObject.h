@@ -279,6 +279,9 @@ public:
     int32_t DialogSubPage = 0;
     uint8_t LastChange = 1;
     TCodeSet ChangeCodes;
+    // Whether the object changed in the step that ended last: its change set is emptied at the step's last
+    // pass, before the step's lines go to the simulation log.
+    bool ChangedInStep = false;
     uint8_t Kind = 1;
     uint8_t Family = FamilyCode::Other;
     int8_t Layer = -1;
@@ -292,6 +295,13 @@ public:
     std::string CurrentChannelLabel;
 
 protected:
+    // Applies a changed given-mode byte to the bus (null: the object's own byte). When that cuts cables
+    // that carried the object's values away (a data logger drops the column left without a source), the
+    // user learns which receivers lost them, the change being said by `change` ("the CH4 background is
+    // now measured, so it is no longer solved for"); an empty `change` says the object is now measured
+    // or given.
+    void ApplyGivenModeTelling(const uint8_t* flag, const std::string& change = {});
+
     TProject* Project = nullptr;
     TDataBus* DataBus = nullptr; // owned
 

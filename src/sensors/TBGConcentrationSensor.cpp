@@ -167,37 +167,16 @@ bool TBGConcentrationSensor::IsValidChannel(TDataChannel* channel) const
 
 // ---- Species ----------------------------------------------------------------------------------------
 
-std::vector<std::string> TBGConcentrationSensor::FedInputs(int species) const
-{
-    std::vector<std::string> inputs;
-    for (int position = 0; position < 4; ++position) {
-        const TDataChannel* channel = DataBus->GetChannel(FirstChannelOf(species) + position);
-        for (int i = 0; channel != nullptr && i < channel->GetOutputCount(); ++i)
-            if (const TDataChannel* target = channel->GetOutputTarget(i); target != nullptr)
-                inputs.push_back((target->GetOwner() != nullptr ? target->GetOwner()->GetDisplayName() : std::string()) +
-                                 NameSeparatorText + target->Label);
-    }
-    return inputs;
-}
-
 void TBGConcentrationSensor::SetSpeciesUnknown(int species, bool unknown)
 {
     if (!IsTracerIndex(species) || (SpeciesUnknown[ToIndex(species)] != 0) == unknown)
         return;
-    const bool told = !unknown && Project != nullptr && Project->NotifyChanges && !Project->Destroying;
-    const std::vector<std::string> fed = told ? FedInputs(species) : std::vector<std::string>{};
     SpeciesUnknown[ToIndex(species)] = unknown ? 1 : 0;
-    DataBus->ApplyGivenMode(&SpeciesUnknown[ToIndex(species)]);
+    ApplyGivenModeTelling(&SpeciesUnknown[ToIndex(species)],
+                          "the " + TracerNames()[ToIndex(species)] +
+                              " background is now measured, so it is no longer solved for");
     CurrentChannelIndex = species;
     MarkChanged(ChangeCode::GivenModeSwitched, true);
-    if (fed.empty())
-        return;
-    // A data logger drops a column that lost its source: the user learns which one went.
-    std::string text = GetDisplayName() + ": the " + TracerNames()[ToIndex(species)] +
-        " background is now measured, so it is no longer solved for; its solved values were disconnected from:";
-    for (const std::string& input : fed)
-        text += "\n" + IndentText + input;
-    CurrentPrompter().MessageBox(text, NoticeCaption, Prompter::Buttons::OK, Prompter::Icon::Information);
 }
 
 bool TBGConcentrationSensor::IsSpeciesUnknown(int species) const

@@ -64,8 +64,6 @@ private:
     void SetIdentity();
     // Each species' channels follow its unknown flag.
     void LinkChannelFlags();
-    // "Data Logger 1: Column 2" for every input that a channel of the species feeds.
-    std::vector<std::string> FedInputs(int species) const;
     // A source that announced itself and is not in the object list yet.
     const TMapObject* Arriving = nullptr;
 };

@@ -112,7 +112,7 @@ void TWindStatisticsSensor::SetComponentUnknown(int component, bool unknown)
         ComponentValid[i] = 0;
     const bool allUnknown = ComponentUnknown[0] && ComponentUnknown[1] && ComponentUnknown[2];
     TMapObject::SetGivenMode(allUnknown ? 1 : 0);
-    DataBus->ApplyGivenMode(&ComponentUnknown[i]);
+    ApplyGivenModeTelling(&ComponentUnknown[i]);
     CurrentChannelIndex = component;
     CurrentChannelMode = flag;
     MarkChanged(ComponentModeChanged, true);

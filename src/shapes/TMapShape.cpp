@@ -504,7 +504,7 @@ void TMapShape::SetGivenMode(uint8_t mode)
     GivenMode = mode;
     if (ColorKey != nullptr)
         ColorKey->SetGivenMode(mode);
-    DataBus->ApplyGivenMode(nullptr);
+    ApplyGivenModeTelling(nullptr);
     MarkChanged(ChangeCode::GivenModeSwitched, true);
 }
 

@@ -3,6 +3,10 @@
 // report lines and the record in the current file format.
 #include "dispersion/TPointSource.h"
 
+#include "devices/TChartRecorder.h"
+#include "devices/TDataLogger.h"
+#include "devices/TInputDataFile.h"
+#include "devices/TMultiMeter.h"
 #include "dispersion/EmissionRateUnits.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/MapObjectFixtures.h"
@@ -232,6 +236,65 @@ TEST_F(TPointSourceTest, WithSeveralTracersOnlyRatesAndDeviationsAreOffered)
               (std::vector<std::string>{"CH4 Emission Rate (g/s)", "CH4 Standard Deviation", "CO2 Emission Rate (g/s)",
                                         "CO2 Standard Deviation", "Source Height (m)", "X Coordinate (m)",
                                         "Y Coordinate (m)", "Enabled"}));
+}
+
+// The rate is what a run of the backward model finds: every device that records or shows values is offered
+// it, given or solved, alone or in a group; its statistics only once they are solved. A device that
+// delivers values may feed the rate only while it is given and the source is in no group.
+TEST_F(TPointSourceTest, EveryRecordingDeviceIsOfferedTheRateGivenOrSolved)
+{
+    const std::string rate = "Tracer Emission Rate (g/s)";
+    const std::vector<std::string> statistics{"Tracer Confidence Interval", "Tracer Standard Deviation",
+                                              "Tracer Standard Deviation / Mean"};
+    std::vector<TMapObject*> recorders{new TDataLogger(Project.get(), TPoint{20, 20}),
+                                       new TChartRecorder(Project.get(), TPoint{60, 20}),
+                                       new TMultiMeter(Project.get(), TPoint{100, 20})};
+    auto* input = new TInputDataFile(Project.get(), TPoint{140, 20});
+    struct Case
+    {
+        uint8_t Unknown;
+        int Group;
+        bool InputFeedsRate;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{1, 0, false}, Case{0, 4, false}, Case{1, 5, false}}) {
+        TPointSource* s = Make(c.Unknown, TPoint{200 + 30 * static_cast<int>(TPointSource::AllSources().size()), 150});
+        s->SetGroupIndex(c.Group);
+        const std::string which = "unknown " + std::to_string(c.Unknown) + ", group " + std::to_string(c.Group);
+        for (TMapObject* recorder : recorders) {
+            TChannelMenu menu;
+            s->AddChannelMenuItems(recorder, menu, true, 0);
+            const std::vector<std::string> offered = Labels(menu);
+            const auto has = [&](const std::string& label) {
+                return std::find(offered.begin(), offered.end(), label) != offered.end();
+            };
+            EXPECT_TRUE(has(rate)) << recorder->Name << ", " << which;
+            for (const std::string& label : statistics)
+                EXPECT_EQ(has(label), c.Unknown != 0) << label << " to " << recorder->Name << ", " << which;
+        }
+        TChannelMenu fed;
+        s->AddChannelMenuItems(input, fed, true, 0);
+        const std::vector<std::string> feedable = Labels(fed);
+        EXPECT_EQ(std::find(feedable.begin(), feedable.end(), rate) != feedable.end(), c.InputFeedsRate) << which;
+    }
+}
+
+// A source whose rate is given again solves nothing: the logger's columns that took the rate found and
+// its statistics go, and the user is told which ones.
+TEST_F(TPointSourceTest, MadeGivenItNamesTheColumnsThatLostItsSolvedValues)
+{
+    TPointSource* s = Make(1);
+    auto* logger = new TDataLogger(Project.get(), TPoint{20, 20});
+    logger->InsertColumn(0)->ConnectFrom(Channel(s, 0));
+    logger->InsertColumn(1)->ConnectFrom(Channel(s, 2));
+    ASSERT_EQ(logger->ChannelCount, 2);
+    Prompts.Clear();
+    s->SetGivenMode(0);
+    EXPECT_EQ(logger->ChannelCount, 0);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              s->GetDisplayName() +
+                  ": is now given, so it is no longer solved for; its solved values were disconnected from:\n     " +
+                  logger->GetDisplayName() + ": Column 1\n     " + logger->GetDisplayName() + ": Column 2");
 }
 
 TEST_F(TPointSourceTest, TheListNameNamesTheTracersAndTheGroup)

@@ -3,6 +3,7 @@
 
 #include "mapobjects/Strings.h"
 #include "project/TProjectStatus.h"
+#include "project/TSimulationLog.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -143,6 +144,28 @@ TEST_F(TClockTest, TheStepCounterShowsTheStepTheLogNames)
     EXPECT_EQ(headed, (std::vector<std::string>{"Step 1:", "Step 2:", "Step 3:", "Step 4:"}));
     EXPECT_EQ(shown, (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(View.RunText(TRunText::StepCount), "4");
+}
+
+// A step's lines in the simulation log name every object that changed in that step (its values, its
+// results): the step's last pass empties the change sets before those lines are written.
+TEST_F(TClockTest, EachStepsLogLinesShowTheObjectsThatChangedInThatStep)
+{
+    Sources.GeneratorSteps = 4;
+    Sources.GeneratorPresent = true;
+    A->GetDataBus().AddChannel(ChannelMode::Output, "Result", true);
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (pass == 10 && (step == 2 || step == 4))
+            A->MarkChanged(42, false);
+    };
+    std::vector<bool> shown;
+    for (int step = 1; step <= 4; ++step) {
+        Project->RunOrStep(true);
+        const std::vector<std::string> lines = MapObjectsLogLines(false);
+        shown.push_back(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind(" A: ", 0) == 0 || line == " A:";
+        }));
+    }
+    EXPECT_EQ(std::vector<bool>(shown.begin() + 1, shown.end()), (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(TClockTest, PausingInsideAPassWaitsAndRunContinuesAtTheNextObject)

@@ -1,5 +1,6 @@
 #include "SensorFixtures.h"
 
+#include "devices/TDataLogger.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "project/TSession.h"
 #include "project/TracerIndices.h"
@@ -154,6 +155,28 @@ TEST_F(TLSConcentrationSensorTest, UnknownModeShowsValuesOnlyWithASolution)
     EXPECT_DOUBLE_EQ(sensor->GetValueRatio(0, 0), 0.0);
     EXPECT_EQ(sensor->GetChannelTextDefault(sensor->GetDataBus().GetChannel(1)), "-9999")
         << "no results while the simulation rests";
+}
+
+// A sensor made measured from unknown has no solved values any more: the data logger's columns that took
+// them go, and the user is told which ones, as for the background.
+TEST_F(TLSConcentrationSensorTest, MadeMeasuredItNamesTheColumnsThatLostItsSolvedValues)
+{
+    TLSConcentrationSensor* sensor = NewSensor(NewTower()->GetPlatform(), 1);
+    auto* logger = new TDataLogger(Project.get(), TPoint{200, 100});
+    logger->InsertColumn(0)->ConnectFrom(sensor->GetDataBus().GetChannel(1));
+    ASSERT_EQ(logger->ChannelCount, 1);
+    Prompts.Clear();
+    sensor->SetGivenMode(0);
+    EXPECT_EQ(logger->ChannelCount, 0) << "the column without a source goes";
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              sensor->GetDisplayName() +
+                  ": is now measured, so it is no longer solved for; its solved values were disconnected from:\n     " +
+                  logger->GetDisplayName() + ": Column 1");
+    // Unknown again and measured with nothing taking its values: nothing to tell.
+    sensor->SetGivenMode(1);
+    sensor->SetGivenMode(0);
+    EXPECT_EQ(Prompts.Messages().size(), 1u);
 }
 
 TEST_F(TLSConcentrationSensorTest, SurvivesSaveAndOpenByteForByte)
