@@ -263,10 +263,12 @@ void TMainForm::NewUntitledProject()
     RefreshViewControls();
     SetCaptionText(CaptionPrefix + UntitledTitle);
     SelectMapTool(ToolCode(TMapTool::Pointer));
-    if (Project->MapGrid != nullptr)
-        SetCaption("GridScalePanel",
-                   "Grid: " + FormatByPattern(Project->MapGrid->GridSpacing, "####0.0##") + " " +
-                       Project->MapGrid->GetUnitName());
+    // The new grid's scale and unit everywhere they are shown, as an opened grid shows them: the tape
+    // measure's unit box too (the old project's unit would have the tape read and calibrate in it).
+    if (Project->MapGrid != nullptr) {
+        ShowGridScale(Project->MapGrid->GridLabel());
+        SetTapeUnit(Project->MapGrid->DistanceUnit);
+    }
     QApplication::restoreOverrideCursor();
     // A new untitled project can be saved at once.
     SetMenuItemEnabled("FileSaveMI", true);

@@ -229,6 +229,8 @@ QWidget* TPathSensorDataForm::BuildNodeProperties()
     NodesAtOpening = Chain->ExactNodes;
     HeightsAtOpening = Segments->NodeHeights;
     ChannelIdsAtOpening = ChannelIdsOf(*Segments);
+    // A node deleted here keeps its channels, and their cables, until the dialog is left by OK.
+    Segments->KeepRemovedNodeChannels();
     grid->addWidget(MakeLabel(page, "l2", QStringLiteral("Height units:")), 1, 0, Qt::AlignRight);
     HCB = MakeUnitCombo(page, "HCB", HeightUnitNames, Platform->HeightUnit);
     grid->addWidget(HCB, 1, 1);
@@ -607,18 +609,15 @@ void TPathSensorDataForm::UndoLiveEdits()
 
 void TPathSensorDataForm::RestoreChannels()
 {
-    if (ChannelIdsOf(*Segments) == ChannelIdsAtOpening)
-        return;
-    // The channels are those of the nodes at opening again, but new ones: they take back their ids (the
-    // ids are saved).
-    Segments->TakeCarrierNodeCount();
-    const std::vector<TDataChannel*>& channels = Segments->GetDataBus().GetChannels();
-    for (std::size_t i = 0; i < channels.size() && i < ChannelIdsAtOpening.size(); ++i)
-        channels[i]->TakeBackId(ChannelIdsAtOpening[i]);
+    // The channels of the nodes at opening, the very ones with their cables, in their order again.
+    Segments->PutBackChannels(ChannelIdsAtOpening);
 }
 
 void TPathSensorDataForm::StoreOnClose(bool)
 {
+    // After OK the channels of the deleted nodes go; after Cancel they are back on the bus already.
+    if (Segments != nullptr)
+        Segments->DropRemovedNodeChannels();
     Sensor->SetDialogPage(PageControl->currentIndex());
 }
 

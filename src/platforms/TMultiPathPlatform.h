@@ -21,6 +21,9 @@ public:
     void DistributeLocations() override;
     void SetNodeHeight(int index, double metres) override;
 
+protected:
+    int ChannelsAfterNodes() const override { return 1; }
+
 private:
     void SetIdentity();
     bool IsCountChannel(const TDataChannel* channel) const;

@@ -1,12 +1,14 @@
 #include "platforms/TMultiSegmentPlatform.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TNPointMapObject.h"
 #include "mapobjects/TProjectStream.h"
 #include "project/TProject.h"
 #include "sensors/TSensor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -70,7 +72,10 @@ TMultiSegmentPlatform::TMultiSegmentPlatform(TProject* project, TProjectStream& 
     TwoWayPath = 0;
 }
 
-TMultiSegmentPlatform::~TMultiSegmentPlatform() = default;
+TMultiSegmentPlatform::~TMultiSegmentPlatform()
+{
+    DropRemovedNodeChannels();
+}
 
 void TMultiSegmentPlatform::Write(TProjectStream& stream) const
 {
@@ -210,7 +215,8 @@ void TMultiSegmentPlatform::DeleteNode(int index)
     if (index < static_cast<int>(NodeHeights.size()))
         NodeHeights.erase(NodeHeights.begin() + index);
     --NodeCount;
-    RedefineChannels();
+    RemoveNodeChannels(index);
+    UpdateChannelLabels();
     CreateLocations();
 }
 
@@ -228,7 +234,8 @@ void TMultiSegmentPlatform::InsertNode(int index)
         LocationPoints.insert(LocationPoints.begin() + index, TPoint{(a.x + b.x) / 2, (a.y + b.y) / 2});
     }
     ++NodeCount;
-    RedefineChannels();
+    InsertNodeChannels(index);
+    UpdateChannelLabels();
     CreateLocations();
 }
 
@@ -305,7 +312,88 @@ void TMultiSegmentPlatform::TakeCarrierNodeCount()
 {
     MatchHeightsToNodes();
     NodeCount = CarrierNodeCount();
-    RedefineChannels();
+    if (Project != nullptr && Project->Destroying)
+        return;
+    MatchNodeChannels();
+    UpdateChannelLabels();
+}
+
+int TMultiSegmentPlatform::NodeChannelGroups() const
+{
+    return std::max(0, (DataBus->Count() - 1 - ChannelsAfterNodes()) / 3);
+}
+
+void TMultiSegmentPlatform::InsertNodeChannels(int node)
+{
+    if (DataBus->Count() == 0)
+        return; // channels not defined yet: they are defined for the whole chain
+    const int at = 1 + 3 * std::clamp(node, 0, NodeChannelGroups());
+    for (int c = 0; c < 3; ++c)
+        DataBus->InsertLinkedChannel(ChannelMode::Input, NodeLabel(node, c), true, &GivenMode, at + c);
+}
+
+void TMultiSegmentPlatform::RemoveNodeChannels(int node)
+{
+    if (node < 0 || node >= NodeChannelGroups())
+        return;
+    for (int c = 0; c < 3; ++c) {
+        TDataChannel* channel = DataBus->GetChannel(1 + 3 * node);
+        if (KeepingRemovedChannels) {
+            DataBus->DetachChannel(channel);
+            RemovedChannels.push_back(channel);
+        } else {
+            DataBus->DeleteChannel(channel);
+        }
+    }
+}
+
+void TMultiSegmentPlatform::MatchNodeChannels()
+{
+    if (DataBus->Count() == 0)
+        return;
+    const int nodes = CarrierNodeCount();
+    while (NodeChannelGroups() > nodes)
+        RemoveNodeChannels(NodeChannelGroups() - 1);
+    while (NodeChannelGroups() < nodes)
+        InsertNodeChannels(NodeChannelGroups());
+}
+
+void TMultiSegmentPlatform::KeepRemovedNodeChannels()
+{
+    DropRemovedNodeChannels();
+    KeepingRemovedChannels = true;
+}
+
+void TMultiSegmentPlatform::PutBackChannels(const std::vector<int32_t>& ids)
+{
+    std::vector<TDataChannel*> spare = DataBus->GetChannels();
+    spare.insert(spare.end(), RemovedChannels.begin(), RemovedChannels.end());
+    RemovedChannels.clear();
+    KeepingRemovedChannels = false;
+    for (TDataChannel* channel : std::vector<TDataChannel*>(DataBus->GetChannels()))
+        DataBus->DetachChannel(channel);
+    for (const int32_t id : ids) {
+        const auto found =
+            std::find_if(spare.begin(), spare.end(), [id](const TDataChannel* c) { return c->Id == id; });
+        if (found == spare.end())
+            continue;
+        DataBus->AttachChannel(*found, DataBus->Count());
+        spare.erase(found);
+    }
+    // Channels made since (for nodes that are gone again) never had a cable of their own to keep.
+    for (TDataChannel* channel : spare)
+        delete channel;
+    MatchNodeChannels();
+    UpdateChannelLabels();
+}
+
+void TMultiSegmentPlatform::DropRemovedNodeChannels()
+{
+    KeepingRemovedChannels = false;
+    std::vector<TDataChannel*> removed;
+    removed.swap(RemovedChannels);
+    for (TDataChannel* channel : removed)
+        delete channel;
 }
 
 void TMultiSegmentPlatform::UpdateChannelLabels()

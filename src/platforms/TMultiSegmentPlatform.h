@@ -57,10 +57,18 @@ public:
     // While held, a node change of the carrier does not rebuild the locations: the carrier edits its
     // node list first and then tells the platform which node went or came.
     void HoldNodeUpdates(bool hold) { NodeUpdatesHeld = hold; }
-    // Takes the carrier's node count and defines the channels for it anew (their cables go, as when a
-    // node is inserted or deleted). For a carrier given a whole new node list: its locations follow the
-    // nodes at once, so the count change would not be noticed when it is told.
+    // Takes the carrier's node count: node channels are added or dropped at the chain's end, so the
+    // channels that stay keep their cables. For a carrier given a whole new node list: its locations
+    // follow the nodes at once, so the count change would not be noticed when it is told.
     void TakeCarrierNodeCount();
+    // While kept, the channels of a node that goes leave the bus with their cables instead of going
+    // with them, so that a dialog that puts the nodes back can give them back (PutBackChannels).
+    void KeepRemovedNodeChannels();
+    // The channels of these ids, in this order, make the bus again: kept ones come back with their
+    // cables, channels of no listed id go. Ends the keeping.
+    void PutBackChannels(const std::vector<int32_t>& ids);
+    // Ends the keeping: the kept channels go, and their cables with them.
+    void DropRemovedNodeChannels();
 
     int32_t NodeCount = 0;
     std::vector<double> NodeHeights;
@@ -81,9 +89,20 @@ protected:
     bool NodeChannel(int index, int& node, int& coordinate) const;
     // The summary's heading lines and the sensors' lines.
     void WriteSensorSummaries(TStringList& list) const;
+    // How many channels follow the node channels on the bus.
+    virtual int ChannelsAfterNodes() const { return 0; }
 
 private:
+    // The nodes whose channels the bus holds (three each, after the node count channel).
+    int NodeChannelGroups() const;
+    void InsertNodeChannels(int node);
+    void RemoveNodeChannels(int node);
+    // As many node channels as the carrier has nodes, added or dropped at the end.
+    void MatchNodeChannels();
+
     bool NodeUpdatesHeld = false;
+    bool KeepingRemovedChannels = false;
+    std::vector<TDataChannel*> RemovedChannels; // owned while kept
 };
 
 template <> TChangeInterest HeardChangesOf<TMultiSegmentPlatform>();

@@ -643,6 +643,39 @@ TEST_F(TMapToolBarTest, ThePointerPositionIsShownInMapUnitsAfterAGridChange)
     EXPECT_EQ(Text("GridScalePanel"), grid.GridLabel());
 }
 
+// File > New shows the new grid's unit in the tape measure's unit box as on the status bar, whether the
+// project it replaces had its grid in another unit or the default unit changed meanwhile.
+TEST_F(TMapToolBarTest, ANewProjectsTapeMeasureTakesTheUnitOfItsGrid)
+{
+    struct Case
+    {
+        const char* name;
+        int oldUnit; // the replaced project's grid
+        uint8_t defaultUnit; // the new one's
+        const char* unitName;
+    };
+    // Units 1 and 4 of the grid's list are metres and feet.
+    const Case cases[] = {{"a project in feet replaced by one in metres", 4, 1, "m"},
+                          {"the default unit changed to feet", 1, 4, "ft."}};
+    uint8_t& defaultUnit = Session().Program.Defaults.MapGrid.Units;
+    const uint8_t kept = defaultUnit;
+    auto* tape = Control<QComboBox>("TapeCB");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project().MapGrid->SetDistanceUnit(c.oldUnit);
+        EXPECT_EQ(tape->currentIndex(), c.oldUnit);
+        defaultUnit = c.defaultUnit;
+        Project().SetModified(false);
+        Trigger("FileNewMI");
+        ASSERT_NE(Project().MapGrid, nullptr);
+        ASSERT_EQ(Project().MapGrid->DistanceUnit, c.defaultUnit);
+        EXPECT_EQ(tape->currentText().toStdString(), c.unitName);
+        EXPECT_EQ(Text("GridScalePanel"), Project().MapGrid->GridLabel());
+        EXPECT_EQ(Text("GridScalePanel").substr(Text("GridScalePanel").rfind(' ') + 1), c.unitName);
+    }
+    defaultUnit = kept;
+}
+
 TEST_F(TMapToolBarTest, TheWheelScrollsTheMapByOneGridSpacing)
 {
     Project().ResizeMap(2400, 2000);

@@ -2,6 +2,7 @@
 // points and the node table editing the map at once, Cancel putting back what changed live, OK writing
 // the rest, and a node table that must make a chain before OK is taken.
 #include "DialogFixtures.h"
+#include "SavedBytes.h"
 
 #include "dialogs/PathLengthText.h"
 #include "dialogs/TPathSensorDataForm.h"
@@ -104,6 +105,29 @@ protected:
         for (const TDataChannel* channel : platform->GetDataBus().GetChannels())
             labels.push_back(channel->Label);
         return labels;
+    }
+    // A multi-path chain of four nodes whose node count, node 1's height, node 2's X coordinate and
+    // point count a device feeds by cables.
+    TMultiPathSensor* NewCabledChain()
+    {
+        auto* chain = NewChain<TMultiPathSensor>(4);
+        auto* device = new TTestObject(Project.get(), TPoint{50, 50}, "Device");
+        TDataChannel* source = device->GetDataBus().FindChannel("Output");
+        const TDataBus& bus = chain->GetPlatform()->GetDataBus();
+        EXPECT_EQ(bus.Count(), 14);
+        for (const int index : {0, 1 + 3 * 1 + 2, 1 + 3 * 2 + 0, bus.Count() - 1})
+            EXPECT_TRUE(source->ConnectTo(bus.GetChannel(index))) << index;
+        return chain;
+    }
+    // The bus indices of the platform's channels that a cable feeds.
+    static std::vector<int> FedChannels(const TMapObject* platform)
+    {
+        std::vector<int> fed;
+        const TDataBus& bus = platform->GetDataBus();
+        for (int i = 0; i < bus.Count(); ++i)
+            if (bus.GetChannel(i)->GetInputSource() != nullptr)
+                fed.push_back(i);
+        return fed;
     }
 };
 
@@ -386,6 +410,65 @@ TEST_F(TPathSensorDataFormTest, CancelPutsBackNodesHeightsOptionsAndTheRoundTrip
     EXPECT_EQ(platform->NodeHeights, (std::vector<double>{1.0, 2.0, 3.0}));
     EXPECT_TRUE(chain->ShowIndices);
     EXPECT_EQ(platform->TwoWayPath, 0) << "the round trip is back";
+}
+
+// A node inserted or deleted adds or drops that node's channels only: the cables of the others stay,
+// each on the channel of its node (relabelled where the node moved up or down the chain).
+TEST_F(TPathSensorDataFormTest, OKKeepsTheCablesOfTheChannelsANodeCommandLeaves)
+{
+    struct Case
+    {
+        const char* command;
+        std::vector<int> fed;
+        int shiftedX; // where node 2's X coordinate channel went
+        const char* shiftedLabel;
+    };
+    // Inserted above row 1: nodes 1 and 2 become 2 and 3, so node 1's height is channel 1 + 3 * 2 + 2
+    // and node 2's X channel 1 + 3 * 3; the point count stays last of 5 * 3 + 2. Deleted row 1: its
+    // height goes with its cable, node 2 becomes node 1 (channel 1 + 3 * 1); 3 * 3 + 2 channels.
+    const Case cases[] = {
+        {"InsertNodeAbovePMI", {0, 9, 10, 16}, 10, "Node 3: X Coordinate"},
+        {"DeleteNodePMI", {0, 4, 10}, 4, "Node 1: X Coordinate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        TMultiPathSensor* chain = NewCabledChain();
+        TMultiPathPlatform* platform = chain->GetPlatform();
+        TPathSensorDataForm form(nullptr, chain, platform, true);
+        Show(&form);
+        ClickCell(&form, 1, 1);
+        form.findChild<QAction*>(QString::fromLatin1(c.command))->trigger();
+        Press(&form, "OKButton");
+        EXPECT_EQ(FedChannels(platform), c.fed);
+        const TDataBus& bus = platform->GetDataBus();
+        ASSERT_EQ(bus.Count(), 3 * chain->NodeCount + 2);
+        EXPECT_EQ(bus.GetChannel(c.shiftedX)->Label.rfind(c.shiftedLabel, 0), 0u) << bus.GetChannel(c.shiftedX)->Label;
+        EXPECT_EQ(bus.GetChannel(0)->Label, "Node count");
+        EXPECT_EQ(bus.GetChannel(bus.Count() - 1)->Label, "Sensor point count");
+    }
+}
+
+// Cancel puts back the very channels, with every cable, a deleted node's too: the project saves to
+// the same bytes and asks for no save.
+TEST_F(TPathSensorDataFormTest, CancelAfterANodeCommandPutsBackEveryCable)
+{
+    for (const char* command : {"DeleteNodePMI", "InsertNodeBelowPMI", "InsertNodeAbovePMI"}) {
+        SCOPED_TRACE(command);
+        TMultiPathSensor* chain = NewCabledChain();
+        const std::string before = SavedBytes(*Project);
+        Project->SetModified(false);
+        {
+            TPathSensorDataForm form(nullptr, chain, chain->GetPlatform(), true);
+            Show(&form);
+            ClickCell(&form, 1, 1);
+            form.findChild<QAction*>(QString::fromLatin1(command))->trigger();
+            Press(&form, "CancelButton");
+        }
+        EXPECT_EQ(FedChannels(chain->GetPlatform()), (std::vector<int>{0, 6, 7, 13}));
+        EXPECT_FALSE(Project->IsModified());
+        const std::string after = SavedBytes(*Project);
+        EXPECT_TRUE(after == before) << "the project saves otherwise " << BytesDifference(before, after);
+    }
 }
 
 // A table that makes no chain is refused, says which row, and leaves the sensor as it was.
