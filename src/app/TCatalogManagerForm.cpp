@@ -260,6 +260,13 @@ void TCatalogManagerForm::BuildMenus()
         modes->addAction(sender);
         connect(sender, &QAction::triggered, this, [this, sender] { SaveMIClick(sender); });
     }
+    // Environment Options may have changed the mode while the window was open.
+    const auto showExitMode = [this] {
+        const uint8_t mode = Session().Program.Defaults.CatalogManager.ExitMode;
+        (mode == 0 ? AlwaysMI : mode == 1 ? QueryMI : NeverMI)->setChecked(true);
+    };
+    connect(options, &QMenu::aboutToShow, this, showExitMode);
+    connect(save, &QMenu::aboutToShow, this, showExitMode);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("ToolsMI"));

@@ -52,6 +52,7 @@ TColorDataForm::TColorDataForm(QWidget* parent, TMapShape* shape)
     : TPropertyDialog(parent, "TColorDataForm", "IDH_AREASOURCEDATA"), Shape(shape), Key(shape->GetColorKey()),
       SurfaceKey(TMapSurface::OfProject(shape->GetProject())), OpeningMode(shape->GetColorClass()),
       OpeningColor(shape->GetColor()), OpeningAngle(shape->GetAngle()),
+      OpeningGeometry(*shape),
       RememberedColor(shape->GetColorClass() == ColorClass::BaseMap ? TProjectColor::KeyColor(0) : shape->GetColor()),
       OpeningGivenMode(shape->GivenMode)
 {
@@ -350,8 +351,7 @@ void TColorDataForm::UndoLiveEdits()
     for (const TModeOpening& opening : ModeOpenings)
         if (Alive(opening.Key, opening.Id) && opening.Key->GivenMode != opening.GivenMode)
             opening.Key->SetGivenMode(opening.GivenMode);
-    if (std::fabs(Shape->GetAngle() - OpeningAngle) > 1e-10)
-        TurnShapeTo(OpeningAngle);
+    OpeningGeometry.Restore();
 }
 
 void TColorDataForm::StoreOnClose(bool)

@@ -8,6 +8,7 @@
 // was the key's only shape; a key left without shapes goes when the dialog closes.
 #include "dialogs/TPropertyDialog.h"
 #include "dialogs/TSpeciesRates.h"
+#include "dialogs/TurnGeometry.h"
 
 #include <cstdint>
 #include <map>
@@ -103,6 +104,8 @@ private:
     uint8_t OpeningMode;
     uint32_t OpeningColor;
     double OpeningAngle;
+    // The shape's and the pivot's geometry at opening: a turn back by angle would leave both a hair off.
+    TTurnGeometry OpeningGeometry;
     uint32_t RememberedColor;
     uint8_t OpeningGivenMode;
     std::map<TProjectColor*, TKeyOpening> Openings;

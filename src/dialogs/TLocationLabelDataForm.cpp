@@ -157,7 +157,11 @@ TLocationLabelDataForm::TLocationLabelDataForm(QWidget* parent, TLocationLabel* 
 
 void TLocationLabelDataForm::NameEditEnter()
 {
-    Label->SetName(NameEdit->text().toStdString());
+    const std::string typed = NameEdit->text().toStdString();
+    Label->SetName(typed);
+    // A refused caption gives way to the label's own, so that OK does not refuse it a second time.
+    if (Label->Name != typed)
+        NameEdit->setText(QString::fromStdString(Label->GetDisplayName()));
 }
 
 void TLocationLabelDataForm::FontButtonClick()

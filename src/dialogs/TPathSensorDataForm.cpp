@@ -122,7 +122,7 @@ TPathSensorDataForm::TPathSensorDataForm(QWidget* parent, TNPointMapObject* chai
     : TPropertyDialog(parent, pathItems ? "TMultiPathDataForm" : "TMultiPointDataForm", "IDH_LINECSENSOR"),
       Parts{true, pathItems}, Owner(chain), Chain(chain), Segments(platform), Platform(platform)
 {
-    Build(pathItems ? QString() : QStringLiteral("Multi-Point Sensor Data"));
+    Build(pathItems ? QStringLiteral("Multi-Path Sensor Data") : QStringLiteral("Multi-Point Sensor Data"));
 }
 
 void TPathSensorDataForm::Build(const QString& caption)
@@ -370,7 +370,8 @@ void TPathSensorDataForm::LoadNodeTable()
         }
         const TDoublePoint pixels = Chain->GetExactNode(row);
         const TDoublePoint map = grid != nullptr ? grid->PixelToMap(pixels) : pixels;
-        cell(row, 0, QString::number(row + 1));
+        // Numbered from 0, as the map labels the nodes and the channel trees name their points.
+        cell(row, 0, QString::number(row));
         cell(row, 1, QString::number(map.x, 'g', 15));
         cell(row, 2, QString::number(map.y, 'g', 15));
         cell(row, 3, QString::number(Segments->GetNodeHeightInUnits(row), 'g', 15));

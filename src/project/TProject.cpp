@@ -736,12 +736,27 @@ TMapObject* TProject::ObjectUnderPoint(TPoint point)
     // The map surface is hit anywhere: it is what lies under the point when nothing else does, never an
     // object that hides the objects of a lower layer (towers, data files, the atmosphere).
     const TMapObject* surface = MapSurface != nullptr ? &MapSurface->AsMapObject() : nullptr;
+    // A cable only crosses what lies under it: an object under the pointer wins over it, unless that
+    // object is part of the map's backdrop (the surfaces, area sources and plots, the grids), which the
+    // cable would otherwise never be picked from.
+    constexpr int8_t BackdropTopLayer = 6;
+    TMapObject* cable = nullptr;
     const auto& objects = MapObjectList().Items();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        if (*it != surface && (*it)->HitTestPoint(point)) {
-            found = *it;
-            break;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        if (*it == surface || !(*it)->HitTestPoint(point))
+            continue;
+        if ((*it)->Kind == KindCode(TKind::Connector)) {
+            if (cable == nullptr)
+                cable = *it;
+            continue;
         }
+        if (cable != nullptr && (*it)->Layer >= 1 && (*it)->Layer <= BackdropTopLayer)
+            break;
+        found = *it;
+        break;
+    }
+    if (found == nullptr)
+        found = cable;
     if (found == nullptr)
         found = MapSurface != nullptr ? &MapSurface->AsMapObject() : nullptr;
     if (found == HoverObject)

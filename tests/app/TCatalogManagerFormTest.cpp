@@ -3,11 +3,13 @@
 #include "CatalogWindowFixtures.h"
 
 #include "app/TCatalogManagerForm.h"
+#include "project/TSession.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTest>
 
@@ -182,6 +184,30 @@ TEST_F(TCatalogManagerFormTest, WithoutAnExtraFolderTheOutputViewComesFirstAndTh
     EXPECT_EQ(form.DCB->currentIndex(), 0);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("New Touchdown Catalogs"));
     EXPECT_EQ(form.StringGrid->rowCount(), 0);
+}
+
+// Environment Options sets the same mode while the window may stay open: the menu shows it as it opens.
+TEST_F(TCatalogManagerFormTest, TheSaveOnExitMenuShowsTheModeSetWhileTheWindowWasOpen)
+{
+    PutCatalog(Local(), "local.tdc", DefaultSpecifier());
+    MakeManager(false);
+    uint8_t& mode = Session().Program.Defaults.CatalogManager.ExitMode;
+    const uint8_t before = mode;
+    mode = 0;
+    TCatalogManagerForm& form = Open();
+    EXPECT_TRUE(form.AlwaysMI->isChecked());
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("Save1"));
+    ASSERT_NE(menu, nullptr);
+    for (const uint8_t set : {uint8_t{2}, uint8_t{1}}) {
+        mode = set; // as Environment Options stores it
+        menu->popup(QPoint(0, 0));
+        QTest::qWait(10);
+        EXPECT_EQ(form.NeverMI->isChecked(), set == 2) << int(set);
+        EXPECT_EQ(form.QueryMI->isChecked(), set == 1) << int(set);
+        EXPECT_FALSE(form.AlwaysMI->isChecked()) << int(set);
+        menu->close();
+    }
+    mode = before;
 }
 
 TEST_F(TCatalogManagerFormTest, WithAnExtraFolderItsViewComesFirstAndCannotDelete)

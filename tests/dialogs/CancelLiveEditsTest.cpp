@@ -438,6 +438,17 @@ const std::vector<TLiveRow>& LiveRows()
              EnterNumber(form, "XNumberEdit", QStringLiteral("17.3"));
              EnterNumber(form, "ANE", QStringLiteral("21"));
          }},
+        {"TColorDataForm (angle typed)",
+         [](TProject* project) -> TMapObject* {
+             project->ColorMode = ColorClass::Source;
+             project->SetDrawingColor(TProjectStream::ColorFromFile(0x00008080));
+             return new TRectangle(project, nullptr, 230, 150, 100, 100);
+         },
+         FormOf<TColorDataForm, TRectangle>(),
+         [](QWidget* form, TMapObject*) {
+             EnterNumber(form, "ANE", QStringLiteral("33"));
+             EnterNumber(form, "ANE", QStringLiteral("71"));
+         }},
     };
     return rows;
 }

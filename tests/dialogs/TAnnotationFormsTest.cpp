@@ -170,6 +170,24 @@ TEST_F(TAnnotationFormsTest, TheLabelRenamesOnEnterAndCancelPutsBackEverything)
     EXPECT_EQ(label->Font, font);
 }
 
+TEST_F(TAnnotationFormsTest, ATakenCaptionEnteredThenOKIsRefusedOnce)
+{
+    auto* other = new TLocationLabel(Project.get(), TPoint{200, 100});
+    other->SetName("Gate");
+    auto* label = new TLocationLabel(Project.get(), TPoint{100, 100});
+    label->SetName("Well 4");
+    {
+        TLocationLabelDataForm form(nullptr, label);
+        Show(&form);
+        Enter(&form, "NameEdit", QStringLiteral("Gate"));
+        EXPECT_EQ(Control<QLineEdit>(&form, "NameEdit")->text(), QStringLiteral("Well 4"))
+            << "the refused caption gives way to the label's own";
+        Press(&form, "OKButton");
+    }
+    EXPECT_EQ(label->Name, "Well 4");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The specified name already exists."});
+}
+
 // A caption typed without Enter used to be lost on OK.
 TEST_F(TAnnotationFormsTest, OKKeepsALabelCaptionTypedWithoutEnter)
 {

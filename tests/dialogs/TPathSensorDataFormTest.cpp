@@ -291,7 +291,10 @@ TEST_F(TPathSensorDataFormTest, TheNodeTableShowsNineRowsAtLeastBelowItsTitles)
         QTableWidget* grid = Grid(form.get());
         EXPECT_FALSE(grid->horizontalHeader()->isHidden());
         EXPECT_EQ(grid->rowCount() + 1, c.rowsShown) << c.nodes;
-        EXPECT_EQ(Cell(form.get(), c.nodes - 1, 0), QString::number(c.nodes));
+        EXPECT_EQ(Cell(form.get(), 0, 0), QStringLiteral("0")) << "numbered as the map labels the nodes";
+        EXPECT_EQ(Cell(form.get(), c.nodes - 1, 0), QString::number(c.nodes - 1));
+        EXPECT_EQ(form->windowTitle(),
+                  c.path ? QStringLiteral("Multi-Path Sensor Data") : QStringLiteral("Multi-Point Sensor Data"));
         EXPECT_EQ(Cell(form.get(), c.nodes - 1, 3), QString::number(c.nodes)) << "heights 1, 2, 3 ... m";
         EXPECT_EQ(Cell(form.get(), c.nodes, 1), QString());
         EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("LUCB")) != nullptr, c.path);
@@ -339,7 +342,7 @@ TEST_F(TPathSensorDataFormTest, PopupCommandsInsertAndDeleteNodesAndReloadTheTab
     form.InsertNodeAbovePMI->trigger(); // between nodes 0 and 1, heights 1 and 2 m
     ASSERT_EQ(chain->NodeCount, 4);
     EXPECT_EQ(Cell(&form, 1, 3), QStringLiteral("1.5"));
-    EXPECT_EQ(Cell(&form, 3, 0), QStringLiteral("4"));
+    EXPECT_EQ(Cell(&form, 3, 0), QStringLiteral("3"));
     form.DeleteNodePMI->trigger();
     EXPECT_EQ(chain->NodeCount, 3);
     EXPECT_EQ(Cell(&form, 1, 3), QStringLiteral("2"));

@@ -3,6 +3,7 @@
 // status, the wheel and the auto-scroll.
 #include "MapToolFixtures.h"
 
+#include "mapobjects/TConnector.h"
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TRotationPoint.h"
@@ -212,6 +213,28 @@ TEST_F(TMapToolsTest, AnObjectOfTheLowestLayerIsUnderThePointerAboveTheMapSurfac
     Click(TPoint{402, 302});
     ASSERT_EQ(Placed.size(), 1u);
     EXPECT_EQ(Placed[0]->Placement.Carrier, tower);
+}
+
+// A cable runs across whatever lies between its ends: the object under the pointer wins over it, and
+// only the map's backdrop (here an area source's layer) leaves the cable to be picked.
+TEST_F(TMapToolsTest, AnObjectUnderThePointerWinsOverACableThatCrossesIt)
+{
+    View.SetMenuItemChecked("VDCMI", true);
+    TBoxObject* sender = Box(TPoint{100, 100}, "Sender", 8);
+    TBoxObject* receiver = Box(TPoint{300, 200}, "Receiver", 8);
+    // Down from (100, 100) to the run at y 215, along it to x 300, up to (300, 200).
+    TConnector* cable = CreateConnector(Project.get(), sender->GetDataBus().FindChannel("Output"),
+                                        receiver->GetDataBus().FindChannel("Input (m/s)"));
+    ASSERT_NE(cable, nullptr);
+    TBoxObject* crossed = Box(TPoint{200, 215}, "Crossed", 8);
+    TBoxObject* tower = Box(TPoint{250, 215}, "Tower", -1);
+    Box(TPoint{150, 215}, "Area", 3);
+    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{202, 216}), crossed);
+    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{252, 214}), tower);
+    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{150, 215}), cable) << "over the backdrop";
+    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{125, 215}), cable) << "over the bare map";
+    Click(TPoint{198, 215});
+    EXPECT_EQ(Selection(), (std::vector<TMapObject*>{crossed}));
 }
 
 TEST_F(TMapToolsTest, ARectangleFromTheMapSurfaceSelectsWhatItTouchesInEitherDirection)
