@@ -191,6 +191,8 @@ public:
     bool StatusWindowVisible() const override;
     void ShowStatusWindow(bool show) override;
     void OfferStatusWindow() override;
+    // Shows the status window by itself: beside the map, the map keeping the focus.
+    void OfferStatusWindowBesideMap();
     void UpdateStatus() override;
     void AddLogLine(const std::string& text) override;
     void LogRunEvent(int event, int argument) override;
@@ -262,6 +264,8 @@ public:
     TBatchRunner* ActiveBatch = nullptr;
     // Set while the user's project comes back after a batch: the status window keeps the batch's log.
     bool KeepStatusLog = false;
+    // Set while a project load holds the hourglass (its failure puts the normal cursor back before saying so).
+    bool LoadCursorShown = false;
     friend class TWindowBatchHost;
     bool ErrorAbort = false;
     bool ToolChanging = false;

@@ -197,6 +197,7 @@ void TMainForm::AfterProjectReplaced()
         SetMapColor(Project->MapSurface->GetMapColor());
     if (ProjectStatusForm != nullptr && !IsBatchRunning() && !KeepStatusLog) {
         ProjectStatusForm->ClearLog();
+        ProjectStatusForm->ShowStatusList();
         ProjectStatusForm->hide();
     }
     if (Project != nullptr && IsMenuItemChecked("VPOFMI") && !IsBatchRunning())
@@ -334,6 +335,7 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
     DeleteProject();
     ProjectScrollBox->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    LoadCursorShown = true;
     SetCaptionText(CaptionPrefix + "Loading project....");
     CurrentEventPump().ProcessMessages();
     try {
@@ -376,14 +378,16 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
         ProjectScrollBox->horizontalScrollBar()->setValue(Project->ScrollX);
         ProjectScrollBox->verticalScrollBar()->setValue(Project->ScrollY);
     }
-    QApplication::restoreOverrideCursor();
+    if (LoadCursorShown)
+        QApplication::restoreOverrideCursor();
+    LoadCursorShown = false;
     CurrentEventPump().ProcessMessages();
     SetToolbarEnabled(true);
     if (Project != nullptr && Project->Clock != nullptr)
         Project->Clock->UpdateRunControls();
     // A project that cannot run as it was read shows why at once: Run stays greyed.
     if (result && Project->ProjectStatus != nullptr && !Project->ProjectStatus->SimulationReady && !IsBatchRunning())
-        ShowStatusWindow(true);
+        OfferStatusWindowBesideMap();
     return result;
 }
 
@@ -397,6 +401,10 @@ void TMainForm::RecoverFailedProjectLoad()
     AfterProjectReplaced();
     FileName.clear();
     SetCaptionText(CaptionPrefix + UntitledTitle);
+    // The message comes under the normal cursor, not the load's hourglass.
+    if (LoadCursorShown)
+        QApplication::restoreOverrideCursor();
+    LoadCursorShown = false;
     if (!IsBatchRunning())
         CurrentPrompter().MessageBox("The specified file is not a valid project.\n'" + failed + "': " + LoadFailure +
                                          ".",

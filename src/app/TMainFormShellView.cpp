@@ -460,6 +460,15 @@ void TMainForm::ShowStatusWindow(bool show)
     ProjectStatusForm->ShowStatus(show);
 }
 
+void TMainForm::OfferStatusWindowBesideMap()
+{
+    if (ProjectStatusForm == nullptr)
+        return;
+    if (QApplication::platformName() == QLatin1String("offscreen") && IsBatchRunning())
+        return;
+    ProjectStatusForm->OfferBesideMap(frameGeometry(), MapAreaOnScreen());
+}
+
 void TMainForm::OfferStatusWindow()
 {
     if (StatusOfferTimer != nullptr)

@@ -155,7 +155,7 @@ void TMainForm::BuildStatusPanels()
         const TProjectState& state = Session().Project;
         if (Project != nullptr && Project->NotifyChanges && state.SimulationAtRest && !IsBatchRunning() &&
             !StatusWindowVisible() && GetProjectErrorCount() > 0)
-            ShowStatusWindow(true);
+            OfferStatusWindowBesideMap();
     });
 }
 

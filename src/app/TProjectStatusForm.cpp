@@ -449,6 +449,20 @@ void TProjectStatusForm::ShowStatus(bool show)
     }
 }
 
+void TProjectStatusForm::OfferBesideMap(const QRect& mainFrame, const QRect& map)
+{
+    if (isVisible())
+        return;
+    Offered = true;
+    OfferMainFrame = mainFrame;
+    OfferMap = map;
+    // The click meant for the map still goes there.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    QWidget::show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    Offered = false;
+}
+
 void TProjectStatusForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -463,6 +477,12 @@ void TProjectStatusForm::PlaceWindow()
 {
     const TConfiguration* configuration = Session().Program.Configuration;
     const bool lastPosition = configuration != nullptr && configuration->DialogsAtLastPosition;
+    if (Offered && !(lastPosition && RememberedCorner().x() > NoLastPosition.x())) {
+        const QPoint pointer = QCursor::pos();
+        ::PlaceWindow(*this, PlaceBesideMap(WorkAreaAt(OfferMap.center()), OfferMainFrame, OfferMap, pointer,
+                                            ExpectedFrameSize(*this)));
+        return;
+    }
     PlaceDialogWindow(*this, RememberedCorner(), lastPosition);
 }
 

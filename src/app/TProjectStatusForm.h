@@ -54,6 +54,11 @@ public:
     void ApplyLineLimit(int maxLines);
     // Shows or hides the window as the project-status object asks.
     void ShowStatus(bool show);
+    // Shows the window by itself (nobody asked for it): where it hides nothing being worked on on the map
+    // (PlaceBesideMap, unless the person's last place is to be kept), and without taking the focus.
+    void OfferBesideMap(const QRect& mainFrame, const QRect& map);
+    // The message list in front (a new project's window starts on it).
+    void ShowStatusList() { ShowLogView(false); }
     bool LogViewShown() const;
     // The log's lines (for saving and for tests).
     QStringList LogLines() const;
@@ -99,4 +104,8 @@ private:
     bool WarningsExist = false;
     bool NoticesExist = false;
     bool Placing = false;
+    // Set while the window is shown by itself: the main window's frame and the map, in screen pixels.
+    bool Offered = false;
+    QRect OfferMainFrame;
+    QRect OfferMap;
 };

@@ -141,3 +141,18 @@ void PlaceDialogWindow(QWidget& dialog, QPoint lastPosition, bool atLastPosition
     PlaceWindow(dialog,
                 PlaceDialog(GetDesktopWorkArea(), QCursor::pos(), ExpectedFrameSize(dialog), lastPosition, atLastPosition));
 }
+
+QPoint PlaceBesideMap(const QRect& workArea, const QRect& mainFrame, const QRect& map, QPoint pointer, QSize size)
+{
+    const int top = std::clamp(map.top(), workArea.top(), std::max(workArea.top(), workArea.bottom() + 1 - size.height()));
+    if (workArea.right() - mainFrame.right() >= size.width())
+        return {mainFrame.right() + 1, top};
+    if (mainFrame.left() - workArea.left() >= size.width())
+        return {mainFrame.left() - size.width(), top};
+    // The part of the map on the screen.
+    const QRect shown = map.intersected(workArea).isEmpty() ? map : map.intersected(workArea);
+    const QPoint centre = shown.center();
+    const int left = pointer.x() <= centre.x() ? shown.right() + 1 - size.width() : shown.left();
+    const int corner = pointer.y() <= centre.y() ? shown.bottom() + 1 - size.height() : shown.top();
+    return {left, corner};
+}

@@ -40,3 +40,9 @@ QPoint PlaceDialog(const QRect& workArea, QPoint pointer, QSize size, QPoint las
 // Places the dialog's frame as PlaceDialog gives, in the desktop work area at the pointer, pulled wholly
 // within the work area (a last position included).
 void PlaceDialogWindow(QWidget& dialog, QPoint lastPosition, bool atLastPosition);
+
+// Where a window that opens by itself (not asked for) comes up so that it hides nothing being worked on:
+// beside the main window's frame where the work area has room for it (right, else left), its top at the
+// map's top; otherwise inside the part of the map on the screen, in the corner farthest from the pointer. The top-left corner of
+// its frame of the size.
+QPoint PlaceBesideMap(const QRect& workArea, const QRect& mainFrame, const QRect& map, QPoint pointer, QSize size);

@@ -40,6 +40,8 @@ public:
     void RefreshView();
     // Brings the index into the present range, then shows it (every show, and the camera's refresh).
     void UpdateSensorList() override;
+    // The camera's own window only hides: shown again, it keeps its index and speed.
+    bool KeptWhenClosed() const override { return true; }
 
     void RunSpeedButtonClick(bool forward);
     void StepSpeedButtonClick(bool forward);

@@ -71,6 +71,8 @@ TResultForm* TResultFormHandle::EnsureForm()
     if (form == nullptr)
         return nullptr;
     Existing = form;
+    if (form->KeptWhenClosed())
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->OnClosing = [this](const TWindowBounds& bounds) {
         Last = bounds;
         HasBounds = true;
@@ -87,6 +89,8 @@ TResultForm* TResultFormHandle::EnsureForm()
 void TResultFormHandle::Show()
 {
     if (TResultForm* form = EnsureForm()) {
+        // Shown from a modal dialog ("View Plot"), the window takes input while the dialog stays up.
+        LendToModalDialog(*form);
         form->show();
         form->raise();
         form->activateWindow();

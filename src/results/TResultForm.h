@@ -1,8 +1,10 @@
 #pragma once
 // The Qt side of a result window. A plot, the chart recorder or the camera keeps a handle
 // (ResultWindow); the handle makes its form on first need and drives it. The form is a non-modal tool
-// window of the main window (controls/ToolWindows.h) and frees itself when the person closes it: the handle then holds no form, which is
-// the owner forgetting its window — the next Show makes a new one. A handle asked for an image while it
+// window of the main window (controls/ToolWindows.h), of a modal dialog while one that showed it is up,
+// and frees itself when the person closes it: the handle then holds no form, which is the owner
+// forgetting its window — the next Show makes a new one. A form that is kept (KeptWhenClosed) only hides,
+// and the next Show shows it again. A handle asked for an image while it
 // holds no form makes one hidden, so per-step images need no window on screen.
 //
 // Collaborators: ResultWindowService (platform) hands out handles made by ResultFormFactory, which the
@@ -38,6 +40,9 @@ public:
     std::string SaveProblem;
     // Where the window comes up when it has no bounds of its own to take: centred on the screen.
     virtual void PlaceWithoutBounds();
+    // Whether the window, held by its owner's handle, only hides when the person closes it (and is shown
+    // again as it was) instead of freeing itself.
+    virtual bool KeptWhenClosed() const { return false; }
 
     // Set by the handle: the bounds at the person's close, before the form frees itself.
     std::function<void(const TWindowBounds&)> OnClosing;

@@ -15,6 +15,7 @@
 #include "project/TClock.h"
 
 #include <QColorDialog>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -286,6 +287,30 @@ TEST_F(TMainFormTest, AFileThatIsNoProjectGivesItsMessageAndAnUntitledProject)
         const auto& history = Form->FileHistory();
         EXPECT_EQ(std::find(history.begin(), history.end(), path), history.end());
     }
+}
+
+// The load showed the hourglass; its failure is said under the normal cursor, and no cursor is left
+// behind once the untitled project is up.
+TEST_F(TMainFormTest, AFailedLoadIsSaidUnderTheNormalCursor)
+{
+    const std::string path = PathOf("bad.vsx");
+    WriteBytes(path, QByteArray("just some text, no project at all"));
+    Form->FormActivate();
+    std::vector<bool> hourglass;
+    Prompts.SetLogSink([&](const std::string&, const std::string&) {
+        const QCursor* cursor = QApplication::overrideCursor();
+        hourglass.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+    });
+    Form->OpenProjectFile(path);
+    Prompts.SetLogSink(nullptr);
+    ASSERT_EQ(hourglass.size(), 1u);
+    EXPECT_FALSE(hourglass[0]);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // A good file afterwards shows and takes back the hourglass as before.
+    const std::string good = PathOf("good.vsx");
+    WriteProjectFile(good);
+    Form->OpenProjectFile(good);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(TMainFormTest, TheOlderProjectLabelsAreAccepted)

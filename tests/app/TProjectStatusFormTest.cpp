@@ -1,5 +1,6 @@
 // The project status window: the explanation, the status bar, the message list, the log of the run
-// events, its length limit and the double click after a completed run.
+// events, its length limit, the double click after a completed run, where it opens by itself and the
+// view a new project's window starts on.
 #include "MainFormFixture.h"
 
 #include "app/TProjectStatusForm.h"
@@ -7,11 +8,13 @@
 #include "mapobjects/MapObjectFixtures.h"
 #include "project/TProjectStatus.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QPushButton>
 #include <QListWidget>
 #include <QTest>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -392,4 +395,48 @@ TEST_F(TProjectStatusFormTest, TheWindowOpensByItselfWhenRunGreys)
     AddObject("Faulty")->SetErrorCode(20, true);
     QTest::qWait(20);
     EXPECT_FALSE(Status->isVisible());
+}
+
+// Opening by itself, the window comes up where it hides nothing under the pointer (a placement click, a
+// double click on a source). That the map keeps the focus too shows on a real display only (offscreen,
+// every window shown is made active): tests/display.
+TEST_F(TProjectStatusFormTest, OpeningByItselfTheWindowLeavesThePointerToTheMap)
+{
+    Status->ShowStatus(false);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    // The part of the map on the screen.
+    const QRect map = Form->MapAreaOnScreen().intersected(Form->screen()->availableGeometry());
+    ASSERT_GT(map.width(), 200);
+    ASSERT_GT(map.height(), 200);
+    for (const QPoint pointer : {map.topLeft() + QPoint(40, 40), map.bottomRight() - QPoint(40, 40),
+                                 QPoint(map.right() - 40, map.top() + 40)}) {
+        SCOPED_TRACE(pointer.x());
+        QCursor::setPos(pointer);
+        TTestObject* faulty = AddObject("Faulty");
+        faulty->SetErrorCode(20, true);
+        QTest::qWait(20);
+        ASSERT_TRUE(Status->isVisible());
+        EXPECT_FALSE(Status->frameGeometry().contains(pointer));
+        Status->ShowStatus(false);
+        Form->GetProject()->DeleteObject(faulty, true);
+        QTest::qWait(20);
+    }
+    // Asked for, it comes up at the pointer, as ever.
+    QCursor::setPos(map.center());
+    Status->ShowStatus(true);
+    QTest::qWait(20);
+    EXPECT_TRUE(Status->frameGeometry().contains(map.center()));
+}
+
+// A new project's status window starts on its message list, though the last project's was left on the
+// log.
+TEST_F(TProjectStatusFormTest, ANewProjectsWindowStartsOnTheMessageList)
+{
+    Status->ViewClick();
+    ASSERT_TRUE(Status->LogViewShown());
+    Trigger("FileNewMI");
+    Status->ShowStatus(true);
+    EXPECT_FALSE(Status->LogViewShown());
+    EXPECT_TRUE(Action("StatusListMI")->isChecked());
 }

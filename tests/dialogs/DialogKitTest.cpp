@@ -1,4 +1,4 @@
-// The pieces every property dialog is built of: where a dialog comes up, the species rule of the check
+// The pieces every property dialog is built of: where a dialog (and a window opening by itself) comes up, the species rule of the check
 // list, the tower picture's box layout, and the one close path (a typed number is committed before OK
 // writes; a refused number keeps the dialog open; an object that went meanwhile is not written into).
 #include "DialogFixtures.h"
@@ -44,6 +44,41 @@ TEST(DialogPlacementTest, ADialogComesUpAtItsLastPlaceOrCentredOnThePointerInsid
     for (const Case& c : cases)
         EXPECT_EQ(PlaceDialog(area, c.Pointer, size, c.Last, c.AtLast), c.Expected)
             << c.Pointer.x() << "," << c.Pointer.y();
+}
+
+// A window that opens by itself: work area 0,0 1600x1000 (right 1599, bottom 999); a 300 x 200 frame.
+TEST(DialogPlacementTest, AWindowOpeningByItselfGoesBesideTheMainWindowElseToTheMapCornerAwayFromThePointer)
+{
+    const QRect area(0, 0, 1600, 1000);
+    const QSize size(300, 200);
+    struct Case
+    {
+        const char* Name;
+        QRect MainFrame;
+        QRect Map;
+        QPoint Pointer;
+        QPoint Expected;
+    };
+    const Case cases[] = {
+        // Right of the frame: 1599 - 1099 = 500 >= 300, at x 1100, the map's top 150.
+        {"room on the right", {100, 50, 1000, 800}, {110, 150, 980, 690}, {500, 400}, {1100, 150}},
+        // No room right (1599 - 1449 = 150); left of the frame 350 >= 300: x 350 - 300 = 50.
+        {"room on the left", {350, 50, 1100, 800}, {360, 150, 1080, 690}, {500, 400}, {50, 150}},
+        // The frame fills the area. Map 10..1589 x 100..989, centre (799, 544).
+        // Pointer up left: the bottom right corner, 1590 - 300 = 1290, 990 - 200 = 790.
+        {"pointer up left", {0, 0, 1600, 1000}, {10, 100, 1580, 890}, {200, 200}, {1290, 790}},
+        // Pointer down right: the top left corner of the map.
+        {"pointer down right", {0, 0, 1600, 1000}, {10, 100, 1580, 890}, {1400, 900}, {10, 100}},
+        // Pointer up right: bottom left.
+        {"pointer up right", {0, 0, 1600, 1000}, {10, 100, 1580, 890}, {1400, 200}, {10, 790}},
+        // A map larger than the screen: its part on the screen, 10..1599 x 100..999, centre (804, 549).
+        {"map past the screen", {0, 0, 1800, 1200}, {10, 100, 1780, 1090}, {200, 200}, {1300, 800}},
+    };
+    for (const Case& c : cases) {
+        const QPoint corner = PlaceBesideMap(area, c.MainFrame, c.Map, c.Pointer, size);
+        EXPECT_EQ(corner, c.Expected) << c.Name;
+        EXPECT_FALSE(QRect(corner, size).contains(c.Pointer)) << c.Name;
+    }
 }
 
 TEST(SpeciesRuleTest, TheListIsEitherTracerAloneOrNamedGasesAndNeverEmpty)

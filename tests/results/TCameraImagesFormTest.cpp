@@ -1,6 +1,7 @@
 // The camera's image player: the loop once or continuously, the index brought into range, the empty
 // list, "Delete Images", the loop speeds, closing while looping, a kept window that reads each file by
-// its content and keeps its index within a shorter run, and files the camera does not write.
+// its content and keeps its index within a shorter run, the camera's own window only hidden by a close,
+// and files the camera does not write.
 #include "results/CameraFixtures.h"
 
 #include "dialogs/TCameraDataForm.h"
@@ -183,6 +184,38 @@ TEST_F(TCameraImagesFormTest, AKeptWindowReadsEachFileByItsContentAndKeepsItsInd
     EXPECT_EQ(Panel(), "  " + PathOf("ProjectImage_6.bmp") + " (cannot be read: No such file or directory)");
     EXPECT_TRUE(Form->Picture().isNull());
     kept.reset();
+}
+
+// The camera's own window (shown from the camera, not modally from its dialog) only hides when closed:
+// shown again, it is the same window on the index and the speed it had, not one back at the start and 13.
+TEST_F(TCameraImagesFormTest, TheCamerasOwnWindowOnlyHidesAndComesBackWithItsIndexAndSpeed)
+{
+    Camera = MakeCamera(3);
+    Camera->SetIndexStart(5);
+    RunSteps(3);
+    Windows.Register(TCamera::ImagesWindowClass, ResultFormFactory<TCameraImagesForm>());
+    std::unique_ptr<ResultWindow> kept = Windows.Create(TCamera::ImagesWindowClass, *Camera);
+    ASSERT_NE(kept, nullptr);
+    kept->Show();
+    Form = static_cast<TCameraImagesForm*>(static_cast<TResultFormHandle&>(*kept).Form());
+    ASSERT_FALSE(Form.isNull());
+    Form->ISE->setValue(6);
+    Form->LoopTrackBar->setValue(20);
+
+    Press(Form.data(), "CloseButton");
+    QTest::qWait(1);
+    ASSERT_FALSE(Form.isNull()) << "closing only hides the window";
+    EXPECT_FALSE(kept->IsVisible());
+
+    kept->Show();
+    EXPECT_EQ(static_cast<TResultFormHandle&>(*kept).Form(), Form.data()) << "the same window again";
+    EXPECT_TRUE(kept->IsVisible());
+    EXPECT_EQ(Form->ISE->value(), 6);
+    EXPECT_EQ(Form->LoopTrackBar->value(), 20);
+    EXPECT_EQ(Form->Timer->interval(), TCameraImagesForm::LoopInterval(20));
+    EXPECT_EQ(Panel(), "  " + PathOf("ProjectImage_6.jpg"));
+    kept.reset();
+    EXPECT_TRUE(Form.isNull()) << "the handle frees its window when the camera goes";
 }
 
 // The window shows what the camera writes, JPEG and bitmap files, and nothing else: a file put in the

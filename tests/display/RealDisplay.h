@@ -1,0 +1,34 @@
+#pragma once
+// A display of the test program's own, where a modal dialog really blocks the other windows: a virtual X
+// server with a small window manager on it, started on first need when both are installed, the program's
+// application made on it, and real pointer events sent through the server (xdotool), as a person's clicks
+// come. Offscreen, synthetic clicks reach a window a modal dialog blocks, so these tests run here only.
+// The server and the window manager end with the test program.
+#include <QPoint>
+
+#include <string>
+
+namespace vortisan::test {
+
+class TRealDisplay
+{
+public:
+    // The one display, started on the first call.
+    static TRealDisplay& Instance();
+
+    // Whether the display is up with its window manager and the application made on it; else why not.
+    bool Ready() const { return Why.empty(); }
+    const std::string& WhyNot() const { return Why; }
+
+    // Moves the real pointer to the screen point and clicks its left button there.
+    bool Click(QPoint point) const;
+
+private:
+    TRealDisplay();
+    void Start();
+
+    std::string Why;
+    std::string Xdotool;
+};
+
+} // namespace vortisan::test
