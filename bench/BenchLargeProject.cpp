@@ -304,6 +304,16 @@ void AsSaved(TBenchSession& session)
     session.Project->SetModified(false);
 }
 
+// The whole comparable image, as a close after a change of unknown reach (an object added or removed, a
+// run) makes it.
+void BM_ComparableImage(benchmark::State& state)
+{
+    TimeOnProject(state, AsSaved, [](TBenchSession& session) {
+        TProjectImage image;
+        benchmark::DoNotOptimize(WriteComparableProjectImage(*session.Project, image));
+    });
+}
+
 // The first dialog after the save.
 void BM_OpenAndCancelDialog(benchmark::State& state)
 {
@@ -365,6 +375,7 @@ LARGE_PROJECT_BENCHMARK(BM_Close);
 
 #define DIALOG_BENCHMARK(name) LARGE_PROJECT_BENCHMARK(name)->Arg(60000)
 
+DIALOG_BENCHMARK(BM_ComparableImage);
 DIALOG_BENCHMARK(BM_OpenAndCancelDialog);
 DIALOG_BENCHMARK(BM_OpenAndCancelAnotherDialog);
 DIALOG_BENCHMARK(BM_OpenEditAndCancelDialog);

@@ -407,8 +407,14 @@ bool TComparableSnapshot::SameNow()
         return false;
     if (TChangeJournal::StructureStamp() == Structure) {
         // The list is as it was: only the journal's objects and the watched ones can differ, each from
-        // its own bytes at the opening.
+        // its own bytes at the opening; and the project's pivot, grid and compass, which the turning and
+        // placing dialogs set directly.
         std::vector<const void*> suspects(Watched.begin(), Watched.end());
+        for (const TMapObject* own : {static_cast<const TMapObject*>(Project->RotationPoint),
+                                      static_cast<const TMapObject*>(Project->MapGrid),
+                                      static_cast<const TMapObject*>(Project->Compass)})
+            if (own != nullptr)
+                suspects.push_back(own);
         TChangeJournal::ForEachSince(Stamp, [&suspects](const void* object) { suspects.push_back(object); });
         bool same = true;
         for (const void* suspect : suspects) {

@@ -6,6 +6,9 @@
 
 #include "core/ForwardExample.h"
 #include "dialogs/TPointSourceDataForm.h"
+#include "atmosphere/TAtmosphere.h"
+#include "atmosphere/TConcentrationField.h"
+#include "dispersion/TLSModel.h"
 #include "dispersion/TPointSource.h"
 #include "mapobjects/TObjectList.h"
 #include "project/TClock.h"
@@ -77,9 +80,20 @@ protected:
         ASSERT_TRUE(WriteForwardExample(folder, error)) << error;
         Project.reset();
         Session().ResetProject();
-        Project = OpenProjectFile(folder + "/" + ForwardExampleProjectName, &error);
+        const std::string path = folder + "/" + ForwardExampleProjectName;
+        Project = OpenProjectFile(path, &error);
         ASSERT_NE(Project, nullptr) << error;
         ASSERT_TRUE(Project->LoadOK);
+        Project->ProcessMessages();
+        // Fewer particles, so that a step is quick; saved, so that the project opens unmodified.
+        auto* model = dynamic_cast<TLSModel*>(Project->Atmosphere->ConcentrationField->ForwardModel);
+        ASSERT_NE(model, nullptr);
+        model->SetParticleNumber(1000);
+        ASSERT_TRUE(SaveProjectFile(*Project, path, &error)) << error;
+        Project.reset();
+        Session().ResetProject();
+        Project = OpenProjectFile(path, &error);
+        ASSERT_NE(Project, nullptr) << error;
         Project->ProcessMessages();
         ASSERT_FALSE(Project->IsModified());
     }
