@@ -1,6 +1,7 @@
 // Large projects: every whole-project operation on a project of text boxes, location labels and cables
 // (a third each) must stay near N log N in the number of objects. Each case builds its project outside
 // the timing and times one run of the operation; compare the 1,000 and 10,000 figures.
+#include "dialogs/TLocationLabelDataForm.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TLocationLabel.h"
@@ -15,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSet>
 
 #include <clocale>
@@ -28,16 +29,16 @@
 namespace {
 
 // Labels and text boxes measure and draw their text only where fonts exist, that is with an application:
-// an offscreen one, made once, as the program has one.
-QGuiApplication& LargeProjectGuiApp()
+// an offscreen one, made once, as the program has one (with widgets, for the dialogs).
+QApplication& LargeProjectGuiApp()
 {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return *app;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "vortisan_bench";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    static QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return app;
 }
@@ -281,6 +282,69 @@ void BM_BringToFront(benchmark::State& state)
         });
 }
 
+TLocationLabel* FirstLabel()
+{
+    for (TMapObject* object : MapObjectList().Items())
+        if (auto* label = dynamic_cast<TLocationLabel*>(object))
+            return label;
+    return nullptr;
+}
+
+// A label's dialog opened and cancelled on the project as just saved: it tells at the close whether the
+// project would save otherwise than at the opening.
+void OpenAndCancelLabelDialog(TBenchSession&)
+{
+    TLocationLabelDataForm form(nullptr, FirstLabel());
+    form.reject();
+}
+
+void AsSaved(TBenchSession& session)
+{
+    session.Project->ProcessMessages();
+    session.Project->SetModified(false);
+}
+
+// The whole comparable image, as a close after a change of unknown reach (an object added or removed, a
+// run) makes it.
+void BM_ComparableImage(benchmark::State& state)
+{
+    TimeOnProject(state, AsSaved, [](TBenchSession& session) {
+        TProjectImage image;
+        benchmark::DoNotOptimize(WriteComparableProjectImage(*session.Project, image));
+    });
+}
+
+// The first dialog after the save.
+void BM_OpenAndCancelDialog(benchmark::State& state)
+{
+    TimeOnProject(state, AsSaved, OpenAndCancelLabelDialog);
+}
+
+// A dialog after another one was opened and cancelled.
+void BM_OpenAndCancelAnotherDialog(benchmark::State& state)
+{
+    TimeOnProject(
+        state,
+        [](TBenchSession& session) {
+            AsSaved(session);
+            OpenAndCancelLabelDialog(session);
+        },
+        OpenAndCancelLabelDialog);
+}
+
+// A dialog whose live edit (the label moved) is put back by Cancel.
+void BM_OpenEditAndCancelDialog(benchmark::State& state)
+{
+    TimeOnProject(state, AsSaved, [](TBenchSession&) {
+        TLocationLabel* label = FirstLabel();
+        TLocationLabelDataForm form(nullptr, label);
+        const TDoublePoint at = label->GetMapPosition();
+        label->SetPosition(at.x + 5, at.y);
+        label->SetPosition(at.x, at.y);
+        form.reject();
+    });
+}
+
 void BM_Close(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -308,3 +372,10 @@ LARGE_PROJECT_BENCHMARK(BM_CopyPaste);
 LARGE_PROJECT_BENCHMARK(BM_DeleteAll);
 LARGE_PROJECT_BENCHMARK(BM_BringToFront);
 LARGE_PROJECT_BENCHMARK(BM_Close);
+
+#define DIALOG_BENCHMARK(name) LARGE_PROJECT_BENCHMARK(name)->Arg(60000)
+
+DIALOG_BENCHMARK(BM_ComparableImage);
+DIALOG_BENCHMARK(BM_OpenAndCancelDialog);
+DIALOG_BENCHMARK(BM_OpenAndCancelAnotherDialog);
+DIALOG_BENCHMARK(BM_OpenEditAndCancelDialog);

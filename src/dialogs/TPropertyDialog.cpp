@@ -62,13 +62,16 @@ void TPropertyDialog::Watch(TMapObject* object)
     if (Watched.empty()) {
         TProject* project = object->GetProject();
         if (project != nullptr && !project->IsModified()) {
-            auto image = std::make_unique<TProjectImage>();
-            if (WriteComparableProjectImage(*project, *image)) {
+            auto image = std::make_unique<TComparableSnapshot>();
+            if (image->Take(*project)) {
                 UnchangedProject = project;
                 OpeningImage = std::move(image);
             }
         }
     }
+    // Its bytes are compared at the close even when nothing noted a change of it.
+    if (OpeningImage != nullptr)
+        OpeningImage->Watch(*object);
     Watched.emplace_back(object, object->ObjectId);
 }
 
@@ -153,9 +156,10 @@ void TPropertyDialog::done(int result)
         // this one), the bytes tell whether there is something to save; the page the dialog closed on
         // is remembered, yet is no change of the project (the comparable image leaves it out).
         if (result != Accepted && UnchangedProject != nullptr) {
-            TProjectImage closing;
-            UnchangedProject->SetModified(!WriteComparableProjectImage(*UnchangedProject, closing) ||
-                                          !closing.SameBytes(*OpeningImage));
+            const bool same = OpeningImage->SameNow();
+            UnchangedProject->SetModified(!same);
+            if (same)
+                OpeningImage->Resume();
         }
     }
     LastPositions()[FormName] = pos();

@@ -18,8 +18,8 @@
 class QHBoxLayout;
 class QPushButton;
 class TMapObject;
+class TComparableSnapshot;
 class TProject;
-class TProjectImage;
 
 class TPropertyDialog : public QDialog
 {
@@ -86,9 +86,9 @@ private:
     std::string FormName;
     std::string HelpKeyword;
     std::vector<std::pair<TMapObject*, int32_t>> Watched;
-    // The project unchanged at opening, and what it would have saved then (WriteComparableProjectImage).
+    // The project unchanged at opening, and what it would have saved then.
     TProject* UnchangedProject = nullptr;
-    std::unique_ptr<TProjectImage> OpeningImage;
+    std::unique_ptr<TComparableSnapshot> OpeningImage;
     bool Placed = false;
     bool Closing = false;
 };

@@ -5,6 +5,7 @@
 // counters that number new objects and channels, which only grow) as fixed values, so that two images
 // differ exactly when the project would save otherwise. Images are made on more than one thread.
 #include <cstdint>
+#include <unordered_map>
 
 class TComparisonWriting
 {
@@ -26,3 +27,76 @@ private:
     }
     bool Outer;
 };
+
+// The change stamp moves with everything that may alter what the project saves: a note of change and its
+// broadcast, an object joining, leaving or moving in the list, the work of a run, the modified mark set or
+// cleared. While it stays, a comparable image made at it still holds the project's bytes, so that it
+// need not be made again. It never goes back, across projects too.
+//
+// Beside it, the journal names the objects that may have changed since a stamp: the object that noted a
+// change, the objects that heard it, the owner of a channel added or removed. A change that may reach
+// any object (the list changed, a run worked) moves the structure stamp instead, and the journal starts
+// afresh. Between two stamps with the same structure stamp, only the journal's objects can differ.
+class TChangeJournal
+{
+public:
+    static std::uint64_t Stamp() { return State().Stamp; }
+    static std::uint64_t StructureStamp() { return State().Structure; }
+    // Something changed whose reach is not known.
+    static void NoteStructure()
+    {
+        TState& state = State();
+        state.Structure = ++state.Stamp;
+        state.Touched.clear();
+    }
+    // The object may have changed.
+    static void NoteObject(const void* object)
+    {
+        TState& state = State();
+        ++state.Stamp;
+        if (state.Suspended == 0 && object != nullptr)
+            state.Touched[object] = state.Stamp;
+        else if (state.Suspended == 0)
+            state.Structure = state.Stamp;
+    }
+    // Only the stamp moves (the mark, which the header holds).
+    static void NoteMark() { ++State().Stamp; }
+    // While a run works, every change counts as one of unknown reach.
+    static void Suspend()
+    {
+        NoteStructure();
+        ++State().Suspended;
+    }
+    static void Resume()
+    {
+        --State().Suspended;
+        NoteStructure();
+    }
+    // The objects noted since the stamp, while the structure stamp has not moved past it.
+    template <class Visit> static void ForEachSince(std::uint64_t stamp, Visit&& visit)
+    {
+        for (const auto& [object, at] : State().Touched)
+            if (at > stamp)
+                visit(object);
+    }
+
+private:
+    struct TState
+    {
+        std::uint64_t Stamp = 0;
+        std::uint64_t Structure = 0;
+        int Suspended = 0;
+        std::unordered_map<const void*, std::uint64_t> Touched;
+    };
+    // Changes happen on the GUI thread only.
+    static TState& State()
+    {
+        static TState state;
+        return state;
+    }
+};
+
+inline std::uint64_t ProjectChangeStamp()
+{
+    return TChangeJournal::Stamp();
+}

@@ -652,6 +652,7 @@ TDataBus::~TDataBus()
 TDataChannel* TDataBus::AddChannel(uint8_t mode, const std::string& label, bool numeric, uint8_t* givenFlag,
                                    uint16_t valueCount)
 {
+    TChangeJournal::NoteObject(Owner);
     auto* channel = new TDataChannel(Owner, mode, label, numeric, givenFlag, valueCount);
     Channels.push_back(channel);
     return channel;
@@ -665,6 +666,7 @@ TDataChannel* TDataBus::InsertChannel(uint8_t mode, const std::string& label, bo
 TDataChannel* TDataBus::InsertLinkedChannel(uint8_t mode, const std::string& label, bool numeric, uint8_t* givenFlag,
                                             int index)
 {
+    TChangeJournal::NoteObject(Owner);
     auto* channel = new TDataChannel(Owner, mode, label, numeric, givenFlag, 1);
     Channels.insert(Channels.begin() + ClampIndex(index, Count()), channel);
     return channel;
@@ -674,6 +676,7 @@ void TDataBus::AttachChannel(TDataChannel* channel, int index)
 {
     if (channel == nullptr || IndexOf(channel) >= 0)
         return;
+    TChangeJournal::NoteObject(Owner);
     Channels.insert(Channels.begin() + ClampIndex(index, Count()), channel);
     if (Owner != nullptr && !Owner->BeingDestroyed)
         Owner->OnChannelConnected(channel);
@@ -681,12 +684,15 @@ void TDataBus::AttachChannel(TDataChannel* channel, int index)
 
 void TDataBus::DetachChannel(TDataChannel* channel)
 {
+    TChangeJournal::NoteObject(Owner);
     EraseFromBack(Channels, channel);
 }
 
 void TDataBus::Clear()
 {
     // Destroyed first to last; the list shrinks as we go so that nobody sees a freed channel.
+    if (!Channels.empty())
+        TChangeJournal::NoteObject(Owner);
     while (!Channels.empty()) {
         TDataChannel* channel = Channels.front();
         Channels.erase(Channels.begin());
@@ -701,6 +707,7 @@ void TDataBus::DeleteChannel(TDataChannel* channel)
     auto found = std::find(Channels.begin(), Channels.end(), channel);
     if (found == Channels.end())
         return;
+    TChangeJournal::NoteObject(Owner);
     Channels.erase(found);
     delete channel;
 }
@@ -724,6 +731,7 @@ void TDataBus::MoveChannelAt(int oldIndex, int newIndex)
     TDataChannel* channel = GetChannel(oldIndex);
     if (channel == nullptr)
         return;
+    TChangeJournal::NoteObject(Owner);
     Channels.erase(Channels.begin() + oldIndex);
     Channels.insert(Channels.begin() + ClampIndex(newIndex, Count()), channel);
 }

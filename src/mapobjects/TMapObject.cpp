@@ -355,6 +355,8 @@ void TMapObject::MarkChanged(uint8_t code, bool post)
     if (Project != nullptr && Project->Destroying)
         return;
     TBusy busy(*this);
+    if (code != ChangeCode::Selection)
+        TChangeJournal::NoteObject(this);
     Modified = true;
     ChangeCodes.Set(code, true);
     if (Project != nullptr && code != ChangeCode::Selection)

@@ -1,5 +1,6 @@
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/ChangeInterestOfClass.h"
+#include "mapobjects/ComparisonWriting.h"
 
 #include "mapobjects/TConnectPanel.h"
 #include "mapobjects/TDataBus.h"
@@ -199,6 +200,7 @@ void TObjectList::InsertByLayer(TMapObject* object)
     EnsureEntries();
     EnsureHearing();
     EnsureNames();
+    TChangeJournal::NoteStructure();
     object->ListSerial = ++NextSerial;
     const auto index = static_cast<std::size_t>(FindLayerInsertIndex(object->Layer));
     Objects.insert(Objects.begin() + static_cast<std::ptrdiff_t>(index), object);
@@ -211,6 +213,7 @@ void TObjectList::InsertByLayer(TMapObject* object)
 
 void TObjectList::Remove(TMapObject* object)
 {
+    TChangeJournal::NoteStructure();
     if (EntriesDropped && RemoveWithoutEntries(object))
         return;
     EnsureEntries();
@@ -288,6 +291,7 @@ void TObjectList::Move(int from, int to)
 {
     if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to)
         return;
+    TChangeJournal::NoteStructure();
     EnsureEntries();
     TMapObject* object = Objects[static_cast<std::size_t>(from)];
     Objects.erase(Objects.begin() + from);
@@ -303,6 +307,7 @@ void TObjectList::Swap(int a, int b)
         return;
     TMapObject* first = Objects[static_cast<std::size_t>(a)];
     TMapObject* second = Objects[static_cast<std::size_t>(b)];
+    TChangeJournal::NoteStructure();
     // The two objects trade places and keys; the layer keys and the hearing lists follow.
     EnsureEntries();
     EnsureHearing();
@@ -330,6 +335,7 @@ void TObjectList::Reorder(const std::vector<TMapObject*>& order)
         if (!Entries.Contains(object) || !seen.insert(object).second)
             return;
     // Keys follow the new order, and the hearing lists with them.
+    TChangeJournal::NoteStructure();
     Objects = order;
     Renumber();
     RebuildHearing();
@@ -338,6 +344,7 @@ void TObjectList::Reorder(const std::vector<TMapObject*>& order)
 
 void TObjectList::Clear()
 {
+    TChangeJournal::NoteStructure();
     if (WalkDepth > 0)
         for (const TMapObject* object : Objects)
             Gone.insert(object->ListSerial);
@@ -712,9 +719,13 @@ void BroadcastObjectChanged(TMapObject* sender, uint8_t code)
     const TProject* project = Session().Project.CurrentProject;
     if (project != nullptr && project->Destroying)
         return;
+    // What the hearers do in turn may change what they save; a selection changes nothing saved.
+    const bool noted = code != ChangeCode::Selection;
     // Only the objects that hear the code are called; they hear it in list order, as before.
     const uint8_t senderKind = sender != nullptr ? sender->Kind : 0;
-    MapObjectList().ForEachHearing(code, senderKind, [sender, code](TMapObject* object) {
+    MapObjectList().ForEachHearing(code, senderKind, [sender, code, noted](TMapObject* object) {
+        if (noted)
+            TChangeJournal::NoteObject(object);
         TMapObject::TBusy busy(*object);
         object->ObjectChanged(sender, code);
     });

@@ -1,5 +1,6 @@
 #include "mapobjects/TRotationPoint.h"
 
+#include "mapobjects/ComparisonWriting.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
@@ -142,6 +143,7 @@ void TRotationPoint::Reset(double x, double y)
 {
     if (x == ExactPosition.x && y == ExactPosition.y)
         return;
+    TChangeJournal::NoteObject(this);
     ExactPosition = TDoublePoint{x, y};
     Position = RoundDoublePoint(ExactPosition);
     UpdateScreenPosition();
@@ -156,6 +158,7 @@ void TRotationPoint::SetAngle(double angle)
 {
     if (angle == Angle)
         return;
+    TChangeJournal::NoteObject(this);
     DeltaAngle = 0.0;
     Angle = BaseAngle = angle;
     SetAngleTerms();
@@ -164,6 +167,7 @@ void TRotationPoint::SetAngle(double angle)
 
 void TRotationPoint::ResetAngles()
 {
+    TChangeJournal::NoteObject(this);
     BaseAngle = Angle = SinAngle = 0.0;
     CosAngle = 1.0;
 }
@@ -172,6 +176,7 @@ void TRotationPoint::SetScale(double scale)
 {
     if (scale == Scale)
         return;
+    TChangeJournal::NoteObject(this);
     Scale = scale;
     ShowScale(0);
 }
@@ -257,6 +262,7 @@ TDoublePoint TRotationPoint::RescalePoint(double x, double y) const
 
 void TRotationPoint::CommitRotation()
 {
+    TChangeJournal::NoteObject(this);
     BaseAngle += DeltaAngle;
     DeltaAngle = 0.0;
 }

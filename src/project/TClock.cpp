@@ -1,5 +1,6 @@
 #include "project/TClock.h"
 
+#include "mapobjects/ComparisonWriting.h"
 #include "mapobjects/MapIcons.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
@@ -11,6 +12,7 @@
 #include "project/TDataSources.h"
 #include "project/TModel.h"
 #include "project/TProject.h"
+#include "project/TProjectImage.h"
 #include "project/TProjectParts.h"
 #include "project/TProjectStatus.h"
 #include "project/TSession.h"
@@ -46,14 +48,17 @@ const std::string StoppedText = "Simulation stopped.";
 
 } // namespace
 
+// What a run changes marks nothing, yet moves the change stamp.
 TRunAtWork::TRunAtWork() : Before(RunFlags().RunAtWork)
 {
+    TChangeJournal::Suspend();
     RunFlags().RunAtWork = true;
 }
 
 TRunAtWork::~TRunAtWork()
 {
     RunFlags().RunAtWork = Before;
+    TChangeJournal::Resume();
 }
 
 // ---- Construction -----------------------------------------------------------------------------------
@@ -414,6 +419,8 @@ void TClock::ShowStoppedStatus()
 
 void TClock::StartRun()
 {
+    if (Project != nullptr)
+        KeepRestImage(*Project);
     auto& flags = RunFlags();
     Idle = false;
     flags.SimulationPaused = flags.SimulationAtRest = flags.StepCompleted = flags.SimulationDone = false;

@@ -1,5 +1,6 @@
 #include "project/TProject.h"
 
+#include "mapobjects/ComparisonWriting.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TCompass.h"
@@ -184,6 +185,9 @@ TProject::~TProject()
 
 void TProject::SetModified(bool modified)
 {
+    // A change that marks (or would mark, but for a run) or a mark cleared by a save or a load.
+    if (modified || Modified)
+        TChangeJournal::NoteMark();
     const TProjectState& run = Session().Project;
     if (modified == Modified || !NotifyChanges || run.SimulationRunning)
         return;
@@ -192,6 +196,7 @@ void TProject::SetModified(bool modified)
     if (modified && run.RunAtWork)
         return;
     Modified = modified;
+    RestObjectsImage.reset();
     CurrentShellView().UpdateTitle(Modified);
 }
 

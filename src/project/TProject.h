@@ -38,6 +38,8 @@ class TRotationPoint;
 class TAtmosphere;
 class ShellView;
 class TLegacyStream;
+class TProjectImage;
+struct TComparableObjects;
 
 class TProject
 {
@@ -77,6 +79,13 @@ public:
     void SetModified(bool modified);
     bool IsModified() const { return Modified; }
     void CountChange(uint8_t code);
+    // The last comparable image of the objects made (TComparableSnapshot), and the change stamp it was
+    // made at: it holds the objects' bytes while the stamp stays.
+    std::shared_ptr<const TComparableObjects> KeptObjectsImage;
+    uint64_t KeptObjectsStamp = 0;
+    // The objects' comparable image before the first run since the project was last unmodified
+    // (KeepRestImage); dropped when the mark changes.
+    std::shared_ptr<const TComparableObjects> RestObjectsImage;
 
     // ---- Selection ----
     // The selection count after `changed` (when given) was selected or deselected, or, still selected,

@@ -40,6 +40,8 @@
 #include <new>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -199,22 +201,269 @@ void TProject::WriteHeaderExtension(std::ostream& stream)
     WriteProjectHeaderTexts(*this, stream, SaveDate);
 }
 
-bool WriteComparableProjectImage(TProject& project, TProjectImage& image)
+namespace {
+
+// The header as the project holds it (a save takes the scroll position and the categories from the view
+// first, and lets the events run, which a dialog that is closing must not), without the date of the
+// save, which differs between any two images made a second apart.
+bool WriteComparableHeader(const TProject& project, std::ostream& stream)
 {
-    // The header as the project holds it (a save takes the scroll position and the categories from the
-    // view first, and lets the events run, which a dialog that is closing must not), without the date of
-    // the save, which differs between any two images made a second apart.
-    std::ostream stream(&image);
+    WriteProjectHeaderFields(project, stream);
+    WriteProjectHeaderTexts(project, stream, std::string());
+    return static_cast<bool>(stream);
+}
+
+// The objects in list order; with `starts`, where each one's bytes begin, and the end.
+bool WriteComparableObjects(TProject& project, std::ostream& stream, const TProjectImage* image = nullptr,
+                            std::vector<std::size_t>* starts = nullptr)
+{
     try {
         const TComparisonWriting comparing;
-        WriteProjectHeaderFields(project, stream);
-        WriteProjectHeaderTexts(project, stream, std::string());
         TProjectStream objects(&project, stream);
-        objects.WriteProject(MapObjectList().Items());
+        objects.WriteSignature();
+        const std::vector<TMapObject*>& items = MapObjectList().Items();
+        if (starts != nullptr)
+            starts->reserve(items.size() + 1);
+        for (const TMapObject* object : items) {
+            if (starts != nullptr)
+                starts->push_back(image->Size());
+            objects.WriteObject(*object);
+        }
+        if (starts != nullptr)
+            starts->push_back(image->Size());
     } catch (const std::exception&) {
         return false;
     }
     return static_cast<bool>(stream);
+}
+
+bool ComparableHeaderBytes(const TProject& project, std::string& bytes)
+{
+    std::ostringstream stream(std::ios::binary);
+    if (!WriteComparableHeader(project, stream))
+        return false;
+    bytes = std::move(stream).str();
+    return true;
+}
+
+bool ComparableObjectBytes(TProject& project, const TMapObject& object, std::string& bytes)
+{
+    std::ostringstream stream(std::ios::binary);
+    try {
+        const TComparisonWriting comparing;
+        TProjectStream objects(&project, stream);
+        objects.WriteObject(object);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!stream)
+        return false;
+    bytes = std::move(stream).str();
+    return true;
+}
+
+// The objects' comparable image now: the one the project keeps while nothing changed, else made afresh
+// and kept.
+std::shared_ptr<const TComparableObjects> CurrentComparableObjects(TProject& project)
+{
+    const std::uint64_t stamp = ProjectChangeStamp();
+    if (project.KeptObjectsImage != nullptr && project.KeptObjectsStamp == stamp)
+        return project.KeptObjectsImage;
+    auto objects = std::make_shared<TComparableObjects>();
+    std::ostream stream(&objects->Image);
+    if (!WriteComparableObjects(project, stream, &objects->Image, &objects->Starts))
+        return nullptr;
+    project.KeptObjectsImage = objects;
+    project.KeptObjectsStamp = stamp;
+    return objects;
+}
+
+// One field of an object image: the object's place in the list, its kind, the field's key, and where
+// its data lie.
+struct TImageField
+{
+    std::size_t Object = 0;
+    std::uint8_t Kind = 0;
+    std::uint16_t Key = 0;
+    std::size_t Start = 0;
+    std::size_t Length = 0;
+};
+
+// The fields of an objects' image in order; false when the bytes are no image.
+bool ImageFields(std::string_view bytes, std::vector<TImageField>& fields)
+{
+    fields.clear();
+    if (bytes.empty() || static_cast<std::uint8_t>(bytes[0]) != TProjectStream::SignatureByte)
+        return false;
+    std::size_t at = 1;
+    std::size_t object = 0;
+    std::uint8_t kind = 0;
+    bool inObject = false;
+    const auto byteAt = [&bytes](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    while (at < bytes.size()) {
+        const std::uint8_t marker = byteAt(at);
+        if (marker == TProjectStream::ObjectMarker) {
+            if (at + 2 > bytes.size())
+                return false;
+            object += inObject ? 1 : 0;
+            inObject = true;
+            kind = byteAt(at + 1);
+            at += 2;
+            continue;
+        }
+        const bool longForm = marker == TProjectStream::LongFieldMarker;
+        if (!inObject || (!longForm && marker != TProjectStream::ShortFieldMarker))
+            return false;
+        const std::size_t head = longForm ? 7 : 4;
+        if (at + head > bytes.size())
+            return false;
+        const auto key = static_cast<std::uint16_t>(byteAt(at + 1) | (byteAt(at + 2) << 8));
+        std::size_t length = byteAt(at + 3);
+        if (longForm)
+            length |= static_cast<std::size_t>(byteAt(at + 4)) << 8 | static_cast<std::size_t>(byteAt(at + 5)) << 16 |
+                static_cast<std::size_t>(byteAt(at + 6)) << 24;
+        if (length > bytes.size() - at - head)
+            return false;
+        fields.push_back({object, kind, key, at + head, length});
+        at += head + length;
+    }
+    return true;
+}
+
+// Whether the objects' image `now` holds the bytes of `then` but in fields that a run changed: the fields
+// where `then` differs from `rest`, the image of the same unmodified project before the run. The three
+// must hold the same objects with the same fields.
+bool SameButForRunMadeFields(const TProjectImage& rest, const TProjectImage& then, const TProjectImage& now)
+{
+    const std::string restBytes = rest.Joined();
+    const std::string thenBytes = then.Joined();
+    const std::string nowBytes = now.Joined();
+    std::vector<TImageField> restFields;
+    std::vector<TImageField> thenFields;
+    std::vector<TImageField> nowFields;
+    if (!ImageFields(restBytes, restFields) || !ImageFields(thenBytes, thenFields) || !ImageFields(nowBytes, nowFields) ||
+        restFields.size() != thenFields.size() || nowFields.size() != thenFields.size())
+        return false;
+    const auto data = [](const std::string& bytes, const TImageField& field) {
+        return std::string_view(bytes).substr(field.Start, field.Length);
+    };
+    for (std::size_t i = 0; i < thenFields.size(); ++i) {
+        const TImageField& a = restFields[i];
+        const TImageField& b = thenFields[i];
+        const TImageField& c = nowFields[i];
+        if (a.Object != b.Object || a.Kind != b.Kind || a.Key != b.Key || c.Object != b.Object || c.Kind != b.Kind ||
+            c.Key != b.Key)
+            return false;
+        if (data(nowBytes, c) != data(thenBytes, b) && data(thenBytes, b) == data(restBytes, a))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void KeepRestImage(TProject& project)
+{
+    if (project.IsModified() || project.RestObjectsImage != nullptr || CurrentShellView().BatchMode())
+        return;
+    project.RestObjectsImage = CurrentComparableObjects(project);
+}
+
+bool TComparableSnapshot::Take(TProject& project)
+{
+    Project = &project;
+    Watched.clear();
+    Current.reset();
+    Stamp = ProjectChangeStamp();
+    Structure = TChangeJournal::StructureStamp();
+    Objects = CurrentComparableObjects(project);
+    Rest = project.RestObjectsImage;
+    return Objects != nullptr && ComparableHeaderBytes(project, Header);
+}
+
+void TComparableSnapshot::Watch(const TMapObject& object)
+{
+    Watched.push_back(&object);
+}
+
+bool TComparableSnapshot::SameObjects(const TComparableObjects& now) const
+{
+    if (now.Image.SameBytes(Objects->Image))
+        return true;
+    // After a run the objects may differ from the opening in what the run had made and the dialog's
+    // edits reset (a result, the model's run state): no change of the user's.
+    return Rest != nullptr && !Rest->Image.SameBytes(Objects->Image) &&
+        SameButForRunMadeFields(Rest->Image, Objects->Image, now.Image);
+}
+
+bool TComparableSnapshot::SameNow()
+{
+    CloseStamp = ProjectChangeStamp();
+    Current.reset();
+    if (Project == nullptr || Objects == nullptr)
+        return false;
+    std::string header;
+    if (!ComparableHeaderBytes(*Project, header) || header != Header)
+        return false;
+    if (TChangeJournal::StructureStamp() == Structure) {
+        // The list is as it was: only the journal's objects and the watched ones can differ, each from
+        // its own bytes at the opening; and the project's pivot, grid and compass, which the turning and
+        // placing dialogs set directly.
+        std::vector<const void*> suspects(Watched.begin(), Watched.end());
+        for (const TMapObject* own : {static_cast<const TMapObject*>(Project->RotationPoint),
+                                      static_cast<const TMapObject*>(Project->MapGrid),
+                                      static_cast<const TMapObject*>(Project->Compass)})
+            if (own != nullptr)
+                suspects.push_back(own);
+        TChangeJournal::ForEachSince(Stamp, [&suspects](const void* object) { suspects.push_back(object); });
+        bool same = true;
+        for (const void* suspect : suspects) {
+            const auto* object = static_cast<const TMapObject*>(suspect);
+            const int index = MapObjectList().IndexOf(object);
+            std::string bytes;
+            if (index < 0 || static_cast<std::size_t>(index) + 1 >= Objects->Starts.size() ||
+                !ComparableObjectBytes(*Project, *object, bytes)) {
+                same = false;
+                break;
+            }
+            const auto at = static_cast<std::size_t>(index);
+            if (bytes.size() != Objects->Starts[at + 1] - Objects->Starts[at] ||
+                !Objects->Image.SameBytesAt(Objects->Starts[at], bytes)) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            Current = Objects;
+            return true;
+        }
+    }
+    const std::shared_ptr<const TComparableObjects> now = CurrentComparableObjects(*Project);
+    if (now == nullptr || !SameObjects(*now))
+        return false;
+    Current = now;
+    return true;
+}
+
+void TComparableSnapshot::Resume()
+{
+    if (Project == nullptr || Current == nullptr)
+        return;
+    // Clearing the mark moved the stamp, not the objects: the image SameNow found still holds them.
+    bool touched = false;
+    TChangeJournal::ForEachSince(CloseStamp, [&touched](const void*) { touched = true; });
+    if (!touched && TChangeJournal::StructureStamp() <= CloseStamp) {
+        Project->KeptObjectsImage = Current;
+        Project->KeptObjectsStamp = ProjectChangeStamp();
+    }
+    if (Project->RestObjectsImage == nullptr)
+        Project->RestObjectsImage = Rest;
+}
+
+bool WriteComparableProjectImage(TProject& project, TProjectImage& image)
+{
+    std::ostream stream(&image);
+    return WriteComparableHeader(project, stream) && WriteComparableObjects(project, stream);
 }
 
 bool WriteProjectToStream(TProject& project, std::ostream& stream)

@@ -10,14 +10,19 @@
 // a session takes fresh memory.
 //
 // Invariants: every block but the last is full; Size() is the number of bytes written.
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+class TMapObject;
 class TProject;
 class TProjectImage;
 
@@ -26,6 +31,50 @@ class TProjectImage;
 // what TComparisonWriting leaves out). Nothing of the project changes and no event runs, so a dialog may
 // take it while it closes. False when a byte could not be written. (TProjectFile.cpp)
 bool WriteComparableProjectImage(TProject& project, TProjectImage& image);
+
+struct TComparableObjects;
+
+// What a project would save at one moment (WriteComparableProjectImage), to tell later whether it would
+// save otherwise. The objects' part is nearly all of it: the project keeps the last one made and hands it
+// to the next snapshot while nothing changed (the change stamp of ComparisonWriting.h), and at the close
+// only the objects that may have changed since the snapshot (the change journal's, and the watched ones)
+// are written again, while nothing of unknown reach changed. Opening and closing a dialog then costs
+// nothing that grows with the objects it never touches; a change of unknown reach (an object added or
+// removed, a run) makes the whole image again.
+class TComparableSnapshot
+{
+public:
+    // False when a byte could not be written.
+    bool Take(TProject& project);
+    // An object whose bytes are compared afresh whatever the journal says (a dialog may write into it
+    // directly); it must be alive when SameNow is asked.
+    void Watch(const TMapObject& object);
+    // Whether the project would save the same bytes now as when the snapshot was taken; false when a
+    // byte could not be written.
+    bool SameNow();
+    // After SameNow found the same bytes and the mark was cleared: the project is unmodified as it was
+    // at the snapshot, and keeps what it kept then.
+    void Resume();
+
+private:
+    bool SameObjects(const TComparableObjects& now) const;
+    TProject* Project = nullptr;
+    std::string Header;
+    std::shared_ptr<const TComparableObjects> Objects;
+    // The objects' image before the project's last run (TProject::RestObjectsImage), if it ran.
+    std::shared_ptr<const TComparableObjects> Rest;
+    std::uint64_t Stamp = 0;
+    std::uint64_t Structure = 0;
+    std::vector<const TMapObject*> Watched;
+    // What SameNow found: the image that holds the objects' bytes at CloseStamp.
+    std::shared_ptr<const TComparableObjects> Current;
+    std::uint64_t CloseStamp = 0;
+};
+
+// A run changes what the project would save (results, the clock, the models' run state) and marks
+// nothing. Before the first run of an unmodified project (not in a batch, where no dialog opens), the
+// project keeps the objects' image as it stood, which tells the snapshots which fields the run made.
+void KeepRestImage(TProject& project);
 
 class TProjectImage : public std::streambuf
 {
@@ -79,6 +128,24 @@ public:
             const std::size_t length = i + 1 == Blocks.size() ? static_cast<std::size_t>(pptr() - pbase()) : BlockSize;
             if (std::memcmp(Blocks[i].get(), other.Blocks[i].get(), length) != 0)
                 return false;
+        }
+        return true;
+    }
+
+    // Whether the bytes from `offset` on begin with `bytes`.
+    bool SameBytesAt(std::size_t offset, std::string_view bytes) const
+    {
+        if (offset > Size() || bytes.size() > Size() - offset)
+            return false;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const std::size_t at = offset + done;
+            const std::size_t block = at / BlockSize;
+            const std::size_t within = at % BlockSize;
+            const std::size_t part = std::min(bytes.size() - done, BlockSize - within);
+            if (std::memcmp(Blocks[block].get() + within, bytes.data() + done, part) != 0)
+                return false;
+            done += part;
         }
         return true;
     }
@@ -155,4 +222,12 @@ private:
 
     std::vector<TBlock> Blocks;
     std::size_t FullBytes = 0;
+};
+
+// The objects' part of a comparable image, and where each object's bytes begin in it (in list order, with
+// the end of the last one after them).
+struct TComparableObjects
+{
+    TProjectImage Image;
+    std::vector<std::size_t> Starts;
 };
