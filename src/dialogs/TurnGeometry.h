@@ -11,8 +11,8 @@
 class TMultiPointMapObject;
 class TRotationPoint;
 
-// The parts of a turn's geometry, at namespace scope: a nested struct with default member
-// initializers is not yet default-constructible inside its enclosing class, which std::optional needs.
+// The parts of a turn's geometry, at namespace scope: clang takes a nested struct with default member
+// initializers for default-constructible only outside its enclosing class, and std::optional asks within.
 namespace TurnGeometryParts {
 
 struct TPlace
