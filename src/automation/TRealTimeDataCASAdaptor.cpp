@@ -1,6 +1,7 @@
 #include "automation/TRealTimeDataCASAdaptor.h"
 
 #include "devices/TRealTimeAutomationServer.h"
+#include "mapobjects/Strings.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -73,7 +74,8 @@ bool TRealTimeDataCASAdaptor::Held(std::function<QVariant()> carryOut)
     return true;
 }
 
-std::optional<std::pair<QString, QString>> TRealTimeDataCASAdaptor::ErrorOf(TAutomationAnswer answer)
+std::optional<std::pair<QString, QString>> TRealTimeDataCASAdaptor::ErrorOf(TAutomationAnswer answer,
+                                                                             const std::string& text)
 {
     switch (answer) {
     case TAutomationAnswer::Done: return std::nullopt;
@@ -90,9 +92,14 @@ std::optional<std::pair<QString, QString>> TRealTimeDataCASAdaptor::ErrorOf(TAut
                                         "%2.")
                              .arg(TRealTimeAutomationServer::MaxNameLength)
                              .arg(TRealTimeAutomationServer::MaxValueLength)};
-    case TAutomationAnswer::TextWithControlCharacter:
-        return std::pair{ErrorRefused, QStringLiteral("The text holds a control character (a line break or tab, "
-                                                      "say), which would break a line of the output files.")};
+    case TAutomationAnswer::TextWithControlCharacter: {
+        const std::optional<char32_t> control = FirstControlCharacter(text);
+        const QString which = control ? QStringLiteral("the control character ") +
+                QString::fromStdString(CharacterCode(*control))
+                                      : QStringLiteral("a control character");
+        return std::pair{ErrorRefused,
+                         QStringLiteral("The text holds %1, which would break a line of the output files.").arg(which)};
+    }
     case TAutomationAnswer::AnotherClient:
         return std::pair{ErrorAnotherClient,
                          QStringLiteral("A run of another client is under way; it is that client's until it calls "
@@ -109,9 +116,9 @@ std::optional<std::pair<QString, QString>> TRealTimeDataCASAdaptor::ErrorOf(TAut
     return std::pair{ErrorFailed, QStringLiteral("An internal error occurred while the request was carried out.")};
 }
 
-bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer)
+bool TRealTimeDataCASAdaptor::Reply(TAutomationAnswer answer, const std::string& text)
 {
-    const std::optional<std::pair<QString, QString>> error = ErrorOf(answer);
+    const std::optional<std::pair<QString, QString>> error = ErrorOf(answer, text);
     if (!error)
         return true;
     if (Host.calledFromDBus())
@@ -226,14 +233,16 @@ void TRealTimeDataCASAdaptor::SetChannelName(int index, const QString& name)
 {
     if (Held([this, index, name] { SetChannelName(index, name); return QVariant(); }))
         return;
-    Reply(RT::SetChannelName(index, name.toStdString(), Caller()));
+    const std::string text = name.toStdString();
+    Reply(RT::SetChannelName(index, text, Caller()), text);
 }
 
 void TRealTimeDataCASAdaptor::SetChannelValue(int index, const QString& value)
 {
     if (Held([this, index, value] { SetChannelValue(index, value); return QVariant(); }))
         return;
-    if (Reply(RT::SetChannelValue(index, value.toStdString(), Caller())))
+    const std::string text = value.toStdString();
+    if (Reply(RT::SetChannelValue(index, text, Caller()), text))
         WatchRunOwner();
 }
 

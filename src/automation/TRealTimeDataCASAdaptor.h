@@ -93,11 +93,12 @@ private:
     };
     // While calls are held, keeps this bus call with what carries it out; true when it was held.
     bool Held(std::function<QVariant()> carryOut);
-    // The error name and text of an answer that is not Done.
-    static std::optional<std::pair<QString, QString>> ErrorOf(TAutomationAnswer answer);
+    // The error name and text of an answer that is not Done; a refused name or value (`text`) has the
+    // text name the character at fault.
+    static std::optional<std::pair<QString, QString>> ErrorOf(TAutomationAnswer answer, const std::string& text = {});
     // Sends the error reply of an answer that is not Done (or keeps it for the held call being carried
     // out); true when the call was done.
-    bool Reply(TAutomationAnswer answer);
+    bool Reply(TAutomationAnswer answer, const std::string& text = {});
     // The message of the call being carried out; nullptr outside a bus call.
     const QDBusMessage* CallMessage() const;
     QDBusConnection CallBus() const;

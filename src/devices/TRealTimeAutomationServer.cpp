@@ -504,9 +504,8 @@ TRealTimeAutomationServer::TTextFault TRealTimeAutomationServer::TextFault(const
         return TTextFault::NotLatin1;
     if (latin1->size() > limit)
         return TTextFault::TooLong;
-    for (const char c : *latin1)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
-            return TTextFault::ControlCharacter;
+    if (FirstControlCharacter(text))
+        return TTextFault::ControlCharacter;
     return TTextFault::None;
 }
 

@@ -37,7 +37,7 @@ public:
         None,
         NotLatin1, // a character beyond Latin-1, which output files cannot hold
         TooLong, // more characters than the limit
-        ControlCharacter // a line break, tab or other control character, which would split a file's line
+        ControlCharacter // a line break, tab, DEL or C1 character, which would split a file's line
     };
     // The fault of a text (UTF-8) of at most `limit` characters, the first found.
     static TTextFault TextFault(const std::string& text, std::size_t limit);

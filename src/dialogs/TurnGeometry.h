@@ -11,6 +11,71 @@
 class TMultiPointMapObject;
 class TRotationPoint;
 
+// The parts of a turn's geometry, at namespace scope: clang takes a nested struct with default member
+// initializers for default-constructible only outside its enclosing class, and std::optional asks within.
+namespace TurnGeometryParts {
+
+struct TPlace
+{
+    TPoint Position;
+    TDoublePoint Exact;
+    TDoublePoint Previous;
+    TDoublePoint Reference;
+    bool operator==(const TPlace&) const = default;
+};
+struct TTurn
+{
+    double Angle = 0.0;
+    double ReferenceAngle = 0.0;
+    double Scale = 1.0;
+    double ReferenceScale = 1.0;
+    bool operator==(const TTurn&) const = default;
+};
+struct TEnd
+{
+    TPoint Point;
+    TDoublePoint Exact;
+    TDoublePoint Previous;
+    TDoublePoint Reference;
+    double Length = 0.0;
+    bool operator==(const TEnd&) const = default;
+};
+struct TFrame
+{
+    double Width = 0.0;
+    double Height = 0.0;
+    double ReferenceWidth = 0.0;
+    double ReferenceHeight = 0.0;
+    double Cosine = 1.0;
+    double Sine = 0.0;
+    TDoublePoint Anchor;
+    bool operator==(const TFrame&) const = default;
+};
+struct TPivot
+{
+    TPlace Place;
+    double BaseAngle = 0.0;
+    double DeltaAngle = 0.0;
+    double Angle = 0.0;
+    double CosAngle = 1.0;
+    double SinAngle = 0.0;
+    double BaseScale = 1.0;
+    double ScaleRatio = 1.0;
+    double Scale = 1.0;
+    bool operator==(const TPivot&) const = default;
+};
+struct TTaken
+{
+    TPlace Place;
+    TTurn Turn;
+    std::optional<TEnd> End;
+    std::optional<TFrame> Frame;
+    std::optional<TPivot> Pivot;
+    bool operator==(const TTaken&) const = default;
+};
+
+} // namespace TurnGeometryParts
+
 class TTurnGeometry
 {
 public:
@@ -21,64 +86,12 @@ public:
     void Restore();
 
 private:
-    struct TPlace
-    {
-        TPoint Position;
-        TDoublePoint Exact;
-        TDoublePoint Previous;
-        TDoublePoint Reference;
-        bool operator==(const TPlace&) const = default;
-    };
-    struct TTurn
-    {
-        double Angle = 0.0;
-        double ReferenceAngle = 0.0;
-        double Scale = 1.0;
-        double ReferenceScale = 1.0;
-        bool operator==(const TTurn&) const = default;
-    };
-    struct TEnd
-    {
-        TPoint Point;
-        TDoublePoint Exact;
-        TDoublePoint Previous;
-        TDoublePoint Reference;
-        double Length = 0.0;
-        bool operator==(const TEnd&) const = default;
-    };
-    struct TFrame
-    {
-        double Width = 0.0;
-        double Height = 0.0;
-        double ReferenceWidth = 0.0;
-        double ReferenceHeight = 0.0;
-        double Cosine = 1.0;
-        double Sine = 0.0;
-        TDoublePoint Anchor;
-        bool operator==(const TFrame&) const = default;
-    };
-    struct TPivot
-    {
-        TPlace Place;
-        double BaseAngle = 0.0;
-        double DeltaAngle = 0.0;
-        double Angle = 0.0;
-        double CosAngle = 1.0;
-        double SinAngle = 0.0;
-        double BaseScale = 1.0;
-        double ScaleRatio = 1.0;
-        double Scale = 1.0;
-        bool operator==(const TPivot&) const = default;
-    };
-    struct TTaken
-    {
-        TPlace Place;
-        TTurn Turn;
-        std::optional<TEnd> End;
-        std::optional<TFrame> Frame;
-        std::optional<TPivot> Pivot;
-        bool operator==(const TTaken&) const = default;
-    };
+    using TPlace = TurnGeometryParts::TPlace;
+    using TTurn = TurnGeometryParts::TTurn;
+    using TEnd = TurnGeometryParts::TEnd;
+    using TFrame = TurnGeometryParts::TFrame;
+    using TPivot = TurnGeometryParts::TPivot;
+    using TTaken = TurnGeometryParts::TTaken;
 
     TTaken Take() const;
     TRotationPoint* Pivot() const;

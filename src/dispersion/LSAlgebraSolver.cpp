@@ -145,24 +145,28 @@ double MisfitScore(double residual, const TGroupValues& groupResiduals, double r
         return std::numeric_limits<double>::infinity();
     if (residual == 0.0)
         return 0.0;
-    // The groups' spread taken on residuals scaled to at most 1, so that a gross misfit (residuals
-    // above about 1e154) does not overflow into an infinite spread that would score it 0.
-    double scale = 0.0;
+    // Every term in units of the largest of the residual, the group residuals and the reading's share (a
+    // power of two, so that scaling rounds nothing): neither a gross misfit's squares (residuals above
+    // about 1e154) nor a spread beyond the largest double overflows into an infinite spread that would
+    // score it 0.
+    double largest = std::abs(residual);
     for (double r : groupResiduals) {
         if (!std::isfinite(r))
             return std::numeric_limits<double>::infinity();
-        scale = std::max(scale, std::abs(r));
+        largest = std::max(largest, std::abs(r));
     }
-    double ratios = 0.0;
-    if (scale > 0.0) {
-        TGroupValues scaled{};
-        for (size_t g = 0; g < scaled.size(); ++g)
-            scaled[g] = groupResiduals[g] / scale;
-        ratios = GroupDeviation(scaled, GroupMean(scaled)) * scale;
-    }
+    const double share = ReadingUncertainty * reading;
+    if (std::isfinite(share))
+        largest = std::max(largest, std::abs(share));
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    TGroupValues scaled{};
+    for (size_t g = 0; g < scaled.size(); ++g)
+        scaled[g] = std::ldexp(groupResiduals[g], -exponent);
+    const double ratios = GroupDeviation(scaled, GroupMean(scaled));
     const double spread = std::hypot(ratios / std::sqrt(static_cast<double>(LSAlgebraGroupCount)),
-                                     ReadingUncertainty * reading);
-    return spread > 0.0 ? std::abs(residual) / spread : std::numeric_limits<double>::infinity();
+                                     std::ldexp(share, -exponent));
+    return spread > 0.0 ? std::ldexp(std::abs(residual), -exponent) / spread : std::numeric_limits<double>::infinity();
 }
 
 double CutSmall(double value, double limit)

@@ -26,13 +26,36 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 #include <utility>
 
 namespace {
 
 constexpr int RedLineTag = 3;
 constexpr int AlgebraGreenLineTag = 4;
-constexpr double MaxStoredSensitivity = 330.0;
+
+// A sensitivity is the log10 of a condition number, a positive double: a stored value whose power of ten
+// is none (NaN, 1e300, 320, -400) is no result. It reads as none, and the summary tells what was stored.
+void CheckStoredSensitivity(TLSAlgebraTracer& tracer)
+{
+    const double condition = std::pow(10.0, tracer.Sensitivity);
+    if (std::isfinite(condition) && condition > 0.0)
+        return;
+    tracer.RefusedSensitivity = tracer.Sensitivity;
+    tracer.Sensitivity = 0.0;
+}
+
+std::string StoredNumberText(double value)
+{
+    if (std::isnan(value))
+        return "not a number";
+    if (std::isinf(value))
+        return value > 0.0 ? "infinity" : "minus infinity";
+    std::ostringstream text;
+    text << std::setprecision(15) << value;
+    return text.str();
+}
 
 TPoint AlgebraIconPosition(TProject* project)
 {
@@ -99,10 +122,7 @@ TLSAlgebraEngine::TLSAlgebraEngine(TProject* project, TProjectStream& stream)
     stream.ReadColumn(5, Tracers, &TLSAlgebraTracer::Sensitivity);
     // Codes outside their tables would index past the name tables.
     for (TLSAlgebraTracer& tracer : Tracers) {
-        // A sensitivity is the log10 of a condition number, which no double takes beyond ±330: any other
-        // stored value (NaN, 1e300) is no result and reads as none.
-        if (!(std::fabs(tracer.Sensitivity) <= MaxStoredSensitivity))
-            tracer.Sensitivity = 0.0;
+        CheckStoredSensitivity(tracer);
         tracer.SolutionStatus = std::min<uint8_t>(tracer.SolutionStatus, Solved);
         tracer.SystemState = std::min<uint8_t>(tracer.SystemState, static_cast<uint8_t>(LSSystemState::Unique));
     }
@@ -151,6 +171,7 @@ void TLSAlgebraEngine::FinishLegacyRead(TLegacyStream& legacy, int version)
     } else if (ReadObjectEndMark(legacy)) {
         legacy.ReadDouble(Tracers[0].ConditionDeviation);
         legacy.ReadDouble(Tracers[0].Sensitivity);
+        CheckStoredSensitivity(Tracers[0]);
     }
     SetValid(false);
 }
@@ -170,6 +191,7 @@ void TLSAlgebraEngine::FinishLoading()
             into.MeanCondition = std::exchange(from.MeanCondition, 0.0);
             into.ConditionDeviation = std::exchange(from.ConditionDeviation, 0.0);
             into.Sensitivity = std::exchange(from.Sensitivity, 0.0);
+            into.RefusedSensitivity = std::exchange(from.RefusedSensitivity, std::nullopt);
         }
         if (DataBus->Count() == 2 && v >= 0 && v < TracerCount) {
             const std::string prefix = v > 0 ? TracerNames()[to] + " " : std::string();
@@ -705,6 +727,11 @@ void TLSAlgebraEngine::WriteSummary(TStringList& list) const
                     list.Add(IndentText + "Solution is inconsistent", RedLineTag);
                 // Why, naming the objects: the words of the status window's line and of the summary.
                 record.Refusal.AppendSummaryLines(list, Name, tracer, record.FirstUncoveredIsBackground);
+            } else if (!under && record.RefusedSensitivity) {
+                list.Add(IndentText + "Sensitivity: the project file gave " +
+                             StoredNumberText(*record.RefusedSensitivity) +
+                             ", which is no condition number's logarithm; none is shown",
+                         RedLineTag);
             } else if (!under) {
                 list.Add(IndentText + "Condition number: " + FormatValue(std::pow(10.0, record.Sensitivity)),
                          AlgebraGreenLineTag);

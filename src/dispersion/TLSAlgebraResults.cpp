@@ -135,6 +135,7 @@ void TLSAlgebraResults::StoreStatistics()
     Record.MeanCondition = c.Mean;
     Record.ConditionDeviation = c.Deviation;
     Record.Sensitivity = c.Sensitivity;
+    Record.RefusedSensitivity.reset();
 
     const auto groupRates = [](const TLSAlgebraSource& s) {
         TGroupValues rates{};

@@ -8,6 +8,7 @@
 #include "dispersion/TLSAlgebraRefusal.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct TLSAlgebraTracer
@@ -39,6 +40,10 @@ struct TLSAlgebraTracer
     double MeanCondition = 0.0;
     double ConditionDeviation = 0.0;
     double Sensitivity = 0.0;
+    // A stored sensitivity that is no condition number's logarithm (10 to its power is no positive
+    // double), as the project file gave it: it reads as none, and the summary says so until the tracer's
+    // next solution.
+    std::optional<double> RefusedSensitivity;
 
     // Every measuring sensor sees an unknown; every unknown is seen by a sensor; the first unknown no
     // sensor sees (a column) and whether it is the background.

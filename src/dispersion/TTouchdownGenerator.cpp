@@ -152,8 +152,14 @@ bool TTouchdownGenerator::CreateTemporaryFile(TCatalogSpecifier& copy, bool prec
             continue;
         // The owner's lock comes first, so that the temporary file is never seen without its owner.
         auto owner = std::make_unique<OwnerLock>(TemporaryPath + OwnerSuffix);
-        if (!owner->Lock())
+        if (!owner->Lock()) {
+            // A lock that could not be made (a full folder) fails every name alike.
+            if (owner->MakeError() != 0) {
+                LastError = owner->MakeError();
+                break;
+            }
             continue;
+        }
         File = ::open(TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (File >= 0) {
             TemporaryOwner = std::move(owner);

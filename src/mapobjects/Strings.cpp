@@ -304,25 +304,83 @@ TNumberReading ReadNumber(std::string_view text)
     return reading;
 }
 
+namespace {
+
+bool ContinuesACharacter(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The control character that starts at `at` (C0, DEL, or a C1 character's two bytes), if one does.
+std::optional<char32_t> ControlCharacterAt(std::string_view utf8, std::size_t at)
+{
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    if (byte < 0x20 || byte == 0x7F)
+        return byte;
+    if (byte == 0xC2 && at + 1 < utf8.size()) {
+        const auto next = static_cast<unsigned char>(utf8[at + 1]);
+        if (next >= 0x80 && next <= 0x9F)
+            return next;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<char32_t> FirstControlCharacter(std::string_view utf8)
+{
+    for (std::size_t at = 0; at < utf8.size(); ++at)
+        if (const std::optional<char32_t> control = ControlCharacterAt(utf8, at))
+            return control;
+    return std::nullopt;
+}
+
+std::string CharacterCode(char32_t character)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string digits;
+    for (char32_t rest = character; rest != 0 || digits.size() < 4; rest >>= 4)
+        digits.insert(digits.begin(), hex[rest & 0xF]);
+    return "U+" + digits;
+}
+
+std::string ControlsAsQuestionMarks(std::string_view utf8)
+{
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size(); ++at) {
+        if (const std::optional<char32_t> control = ControlCharacterAt(utf8, at)) {
+            shown.push_back('?');
+            at += *control >= 0x80 ? 1 : 0;
+        } else {
+            shown.push_back(utf8[at]);
+        }
+    }
+    return shown;
+}
+
+std::size_t CharacterCount(std::string_view utf8)
+{
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return !ContinuesACharacter(c); }));
+}
+
 std::string QuotedExcerpt(std::string_view text)
 {
     constexpr std::size_t shown = 64;
-    std::string excerpt(text.substr(0, shown));
-    // A UTF-8 character cut in two is left out whole.
-    if (text.size() > shown)
-        while (!excerpt.empty() && (static_cast<unsigned char>(excerpt.back()) & 0xC0) == 0x80)
-            excerpt.pop_back();
-    if (text.size() > shown && !excerpt.empty() && static_cast<unsigned char>(excerpt.back()) >= 0xC0)
-        excerpt.pop_back();
-    for (char& c : excerpt)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
-            c = '?';
-    if (text.size() > shown) {
-        std::size_t characters = 0;
-        for (const char c : text)
-            characters += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
-        excerpt += "... (" + std::to_string(characters) + " characters)";
+    // Cut before the first character past the 64th, never inside one.
+    std::size_t characters = 0;
+    std::size_t cut = text.size();
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (ContinuesACharacter(text[at]))
+            continue;
+        if (characters == shown)
+            cut = at;
+        ++characters;
     }
+    std::string excerpt = ControlsAsQuestionMarks(text.substr(0, cut));
+    if (characters > shown)
+        excerpt += "... (" + std::to_string(characters) + " characters)";
     return excerpt;
 }
 

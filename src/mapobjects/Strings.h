@@ -123,6 +123,15 @@ std::string NumberFaultText(TNumberFault fault);
 // A refused text as a message quotes it: at most its first 64 characters, then "... (N characters)";
 // a control character becomes '?', so that the quote never breaks a line of a log or file.
 std::string QuotedExcerpt(std::string_view text);
+// The control characters of a UTF-8 text are those below U+0020, U+007F (DEL) and U+0080-U+009F (C1,
+// which a Latin-1 file holds as single bytes and some readers take for line ends): the first of them.
+std::optional<char32_t> FirstControlCharacter(std::string_view utf8);
+// The text with each of its control characters as '?'.
+std::string ControlsAsQuestionMarks(std::string_view utf8);
+// A character as a message names it: "U+0085".
+std::string CharacterCode(char32_t character);
+// The characters of a UTF-8 text (a stray byte counts as one).
+std::size_t CharacterCount(std::string_view utf8);
 // The value of a text ReadNumber takes; nothing otherwise.
 std::optional<double> ParseNumber(std::string_view text);
 // The text without blanks and control characters at either end.

@@ -24,8 +24,10 @@ namespace {
 // Plain messages carry the program's title.
 const std::string ProgramTitle = "Vortisan";
 
-// Longest batch-file line taken as one name; longer lines are bad lines.
+// Characters of a batch-file line too many for one name; such lines are bad lines.
 constexpr std::size_t MaxBatchLine = 4096;
+// No character takes more than four bytes of UTF-8: lines are read in pieces of this many bytes.
+constexpr std::size_t MaxBatchLineBytes = 4 * MaxBatchLine;
 // Longest part of a bad line that the logs repeat.
 constexpr std::size_t MaxShownLine = 200;
 
@@ -161,22 +163,21 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
         Running = Signal.empty();
         while (Running && batch.peek() != std::char_traits<char>::eof()) {
             std::string line;
-            bool fits = ReadTextLine(batch, line, MaxBatchLine);
+            bool fits = ReadTextLine(batch, line, MaxBatchLineBytes);
             bool cut = false;
             while (!fits) {
                 // The rest of an over-long line is read and dropped: such a line names no file.
                 std::string rest;
-                fits = ReadTextLine(batch, rest, MaxBatchLine);
+                fits = ReadTextLine(batch, rest, MaxBatchLineBytes);
                 cut = true;
             }
             const std::string name = TrimBatchLine(line);
             // A blank line names nothing and is no mistake (only the first line of a file can be one).
             if (!cut && name.empty())
                 continue;
-            const bool tooLong = cut || line.size() >= MaxBatchLine;
-            // A NUL or another control character belongs to no file name.
-            const bool controls = std::any_of(name.begin(), name.end(),
-                                              [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+            const bool tooLong = cut || CharacterCount(line) >= MaxBatchLine;
+            // A NUL or another control character (DEL and the C1 characters too) belongs to no file name.
+            const bool controls = FirstControlCharacter(name).has_value();
             const bool projectLine = !tooLong && !controls &&
                 (FindIgnoringCase(line, ".vsp") != std::string::npos || FindIgnoringCase(line, ".vsx") != std::string::npos);
             if (!projectLine) {
@@ -187,10 +188,8 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 while (shownLength < line.size() && shownLength > 0 &&
                        (static_cast<unsigned char>(line[shownLength]) & 0xC0) == 0x80)
                     --shownLength;
-                std::string shown = shownLength < line.size() ? line.substr(0, shownLength) + "..." : line;
-                for (char& c : shown)
-                    if (static_cast<unsigned char>(c) < 0x20)
-                        c = '?';
+                const std::string shown =
+                    ControlsAsQuestionMarks(line.substr(0, shownLength)) + (shownLength < line.size() ? "..." : "");
                 Report(tooLong ? "The line is too long for a project file name (at most " +
                                      std::to_string(MaxBatchLine - 1) + " characters); skipping the line '" + shown + "'."
                                : "Not a project file name; skipping the line '" + shown + "'.");

@@ -319,6 +319,32 @@ TEST_F(TRealTimeDataCASAdaptorTest, NamesAndValuesArriveAsSentOrAreRefusedWhenLa
     EXPECT_EQ(Call(QStringLiteral("GetChannelValue"), {1}).arguments().value(0).toString(), QStringLiteral("2.5"));
 }
 
+// A name or value with a control character is refused with the character named by its code, so that the
+// client learns which of its characters (an invisible C1 one, say) is at fault.
+TEST_F(TRealTimeDataCASAdaptorTest, ARefusedControlCharacterIsNamedByItsCode)
+{
+    ServerWithLogger(FilePath("out.dat"));
+    StartAutomation();
+    struct Case
+    {
+        const char* method;
+        int index;
+        QString text;
+        const char* code;
+    };
+    const Case cases[] = {{"SetChannelName", 0, QStringLiteral("wind\u0085speed"), "U+0085"},
+                          {"SetChannelValue", 1, QStringLiteral("2.5\u009f"), "U+009F"},
+                          {"SetChannelValue", 1, QStringLiteral("2\u007f"), "U+007F"},
+                          {"SetChannelName", 0, QStringLiteral("a\tb"), "U+0009"}};
+    for (const Case& c : cases) {
+        const QDBusMessage reply = Call(QString::fromLatin1(c.method), {c.index, c.text});
+        EXPECT_EQ(ErrorOf(reply), TRealTimeDataCASAdaptor::ErrorRefused) << c.code;
+        EXPECT_EQ(reply.errorMessage().toStdString(), "The text holds the control character " + std::string(c.code) +
+                                                          ", which would break a line of the output files.");
+    }
+    EXPECT_NE(Server->ChannelNames[0], "wind\xc2\x85speed");
+}
+
 TEST_F(TRealTimeDataCASAdaptorTest, ASecondProgramCannotOwnTheNameAndSaysWhy)
 {
     StartAutomation();

@@ -537,6 +537,23 @@ TEST_F(TRealTimeAutomationServerTest, AClientsNameOrValueWithACharacterLatin1Lac
     EXPECT_EQ(RT::SetChannelValue(0, "\xCE\xB1"), A::Refused);
 }
 
+// The C1 characters U+0080-U+009F hold as single Latin-1 bytes, yet are control characters as a line
+// break, a tab and DEL are (U+0085 ends a line to some readers): names and values with any of them are
+// refused, and the name before stays. U+00A0, the first character after them, is taken.
+TEST_F(TRealTimeAutomationServerTest, ANameOrValueWithAC0DelOrC1ControlCharacterIsRefused)
+{
+    Fresh();
+    ASSERT_TRUE(Server->RealTimeSetChannelName(0, "kept"));
+    for (const char* text : {"a\tb", "a\x7f", "a\xC2\x80", "a\xC2\x85" "b", "a\xC2\x9F"}) {
+        EXPECT_FALSE(Server->RealTimeSetChannelName(0, text)) << text;
+        EXPECT_EQ(RT::SetChannelName(0, text), A::TextWithControlCharacter) << text;
+        EXPECT_EQ(RT::SetChannelValue(0, text), A::TextWithControlCharacter) << text;
+        EXPECT_FALSE(Server->RealTimeSetChannelValue(0, text)) << text;
+    }
+    EXPECT_EQ(Server->RealTimeGetChannelName(0), "kept");
+    EXPECT_TRUE(Server->RealTimeSetChannelName(0, "a\xC2\xA0" "b"));
+}
+
 TEST_F(TRealTimeAutomationServerTest, AThousandChannelsSaveAndLoadButMoreFailToLoad)
 {
     Fresh();

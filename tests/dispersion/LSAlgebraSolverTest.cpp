@@ -387,4 +387,22 @@ TEST(LSAlgebraSolverTest, AGrossOrNonFiniteResidualIsFlagged)
     EXPECT_GT(MisfitScore(nan, flat, 10.0), MisfitLimit);
 }
 
+// Group residuals as far apart as doubles go: six at the largest double M (1.8e308) and four at -M, the
+// residual M, no reading. In units of M: mean (6 - 4) / 10 = 0.2; squared deviations 6 x 0.8^2 +
+// 4 x 1.2^2 = 3.84 + 5.76 = 9.6, so sd = sqrt(9.6 / 9) = sqrt(16/15) = 1.0328 and sd / sqrt(10) =
+// sqrt(16/150) = 0.326599; the score is 1 / 0.326599 = sqrt(150/16) = sqrt(9.375) = 3.0619. The spread
+// 1.0328 M is beyond M: taken in the residuals' own units it is infinite, and the misfit would score 0.
+TEST(LSAlgebraSolverTest, ASpreadBeyondTheLargestDoubleStillScoresAsTheFormulaGives)
+{
+    const double most = std::numeric_limits<double>::max();
+    TGroupValues apart;
+    for (int g = 0; g < LSAlgebraGroupCount; ++g)
+        apart[static_cast<size_t>(g)] = g < 6 ? most : -most;
+    EXPECT_NEAR(MisfitScore(most, apart, 0.0), std::sqrt(9.375), 1e-12 * 3.06);
+    EXPECT_GT(MisfitScore(most, apart, 0.0), MisfitLimit);
+    // With a reading of 1e308, its share 0.01 x 1e308 = 1e306 = 0.0055627 M joins the spread:
+    // 1 / hypot(0.326599, 0.0055627) = 3.0614.
+    EXPECT_NEAR(MisfitScore(most, apart, 1e308), 1.0 / std::hypot(std::sqrt(16.0 / 150.0), 1e306 / most), 1e-9);
+}
+
 } // namespace

@@ -12,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -367,6 +371,39 @@ TEST_F(TCatalogManagerTest, AFullFolderIsNamedWithItsReasonAndNoCatalogIsTriedTh
     manager->NewRun();
     EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Completed);
     EXPECT_EQ(manager->StoredCount(), 1u);
+}
+
+// A catalog folder on a disc that is full before the catalog begins: the failure gives the system's
+// reason, and no catalog is tried there again in the run, as when the disc fills while it is written.
+TEST_F(TCatalogManagerTest, AFolderFullFromTheStartIsNamedWithItsReasonAndTriedOnceInTheRun)
+{
+    if (::mount("none", Local().c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small disc of its own cannot be mounted here: " << std::strerror(errno);
+    struct TUnmount
+    {
+        std::string Path;
+        ~TUnmount() { ::umount(Path.c_str()); }
+    } unmount{Local()};
+    {
+        std::ofstream filler(Local() + "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    auto manager = Manager();
+    TCatalogSpecifier required = DefaultSpecifier(300);
+    required.TrackingDistance = 30.0;
+    EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Failed);
+    const std::string full = "error while generating touchdowns: the catalog file cannot be created in " + Local() +
+        ": No space left on device";
+    EXPECT_EQ(manager->Generator().LastMessage, full);
+    EXPECT_EQ(manager->GenerateCatalog(required, nullptr), TTouchdownGenerator::Outcome::Failed);
+    EXPECT_EQ(manager->Generator().LastMessage, full + "; no catalog is generated there again in this run.");
+    for (const auto& entry : fs::directory_iterator(Local()))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp") ||
+                     entry.path().filename().string().ends_with(".lock"))
+            << entry.path() << " is left behind";
+    manager.reset();
 }
 
 // A copy gives up its wait for the list's lock (another copy keeps it): the catalog it made is not in

@@ -22,6 +22,8 @@
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <sstream>
 
 namespace vortisan::test {
 namespace {
@@ -571,6 +573,49 @@ TEST_F(TLSAlgebraEngineTest, AStoredSensitivityOutOfItsRangeReadsAsNone)
         EXPECT_EQ(copy->Tracers[i].Sensitivity, read[i]) << stored[i];
     EXPECT_EQ(SensitivityName(std::nan("")), "Low");
     EXPECT_EQ(SensitivityName(1e300), "High");
+}
+
+// The largest double is 1.8e308, so a condition number's log10 is at most 308.25 and the smallest
+// positive double (4.9e-324) gives -323.3: a stored 309, 320 or 329.9 has a power of ten no double holds,
+// and -330 one that is 0. Both readers refuse them alike, and the summary says what the file gave rather
+// than show a condition number of -9999.
+TEST_F(TLSAlgebraEngineTest, BothReadersRefuseASensitivityWhosePowerOfTenNoDoubleHoldsAndTheSummarySaysSo)
+{
+    const double stored[] = {309.0, 320.0, 329.9, -330.0, 308.25, -323.0};
+    const bool refused[] = {true, true, true, true, false, false};
+    for (std::size_t i = 0; i < std::size(stored); ++i)
+        Engine->Tracers[i].Sensitivity = stored[i];
+    bool ok = false;
+    TLSAlgebraEngine* copy = ReadRecord<TLSAlgebraEngine>(Project.get(), WriteRecord(Project.get(), *Engine), ok);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(ok);
+    for (std::size_t i = 0; i < std::size(stored); ++i) {
+        EXPECT_EQ(copy->Tracers[i].Sensitivity, refused[i] ? 0.0 : stored[i]) << stored[i];
+        EXPECT_EQ(copy->Tracers[i].RefusedSensitivity, refused[i] ? std::optional<double>(stored[i]) : std::nullopt)
+            << stored[i];
+    }
+
+    // The older format: the base's end mark, the engine's, then tracer 0's deviation and sensitivity.
+    std::string bytes = "VV";
+    for (const double value : {0.5, 320.0})
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    std::stringstream legacyBytes(bytes);
+    TLegacyStream legacy(Project.get(), legacyBytes);
+    Engine->Tracers[0] = {};
+    Engine->FinishLegacyRead(legacy, 9);
+    EXPECT_EQ(Engine->Tracers[0].ConditionDeviation, 0.5);
+    EXPECT_EQ(Engine->Tracers[0].Sensitivity, 0.0);
+    EXPECT_EQ(Engine->Tracers[0].RefusedSensitivity, 320.0);
+
+    Engine->Tracers[CH4] = Engine->Tracers[0];
+    Engine->Tracers[CH4].SystemState = static_cast<uint8_t>(LSSystemState::Overdetermined);
+    Engine->Tracers[CH4].SolutionStatus = TLSAlgebraEngine::Solved;
+    const std::vector<std::string> lines = Summary();
+    EXPECT_TRUE(Contains(lines, "     Sensitivity: the project file gave 320, which is no condition number's "
+                                "logarithm; none is shown"))
+        << ::testing::PrintToString(lines);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("-9999"), std::string::npos) << line;
 }
 
 // An engine of an older file: tracer 0's results and two unprefixed channels. With the project's legacy

@@ -1,8 +1,10 @@
 // The real-time server's channel names file, as its dialog reads it when the user names the file: the
-// input is the file. The names the dialog shows, those the server keeps after OK, and those a saved and
-// reopened project gives back must be the file's names as worked out here from its bytes: Latin-1
-// lines (ended by CR or LF) up to a NUL, trimmed of blanks and control characters, empty ones skipped,
-// at most 129, reading ending at a line of 2,056 characters or more.
+// input is the file. The names the dialog shows must be the file's names as worked out here from its
+// bytes: lines (ended by CR or LF), each UTF-8 when its bytes are well-formed UTF-8 and Latin-1
+// otherwise, up to a NUL, trimmed of blanks and control characters, empty ones skipped, at most 129,
+// reading ending at a line of 2,056 bytes or more. OK takes them when Latin-1 holds every one of them:
+// then the server keeps them and a saved and reopened project gives them back. A name Latin-1 cannot
+// hold has OK refused, and the server keeps the names it had.
 #include "FuzzSession.h"
 
 #include "devices/TRealTimeAutomationServer.h"
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -63,7 +66,7 @@ std::vector<std::string> NamesOfFile(const std::string& bytes)
         const std::size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
         if (end - at >= longLine)
             break;
-        std::string line = bytes.substr(at, end - at);
+        std::string line = TextFromFile(bytes.substr(at, end - at));
         at = end;
         line.erase(std::min(line.find('\0'), line.size()));
         const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
@@ -74,7 +77,7 @@ std::vector<std::string> NamesOfFile(const std::string& bytes)
             ++lead;
         line.erase(0, lead);
         if (!line.empty())
-            names.push_back(Latin1ToUtf8(line));
+            names.push_back(line);
     }
     return names;
 }
@@ -100,9 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    const std::vector<std::string> expected = NamesOfFile(bytes);
+    const std::vector<std::string> read = NamesOfFile(bytes);
+    const bool storable = std::all_of(read.begin(), read.end(),
+                                      [](const std::string& name) { return CharactersBeyondLatin1(name).empty(); });
 
     std::string saved;
+    std::vector<std::string> expected;
     {
         TProject project(640, 480);
         auto* server = new TRealTimeAutomationServer(&project, TPoint{50, 50});
@@ -113,14 +119,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 server->GetDataBus().GetChannel(1)->ConnectTo(input);
                 break;
             }
+        expected = server->ChannelNames;
         TRealTimeAutoServerForm form(nullptr, server);
         form.FRB->setChecked(true);
         Require(form.ReadNamesFile(QString::fromStdString(path)));
-        Require(form.NamesModel->rowCount() == static_cast<int>(expected.size()));
-        for (std::size_t i = 0; i < expected.size(); ++i)
+        Require(form.NamesModel->rowCount() == static_cast<int>(read.size()));
+        for (std::size_t i = 0; i < read.size(); ++i)
             Require(form.NamesModel->item(static_cast<int>(i))->text().toStdString() ==
-                    std::to_string(i) + ": " + expected[i]);
+                    std::to_string(i) + ": " + read[i]);
         form.done(QDialog::Accepted);
+        if (storable) {
+            expected = read;
+        } else {
+            // OK was refused: Cancel leaves the server as it was.
+            Require(form.result() != QDialog::Accepted);
+            form.done(QDialog::Rejected);
+        }
         Require(server->RealTimeGetChannelCount() == static_cast<int32_t>(expected.size()));
         Require(server->ChannelNames == expected);
         std::ostringstream out(std::ios::binary);

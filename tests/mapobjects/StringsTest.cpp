@@ -170,6 +170,48 @@ TEST(StringsTest, ParseNumber)
         EXPECT_FALSE(ParseNumber(t).has_value()) << t;
 }
 
+// A refused text is quoted by its first 64 characters, however many bytes they take: a two-byte
+// character that ends at byte 64 (or later) is shown whole, and a character past the 64th never. Control
+// characters, C0, DEL and C1 alike, are shown as '?'.
+TEST(StringsTest, AnExcerptKeepsItsFirst64CharactersWholeAndShowsControlsAsQuestionMarks)
+{
+    const std::string e = "\xc3\xa9";
+    std::string accents; // 24 characters in 48 bytes
+    for (int i = 0; i < 24; ++i)
+        accents += e;
+    struct Case
+    {
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {std::string(62, 'a') + e + "bc", std::string(62, 'a') + e + "b... (65 characters)"},
+        {std::string(63, 'a') + e + "b", std::string(63, 'a') + e + "... (65 characters)"},
+        {std::string(64, 'a') + e, std::string(64, 'a') + "... (65 characters)"},
+        {std::string(64, 'a'), std::string(64, 'a')},
+        {std::string(40, 'a') + accents, std::string(40, 'a') + accents},
+        {"a\tb\x7f" "c\xc2\x85" "d\xc2\x9f" "e\xc2\xa0" "f", "a?b?c?d?e\xc2\xa0" "f"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuotedExcerpt(c.text), c.quoted) << c.text;
+}
+
+// The control characters are C0, DEL and C1 (U+0080-U+009F); a message names one by its code.
+TEST(StringsTest, ControlCharactersAreC0DelAndC1AndAreNamedByTheirCodes)
+{
+    EXPECT_EQ(FirstControlCharacter("plain \xc3\xa9t\xc3\xa9 \xc2\xa0"), std::nullopt);
+    EXPECT_EQ(FirstControlCharacter("a\nb"), U'\n');
+    EXPECT_EQ(FirstControlCharacter("a\x7f"), U'\x7f');
+    EXPECT_EQ(FirstControlCharacter("a\xc2\x85\x01"), U'\x85');
+    EXPECT_EQ(FirstControlCharacter("\xc2\x80"), U'\x80');
+    EXPECT_EQ(FirstControlCharacter("\xc2\x9f"), U'\x9f');
+    EXPECT_EQ(CharacterCode(0x85), "U+0085");
+    EXPECT_EQ(CharacterCode(0x7f), "U+007F");
+    EXPECT_EQ(CharacterCode(0x20ac), "U+20AC");
+    EXPECT_EQ(CharacterCode(0x1f600), "U+1F600");
+    EXPECT_EQ(CharacterCount("caf\xc3\xa9 \xe2\x82\xac"), 6u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Number formats
 // ---------------------------------------------------------------------------------------------

@@ -209,6 +209,25 @@ TEST_F(HeadlessBatchTest, ALineWithANulOrAPathTooLongIsSkippedWithItsOwnReason)
     }
 }
 
+// DEL and the C1 characters (U+0085 is a line end to some readers) are control characters as a NUL is:
+// their lines name no file and reach neither log raw. The limit of a line counts characters: 3,004 of
+// them in 6,004 bytes are a name, whose file is looked for.
+TEST_F(HeadlessBatchTest, ALineWithDelOrAC1CharacterNamesNoFileAndTheLineLimitCountsCharacters)
+{
+    std::string accents;
+    for (int i = 0; i < 3000; ++i)
+        accents += "\xc3\xa9";
+    ASSERT_EQ(Run("Exam\x7fple1.vsx\nExam\xc2\x85ple1.vsx\nExam\xc2\x9fple1.vsx\n" + accents + ".vsx\n"), 2);
+    for (const char* name : {"BatchFileLog.dat", "SimulationLog.log"}) {
+        const QByteArray log = ReadFileBytes(Folder + name);
+        for (const char raw : {'\x7f', '\x85', '\x9f'})
+            EXPECT_FALSE(log.contains(raw)) << name << ": " << int(static_cast<unsigned char>(raw));
+        EXPECT_EQ(log.count("Not a project file name; skipping the line 'Exam?ple1.vsx'."), 3) << log.toStdString();
+        EXPECT_EQ(log.count("too long"), 0) << name;
+        EXPECT_EQ(log.count("Problem running file '"), 1) << name;
+    }
+}
+
 // A project that loads but cannot run is logged as not run and is no bad file; the summary counts the
 // bad files alone, in words below ten, and the exit code still says that not every project ran.
 TEST_F(HeadlessBatchTest, AProjectThatLoadsButCannotRunIsNoBadFile)
