@@ -7,11 +7,14 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/TMessageQueue.h"
+#include "platforms/TContourPlatform.h"
 #include "platforms/TContourPlot.h"
 #include "platforms/TCrossSectionPlot.h"
 #include "platforms/TInstrumentTower.h"
 #include "platforms/TProfilePlatform.h"
 #include "platforms/TProfilePlot.h"
+#include "platforms/TSectionPlatform.h"
+#include "platforms/TTransectPlatform.h"
 #include "platforms/TTransectPlot.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
@@ -202,13 +205,13 @@ TEST_F(TPlatformOutputTest, SavingEachStepWithNoDataChosenIsWarnedByThePlotsThat
     };
     TProject* project = Project.get();
     const std::vector<Case> cases{
-        {"profile", [project] { return (new TProfilePlot(project, TPoint{300, 300}))->GetProfilePlatform(); }, true},
+        {"profile", [project]() -> TSensorPlatform* { return (new TProfilePlot(project, TPoint{300, 300}))->GetProfilePlatform(); }, true},
         {"cross-section",
-         [project] { return (new TCrossSectionPlot(project, TPoint{100, 100}, TPoint{300, 100}))->GetPlatform(); },
+         [project]() -> TSensorPlatform* { return (new TCrossSectionPlot(project, TPoint{100, 100}, TPoint{300, 100}))->GetPlatform(); },
          true},
-        {"contour", [project] { return (new TContourPlot(project, 300, 250, 100, 100))->GetPlatform(); }, true},
+        {"contour", [project]() -> TSensorPlatform* { return (new TContourPlot(project, 300, 250, 100, 100))->GetPlatform(); }, true},
         {"transect",
-         [project] { return (new TTransectPlot(project, false, TPoint{100, 100}, TPoint{300, 100}))->GetPlatform(); },
+         [project]() -> TSensorPlatform* { return (new TTransectPlot(project, false, TPoint{100, 100}, TPoint{300, 100}))->GetPlatform(); },
          false},
     };
     for (const Case& c : cases) {
@@ -276,27 +279,29 @@ TEST_F(TPlatformOutputTest, ASensorThatLeavesThePlotTakesItsChannelsOutOfTheFile
         TSensor* staying = CreateSensorOfKind(SensorKindIndex::Thermometer, platform, 1);
         ASSERT_NE(leaving, nullptr);
         ASSERT_NE(staying, nullptr);
-        TDataChannel* kept = nullptr;
+        std::vector<TDataChannel*> kept;
         for (TSensor* sensor : {leaving, staying})
             for (int i = 1; i < sensor->GetDataBus().Count(); ++i)
                 if (sensor->IsChannelActive(i)) {
                     platform->SelectData(sensor->GetDataBus().GetChannel(i), true);
-                    kept = sensor == staying && kept == nullptr ? sensor->GetDataBus().GetChannel(i) : kept;
+                    if (sensor == staying)
+                        kept.push_back(sensor->GetDataBus().GetChannel(i));
                 }
-        ASSERT_NE(kept, nullptr);
-        ASSERT_GT(platform->GetSelectedData().size(), 1u);
+        ASSERT_FALSE(kept.empty());
+        ASSERT_GT(platform->GetSelectedData().size(), kept.size());
         platform->SetSaveDataEachStep(1);
 
         if (deleted)
             Project->SendMessage(WM_USER_DELETE_OBJECT, 0, 0, leaving);
         else
             leaving->SetPlatform((new TInstrumentTower(Project.get(), TPoint{100, 300}))->GetPlatform());
-        EXPECT_EQ(platform->GetSelectedData(), std::vector<TDataChannel*>{kept})
+        EXPECT_EQ(platform->GetSelectedData(), kept)
             << (deleted ? "deleted" : "moved");
         // Saving writes the ids of the chosen channels.
         EXPECT_FALSE(WriteRecord(Project.get(), *platform).empty());
 
-        platform->SelectData(kept, false);
+        for (TDataChannel* channel : kept)
+            platform->SelectData(channel, false);
         const std::string warning =
             plot->GetDisplayName() + ": data is saved to file after each step, but no data is selected for storage.";
         EXPECT_TRUE(Warns(*Project, warning)) << (deleted ? "deleted" : "moved") << ": nothing left to save";
