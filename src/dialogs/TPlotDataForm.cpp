@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -358,6 +359,11 @@ QWidget* TPlotDataForm::BuildOutputPage()
     grid->setRowStretch(4, 1);
     layout->addWidget(DataFilePanel, 1);
 
+    connect(DataCLB, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) {
+        if (!FillingDataList)
+            DataTicks[static_cast<const TDataChannel*>(entry->data(Qt::UserRole).value<void*>())] =
+                entry->checkState() == Qt::Checked;
+    });
     connect(SDOSCB, &QCheckBox::clicked, this, &TPlotDataForm::SDOSCBClick);
     connect(OLSB, &QToolButton::clicked, this, &TPlotDataForm::OLSBClick);
     connect(SelectAllButton, &QPushButton::clicked, this, [this] { SelectButtonClick(true); });
@@ -407,12 +413,13 @@ void TPlotDataForm::WriteOutput()
     else
         Platform->SetDataFileName(text);
     Platform->SetSaveDataEachStep(SDOSCB->isChecked() ? 1 : 0);
-    Platform->SelectedChannels.clear();
+    std::vector<TDataChannel*> selected;
     for (int i = 0; i < DataCLB->count(); ++i) {
         const QListWidgetItem* entry = DataCLB->item(i);
         if (entry->checkState() == Qt::Checked)
-            Platform->SelectData(static_cast<TDataChannel*>(entry->data(Qt::UserRole).value<void*>()), true);
+            selected.push_back(static_cast<TDataChannel*>(entry->data(Qt::UserRole).value<void*>()));
     }
+    Platform->SetSelectedData(selected);
 }
 
 void TPlotDataForm::StoreOnClose(bool)
@@ -488,8 +495,6 @@ void TPlotDataForm::FillSensorList()
         FillChannelList(0);
     }
     ViewPlotButton->setEnabled(any);
-    if (DataCLB != nullptr)
-        FillDataList();
 }
 
 void TPlotDataForm::SensorCBChange()
@@ -517,6 +522,10 @@ void TPlotDataForm::FillChannelList(int entry)
     ChannelCB->setMaxVisibleItems(std::max(1, ChannelCB->count()));
     ChannelCB->setCurrentIndex(entry >= 0 && entry < ChannelCB->count() ? entry : (ChannelCB->count() > 0 ? 0 : -1));
     ChannelCBChange();
+    // Whatever changed the channels (a sensor added or removed, a species, a unit in a channel's name)
+    // changes the data the file can hold.
+    if (DataCLB != nullptr)
+        FillDataList();
 }
 
 void TPlotDataForm::FillUnits(QComboBox* combo, TDataChannel* channel, int list)
@@ -611,6 +620,9 @@ void TPlotDataForm::RSBClick()
         return;
     TSensor* victim = Sensor;
     Sensor = nullptr;
+    // Its channels are freed with it: no tick may outlive them (nor pass to a channel made later).
+    for (const TDataChannel* channel : victim->GetDataBus().GetChannels())
+        DataTicks.erase(channel);
     // Sent, not posted: the sensor is gone once the call returns, and the lists are filled without it.
     project->SendMessage(WM_USER_DELETE_OBJECT, 0, 0, victim);
     FillSensorList();
@@ -683,6 +695,7 @@ void TPlotDataForm::SpeciesCLBClickCheck()
 
 void TPlotDataForm::FillDataList()
 {
+    const QScopedValueRollback<bool> filling(FillingDataList, true);
     DataCLB->clear();
     for (TSensor* sensor : Platform->GetSensors()) {
         for (int i = 0; i < sensor->GetDataBus().Count(); ++i) {
@@ -692,7 +705,9 @@ void TPlotDataForm::FillDataList()
             auto* entry =
                 new QListWidgetItem(QString::fromStdString(sensor->BaseName + ": " + channel->Label), DataCLB);
             entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-            entry->setCheckState(Platform->IsDataSelected(channel) ? Qt::Checked : Qt::Unchecked);
+            const auto tick = DataTicks.find(channel);
+            const bool ticked = tick != DataTicks.end() ? tick->second : Platform->IsDataSelected(channel);
+            entry->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
             entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(channel)));
         }
     }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QCheckBox;
@@ -192,4 +193,9 @@ private:
     // The units each gas gets when it is switched on, as the sensor had them.
     std::array<uint8_t, 42> ConcentrationUnits{};
     std::array<uint8_t, 42> VolumeUnits{};
+    // The data list's ticks given since the dialog opened, by channel: the list is filled again whenever
+    // a sensor's channels change, and a tick stays with what it names until OK writes it (Cancel drops
+    // it). A channel not here shows the platform's selection.
+    std::map<const TDataChannel*, bool> DataTicks;
+    bool FillingDataList = false;
 };

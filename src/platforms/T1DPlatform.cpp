@@ -144,6 +144,7 @@ void T1DPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
     const auto* sensor = dynamic_cast<const TSensor*>(sender);
     if (sensor != nullptr && sender != Carrier && code != ChangeCode::Added && code != ChangeCode::Removed) {
         TMapObject::ObjectChanged(sender, code);
+        HearSensorChannels(sender, code);
         return;
     }
     TSensorPlatform::ObjectChanged(sender, code);

@@ -132,11 +132,13 @@ template <> TChangeInterest HeardChangesOf<T2DPlatform>()
 
 void T2DPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
 {
-    // Of an attached sensor only its arrival, its removal and its switch count here.
+    // Of an attached sensor only its arrival, its removal and its switch count here, and whether its
+    // species leave the data file a column.
     const auto* sensor = dynamic_cast<const TSensor*>(sender);
     if (sensor != nullptr && sender != Carrier && code != ChangeCode::Added && code != ChangeCode::Removed &&
         code != ChangeCode::EnabledSwitched) {
         TMapObject::ObjectChanged(sender, code);
+        HearSensorChannels(sender, code);
         return;
     }
     TSensorPlatform::ObjectChanged(sender, code);

@@ -25,6 +25,7 @@ public:
     friend TChangeInterest HeardChangesOf<T2DPlatform>();
     void UpdateLocations() override;
     void SaveStepOutput() override;
+    bool SavesSelectedData() const override { return true; }
     int LocationIndexOf(const TSensor* sensor, int i, int j) const override;
     TSensorLocation* GetLocation(const TSensor* sensor, int i, int j) override;
 

@@ -155,6 +155,7 @@ void TProfilePlatform::AppendWarningMessages(TStringList& list) const
     if (WarningCodes.Has(SavingWarning))
         list.AddObject(GetQualifiedName() + ": saving data and/or images to file after each simulation step.",
                        Carrier != nullptr ? Carrier : this);
+    T1DPlatform::AppendWarningMessages(list);
 }
 
 void TProfilePlatform::WriteSummary(TStringList& list) const

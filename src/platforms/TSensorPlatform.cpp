@@ -1,5 +1,7 @@
 #include "platforms/TSensorPlatform.h"
 
+#include "atmosphere/TSensorInterfaces.h"
+#include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMoveableMapObject.h"
@@ -178,6 +180,13 @@ void TSensorPlatform::ResolveLinks()
     SelectedChannelIds.clear();
 }
 
+void TSensorPlatform::AfterLinksResolved()
+{
+    TMapObject::AfterLinksResolved();
+    // The sensors and the selection are both in place only now.
+    UpdateNoDataWarning();
+}
+
 // ---- Sensors ----------------------------------------------------------------------------------------
 
 bool TSensorPlatform::IsAttached(const TMapObject* object) const
@@ -218,6 +227,7 @@ void TSensorPlatform::AttachSensor(TSensor* sensor)
     Sensors.push_back(sensor);
     RecountSensors();
     LastSensor = sensor;
+    UpdateNoDataWarning();
 }
 
 void TSensorPlatform::DetachSensor(TSensor* sensor)
@@ -225,10 +235,15 @@ void TSensorPlatform::DetachSensor(TSensor* sensor)
     if (!IsAttached(sensor))
         return;
     std::erase(Sensors, sensor);
+    // Its channels leave the data file with it: the sensor may be on its way to deletion, and a channel
+    // kept here would be read (saving the project writes the selection's ids) after it is freed.
+    const TDataBus& bus = sensor->GetDataBus();
+    std::erase_if(SelectedChannels, [&bus](const TDataChannel* channel) { return bus.IndexOf(channel) >= 0; });
     RecountSensors();
     LastSensor = Sensors.empty() ? nullptr : Sensors.front();
     if (PreselectedSensor == sensor)
         PreselectedSensor = nullptr;
+    UpdateNoDataWarning();
 }
 
 void TSensorPlatform::AddSensor(TSensor* sensor)
@@ -492,6 +507,13 @@ void TSensorPlatform::AppendErrorMessages(TStringList& list) const
                        this);
 }
 
+void TSensorPlatform::AppendWarningMessages(TStringList& list) const
+{
+    TMapObject::AppendWarningMessages(list);
+    if (WarningCodes.Has(NoDataStoredWarning))
+        list.AddObject(GetQualifiedName() + NoDataStoredText, Carrier != nullptr ? Carrier : this);
+}
+
 void TSensorPlatform::AppendStartEndHeightErrors(TStringList& list) const
 {
     const std::string name = Carrier != nullptr ? Carrier->GetDisplayName() : Name;
@@ -505,7 +527,8 @@ template <> TChangeInterest HeardChangesOf<TSensorPlatform>()
 {
     TChangeInterest heard = HeardChangesOf<TMapObject>();
     heard.Hear({ChangeCode::Removed, ChangeCode::Moved, ChangeCode::EnabledSwitched, ChangeCode::Selection,
-                TMapGrid::UnitChanged, ChangeCode::Added, ChangeCode::GivenModeSwitched});
+                TMapGrid::UnitChanged, ChangeCode::Added, ChangeCode::GivenModeSwitched,
+                TConcentrationReadout::SpeciesAddedOrRemoved});
     return heard;
 }
 
@@ -543,11 +566,20 @@ void TSensorPlatform::ObjectChanged(TMapObject* sender, uint8_t code)
     case ChangeCode::Removed: RemoveSensor(sensor); break;
     case ChangeCode::GivenModeSwitched:
         RecountSensors();
+        UpdateNoDataWarning();
         MarkChanged(SensorsChanged, true);
         break;
     case ChangeCode::EnabledSwitched: RecountSensors(); break;
+    case TConcentrationReadout::SpeciesAddedOrRemoved: HearSensorChannels(sensor, code); break;
     default: break;
     }
+}
+
+void TSensorPlatform::HearSensorChannels(const TMapObject* sender, uint8_t code)
+{
+    // The sensor's channels follow its species: the file may have gained or lost its data columns.
+    if (code == TConcentrationReadout::SpeciesAddedOrRemoved && IsAttached(sender))
+        UpdateNoDataWarning();
 }
 
 void TSensorPlatform::WriteSummary(TStringList& list) const

@@ -67,7 +67,9 @@ public:
     std::string GetQualifiedName() const override;
     void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;
+    void AfterLinksResolved() override;
     void AppendErrorMessages(TStringList& list) const override;
+    void AppendWarningMessages(TStringList& list) const override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
     // What ObjectChanged reacts to.
     friend TChangeInterest HeardChangesOf<TSensorPlatform>();
@@ -90,6 +92,17 @@ public:
     void ClearDataFileName();
     void SelectData(TDataChannel* channel, bool selected);
     bool IsDataSelected(const TDataChannel* channel) const;
+    // The data the file holds, in this order; a different list marks the project changed.
+    void SetSelectedData(const std::vector<TDataChannel*>& channels);
+    // Whether the user chooses the data the file holds (the profile and the grid platforms); the
+    // others write every channel or nothing.
+    virtual bool SavesSelectedData() const { return false; }
+    // Saving each step with a chosen selection that gives the file no data column (nothing ticked, or
+    // only channels no attached sensor shows): the file would hold the locations alone.
+    bool SavesNoData() const;
+    static constexpr int NoDataStoredWarning = 30;
+    static inline const std::string NoDataStoredText =
+        ": data is saved to file after each step, but no data is selected for storage.";
     void IncrementFileIndex() { ++FileIndex; }
     bool IsDataFileOpen() const { return DataFile != nullptr; }
     // The date and time written into output files: the session's clock when one is set, else the system's.
@@ -193,6 +206,10 @@ protected:
     std::vector<TListedColumn> ListedColumns() const;
     // Whether a step block is due: the file open, the run going on, sensors and a selection there.
     bool BlockDue() const;
+    // Sets or clears the warning that the file would hold no data (SavesNoData).
+    void UpdateNoDataWarning();
+    // An attached sensor's change that can add or take away channels of the data file (its species).
+    void HearSensorChannels(const TMapObject* sender, uint8_t code);
 
     std::vector<TSensor*> Sensors; // not owned
     std::vector<std::unique_ptr<TSensorLocation>> Locations;

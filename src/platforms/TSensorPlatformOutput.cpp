@@ -52,6 +52,7 @@ void TSensorPlatform::SetSaveDataEachStep(uint8_t on)
     if (on == 0)
         SelectedChannels.clear();
     SetWarningCode(SavingWarning, on != 0);
+    UpdateNoDataWarning();
     MarkChanged(OutputSettingsChanged, true);
 }
 
@@ -112,6 +113,36 @@ void TSensorPlatform::SelectData(TDataChannel* channel, bool selected)
         SelectedChannels.push_back(channel);
     else if (!selected && has)
         std::erase(SelectedChannels, channel);
+    UpdateNoDataWarning();
+}
+
+void TSensorPlatform::SetSelectedData(const std::vector<TDataChannel*>& channels)
+{
+    std::vector<TDataChannel*> chosen;
+    for (TDataChannel* channel : channels)
+        if (channel != nullptr && std::find(chosen.begin(), chosen.end(), channel) == chosen.end())
+            chosen.push_back(channel);
+    if (chosen == SelectedChannels)
+        return;
+    SelectedChannels = std::move(chosen);
+    UpdateNoDataWarning();
+    MarkChanged(OutputSettingsChanged, true);
+}
+
+bool TSensorPlatform::SavesNoData() const
+{
+    if (SaveDataEachStep == 0 || !SavesSelectedData())
+        return false;
+    // The first sensor's height heads every row; it is no data column of its own.
+    const std::vector<TListedColumn> columns = ListedColumns();
+    return std::none_of(columns.begin(), columns.end(), [](const TListedColumn& column) {
+        return column.Sensor->GetDataBus().GetChannel(column.Channel) != column.Sensor->GetHeightChannel();
+    });
+}
+
+void TSensorPlatform::UpdateNoDataWarning()
+{
+    SetWarningCode(NoDataStoredWarning, SavesNoData());
 }
 
 bool TSensorPlatform::IsDataSelected(const TDataChannel* channel) const

@@ -1,6 +1,7 @@
 // The plot dialogs: the profile, transect, cross-section and contour plots' geometry moves the plot as it
 // is typed and Cancel puts it back; OK writes the rest; the Sensors and Species pages change the sensors
-// at once; the Output page writes the data file's name and the data it holds.
+// at once; the Output page writes the data file's name and the data it holds, its list following the
+// sensors' channels as they change, each tick staying with what it names until OK.
 #include "DialogFixtures.h"
 
 #include "dialogs/TContourPlotDataForm.h"
@@ -32,6 +33,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -96,6 +98,62 @@ protected:
     {
         EXPECT_NEAR(actual.x, expected.x, 1e-9) << what;
         EXPECT_NEAR(actual.y, expected.y, 1e-9) << what;
+    }
+    // The channels of the Output page's list, and those ticked.
+    static std::vector<const TDataChannel*> Listed(QWidget* form, bool tickedOnly = false)
+    {
+        auto* data = Control<QListWidget>(form, "DataCLB");
+        std::vector<const TDataChannel*> channels;
+        for (int i = 0; i < data->count(); ++i)
+            if (!tickedOnly || data->item(i)->checkState() == Qt::Checked)
+                channels.push_back(static_cast<const TDataChannel*>(data->item(i)->data(Qt::UserRole).value<void*>()));
+        return channels;
+    }
+    // The channels a sensor shows as outputs, its height aside: what the file can hold of it.
+    static std::vector<const TDataChannel*> Shown(const TSensor* sensor)
+    {
+        std::vector<const TDataChannel*> channels;
+        for (int i = 0; i < sensor->GetDataBus().Count(); ++i)
+            if (sensor->GetDataBus().GetChannel(i) != sensor->GetHeightChannel() && sensor->IsChannelActive(i))
+                channels.push_back(sensor->GetDataBus().GetChannel(i));
+        return channels;
+    }
+    static void Tick(QWidget* form, const TDataChannel* channel, bool on)
+    {
+        auto* data = Control<QListWidget>(form, "DataCLB");
+        for (int i = 0; i < data->count(); ++i)
+            if (data->item(i)->data(Qt::UserRole).value<void*>() == channel) {
+                data->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+                return;
+            }
+        ADD_FAILURE() << "no entry for " << channel->Label;
+    }
+    // A plot of each kind whose file holds chosen data, with its dialog.
+    struct TDataPlot
+    {
+        const char* Name;
+        std::function<TSensorPlatform*()> Make;
+        std::function<std::unique_ptr<TPlotDataForm>(TSensorPlatform*)> Open;
+    };
+    std::vector<TDataPlot> DataPlots()
+    {
+        return {
+            {"profile", [this] { return NewProfile()->GetProfilePlatform(); },
+             [](TSensorPlatform* platform) -> std::unique_ptr<TPlotDataForm> {
+                 return std::make_unique<TProfileDataForm>(nullptr, dynamic_cast<TProfilePlatform*>(platform));
+             }},
+            {"cross-section", [this] { return NewSection()->GetPlatform(); },
+             [](TSensorPlatform* platform) -> std::unique_ptr<TPlotDataForm> {
+                 return std::make_unique<TVerticalPlotDataForm>(
+                     nullptr, dynamic_cast<TCrossSectionPlot*>(platform->GetCarrier()),
+                     dynamic_cast<TSectionPlatform*>(platform));
+             }},
+            {"contour", [this] { return NewContour()->GetPlatform(); },
+             [](TSensorPlatform* platform) -> std::unique_ptr<TPlotDataForm> {
+                 return std::make_unique<TContourPlotDataForm>(nullptr, dynamic_cast<TContourPlot*>(platform->GetCarrier()),
+                                                               dynamic_cast<TContourPlatform*>(platform));
+             }},
+        };
     }
 };
 
@@ -230,6 +288,89 @@ TEST_F(TPlotDataFormTest, OkStoresTheCheckedDataInListOrder)
     ASSERT_EQ(platform->GetSelectedData().size(), 2u);
     EXPECT_EQ(platform->GetSelectedData()[0], first);
     EXPECT_EQ(platform->GetSelectedData()[1], third);
+}
+
+// CH4 is species 1 and N2O species 2: four channels each after the height, the concentration first.
+TEST_F(TPlotDataFormTest, TheDataListFollowsTheGasesAndEachTickStaysWithWhatItNames)
+{
+    for (const TDataPlot& plot : DataPlots()) {
+        TSensorPlatform* platform = plot.Make();
+        TLSConcentrationSensor* sensor = NewSensor(platform, 1);
+        ASSERT_TRUE(sensor->MeasuresSpecies(0)) << plot.Name;
+        const TDataChannel* ch4 = sensor->GetDataBus().GetChannel(5);
+        std::unique_ptr<TPlotDataForm> form = plot.Open(platform);
+        Show(form.get());
+        EXPECT_EQ(Listed(form.get()), Shown(sensor)) << plot.Name << ": the tracer's outputs";
+        Tick(form.get(), sensor->GetDataBus().GetChannel(1), true);
+
+        auto* species = Control<TSpeciesCheckList>(form.get(), "SpeciesCLB");
+        species->SetChecked(1, true);
+        ASSERT_FALSE(sensor->MeasuresSpecies(0)) << plot.Name;
+        EXPECT_EQ(Listed(form.get()), Shown(sensor)) << plot.Name << ": CH4's outputs in the tracer's place";
+        EXPECT_TRUE(Listed(form.get(), true).empty()) << plot.Name << ": the tracer's tick went with it";
+        Tick(form.get(), ch4, true);
+
+        species->SetChecked(2, true);
+        EXPECT_EQ(Listed(form.get()), Shown(sensor)) << plot.Name << ": CH4's and N2O's outputs";
+        EXPECT_EQ(Listed(form.get(), true), std::vector<const TDataChannel*>{ch4})
+            << plot.Name << ": CH4's tick holds, N2O's entries come unticked";
+        // A unit changes the channels' names: the list shows the new ones, the tick stays.
+        Control<QTabWidget>(form.get(), "PageControl")->setCurrentIndex(1);
+        const int entry = Control<QComboBox>(form.get(), "ChannelCB")
+                              ->findData(QVariant::fromValue(static_cast<void*>(const_cast<TDataChannel*>(ch4))));
+        ASSERT_GE(entry, 0) << plot.Name;
+        Choose(form.get(), "ChannelCB", entry);
+        Choose(form.get(), "UCB1", 9);
+        ASSERT_NE(ch4->Label.find("ppbv"), std::string::npos) << plot.Name << ": " << ch4->Label;
+        auto* data = Control<QListWidget>(form.get(), "DataCLB");
+        ASSERT_GT(data->count(), 0);
+        EXPECT_EQ(data->item(0)->text().toStdString(), sensor->BaseName + ": " + ch4->Label) << plot.Name;
+        EXPECT_EQ(Listed(form.get(), true), std::vector<const TDataChannel*>{ch4}) << plot.Name;
+        Press(form.get(), "OKButton");
+        EXPECT_EQ(platform->GetSelectedData(), std::vector<TDataChannel*>{const_cast<TDataChannel*>(ch4)})
+            << plot.Name;
+    }
+}
+
+// Ticks alone change the project: OK marks it changed; Cancel leaves the data chosen and the mark as they
+// were, also after a gas changed on the way (the gas, changed at once, stays).
+TEST_F(TPlotDataFormTest, TicksAloneMarkTheProjectAtOkAndCancelLeavesTheChosenDataAsTheyWere)
+{
+    TProfilePlot* plot = NewProfile();
+    TProfilePlatform* platform = plot->GetProfilePlatform();
+    TLSConcentrationSensor* sensor = NewSensor(platform, 1);
+    TDataChannel* concentration = sensor->GetDataBus().GetChannel(1);
+    TDataChannel* interval = sensor->GetDataBus().GetChannel(2);
+    platform->SelectData(concentration, true);
+    Project->SetModified(false);
+    {
+        TProfileDataForm form(nullptr, platform);
+        Show(&form);
+        Tick(&form, interval, true);
+        Tick(&form, concentration, false);
+        Control<TSpeciesCheckList>(&form, "SpeciesCLB")->SetChecked(1, true);
+        Press(&form, "CancelButton");
+    }
+    EXPECT_EQ(platform->GetSelectedData(), std::vector<TDataChannel*>{concentration});
+    ASSERT_TRUE(sensor->MeasuresSpecies(1));
+    sensor->AddSpecies(0, 1, 0.0, 4); // the tracer back alone
+    sensor->RemoveSpecies(1);
+    Project->SetModified(false);
+    {
+        TProfileDataForm form(nullptr, platform);
+        Show(&form);
+        EXPECT_EQ(Listed(&form, true), std::vector<const TDataChannel*>{concentration}) << "the ticks given were dropped";
+        Press(&form, "CancelButton");
+    }
+    EXPECT_FALSE(Project->IsModified()) << "nothing to save";
+    {
+        TProfileDataForm form(nullptr, platform);
+        Show(&form);
+        Tick(&form, interval, true);
+        Press(&form, "OKButton");
+    }
+    EXPECT_EQ(platform->GetSelectedData(), (std::vector<TDataChannel*>{concentration, interval}));
+    EXPECT_TRUE(Project->IsModified()) << "a tick is something to save";
 }
 
 TEST_F(TPlotDataFormTest, TheOutputFileNameIsWrittenOrClearedAtOk)

@@ -1,9 +1,21 @@
 // The per-step data file of sensor platforms (here the profile layout): a whole file byte for byte, the
-// one overwrite question per run start for all platforms, and the runs a file that cannot be made stops.
+// one overwrite question per run start for all platforms, and the runs a file that cannot be made stops;
+// a file that would hold no data is warned of, and a sensor that leaves takes its channels with it.
 #include "devices/DeviceFixtures.h"
 
+#include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TObjectList.h"
+#include "platform/TMessageQueue.h"
+#include "platforms/TContourPlatform.h"
+#include "platforms/TContourPlot.h"
+#include "platforms/TCrossSectionPlot.h"
+#include "platforms/TInstrumentTower.h"
 #include "platforms/TProfilePlatform.h"
+#include "platforms/TProfilePlot.h"
+#include "platforms/TSectionPlatform.h"
+#include "platforms/TTransectPlatform.h"
+#include "platforms/TTransectPlot.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
 #include "sensors/TLSConcentrationSensor.h"
@@ -11,6 +23,8 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vortisan::test {
 namespace {
@@ -163,6 +177,135 @@ TEST_F(TPlatformOutputTest, AMissingFolderStopsTheRunBeforeItsFirstStep)
                   ".\n(its folder does not exist)");
     EXPECT_EQ(Prompts.Messages().back().Caption, FileErrorCaption);
     EXPECT_FALSE(Exists(path));
+}
+
+// ---- A file with no data ----------------------------------------------------------------------------
+
+// The warnings of the status list (the output files' header lists the same).
+bool Warns(TProject& project, const std::string& text)
+{
+    TStringList warnings;
+    project.ProjectStatus->ListWarningMessages(warnings);
+    for (const TTextLine& line : warnings)
+        if (line.Text == text)
+            return true;
+    return false;
+}
+
+// Saving each step with no data column chosen would write the locations alone: each plot whose data are
+// chosen says so while it is so, also when the chosen channels are no longer shown (the sensor's gas
+// changed). The transect writes every output of its sensors and has nothing to choose.
+TEST_F(TPlatformOutputTest, SavingEachStepWithNoDataChosenIsWarnedByThePlotsThatChooseTheirData)
+{
+    struct Case
+    {
+        const char* Plot;
+        std::function<TSensorPlatform*()> Make;
+        bool Chooses;
+    };
+    TProject* project = Project.get();
+    const std::vector<Case> cases{
+        {"profile", [project]() -> TSensorPlatform* { return (new TProfilePlot(project, TPoint{300, 300}))->GetProfilePlatform(); }, true},
+        {"cross-section",
+         [project]() -> TSensorPlatform* { return (new TCrossSectionPlot(project, TPoint{100, 100}, TPoint{300, 100}))->GetPlatform(); },
+         true},
+        {"contour", [project]() -> TSensorPlatform* { return (new TContourPlot(project, 300, 250, 100, 100))->GetPlatform(); }, true},
+        {"transect",
+         [project]() -> TSensorPlatform* { return (new TTransectPlot(project, false, TPoint{100, 100}, TPoint{300, 100}))->GetPlatform(); },
+         false},
+    };
+    for (const Case& c : cases) {
+        TSensorPlatform* platform = c.Make();
+        auto* sensor =
+            dynamic_cast<TConcentrationSensor*>(CreateSensorOfKind(SensorKindIndex::Concentration, platform, 1));
+        ASSERT_NE(sensor, nullptr) << c.Plot;
+        ASSERT_TRUE(sensor->MeasuresSpecies(0)) << c.Plot << ": a new sensor measures \"Tracer\"";
+        const std::string warning = platform->GetCarrier()->GetDisplayName() +
+            ": data is saved to file after each step, but no data is selected for storage.";
+        EXPECT_FALSE(Warns(*Project, warning)) << c.Plot << ": nothing is saved";
+
+        platform->SetSaveDataEachStep(1);
+        EXPECT_EQ(Warns(*Project, warning), c.Chooses) << c.Plot << ": saving, nothing chosen";
+        const int warnings = GetProjectWarningCount();
+        // The tracer's concentration, the channel after the height.
+        TDataChannel* tracer = sensor->GetDataBus().GetChannel(1);
+        ASSERT_TRUE(sensor->IsChannelActive(1)) << c.Plot;
+        platform->SelectData(tracer, true);
+        EXPECT_FALSE(Warns(*Project, warning)) << c.Plot << ": the tracer's concentration chosen";
+        EXPECT_EQ(GetProjectWarningCount(), warnings - (c.Chooses ? 1 : 0)) << c.Plot << ": the count follows";
+
+        sensor->AddSpecies(1, 1, 0.0, 4); // CH4 takes the place of "Tracer"
+        ASSERT_FALSE(sensor->IsChannelActive(1)) << c.Plot;
+        EXPECT_EQ(Warns(*Project, warning), c.Chooses) << c.Plot << ": only a channel no longer shown chosen";
+        sensor->RemoveSpecies(1);
+        sensor->AddSpecies(0, 1, 0.0, 4);
+        EXPECT_FALSE(Warns(*Project, warning)) << c.Plot << ": the tracer back";
+
+        platform->SelectData(tracer, false);
+        platform->SetSaveDataEachStep(0);
+        EXPECT_FALSE(Warns(*Project, warning)) << c.Plot << ": saving off";
+    }
+}
+
+// The header of the run's output file names the warning, among the others.
+TEST_F(TPlatformOutputTest, TheOutputHeaderWarnsOfAPlotFileWithNoData)
+{
+    TInputDataFile* input = MakeInput(WriteFile("count.txt", "1\n"), 1);
+    auto* plot = new TProfilePlot(Project.get(), TPoint{300, 300});
+    CreateSensorOfKind(SensorKindIndex::Concentration, plot->GetProfilePlatform(), 1);
+    plot->GetProfilePlatform()->SetSaveDataEachStep(1);
+    const std::string path = PathOf("out.dat");
+    MakeLogger(path, {input->GetDataBus().GetChannel(0)});
+    Run();
+    ASSERT_EQ(Steps(), 1);
+    const std::string text = ReadFile(path);
+    const std::size_t list = text.find("The following warnings exist:");
+    ASSERT_NE(list, std::string::npos) << text;
+    EXPECT_NE(text.find(plot->GetDisplayName() +
+                            ": data is saved to file after each step, but no data is selected for storage.",
+                        list),
+              std::string::npos)
+        << text;
+}
+
+// A sensor that leaves the plot, deleted or moved to another platform, takes its channels out of the
+// plot's file: none stays in the list that saving the project writes by id, after the channel is freed.
+TEST_F(TPlatformOutputTest, ASensorThatLeavesThePlotTakesItsChannelsOutOfTheFile)
+{
+    for (const bool deleted : {true, false}) {
+        auto* plot = new TProfilePlot(Project.get(), TPoint{300, 300});
+        TProfilePlatform* platform = plot->GetProfilePlatform();
+        TSensor* leaving = CreateSensorOfKind(SensorKindIndex::Concentration, platform, 1);
+        TSensor* staying = CreateSensorOfKind(SensorKindIndex::Thermometer, platform, 1);
+        ASSERT_NE(leaving, nullptr);
+        ASSERT_NE(staying, nullptr);
+        std::vector<TDataChannel*> kept;
+        for (TSensor* sensor : {leaving, staying})
+            for (int i = 1; i < sensor->GetDataBus().Count(); ++i)
+                if (sensor->IsChannelActive(i)) {
+                    platform->SelectData(sensor->GetDataBus().GetChannel(i), true);
+                    if (sensor == staying)
+                        kept.push_back(sensor->GetDataBus().GetChannel(i));
+                }
+        ASSERT_FALSE(kept.empty());
+        ASSERT_GT(platform->GetSelectedData().size(), kept.size());
+        platform->SetSaveDataEachStep(1);
+
+        if (deleted)
+            Project->SendMessage(WM_USER_DELETE_OBJECT, 0, 0, leaving);
+        else
+            leaving->SetPlatform((new TInstrumentTower(Project.get(), TPoint{100, 300}))->GetPlatform());
+        EXPECT_EQ(platform->GetSelectedData(), kept)
+            << (deleted ? "deleted" : "moved");
+        // Saving writes the ids of the chosen channels.
+        EXPECT_FALSE(WriteRecord(Project.get(), *platform).empty());
+
+        for (TDataChannel* channel : kept)
+            platform->SelectData(channel, false);
+        const std::string warning =
+            plot->GetDisplayName() + ": data is saved to file after each step, but no data is selected for storage.";
+        EXPECT_TRUE(Warns(*Project, warning)) << (deleted ? "deleted" : "moved") << ": nothing left to save";
+    }
 }
 
 } // namespace
