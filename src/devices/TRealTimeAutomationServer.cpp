@@ -297,6 +297,9 @@ void TRealTimeAutomationServer::OnClockEvent(float time, uint8_t pass)
         return;
     // The receivers still hold the last run's values (or the project's): they are no data of this run.
     std::string unset;
+    std::string cut;
+    for (const std::string& name : ReadCutReceivers())
+        cut += (cut.empty() ? "" : ", ") + name;
     bool cabled = false;
     for (int i = 0; i < ChannelCount; ++i) {
         const TDataChannel* channel = DataBus->GetChannel(i);
@@ -314,8 +317,37 @@ void TRealTimeAutomationServer::OnClockEvent(float time, uint8_t pass)
     if (!cabled)
         Project->ReportError(this, 6,
                              GetQualifiedName() + ": no channel is connected, so the step has no data", 2);
-    else if (!unset.empty())
-        Project->ReportError(this, 6, GetQualifiedName() + ": no value was set in this run for " + unset, 2);
+    else if (!unset.empty() || !cut.empty())
+        Project->ReportError(this, 6,
+                             GetQualifiedName() + ": " +
+                                 (unset.empty() ? std::string() : "no value was set in this run for " + unset) +
+                                 (unset.empty() || cut.empty() ? "" : "; ") +
+                                 (cut.empty() ? std::string()
+                                              : "a change of the channel count removed the cables to " + cut +
+                                                    ", which have no value of this run"),
+                             2);
+}
+
+std::vector<std::string> TRealTimeAutomationServer::ReadCutReceivers()
+{
+    std::vector<std::string> names;
+    std::vector<int32_t> kept;
+    for (const int32_t id : CutReceivers) {
+        const TDataChannel* receiver = TDataChannel::FindById(id);
+        const TMapObject* owner = receiver != nullptr ? receiver->GetOwner() : nullptr;
+        // Gone, or fed by a cable again: what it holds from now on came over that cable.
+        if (owner == nullptr || receiver->GetInputSource() != nullptr)
+            continue;
+        kept.push_back(id);
+        const bool input = receiver->Mode == ChannelMode::Input ||
+            (receiver->Mode == ChannelMode::GivenOrCalculated && !receiver->IsCalculated());
+        const std::string name = owner->GetQualifiedName();
+        if (owner->Enabled && input && dynamic_cast<const TDataDevice*>(owner) == nullptr &&
+            std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    CutReceivers = std::move(kept);
+    return names;
 }
 
 void TRealTimeAutomationServer::WriteSummary(TStringList& list) const
@@ -483,6 +515,13 @@ bool TRealTimeAutomationServer::RealTimeSetChannelCount(int32_t count)
     RecentInputs.assign(static_cast<std::size_t>(count), BlankText);
     SetInRun.assign(static_cast<std::size_t>(count), false);
     if (DataBus->Count() > count) {
+        for (int i = count; i < DataBus->Count(); ++i)
+            if (const TDataChannel* channel = DataBus->GetChannel(i))
+                for (int k = 0; k < channel->GetOutputCount(); ++k)
+                    if (const TDataChannel* receiver = channel->GetOutputTarget(k);
+                        receiver != nullptr &&
+                        std::find(CutReceivers.begin(), CutReceivers.end(), receiver->Id) == CutReceivers.end())
+                        CutReceivers.push_back(receiver->Id);
         for (int i = DataBus->Count() - 1; i >= count; --i)
             DataBus->DeleteChannelAt(i);
     } else {

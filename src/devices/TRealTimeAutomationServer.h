@@ -87,7 +87,9 @@ public:
     std::string RealTimeGetChannelName(int32_t index) const;
     std::string RealTimeGetChannelValue(int32_t index) const;
     // In edit mode, a count from 0 to 1000 that differs from the present one. The channels kept keep
-    // their cables; every name becomes a single blank.
+    // their cables; every name becomes a single blank. The cables of the channels that go go with them:
+    // what their receivers hold came from an earlier run, and a step that reads one of them fails until
+    // another cable feeds it (see OnClockEvent).
     bool RealTimeSetChannelCount(int32_t count);
     // In edit mode, for a channel of the server, a name of at most MaxNameLength characters (the longest
     // line of a names file), all of them Latin-1 and none a control character: a client's longer name
@@ -167,4 +169,11 @@ private:
     bool EndAsked = false;
     // Per channel: a value was set since the last run ended.
     std::vector<bool> SetInRun;
+    // The ids of the channels whose cable from this server a change of the count removed, in the order
+    // removed; one leaves the list once another cable feeds it or it has gone.
+    std::vector<int32_t> CutReceivers;
+    // Drops from CutReceivers the channels that are fed again or gone; the names of the owners of those
+    // left that still read what they hold (enabled, the channel an input, no data device, which passes on
+    // only what it is fed), each once.
+    std::vector<std::string> ReadCutReceivers();
 };

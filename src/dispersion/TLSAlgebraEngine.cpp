@@ -364,6 +364,29 @@ void TLSAlgebraEngine::OnNotReady()
         ClearSolution(t);
 }
 
+void TLSAlgebraEngine::ForgetRunVerdicts()
+{
+    const auto left = [](const TLSAlgebraTracer& tracer) {
+        return tracer.DependentUnknowns || tracer.Refusal.Kind != TRefusal::None || !tracer.Refusal.Reason.empty() ||
+            !tracer.Misfit.empty();
+    };
+    if (std::none_of(Tracers.begin(), Tracers.end(), left))
+        return;
+    CountUnknowns();
+    for (TLSAlgebraTracer& tracer : Tracers) {
+        if (tracer.DependentUnknowns) {
+            const TTracerCounts& c = tracer.Counts;
+            tracer.SystemState = static_cast<uint8_t>(
+                ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
+            tracer.DependentUnknowns = false;
+        }
+        tracer.Refusal.Clear();
+        tracer.ClearMisfit();
+    }
+    SetErrorCode(SystemError, AllUnderdetermined());
+    UpdateSystemWarning();
+}
+
 // ---- Solution -----------------------------------------------------------------------------------------
 
 void TLSAlgebraEngine::Calculate(float)

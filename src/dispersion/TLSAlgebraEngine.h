@@ -77,6 +77,9 @@ public:
     void Calculate(float argument) override;
     void OnNotReady() override;
     bool IsReady() const override;
+    // Refusals, misfits and unknowns the data left dependent go; each system is taken by its counts
+    // again, as in the project freshly opened. Nothing changes when no run left one.
+    void ForgetRunVerdicts() override;
 
     // The objects the engine reads and writes; the project's unless replaced.
     void SetInputs(std::unique_ptr<TLSAlgebraInputs> inputs);

@@ -445,6 +445,8 @@ void TClock::StartRun()
     flags.DeviceOverwriteAnswer = 1; // OK
     flags.PlatformOverwriteAsked = false;
     flags.PlatformOverwriteAnswer = 6; // Yes
+    // Before the output files write their headers, which list the warnings.
+    ForgetRunVerdicts();
     BroadcastRunEvent(RunEvent::Initialised, 0);
     BroadcastRunEvent(RunEvent::Started, 0);
     view.SetRunCommandEnabled(TRunCommand::Pause, !view.BatchMode(), TCommandControls::Button);
@@ -453,6 +455,13 @@ void TClock::StartRun()
     view.SetRunPanelVisible(TRunPanel::ModelStatus, true);
     ShowClockLabel();
     RunInitialised = true;
+}
+
+void TClock::ForgetRunVerdicts()
+{
+    for (TMapObject* model : ModelList())
+        if (auto* each = dynamic_cast<TModel*>(model))
+            each->ForgetRunVerdicts();
 }
 
 void TClock::StepSimulation()
@@ -766,6 +775,7 @@ void TClock::Rewind()
     ++RunGeneration;
     CurrentShellView().StopSimulationClock();
     UpdateRunControls();
+    ForgetRunVerdicts();
     BroadcastRunEvent(RunEvent::Rewound, 0);
     // The touchdowns of the run's last step go with it.
     if (Project != nullptr && Project->ClearTouchdownMarks())

@@ -166,6 +166,9 @@ private:
     void ResetRunState();
     void RecomputePassEvents();
     void StartRun();
+    // Every model forgets what the last run concluded from its data, so that the next run's files and
+    // the status window say only what that run finds.
+    static void ForgetRunVerdicts();
     void StepSimulation();
     void RunSimulation();
     void SetWaiting(bool paused);

@@ -100,6 +100,9 @@ bool TModel::IsReady() const
     return Project != nullptr && Project->ProjectStatus != nullptr && Project->ProjectStatus->SimulationReady;
 }
 
+void TModel::ForgetRunVerdicts()
+{}
+
 std::string TModel::NoResultsReason() const
 {
     return {};

@@ -39,6 +39,9 @@ public:
     // Why the model's results are not valid, for the line of a step that produced none; empty when the
     // model has nothing to add to its own messages (the base).
     virtual std::string NoResultsReason() const;
+    // What a run concluded from its data (a solution refused, a reading left far off its fit) says nothing
+    // of the next run: the clock calls this when a run starts and at Rewind. Nothing in the base.
+    virtual void ForgetRunVerdicts();
 
     // Only while the results are not current: Calculate (then change 42) when ready, else OnNotReady.
     void CalculateIfReady(float argument);

@@ -351,6 +351,63 @@ TEST_F(TRealTimeAutomationServerTest, AStepOfANewRunWithoutAValueForEveryChannel
     EXPECT_EQ(Project->Clock->StepCount, 2);
 }
 
+// A count change from 2 to 1 and back removes the cable to the receiver's "In 2", which keeps the value
+// of the run before: every later step that reads it fails, naming the receiver, until a cable feeds it
+// again. A receiver switched off reads nothing, and nor does a data device, which has no value of its
+// own.
+TEST_F(TRealTimeAutomationServerTest, AStepReadingAReceiverWhoseCableACountChangeRemovedFailsNamingIt)
+{
+    Fresh();
+    MakeLogger(PathOf("out.dat"), {Server->GetDataBus().GetChannel(1)});
+    GiveValues();
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    ASSERT_EQ(RT::Done(), A::Done);
+    Drain();
+    ASSERT_EQ(Project->Clock->FailedSteps, 0);
+    ASSERT_EQ(RT::SetChannelCount(1), A::Done);
+    ASSERT_EQ(RT::SetChannelCount(2), A::Done);
+    EXPECT_EQ(Receiver->GetDataBus().GetChannel(1)->GetInputSource(), nullptr);
+    const std::string cut = Server->GetQualifiedName() +
+        ": a change of the channel count removed the cables to " + Receiver->GetQualifiedName() +
+        ", which have no value of this run";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        View.Log.clear();
+        GiveValues();
+        ASSERT_EQ(RT::Step(), A::Done);
+        Drain();
+        EXPECT_EQ(Project->Clock->FailedSteps, 1);
+        EXPECT_TRUE(LogHas("Step 1 produced no results: it was cut short by an error (" + cut + ")."))
+            << ::testing::PrintToString(View.Log);
+        ASSERT_EQ(RT::Done(), A::Done);
+        Drain();
+    }
+    // Switched off, the receiver reads nothing; on again, it does.
+    Receiver->SetEnabled(false);
+    GiveValues();
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    EXPECT_EQ(Project->Clock->FailedSteps, 0);
+    ASSERT_EQ(RT::Done(), A::Done);
+    Drain();
+    Receiver->SetEnabled(true);
+    // Fed by a cable again, it holds what that cable brings.
+    ASSERT_TRUE(Server->GetDataBus().GetChannel(1)->ConnectTo(Receiver->GetDataBus().GetChannel(1)));
+    GiveValues();
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    EXPECT_EQ(Project->Clock->FailedSteps, 0);
+    ASSERT_EQ(RT::Done(), A::Done);
+    Drain();
+    // Cut loose again by hand, it is no cable a count change removed.
+    Server->GetDataBus().GetChannel(1)->DisconnectOutputs();
+    GiveValues();
+    ASSERT_EQ(RT::Step(), A::Done);
+    Drain();
+    EXPECT_EQ(Project->Clock->FailedSteps, 0);
+}
+
 // A client's run is the client's, not an edit: nothing it sets marks the project modified, so that
 // nobody is asked to save it when the window closes. Once the program is ending, the calls that would
 // begin, step or change a run are refused; Done still ends one.
