@@ -58,14 +58,19 @@ std::vector<TMapObject*> MeasuredOfKind(TKind kind)
     return found;
 }
 
+// Whether the kind's record says it measures the wind's speed, direction or statistics.
+bool MeasuresWind(uint8_t kind)
+{
+    return SensorKindMeasures(kind, TMeasured::WindSpeed) || SensorKindMeasures(kind, TMeasured::WindDirection) ||
+        SensorKindMeasures(kind, TMeasured::WindStatistics);
+}
+
 // A measured wind sensor of the map other than a sonic anemometer: the device's wind comes from its sonic.
 bool AnyConflictingWindSensor()
 {
     for (TMapObject* object : MapObjectList().Items()) {
-        const bool wind = SensorKindMeasures(object->Kind, TMeasured::WindSpeed) ||
-            SensorKindMeasures(object->Kind, TMeasured::WindDirection) ||
-            SensorKindMeasures(object->Kind, TMeasured::WindStatistics);
-        if (wind && dynamic_cast<const TSonicAnemometer*>(object) == nullptr && EnabledMeasured(object))
+        if (MeasuresWind(object->Kind) && dynamic_cast<const TSonicAnemometer*>(object) == nullptr &&
+            EnabledMeasured(object))
             return true;
     }
     return false;
@@ -507,11 +512,11 @@ void TCerexDataFile::ObjectChanged(TMapObject* sender, uint8_t code)
             SetSonicAnemometer(nullptr);
         UpdateConfigurationErrors();
         break;
-    case TKind::StandardAnemometer:
-    case TKind::CupAnemometer:
-    case TKind::WindVane:
-    case TKind::WindStatisticsSensor: UpdateConfigurationErrors(); break;
-    default: break;
+    default:
+        // Any other wind sensor, by what its record says it measures, may conflict with the sonic.
+        if (MeasuresWind(sender->Kind))
+            UpdateConfigurationErrors();
+        break;
     }
 }
 

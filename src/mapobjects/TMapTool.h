@@ -1,7 +1,7 @@
 #pragma once
 // The map-tool codes: one byte per tool, the project's current tool (`TProject::MapTool`), which
-// compares with these values directly. Codes no control selects (0, 6, 7, 35, 36, 38, 40, 51, 56, above
-// 61) are not named. Every tool is named here and nowhere else.
+// compares with these values directly. Only the project's own tools and the tools the records place
+// with are named; the codes between them are free. Every tool is named here and nowhere else.
 #include <cstdint>
 
 enum class TMapTool : uint8_t

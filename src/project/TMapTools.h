@@ -1,6 +1,7 @@
 #pragma once
-// The map tools: one byte per tool, 1 to 61, the project's current tool. The table gives each tool its
-// palette name, its cursor, the kind of object it places and how the mouse gathers the object's points.
+// The map tools: one byte per tool (its code in mapobjects/TMapTool.h), the project's current tool. The
+// table gives each tool its palette name, its cursor, the kind of object it places and how the mouse
+// gathers the object's points.
 // The project's mouse handlers act by that placing kind for every tool that places an object, and by the
 // tool only for the project's own tools (TMapTools.cpp holds them, beside the rubber bands, the hover and
 // keyboard handling).
@@ -102,7 +103,8 @@ struct TMapToolInfo
 // none): a tool whose placing kind has none would never place its object.
 bool MapMouseKnowsPlacing(TPlacingKind how);
 
-// The tool of a code, or null for a code that no control selects (0, 6, 7, 35, 36, 38, 40, 51, 56, > 61).
+// The tool of a code, or null for a code that is neither one of the project's own tools nor one a
+// record places with.
 const TMapToolInfo* FindMapTool(uint8_t code);
 // Every tool, by ascending code.
 const std::vector<TMapToolInfo>& MapTools();

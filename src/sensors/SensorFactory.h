@@ -1,7 +1,7 @@
 #pragma once
-// The sensor factory: makes a sensor of a sensor kind (0 to 13) on a platform, and the sensor of a
-// placing tool, by the maker on the kind's record. Kinds whose record makes none are refused with a
-// message.
+// The sensor factory: makes a sensor of a sensor kind (one of the records' indices) on a platform, and
+// the sensor of a placing tool, by the maker on the kind's record. Kinds whose record makes none are
+// refused with a message.
 #include <cstdint>
 #include <string>
 

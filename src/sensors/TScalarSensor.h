@@ -4,6 +4,7 @@
 // A class of it describes its quantity once (TScalarQuantity) and keeps its reading; the channels, the
 // units, the reading in a unit and the Unknown mode's reading of a field are here, and the sensors' shared
 // dialog asks nothing but this class.
+#include "sensors/TScalarQuantity.h"
 #include "sensors/TSensor.h"
 
 #include <optional>
@@ -11,25 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// What a one-quantity sensor measures and how it is shown.
-struct TScalarQuantity
-{
-    std::string Name; // the reading channel's label before its unit: "Pressure (kPa)"
-    std::string RowCaption; // the dialog's row: "Pressure:"
-    std::span<const std::string_view> Units; // the display units; the sensor keeps an index into them
-    double (*ToUnit)(double stored, std::string_view unit) = nullptr; // the stored unit to a display unit
-    double (*FromUnit)(double value, std::string_view unit) = nullptr;
-    double Default = 0.0; // in the stored unit: what the dialog's Default button gives
-    double Lowest = 0.0; // the limits of a valid reading, in the stored unit
-    double Highest = 0.0;
-    int ErrorCode = 0; // set while the reading is not valid
-    uint8_t UnitChangedCode = 0; // sent when the unit changes
-    uint8_t FieldPass = 0; // the clock pass at which an Unknown sensor takes the field's value; 0: none
-    std::vector<int> WholeUnits; // the units shown without decimals
-    bool ErrorsHideReading = false; // a sensor with an error code shows no reading on its channel
-    bool ModeOnlyWhenDeletable = false; // the dialog changes the mode only of a sensor that may be deleted
-};
 
 class TScalarSensor : public TSensor
 {

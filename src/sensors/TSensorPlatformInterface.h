@@ -40,7 +40,7 @@ public:
     virtual TMapObject* GetCarrier() const = 0;
     virtual uint8_t GetPlatformKind() const = 0;
 
-    // Whether a sensor of the sensor kind (0 to 13) may be added; with `report` a refusal is shown.
+    // Whether a sensor of the sensor kind (one of the records' indices) may be added; with `report` a refusal is shown.
     virtual bool CanAddSensor(uint8_t kind, bool report) = 0;
     // Bookkeeping of the attached sensors; AddSensor also gives a moved sensor its location.
     virtual void AttachSensor(TSensor* sensor) = 0;

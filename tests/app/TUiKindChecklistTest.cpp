@@ -3,6 +3,7 @@
 // that places it has its button's record, icon and help page. The pages are pages of the program, linked
 // from the contents, and a tool's button is linked from the main window's page. Every lack is reported by
 // the kind's class name.
+#include "QuantityHelpChecklist.h"
 #include "TestApp.h"
 #include "mapobjects/KindChecklist.h"
 
@@ -213,6 +214,25 @@ TEST_F(TUiKindChecklistTest, AKindWhosePagesTheHelpLacksIsToldSo)
         "a link to its help page IDH_CAMERA in the contents (contents.html)",
         "a link to its tool \"Probe marker\" on the main window's page (IDH_MAINWINDOW.html)"};
     EXPECT_EQ(lacks, expected);
+}
+
+// A sensor of one quantity whose dialog's page does not name the quantity is told so; the caption's colon
+// and case do not matter. The probe opens the pressure sensor's page (IDH_SENSORDATA).
+TEST_F(TUiKindChecklistTest, ASensorOfOneQuantityWhosePageDoesNotNameItIsToldSo)
+{
+    TKindRecord probe;
+    probe.Kind = TKind::PressureSensor;
+    probe.ClassName = "TProbeSensor";
+    TScalarQuantity quantity{};
+    quantity.RowCaption = "Leaf wetness:";
+    EXPECT_EQ(vortisan::test::QuantityHelpLacks(probe, quantity),
+              std::vector<std::string>{
+                  "its quantity's row \"Leaf wetness\" named on its help page IDH_SENSORDATA "
+                  "(src/app/help/IDH_SENSORDATA.html)"});
+    for (const char* named : {"Pressure:", "temperature:"}) {
+        quantity.RowCaption = named;
+        EXPECT_TRUE(vortisan::test::QuantityHelpLacks(probe, quantity).empty()) << named;
+    }
 }
 
 // Tools that share a help context open one page by it, and no tool takes a window's own context for

@@ -2,6 +2,8 @@
 // sensor, and any other that describes its quantity): the value they give while measured, read in the unit
 // chosen at OK; the Default button in the unit shown.
 #include "DialogFixtures.h"
+#include "app/QuantityHelpChecklist.h"
+#include "mapobjects/KindChecklist.h"
 #include "mapobjects/RecordObjects.h"
 
 #include "dialogs/TRadioGroup.h"
@@ -149,7 +151,7 @@ TEST_F(TWeatherSensorDataFormTest, APressureSensorThatMayNotBeDeletedKeepsItsMod
 // unit the sensor keeps; a value typed in the last unit is the reading after OK, and the reading channel
 // is named in that unit. The value typed is the default plus 10 base units (within every limit), with the
 // digits the field keeps: 101335 Pa is 29.92 inHg, typed as 29.9 (the field's one digit) and read back as
-// 29.9 x 3386.4 = 101253.36 Pa; 10 C is 50 F.
+// 29.9 x 3386.4 = 101253.36 Pa; 10 C is 50 F. The help page the dialog opens names the quantity's row.
 TEST_F(TWeatherSensorDataFormTest, EverySensorOfOneQuantityShowsItsRowAndTakesAValueTypedInItsLastUnit)
 {
     TInstrumentTower* tower = NewTower();
@@ -161,6 +163,8 @@ TEST_F(TWeatherSensorDataFormTest, EverySensorOfOneQuantityShowsItsRowAndTakesAV
         SCOPED_TRACE(record->ClassName);
         ++checked;
         const TScalarQuantity& quantity = sensor->Quantity();
+        const std::vector<std::string> helpLacks = QuantityHelpLacks(*record, quantity);
+        EXPECT_TRUE(helpLacks.empty()) << DescribeLacks(record->ClassName, helpLacks);
         TSensorDataForm form(nullptr, sensor);
         Show(&form);
         Control<QTabWidget>(&form, "PageControl")->setCurrentIndex(1);

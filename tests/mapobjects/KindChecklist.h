@@ -12,6 +12,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -47,11 +48,27 @@ inline bool IsDataDeviceKind(const TKindRecord& record)
         record.Has(TKindTrait::DataRecorder);
 }
 
+// The accelerator letter of a caption ("C&up anemometer": 'u'), in lower case; 0 when it has none ("&&" is
+// an ampersand shown, not an accelerator).
+inline char AcceleratorOf(std::string_view caption)
+{
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(caption[i + 1])));
+        ++i;
+    }
+    return '\0';
+}
+
 // What a point sensor's record lacks of its sensor kind: every sensor has one, with an index of its own
 // among the sensor kinds, at most the next free one (the indices are a byte of the files and the slots of
-// the platforms' counts, which the records size), its names and map symbol; a kind that a tool places on a
-// carrier or that "Add Sensor" offers makes its class; a choice of "Add Sensor" has a caption and a slot of
-// its own.
+// the platforms' counts, which the records size), its names and a map symbol of its own (the platform's
+// label counts its sensors by it: two kinds labelled "T" read as one); a kind that a tool places on a
+// carrier or that "Add Sensor" offers makes its class; a choice of "Add Sensor" has a caption, a slot of
+// its own and an accelerator letter no other choice has (a shared letter only moves the focus between the
+// two, choosing neither).
 inline std::vector<std::string> SensorKindLacks(const TKindRecord& record, const std::vector<const TKindRecord*>& all)
 {
     std::vector<std::string> lacks;
@@ -85,6 +102,14 @@ inline std::vector<std::string> SensorKindLacks(const TKindRecord& record, const
         if (sensor.AddSlot >= 0 && other->Sensor.AddSlot == sensor.AddSlot)
             lacks.push_back("a slot of its own in \"Add Sensor\" (" + std::to_string(sensor.AddSlot) + " is also " +
                             other->ClassName + "'s)");
+        if (*sensor.Symbol != '\0' && std::string_view(other->Sensor.Symbol) == sensor.Symbol)
+            lacks.push_back(std::string("a map symbol of its own (\"") + sensor.Symbol + "\" is also " +
+                            other->ClassName + "'s)");
+        const char letter = AcceleratorOf(sensor.AddCaption);
+        if (sensor.AddSlot >= 0 && other->Sensor.AddSlot >= 0 && letter != '\0' &&
+            AcceleratorOf(other->Sensor.AddCaption) == letter)
+            lacks.push_back(std::string("an accelerator letter of its own in \"Add Sensor\" ('") + letter +
+                            "' is also " + other->ClassName + "'s \"" + other->Sensor.AddCaption + "\")");
     }
     return lacks;
 }

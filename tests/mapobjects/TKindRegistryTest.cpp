@@ -10,6 +10,7 @@
 #include "sensors/SensorFixtures.h"
 #include "sensors/SensorKinds.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -93,6 +94,7 @@ TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteSensorKindLacks)
                   "the caption of its choice in \"Add Sensor\"",
                   "a sensor kind index of its own (4 is also TThermometer's)",
                   "a slot of its own in \"Add Sensor\" (6 is also TThermometer's)",
+                  "a map symbol of its own (\"T\" is also TThermometer's)",
               }));
     // An index beyond the next free one would leave a gap in the files' bytes and the platforms' counts.
     std::vector<const TKindRecord*> all = TKindRegistry::Instance().Records();
@@ -104,6 +106,41 @@ TEST_F(TKindRegistryTest, TheChecklistNamesWhatAnIncompleteSensorKindLacks)
     probe.Sensor.Index = static_cast<uint8_t>(nextFree);
     for (const std::string& lack : CoreRecordLacks(probe, all))
         EXPECT_EQ(lack.find("next free"), std::string::npos) << lack;
+}
+
+// A new sensor kind that repeats what the user tells the kinds apart by is told so: a map symbol another
+// kind's sensors show on the platform's label, an accelerator letter (either case) another choice of "Add
+// Sensor" has. A "&&" shows an ampersand and is no accelerator; a kind off "Add Sensor" has none.
+TEST_F(TKindRegistryTest, ASensorKindRepeatingAnotherKindsSymbolOrAcceleratorIsToldSo)
+{
+    std::vector<const TKindRecord*> all = TKindRegistry::Instance().Records();
+    int nextSlot = 0;
+    for (const TKindRecord* record : all)
+        nextSlot = std::max(nextSlot, record->Sensor.AddSlot + 1);
+    TKindRecord probe;
+    probe.Kind = static_cast<TKind>(TTestObject::TestKind);
+    probe.ClassName = "TProbeSensor";
+    probe.ClassId = 300;
+    probe.Tagged = [](TProject*, TProjectStream&) -> TMapObject* { return nullptr; };
+    probe.Family = FamilyCode::Sensor;
+    probe.OpensForm("TSensorDataForm");
+    probe.Senses({static_cast<uint8_t>(SensorKindCount()), "Radiometer", "Global radiation", "T",
+                  [](TProject*, TSensorPlatformInterface*, uint8_t) -> TMapObject* { return nullptr; }})
+        .InAddSensor(nextSlot, "&temperature-free radiometer");
+    all.push_back(&probe);
+    EXPECT_EQ(CoreRecordLacks(probe, all),
+              (std::vector<std::string>{
+                  "a map symbol of its own (\"T\" is also TThermometer's)",
+                  "an accelerator letter of its own in \"Add Sensor\" ('t' is also TThermometer's \"&Temperature "
+                  "sensor\")",
+              }));
+    probe.Sensor.Symbol = "Rg";
+    probe.Sensor.AddCaption = "R&&D &radiometer";
+    EXPECT_TRUE(CoreRecordLacks(probe, all).empty()) << DescribeLacks("TProbeSensor", CoreRecordLacks(probe, all));
+    probe.Sensor.AddCaption = "R&&D radiometer";
+    EXPECT_TRUE(CoreRecordLacks(probe, all).empty()) << "no accelerator: the ampersand is shown";
+    EXPECT_EQ(vortisan::test::AcceleratorOf("C&up anemometer"), 'u');
+    EXPECT_EQ(vortisan::test::AcceleratorOf("R&&D &Radiometer"), 'r');
 }
 
 // The sensor kinds' records answer for the sensors' indices and the placing tools: an index without a
