@@ -438,10 +438,10 @@ TEST_F(ProgramOnTheBusTest, AClientCallingAsTheUserStartsTheWindowIsServedByItOr
     QFile::remove(QString::fromStdString(SettingsStore::DefaultFilePath()));
 }
 
-// The service file is installed and the user starts the copy of the automation example; three clients
-// call at that moment, before it owns the name, so the bus starts a copy for them too. Whichever copy
-// gets their calls, each is answered by the user's project or told to call again, never refused by the
-// copy that leaves; the user's copy ends up with the name and serves the calls again.
+// The service file is installed; three clients call while no copy runs, and the bus starts a copy for
+// them, which opens a new project (no server). The user starts the copy of the automation example the
+// moment the name appears. Each client is answered by the user's project or told to call again, never
+// refused by the copy that leaves; the user's copy ends up with the name and serves the calls again.
 TEST_F(ProgramOnTheBusTest, ClientsCallingTheMomentTheUserStartsTheWindowAreServedByItOrToldToCallAgain)
 {
     ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0);
@@ -451,11 +451,17 @@ TEST_F(ProgramOnTheBusTest, ClientsCallingTheMomentTheUserStartsTheWindowAreServ
         clients.push_back(std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)));
         ASSERT_TRUE(clients.back()->isConnected());
     }
-    UserCopy.setProcessChannelMode(QProcess::MergedChannels);
-    UserCopy.start(QStringLiteral(VORTISAN_PROGRAM), {Example(AutomationExampleProjectName)});
     std::vector<QDBusPendingCall> calls;
     for (const auto& client : clients)
         calls.push_back(CallOn(*client, QStringLiteral("GetChannelCount")));
+    QElapsedTimer waited;
+    waited.start();
+    while (NameOwner() == 0 && waited.elapsed() < 60000) {
+    }
+    const qint64 busStarted = NameOwner();
+    ASSERT_NE(busStarted, 0);
+    UserCopy.setProcessChannelMode(QProcess::MergedChannels);
+    UserCopy.start(QStringLiteral(VORTISAN_PROGRAM), {Example(AutomationExampleProjectName)});
     ASSERT_TRUE(UserCopy.waitForStarted());
     ASSERT_TRUE(WaitFor([&calls] {
         return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& call) { return call.isFinished(); });
@@ -473,6 +479,9 @@ TEST_F(ProgramOnTheBusTest, ClientsCallingTheMomentTheUserStartsTheWindowAreServ
         return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toInt() == FieldExampleColumnCount;
     })) << "the user's copy serves the calls again";
     EXPECT_EQ(NameOwner(), UserCopy.processId());
+    EXPECT_TRUE(WaitFor([busStarted] { return Ended(busStarted); })) << "the copy the bus started has ended";
+    if (!Ended(busStarted))
+        ::kill(static_cast<pid_t>(busStarted), SIGKILL);
     clients.clear();
     for (int i = 0; i < 3; ++i)
         QDBusConnection::disconnectFromBus(QStringLiteral("racing-client-%1").arg(i));
