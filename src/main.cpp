@@ -178,6 +178,8 @@ int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
         // calls held meanwhile are never carried out then: they are told that the program is ending.
         QTimer::singleShot(0, &form, [&form, &automation, &prompter, automationProblem] {
             if (TerminationRequested()) {
+                // Nor does a later activation open it.
+                form.FirstActivation = false;
                 automation.EndHeldCalls();
                 form.EndForSignal(TerminationSignalReceived());
                 return;
