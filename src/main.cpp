@@ -79,21 +79,27 @@ public:
     }
     int MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override
     {
-        Automation.LetCallsThrough();
+        LetCallsThrough();
         return Shown.MessageBox(text, caption, buttons, icon);
     }
     bool OpenFileName(TFileQuestion& question) override
     {
-        Automation.LetCallsThrough();
+        LetCallsThrough();
         return Shown.OpenFileName(question);
     }
     bool SaveFileName(TFileQuestion& question) override
     {
-        Automation.LetCallsThrough();
+        LetCallsThrough();
         return Shown.SaveFileName(question);
     }
 
 private:
+    // A program asked to end keeps them: they are told it is ending.
+    void LetCallsThrough()
+    {
+        if (!TerminationRequested())
+            Automation.LetCallsThrough();
+    }
     Prompter& Shown;
     TAutomationServer& Automation;
 };
@@ -162,13 +168,31 @@ int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
             splash->show();
         }
         // A desktop logging out or Ctrl-C ends the program as Exit does, a run stopped first.
-        TTerminationSignals signals([&form](const std::string& name) { form.EndForSignal(name); });
-        // The first activation opens the first project once the window is up.
+        TTerminationSignals signals([&form, &automation](const std::string& name) {
+            automation.EndHeldCalls();
+            form.EndForSignal(name);
+        });
+        // The first activation opens the first project once the window is up. A program asked to end
+        // before (the signal may have come while the settings were waited for, before the window could
+        // hear it) opens nothing and ends; one asked to end during the open stops reading and ends. The
+        // calls held meanwhile are never carried out then: they are told that the program is ending.
         QTimer::singleShot(0, &form, [&form, &automation, &prompter, automationProblem] {
+            if (TerminationRequested()) {
+                // Nor does a later activation open it.
+                form.FirstActivation = false;
+                automation.EndHeldCalls();
+                form.EndForSignal(TerminationSignalReceived());
+                return;
+            }
             {
                 TPrompterLettingCallsThrough opening(prompter, automation);
                 PrompterScope openingScope(opening);
                 form.FormActivate();
+            }
+            if (TerminationRequested()) {
+                automation.EndHeldCalls();
+                form.EndForSignal(TerminationSignalReceived());
+                return;
             }
             automation.LetCallsThrough();
             if (!automationProblem.empty())
@@ -186,6 +210,12 @@ int RunWindow(QApplication& app, TConfiguration& configuration, bool yieldsName)
 
 int main(int argc, char** argv)
 {
+    // From the first instruction to the last clean-up (the settings written back, this copy's lock in the
+    // home's Running folder removed) SIGTERM and SIGINT end the program through that clean-up, never at
+    // once: the window and a batch stop their work at them first (a signal that came before they began
+    // keeps them from beginning), and a wait for another copy's lock ends. Whatever comes first may take
+    // a while on a loaded machine, so the handlers come before all of it.
+    TTerminationSignals programSignals(nullptr);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
@@ -218,11 +248,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // From here to the last clean-up (the settings written back, this copy's lock in the home's Running
-    // folder removed) SIGTERM and SIGINT end the program through that clean-up, never at once: the window
-    // and a batch stop their work at them first, and a wait for another copy's lock ends. The handlers
-    // come before the application, whose construction takes a while.
-    TTerminationSignals programSignals(nullptr);
     // Unattended runs show nothing, but the plots' result windows draw their per-step images on the
     // offscreen platform, so both kinds of run need the widget application.
     QApplication app(argc, argv);

@@ -200,7 +200,9 @@ TMainForm::~TMainForm()
     if (TCatalogManager* catalogs = CurrentCatalogManager())
         catalogs->ShowWindow = nullptr;
     CatalogManager.reset();
-    Configuration.LastActiveFile = FileName.empty() ? std::string("*") : FileName;
+    Configuration.LastActiveFile = !FileName.empty()           ? FileName
+        : !OpenStoppedBySignal.empty()                          ? OpenStoppedBySignal
+                                                                : std::string("*");
     if (&CurrentShellView() == static_cast<ShellView*>(this))
         SetCurrentShellView(nullptr);
     if (TheMainForm == this)

@@ -89,6 +89,8 @@ public:
     void RecoverFailedProjectLoad();
     // Why the last load failed, for the second line of its message.
     std::string LoadFailure;
+    // The file whose open a signal stopped (the program ends): the last active project all the same.
+    std::string OpenStoppedBySignal;
     bool QuerySaveChanges();
     void UpdateTitle();
     void AddFileHistoryEntry(const std::string& name, bool remove);

@@ -307,7 +307,8 @@ void TMainForm::OpenProjectFile(const std::string& name)
         return;
     }
     const bool loaded = LoadProjectFromStream(stream);
-    AddFileHistoryEntry(FileName.empty() ? name : FileName, !loaded);
+    if (loaded || OpenStoppedBySignal.empty())
+        AddFileHistoryEntry(FileName.empty() ? name : FileName, !loaded);
     SelectMapTool(ToolCode(TMapTool::Pointer));
 }
 
@@ -350,7 +351,18 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
             Project = new TProject(stream, FileName);
         }
         LoadFailure = size >= sizeLimit ? "it is larger than any project" : ProjectLoadProblem(Project);
-        if (Project != nullptr && Project->LoadOK) {
+        if (Project != nullptr && !Project->LoadStopSignal.empty()) {
+            // The program was asked to end while it read the file: the file is not the worse for it. Nothing
+            // is told and the history keeps it; the next start opens it again.
+            OpenStoppedBySignal = FileName;
+            DeleteProject();
+            ResetCategoryMenus();
+            Project = new TProject(InitialClientWidth, InitialClientHeight);
+            AfterProjectReplaced();
+            FileName.clear();
+            SetCaptionText(CaptionPrefix + UntitledTitle);
+        } else if (Project != nullptr && Project->LoadOK) {
+            OpenStoppedBySignal.clear();
             View->SetProject(Project);
             // The View items and the lock show what the project was saved with.
             SetCategoryChecks(Project->CategoryVisible);

@@ -243,8 +243,12 @@ void TMainForm::EndForSignal(const std::string& signalName)
         Project->Clock->StopForSignal(signalName);
     // The window closes once no run or batch is on the stack any more. A box that only tells something
     // (its one button OK) is answered first: it asks nothing the ending could lose, and until it goes
-    // the window cannot end.
+    // the window cannot end. A second signal, or the same one heard twice (before the window could hear
+    // it, and then through it), finds the wait under way.
+    if (findChild<QTimer*>(QStringLiteral("SignalEndWait"), Qt::FindDirectChildrenOnly) != nullptr)
+        return;
     auto* wait = new QTimer(this);
+    wait->setObjectName(QStringLiteral("SignalEndWait"));
     QObject::connect(wait, &QTimer::timeout, this, [this, wait] {
         bool answered = false;
         for (QWidget* widget : QApplication::topLevelWidgets())

@@ -1,20 +1,28 @@
 #include "automation/TAutomationServer.h"
 
 #include "automation/TRealTimeDataCASAdaptor.h"
+#include "devices/RealTimeDataCAS.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cctype>
 #include <filesystem>
 
 namespace {
+
+// Longest wait for the bus to say who owns the name.
+constexpr int NameOwnerAnswerMs = 2000;
+// How long a copy the bus started, with nothing to serve, holds the calls for a copy the user starts.
+constexpr int YieldingGraceMs = 3000;
 
 QString DBusText(const std::string& text)
 {
@@ -60,7 +68,58 @@ void TAutomationServer::HoldCalls()
 
 void TAutomationServer::LetCallsThrough()
 {
+    if (Yields && NameOwned && Adaptor->Holding()) {
+        if (!StillOwnsName()) {
+            // What the window does at the loss (it may close) waits until the opening that let the calls
+            // through has returned.
+            NameOwned = false;
+            Adaptor->PassHeldCallsOn();
+            QTimer::singleShot(0, &Host, [this] {
+                if (NameLost)
+                    NameLost();
+            });
+            return;
+        }
+        // A copy the bus started whose project has nothing to serve would only refuse the calls: a copy
+        // the user starts at the same moment is given a little while to take the name, and the calls are
+        // told to call again when it does.
+        if (RealTimeDataCAS::CurrentServer() == nullptr && !GraceGiven) {
+            GraceGiven = true;
+            QTimer::singleShot(YieldingGraceMs, &Host, [this] { LetCallsThrough(); });
+            return;
+        }
+    }
     Adaptor->LetCallsThrough();
+}
+
+void TAutomationServer::LoseName()
+{
+    if (!NameOwned)
+        return;
+    NameOwned = false;
+    Adaptor->PassHeldCallsOn();
+    if (NameLost)
+        NameLost();
+}
+
+bool TAutomationServer::StillOwnsName()
+{
+    if (!Bus)
+        return NameOwned;
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    ask << QString::fromLatin1(ServiceName);
+    // The bus answers at once; a bus that does not is no reason to refuse the calls.
+    const QDBusMessage answer = Bus->call(ask, QDBus::Block, NameOwnerAnswerMs);
+    if (answer.type() == QDBusMessage::ReplyMessage)
+        return answer.arguments().value(0).toString() == Bus->baseService();
+    return answer.errorName() != QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+void TAutomationServer::EndHeldCalls()
+{
+    Adaptor->EndHeldCalls();
 }
 
 bool TAutomationServer::Start(std::string& problem, bool yields)
@@ -95,13 +154,11 @@ bool TAutomationServer::Start(std::string& problem, const QDBusConnection& conne
         name, yields ? QDBusConnectionInterface::DontQueueService : QDBusConnectionInterface::ReplaceExistingService,
         yields ? QDBusConnectionInterface::AllowReplacement : QDBusConnectionInterface::DontAllowReplacement);
     NameOwned = reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    Yields = yields;
     if (NameOwned && yields)
         QObject::connect(names, &QDBusConnectionInterface::serviceUnregistered, &Host, [this, name](const QString& lost) {
-            if (lost != name || !NameOwned)
-                return;
-            NameOwned = false;
-            if (NameLost)
-                NameLost();
+            if (lost == name)
+                LoseName();
         });
     if (!NameOwned) {
         problem = "Automation is not available: another program serves Vortisan.RealTimeDataCAS.";

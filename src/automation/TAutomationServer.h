@@ -37,9 +37,14 @@ public:
     // Called when the name went to another copy (one the user started).
     std::function<void()> NameLost;
     // Holds the clients' calls until the first project has opened (see the adaptor); nothing without a
-    // bus.
+    // bus. A copy that yields asks the bus before it lets them through whether it still owns the name
+    // (the news that it lost it may wait behind its first project's opening): calls held by a copy that
+    // has lost it are told to call again, never answered by the copy that leaves. One whose project has
+    // no real-time server holds them a few seconds longer first, for a copy the user starts meanwhile.
     void HoldCalls();
     void LetCallsThrough();
+    // The program is ending: the held calls are told so and none is carried out.
+    void EndHeldCalls();
     std::size_t HeldCallCount() const { return Adaptor->HeldCallCount(); }
 
     // ---- The service file ----
@@ -61,4 +66,11 @@ private:
     TRealTimeDataCASAdaptor* Adaptor = nullptr;
     bool Registered = false;
     bool NameOwned = false;
+    bool Yields = false;
+    // The calls of a copy that yields have been held a while longer for a copy the user starts.
+    bool GraceGiven = false;
+    // The name went to another copy: the held calls are passed on, and NameLost is told.
+    void LoseName();
+    // Asks the bus (briefly) whether this copy still owns the name.
+    bool StillOwnsName();
 };

@@ -13,6 +13,14 @@
 
 namespace RT = RealTimeDataCAS;
 
+namespace {
+
+// The answer of a copy that has given the name up while it held calls.
+const QString CallAgainText =
+    QStringLiteral("Another copy of Vortisan serves Vortisan.RealTimeDataCAS now; call again to reach it.");
+
+} // namespace
+
 TRealTimeDataCASAdaptor::TRealTimeDataCASAdaptor(TRealTimeDataCASObject* host)
     : QDBusAbstractAdaptor(host), Host(*host)
 {
@@ -65,8 +73,38 @@ void TRealTimeDataCASAdaptor::LetCallsThrough()
     }
 }
 
+void TRealTimeDataCASAdaptor::EndHeldCalls()
+{
+    if (HoldTimer == nullptr)
+        return;
+    HoldTimer->deleteLater();
+    HoldTimer = nullptr;
+    const auto ending = ErrorOf(TAutomationAnswer::Ending);
+    std::vector<THeldCall> calls = std::move(HeldCalls);
+    HeldCalls.clear();
+    for (const THeldCall& call : calls)
+        call.Bus.send(call.Message.createErrorReply(ending->first, ending->second));
+}
+
+void TRealTimeDataCASAdaptor::PassHeldCallsOn()
+{
+    if (HoldTimer == nullptr)
+        return;
+    HoldTimer->deleteLater();
+    HoldTimer = nullptr;
+    PassingOn = true;
+    std::vector<THeldCall> calls = std::move(HeldCalls);
+    HeldCalls.clear();
+    for (const THeldCall& call : calls)
+        call.Bus.send(call.Message.createErrorReply(ErrorNotReady, CallAgainText));
+}
+
 bool TRealTimeDataCASAdaptor::Held(std::function<QVariant()> carryOut)
 {
+    if (PassingOn && Host.calledFromDBus()) {
+        Host.sendErrorReply(ErrorNotReady, CallAgainText);
+        return true;
+    }
     if (HoldTimer == nullptr || !Host.calledFromDBus())
         return false;
     Host.setDelayedReply(true);

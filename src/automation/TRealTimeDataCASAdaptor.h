@@ -17,7 +17,9 @@
 // While the program opens its first project the calls are held (HoldCalls): their replies wait, and
 // LetCallsThrough carries them out in the order they came, so that a client calling as soon as the name
 // appears is served by the project and not told there is none. A hold ends by itself after
-// MaxHoldSeconds; calls still held when the adaptor goes are told the program is ending.
+// MaxHoldSeconds; calls still held when the adaptor goes are told the program is ending. A copy that
+// loses the name while it holds calls tells them to call again (".NotReady"): the next call reaches the
+// copy that took the name.
 #include "devices/RealTimeDataCAS.h"
 
 #include <QDBusAbstractAdaptor>
@@ -66,6 +68,13 @@ public:
     void HoldCalls();
     // Carries out the held calls in order and answers each; later calls are carried out at once.
     void LetCallsThrough();
+    // The program is ending: the held calls are told so, none is carried out; later calls are carried
+    // out at once (a run is no longer begun or changed).
+    void EndHeldCalls();
+    // Another copy took the name while calls were held (a copy the bus started gives it up to the copy
+    // the user started): the held calls and those that still reach this copy are told to call again,
+    // which reaches that copy; none is carried out here. Nothing while no call is held.
+    void PassHeldCallsOn();
     bool Holding() const { return HoldTimer != nullptr; }
     std::size_t HeldCallCount() const { return HeldCalls.size(); }
 
@@ -110,6 +119,8 @@ private:
     TRealTimeDataCASObject& Host;
     QDBusServiceWatcher* Watcher = nullptr;
     QTimer* HoldTimer = nullptr;
+    // Calls are told to call again (PassHeldCallsOn).
+    bool PassingOn = false;
     std::vector<THeldCall> HeldCalls;
     // The held call being carried out, and the error it met.
     const THeldCall* Replaying = nullptr;

@@ -133,6 +133,10 @@ TTerminationSignals::TTerminationSignals(std::function<void(const std::string&)>
     : OnSignal(std::move(onSignal))
 {
     TTerminationSignalHub::Instance().Join(this);
+    // A signal that came before (the event loop may already have read it for an outer object) is this
+    // object's too: the part that holds it asks Received() before it begins.
+    if (const int signal = TerminationSignal.load(); signal != 0)
+        First = TerminationSignalName(signal);
 }
 
 TTerminationSignals::~TTerminationSignals()

@@ -8,7 +8,9 @@
 // While an object of this class exists the two signals no longer end the process; the signals' former
 // handling comes back when the last one goes. Objects nest: the program holds one from its start to its
 // last clean-up, and a part that stops something of its own at a signal (a batch, the window) holds one
-// inside it; a signal goes to the innermost, and every object remembers the first signal it saw.
+// inside it; a signal goes to the innermost, and every object remembers the first signal it saw. A part
+// that begins after a signal came (it may have been read while only the program's object existed) finds
+// it in Received() at once and does not begin.
 #include <QObject>
 
 #include <functional>

@@ -160,7 +160,15 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
             CurrentShellView().AddLogLine(line);
         WriteBatchLog("Processing batch file '" + batchPath + "'.");
         WriteBatchLog("");
-        Running = Signal.empty();
+        // A signal that came before the batch began (while the program started, or while it waited for
+        // the settings) keeps it from beginning, also when the event loop has not told the runner yet; one
+        // that comes while a project is read stops the batch before that project runs.
+        const auto askedToEnd = [this] {
+            if (TerminationRequested())
+                StopForSignal(TerminationSignalReceived());
+            return !Signal.empty();
+        };
+        Running = !askedToEnd();
         while (Running && batch.peek() != std::char_traits<char>::eof()) {
             std::string line;
             bool fits = ReadTextLine(batch, line, MaxBatchLineBytes);
@@ -218,7 +226,12 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 Host.LoadProject(stream);
                 // A project that failed to load leaves the host without a file name.
                 const std::string loaded = Host.CurrentFileName();
-                if (!TrimBatchLine(loaded).empty() && Host.CanRun()) {
+                if (askedToEnd()) {
+                    // Its reading may have stopped at the signal: it is neither damaged nor unable to run.
+                    ++result.NotRunnable;
+                    Report("Unable to run project '" + line + "'.");
+                    Report("    '" + fileName + "': the program was asked to end (" + Signal + ") before it ran.");
+                } else if (!TrimBatchLine(loaded).empty() && Host.CanRun()) {
                     WriteBatchLog("Running project '" + loaded + "'.");
                     const bool ran = Host.Run();
                     const TClock* clock = Host.ProjectClock();

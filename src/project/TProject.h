@@ -284,6 +284,9 @@ public:
     // range (which field, its value and the range it may take), or an object that refused (a missing
     // output folder). It is told instead of the place where reading stopped.
     std::string LoadRefusal;
+    // The signal ("SIGTERM") at which the program was asked to end while the file was read, or empty:
+    // reading stopped there (a large project takes seconds, and the end does not wait for it).
+    std::string LoadStopSignal;
     bool NotifyChanges = false;
     bool Destroying = false;
     bool LockPositions = false;
@@ -402,6 +405,8 @@ private:
     void ReadHeaderExtension(std::istream& stream);
     void ReadProjectData();
     void ReadObjects(std::istream& stream, TLegacyStream& legacy);
+    // Whether the program has been asked to end during the load (LoadStopSignal then names the signal).
+    bool LoadStoppedBySignal();
     void ApplyLegacyReadFixups(TLegacyStream& legacy);
     void AssignOwnedObjects();
     void ResolveObjectLinks();

@@ -20,6 +20,7 @@
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "platform/TCheckedFile.h"
+#include "platform/TTerminationSignals.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -555,33 +556,43 @@ void TProject::OpenFromStream(std::istream& stream)
         stream.clear();
         LoadStoppedAt = static_cast<int64_t>(stream.tellg());
     };
+    // Each part of the load goes on only while the program has not been asked to end.
+    const auto goOn = [this] {
+        if (LoadOK && LoadStoppedBySignal())
+            LoadOK = false;
+        return LoadOK;
+    };
     try {
         BeginLoad();
         ReadHeader(stream);
         noteStop();
-        if (LoadOK)
+        if (goOn())
             ReadProjectData();
         noteStop();
         TLegacyStream legacy(this, stream);
-        if (LoadOK)
+        if (goOn())
             ReadObjects(stream, legacy);
+        if (!LoadStopSignal.empty())
+            return;
         noteStop();
-        if (LoadOK)
+        if (goOn())
             ApplyLegacyReadFixups(legacy);
-        if (LoadOK)
+        if (goOn())
             AssignOwnedObjects();
-        if (LoadOK)
+        if (goOn())
             ResolveObjectLinks();
+        if (!LoadStopSignal.empty())
+            return;
         if (Clock == nullptr || ProjectStatus == nullptr || Atmosphere == nullptr) {
             LoadOK = false;
             return;
         }
         ReadTrailer(stream);
-        if (LoadOK && Version < ProjectFormatVersion)
+        if (goOn() && Version < ProjectFormatVersion)
             FinishLegacyLoad();
-        if (LoadOK)
+        if (goOn())
             NotifyLinksResolved();
-        if (LoadOK)
+        if (goOn())
             EndLoad();
     } catch (const std::exception&) {
         // Whatever was read stays in the object list; the caller deletes the project with it.
@@ -691,6 +702,10 @@ void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
             return;
         }
         for (int32_t i = 0; i < count && LoadOK; ++i) {
+            if (LoadStoppedBySignal()) {
+                LoadOK = false;
+                return;
+            }
             // An unknown kind leaves the reader inside a record it cannot measure: the file cannot be
             // read any further.
             if (ReadLegacyObject(this, legacy) == nullptr || !legacy.Ok)
@@ -700,12 +715,26 @@ void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
         return;
     }
     TProjectStream objects(this, stream);
-    objects.ReadProject([](TProjectStream& reader,
-                           uint8_t kind) { return CreateObjectOfKind(reader.Project, reader, kind) != nullptr; },
-                        LoadOK, ShowPlainMessage);
+    objects.ReadProject(
+        [this](TProjectStream& reader, uint8_t kind) {
+            // A stop at a signal ends the reading as a record that cannot be read does.
+            if (LoadStoppedBySignal()) {
+                reader.Ok = false;
+                return false;
+            }
+            return CreateObjectOfKind(reader.Project, reader, kind) != nullptr;
+        },
+        LoadOK, ShowPlainMessage);
     // The tagged reader takes the rest of the file at once: the last field it could read tells where.
-    if (!LoadOK)
+    if (!LoadOK && LoadStopSignal.empty())
         LoadStoppedAt = objects.StartPosition + objects.LastFieldEnd;
+}
+
+bool TProject::LoadStoppedBySignal()
+{
+    if (LoadStopSignal.empty() && TerminationRequested())
+        LoadStopSignal = TerminationSignalReceived();
+    return !LoadStopSignal.empty();
 }
 
 void TProject::ApplyLegacyReadFixups(TLegacyStream& legacy)
@@ -873,6 +902,8 @@ std::string ProjectLoadProblem(const TProject* project)
 {
     if (project == nullptr)
         return "it is not a Vortisan project file";
+    if (!project->LoadStopSignal.empty())
+        return "the program was asked to end (" + project->LoadStopSignal + ") while it was read";
     if (!project->LoadRefusal.empty())
         return project->LoadRefusal;
     if (project->LoadStoppedAt >= 0)

@@ -11,6 +11,8 @@
 #include "core/AutomationExample.h"
 #include "core/FieldExample.h"
 #include "dispersion/TBackwardLSModel.h"
+#include "mapobjects/TLocationLabel.h"
+#include "mapobjects/TTextBox.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellView.h"
@@ -56,6 +58,44 @@ bool WaitFor(const std::function<bool()>& done)
     return QTest::qWaitFor(done, 60000);
 }
 
+// Objects of the large project: as many as the largest projects users open, whose opening takes the
+// program seconds.
+constexpr int LargeProjectObjects = 60000;
+
+// The view while the large project is made: it lists no objects (the headless view's own list, made
+// for a few objects, would search itself for each).
+class TUnlistingView : public HeadlessShellView
+{
+public:
+    void ClearObjectLists() override {}
+    void AddOrRemoveListedObject(TMapObject*, bool) override {}
+};
+
+// Saves a project of `count` text boxes and location labels, half each, spread over the map.
+void SaveLargeProject(const std::string& path, int count)
+{
+    TUnlistingView view;
+    ShellViewScope viewScope(view);
+    Session().Reset();
+    auto project = std::make_unique<TProject>(800, 600);
+    for (int i = 0; i < count / 2; ++i)
+        new TTextBox(project.get(), TPoint{20 + (i * 37) % 760, 20 + (i * 53) % 560});
+    for (int i = count / 2; i < count; ++i)
+        new TLocationLabel(project.get(), TPoint{30 + (i * 41) % 740, 30 + (i * 29) % 540});
+    project->ProcessMessages();
+    std::string error;
+    ASSERT_TRUE(SaveExampleProject(std::move(project), path, error)) << error;
+    Session().Reset();
+}
+
+// The settings that make the next start open `project` as the last active one.
+void OpenAtTheNextStart(const std::string& project)
+{
+    SettingsStore settings(SettingsStore::DefaultFilePath());
+    settings.WriteBool("LLAF", true);
+    settings.WriteString("LAFN", project);
+}
+
 class ProgramOnTheBusTest : public ::testing::Test
 {
 protected:
@@ -99,6 +139,16 @@ protected:
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     }
     QString Example(const std::string& name) const { return Folder.filePath(QString::fromStdString(name)); }
+    // A call of the interface, on its way to the program that owns the name.
+    static QDBusPendingCall CallOn(QDBusConnection& client, const QString& method)
+    {
+        return client.asyncCall(QDBusMessage::createMethodCall(Service, QString::fromLatin1(TAutomationServer::ObjectPath),
+                                                               QString::fromLatin1(TAutomationServer::InterfaceName),
+                                                               method),
+                                60000);
+    }
+    // Whether the process has ended (a copy the bus started is no child of the test).
+    static bool Ended(qint64 pid) { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
     // A call to the program that owns the name, answered while the event loop runs.
     QDBusMessage Call(const QString& method, const QVariantList& arguments = {})
     {
@@ -314,6 +364,130 @@ except dbus.exceptions.DBusException as error:
     EXPECT_EQ(lines.back(), "Run stopped after step 3 before its end: the program was asked to end (SIGTERM).");
     const QString running = QString::fromLocal8Bit(qgetenv("VORTISAN_HOME")) + QStringLiteral("/Running");
     EXPECT_TRUE(QDir(running).isEmpty()) << "the copy removed its lock";
+}
+
+// A user opens a large project, and a client calls the moment the name appears: its call is held while
+// the project opens. The window is asked to end (SIGTERM) meanwhile: it stops reading at once, the held
+// call is told that the program is ending (not answered from a project half read), and the program ends
+// through its clean-up with exit code 2 long before the open would have ended (it takes the program some
+// ten seconds). The settings keep the project as the last active one: the next start opens it again.
+TEST_F(ProgramOnTheBusTest, AWindowAskedToEndWhileItOpensALargeProjectEndsAtOnceTellingHeldCallsItIsEnding)
+{
+    const std::string large = Example("Large.vsx").toStdString();
+    SaveLargeProject(large, LargeProjectObjects);
+    UserCopy.setProcessChannelMode(QProcess::MergedChannels);
+    UserCopy.start(QStringLiteral(VORTISAN_PROGRAM), {QString::fromStdString(large)});
+    ASSERT_TRUE(UserCopy.waitForStarted());
+    ASSERT_TRUE(WaitFor([this] { return NameOwner() == UserCopy.processId(); }));
+    QDBusPendingCall held = CallOn(*Client, QStringLiteral("GetChannelCount"));
+    QTest::qWait(1500);
+    EXPECT_FALSE(held.isFinished()) << "the call is held while the project opens";
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(static_cast<pid_t>(UserCopy.processId()), SIGTERM);
+    ASSERT_TRUE(UserCopy.waitForFinished(60000));
+    const qint64 ending = sinceSignal.elapsed();
+    EXPECT_EQ(UserCopy.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(UserCopy.exitCode(), 2) << UserCopy.readAll().toStdString();
+    EXPECT_LT(ending, 5000) << "the program ended only when the open had ended";
+    ASSERT_TRUE(WaitFor([&held] { return held.isFinished(); }));
+    EXPECT_EQ(held.reply().errorName(), TRealTimeDataCASAdaptor::ErrorEnding) << held.reply().errorMessage().toStdString();
+    {
+        SettingsStore settings(SettingsStore::DefaultFilePath());
+        EXPECT_EQ(settings.ReadString("LAFN").value_or(""), large);
+    }
+    QFile::remove(QString::fromStdString(SettingsStore::DefaultFilePath()));
+}
+
+// A client calls while no copy runs, and the bus starts a copy for it, which opens the settings' last
+// active project, a large one; the user starts the copy of the automation example meanwhile, which takes
+// the name. The copy the bus started holds the client's call through its opening and then finds the name
+// gone: it does not answer from its project (which has no server) but tells the client to call again,
+// and the call again is served by the user's copy.
+TEST_F(ProgramOnTheBusTest, AClientCallingAsTheUserStartsTheWindowIsServedByItOrToldToCallAgain)
+{
+    const std::string large = Example("Large.vsx").toStdString();
+    SaveLargeProject(large, LargeProjectObjects);
+    OpenAtTheNextStart(large);
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0);
+    QDBusPendingCall early = CallOn(*Client, QStringLiteral("GetChannelCount"));
+    ASSERT_TRUE(WaitFor([this] { return NameOwner() != 0; }));
+    const qint64 busStarted = NameOwner();
+    UserCopy.setProcessChannelMode(QProcess::MergedChannels);
+    UserCopy.start(QStringLiteral(VORTISAN_PROGRAM), {Example(AutomationExampleProjectName)});
+    ASSERT_TRUE(UserCopy.waitForStarted());
+    ASSERT_TRUE(WaitFor([this] { return NameOwner() == UserCopy.processId(); }));
+    ASSERT_TRUE(WaitFor([&early] { return early.isFinished(); }));
+    const QDBusMessage answer = early.reply();
+    if (answer.type() == QDBusMessage::ReplyMessage)
+        EXPECT_EQ(answer.arguments().value(0).toInt(), FieldExampleColumnCount);
+    else
+        EXPECT_EQ(answer.errorName(), TRealTimeDataCASAdaptor::ErrorNotReady)
+            << "told to call again, not refused: " << answer.errorMessage().toStdString();
+    EXPECT_TRUE(WaitFor([this] {
+        const QDBusMessage reply = Call(QStringLiteral("GetChannelCount"));
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toInt() == FieldExampleColumnCount;
+    })) << "the user's copy serves the call again";
+    EXPECT_TRUE(WaitFor([busStarted] { return Ended(busStarted); })) << "the copy the bus started has ended";
+    if (!Ended(busStarted))
+        ::kill(static_cast<pid_t>(busStarted), SIGKILL);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(TAutomationServer::ServiceFilePath())));
+    UserCopy.terminate();
+    EXPECT_TRUE(UserCopy.waitForFinished(60000));
+    QFile::remove(QString::fromStdString(SettingsStore::DefaultFilePath()));
+}
+
+// The service file is installed; three clients call while no copy runs, and the bus starts a copy for
+// them, which opens a new project (no server). The user starts the copy of the automation example the
+// moment the name appears. Each client is answered by the user's project or told to call again, never
+// refused by the copy that leaves; the user's copy ends up with the name and serves the calls again.
+TEST_F(ProgramOnTheBusTest, ClientsCallingTheMomentTheUserStartsTheWindowAreServedByItOrToldToCallAgain)
+{
+    ASSERT_EQ(RunProgram({QStringLiteral("--regserver")}), 0);
+    std::vector<std::unique_ptr<QDBusConnection>> clients;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("racing-client-%1").arg(i);
+        clients.push_back(std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)));
+        ASSERT_TRUE(clients.back()->isConnected());
+    }
+    std::vector<QDBusPendingCall> calls;
+    for (const auto& client : clients)
+        calls.push_back(CallOn(*client, QStringLiteral("GetChannelCount")));
+    QElapsedTimer waited;
+    waited.start();
+    while (NameOwner() == 0 && waited.elapsed() < 60000) {
+    }
+    const qint64 busStarted = NameOwner();
+    ASSERT_NE(busStarted, 0);
+    UserCopy.setProcessChannelMode(QProcess::MergedChannels);
+    UserCopy.start(QStringLiteral(VORTISAN_PROGRAM), {Example(AutomationExampleProjectName)});
+    ASSERT_TRUE(UserCopy.waitForStarted());
+    ASSERT_TRUE(WaitFor([&calls] {
+        return std::all_of(calls.begin(), calls.end(), [](const QDBusPendingCall& call) { return call.isFinished(); });
+    }));
+    for (const QDBusPendingCall& call : calls) {
+        const QDBusMessage answer = call.reply();
+        if (answer.type() == QDBusMessage::ReplyMessage)
+            EXPECT_EQ(answer.arguments().value(0).toInt(), FieldExampleColumnCount);
+        else
+            EXPECT_EQ(answer.errorName(), TRealTimeDataCASAdaptor::ErrorNotReady)
+                << "told to call again, not refused: " << answer.errorMessage().toStdString();
+    }
+    EXPECT_TRUE(WaitFor([this] {
+        const QDBusMessage reply = Call(QStringLiteral("GetChannelCount"));
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toInt() == FieldExampleColumnCount;
+    })) << "the user's copy serves the calls again";
+    EXPECT_EQ(NameOwner(), UserCopy.processId());
+    EXPECT_TRUE(WaitFor([busStarted] { return Ended(busStarted); })) << "the copy the bus started has ended";
+    if (!Ended(busStarted))
+        ::kill(static_cast<pid_t>(busStarted), SIGKILL);
+    clients.clear();
+    for (int i = 0; i < 3; ++i)
+        QDBusConnection::disconnectFromBus(QStringLiteral("racing-client-%1").arg(i));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(TAutomationServer::ServiceFilePath())));
+    UserCopy.terminate();
+    EXPECT_TRUE(UserCopy.waitForFinished(60000));
 }
 
 } // namespace

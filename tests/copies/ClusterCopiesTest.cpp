@@ -47,8 +47,10 @@ protected:
         // A batch of no project: the copy starts, opens its logs and ends.
         std::ofstream(Root + "batch/empty.vsq", std::ios::binary) << "";
     }
-    // Starts `vortisan --batch` on the empty batch with the home and the settings folder given.
-    void StartBatch(QProcess& program, const std::string& home, const std::string& configFolder)
+    // Starts `vortisan --batch` on the batch (the empty one unless named) with the home and the settings
+    // folder given.
+    void StartBatch(QProcess& program, const std::string& home, const std::string& configFolder,
+                    const std::string& batch = "empty.vsq")
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VORTISAN_HOME"), QString::fromStdString(home));
@@ -57,7 +59,7 @@ protected:
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(VORTISAN_PROGRAM),
-                      {QStringLiteral("--batch"), QString::fromStdString(Root + "batch/empty.vsq")});
+                      {QStringLiteral("--batch"), QString::fromStdString(Root + "batch/" + batch)});
     }
     // Runs `vortisan --batch` on the empty batch with the home and a settings folder of its own (a job's
     // first start on its node); the exit code, the program's output in `output`.
@@ -73,6 +75,11 @@ protected:
     std::string SimulationLog() const
     {
         std::ifstream file(Root + "batch/SimulationLog.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    std::string BatchLog() const
+    {
+        std::ifstream file(Root + "batch/BatchFileLog.dat", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
     static void PutCatalog(const std::string& path)
@@ -239,6 +246,49 @@ TEST_F(ClusterCopiesTest, AJobWaitingForTheSettingsLockOfAnotherNodeEndsAtASigna
     EXPECT_NE(output.find("The program was asked to end; the settings were not saved."), std::string::npos) << output;
     EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
     EXPECT_TRUE(fs::exists(lock)) << "the other node's lock is its own";
+}
+
+// The same wait at the start, the batch naming a project: the job asked to end before its batch began
+// (the signal reached the program while only its start listened) runs none of its projects. Neither log
+// names the project; both say that the batch was stopped at the signal.
+TEST_F(ClusterCopiesTest, AJobAskedToEndBeforeItsBatchBeganRunsNoneOfItsProjects)
+{
+    const std::string home = Root + "home/";
+    const std::string config = Root + "config/";
+    fs::create_directories(home);
+    fs::create_directories(config + "Quillmere");
+    const std::string lock = config + "Quillmere/Vortisan-1.0.ini.lock";
+    PlantOtherHostsLock(lock, 0.0);
+    fs::copy_file(VORTISAN_TEST_DATA "/new-project.vsx", Root + "batch/project.vsx");
+    std::ofstream(Root + "batch/one.vsq", std::ios::binary) << "project.vsx\r\n";
+
+    QProcess program;
+    StartBatch(program, home, config, "one.vsq");
+    ASSERT_TRUE(program.waitForStarted());
+    bool ended = false;
+    for (int round = 0; round < 200 && !ended; ++round) {
+        PlantOtherHostsLock(lock, 0.0);
+        if (round == 10)
+            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ended = program.waitForFinished(100);
+    }
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(-1);
+    }
+    const std::string output = program.readAll().toStdString();
+    ASSERT_TRUE(ended) << output;
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 2) << output;
+    const std::string batchLog = BatchLog();
+    EXPECT_EQ(batchLog.find("project.vsx"), std::string::npos) << batchLog;
+    EXPECT_NE(batchLog.find("Stopped processing batch file"), std::string::npos) << batchLog;
+    EXPECT_NE(batchLog.find("The program was asked to end (SIGTERM)."), std::string::npos) << batchLog;
+    const std::string log = SimulationLog();
+    EXPECT_EQ(log.find("project.vsx"), std::string::npos) << log;
+    EXPECT_NE(log.find("0 of 0 projects did not run"), std::string::npos) << log;
+    EXPECT_NE(log.find("; the batch was stopped (SIGTERM)."), std::string::npos) << log;
+    EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
 }
 
 // A scheduler's signal that comes while the program builds its application (its platform plugin being

@@ -6,6 +6,7 @@
 #include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
 #include "platform/TCheckedFile.h"
+#include "platform/TTerminationSignals.h"
 #include "project/TClock.h"
 #include "project/HeadlessBatch.h"
 #include "project/TBatchRunner.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -414,6 +416,32 @@ TEST_F(HeadlessBatchTest, ALogThatCannotBeWrittenIsToldOnStandardErrorAndFailsTh
         const std::vector<std::string> simulationLog = FileLines(Folder + "SimulationLog.log");
         EXPECT_EQ(simulationLog.back().rfind("Batch summary: 0 failed steps;", 0), 0u);
     }
+}
+
+// A signal that the program took while only its start listened (the event loop read it then, for no
+// part that could stop anything) keeps the batch that begins afterwards from beginning: none of its
+// projects is read or run, and both logs say that the batch was stopped at the signal.
+TEST_F(HeadlessBatchTest, ASignalTakenBeforeTheBatchBeganKeepsItFromBeginning)
+{
+    TTerminationSignals program(nullptr);
+    ASSERT_TRUE(program.Installed());
+    std::raise(SIGTERM);
+    QElapsedTimer waited;
+    waited.start();
+    while (program.Received().empty() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(program.Received(), "SIGTERM");
+
+    EXPECT_EQ(Run("Example1.vsx\nExample2.vsx\n"), TBatchResult::SomeProjectsDidNotRun);
+    const std::vector<std::string> batchLog = FileLines(Folder + "BatchFileLog.dat");
+    for (const std::string& line : batchLog)
+        EXPECT_EQ(line.find("Example"), std::string::npos) << line;
+    ASSERT_FALSE(batchLog.empty());
+    EXPECT_EQ(batchLog.back(), "    The program was asked to end (SIGTERM).");
+    const std::vector<std::string> simulationLog = FileLines(Folder + "SimulationLog.log");
+    ASSERT_FALSE(simulationLog.empty());
+    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 0 of 0 projects did not run; 0 data lines skipped; "
+                                    "the batch was stopped (SIGTERM).");
 }
 
 // SIGTERM (a scheduler's time limit) or Ctrl-C during a run: the run stops as Stop stops it, its output
