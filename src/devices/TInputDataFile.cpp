@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <exception>
@@ -585,6 +586,32 @@ int TInputDataFile::PreviewFile(const std::string& fileName, const TDelimiterSlo
         }
     }
     return count;
+}
+
+std::string TInputDataFile::ColumnName(int column, const std::string& firstLineField, int headerLines)
+{
+    const std::string number = std::to_string(column + 1);
+    const QString name = QString::fromStdString(firstLineField).trimmed();
+    bool isNumber = false;
+    QLocale::c().toDouble(name, &isNumber);
+    return headerLines < 1 || name.isEmpty() || isNumber ? number : number + " (" + name.toStdString() + ")";
+}
+
+std::vector<std::string> TInputDataFile::ColumnNames() const
+{
+    std::vector<std::string> fields;
+    std::fstream stream;
+    std::string line;
+    if (HeaderLineCount >= 1 && !FullPath.empty() && OpenDataFileForReading(stream, PathOnDisc()) &&
+        TDataLineReader(stream).ReadLine(line) != TDataLineReader::TResult::End)
+        fields = SplitDataFields(line, Delimiters);
+    std::vector<std::string> names;
+    for (int column = 0; column < DataBus->Count(); ++column) {
+        const auto at = static_cast<std::size_t>(column);
+        names.push_back(
+            ColumnName(column, at < fields.size() ? TextFromFile(TrimDataText(fields[at])) : std::string(), HeaderLineCount));
+    }
+    return names;
 }
 
 // ---- Presentation -----------------------------------------------------------------------------------

@@ -75,6 +75,13 @@ public:
     // cannot be read (a message says why).
     static int PreviewFile(const std::string& fileName, const TDelimiterSlots& delimiters, int headerCount,
                            std::vector<std::vector<std::string>>& rows);
+    // How the dialogs name column `column` (from 0): its number, followed in brackets by the first
+    // line's field in that column when the file has header lines, unless the field is empty or a number
+    // (a value, not a name).
+    static std::string ColumnName(int column, const std::string& firstLineField, int headerLines);
+    // The names of this device's columns, one per channel, from its file with its delimiters and header
+    // lines; just the numbers when the file cannot be read.
+    std::vector<std::string> ColumnNames() const;
 
     // The dialog's column connections: the file gets `count` columns, column c feeds every channel of
     // `targets`[c]; a target of this file itself makes c the key column. Data loggers keep their columns

@@ -3,6 +3,7 @@
 #include "controls/TFileViewForm.h"
 #include "controls/TNumberEdit.h"
 #include "devices/TDataLogger.h"
+#include "devices/TInputDataFile.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/TChannelTreeModel.h"
 #include "dialogs/TRadioGroup.h"
@@ -715,6 +716,17 @@ void TDataLoggerForm::RefreshTrees()
         std::vector<QList<QStandardItem*>> children;
         while (top->rowCount() > 0)
             children.push_back(top->takeRow(0));
+        // An input file's columns go by the names its own dialog gives them.
+        if (const auto* file = dynamic_cast<const TInputDataFile*>(object)) {
+            const std::vector<std::string> names = file->ColumnNames();
+            for (auto& child : children) {
+                const auto* channel =
+                    static_cast<TDataChannel*>(child.front()->data(TChannelTreeModel::ChannelRole).value<void*>());
+                const auto column = static_cast<std::size_t>(file->GetDataBus().IndexOf(channel));
+                if (column < names.size())
+                    child.front()->setText(QStringLiteral("Column ") + QString::fromStdString(names[column]));
+            }
+        }
         // A data device lists its columns in their order, anything else alphabetically, and so does a device
         // that makes its data itself: its channels are no columns.
         const bool byColumn =

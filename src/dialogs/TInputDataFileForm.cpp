@@ -556,16 +556,10 @@ QString TInputDataFileForm::ColumnText(TDataChannel* channel) const
 
 QString TInputDataFileForm::ColumnName(int column) const
 {
-    const QString number = QString::number(column + 1);
-    // With header lines, the file's first line names the columns, as the preview shows it; a number
-    // there is a value, not a name.
-    if (HLNE->GetValue() < 1 || column >= StringGrid->columnCount())
-        return number;
-    const QTableWidgetItem* cell = StringGrid->item(0, column);
-    const QString name = cell != nullptr ? cell->text().trimmed() : QString();
-    bool isNumber = false;
-    QLocale::c().toDouble(name, &isNumber);
-    return name.isEmpty() || isNumber ? number : number + QStringLiteral(" (") + name + QStringLiteral(")");
+    // With header lines, the file's first line names the columns, as the preview shows it.
+    const QTableWidgetItem* cell = column < StringGrid->columnCount() ? StringGrid->item(0, column) : nullptr;
+    const std::string field = cell != nullptr ? cell->text().toStdString() : std::string();
+    return QString::fromStdString(TInputDataFile::ColumnName(column, field, static_cast<int>(HLNE->GetValue())));
 }
 
 TDataChannel* TInputDataFileForm::ChannelById(int id) const

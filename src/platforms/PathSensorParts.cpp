@@ -86,10 +86,15 @@ std::string PathSensorListName(const std::string& name, const TSensorPlatform* p
     return text + ")";
 }
 
+void WritePathSensorHeading(const TMapObject& sensor, TStringList& list)
+{
+    list.Add(" " + sensor.Name + ": ", HeadingLineTag);
+}
+
 void WritePathSensorSummary(const TMapObject& object, const TSensorPlatform* platform, TStringList& list,
                             bool countLines)
 {
-    list.Add(" " + object.Name + ": ", HeadingLineTag);
+    WritePathSensorHeading(object, list);
     if (!object.Enabled) {
         list.Add(" Not enabled", 3);
         return;

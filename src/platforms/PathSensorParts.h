@@ -26,6 +26,8 @@ void DrawPathEnds(QPainter* canvas, TPoint start, TPoint end);
 // The name, then " (" and the gases the platform's first sensor measures, "CH4, CO2", and ")" when
 // that sensor is an LS concentration sensor; else the name alone.
 std::string PathSensorListName(const std::string& name, const TSensorPlatform* platform);
+// The sensor's name as the heading of its summary.
+void WritePathSensorHeading(const TMapObject& sensor, TStringList& list);
 // The heading, "Not enabled", or the platform's summary, or the sensor-count lines.
 void WritePathSensorSummary(const TMapObject& sensor, const TSensorPlatform* platform, TStringList& list,
                             bool countLines);

@@ -4,6 +4,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
+#include "platforms/PathSensorParts.h"
 #include "project/TProject.h"
 #include "project/TSimulationLog.h"
 #include "sensors/TSensor.h"
@@ -151,4 +152,19 @@ void TLinearPlatform::OnRunEvent(int event, int argument)
     if (event == RunEvent::Initialised)
         ReadOnlyReported = false;
     T1DPlatform::OnRunEvent(event, argument);
+}
+
+void TLinearPlatform::AppendStatusReport(TStringList& list, bool force) const
+{
+    if (Carrier == nullptr || DataBus->Count() == 0 || !(force || !ChangeCodes.Empty())) {
+        T1DPlatform::AppendStatusReport(list, force);
+        return;
+    }
+    list.Add(BlankText);
+    WritePathSensorHeading(*Carrier, list);
+    WriteSummary(list);
+    if (Enabled && ErrorCount > 0) {
+        list.Add(BlankText);
+        AppendErrorMessages(list);
+    }
 }

@@ -29,6 +29,9 @@ public:
     std::string GetQualifiedName() const override;
     std::string GetListName() const override;
     void OnRunEvent(int event, int argument) override;
+    // Its path sensor's name heads the platform's summary in the log, as it heads the sensor's summary
+    // in the information panel.
+    void AppendStatusReport(TStringList& list, bool force) const override;
 
     double LengthUnitFactorOf() const;
 

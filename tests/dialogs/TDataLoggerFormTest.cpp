@@ -284,6 +284,47 @@ TEST_F(TDataLoggerFormTest, ChannelColumnOrderIsAStrictWeakOrdering)
     EXPECT_EQ(form->DataModel->index(10, 0, top).data().toString(), QStringLiteral("Column 11"));
 }
 
+// An input data file's columns go by the names its own dialog gives them: with a header line by its
+// fields, kept in column order; a number there, or no header line, leaves the number alone.
+TEST_F(TDataLoggerFormTest, AnInputFilesHeaderNamesItsColumnsInTheChannelList)
+{
+    struct TCase
+    {
+        const char* Bytes;
+        int32_t HeaderLines;
+        std::vector<QString> Shown;
+    };
+    const std::vector<TCase> cases = {
+        {"Time,Speed,Direction\n1,2.5,270\n", 1,
+         {QStringLiteral("Column 1 (Time)"), QStringLiteral("Column 2 (Speed)"), QStringLiteral("Column 3 (Direction)")}},
+        {"Time,,12.5\n1,2.5,270\n", 1,
+         {QStringLiteral("Column 1 (Time)"), QStringLiteral("Column 2"), QStringLiteral("Column 3")}},
+        {"Time,Speed,Direction\n1,2.5,270\n", 0,
+         {QStringLiteral("Column 1"), QStringLiteral("Column 2"), QStringLiteral("Column 3")}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].Bytes);
+        const std::string path = ScratchPath("logger-input-" + std::to_string(i) + ".dat");
+        std::ofstream(path, std::ios::binary) << cases[i].Bytes;
+        auto* input = new TInputDataFile(Project.get(), TPoint{50, 50});
+        input->HeaderLineCount = cases[i].HeaderLines;
+        input->SetFileName(path);
+        input->SetChannelCount(3);
+        auto form = Open();
+        QModelIndex top;
+        for (int r = 0; r < form->DataModel->rowCount(); ++r)
+            if (TChannelTreeModel::ObjectAt(form->DataModel->index(r, 0)) == input)
+                top = form->DataModel->index(r, 0);
+        ASSERT_TRUE(top.isValid());
+        std::vector<QString> shown;
+        for (int c = 0; c < form->DataModel->rowCount(top); ++c)
+            shown.push_back(form->DataModel->index(c, 0, top).data().toString());
+        EXPECT_EQ(shown, cases[i].Shown);
+        form.reset();
+        std::remove(path.c_str());
+    }
+}
+
 // The same edits, once by the buttons and once by dragging, give the same columns after every step:
 // channels in (at the end, before a column), a column out to the available data, and a column moved.
 TEST_F(TDataLoggerFormTest, DragAndDropMakeTheSameColumnsAsTheButtons)

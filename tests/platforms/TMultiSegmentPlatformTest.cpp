@@ -3,6 +3,12 @@
 // hold.
 #include "PathSensorFixtures.h"
 
+#include "platforms/TLaser.h"
+#include "project/TSession.h"
+#include "project/TSimulationLog.h"
+
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -195,6 +201,26 @@ TEST_F(TMultiSegmentPlatformTest, SummariesAndListNames)
     TStringList disabled;
     points->WriteSummary(disabled);
     EXPECT_EQ(Lines(disabled), (std::vector<std::string>{" " + points->Name + ": ", " Not enabled"}));
+}
+
+// In the simulation log the block of a path sensor's platform opens with the sensor's name, as the
+// sensor's summary does in the information panel, and then gives the platform's lines.
+TEST_F(TMultiSegmentPlatformTest, APathSensorsLogBlockStartsWithItsName)
+{
+    SetScale(1.0);
+    Session().Program.Defaults.ProjectStatus.WriteLog = true;
+    TMultiPathSensor* path = NewPath({{0, 0}, {30, 40}, {30, 100}});
+    TMultiPointSensor* points = NewPoints({{0, 0}, {50, 0}});
+    auto* line = new TLaser(Project.get(), 1, TPoint{0, 0}, TPoint{100, 0});
+    const std::vector<std::string> log = MapObjectsLogLines(true);
+    const auto after = [&log](const std::string& heading) {
+        const auto at = std::find(log.begin(), log.end(), heading);
+        return at == log.end() || at + 1 == log.end() ? std::string("[no block]") : *(at + 1);
+    };
+    EXPECT_EQ(after(" " + path->Name + ": "), " Vertex count: 3");
+    EXPECT_EQ(after(" " + points->Name + ": "), " Vertex count:2");
+    EXPECT_EQ(after(" " + line->Name + ": "), " Start height (m): 1.5");
+    EXPECT_EQ(std::count(log.begin(), log.end(), " " + path->Name + ": "), 1) << "one block";
 }
 
 // A copy of a multi-path sensor must not share (and later delete twice) the original's platform.
