@@ -295,6 +295,8 @@ TEST_F(TMainFormTest, AFailedLoadIsSaidUnderTheNormalCursor)
 {
     const std::string path = PathOf("bad.vsx");
     WriteBytes(path, QByteArray("just some text, no project at all"));
+    const std::string good = PathOf("good.vsx");
+    WriteProjectFile(good);
     Form->FormActivate();
     std::vector<bool> hourglass;
     Prompts.SetLogSink([&](const std::string&, const std::string&) {
@@ -307,8 +309,6 @@ TEST_F(TMainFormTest, AFailedLoadIsSaidUnderTheNormalCursor)
     EXPECT_FALSE(hourglass[0]);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // A good file afterwards shows and takes back the hourglass as before.
-    const std::string good = PathOf("good.vsx");
-    WriteProjectFile(good);
     Form->OpenProjectFile(good);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -33,6 +33,11 @@ function(suite_write_tests)
   endforeach()
   string(APPEND runner " [==[${suite_program}]==]")
   set(common "WORKING_DIRECTORY [==[${suite_directory}]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen")
+  if("display" IN_LIST suite_labels)
+    # On a real display the X keyboard library hands strndup a counted string with no terminator, which
+    # AddressSanitizer's strict string checks report inside the library; the other checks stay.
+    string(APPEND common " ENVIRONMENT_MODIFICATION [==[ASAN_OPTIONS=set:detect_leaks=1:detect_stack_use_after_return=1]==]")
+  endif()
 
   set(sweep_labels damage-sweep ${suite_labels})
   set(out "")

@@ -77,9 +77,11 @@ protected:
         const std::string folder = ScratchPath("cancel-after-run-" + std::to_string(Opened++));
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
         std::string error;
-        ASSERT_TRUE(WriteForwardExample(folder, error)) << error;
+        // The writer makes a project of its own: the fixture's goes first, so that its objects are not
+        // left behind in a list that is no longer the session's.
         Project.reset();
         Session().ResetProject();
+        ASSERT_TRUE(WriteForwardExample(folder, error)) << error;
         const std::string path = folder + "/" + ForwardExampleProjectName;
         Project = OpenProjectFile(path, &error);
         ASSERT_NE(Project, nullptr) << error;

@@ -42,6 +42,10 @@ protected:
     // The forward example, written into the folder and opened as the fixture's project.
     void OpenForwardExample(const std::string& folder)
     {
+        // The writer makes projects of its own: the fixture's goes first, so that its objects are not
+        // left behind in a list that is no longer the session's.
+        Project.reset();
+        Session().Reset();
         std::vector<std::string> written;
         std::string error;
         ASSERT_TRUE(WriteExampleProjects(folder, written, error, {ForwardExample()})) << error;
