@@ -69,6 +69,14 @@ bool IsAlgebraChangeCodeOneOf(uint8_t code, std::initializer_list<uint8_t> codes
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+// The tracer's system as its counts of unknowns and measurements make it, with no dependence found yet.
+void ClassifyTracerByCounts(TLSAlgebraTracer& tracer)
+{
+    const TLSAlgebraTracer::TCounts& c = tracer.Counts;
+    tracer.SystemState = static_cast<uint8_t>(
+        ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
+    tracer.DependentUnknowns = false;
+}
 } // namespace
 
 // ---- Construction -------------------------------------------------------------------------------------
@@ -253,10 +261,7 @@ void TLSAlgebraEngine::Classify()
         if (!Objects.Measures(t))
             continue;
         TLSAlgebraTracer& tracer = Tracers[static_cast<size_t>(t)];
-        const TTracerCounts& c = tracer.Counts;
-        tracer.SystemState = static_cast<uint8_t>(
-            ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
-        tracer.DependentUnknowns = false;
+        ClassifyTracerByCounts(tracer);
         // What the objects were when a solution was refused, or a reading left off its fit, is gone: the
         // next calculation finds its own.
         tracer.Refusal.Clear();
@@ -374,12 +379,8 @@ void TLSAlgebraEngine::ForgetRunVerdicts()
         return;
     CountUnknowns();
     for (TLSAlgebraTracer& tracer : Tracers) {
-        if (tracer.DependentUnknowns) {
-            const TTracerCounts& c = tracer.Counts;
-            tracer.SystemState = static_cast<uint8_t>(
-                ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
-            tracer.DependentUnknowns = false;
-        }
+        if (tracer.DependentUnknowns)
+            ClassifyTracerByCounts(tracer);
         tracer.Refusal.Clear();
         tracer.ClearMisfit();
     }
@@ -408,12 +409,8 @@ void TLSAlgebraEngine::Calculate(float)
         TLSAlgebraTracer& tracer = Tracers[static_cast<size_t>(t)];
         // A system whose unknowns the last step's data could not tell apart is taken by its counts again:
         // this step's data may tell them apart.
-        if (tracer.DependentUnknowns) {
-            const TTracerCounts& c = tracer.Counts;
-            tracer.SystemState = static_cast<uint8_t>(
-                ClassifySystem(c.UnknownRates, c.UnknownBackgrounds, c.MeasuringSensors, c.UnknownSensors));
-            tracer.DependentUnknowns = false;
-        }
+        if (tracer.DependentUnknowns)
+            ClassifyTracerByCounts(tracer);
         SolveTracer(t);
     }
     // The data, not the counts, may have made or unmade an under-determined system, refused a solution or
@@ -432,7 +429,7 @@ void TLSAlgebraEngine::SolveTracer(int t)
     tracer.Refusal.Clear();
     tracer.ClearMisfit();
     tracer.CoverageChecked = false;
-    const TTracerCounts& c = tracer.Counts;
+    const TLSAlgebraTracer::TCounts& c = tracer.Counts;
     const std::vector<TLSAlgebraUnknown> unknowns = Objects.List(t);
     const std::vector<TLSAlgebraSensor*> rows = Objects.MeasuringSensors(t);
     TLSAlgebraResults results(Objects, t, tracer, unknowns, rows);
