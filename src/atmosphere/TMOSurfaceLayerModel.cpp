@@ -66,8 +66,7 @@ TMOSurfaceLayerModel::TMOSurfaceLayerModel(TProject* project) : TWindModel(proje
     MOLength = DefaultMOLength;
     Direction = DefaultWindDirection;
 
-    Zo = SurfaceZo();
-    InverseZo = 1.0 / Zo;
+    TakeGroundZo();
     UStar = VonKarmanConstant * DefaultWindSpeed / std::log(10.0 * InverseZo);
     UStar2 = UStar * UStar;
     UseDefaultStatistics();
@@ -511,7 +510,7 @@ double TMOSurfaceLayerModel::GetWindDirectionAt(const double&) const
 
 double TMOSurfaceLayerModel::GetWindSpeed(const double& height) const
 {
-    const double zm = SurfaceZo();
+    const double zm = Zo;
     if (!IsValid())
         return NotValidWindSpeed(height, zm);
     return WindSpeedAtHeight(height, UStar, InverseL, zm);
@@ -605,12 +604,12 @@ double TMOSurfaceLayerModel::GetTemperatureAt(const double& z) const
             return atmosphere->TemperatureField->ScreenTemperature;
         return surface != nullptr ? surface->Temperature : AirTemperature;
     }
-    return ::GetTemperatureAt(z, surface->Temperature, surface->Zo, TStar, InverseZo, InverseL);
+    return ::GetTemperatureAt(z, surface->Temperature, Zo, TStar, InverseZo, InverseL);
 }
 
 double TMOSurfaceLayerModel::SurfaceTemperatureFrom(double temperature, double z) const
 {
-    return ::SurfaceTemperatureFrom(temperature, z, SurfaceZo(), TStar, InverseL);
+    return ::SurfaceTemperatureFrom(temperature, z, Zo, TStar, InverseL);
 }
 
 double TMOSurfaceLayerModel::GetSigmaWAtScreenHeight() const
@@ -865,7 +864,7 @@ std::string TMOSurfaceLayerModel::ChannelValue(TDataChannel* channel, bool brief
         }
     }
     if (channel == Channels[ZoChannelIndex])
-        return format(SurfaceZo());
+        return format(Zo);
     if (channel == Channels[DirectionChannelIndex]) {
         double direction = std::fmod(Direction, TwoPi);
         if (direction < 0.0)

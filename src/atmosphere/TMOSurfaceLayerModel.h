@@ -209,9 +209,11 @@ public:
     void UseDefaultStatistics();
     void CheckUStar();
     void CheckMOLength();
-    // Zo takes one road per path: the ground's where it is given; a fit goes to the ground, which shows
-    // and keeps it (one above its limit, refused outside a run, leaves the ground's standing). CheckZo
-    // then checks the period's Zo and derives 1/Zo and the corrections at Zo.
+    // Zo takes one road per path: the ground's where it is given (TakeGroundZo, the one place the model
+    // reads the ground's Zo); a fit goes to the ground, which shows and keeps it, and one the ground
+    // refuses (above its limit outside a run) leaves the ground's Zo as the period's. From then on the
+    // model works with its own Zo only. CheckZo then checks the period's Zo and derives 1/Zo and the
+    // corrections at Zo.
     void TakeGroundZo();
     void AdoptFittedZo(double fit, TGroundSurface* surface);
     void CheckZo();
@@ -235,8 +237,8 @@ public:
     double GetMOLength() const { return MOLength; }
     // The surface layer of the period as the model published it: u*, Zo, L, the sigma ratios and
     // whether they are valid, made at the end of each calculation (PublishSurfaceLayer); while the
-    // ground's roughness is given, its Zo is published as the ground tells of each change of it. The
-    // models downstream read them here only, and nothing is read back from the ground.
+    // ground's roughness is given, the model takes and publishes its Zo as the ground tells of each
+    // change of it. The readers outside the model read Zo and L here only.
     TSurfaceLayerState SurfaceLayerState() const;
     void PublishSurfaceLayer();
     double GetRichardsonHeight() const { return RichardsonHeight; }
@@ -424,7 +426,7 @@ private:
     std::string ChannelValue(TDataChannel* channel, bool brief);
     void SetIdentity();
     TGroundSurface* GetMapSurface() const;
-    // The map surface's roughness length, or 0.01 m without a map surface.
+    // The map surface's roughness length, or 0.01 m without a map surface: read by TakeGroundZo only.
     double SurfaceZo() const;
     // Reports run-time error 23 (severity 2) to the project.
     void ReportCalculationError();

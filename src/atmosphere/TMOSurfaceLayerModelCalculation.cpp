@@ -192,7 +192,7 @@ void TMOSurfaceLayerModel::StoreSpecifiedTStar()
     const TAtmosphere* atmosphere = Project != nullptr ? Project->Atmosphere : nullptr;
     double tStar = 0.0;
     if (atmosphere != nullptr && atmosphere->TemperatureField != nullptr)
-        tStar = atmosphere->TemperatureField->ComputeTStar(UStar, SurfaceZo(), MOLength);
+        tStar = atmosphere->TemperatureField->ComputeTStar(UStar, Zo, MOLength);
     else
         tStar = TStarFromTemperature(AirTemperature, UStar, MOLength).Value;
     if (!std::isfinite(tStar)) {
@@ -237,13 +237,14 @@ void TMOSurfaceLayerModel::CalculateUStarFromSpeed()
     }
     const double z = readout->GetLocation(0).z;
     const double windSpeed = speed->GetWindSpeed();
+    // This path's Zo is the ground's, given: taken before the height test and the stability that use it.
+    TakeGroundZo();
     // A sensor at the roughness length itself would divide by zero: it is refused like one below it.
-    if (!(z > SurfaceZo()) || !(windSpeed >= MinimumWindSpeed) || !(windSpeed <= MaximumWindSpeed)) {
+    if (!(z > Zo) || !(windSpeed >= MinimumWindSpeed) || !(windSpeed <= MaximumWindSpeed)) {
         CalculationFailed = true;
         return;
     }
     CheckMOLength();
-    TakeGroundZo();
     CheckZo();
     if (CalculationFailed)
         return;
@@ -405,7 +406,13 @@ void TMOSurfaceLayerModel::TakeGroundZo()
 
 void TMOSurfaceLayerModel::AdoptFittedZo(double fit, TGroundSurface* surface)
 {
-    Zo = surface == nullptr || surface->SetZo(fit) ? fit : surface->Zo;
+    // The ground shows and keeps the fit. A fit it does not take (above its limit outside a run) leaves
+    // the ground's Zo standing, and that Zo is the period's, taken as a given one is.
+    if (surface != nullptr && !surface->SetZo(fit)) {
+        TakeGroundZo();
+        return;
+    }
+    Zo = fit;
     InverseZo = 1.0 / Zo;
 }
 
@@ -642,7 +649,7 @@ void TMOSurfaceLayerModel::CalculateSigmaW()
 
 void TMOSurfaceLayerModel::SynchronizeStability()
 {
-    const double zs = SurfaceZo();
+    const double zs = Zo;
     // The present-conditions wind speed comes from the model's own u* and 1/L, valid or not: the
     // model's answer while it is not valid is a fixed fallback that would never follow the wind.
     const double u15 = PresentConditionsWindSpeed(UStar, InverseL, zs);
@@ -684,7 +691,7 @@ void TMOSurfaceLayerModel::SynchronizeStability()
 
 void TMOSurfaceLayerModel::UpdateClassFromConditions()
 {
-    const double zs = SurfaceZo();
+    const double zs = Zo;
     double windSpeed = GetWindSpeed(10.0);
     for (int round = 0; round < 10; ++round) {
         SetPGClass(PGClassFromInsolation(ConditionsClass, windSpeed));
@@ -778,7 +785,7 @@ void TMOSurfaceLayerModel::SetRichardsonHeight(double height)
         RichardsonHeight = height;
         StabilityGiven(true);
     }
-    if (SurfaceZo() > RichardsonHeight) {
+    if (Zo > RichardsonHeight) {
         SetWarningCode(StabilityWarning, RiClamped);
         SetErrorCode(StabilityError, true);
     } else {

@@ -52,8 +52,10 @@ void TMOSurfaceLayerModel::SetZoSource(uint8_t source)
     TGroundSurface* surface = GetMapSurface();
     switch (static_cast<TZoSource>(source)) {
     case TZoSource::Given:
-        if (surface != nullptr)
+        if (surface != nullptr) {
             surface->SetRoughnessUnknown(false);
+            TakeGroundZo();
+        }
         PublishGivenGroundZo(Published, surface);
         if (ActiveParameterSource == TParameterSource::SpeedProfile)
             SetActiveParameterSource(SourceCode(TParameterSource::SpeedProfileGivenZo));
@@ -468,6 +470,8 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
             if (TGroundSurface::IsZoChange(code) && !sender->BeingDestroyed) {
                 const auto* surface = dynamic_cast<const TGroundSurface*>(sender);
                 if (surface != nullptr && surface->RoughnessUnknown == 0) {
+                    // A given Zo is the ground's as it stands: the model and its state take it at once.
+                    TakeGroundZo();
                     PublishGivenGroundZo(Published, surface);
                     SynchronizeStability();
                     MarkChanged(StabilityChanged, true);

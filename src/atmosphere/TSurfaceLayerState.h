@@ -4,7 +4,8 @@
 // calculations (a given Zo is the ground's as it stands). The LS models, the temperature field, the
 // profiles and the flux plots read it here rather than ask the ground or the model, so that Zo takes
 // one road as L does: given, dialog -> ground surface -> wind model -> this state -> kernel input;
-// fitted, sensor or profile -> wind model -> this state (and the ground, which shows and keeps it).
+// fitted, sensor or profile -> wind model -> this state (and the ground, which shows and keeps it; a fit
+// the ground refuses leaves the ground's Zo, which is then the period's).
 #include "mapobjects/TGroundSurface.h"
 
 class TProject;

@@ -638,8 +638,10 @@ double TSonicAnemometer::GetValueAt(int channelIndex, int j, int k)
     case 17: return wind->GetUStarInUnits();
     case 18: return wind->GetTStarInUnits();
     case 19: {
-        const TMOSurfaceLayerModel* model = GetSurfaceLayerModel();
-        return model != nullptr ? model->GetMOLength() : -9999.9;
+        // The period's L as the wind model published it, like Zo below: a setting changed since moves the
+        // model's own L before the next calculation, and the sonic measures the period.
+        const TSurfaceLayerState state = SurfaceLayerStateOf(Project);
+        return state.Modelled ? state.MOLength : -9999.9;
     }
     case 20: return Project != nullptr && Project->MapSurface != nullptr ? SurfaceLayerStateOf(Project).Zo : -9999.9;
     case 21: return wind->GetSigmaUAt(at);

@@ -421,6 +421,80 @@ TEST_F(TMOSurfaceLayerModelTest, SonicPathTakesTheSonicsScalesAndStatistics)
     EXPECT_NEAR(Model->SigmaW, 0.3 * 1.25 * std::pow(1.225, 0.33333333), 1e-12);
 }
 
+// The sonic path's period as the model works with it afterwards. The sonic double gives u* = 0.3 m/s,
+// L = -20 m and a mean temperature of 25 C at 3 m. Businger-Dyer by hand at L = -20 m:
+//   z = 10 m: x = (1 + 160/20)^(1/4) = sqrt 3, psi_m = 2 ln((1 + x)/2) + ln((1 + x^2)/2) - 2 atan x + pi/2
+//             = 0.623810 + 0.693147 - 2.094395 + 1.570796 = 0.793359;
+//   z = 0.02 m: x = 1.016^(1/4) = 1.003976, psi_m = 0.003980;  z = 0.01 m: x = 1.008^(1/4), psi_m = 0.001995.
+class TMOSurfaceLayerModelSonicPeriodTest : public TMOSurfaceLayerModelTest
+{
+protected:
+    TWindSensorDouble* CalculateFromSonic(double sonicZo)
+    {
+        TWindSensorDouble* sonic = MakeSensor(KindCode(TKind::SonicAnemometer), 3.0);
+        sonic->SetValid(true);
+        sonic->SonicZo = sonicZo;
+        Model->SetActiveParameterSource(4);
+        Model->SetSonicAnemometer(sonic);
+        Model->Calculate(0.0f);
+        return sonic;
+    }
+    std::string ZoChannelText() { return Model->GetChannelText(Model->GetModelChannel(TMOSurfaceLayerModel::ZoChannelIndex), nullptr); }
+};
+
+// After a fit the model answers with the Zo it fitted: a roughness the ground is given meanwhile (while
+// it is unknown) moves neither its wind and temperature profiles nor its Zo channel nor the test of the
+// Richardson height, until the next calculation.
+TEST_F(TMOSurfaceLayerModelSonicPeriodTest, BetweenCalculationsTheModelKeepsTheZoItFitted)
+{
+    CalculateFromSonic(0.02);
+    ASSERT_TRUE(Model->IsValid());
+    ASSERT_DOUBLE_EQ(Surface().Zo, 0.02);
+    const std::string fittedText = ZoChannelText();
+    const double surfaceTemperature = Surface().Temperature;
+
+    ASSERT_TRUE(Surface().RoughnessUnknown != 0);
+    ASSERT_TRUE(Surface().SetZo(0.05));
+    ASSERT_TRUE(Model->IsValid());
+    // U(10 m) = (u*/k)(ln(10/0.02) - psi_m(10) + psi_m(0.02)) = 0.75 (6.214608 - 0.793359 + 0.003980)
+    // = 4.068922 m/s (over the ground's 0.05 m it would be 3.386127 m/s).
+    EXPECT_NEAR(Model->GetWindSpeed(10.0), 4.068922, 1e-6);
+    // The surface temperature was made so that the profile over the fitted Zo passes through the sonic's
+    // 25 C at its 3 m; the model's temperature profile and its inverse still do.
+    EXPECT_NEAR(Model->GetTemperatureAt(3.0), 25.0, 1e-12);
+    EXPECT_NEAR(Model->SurfaceTemperatureFrom(25.0, 3.0), surfaceTemperature, 1e-12);
+    EXPECT_EQ(ZoChannelText(), fittedText);
+    EXPECT_DOUBLE_EQ(SurfaceLayerStateOf(Project.get()).Zo, 0.02);
+    // A Richardson height of 3 cm is above the fitted 2 cm (not below the ground's 5 cm): no error 54.
+    Model->SetStabilityMode(4);
+    Model->SetRichardsonHeight(0.03);
+    EXPECT_FALSE(Model->ErrorCodes.Has(TMOSurfaceLayerModel::StabilityError));
+}
+
+// A sonic's Zo above the ground's limit is refused outside a run (with the ground's message): the ground's
+// Zo stands, and it is the period's for the whole calculation and after it, as a given one would be.
+TEST_F(TMOSurfaceLayerModelSonicPeriodTest, AFitTheGroundRefusesLeavesTheGroundsZoAsThePeriods)
+{
+    ASSERT_DOUBLE_EQ(Surface().Zo, 0.01);
+    CalculateFromSonic(0.3);
+    ASSERT_TRUE(Model->IsValid());
+    ASSERT_FALSE(Prompts.Messages().empty());
+    EXPECT_EQ(Prompts.Messages().back().Text, "Maximum Zo is 15 cm unless you override the limit.");
+    EXPECT_DOUBLE_EQ(Surface().Zo, 0.01);
+    EXPECT_DOUBLE_EQ(Model->Zo, 0.01);
+    EXPECT_DOUBLE_EQ(Model->InverseZo, 100.0);
+    EXPECT_DOUBLE_EQ(SurfaceLayerStateOf(Project.get()).Zo, 0.01);
+    // Inside the calculation: the surface temperature puts the sonic's 25 C at 3 m over 0.01 m.
+    EXPECT_NEAR(Model->GetTemperatureAt(3.0), 25.0, 1e-12);
+    // U(10 m) = 0.75 (6.907755 - 0.793359 + 0.001995) = 4.587293 m/s.
+    EXPECT_NEAR(Model->GetWindSpeed(10.0), 4.587293, 1e-6);
+
+    // The ground's roughness given meanwhile is not the refused fit's period either.
+    ASSERT_TRUE(Surface().SetZo(0.05));
+    EXPECT_NEAR(Model->GetWindSpeed(10.0), 4.587293, 1e-6);
+    EXPECT_DOUBLE_EQ(SurfaceLayerStateOf(Project.get()).Zo, 0.01);
+}
+
 TEST_F(TMOSurfaceLayerModelTest, FailedStatisticsSourcesReportRunTimeError23)
 {
     Model->SetSigmaUSource(1); // a wind statistics sensor, but none selected

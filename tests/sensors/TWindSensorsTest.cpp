@@ -3,6 +3,7 @@
 #include "mapobjects/RecordObjects.h"
 
 #include "atmosphere/TPressureField.h"
+#include "atmosphere/TSurfaceLayerState.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
 #include "project/TClock.h"
@@ -232,6 +233,27 @@ TEST_F(TWindSensorsTest, ADefaultSonicComputesItsParametersAtPassFour)
     EXPECT_EQ(Errors(*sonic).front(), sonic->Name + ": wind statistic not valid.");
     EXPECT_EQ(Warnings(*sonic),
               std::vector<std::string>{sonic->Name + ": given temperature statistic is unlikely to be valid."});
+}
+
+// A sonic whose values the wind model gives shows the period's Obukhov length and roughness as the model
+// published them, also after a new stability setting has moved the model's own L before its next
+// calculation.
+TEST_F(TWindSensorsTest, AComputedSonicShowsThePeriodsPublishedObukhovLength)
+{
+    auto* sonic = Place<TSonicAnemometer>(SensorKindIndex::SonicAnemometer, 1);
+    Model().SetUStar(0.3);
+    Model().SetMOLength(-10.0);
+    Model().Calculate(0.0f);
+    ASSERT_TRUE(Model().IsValid());
+    EXPECT_DOUBLE_EQ(sonic->GetValueAt(19, 0, 0), -10.0);
+
+    Model().SetMOLength(-50.0);
+    ASSERT_DOUBLE_EQ(Model().GetMOLength(), -50.0);
+    EXPECT_DOUBLE_EQ(sonic->GetValueAt(19, 0, 0), -10.0) << "L of the period, not the setting";
+    EXPECT_DOUBLE_EQ(sonic->GetValueAt(20, 0, 0), SurfaceLayerStateOf(Project.get()).Zo);
+
+    Model().Calculate(0.0f);
+    EXPECT_DOUBLE_EQ(sonic->GetValueAt(19, 0, 0), -50.0);
 }
 
 // The sonic's icon of the lists and the status bar is its own picture on the map's colour, three pixels
