@@ -13,7 +13,6 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMapTool.h"
-#include "mapobjects/TProjectSizeLimits.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -28,7 +27,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFontMetrics>
 #include <QFileInfo>
 #include <QLabel>
@@ -42,7 +40,6 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 namespace {
 

@@ -115,15 +115,6 @@ TDataChannel::~TDataChannel()
     EraseFromBack(Session().Project.ChannelRegistry, this);
 }
 
-void TDataChannel::TakeBackId(int32_t id)
-{
-    if (id == Id)
-        return;
-    UnindexId();
-    Id = id;
-    IndexId();
-}
-
 void TDataChannel::Register()
 {
     Session().Project.ChannelRegistry.push_back(this);

@@ -72,9 +72,6 @@ public:
     void SetValueCount(uint16_t count) { ValueCount = count; }
     // Moves the channel into another object's bus at the index and tells the objects at its other ends.
     void SetOwner(TMapObject* owner, int index);
-    // A channel made again in place of one that went takes back the id that one had, so that the
-    // project keeps the channel list it had (a node list that Cancel puts back).
-    void TakeBackId(int32_t id);
 
     // ---- Transfer ----
     // Pushes a value into the channel. An input (mode 0 or 1) tests the text (a numeric channel takes
