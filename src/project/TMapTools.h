@@ -2,9 +2,9 @@
 // The map tools: one byte per tool (its code in mapobjects/TMapTool.h), the project's current tool. The
 // table gives each tool its palette name, its cursor, the kind of object it places and how the mouse
 // gathers the object's points.
-// The project's mouse handlers act by that placing kind for every tool that places an object, and by the
-// tool only for the project's own tools (TMapTools.cpp holds them, beside the rubber bands, the hover and
-// keyboard handling).
+// The map's mouse handlers (project/TMapInput.h) act by that placing kind's gesture for every tool that
+// places an object, and by the tool only for the project's own tools. TMapTools.cpp holds the table, the
+// gestures, changing tools and placing, beside the hover, the pointer status and the scrolling.
 //
 // The table holds the project's own tools (pointer, zoom, tape measure, ...) and every tool that a
 // record of the kind registry places with: the record's PlacedBy gives the tool's palette name, cursor
@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,9 +100,38 @@ struct TMapToolInfo
     uint8_t Options = 0; // PlacingOption bits
 };
 
+// What the mouse does for a placing kind: when the tool is selected, at the press, while the left button
+// drags (and the right one, for a gesture it drags too), at the release and at a double click.
+struct TPlacingGesture
+{
+    using TTool = const TMapToolInfo&;
+    void (*Select)(TProject&, TTool) = nullptr;
+    void (*Press)(TProject&, TTool, intptr_t keys) = nullptr;
+    void (*Drag)(TProject&, TTool, intptr_t keys) = nullptr;
+    void (*RightDrag)(TProject&, TTool, intptr_t keys) = nullptr; // set: the right button drags too
+    void (*Release)(TProject&, TTool, TMouseButton button, intptr_t keys, bool differs) = nullptr;
+    void (*DoubleClick)(TProject&, TTool) = nullptr;
+    bool PointInput = false; // a series of presses: another button cancels it, and it keeps the tool
+    bool KeepsTool = false; // the tool stays after an object, Shift or not
+};
+
+// The gesture of a placing kind; null for None, which places nothing.
+const TPlacingGesture* FindPlacingGesture(TPlacingKind how);
 // Whether the map's mouse handlers have a gesture for the placing kind (None places nothing and has
 // none): a tool whose placing kind has none would never place its object.
 bool MapMouseKnowsPlacing(TPlacingKind how);
+// How the tool places: the placing of the record that places with it (a test's record first), else its
+// row of the table (the project's own tools place nothing).
+TMapToolInfo PlacingOfTool(uint8_t tool);
+// Whether the map shows hints in the tool: hints are wanted and the tool is the pointer or Object Info.
+bool MapHintsInTool(uint8_t tool);
+inline bool IsOneOfTools(uint8_t tool, std::initializer_list<TMapTool> tools)
+{
+    for (TMapTool t : tools)
+        if (tool == t)
+            return true;
+    return false;
+}
 
 // The tool of a code, or null for a code that is neither one of the project's own tools nor one a
 // record places with.

@@ -505,11 +505,11 @@ void TProject::WndProc(TMessage& message)
     if (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONDBLCLK)
         ScaleMouseMessage(message);
     if (msg == WM_LBUTTONDOWN)
-        SelectionAtPress = SelectionCount;
+        MapInput.SelectionAtPress = SelectionCount;
     // The control's own handlers run first, except for a left press or release: the objects see those
     // before the project's mouse-down and mouse-up handlers run.
     if (msg != WM_LBUTTONDOWN && msg != WM_LBUTTONUP)
-        ControlMessage(message);
+        MapInput.ControlMessage(message);
     switch (msg) {
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -562,7 +562,7 @@ void TProject::WndProc(TMessage& message)
         else if (msg == WM_LBUTTONUP)
             SendMessage(WM_USER_CANVAS_MOUSE_UP, message.WParam, message.LParam);
         if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP)
-            ControlMessage(message);
+            MapInput.ControlMessage(message);
         return;
     case WM_USER_REPAINT:
         RedrawMap();

@@ -12,7 +12,7 @@
 #include "mapobjects/Units.h"
 #include "platform/TMessageQueue.h"
 #include "platform/TPopupMenu.h"
-#include "project/TMouseButton.h"
+#include "project/TMapInput.h"
 #include "project/TPathResolver.h"
 #include "project/TRubberMark.h"
 
@@ -220,7 +220,7 @@ public:
     // The model progress bar.
     void SetProgress(int32_t position);
 
-    // ---- Map tools and mouse interaction (TMapTools.cpp) ----
+    // ---- Map tools (TMapTools.cpp) ----
     // Changes the tool: deselects everything (not for the zoom tools, nor while the main window presses
     // a tool's button for the project), sets the cursor, starts the tool (image or polygon import,
     // rotation display) and lets the objects follow it.
@@ -228,13 +228,6 @@ public:
     // Presses the main window's button of the tool (8, 3, 4, 5, 20 or 2, else the pointer), whose
     // handler sets it; without a window the tool is set directly.
     virtual void SelectMapTool(uint8_t tool);
-    // The control's mouse handlers: the pointer in map pixels, `keys` the MK_ bits held. The window
-    // procedure calls them; a left press or release reaches the objects first.
-    void MapMouseDown(TMouseButton button, intptr_t keys, int x, int y);
-    void MapMouseMove(intptr_t keys, int x, int y);
-    void MapMouseUp(TMouseButton button, intptr_t keys, int x, int y);
-    // Ends a point input (poly line, polygon, multi-path and multi-point sensors).
-    void MapDblClick();
     // The sensor of the current tool on the tower, truck, sonde or plot under the pointer, else (or
     // with Ctrl) on a new tower at the press point.
     void PlaceSensor(intptr_t keys);
@@ -243,21 +236,12 @@ public:
     // The measured length typed into the main window: the tape measure, or else the first selected
     // line sensor or transect plot, calibrates the map grid.
     void CalibrateGrid(double length);
-    // Rubber bands, drawn inverting on the view's overlay in control pixels. Each call takes the
-    // previous band away first. DrawRubberShape returns its band's rectangle (the one taken away with
-    // `eraseOnly`) in map pixels, corners as dragged.
-    TRect DrawRubberShape(bool dashed, bool equalSided, intptr_t keys, bool eraseOnly);
-    void DrawRubberLine(int width);
-    void DrawThinRubberLine();
-    void DrawRubberArc(int width);
-    // A cross through a point in control pixels, added to the band.
-    void DrawCrossMark(TPoint point);
-    // A small circle round a map point that stays until the next redraw.
-    void DrawCircleMark(TPoint point);
-    // The marks of the band now on the overlay (empty after a redraw took it away).
-    const std::vector<TRubberMark>& RubberBand();
+    // The map's mouse and keys (TMapInput.cpp): the window procedure hands it the control's messages.
+    TMapInput MapInput{*this};
+    // The marks of the rubber band now on the overlay (empty after a redraw took it away).
+    const std::vector<TRubberMark>& RubberBand() { return MapInput.RubberBand(); }
 
-    // ---- Pointer, hover and keyboard (TMapTools.cpp) ----
+    // ---- Pointer, hover and scrolling (TMapTools.cpp) ----
     TMapObject* ObjectUnderPoint(TPoint point);
     void RefreshHoverObject();
     // The status bar: the pointer in map units, the swatch, the action or the object under the pointer.
@@ -268,9 +252,6 @@ public:
     // button is up and the scrolling ends.
     bool AutoScrollStep();
     void MapMouseWheel(intptr_t keys, int delta);
-    // `keys`: the MK_SHIFT and MK_CONTROL bits held with the key.
-    void MapKeyDown(intptr_t key, intptr_t keys);
-    void SelectNextObject(bool forward, bool ctrl, intptr_t key);
     // Scrolls the map (control pixels, kept inside the control).
     void ScrollMapTo(int x, int y);
     // Scrolls the map so that the object's position lies in the middle of the visible area.
@@ -321,23 +302,15 @@ public:
     std::array<bool, 9> CategoryVisible{true, true, true, true, true, true, true, true, true};
     float FileZoom = 1.0f;
     TMapObject* HoverObject = nullptr;
-    // The map tools' state (map pixels unless said otherwise).
+    // The map tools' state (map pixels unless said otherwise); the press state is MapInput's.
     bool SelectingTool = false;
-    bool SurfaceUnderPress = false;
-    bool DrawingAllowed = false;
     bool PointsCollecting = false;
-    bool DoubleClickDone = false;
-    bool ShiftAtPress = false;
     bool TogglingGivenMode = false;
-    int32_t SelectionAtPress = 0;
     int32_t ImageFilterIndex = 1;
     std::string ImageFileName;
     std::string ActionText;
     std::vector<TPoint> PointList;
-    TPoint PreviousPointerPos;
-    TPoint PressPos;
     TPoint ReleasePos;
-    TPoint ShapeCorner; // control pixels
     // The legend picture of the status bar and the swatch colour (invalid until first needed).
     QImage LegendBitmap;
     int32_t LegendWidth = 16;
@@ -382,21 +355,12 @@ private:
     // Brings the selection to the front of its layer or sends it to the back.
     void RestackSelected(bool toFront);
 
-    // Map tools (TMapTools.cpp): the control's own handling of a mouse or key message; the gestures of the
-    // placing kinds place through the same members.
+    // Map tools (TMapTools.cpp): the gestures of the placing kinds place and draw their input through
+    // these members.
     friend class TPlacingGestures;
-    void ControlMessage(const TMessage& message);
     TMapObject* PlaceObject(uint8_t tool, TPoint first, TPoint second, uint8_t flag, TMapObject* carrier = nullptr);
-    void CancelPointInput();
     void DrawInputLine(TPoint from, TPoint to, const QColor& color, int width);
-    std::vector<TRubberMark> CrossMarks(TPoint point) const;
-    void DrawMarks(const std::vector<TRubberMark>& marks);
-    void SetRubberBand(std::vector<TRubberMark> marks);
-    void EraseRubberBand();
     void CurrentScroll(int& x, int& y) const;
-    std::vector<TRubberMark> Band;
-    uint32_t BandGeneration = 0;
-    TRect BandRect;
 
     // Steps of opening and saving a project file (TProjectFile.cpp).
     void OpenFromStream(std::istream& stream);

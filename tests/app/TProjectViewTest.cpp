@@ -138,6 +138,37 @@ TEST_F(TProjectViewTest, ATextBoxDraggedAfterPlacingALabelMovesAndTheMapShowsBot
     EXPECT_GT(Differing(Empty, shot, labelArea), 0);
 }
 
+// Pressed and typed through the window: a band dragged over the bare map selects the box it covers and
+// not the one outside it, and Ctrl with an arrow then moves the selection by one map pixel.
+TEST_F(TProjectViewTest, ABandOverTheBareMapSelectsWhatItCoversAndCtrlArrowNudgesIt)
+{
+    TMoveableMapObject* inside = Place("TextBoxSB", TKind::TextBox, QPoint(300, 220));
+    ASSERT_NE(inside, nullptr);
+    ChooseTool(TMapToolBar::MiscellaneousTab, "TextBoxSB");
+    ClickMap(QPoint(600, 450));
+    TMoveableMapObject* outside = nullptr;
+    for (TMapObject* object : MapObjectList().Items())
+        if (object->Kind == TKind::TextBox && object != inside)
+            outside = dynamic_cast<TMoveableMapObject*>(object);
+    ASSERT_NE(outside, nullptr);
+    const TRect before = inside->GetRect();
+    ASSERT_LT(before.right + 20, outside->GetRect().left);
+    ChooseTool(TMapToolBar::ViewTab, "PointerSB");
+    DragMap(QPoint(before.left - 20, before.top - 20), QPoint(before.right + 10, before.bottom + 10));
+    EXPECT_TRUE(inside->Selected);
+    EXPECT_FALSE(outside->Selected);
+    EXPECT_TRUE(Form->GetProject()->RubberBand().empty()) << "the band goes with the release";
+
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(&View(), Qt::Key_Down, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(inside->GetRect().left, before.left + 1);
+    EXPECT_EQ(inside->GetRect().top, before.top + 1);
+    EXPECT_TRUE(inside->Selected);
+    EXPECT_FALSE(outside->Selected);
+}
+
 TEST_F(TProjectViewTest, ADeletedObjectLeavesTheMapAsItWas)
 {
     TMoveableMapObject* box = Place("TextBoxSB", TKind::TextBox, QPoint(300, 220));

@@ -59,7 +59,7 @@ const TValueReader ValueReaders[] = {
     {"MaxLines", "app/TProjectStatusForm.cpp", "Defaults.ProjectStatus.MaxLines"},
     {"SoundOnStep", "project/TClock.cpp", "Sound.OnStep"},
     {"SoundOnDone", "project/TClock.cpp", "Sound.OnDone"},
-    {"TPAHQP", "project/TMapTools.cpp", "Defaults.Project.AutoHideQueryInfo"},
+    {"TPAHQP", "project/TMapInput.cpp", "Defaults.Project.AutoHideQueryInfo"},
     {"ASATP", "project/TProject.cpp", "Defaults.Project.AddStandardAnemometer"},
     {"PSWD", "project/TMapTools.cpp", "Defaults.MainForm.SaveWorkingFolders"},
     {"CMEQM", "dispersion/TCatalogManager.cpp", "Defaults.CatalogManager.ExitMode"},

@@ -7,10 +7,12 @@
 #include "mapobjects/TGroundSurface.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TRotationPoint.h"
+#include "project/TSession.h"
 
 #include <QImage>
 
 #include <functional>
+#include <utility>
 
 using vortisan::test::MapToolFixture;
 using vortisan::test::TBoxObject;
@@ -289,6 +291,106 @@ TEST_F(TMapToolsTest, CtrlArrowsNudgeTheSelectionAndLockedPositionsStopEveryMove
     EXPECT_EQ(a->Position, (TPoint{301, 301}));
 }
 
+// The right button ends in the popup menu in the pointer and map-grid tools; any other tool that does
+// not drag with it ignores it.
+TEST_F(TMapToolsTest, TheRightButtonOpensThePopupMenuInThePointerAndGridToolsOnly)
+{
+    const struct
+    {
+        uint8_t Tool;
+        bool Opens;
+    } cases[] = {{1, true}, {20, true}, {8, false}, {2, false}};
+    for (const auto& c : cases) {
+        SetTool(c.Tool);
+        View.PopupsShown = 0;
+        Mouse(WM_RBUTTONDOWN, TPoint{200, 200}, MK_RBUTTON);
+        Mouse(WM_RBUTTONUP, TPoint{200, 200}, 0);
+        EXPECT_EQ(View.PopupsShown > 0, c.Opens) << int(c.Tool);
+        EXPECT_EQ(Project->MapTool, c.Tool) << "the right button changes no tool";
+    }
+}
+
+// A square dragged with the right button is made as the left button makes it.
+TEST_F(TMapToolsTest, ASquareDraggedWithTheRightButtonIsMadeFromItsBand)
+{
+    PlaceWith(14);
+    SetTool(14);
+    Mouse(WM_RBUTTONDOWN, TPoint{100, 100}, MK_RBUTTON);
+    Move(TPoint{140, 170}, MK_RBUTTON);
+    ASSERT_EQ(Project->RubberBand().size(), 3u) << "the square and the cross at its middle";
+    Mouse(WM_RBUTTONUP, TPoint{140, 170}, 0);
+    ASSERT_EQ(Placed.size(), 1u);
+    // Side 40, the smaller extent, from the press point towards the pointer.
+    EXPECT_EQ(Placed[0]->Placement.First, (TPoint{100, 100}));
+    EXPECT_EQ(Placed[0]->Placement.Second, (TPoint{140, 140}));
+    EXPECT_TRUE(Project->RubberBand().empty());
+}
+
+// The rotate and rescale tools' edits take values only while the pivot is active: a press with none
+// disables the edit and puts 0 in it.
+TEST_F(TMapToolsTest, APressOfTheRotateOrRescaleToolDisablesItsEditWithoutAnActivePivot)
+{
+    ASSERT_NE(Project->RotationPoint, nullptr);
+    ASSERT_FALSE(Project->RotationPoint->Active);
+    for (const auto& [tool, field] :
+         {std::pair{3, TMeasureField::RotationAngle}, std::pair{4, TMeasureField::RescaleFactor}}) {
+        SetTool(static_cast<uint8_t>(tool));
+        View.MeasureEnabled[field] = true;
+        View.MeasureValues[field] = 7.0;
+        Click(TPoint{200, 200});
+        EXPECT_FALSE(View.MeasureEnabled[field]) << tool;
+        EXPECT_EQ(View.MeasureValues[field], 0.0) << tool;
+    }
+}
+
+TEST_F(TMapToolsTest, TheObjectInfoToolHidesItsPanelAtTheReleaseOnlyWhenAskedTo)
+{
+    SetTool(2);
+    for (const bool autoHide : {false, true}) {
+        Session().Program.Defaults.Project.AutoHideQueryInfo = autoHide;
+        View.InfoVisible = true;
+        Click(TPoint{500, 400});
+        EXPECT_EQ(View.InfoVisible, !autoHide) << autoHide;
+    }
+}
+
+// While a run exists a move only follows the pointer: no band, no free-hand point.
+TEST_F(TMapToolsTest, DuringARunAMoveWithTheButtonHeldDrawsNothing)
+{
+    Press(TPoint{100, 100});
+    Session().Project.SimulationAtRest = false;
+    Move(TPoint{150, 130}, MK_LBUTTON);
+    EXPECT_EQ(Project->PointerPos, (TPoint{150, 130}));
+    EXPECT_TRUE(Project->RubberBand().empty());
+    Session().Project.SimulationAtRest = true;
+    Move(TPoint{160, 140}, MK_LBUTTON);
+    EXPECT_EQ(Project->RubberBand().size(), 1u) << "at rest again the band follows";
+    Release(TPoint{160, 140});
+
+    PlaceWith(12);
+    SetTool(12);
+    Press(TPoint{10, 10});
+    Session().Project.SimulationAtRest = false;
+    Move(TPoint{20, 15}, MK_LBUTTON);
+    Session().Project.SimulationAtRest = true;
+    Release(TPoint{30, 25});
+    ASSERT_EQ(Placed.size(), 1u);
+    EXPECT_EQ(Placed[0]->Placement.Points, (std::vector<TPoint>{{10, 10}})) << "the press point only";
+}
+
+// Over an object the paint can does not colour, its cursor says so, on a move and when Ctrl goes down.
+TEST_F(TMapToolsTest, ThePaintCanShowsTheNoCursorOverAnObjectItCannotColour)
+{
+    Box(TPoint{300, 300}, "A");
+    SetTool(5);
+    Move(TPoint{300, 300});
+    Move(TPoint{301, 301}); // the object under the pointer is found after the control's handler
+    EXPECT_EQ(View.Cursor, MapCursor::No);
+    View.Cursor = MapCursor::PaintCan;
+    Key(17);
+    EXPECT_EQ(View.Cursor, MapCursor::No);
+}
+
 // ---- Keyboard ---------------------------------------------------------------------------------------
 
 TEST_F(TMapToolsTest, TabMovesTheSelectionCtrlTabAddsAndShiftTabGoesBack)
@@ -325,6 +427,29 @@ TEST_F(TMapToolsTest, AnArrowSelectsTheNearestObjectThatWay)
         from->SetSelected(true);
         Key(VK_RIGHT);
         EXPECT_EQ(Selection(), (std::vector<TMapObject*>{c.Reached ? to : from})) << c.Dx << "," << c.Dy;
+        Project->DeleteObject(from, true);
+        Project->DeleteObject(to, true);
+    }
+}
+
+// A plain arrow picks the next object; with Shift, or in the map-grid tool (whose arrows move the grid),
+// it picks none.
+TEST_F(TMapToolsTest, AnArrowWithShiftOrInTheGridToolSelectsNothingNew)
+{
+    const struct
+    {
+        uint8_t Tool;
+        intptr_t Keys;
+        bool Moves;
+    } cases[] = {{1, 0, true}, {1, MK_SHIFT, false}, {20, 0, false}};
+    for (const auto& c : cases) {
+        SetTool(c.Tool);
+        Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+        TBoxObject* from = Box(TPoint{300, 300}, "From");
+        TBoxObject* to = Box(TPoint{330, 300}, "To");
+        from->SetSelected(true);
+        Key(VK_RIGHT, c.Keys);
+        EXPECT_EQ(Selection(), (std::vector<TMapObject*>{c.Moves ? to : from})) << int(c.Tool) << "," << c.Keys;
         Project->DeleteObject(from, true);
         Project->DeleteObject(to, true);
     }
