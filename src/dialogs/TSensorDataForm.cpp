@@ -109,7 +109,7 @@ void TSensorDataForm::UCB1Change()
 void TSensorDataForm::DefaultButtonClick()
 {
     if (Scalar != nullptr)
-        VNE1->SetValue(Scalar->DefaultInUnit(UCB1->currentText().toStdString()));
+        VNE1->SetValue(Scalar->DefaultInUnit(UCB1->currentIndex()));
 }
 
 void TSensorDataForm::WriteBack()

@@ -170,8 +170,36 @@ inline constexpr std::array<TUnitEntry, 10> PressureUnitTable = {{
     {"inHg", 3386.4},
 }};
 
+// The size of one degree of each temperature scale in degrees C. The scales' zeros differ, so a
+// temperature converts with TemperatureToCelsius and CelsiusToTemperatureUnit, not by these factors.
+inline constexpr std::array<TUnitEntry, 3> TemperatureUnitTable = {{
+    {"C", 1.0},
+    {"K", 1.0},
+    {"F", 5.0 / 9.0},
+}};
+
 // The entry of a table whose name occurs first (in table order) inside `unitName`; null when none.
 const TUnitEntry* FindUnit(std::span<const TUnitEntry> table, std::string_view unitName);
+
+// The entries of a table whose names are `names`, exactly and in that order: a list of display units that
+// keeps the table's own factors. A name the table lacks stops the build.
+template <std::size_t TableSize, std::size_t Count>
+consteval std::array<TUnitEntry, Count> UnitsByName(const std::array<TUnitEntry, TableSize>& table,
+                                                    const std::array<std::string_view, Count>& names)
+{
+    std::array<TUnitEntry, Count> units{};
+    for (std::size_t i = 0; i < Count; ++i) {
+        bool found = false;
+        for (const TUnitEntry& entry : table)
+            if (!found && entry.Name == names[i]) {
+                units[i] = entry;
+                found = true;
+            }
+        if (!found)
+            throw "a unit name that its table lacks";
+    }
+    return units;
+}
 
 // Size of one unit in SI; 1.0 for an unknown name.
 double SpeedUnitFactor(std::string_view unitName);

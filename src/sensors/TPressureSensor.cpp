@@ -11,6 +11,7 @@
 #include "project/TProject.h"
 #include "sensors/SensorKinds.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -18,15 +19,9 @@ namespace {
 constexpr double LowestPressure = 0.1;
 constexpr double HighestPressure = 120000.0;
 
-double PressureFromUnit(double value, std::string_view unit)
-{
-    return PressureUnitToPa(value, unit);
-}
-
-double PressureToUnit(double pascals, std::string_view unit)
-{
-    return PaToPressureUnit(pascals, unit);
-}
+// The units in the order of the sensor's unit index, with the factors of the one pressure table.
+constexpr std::array<TUnitEntry, PressureUnitNames.size()> PressureSensorUnits =
+    UnitsByName(PressureUnitTable, PressureUnitNames);
 
 } // namespace
 
@@ -35,9 +30,8 @@ const TScalarQuantity& TPressureSensor::Quantity() const
     // Pascals need no decimals, nor do the mm and inches of the liquid columns.
     static const TScalarQuantity quantity{.Name = "Pressure",
                                           .RowCaption = "Pressure:",
-                                          .Units = PressureUnitNames,
-                                          .ToUnit = PressureToUnit,
-                                          .FromUnit = PressureFromUnit,
+                                          .Units = PressureSensorUnits,
+                                          .Conversion = ByFactor,
                                           .Default = StandardPressure,
                                           .Lowest = LowestPressure,
                                           .Highest = HighestPressure,

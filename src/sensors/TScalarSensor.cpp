@@ -6,9 +6,25 @@
 
 #include <algorithm>
 
+const TUnitEntry* TScalarSensor::UnitAt(int units) const
+{
+    const std::span<const TUnitEntry> table = Quantity().Units;
+    return units >= 0 && static_cast<std::size_t>(units) < table.size() ? &table[static_cast<std::size_t>(units)]
+                                                                        : nullptr;
+}
+
 std::string TScalarSensor::UnitNameShown() const
 {
-    return std::string(UnitName(Quantity().Units, ReadingUnits()));
+    const TUnitEntry* unit = UnitAt(ReadingUnits());
+    return unit != nullptr ? std::string(unit->Name) : std::string();
+}
+
+// A unit index outside the list (a damaged file may hold any byte) shows and takes the stored unit's value,
+// so that a value written then is kept, not replaced by a number of no unit.
+double TScalarSensor::ToUnitShown(double stored, int units) const
+{
+    const TUnitEntry* unit = UnitAt(units);
+    return unit != nullptr ? Quantity().Conversion.ToUnit(stored, *unit) : stored;
 }
 
 std::string TScalarSensor::ReadingLabel() const
@@ -18,17 +34,18 @@ std::string TScalarSensor::ReadingLabel() const
 
 double TScalarSensor::GetReadingInUnits() const
 {
-    return Quantity().ToUnit(Reading(), UnitNameShown());
+    return ToUnitShown(Reading(), ReadingUnits());
 }
 
 void TScalarSensor::SetReadingInUnits(double value)
 {
-    SetReading(Quantity().FromUnit(value, UnitNameShown()));
+    const TUnitEntry* unit = UnitAt(ReadingUnits());
+    SetReading(unit != nullptr ? Quantity().Conversion.FromUnit(value, *unit) : value);
 }
 
-double TScalarSensor::DefaultInUnit(std::string_view unit) const
+double TScalarSensor::DefaultInUnit(int units) const
 {
-    return Quantity().ToUnit(Quantity().Default, unit);
+    return ToUnitShown(Quantity().Default, units);
 }
 
 void TScalarSensor::SetUnits(int8_t units)
@@ -132,8 +149,10 @@ bool TScalarSensor::FillUnitsCombo(TUnitsCombo& combo, TDataChannel* channel, in
 {
     if (!IsReadingChannel(channel))
         return TSensor::FillUnitsCombo(combo, channel, selector);
-    const std::span<const std::string_view> units = Quantity().Units;
-    combo.Items.assign(units.begin(), units.end());
+    const std::span<const TUnitEntry> units = Quantity().Units;
+    combo.Items.clear();
+    for (const TUnitEntry& unit : units)
+        combo.Items.emplace_back(unit.Name);
     combo.DropDownCount = static_cast<int>(units.size());
     combo.ItemIndex = ReadingUnits();
     return true;
@@ -154,6 +173,6 @@ double TScalarSensor::GetValueAt(int channelIndex, int j, int k)
     const TSensorLocation* location = Platform != nullptr ? Platform->GetLocation(this, j, k) : nullptr;
     if (channelIndex == 1 && IsValid() && location != nullptr)
         if (const std::optional<double> value = FieldReadingAt(*location))
-            return Quantity().ToUnit(*value, UnitNameShown());
+            return ToUnitShown(*value, ReadingUnits());
     return MissingNumber;
 }

@@ -26,8 +26,8 @@ public:
     std::string UnitNameShown() const;
     double GetReadingInUnits() const;
     void SetReadingInUnits(double value);
-    // The default reading in a unit of the quantity's list.
-    double DefaultInUnit(std::string_view unit) const;
+    // The default reading in the unit at an index of the quantity's list.
+    double DefaultInUnit(int units) const;
 
     void DefineChannels() override;
     void ResolveLinks() override;
@@ -58,6 +58,9 @@ protected:
         return channel != nullptr && channel == ReadingChannel;
     }
     std::string ReadingLabel() const;
+    // The unit at an index of the quantity's list; null outside it.
+    const TUnitEntry* UnitAt(int units) const;
+    double ToUnitShown(double stored, int units) const;
 
     TDataChannel* ReadingChannel = nullptr;
 };

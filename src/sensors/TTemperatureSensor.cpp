@@ -12,6 +12,7 @@
 #include "project/TSession.h"
 #include "sensors/SensorKinds.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -33,15 +34,22 @@ TLastTemperature& LastTemperature()
     return Session().Program.KindStates.Of<TLastTemperature>();
 }
 
-double TemperatureFromUnit(double value, std::string_view unit)
+// The scales in the order of the sensor's unit index, the surface-layer model's names.
+constexpr std::array<TUnitEntry, TemperatureUnitNames.size()> TemperatureSensorUnits =
+    UnitsByName(TemperatureUnitTable, TemperatureUnitNames);
+
+// The scales' zeros differ: a temperature converts by its scale's name, not by a factor.
+double TemperatureFromUnit(double value, const TUnitEntry& unit)
 {
-    return TemperatureToCelsius(value, unit);
+    return TemperatureToCelsius(value, unit.Name);
 }
 
-double TemperatureToUnit(double celsius, std::string_view unit)
+double TemperatureToUnit(double celsius, const TUnitEntry& unit)
 {
-    return CelsiusToTemperatureUnit(celsius, unit);
+    return CelsiusToTemperatureUnit(celsius, unit.Name);
 }
+
+constexpr TUnitConversion TemperatureConversion{.ToUnit = TemperatureToUnit, .FromUnit = TemperatureFromUnit};
 
 } // namespace
 
@@ -49,9 +57,8 @@ const TScalarQuantity& TTemperatureSensor::Quantity() const
 {
     static const TScalarQuantity quantity{.Name = "Temperature",
                                           .RowCaption = "Temperature:",
-                                          .Units = TemperatureUnitNames,
-                                          .ToUnit = TemperatureToUnit,
-                                          .FromUnit = TemperatureFromUnit,
+                                          .Units = TemperatureSensorUnits,
+                                          .Conversion = TemperatureConversion,
                                           .Default = 0.0,
                                           .Lowest = AbsoluteZero,
                                           .Highest = std::numeric_limits<double>::infinity(),

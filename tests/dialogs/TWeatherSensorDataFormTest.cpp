@@ -39,22 +39,20 @@ public:
     }
     const TScalarQuantity& Quantity() const override
     {
-        static constexpr std::array<std::string_view, 2> units{"%", "per mille"};
-        static const TScalarQuantity quantity{
-            .Name = "Leaf wetness",
-            .RowCaption = "Leaf wetness:",
-            .Units = units,
-            .ToUnit = [](double percent, std::string_view unit) { return unit == "%" ? percent : 10.0 * percent; },
-            .FromUnit = [](double value, std::string_view unit) { return unit == "%" ? value : value / 10.0; },
-            .Default = 40.0,
-            .Lowest = 0.0,
-            .Highest = 100.0,
-            .ErrorCode = 90,
-            .UnitChangedCode = 91,
-            .FieldPass = 0,
-            .WholeUnits = {},
-            .ErrorsHideReading = false,
-            .ModeOnlyWhenDeletable = false};
+        static constexpr std::array<TUnitEntry, 2> units{{{"%", 1.0}, {"per mille", 0.1}}};
+        static const TScalarQuantity quantity{.Name = "Leaf wetness",
+                                              .RowCaption = "Leaf wetness:",
+                                              .Units = units,
+                                              .Conversion = ByFactor,
+                                              .Default = 40.0,
+                                              .Lowest = 0.0,
+                                              .Highest = 100.0,
+                                              .ErrorCode = 90,
+                                              .UnitChangedCode = 91,
+                                              .FieldPass = 0,
+                                              .WholeUnits = {},
+                                              .ErrorsHideReading = false,
+                                              .ModeOnlyWhenDeletable = false};
         return quantity;
     }
     double Reading() const override { return Wetness; }
@@ -172,23 +170,24 @@ TEST_F(TWeatherSensorDataFormTest, EverySensorOfOneQuantityShowsItsRowAndTakesAV
         auto* units = Control<QComboBox>(&form, "UCB1");
         ASSERT_EQ(units->count(), static_cast<int>(quantity.Units.size()));
         EXPECT_EQ(units->currentIndex(), sensor->ReadingUnits());
-        const double shown = quantity.ToUnit(sensor->Reading(), sensor->UnitNameShown());
+        const double shown =
+            quantity.Conversion.ToUnit(sensor->Reading(), quantity.Units[ToIndex(sensor->ReadingUnits())]);
         EXPECT_NEAR(Control<TNumberEdit>(&form, "VNE1")->GetValue(), shown, 1e-3 * std::max(1.0, std::fabs(shown)));
 
         const double base = quantity.Default + std::min(10.0, (quantity.Highest - quantity.Default) / 2.0);
         const int last = units->count() - 1;
-        const std::string_view lastUnit = quantity.Units[static_cast<std::size_t>(last)];
+        const TUnitEntry& lastUnit = quantity.Units[ToIndex(last)];
         Choose(&form, "UCB1", last);
         // Typed with the digits the field keeps in that unit.
         const int digits = Control<TNumberEdit>(&form, "VNE1")->MaxDigits();
-        const double typed = QString::number(quantity.ToUnit(base, lastUnit), 'f', digits).toDouble();
+        const double typed = QString::number(quantity.Conversion.ToUnit(base, lastUnit), 'f', digits).toDouble();
         Type(&form, "VNE1", QString::number(typed, 'f', digits));
         Press(&form, "OKButton");
         EXPECT_EQ(sensor->ReadingUnits(), last);
-        const double expected = quantity.FromUnit(typed, lastUnit);
+        const double expected = quantity.Conversion.FromUnit(typed, lastUnit);
         EXPECT_NEAR(sensor->Reading(), expected, 1e-9 * std::max(1.0, std::fabs(expected)));
         EXPECT_NEAR(sensor->Reading(), base, 1e-2 * std::max(1.0, std::fabs(base))) << "near the value meant";
-        EXPECT_EQ(sensor->GetDataBus().GetChannel(1)->Label, quantity.Name + " (" + std::string(lastUnit) + ")");
+        EXPECT_EQ(sensor->GetDataBus().GetChannel(1)->Label, quantity.Name + " (" + std::string(lastUnit.Name) + ")");
     }
     EXPECT_GE(checked, 3) << "the pressure sensor, the thermometer and the heat-flux sensor at least";
 }

@@ -76,7 +76,7 @@ TEST_F(TWindSensorsTest, EverySensorKindSurvivesSaveAndOpen)
         auto* scalar = dynamic_cast<TScalarSensor*>(sensor);
         if (scalar != nullptr) {
             scalar->SetUnits(1);
-            scalar->SetReadingInUnits(scalar->DefaultInUnit(scalar->UnitNameShown()));
+            scalar->SetReadingInUnits(scalar->DefaultInUnit(scalar->ReadingUnits()));
         }
         bool loadOK = false;
         auto* copy = dynamic_cast<TSensor*>(ReadRecordWith(Project.get(), Save(*sensor), record->Tagged, loadOK));
