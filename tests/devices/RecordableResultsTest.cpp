@@ -38,26 +38,14 @@ protected:
     {
         TProject& project = *Project;
         int place = 0;
-        for (int code = 1; code < 256; ++code) {
-            const TMapToolInfo* info = FindMapTool(static_cast<uint8_t>(code));
-            if (info == nullptr || info->Placing == TPlacingKind::None || info->Placing == TPlacingKind::Import ||
-                info->Kind == TKind::ImportedImage || !IsMapToolAvailable(static_cast<uint8_t>(code)))
-                continue;
+        for (const uint8_t code : DragPlacingTools()) {
+            const TMapToolInfo* info = FindMapTool(code);
             const TPoint at{20 + (place % 10) * 60, 20 + (place / 10) * 55};
             ++place;
-            ASSERT_NE(PlaceByDrag(project, *info, static_cast<uint8_t>(code), at), nullptr) << info->PaletteName;
+            ASSERT_NE(PlaceByDrag(project, *info, code, at), nullptr) << info->PaletteName;
         }
-        auto* tower = new TInstrumentTower(&project, TPoint{600, 100});
-        for (const uint8_t sensor : {SensorKindIndex::ScalarFlux, SensorKindIndex::Stability})
-            CreateSensorOfKind(sensor, tower->GetPlatform(), 0);
-        int colour = 1;
-        for (const uint8_t colourClass : {ColorClass::Source, ColorClass::Surface}) {
-            project.SetDrawingColor(project.GetDrawingColor(colour));
-            project.ColorMode = colourClass;
-            new TRectangle(&project, nullptr, 160 + colour * 40, 420, 40 + colour * 40, 340);
-            colour += 4;
-        }
-        project.ColorMode = ColorClass::Source;
+        PlaceSensorsNoToolPlaces(project, TPoint{600, 100});
+        DrawShapesOfBothColourClasses(project);
         auto* member = new TPointSource(&project, TPoint{560, 300}, 1);
         member->AddTracer(CH4, 3, 1, 1.0);
         member->SetGroupIndex(2);

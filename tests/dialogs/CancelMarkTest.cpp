@@ -51,29 +51,17 @@ namespace cancel_mark {
 void PlaceEveryKind(TProject& project)
 {
     int place = 0;
-    for (int code = 1; code < 256; ++code) {
-        const TMapToolInfo* info = FindMapTool(static_cast<uint8_t>(code));
-        if (info == nullptr || info->Placing == TPlacingKind::None || info->Placing == TPlacingKind::Import ||
-            info->Kind == TKind::ImportedImage || !IsMapToolAvailable(static_cast<uint8_t>(code)))
-            continue;
+    for (const uint8_t code : DragPlacingTools()) {
+        const TMapToolInfo* info = FindMapTool(code);
         const TPoint at{20 + (place % 12) * 62, 20 + (place / 12) * 55};
         ++place;
-        ASSERT_NE(PlaceByDrag(project, *info, static_cast<uint8_t>(code), at), nullptr) << info->PaletteName;
+        ASSERT_NE(PlaceByDrag(project, *info, code, at), nullptr) << info->PaletteName;
     }
     new TConditionNumberPlot(&project, 560, 420, 480, 340);
     new TImportedImage(&project, WhiteBitmapFile("cancel-mark.bmp"), TPoint{500, 300});
     // The sensors that no tool places, on a tower of their own.
-    auto* tower = new TInstrumentTower(&project, TPoint{600, 100});
-    for (const uint8_t sensor : {SensorKindIndex::ScalarFlux, SensorKindIndex::Stability})
-        CreateSensorOfKind(sensor, tower->GetPlatform(), 0);
-    int colour = 1;
-    for (const uint8_t colourClass : {ColorClass::Source, ColorClass::Surface}) {
-        project.SetDrawingColor(project.GetDrawingColor(colour));
-        project.ColorMode = colourClass;
-        new TRectangle(&project, nullptr, 160 + colour * 40, 420, 40 + colour * 40, 340);
-        colour += 4;
-    }
-    project.ColorMode = ColorClass::Source;
+    PlaceSensorsNoToolPlaces(project, TPoint{600, 100});
+    DrawShapesOfBothColourClasses(project);
 }
 
 // The object the kind's dialog opens on: the first of the kind; for a colour key, a shape of its colour.

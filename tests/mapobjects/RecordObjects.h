@@ -5,8 +5,15 @@
 // anyone listing it.
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapTool.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TSensorPlatform.h"
 #include "project/TMapTools.h"
+#include "project/TProject.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
 #include "sensors/TSensor.h"
+#include "shapes/TProjectColor.h"
+#include "shapes/TRectangle.h"
 
 #include <algorithm>
 #include <vector>
@@ -73,6 +80,42 @@ inline TMapObject* PlaceByDrag(TProject& project, const TMapToolInfo& info, uint
     }
     placement.Tool = tool;
     return TKindRegistry::Instance().Place(placement);
+}
+
+// The tools that PlaceByDrag places with: every available tool that places a kind, but those that import
+// a file.
+inline std::vector<uint8_t> DragPlacingTools()
+{
+    std::vector<uint8_t> tools;
+    for (int code = 1; code < 256; ++code) {
+        const TMapToolInfo* info = FindMapTool(static_cast<uint8_t>(code));
+        if (info != nullptr && info->Placing != TPlacingKind::None && info->Placing != TPlacingKind::Import &&
+            info->Kind != TKind::ImportedImage && IsMapToolAvailable(static_cast<uint8_t>(code)))
+            tools.push_back(static_cast<uint8_t>(code));
+    }
+    return tools;
+}
+
+// The sensors that no tool places (a scalar flux and a stability sensor), on a tower of their own at `at`.
+inline void PlaceSensorsNoToolPlaces(TProject& project, TPoint at)
+{
+    auto* tower = new TInstrumentTower(&project, at);
+    for (const uint8_t sensor : {SensorKindIndex::ScalarFlux, SensorKindIndex::Stability})
+        CreateSensorOfKind(sensor, tower->GetPlatform(), 0);
+}
+
+// A rectangle in each colour class, an area source and a surface, each of a colour of its own; the project
+// draws sources again afterwards.
+inline void DrawShapesOfBothColourClasses(TProject& project)
+{
+    int colour = 1;
+    for (const uint8_t colourClass : {ColorClass::Source, ColorClass::Surface}) {
+        project.SetDrawingColor(project.GetDrawingColor(colour));
+        project.ColorMode = colourClass;
+        new TRectangle(&project, nullptr, 160 + colour * 40, 420, 40 + colour * 40, 340);
+        colour += 4;
+    }
+    project.ColorMode = ColorClass::Source;
 }
 
 } // namespace vortisan::test
