@@ -298,7 +298,7 @@ void RegisterCoreKinds(TKindRegistry& r)
     r.Register(Record<TMOSurfaceLayerModel>(TKind::MOSurfaceLayerModel, "TMOSurfaceLayerModel",
                                             TMOSurfaceLayerModel::ClassID, F::Model, Both)
                    .ShowsMenuItems({"PWMMI"}));
-    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", TMapGrid::ClassID, F::Other, Both));
+    r.Register(Record<TMapGrid>(TKind::MapGrid, "TMapGrid", TMapGrid::ClassID, F::Other, Both).With({K::Backdrop}));
     r.Register(
         Record<TCompass>(TKind::Compass, "TCompass", TCompass::ClassID, F::Other, Both).OpensForm("TCompassDataForm"));
     r.Register(Record<TBackwardLSModel>(TKind::BackwardLSModel, "TBackwardLSModel", TBackwardLSModel::ClassID, F::Model,
@@ -557,7 +557,8 @@ void RegisterCoreKinds(TKindRegistry& r)
                    .PlacedBy(TMapTool::ImportedBitmap, "Imported Bitmap",
                              AtPressFromChosenImage([](const TPlacement& p) -> TMapObject* {
                                  return new TImportedImage(p.Project, p.ImageFileName, p.First);
-                             })));
+                             }))
+                   .With({K::Backdrop}));
     // The merge group writes no part of its own: its record ends with its 2-D map object part.
     r.Register(Record<TMergeShape>(TKind::MergeShape, "TMergeShape", C::T2DMapObject, F::Other, Both));
 }

@@ -85,6 +85,9 @@ enum class TKindTrait : uint8_t
     ProfileValues,
     // An object the paint can colours (a drawn shape): the can's cursor offers it.
     Paintable,
+    // An object that lies under the whole map or pictures it (the map grid, an imported picture): a cable
+    // that crosses it takes the click, since it could be picked nowhere else.
+    Backdrop,
     // A kind of which a project holds one object at most (the camera): its tool is unavailable while one
     // is present.
     OnePerProject,

@@ -741,10 +741,9 @@ TMapObject* TProject::ObjectUnderPoint(TPoint point)
     // The map surface is hit anywhere: it is what lies under the point when nothing else does, never an
     // object that hides the objects of a lower layer (towers, data files, the atmosphere).
     const TMapObject* surface = MapSurface != nullptr ? &MapSurface->AsMapObject() : nullptr;
-    // A cable only crosses what lies under it: an object under the pointer wins over it, unless that
-    // object is part of the map's backdrop (the surfaces, area sources and plots, the grids), which the
-    // cable would otherwise never be picked from.
-    constexpr int8_t BackdropTopLayer = 6;
+    // A cable only crosses what lies under it: an object under the pointer wins over it, a point object
+    // or a shape (an area source, a surface, a drawn shape) alike, unless that object is the map's
+    // backdrop (the grid, an imported picture), which the cable would otherwise never be picked from.
     TMapObject* cable = nullptr;
     const auto& objects = MapObjectList().Items();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
@@ -755,7 +754,7 @@ TMapObject* TProject::ObjectUnderPoint(TPoint point)
                 cable = *it;
             continue;
         }
-        if (cable != nullptr && (*it)->Layer >= 1 && (*it)->Layer <= BackdropTopLayer)
+        if (cable != nullptr && KindHasTrait((*it)->Kind, TKindTrait::Backdrop))
             break;
         found = *it;
         break;

@@ -1,6 +1,7 @@
 // The hooks on a kind's core record that code outside the kind asks: the form its property dialog
 // opens, and the questions the clock asks a data device that drives the steps. A test record of its own
 // kind stands for a new kind: registering the record is all it takes.
+#include "FormRecorder.h"
 #include "MapObjectFixtures.h"
 
 #include "mapobjects/TKindRegistry.h"
@@ -14,22 +15,10 @@
 #include <vector>
 
 using vortisan::test::ProjectFixture;
+using vortisan::test::TFormRecorder;
 using vortisan::test::TTestObject;
 
 namespace {
-
-// The forms asked for, in order; every one is answered as cancelled.
-class TFormRecorder : public DialogService
-{
-public:
-    void Register(const std::string&, Factory) override {}
-    bool Execute(const std::string& formName, TMapObject&, bool) override
-    {
-        Forms.push_back(formName);
-        return false;
-    }
-    std::vector<std::string> Forms;
-};
 
 class TKindHooksTest : public ProjectFixture
 {

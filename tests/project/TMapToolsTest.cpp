@@ -1,6 +1,8 @@
 // The map tools through the project window: the tool table, changing tools, selecting, dragging and
 // drawing with the mouse, rubber bands on the view's overlay, placing objects, the keyboard, the pointer
 // status, the wheel and the auto-scroll.
+#include "../mapobjects/FormRecorder.h"
+#include "../mapobjects/RecordObjects.h"
 #include "MapToolFixtures.h"
 
 #include "mapobjects/TConnector.h"
@@ -21,7 +23,39 @@ using vortisan::test::TPlacedObject;
 namespace {
 
 class TMapToolsTest : public MapToolFixture
-{};
+{
+protected:
+    // A cable shown on the map from a sender at (100, 100) to a receiver at (300, 200): down to its run at
+    // y 215, along it to x 300, up to the receiver.
+    TConnector* CableAlongY215()
+    {
+        View.SetMenuItemChecked("VDCMI", true);
+        TBoxObject* sender = Box(TPoint{100, 100}, "Sender", 8);
+        TBoxObject* receiver = Box(TPoint{300, 200}, "Receiver", 8);
+        return CreateConnector(Project.get(), sender->GetDataBus().FindChannel("Output"),
+                               receiver->GetDataBus().FindChannel("Input (m/s)"));
+    }
+};
+
+// A kind of the test's own whose record gives it a trait, for as long as the guard lives; its code is one
+// that no record uses.
+class TTraitKind
+{
+public:
+    explicit TTraitKind(TKindTrait trait)
+    {
+        while (TKindRegistry::Instance().Find(Kind) != nullptr)
+            ++Kind;
+        TKindRecord record;
+        record.Kind = static_cast<TKind>(Kind);
+        record.ClassName = "TTraitProbe";
+        TKindRegistry::Instance().RegisterTestRecord(record.With({trait}));
+    }
+    ~TTraitKind() { TKindRegistry::Instance().RemoveTestRecord(Kind); }
+    TTraitKind(const TTraitKind&) = delete;
+    TTraitKind& operator=(const TTraitKind&) = delete;
+    uint8_t Kind = vortisan::test::TTestObject::TestKind + 1;
+};
 
 // ---- The table --------------------------------------------------------------------------------------
 
@@ -217,26 +251,82 @@ TEST_F(TMapToolsTest, AnObjectOfTheLowestLayerIsUnderThePointerAboveTheMapSurfac
     EXPECT_EQ(Placed[0]->Placement.Carrier, tower);
 }
 
-// A cable runs across whatever lies between its ends: the object under the pointer wins over it, and
-// only the map's backdrop (here an area source's layer) leaves the cable to be picked.
+// A cable runs across whatever lies between its ends: the object under the pointer wins over it, whatever
+// its layer, and only the map's backdrop (a kind marked so, as the grid and an imported picture are)
+// leaves the cable to be picked.
 TEST_F(TMapToolsTest, AnObjectUnderThePointerWinsOverACableThatCrossesIt)
 {
-    View.SetMenuItemChecked("VDCMI", true);
-    TBoxObject* sender = Box(TPoint{100, 100}, "Sender", 8);
-    TBoxObject* receiver = Box(TPoint{300, 200}, "Receiver", 8);
-    // Down from (100, 100) to the run at y 215, along it to x 300, up to (300, 200).
-    TConnector* cable = CreateConnector(Project.get(), sender->GetDataBus().FindChannel("Output"),
-                                        receiver->GetDataBus().FindChannel("Input (m/s)"));
+    TConnector* cable = CableAlongY215();
     ASSERT_NE(cable, nullptr);
     TBoxObject* crossed = Box(TPoint{200, 215}, "Crossed", 8);
     TBoxObject* tower = Box(TPoint{250, 215}, "Tower", -1);
-    Box(TPoint{150, 215}, "Area", 3);
+    TBoxObject* area = Box(TPoint{150, 215}, "Area", 3);
+    const TTraitKind backdrop(TKindTrait::Backdrop);
+    new TBoxObject(Project.get(), TPoint{175, 215}, "Backdrop", 3, backdrop.Kind);
     EXPECT_EQ(Project->ObjectUnderPoint(TPoint{202, 216}), crossed);
     EXPECT_EQ(Project->ObjectUnderPoint(TPoint{252, 214}), tower);
-    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{150, 215}), cable) << "over the backdrop";
+    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{150, 215}), area) << "in the shapes' layer";
+    EXPECT_EQ(Project->ObjectUnderPoint(TPoint{175, 215}), cable) << "over the backdrop";
     EXPECT_EQ(Project->ObjectUnderPoint(TPoint{125, 215}), cable) << "over the bare map";
     Click(TPoint{198, 215});
     EXPECT_EQ(Selection(), (std::vector<TMapObject*>{crossed}));
+}
+
+// A double click in the middle of a lagoon that a logger's cable crosses opens the lagoon's dialog, as it
+// does beside the cable: every shape a tool draws, of each colour class (an area source, a surface, a
+// shape of the base map), wins over the cable, which is still picked where it crosses the bare map.
+TEST_F(TMapToolsTest, ADoubleClickOnAShapeThatACableCrossesOpensTheShapesDialog)
+{
+    vortisan::test::TFormRecorder dialogs;
+    SetCurrentDialogService(&dialogs);
+    std::vector<uint8_t> shapeTools;
+    for (const uint8_t tool : vortisan::test::DragPlacingTools())
+        if (KindHasTrait(KindCode(FindMapTool(tool)->Kind), TKindTrait::Paintable))
+            shapeTools.push_back(tool);
+    ASSERT_FALSE(shapeTools.empty());
+    for (const uint8_t tool : shapeTools)
+        for (const uint8_t colourClass : {ColorClass::Source, ColorClass::Surface, ColorClass::BaseMap}) {
+            const std::string shown = std::string(FindMapTool(tool)->PaletteName) + ", colour class " +
+                std::to_string(colourClass);
+            Project.reset();
+            Session().Reset();
+            Project = std::make_unique<TProject>(640, 480);
+            TConnector* cable = CableAlongY215();
+            ASSERT_NE(cable, nullptr) << shown;
+            Project->ColorMode = colourClass;
+            // From (180, 195) to (220, 230): across the cable's run.
+            TMapObject* shape = vortisan::test::PlaceByDrag(*Project, *FindMapTool(tool), tool, TPoint{180, 195});
+            ASSERT_NE(shape, nullptr) << shown;
+            TPoint crossing{-1, -1};
+            for (int x = 150; x <= 260 && crossing.x < 0; ++x)
+                for (int y = 210; y <= 220 && crossing.x < 0; ++y)
+                    if (shape->HitTestPoint(TPoint{x, y}) && cable->HitTestPoint(TPoint{x, y}))
+                        crossing = TPoint{x, y};
+            ASSERT_GE(crossing.x, 0) << shown << ": the cable crosses the shape";
+            // What the shape's own double click opens.
+            Project->SelectMapTool(ToolCode(TMapTool::Pointer));
+            shape->ShowPropertiesDialog(false);
+            const std::vector<std::string> forms = dialogs.Forms;
+            const std::vector<TMapObject*> objects = dialogs.Objects;
+            ASSERT_FALSE(forms.empty()) << shown;
+            dialogs.Clear();
+
+            EXPECT_EQ(Project->ObjectUnderPoint(crossing), shape) << shown;
+            // A double click: a click, then the second press and its release.
+            Click(crossing);
+            Mouse(WM_LBUTTONDBLCLK, crossing, MK_LBUTTON);
+            Release(crossing);
+            EXPECT_EQ(dialogs.Forms, forms) << shown;
+            EXPECT_EQ(dialogs.Objects, objects) << shown;
+            EXPECT_TRUE(shape->Selected) << shown;
+            EXPECT_FALSE(cable->Selected) << shown;
+            dialogs.Clear();
+
+            EXPECT_EQ(Project->ObjectUnderPoint(TPoint{125, 215}), cable) << shown << ": over the bare map";
+            Click(TPoint{125, 215});
+            EXPECT_TRUE(cable->Selected) << shown;
+        }
+    SetCurrentDialogService(nullptr);
 }
 
 TEST_F(TMapToolsTest, ARectangleFromTheMapSurfaceSelectsWhatItTouchesInEitherDirection)
