@@ -3,6 +3,7 @@
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
+#include "platforms/TInstrumentPlatform.h"
 #include "project/TProject.h"
 #include "sensors/TSensor.h"
 
@@ -130,6 +131,11 @@ double TPointPlatform::GetLocationHeightInUnits(int index) const
         return 0.0;
     const int8_t units = sensor != nullptr ? sensor->HeightUnits : HeightUnit;
     return location->z / LengthUnitFactor(UnitName(HeightUnitNames, units));
+}
+
+double TPointPlatform::NewSensorTop() const
+{
+    return dynamic_cast<const TInstrumentPlatform*>(Carrier) != nullptr ? Height : 0.0;
 }
 
 bool TPointPlatform::HasOpenSensorDialog() const

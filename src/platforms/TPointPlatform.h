@@ -18,6 +18,8 @@ public:
 
     bool HasOpenSensorDialog() const override;
     double GetLocationHeightInUnits(int index) const override;
+    // The platform's height when an instrument (a tower, truck or sonde) carries it.
+    double NewSensorTop() const override;
     bool CanAddSensor(uint8_t kind, bool report) override;
     void AttachSensor(TSensor* sensor) override;
     void DetachSensor(TSensor* sensor) override;

@@ -20,9 +20,16 @@ TSensor* CreateSensorOfKind(int kind, TSensorPlatformInterface* platform, uint8_
     auto* sensor = record != nullptr && record->Sensor.Make
         ? dynamic_cast<TSensor*>(record->Sensor.Make(CurrentProject(), platform, mode))
         : nullptr;
-    if (sensor == nullptr)
+    if (sensor == nullptr) {
         CurrentPrompter().MessageBox(CannotCreateSensorText, PlainMessageCaption, Prompter::Buttons::OK,
                                      Prompter::Icon::Error);
+        return nullptr;
+    }
+    // A kind's usual height may lie above a low tower's top (a cup anemometer's 10 m on a 5 m mast): the
+    // new sensor stands at the top instead, where the tower can hold it.
+    const double top = platform->NewSensorTop();
+    if (top > 0.0 && sensor->GetHeight() > top)
+        sensor->SetHeight(top);
     return sensor;
 }
 

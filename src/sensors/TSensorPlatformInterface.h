@@ -57,6 +57,9 @@ public:
     // The highest and lowest location heights in metres (0 without locations).
     virtual double GetMaxHeight() const = 0;
     virtual double GetMinHeight() const = 0;
+    // The highest a new sensor stands on the platform, in metres: the top of an instrument's mast; 0 when
+    // the platform has no top (its sensors keep the heights they are made with).
+    virtual double NewSensorTop() const { return 0.0; }
 
     // Linear platforms with path integration: concentrations are shown times the path length.
     virtual bool IntegratesPath() const { return false; }

@@ -1,9 +1,14 @@
 #include "sensors/SensorFixtures.h"
 
+#include "../mapobjects/RecordObjects.h"
 #include "atmosphere/TProfile.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapTool.h"
+#include "platforms/TInstrumentTruck.h"
 #include "project/TMapTools.h"
+#include "sensors/SensorFactory.h"
+
+#include <algorithm>
 
 using namespace vortisan::test;
 
@@ -43,6 +48,46 @@ TEST_F(TInstrumentTowerTest, TheirToolsPlaceATowerAndASensorOnIt)
     ASSERT_NE(sensor, nullptr);
     EXPECT_EQ(sensor->GetPlatform(), tower->GetPlatform());
     EXPECT_EQ(sensor->GivenMode, 1);
+}
+
+// A new sensor stands where its carrier can hold it: a kind whose usual height lies above the top of the
+// mast (a cup anemometer's 10 m on a 5 m tower, on the truck's 5 m mast) stands at the top, one below it
+// keeps its own. Every kind the program makes, as "Add Sensor" makes it and as its tool places it; on a
+// tower of the usual 100 m every kind keeps its usual height.
+TEST_F(TInstrumentTowerTest, ANewSensorStandsNoHigherThanTheTopOfItsMast)
+{
+    const std::vector<const TKindRecord*> records = MadeSensorRecords();
+    ASSERT_FALSE(records.empty());
+    for (const TKindRecord* record : records) {
+        TSensor* usual = CreateSensorOfKind(record->Sensor.Index, NewTower()->GetPlatform(), 0);
+        ASSERT_NE(usual, nullptr) << record->ClassName;
+        const double usualHeight = usual->GetHeight();
+        ASSERT_GT(usualHeight, 0.0) << record->ClassName;
+
+        for (const double top : {5.0, 1.0}) {
+            TInstrumentTower* tower = NewTower();
+            tower->GetPlatform()->SetHeight(top);
+            // "Add Sensor", a tool on the tower, a tool on a truck.
+            TSensor* added = CreateSensorOfKind(record->Sensor.Index, tower->GetPlatform(), 0);
+            ASSERT_NE(added, nullptr) << record->ClassName;
+            EXPECT_DOUBLE_EQ(added->GetHeight(), std::min(usualHeight, top)) << record->ClassName << " on " << top;
+            if (record->Tools.empty())
+                continue;
+            TPlacement placement;
+            placement.Project = Project.get();
+            placement.Tool = static_cast<uint8_t>(record->Tools.front().Tool);
+            placement.Carrier = tower;
+            auto* placed = dynamic_cast<TSensor*>(TKindRegistry::Instance().Place(placement));
+            ASSERT_NE(placed, nullptr) << record->ClassName;
+            EXPECT_DOUBLE_EQ(placed->GetHeight(), std::min(usualHeight, top)) << record->ClassName << " placed on " << top;
+            auto* truck = new TInstrumentTruck(Project.get(), TPoint{200, 200});
+            truck->GetPlatform()->SetHeight(top);
+            placement.Carrier = truck;
+            placed = dynamic_cast<TSensor*>(TKindRegistry::Instance().Place(placement));
+            ASSERT_NE(placed, nullptr) << record->ClassName;
+            EXPECT_DOUBLE_EQ(placed->GetHeight(), std::min(usualHeight, top)) << record->ClassName << " on a truck";
+        }
+    }
 }
 
 TEST_F(TInstrumentTowerTest, TheConcentrationGlyphCountsMeasuredAndComputedSensors)
