@@ -600,9 +600,11 @@ void TProfile::UpdateCapabilities()
 {
     const int8_t oldMode = Mode;
     LeaveCapabilityLists();
-    SpeedFitPossible = WindSensorCount > 3 && !AllSpeedsZero && !RepeatedWindHeights;
-    TemperatureProfilePossible = TemperatureSensors.size() > 3 && !RepeatedTemperatureHeights;
-    BulkRiPossible = WindSensorCount > 1 && TemperatureSensorCount > 1 && !RepeatedTemperatureHeights;
+    SpeedFitPossible = WindSensorCount >= FitHeights && !AllSpeedsZero && !RepeatedWindHeights;
+    TemperatureProfilePossible =
+        static_cast<int>(TemperatureSensors.size()) >= FitHeights && !RepeatedTemperatureHeights;
+    BulkRiPossible = WindSensorCount >= RichardsonHeights && TemperatureSensorCount >= RichardsonHeights &&
+        !RepeatedTemperatureHeights;
     GradientRiPossible = false;
     SetActive(WindValuesValid && TemperatureValuesValid && (SpeedFitPossible || BulkRiPossible || GradientRiPossible));
     InRiList = BulkRiPossible || GradientRiPossible;

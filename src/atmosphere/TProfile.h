@@ -43,6 +43,11 @@ public:
     static constexpr uint8_t SensorsCollected = 57;
     static constexpr uint8_t SettingChanged = 59;
     static constexpr uint8_t ModeChanged = 76;
+    // The heights a calculation needs: a profile fit measured wind speeds at 4 heights (a speed and
+    // temperature profile temperatures at 4 heights as well), the bulk Richardson number speeds and
+    // temperatures at 2 heights each.
+    static constexpr int FitHeights = 4;
+    static constexpr int RichardsonHeights = 2;
 
     enum ChannelIndex : int
     {

@@ -87,6 +87,9 @@ TSensorProfileForm::TSensorProfileForm(QWidget* parent, TProfile* profile)
     ZoGivenRB = new QRadioButton(QStringLiteral("Given (map Surface)"), zo);
     ZoGivenRB->setObjectName(QStringLiteral("ZoGivenRB"));
     zoGrid->addWidget(ZoGivenRB, 1, 2, 1, 3);
+    ZoFitNoteL = MakeLabel(zo, "ZoFitNoteL", QString());
+    ZoFitNoteL->setWordWrap(true);
+    zoGrid->addWidget(ZoFitNoteL, 2, 0, 1, 5);
     grid->addWidget(zo, 4, 0, 1, 4);
     grid->setRowStretch(5, 1);
     PageControl->addTab(cts, QStringLiteral("&Calculations"));
@@ -102,8 +105,10 @@ TSensorProfileForm::TSensorProfileForm(QWidget* parent, TProfile* profile)
     ZoMaxNE->SetValue(profile->ZoMaximum);
     ZoLimitsCBClick();
     (profile->IsZoGiven() ? ZoGivenRB : ZoUnknownRB)->setChecked(true);
+    ShowZoFitNote();
 
     connect(ZoLimitsCB, &QCheckBox::clicked, this, &TSensorProfileForm::ZoLimitsCBClick);
+    connect(ZoUnknownRB, &QRadioButton::toggled, this, &TSensorProfileForm::ShowZoFitNote);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addLayout(MakeButtonRow());
@@ -114,6 +119,22 @@ void TSensorProfileForm::ZoLimitsCBClick()
     const bool on = ZoLimitsCB->isChecked();
     SetControlEnabled(ZoMinNE, ZoMinL, on);
     SetControlEnabled(ZoMaxNE, ZoMaxL, on);
+}
+
+void TSensorProfileForm::ShowZoFitNote()
+{
+    // Only a profile fit calculates Zo; with fewer wind heights the profile makes none, and nothing else
+    // would tell why the map surface's Zo is used.
+    const int heights = Profile->WindSensorCount;
+    const bool shown = ZoUnknownRB->isChecked() && heights < TProfile::FitHeights;
+    ZoFitNoteL->setVisible(shown);
+    if (!shown)
+        return;
+    ZoFitNoteL->setText(QStringLiteral("Zo is calculated only by a profile fit, which needs measured wind speeds at "
+                                       "%1 heights; this tower has %2. Until it has them, the wind model takes "
+                                       "the map surface's Zo (or a sonic anemometer's).")
+                            .arg(TProfile::FitHeights)
+                            .arg(heights == 0 ? QStringLiteral("none") : QString::number(heights)));
 }
 
 void TSensorProfileForm::WriteBack()

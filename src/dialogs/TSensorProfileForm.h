@@ -36,6 +36,9 @@ public:
     TNumberEdit* ZoMaxNE = nullptr;
     QRadioButton* ZoUnknownRB = nullptr;
     QRadioButton* ZoGivenRB = nullptr;
+    // Under the Zo choice while "Unknown (calculate)" is chosen on a tower with too few wind heights for
+    // a fit: what Zo the wind model takes instead.
+    QLabel* ZoFitNoteL = nullptr;
 
 protected:
     void WriteBack() override;
@@ -43,6 +46,7 @@ protected:
 
 private:
     void ZoLimitsCBClick();
+    void ShowZoFitNote();
     TProfile* Profile;
 };
 

@@ -5,6 +5,9 @@
 #include "atmosphere/TProfile.h"
 #include "dialogs/TRadioGroup.h"
 #include "dialogs/TSensorProfileForm.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
+#include "sensors/TSensor.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -64,6 +67,51 @@ TEST_F(TSensorProfileFormTest, ANumberIsReadInTheUnitChosenWithItAndNoWeightingW
     EXPECT_EQ(Profile->SpeedUncertaintyUnits, 1);
     EXPECT_TRUE(Profile->IsZoGiven());
     EXPECT_EQ(Profile->TemperatureWeighting, weighting);
+}
+
+// Two cups and a vane give no fit: "Unknown (calculate)" then says that Zo comes from elsewhere and why,
+// and says nothing on a tower whose four cups a fit can use. The vane measures no speed.
+TEST_F(TSensorProfileFormTest, UnknownZoOnATowerWithTooFewWindHeightsSaysWhatZoTheModelTakes)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::vector<double> CupHeights;
+        const char* Count; // as the note gives it; null: no note
+    };
+    const TCase cases[] = {{"two cups and a vane", {2.0, 10.0}, "2"},
+                           {"a vane alone", {}, "none"},
+                           {"four cups at four heights", {1.0, 2.0, 5.0, 10.0}, nullptr}};
+    for (const TCase& c : cases) {
+        TInstrumentTower* tower = NewTower(TPoint{100 + 100 * static_cast<int>(&c - cases), 200});
+        auto* profile = dynamic_cast<TProfile*>(tower->Profile);
+        ASSERT_NE(profile, nullptr) << c.Name;
+        CreateSensorOfKind(SensorKindIndex::WindVane, tower->GetPlatform(), 0);
+        for (const double height : c.CupHeights)
+            CreateSensorOfKind(SensorKindIndex::CupAnemometer, tower->GetPlatform(), 0)->SetHeight(height);
+        EXPECT_EQ(profile->SpeedFitPossible, c.Count == nullptr) << c.Name;
+        ASSERT_FALSE(profile->IsZoGiven()) << c.Name;
+
+        TSensorProfileForm form(nullptr, profile);
+        Show(&form);
+        EXPECT_TRUE(form.ZoUnknownRB->isChecked()) << c.Name;
+        EXPECT_EQ(form.ZoFitNoteL->isVisible(), c.Count != nullptr) << c.Name;
+        if (c.Count != nullptr) {
+            EXPECT_EQ(form.ZoFitNoteL->text().toStdString(),
+                      "Zo is calculated only by a profile fit, which needs measured wind speeds at 4 heights; this "
+                      "tower has " +
+                          std::string(c.Count) +
+                          ". Until it has them, the wind model takes the map surface's Zo (or a sonic anemometer's).")
+                << c.Name;
+        }
+        // The map surface's Zo chosen, there is nothing to explain; back to "Unknown", the note is back.
+        QTest::mouseClick(form.ZoGivenRB, Qt::LeftButton);
+        EXPECT_FALSE(form.ZoFitNoteL->isVisible()) << c.Name;
+        QTest::mouseClick(form.ZoUnknownRB, Qt::LeftButton);
+        EXPECT_EQ(form.ZoFitNoteL->isVisible(), c.Count != nullptr) << c.Name;
+        Press(&form, "CancelButton");
+        EXPECT_FALSE(profile->IsZoGiven()) << c.Name;
+    }
 }
 
 TEST_F(TSensorProfileFormTest, CancelChangesNothing)
