@@ -75,6 +75,53 @@ TDataChannel* TChannelTreeModel::ChannelWithId(int id) const
     return nullptr;
 }
 
+TChannelTreePlace ChannelTreePlaceOf(const QTreeView& tree, const QModelIndex& chosen)
+{
+    TChannelTreePlace place;
+    const QAbstractItemModel* model = tree.model();
+    if (model == nullptr)
+        return place;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (const QModelIndex top = model->index(r, 0); tree.isExpanded(top))
+            place.Opened.push_back(TChannelTreeModel::ObjectAt(top));
+    if (!chosen.isValid() || chosen.model() != model)
+        return place;
+    const QModelIndex top = chosen.parent().isValid() ? chosen.parent() : chosen;
+    place.Object = TChannelTreeModel::ObjectAt(top);
+    if (chosen.parent().isValid()) {
+        place.Channel = TChannelTreeModel::ChannelAt(chosen);
+        place.Row = chosen.row();
+    }
+    return place;
+}
+
+void ReturnToChannelTreePlace(QTreeView& tree, const TChannelTreePlace& place)
+{
+    const QAbstractItemModel* model = tree.model();
+    if (model == nullptr)
+        return;
+    QModelIndex object;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex top = model->index(r, 0);
+        const TMapObject* each = TChannelTreeModel::ObjectAt(top);
+        const bool opened = std::find(place.Opened.begin(), place.Opened.end(), each) != place.Opened.end();
+        if (opened != tree.isExpanded(top))
+            tree.setExpanded(top, opened);
+        if (place.Object != nullptr && each == place.Object && !object.isValid())
+            object = top;
+    }
+    QModelIndex current = object;
+    const int rows = object.isValid() ? model->rowCount(object) : 0;
+    // A channel inside a closed object node would open it: the object's node stands for it then.
+    if (object.isValid() && place.Row >= 0 && rows > 0 && tree.isExpanded(object)) {
+        current = model->index(std::min(place.Row, rows - 1), 0, object);
+        for (int c = 0; c < rows; ++c)
+            if (TChannelTreeModel::ChannelAt(model->index(c, 0, object)) == place.Channel)
+                current = model->index(c, 0, object);
+    }
+    tree.setCurrentIndex(current);
+}
+
 std::string TChannelTreeModel::ConnectionText(const TDataChannel* source)
 {
     if (source == nullptr)

@@ -66,6 +66,23 @@ private:
     TDropTest Drops;
 };
 
+// Where the person stands in a channel tree: the object nodes opened, and the node chosen (its object,
+// its channel and its row under the object; a row of -1 is the object's own node).
+struct TChannelTreePlace
+{
+    std::vector<const TMapObject*> Opened;
+    const TMapObject* Object = nullptr;
+    const TDataChannel* Channel = nullptr;
+    int Row = -1;
+};
+// The tree's opened object nodes, with `chosen` (a node of its model) as the node chosen.
+TChannelTreePlace ChannelTreePlaceOf(const QTreeView& tree, const QModelIndex& chosen);
+// Back at the place after the tree was filled again or lost the channel chosen (a connection took it):
+// the same object nodes open and no other, and current the channel chosen, else the one that took its
+// row under the same object (the object's last when the row is gone), else the object's node. Never a
+// channel of another object, which the person has not seen; nothing when the object offers no more.
+void ReturnToChannelTreePlace(QTreeView& tree, const TChannelTreePlace& place);
+
 // The node of one column of a data device that feeds the targets: "n: text" for one target (which it
 // carries), "n: [multiple connections]" with one sorted child per target, or n and `emptySuffix` alone.
 QStandardItem* MakeColumnNode(const QString& number, const std::vector<TDataChannel*>& targets,

@@ -635,10 +635,6 @@ void TDataLoggerForm::DropOnFileNamePanel(const QMimeData* dropped)
 
 void TDataLoggerForm::AddColumns(const std::vector<TDataChannel*>& channels, int before)
 {
-    // The node used is gone after the rebuild: the one that takes its place is selected.
-    const QModelIndex used = DataTreeView->currentIndex();
-    const int usedTop = used.parent().isValid() ? used.parent().row() : used.row();
-    const int usedChild = used.parent().isValid() ? used.row() : 0;
     if (Flags.SlotCount > 0) {
         if (before < 0 || before >= static_cast<int>(Sources.size()) || channels.empty() || channels.front() == nullptr ||
             std::find(Sources.begin(), Sources.end(), channels.front()) != Sources.end())
@@ -655,20 +651,8 @@ void TDataLoggerForm::AddColumns(const std::vector<TDataChannel*>& channels, int
                     FileNameSource = nullptr;
             }
     }
+    // The node used is gone after the rebuild: the one that takes its place is current.
     RefreshTrees();
-    QModelIndex next;
-    if (used.isValid() && usedTop < DataModel->rowCount()) {
-        const QModelIndex top = DataModel->index(usedTop, 0);
-        if (usedChild < DataModel->rowCount(top))
-            next = DataModel->index(usedChild, 0, top);
-    }
-    for (int r = 0; r < DataModel->rowCount() && !next.isValid(); ++r)
-        if (DataModel->rowCount(DataModel->index(r, 0)) > 0)
-            next = DataModel->index(0, 0, DataModel->index(r, 0));
-    if (next.isValid()) {
-        DataTreeView->expand(next.parent());
-        DataTreeView->setCurrentIndex(next);
-    }
 }
 
 void TDataLoggerForm::MoveSlot(int from, int to)
@@ -693,6 +677,8 @@ void TDataLoggerForm::EmptySlot(int slot)
 
 void TDataLoggerForm::RefreshTrees()
 {
+    // The data tree is filled again: the person stays where they were in it.
+    const TChannelTreePlace place = ChannelTreePlaceOf(*DataTreeView, DataTreeView->currentIndex());
     ColumnModel->clear();
     for (TDataChannel* source : Sources) {
         // An empty slot shows its number only.
@@ -744,6 +730,7 @@ void TDataLoggerForm::RefreshTrees()
                 qDeleteAll(child);
         }
     }
+    ReturnToChannelTreePlace(*DataTreeView, place);
     if (FileNameChannelPanel != nullptr)
         FileNameChannelPanel->setText(FileNameSource != nullptr ? QStringLiteral(" ") +
                                               QString::fromStdString(TChannelTreeModel::ConnectionText(FileNameSource))

@@ -574,6 +574,8 @@ void TEquationForm::FillConnections()
 
 void TEquationForm::FillTree()
 {
+    // Filled again after a connection, the tree keeps the person where they were in it.
+    const TChannelTreePlace place = ChannelTreePlaceOf(*TV, TV->currentIndex());
     // Devices that only take data (loggers, recorders, meters, cameras) are no place for a signal.
     DataModel->Fill(Generator, false);
     for (int r = DataModel->rowCount() - 1; r >= 0; --r) {
@@ -582,6 +584,7 @@ void TEquationForm::FillTree()
             DataModel->removeRow(r);
     }
     DataModel->sort(0);
+    ReturnToChannelTreePlace(*TV, place);
 }
 
 bool TEquationForm::ConnectionDropAccepted() const

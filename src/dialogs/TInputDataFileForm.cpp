@@ -579,37 +579,10 @@ void TInputDataFileForm::ConnectChannel(TDataChannel* channel, int column, bool 
     auto& targets = Columns[static_cast<std::size_t>(column)];
     if (!add)
         targets.clear();
-    // Where the used channel stood: the next one takes its place in the data tree.
-    int usedTop = -1;
-    int usedRow = -1;
-    for (int r = 0; r < DataModel->rowCount() && usedTop < 0; ++r)
-        for (int c = 0; c < DataModel->rowCount(DataModel->index(r, 0)); ++c)
-            if (TChannelTreeModel::ChannelAt(DataModel->index(c, 0, DataModel->index(r, 0))) == channel) {
-                usedTop = r;
-                usedRow = c;
-                break;
-            }
-    const TMapObject* usedObject = usedTop >= 0 ? TChannelTreeModel::ObjectAt(DataModel->index(usedTop, 0)) : nullptr;
+    // The channel used leaves the data tree: the one that takes its place is ready for the next column.
     targets.push_back(channel);
     RefreshTrees();
     InputFileTreeView->setCurrentIndex(ColumnModel->index(column, 0));
-    // The next channel after the used one, else the first from the top: ready for the next column.
-    QModelIndex next;
-    for (int r = 0; r < DataModel->rowCount() && !next.isValid(); ++r) {
-        const QModelIndex top = DataModel->index(r, 0);
-        if (usedObject == nullptr || TChannelTreeModel::ObjectAt(top) != usedObject)
-            continue;
-        if (usedRow < DataModel->rowCount(top))
-            next = DataModel->index(usedRow, 0, top);
-        for (int later = r + 1; later < DataModel->rowCount() && !next.isValid(); ++later)
-            if (DataModel->rowCount(DataModel->index(later, 0)) > 0)
-                next = DataModel->index(0, 0, DataModel->index(later, 0));
-    }
-    for (int r = 0; r < DataModel->rowCount() && !next.isValid(); ++r)
-        if (DataModel->rowCount(DataModel->index(r, 0)) > 0)
-            next = DataModel->index(0, 0, DataModel->index(r, 0));
-    if (next.isValid())
-        DataTreeView->setCurrentIndex(next);
     UpdateConnectButtons();
 }
 
@@ -740,11 +713,8 @@ void TInputDataFileForm::DisconnectSelected()
 
 void TInputDataFileForm::RefreshTrees()
 {
-    // The objects the person opened in the data tree stay open.
-    std::vector<const TMapObject*> opened;
-    for (int r = 0; r < DataModel->rowCount(); ++r)
-        if (DataTreeView->isExpanded(DataModel->index(r, 0)))
-            opened.push_back(TChannelTreeModel::ObjectAt(DataModel->index(r, 0)));
+    // The data tree is filled again: the person stays where they were in it.
+    const TChannelTreePlace place = ChannelTreePlaceOf(*DataTreeView, DataTreeView->currentIndex());
     const auto kind = [this](TDataChannel* channel) {
         return static_cast<int>(channel == SkipChannel.get() ? TConnectionNode::SkipLine : TConnectionNode::Plain);
     };
@@ -797,12 +767,9 @@ void TInputDataFileForm::RefreshTrees()
     }
     DataModel->appendRow(own);
     DataModel->sort(0);
+    ReturnToChannelTreePlace(*DataTreeView, place);
     if (DataExpanded)
         DataTreeView->expandAll();
-    else
-        for (int r = 0; r < DataModel->rowCount(); ++r)
-            if (std::find(opened.begin(), opened.end(), TChannelTreeModel::ObjectAt(DataModel->index(r, 0))) != opened.end())
-                DataTreeView->expand(DataModel->index(r, 0));
     UpdateConnectButtons();
 }
 

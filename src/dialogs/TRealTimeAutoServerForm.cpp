@@ -673,16 +673,11 @@ void TRealTimeAutoServerForm::Connect(const QModelIndex& source, const QModelInd
     }
     TDataChannel* channel = source.model() == DataModel ? TChannelTreeModel::ChannelAt(source) : nullptr;
     if (channel != nullptr) {
-        // The source node goes; the next channel node after it (wrapping round) is selected instead.
+        // The source node goes; the one that takes its place under the same object is current instead.
+        const TChannelTreePlace place = ChannelTreePlaceOf(*DataTreeView, source);
         QStandardItem* sourceItem = DataModel->itemFromIndex(source);
-        std::vector<QStandardItem*> channels;
-        for (int r = 0; r < DataModel->rowCount(); ++r)
-            for (int c = 0; c < DataModel->item(r)->rowCount(); ++c)
-                channels.push_back(DataModel->item(r)->child(c));
-        const auto at = std::find(channels.begin(), channels.end(), sourceItem) - channels.begin();
-        QStandardItem* next = channels.size() > 1 ? channels[static_cast<std::size_t>(at + 1) % channels.size()] : nullptr;
-        DataTreeView->setCurrentIndex(next != nullptr ? next->index() : QModelIndex());
         sourceItem->parent()->removeRow(sourceItem->row());
+        ReturnToChannelTreePlace(*DataTreeView, place);
         if (!adding)
             ReleaseChannel(root);
         Attach(root, channel);

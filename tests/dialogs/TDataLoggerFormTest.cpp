@@ -1,6 +1,7 @@
 // The output data file dialog: values and columns reach the logger on OK only; the columns are rebuilt
 // after the values, and a column that cannot be joined gives the logger its former columns back; the
 // channels of a data device are listed by column number.
+#include "ChannelTreeNodes.h"
 #include "DialogFixtures.h"
 #include "ScratchFiles.h"
 
@@ -82,6 +83,41 @@ protected:
     TProbe* Source = nullptr;
     TDataLogger* Logger = nullptr;
 };
+
+// "<" and a drop leave the available data as the person had it: the objects they opened open, the others
+// closed, and current the channel that took the used one's place in the same object (its last, when the
+// last was used), so that the next "<" adds a channel they see, never one of an object they did not open.
+TEST_F(TDataLoggerFormTest, AColumnAddedLeavesTheAvailableDataAsThePersonHadIt)
+{
+    auto* other = new TProbe(Project.get(), "Zulu", {TChannelSpec{ChannelMode::Output, "Z 1", false}});
+    auto form = Open();
+    form->PageControl->setCurrentIndex(1);
+    QTreeView* tree = form->DataTreeView;
+    const auto nodeOf = [&](const TMapObject* object) { return ObjectNodeOf(*form->DataModel, object); };
+    const auto source = [&] { return nodeOf(Source); };
+    const auto zulu = [&] { return nodeOf(other); };
+    tree->expand(source());
+    tree->setCurrentIndex(Node(form.get(), "Out 3"));
+    Press(form.get(), "AddButton");
+    QTest::qWait(10);
+    EXPECT_TRUE(tree->isExpanded(source()));
+    EXPECT_FALSE(tree->isExpanded(zulu()));
+    EXPECT_EQ(tree->currentIndex(), Node(form.get(), "Out 2"));
+    Press(form.get(), "AddButton");
+    EXPECT_EQ(form->Sources.size(), 2u);
+    EXPECT_EQ(std::count(form->Sources.begin(), form->Sources.end(), Out(1)), 1);
+
+    // A drop of the current channel: Out 1 takes nothing's place, the object's node is current.
+    std::unique_ptr<QMimeData> data(form->DataModel->mimeData({tree->currentIndex()}));
+    ASSERT_EQ(tree->currentIndex(), Node(form.get(), "Out 1"));
+    form->ColumnModel->dropMimeData(data.get(), Qt::CopyAction, -1, -1, QModelIndex());
+    EXPECT_EQ(form->Sources.size(), 3u);
+    EXPECT_EQ(tree->currentIndex(), source());
+    EXPECT_FALSE(tree->isExpanded(zulu()));
+    Press(form.get(), "AddButton");
+    EXPECT_EQ(form->Sources.size(), 3u) << "the object's node offers nothing more";
+    Press(form.get(), "CancelButton");
+}
 
 // The channel list names a thermometer's temperature with the degree sign the dialogs show; the
 // column that takes it names its source the same way.

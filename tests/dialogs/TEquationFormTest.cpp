@@ -1,6 +1,7 @@
 // The signal generator's dialog: the keypad composes at the end of the equation, the domain entries
 // keep each other consistent, an equation or domain that fails its test is shown and keeps OK open, the
 // preview stays bounded, and connections act at once while the rest waits for OK.
+#include "ChannelTreeNodes.h"
 #include "DialogFixtures.h"
 
 #include "devices/TSignalGenerator.h"
@@ -57,10 +58,7 @@ protected:
     }
     QModelIndex ObjectNode(TEquationForm* form, const TMapObject* object) const
     {
-        for (int r = 0; r < form->DataModel->rowCount(); ++r)
-            if (TChannelTreeModel::ObjectAt(form->DataModel->index(r, 0)) == object)
-                return form->DataModel->index(r, 0);
-        return {};
+        return ObjectNodeOf(*form->DataModel, object);
     }
     TDataChannel* In(int i) const { return Receiver->GetDataBus().GetChannel(i); }
     // Sets the domain entries one after another as the user commits them.
@@ -186,6 +184,29 @@ TEST_F(TEquationFormTest, AFailedTestShowsWhyAndKeepsOkOpen)
     EXPECT_TRUE(form->isVisible());
     Press(form.get(), "CancelButton");
     EXPECT_FALSE(form->isVisible());
+}
+
+// A connection fills the tree again: the objects the person opened stay open and the others closed, and
+// the channel that took the used one's place in the same object is current.
+TEST_F(TEquationFormTest, AConnectionLeavesTheTreeAsThePersonHadIt)
+{
+    auto* other = new TProbe(Project.get(), "Zulu", {TChannelSpec{ChannelMode::Input, "Z 1", false}});
+    auto form = Open(0);
+    form->TV->expand(ObjectNode(form.get(), Receiver));
+    form->TV->setCurrentIndex(Offered(form.get(), In(1)));
+    QMimeData data;
+    data.setData(TChannelTreeModel::ChannelMimeType, QByteArray::number(In(1)->Id));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->CCB, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->CCB, &drop);
+    QTest::qWait(10);
+    EXPECT_EQ(form->CCB->currentText(), QStringLiteral("Receiver: In 2"));
+    EXPECT_TRUE(form->TV->isExpanded(ObjectNode(form.get(), Receiver)));
+    EXPECT_FALSE(form->TV->isExpanded(ObjectNode(form.get(), other)));
+    EXPECT_EQ(form->TV->currentIndex(), Offered(form.get(), In(0)));
+    Press(form.get(), "CancelButton");
 }
 
 TEST_F(TEquationFormTest, ConnectionsAndChartOptionsOutlastCancelWhileTheRestWaitsForOk)

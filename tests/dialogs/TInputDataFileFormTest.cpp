@@ -1,6 +1,7 @@
 // The input data file dialog: the parsing values and the file reach the device on OK only, after the
 // file was checked; a file that cannot be read or does not parse keeps the dialog open with a message;
 // the column connections made by the buttons and by dropping channels are the same.
+#include "ChannelTreeNodes.h"
 #include "DialogFixtures.h"
 
 #include "app/THelpForm.h"
@@ -459,6 +460,37 @@ TEST_F(TInputDataFileFormTest, ExpandAndContractToggleTheirTreesWhichKeepTheirSt
     EXPECT_EQ(form->DataTreeView->currentIndex(), in2);
     Press(form.get(), "InputFileExpandButton");
     EXPECT_EQ(form->InputFileExpandButton->text(), QStringLiteral("Expand"));
+}
+
+// A connection leaves the data tree as the person had it: the objects they opened open, the others closed,
+// and current the channel that took the used one's place in the same object (its last, when the last
+// was used), never a channel of an object they did not open, which the next "<" would join unseen.
+TEST_F(TInputDataFileFormTest, AConnectionLeavesTheDataTreeAsThePersonHadIt)
+{
+    auto* other = new TProbe(Project.get(), "Zulu", {TChannelSpec{ChannelMode::Input, "Z 1", false}});
+    Device->SetFileName(WriteFile("three.dat", "1,2,3\n"));
+    Device->SetChannelCount(3);
+    auto form = Open();
+    form->PageControl->setCurrentIndex(1);
+    QTreeView* tree = form->DataTreeView;
+    const auto nodeOf = [&](const TMapObject* object) { return ObjectNodeOf(*form->DataModel, object); };
+    tree->expand(nodeOf(Receiver));
+    ConnectByButton(form.get(), "In 2", 0);
+    QTest::qWait(10);
+    EXPECT_TRUE(tree->isExpanded(nodeOf(Receiver)));
+    EXPECT_FALSE(tree->isExpanded(nodeOf(other)));
+    EXPECT_FALSE(tree->isExpanded(nodeOf(Device)));
+    EXPECT_EQ(tree->currentIndex(), ChannelNode(form.get(), "In 1"));
+
+    // By a drop, with Zulu opened too: it stays open; the receiver has nothing left, its node is current.
+    tree->expand(nodeOf(other));
+    ConnectByDrop(form.get(), "In 1", 1);
+    EXPECT_TRUE(tree->isExpanded(nodeOf(other)));
+    EXPECT_EQ(tree->currentIndex(), nodeOf(Receiver));
+    EXPECT_FALSE(form->AddButton->isEnabled()) << "no channel is chosen";
+    EXPECT_EQ(form->ColumnTargets()[0], (std::vector<TDataChannel*>{In(1)}));
+    EXPECT_EQ(form->ColumnTargets()[1], (std::vector<TDataChannel*>{In(0)}));
+    Press(form.get(), "CancelButton");
 }
 
 TEST_F(TInputDataFileFormTest, TheViewButtonsOpenTheFileAndTheViewerFollowsTheClosingOption)

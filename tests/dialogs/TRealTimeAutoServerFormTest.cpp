@@ -1,6 +1,7 @@
 // The automation server's dialog: channels by count or from a names file, connections made, moved and
 // released in working trees that reach the server on OK only, and what the server cannot hold while a
 // run is paused named instead of silently dropped.
+#include "ChannelTreeNodes.h"
 #include "DialogFixtures.h"
 
 #include "controls/StoredText.h"
@@ -355,6 +356,31 @@ TEST_F(TRealTimeAutoServerFormTest, TheWorkingTreesHandleEachEdgeCase)
 
 // The server changes its channel count only at rest: a channel added while a run is paused cannot
 // hold a connection, and the dialog says which ones were not made instead of dropping them unseen.
+// A connection leaves the map data as the person had them: Alpha opened stays open and Beta closed, and
+// when Alpha's last channel is used the one before it is current, not Beta's, which the next "<" would
+// connect unseen.
+TEST_F(TRealTimeAutoServerFormTest, AConnectionLeavesTheMapDataAsThePersonHadThem)
+{
+    Prepare(2);
+    auto form = Open();
+    QTreeView* tree = form->DataTreeView;
+    const auto nodeOf = [&](const TMapObject* object) { return ObjectNodeOf(*form->DataModel, object); };
+    tree->expand(nodeOf(Alpha));
+    tree->setCurrentIndex(Offered(form.get(), In(Alpha, 2)));
+    form->ServerTreeView->setCurrentIndex(Root(form.get(), 0));
+    Press(form.get(), "AddButton");
+    QTest::qWait(10);
+    EXPECT_TRUE(tree->isExpanded(nodeOf(Alpha)));
+    EXPECT_FALSE(tree->isExpanded(nodeOf(Beta)));
+    EXPECT_EQ(tree->currentIndex(), Offered(form.get(), In(Alpha, 1)));
+    form->ServerTreeView->setCurrentIndex(Root(form.get(), 1));
+    Press(form.get(), "AddButton");
+    EXPECT_EQ(Root(form.get(), 1).data().toString(), QStringLiteral("1: Alpha: In 2"));
+    EXPECT_TRUE(Offered(form.get(), In(Beta, 0)).isValid());
+    EXPECT_FALSE(tree->isExpanded(nodeOf(Beta)));
+    Press(form.get(), "CancelButton");
+}
+
 TEST_F(TRealTimeAutoServerFormTest, AChannelAddedWhileARunIsPausedIsNamedAndNotConnected)
 {
     Prepare(1, {{In(Alpha, 0)}});
