@@ -71,6 +71,19 @@ protected:
     {
         return static_cast<int>(platform->GetSelectedData().size());
     }
+    // The output file of a one-step run, from its list of warnings on.
+    std::string WarningsOfAStepsOutputFile()
+    {
+        TInputDataFile* input = MakeInput(WriteFile("count.txt", "1\n"), 1);
+        const std::string path = PathOf("out.dat");
+        MakeLogger(path, {input->GetDataBus().GetChannel(0)});
+        Run();
+        EXPECT_EQ(Steps(), 1);
+        const std::string text = ReadFile(path);
+        const std::size_t list = text.find("The following warnings exist:");
+        EXPECT_NE(list, std::string::npos) << text;
+        return list == std::string::npos ? std::string() : text.substr(list);
+    }
     void FeedSteps(int count)
     {
         MakeInput(WriteFile("count.txt", std::string("1\n2\n3\n4\n5\n").substr(0, 2 * count)), 1);
@@ -253,22 +266,14 @@ TEST_F(TPlatformOutputTest, SavingEachStepWithNoDataChosenIsWarnedByThePlotsThat
 // The header of the run's output file names the warning, among the others.
 TEST_F(TPlatformOutputTest, TheOutputHeaderWarnsOfAPlotFileWithNoData)
 {
-    TInputDataFile* input = MakeInput(WriteFile("count.txt", "1\n"), 1);
     auto* plot = new TProfilePlot(Project.get(), TPoint{300, 300});
     CreateSensorOfKind(SensorKindIndex::Concentration, plot->GetProfilePlatform(), 1);
     plot->GetProfilePlatform()->SetSaveDataEachStep(1);
-    const std::string path = PathOf("out.dat");
-    MakeLogger(path, {input->GetDataBus().GetChannel(0)});
-    Run();
-    ASSERT_EQ(Steps(), 1);
-    const std::string text = ReadFile(path);
-    const std::size_t list = text.find("The following warnings exist:");
-    ASSERT_NE(list, std::string::npos) << text;
-    EXPECT_NE(text.find(plot->GetDisplayName() +
-                            ": data is saved to file after each step, but no data is selected for storage.",
-                        list),
+    const std::string warnings = WarningsOfAStepsOutputFile();
+    EXPECT_NE(warnings.find(plot->GetDisplayName() +
+                            ": data is saved to file after each step, but no data is selected for storage."),
               std::string::npos)
-        << text;
+        << warnings;
 }
 
 // Every kind that carries sensors, taken from the records, says under its own name when its platform
@@ -319,7 +324,6 @@ TEST_F(TPlatformOutputTest, EveryCarrierThatSavesEachStepListsItsWarningAndEvery
 // contour and cross-section plots as the profile plot.
 TEST_F(TPlatformOutputTest, TheOutputHeaderListsEveryPlotThatSavesEachStep)
 {
-    TInputDataFile* input = MakeInput(WriteFile("count.txt", "1\n"), 1);
     const std::vector<TSensorPlatform*> platforms{
         (new TContourPlot(Project.get(), 300, 250, 100, 100))->GetPlatform(),
         (new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100}))->GetPlatform(),
@@ -329,19 +333,12 @@ TEST_F(TPlatformOutputTest, TheOutputHeaderListsEveryPlotThatSavesEachStep)
         platform->SetSaveDataEachStep(1);
         platform->SetOutputFolder(PathOf(""));
     }
-    const std::string path = PathOf("out.dat");
-    MakeLogger(path, {input->GetDataBus().GetChannel(0)});
-    Run();
-    ASSERT_EQ(Steps(), 1);
-    const std::string text = ReadFile(path);
-    const std::size_t list = text.find("The following warnings exist:");
-    ASSERT_NE(list, std::string::npos) << text;
+    const std::string warnings = WarningsOfAStepsOutputFile();
     for (const TSensorPlatform* platform : platforms)
-        EXPECT_NE(text.find(IndentText + platform->GetCarrier()->GetDisplayName() +
-                                ": saving data and/or images to file after each simulation step.",
-                            list),
+        EXPECT_NE(warnings.find(IndentText + platform->GetCarrier()->GetDisplayName() +
+                                ": saving data and/or images to file after each simulation step."),
                   std::string::npos)
-            << text;
+            << warnings;
 }
 
 // A sensor that leaves the plot, deleted or moved to another platform, takes its channels out of the
