@@ -209,16 +209,20 @@ void TProjectStatusForm::UpdateStatus()
     const TProjectState& state = Session().Project;
     if (!isVisible() && !state.SimulationRunning)
         return;
-    const int32_t errors = GetProjectErrorCount();
+    TProject* project = CurrentProject();
+    const TProjectStatus* status = project != nullptr ? project->ProjectStatus : nullptr;
+    const int32_t objectErrors = GetProjectErrorCount();
+    // Every step of the run that produced no results is an error of the run, as its log and the batch's
+    // exit code say.
+    const int32_t failedSteps = status != nullptr ? status->RunFailureCount() : 0;
+    const int32_t errors = objectErrors + failedSteps;
     const int32_t warnings = GetProjectWarningCount();
     const int32_t notices = GetProjectNoticeCount();
     WarningsExist = warnings > 0;
     NoticesExist = notices > 0;
     StatusLB->clear();
 
-    TProject* project = CurrentProject();
-    const bool ready =
-        project != nullptr && project->ProjectStatus != nullptr && project->ProjectStatus->SimulationReady;
+    const bool ready = status != nullptr && status->SimulationReady;
     QString stateText;
     if (!ready)
         stateText = QStringLiteral("Not Ready");
@@ -241,7 +245,10 @@ void TProjectStatusForm::UpdateStatus()
     } else if (state.SimulationRunning) {
         text += QStringLiteral("running.  Use Stop or Pause to end.");
     } else if (state.SimulationDone) {
-        text += QStringLiteral("completed.  Use Rewind to continue.");
+        const std::string failed = status != nullptr ? status->RunFailureText() : std::string();
+        text += QStringLiteral("completed") +
+            (failed.empty() ? QStringLiteral(".") : QStringLiteral(", but ") + QString::fromStdString(failed)) +
+            QStringLiteral("  Use Rewind to continue.");
     } else {
         text += ready ? QStringLiteral("enabled to run") : QStringLiteral("not enabled");
         if (ready && !WarningsExist && !NoticesExist) {
@@ -267,20 +274,21 @@ void TProjectStatusForm::UpdateStatus()
     }
     StatusPanel->setText(text);
 
-    if (project != nullptr && project->ProjectStatus != nullptr) {
+    if (status != nullptr) {
         TStringList list;
-        if (errors >= 1) {
-            project->ProjectStatus->ListErrorMessages(list);
-            AddMessages(list, ErrorPrefix, Error);
-        }
+        if (objectErrors >= 1)
+            status->ListErrorMessages(list);
+        if (failedSteps >= 1)
+            status->ListRunFailures(list);
+        AddMessages(list, ErrorPrefix, Error);
         if (WarningsExist) {
             list.Clear();
-            project->ProjectStatus->ListWarningMessages(list);
+            status->ListWarningMessages(list);
             AddMessages(list, WarningPrefix, Warning);
         }
         if (notices >= 1) {
             list.Clear();
-            project->ProjectStatus->ListNoticeMessages(list);
+            status->ListNoticeMessages(list);
             AddMessages(list, NoticePrefix, Notice);
         }
     }

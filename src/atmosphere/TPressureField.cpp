@@ -216,7 +216,7 @@ void TPressureField::AppendWarningMessages(TStringList& list) const
 void TPressureField::AppendNoticeMessages(TStringList& list) const
 {
     if (NoticeCodes.Has(DataNotUsedNotice))
-        list.AddObject("given-mode pressure sensor data is not in use.", nullptr);
+        list.AddObject(GetQualifiedName() + ": given-mode pressure sensor data is not in use.", nullptr);
     else if (!NoticeCodes.Empty())
         list.AddObject(GetQualifiedName() + ": unspecified warning.", nullptr);
 }

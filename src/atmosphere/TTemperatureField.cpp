@@ -503,7 +503,7 @@ void TTemperatureField::AppendWarningMessages(TStringList& list) const
 void TTemperatureField::AppendNoticeMessages(TStringList& list) const
 {
     if (NoticeCodes.Has(DataNotUsedNotice))
-        list.AddObject("given-mode temperature sensor data is not in use.", nullptr);
+        list.AddObject(GetQualifiedName() + ": given-mode temperature sensor data is not in use.", nullptr);
     else if (!NoticeCodes.Empty())
         list.AddObject(GetQualifiedName() + ": unspecified notice.", nullptr);
 }

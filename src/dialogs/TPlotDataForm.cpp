@@ -703,7 +703,7 @@ void TPlotDataForm::FillDataList()
             if (channel == nullptr || channel == sensor->GetHeightChannel() || !sensor->IsChannelActive(i))
                 continue;
             auto* entry =
-                new QListWidgetItem(QString::fromStdString(sensor->BaseName + ": " + channel->Label), DataCLB);
+                new QListWidgetItem(QString::fromStdString(sensor->GetDisplayName() + ": " + channel->Label), DataCLB);
             entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
             const auto tick = DataTicks.find(channel);
             const bool ticked = tick != DataTicks.end() ? tick->second : Platform->IsDataSelected(channel);

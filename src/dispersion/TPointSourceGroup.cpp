@@ -206,6 +206,14 @@ TPointSourceGroup::TPointSourceGroup(TProject* project, TProjectStream& stream) 
     if (IconSize > TPointSource::TinyIcon)
         IconSize = 0;
     Name = TypeName + " " + std::to_string(GroupNumber);
+    // Files of earlier versions name the confidence interval in a style of its own.
+    const std::string olderInterval = " Group Q Confidence Interval (95%)";
+    for (TDataChannel* channel : DataBus->GetChannels())
+        if (const std::string& label = channel->Label; label.size() > olderInterval.size() &&
+            label.compare(label.size() - olderInterval.size(), olderInterval.size(), olderInterval) == 0) {
+            channel->Label = label.substr(0, label.size() - olderInterval.size()) + " Group " + ConfidenceIntervalText;
+            channel->ShortLabel = TDataChannel::DeriveShortLabel(channel->Label);
+        }
     Register();
     AddLoadedToProject();
 }
@@ -866,7 +874,7 @@ std::string TPointSourceGroup::ChannelLabel(int index) const
     case 0:
         return name + " Group " + EmissionRateText + std::string(U::MassUnitName(Tracers[ToIndex(t)].MassUnit)) +
             std::string(U::TimeUnitName(Tracers[ToIndex(t)].TimeUnit)) + ")";
-    case 1: return name + " Group Q Confidence Interval (95%)";
+    case 1: return name + " Group " + ConfidenceIntervalText;
     case 2: return name + " Group Standard Deviation";
     default: return name + " Group Standard Deviation / Mean";
     }

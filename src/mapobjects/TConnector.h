@@ -94,6 +94,11 @@ public:
     int32_t VertexCount = CableVertexCount;
     int32_t SenderId = 0;
     int32_t ReceiverId = 0;
+    // What the cable has carried to its receiver since it was made (or read): the sending channel's
+    // solved values, its measured or given ones. A mode change that cuts the cable says which.
+    bool CarriedSolved = false;
+    bool CarriedMeasured = false;
+    void NoteCarried(bool solved) { (solved ? CarriedSolved : CarriedMeasured) = true; }
 
 private:
     // Only a channel that is going away and could not have the cable deleted makes it forget that end;

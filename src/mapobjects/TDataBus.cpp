@@ -323,6 +323,7 @@ bool TDataChannel::Transmit(const std::string& text)
         TConnector* cable = cables[i];
         if (!StillListed(OutputConnectors, i, cable))
             continue;
+        cable->NoteCarried(SendsSolvedValue());
         if (!cable->TransmitThroughConnector(text))
             all = false;
     }
@@ -415,6 +416,8 @@ void TDataChannel::AttachOutputConnector(TConnector* connector)
     if (connector == nullptr || Contains(OutputConnectors, connector))
         return;
     OutputConnectors.push_back(connector);
+    // A cable made to record the channel records what it gives now.
+    connector->NoteCarried(SendsSolvedValue());
     if (OwnerNotifies())
         Owner->OnChannelConnected(this);
     Bad = false;
@@ -784,17 +787,18 @@ void TDataBus::ApplyGivenMode(const uint8_t* flag)
             channel->ApplyGivenMode(flag);
 }
 
-std::vector<std::string> TDataBus::ReceiversCutByGivenMode(const uint8_t* flag) const
+std::vector<TDataBus::TCutReceiver> TDataBus::ReceiversCutByGivenMode(const uint8_t* flag) const
 {
-    std::vector<std::string> receivers;
+    std::vector<TCutReceiver> receivers;
     for (const TDataChannel* channel : Channels) {
         if (!channel->GivenModeCutsOutputs(flag))
             continue;
-        for (int i = 0; i < channel->GetOutputCount(); ++i)
-            if (const TDataChannel* target = channel->GetOutputTarget(i); target != nullptr)
+        for (const TConnector* cable : channel->OutputConnectors)
+            if (const TDataChannel* target = cable->GetReceiver(); target != nullptr)
                 receivers.push_back(
-                    (target->GetOwner() != nullptr ? target->GetOwner()->GetDisplayName() : std::string()) +
-                    NameSeparatorText + target->Label);
+                    {(target->GetOwner() != nullptr ? target->GetOwner()->GetDisplayName() : std::string()) +
+                         NameSeparatorText + target->Label,
+                     cable->CarriedSolved, cable->CarriedMeasured});
     }
     return receivers;
 }

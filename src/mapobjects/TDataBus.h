@@ -117,6 +117,9 @@ public:
     void ApplyGivenMode(const uint8_t* flag);
     // Whether ApplyGivenMode(flag) would cut the cables that carry this channel's values away.
     bool GivenModeCutsOutputs(const uint8_t* flag) const;
+    // Whether the value the channel sends on now is its owner's result rather than a reading or a given
+    // value.
+    bool SendsSolvedValue() const { return Mode != ChannelMode::Input && IsCalculated(); }
     // One line of the information panel for this channel.
     void AddInfoLine(TStringList& lines);
 
@@ -204,8 +207,15 @@ public:
     void DisconnectAllOutputs();
     // Applies a changed given-mode byte to the channels (null: the owner's byte).
     void ApplyGivenMode(const uint8_t* flag);
-    // The receivers ("owner: label") whose cables ApplyGivenMode(flag) would cut, in channel order.
-    std::vector<std::string> ReceiversCutByGivenMode(const uint8_t* flag) const;
+    // A receiver ("owner: label") whose cable ApplyGivenMode would cut, and what the cable carried to it.
+    struct TCutReceiver
+    {
+        std::string Receiver;
+        bool Solved = false;
+        bool Measured = false;
+    };
+    // The receivers whose cables ApplyGivenMode(flag) would cut, in channel order.
+    std::vector<TCutReceiver> ReceiversCutByGivenMode(const uint8_t* flag) const;
     void SetValueCounts(uint16_t count);
     // The info line of every channel from the first index on.
     void AddInfoLines(TStringList& lines, int firstIndex) const;

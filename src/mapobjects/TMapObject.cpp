@@ -412,17 +412,31 @@ void TMapObject::SetGivenMode(uint8_t mode)
 void TMapObject::ApplyGivenModeTelling(const uint8_t* flag, const std::string& change)
 {
     const bool told = Project != nullptr && Project->NotifyChanges && !Project->Destroying && !BeingDestroyed;
-    const std::vector<std::string> cut = told ? DataBus->ReceiversCutByGivenMode(flag) : std::vector<std::string>{};
+    const auto cut = told ? DataBus->ReceiversCutByGivenMode(flag) : std::vector<TDataBus::TCutReceiver>{};
     DataBus->ApplyGivenMode(flag);
     if (cut.empty())
         return;
+    const bool sensor = Family == FamilyCode::Sensor;
     std::string text = GetDisplayName() + NameSeparatorText +
-        (change.empty() ? std::string(Family == FamilyCode::Sensor ? "is now measured" : "is now given") +
-                 ", so it is no longer solved for"
+        (change.empty() ? std::string(sensor ? "is now measured" : "is now given") + ", so it is no longer solved for"
                         : change) +
-        "; its solved values were disconnected from:";
-    for (const std::string& receiver : cut)
-        text += "\n" + IndentText + receiver;
+        "; ";
+    // Each receiver is named under what its cable carried: a column that recorded the readings while the
+    // object was measured held no solved values.
+    const std::string given = sensor ? "measured readings" : "given values";
+    const std::pair<bool, bool> held[] = {{true, false}, {false, true}, {true, true}};
+    bool first = true;
+    for (const auto& [solved, measured] : held) {
+        std::string lines;
+        for (const TDataBus::TCutReceiver& receiver : cut)
+            if ((receiver.Solved || !receiver.Measured) == solved && receiver.Measured == measured)
+                lines += "\n" + IndentText + receiver.Receiver;
+        if (lines.empty())
+            continue;
+        const std::string what = solved && measured ? given + " and solved values" : solved ? "solved values" : given;
+        text += (first ? "its " : "\nIts ") + what + " were disconnected from:" + lines;
+        first = false;
+    }
     CurrentPrompter().MessageBox(text, NoticeCaption, Prompter::Buttons::OK, Prompter::Icon::Information);
 }
 

@@ -264,6 +264,7 @@ void TLinePlatform::AppendWarningMessages(TStringList& list) const
     if (Enabled && WarningCodes.Has(HeightsDifferWarning))
         list.AddObject(
             (Carrier != nullptr ? Carrier->GetDisplayName() : Name) + ": start and end heights are different.", this);
+    TLinearPlatform::AppendWarningMessages(list);
 }
 
 template <> TChangeInterest HeardChangesOf<TLinePlatform>()

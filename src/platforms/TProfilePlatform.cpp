@@ -150,14 +150,6 @@ double TProfilePlatform::GetSpacingInUnits() const
     return LocationCount > 1 ? (EndHeight - StartHeight) / (LocationCount - 1) / HeightUnitFactor() : 0.0;
 }
 
-void TProfilePlatform::AppendWarningMessages(TStringList& list) const
-{
-    if (WarningCodes.Has(SavingWarning))
-        list.AddObject(GetQualifiedName() + ": saving data and/or images to file after each simulation step.",
-                       Carrier != nullptr ? Carrier : this);
-    T1DPlatform::AppendWarningMessages(list);
-}
-
 void TProfilePlatform::WriteSummary(TStringList& list) const
 {
     const std::string unit(UnitName(HeightUnitNames, HeightUnit));

@@ -25,7 +25,6 @@ public:
 
     void Write(TProjectStream& stream) const override;
     void FinishLegacyRead(TLegacyStream& legacy, int version) override;
-    void AppendWarningMessages(TStringList& list) const override;
     bool SavesSelectedData() const override { return true; }
     void WriteSummary(TStringList& list) const override;
     void SaveStepOutput() override;

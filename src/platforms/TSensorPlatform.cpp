@@ -510,6 +510,10 @@ void TSensorPlatform::AppendErrorMessages(TStringList& list) const
 void TSensorPlatform::AppendWarningMessages(TStringList& list) const
 {
     TMapObject::AppendWarningMessages(list);
+    // Every platform that saves each step says so (the plots among them), as it counts the warning.
+    if (WarningCodes.Has(SavingWarning))
+        list.AddObject(GetQualifiedName() + ": saving data and/or images to file after each simulation step.",
+                       Carrier != nullptr ? Carrier : this);
     if (WarningCodes.Has(NoDataStoredWarning))
         list.AddObject(GetQualifiedName() + NoDataStoredText, Carrier != nullptr ? Carrier : this);
 }
@@ -591,7 +595,7 @@ void TSensorPlatform::WriteSummary(TStringList& list) const
     }
     list.Add(" Attached sensors:", StateLineTag);
     for (const TSensor* sensor : Sensors)
-        list.Add("     " + sensor->BaseName);
+        list.Add("     " + sensor->GetDisplayName());
 }
 
 void TSensorPlatform::AddChannelMenuItems(TMapObject* other, TChannelMenu& owner, bool includeConnected, int tag)

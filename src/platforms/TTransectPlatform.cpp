@@ -127,14 +127,6 @@ void TTransectPlatform::AppendErrorMessages(TStringList& list) const
         list.AddObject(name + ": end measurement height is zero or negative.", this);
 }
 
-void TTransectPlatform::AppendWarningMessages(TStringList& list) const
-{
-    T1DPlatform::AppendWarningMessages(list);
-    if (WarningCodes.Has(SavingWarning) && Carrier != nullptr)
-        list.AddObject(Carrier->GetDisplayName() + ": saving data and/or images to file after each simulation step.",
-                       Carrier);
-}
-
 void TTransectPlatform::WriteSummary(TStringList& list) const
 {
     const std::string indent = "     ";

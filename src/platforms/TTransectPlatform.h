@@ -24,7 +24,6 @@ public:
 
     void Write(TProjectStream& stream) const override;
     void AppendErrorMessages(TStringList& list) const override;
-    void AppendWarningMessages(TStringList& list) const override;
     void WriteSummary(TStringList& list) const override;
     void SetLocationCount(int count) override;
     void CreateLocations() override;

@@ -44,7 +44,7 @@ constexpr int OutputPass = 35;
 
 const std::string PauseOrStopHint = "  Press Pause or Stop to halt.";
 const std::string WaitingText = "Waiting for real-time data input.";
-const std::string StoppedText = "Simulation stopped.";
+const std::string StoppedSentence = "Simulation stopped";
 
 } // namespace
 
@@ -258,6 +258,38 @@ std::string TClock::StepFailure(bool allPasses) const
     return {};
 }
 
+void TClock::NoteFailedStep(int32_t step, const std::string& cause)
+{
+    ++FailedSteps;
+    TFailedStep failed{step, cause};
+    AddLogLine(failed.Line());
+    if (ListedFailures.size() < ListedFailureLimit)
+        ListedFailures.push_back(std::move(failed));
+    // The status window counts it at once, as the log has named it.
+    if (Project != nullptr && Project->ProjectStatus != nullptr)
+        Project->ProjectStatus->RefreshStatusWindow();
+}
+
+std::string TClock::TFailedStep::Line() const
+{
+    return "Step " + std::to_string(Step) + " produced no results: " + Cause;
+}
+
+std::string TClock::FailedStepsText(bool firstCause) const
+{
+    if (FailedSteps <= 0)
+        return {};
+    std::string text = std::to_string(FailedSteps) + " of " + std::to_string(std::max(StepCount, FailedSteps)) +
+        " steps produced no results";
+    if (firstCause && !ListedFailures.empty()) {
+        std::string cause = ListedFailures.front().Cause;
+        while (!cause.empty() && cause.back() == '.')
+            cause.pop_back();
+        text += "; the first, step " + std::to_string(ListedFailures.front().Step) + ": " + cause;
+    }
+    return text + ".";
+}
+
 void TClock::PumpMessages()
 {
     CurrentEventPump().ProcessMessages();
@@ -384,7 +416,9 @@ void TClock::ShowStepCompleteStatus()
     view.SetRunPanelVisible(TRunPanel::RunStateNotice, true);
     view.SetRunPanelVisible(TRunPanel::Status, true);
     view.SetRunPanelVisible(TRunPanel::ModelStatus, false);
-    std::string text = "The simulation step is complete.";
+    // A step that failed is no complete step: the notice says so, as the log has.
+    std::string text = LastStepFailed ? "Step " + std::to_string(StepCount) + " produced no results."
+                                      : std::string("The simulation step is complete.");
     if (!RealTimeMode && ShowsHints(false))
         text += "  Press Start/Step/Stop to continue.";
     view.ShowRunStateNotice(true, text, false, RunStateColor::Green);
@@ -398,11 +432,17 @@ void TClock::ShowStepCompleteStatus()
     PumpMessages();
 }
 
+std::string TClock::RunEndText(const std::string& sentence, const std::string& joint, bool firstCause) const
+{
+    const std::string failed = FailedStepsText(firstCause);
+    return failed.empty() ? sentence + "." : sentence + joint + failed;
+}
+
 void TClock::ShowDoneStatus()
 {
     ShellView& view = CurrentShellView();
-    view.SetRunText(TRunText::RunState,
-                    "The simulation is done." + (ShowsHints(true) ? "  Press Rewind to resume editing." : EmptyText));
+    view.SetRunText(TRunText::RunState, RunEndText("The simulation is done", ", but ", false) +
+                                            (ShowsHints(true) ? "  Press Rewind to resume editing." : EmptyText));
     view.SetRunPanelVisible(TRunPanel::RunActivity, false);
     if (!RealTimeMode)
         view.FlashRunStateColor(RunStateColor::Blue, RunStateColor::Aqua, 3, RunStateColor::Aqua);
@@ -411,7 +451,7 @@ void TClock::ShowDoneStatus()
 
 void TClock::ShowStoppedStatus()
 {
-    CurrentShellView().SetRunText(TRunText::RunState, StoppedText);
+    CurrentShellView().SetRunText(TRunText::RunState, RunEndText(StoppedSentence, "; ", false));
     PumpMessages();
 }
 
@@ -429,6 +469,7 @@ void TClock::StartRun()
     StepCount = 0;
     StepsEndedInRun = 0;
     FailedSteps = 0;
+    ListedFailures.clear();
     SkippedDataLines = 0;
     DataDelivered = false;
     StopCause = TStopCause::None;
@@ -507,10 +548,10 @@ void TClock::StepSimulation()
         if (CurrentDataSources().AnyFileOpen())
             AddLogLine(StepCancelledText);
     }
-    if (const std::string failure = StepFailure(allPasses); !failure.empty()) {
-        ++FailedSteps;
-        AddLogLine("Step " + std::to_string(StepCount + 1) + " produced no results: " + failure);
-    }
+    const std::string failure = StepFailure(allPasses);
+    LastStepFailed = !failure.empty();
+    if (LastStepFailed)
+        NoteFailedStep(StepCount + 1, failure);
     // The first step of a run and a step cut short by an error log every object's full summary.
     const bool force = StepCount == 0 || cancelledForError;
     ++StepCount;
@@ -593,6 +634,8 @@ void TClock::LogRunTotals()
     if (SkippedDataLines > 0)
         AddLogLine("The data sources skipped " + std::to_string(SkippedDataLines) + " data line" +
                    (SkippedDataLines == 1 ? "" : "s") + " in this run.");
+    if (const std::string failed = FailedStepsText(true); !failed.empty())
+        AddLogLine(failed);
     if (const std::string note = StoppedRunNote(); !note.empty())
         AddLogLine(note + " The output files keep what was written until then.");
 }
@@ -610,7 +653,7 @@ void TClock::CompleteSimulation()
     LogRunTotals();
     BroadcastRunEvent(RunEvent::Completed, 0);
     if (Project != nullptr) {
-        Project->SetStatusMessage("Simulation is complete.");
+        Project->SetStatusMessage(RunEndText("Simulation is complete", ", but ", true));
         Project->SetProgress(100);
     }
     ShellView& view = CurrentShellView();
@@ -793,7 +836,7 @@ void TClock::HaltSimulation()
     NoteStopCause(TStopCause::Failure, Session().Program.LastErrorText);
     CancelStep = CancelForError = true;
     PassEventsOn = false;
-    CurrentShellView().SetRunText(TRunText::RunState, StoppedText);
+    CurrentShellView().SetRunText(TRunText::RunState, RunEndText(StoppedSentence, "; ", false));
     BroadcastRunEvent(RunEvent::Stopped, 0);
 }
 
@@ -811,8 +854,7 @@ void TClock::ReportFileFailure(const std::string& problem, bool endsRun)
         StepProblems.push_back(problem);
     } else if (StepCount > 0) {
         // The run's last step wrote its files when they failed (they are closed at the run's end).
-        ++FailedSteps;
-        AddLogLine("Step " + std::to_string(StepCount) + " produced no results: " + problem);
+        NoteFailedStep(StepCount, problem);
     } else {
         AddLogLine(problem);
     }

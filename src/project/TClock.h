@@ -121,6 +121,21 @@ public:
     // data after a data source skipped bad lines, or ended with a model whose results are not valid. Each
     // is told in the simulation log.
     int32_t FailedSteps = 0;
+    // The first of them (at most ListedFailureLimit), each with why it produced no results: the window
+    // lists these, the simulation log every failed step.
+    struct TFailedStep
+    {
+        int32_t Step = 0;
+        std::string Cause;
+        // "Step 3 produced no results: " and the cause, as the simulation log has it.
+        std::string Line() const;
+    };
+    static constexpr std::size_t ListedFailureLimit = 100;
+    std::vector<TFailedStep> ListedFailures;
+    // What the window and the log say of the run's steps that produced no results, empty when every
+    // step produced its results: "24 of 24 steps produced no results", and with `firstCause` "; the
+    // first, step 1: " and its cause.
+    std::string FailedStepsText(bool firstCause) const;
     // A data source skipped a line in the current step (NoteSkippedDataLine).
     bool DataSkipped = false;
     // Why the run was stopped: by the person (Stop, a client's Cancel), by a failure of one of its files
@@ -200,6 +215,9 @@ private:
     void ShowDoneStatus();
     void ShowStoppedStatus();
     void ShowClockLabel();
+    // The sentence (without its full stop) that ends a run, with the joint and what the run's failed
+    // steps were when there were any.
+    std::string RunEndText(const std::string& sentence, const std::string& joint, bool firstCause) const;
     void AddLogLine(const std::string& text);
     // The reason the step that has just ended produced no results, or empty when it did.
     std::string StepFailure(bool allPasses) const;
@@ -207,10 +225,14 @@ private:
     bool ShowsHints(bool inclusive) const;
     bool ClockOrSourceUsable() const;
 
+    // Counts a step of the run that produced no results and names it in the simulation log.
+    void NoteFailedStep(int32_t step, const std::string& cause);
     // The failures of the step on the stack that leave it without results.
     std::vector<std::string> StepProblems;
     // A data source had no line for the step on the stack.
     bool StepLackedData = false;
+    // The step that ended last produced no results.
+    bool LastStepFailed = false;
     // Records the cause of a stop unless one is recorded already.
     void NoteStopCause(TStopCause cause, const std::string& reason);
     // Depth of run loops and real-time steps on the stack, and of steps on the stack.

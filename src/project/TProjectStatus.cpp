@@ -161,6 +161,40 @@ void TProjectStatus::ListNoticeMessages(TStringList& list) const
             object->AppendNoticeMessages(list);
 }
 
+namespace {
+const TClock* RunClockOf(const TProject* project)
+{
+    if (project == nullptr || project->Clock == nullptr || Session().Project.SimulationAtRest)
+        return nullptr;
+    return project->Clock;
+}
+} // namespace
+
+int32_t TProjectStatus::RunFailureCount() const
+{
+    const TClock* clock = RunClockOf(Project);
+    return clock != nullptr ? clock->FailedSteps : 0;
+}
+
+void TProjectStatus::ListRunFailures(TStringList& list) const
+{
+    const TClock* clock = RunClockOf(Project);
+    if (clock == nullptr)
+        return;
+    for (const TClock::TFailedStep& failed : clock->ListedFailures)
+        list.Add(clock->Name + NameSeparatorText + failed.Line());
+    const auto rest = clock->FailedSteps - static_cast<int32_t>(clock->ListedFailures.size());
+    if (rest > 0)
+        list.Add(clock->Name + NameSeparatorText + std::to_string(rest) + " more step" + (rest == 1 ? "" : "s") +
+                 " produced no results (the simulation log names each).");
+}
+
+std::string TProjectStatus::RunFailureText() const
+{
+    const TClock* clock = RunClockOf(Project);
+    return clock != nullptr ? clock->FailedStepsText(false) : std::string();
+}
+
 void TProjectStatus::BuildPopupMenu()
 {
     if (Project == nullptr)

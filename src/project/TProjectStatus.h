@@ -29,6 +29,14 @@ public:
     void ListErrorMessages(TStringList& list) const;
     void ListWarningMessages(TStringList& list) const;
     void ListNoticeMessages(TStringList& list) const;
+    // The steps of the run under way or done that produced no results (none once it is rewound): how
+    // many, and the error lines the status window lists for them, the first ones each on a line of
+    // its own and the rest on one more.
+    int32_t RunFailureCount() const;
+    void ListRunFailures(TStringList& list) const;
+    // What the window says of the run's failed steps after "The simulation is completed" (empty for
+    // none).
+    std::string RunFailureText() const;
 
     void BuildPopupMenu() override;
     void OnPopupCommand(const TPopupMenuItem& item) override;

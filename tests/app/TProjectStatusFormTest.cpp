@@ -6,7 +6,13 @@
 #include "app/TProjectStatusForm.h"
 #include "devices/TChartRecorder.h"
 #include "mapobjects/MapObjectFixtures.h"
+#include "platform/QtEventPump.h"
+#include "platforms/TContourPlatform.h"
+#include "platforms/TContourPlot.h"
+#include "platforms/TProfilePlatform.h"
+#include "platforms/TProfilePlot.h"
 #include "project/TProjectStatus.h"
+#include "project/TSimulationLog.h"
 
 #include <QCursor>
 #include <QDialog>
@@ -338,6 +344,30 @@ TEST_F(TProjectStatusFormTest, AChartRecorderToSaveWithoutAFileNameIsWarnedOf)
     EXPECT_EQ(listed(), -1);
 }
 
+// Every warning the window counts is a line of its list: a contour plot and a profile plot that both
+// save each step each say so (and that none of their data is chosen for the file).
+TEST_F(TProjectStatusFormTest, EveryWarningOfThePlotsThatSaveEachStepIsCountedAndListed)
+{
+    auto* contour = new TContourPlot(Form->GetProject(), 300, 250, 100, 100);
+    auto* profile = new TProfilePlot(Form->GetProject(), TPoint{300, 300});
+    contour->GetPlatform()->SetSaveDataEachStep(1);
+    profile->GetProfilePlatform()->SetSaveDataEachStep(1);
+    Status->UpdateStatus();
+    QApplication::processEvents();
+    std::vector<std::string> listed;
+    for (int i = 0; i < List()->count(); ++i)
+        if (List()->item(i)->data(TProjectStatusForm::SeverityRole).toInt() == TProjectStatusForm::Warning)
+            listed.push_back(List()->item(i)->text().toStdString());
+    // Two for each plot: saving, and no data chosen.
+    EXPECT_EQ(Panel(2), " Warnings:  4");
+    EXPECT_EQ(listed.size(), 4u);
+    for (const TMapObject* plot : {static_cast<TMapObject*>(contour), static_cast<TMapObject*>(profile)})
+        EXPECT_EQ(std::count(listed.begin(), listed.end(),
+                             plot->GetDisplayName() + ": saving data and/or images to file after each simulation step."),
+                  1)
+            << plot->GetDisplayName();
+}
+
 // The explanation after a completed run is spelled right.
 TEST_F(TProjectStatusFormTest, TheExplanationOfACompletedRunSaysHowToGoOn)
 {
@@ -439,4 +469,116 @@ TEST_F(TProjectStatusFormTest, ANewProjectsWindowStartsOnTheMessageList)
     Status->ShowStatus(true);
     EXPECT_FALSE(Status->LogViewShown());
     EXPECT_TRUE(Action("StatusListMI")->isChecked());
+}
+
+namespace {
+
+// Cuts the steps it is told to short with an error in the pass where the data sources read, as a data
+// file whose lines fail does.
+class TFailingSource : public TMapObject
+{
+public:
+    explicit TFailingSource(TProject* project) : TMapObject(project)
+    {
+        Kind = 201;
+        BaseName = Name = "Failing Source";
+        AddToProject(true);
+    }
+    void OnClockEvent(float, uint8_t pass) override
+    {
+        if (pass == 0)
+            ++Step;
+        if (pass == 2 && std::count(Failing.begin(), Failing.end(), Step) > 0)
+            Project->ReportError(this, 23, "Failing Source: no usable reading.", 2);
+    }
+    void OnRunEvent(int event, int) override
+    {
+        if (event == RunEvent::Initialised)
+            Step = 0;
+    }
+    std::vector<int> Failing;
+    int Step = 0;
+};
+
+} // namespace
+
+// Runs from the window with the program's own event loop.
+class TProjectStatusFormRunTest : public TProjectStatusFormTest
+{
+protected:
+    EventPump& FixturePump() override { return QtPump; }
+    QtEventPump QtPump;
+    TTestSources Sources;
+    DataSourcesScope SourcesScope{Sources};
+};
+
+// What the window says about a run is what its log and the batch's exit code say: each step that
+// produced no results is an error of the run, listed and counted (already while the run goes on), and
+// the end of the run, the run-state notice and the status window's explanation say how many there were
+// and the first cause. A second and a third run say only what they found themselves.
+TEST_F(TProjectStatusFormRunTest, ARunWhoseStepsFailedIsToldSoInTheStatusWindow)
+{
+    auto* source = new TFailingSource(Form->GetProject());
+    Form->GetProject()->Clock->UpdateRunControls();
+    Sources.Steps = 3;
+    const std::string cause = "it was cut short by an error (Failing Source: no usable reading)";
+    struct TCase
+    {
+        const char* Name;
+        std::vector<int> Failing;
+        const char* Counted; // "N of M steps produced no results", or "" for none
+        int First;
+    };
+    const TCase cases[] = {
+        {"every step", {1, 2, 3}, "3 of 3 steps produced no results", 1},
+        {"the second step", {2}, "1 of 3 steps produced no results", 2},
+        {"no step", {}, "", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        source->Failing = c.Failing;
+        std::string countedAfterTwo;
+        Sources.BetweenSteps = [&](int steps) {
+            if (steps == 2)
+                countedAfterTwo = Panel(1);
+        };
+        Click("RunSpeedButton");
+        QTest::qWait(50);
+        Sources.BetweenSteps = nullptr;
+        ASSERT_TRUE(Session().Project.SimulationDone);
+        const int failedByTwo =
+            static_cast<int>(std::count_if(c.Failing.begin(), c.Failing.end(), [](int step) { return step <= 2; }));
+        EXPECT_EQ(countedAfterTwo, " Errors:  " + std::to_string(failedByTwo)) << "counted as the run goes on";
+
+        Status->ShowStatusList();
+        QTest::qWait(20);
+        ASSERT_TRUE(Status->isVisible());
+        EXPECT_EQ(Panel(0), " Status:  Done");
+        EXPECT_EQ(Panel(1), " Errors:  " + std::to_string(c.Failing.size()));
+        ASSERT_EQ(List()->count(), static_cast<int>(c.Failing.size()));
+        for (std::size_t i = 0; i < c.Failing.size(); ++i) {
+            EXPECT_EQ(List()->item(static_cast<int>(i))->data(TProjectStatusForm::PrefixedTextRole).toString().toStdString(),
+                      "Error: Project Clock: Step " + std::to_string(c.Failing[i]) + " produced no results: " + cause +
+                          ".");
+            EXPECT_EQ(List()->item(static_cast<int>(i))->data(TProjectStatusForm::SeverityRole).toInt(), 0);
+        }
+        const std::string counted = c.Counted;
+        const std::string summary =
+            counted.empty() ? std::string() : counted + "; the first, step " + std::to_string(c.First) + ": " + cause + ".";
+        EXPECT_EQ(Status->Explanation().toStdString(),
+                  " The simulation is completed" + (counted.empty() ? std::string(".") : ", but " + counted + ".") +
+                      "  Use Rewind to continue.");
+        EXPECT_EQ(Label("LegendLabel")->text().toStdString(),
+                  counted.empty() ? " Simulation is complete." : " Simulation is complete, but " + summary);
+        EXPECT_EQ(Label("SimLabel")->text().toStdString().rfind(
+                      counted.empty() ? "The simulation is done." : "The simulation is done, but " + counted + ".", 0),
+                  0u)
+            << Label("SimLabel")->text().toStdString();
+        EXPECT_EQ(Status->LogLines().contains(QString::fromStdString(summary)), !summary.empty()) << summary;
+
+        Click("RewindSpeedButton");
+        QTest::qWait(20);
+        EXPECT_EQ(Panel(1), " Errors:  0") << "a rewound run is over";
+        EXPECT_EQ(List()->count(), 0);
+    }
 }

@@ -124,7 +124,7 @@ TEST_F(TPressureFieldTest, NeedsAndSensorsSetTheWarningAndTheNotice)
     EXPECT_TRUE(field.NoticeCodes.Has(10));
     TStringList notices;
     field.AppendNoticeMessages(notices);
-    EXPECT_EQ(Lines(notices), std::vector<std::string>{"given-mode pressure sensor data is not in use."});
+    EXPECT_EQ(Lines(notices), std::vector<std::string>{"Pressure Field: given-mode pressure sensor data is not in use."});
 
     // A calculated-mode pressure sensor needs the pressure too.
     sensor->SetGivenMode(1);

@@ -132,7 +132,8 @@ TEST_F(TTemperatureFieldTest, AGivenThermometerTakesOverTheScreenTemperature)
     TStringList notices;
     field.AppendNoticeMessages(notices);
     ASSERT_EQ(notices.Count(), 1u);
-    EXPECT_EQ(notices.Text(0), "given-mode temperature sensor data is not in use.");
+    // Named by its field, as every other message is.
+    EXPECT_EQ(notices.Text(0), "Temperature Field: given-mode temperature sensor data is not in use.");
     EXPECT_EQ(notices[0].Object, nullptr);
 
     // Pass 17: the screen temperature from the model, the working temperature from the sensor.

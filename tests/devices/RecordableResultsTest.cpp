@@ -37,15 +37,8 @@ protected:
     void PlaceObjectsOfEveryKind()
     {
         TProject& project = *Project;
-        int place = 0;
-        for (const uint8_t code : DragPlacingTools()) {
-            const TMapToolInfo* info = FindMapTool(code);
-            const TPoint at{20 + (place % 10) * 60, 20 + (place / 10) * 55};
-            ++place;
-            ASSERT_NE(PlaceByDrag(project, *info, code, at), nullptr) << info->PaletteName;
-        }
-        PlaceSensorsNoToolPlaces(project, TPoint{600, 100});
-        DrawShapesOfBothColourClasses(project);
+        PlaceObjectsOfEveryTool(project);
+        ASSERT_FALSE(HasFatalFailure());
         auto* member = new TPointSource(&project, TPoint{560, 300}, 1);
         member->AddTracer(CH4, 3, 1, 1.0);
         member->SetGroupIndex(2);

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <set>
 
 using namespace vortisan::test;
 
@@ -324,11 +325,51 @@ TEST_F(TPlotDataFormTest, TheDataListFollowsTheGasesAndEachTickStaysWithWhatItNa
         ASSERT_NE(ch4->Label.find("ppbv"), std::string::npos) << plot.Name << ": " << ch4->Label;
         auto* data = Control<QListWidget>(form.get(), "DataCLB");
         ASSERT_GT(data->count(), 0);
-        EXPECT_EQ(data->item(0)->text().toStdString(), sensor->BaseName + ": " + ch4->Label) << plot.Name;
+        EXPECT_EQ(data->item(0)->text().toStdString(), sensor->GetDisplayName() + ": " + ch4->Label) << plot.Name;
         EXPECT_EQ(Listed(form.get(), true), std::vector<const TDataChannel*>{ch4}) << plot.Name;
         Press(form.get(), "OKButton");
         EXPECT_EQ(platform->GetSelectedData(), std::vector<TDataChannel*>{const_cast<TDataChannel*>(ch4)})
             << plot.Name;
+    }
+}
+
+// A plot's sensors are named in its Output list and in its summary in the simulation log as the data
+// files' legend names them: each by its own name ("Concentration Sensor 2"), never by the word its name
+// was made from, which has a trailing blank and is the same for every sensor of its kind.
+TEST_F(TPlotDataFormTest, TheOutputListAndTheSummaryNameEachSensorAsTheDataFilesDo)
+{
+    for (const TDataPlot& plot : DataPlots()) {
+        SCOPED_TRACE(plot.Name);
+        TSensorPlatform* platform = plot.Make();
+        const std::vector<TSensor*> sensors{NewSensor(platform, 1),
+                                            CreateSensorOfKind(SensorKindIndex::Thermometer, platform, 1)};
+        ASSERT_NE(sensors[0], nullptr);
+        ASSERT_NE(sensors[1], nullptr);
+        std::unique_ptr<TPlotDataForm> form = plot.Open(platform);
+        Show(form.get());
+        auto* data = Control<QListWidget>(form.get(), "DataCLB");
+        ASSERT_GT(data->count(), 0);
+        std::set<std::string> named;
+        for (int i = 0; i < data->count(); ++i) {
+            const auto* channel = static_cast<const TDataChannel*>(data->item(i)->data(Qt::UserRole).value<void*>());
+            const std::string name = channel->GetOwner()->GetDisplayName();
+            EXPECT_EQ(data->item(i)->text().toStdString(), name + ": " + channel->Label);
+            named.insert(name);
+        }
+        TStringList summary;
+        platform->WriteSummary(summary);
+        for (const TSensor* sensor : sensors) {
+            // The kind's word, a blank and the lowest free number: "Concentration Sensor 1", "Thermometer 1".
+            ASSERT_NE(sensor->Name.find_last_of("0123456789"), std::string::npos);
+            EXPECT_EQ(sensor->Name.find_last_of("0123456789"), sensor->Name.size() - 1) << sensor->Name;
+            EXPECT_EQ(named.count(sensor->Name), 1u) << sensor->Name;
+            EXPECT_EQ(std::count_if(summary.begin(), summary.end(),
+                                    [&](const TTextLine& line) { return line.Text == "     " + sensor->Name; }),
+                      1)
+                << sensor->Name;
+        }
+        EXPECT_EQ(named.size(), sensors.size());
+        Press(form.get(), "CancelButton");
     }
 }
 

@@ -224,6 +224,38 @@ TEST_F(TPointSourceGroupTest, AnOlderFilesTracerBecomesTheTracerItsSensorsNamed)
     EXPECT_EQ(bus.GetChannel(TPointSourceGroup::JetSpeedChannel), jet);
 }
 
+// The group's statistics read as a source's do, each with "Group" after the tracer's name, in one style
+// with its rate; a group saved by an earlier version, which named its confidence interval otherwise,
+// reads the same once opened.
+TEST_F(TPointSourceGroupTest, TheGroupsStatisticsAreLabelledInTheStyleOfItsRateAndOfASource)
+{
+    TPointSource* member = Member(3);
+    TPointSourceGroup* group = TPointSourceGroup::Find(3);
+    ASSERT_NE(group, nullptr);
+    const auto labels = [](const TMapObject& object, int first) {
+        std::vector<std::string> four;
+        for (int k = 0; k < 4; ++k)
+            four.push_back(object.GetDataBus().GetChannel(first + k)->Label);
+        return four;
+    };
+    const std::vector<std::string> expected{"CH4 Group Emission Rate (kg/s)", "CH4 Group Confidence Interval",
+                                            "CH4 Group Standard Deviation", "CH4 Group Standard Deviation / Mean"};
+    EXPECT_EQ(labels(*group, 4 * CH4), expected);
+    EXPECT_EQ(labels(*member, 4 * CH4),
+              (std::vector<std::string>{"CH4 Emission Rate (kg/s)", "CH4 Confidence Interval", "CH4 Standard Deviation",
+                                        "CH4 Standard Deviation / Mean"}));
+
+    group->GetDataBus().GetChannel(4 * CH4 + 1)->Label = "CH4 Group Q Confidence Interval (95%)";
+    std::stringstream file;
+    ASSERT_TRUE(WriteProjectToStream(*Project, file));
+    Project.reset();
+    Project = ReadProjectFromStream(file);
+    ASSERT_NE(Project, nullptr);
+    ASSERT_NE(TPointSourceGroup::Find(3), nullptr);
+    EXPECT_EQ(labels(*TPointSourceGroup::Find(3), 4 * CH4), expected);
+    EXPECT_EQ(TPointSourceGroup::Find(3)->GetDataBus().GetChannel(4 * CH4 + 1)->ShortLabel, "CH4 Group Confidence Interval");
+}
+
 TEST_F(TPointSourceGroupTest, EveryFieldOfTheRecordSurvivesSaveAndOpen)
 {
     Member(4);

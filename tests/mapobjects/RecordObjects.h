@@ -15,6 +15,8 @@
 #include "shapes/TProjectColor.h"
 #include "shapes/TRectangle.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -116,6 +118,21 @@ inline void DrawShapesOfBothColourClasses(TProject& project)
         colour += 4;
     }
     project.ColorMode = ColorClass::Source;
+}
+
+// An object of every kind a tool places (a sensor on a tower of its own, spread over the map), the
+// sensors no tool places, and an area source and a surface.
+inline void PlaceObjectsOfEveryTool(TProject& project)
+{
+    int place = 0;
+    for (const uint8_t code : DragPlacingTools()) {
+        const TMapToolInfo* info = FindMapTool(code);
+        const TPoint at{20 + (place % 10) * 60, 20 + (place / 10) * 55};
+        ++place;
+        ASSERT_NE(PlaceByDrag(project, *info, code, at), nullptr) << info->PaletteName;
+    }
+    PlaceSensorsNoToolPlaces(project, TPoint{600, 100});
+    DrawShapesOfBothColourClasses(project);
 }
 
 } // namespace vortisan::test

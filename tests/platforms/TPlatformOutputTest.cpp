@@ -3,6 +3,7 @@
 // a file that would hold no data is warned of, and a sensor that leaves takes its channels with it.
 #include "devices/DeviceFixtures.h"
 
+#include "mapobjects/RecordObjects.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TObjectList.h"
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace vortisan::test {
 namespace {
@@ -67,6 +70,19 @@ protected:
     static int Selected(const TSensorPlatform* platform)
     {
         return static_cast<int>(platform->GetSelectedData().size());
+    }
+    // The output file of a one-step run, from its list of warnings on.
+    std::string WarningsOfAStepsOutputFile()
+    {
+        TInputDataFile* input = MakeInput(WriteFile("count.txt", "1\n"), 1);
+        const std::string path = PathOf("out.dat");
+        MakeLogger(path, {input->GetDataBus().GetChannel(0)});
+        Run();
+        EXPECT_EQ(Steps(), 1);
+        const std::string text = ReadFile(path);
+        const std::size_t list = text.find("The following warnings exist:");
+        EXPECT_NE(list, std::string::npos) << text;
+        return list == std::string::npos ? std::string() : text.substr(list);
     }
     void FeedSteps(int count)
     {
@@ -250,22 +266,79 @@ TEST_F(TPlatformOutputTest, SavingEachStepWithNoDataChosenIsWarnedByThePlotsThat
 // The header of the run's output file names the warning, among the others.
 TEST_F(TPlatformOutputTest, TheOutputHeaderWarnsOfAPlotFileWithNoData)
 {
-    TInputDataFile* input = MakeInput(WriteFile("count.txt", "1\n"), 1);
     auto* plot = new TProfilePlot(Project.get(), TPoint{300, 300});
     CreateSensorOfKind(SensorKindIndex::Concentration, plot->GetProfilePlatform(), 1);
     plot->GetProfilePlatform()->SetSaveDataEachStep(1);
-    const std::string path = PathOf("out.dat");
-    MakeLogger(path, {input->GetDataBus().GetChannel(0)});
-    Run();
-    ASSERT_EQ(Steps(), 1);
-    const std::string text = ReadFile(path);
-    const std::size_t list = text.find("The following warnings exist:");
-    ASSERT_NE(list, std::string::npos) << text;
-    EXPECT_NE(text.find(plot->GetDisplayName() +
-                            ": data is saved to file after each step, but no data is selected for storage.",
-                        list),
+    const std::string warnings = WarningsOfAStepsOutputFile();
+    EXPECT_NE(warnings.find(plot->GetDisplayName() +
+                            ": data is saved to file after each step, but no data is selected for storage."),
               std::string::npos)
-        << text;
+        << warnings;
+}
+
+// Every kind that carries sensors, taken from the records, says under its own name when its platform
+// saves each step; and whatever the objects of every kind warn of, each warning the window counts is a
+// line of the list that the window and the output file's header show.
+TEST_F(TPlatformOutputTest, EveryCarrierThatSavesEachStepListsItsWarningAndEveryCountedWarningIsListed)
+{
+    PlaceObjectsOfEveryTool(*Project);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<const TMapObject*> carriers;
+    for (TMapObject* object : MapObjectList().Items()) {
+        auto* platform = dynamic_cast<TSensorPlatform*>(object);
+        if (platform == nullptr || platform->Carrier == nullptr ||
+            !KindHasTrait(platform->Carrier->Kind, TKindTrait::TakesPlacedSensors))
+            continue;
+        platform->SetSaveDataEachStep(1);
+        carriers.push_back(platform->Carrier);
+    }
+    // Every record of a carrier placed its object.
+    std::set<uint8_t> kinds;
+    for (const TMapObject* carrier : carriers)
+        kinds.insert(carrier->Kind);
+    for (const TKindRecord* record : TKindRegistry::Instance().Records()) {
+        if (record->Has(TKindTrait::TakesPlacedSensors) && !record->Tools.empty()) {
+            EXPECT_EQ(kinds.count(KindCode(record->Kind)), 1u) << record->ClassName;
+        }
+    }
+
+    TStringList warnings;
+    Project->ProjectStatus->ListWarningMessages(warnings);
+    for (const TMapObject* carrier : carriers) {
+        const std::string line = carrier->GetDisplayName() + ": saving data and/or images to file after each simulation step.";
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [&](const TTextLine& listed) { return listed.Text == line && listed.Object == carrier; }),
+                  1)
+            << line;
+    }
+    EXPECT_EQ(static_cast<int>(warnings.Count()), GetProjectWarningCount());
+    for (const TMapObject* object : MapObjectList().Items())
+        if (object->Enabled && object->WarningCount > 0) {
+            TStringList own;
+            object->AppendWarningMessages(own);
+            EXPECT_EQ(static_cast<int>(own.Count()), object->WarningCount) << object->GetQualifiedName();
+        }
+}
+
+// The header of the run's output file lists the warning of every plot that saves each step: the
+// contour and cross-section plots as the profile plot.
+TEST_F(TPlatformOutputTest, TheOutputHeaderListsEveryPlotThatSavesEachStep)
+{
+    const std::vector<TSensorPlatform*> platforms{
+        (new TContourPlot(Project.get(), 300, 250, 100, 100))->GetPlatform(),
+        (new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100}))->GetPlatform(),
+        (new TProfilePlot(Project.get(), TPoint{300, 300}))->GetProfilePlatform(),
+    };
+    for (TSensorPlatform* platform : platforms) {
+        platform->SetSaveDataEachStep(1);
+        platform->SetOutputFolder(PathOf(""));
+    }
+    const std::string warnings = WarningsOfAStepsOutputFile();
+    for (const TSensorPlatform* platform : platforms)
+        EXPECT_NE(warnings.find(IndentText + platform->GetCarrier()->GetDisplayName() +
+                                ": saving data and/or images to file after each simulation step."),
+                  std::string::npos)
+            << warnings;
 }
 
 // A sensor that leaves the plot, deleted or moved to another platform, takes its channels out of the

@@ -389,6 +389,95 @@ TEST_F(TClockTest, AStepCutShortByAnErrorNamesTheObjectThatReportedIt)
               1);
 }
 
+// A run whose steps produced no results says so at its end, as its log and the batch's exit code do: how
+// many of its steps, and why the first one failed. A later run says only what it found itself.
+TEST_F(TClockTest, TheEndOfARunTellsHowManyStepsProducedNoResultsAndTheFirstCause)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::vector<int> Failing; // the steps that A cuts short
+        bool StopAfterTwo; // the person stops the run after its second step
+        const char* Summary; // the log's line, and what the end of the run adds
+        const char* Notice; // the run-state notice
+        const char* StatusLine; // the main window's status line
+    };
+    const std::string cause = "it was cut short by an error (A: no usable reading)";
+    const TCase cases[] = {
+        {"every step", {1, 2, 3}, false, "3 of 3 steps produced no results; the first, step 1: ",
+         "The simulation is done, but 3 of 3 steps produced no results.  Press Rewind to resume editing.",
+         " Simulation is complete, but 3 of 3 steps produced no results; the first, step 1: "},
+        {"the second", {2}, false, "1 of 3 steps produced no results; the first, step 2: ",
+         "The simulation is done, but 1 of 3 steps produced no results.  Press Rewind to resume editing.",
+         " Simulation is complete, but 1 of 3 steps produced no results; the first, step 2: "},
+        {"none", {}, false, "", "The simulation is done.  Press Rewind to resume editing.",
+         " Simulation is complete."},
+        // The third step, stopped at its start, is no failed step but a step of the run.
+        {"stopped", {1, 2, 3}, true, "2 of 3 steps produced no results; the first, step 1: ",
+         "Simulation stopped; 2 of 3 steps produced no results.", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sources.GeneratorSteps = 3;
+        View.Log.clear();
+        View.StatusMessage.clear();
+        A->Step = 0;
+        A->OnPass = [&](int step, uint8_t pass) {
+            if (pass == 5 && std::count(c.Failing.begin(), c.Failing.end(), step) > 0)
+                Project->ReportError(A, 23, "A: no usable reading.", 2);
+            if (pass == 0 && step == 3 && c.StopAfterTwo)
+                Project->StopSimulation();
+        };
+        Project->RunOrStep(false);
+        const std::string summary = *c.Summary != 0 ? c.Summary + cause + "." : std::string();
+        EXPECT_EQ(Clock().FailedSteps, static_cast<int>(c.StopAfterTwo ? 2 : c.Failing.size()));
+        EXPECT_EQ(View.RunText(TRunText::RunState), c.Notice);
+        EXPECT_EQ(View.StatusMessage, *c.Summary != 0 && !c.StopAfterTwo ? c.StatusLine + cause + "." : c.StatusLine);
+        EXPECT_EQ(std::count(View.Log.begin(), View.Log.end(), summary), summary.empty() ? 0 : 1);
+        if (!Flags().SimulationAtRest)
+            Project->RewindSimulation();
+        // Back at rest, the window counts no step of that run any more.
+        EXPECT_EQ(Project->ProjectStatus->RunFailureCount(), 0);
+    }
+}
+
+// Step by step, a step that produced no results is not called complete.
+TEST_F(TClockTest, AStepThatProducedNoResultsIsNotCalledComplete)
+{
+    Sources.GeneratorSteps = 3;
+    A->OnPass = [&](int step, uint8_t pass) {
+        if (pass == 5 && step == 1)
+            Project->ReportError(A, 23, "A: no usable reading.", 2);
+    };
+    Project->RunOrStep(true);
+    EXPECT_EQ(View.RunText(TRunText::RunState), "Step 1 produced no results.  Press Start/Step/Stop to continue.");
+    Project->RunOrStep(true);
+    EXPECT_EQ(View.RunText(TRunText::RunState), "The simulation step is complete.  Press Start/Step/Stop to continue.");
+}
+
+// The window lists the first failed steps one by one and the rest on one more line, so that a long run
+// of failing steps does not fill the list without end; it counts every one of them.
+TEST_F(TClockTest, TheStatusWindowListsTheFirstFailedStepsAndCountsTheRest)
+{
+    const int steps = static_cast<int>(TClock::ListedFailureLimit) + 2;
+    Sources.GeneratorSteps = steps;
+    A->OnPass = [&](int, uint8_t pass) {
+        if (pass == 5)
+            Project->ReportError(A, 23, "A: no usable reading.", 2);
+    };
+    Project->RunOrStep(false);
+    ASSERT_TRUE(Flags().SimulationDone);
+    EXPECT_EQ(Project->ProjectStatus->RunFailureCount(), steps);
+    TStringList lines;
+    Project->ProjectStatus->ListRunFailures(lines);
+    ASSERT_EQ(lines.Count(), TClock::ListedFailureLimit + 1);
+    EXPECT_EQ(lines.Text(0), "Project Clock: Step 1 produced no results: it was cut short by an error (A: no usable "
+                             "reading).");
+    EXPECT_EQ(lines.Text(lines.Count() - 1),
+              "Project Clock: 2 more steps produced no results (the simulation log names each).");
+    EXPECT_EQ(lines[0].Object, nullptr);
+}
+
 TEST_F(TClockTest, OtherSeveritiesOnlyRecordTheError)
 {
     Sources.GeneratorSteps = 3;

@@ -6,6 +6,7 @@
 #include "atmosphere/TSurfaceLayerState.h"
 #include "atmosphere/TTemperatureField.h"
 #include "atmosphere/TWindField.h"
+#include "devices/TDataLogger.h"
 #include "project/TClock.h"
 #include "project/TDataSources.h"
 #include "mapobjects/TObjectList.h"
@@ -304,6 +305,63 @@ TEST_F(TWindSensorsTest, ThermometerTemperaturesAreCheckedAndStoredAboveAbsolute
         thermometer->SetTemperature(temperature);
         EXPECT_FALSE(thermometer->ErrorCodes.Has(TTemperatureSensor::TemperatureError));
         EXPECT_EQ(thermometer->WarningCodes.Has(TTemperatureSensor::TemperatureError), warned) << temperature;
+    }
+}
+
+// Made measured, a thermometer's reading leaves the data loggers' columns that recorded it, and the
+// notice says what each column held: its readings when the column was joined while it was measured
+// (turned unknown and back with no step between, the column held no solved value), its solved values
+// when joined while it was unknown, both when it went on recording after the turn to unknown.
+TEST_F(TWindSensorsTest, AThermometerMadeMeasuredSaysWhatTheColumnsItLeftHeld)
+{
+    struct TColumn
+    {
+        uint8_t JoinedIn; // the thermometer's mode when the column was joined
+        bool SolvedValueSent; // a value went to the column while the thermometer was unknown
+    };
+    struct TCase
+    {
+        const char* Name;
+        std::vector<TColumn> Columns;
+        std::vector<const char*> Held; // the notice's sentences, the columns under each in order
+    };
+    const TCase cases[] = {
+        {"joined while measured", {{0, false}}, {"its measured readings were disconnected from:|0"}},
+        {"joined while unknown", {{1, false}}, {"its solved values were disconnected from:|0"}},
+        {"recorded both", {{0, true}}, {"its measured readings and solved values were disconnected from:|0"}},
+        {"one of each", {{0, false}, {1, false}},
+         {"its solved values were disconnected from:|1", "Its measured readings were disconnected from:|0"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* thermometer = dynamic_cast<TThermometer*>(
+            CreateSensorOfKind(SensorKindIndex::Thermometer, NewTower()->GetPlatform(), 0));
+        ASSERT_NE(thermometer, nullptr);
+        TDataChannel* reading = thermometer->GetDataBus().GetChannel(1);
+        std::vector<TDataLogger*> loggers;
+        for (const TColumn& column : c.Columns) {
+            thermometer->SetGivenMode(column.JoinedIn);
+            loggers.push_back(new TDataLogger(Project.get(), TPoint{200, 100}));
+            loggers.back()->InsertColumn(0)->ConnectFrom(reading);
+            ASSERT_EQ(loggers.back()->ChannelCount, 1);
+        }
+        thermometer->SetGivenMode(1);
+        for (std::size_t i = 0; i < c.Columns.size(); ++i)
+            if (c.Columns[i].SolvedValueSent)
+                reading->Transmit("21.5");
+        Prompts.Clear();
+        thermometer->SetGivenMode(0);
+        std::string expected = thermometer->GetDisplayName() + ": is now measured, so it is no longer solved for; ";
+        for (std::size_t i = 0; i < c.Held.size(); ++i) {
+            const std::string held = c.Held[i];
+            const std::size_t bar = held.find('|');
+            expected += (i > 0 ? "\n" : "") + held.substr(0, bar) + "\n     " +
+                loggers[std::stoul(held.substr(bar + 1))]->GetDisplayName() + ": Column 1";
+        }
+        ASSERT_EQ(Prompts.Messages().size(), 1u);
+        EXPECT_EQ(Prompts.Messages()[0].Text, expected);
+        for (const TDataLogger* logger : loggers)
+            EXPECT_EQ(logger->ChannelCount, 0) << "the column without a source goes";
     }
 }
 
