@@ -513,6 +513,12 @@ bool TChartRecorder::WriteChannel(TDataChannel* channel, const std::string& valu
     return true;
 }
 
+void TChartRecorder::OnChannelUpdated(TDataChannel*)
+{
+    // The recorder only records: a value it could not take is missing from the series, and the step
+    // goes on (objects that compute with a value end it).
+}
+
 std::string TChartRecorder::GetChannelText(TDataChannel* channel, TMapObject*)
 {
     const int index = DataBus->IndexOf(channel);

@@ -52,6 +52,8 @@ public:
     void OnChannelConnected(TDataChannel* channel) override;
     void OnChannelDisconnected(TDataChannel* channel) override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;
+    // A source without a valid value (or one that is no number) adds nothing to the input's series.
+    void OnChannelUpdated(TDataChannel* channel) override;
     std::string GetChannelText(TDataChannel* channel, TMapObject* requester) override;
     std::string GetChannelTextDefault(TDataChannel* channel) override;
     void OnDataSourceEvent(TDataDevice* sender, uint8_t code, int32_t data) override;

@@ -13,6 +13,7 @@
 #include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "platform/TPopupMenu.h"
+#include "project/TClock.h"
 #include "project/TProject.h"
 #include "project/TSession.h"
 
@@ -441,11 +442,46 @@ void TMultiMeter::RepaintInside(int inset)
     Project->RepaintRect(TRect{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset});
 }
 
-void TMultiMeter::OnChannelUpdated(TDataChannel* channel)
+void TMultiMeter::OnChannelUpdated(TDataChannel*)
 {
-    TDataDevice::OnChannelUpdated(channel);
-    ValueText = NoValueText;
+    // The meter only shows the value: a source without a valid one leaves it showing none, and never
+    // ends the step as an object that computes with the value would.
+    ShowNoValue();
     RepaintInside(10);
+}
+
+void TMultiMeter::ShowNoValue()
+{
+    ValueText = NoValueText;
+    ChartCount = 0;
+    ChartValues.clear();
+    Positions.clear();
+}
+
+bool TMultiMeter::StepUnderWay() const
+{
+    return Project != nullptr && Project->Clock != nullptr && !Project->Clock->StepFinished;
+}
+
+void TMultiMeter::OnRunEvent(int event, int argument)
+{
+    TDataDevice::OnRunEvent(event, argument);
+    // Back to editing: what the run gave is over.
+    if (event == RunEvent::Rewound) {
+        ShowNoValue();
+        if (!ResizeToContent())
+            RepaintInside(0);
+    }
+}
+
+void TMultiMeter::OnResetRequest()
+{
+    TDataDevice::OnResetRequest();
+    // A project opened shows no value of the run that gave one before it was saved. The box keeps its
+    // width until the next value: narrowing it would move the symbol and mark the project just opened
+    // as changed.
+    ShowNoValue();
+    RepaintInside(0);
 }
 
 void TMultiMeter::OnChannelConnected(TDataChannel* channel)
@@ -487,8 +523,10 @@ void TMultiMeter::ObjectChanged(TMapObject* sender, uint8_t code)
     const TDataChannel* source = InputChannel->GetInputSource();
     if (source == nullptr || sender == nullptr)
         return;
+    // Within a step the source's value is the step's only once the models have computed it (before, it
+    // may be invalid): the meter takes its value in the output pass, and reads nothing before it.
     if (sender == source->GetOwner() || sender->Kind == TKind::MapGrid)
-        UpdateDisplay(InputChannel, true);
+        UpdateDisplay(InputChannel, !StepUnderWay());
 }
 
 void TMultiMeter::SetEnabled(bool enabled)

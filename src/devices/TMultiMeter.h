@@ -49,7 +49,11 @@ public:
     void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;
     void AfterLinksResolved() override;
+    // A source whose value is not valid: the meter shows none.
     void OnChannelUpdated(TDataChannel* channel) override;
+    // After Rewind, and in a project just opened, no value until the source gives one.
+    void OnRunEvent(int event, int argument) override;
+    void OnResetRequest() override;
     void OnButtonUp(TMessage& message) override;
     void EditProperties(void* caller, bool flag) override;
     void ObjectChanged(TMapObject* sender, uint8_t code) override;
@@ -123,6 +127,10 @@ private:
     void RepaintInside(int inset);
     void DrawChart(TCanvas& canvas);
     void DrawConnector(TCanvas& canvas, bool large);
+    // "- - - - -" and an empty chart.
+    void ShowNoValue();
+    // From a step's first pass to its end.
+    bool StepUnderWay() const;
 
     TDataChannel* InputChannel = nullptr;
     TRect ValueBox;

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -141,6 +142,17 @@ protected:
         Form->FormActivate();
         Form->OpenProjectFile(path);
         return path;
+    }
+    // The window shown at a size that holds the map, exposed, with the project file opened in it as a
+    // user opens it, and a moment for the event loop to draw it.
+    void ShowAndOpen(const std::string& path)
+    {
+        Form->resize(1100, 800);
+        Form->FormActivate();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->OpenProjectFile(path);
+        QTest::qWait(20);
     }
     static QByteArray ReadBytes(const std::string& path) { return ReadFileBytes(path); }
     static void WriteBytes(const std::string& path, const QByteArray& bytes)

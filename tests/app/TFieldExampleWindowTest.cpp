@@ -43,12 +43,8 @@ protected:
         WriteAndRunFieldExampleOnce(home, ExampleParticles::Small);
         ASSERT_FALSE(HasFatalFailure());
         MainFormFixture::SetUp();
-        Form->resize(1100, 800);
-        Form->FormActivate();
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->OpenProjectFile(ProjectPath());
-        Settle();
+        ShowAndOpen(ProjectPath());
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_NE(Form->GetProject(), nullptr);
         ASSERT_EQ(Form->GetFileName(), ProjectPath());
     }

@@ -3,6 +3,7 @@
 #include "TestApp.h"
 
 #include "core/FieldExample.h"
+#include "core/ProgramHomeFixture.h"
 #include "core/SmallFieldExample.h"
 #include "sensors/TBGConcentrationSensor.h"
 #include "dispersion/TCatalogManager.h"
@@ -61,30 +62,8 @@ std::vector<TSolution> StepLines(const std::string& path)
     return lines;
 }
 
-class FieldExampleTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        EnsureGuiApp();
-        ASSERT_TRUE(Home.isValid());
-        Session().Reset();
-        HomePath = Home.path().toStdString() + "/";
-        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(HomePath + "settings.ini"),
-                                                         std::vector<std::string>{}, HomePath + "home/");
-        Catalogs = std::make_unique<TCatalogManager>();
-    }
-    void TearDown() override
-    {
-        Catalogs.reset();
-        Configuration.reset();
-        Session().Reset();
-    }
-    QTemporaryDir Home;
-    std::string HomePath;
-    std::unique_ptr<TConfiguration> Configuration;
-    std::unique_ptr<TCatalogManager> Catalogs;
-};
+class FieldExampleTest : public ProgramHomeFixture
+{};
 
 // The data were made by the forward LS model (a grid of point sources standing in for the area source);
 // the backward LS model at its default 50,000 particles solves them. The two models describe one surface

@@ -5,6 +5,8 @@
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
 #include "core/ForwardExample.h"
+#include "core/ProgramHomeFixture.h"
+#include "core/SmallForwardExample.h"
 #include "dispersion/TCatalogManager.h"
 #include "dispersion/TForwardLSModel.h"
 #include "platform/SettingsStore.h"
@@ -32,36 +34,12 @@
 namespace vortisan::test {
 namespace {
 
-// The step lines of the output file (after the line of column numbers): period, line, tower.
-std::vector<std::vector<double>> ForwardStepLines(const std::string& path)
-{
-    std::vector<std::vector<double>> lines;
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line) && line.rfind("1 2 3", 0) != 0) {
-    }
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::vector<double> values;
-        for (double value = 0.0; fields >> value;)
-            values.push_back(value);
-        if (!values.empty())
-            lines.push_back(values);
-    }
-    return lines;
-}
+class ForwardExampleTest : public ProgramHomeFixture
+{};
 
-TEST(ForwardExampleTest, ACopiedForwardExampleWritesItsPredictionsAndProfilesBesideItself)
+TEST_F(ForwardExampleTest, ACopiedForwardExampleWritesItsPredictionsAndProfilesBesideItself)
 {
-    EnsureGuiApp();
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    Session().Reset();
-    const std::string homePath = home.path().toStdString() + "/";
-    TConfiguration configuration(std::make_unique<SettingsStore>(homePath + "settings.ini"), {}, homePath + "home/");
-    TCatalogManager catalogs;
-
-    const std::string original = homePath + "examples", copy = homePath + "copy";
+    const std::string original = HomePath + "examples", copy = HomePath + "copy";
     std::vector<std::string> written;
     std::string error;
     ASSERT_TRUE(WriteExampleProjects(original, written, error, {ForwardExample()})) << error;
@@ -84,7 +62,7 @@ TEST(ForwardExampleTest, ACopiedForwardExampleWritesItsPredictionsAndProfilesBes
         opened.reset();
         Session().Reset();
     }
-    EXPECT_EQ(RunHeadlessBatch(configuration, copy + "/" + ExampleBatchFileName, true), 0);
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, copy + "/" + ExampleBatchFileName, true), 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(original))) << "nothing is written to the original";
 
     // Every period gives the line sensor more than the background over its 100 m path (1200 ug/m^3 x
@@ -108,10 +86,51 @@ TEST(ForwardExampleTest, ACopiedForwardExampleWritesItsPredictionsAndProfilesBes
     Session().Reset();
 }
 
-// Two writes of the example, at two moments, hold the same seed: their runs predict the same numbers.
-TEST(ForwardExampleTest, TheExampleIsWrittenWithTheSameSeedEveryTime)
+// The file without the lines that say when it was written and from which project file.
+std::string WithoutDateAndProject(const std::string& path)
 {
-    EnsureGuiApp();
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("Date: ", 0) != 0 && line.rfind("Originating project file: ", 0) != 0)
+            text += line + "\n";
+    return text;
+}
+
+// A multimeter cabled to the tower sensor's prediction only shows it: the sensor's value is not valid
+// from the start of each step until the LS algebra has solved it, and the meter hears of the sensor's
+// changes in between. The run with the meter writes every period's line, and its output and profile
+// files are those of the run without it (the same seed: the same bytes, but the date and
+// the project file named).
+TEST_F(ForwardExampleTest, AMultimeterOnTheTowerSensorsConcentrationLeavesEveryPeriodAsTheExampleGivesIt)
+{
+    const std::string plain = HomePath + "plain", metered = HomePath + "metered";
+    WriteSmallForwardExample(plain, false);
+    ASSERT_FALSE(HasFatalFailure());
+    WriteSmallForwardExample(metered, true);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const std::string& folder : {plain, metered}) {
+        EXPECT_EQ(RunHeadlessBatch(*Configuration, folder + "/" + ExampleBatchFileName, true), 0) << folder;
+        Session().Reset();
+    }
+
+    const std::string output = metered + "/" + ForwardExampleOutputName;
+    const auto steps = ForwardStepLines(output);
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(ForwardExamplePeriods)) << WithoutDateAndProject(output);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        ASSERT_EQ(steps[k].size(), 3u) << "period " << k + 1;
+        EXPECT_EQ(steps[k][0], static_cast<double>(k + 1));
+        EXPECT_GE(steps[k][2], 1200.0) << "period " << k + 1 << ": the background at least";
+    }
+    EXPECT_EQ(WithoutDateAndProject(output).find("Object error reported"), std::string::npos);
+    EXPECT_EQ(WithoutDateAndProject(output), WithoutDateAndProject(plain + "/" + ForwardExampleOutputName));
+    EXPECT_EQ(WithoutDateAndProject(metered + "/" + ForwardExampleProfileName),
+              WithoutDateAndProject(plain + "/" + ForwardExampleProfileName));
+}
+
+// Two writes of the example, at two moments, hold the same seed: their runs predict the same numbers.
+TEST_F(ForwardExampleTest, TheExampleIsWrittenWithTheSameSeedEveryTime)
+{
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     std::vector<uint32_t> seeds;

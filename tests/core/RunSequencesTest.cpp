@@ -2,10 +2,9 @@
 // runs) gives the output of the same run on the project freshly opened, words and values alike. What a
 // run concluded about its data (a reading far off the fit, a refused solution) is not in the next run's
 // file; a value that came over a cable a change of the channel count removed is not data of a later run.
-#include "devices/DeviceFixtures.h"
+#include "core/HeadlessRunSequences.h"
 
 #include "core/AutomationExample.h"
-#include "core/RunSequences.h"
 #include "devices/RealTimeDataCAS.h"
 #include "devices/TRealTimeAutomationServer.h"
 #include "platform/SettingsStore.h"
@@ -22,37 +21,18 @@ namespace {
 
 using A = TAutomationAnswer;
 
-class RunSequencesTest : public DeviceFixture, public TRunSequences
+class RunSequencesTest : public HeadlessRunSequences
 {
 protected:
-    void SetUp() override
-    {
-        DeviceFixture::SetUp();
-        // The sites make projects of their own: the fixture's goes first.
-        Project.reset();
-        Session().Reset();
-    }
     void TearDown() override
     {
         Project.reset();
         SiteCatalogs.reset();
         Catalogs.reset();
         Configuration.reset();
-        DeviceFixture::TearDown();
+        HeadlessRunSequences::TearDown();
     }
 
-    void OpenAfresh() override
-    {
-        Project.reset();
-        std::string error;
-        Project = OpenProjectFile(ProjectFile, &error);
-        ASSERT_NE(Project, nullptr) << error;
-        Project->ProjectStatus->SimulationReady = true;
-        if (AfterOpening)
-            AfterOpening();
-    }
-    void RunToTheEnd() override { Project->RunOrStep(false); }
-    void RewindTheRun() override { Project->RewindSimulation(); }
     std::string RunOutput() override
     {
         std::istringstream lines(ReadFile(OutputFile));
@@ -126,9 +106,7 @@ protected:
                       [count] { ASSERT_EQ(RealTimeDataCAS::SetChannelCount(count), A::Done); });
     }
 
-    std::string ProjectFile;
     std::string OutputFile;
-    std::function<void()> AfterOpening;
     std::unique_ptr<TConfiguration> Configuration;
     std::unique_ptr<TCatalogManager> Catalogs;
     std::vector<std::vector<std::string>> Rows;

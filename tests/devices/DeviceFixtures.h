@@ -19,6 +19,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,42 @@ public:
         Events.push_back(std::to_string(code) + ":" + std::to_string(data));
     }
     std::vector<std::string> Events;
+};
+
+// A result that a model works out in the middle of each step, as a concentration or a rate is: not valid
+// from the step's first pass until its computing pass, and announced as changed at both. Step k gives
+// "k.5"; the steps in `NoResultIn` give none.
+class TStepResult : public TMoveableMapObject
+{
+public:
+    static constexpr uint8_t ResultKind = 203;
+    static constexpr uint8_t ComputingPass = 20;
+    explicit TStepResult(TProject* project) : TMoveableMapObject(project, TPoint{30, 30})
+    {
+        Kind = ResultKind;
+        BaseName = Name = "Result";
+        AddToProject(true);
+    }
+    void DefineChannels() override { DataBus->AddChannel(ChannelMode::Output, "Result", false); }
+    TDataChannel* Output() const { return DataBus->GetChannel(0); }
+    void OnClockEvent(float, uint8_t pass) override
+    {
+        const int step = Project->Clock->GetStepNumber();
+        if (pass == 0) {
+            Valid = false;
+            MarkChanged(ChangeCode::ModelCalculated, false);
+        } else if (pass == ComputingPass && !NoResultIn.contains(step)) {
+            Valid = true;
+            Text = std::to_string(step) + ".5";
+            MarkChanged(ChangeCode::ModelCalculated, false);
+        }
+    }
+    bool IsValidChannel(TDataChannel*) const override { return Valid; }
+    std::string GetChannelText(TDataChannel*, TMapObject*) override { return Text; }
+
+    bool Valid = false;
+    std::string Text;
+    std::set<int> NoResultIn;
 };
 
 // The legacy record of a data device up to its own fields: the map object's and the moveable part (no

@@ -126,6 +126,21 @@ TEST_F(TChartRecorderTest, AValueThatIsNoNumberIsNotRecorded)
     EXPECT_EQ(recorder->StoredCounts[0], 2);
 }
 
+// A result not worked out in a step is missing from the series; the step is not cut short for it.
+TEST_F(TChartRecorderTest, AResultMissingInAStepIsNotRecordedAndTheStepGoesOn)
+{
+    MakeGenerator("x", TPoint{50, 50});
+    auto* result = new TStepResult(Project.get());
+    result->NoResultIn = {2};
+    auto* recorder = new TChartRecorder(Project.get(), TPoint{200, 100});
+    result->Output()->ConnectTo(recorder->Input(0));
+    Run();
+    EXPECT_EQ(Steps(), 3);
+    EXPECT_EQ(Project->Clock->FailedSteps, 0);
+    EXPECT_FALSE(LogHas("cut short"));
+    EXPECT_EQ(recorder->Series(0), (std::vector<double>{1.5, 3.5}));
+}
+
 // 1e-16 is below half the spacing of doubles at 1 (2.2e-16): 1 + 1e-16 is 1 itself. 1e-14 is a change.
 TEST_F(TChartRecorderTest, AxisLimitsChangeOnlyByAtLeastOneInTenToTheFifteen)
 {

@@ -5,8 +5,12 @@
 
 #include "devices/TDeviceLists.h"
 #include "devices/TMultiMeter.h"
+#include "devices/TSignalGenerator.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
+#include "mapobjects/TKind.h"
+#include "mapobjects/TObjectList.h"
+#include "project/TProjectFile.h"
 #include "project/TSession.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +47,15 @@ protected:
         Project->ReleasePos = TPoint{editor.left + 1, editor.top + 1};
         TMessage message{};
         meter->OnButtonUp(message);
+    }
+    // A generator of y = 2x over x = 0, 0.5, 1: three steps.
+    TSignalGenerator* MakeThreeSteps()
+    {
+        auto* generator = new TSignalGenerator(Project.get(), TPoint{50, 50});
+        generator->SetEquation("2 * x");
+        generator->SetIncrement(0.5);
+        generator->SetPointCount(3);
+        return generator;
     }
     TProbe* Source = nullptr;
 };
@@ -170,6 +183,69 @@ TEST_F(TMultiMeterTest, ACopyKeepsTheLookOfTheMeterCopied)
     EXPECT_TRUE(copy->FixedWidth);
     EXPECT_EQ(copy->BoxWidth, meter->BoxWidth);
     EXPECT_EQ(copy->Width, meter->Width);
+}
+
+// A meter only shows what it reads: a result that is not worked out yet, or not at all in a step, leaves it
+// showing no value for that step, and no step is cut short for it.
+TEST_F(TMultiMeterTest, EachStepShowsItsResultOrNoneAndNoStepIsCutShort)
+{
+    MakeThreeSteps();
+    auto* result = new TStepResult(Project.get());
+    result->NoResultIn = {2};
+    auto* meter = new TMultiMeter(Project.get(), TPoint{200, 200});
+    result->Output()->ConnectTo(meter->GetInputChannel());
+    for (const std::string shown : {"1.5", "- - - - -", "3.5"}) {
+        Project->RunOrStep(true);
+        EXPECT_EQ(meter->DisplayedValue(), shown) << "step " << Steps();
+    }
+    EXPECT_EQ(Steps(), 3);
+    EXPECT_EQ(Project->Clock->FailedSteps, 0);
+    EXPECT_FALSE(LogHas("cut short"));
+}
+
+// The meter takes its value in the output pass. Read earlier (when its source announces a change in the
+// step), a result not yet worked out would be reported missing to every object the result feeds, and one
+// that computes with it would end the step.
+TEST_F(TMultiMeterTest, TheMeterReadsItsSourceOnlyInTheOutputPassOfAStep)
+{
+    MakeThreeSteps();
+    auto* result = new TStepResult(Project.get());
+    auto* user = new TProbe(Project.get(), "User", {TChannelSpec{ChannelMode::Input, "In", false}});
+    result->Output()->ConnectTo(user->Channel("In"));
+    auto* meter = new TMultiMeter(Project.get(), TPoint{200, 200});
+    result->Output()->ConnectTo(meter->GetInputChannel());
+    user->Invalidated.clear();
+    Run();
+    EXPECT_EQ(Steps(), 3);
+    EXPECT_TRUE(user->Invalidated.empty()) << "the result was read before it was worked out";
+    EXPECT_EQ(meter->DisplayedValue(), "3.5");
+}
+
+// What a run showed is over at Rewind, and a project opened again shows no value of the run before it
+// was saved; the next run shows its own.
+TEST_F(TMultiMeterTest, AfterRewindAndInAProjectOpenedAgainTheMeterShowsNoValueUntilARunGivesOne)
+{
+    TSignalGenerator* generator = MakeThreeSteps();
+    auto* meter = new TMultiMeter(Project.get(), TPoint{200, 200});
+    generator->GetOutputChannel()->ConnectTo(meter->GetInputChannel());
+    Run();
+    ASSERT_EQ(meter->DisplayedValue(), "2") << "2x at x = 1";
+    Project->RewindSimulation();
+    EXPECT_EQ(meter->DisplayedValue(), "- - - - -");
+    Run();
+    EXPECT_EQ(meter->DisplayedValue(), "2") << "a second run";
+
+    const std::string path = PathOf("meter.vsx");
+    ASSERT_TRUE(SaveProjectFile(*Project, path));
+    Project.reset();
+    Project = OpenProjectFile(path);
+    ASSERT_TRUE(Project != nullptr && Project->LoadOK);
+    auto* reopened = dynamic_cast<TMultiMeter*>(FindMapObjectOfKind(TKind::MultiMeter));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->DisplayedValue(), "- - - - -");
+    EXPECT_FALSE(Project->IsModified()) << "what the meter shows is no change of the user's";
+    Run();
+    EXPECT_EQ(reopened->DisplayedValue(), "2");
 }
 
 TEST_F(TMultiMeterTest, ARecordSurvivesInBothFileFormats)
