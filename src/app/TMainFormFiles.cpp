@@ -15,6 +15,7 @@
 #include "mapobjects/TMapTool.h"
 #include "platform/EventPump.h"
 #include "platform/Prompter.h"
+#include "platform/SettingsStore.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -100,6 +101,10 @@ void TMainForm::FormActivate()
     if (const TCatalogManager* catalogs = CurrentCatalogManager())
         for (const std::string& message : catalogs->Messages)
             AddLogLine(TCatalogManager::LogPrefix + message);
+    // What was wrong with the settings file at the start (it could not be read, lines of it were passed
+    // over) is told where the user sees it, once the first project is open.
+    if (const std::string& note = Configuration.Registry().OpeningNote(); !note.empty())
+        CurrentPrompter().MessageBox(note, WarningCaption, Prompter::Buttons::OK, Prompter::Icon::Warning);
 }
 
 // Opens the project of the command line or the last active one; a file that cannot be read gives the

@@ -26,10 +26,11 @@ template <class Call> A WithServer(Call&& call)
     }
 }
 
-// A call that would begin, step or change a run, once the program is ending: refused.
+// A call that would begin, step or change a run, once the program is ending: refused, also once the
+// ending has closed the project, until the copy is gone.
 template <class Call> A UnlessEnding(Call&& call)
 {
-    if (Session().Program.Ending && CurrentServer() != nullptr)
+    if (Session().Program.Ending)
         return A::Ending;
     return WithServer(std::forward<Call>(call));
 }
@@ -164,7 +165,7 @@ A SetChannelValue(int32_t index, const std::string& value, const std::string& cl
 {
     // A text the server cannot take is refused before anything else is looked at: it claims no run.
     if (const A text = TextAnswer(value, TRealTimeAutomationServer::MaxValueLength); text != A::Done)
-        return CurrentServer() != nullptr ? text : A::NoServer;
+        return CurrentServer() != nullptr ? text : Session().Program.Ending ? A::Ending : A::NoServer;
     return UnlessEnding([&](TRealTimeAutomationServer& server) {
         return ClaimingCall(server, client, [&] {
             if (server.RealTimeIsReady() == 0)

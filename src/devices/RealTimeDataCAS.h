@@ -14,8 +14,8 @@
 //
 // A run driven by a client is the client's, not an edit of the project: nothing a client's call changes
 // marks the project modified. Once the program is ending, the calls that would begin, step or change a
-// run (Start, Step, SetChannelCount, SetChannelName, SetChannelValue) are refused with Ending; Done and
-// Cancel still end one.
+// run (Start, Step, SetChannelCount, SetChannelName, SetChannelValue) are refused with Ending, also after
+// the ending has closed the project, until the copy is gone; Done and Cancel still end one.
 #include <cstdint>
 #include <optional>
 #include <string>

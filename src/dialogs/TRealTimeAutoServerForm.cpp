@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -485,6 +486,27 @@ void TRealTimeAutoServerForm::SetChannelCount(int count)
     UpdateButtons();
 }
 
+namespace {
+
+// The number of the line of the file that begins at byte `offset` (the first is 1; CR LF ends one line).
+int NamesFileLineNumber(const QString& fileName, std::streamoff offset)
+{
+    std::ifstream file(fileName.toStdString(), std::ios::binary);
+    int number = 1;
+    char previous = '\0';
+    for (std::streamoff at = 0; at < offset; ++at) {
+        const int c = file.get();
+        if (c == std::char_traits<char>::eof())
+            break;
+        if (c == '\n' ? previous != '\r' : c == '\r')
+            ++number;
+        previous = static_cast<char>(c);
+    }
+    return number;
+}
+
+} // namespace
+
 void TRealTimeAutoServerForm::NamesFileEntered()
 {
     ReadNamesFile(CFNE->text().trimmed());
@@ -506,6 +528,7 @@ bool TRealTimeAutoServerForm::ReadNamesFile(const QString& fileName)
     std::string line;
     // The count is tested before each read, which lets a 129th name in.
     while (names.size() <= MaxFileNames - 1 && file.peek() != std::char_traits<char>::eof()) {
+        const std::streamoff lineStart = file.tellg();
         if (!ReadTextLine(file, line, NameLineSize))
             break;
         // A name ends at a NUL, as a name saved in a project does.
@@ -519,6 +542,17 @@ bool TRealTimeAutoServerForm::ReadNamesFile(const QString& fileName)
         while (last > first && name.at(last - 1).unicode() <= ' ')
             --last;
         name = name.mid(first, last - first);
+        // A name heads a column of the output files: one that would break their lines is refused, as a
+        // client's is, and the file is not used.
+        if (const std::optional<char32_t> control = FirstControlCharacter(name.toStdString())) {
+            CurrentPrompter().MessageBox("The name on line " + std::to_string(NamesFileLineNumber(fileName, lineStart)) +
+                                             " of the channel name file \"" + fileName.toStdString() +
+                                             "\" holds the control character " + CharacterCode(*control) +
+                                             ", which would break a line of the output files. The file was not used.",
+                                         PlainMessageCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+            CFNE->clear();
+            return false;
+        }
         if (!name.isEmpty())
             names.push_back(Number(static_cast<int>(names.size())) + QStringLiteral(": ") + name);
     }

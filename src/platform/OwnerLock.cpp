@@ -242,7 +242,7 @@ OwnerLock::~OwnerLock()
     Unlock();
 }
 
-bool OwnerLock::Lock(int waitMs)
+bool OwnerLock::Lock(int waitMs, int afterSignalMs)
 {
     if (Held())
         return true;
@@ -253,8 +253,12 @@ bool OwnerLock::Lock(int waitMs)
     // Staleness is decided here (IsStaleLock), never by the lock's age alone: a long generation on this
     // host keeps its lock, and one of another host keeps it while it renews it.
     File->setStaleLockTime(0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
-    for (int pause = 20;; pause = std::min(pause * 2, 500)) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+    bool signalled = false;
+    // The pauses between tries grow, so that a long wait costs the shared folder little; after a signal
+    // they stay short, so that the moments another copy lets go are not missed.
+    for (int pause = 20;; pause = signalled ? 20 : std::min(pause * 2, 500)) {
         const std::optional<TLockHolder> before = LockHolder(FilePath);
         const bool stale = before && IsStaleLock(*before);
         if (stale && !before->ThisHost)
@@ -271,12 +275,18 @@ bool OwnerLock::Lock(int waitMs)
             MakeErrno = errno != 0 ? errno : EIO;
             break;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        // A program asked to end waits no longer for another copy.
-        if (left.count() <= 0 || TerminationRequested())
+        // A program asked to end waits for another copy only a moment longer.
+        if (!signalled && TerminationRequested()) {
+            signalled = true;
+            deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(std::max(0, afterSignalMs)));
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
             break;
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(pause)));
+        // The pause ends early at a signal, which shortens the wait.
+        const auto wake = Clock::now() + std::min(left, std::chrono::milliseconds(pause));
+        for (auto now = Clock::now(); now < wake && (signalled || !TerminationRequested()); now = Clock::now())
+            std::this_thread::sleep_for(std::min<Clock::duration>(wake - now, std::chrono::milliseconds(10)));
     }
     Kept = LockHolder(FilePath);
     File.reset();

@@ -43,8 +43,10 @@ public:
     OwnerLock& operator=(const OwnerLock&) = delete;
 
     // Takes the lock when nobody alive holds it, taking a stale one over; waits up to `waitMs` for a live
-    // owner to let go. True when this process holds it now.
-    bool Lock(int waitMs = 0);
+    // owner to let go. Once SIGTERM or SIGINT has come, the wait goes on for at most `afterSignalMs` more
+    // (never beyond `waitMs`): a program asked to end still gets a lock that another copy holds only for
+    // a moment. True when this process holds it now.
+    bool Lock(int waitMs = 0, int afterSignalMs = 0);
     void Unlock();
     bool Held() const;
     const std::string& Path() const { return FilePath; }

@@ -11,11 +11,13 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -147,11 +149,180 @@ bool WriteNewFile(const std::string& path, const QByteArray& bytes, std::string&
     return true;
 }
 
+// Why what stands at the path is no settings file, for a thing that is not a regular file; nullptr for
+// one that is. Only a regular file is opened: a FIFO would block the opening, a device be read without end.
+const char* SettingsFileTypeProblem(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "it is a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO (a named pipe), not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a file";
+    return "it is not a regular file";
+}
+
+std::string SettingsSizeProblem(long long bytes, const char* what)
+{
+    return std::string(what) + " " + std::to_string(bytes) + " bytes long, more than the " +
+        std::to_string(SettingsStore::MaxFileBytes) + " bytes a settings file may hold";
+}
+
+// The length of the well-formed UTF-8 character at the start of `text` (no overlong form, no surrogate,
+// nothing beyond U+10FFFF); 0 when none starts there.
+std::size_t Utf8CharacterLength(std::string_view text)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
+bool IsIniBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view IniTrimmed(std::string_view text)
+{
+    while (!text.empty() && IsIniBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsIniBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Why QSettings would not read the line (one physical line, without its end) as it stands: empty for a
+// line it reads as meant (a value, a section heading, a comment, a blank line). QSettings itself would
+// take a value with an empty name that nothing can read, file the values after a heading without its
+// "]" under a section nothing reads, join a line with an open quotation or a "\" at its end to the lines
+// after it, and turn bytes that are not UTF-8 into other characters; none of it is written by a save.
+std::string IniLineFault(std::string_view line)
+{
+    for (std::size_t at = 0; at < line.size();) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        // A save writes every C0 character but the tab as an escape, never as itself.
+        if (byte < 0x20 && byte != '\t') {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            return std::string("the control character U+00") + hex[byte >> 4] + hex[byte & 0xF];
+        }
+        const std::size_t length = Utf8CharacterLength(line.substr(at));
+        if (length == 0)
+            return "bytes that are not UTF-8 text";
+        at += length;
+    }
+    std::string_view text = line;
+    while (!text.empty() && IsIniBlank(text.front()))
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == ';')
+        return {};
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos)
+            return "a section heading without its closing \"]\"";
+        if (IniTrimmed(text.substr(1, close - 1)).empty())
+            return "a section heading without a name";
+        return {};
+    }
+    // As QSettings reads a line: a "\" takes the character after it, a quotation runs to its closing
+    // mark, and a ";" outside one begins a comment.
+    bool quoted = false;
+    std::size_t equals = std::string_view::npos;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\\') {
+            if (at + 1 == text.size())
+                return "a \"\\\" at its end, which would join the next line to it";
+            ++at;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == '=' && equals == std::string_view::npos) {
+            equals = at;
+        } else if (!quoted && c == ';') {
+            break;
+        }
+    }
+    if (quoted)
+        return "a quotation mark that is not closed";
+    if (equals == std::string_view::npos)
+        return "no \"=\" between a name and its value";
+    if (IniTrimmed(text.substr(0, equals)).empty())
+        return "no name before its \"=\"";
+    return {};
+}
+
+// The line as the log shows it: at most 40 characters, a control character or a byte that is no UTF-8
+// as "?".
+std::string IniExcerpt(std::string_view line)
+{
+    constexpr std::size_t shown = 40;
+    std::string text;
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    for (; at < line.size() && characters < shown; ++characters) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        const std::size_t length = Utf8CharacterLength(line.substr(at));
+        if (byte < 0x20 || byte == 0x7F || length == 0) {
+            text += '?';
+            ++at;
+        } else {
+            text.append(line.substr(at, length));
+            at += length;
+        }
+    }
+    return at < line.size() ? text + "..." : text;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const std::string& filePath) : Path(filePath)
 {
-    Opening = ReadFile(Values, OpeningProblem);
+    TBadLines badLines;
+    Opening = ReadFile(Values, OpeningProblem, badLines);
+    const std::string quoted = "\"" + Path + "\"";
+    switch (Opening) {
+    case TRead::Settings: break;
+    case TRead::SomeLinesPassedOver:
+        OpeningText = PassedOverText(badLines, Values.size());
+        ToldOfPassedOver = true;
+        break;
+    // The first flush replaces it, which the program's start makes at once.
+    case TRead::NotSettings:
+        OpeningText = "The settings file " + quoted + " could not be understood and was replaced by the default settings.";
+        ToldOfReplacement = true;
+        break;
+    case TRead::Unreadable:
+        OpeningText = "The settings could not be read from " + quoted + " (" + OpeningProblem +
+            ") when the program started: the file was left as it is, and the settings were not saved.";
+        break;
+    }
+    if (!OpeningText.empty())
+        LockNotes.push_back(OpeningText);
 }
 
 SettingsStore::~SettingsStore()
@@ -270,15 +441,82 @@ std::vector<std::string> SettingsStore::TakeLockNotes()
     return std::exchange(LockNotes, {});
 }
 
-SettingsStore::TRead SettingsStore::ReadFile(QMap<QString, QVariant>& values, std::string& problem) const
+QByteArray SettingsStore::UnderstoodLines(const QByteArray& bytes, TBadLines& badLines)
+{
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // A UTF-8 byte order mark is no part of the first line.
+    std::size_t at = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    for (int number = 1;; ++number) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        if (std::string why = IniLineFault(line); !why.empty()) {
+            if (++badLines.Count <= TBadLines::Named)
+                badLines.First.push_back({number, IniExcerpt(line), std::move(why)});
+        } else {
+            kept.append(line.data(), static_cast<qsizetype>(line.size()));
+            kept.append('\n');
+        }
+        if (end == text.size())
+            break;
+        // "\r\n" ends one line.
+        at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return kept;
+}
+
+std::string SettingsStore::PassedOverText(const TBadLines& badLines, qsizetype valuesRead) const
+{
+    const bool one = badLines.Count == 1;
+    std::string text = "The settings file \"" + Path + "\" has " +
+        (one ? std::string("a line") : std::to_string(badLines.Count) + " lines") + " that could not be understood: ";
+    for (std::size_t i = 0; i < badLines.First.size(); ++i)
+        text += (i > 0 ? "; line " : "line ") + std::to_string(badLines.First[i].Number) + ", \"" +
+            badLines.First[i].Text + "\" (" + badLines.First[i].Why + ")";
+    if (badLines.Count > badLines.First.size())
+        text += "; and " + std::to_string(badLines.Count - badLines.First.size()) + " more";
+    text += one ? ". It was passed over and is left out when the settings are saved; "
+                : ". They were passed over and are left out when the settings are saved; ";
+    return text + (valuesRead == 1 ? std::string("1 value was") : std::to_string(valuesRead) + " values were") +
+        " read from its other lines.";
+}
+
+SettingsStore::TRead SettingsStore::ReadFile(QMap<QString, QVariant>& values, std::string& problem,
+                                             TBadLines& badLines) const
 {
     values.clear();
-    const int descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
+    badLines = {};
+    // Only a regular file is opened, and without blocking: whatever else stands there is left alone.
+    struct stat status = {};
+    if (::stat(Path.c_str(), &status) != 0) {
         // Nothing stored there yet.
         if (errno == ENOENT || errno == ENOTDIR)
             return TRead::Settings;
         problem = SystemErrorText(errno);
+        return TRead::Unreadable;
+    }
+    if (const char* notAFile = SettingsFileTypeProblem(status.st_mode)) {
+        problem = notAFile;
+        return TRead::Unreadable;
+    }
+    if (status.st_size > MaxFileBytes) {
+        problem = SettingsSizeProblem(status.st_size, "it is");
+        return TRead::Unreadable;
+    }
+    const int descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        if (errno == ENOENT)
+            return TRead::Settings;
+        problem = SystemErrorText(errno);
+        return TRead::Unreadable;
+    }
+    // What was opened may have taken the place of the file meanwhile.
+    const bool statted = ::fstat(descriptor, &status) == 0;
+    const char* notAFile = statted ? SettingsFileTypeProblem(status.st_mode) : nullptr;
+    if (!statted || notAFile != nullptr) {
+        problem = notAFile != nullptr ? notAFile : SystemErrorText(errno);
+        ::close(descriptor);
         return TRead::Unreadable;
     }
     QByteArray bytes;
@@ -295,10 +533,17 @@ SettingsStore::TRead SettingsStore::ReadFile(QMap<QString, QVariant>& values, st
         if (count == 0)
             break;
         bytes.append(buffer, static_cast<qsizetype>(count));
+        // A file that grows while it is read.
+        if (bytes.size() > MaxFileBytes) {
+            problem = SettingsSizeProblem(bytes.size(), "it is at least");
+            ::close(descriptor);
+            return TRead::Unreadable;
+        }
     }
     ::close(descriptor);
     if (bytes.isEmpty())
         return TRead::Settings;
+    const QByteArray understood = UnderstoodLines(bytes, badLines);
 
     // The copy that QSettings reads lies beside the file; where no folder can be made there (a folder
     // the user may read but not write), in a folder of the user's own in the temporary folder.
@@ -314,7 +559,7 @@ SettingsStore::TRead SettingsStore::ReadFile(QMap<QString, QVariant>& values, st
         return TRead::Unreadable;
     }
     const std::string copy = scratch->File("read.ini");
-    if (!WriteNewFile(copy, bytes, problem)) {
+    if (!WriteNewFile(copy, understood, problem)) {
         problem = "no copy of it could be made to read: " + problem;
         return TRead::Unreadable;
     }
@@ -322,7 +567,10 @@ SettingsStore::TRead SettingsStore::ReadFile(QMap<QString, QVariant>& values, st
     for (const QString& key : settings.allKeys())
         values.insert(key, settings.value(key));
     switch (settings.status()) {
-    case QSettings::NoError: return TRead::Settings;
+    case QSettings::NoError:
+        if (badLines.Count == 0)
+            return TRead::Settings;
+        return values.isEmpty() ? TRead::NotSettings : TRead::SomeLinesPassedOver;
     case QSettings::FormatError: return TRead::NotSettings;
     case QSettings::AccessError: break;
     }
@@ -369,6 +617,11 @@ bool SettingsStore::WriteFile(const QMap<QString, QVariant>& values, std::string
         }
         bytes = written.readAll();
     }
+    // What is written can be read again.
+    if (bytes.size() > MaxFileBytes) {
+        problem = SettingsSizeProblem(bytes.size(), "its new contents would be");
+        return false;
+    }
     const std::string replacement = scratch.File("settings.ini");
     if (!WriteNewFile(replacement, bytes, problem))
         return false;
@@ -398,23 +651,24 @@ bool SettingsStore::Flush()
     if (Changes.empty()) {
         QMap<QString, QVariant> read;
         std::string problem;
-        if (ReadFile(read, problem) != TRead::Unreadable)
+        TBadLines badLines;
+        if (ReadFile(read, problem, badLines) != TRead::Unreadable)
             Values = std::move(read);
         return true;
     }
-    // A copy that could not read the file runs on defaults: none of its values may replace the user's.
-    if (Opening == TRead::Unreadable)
-        return Fail(OpeningProblem,
-                    "The settings could not be read from " + quoted + " (" + OpeningProblem +
-                        ") when the program started: the file was left as it is, and the settings "
-                        "were not saved.");
+    // A copy that could not read the file runs on defaults: none of its values may replace the user's. The
+    // log was told at the opening.
+    if (Opening == TRead::Unreadable) {
+        FlushProblem = OpeningProblem;
+        return false;
+    }
     // The lock QSettings makes beside the file while it writes it: copies of older builds take it too.
     const std::string lockPath = QFileInfo(QString::fromStdString(Path)).absoluteFilePath().toStdString() + ".lock";
     QDir().mkpath(QFileInfo(QString::fromStdString(lockPath)).absolutePath());
     OwnerLock lock(lockPath);
     const auto began = std::chrono::steady_clock::now();
     // After a wait given up, no flush waits again until one has had the lock.
-    if (!lock.Lock(LockWaitGivenUp ? 0 : LockWaitMs)) {
+    if (!lock.Lock(LockWaitGivenUp ? 0 : LockWaitMs, LockWaitAfterSignalMs)) {
         // No lock file can be made there: the file cannot be written either.
         if (!lock.KeptBy()) {
             const std::string problem = SystemErrorText(lock.MakeError() != 0 ? lock.MakeError() : EIO);
@@ -435,11 +689,13 @@ bool SettingsStore::Flush()
     // left as it is; one that holds no settings is replaced with what could be made of it.
     QMap<QString, QVariant> merged;
     std::string problem;
-    const TRead read = ReadFile(merged, problem);
+    TBadLines badLines;
+    const TRead read = ReadFile(merged, problem, badLines);
     if (read == TRead::Unreadable)
         return Fail(problem,
                     "The settings could not be read from " + quoted + " (" + problem +
                         "): the file was left as it is, and the settings were not saved.");
+    const qsizetype valuesRead = merged.size();
     for (const auto& [key, change] : Changes) {
         if (change)
             merged.insert(key, *change);
@@ -452,6 +708,10 @@ bool SettingsStore::Flush()
         ToldOfReplacement = true;
         LockNotes.push_back("The settings file " + quoted +
                             " could not be understood and was replaced by the default settings.");
+    }
+    if (read == TRead::SomeLinesPassedOver && !ToldOfPassedOver) {
+        ToldOfPassedOver = true;
+        LockNotes.push_back(PassedOverText(badLines, valuesRead));
     }
     Changes.clear();
     Values = std::move(merged);

@@ -183,12 +183,17 @@ int RunHeadlessBatch(TConfiguration& configuration, const std::string& batchArgu
                 folder.filePath(QString::fromStdString(TBatchRunner::BatchLogName)).toStdString().c_str());
     if (!result.SimulationLogPath.empty())
         std::printf("Simulation log:  %s\n", result.SimulationLogPath.c_str());
+    std::string stopped;
+    if (result.Stopped) {
+        stopped = result.StopSignal.empty() ? " (stopped" : " (stopped by " + result.StopSignal;
+        if (result.NotBegun > 0)
+            stopped += ", " + std::to_string(result.NotBegun) + " projects not begun";
+        stopped += ")";
+    }
     std::printf("Projects: %d, ran: %d, bad files: %d, not run: %d, bad lines: %d, failed steps: %d, runs stopped "
                 "by a failure: %d, data lines skipped: %d%s\n",
                 result.ProjectLines, result.Ran, result.BadFiles, result.NotRunnable, result.BadLines,
-                result.FailedSteps, result.RunsCutShort, result.SkippedDataLines,
-                result.Stopped ? (result.StopSignal.empty() ? " (stopped)" : (" (stopped by " + result.StopSignal + ")").c_str())
-                               : "");
+                result.FailedSteps, result.RunsCutShort, result.SkippedDataLines, stopped.c_str());
     std::fflush(stdout);
     return result.ExitCode();
 }

@@ -46,16 +46,51 @@ std::string TrimBatchLine(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// The simulation log's last line: the failed steps, the projects that did not run and the data lines
-// skipped.
+// One line of a batch file as the runner takes it.
+struct TBatchLine
+{
+    std::string Line; // as read
+    std::string Name; // trimmed
+    bool Blank = false; // names nothing, and is no mistake
+    bool TooLong = false;
+    bool Project = false; // names a project file
+};
+
+TBatchLine ReadBatchLine(std::istream& batch)
+{
+    TBatchLine read;
+    bool fits = ReadTextLine(batch, read.Line, MaxBatchLineBytes);
+    bool cut = false;
+    while (!fits) {
+        // The rest of an over-long line is read and dropped: such a line names no file.
+        std::string rest;
+        fits = ReadTextLine(batch, rest, MaxBatchLineBytes);
+        cut = true;
+    }
+    read.Name = TrimBatchLine(read.Line);
+    // A blank line names nothing and is no mistake (only the first line of a file can be one).
+    read.Blank = !cut && read.Name.empty();
+    read.TooLong = cut || CharacterCount(read.Line) >= MaxBatchLine;
+    // A NUL or another control character (DEL and the C1 characters too) belongs to no file name.
+    const bool controls = FirstControlCharacter(read.Name).has_value();
+    read.Project = !read.Blank && !read.TooLong && !controls &&
+        (FindIgnoringCase(read.Line, ".vsp") != std::string::npos ||
+         FindIgnoringCase(read.Line, ".vsx") != std::string::npos);
+    return read;
+}
+
+// The simulation log's last line: the failed steps, the projects that did not run (those a stop kept from
+// beginning among them) and the data lines skipped.
 std::string BatchSummaryLine(const TBatchResult& result)
 {
     std::string text = "Batch summary: " + std::to_string(result.FailedSteps) + " failed steps";
     if (result.FailedSteps > 0)
         text += " in " + std::to_string(result.ProjectsWithFailedSteps) + " of " + std::to_string(result.Ran) +
             " projects that ran";
-    text += "; " + std::to_string(result.BadFiles + result.NotRunnable) + " of " + std::to_string(result.ProjectLines) +
-        " projects did not run";
+    text += "; " + std::to_string(result.BadFiles + result.NotRunnable + result.NotBegun) + " of " +
+        std::to_string(result.ProjectLines + result.NotBegun) + " projects did not run";
+    if (result.NotBegun > 0)
+        text += " (" + std::to_string(result.NotBegun) + " not begun)";
     if (result.RunsCutShort > 0)
         text += "; " + std::to_string(result.RunsCutShort) + " stopped by a failure before their data ended";
     text += "; " + std::to_string(result.SkippedDataLines) + " data lines skipped";
@@ -170,25 +205,13 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
         };
         Running = !askedToEnd();
         while (Running && batch.peek() != std::char_traits<char>::eof()) {
-            std::string line;
-            bool fits = ReadTextLine(batch, line, MaxBatchLineBytes);
-            bool cut = false;
-            while (!fits) {
-                // The rest of an over-long line is read and dropped: such a line names no file.
-                std::string rest;
-                fits = ReadTextLine(batch, rest, MaxBatchLineBytes);
-                cut = true;
-            }
-            const std::string name = TrimBatchLine(line);
-            // A blank line names nothing and is no mistake (only the first line of a file can be one).
-            if (!cut && name.empty())
+            const TBatchLine read = ReadBatchLine(batch);
+            if (read.Blank)
                 continue;
-            const bool tooLong = cut || CharacterCount(line) >= MaxBatchLine;
-            // A NUL or another control character (DEL and the C1 characters too) belongs to no file name.
-            const bool controls = FirstControlCharacter(name).has_value();
-            const bool projectLine = !tooLong && !controls &&
-                (FindIgnoringCase(line, ".vsp") != std::string::npos || FindIgnoringCase(line, ".vsx") != std::string::npos);
-            if (!projectLine) {
+            const std::string& line = read.Line;
+            const std::string& name = read.Name;
+            const bool tooLong = read.TooLong;
+            if (!read.Project) {
                 ++result.BadLines;
                 // Cut between characters, never inside one; a control character is shown as '?', so that
                 // the logs keep their lines.
@@ -284,6 +307,10 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                 Host.RestoreFileName(remembered);
             }
         }
+        // The projects that a stop kept from beginning are counted, never read.
+        while (!Running && batch.peek() != std::char_traits<char>::eof())
+            if (ReadBatchLine(batch).Project)
+                ++result.NotBegun;
         // The bad files are the project lines whose file could not be read; a project that loaded but
         // could not run is logged as such and not counted here.
         const std::string badFiles = "Encountered " + CountText(result.BadFiles) + " bad files out of a total of " +

@@ -36,6 +36,9 @@ struct TBatchResult
     // step: logged as not run, not counted as a bad file.
     int NotRunnable = 0;
     int BadLines = 0; // lines that name no project file
+    // Project lines after the stop of a stopped batch: their projects were not begun (and are not counted
+    // in ProjectLines).
+    int NotBegun = 0;
     // Steps of the projects that ran that produced no results, and the projects they belong to.
     int FailedSteps = 0;
     int ProjectsWithFailedSteps = 0;

@@ -102,8 +102,9 @@ public:
     // its current file name here before the configuration is deleted.
     std::string LastActiveFile = "*";
 
-    // The log's lines for the locks of copies that died, taken over at the start (the running copies'
-    // locks, the settings file's).
+    // The log's lines of the start: the locks of copies that died, taken over (the running copies' locks,
+    // the settings file's), and what was wrong with the settings file (it could not be read, lines of it
+    // were passed over).
     std::vector<std::string> StartNotes;
 
     // Set by the project window: applies a changed hint switch at once.

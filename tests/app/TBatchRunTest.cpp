@@ -199,6 +199,7 @@ TEST_F(TBatchRunTest, MoreThanAHundredBadLinesStopTheBatch)
     const TBatchResult result = Form->RunBatchFile(batch);
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.ProjectLines, 0);
+    EXPECT_EQ(result.NotBegun, 1) << "the project after the bad lines";
     std::vector<std::string> expected = {"Processing batch file '" + batch + "'.", ""};
     for (int i = 0; i < 101; ++i)
         expected.push_back("Not a project file name; skipping the line 'line " + std::to_string(i) + "'.");
@@ -239,6 +240,12 @@ TEST_F(TBatchRunTest, StopEndsTheBatchAfterTheCurrentProject)
     EXPECT_EQ(BatchLog(), expected);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Batch run stopped.  Check log for details of run."});
     EXPECT_TRUE(Session().Project.SimulationAtRest);
+    // The summary counts the project the stop kept from beginning among those that did not run.
+    EXPECT_EQ(result.NotBegun, 1);
+    const std::vector<std::string> written = LogLines(ReadBytes(PathOf("SimulationLog.log")));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), "Batch summary: 0 failed steps; 1 of 2 projects did not run (1 not begun); 0 data "
+                              "lines skipped; the batch was stopped.");
 }
 
 TEST_F(TBatchRunTest, AMissingBatchFileRunsNothing)

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 
 using namespace vortisan::test;
@@ -52,6 +53,34 @@ TEST_F(TMainFormTest, StartsWithAnUntitledProjectAndItsControls)
     TProject* first = Form->GetProject();
     Form->FormActivate();
     EXPECT_EQ(Form->GetProject(), first);
+}
+
+// What was wrong with the settings file at the start (here a line that could not be understood) is told in
+// a box once the window is up with its first project; the value after the line is the user's.
+TEST_F(TMainFormTest, WhatWasWrongWithTheSettingsFileIsToldInABoxOnceTheWindowIsUp)
+{
+    FormScope.reset();
+    Form.reset();
+    Configuration.reset();
+    std::ofstream(PathOf("settings.ini"), std::ios::binary | std::ios::trunc)
+        << "[General]\nSHOWHINTS=0\n[Broken\nSASHU=4\n";
+    Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(PathOf("settings.ini")),
+                                                     std::vector<std::string>{}, HomePath + "home/");
+    Form = std::make_unique<TMainForm>(*Configuration);
+    FormScope = std::make_unique<ShellViewScope>(*Form);
+    Prompts.Clear();
+    Form->FormActivate();
+    ASSERT_NE(Form->GetProject(), nullptr);
+    const std::string told = "The settings file \"" + PathOf("settings.ini") +
+        "\" has a line that could not be understood: line 3, \"[Broken\" (a section heading without its closing "
+        "\"]\"). It was passed over and is left out when the settings are saved; 2 values were read from its "
+        "other lines.";
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{told});
+    ASSERT_FALSE(Prompts.Messages().empty());
+    EXPECT_EQ(Prompts.Messages().front().Kind, Prompter::Icon::Warning);
+    EXPECT_EQ(Session().Program.Defaults.Anemometer.HeightUnits, 4);
+    Form->FormActivate();
+    EXPECT_EQ(MessageTexts().size(), 1u) << "told once";
 }
 
 TEST_F(TMainFormTest, MenuItemsCarryTheirCaptionsAndShortcuts)

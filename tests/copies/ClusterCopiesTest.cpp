@@ -209,9 +209,9 @@ TEST_F(ClusterCopiesTest, AJobAskedToEndWhileItWaitsForTheListLockEndsAtOnceThro
 }
 
 // A copy on another node writes the settings file this job shares and keeps its lock fresh. The job waits
-// for it at its start; asked to end meanwhile, it ends through its clean-up at once, whatever the lock
-// does, saying that the wait was given up and that the settings were not saved, and the exit code says
-// it was asked to end.
+// for it at its start; asked to end meanwhile, it waits a moment more and then ends through its clean-up,
+// whatever the lock does, saying that the wait was given up and that the settings were not saved, and the
+// exit code says it was asked to end.
 TEST_F(ClusterCopiesTest, AJobWaitingForTheSettingsLockOfAnotherNodeEndsAtASignal)
 {
     const std::string home = Root + "home/";
@@ -286,7 +286,7 @@ TEST_F(ClusterCopiesTest, AJobAskedToEndBeforeItsBatchBeganRunsNoneOfItsProjects
     EXPECT_NE(batchLog.find("The program was asked to end (SIGTERM)."), std::string::npos) << batchLog;
     const std::string log = SimulationLog();
     EXPECT_EQ(log.find("project.vsx"), std::string::npos) << log;
-    EXPECT_NE(log.find("0 of 0 projects did not run"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 of 1 projects did not run (1 not begun)"), std::string::npos) << log;
     EXPECT_NE(log.find("; the batch was stopped (SIGTERM)."), std::string::npos) << log;
     EXPECT_TRUE(QDir(QString::fromStdString(home + "Running")).isEmpty()) << "a clean end leaves no lock";
 }

@@ -5,6 +5,7 @@
 #include "TestApp.h"
 #include "core/FieldExample.h"
 #include "core/SmallFieldExample.h"
+#include "platform/OwnerLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -209,6 +214,102 @@ TEST_F(SideBySideCopiesTest, ACopyEndedBySigtermLeavesNothingItHeld)
         << "the copy's own lock goes at its end";
     EXPECT_NE(SimulationLog(batch).find("the program was asked to end (SIGTERM)"), std::string::npos)
         << SimulationLog(batch);
+}
+
+// Copies ended together (a desktop logging out sends SIGTERM to all of them) while another copy holds the
+// settings file's lock for a moment: each still saves what it changed. Each copy read the file lacking a
+// value of its own, which only it writes back at its end; another copy (this test) holds the lock from
+// before their starts, so that each waits for it at its start, until well within a second after the signal.
+TEST_F(SideBySideCopiesTest, CopiesEndedTogetherEachSaveTheirChangeWhileAnotherCopyHoldsTheLockForAMoment)
+{
+    const QString empty = Dir.filePath(QStringLiteral("nothing.vsq"));
+    std::ofstream(empty.toStdString(), std::ios::binary) << "";
+    // A first start writes every setting.
+    {
+        QProcess first;
+        Start(first, {QStringLiteral("--batch"), empty});
+        std::string output;
+        ASSERT_EQ(Finish(first, output), 0) << output;
+    }
+    const std::string path = Dir.filePath(QStringLiteral("config/Quillmere/Vortisan-1.0.ini")).toStdString();
+    std::string full;
+    {
+        std::ifstream file(path, std::ios::binary);
+        full.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    const std::vector<std::string> own = {"SAWSV", "SASHV", "DPSRH"};
+    // The settings without the values named.
+    const auto writeWithout = [&](const std::vector<std::string>& names) {
+        std::istringstream lines(full);
+        std::string kept, line;
+        while (std::getline(lines, line)) {
+            bool named = false;
+            for (const std::string& name : names)
+                named = named || line.rfind(name + "=", 0) == 0;
+            if (!named)
+                kept += line + "\n";
+        }
+        ASSERT_NE(kept, full);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << kept;
+    };
+    OwnerLock held(path + ".lock");
+    ASSERT_TRUE(held.Lock());
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        writeWithout({own[i]});
+        const QString home = Dir.filePath(QStringLiteral("home-%1").arg(i));
+        copies.push_back(std::make_unique<QProcess>());
+        Start(*copies.back(), {QStringLiteral("--batch"), empty}, home);
+        // A copy enters itself among the running ones once it has read the settings file.
+        const QDir running(home + QStringLiteral("/Running"));
+        while (running.entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty() &&
+               copies.back()->state() == QProcess::Running)
+            copies.back()->waitForFinished(10);
+        ASSERT_EQ(copies.back()->state(), QProcess::Running) << copies.back()->readAll().toStdString();
+    }
+    writeWithout(own);
+    for (const auto& copy : copies)
+        ::kill(static_cast<pid_t>(copy->processId()), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    held.Unlock();
+    for (const auto& copy : copies) {
+        std::string output;
+        EXPECT_EQ(Finish(*copy, output), 2) << output;
+        EXPECT_EQ(output.find("The settings could not be saved"), std::string::npos) << output;
+        EXPECT_EQ(output.find("was given up"), std::string::npos) << output;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string saved(std::istreambuf_iterator<char>(file), {});
+    for (const std::string& name : own)
+        EXPECT_NE(saved.find("\n" + name + "="), std::string::npos) << name << " in\n" << saved;
+}
+
+// A folder where the settings file belongs: the copy runs on its defaults, says once (on standard error
+// and in its batch's simulation log) that the settings could not be read, and ends with the exit code of
+// settings that were not saved.
+TEST_F(SideBySideCopiesTest, ASettingsFileThatCannotBeReadIsToldOnce)
+{
+    const QString folder = Dir.filePath(QStringLiteral("batch"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString batch = folder + QStringLiteral("/nothing.vsq");
+    std::ofstream(batch.toStdString(), std::ios::binary) << "";
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("config/Quillmere/Vortisan-1.0.ini"))));
+    QProcess copy;
+    Start(copy, {QStringLiteral("--batch"), batch});
+    std::string output;
+    EXPECT_EQ(Finish(copy, output), 4) << output;
+    const auto count = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string told = "The settings could not be read from \"" +
+        Dir.filePath(QStringLiteral("config/Quillmere/Vortisan-1.0.ini")).toStdString() +
+        "\" (it is a folder, not a file) when the program started";
+    EXPECT_EQ(count(output, told), 1) << output;
+    EXPECT_EQ(count(SimulationLog(batch), told), 1) << SimulationLog(batch);
+    EXPECT_TRUE(QFileInfo(Dir.filePath(QStringLiteral("config/Quillmere/Vortisan-1.0.ini"))).isDir());
 }
 
 // A copy that cannot save its settings says so and ends with an exit code of its own.

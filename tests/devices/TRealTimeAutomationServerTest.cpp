@@ -444,6 +444,30 @@ TEST_F(TRealTimeAutomationServerTest, AClientsRunMarksNothingModifiedAndAnEnding
     EXPECT_FALSE(Project->IsModified());
 }
 
+// The window closes its project as the program ends. Until the copy is gone, a client's call that would
+// begin, step or change a run is told that the program is ending, not that there is no server (a text
+// the server could not take too); the calls that only read find no server.
+TEST_F(TRealTimeAutomationServerTest, OnceTheEndingHasClosedTheProjectARunIsStillRefusedAsEnding)
+{
+    Fresh();
+    Session().Program.Ending = true;
+    Project.reset();
+    ASSERT_EQ(RT::CurrentServer(), nullptr);
+    const std::vector<std::function<A()>> refused = {
+        [] { return RT::Start(); },
+        [] { return RT::Step(); },
+        [] { return RT::SetChannelValue(0, "2"); },
+        [] { return RT::SetChannelValue(0, "a\tb"); },
+        [] { return RT::SetChannelCount(2); },
+        [] { return RT::SetChannelName(0, "v"); },
+    };
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(refused[i](), A::Ending) << "call " << i;
+    int32_t count = 0;
+    EXPECT_EQ(RT::GetChannelCount(count), A::NoServer);
+    EXPECT_EQ(RT::Done(), A::NoServer);
+}
+
 // ---- Channels -------------------------------------------------------------------------------------
 
 TEST_F(TRealTimeAutomationServerTest, TheChannelCountKeepsTheCablesOfTheChannelsThatStay)

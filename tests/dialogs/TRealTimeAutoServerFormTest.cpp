@@ -208,6 +208,42 @@ TEST_F(TRealTimeAutoServerFormTest, TheWorkingTreesHandleEachEdgeCase)
              ASSERT_FALSE(Messages().empty());
              EXPECT_EQ(Messages().back(), "Unable to open specified channel name file.");
          }},
+        // A name heads a column of the output files, as a client's does: one that would break their lines
+        // is refused when the file is read, with its line (the blank line counts, CR LF ends one line) and
+        // its character; the file is not used, and the server keeps its names.
+        {"a name with a tab inside is refused naming its line and character", [&] { Prepare(2); },
+         [&](TRealTimeAutoServerForm* form) {
+             const QStringList names = Texts(form->NamesModel);
+             form->CFNE->setText(NamesFile("North\r\n\r\nSo\tuth\r\nEast\r\n"));
+             EXPECT_FALSE(form->ReadNamesFile(form->CFNE->text()));
+             EXPECT_EQ(Texts(form->NamesModel), names);
+             Press(form, "OKButton");
+         },
+         [&](TRealTimeAutoServerForm* form) {
+             ASSERT_FALSE(Messages().empty());
+             EXPECT_EQ(Messages().back(), "The name on line 3 of the channel name file \"" +
+                                              Folder.filePath(QStringLiteral("names.txt")).toStdString() +
+                                              "\" holds the control character U+0009, which would break a line of "
+                                              "the output files. The file was not used.");
+             EXPECT_TRUE(form->CFNE->text().isEmpty());
+             EXPECT_EQ(Server->RealTimeGetChannelCount(), 2);
+             for (const std::string& name : Server->ChannelNames)
+                 EXPECT_EQ(name.find("North"), std::string::npos) << name;
+         }},
+        {"a name ending in DEL or holding a C1 character is refused", [] {},
+         [&](TRealTimeAutoServerForm* form) {
+             EXPECT_FALSE(form->ReadNamesFile(NamesFile("North\nSouth\x7F\n")));
+             ASSERT_FALSE(Messages().empty());
+             EXPECT_NE(Messages().back().find("on line 2 of"), std::string::npos) << Messages().back();
+             EXPECT_NE(Messages().back().find("U+007F"), std::string::npos) << Messages().back();
+             EXPECT_FALSE(form->ReadNamesFile(NamesFile("North\nSouth\nEa\xC2\x85st\n")));
+         },
+         [&](TRealTimeAutoServerForm* form) {
+             ASSERT_FALSE(Messages().empty());
+             EXPECT_NE(Messages().back().find("on line 3 of"), std::string::npos) << Messages().back();
+             EXPECT_NE(Messages().back().find("U+0085"), std::string::npos) << Messages().back();
+             EXPECT_EQ(form->NamesModel->rowCount(), 0);
+         }},
         {"Unnamed empties the file name and keeps the names", [] {},
          [&](TRealTimeAutoServerForm* form) {
              Press(form, "FRB");

@@ -2,9 +2,11 @@
 // input is the file. The names the dialog shows must be the file's names as worked out here from its
 // bytes: lines (ended by CR or LF), each UTF-8 when its bytes are well-formed UTF-8 and Latin-1
 // otherwise, up to a NUL, trimmed of blanks and control characters, empty ones skipped, at most 129,
-// reading ending at a line of 2,056 bytes or more. OK takes them when Latin-1 holds every one of them:
-// then the server keeps them and a saved and reopened project gives them back. A name Latin-1 cannot
-// hold has OK refused, and the server keeps the names it had.
+// reading ending at a line of 2,056 bytes or more. A name that still holds a control character (a C0
+// one inside it, DEL or a C1 one anywhere) has the file refused as it is read: the dialog keeps its
+// names. OK takes the names when Latin-1 holds every one of them: then the server keeps them and a
+// saved and reopened project gives them back. A name Latin-1 cannot hold has OK refused, and the server
+// keeps the names it had.
 #include "FuzzSession.h"
 
 #include "devices/TRealTimeAutomationServer.h"
@@ -104,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     const std::vector<std::string> read = NamesOfFile(bytes);
+    const bool refused = std::any_of(read.begin(), read.end(),
+                                     [](const std::string& name) { return FirstControlCharacter(name).has_value(); });
     const bool storable = std::all_of(read.begin(), read.end(),
                                       [](const std::string& name) { return CharactersBeyondLatin1(name).empty(); });
 
@@ -122,18 +126,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected = server->ChannelNames;
         TRealTimeAutoServerForm form(nullptr, server);
         form.FRB->setChecked(true);
-        Require(form.ReadNamesFile(QString::fromStdString(path)));
-        Require(form.NamesModel->rowCount() == static_cast<int>(read.size()));
-        for (std::size_t i = 0; i < read.size(); ++i)
-            Require(form.NamesModel->item(static_cast<int>(i))->text().toStdString() ==
-                    std::to_string(i) + ": " + read[i]);
-        form.done(QDialog::Accepted);
-        if (storable) {
-            expected = read;
+        const int shown = form.NamesModel->rowCount();
+        Require(form.ReadNamesFile(QString::fromStdString(path)) == !refused);
+        if (refused) {
+            Require(form.NamesModel->rowCount() == shown);
         } else {
-            // OK was refused: Cancel leaves the server as it was.
-            Require(form.result() != QDialog::Accepted);
+            Require(form.NamesModel->rowCount() == static_cast<int>(read.size()));
+            for (std::size_t i = 0; i < read.size(); ++i)
+                Require(form.NamesModel->item(static_cast<int>(i))->text().toStdString() ==
+                        std::to_string(i) + ": " + read[i]);
+        }
+        if (refused) {
+            // Nothing of the file came in: Cancel leaves the server as it was.
             form.done(QDialog::Rejected);
+        } else {
+            form.done(QDialog::Accepted);
+            if (storable) {
+                expected = read;
+            } else {
+                // OK was refused: Cancel leaves the server as it was.
+                Require(form.result() != QDialog::Accepted);
+                form.done(QDialog::Rejected);
+            }
         }
         Require(server->RealTimeGetChannelCount() == static_cast<int32_t>(expected.size()));
         Require(server->ChannelNames == expected);

@@ -16,12 +16,18 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <string>
+#include <stop_token>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -205,7 +211,9 @@ TEST_F(SettingsStoreTest, StringsKeepEveryCharacter)
                                   "  padded  ", "C:\\data\\x.vsx",
                                   "\"q\"",      "µg/m³ Zürich",
                                   "*",          "line1\nline2",
-                                  "x=y"};
+                                  "x=y",        "C:\\",
+                                  "bell\a",     "del\x7F",
+                                  "[x",         "\xC2\x85"};
     {
         SettingsStore store(FilePath());
         int i = 0;
@@ -217,6 +225,7 @@ TEST_F(SettingsStoreTest, StringsKeepEveryCharacter)
     int i = 0;
     for (const auto& value : values)
         EXPECT_EQ(store.ReadString("S" + std::to_string(i++)), value);
+    EXPECT_EQ(store.OpeningNote(), "") << "every line a save writes is read as it stands";
 }
 
 TEST_F(SettingsStoreTest, AbsentOrMistypedValuesReadAsNothing)
@@ -352,6 +361,209 @@ TEST_F(SettingsStoreTest, AFileOfJunkOrNulsIsRewrittenAndTheLogIsToldOnce)
     }
 }
 
+// A line of the file that QSettings would not read as it stands (it would drop it in silence, file the
+// values after it under a section nothing reads, join the lines after it to its value, or read other
+// characters than the bytes) is passed over: the values before and after it are read, the log is told
+// once which line it was and how many values were read, and a save leaves it out.
+TEST_F(SettingsStoreTest, ALineThatCannotBeUnderstoodIsPassedOverNamedAndLeftOutWhileTheOthersAreRead)
+{
+    struct TCase
+    {
+        std::string Line;
+        std::string Shown; // as the note quotes it
+        std::string Why;
+    };
+    const TCase cases[] = {
+        {"[Broken", "[Broken", "a section heading without its closing \"]\""},
+        {"[ ]", "[ ]", "a section heading without a name"},
+        {"Broken", "Broken", "no \"=\" between a name and its value"},
+        {"=5", "=5", "no name before its \"=\""},
+        {"  \t= 5", "  ?= 5", "no name before its \"=\""},
+        // 32 KiB of "=": QSettings took it for a value with an empty name.
+        {std::string(32768, '='), std::string(40, '=') + "...", "no name before its \"=\""},
+        {"Key=\"open", "Key=\"open", "a quotation mark that is not closed"},
+        {"Key=\"a\\\"", "Key=\"a\\\"", "a quotation mark that is not closed"},
+        {"Key=value\\", "Key=value\\", "a \"\\\" at its end, which would join the next line to it"},
+        {"Key=a\x01" "b", "Key=a?b", "the control character U+0001"},
+        {std::string("Key=a\0b", 7), "Key=a?b", "the control character U+0000"},
+        {"Key=\xFF", "Key=?", "bytes that are not UTF-8 text"},
+        {"Key=\xC0\xAF", "Key=??", "bytes that are not UTF-8 text"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        QFile::remove(QString::fromStdString(FilePath()));
+        std::ofstream(FilePath(), std::ios::binary) << "[General]\r\nBefore=1\r\n" << c.Line << "\r\nAfter=2\r\n";
+        const std::string note = "The settings file \"" + FilePath() + "\" has a line that could not be understood: line 3, \"" +
+            c.Shown + "\" (" + c.Why +
+            "). It was passed over and is left out when the settings are saved; 2 values were read from its other "
+            "lines.";
+        SettingsStore store(FilePath());
+        EXPECT_EQ(store.ReadInt32("Before"), 1);
+        EXPECT_EQ(store.ReadInt32("After"), 2);
+        EXPECT_FALSE(store.Contains("Key"));
+        EXPECT_EQ(store.OpeningNote(), note);
+        store.WriteInt32("Value", 3);
+        ASSERT_TRUE(store.Flush()) << store.Problem();
+        EXPECT_EQ(store.TakeLockNotes(), std::vector<std::string>{note});
+        store.WriteInt32("Value", 4);
+        ASSERT_TRUE(store.Flush()) << store.Problem();
+        EXPECT_TRUE(store.TakeLockNotes().empty()) << "told once";
+        EXPECT_EQ(FileText(FilePath()), "[General]\nAfter=2\nBefore=1\nValue=4\n");
+    }
+}
+
+// Lines that QSettings reads as meant are not passed over, however they look: comments, blank lines, a
+// quoted ";" or "=", an escaped quotation mark or "\", a comment after a value, another section, a byte
+// order mark. The note lists ten of many lines that cannot be understood, and counts the rest.
+TEST_F(SettingsStoreTest, LinesReadAsMeantAreKeptAndTheNoteCountsManyThatAreNot)
+{
+    std::ofstream(FilePath(), std::ios::binary) << "\xEF\xBB\xBF[General]\n; a comment\n\n   \nQuoted=\"a;b=c\"\n"
+                                                   "Escaped=\"say \\\"hi\\\" \\\\\"\nCommented=5 ; five\n"
+                                                   "Spaced = 6 \n[Other]\nKey=7\n";
+    {
+        SettingsStore store(FilePath());
+        EXPECT_EQ(store.OpeningNote(), "");
+        EXPECT_EQ(store.ReadString("Quoted"), "a;b=c");
+        EXPECT_EQ(store.ReadString("Escaped"), "say \"hi\" \\");
+        EXPECT_EQ(store.ReadInt32("Commented"), 5);
+        EXPECT_EQ(store.ReadInt32("Spaced"), 6);
+        EXPECT_EQ(store.ReadInt32("Other/Key"), 7);
+    }
+    std::string text = "Kept=1\n";
+    for (int i = 0; i < 12; ++i)
+        text += "junk " + std::to_string(i) + "\n";
+    std::ofstream(FilePath(), std::ios::binary | std::ios::trunc) << text;
+    const SettingsStore store(FilePath());
+    EXPECT_EQ(store.ReadInt32("Kept"), 1);
+    std::string listed;
+    for (int i = 0; i < 10; ++i)
+        listed += (i > 0 ? "; line " : "line ") + std::to_string(i + 2) + ", \"junk " + std::to_string(i) +
+            "\" (no \"=\" between a name and its value)";
+    EXPECT_EQ(store.OpeningNote(), "The settings file \"" + FilePath() + "\" has 12 lines that could not be understood: " +
+                                       listed +
+                                       "; and 2 more. They were passed over and are left out when the settings are "
+                                       "saved; 1 value was read from its other lines.");
+}
+
+// Only a regular file of a sane size is read, and opening it never blocks: a folder, a FIFO (on which the
+// opening waited for a writer for ever), a link to a device (/dev/zero was read without end) or a file
+// beyond the largest a save writes cannot be read. The store runs on defaults, tells the log once with
+// the reason, and leaves what stands there as it is.
+TEST_F(SettingsStoreTest, OnlyARegularFileOfASaneSizeIsReadAndOpeningItNeverBlocks)
+{
+    struct TCase
+    {
+        const char* Name;
+        // Makes what stands at the path; false when it is left out here.
+        std::function<bool(const std::string&)> Make;
+        std::string Why;
+    };
+    // A link to a device as /dev/null (minor 3) or /dev/zero (minor 5) is: to a node of the test's own
+    // where this process may make one, so that a store that wrote through the link harmed no device of the
+    // system's; else to the system's, which a process without privileges cannot replace either. A
+    // privileged process that may make no node leaves the case out.
+    const auto linkToDevice = [this](unsigned minor, const char* system) {
+        return [this, minor, system](const std::string& path) {
+            const std::string node = FilePath("device-" + std::to_string(minor));
+            if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) {
+                EXPECT_EQ(::symlink(node.c_str(), path.c_str()), 0);
+                return true;
+            }
+            if (::geteuid() == 0)
+                return false;
+            EXPECT_EQ(::symlink(system, path.c_str()), 0);
+            return true;
+        };
+    };
+    const TCase cases[] = {
+        {"folder.ini",
+         [](const std::string& path) {
+             EXPECT_TRUE(QDir().mkdir(QString::fromStdString(path)));
+             return true;
+         },
+         "it is a folder, not a file"},
+        {"fifo.ini",
+         [](const std::string& path) {
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return true;
+         },
+         "it is a FIFO (a named pipe), not a file"},
+        {"null.ini", linkToDevice(3, "/dev/null"), "it is a device, not a file"},
+        {"zero.ini", linkToDevice(5, "/dev/zero"), "it is a device, not a file"},
+        // Values enough to be one byte beyond the largest file.
+        {"large.ini",
+         [](const std::string& path) {
+             std::string text = "[General]\nValue=1\n";
+             const std::string line = "Padding=" + std::string(1000, 'x') + "\n";
+             while (text.size() + line.size() <= SettingsStore::MaxFileBytes)
+                 text += line;
+             text += std::string(SettingsStore::MaxFileBytes + 1 - text.size() - 1, ';') + "\n";
+             EXPECT_EQ(text.size(), SettingsStore::MaxFileBytes + 1);
+             std::ofstream(path, std::ios::binary) << text;
+             return true;
+         },
+         "it is 8388609 bytes long, more than the 8388608 bytes a settings file may hold"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = FilePath(c.Name);
+        if (!c.Make(path)) {
+            std::cout << c.Name << " is left out: no device node may be made here.\n";
+            continue;
+        }
+        struct stat before = {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        // Were the FIFO opened, a writer would let the opening go on, reading nothing.
+        std::jthread writer([&path](const std::stop_token& opened) {
+            while (!opened.stop_requested()) {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        std::string note;
+        {
+            SettingsStore store(path);
+            writer.request_stop();
+            writer.join();
+            note = store.OpeningNote();
+            EXPECT_FALSE(store.Contains("Value"));
+            store.WriteInt32("Value", 2);
+            EXPECT_FALSE(store.Flush());
+            EXPECT_EQ(store.Problem(), c.Why);
+            EXPECT_EQ(store.TakeLockNotes(), std::vector<std::string>{note}) << "told once";
+            EXPECT_FALSE(store.Flush());
+            EXPECT_TRUE(store.TakeLockNotes().empty()) << "told once";
+        }
+        EXPECT_EQ(note, "The settings could not be read from \"" + path + "\" (" + c.Why +
+                            ") when the program started: the file was left as it is, and the settings were not saved.");
+        struct stat after = {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
+// What a save would write is never beyond what an opening reads: a value that would make the file too
+// large is not saved, and the file stays as it was.
+TEST_F(SettingsStoreTest, ASaveThatWouldMakeTheFileTooLargeToReadFailsAndLeavesItAsItWas)
+{
+    {
+        SettingsStore store(FilePath());
+        store.WriteInt32("Kept", 1);
+        ASSERT_TRUE(store.Flush());
+    }
+    const std::string before = FileText(FilePath());
+    SettingsStore store(FilePath());
+    store.WriteString("Huge", std::string(SettingsStore::MaxFileBytes, 'x'));
+    EXPECT_FALSE(store.Flush());
+    // "[General]\nHuge=" + the value + "\nKept=1\n": 15 + 8388608 + 8 bytes.
+    EXPECT_EQ(store.Problem(), "its new contents would be 8388631 bytes long, more than the 8388608 bytes a settings "
+                               "file may hold");
+    EXPECT_EQ(FileText(FilePath()), before);
+}
+
 // Another copy holds the file's lock and keeps it fresh: the flush waits no longer than its bound, or
 // than a signal; it writes nothing meanwhile and says why, and a later flush saves the values.
 TEST_F(SettingsStoreTest, AFlushWaitingForALockHeldElsewhereEndsAtASignalWritingNothing)
@@ -375,6 +587,33 @@ TEST_F(SettingsStoreTest, AFlushWaitingForALockHeldElsewhereEndsAtASignalWriting
     ASSERT_TRUE(QFile::remove(QString::fromStdString(lock)));
     EXPECT_TRUE(store.Flush());
     EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("Value"), 1);
+}
+
+// A program asked to end still waits a moment for a lock that another copy holds (copies ended together,
+// as a desktop logging out ends them, each write the file in turn): the holder lets go after the signal,
+// and the flush saves the values. The wait after the signal is set long here, so that a busy machine
+// cannot make the holder late for it.
+TEST_F(SettingsStoreTest, AFlushAskedToEndStillGetsALockThatAnotherCopyHoldsForAMoment)
+{
+    const std::string lock = FilePath() + ".lock";
+    PlantOtherHostsLock(lock, 0.0);
+    SettingsStore store(FilePath());
+    store.SetLockWaitAfterSignal(60000);
+    store.WriteInt32("Value", 1);
+    {
+        TTerminationSignals signals(nullptr);
+        ASSERT_TRUE(signals.Installed());
+        ::raise(SIGTERM);
+        ASSERT_TRUE(TerminationRequested());
+        std::jthread holder([&lock] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            QFile::remove(QString::fromStdString(lock));
+        });
+        EXPECT_TRUE(store.Flush()) << store.Problem();
+        holder.join();
+    }
+    EXPECT_EQ(SettingsStore(FilePath()).ReadInt32("Value"), 1);
+    EXPECT_TRUE(store.TakeLockNotes().empty());
 }
 
 // The temporary folder is a tmpfs with 8 KB left, too little for a copy of the user's 20 KB settings

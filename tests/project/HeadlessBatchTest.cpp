@@ -440,8 +440,8 @@ TEST_F(HeadlessBatchTest, ASignalTakenBeforeTheBatchBeganKeepsItFromBeginning)
     EXPECT_EQ(batchLog.back(), "    The program was asked to end (SIGTERM).");
     const std::vector<std::string> simulationLog = FileLines(Folder + "SimulationLog.log");
     ASSERT_FALSE(simulationLog.empty());
-    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 0 of 0 projects did not run; 0 data lines skipped; "
-                                    "the batch was stopped (SIGTERM).");
+    EXPECT_EQ(simulationLog.back(), "Batch summary: 0 failed steps; 2 of 2 projects did not run (2 not begun); 0 data "
+                                    "lines skipped; the batch was stopped (SIGTERM).");
 }
 
 // SIGTERM (a scheduler's time limit) or Ctrl-C during a run: the run stops as Stop stops it, its output

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -628,6 +629,49 @@ TEST_F(TConfigurationTest, ASettingsFileOfJunkIsReplacedWithAWordToTheUser)
     copy.reset();
     EXPECT_EQ(SettingsStore(Path).ReadInt32("BLSMDPN"), 50000);
     EXPECT_TRUE(Start()->StartNotes.empty());
+}
+
+// A settings file with one line that cannot be understood among the user's values: every other value is
+// taken, those after the line too (a height unit the user chose was lost in a section nothing read), the
+// start's notes name the line once, and the file the start writes keeps every value and leaves the line
+// out.
+TEST_F(TConfigurationTest, ALineThatCannotBeUnderstoodCostsNoOtherValueAndIsNamedOnce)
+{
+    std::ofstream(Path, std::ios::binary) << "[General]\nSHOWHINTS=0\n[Broken\nSASHU=4\nBLSMDPN=20000\n";
+    const std::string told = "The settings file \"" + Path +
+        "\" has a line that could not be understood: line 3, \"[Broken\" (a section heading without its closing "
+        "\"]\"). It was passed over and is left out when the settings are saved; 3 values were read from its "
+        "other lines.";
+    auto copy = Start();
+    EXPECT_FALSE(copy->ShowHints);
+    EXPECT_EQ(Session().Program.Defaults.Anemometer.HeightUnits, 4);
+    EXPECT_EQ(Session().Program.Defaults.BackwardLSModel.ParticleNumber, 20000);
+    EXPECT_EQ(copy->StartNotes, std::vector<std::string>{told});
+    EXPECT_EQ(copy->Registry().OpeningNote(), told);
+    {
+        const SettingsStore file(Path);
+        EXPECT_EQ(file.OpeningNote(), "") << "the start's save left the line out";
+        EXPECT_EQ(file.ReadInt32("SASHU"), 4);
+        EXPECT_EQ(file.ReadInt32("BLSMDPN"), 20000);
+        EXPECT_EQ(file.ReadInt32("SHOWHINTS"), 0);
+    }
+    EXPECT_TRUE(copy->WriteRegistry());
+    EXPECT_TRUE(copy->Registry().TakeLockNotes().empty()) << "told once";
+}
+
+// A folder where the settings file belongs cannot be read: the start's notes say so, and the end, which
+// saves nothing, says it no more.
+TEST_F(TConfigurationTest, ASettingsFileThatCannotBeReadIsToldOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path)));
+    auto copy = Start();
+    ASSERT_EQ(copy->StartNotes.size(), 1u);
+    EXPECT_EQ(copy->StartNotes[0], "The settings could not be read from \"" + Path +
+                                       "\" (it is a folder, not a file) when the program started: the file was left "
+                                       "as it is, and the settings were not saved.");
+    EXPECT_FALSE(copy->WriteRegistry());
+    EXPECT_TRUE(copy->Registry().TakeLockNotes().empty()) << "told once";
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path)).isDir());
 }
 
 TEST_F(TConfigurationTest, HomeFoldersAreCreatedUnderVortisanHome)
