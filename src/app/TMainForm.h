@@ -215,6 +215,7 @@ public:
     bool BatchMode() const override { return IsBatchRunning(); }
     int ScreenWidth() const override;
     bool ClickButton(const std::string& name) override;
+    bool ClickMenuItem(const std::string& name) override;
     bool GetMapScrollPosition(int& x, int& y) const override;
     bool GetCategoryChecks(std::array<bool, 9>& checks) const override;
     // The View items take the category checks of an opened project.

@@ -297,6 +297,15 @@ bool TMainForm::ClickButton(const std::string& name)
     return true;
 }
 
+bool TMainForm::ClickMenuItem(const std::string& name)
+{
+    auto* item = qobject_cast<QAction*>(Control(name));
+    if (item == nullptr || !item->isEnabled())
+        return false;
+    item->trigger();
+    return true;
+}
+
 void TMainForm::PressButton(QToolButton* button)
 {
     if (button != nullptr && button->isEnabled())

@@ -390,6 +390,13 @@ void TProjectStatusForm::Font1Click()
         view->setFont(font);
 }
 
+void TProjectStatusForm::ResetViewFonts()
+{
+    // A font that sets nothing of its own takes every part from the window.
+    StatusLB->setFont(QFont());
+    Memo->setFont(QFont());
+}
+
 void TProjectStatusForm::ClearLogMIClick()
 {
     ClearLog();

@@ -59,6 +59,8 @@ public:
     void OfferBesideMap(const QRect& mainFrame, const QRect& map);
     // The message list in front (a new project's window starts on it).
     void ShowStatusList() { ShowLogView(false); }
+    // Both views take the window's own font again (a new project's window starts with it).
+    void ResetViewFonts();
     bool LogViewShown() const;
     // The log's lines (for saving and for tests).
     QStringList LogLines() const;

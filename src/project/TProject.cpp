@@ -90,8 +90,7 @@ void TProject::Initialise(int width, int height)
     RandomSeed = seedSource ? seedSource() : SeedFromClock();
     view.ClearObjectLists();
     LoadOK = true;
-    if (view.IsMenuItemChecked("EditLockMI"))
-        view.SetMenuItemChecked("EditLockMI", false);
+    ShowLockInMenu(false);
     MapWidth = std::max(width, 800);
     MapHeight = std::max(height, 600);
     MapRect = TRect{0, 0, MapWidth, MapHeight};
@@ -417,6 +416,15 @@ void TProject::SetTemporaryPositionLock(bool lock)
     } else {
         LockPositions = SavedLockPositions;
     }
+}
+
+void TProject::ShowLockInMenu(bool locked)
+{
+    ShellView& view = CurrentShellView();
+    if (view.IsMenuItemChecked("EditLockMI") == locked)
+        return;
+    if (!view.ClickMenuItem("EditLockMI"))
+        view.SetMenuItemChecked("EditLockMI", locked);
 }
 
 void TProject::SetLockPositions(bool lock)

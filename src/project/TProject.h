@@ -110,6 +110,10 @@ public:
     void SetStatusMessage(const std::string& text);
     void SetTemporaryPositionLock(bool lock);
     void SetLockPositions(bool lock);
+    // The main window's "&Lock Positions" item comes to show the lock: clicked once where it shows the
+    // other state, as the person would click it, so that whatever follows the item (its button's glyph
+    // and hint) follows. A new project shows it unlocked; the window shows an opened project's lock.
+    static void ShowLockInMenu(bool locked);
     void ShowProjectStatus(bool show);
     void NoteMessageShown() { ModifiedWhileLoading = true; }
 
