@@ -398,7 +398,7 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
         Project->Clock->UpdateRunControls();
     // A project that cannot run as it was read shows why at once: Run stays greyed.
     if (result && Project->ProjectStatus != nullptr && !Project->ProjectStatus->SimulationReady && !IsBatchRunning())
-        OfferStatusWindowBesideMap();
+        OfferStatusWindow();
     return result;
 }
 
