@@ -1,5 +1,7 @@
 #include "app/QtPrompter.h"
 
+#include "platform/TAskingCursor.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -61,6 +63,7 @@ int QtPrompter::MessageBox(const std::string& text, const std::string& caption, 
         set |= answer.Button;
     QMessageBox box(BoxIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), set, DialogParent());
     box.setDefaultButton(answers.front().Button);
+    TAskingCursor arrow;
     const int pressed = box.exec();
     for (const TButtonAnswer& answer : answers)
         if (pressed == answer.Button)
@@ -108,6 +111,7 @@ bool QtPrompter::AskFileName(TFileQuestion& question, bool save)
         dialog.setDirectory(QString::fromStdString(question.InitialFolder));
     if (!question.FileName.empty())
         dialog.selectFile(QString::fromStdString(question.FileName));
+    TAskingCursor arrow;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     question.FileName = dialog.selectedFiles().front().toStdString();

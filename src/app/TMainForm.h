@@ -193,8 +193,13 @@ public:
     bool StatusWindowVisible() const override;
     void ShowStatusWindow(bool show) override;
     void OfferStatusWindow() override;
-    // Shows the status window by itself: beside the map, the map keeping the focus.
+    // Shows the status window by itself: where it hides nothing on the map, the map keeping the focus.
     void OfferStatusWindowBesideMap();
+    // Whether a window's frame at the rectangle (screen pixels) would hide an object on the map.
+    bool HidesMapObject(const QRect& frame) const;
+    // The person is placing or drawing on the map (a tool other than the pointer, a button held): a window
+    // that opens by itself would take their next click.
+    bool PersonWorksOnMap() const;
     void UpdateStatus() override;
     void AddLogLine(const std::string& text) override;
     void LogRunEvent(int event, int argument) override;
@@ -215,6 +220,7 @@ public:
     bool BatchMode() const override { return IsBatchRunning(); }
     int ScreenWidth() const override;
     bool ClickButton(const std::string& name) override;
+    bool ClickMenuItem(const std::string& name) override;
     bool GetMapScrollPosition(int& x, int& y) const override;
     bool GetCategoryChecks(std::array<bool, 9>& checks) const override;
     // The View items take the category checks of an opened project.

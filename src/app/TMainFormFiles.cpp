@@ -197,9 +197,18 @@ void TMainForm::AfterProjectReplaced()
     ShowPointerStatus(false, 0, 0, std::string(), QColor(), QImage());
     if (Project != nullptr && Project->MapSurface != nullptr)
         SetMapColor(Project->MapSurface->GetMapColor());
+    // The grid's scale and unit everywhere they are shown, whichever way the project came (a new grid
+    // tells nobody): the tape measure's unit box too, or the tape would read and calibrate in the old
+    // project's unit.
+    if (Project != nullptr && Project->MapGrid != nullptr) {
+        ShowGridScale(Project->MapGrid->GridLabel());
+        SetTapeUnit(Project->MapGrid->DistanceUnit);
+    }
     if (ProjectStatusForm != nullptr && !IsBatchRunning() && !KeepStatusLog) {
+        // The window starts over with the project: an empty log, the message list, the usual font.
         ProjectStatusForm->ClearLog();
         ProjectStatusForm->ShowStatusList();
+        ProjectStatusForm->ResetViewFonts();
         ProjectStatusForm->hide();
     }
     if (Project != nullptr && IsMenuItemChecked("VPOFMI") && !IsBatchRunning())
@@ -266,12 +275,6 @@ void TMainForm::NewUntitledProject()
     RefreshViewControls();
     SetCaptionText(CaptionPrefix + UntitledTitle);
     SelectMapTool(ToolCode(TMapTool::Pointer));
-    // The new grid's scale and unit everywhere they are shown, as an opened grid shows them: the tape
-    // measure's unit box too (the old project's unit would have the tape read and calibrate in it).
-    if (Project->MapGrid != nullptr) {
-        ShowGridScale(Project->MapGrid->GridLabel());
-        SetTapeUnit(Project->MapGrid->DistanceUnit);
-    }
     QApplication::restoreOverrideCursor();
     // A new untitled project can be saved at once.
     SetMenuItemEnabled("FileSaveMI", true);
@@ -368,8 +371,7 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
             View->SetProject(Project);
             // The View items and the lock show what the project was saved with.
             SetCategoryChecks(Project->CategoryVisible);
-            if (IsMenuItemChecked("EditLockMI") != Project->LockPositions)
-                SetMenuItemChecked("EditLockMI", Project->LockPositions);
+            TProject::ShowLockInMenu(Project->LockPositions);
             UpdateZoomDisplay(static_cast<int>(Project->ScrollX * Project->Zoom),
                               static_cast<int>(Project->ScrollY * Project->Zoom), Project->MapTool);
             SetCaptionText(CaptionPrefix + FileName);
@@ -401,7 +403,7 @@ bool TMainForm::LoadProjectFromStream(std::istream& stream)
         Project->Clock->UpdateRunControls();
     // A project that cannot run as it was read shows why at once: Run stays greyed.
     if (result && Project->ProjectStatus != nullptr && !Project->ProjectStatus->SimulationReady && !IsBatchRunning())
-        OfferStatusWindowBesideMap();
+        OfferStatusWindow();
     return result;
 }
 

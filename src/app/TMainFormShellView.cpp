@@ -16,6 +16,7 @@
 #include "mapobjects/Strings.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
+#include "mapobjects/TMapTool.h"
 #include "platform/TPopupMenu.h"
 #include "platform/Prompter.h"
 #include "project/TClock.h"
@@ -297,6 +298,15 @@ bool TMainForm::ClickButton(const std::string& name)
     return true;
 }
 
+bool TMainForm::ClickMenuItem(const std::string& name)
+{
+    auto* item = qobject_cast<QAction*>(Control(name));
+    if (item == nullptr || !item->isEnabled())
+        return false;
+    item->trigger();
+    return true;
+}
+
 void TMainForm::PressButton(QToolButton* button)
 {
     if (button != nullptr && button->isEnabled())
@@ -466,7 +476,28 @@ void TMainForm::OfferStatusWindowBesideMap()
         return;
     if (QApplication::platformName() == QLatin1String("offscreen") && IsBatchRunning())
         return;
-    ProjectStatusForm->OfferBesideMap(frameGeometry(), MapAreaOnScreen());
+    ProjectStatusForm->OfferBesideMap(frameGeometry(), MapAreaOnScreen(),
+                                      [this](const QRect& frame) { return HidesMapObject(frame); });
+}
+
+bool TMainForm::HidesMapObject(const QRect& frame) const
+{
+    if (Project == nullptr || View == nullptr)
+        return false;
+    // The frame on the map: the view shows the map bitmap stretched by the zoom.
+    const QRect onView(View->mapFromGlobal(frame.topLeft()), frame.size());
+    const double zoom = Project->Zoom > 0 ? Project->Zoom : 1.0;
+    const TRect rect{static_cast<int>(std::floor(onView.left() / zoom)), static_cast<int>(std::floor(onView.top() / zoom)),
+                     static_cast<int>(std::ceil((onView.right() + 1) / zoom)),
+                     static_cast<int>(std::ceil((onView.bottom() + 1) / zoom))};
+    return Project->AnyObjectWithin(rect);
+}
+
+bool TMainForm::PersonWorksOnMap() const
+{
+    // Points are collected in a placing tool only: back with the pointer the person has let go of them.
+    return Project != nullptr &&
+        (Project->MapTool != ToolCode(TMapTool::Pointer) || QGuiApplication::mouseButtons() != Qt::NoButton);
 }
 
 void TMainForm::OfferStatusWindow()

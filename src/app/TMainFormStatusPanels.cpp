@@ -146,8 +146,9 @@ void TMainForm::BuildStatusPanels()
     StatusOfferTimer->setObjectName(QStringLiteral("StatusOfferTimer"));
     StatusOfferTimer->setSingleShot(true);
     connect(StatusOfferTimer, &QTimer::timeout, this, [this] {
-        // A dialog open over the window (a property dialog, a message) is finished first.
-        if (QApplication::activeModalWidget() != nullptr) {
+        // A dialog open over the window (a property dialog, a message) is finished first, and so is what the
+        // person is placing or drawing on the map.
+        if (QApplication::activeModalWidget() != nullptr || PersonWorksOnMap()) {
             StatusOfferTimer->start(200);
             return;
         }

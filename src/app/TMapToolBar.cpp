@@ -260,7 +260,9 @@ void TMapToolBar::WireControls()
     onTriggered("EditBackMI", [this] { EditBackMIClick(); });
     onTriggered("EditMergeMI", [this] { EditMergeMIClick(true); });
     onTriggered("EditUnmergeMI", [this] { EditMergeMIClick(false); });
-    onTriggered("EditLockMI", [this] { EditLockMIClick(); });
+    // The lock button says what pressing it will do, whatever set the item (a click, a new or opened project).
+    if (QAction* lock = onTriggered("EditLockMI", [this] { EditLockMIClick(); }))
+        connect(lock, &QAction::toggled, this, [this](bool locked) { ShowLockGlyph(locked); });
     struct TActionButton
     {
         const char* Button;
@@ -278,10 +280,7 @@ void TMapToolBar::WireControls()
                     action->trigger();
             });
         }
-    if (QToolButton* lock = Button("LockSB")) {
-        lock->setIcon(LockGlyph(false));
-        lock->setProperty("Glyph", QStringLiteral("LOCK"));
-    }
+    ShowLockGlyph(Action("EditLockMI") != nullptr && Action("EditLockMI")->isChecked());
     if (QToolButton* front = Button("FrontSB")) {
         front->setEnabled(true);
         connect(front, &QToolButton::clicked, this, [this] {
@@ -748,9 +747,12 @@ void TMapToolBar::EditLockMIClick()
     if (item == nullptr)
         return;
     // The item is checkable: the trigger has inverted its mark already.
-    const bool locked = item->isChecked();
     if (TProject* project = Project(); project != nullptr && project->NotifyChanges)
-        project->SetLockPositions(locked);
+        project->SetLockPositions(item->isChecked());
+}
+
+void TMapToolBar::ShowLockGlyph(bool locked)
+{
     if (QToolButton* lock = Button("LockSB")) {
         lock->setIcon(LockGlyph(locked));
         lock->setProperty("Glyph", locked ? QStringLiteral("UNLOCK") : QStringLiteral("LOCK"));

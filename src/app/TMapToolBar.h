@@ -100,6 +100,8 @@ public:
     void EditBackMIClick();
     void EditMergeMIClick(bool merge);
     void EditLockMIClick();
+    // The lock button's glyph and hint for the item's state: the hint says what a press will do.
+    void ShowLockGlyph(bool locked);
     void SelectMenuItemClick(QAction* item);
 
     TConnectPanelForm* ConnectPanelForm() const { return PanelForm; }

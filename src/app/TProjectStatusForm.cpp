@@ -398,6 +398,13 @@ void TProjectStatusForm::Font1Click()
         view->setFont(font);
 }
 
+void TProjectStatusForm::ResetViewFonts()
+{
+    // A font that sets nothing of its own takes every part from the window.
+    StatusLB->setFont(QFont());
+    Memo->setFont(QFont());
+}
+
 void TProjectStatusForm::ClearLogMIClick()
 {
     ClearLog();
@@ -457,18 +464,34 @@ void TProjectStatusForm::ShowStatus(bool show)
     }
 }
 
-void TProjectStatusForm::OfferBesideMap(const QRect& mainFrame, const QRect& map)
+bool TProjectStatusForm::OfferBesideMap(const QRect& mainFrame, const QRect& map,
+                                        const std::function<bool(const QRect&)>& hidesMapObject)
 {
     if (isVisible())
-        return;
+        return true;
+    const QSize size = ExpectedFrameSize(*this);
+    const QPoint pointer = QCursor::pos();
+    const QRect workArea = WorkAreaAt(map.center());
+    std::optional<QPoint> corner;
+    const TConfiguration* configuration = Session().Program.Configuration;
+    if (configuration != nullptr && configuration->DialogsAtLastPosition &&
+        RememberedCorner().x() > NoLastPosition.x()) {
+        const QRect last = FitFrameInto(QRect(RememberedCorner(), size), workArea);
+        if (!last.contains(pointer) && !(last.intersects(map) && hidesMapObject && hidesMapObject(last)))
+            corner = last.topLeft();
+    }
+    if (!corner)
+        corner = PlaceBesideMap(workArea, mainFrame, map, pointer, size, hidesMapObject);
+    if (!corner)
+        return false;
     Offered = true;
-    OfferMainFrame = mainFrame;
-    OfferMap = map;
+    OfferCorner = *corner;
     // The click meant for the map still goes there.
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     QWidget::show();
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     Offered = false;
+    return true;
 }
 
 void TProjectStatusForm::showEvent(QShowEvent* event)
@@ -483,14 +506,12 @@ void TProjectStatusForm::showEvent(QShowEvent* event)
 
 void TProjectStatusForm::PlaceWindow()
 {
-    const TConfiguration* configuration = Session().Program.Configuration;
-    const bool lastPosition = configuration != nullptr && configuration->DialogsAtLastPosition;
-    if (Offered && !(lastPosition && RememberedCorner().x() > NoLastPosition.x())) {
-        const QPoint pointer = QCursor::pos();
-        ::PlaceWindow(*this, PlaceBesideMap(WorkAreaAt(OfferMap.center()), OfferMainFrame, OfferMap, pointer,
-                                            ExpectedFrameSize(*this)));
+    if (Offered) {
+        ::PlaceWindow(*this, OfferCorner);
         return;
     }
+    const TConfiguration* configuration = Session().Program.Configuration;
+    const bool lastPosition = configuration != nullptr && configuration->DialogsAtLastPosition;
     PlaceDialogWindow(*this, RememberedCorner(), lastPosition);
 }
 

@@ -54,11 +54,17 @@ public:
     void ApplyLineLimit(int maxLines);
     // Shows or hides the window as the project-status object asks.
     void ShowStatus(bool show);
-    // Shows the window by itself (nobody asked for it): where it hides nothing being worked on on the map
-    // (PlaceBesideMap, unless the person's last place is to be kept), and without taking the focus.
-    void OfferBesideMap(const QRect& mainFrame, const QRect& map);
+    // Shows the window by itself (nobody asked for it), without taking the focus, where it hides nothing
+    // being worked on: at the person's last place when that is to be kept and hides nothing, else as
+    // PlaceBesideMap gives (`hidesMapObject` tells whether a frame, in screen pixels, would hide an object
+    // on the map). Where every place would hide something the window stays closed until asked for; false
+    // then.
+    bool OfferBesideMap(const QRect& mainFrame, const QRect& map,
+                        const std::function<bool(const QRect&)>& hidesMapObject);
     // The message list in front (a new project's window starts on it).
     void ShowStatusList() { ShowLogView(false); }
+    // Both views take the window's own font again (a new project's window starts with it).
+    void ResetViewFonts();
     bool LogViewShown() const;
     // The log's lines (for saving and for tests).
     QStringList LogLines() const;
@@ -104,8 +110,7 @@ private:
     bool WarningsExist = false;
     bool NoticesExist = false;
     bool Placing = false;
-    // Set while the window is shown by itself: the main window's frame and the map, in screen pixels.
+    // Set while the window is shown by itself: where its frame goes.
     bool Offered = false;
-    QRect OfferMainFrame;
-    QRect OfferMap;
+    QPoint OfferCorner;
 };

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -142,17 +143,30 @@ void PlaceDialogWindow(QWidget& dialog, QPoint lastPosition, bool atLastPosition
                 PlaceDialog(GetDesktopWorkArea(), QCursor::pos(), ExpectedFrameSize(dialog), lastPosition, atLastPosition));
 }
 
-QPoint PlaceBesideMap(const QRect& workArea, const QRect& mainFrame, const QRect& map, QPoint pointer, QSize size)
+std::optional<QPoint> PlaceBesideMap(const QRect& workArea, const QRect& mainFrame, const QRect& map, QPoint pointer,
+                                     QSize size, const std::function<bool(const QRect&)>& hidesMapObject)
 {
     const int top = std::clamp(map.top(), workArea.top(), std::max(workArea.top(), workArea.bottom() + 1 - size.height()));
     if (workArea.right() - mainFrame.right() >= size.width())
-        return {mainFrame.right() + 1, top};
+        return QPoint{mainFrame.right() + 1, top};
     if (mainFrame.left() - workArea.left() >= size.width())
-        return {mainFrame.left() - size.width(), top};
-    // The part of the map on the screen.
+        return QPoint{mainFrame.left() - size.width(), top};
+    // The corners of the part of the map on the screen, the farthest from the pointer first.
     const QRect shown = map.intersected(workArea).isEmpty() ? map : map.intersected(workArea);
-    const QPoint centre = shown.center();
-    const int left = pointer.x() <= centre.x() ? shown.right() + 1 - size.width() : shown.left();
-    const int corner = pointer.y() <= centre.y() ? shown.bottom() + 1 - size.height() : shown.top();
-    return {left, corner};
+    const int left = shown.left();
+    const int right = shown.right() + 1 - size.width();
+    const int upper = shown.top();
+    const int lower = shown.bottom() + 1 - size.height();
+    std::array<QRect, 4> corners = {QRect(QPoint(left, upper), size), QRect(QPoint(right, upper), size),
+                                    QRect(QPoint(left, lower), size), QRect(QPoint(right, lower), size)};
+    const auto distance = [pointer](const QRect& frame) {
+        const QPoint d = frame.center() - pointer;
+        return static_cast<long long>(d.x()) * d.x() + static_cast<long long>(d.y()) * d.y();
+    };
+    std::stable_sort(corners.begin(), corners.end(),
+                     [&distance](const QRect& a, const QRect& b) { return distance(a) > distance(b); });
+    for (const QRect& frame : corners)
+        if (!frame.contains(pointer) && !(hidesMapObject && hidesMapObject(frame)))
+            return frame.topLeft();
+    return std::nullopt;
 }

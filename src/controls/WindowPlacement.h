@@ -9,6 +9,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 
 // The frame moved, and where it is larger than the area shrunk, so that it lies wholly within the area.
@@ -43,6 +46,10 @@ void PlaceDialogWindow(QWidget& dialog, QPoint lastPosition, bool atLastPosition
 
 // Where a window that opens by itself (not asked for) comes up so that it hides nothing being worked on:
 // beside the main window's frame where the work area has room for it (right, else left), its top at the
-// map's top; otherwise inside the part of the map on the screen, in the corner farthest from the pointer. The top-left corner of
-// its frame of the size.
-QPoint PlaceBesideMap(const QRect& workArea, const QRect& mainFrame, const QRect& map, QPoint pointer, QSize size);
+// map's top; otherwise inside the part of the map on the screen, in a corner where its frame would hide
+// neither the pointer nor anything on the map (`hidesMapObject`, given the frame in screen pixels), the
+// corner farthest from the pointer first. The top-left corner of its frame of the size; none where every
+// corner would hide something (a maximised main window over a full map): the window then waits until the
+// person asks for it.
+std::optional<QPoint> PlaceBesideMap(const QRect& workArea, const QRect& mainFrame, const QRect& map, QPoint pointer,
+                                     QSize size, const std::function<bool(const QRect&)>& hidesMapObject);

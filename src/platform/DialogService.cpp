@@ -1,5 +1,7 @@
 #include "platform/DialogService.h"
 
+#include "platform/TAskingCursor.h"
+
 namespace {
 DialogService* InstalledDialogs = nullptr;
 }
@@ -13,4 +15,22 @@ DialogService& CurrentDialogService()
 void SetCurrentDialogService(DialogService* service)
 {
     InstalledDialogs = service;
+}
+
+bool RegistryDialogService::Execute(const std::string& formName, TMapObject& object, bool flag)
+{
+    auto found = Factories.find(formName);
+    if (found == Factories.end() || !found->second)
+        return false;
+    TAskingCursor arrow;
+    return found->second(object, flag);
+}
+
+int RegistryDialogService::Ask(const std::string& formName, int headlessAnswer)
+{
+    auto found = Questions.find(formName);
+    if (found == Questions.end() || !found->second)
+        return headlessAnswer;
+    TAskingCursor arrow;
+    return found->second();
 }

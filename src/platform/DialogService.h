@@ -42,20 +42,13 @@ class RegistryDialogService : public DialogService
 {
 public:
     void Register(const std::string& formName, Factory factory) override { Factories[formName] = std::move(factory); }
-    bool Execute(const std::string& formName, TMapObject& object, bool flag) override
-    {
-        auto found = Factories.find(formName);
-        return found != Factories.end() && found->second && found->second(object, flag);
-    }
+    // Both show their window under the normal cursor (TAskingCursor).
+    bool Execute(const std::string& formName, TMapObject& object, bool flag) override;
     void RegisterQuestion(const std::string& formName, Question question) override
     {
         Questions[formName] = std::move(question);
     }
-    int Ask(const std::string& formName, int headlessAnswer) override
-    {
-        auto found = Questions.find(formName);
-        return found != Questions.end() && found->second ? found->second() : headlessAnswer;
-    }
+    int Ask(const std::string& formName, int headlessAnswer) override;
 
 private:
     std::map<std::string, Factory> Factories;

@@ -182,6 +182,10 @@ public:
     // Clicks a button of the main window by its name as the user would (the View menu's category items).
     // False when there is no window whose handler could run; the caller then performs the command.
     virtual bool ClickButton(const std::string& /*name*/) { return false; }
+    // Clicks a menu item of the main window by its name as the user would ("EditLockMI"), so that whatever
+    // follows the item follows it. False when there is no window whose handler could run; the caller then
+    // sets the item itself.
+    virtual bool ClickMenuItem(const std::string& /*name*/) { return false; }
     // Selects the pointer tool as its button would. False when there is no window whose handler could
     // run; the caller then sets the tool itself.
     virtual bool SelectPointerTool() { return false; }
@@ -343,6 +347,11 @@ public:
     bool BatchMode() const override { return BatchModeOn; }
     int ScreenWidth() const override { return Width; }
     bool ClickButton(const std::string& name) override
+    {
+        Clicks.push_back(name);
+        return false;
+    }
+    bool ClickMenuItem(const std::string& name) override
     {
         Clicks.push_back(name);
         return false;

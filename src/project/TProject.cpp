@@ -7,6 +7,7 @@
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TMapTool.h"
+#include "mapobjects/TMoveableMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "mapobjects/TProjectStream.h"
 #include "mapobjects/TRotationPoint.h"
@@ -90,8 +91,7 @@ void TProject::Initialise(int width, int height)
     RandomSeed = seedSource ? seedSource() : SeedFromClock();
     view.ClearObjectLists();
     LoadOK = true;
-    if (view.IsMenuItemChecked("EditLockMI"))
-        view.SetMenuItemChecked("EditLockMI", false);
+    ShowLockInMenu(false);
     MapWidth = std::max(width, 800);
     MapHeight = std::max(height, 600);
     MapRect = TRect{0, 0, MapWidth, MapHeight};
@@ -205,6 +205,19 @@ void TProject::CountChange(uint8_t code)
     if (NotifyChanges && code != ChangeCode::Selection && code != ChangeCode::ErrorSetChanged &&
         code != ChangeCode::ValidSwitched)
         ++ChangeCount;
+}
+
+bool TProject::AnyObjectWithin(const TRect& rect) const
+{
+    const TMapObject* background = MapSurface != nullptr ? &MapSurface->AsMapObject() : nullptr;
+    for (const TMapObject* object : MapObjectList().Items()) {
+        if (object == background || object == MapGrid)
+            continue;
+        const auto* moveable = dynamic_cast<const TMoveableMapObject*>(object);
+        if (moveable != nullptr && moveable->Shown && moveable->IntersectsRect(rect))
+            return true;
+    }
+    return false;
 }
 
 void TProject::SetSelectionCount(int32_t count, const TMapObject* changed)
@@ -417,6 +430,15 @@ void TProject::SetTemporaryPositionLock(bool lock)
     } else {
         LockPositions = SavedLockPositions;
     }
+}
+
+void TProject::ShowLockInMenu(bool locked)
+{
+    ShellView& view = CurrentShellView();
+    if (view.IsMenuItemChecked("EditLockMI") == locked)
+        return;
+    if (!view.ClickMenuItem("EditLockMI"))
+        view.SetMenuItemChecked("EditLockMI", locked);
 }
 
 void TProject::SetLockPositions(bool lock)

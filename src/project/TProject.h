@@ -92,6 +92,10 @@ public:
     // is being destroyed.
     void SetSelectionCount(int32_t count, const TMapObject* changed = nullptr);
     int32_t GetSelectionCount() const { return SelectionCount; }
+    // Whether an object shown on the map lies within the rectangle (map pixels), as a rectangle drawn with
+    // the pointer would select it; the map's background and its grid, which span the whole map, do not
+    // count.
+    bool AnyObjectWithin(const TRect& rect) const;
 
     // ---- Deleting objects ----
     // Deletes the object now unless it is not deletable and not forced. Call it only at a safe point:
@@ -110,6 +114,10 @@ public:
     void SetStatusMessage(const std::string& text);
     void SetTemporaryPositionLock(bool lock);
     void SetLockPositions(bool lock);
+    // The main window's "&Lock Positions" item comes to show the lock: clicked once where it shows the
+    // other state, as the person would click it, so that whatever follows the item (its button's glyph
+    // and hint) follows. A new project shows it unlocked; the window shows an opened project's lock.
+    static void ShowLockInMenu(bool locked);
     void ShowProjectStatus(bool show);
     void NoteMessageShown() { ModifiedWhileLoading = true; }
 

@@ -4,7 +4,9 @@
 #include "MainFormFixture.h"
 
 #include "devices/CerexFiles.h"
+#include "app/QtPrompter.h"
 #include "devices/TCerexDataFile.h"
+#include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
 #include "devices/TSignalGenerator.h"
 #include "mapobjects/TMapObject.h"
@@ -14,7 +16,15 @@
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
 
+#include <QCursor>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <fstream>
 #include <functional>
@@ -136,4 +146,58 @@ TEST_F(TMainFormDataFilesTest, AnInstrumentFileStoppedAfterAStepTakesTheStepCoun
     Click("StopSpeedButton");
     EXPECT_TRUE(Session().Project.SimulationAtRest);
     EXPECT_TRUE(panel->isHidden());
+}
+
+// The questions the objects of an opening project ask (the data file gone: look for it?; the output folder
+// gone: another file?, and the file dialog it opens) come under the normal cursor, not the load's
+// hourglass, which comes back afterwards until the project is up and then goes.
+TEST_F(TMainFormDataFilesTest, TheQuestionsOfAnOpeningProjectComeUnderTheNormalCursor)
+{
+    QDir(QString::fromStdString(HomePath)).mkdir(QStringLiteral("gone"));
+    const std::string data = PathOf("gone/field.txt");
+    std::ofstream(data, std::ios::binary) << "1\n";
+    PlaceInput(data);
+    auto* logger = new TDataLogger(Form->GetProject(), TPoint{200, 100});
+    logger->SetFileName(PathOf("gone/out.dat"));
+    const std::string path = PathOf("site.vsx");
+    Prompts.ScriptFileName(path);
+    Trigger("FileSaveAsMI");
+    ASSERT_TRUE(Form->WasProjectSaved());
+    QFile::remove(QString::fromStdString(data));
+    ASSERT_TRUE(QDir(QString::fromStdString(HomePath)).rmdir(QStringLiteral("gone")));
+
+    QtPrompter shown;
+    PrompterScope prompterScope(shown);
+    // Each window as it comes: its title and the cursor it came under. The logger's question is answered
+    // Yes, so that its file dialog comes too; everything else is cancelled.
+    std::vector<std::pair<std::string, bool>> asked;
+    QTimer poll;
+    poll.setInterval(1);
+    QPointer<QWidget> last;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == last)
+            return;
+        last = modal;
+        const QCursor* cursor = QApplication::overrideCursor();
+        const bool arrow = cursor == nullptr || cursor->shape() == Qt::ArrowCursor;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            asked.emplace_back(box->text().toStdString(), arrow);
+            const bool yes = box->text().contains(QStringLiteral("Specify new location"));
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else {
+            asked.emplace_back(modal->windowTitle().toStdString(), arrow);
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    poll.start();
+    Form->OpenProjectFile(path);
+    poll.stop();
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"The data file associated with Input Data File 1 is missing.  Search for new location?", true},
+        {"The directory associated with Output File 1 is missing. Specify new location?", true},
+        {"Output File Name", true}};
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(Form->GetFileName(), path) << "the project opened";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "mapobjects/Strings.h"
+#include "mapobjects/TMapGrid.h"
 #include "mapobjects/TMapTool.h"
 #include "mapobjects/TProjectSizeLimits.h"
 #include "app/AppIcons.h"
@@ -12,9 +13,11 @@
 #include "platform/DialogService.h"
 #include "dialogs/StyleQuestions.h"
 #include "platform/TCheckedFile.h"
+#include "platform/TTerminationSignals.h"
 #include "project/TClock.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 
@@ -250,6 +254,86 @@ TEST_F(TMainFormTest, AnOpenedProjectShowsTheViewItemsAndTheLockItWasSavedWith)
     EXPECT_TRUE(Action("EditLockMI")->isChecked());
     EXPECT_TRUE(Form->GetProject()->LockPositions);
     EXPECT_FALSE(Form->GetProject()->CategoryVisible[8]);
+}
+
+// Whichever way a project replaces another, the window shows the new one: the lock button says what a
+// press will do and does it, the status bar's grid and the tape measure's unit box show the new grid. The
+// old project is locked or not and has its grid in feet, 3 ft. apart.
+TEST_F(TMainFormTest, EveryWayAProjectReplacesAnotherShowsItsLockAndItsGrid)
+{
+    Form->FormActivate();
+    auto* tape = Control<QComboBox>("TapeCB");
+    QToolButton* lockButton = Button("LockSB");
+    // Units 1, 4 and 5 of the grid's list are metres, feet and yards.
+    const auto setGrid = [this](int unit, double spacing, bool locked) {
+        TProject& project = *Form->GetProject();
+        project.MapGrid->SetDistanceUnit(unit);
+        project.MapGrid->SetGridSpacing(spacing);
+        if (Action("EditLockMI")->isChecked() != locked)
+            Trigger("EditLockMI");
+        ASSERT_EQ(project.LockPositions, locked);
+    };
+    // A file saved locked with its grid in yards, 2.5 yd. apart, and one saved as a new project is.
+    const std::string inYards = PathOf("yards.vsx");
+    setGrid(5, 2.5, true);
+    Prompts.ScriptFileName(inYards);
+    Trigger("FileSaveAsMI");
+    ASSERT_TRUE(Form->WasProjectSaved());
+    Form->GetProject()->SetModified(false);
+    Trigger("FileNewMI");
+    const std::string plain = PathOf("plain.vsx");
+    Prompts.ScriptFileName(plain);
+    Trigger("FileSaveAsMI");
+    ASSERT_TRUE(Form->WasProjectSaved());
+    const std::string noProject = PathOf("text.vsx");
+    WriteBytes(noProject, QByteArray("just some text, no project at all"));
+
+    struct TCase
+    {
+        const char* Name;
+        bool OldLocked;
+        std::function<void()> Replace;
+        bool Locked;
+        const char* Grid;
+        const char* Unit;
+    };
+    const TCase cases[] = {
+        {"File > New", true, [this] { Trigger("FileNewMI"); }, false, "Grid: 2.0 m", "m"},
+        {"File > Close", true, [this] { Trigger("FileCloseMI"); }, false, "Grid: 2.0 m", "m"},
+        {"opening a locked file", false, [&] { Form->OpenProjectFile(inYards); }, true, "Grid: 2.5 yd.", "yd."},
+        {"opening an unlocked file", true, [&] { Form->OpenProjectFile(plain); }, false, "Grid: 2.0 m", "m"},
+        {"opening a file that is no project", true, [&] { Form->OpenProjectFile(noProject); }, false, "Grid: 2.0 m",
+         "m"},
+        {"opening a file that is gone", true, [&] { Form->OpenProjectFile(PathOf("gone.vsx")); }, false,
+         "Grid: 2.0 m", "m"},
+        {"an open stopped by a signal", true,
+         [&] {
+             TTerminationSignals signals(nullptr);
+             ASSERT_TRUE(signals.Installed());
+             std::raise(SIGTERM);
+             Form->OpenProjectFile(inYards);
+         },
+         false, "Grid: 2.0 m", "m"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        setGrid(4, 3.0, c.OldLocked);
+        ASSERT_EQ(Label("GridScalePanel")->text().toStdString(), "Grid: 3.0 ft.");
+        ASSERT_EQ(tape->currentText().toStdString(), "ft.");
+        Form->GetProject()->SetModified(false);
+        c.Replace();
+        QApplication::processEvents();
+        TProject& project = *Form->GetProject();
+        EXPECT_EQ(project.LockPositions, c.Locked);
+        EXPECT_EQ(Action("EditLockMI")->isChecked(), c.Locked);
+        EXPECT_EQ(lockButton->toolTip().toStdString(), c.Locked ? "Unlock object positions" : "Lock object positions");
+        EXPECT_EQ(lockButton->property("Glyph").toString().toStdString(), c.Locked ? "UNLOCK" : "LOCK");
+        EXPECT_EQ(Label("GridScalePanel")->text().toStdString(), c.Grid);
+        EXPECT_EQ(tape->currentText().toStdString(), c.Unit);
+        // Pressed as its hint says, the button does that.
+        lockButton->click();
+        EXPECT_EQ(project.LockPositions, !c.Locked);
+    }
 }
 
 TEST_F(TMainFormTest, AnOlderProjectFileIsNeverOverwritten)

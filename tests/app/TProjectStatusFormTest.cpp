@@ -16,6 +16,7 @@
 
 #include <QCursor>
 #include <QDialog>
+#include <QFontDialog>
 #include <QPushButton>
 #include <QListWidget>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using namespace vortisan::test;
 
@@ -580,5 +582,57 @@ TEST_F(TProjectStatusFormRunTest, ARunWhoseStepsFailedIsToldSoInTheStatusWindow)
         QTest::qWait(20);
         EXPECT_EQ(Panel(1), " Errors:  0") << "a rewound run is over";
         EXPECT_EQ(List()->count(), 0);
+    }
+}
+
+// The fonts chosen for the views belong to the project's window: a new or opened project's window starts
+// with the usual font, while a New cancelled at the save question keeps the project and its fonts.
+TEST_F(TProjectStatusFormTest, ANewOrOpenedProjectsWindowStartsWithTheUsualFont)
+{
+    const std::string path = PathOf("site.vsx");
+    Prompts.ScriptFileName(path);
+    Trigger("FileSaveAsMI");
+    ASSERT_TRUE(Form->WasProjectSaved());
+    auto* memo = Status->findChild<QWidget*>(QStringLiteral("Memo"));
+    const QFont usual = Status->font();
+    ASSERT_EQ(List()->font(), usual);
+    QFont large = usual;
+    large.setPointSize(usual.pointSize() + 11);
+    // Each view's font through View > Font..., the view shown taking it.
+    const auto chooseFonts = [&] {
+        for (int view = 0; view < 2; ++view) {
+            InModalDialog([this] { Status->findChild<QAction*>(QStringLiteral("Font1"))->trigger(); },
+                          [&](QWidget* window) {
+                              auto* dialog = qobject_cast<QFontDialog*>(window);
+                              ASSERT_NE(dialog, nullptr);
+                              dialog->setCurrentFont(large);
+                              dialog->accept();
+                          });
+            Status->ViewClick();
+        }
+        ASSERT_EQ(List()->font(), large);
+        ASSERT_EQ(memo->font(), large);
+    };
+    chooseFonts();
+    Form->GetProject()->SetModified(true);
+    Prompts.ScriptAnswer(IDCANCEL);
+    Trigger("FileNewMI");
+    EXPECT_EQ(List()->font().toString(), large.toString()) << "the project stayed";
+    EXPECT_EQ(memo->font().toString(), large.toString()) << "the project stayed";
+    Form->GetProject()->SetModified(false);
+
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Replace;
+    };
+    const TCase cases[] = {{"File > New", [this] { Trigger("FileNewMI"); }},
+                           {"File > Open", [&] { Form->OpenProjectFile(path); }}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        chooseFonts();
+        c.Replace();
+        EXPECT_EQ(List()->font().toString(), usual.toString());
+        EXPECT_EQ(memo->font().toString(), usual.toString());
     }
 }

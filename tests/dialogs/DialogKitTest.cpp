@@ -11,6 +11,10 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 using namespace vortisan::test;
 
 namespace {
@@ -47,7 +51,9 @@ TEST(DialogPlacementTest, ADialogComesUpAtItsLastPlaceOrCentredOnThePointerInsid
 }
 
 // A window that opens by itself: work area 0,0 1600x1000 (right 1599, bottom 999); a 300 x 200 frame.
-TEST(DialogPlacementTest, AWindowOpeningByItselfGoesBesideTheMainWindowElseToTheMapCornerAwayFromThePointer)
+// Over the map it takes the corner farthest from the pointer that hides no object on the map; where every
+// corner hides one, it goes nowhere.
+TEST(DialogPlacementTest, AWindowOpeningByItselfGoesBesideTheMainWindowElseToAFreeMapCornerAwayFromThePointer)
 {
     const QRect area(0, 0, 1600, 1000);
     const QSize size(300, 200);
@@ -57,27 +63,42 @@ TEST(DialogPlacementTest, AWindowOpeningByItselfGoesBesideTheMainWindowElseToThe
         QRect MainFrame;
         QRect Map;
         QPoint Pointer;
-        QPoint Expected;
+        std::vector<QPoint> Objects; // screen points of objects on the map
+        std::optional<QPoint> Expected;
     };
+    const QRect full(0, 0, 1600, 1000);
+    const QRect map(10, 100, 1580, 890);
     const Case cases[] = {
         // Right of the frame: 1599 - 1099 = 500 >= 300, at x 1100, the map's top 150.
-        {"room on the right", {100, 50, 1000, 800}, {110, 150, 980, 690}, {500, 400}, {1100, 150}},
+        {"room on the right", {100, 50, 1000, 800}, {110, 150, 980, 690}, {500, 400}, {}, QPoint{1100, 150}},
         // No room right (1599 - 1449 = 150); left of the frame 350 >= 300: x 350 - 300 = 50.
-        {"room on the left", {350, 50, 1100, 800}, {360, 150, 1080, 690}, {500, 400}, {50, 150}},
-        // The frame fills the area. Map 10..1589 x 100..989, centre (799, 544).
-        // Pointer up left: the bottom right corner, 1590 - 300 = 1290, 990 - 200 = 790.
-        {"pointer up left", {0, 0, 1600, 1000}, {10, 100, 1580, 890}, {200, 200}, {1290, 790}},
-        // Pointer down right: the top left corner of the map.
-        {"pointer down right", {0, 0, 1600, 1000}, {10, 100, 1580, 890}, {1400, 900}, {10, 100}},
-        // Pointer up right: bottom left.
-        {"pointer up right", {0, 0, 1600, 1000}, {10, 100, 1580, 890}, {1400, 200}, {10, 790}},
-        // A map larger than the screen: its part on the screen, 10..1599 x 100..999, centre (804, 549).
-        {"map past the screen", {0, 0, 1800, 1200}, {10, 100, 1780, 1090}, {200, 200}, {1300, 800}},
+        {"room on the left", {350, 50, 1100, 800}, {360, 150, 1080, 690}, {500, 400}, {}, QPoint{50, 150}},
+        // The frame fills the area. Map 10..1589 x 100..989. Corners: 10 or 1590 - 300 = 1290 across, 100 or
+        // 990 - 200 = 790 down. Pointer up left: the bottom right corner is farthest.
+        {"pointer up left", full, map, {200, 200}, {}, QPoint{1290, 790}},
+        {"pointer down right", full, map, {1400, 900}, {}, QPoint{10, 100}},
+        {"pointer up right", full, map, {1400, 200}, {}, QPoint{10, 790}},
+        // A map larger than the screen: its part on the screen, 10..1599 x 100..999.
+        {"map past the screen", {0, 0, 1800, 1200}, {10, 100, 1780, 1090}, {200, 200}, {}, QPoint{1300, 800}},
+        // Pointer (200, 900); the frames' centres (159, 199), (1439, 199), (159, 889), (1439, 889) lie about
+        // 702, 1423, 42 and 1239 pixels away: top right, bottom right, top left in that order (the bottom
+        // left frame holds the pointer).
+        {"the farthest corner holds an object", full, map, {200, 900}, {{1500, 150}}, QPoint{1290, 790}},
+        {"two corners hold objects", full, map, {200, 900}, {{1500, 150}, {1500, 950}}, QPoint{10, 100}},
+        {"every corner but the pointer's holds one", full, map, {200, 900}, {{1500, 150}, {1500, 950}, {50, 150}},
+         std::nullopt},
+        // An object just outside a corner's frame hides nothing: (1289, 150) is left of 1290.
+        {"an object beside the corner", full, map, {200, 900}, {{1289, 150}}, QPoint{1290, 100}},
     };
     for (const Case& c : cases) {
-        const QPoint corner = PlaceBesideMap(area, c.MainFrame, c.Map, c.Pointer, size);
+        const auto hides = [&c](const QRect& frame) {
+            return std::any_of(c.Objects.begin(), c.Objects.end(), [&frame](QPoint p) { return frame.contains(p); });
+        };
+        const std::optional<QPoint> corner = PlaceBesideMap(area, c.MainFrame, c.Map, c.Pointer, size, hides);
         EXPECT_EQ(corner, c.Expected) << c.Name;
-        EXPECT_FALSE(QRect(corner, size).contains(c.Pointer)) << c.Name;
+        if (corner) {
+            EXPECT_FALSE(QRect(*corner, size).contains(c.Pointer)) << c.Name;
+        }
     }
 }
 
