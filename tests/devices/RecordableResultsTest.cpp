@@ -37,13 +37,7 @@ protected:
     void PlaceObjectsOfEveryKind()
     {
         TProject& project = *Project;
-        int place = 0;
-        for (const uint8_t code : DragPlacingTools()) {
-            const TMapToolInfo* info = FindMapTool(code);
-            const TPoint at{20 + (place % 10) * 60, 20 + (place / 10) * 55};
-            ++place;
-            ASSERT_NE(PlaceByDrag(project, *info, code, at), nullptr) << info->PaletteName;
-        }
+        ASSERT_NO_FATAL_FAILURE(PlaceWithEveryDragTool(project));
         PlaceSensorsNoToolPlaces(project, TPoint{600, 100});
         DrawShapesOfBothColourClasses(project);
         auto* member = new TPointSource(&project, TPoint{560, 300}, 1);

@@ -15,6 +15,8 @@
 #include "shapes/TProjectColor.h"
 #include "shapes/TRectangle.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -94,6 +96,19 @@ inline std::vector<uint8_t> DragPlacingTools()
             tools.push_back(static_cast<uint8_t>(code));
     }
     return tools;
+}
+
+// One object placed by every tool of DragPlacingTools, ten to a row across the map (a sensor on a tower of
+// its own); a tool that places none fails the test, named.
+inline void PlaceWithEveryDragTool(TProject& project)
+{
+    int place = 0;
+    for (const uint8_t code : DragPlacingTools()) {
+        const TMapToolInfo* info = FindMapTool(code);
+        const TPoint at{20 + (place % 10) * 60, 20 + (place / 10) * 55};
+        ++place;
+        ASSERT_NE(PlaceByDrag(project, *info, code, at), nullptr) << info->PaletteName;
+    }
 }
 
 // The sensors that no tool places (a scalar flux and a stability sensor), on a tower of their own at `at`.
