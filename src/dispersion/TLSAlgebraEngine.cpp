@@ -27,6 +27,7 @@
 #include <cctype>
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 #include <utility>
 
@@ -36,11 +37,13 @@ constexpr int RedLineTag = 3;
 constexpr int AlgebraGreenLineTag = 4;
 
 // A sensitivity is the log10 of a condition number, a positive double: a stored value whose power of ten
-// is none (NaN, 1e300, 320, -400) is no result. It reads as none, and the summary tells what was stored.
+// is none (NaN, 1e300, 320, -400) is no result, nor is one whose power falls below the normal doubles
+// (-310: 1e-310 keeps only part of its digits, and its log10 is no longer the value stored). It reads as
+// none, and the summary tells what was stored.
 void CheckStoredSensitivity(TLSAlgebraTracer& tracer)
 {
     const double condition = std::pow(10.0, tracer.Sensitivity);
-    if (std::isfinite(condition) && condition > 0.0)
+    if (std::isfinite(condition) && condition >= std::numeric_limits<double>::min())
         return;
     tracer.RefusedSensitivity = tracer.Sensitivity;
     tracer.Sensitivity = 0.0;

@@ -236,6 +236,8 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
     ObjectFailed = false;
     UnreadFields = false;
     DefaultsUsed = false;
+    CutShort = false;
+    TrailingDefaults = 0;
 
     if (Buffer.empty() || Buffer[Position++] != SignatureByte) {
         loadOK = false;
@@ -244,6 +246,11 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
             if (!loadOK)
                 break;
             ReadObjectRecord(createObjectOfKind, loadOK);
+        }
+        // A marker among the last bytes begins a record the file has no room for: it was cut short.
+        if (loadOK && !CutShort && Position < Buffer.size() && !TrailerAt(Position)) {
+            CutShort = true;
+            loadOK = false;
         }
         if (loadOK) {
             in.clear();
@@ -279,21 +286,38 @@ bool TProjectStream::ReadFieldRecord(bool longForm)
         length = static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[3]) << 8) |
             (static_cast<std::uint32_t>(p[4]) << 16) | (static_cast<std::uint32_t>(p[5]) << 24);
     }
+    // Bytes of a value the file does not hold would be read as part of it (a point of 12 bytes).
+    if (length > Buffer.size() - Position - headerSize)
+        return false;
     Position += headerSize;
-    // A length that runs past the end yields only the bytes present.
-    field.Length = static_cast<std::uint32_t>(std::min<std::size_t>(length, Buffer.size() - Position));
+    field.Length = length;
     field.Offset = static_cast<std::uint32_t>(Position);
     Position += field.Length;
     FieldList.push_back(field);
     return true;
 }
 
+bool TProjectStream::TrailerAt(std::size_t at) const
+{
+    constexpr std::size_t lengthAt = 1;
+    constexpr std::size_t textAt = lengthAt + 4;
+    if (at > Buffer.size() || Buffer.size() - at <= textAt)
+        return false;
+    const std::uint8_t* p = Buffer.data() + at + lengthAt;
+    const std::uint32_t length = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return length >= 1 && length <= MaxStreamStringLength + 1 && Buffer.size() - at - textAt == length &&
+        Buffer.back() == 0;
+}
+
 void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, bool& loadOK)
 {
     CurrentKind = Buffer[Position++]; // present: markers are only found 10 bytes before the end
     FieldList.clear();
+    TrailingDefaults = 0;
 
     while (Position < Buffer.size() && loadOK) {
+        const std::size_t markerAt = Position;
         const std::uint8_t marker = Buffer[Position++];
         if (marker == ObjectMarker) {
             --Position; // the next record starts here
@@ -301,7 +325,14 @@ void TProjectStream::ReadObjectRecord(const ObjectFactory& createObjectOfKind, b
         }
         if (marker == ShortFieldMarker || marker == LongFieldMarker) {
             if (!ReadFieldRecord(marker == LongFieldMarker)) {
-                Position = Buffer.size(); // a field header cut short ends the stream
+                Position = Buffer.size();
+                // The end of the file falls inside the field: no object is made of what is left.
+                if (!TrailerAt(markerAt)) {
+                    CutShort = true;
+                    loadOK = false;
+                    FieldList.clear();
+                    return;
+                }
                 break;
             }
             LastFieldEnd = static_cast<std::int64_t>(Position);
@@ -357,13 +388,25 @@ std::size_t TProjectStream::UnreadFieldCount() const
         std::count_if(FieldList.begin(), FieldList.end(), [](const TDataField& f) { return !f.Consumed; }));
 }
 
+void TProjectStream::Take(TDataField& field)
+{
+    field.Consumed = true;
+    TrailingDefaults = 0;
+}
+
+void TProjectStream::NoteDefault()
+{
+    DefaultsUsed = true;
+    ++TrailingDefaults;
+}
+
 void TProjectStream::CopyField(std::ptrdiff_t index, void* destination, std::size_t size)
 {
     TDataField& field = FieldList[static_cast<std::size_t>(index)];
     const std::size_t count = std::min<std::size_t>(size, field.Length);
     if (count > 0)
         std::memcpy(destination, FieldData(field), count);
-    field.Consumed = true;
+    Take(field);
 }
 
 bool TProjectStream::ReadField(int fieldNumber, void* destination, std::size_t size)
@@ -387,7 +430,7 @@ bool TProjectStream::ReadFieldDefault(int fieldNumber, void* destination, std::s
     if (index < 0) {
         if (size > 0)
             std::memmove(destination, defaultValue, size);
-        DefaultsUsed = true;
+        NoteDefault();
         return false;
     }
     CopyField(index, destination, size);
@@ -472,7 +515,7 @@ bool TProjectStream::ReadColorDefault(int fieldNumber, QColor& color, const QCol
         return false;
     if (!HasField(fieldNumber)) {
         color = defaultValue;
-        DefaultsUsed = true;
+        NoteDefault();
         return false;
     }
     return ReadColor(fieldNumber, color);
@@ -490,7 +533,7 @@ bool TProjectStream::ReadString(int fieldNumber, std::string& text)
     TDataField& field = FieldList[static_cast<std::size_t>(index)];
     const auto* data = reinterpret_cast<const char*>(FieldData(field));
     text = TextOfStringField(std::string_view(data, field.Length));
-    field.Consumed = true;
+    Take(field);
     return true;
 }
 
@@ -500,7 +543,7 @@ bool TProjectStream::ReadStringDefault(int fieldNumber, std::string& text, const
         return false;
     if (!HasField(fieldNumber)) {
         text = defaultValue;
-        DefaultsUsed = true;
+        NoteDefault();
         return false;
     }
     return ReadString(fieldNumber, text);
@@ -518,7 +561,7 @@ bool TProjectStream::ReadNestedObject(int fieldNumber, std::vector<std::uint8_t>
     TDataField& field = FieldList[static_cast<std::size_t>(index)];
     const std::uint8_t* data = FieldData(field);
     image.assign(data, data + field.Length);
-    field.Consumed = true;
+    Take(field);
     return true;
 }
 

@@ -18,9 +18,12 @@
 //   - colours are QColor in memory and Windows 0x00BBGGRR values on disc. Only the low three
 //     bytes carry the colour: a high byte is ignored on reading, and 0 is written.
 //
-// Reading never runs past the end of the data: a missing field clears `Ok`, a record cut short
-// yields only the bytes present, and every length is bounded by the bytes that remain before
-// anything is allocated.
+// Reading never runs past the end of the data: a missing field clears `Ok`, and every length is
+// bounded by the bytes that remain before anything is allocated. Nothing marks the end of a record,
+// so a file cut short is found where the cut shows: a field or a field header that runs past the end,
+// or a record begun in the last bytes, fails the load there (its object is not made from the bytes
+// that remain); a last record that ends after a whole field but lacks its last values is told by
+// `TrailingDefaults`.
 //
 // TLegacyStream (below) holds the sequential reading primitives of files older than format 32.
 
@@ -146,6 +149,13 @@ public:
     bool ObjectFailed = false; // the factory made no object for a record
     bool UnreadFields = false; // a record held fields nobody read
     bool DefaultsUsed = false; // a getter with a default did not find its field
+    // The file ended inside a record (a field, a field header or a record's first bytes): the load
+    // failed there, behind the last whole field (`LastFieldEnd`).
+    bool CutShort = false;
+    // The getters of the record being read (after reading: of the last record) that gave their
+    // defaults after the last field they found. A file that ends between two fields of its last
+    // record lacks that record's last values; an older file's last record may lack them as well.
+    int TrailingDefaults = 0;
     std::int64_t StartPosition = 0; // file position where reading started
     std::int64_t LastFieldEnd = 0; // relative to StartPosition: just after the last field read
     std::uint8_t CurrentKind = 0; // kind code of the record being read
@@ -339,8 +349,15 @@ private:
     void CopyField(std::ptrdiff_t index, void* destination, std::size_t size);
     bool FindNextObjectMarker();
     void ReadObjectRecord(const ObjectFactory& createObjectOfKind, bool& loadOK);
-    // Reads one field whose marker was just taken; false when its header is cut short.
+    // Reads one field whose marker was just taken; false when its header or its data run past the
+    // end.
     bool ReadFieldRecord(bool longForm);
+    // Whether the bytes from `at` to the end are the trailer an older file may carry after its
+    // objects: one byte, then a text (int32 length 1..2059, the characters and a NUL).
+    bool TrailerAt(std::size_t at) const;
+    // A found field taken by a getter, and a getter that gave its default.
+    void Take(TDataField& field);
+    void NoteDefault();
     const std::uint8_t* FieldData(const TDataField& field) const { return Buffer.data() + field.Offset; }
 
     std::ios* FileStream = nullptr; // not owned

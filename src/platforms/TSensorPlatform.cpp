@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -167,24 +169,45 @@ void TSensorPlatform::ResolveLinks()
         return;
     }
     CreateLocations();
-    SelectedChannels.clear();
-    for (int32_t id : SelectedChannelIds) {
-        TDataChannel* channel = FindDataChannelById(id);
-        if (channel == nullptr) {
-            if (Project != nullptr)
-                Project->LoadOK = false;
-            break;
-        }
-        SelectedChannels.push_back(channel);
-    }
-    SelectedChannelIds.clear();
 }
 
 void TSensorPlatform::AfterLinksResolved()
 {
     TMapObject::AfterLinksResolved();
-    // The sensors and the selection are both in place only now.
+    // The selection is taken only now: objects whose links were resolved after this one's may have
+    // removed a channel it names (a wind vane drops an old second direction channel).
+    ResolveSelectedData();
     UpdateNoDataWarning();
+}
+
+void TSensorPlatform::ResolveSelectedData()
+{
+    if (SelectedChannelIds.empty())
+        return;
+    // The channels of the attached sensors by id, the first of a repeated id in sensor and bus order.
+    std::unordered_map<int32_t, TDataChannel*> offered;
+    for (const TSensor* sensor : Sensors)
+        for (TDataChannel* channel : sensor->GetDataBus().GetChannels())
+            offered.try_emplace(channel->Id, channel);
+    SelectedChannels.clear();
+    std::unordered_set<const TDataChannel*> taken;
+    for (const int32_t id : SelectedChannelIds) {
+        const auto found = offered.find(id);
+        if (found != offered.end() && taken.insert(found->second).second)
+            SelectedChannels.push_back(found->second);
+    }
+    // An id of no attached sensor's channel (another object's, one the opening removed) or a repeated one
+    // is dropped: the project no longer matches its file.
+    if (SelectedChannels.size() != SelectedChannelIds.size() && Project != nullptr)
+        Project->ModifiedWhileLoading = true;
+    SelectedChannelIds.clear();
+}
+
+bool TSensorPlatform::IsAttachedSensorChannel(const TDataChannel* channel) const
+{
+    return channel != nullptr && std::any_of(Sensors.begin(), Sensors.end(), [channel](const TSensor* sensor) {
+               return sensor->GetDataBus().IndexOf(channel) >= 0;
+           });
 }
 
 // ---- Sensors ----------------------------------------------------------------------------------------

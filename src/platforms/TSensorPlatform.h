@@ -90,6 +90,8 @@ public:
     void SetDataFileName(const std::string& path);
     // No data file: its name and folder are cleared (the remembered output folder stays).
     void ClearDataFileName();
+    // The data the file holds are channels of the attached sensors, each once: another channel (the
+    // carrier's own, which it makes anew when its sensors change) is never taken.
     void SelectData(TDataChannel* channel, bool selected);
     bool IsDataSelected(const TDataChannel* channel) const;
     // The data the file holds, in this order; a different list marks the project changed.
@@ -218,6 +220,9 @@ protected:
 
 private:
     void DataFileFailed();
+    // The selection read from a file, from its ids, once every object's links are resolved.
+    void ResolveSelectedData();
+    bool IsAttachedSensorChannel(const TDataChannel* channel) const;
     // The ids of the selected channels read from a file, resolved after loading.
     std::vector<int32_t> SelectedChannelIds;
 };

@@ -109,7 +109,7 @@ void TSensorPlatform::ClearDataFileName()
 void TSensorPlatform::SelectData(TDataChannel* channel, bool selected)
 {
     const bool has = IsDataSelected(channel);
-    if (selected && !has && channel != nullptr)
+    if (selected && !has && IsAttachedSensorChannel(channel))
         SelectedChannels.push_back(channel);
     else if (!selected && has)
         std::erase(SelectedChannels, channel);
@@ -120,7 +120,7 @@ void TSensorPlatform::SetSelectedData(const std::vector<TDataChannel*>& channels
 {
     std::vector<TDataChannel*> chosen;
     for (TDataChannel* channel : channels)
-        if (channel != nullptr && std::find(chosen.begin(), chosen.end(), channel) == chosen.end())
+        if (IsAttachedSensorChannel(channel) && std::find(chosen.begin(), chosen.end(), channel) == chosen.end())
             chosen.push_back(channel);
     if (chosen == SelectedChannels)
         return;

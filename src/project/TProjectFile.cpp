@@ -715,19 +715,29 @@ void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
         return;
     }
     TProjectStream objects(this, stream);
+    // The object of the last record (nothing is deleted while the objects are read).
+    const TMapObject* lastMade = nullptr;
     objects.ReadProject(
-        [this](TProjectStream& reader, uint8_t kind) {
+        [this, &lastMade](TProjectStream& reader, uint8_t kind) {
             // A stop at a signal ends the reading as a record that cannot be read does.
             if (LoadStoppedBySignal()) {
                 reader.Ok = false;
                 return false;
             }
-            return CreateObjectOfKind(reader.Project, reader, kind) != nullptr;
+            lastMade = CreateObjectOfKind(reader.Project, reader, kind);
+            return lastMade != nullptr;
         },
         LoadOK, ShowPlainMessage);
     // The tagged reader takes the rest of the file at once: the last field it could read tells where.
     if (!LoadOK && LoadStopSignal.empty())
         LoadStoppedAt = objects.StartPosition + objects.LastFieldEnd;
+    // The file ends between two fields of its last record, which gave the values it lacks their
+    // defaults: cut short there, or an older file. Either way it is told, and saving asks first.
+    if (LoadOK && objects.TrailingDefaults > 0 && lastMade != nullptr) {
+        ShowPlainMessage(
+            ShortLastRecordText(FileName, objects.StartPosition + objects.LastFieldEnd, lastMade->GetDisplayName()));
+        NoteMessageShown();
+    }
 }
 
 bool TProject::LoadStoppedBySignal()
@@ -896,6 +906,12 @@ std::string FileAccessProblem(const std::string& path)
     if (!file.isReadable())
         return "no permission to read it";
     return "it cannot be read";
+}
+
+std::string ShortLastRecordText(const std::string& fileName, std::int64_t end, const std::string& objectName)
+{
+    return "The project file " + (fileName.empty() ? std::string() : "\"" + fileName + "\" ") + "ends at byte " +
+        std::to_string(end) + " without the last values of " + objectName + ": they were given their defaults.";
 }
 
 std::string ProjectLoadProblem(const TProject* project)

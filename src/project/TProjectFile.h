@@ -7,6 +7,7 @@
 // (format version 32, map size, lock, zoom, line width, output mode, scroll position, nine category
 // bytes, owner text, save date); then the tagged object stream.
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <iosfwd>
 #include <memory>
@@ -66,6 +67,10 @@ std::unique_ptr<TProject> OpenProjectFile(const std::string& path, std::string* 
 // Why a file cannot be opened for reading, as the second line of a message: "no such file", "it is a
 // folder", "no permission to read it", or "it cannot be read".
 std::string FileAccessProblem(const std::string& path);
+// What opening tells of a file whose last record ends at `end` without its last values, which were given
+// their defaults (the file cut short between two fields, or an older file): the file, the byte and the
+// object.
+std::string ShortLastRecordText(const std::string& fileName, std::int64_t end, const std::string& objectName);
 // Why a file did not load as a project: null when its label was refused ("it is not a Vortisan project
 // file"), a field with limits that refused it ("its map width of 0 pixels lies outside the allowed range of
 // 50 to 12000 pixels"), else the place where reading stopped ("damaged at byte N").

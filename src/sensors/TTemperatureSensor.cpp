@@ -89,7 +89,9 @@ TTemperatureSensor::TTemperatureSensor(TProject* project, TLegacyStream& legacy)
 {
     int32_t ignored = 0;
     legacy.ReadInt32(ignored);
-    legacy.ReadInt8(TemperatureUnits);
+    int8_t units = 0;
+    if (legacy.ReadInt8(units) && !TakeFileUnits(units))
+        legacy.Ok = false;
     legacy.ReadDouble(Temperature);
 }
 
@@ -97,16 +99,28 @@ TTemperatureSensor::TTemperatureSensor(TProject* project, TProjectStream& stream
 {
     stream.SetClassID(ClassIDs::TTemperatureSensor);
     uint8_t units = 0;
-    if (stream.ReadByte(0, units))
-        TemperatureUnits = static_cast<int8_t>(units);
+    if (stream.ReadByte(0, units) && !TakeFileUnits(units))
+        stream.Ok = false;
     stream.ReadDouble(1, Temperature);
 }
 
 TTemperatureSensor::~TTemperatureSensor()
 {
+    // Only a unit of the list is handed on to the next new sensor.
     TLastTemperature& last = LastTemperature();
-    last.Units = static_cast<uint8_t>(TemperatureUnits);
+    if (UnitAt(TemperatureUnits) != nullptr)
+        last.Units = static_cast<uint8_t>(TemperatureUnits);
     last.Value = Temperature;
+}
+
+bool TTemperatureSensor::TakeFileUnits(int units)
+{
+    // A unit outside the list is damage: the record is refused, and the sensor keeps a unit of the list,
+    // which its deletion hands on to the next new temperature sensor.
+    if (UnitAt(units) == nullptr)
+        return false;
+    TemperatureUnits = static_cast<int8_t>(units);
+    return true;
 }
 
 void TTemperatureSensor::CheckNewTemperature()

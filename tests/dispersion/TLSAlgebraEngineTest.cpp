@@ -575,14 +575,15 @@ TEST_F(TLSAlgebraEngineTest, AStoredSensitivityOutOfItsRangeReadsAsNone)
     EXPECT_EQ(SensitivityName(1e300), "High");
 }
 
-// The largest double is 1.8e308, so a condition number's log10 is at most 308.25 and the smallest
-// positive double (4.9e-324) gives -323.3: a stored 309, 320 or 329.9 has a power of ten no double holds,
-// and -330 one that is 0. Both readers refuse them alike, and the summary says what the file gave rather
-// than show a condition number of -9999.
+// The largest double is 1.8e308, so a condition number's log10 is at most 308.25, and the smallest normal
+// double, 2.2250738585072014e-308, gives log10 = -307.6527: a stored 309, 320 or 329.9 has a power of ten no
+// double holds, -330 one that is 0, and -307.66 (2.19e-308), -310 and -323 (1e-323, the smallest doubles
+// keep 1 to 16 bits of it) one that keeps only part of its digits. Both readers refuse them alike, and the
+// summary says what the file gave rather than show a condition number of -9999; -307.65 (2.24e-308) stays.
 TEST_F(TLSAlgebraEngineTest, BothReadersRefuseASensitivityWhosePowerOfTenNoDoubleHoldsAndTheSummarySaysSo)
 {
-    const double stored[] = {309.0, 320.0, 329.9, -330.0, 308.25, -323.0};
-    const bool refused[] = {true, true, true, true, false, false};
+    const double stored[] = {309.0, 320.0, 329.9, -330.0, 308.25, -307.65, -307.66, -310.0, -323.0, -2.5};
+    const bool refused[] = {true, true, true, true, false, false, true, true, true, false};
     for (std::size_t i = 0; i < std::size(stored); ++i)
         Engine->Tracers[i].Sensitivity = stored[i];
     bool ok = false;

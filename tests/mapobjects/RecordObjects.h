@@ -98,6 +98,19 @@ inline std::vector<uint8_t> DragPlacingTools()
     return tools;
 }
 
+// One object placed by every tool of DragPlacingTools, ten to a row across the map (a sensor on a tower of
+// its own); a tool that places none fails the test, named.
+inline void PlaceWithEveryDragTool(TProject& project)
+{
+    int place = 0;
+    for (const uint8_t code : DragPlacingTools()) {
+        const TMapToolInfo* info = FindMapTool(code);
+        const TPoint at{20 + (place % 10) * 60, 20 + (place / 10) * 55};
+        ++place;
+        ASSERT_NE(PlaceByDrag(project, *info, code, at), nullptr) << info->PaletteName;
+    }
+}
+
 // The sensors that no tool places (a scalar flux and a stability sensor), on a tower of their own at `at`.
 inline void PlaceSensorsNoToolPlaces(TProject& project, TPoint at)
 {
@@ -124,13 +137,7 @@ inline void DrawShapesOfBothColourClasses(TProject& project)
 // sensors no tool places, and an area source and a surface.
 inline void PlaceObjectsOfEveryTool(TProject& project)
 {
-    int place = 0;
-    for (const uint8_t code : DragPlacingTools()) {
-        const TMapToolInfo* info = FindMapTool(code);
-        const TPoint at{20 + (place % 10) * 60, 20 + (place / 10) * 55};
-        ++place;
-        ASSERT_NE(PlaceByDrag(project, *info, code, at), nullptr) << info->PaletteName;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlaceWithEveryDragTool(project));
     PlaceSensorsNoToolPlaces(project, TPoint{600, 100});
     DrawShapesOfBothColourClasses(project);
 }

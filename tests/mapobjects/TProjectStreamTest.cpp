@@ -64,6 +64,9 @@ struct ReadOutcome
     bool ObjectFailed = false;
     bool UnreadFields = false;
     bool DefaultsUsed = false;
+    bool CutShort = false;
+    int TrailingDefaults = 0;
+    std::int64_t LastFieldEnd = -1;
     std::int64_t EndPosition = -1;
     std::vector<std::uint8_t> Kinds;
     std::string Message;
@@ -86,6 +89,9 @@ ReadOutcome Read(const Bytes& bytes, const std::function<bool(TProjectStream&)>&
     result.ObjectFailed = stream.ObjectFailed;
     result.UnreadFields = stream.UnreadFields;
     result.DefaultsUsed = stream.DefaultsUsed;
+    result.CutShort = stream.CutShort;
+    result.TrailingDefaults = stream.TrailingDefaults;
+    result.LastFieldEnd = stream.LastFieldEnd;
     result.EndPosition = static_cast<std::int64_t>(in.tellg());
     return result;
 }
@@ -856,12 +862,15 @@ TEST(TProjectStreamTest, FramingRules)
     // A signature alone is a valid empty stream.
     EXPECT_TRUE(Read({0x40}, nothing).LoadOK);
 
-    // A marker among the last ten bytes starts no record; one byte earlier it does.
+    // A marker among the last ten bytes starts no record, and the file was cut short there; one byte
+    // earlier it starts one.
     const Bytes record = {0x40, 0x7C, 0x05, 0x2A, 0xF0, 0x23, 0x01, 0x01};
     // The marker stands at index 1: it is found only while 1 < size - 10.
     Bytes tail9 = record;
     tail9.insert(tail9.end(), 3, 0); // size 11: the marker is among the last ten bytes
     EXPECT_TRUE(Read(tail9, nothing).Kinds.empty());
+    EXPECT_TRUE(Read(tail9, nothing).CutShort);
+    EXPECT_FALSE(Read(tail9, nothing).LoadOK);
     Bytes tail10 = record;
     tail10.insert(tail10.end(), 4, 0); // size 12
     EXPECT_EQ(Read(tail10, nothing).Kinds, std::vector<std::uint8_t>{5});
@@ -1010,17 +1019,128 @@ TEST(TProjectStreamTest, RandomByteDamageReadsOrFailsCleanly)
     }
 }
 
-TEST(TProjectStreamTest, LongFieldLengthBeyondTheDataYieldsOnlyTheBytesPresent)
+// A long field that claims 4 GB - 1 bytes where the stream holds 12: the file ends inside the field. It is
+// not read (nothing of its length is made), its record makes no object, and the load fails behind the
+// last whole field, here the record's kind.
+TEST(TProjectStreamTest, ALongFieldLengthBeyondTheDataCutsTheFileShortThere)
 {
-    // A long field that claims 4 GB - 1 bytes; the stream holds 12.
     Bytes bytes = {0x40, 0x7C, 0x21, 0x2B, 0xF0, 0x23, 0xFF, 0xFF, 0xFF, 0xFF};
     for (int i = 0; i < 12; ++i)
         bytes.push_back(static_cast<std::uint8_t>('a' + i));
     std::vector<std::uint8_t> image;
     const ReadOutcome r = Read(bytes, [&](TProjectStream& s) { return s.ReadNestedObject(0, image); });
+    EXPECT_FALSE(r.LoadOK);
+    EXPECT_TRUE(r.CutShort);
+    EXPECT_TRUE(r.Kinds.empty());
+    EXPECT_TRUE(image.empty());
+    EXPECT_EQ(r.LastFieldEnd, 0);
+}
+
+// A record of a text of ten letters (key F0 23, 11 bytes: 3 to 18) and a double (key F1 23, 8 bytes: 18
+// to 30) cut at every length from the first at which its marker starts a record (12: the marker stands
+// before the last ten bytes) to the whole less one: the file ends inside a field or its header, and the
+// load fails behind the last whole field (0 before the text's, 18 behind it), no object made of the rest.
+// Cut just behind the text, the file ends between two fields: it reads, and the double's default counts
+// as the record's last.
+TEST(TProjectStreamTest, AFileEndingInsideAFieldIsRefusedBehindTheLastWholeField)
+{
+    const Bytes whole = Write([](TProjectStream& s) {
+        s.WriteSignature();
+        s.BeginObject(3);
+        s.WriteString(0, "abcdefghij");
+        s.WriteDouble(1, 2.5);
+    });
+    ASSERT_EQ(whole.size(), 3u + 15 + 12);
+    for (std::size_t length = 12; length < whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        std::string text;
+        double value = -1.0;
+        const ReadOutcome r = Read(cut, [&](TProjectStream& s) {
+            s.ReadString(0, text);
+            s.ReadDoubleDefault(1, value, 9.0);
+            return true;
+        });
+        if (length == 18) {
+            EXPECT_TRUE(r.LoadOK);
+            EXPECT_EQ(r.TrailingDefaults, 1);
+            EXPECT_EQ(text, "abcdefghij");
+            EXPECT_EQ(value, 9.0);
+            continue;
+        }
+        EXPECT_FALSE(r.LoadOK);
+        EXPECT_TRUE(r.CutShort);
+        EXPECT_TRUE(r.Kinds.empty()) << "no object of what is left";
+        EXPECT_EQ(r.LastFieldEnd, length < 18 ? 0 : 18);
+    }
+    const ReadOutcome r = Read(whole, [](TProjectStream& s) {
+        double value = 0.0;
+        return s.ReadDouble(1, value);
+    });
     EXPECT_TRUE(r.LoadOK);
-    EXPECT_EQ(image.size(), 12u);
-    EXPECT_EQ(r.EndPosition, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_FALSE(r.CutShort);
+    EXPECT_EQ(r.TrailingDefaults, 0);
+}
+
+// The trailer an older file may carry behind its objects (a byte, then the version text "2.0" as an int32
+// length 4, the characters and a NUL) is no cut, whatever its first byte: one that reads as a long field's
+// marker claims a length far beyond the file, and one that reads as a record's marker stands among the
+// last ten bytes.
+TEST(TProjectStreamTest, AnOlderFilesTrailerIsNoCut)
+{
+    const Bytes stream = Write([](TProjectStream& s) {
+        s.WriteSignature();
+        s.BeginObject(3);
+        s.WriteInt32(0, 1);
+        s.WriteString(1, "abcdefghijkl");
+    });
+    for (const std::uint8_t first : {std::uint8_t{0x00}, TProjectStream::LongFieldMarker, TProjectStream::ObjectMarker}) {
+        SCOPED_TRACE(int(first));
+        Bytes file = stream;
+        const Bytes trailer = {first, 0x04, 0x00, 0x00, 0x00, '2', '.', '0', 0x00};
+        file.insert(file.end(), trailer.begin(), trailer.end());
+        std::int32_t v = 0;
+        const ReadOutcome r = Read(file, [&](TProjectStream& s) { return s.ReadInt32(0, v); });
+        EXPECT_TRUE(r.LoadOK);
+        EXPECT_FALSE(r.CutShort);
+        EXPECT_EQ(v, 1);
+        EXPECT_EQ(r.EndPosition, static_cast<std::int64_t>(stream.size())) << "the trailer is read after the objects";
+    }
+}
+
+// The defaults a record's getters gave after the last field they found: none when a field is found last,
+// whatever defaults came before it; every one after it otherwise. Each record counts anew.
+TEST(TProjectStreamTest, TrailingDefaultsCountTheDefaultsAfterTheLastFieldFound)
+{
+    const Bytes bytes = Padded(Write([](TProjectStream& s) {
+        s.WriteSignature();
+        s.BeginObject(3);
+        s.WriteByte(1, 1);
+        s.BeginObject(4);
+        s.WriteByte(1, 1);
+    }));
+    struct TCase
+    {
+        std::vector<int> Reads; // field numbers read with a default, in order
+        int Trailing;
+    };
+    const TCase cases[] = {
+        {{1}, 0}, {{0, 1}, 0}, {{1, 2}, 1}, {{0, 1, 2, 3}, 2}, {{2, 3, 4}, 3}, {{}, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Reads));
+        int records = 0;
+        const ReadOutcome r = Read(bytes, [&](TProjectStream& s) {
+            // The first record reads three defaults, which the second must not inherit.
+            for (const int field : records++ == 0 ? std::vector<int>{5, 6, 7} : c.Reads) {
+                std::uint8_t v = 0;
+                s.ReadByteDefault(field, v, 0);
+            }
+            return true;
+        });
+        EXPECT_TRUE(r.LoadOK);
+        EXPECT_EQ(r.TrailingDefaults, c.Trailing);
+    }
 }
 
 namespace {

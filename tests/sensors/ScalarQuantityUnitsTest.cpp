@@ -3,6 +3,7 @@
 // unit's is 1, each positive and finite, within 0.1 % of the unit's definition, no name twice, none hidden
 // by another under the name lookups); the sensors convert exactly as the name lookups of the unit tables
 // do; and the order of the units, which project files hold as an index, is the stored one.
+#include "OldSensorBytes.h"
 #include "SensorFixtures.h"
 
 #include "mapobjects/RecordObjects.h"
@@ -12,6 +13,7 @@
 #include "sensors/TScalarQuantity.h"
 #include "sensors/TScalarSensor.h"
 #include "sensors/TTemperatureSensor.h"
+#include "sensors/TThermometer.h"
 
 #include <cmath>
 #include <functional>
@@ -305,6 +307,55 @@ TEST_F(ScalarQuantityUnitsTest, AUnitIndexOutsideTheListKeepsTheValueWrittenInTh
     EXPECT_DOUBLE_EQ(pressure->Pressure, 98000.0);
     EXPECT_DOUBLE_EQ(pressure->GetReadingInUnits(), 98000.0);
     EXPECT_DOUBLE_EQ(pressure->DefaultInUnit(42), 101325.0);
+}
+
+// A temperature sensor hands its unit on to the next new one when it goes. A unit index outside the list
+// in a file (7, of "C", "K" and "F") is damage: the record is refused, in either format, and the sensor
+// that reading made keeps a unit of the list, so that a sensor made after it went shows a unit.
+TEST_F(ScalarQuantityUnitsTest, AFilesTemperatureUnitOutsideTheListIsRefusedAndNeverHandedOn)
+{
+    TInstrumentTower* tower = NewTower();
+    auto* thermometer =
+        dynamic_cast<TTemperatureSensor*>(CreateSensorOfKind(SensorKindIndex::Thermometer, tower->GetPlatform(), 0));
+    ASSERT_NE(thermometer, nullptr);
+    thermometer->SetTemperatureUnits(2);
+    // The unit field: key 87 x 200 + 0 = 17400 (F8 43), one byte, 2 ("F").
+    std::string tagged = Save(*thermometer);
+    const std::size_t unit = tagged.find(std::string("\x2A\xF8\x43\x01\x02", 5));
+    ASSERT_NE(unit, std::string::npos);
+    tagged[unit + 4] = 7;
+    // The same in the old format: the thermometer's part is an int32, the unit, the temperature and the
+    // count of copies.
+    TOldSensorBytes old;
+    old.Root(90, KindCode(TKind::Thermometer), "Thermometer 9", {{500, "Sensor Height (m)"}, {501, "Temperature (C)"}});
+    old.Sensor(SensorKindIndex::Thermometer, tower->GetPlatform()->ObjectId);
+    old.Value(int32_t{0});
+    old.Value(int8_t{7});
+    old.Value(21.5);
+    old.Value(int32_t{1});
+    Delete(thermometer);
+
+    for (const bool legacyFile : {false, true}) {
+        SCOPED_TRACE(legacyFile ? "old format" : "tagged format");
+        bool loadOK = true;
+        TTemperatureSensor* read = nullptr;
+        if (legacyFile) {
+            std::istringstream in(old.Bytes);
+            TLegacyStream legacy(Project.get(), in);
+            read = new TThermometer(Project.get(), legacy);
+            loadOK = legacy.Ok;
+        } else {
+            read = Load<TThermometer>(tagged, loadOK);
+        }
+        ASSERT_NE(read, nullptr);
+        EXPECT_FALSE(loadOK);
+        EXPECT_NE(read->GetTemperatureUnitName(), "") << int(read->TemperatureUnits);
+        Delete(read);
+        auto* made = dynamic_cast<TTemperatureSensor*>(
+            CreateSensorOfKind(SensorKindIndex::Thermometer, NewTower()->GetPlatform(), 0));
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made->GetTemperatureUnitName(), "") << int(made->TemperatureUnits);
+    }
 }
 
 } // namespace
