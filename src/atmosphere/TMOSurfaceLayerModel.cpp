@@ -357,7 +357,7 @@ void TMOSurfaceLayerModel::ResolveLinks()
         PendingSourceIds[i].clear();
     }
     // The ground is read after the model: its given Zo is the state's from now on.
-    PublishGivenGroundZo(Published, GetMapSurface());
+    PublishGivenGroundZo();
 }
 
 // ---- Channels ---------------------------------------------------------------------------------------
@@ -449,8 +449,7 @@ TGroundSurface* TMOSurfaceLayerModel::GetMapSurface() const
 
 double TMOSurfaceLayerModel::SurfaceZo() const
 {
-    const TGroundSurface* surface = GetMapSurface();
-    return surface != nullptr ? surface->Zo : TGroundSurface::DefaultZo;
+    return TGroundSurface::ZoOrDefault(GetMapSurface());
 }
 
 void TMOSurfaceLayerModel::UseDefaultStatistics()
@@ -482,7 +481,7 @@ void TMOSurfaceLayerModel::PublishSurfaceLayer()
     state.SigmaURatio = SigmaURatio;
     state.SigmaVRatio = SigmaVRatio;
     state.SigmaWRatioNeutral = SigmaWRatioNeutral;
-    PublishGivenGroundZo(state, GetMapSurface());
+    PublishGivenGroundZo();
 }
 
 TSurfaceLayerState TMOSurfaceLayerModel::SurfaceLayerState() const

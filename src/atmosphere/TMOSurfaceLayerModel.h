@@ -215,6 +215,9 @@ public:
     // model works with its own Zo only. CheckZo then checks the period's Zo and derives 1/Zo and the
     // corrections at Zo.
     void TakeGroundZo();
+    // The ground's Zo where it is given (its roughness not unknown) goes into the published state, read as
+    // TakeGroundZo reads it; a Zo the model fits stays as published.
+    void PublishGivenGroundZo();
     void AdoptFittedZo(double fit, TGroundSurface* surface);
     void CheckZo();
     // Derives the other stability descriptions from the one the stability mode names.
@@ -426,7 +429,8 @@ private:
     std::string ChannelValue(TDataChannel* channel, bool brief);
     void SetIdentity();
     TGroundSurface* GetMapSurface() const;
-    // The map surface's roughness length, or 0.01 m without a map surface: read by TakeGroundZo only.
+    // The map surface's roughness length, or 0.01 m without a map surface: the one reader of the ground's
+    // Zo, for TakeGroundZo and PublishGivenGroundZo.
     double SurfaceZo() const;
     // Reports run-time error 23 (severity 2) to the project.
     void ReportCalculationError();

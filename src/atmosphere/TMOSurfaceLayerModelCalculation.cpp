@@ -404,6 +404,13 @@ void TMOSurfaceLayerModel::TakeGroundZo()
     InverseZo = 1.0 / Zo;
 }
 
+void TMOSurfaceLayerModel::PublishGivenGroundZo()
+{
+    const TGroundSurface* surface = GetMapSurface();
+    if (surface != nullptr && surface->RoughnessUnknown == 0)
+        Published.Zo = SurfaceZo();
+}
+
 void TMOSurfaceLayerModel::AdoptFittedZo(double fit, TGroundSurface* surface)
 {
     // The ground shows and keeps the fit. A fit it does not take (above its limit outside a run) leaves

@@ -136,11 +136,4 @@ inline std::string CountText(long count)
                                                                        : std::to_string(count);
 }
 
-// Puts the ground's given Zo in the published state; a Zo the model fits is left as published.
-inline void PublishGivenGroundZo(TSurfaceLayerState& published, const TGroundSurface* surface)
-{
-    if (surface != nullptr && surface->RoughnessUnknown == 0)
-        published.Zo = surface->Zo;
-}
-
 } // namespace SurfaceLayerModelDetail

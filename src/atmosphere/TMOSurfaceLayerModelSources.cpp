@@ -56,7 +56,7 @@ void TMOSurfaceLayerModel::SetZoSource(uint8_t source)
             surface->SetRoughnessUnknown(false);
             TakeGroundZo();
         }
-        PublishGivenGroundZo(Published, surface);
+        PublishGivenGroundZo();
         if (ActiveParameterSource == TParameterSource::SpeedProfile)
             SetActiveParameterSource(SourceCode(TParameterSource::SpeedProfileGivenZo));
         break;
@@ -472,7 +472,7 @@ void TMOSurfaceLayerModel::ObjectChanged(TMapObject* sender, uint8_t code)
                 if (surface != nullptr && surface->RoughnessUnknown == 0) {
                     // A given Zo is the ground's as it stands: the model and its state take it at once.
                     TakeGroundZo();
-                    PublishGivenGroundZo(Published, surface);
+                    PublishGivenGroundZo();
                     SynchronizeStability();
                     MarkChanged(StabilityChanged, true);
                     SetValid(false);

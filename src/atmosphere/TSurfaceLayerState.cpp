@@ -17,7 +17,7 @@ double TSurfaceLayerState::SigmaVRatioFor(double moLength) const
 
 double GroundZo(const TProject* project)
 {
-    return project != nullptr && project->MapSurface != nullptr ? project->MapSurface->Zo : TGroundSurface::DefaultZo;
+    return TGroundSurface::ZoOrDefault(project != nullptr ? project->MapSurface : nullptr);
 }
 
 TSurfaceLayerState SurfaceLayerStateOf(const TProject* project)

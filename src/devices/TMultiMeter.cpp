@@ -533,7 +533,7 @@ void TMultiMeter::SetEnabled(bool enabled)
 {
     const TDataChannel* source = InputChannel != nullptr ? InputChannel->GetInputSource() : nullptr;
     if (enabled != Enabled && Enabled && source != nullptr)
-        ObjectChanged(source->GetOwner(), 67);
+        ObjectChanged(source->GetOwner(), SettingsChanged);
     TDataDevice::SetEnabled(enabled);
 }
 

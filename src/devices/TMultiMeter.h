@@ -18,6 +18,9 @@ public:
     static constexpr std::int16_t ClassID = 54;
     static constexpr int8_t LayerCode = 14;
     static constexpr uint8_t GeometryChanged = 11;
+    // A change of the meter's settings (its switch turned off): the meter takes it as from its source, for a
+    // last refresh of what it shows.
+    static constexpr uint8_t SettingsChanged = 67;
     static constexpr uint8_t LargeStyle = 0;
     static constexpr uint8_t SmallStyle = 1;
     static constexpr uint8_t LabelStyle = 2;

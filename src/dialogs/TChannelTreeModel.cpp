@@ -33,12 +33,23 @@ void TChannelTreeModel::Fill(TMapObject* device, bool includeConnected)
     }
 }
 
-void TChannelTreeModel::RemoveOutputDevices(const TMapObject* device)
+void TChannelTreeModel::RemoveDeviceInputs(const TMapObject* device)
 {
     for (int r = rowCount() - 1; r >= 0; --r) {
-        const TMapObject* object = ObjectAt(index(r, 0));
-        if (object == nullptr || object == device ||
-            (object->Family == FamilyCode::DataDevice && object->InputDevice == 0))
+        QStandardItem* top = item(r);
+        const TMapObject* object = ObjectAt(top->index());
+        if (object == nullptr || object == device) {
+            removeRow(r);
+            continue;
+        }
+        if (object->Family != FamilyCode::DataDevice)
+            continue;
+        for (int c = top->rowCount() - 1; c >= 0; --c) {
+            const TDataChannel* channel = ChannelAt(top->child(c)->index());
+            if (channel == nullptr || channel->Mode != ChannelMode::Output)
+                top->removeRow(c);
+        }
+        if (top->rowCount() == 0)
             removeRow(r);
     }
 }

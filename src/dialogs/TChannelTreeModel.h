@@ -30,9 +30,10 @@ public:
 
     // Every object of the project that offers channels to the device, with the channels it offers.
     void Fill(TMapObject* device, bool includeConnected);
-    // Takes out the device's own node and those of data devices that only write: they offer nothing to
-    // connect from.
-    void RemoveOutputDevices(const TMapObject* device);
+    // Takes out the device's own node and, of every data device, the channels it does not put out (where it
+    // takes values): a device offers to connect from what it puts out, whatever else it does. A device
+    // left without channels goes.
+    void RemoveDeviceInputs(const TMapObject* device);
     // Puts the object nodes in alphabetical order, leaving each object's channels in their order.
     void SortObjects();
     static TMapObject* ObjectAt(const QModelIndex& index);

@@ -690,10 +690,10 @@ void TDataLoggerForm::RefreshTrees()
         ColumnModel->appendRow(node);
     }
 
-    // Available data: what other objects offer, without the channels already in a column; data
-    // devices that only write offer nothing.
+    // Available data: what other objects offer, without the channels already in a column; a data device
+    // offers what it puts out.
     DataModel->Fill(Device, true);
-    DataModel->RemoveOutputDevices(Device);
+    DataModel->RemoveDeviceInputs(Device);
     // The object nodes by name (this sorts every level); each object's channels are then put in order.
     DataModel->sort(0);
     for (int r = DataModel->rowCount() - 1; r >= 0; --r) {

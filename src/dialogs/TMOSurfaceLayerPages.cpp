@@ -135,7 +135,7 @@ QGroupBox* TMOSurfaceLayerModelForm::MakeStabilityGroup(QWidget* page)
 
 double TMOSurfaceLayerModelForm::SurfaceZo() const
 {
-    return Surface != nullptr ? Surface->Zo : TGroundSurface::DefaultZo;
+    return TGroundSurface::ZoOrDefault(Surface);
 }
 
 void TMOSurfaceLayerModelForm::LoadStability()

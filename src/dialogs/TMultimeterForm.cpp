@@ -2,26 +2,21 @@
 
 #include "devices/TMultiMeter.h"
 #include "dialogs/DialogControls.h"
-#include "dialogs/TChannelTreeModel.h"
-#include "mapobjects/TDataBus.h"
+#include "dialogs/TInputConnectionPanel.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 TMultimeterForm::TMultimeterForm(QWidget* parent, TMultiMeter* meter)
     : TPropertyDialog(parent, "TMultimeterForm", "IDH_MULTIMETER"), Meter(meter), SavedFixedWidth(meter->FixedWidth),
-      SavedStyle(meter->Style), SavedPosition(meter->GetMapPosition()), SavedWidth(meter->Width), OpeningSource(nullptr)
+      SavedStyle(meter->Style), SavedPosition(meter->GetMapPosition()), SavedWidth(meter->Width)
 {
     Watch(meter);
     setWindowTitle(QStringLiteral("Multimeter"));
@@ -57,122 +52,26 @@ TMultimeterForm::TMultimeterForm(QWidget* parent, TMultiMeter* meter)
     styleRow->addWidget(FixedWidthCB);
     outer->addLayout(styleRow);
 
-    PCGB = new QGroupBox(QStringLiteral("Present Connection"), this);
-    PCGB->setObjectName(QStringLiteral("PCGB"));
-    auto* connectionRow = new QHBoxLayout(PCGB);
-    CP = new QLabel(PCGB);
-    CP->setObjectName(QStringLiteral("CP"));
-    CP->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    CP->setAutoFillBackground(true);
-    CP->setBackgroundRole(QPalette::ToolTipBase);
-    CP->setForegroundRole(QPalette::ToolTipText);
-    CP->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    CP->setMinimumWidth(260);
-    connectionRow->addWidget(CP, 1);
-    DisconnectButton = new QPushButton(QStringLiteral("&Disconnect"), PCGB);
-    DisconnectButton->setObjectName(QStringLiteral("DisconnectButton"));
-    DisconnectButton->setAutoDefault(false);
-    connectionRow->addWidget(DisconnectButton);
-    outer->addWidget(PCGB);
-
-    auto* treeBox = new QGroupBox(QStringLiteral("Connect to:"), this);
-    treeBox->setObjectName(QStringLiteral("CGB"));
-    auto* treeColumn = new QVBoxLayout(treeBox);
-    Model = new TChannelTreeModel(this);
-    TV = new QTreeView(treeBox);
-    TV->setObjectName(QStringLiteral("TV"));
-    TV->setModel(Model);
-    TV->setHeaderHidden(true);
-    TV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TV->setDragDropMode(QAbstractItemView::DragOnly);
-    TV->setDefaultDropAction(Qt::CopyAction);
-    TV->setMinimumHeight(200);
-    treeColumn->addWidget(TV);
-    outer->addWidget(treeBox, 1);
+    Connection = new TInputConnectionPanel(this, meter, meter->GetInputChannel());
+    outer->addWidget(Connection, 1);
     outer->addLayout(MakeButtonRow());
-
-    // The connection panel takes channels from the tree, and gives its connection back to it.
-    const auto fromTree = [this](const QMimeData* mime) {
-        const QModelIndex selected = TV->currentIndex();
-        return mime->hasFormat(TChannelTreeModel::ChannelMimeType) && selected.isValid() && selected.parent().isValid();
-    };
-    for (QWidget* target : std::initializer_list<QWidget*>{CP, PCGB}) {
-        new TDropTarget(target, fromTree, [this](const QMimeData*) { ConnectSelected(); });
-        new TDragSource(target, [this]() -> QMimeData* {
-            if (Source() == nullptr)
-                return nullptr;
-            auto* mime = new QMimeData;
-            mime->setData(ConnectionMimeType, QByteArray("1"));
-            return mime;
-        });
-    }
-    new TDropTarget(
-        TV->viewport(),
-        [this](const QMimeData* mime) { return mime->hasFormat(ConnectionMimeType) && Source() != nullptr; },
-        [this](const QMimeData*) { Disconnect(); });
 
     FixedWidthCB->setChecked(meter->FixedWidth);
     FixedWidthCB->setEnabled(meter->Style == TMultiMeter::LargeStyle);
-    OpeningSource = Source();
-    (meter->Style == TMultiMeter::LargeStyle ? StRB : meter->Style == TMultiMeter::LabelStyle ? LRB : SRB)
+    (meter->Style == TMultiMeter::LargeStyle       ? StRB
+         : meter->Style == TMultiMeter::LabelStyle ? LRB
+                                                   : SRB)
         ->setChecked(true);
-    ShowConnection();
-    FillTree();
-
     for (QRadioButton* button : {StRB, SRB, LRB})
         connect(button, &QRadioButton::clicked, this, &TMultimeterForm::MeterStyleRBClick);
     connect(FixedWidthCB, &QCheckBox::toggled, this, [this](bool on) { Meter->SetFixedWidth(on); });
-    connect(DisconnectButton, &QPushButton::clicked, this, &TMultimeterForm::Disconnect);
-    connect(TV, &QTreeView::doubleClicked, this, [this] { ConnectSelected(); });
-}
-
-TDataChannel* TMultimeterForm::Source() const
-{
-    const TDataChannel* input = Meter->GetInputChannel();
-    return input != nullptr ? input->GetInputSource() : nullptr;
-}
-
-void TMultimeterForm::ShowConnection()
-{
-    TDataChannel* source = Source();
-    DisconnectButton->setEnabled(source != nullptr);
-    const std::string text = source != nullptr ? "  " + TChannelTreeModel::ConnectionText(source)
-                                               : TChannelTreeModel::DisconnectedText;
-    CP->setText(QString::fromStdString(text));
-}
-
-void TMultimeterForm::FillTree()
-{
-    Model->Fill(Meter, true);
-    Model->RemoveOutputDevices(Meter);
-    Model->SortObjects();
-}
-
-void TMultimeterForm::ConnectSelected()
-{
-    const QModelIndex selected = TV->currentIndex();
-    TDataChannel* channel = TChannelTreeModel::ChannelAt(selected);
-    TDataChannel* input = Meter->GetInputChannel();
-    if (!selected.isValid() || !selected.parent().isValid() || channel == nullptr || input == nullptr)
-        return;
-    input->ConnectFrom(channel);
-    ShowConnection();
-}
-
-void TMultimeterForm::Disconnect()
-{
-    TDataChannel* input = Meter->GetInputChannel();
-    if (input == nullptr || input->GetInputSource() == nullptr)
-        return;
-    input->DisconnectInput();
-    ShowConnection();
 }
 
 void TMultimeterForm::MeterStyleRBClick()
 {
     const uint8_t style = SRB->isChecked() ? TMultiMeter::SmallStyle
-                          : StRB->isChecked() ? TMultiMeter::LargeStyle
-                                              : TMultiMeter::LabelStyle;
+        : StRB->isChecked()                ? TMultiMeter::LargeStyle
+                                           : TMultiMeter::LabelStyle;
     Meter->SetMeterStyle(style);
     const bool large = style == TMultiMeter::LargeStyle;
     FixedWidthCB->setEnabled(large);
@@ -194,13 +93,7 @@ void TMultimeterForm::UndoLiveEdits()
     // The symbol as it was: its width, and its anchor, which follows the width.
     Meter->Width = SavedWidth;
     Meter->UpdateScreenPosition();
-    TDataChannel* input = Meter->GetInputChannel();
-    if (input == nullptr || input->GetInputSource() == OpeningSource)
-        return;
-    if (OpeningSource != nullptr)
-        input->ConnectFrom(OpeningSource);
-    else
-        input->DisconnectInput();
+    Connection->PutBackOpeningConnection();
 }
 
 bool ShowMultimeterForm(TMapObject& object, bool)

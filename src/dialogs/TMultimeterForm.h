@@ -1,9 +1,8 @@
 #pragma once
 // The multimeter's dialog: its name and switch (written on OK), its style and fixed width, and its one
-// input, connected by double-clicking a channel of the tree or dragging it onto the present connection,
-// and disconnected by "&Disconnect" or by dragging the connection back onto the tree. Style, fixed width
-// and connection act on the meter at once; Cancel puts back the style, fixed width, position and the
-// connection the meter had at opening (none, when it had none).
+// input (the dialog kit's input connection panel). Style, fixed width and connection act on the meter at
+// once; Cancel puts back the style, fixed width, position and the connection the meter had at opening
+// (its very cable, or none when it had none).
 #include "dialogs/TPropertyDialog.h"
 
 #include "mapobjects/Units.h"
@@ -12,14 +11,9 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QTreeView;
-class TChannelTreeModel;
-class TDataChannel;
+class TInputConnectionPanel;
 class TMapObject;
 class TMultiMeter;
 
@@ -28,13 +22,7 @@ class TMultimeterForm : public TPropertyDialog
     Q_OBJECT
 
 public:
-    static inline const QString ConnectionMimeType = QStringLiteral("application/x-vortisan-meter-connection");
-
     TMultimeterForm(QWidget* parent, TMultiMeter* meter);
-
-    // Connects the meter to the selected channel node (not an object node).
-    void ConnectSelected();
-    void Disconnect();
 
     QLineEdit* NE = nullptr;
     QComboBox* EnabledCB = nullptr;
@@ -42,21 +30,14 @@ public:
     QRadioButton* StRB = nullptr;
     QRadioButton* SRB = nullptr;
     QRadioButton* LRB = nullptr;
-    QPushButton* DisconnectButton = nullptr;
-    QGroupBox* PCGB = nullptr;
-    QLabel* CP = nullptr;
-    QTreeView* TV = nullptr;
-    TChannelTreeModel* Model = nullptr;
+    TInputConnectionPanel* Connection = nullptr;
 
 protected:
     void WriteBack() override;
     void UndoLiveEdits() override;
 
 private:
-    void FillTree();
     void MeterStyleRBClick();
-    void ShowConnection();
-    TDataChannel* Source() const;
 
     TMultiMeter* Meter;
     bool SavedFixedWidth;
@@ -64,8 +45,6 @@ private:
     TDoublePoint SavedPosition;
     // The symbol's width: a style's own size and the width fitted to the value differ by a pixel.
     int32_t SavedWidth;
-    // The source at opening, which Cancel restores (null: none).
-    TDataChannel* OpeningSource;
 };
 
 bool ShowMultimeterForm(TMapObject& object, bool flag);

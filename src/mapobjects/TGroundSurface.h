@@ -29,6 +29,8 @@ public:
     // the unit's factor may come out a rounding above it, and still passes.
     static bool ZoAboveLimit(double zo, bool overridden) { return zo > MaximumZo * (1.0 + 1e-9) && !overridden; }
     static double ZoWithinLimit(double zo, bool overridden) { return ZoAboveLimit(zo, overridden) ? MaximumZo : zo; }
+    // The surface's roughness length, or the default one where there is no surface.
+    static double ZoOrDefault(const TGroundSurface* surface) { return surface != nullptr ? surface->Zo : DefaultZo; }
     // Whether a change code of the surface says that its roughness length (or its unit) changed.
     static bool IsZoChange(uint8_t code) { return code == ZoChanged || code == ZoUnitChanged; }
 

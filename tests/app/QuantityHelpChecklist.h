@@ -9,21 +9,28 @@
 
 #include <QFile>
 #include <QString>
+#include <QTextDocument>
 
 #include <string>
 #include <vector>
 
 namespace vortisan::test {
 
-// The text of one of the program's help pages; empty when it has none of that keyword.
-inline QString HelpPageText(const std::string& page)
+// The text one of the program's help pages shows (its markup, links and file names left out), with its
+// blanks run together; empty when it has no page of that keyword.
+inline QString ShownHelpPageText(const std::string& page)
 {
     QFile file(QStringLiteral(":/help/") + QString::fromStdString(page) + QStringLiteral(".html"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QTextDocument shown;
+    shown.setHtml(QString::fromUtf8(file.readAll()));
+    return shown.toPlainText().simplified();
 }
 
-// What the help lacks for the one quantity of the record's sensors: the quantity named on the page of the
-// kind's dialog by its row's caption, without the colon, in any case ("Pressure:" is <b>Pressure</b>).
+// What the help lacks for the one quantity of the record's sensors: the quantity named in the text the
+// page of the kind's dialog shows, by its row's caption, without the colon, in any case ("Pressure:" is
+// <b>Pressure</b>).
 inline std::vector<std::string> QuantityHelpLacks(const TKindRecord& record, const TScalarQuantity& quantity,
                                                   const TUiRegistry& ui = TUiRegistry::Instance())
 {
@@ -35,7 +42,7 @@ inline std::vector<std::string> QuantityHelpLacks(const TKindRecord& record, con
         caption.pop_back();
     const std::string page = dialog->HelpPage;
     if (!caption.empty() &&
-        HelpPageText(page).contains(QString::fromStdString(caption).toHtmlEscaped(), Qt::CaseInsensitive))
+        ShownHelpPageText(page).contains(QString::fromStdString(caption).simplified(), Qt::CaseInsensitive))
         return {};
     return {"its quantity's row \"" + caption + "\" named on its help page " + page + " (src/app/help/" + page +
             ".html)"};

@@ -216,8 +216,9 @@ TEST_F(TUiKindChecklistTest, AKindWhosePagesTheHelpLacksIsToldSo)
     EXPECT_EQ(lacks, expected);
 }
 
-// A sensor of one quantity whose dialog's page does not name the quantity is told so; the caption's colon
-// and case do not matter. The probe opens the pressure sensor's page (IDH_SENSORDATA).
+// A sensor of one quantity whose dialog's page does not name the quantity in the text it shows is told so
+// (a word only the page's markup holds, such as its head, names nothing); the caption's colon and case do
+// not matter. The probe opens the pressure sensor's page (IDH_SENSORDATA).
 TEST_F(TUiKindChecklistTest, ASensorOfOneQuantityWhosePageDoesNotNameItIsToldSo)
 {
     TKindRecord probe;
@@ -229,6 +230,8 @@ TEST_F(TUiKindChecklistTest, ASensorOfOneQuantityWhosePageDoesNotNameItIsToldSo)
               std::vector<std::string>{
                   "its quantity's row \"Leaf wetness\" named on its help page IDH_SENSORDATA "
                   "(src/app/help/IDH_SENSORDATA.html)"});
+    quantity.RowCaption = "Head:";
+    EXPECT_EQ(vortisan::test::QuantityHelpLacks(probe, quantity).size(), 1u) << "a word of the page's markup only";
     for (const char* named : {"Pressure:", "temperature:"}) {
         quantity.RowCaption = named;
         EXPECT_TRUE(vortisan::test::QuantityHelpLacks(probe, quantity).empty()) << named;

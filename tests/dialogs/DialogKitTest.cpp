@@ -8,11 +8,14 @@
 #include "dialogs/TSensorPicture.h"
 #include "dialogs/TChannelTreeModel.h"
 #include "dialogs/TSpeciesCheckList.h"
+#include "mapobjects/DataBusFixtures.h"
 
 #include <QMimeData>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace vortisan::test;
@@ -265,6 +268,36 @@ TEST_F(TPropertyDialogTest, TheChannelTreeOffersEachObjectsChannelsAndDragsOnlyC
     EXPECT_EQ(data->data(TChannelTreeModel::ChannelMimeType).toInt(), channel->Id);
     EXPECT_EQ(TChannelTreeModel::ConnectionText(channel), sensor->GetDisplayName() + ": " + channel->Label);
     EXPECT_EQ(TChannelTreeModel::ConnectionText(nullptr), "  Disconnected");
+}
+
+// A data device offers to connect from what it puts out, whatever else it does: one that takes a value
+// and puts one out (a source flag of 0) keeps its output in the tree and drops what it takes, and one
+// that only takes goes, as does the device whose tree it is.
+TEST_F(TPropertyDialogTest, TheChannelTreeOffersOfEachDataDeviceWhatItPutsOut)
+{
+    auto* both = new TProbe(
+        Project.get(), "Alarm",
+        {TChannelSpec{ChannelMode::Input, "Watched", false}, TChannelSpec{ChannelMode::Output, "Above", false}},
+        FamilyCode::DataDevice);
+    auto* taking = new TProbe(Project.get(), "Meter", {TChannelSpec{ChannelMode::Input, "Input", false}},
+                              FamilyCode::DataDevice);
+    auto* device = new TProbe(Project.get(), "Logger", {TChannelSpec{ChannelMode::Input, "Column 1", false}},
+                              FamilyCode::DataDevice);
+    for (TProbe* probe : {both, taking, device})
+        probe->InputDevice = 0;
+    TChannelTreeModel model;
+    model.Fill(device, true);
+    model.RemoveDeviceInputs(device);
+    std::map<std::string, std::vector<std::string>> offered;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex top = model.index(row, 0);
+        std::vector<std::string>& channels = offered[top.data().toString().toStdString()];
+        for (int c = 0; c < model.rowCount(top); ++c)
+            channels.push_back(model.index(c, 0, top).data().toString().toStdString());
+    }
+    EXPECT_EQ(offered["Alarm"], std::vector<std::string>{"Above"});
+    EXPECT_EQ(offered.count("Meter"), 0u);
+    EXPECT_EQ(offered.count("Logger"), 0u);
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 // connection, "&Disconnect"), the style and fixed width acting on the meter, and Cancel putting back
 // what the meter had at opening — its connection, or none.
 #include "DialogFixtures.h"
+#include "SavedBytes.h"
 
 #include "devices/TMultiMeter.h"
 #include "dialogs/TChannelTreeModel.h"
+#include "dialogs/TInputConnectionPanel.h"
 #include "dialogs/TMultimeterForm.h"
 #include "mapobjects/DataBusFixtures.h"
+#include "mapobjects/TConnector.h"
 
 #include <QCheckBox>
 #include <QDropEvent>
@@ -45,8 +48,9 @@ protected:
     TDataChannel* Connected() const { return Meter->GetInputChannel()->GetInputSource(); }
     static QModelIndex Node(TMultimeterForm* form, const QString& text)
     {
-        const auto found = form->Model->match(form->Model->index(0, 0), Qt::DisplayRole, text, 1,
-                                              Qt::MatchExactly | Qt::MatchRecursive);
+        TChannelTreeModel* model = form->Connection->Model;
+        const auto found =
+            model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
         EXPECT_FALSE(found.isEmpty()) << text.toStdString();
         return found.isEmpty() ? QModelIndex() : found.front();
     }
@@ -54,21 +58,21 @@ protected:
     static void DropOnConnection(TMultimeterForm* form, const QString& channel)
     {
         const QModelIndex node = Node(form, channel);
-        form->TV->setCurrentIndex(node);
-        std::unique_ptr<QMimeData> data(form->Model->mimeData({node}));
+        form->Connection->TV->setCurrentIndex(node);
+        std::unique_ptr<QMimeData> data(form->Connection->Model->mimeData({node}));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->CP, &enter);
+        QApplication::sendEvent(form->Connection->CP, &enter);
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->CP, &drop);
+        QApplication::sendEvent(form->Connection->CP, &drop);
     }
     // Whether the tree takes the present connection dragged onto it.
     static bool TreeTakesTheConnection(TMultimeterForm* form)
     {
         QMimeData data;
-        data.setData(TMultimeterForm::ConnectionMimeType, "1");
+        data.setData(TInputConnectionPanel::ConnectionMimeType, "1");
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->TV->viewport(), &enter);
+        QApplication::sendEvent(form->Connection->TV->viewport(), &enter);
         return enter.isAccepted();
     }
 
@@ -79,20 +83,20 @@ protected:
 TEST_F(TMultimeterFormTest, AMeterWithoutSourceShowsDisconnectedAndADropConnectsIt)
 {
     auto form = Open();
-    EXPECT_EQ(form->CP->text(), QStringLiteral("  Disconnected"));
-    EXPECT_FALSE(form->DisconnectButton->isEnabled());
+    EXPECT_EQ(form->Connection->CP->text(), QStringLiteral("  Disconnected"));
+    EXPECT_FALSE(form->Connection->DisconnectButton->isEnabled());
     EXPECT_FALSE(TreeTakesTheConnection(form.get()));
     DropOnConnection(form.get(), QStringLiteral("B"));
     EXPECT_EQ(Connected(), Channel(1));
-    EXPECT_EQ(form->CP->text(), QStringLiteral("  Mast: B"));
+    EXPECT_EQ(form->Connection->CP->text(), QStringLiteral("  Mast: B"));
     EXPECT_TRUE(TreeTakesTheConnection(form.get()));
     // The connection dragged back onto the tree goes.
     QMimeData data;
-    data.setData(TMultimeterForm::ConnectionMimeType, "1");
+    data.setData(TInputConnectionPanel::ConnectionMimeType, "1");
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->TV->viewport(), &drop);
+    QApplication::sendEvent(form->Connection->TV->viewport(), &drop);
     EXPECT_EQ(Connected(), nullptr);
-    EXPECT_EQ(form->CP->text(), QStringLiteral("  Disconnected"));
+    EXPECT_EQ(form->Connection->CP->text(), QStringLiteral("  Disconnected"));
 }
 
 // Cancel gives the meter back what it had at opening, whatever was connected and disconnected since.
@@ -133,6 +137,55 @@ TEST_F(TMultimeterFormTest, CancelRestoresTheConnectionStyleWidthAndPositionOfTh
     }
 }
 
+// The cable the meter had at opening, which the dialog's edits deleted, comes back on Cancel as that
+// very cable: its id, its name and its route (a run the user dragged lower), and the project has nothing
+// new to save.
+TEST_F(TMultimeterFormTest, CancelPutsBackTheVeryCableOfTheOpeningWithItsIdNameAndRoute)
+{
+    const std::vector<std::pair<const char*, std::vector<const char*>>> cases{
+        {"disconnected", {"-"}},
+        {"connected to B", {"B"}},
+        {"disconnected, then connected to B", {"-", "B"}},
+    };
+    for (const auto& [name, steps] : cases) {
+        Meter->GetInputChannel()->DisconnectInput();
+        {
+            auto form = Open();
+            DropOnConnection(form.get(), QStringLiteral("A"));
+            Press(form.get(), "OKButton");
+        }
+        TConnector* cable = Meter->GetInputChannel()->InputConnector;
+        ASSERT_NE(cable, nullptr) << name;
+        for (const std::size_t run : {2u, 3u})
+            cable->Vertices[run].y += 40;
+        cable->Route();
+        const int32_t id = cable->ObjectId;
+        const std::string cableName = cable->Name;
+        const auto route = cable->Vertices;
+        const std::string before = SavedBytes(*Project);
+        Project->SetModified(false); // as just saved
+        {
+            auto form = Open();
+            for (const char* step : steps)
+                if (std::string(step) == "-")
+                    Press(form.get(), "DisconnectButton");
+                else
+                    DropOnConnection(form.get(), QString::fromLatin1(step));
+            Press(form.get(), "CancelButton");
+        }
+        QTest::qWait(1);
+        const TConnector* back = Meter->GetInputChannel()->InputConnector;
+        ASSERT_NE(back, nullptr) << name;
+        EXPECT_EQ(back->GetSender(), Channel(0)) << name;
+        EXPECT_EQ(back->ObjectId, id) << name;
+        EXPECT_EQ(back->Name, cableName) << name;
+        EXPECT_EQ(back->Vertices, route) << name;
+        EXPECT_FALSE(Project->IsModified()) << name;
+        const std::string after = SavedBytes(*Project);
+        EXPECT_TRUE(after == before) << name << ": the project saves otherwise " << BytesDifference(before, after);
+    }
+}
+
 TEST_F(TMultimeterFormTest, LabelThenLargeLeavesFixedWidthOffAndUnchecked)
 {
     Meter->SetMeterStyle(TMultiMeter::LargeStyle);
@@ -154,13 +207,13 @@ TEST_F(TMultimeterFormTest, ADoubleClickConnectsAChannelNodeButNotAnObjectNode)
     auto form = Open();
     for (const char* node : {"Mast", "A"}) {
         const QModelIndex index = Node(form.get(), QString::fromLatin1(node));
-        form->TV->setCurrentIndex(index);
-        Q_EMIT form->TV->doubleClicked(index);
+        form->Connection->TV->setCurrentIndex(index);
+        Q_EMIT form->Connection->TV->doubleClicked(index);
     }
     EXPECT_EQ(Connected(), Channel(0));
     Press(form.get(), "DisconnectButton");
-    form->TV->setCurrentIndex(Node(form.get(), QStringLiteral("Mast")));
-    Q_EMIT form->TV->doubleClicked(form->TV->currentIndex());
+    form->Connection->TV->setCurrentIndex(Node(form.get(), QStringLiteral("Mast")));
+    Q_EMIT form->Connection->TV->doubleClicked(form->Connection->TV->currentIndex());
     EXPECT_EQ(Connected(), nullptr);
 }
 
@@ -194,7 +247,7 @@ TEST_F(TMultimeterFormScreenTest, DISABLED_TheDialogOfAConnectedMeterOnScreen)
     Meter->GetInputChannel()->ConnectFrom(Channel(1));
     Meter->SetMeterStyle(TMultiMeter::LargeStyle);
     auto form = std::make_unique<TMultimeterForm>(nullptr, Meter);
-    form->TV->expandAll();
+    form->Connection->TV->expandAll();
     form->show();
     HoldOnScreen();
 }
