@@ -107,7 +107,7 @@ struct TKeyHash
 
 using TKeyIndex = std::unordered_map<TComparableKey, std::size_t, TKeyHash>;
 
-TKeyIndex IndexOf(const TComparableObjects& objects)
+TKeyIndex KeyIndexOf(const TComparableObjects& objects)
 {
     TKeyIndex index;
     index.reserve(objects.Keys.size());
@@ -162,9 +162,9 @@ std::shared_ptr<const TComparableObjects> PatchedWithRun(const TComparableObject
     const std::string baseBytes = base.Image.Joined();
     const std::string beforeBytes = before.Image.Joined();
     const std::string afterBytes = after.Image.Joined();
-    const TKeyIndex baseIndex = IndexOf(base);
-    const TKeyIndex beforeIndex = IndexOf(before);
-    const TKeyIndex afterIndex = IndexOf(after);
+    const TKeyIndex baseIndex = KeyIndexOf(base);
+    const TKeyIndex beforeIndex = KeyIndexOf(before);
+    const TKeyIndex afterIndex = KeyIndexOf(after);
 
     // The objects the run made, each after the last object before it that the base holds (or first).
     constexpr std::size_t First = static_cast<std::size_t>(-1);
