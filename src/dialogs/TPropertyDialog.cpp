@@ -4,6 +4,7 @@
 #include "controls/TNumberEdit.h"
 #include "controls/WindowHelp.h"
 #include "controls/WindowPlacement.h"
+#include "mapobjects/TCableRoutes.h"
 #include "mapobjects/TMapObject.h"
 #include "mapobjects/TObjectList.h"
 #include "platform/ShellView.h"
@@ -45,7 +46,8 @@ std::function<void(const std::string&)>& HelpHandler()
 } // namespace
 
 TPropertyDialog::TPropertyDialog(QWidget* parent, std::string formName, std::string helpKeyword)
-    : QDialog(parent), FormName(std::move(formName)), HelpKeyword(std::move(helpKeyword))
+    : QDialog(parent), FormName(std::move(formName)), HelpKeyword(std::move(helpKeyword)),
+      CableRoutes(std::make_unique<TCableRoutes>())
 {
     setObjectName(QString::fromStdString(FormName));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -147,10 +149,13 @@ void TPropertyDialog::done(int result)
         return;
     Closing = true;
     if (ObjectsAlive()) {
-        if (result == Accepted)
+        if (result == Accepted) {
             WriteBack();
-        else
+        } else {
             UndoLiveEdits();
+            // An end moved down and back leaves a cable's run low: it goes back up as it was.
+            CableRoutes->PutBack();
+        }
         StoreOnClose(result == Accepted);
         // Whatever did it (a live edit put back, a change that outlasts Cancel, a dialog opened from
         // this one), the bytes tell whether there is something to save; the page the dialog closed on
@@ -162,6 +167,9 @@ void TPropertyDialog::done(int result)
                 OpeningImage->Resume();
         }
     }
+    // Asked no more: a client's run while the dialog object outlives its close costs no image.
+    if (OpeningImage != nullptr)
+        OpeningImage->Close();
     LastPositions()[FormName] = pos();
     QDialog::done(result);
     Closing = false;

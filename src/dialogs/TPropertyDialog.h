@@ -17,6 +17,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class TCableRoutes;
 class TMapObject;
 class TComparableSnapshot;
 class TProject;
@@ -53,7 +54,7 @@ protected:
     void Watch(TMapObject* object);
     // OK: the values go back through the setters, in the order the dialog gives.
     virtual void WriteBack() {}
-    // Cancel: the live edits are put back.
+    // Cancel: the live edits are put back (and after them, the courses of the cables whose ends are back).
     virtual void UndoLiveEdits() {}
     // The texts OK stores where files keep Latin-1 (names, labels, notes, symbols), each with the control
     // that shows it: OK refuses one that holds a character Latin-1 lacks, names the characters and puts
@@ -89,6 +90,8 @@ private:
     // The project unchanged at opening, and what it would have saved then.
     TProject* UnchangedProject = nullptr;
     std::unique_ptr<TComparableSnapshot> OpeningImage;
+    // The cables' courses before the live edits moved their ends, for Cancel to put back.
+    std::unique_ptr<TCableRoutes> CableRoutes;
     bool Placed = false;
     bool Closing = false;
 };

@@ -3,6 +3,7 @@
 #include "mapobjects/ListMembership.h"
 
 #include "mapobjects/MapIcons.h"
+#include "mapobjects/TCableRoutes.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TDataBus.h"
@@ -286,6 +287,9 @@ void TConnector::ForgetChannel(const TDataChannel* channel)
 
 void TConnector::Route()
 {
+    // What may put the ends back keeps the course first (a cable being made has none yet).
+    if (IsListedConnector(this))
+        TCableRoutes::BeforeRouting(*this);
     if (Sender != nullptr && Sender->GetOwner() != nullptr)
         Vertices[0] = Sender->GetOwner()->GetPosition();
     if (Receiver != nullptr && Receiver->GetOwner() != nullptr)
@@ -306,6 +310,32 @@ void TConnector::Route()
     UpdateScreenPosition();
     if (Project != nullptr)
         Project->PostMessage(WM_USER_REPAINT);
+}
+
+TConnector::TCourse TConnector::Course() const
+{
+    return {Position, ExactPosition, Vertices, SegmentRects, HandleRects};
+}
+
+void TConnector::SetCourse(const TCourse& course)
+{
+    Position = course.Position;
+    ExactPosition = course.ExactPosition;
+    Vertices = course.Vertices;
+    SegmentRects = course.SegmentRects;
+    HandleRects = course.HandleRects;
+    UpdateScreenPosition();
+    if (Project != nullptr)
+        Project->PostMessage(WM_USER_REPAINT);
+}
+
+bool TConnector::EndPositions(TPoint& first, TPoint& last) const
+{
+    if (Sender == nullptr || Sender->GetOwner() == nullptr || Receiver == nullptr || Receiver->GetOwner() == nullptr)
+        return false;
+    first = Sender->GetOwner()->GetPosition();
+    last = Receiver->GetOwner()->GetPosition();
+    return true;
 }
 
 void TConnector::UpdateSegmentRects()

@@ -50,6 +50,22 @@ public:
     // Recomputes the cable's course from the positions of the two objects.
     void Route();
     void UpdateSegmentRects();
+    // Where the cable runs, and the rectangles that follow from it.
+    struct TCourse
+    {
+        TPoint Position;
+        TDoublePoint ExactPosition;
+        std::array<TPoint, CableVertexCount> Vertices{};
+        std::array<TRect, SegmentCount> SegmentRects{};
+        std::array<TRect, 2> HandleRects{};
+        friend bool operator==(const TCourse&, const TCourse&) = default;
+    };
+    TCourse Course() const;
+    // The cable runs as it once ran (TCableRoutes), and is drawn again.
+    void SetCourse(const TCourse& course);
+    // The positions of the two objects the cable joins, where its course begins and ends; false while an
+    // end joins nothing.
+    bool EndPositions(TPoint& first, TPoint& last) const;
     TDataChannel* GetSender() const { return Sender; }
     TDataChannel* GetReceiver() const { return Receiver; }
 

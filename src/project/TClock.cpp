@@ -48,9 +48,12 @@ const std::string StoppedSentence = "Simulation stopped";
 
 } // namespace
 
-// What a run changes marks nothing, yet moves the change stamp.
+// What a run changes marks nothing, yet moves the change stamp; an open dialog takes it as no change of
+// the user's.
 TRunAtWork::TRunAtWork() : Before(RunFlags().RunAtWork)
 {
+    if (!Before)
+        TComparableSnapshot::RunWorkBegins();
     TChangeJournal::Suspend();
     RunFlags().RunAtWork = true;
 }
@@ -59,6 +62,8 @@ TRunAtWork::~TRunAtWork()
 {
     RunFlags().RunAtWork = Before;
     TChangeJournal::Resume();
+    if (!Before)
+        TComparableSnapshot::RunWorkEnded();
 }
 
 // ---- Construction -----------------------------------------------------------------------------------

@@ -256,8 +256,9 @@ private:
 template <> TChangeInterest HeardChangesOf<TClock>();
 
 // While it exists, what the objects change is the run's, not the user's: the project is not marked
-// modified. The clock holds one while it drives the objects (a pass, a run event, putting a run back to
-// rest); an automation client's calls hold one too, for a client's run is no edit of the project.
+// modified, and a dialog open meanwhile takes none of it for a change of the user's. The clock holds one
+// while it drives the objects (a pass, a run event, putting a run back to rest); an automation client's
+// calls hold one too, for a client's run is no edit of the project.
 class TRunAtWork
 {
 public:

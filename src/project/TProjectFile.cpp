@@ -21,6 +21,7 @@
 #include "platform/ShellView.h"
 #include "platform/TCheckedFile.h"
 #include "platform/TTerminationSignals.h"
+#include "project/ComparableImageFields.h"
 #include "project/TClock.h"
 #include "project/TConfiguration.h"
 #include "project/TProject.h"
@@ -214,24 +215,28 @@ bool WriteComparableHeader(const TProject& project, std::ostream& stream)
     return static_cast<bool>(stream);
 }
 
-// The objects in list order; with `starts`, where each one's bytes begin, and the end.
-bool WriteComparableObjects(TProject& project, std::ostream& stream, const TProjectImage* image = nullptr,
-                            std::vector<std::size_t>* starts = nullptr)
+// The objects in list order; with `objects`, where each one's bytes begin, and the end, and which object
+// each is.
+bool WriteComparableObjects(TProject& project, std::ostream& stream, TComparableObjects* parts = nullptr)
 {
     try {
         const TComparisonWriting comparing;
         TProjectStream objects(&project, stream);
         objects.WriteSignature();
         const std::vector<TMapObject*>& items = MapObjectList().Items();
-        if (starts != nullptr)
-            starts->reserve(items.size() + 1);
+        if (parts != nullptr) {
+            parts->Starts.reserve(items.size() + 1);
+            parts->Keys.reserve(items.size());
+        }
         for (const TMapObject* object : items) {
-            if (starts != nullptr)
-                starts->push_back(image->Size());
+            if (parts != nullptr) {
+                parts->Starts.push_back(parts->Image.Size());
+                parts->Keys.push_back({object, object->ObjectId});
+            }
             objects.WriteObject(*object);
         }
-        if (starts != nullptr)
-            starts->push_back(image->Size());
+        if (parts != nullptr)
+            parts->Starts.push_back(parts->Image.Size());
     } catch (const std::exception&) {
         return false;
     }
@@ -272,93 +277,22 @@ std::shared_ptr<const TComparableObjects> CurrentComparableObjects(TProject& pro
         return project.KeptObjectsImage;
     auto objects = std::make_shared<TComparableObjects>();
     std::ostream stream(&objects->Image);
-    if (!WriteComparableObjects(project, stream, &objects->Image, &objects->Starts))
+    if (!WriteComparableObjects(project, stream, objects.get()))
         return nullptr;
     project.KeptObjectsImage = objects;
     project.KeptObjectsStamp = stamp;
     return objects;
 }
 
-// One field of an object image: the object's place in the list, its kind, the field's key, and where
-// its data lie.
-struct TImageField
-{
-    std::size_t Object = 0;
-    std::uint8_t Kind = 0;
-    std::uint16_t Key = 0;
-    std::size_t Start = 0;
-    std::size_t Length = 0;
-};
+} // namespace
 
-// The fields of an objects' image in order; false when the bytes are no image.
-bool ImageFields(std::string_view bytes, std::vector<TImageField>& fields)
-{
-    fields.clear();
-    if (bytes.empty() || static_cast<std::uint8_t>(bytes[0]) != TProjectStream::SignatureByte)
-        return false;
-    std::size_t at = 1;
-    std::size_t object = 0;
-    std::uint8_t kind = 0;
-    bool inObject = false;
-    const auto byteAt = [&bytes](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    while (at < bytes.size()) {
-        const std::uint8_t marker = byteAt(at);
-        if (marker == TProjectStream::ObjectMarker) {
-            if (at + 2 > bytes.size())
-                return false;
-            object += inObject ? 1 : 0;
-            inObject = true;
-            kind = byteAt(at + 1);
-            at += 2;
-            continue;
-        }
-        const bool longForm = marker == TProjectStream::LongFieldMarker;
-        if (!inObject || (!longForm && marker != TProjectStream::ShortFieldMarker))
-            return false;
-        const std::size_t head = longForm ? 7 : 4;
-        if (at + head > bytes.size())
-            return false;
-        const auto key = static_cast<std::uint16_t>(byteAt(at + 1) | (byteAt(at + 2) << 8));
-        std::size_t length = byteAt(at + 3);
-        if (longForm)
-            length |= static_cast<std::size_t>(byteAt(at + 4)) << 8 | static_cast<std::size_t>(byteAt(at + 5)) << 16 |
-                static_cast<std::size_t>(byteAt(at + 6)) << 24;
-        if (length > bytes.size() - at - head)
-            return false;
-        fields.push_back({object, kind, key, at + head, length});
-        at += head + length;
-    }
-    return true;
-}
+namespace {
 
-// Whether the objects' image `now` holds the bytes of `then` but in fields that a run changed: the fields
-// where `then` differs from `rest`, the image of the same unmodified project before the run. The three
-// must hold the same objects with the same fields.
-bool SameButForRunMadeFields(const TProjectImage& rest, const TProjectImage& then, const TProjectImage& now)
+// The snapshots open now, in the order they were taken. Run work and dialogs live on the GUI thread.
+std::vector<TComparableSnapshot*>& OpenSnapshots()
 {
-    const std::string restBytes = rest.Joined();
-    const std::string thenBytes = then.Joined();
-    const std::string nowBytes = now.Joined();
-    std::vector<TImageField> restFields;
-    std::vector<TImageField> thenFields;
-    std::vector<TImageField> nowFields;
-    if (!ImageFields(restBytes, restFields) || !ImageFields(thenBytes, thenFields) || !ImageFields(nowBytes, nowFields) ||
-        restFields.size() != thenFields.size() || nowFields.size() != thenFields.size())
-        return false;
-    const auto data = [](const std::string& bytes, const TImageField& field) {
-        return std::string_view(bytes).substr(field.Start, field.Length);
-    };
-    for (std::size_t i = 0; i < thenFields.size(); ++i) {
-        const TImageField& a = restFields[i];
-        const TImageField& b = thenFields[i];
-        const TImageField& c = nowFields[i];
-        if (a.Object != b.Object || a.Kind != b.Kind || a.Key != b.Key || c.Object != b.Object || c.Kind != b.Kind ||
-            c.Key != b.Key)
-            return false;
-        if (data(nowBytes, c) != data(thenBytes, b) && data(thenBytes, b) == data(restBytes, a))
-            return false;
-    }
-    return true;
+    static std::vector<TComparableSnapshot*> open;
+    return open;
 }
 
 } // namespace
@@ -367,14 +301,118 @@ void KeepRestImage(TProject& project)
 {
     if (project.IsModified() || project.RestObjectsImage != nullptr || CurrentShellView().BatchMode())
         return;
+    // A dialog open on the project may hold a live edit that it will put back: the project at rest is
+    // the one its snapshot holds, not one with the edit.
+    if (std::shared_ptr<const TComparableObjects> open = TComparableSnapshot::OpenObjectsOf(project)) {
+        project.RestObjectsImage = std::move(open);
+        return;
+    }
     project.RestObjectsImage = CurrentComparableObjects(project);
+}
+
+TComparableSnapshot::~TComparableSnapshot()
+{
+    Close();
+}
+
+void TComparableSnapshot::Open()
+{
+    if (!Registered)
+        OpenSnapshots().push_back(this);
+    Registered = true;
+}
+
+void TComparableSnapshot::Close()
+{
+    if (Registered)
+        std::erase(OpenSnapshots(), this);
+    Registered = false;
+    BeforeRunObjects.reset();
+}
+
+std::shared_ptr<const TComparableObjects> TComparableSnapshot::OpenObjectsOf(const TProject& project)
+{
+    for (const TComparableSnapshot* snapshot : OpenSnapshots())
+        if (snapshot->Project == &project && !snapshot->RunUnknown && snapshot->Objects != nullptr)
+            return snapshot->Objects;
+    return nullptr;
+}
+
+void TComparableSnapshot::RunWorkBegins()
+{
+    for (TComparableSnapshot* snapshot : OpenSnapshots())
+        snapshot->BeforeRun();
+}
+
+void TComparableSnapshot::RunWorkEnded()
+{
+    for (TComparableSnapshot* snapshot : OpenSnapshots())
+        snapshot->AfterRun();
+}
+
+void TComparableSnapshot::BeforeRun()
+{
+    if (RunUnknown || Project == nullptr || Objects == nullptr)
+        return;
+    // A snapshot that outlived its project (a dialog object kept past File > New) images nothing.
+    if (Project != Session().Project.CurrentProject) {
+        RunUnknown = true;
+        return;
+    }
+    try {
+        BeforeRunObjects = CurrentComparableObjects(*Project);
+        RunUnknown = BeforeRunObjects == nullptr || !ComparableHeaderBytes(*Project, BeforeRunHeader);
+    } catch (const std::exception&) {
+        RunUnknown = true;
+    }
+}
+
+void TComparableSnapshot::AfterRun()
+{
+    // A snapshot taken while the run worked saw no beginning.
+    if (RunUnknown || BeforeRunObjects == nullptr)
+        return;
+    const std::shared_ptr<const TComparableObjects> before = std::move(BeforeRunObjects);
+    BeforeRunObjects.reset();
+    try {
+        const std::shared_ptr<const TComparableObjects> after = CurrentComparableObjects(*Project);
+        std::string afterHeader;
+        if (after == nullptr || !ComparableHeaderBytes(*Project, afterHeader)) {
+            RunUnknown = true;
+            return;
+        }
+        // A header the user changed stays his; otherwise it is the run's.
+        if (Header == BeforeRunHeader)
+            Header = std::move(afterHeader);
+        if (before->Image.SameBytes(Objects->Image)) {
+            // The objects held no change of the user's as the run began: they are the run's now, an image
+            // the project has at this stamp.
+            Objects = after;
+            Patched = false;
+            Stamp = ProjectChangeStamp();
+            Structure = TChangeJournal::StructureStamp();
+            return;
+        }
+        const std::shared_ptr<const TComparableObjects> patched = PatchedWithRun(*Objects, *before, *after);
+        if (patched == nullptr) {
+            RunUnknown = true;
+            return;
+        }
+        Objects = patched;
+        Patched = true;
+    } catch (const std::exception&) {
+        RunUnknown = true;
+    }
 }
 
 bool TComparableSnapshot::Take(TProject& project)
 {
+    Open();
     Project = &project;
     Watched.clear();
     Current.reset();
+    BeforeRunObjects.reset();
+    Patched = RunUnknown = false;
     Stamp = ProjectChangeStamp();
     Structure = TChangeJournal::StructureStamp();
     Objects = CurrentComparableObjects(project);
@@ -401,12 +439,12 @@ bool TComparableSnapshot::SameNow()
 {
     CloseStamp = ProjectChangeStamp();
     Current.reset();
-    if (Project == nullptr || Objects == nullptr)
+    if (Project == nullptr || Objects == nullptr || RunUnknown)
         return false;
     std::string header;
     if (!ComparableHeaderBytes(*Project, header) || header != Header)
         return false;
-    if (TChangeJournal::StructureStamp() == Structure) {
+    if (!Patched && TChangeJournal::StructureStamp() == Structure) {
         // The list is as it was: only the journal's objects and the watched ones can differ, each from
         // its own bytes at the opening; and the project's pivot, grid and compass, which the turning and
         // placing dialogs set directly.

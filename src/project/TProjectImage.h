@@ -41,9 +41,18 @@ struct TComparableObjects;
 // are written again, while nothing of unknown reach changed. Opening and closing a dialog then costs
 // nothing that grows with the objects it never touches; a change of unknown reach (an object added or
 // removed, a run) makes the whole image again.
+//
+// What a run changes while a snapshot is open (a client's call, a step it asked for: TRunAtWork) is no
+// change of the user's: the project is imaged as each piece of run work begins and ends, and the
+// snapshot takes the run's change as its own (PatchedWithRun), keeping what the user changed before it.
+// This costs a whole image per piece of run work, and only while a snapshot is open.
 class TComparableSnapshot
 {
 public:
+    TComparableSnapshot() = default;
+    TComparableSnapshot(const TComparableSnapshot&) = delete;
+    TComparableSnapshot& operator=(const TComparableSnapshot&) = delete;
+    ~TComparableSnapshot();
     // False when a byte could not be written.
     bool Take(TProject& project);
     // An object whose bytes are compared afresh whatever the journal says (a dialog may write into it
@@ -55,9 +64,21 @@ public:
     // After SameNow found the same bytes and the mark was cleared: the project is unmodified as it was
     // at the snapshot, and keeps what it kept then.
     void Resume();
+    // The snapshot is no longer asked: run work leaves it alone.
+    void Close();
+
+    // The outermost run work begins and ends (TRunAtWork): every open snapshot takes the run's change.
+    static void RunWorkBegins();
+    static void RunWorkEnded();
+    // The objects of the first open snapshot of the project as the user left them before any run work
+    // that is under way, or null when none is open.
+    static std::shared_ptr<const TComparableObjects> OpenObjectsOf(const TProject& project);
 
 private:
     bool SameObjects(const TComparableObjects& now) const;
+    void BeforeRun();
+    void AfterRun();
+    void Open();
     TProject* Project = nullptr;
     std::string Header;
     std::shared_ptr<const TComparableObjects> Objects;
@@ -69,6 +90,15 @@ private:
     // What SameNow found: the image that holds the objects' bytes at CloseStamp.
     std::shared_ptr<const TComparableObjects> Current;
     std::uint64_t CloseStamp = 0;
+    // The project as the run work under way began.
+    std::shared_ptr<const TComparableObjects> BeforeRunObjects;
+    std::string BeforeRunHeader;
+    // Objects and Header hold what a run changed and the user's changes before it left out: no image the
+    // project had, so that SameNow compares the whole image.
+    bool Patched = false;
+    // An image of a run could not be made: nothing tells the run's change from the user's.
+    bool RunUnknown = false;
+    bool Registered = false;
 };
 
 // A run changes what the project would save (results, the clock, the models' run state) and marks
@@ -224,10 +254,20 @@ private:
     std::size_t FullBytes = 0;
 };
 
-// The objects' part of a comparable image, and where each object's bytes begin in it (in list order, with
-// the end of the last one after them).
+// Which object a part of a comparable image holds: the object and its id (a later object may take the
+// address of one that is gone).
+struct TComparableKey
+{
+    const void* Object = nullptr;
+    std::int32_t Id = 0;
+    bool operator==(const TComparableKey&) const = default;
+};
+
+// The objects' part of a comparable image, where each object's bytes begin in it (in list order, with
+// the end of the last one after them), and which object each is.
 struct TComparableObjects
 {
     TProjectImage Image;
     std::vector<std::size_t> Starts;
+    std::vector<TComparableKey> Keys;
 };

@@ -3,6 +3,7 @@
 // nothing, and leaving puts everything back: the project saves to the same bytes as before and still
 // reads as unmodified.
 #include "DialogFixtures.h"
+#include "NodeTableCommands.h"
 #include "SavedBytes.h"
 #include "ScratchFiles.h"
 
@@ -133,13 +134,7 @@ template <class Chain> std::function<std::unique_ptr<QDialog>(TMapObject*)> Chai
 
 void ChooseNodeCommand(QWidget* form, const char* command)
 {
-    auto* table = FindControl<QTableWidget>(form, "StringGrid");
-    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, table->visualItemRect(table->item(1, 1)).center());
-    QTest::qWait(1);
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
-    form->findChild<QAction*>(QString::fromLatin1(command))->trigger();
-    QTest::qWait(1);
+    vortisan::test::ChooseNodeCommand(form, command, 1);
 }
 
 // A point source outside every group whose display flag is `show`: it had been in a group, where the
