@@ -256,6 +256,27 @@ void BM_CopyPaste(benchmark::State& state)
     });
 }
 
+// Every label copied and pasted: a third of the objects are new copies, placed and announced among the
+// cables. The program copies point sources (and shapes), whose arrival the background sensor and the
+// algebra engine answer with a count over the whole map; the labels, made copyable here, time what
+// every paste does: the copies made, named, placed and told to the objects that hear them.
+void BM_PasteCopies(benchmark::State& state)
+{
+    TimeOnProject(
+        state,
+        [](TBenchSession& session) {
+            for (TMapObject* object : MapObjectList().Items())
+                if (dynamic_cast<TLocationLabel*>(object) != nullptr)
+                    object->Copyable = true;
+            SelectAllAndSettle(session);
+        },
+        [](TBenchSession& session) {
+            session.Project->CopySelection();
+            session.Project->PasteSelection();
+            session.Project->ProcessMessages();
+        });
+}
+
 void BM_DeleteAll(benchmark::State& state)
 {
     TimeOnProject(state, SelectAllAndSettle, [](TBenchSession& session) {
@@ -369,6 +390,7 @@ LARGE_PROJECT_BENCHMARK(BM_RedrawWithCables);
 LARGE_PROJECT_BENCHMARK(BM_StepAfterOpen);
 LARGE_PROJECT_BENCHMARK(BM_SelectAll);
 LARGE_PROJECT_BENCHMARK(BM_CopyPaste);
+LARGE_PROJECT_BENCHMARK(BM_PasteCopies)->Arg(60000);
 LARGE_PROJECT_BENCHMARK(BM_DeleteAll);
 LARGE_PROJECT_BENCHMARK(BM_BringToFront);
 LARGE_PROJECT_BENCHMARK(BM_Close);

@@ -47,7 +47,10 @@ public:
     {
         TState& state = State();
         state.Structure = ++state.Stamp;
-        state.Touched.clear();
+        // A fresh table rather than clear(), which wipes every bucket the table ever grew to: a change
+        // after one that touched the whole map would pay for the whole map again.
+        if (!state.Touched.empty())
+            state.Touched = decltype(state.Touched)();
     }
     // The object may have changed.
     static void NoteObject(const void* object)

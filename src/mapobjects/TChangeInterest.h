@@ -1,7 +1,8 @@
 #pragma once
 // What the objects of a class react to among the changes the project broadcasts: change codes from
-// any sender, and every code from senders of given kinds. The object list delivers a change only to
-// the objects whose class reacts to it, in list order.
+// any sender, every code from senders of given kinds, and codes from the objects it is attached to
+// alone (a cable from the two objects it joins). The object list delivers a change only to the objects
+// whose class reacts to it, in list order.
 //
 // Every class that overrides ObjectChanged declares its interest by specialising HeardChangesOf for
 // itself (its base's interest added to what its own ObjectChanged reacts to), beside the override. The
@@ -25,6 +26,9 @@ struct TChangeInterest
     bool PlainName = false;
     // Kinds of senders every change of which the class reacts to.
     TSenderKinds SenderKinds;
+    // Codes the class reacts to only from the objects it is attached to: the list hands them to the
+    // cables of the sender's own channels, never to every object of the class.
+    TChangeCodes FromAttached;
 
     TChangeInterest& Hear(std::initializer_list<uint8_t> codes)
     {
@@ -38,6 +42,12 @@ struct TChangeInterest
             SenderKinds.set(KindCode(kind));
         return *this;
     }
+    TChangeInterest& HearFromAttached(std::initializer_list<uint8_t> codes)
+    {
+        for (uint8_t code : codes)
+            FromAttached.set(code);
+        return *this;
+    }
     TChangeInterest& HearEverything()
     {
         Codes.set();
@@ -47,6 +57,7 @@ struct TChangeInterest
     {
         Codes |= other.Codes;
         SenderKinds |= other.SenderKinds;
+        FromAttached |= other.FromAttached;
         return *this;
     }
 };

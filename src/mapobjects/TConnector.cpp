@@ -432,8 +432,9 @@ void TConnector::ResolveLinks()
 
 template <> TChangeInterest HeardChangesOf<TConnector>()
 {
+    // Only its two ends' moves concern a cable: they reach it alone, not every cable of the project.
     TChangeInterest heard = HeardChangesOf<TMapObject>();
-    heard.Hear({ChangeCode::Moved});
+    heard.HearFromAttached({ChangeCode::Moved});
     return heard;
 }
 

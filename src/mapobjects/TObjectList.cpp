@@ -3,6 +3,7 @@
 #include "mapobjects/ComparisonWriting.h"
 
 #include "mapobjects/TConnectPanel.h"
+#include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapObject.h"
@@ -68,6 +69,7 @@ void DeclareHeardChanges(const std::type_info& type, const TChangeInterest& hear
     auto [entry, added] = DeclaredInterests().try_emplace(std::type_index(type));
     entry->second.Codes = heard.Codes;
     entry->second.SenderKinds = heard.SenderKinds;
+    entry->second.FromAttached = heard.FromAttached;
 }
 
 bool DeclarePlainName(const std::type_info& type)
@@ -85,7 +87,7 @@ TChangeInterest ChangeInterestOf(const std::type_info& type)
     TKindRegistry::Instance();
     const auto& interests = DeclaredInterests();
     auto found = interests.find(std::type_index(type));
-    return found != interests.end() ? found->second : TChangeInterest{TChangeCodes().set(), false, {}};
+    return found != interests.end() ? found->second : TChangeInterest{TChangeCodes().set(), false, {}, {}};
 }
 
 TChangeInterest ChangeInterestOf(const TMapObject& object)
@@ -170,13 +172,21 @@ const TObjectList::THeard* TObjectList::SharedHeard(const TChangeInterest& inter
     {
         std::size_t operator()(const THeard& heard) const
         {
-            return std::hash<TChangeCodes>{}(heard.Codes) * 31 + std::hash<TSenderKinds>{}(heard.From);
+            return (std::hash<TChangeCodes>{}(heard.Codes) * 31 + std::hash<TSenderKinds>{}(heard.From)) * 31 +
+                std::hash<TChangeCodes>{}(heard.FromAttached);
         }
     };
     // Never emptied: its elements stay where they are, and their number is that of the distinct
     // interests the classes declare.
     static std::unordered_set<THeard, THash> shared;
-    return &*shared.insert(THeard{interest.Codes, interest.SenderKinds}).first;
+    HeardFromAttached() |= interest.FromAttached;
+    return &*shared.insert(THeard{interest.Codes, interest.SenderKinds, interest.FromAttached}).first;
+}
+
+TChangeCodes& TObjectList::HeardFromAttached()
+{
+    static TChangeCodes codes;
+    return codes;
 }
 
 void TObjectList::Renumber() const
@@ -417,31 +427,64 @@ void TObjectList::ForEach(const std::function<void(TMapObject*)>& visit, bool la
     Walk(Objects, visit, lastToFirst);
 }
 
-void TObjectList::ForEachHearing(uint8_t code, uint8_t senderKind, const std::function<void(TMapObject*)>& visit)
+std::vector<TMapObject*> TObjectList::AttachedHearing(uint8_t code, const TMapObject* sender) const
 {
-    EnsureHearing();
-    const auto& byCode = Hearing[code];
-    const auto& byKind = HearingFrom[senderKind];
-    if (byKind.empty()) {
-        Walk(byCode, visit, false);
-        return;
+    std::vector<TMapObject*> hearing;
+    if (sender == nullptr || !HeardFromAttached().test(code))
+        return hearing;
+    EnsureEntries();
+    auto take = [&](TConnector* cable) {
+        const TEntry* entry = cable != nullptr ? Entries.Find(cable) : nullptr;
+        if (entry != nullptr && entry->Heard->FromAttached.test(code))
+            hearing.push_back(cable);
+    };
+    for (const TDataChannel* channel : sender->GetDataBus().GetChannels()) {
+        take(channel->InputConnector);
+        for (TConnector* cable : channel->OutputConnectors)
+            take(cable);
     }
+    std::sort(hearing.begin(), hearing.end(),
+              [this](const TMapObject* a, const TMapObject* b) { return KeyOf(a) < KeyOf(b); });
+    hearing.erase(std::unique(hearing.begin(), hearing.end()), hearing.end());
+    return hearing;
+}
+
+std::vector<TMapObject*> TObjectList::MergedInOrder(const std::vector<TMapObject*>& one,
+                                                    const std::vector<TMapObject*>& other) const
+{
     // Both lists are in list order: merged by key, an object in both once.
     std::vector<TMapObject*> merged;
-    merged.reserve(byCode.size() + byKind.size());
+    merged.reserve(one.size() + other.size());
     std::size_t i = 0;
     std::size_t k = 0;
-    while (i < byCode.size() || k < byKind.size()) {
-        if (k == byKind.size() || (i < byCode.size() && KeyOf(byCode[i]) < KeyOf(byKind[k])))
-            merged.push_back(byCode[i++]);
-        else if (i == byCode.size() || KeyOf(byKind[k]) < KeyOf(byCode[i]))
-            merged.push_back(byKind[k++]);
+    while (i < one.size() || k < other.size()) {
+        if (k == other.size() || (i < one.size() && KeyOf(one[i]) < KeyOf(other[k])))
+            merged.push_back(one[i++]);
+        else if (i == one.size() || KeyOf(other[k]) < KeyOf(one[i]))
+            merged.push_back(other[k++]);
         else {
-            merged.push_back(byCode[i++]);
+            merged.push_back(one[i++]);
             ++k;
         }
     }
-    Walk(merged, visit, false);
+    return merged;
+}
+
+void TObjectList::ForEachHearing(uint8_t code, const TMapObject* sender, const std::function<void(TMapObject*)>& visit)
+{
+    EnsureHearing();
+    const auto& byCode = Hearing[code];
+    const auto& byKind = HearingFrom[sender != nullptr ? sender->Kind : 0];
+    const std::vector<TMapObject*> attached = AttachedHearing(code, sender);
+    if (byKind.empty() && attached.empty()) {
+        Walk(byCode, visit, false);
+        return;
+    }
+    if (attached.empty()) {
+        Walk(MergedInOrder(byCode, byKind), visit, false);
+        return;
+    }
+    Walk(MergedInOrder(byKind.empty() ? byCode : MergedInOrder(byCode, byKind), attached), visit, false);
 }
 
 // ---- Hearing lists ----------------------------------------------------------------------------------
@@ -722,8 +765,7 @@ void BroadcastObjectChanged(TMapObject* sender, uint8_t code)
     // What the hearers do in turn may change what they save; a selection changes nothing saved.
     const bool noted = code != ChangeCode::Selection;
     // Only the objects that hear the code are called; they hear it in list order, as before.
-    const uint8_t senderKind = sender != nullptr ? sender->Kind : 0;
-    MapObjectList().ForEachHearing(code, senderKind, [sender, code, noted](TMapObject* object) {
+    MapObjectList().ForEachHearing(code, sender, [sender, code, noted](TMapObject* object) {
         if (noted)
             TChangeJournal::NoteObject(object);
         TMapObject::TBusy busy(*object);

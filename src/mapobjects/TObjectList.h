@@ -66,8 +66,10 @@ public:
     // Calls the function for every object of a snapshot of the list, first to last or last to first,
     // skipping objects that were deleted after the snapshot was taken.
     void ForEach(const std::function<void(TMapObject*)>& visit, bool lastToFirst = false);
-    // The same walk over the objects that hear the change code from a sender of the kind, in list order.
-    void ForEachHearing(uint8_t code, uint8_t senderKind, const std::function<void(TMapObject*)>& visit);
+    // The same walk over the objects that hear the change code from the sender (null: from no object), in
+    // list order: those that hear the code from any sender, every change of the sender's kind, or the
+    // code from the objects they are attached to when the sender is one of those.
+    void ForEachHearing(uint8_t code, const TMapObject* sender, const std::function<void(TMapObject*)>& visit);
 
     // True when an object's name or display name is the text.
     bool NameExists(const std::string& text) const;
@@ -84,6 +86,7 @@ private:
     {
         TChangeCodes Codes;
         TSenderKinds From;
+        TChangeCodes FromAttached;
         bool operator==(const THeard&) const = default;
     };
     // What the list keeps of each object: its order key, the layer it was filed under, the codes it hears.
@@ -96,6 +99,14 @@ private:
         bool PlainName = false;
     };
     static const THeard* SharedHeard(const TChangeInterest& interest);
+    // The codes some class hears from the objects it is attached to: only these make a broadcast look
+    // at the sender's cables.
+    static TChangeCodes& HeardFromAttached();
+    // The listed cables of the sender's channels that hear the code from it, in list order.
+    std::vector<TMapObject*> AttachedHearing(uint8_t code, const TMapObject* sender) const;
+    // Two lists in list order as one, an object in both once.
+    std::vector<TMapObject*> MergedInOrder(const std::vector<TMapObject*>& one,
+                                           const std::vector<TMapObject*>& other) const;
     // The entry of an object about to be filed (its key still to be given).
     static TEntry EntryFor(const TMapObject& object);
     // A name as the index keeps it: names up to 31 characters (nearly all) inside, so that an index of

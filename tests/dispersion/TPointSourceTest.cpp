@@ -9,6 +9,7 @@
 #include "devices/TMultiMeter.h"
 #include "dispersion/EmissionRateUnits.h"
 #include "dispersion/TLSAlgebraEngine.h"
+#include "mapobjects/DataBusFixtures.h"
 #include "mapobjects/MapObjectFixtures.h"
 #include "mapobjects/RecordRoundTrip.h"
 #include "mapobjects/Strings.h"
@@ -159,6 +160,41 @@ TEST_F(TPointSourceTest, TheListsFollowTheEnabledStateAndTheRateMode)
     Project->DeleteObject(s, true);
     EXPECT_TRUE(TPointSource::AllSources().empty());
     EXPECT_TRUE(TPointSource::GivenSources().empty());
+}
+
+TEST_F(TPointSourceTest, APastedCopyIsToldOfNoOtherCableAndTheCableItGetsFollowsIt)
+{
+    TPointSource* original = Make(0, TPoint{200, 150});
+    auto* display = new TTestObject(Project.get(), TPoint{300, 200});
+    auto* copyDisplay = new TTestObject(Project.get(), TPoint{350, 250});
+    TConnector* originals = CreateConnector(Project.get(), Channel(original, 0), display->GetDataBus().GetChannel(0));
+    original->SetSelected(true);
+    Project->CopySelection();
+    Project->AnchorPos = TPoint{400, 300};
+    Project->ProcessMessages();
+    Project->SetModified(false);
+    const std::uint64_t pasted = TChangeJournal::Stamp();
+    Project->PasteSelection();
+    Project->ProcessMessages();
+    EXPECT_TRUE(Project->IsModified()) << "a pasted copy is a change to save";
+
+    const std::vector<TPointSource*> sources = ObjectsOf<TPointSource>();
+    ASSERT_EQ(sources.size(), 2u);
+    TPointSource* copy = sources[0] == original ? sources[1] : sources[0];
+    EXPECT_NE(copy->GetPosition(), original->GetPosition()) << "the copy was placed at the pointer";
+    bool copyNoted = false;
+    TChangeJournal::ForEachSince(pasted, [&copyNoted, copy](const void* object) { copyNoted |= object == copy; });
+    ASSERT_TRUE(copyNoted) << "the journal names whoever heard the copy's move";
+    EXPECT_TRUE(CablesThatHeardSince(pasted).empty()) << "the copy's move concerns no cable";
+    EXPECT_EQ(Channel(copy, 0)->GetOutputCount(), 0) << "a copy joins no cable";
+
+    TConnector* copys = CreateConnector(Project.get(), Channel(copy, 0), copyDisplay->GetDataBus().GetChannel(0));
+    ASSERT_NE(copys, nullptr);
+    const std::uint64_t moved = TChangeJournal::Stamp();
+    copy->SetPosition(copy->ExactPosition.x + 30, copy->ExactPosition.y + 20);
+    EXPECT_EQ(CablesThatHeardSince(moved), std::vector<const TMapObject*>{copys});
+    EXPECT_EQ(copys->Vertices[0], copy->GetPosition()) << "its cable follows the copy";
+    EXPECT_EQ(originals->Vertices[0], original->GetPosition());
 }
 
 TEST_F(TPointSourceTest, TheEnabledChannelReadsNumbersAndWords)

@@ -56,7 +56,7 @@ TCodeMeanings ChangeCodeNamesByNumber()
 {
     const std::regex declared(R"(constexpr\s+uint8_t\s+(\w+)\s*=\s*(\d+)\s*;)");
     const std::regex marked(R"(MarkChanged\(\s*(?:\w+::)*(\w+))");
-    const std::regex hearList(R"(\.Hear\(\{([^}]*)\})");
+    const std::regex hearList(R"(\.Hear(?:FromAttached)?\(\{([^}]*)\})");
     const std::regex listed(R"((?:\w+::)*(\w+))");
     std::multimap<std::string, int> numbers;
     std::set<std::string> codes;
@@ -82,15 +82,15 @@ TCodeMeanings ChangeCodeNamesByNumber()
     return names;
 }
 
-// The codes that some kind hears from any sender (a kind that hears everything tells nothing apart by
-// code, and is left out).
+// The codes that some kind hears from any sender, or from whatever object it is attached to, of any kind
+// (a kind that hears everything tells nothing apart by code, and is left out).
 TChangeCodes CodesHeardFromAnySender()
 {
     TChangeCodes heard;
     for (const TKindRecord* record : TKindRegistry::Instance().Records()) {
         const TChangeInterest interest = ChangeInterestOf(*record->Type);
         if (!interest.Codes.all())
-            heard |= interest.Codes;
+            heard |= interest.Codes | interest.FromAttached;
     }
     return heard;
 }

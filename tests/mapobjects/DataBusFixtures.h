@@ -3,6 +3,7 @@
 // every value, request, invalidation and connection notice it receives, and can refuse values.
 #include "MapObjectFixtures.h"
 
+#include "mapobjects/ComparisonWriting.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
 
@@ -86,6 +87,19 @@ inline bool AnyCableJoins(const TDataChannel* channel)
         if (static_cast<TConnector*>(object)->JoinsChannel(channel))
             return true;
     return false;
+}
+
+// The cables that heard a change since the stamp: the change journal names every object a change was
+// delivered to (while no object joined or left the list meanwhile).
+inline std::vector<const TMapObject*> CablesThatHeardSince(std::uint64_t stamp)
+{
+    std::vector<const TMapObject*> cables;
+    TChangeJournal::ForEachSince(stamp, [&cables](const void* object) {
+        for (const TMapObject* cable : ConnectorList())
+            if (cable == object)
+                cables.push_back(cable);
+    });
+    return cables;
 }
 
 } // namespace vortisan::test

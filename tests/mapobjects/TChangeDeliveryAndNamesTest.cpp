@@ -19,7 +19,7 @@ public:
         : TMoveableMapObject(project, TPoint{10, 10}), Log(log)
     {
         if (heard != nullptr)
-            DeclareChangeInterest(typeid(TListener), TChangeInterest{*heard, false, followed});
+            DeclareChangeInterest(typeid(TListener), TChangeInterest{*heard, false, followed, {}});
         Kind = TTestObject::TestKind;
         Layer = layer;
         AddToProject(true);

@@ -1,6 +1,7 @@
 #include "DataBusFixtures.h"
 
 #include "platform/TPopupMenu.h"
+#include "project/TProjectImage.h"
 
 using namespace vortisan::test;
 
@@ -16,6 +17,22 @@ protected:
                             TPoint{100, 100});
         Receiver = new TProbe(Project.get(), "Logger", {{ChannelMode::Input, "Column 1"}}, FamilyCode::DataDevice,
                               TPoint{300, 200});
+    }
+    // A second pair joined by a cable, away from the first, and an object with no cable.
+    struct TOthers
+    {
+        TProbe* FarLogger;
+        TConnector* Cable;
+        TProbe* Loose;
+    };
+    TOthers MakeOthers() const
+    {
+        auto* far =
+            new TProbe(Project.get(), "Far", {{ChannelMode::Output, "Out"}}, FamilyCode::Other, TPoint{400, 300});
+        auto* farLogger = new TProbe(Project.get(), "Far Logger", {{ChannelMode::Input, "In"}}, FamilyCode::DataDevice,
+                                     TPoint{500, 350});
+        TConnector* cable = CreateConnector(Project.get(), far->Channel("Out"), farLogger->Channel("In"));
+        return {farLogger, cable, new TProbe(Project.get(), "Loose", {{ChannelMode::Output, "Out"}})};
     }
     TDataChannel* Out() const { return Sender->Channel("U* (m/s)"); }
     TDataChannel* In() const { return Receiver->Channel("Column 1"); }
@@ -77,6 +94,76 @@ TEST_F(TConnectorTest, TheCableRunsBelowTheLowerEndAndItsRunNeverRisesByItself)
     Sender->SetPosition(120, 300);
     EXPECT_EQ(cable->Vertices[0], (TPoint{120, 300}));
     EXPECT_EQ(cable->Vertices[2], (TPoint{120, 315})) << "the run moves down below the lower end";
+}
+
+TEST_F(TConnectorTest, AMoveIsHeardByTheMovedObjectsOwnCablesAndByNoOther)
+{
+    TConnector* own = CreateConnector(Project.get(), Out(), In());
+    const TOthers others = MakeOthers();
+    struct TCase
+    {
+        TProbe* Moved;
+        TPoint To;
+        std::vector<const TMapObject*> Hearing;
+        TConnector* Follows;
+        std::size_t End;
+    };
+    const std::vector<TCase> cases{
+        {Sender, TPoint{120, 130}, {own}, own, 0},
+        {Receiver, TPoint{320, 220}, {own}, own, 5},
+        {others.FarLogger, TPoint{520, 360}, {others.Cable}, others.Cable, 5},
+        {others.Loose, TPoint{50, 60}, {}, nullptr, 0},
+    };
+    for (const TCase& c : cases) {
+        const std::uint64_t stamp = TChangeJournal::Stamp();
+        c.Moved->SetPosition(c.To.x, c.To.y);
+        EXPECT_EQ(CablesThatHeardSince(stamp), c.Hearing) << c.Moved->Name;
+        if (c.Follows != nullptr) {
+            EXPECT_EQ(c.Follows->Vertices[c.End], c.To) << c.Moved->Name;
+        }
+    }
+}
+
+// A snapshot taken on an unchanged project tells afterwards whether the project would save otherwise,
+// writing again only what the change journal names. A cable whose end dropped and came back keeps the
+// lower run: its end's bytes are as they were, the cable's are not, and the journal must name the cable.
+TEST_F(TConnectorTest, AfterAnEndMovedAndCameBackTheProjectSavesOtherwiseExactlyWhenItsCableKeptAnotherRun)
+{
+    TConnector* own = CreateConnector(Project.get(), Out(), In());
+    const TOthers others = MakeOthers();
+    Project->ProcessMessages();
+    struct TCase
+    {
+        const char* Name;
+        TProbe* Moved;
+        TPoint Via;
+        bool SavesOtherwise;
+    };
+    // The run lies 15 below the lower end: the tower dropped to 300 takes it from 215 to 315, and it
+    // stays there when the tower rises back to 100. A far logger moved sideways and back takes its run
+    // along and back (its lower end stays at 350).
+    const std::vector<TCase> cases{
+        {"the tower dropped and raised again", Sender, TPoint{100, 300}, true},
+        {"the far logger moved aside and back", others.FarLogger, TPoint{450, 350}, false},
+        {"a loose object moved and back", others.Loose, TPoint{200, 400}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProjectImage before;
+        ASSERT_TRUE(WriteComparableProjectImage(*Project, before));
+        TComparableSnapshot snapshot;
+        ASSERT_TRUE(snapshot.Take(*Project));
+        const TPoint at = c.Moved->GetPosition();
+        c.Moved->SetPosition(c.Via.x, c.Via.y);
+        c.Moved->SetPosition(at.x, at.y);
+        EXPECT_EQ(c.Moved->GetPosition(), at);
+        TProjectImage after;
+        ASSERT_TRUE(WriteComparableProjectImage(*Project, after));
+        EXPECT_EQ(!after.SameBytes(before), c.SavesOtherwise);
+        EXPECT_EQ(snapshot.SameNow(), !c.SavesOtherwise) << "the snapshot tells what the bytes tell";
+    }
+    EXPECT_EQ(own->Vertices[2], (TPoint{100, 315}));
+    EXPECT_EQ(others.Cable->Vertices[2], (TPoint{400, 365}));
 }
 
 TEST_F(TConnectorTest, ACableIsHitOnlyInThePointerInfoAndTapeMeasureTools)
