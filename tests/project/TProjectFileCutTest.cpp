@@ -3,7 +3,7 @@
 // the file at the byte where that field or record begins ("damaged at byte N"); a file that ends between
 // two fields of its last record, whose missing values have defaults, opens with a word that names the
 // file and the byte, and the project is marked changed. No cut is read as if the file were whole.
-#include "TestApp.h"
+#include "project/ConfiguredHomeFixture.h"
 
 #include "core/FieldExample.h"
 #include "mapobjects/MapObjectFixtures.h"
@@ -87,23 +87,9 @@ TLayout LayoutOf(const std::string& file)
     return layout;
 }
 
-class TProjectFileCutTest : public ::testing::Test
+class TProjectFileCutTest : public ConfiguredHomeFixture
 {
 protected:
-    void SetUp() override
-    {
-        EnsureGuiApp();
-        ASSERT_TRUE(Home.isValid());
-        Session().Reset();
-        Folder = Home.path().toStdString() + "/";
-        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(Folder + "settings.ini"),
-                                                         std::vector<std::string>{}, Folder + "home/");
-    }
-    void TearDown() override
-    {
-        Configuration.reset();
-        Session().Reset();
-    }
     static std::string FileBytes(const std::string& path)
     {
         std::ifstream file(path, std::ios::binary);
@@ -139,9 +125,6 @@ protected:
 
     HeadlessShellView View;
     ShellViewScope ViewScope{View};
-    QTemporaryDir Home;
-    std::string Folder;
-    std::unique_ptr<TConfiguration> Configuration;
 };
 
 // The field example ends with the pivot's record: the moveable object's fields (all needed), then the
