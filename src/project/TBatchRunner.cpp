@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,26 @@ constexpr std::size_t MaxBatchLine = 4096;
 constexpr std::size_t MaxBatchLineBytes = 4 * MaxBatchLine;
 // Longest part of a bad line that the logs repeat.
 constexpr std::size_t MaxShownLine = 200;
+
+// Passes every question and message on, and keeps the texts of the messages: those shown while a project
+// is read (a file that ends without its last values, a data file not found) are repeated in the batch
+// log, whose reader may never open the simulation log.
+class TMessageRecorder final : public Prompter
+{
+public:
+    explicit TMessageRecorder(Prompter& next) : Next(next) {}
+    int MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon icon) override
+    {
+        Texts.push_back(text);
+        return Next.MessageBox(text, caption, buttons, icon);
+    }
+    bool OpenFileName(TFileQuestion& question) override { return Next.OpenFileName(question); }
+    bool SaveFileName(TFileQuestion& question) override { return Next.SaveFileName(question); }
+    std::vector<std::string> Texts;
+
+private:
+    Prompter& Next;
+};
 
 // Counts below ten as words, others in digits.
 std::string CountText(int count)
@@ -246,9 +269,22 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                     stream.open(fileName, std::ios::binary);
                 if (!stream.is_open() || !stream.good())
                     throw std::runtime_error(FileAccessProblem(fileName));
-                Host.LoadProject(stream);
+                TMessageRecorder loadMessages(CurrentPrompter());
+                {
+                    PrompterScope recording(loadMessages);
+                    Host.LoadProject(stream);
+                }
                 // A project that failed to load leaves the host without a file name.
                 const std::string loaded = Host.CurrentFileName();
+                const auto logLoadMessages = [&] {
+                    if (TrimBatchLine(loaded).empty())
+                        return;
+                    for (const std::string& text : loadMessages.Texts) {
+                        std::istringstream lines(text);
+                        for (std::string part; std::getline(lines, part);)
+                            WriteBatchLog("    " + part);
+                    }
+                };
                 if (askedToEnd()) {
                     // Its reading may have stopped at the signal: it is neither damaged nor unable to run.
                     ++result.NotRunnable;
@@ -256,6 +292,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                     Report("    '" + fileName + "': the program was asked to end (" + Signal + ") before it ran.");
                 } else if (!TrimBatchLine(loaded).empty() && Host.CanRun()) {
                     WriteBatchLog("Running project '" + loaded + "'.");
+                    logLoadMessages();
                     const bool ran = Host.Run();
                     const TClock* clock = Host.ProjectClock();
                     if (clock != nullptr)
@@ -294,6 +331,7 @@ TBatchResult TBatchRunner::Run(const std::string& batchPath)
                     Report("    '" + fileName + "': " + why.front() + ".");
                     for (std::size_t i = 1; i < why.size(); ++i)
                         Report("    " + why[i]);
+                    logLoadMessages();
                 }
             } catch (const std::exception& error) {
                 problem = error.what();

@@ -2,6 +2,7 @@
 // the unattended batch as a user's project is: the logger's file holds the rate found in every period,
 // and the simulation log lists it under every step's heading.
 #include "TestApp.h"
+#include "project/ConfiguredHomeFixture.h"
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
@@ -81,24 +82,18 @@ std::vector<std::string> TextLinesOf(const std::string& path)
     return lines;
 }
 
-class PointSourceRateRecordedTest : public ::testing::Test
+class PointSourceRateRecordedTest : public ConfiguredHomeFixture
 {
 protected:
     void SetUp() override
     {
-        EnsureGuiApp();
-        ASSERT_TRUE(Home.isValid());
-        Session().Reset();
-        Folder = Home.path().toStdString() + "/";
-        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(Folder + "settings.ini"),
-                                                         std::vector<std::string>{}, Folder + "home/");
+        ConfiguredHomeFixture::SetUp();
         Catalogs = std::make_unique<TCatalogManager>();
     }
     void TearDown() override
     {
         Catalogs.reset();
-        Configuration.reset();
-        Session().Reset();
+        ConfiguredHomeFixture::TearDown();
     }
 
     // The site, saved as the project file: a westerly wind (u* 0.3 m/s), a point source of CH4 at 1 m
@@ -172,9 +167,6 @@ protected:
         return code;
     }
 
-    QTemporaryDir Home;
-    std::string Folder;
-    std::unique_ptr<TConfiguration> Configuration;
     std::unique_ptr<TCatalogManager> Catalogs;
 };
 

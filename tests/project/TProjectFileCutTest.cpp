@@ -3,7 +3,7 @@
 // the file at the byte where that field or record begins ("damaged at byte N"); a file that ends between
 // two fields of its last record, whose missing values have defaults, opens with a word that names the
 // file and the byte, and the project is marked changed. No cut is read as if the file were whole.
-#include "TestApp.h"
+#include "project/ConfiguredHomeFixture.h"
 
 #include "core/FieldExample.h"
 #include "mapobjects/MapObjectFixtures.h"
@@ -87,23 +87,9 @@ TLayout LayoutOf(const std::string& file)
     return layout;
 }
 
-class TProjectFileCutTest : public ::testing::Test
+class TProjectFileCutTest : public ConfiguredHomeFixture
 {
 protected:
-    void SetUp() override
-    {
-        EnsureGuiApp();
-        ASSERT_TRUE(Home.isValid());
-        Session().Reset();
-        Folder = Home.path().toStdString() + "/";
-        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(Folder + "settings.ini"),
-                                                         std::vector<std::string>{}, Folder + "home/");
-    }
-    void TearDown() override
-    {
-        Configuration.reset();
-        Session().Reset();
-    }
     static std::string FileBytes(const std::string& path)
     {
         std::ifstream file(path, std::ios::binary);
@@ -139,9 +125,6 @@ protected:
 
     HeadlessShellView View;
     ShellViewScope ViewScope{View};
-    QTemporaryDir Home;
-    std::string Folder;
-    std::unique_ptr<TConfiguration> Configuration;
 };
 
 // The field example ends with the pivot's record: the moveable object's fields (all needed), then the
@@ -252,7 +235,7 @@ TEST_F(TProjectFileCutDamageTest, EveryCutOfTheLastRecordsIsRefusedOrNamed)
 }
 
 // A batch run takes a cut file as the window does: refused and named in the batch log with the byte, or
-// run with the word in the simulation log. A new project ends with the pivot's record too.
+// run with the word in both logs. A new project ends with the pivot's record too.
 TEST_F(TProjectFileCutTest, ABatchRunNamesTheCutInItsLogs)
 {
     {
@@ -287,9 +270,14 @@ TEST_F(TProjectFileCutTest, ABatchRunNamesTheCutInItsLogs)
     const std::string refused = "    '" + Folder + "Cut1.vsx': damaged at byte " + std::to_string(whole.size() - 12) + ".";
     EXPECT_TRUE(has(batchLog, refused)) << ::testing::PrintToString(batchLog);
     EXPECT_TRUE(has(simulationLog, refused));
-    const std::string told = "Vortisan: The project file \"" + Folder + "Cut12.vsx\" ends at byte " +
+    const std::string told = "The project file \"" + Folder + "Cut12.vsx\" ends at byte " +
         std::to_string(whole.size() - 12) + " without the last values of Pivot/Rescale Point: they were given their defaults.";
-    EXPECT_TRUE(has(simulationLog, told)) << ::testing::PrintToString(simulationLog);
+    EXPECT_TRUE(has(simulationLog, "Vortisan: " + told)) << ::testing::PrintToString(simulationLog);
+    // The batch log says it under the project's line, before the run's own lines.
+    const auto running = std::find(batchLog.begin(), batchLog.end(), "Running project '" + Folder + "Cut12.vsx'.");
+    ASSERT_NE(running, batchLog.end()) << ::testing::PrintToString(batchLog);
+    ASSERT_NE(running + 1, batchLog.end());
+    EXPECT_EQ(running[1], "    " + told);
 }
 
 class TProjectFileRecordEndTest : public ProjectFixture
