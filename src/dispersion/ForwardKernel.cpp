@@ -425,9 +425,11 @@ TForwardRunResult RunForwardParticles(const TForwardConstants& k, const TForward
                 group.run(work);
         });
         while (doneBlocks.load() < blockCount) {
-            drawFinished();
+            // Events first: a repaint asked for before the run then cannot wipe paths already drawn, so the
+            // picture does not depend on how soon the first blocks finish.
             if (whileWaiting)
                 whileWaiting(static_cast<double>(doneBlocks.load()) / blockCount);
+            drawFinished();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         arena.execute([&] { group.wait(); });
