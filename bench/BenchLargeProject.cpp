@@ -1,6 +1,7 @@
 // Large projects: every whole-project operation on a project of text boxes, location labels and cables
 // (a third each) must stay near N log N in the number of objects. Each case builds its project outside
-// the timing and times one run of the operation; compare the 1,000 and 10,000 figures.
+// the timing and times one run of the operation. One run is at the mercy of a busy machine: run with
+// --benchmark_repetitions and compare the medians at 1,000 and 10,000 objects.
 #include "dialogs/TLocationLabelDataForm.h"
 #include "mapobjects/TConnector.h"
 #include "mapobjects/TDataBus.h"
@@ -141,21 +142,54 @@ void SelectAll()
             object->SelectObject(true, false);
 }
 
+// Pauses and resumes the timing of one run of a case; the untimed run has nothing to pause.
+class TCaseTimer
+{
+public:
+    explicit TCaseTimer(benchmark::State* state) : State(state) {}
+    void Pause()
+    {
+        if (State != nullptr)
+            State->PauseTiming();
+    }
+    void Resume()
+    {
+        if (State != nullptr)
+            State->ResumeTiming();
+    }
+
+private:
+    benchmark::State* State;
+};
+
+// Times `run` once per iteration, after one untimed run: the first run at a size pays for memory the
+// process never had and fills caches for the later ones (a first save of 10,000 objects takes two to
+// five times as long as the next), which made a size run first look worse than it grows.
+template <class Run> void TimeRuns(benchmark::State& state, Run run)
+{
+    TCaseTimer untimed(nullptr);
+    run(untimed);
+    TCaseTimer timer(&state);
+    for (auto _ : state)
+        run(timer);
+}
+
 // Times `measure` on a project of state.range(0) objects made (and readied by `prepare`) outside the
 // timing; the project is closed outside the timing too.
 template <class Prepare, class Measure> void TimeOnProject(benchmark::State& state, Prepare prepare, Measure measure)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
+    const int count = static_cast<int>(state.range(0));
+    TimeRuns(state, [count, &prepare, &measure](TCaseTimer& timer) {
+        timer.Pause();
         TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
+        MakeProject(session, count);
         prepare(session);
-        state.ResumeTiming();
+        timer.Resume();
         measure(session);
-        state.PauseTiming();
+        timer.Pause();
         session.Project.reset();
-        state.ResumeTiming();
-    }
+        timer.Resume();
+    });
 }
 
 void NoPreparation(TBenchSession&)
@@ -169,13 +203,14 @@ void SelectAllAndSettle(TBenchSession& session)
 
 void BM_Create(benchmark::State& state)
 {
-    for (auto _ : state) {
+    const int count = static_cast<int>(state.range(0));
+    TimeRuns(state, [count](TCaseTimer& timer) {
         TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
-        state.PauseTiming();
+        MakeProject(session, count);
+        timer.Pause();
         session.Project.reset();
-        state.ResumeTiming();
-    }
+        timer.Resume();
+    });
 }
 
 // The file's bytes made in memory as a save makes them, before they go to the disc.
@@ -191,21 +226,22 @@ void BM_Save(benchmark::State& state)
 
 void BM_Open(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
+    const int count = static_cast<int>(state.range(0));
+    TimeRuns(state, [count](TCaseTimer& timer) {
+        timer.Pause();
         TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
+        MakeProject(session, count);
         const std::string bytes = SavedBytes(*session.Project);
         session.Project.reset();
         Session().Reset();
-        state.ResumeTiming();
+        timer.Resume();
         std::istringstream in(bytes);
         session.Project = ReadProjectFromStream(in);
         session.Project->ProcessMessages();
-        state.PauseTiming();
+        timer.Pause();
         session.Project.reset();
-        state.ResumeTiming();
-    }
+        timer.Resume();
+    });
 }
 
 void BM_Redraw(benchmark::State& state)
@@ -218,18 +254,19 @@ void BM_Redraw(benchmark::State& state)
 // The same with the data connections shown: the cables are drawn too.
 void BM_RedrawWithCables(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
+    const int count = static_cast<int>(state.range(0));
+    TimeRuns(state, [count](TCaseTimer& timer) {
+        timer.Pause();
         TBenchSession session;
         session.View.SetMenuItemChecked("VDCMI", true);
-        MakeProject(session, static_cast<int>(state.range(0)));
+        MakeProject(session, count);
         session.Project->RedrawMap();
-        state.ResumeTiming();
+        timer.Resume();
         session.Project->RedrawMap();
-        state.PauseTiming();
+        timer.Pause();
         session.Project.reset();
-        state.ResumeTiming();
-    }
+        timer.Resume();
+    });
 }
 
 void BM_StepAfterOpen(benchmark::State& state)
@@ -368,13 +405,14 @@ void BM_OpenEditAndCancelDialog(benchmark::State& state)
 
 void BM_Close(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
+    const int count = static_cast<int>(state.range(0));
+    TimeRuns(state, [count](TCaseTimer& timer) {
+        timer.Pause();
         TBenchSession session;
-        MakeProject(session, static_cast<int>(state.range(0)));
-        state.ResumeTiming();
+        MakeProject(session, count);
+        timer.Resume();
         session.Project.reset();
-    }
+    });
 }
 
 } // namespace
