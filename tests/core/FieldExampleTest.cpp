@@ -72,12 +72,12 @@ class FieldExampleTest : public ProgramHomeFixture
 // its folder, the original gone: it reads and writes its own files.
 TEST_F(FieldExampleTest, ACopiedExampleRecoversTheRateOfTheForwardModelsData)
 {
-    const std::string original = HomePath + "examples";
+    const std::string original = Folder + "examples";
     std::vector<std::string> written;
     std::string error;
     ASSERT_TRUE(WriteExampleProjects(original, written, error, {FieldExample()})) << error;
     EXPECT_EQ(written.size(), 3u) << "the field example, its data file and the batch file";
-    const std::string copy = HomePath + "copy";
+    const std::string copy = Folder + "copy";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(copy)));
     for (const std::string& name : {FieldExampleProjectName, FieldExampleDataName, ExampleBatchFileName})
         ASSERT_TRUE(QFile::copy(QString::fromStdString(original + "/" + name), QString::fromStdString(copy + "/" + name)));
@@ -134,7 +134,7 @@ std::vector<std::string> OutputTextLines(const std::string& path)
 // the first period drops it, says so in the simulation log, makes a new one, and every period is solved.
 TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeriodIsSolved)
 {
-    const std::string folder = HomePath + "examples";
+    const std::string folder = Folder + "examples";
     const std::string catalogs = Catalogs->LocalFolder();
     WriteAndRunSmallFieldExample(*Configuration, folder, Catalogs);
     ASSERT_FALSE(HasFatalFailure());
@@ -166,11 +166,11 @@ TEST_F(FieldExampleTest, ACatalogDamagedBehindATrustedListIsReplacedAndEveryPeri
 // projects ran but steps failed, and the simulation log's last line counts them.
 TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReason)
 {
-    const std::string folder = HomePath + "examples";
+    const std::string folder = Folder + "examples";
     const std::string catalogs = Catalogs->LocalFolder();
     WriteAndRunSmallFieldExample(*Configuration, folder, Catalogs);
     ASSERT_FALSE(HasFatalFailure());
-    const std::string extra = HomePath + "extra/";
+    const std::string extra = Folder + "extra/";
     std::filesystem::rename(catalogs, extra);
     const std::string damaged = OnlyCatalogIn(extra);
     std::filesystem::resize_file(damaged, std::filesystem::file_size(damaged) - 8);
@@ -201,7 +201,7 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
 // marks each of those periods with the engine's warning line right after its step line.
 TEST_F(FieldExampleTest, AGivenBackgroundFarOffMarksEveryPeriodInTheOutputFile)
 {
-    const std::string folder = HomePath + "examples";
+    const std::string folder = Folder + "examples";
     WriteSmallFieldExample(folder);
     ASSERT_FALSE(HasFatalFailure());
     {
@@ -240,7 +240,7 @@ TEST_F(FieldExampleTest, AGivenBackgroundFarOffMarksEveryPeriodInTheOutputFile)
 
 TEST_F(FieldExampleTest, NoExampleIsWrittenOverTheFieldExamplesDataFile)
 {
-    const std::string folder = HomePath + "examples";
+    const std::string folder = Folder + "examples";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     std::ofstream(folder + "/" + FieldExampleDataName, std::ios::binary) << "the user's own data";
     std::vector<std::string> written;

@@ -39,7 +39,7 @@ class ForwardExampleTest : public ProgramHomeFixture
 
 TEST_F(ForwardExampleTest, ACopiedForwardExampleWritesItsPredictionsAndProfilesBesideItself)
 {
-    const std::string original = HomePath + "examples", copy = HomePath + "copy";
+    const std::string original = Folder + "examples", copy = Folder + "copy";
     std::vector<std::string> written;
     std::string error;
     ASSERT_TRUE(WriteExampleProjects(original, written, error, {ForwardExample()})) << error;
@@ -104,7 +104,7 @@ std::string WithoutDateAndProject(const std::string& path)
 // the project file named).
 TEST_F(ForwardExampleTest, AMultimeterOnTheTowerSensorsConcentrationLeavesEveryPeriodAsTheExampleGivesIt)
 {
-    const std::string plain = HomePath + "plain", metered = HomePath + "metered";
+    const std::string plain = Folder + "plain", metered = Folder + "metered";
     WriteSmallForwardExample(plain, false);
     ASSERT_FALSE(HasFatalFailure());
     WriteSmallForwardExample(metered, true);

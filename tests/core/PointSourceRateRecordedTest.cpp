@@ -2,7 +2,7 @@
 // the unattended batch as a user's project is: the logger's file holds the rate found in every period,
 // and the simulation log lists it under every step's heading.
 #include "TestApp.h"
-#include "project/ConfiguredHomeFixture.h"
+#include "core/ProgramHomeFixture.h"
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
@@ -82,20 +82,9 @@ std::vector<std::string> TextLinesOf(const std::string& path)
     return lines;
 }
 
-class PointSourceRateRecordedTest : public ConfiguredHomeFixture
+class PointSourceRateRecordedTest : public ProgramHomeFixture
 {
 protected:
-    void SetUp() override
-    {
-        ConfiguredHomeFixture::SetUp();
-        Catalogs = std::make_unique<TCatalogManager>();
-    }
-    void TearDown() override
-    {
-        Catalogs.reset();
-        ConfiguredHomeFixture::TearDown();
-    }
-
     // The site, saved as the project file: a westerly wind (u* 0.3 m/s), a point source of CH4 at 1 m
     // 30 m west of a concentration sensor at 1 m, a background of 0 given; the input file gives the period
     // and the sensor's reading. With `unknown` the source's rate is to be found from the reading the file
@@ -167,7 +156,6 @@ protected:
         return code;
     }
 
-    std::unique_ptr<TCatalogManager> Catalogs;
 };
 
 // The model's prediction at the sensor for 1 g/s, P_k in period k, comes from a first run of the same site

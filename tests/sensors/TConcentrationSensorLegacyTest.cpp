@@ -1,3 +1,4 @@
+#include "OldSensorBytes.h"
 #include "SensorFixtures.h"
 
 #include "mapobjects/Strings.h"
@@ -11,16 +12,8 @@ namespace {
 
 // An LS concentration sensor as an old (format 10) file holds it, byte by byte: the root's part with
 // its five channels, the sensor's part, then one species' settings and `records` records.
-struct TLegacySensorBytes
+struct TLegacySensorBytes : TOldSensorBytes
 {
-    std::string Bytes;
-    template <class T> void Value(T value) { Bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
-    void Text(const std::string& text)
-    {
-        std::ostringstream out;
-        WriteStreamString(out, text);
-        Bytes += out.str();
-    }
 
     void Root(int32_t id)
     {
