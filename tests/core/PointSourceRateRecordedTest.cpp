@@ -3,6 +3,7 @@
 // and the simulation log lists it under every step's heading.
 #include "TestApp.h"
 #include "core/ProgramHomeFixture.h"
+#include "core/SmallForwardExample.h"
 
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TConcentrationField.h"
@@ -53,7 +54,6 @@ std::vector<std::vector<double>> StepLinesOf(const std::string& path, int column
     std::string numbers = "1";
     for (int c = 2; c <= columns; ++c)
         numbers += " " + std::to_string(c);
-    std::vector<std::vector<double>> lines;
     std::ifstream file(path, std::ios::binary);
     std::string line;
     while (std::getline(file, line)) {
@@ -62,15 +62,7 @@ std::vector<std::vector<double>> StepLinesOf(const std::string& path, int column
         if (line == numbers)
             break;
     }
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::vector<double> values;
-        for (double value = 0.0; fields >> value;)
-            values.push_back(value);
-        if (!values.empty())
-            lines.push_back(values);
-    }
-    return lines;
+    return RemainingNumberLines(file);
 }
 
 std::vector<std::string> TextLinesOf(const std::string& path)

@@ -26,15 +26,11 @@
 
 namespace vortisan::test {
 
-// The step lines of the output file (after the line of column numbers): period, line, tower.
-inline std::vector<std::vector<double>> ForwardStepLines(const std::string& path)
+// The numbers of every line still to read that holds some, a vector a line.
+inline std::vector<std::vector<double>> RemainingNumberLines(std::istream& file)
 {
     std::vector<std::vector<double>> lines;
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    while (std::getline(file, line) && line.rfind("1 2 3", 0) != 0) {
-    }
-    while (std::getline(file, line)) {
+    for (std::string line; std::getline(file, line);) {
         std::istringstream fields(line);
         std::vector<double> values;
         for (double value = 0.0; fields >> value;)
@@ -43,6 +39,16 @@ inline std::vector<std::vector<double>> ForwardStepLines(const std::string& path
             lines.push_back(values);
     }
     return lines;
+}
+
+// The step lines of the output file (after the line of column numbers): period, line, tower.
+inline std::vector<std::vector<double>> ForwardStepLines(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line) && line.rfind("1 2 3", 0) != 0) {
+    }
+    return RemainingNumberLines(file);
 }
 
 // The tower sensor's ("Concentration Sensor 2") prediction of CH4 in the project open, or null.

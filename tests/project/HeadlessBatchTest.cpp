@@ -2,6 +2,7 @@
 // alone, without Qt Widgets, so the run cannot make a widget; they also check that it opens no window.
 #include "TestApp.h"
 
+#include "project/ConfiguredHomeFixture.h"
 #include "project/ExampleProjects.h"
 #include "devices/TDataLogger.h"
 #include "devices/TInputDataFile.h"
@@ -61,26 +62,17 @@ QByteArray ReadFileBytes(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class HeadlessBatchTest : public ::testing::Test
+class HeadlessBatchTest : public vortisan::test::ConfiguredHomeFixture
 {
 protected:
     void SetUp() override
     {
-        EnsureGuiApp();
-        ASSERT_TRUE(Home.isValid());
-        Session().Reset();
-        Folder = Home.path().toStdString() + "/";
-        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(Folder + "settings.ini"),
-                                                         std::vector<std::string>{}, Folder + "home/");
+        ConfiguredHomeFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         std::vector<std::string> written;
         std::string error;
         ASSERT_TRUE(WriteExampleProjects(Folder, written, error, PlainProjects())) << error;
         std::ofstream(Folder + "Broken.vsx", std::ios::binary) << "not a project at all";
-    }
-    void TearDown() override
-    {
-        Configuration.reset();
-        Session().Reset();
     }
     int Run(const std::string& lines)
     {
@@ -88,9 +80,6 @@ protected:
         std::ofstream(batch, std::ios::binary) << lines;
         return RunHeadlessBatch(*Configuration, batch);
     }
-    QTemporaryDir Home;
-    std::string Folder;
-    std::unique_ptr<TConfiguration> Configuration;
 };
 
 TEST_F(HeadlessBatchTest, AnyProjectThatCannotRunMakesTheExitCodeNonZero)
@@ -486,50 +475,32 @@ TEST_F(HeadlessBatchTest, ASignalStopsTheRunAsStopDoesAndMarksItsFiles)
         << "the batch ends after the project the signal stopped";
 }
 
-class HeadlessBatchExamplesTest : public ::testing::Test
+class HeadlessBatchExamplesTest : public vortisan::test::ConfiguredHomeFixture
 {
-protected:
-    void SetUp() override
-    {
-        EnsureGuiApp();
-        ASSERT_TRUE(Home.isValid());
-        Session().Reset();
-        HomePath = Home.path().toStdString() + "/";
-        Configuration = std::make_unique<TConfiguration>(std::make_unique<SettingsStore>(HomePath + "settings.ini"),
-                                                         std::vector<std::string>{}, HomePath + "home/");
-    }
-    void TearDown() override
-    {
-        Configuration.reset();
-        Session().Reset();
-    }
-    QTemporaryDir Home;
-    std::string HomePath;
-    std::unique_ptr<TConfiguration> Configuration;
 };
 
 TEST_F(HeadlessBatchExamplesTest, TheExamplesRunAndAMissingProjectFailsTheRun)
 {
     std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error, PlainProjects())) << error;
+    ASSERT_TRUE(WriteExampleProjects(Folder + "examples", written, error, PlainProjects())) << error;
     ASSERT_EQ(written.size(), 3u);
-    const std::string batch = HomePath + "examples/" + ExampleBatchFileName;
+    const std::string batch = Folder + "examples/" + ExampleBatchFileName;
     EXPECT_EQ(written.back(), batch);
     EXPECT_EQ(RunHeadlessBatch(*Configuration, batch), 0);
-    const QByteArray log = ReadFileBytes(HomePath + "examples/BatchFileLog.dat");
-    EXPECT_TRUE(log.contains("Running project '" + QByteArray::fromStdString(HomePath) + "examples/Example2.vsx'."));
-    const QByteArray simulation = ReadFileBytes(HomePath + "examples/SimulationLog.log");
+    const QByteArray log = ReadFileBytes(Folder + "examples/BatchFileLog.dat");
+    EXPECT_TRUE(log.contains("Running project '" + QByteArray::fromStdString(Folder) + "examples/Example2.vsx'."));
+    const QByteArray simulation = ReadFileBytes(Folder + "examples/SimulationLog.log");
     EXPECT_EQ(simulation.count("Simulation completed.\r\n"), 2);
     EXPECT_TRUE(simulation.contains("Vortisan: Batch run completed."));
 
     // Relative names resolve against the batch file's folder; a missing project fails the run.
     {
-        std::ofstream file(HomePath + "examples/missing.vsq", std::ios::binary);
+        std::ofstream file(Folder + "examples/missing.vsq", std::ios::binary);
         file << "Example1.vsx\nNotThere.vsx\n";
     }
-    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/missing.vsq"), 2);
-    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/none.vsq"), 1);
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, Folder + "examples/missing.vsq"), 2);
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, Folder + "examples/none.vsq"), 1);
     EXPECT_EQ(Configuration->LastActiveFile, "*") << "a run without a window leaves the last active project";
 }
 
@@ -537,8 +508,8 @@ TEST_F(HeadlessBatchExamplesTest, TheRunOpensNoWindow)
 {
     std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(WriteExampleProjects(HomePath + "examples", written, error, PlainProjects())) << error;
-    EXPECT_EQ(RunHeadlessBatch(*Configuration, HomePath + "examples/" + ExampleBatchFileName), 0);
+    ASSERT_TRUE(WriteExampleProjects(Folder + "examples", written, error, PlainProjects())) << error;
+    EXPECT_EQ(RunHeadlessBatch(*Configuration, Folder + "examples/" + ExampleBatchFileName), 0);
     EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty());
 }
 
