@@ -525,6 +525,15 @@ bool SaveProjectImage(const TProjectImage& image, const std::string& path, std::
         problem);
 }
 
+std::vector<std::string> WhatSavingLeavesOut()
+{
+    std::vector<std::string> texts;
+    for (const TMapObject* object : MapObjectList().Items())
+        if (std::string text = object->SavingLeavesOut(); !text.empty())
+            texts.push_back(std::move(text));
+    return texts;
+}
+
 bool SaveProjectFile(TProject& project, const std::string& path, std::string* error)
 {
     auto fail = [error](const std::string& why) {
