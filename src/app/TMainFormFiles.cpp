@@ -470,6 +470,11 @@ bool TMainForm::SaveProject()
     SetCaptionText(CaptionPrefix + FileName);
     UpdateTitle();
     SetMenuItemEnabled("FileSaveMI", false);
+    // What the file could not keep is told now, while the values are still in memory.
+    for (const std::string& text : WhatSavingLeavesOut()) {
+        AddLogLine(text);
+        CurrentPrompter().MessageBox(text, WarningCaption, Prompter::Buttons::OK, Prompter::Icon::Warning);
+    }
     return true;
 }
 

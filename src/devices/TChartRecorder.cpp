@@ -177,9 +177,9 @@ void TChartRecorder::Write(TProjectStream& stream) const
     std::array<uint8_t, InputCount> autoScale{};
     std::array<uint8_t, InputCount> logScale{};
     std::array<uint8_t, InputCount> logAllowed{};
-    // A long run must not make a project too big to open again: each series keeps its newest values.
+    // The reader takes back at most MaxSavedValues values of a series: each keeps its newest ones, and the
+    // window says so when the project is saved (SavingLeavesOut).
     std::array<int32_t, InputCount> counts{};
-    bool capped = false;
     for (int i = 0; i < InputCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         autoScale[k] = AutoScale[k] ? 1 : 0;
@@ -187,7 +187,6 @@ void TChartRecorder::Write(TProjectStream& stream) const
         logAllowed[k] = LogScaleAllowed[k] ? 1 : 0;
         const auto length = static_cast<int32_t>(std::min<std::size_t>(SeriesValues[k].size(), INT32_MAX));
         counts[k] = std::min(length, MaxSavedValues);
-        capped = capped || length > MaxSavedValues;
     }
     stream.WriteData(20, autoScale.data(), autoScale.size());
     stream.WriteData(21, logScale.data(), logScale.size());
@@ -203,9 +202,27 @@ void TChartRecorder::Write(TProjectStream& stream) const
             stream.WriteData(27 + i, SeriesValues[k].data() + (SeriesValues[k].size() - count), count * sizeof(double));
     }
     stream.WriteBool(27 + span, InlineMessages);
-    if (capped)
-        LogLine(": only the newest " + std::to_string(MaxSavedValues) +
-                " values of each series are saved with the project.");
+}
+
+std::string TChartRecorder::SavingLeavesOut() const
+{
+    std::vector<std::string> inputs;
+    for (int i = 0; i < SavedInputSpan(); ++i) {
+        const std::size_t length = SeriesValues[static_cast<std::size_t>(i)].size();
+        if (length <= static_cast<std::size_t>(MaxSavedValues))
+            continue;
+        const TDataChannel* input = Input(i);
+        inputs.push_back((input != nullptr ? input->Label : "Input " + std::to_string(i + 1)) + " (" +
+                         std::to_string(length - static_cast<std::size_t>(MaxSavedValues)) + " of " +
+                         std::to_string(length) + ")");
+    }
+    if (inputs.empty())
+        return {};
+    std::string listed;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        listed += (i == 0 ? "" : i + 1 == inputs.size() ? " and " : ", ") + inputs[i];
+    return GetDisplayName() + ": a project file keeps the newest " + std::to_string(MaxSavedValues) +
+        " values of each series; the oldest values of " + listed + " are not in the saved project.";
 }
 
 // ---- Settings ---------------------------------------------------------------------------------------

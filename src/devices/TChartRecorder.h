@@ -2,8 +2,8 @@
 // A chart recorder: records up to 15 input signals step by step for the chart of its results window,
 // and writes them to an output data file in the data logger's format when a file name is set (without
 // one it records and plots, and holds no error). The recorded series are saved with the project, so a
-// reopened project still shows the last run's chart; a series keeps its newest 100,000 values in the
-// file.
+// reopened project still shows the last run's chart. A series keeps its newest 999,999 values in the
+// file, the most its reader takes back; a save that leaves older values out says so.
 #include "devices/TFileDataDevice.h"
 #include "mapobjects/TDelimitedOutput.h"
 
@@ -25,8 +25,9 @@ public:
     char GetColumnDelimiter() const override { return ColumnDelimiter; }
     static constexpr int InputCount = 15;
     static constexpr uint8_t SettingsChanged = 67;
-    // The most values of one series a project file holds: the newest are kept.
-    static constexpr int32_t MaxSavedValues = 100'000;
+    // The most values of one series a project file holds, the most its reader takes back: the newest are
+    // kept.
+    static constexpr int32_t MaxSavedValues = 999'999;
     // A stored count of this value reads as an empty series; more fails the load.
     static constexpr int32_t EmptySeriesCount = 1'000'000;
     static inline const std::string ResultsWindowClass = "TChartRecorderResultsForm";
@@ -49,6 +50,8 @@ public:
     void ShowInInfoPanel(TPoint point) override;
     void UpdateInfoPanel(TPoint point) override;
     void WriteSummary(TStringList& list) const override;
+    // The inputs whose series hold more values than a project file keeps, with how many are left out.
+    std::string SavingLeavesOut() const override;
     void OnChannelConnected(TDataChannel* channel) override;
     void OnChannelDisconnected(TDataChannel* channel) override;
     bool WriteChannel(TDataChannel* channel, const std::string& value) override;

@@ -574,7 +574,9 @@ void TDataLogger::OnRunEvent(int event, int argument)
     if (event == RunEvent::Stopped || event == RunEvent::Completed)
         AwaitingFileName = false;
     if (event == RunEvent::StepCancelled && Enabled && Active && InlineMessages && IsFileOpen()) {
-        WriteOutputLine("Object error reported: " + GetLastProjectErrorText() + "; skipped line (see log for details)");
+        // The step was cut short, no data line was skipped: the file says what the log and the window say.
+        WriteOutputLine("Object error reported: " + GetLastProjectErrorText() +
+                        "; this step produced no results (see log for details)");
         FlushOutput();
     }
 }

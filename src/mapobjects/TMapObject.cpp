@@ -796,6 +796,11 @@ void TMapObject::AppendErrorMessages(TStringList& list) const
 void TMapObject::AppendWarningMessages(TStringList&) const
 {}
 
+std::string TMapObject::SavingLeavesOut() const
+{
+    return {};
+}
+
 void TMapObject::AppendNoticeMessages(TStringList& list) const
 {
     if (NoticeCodes.Has(NotEnabledNotice))

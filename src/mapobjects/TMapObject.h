@@ -155,6 +155,9 @@ public:
     virtual void AppendErrorMessages(TStringList& list) const;
     virtual void AppendWarningMessages(TStringList& list) const;
     virtual void AppendNoticeMessages(TStringList& list) const;
+    // What a save of the project leaves out of the object (values beyond what its reader takes back), in
+    // the words the window shows when the project is saved; empty when the file keeps all of it.
+    virtual std::string SavingLeavesOut() const;
     virtual void ReservedOperation(intptr_t first, intptr_t second);
     virtual void OnButtonUp(TMessage& message);
     virtual void EditProperties(void* caller, bool flag);

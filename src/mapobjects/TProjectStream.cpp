@@ -231,6 +231,7 @@ void TProjectStream::ReadProject(const ObjectFactory& createObjectOfKind, bool& 
     }
     Position = 0;
     LastFieldEnd = 0;
+    RefusedAt = -1;
 
     Ok = true;
     ObjectFailed = false;
@@ -391,7 +392,15 @@ std::size_t TProjectStream::UnreadFieldCount() const
 void TProjectStream::Take(TDataField& field)
 {
     field.Consumed = true;
+    LastTakenOffset = field.Offset;
     TrailingDefaults = 0;
+}
+
+void TProjectStream::RefuseValue()
+{
+    if (Ok && RefusedAt < 0)
+        RefusedAt = static_cast<std::int64_t>(LastTakenOffset);
+    Ok = false;
 }
 
 void TProjectStream::NoteDefault()
@@ -575,6 +584,16 @@ bool TLegacyStream::Fail()
 {
     Ok = false;
     return false;
+}
+
+void TLegacyStream::RefuseValue(std::size_t size)
+{
+    if (Ok && RefusedAt < 0) {
+        const std::int64_t after = static_cast<std::int64_t>(Stream.tellg());
+        if (after >= static_cast<std::int64_t>(size))
+            RefusedAt = after - static_cast<std::int64_t>(size);
+    }
+    Ok = false;
 }
 
 std::int64_t TLegacyStream::BytesRemaining() const

@@ -158,6 +158,9 @@ public:
     int TrailingDefaults = 0;
     std::int64_t StartPosition = 0; // file position where reading started
     std::int64_t LastFieldEnd = 0; // relative to StartPosition: just after the last field read
+    // Relative to StartPosition: the first byte of a value a reader refused (RefuseValue), or -1. The
+    // load fails there, and the message names that byte rather than the end of its record.
+    std::int64_t RefusedAt = -1;
     std::uint8_t CurrentKind = 0; // kind code of the record being read
     std::int16_t ClassID = ClassIDs::TMapObject;
     TProject* Project = nullptr; // not owned
@@ -326,6 +329,9 @@ public:
         return found;
     }
     bool ReadStringDefault(int fieldNumber, std::string& text, const std::string& defaultValue);
+    // The value of the field read last is damage (a unit outside its list): clears `Ok` and keeps where
+    // that value begins in `RefusedAt`.
+    void RefuseValue();
 
     // Whether the current record holds an unread field with this number under the current ID.
     bool HasField(int fieldNumber) const;
@@ -359,6 +365,8 @@ private:
     void Take(TDataField& field);
     void NoteDefault();
     const std::uint8_t* FieldData(const TDataField& field) const { return Buffer.data() + field.Offset; }
+    // Where the data of the field taken last begin in Buffer.
+    std::size_t LastTakenOffset = 0;
 
     std::ios* FileStream = nullptr; // not owned
     std::istream* InStream = nullptr; // FileStream as an input stream, if it is one
@@ -382,7 +390,12 @@ public:
     bool Ok = true;
     TProject* Project = nullptr; // not owned
     std::istream& Stream;
+    // The file position of a value a reader refused (RefuseValue), or -1.
+    std::int64_t RefusedAt = -1;
 
+    // The value of `size` bytes just read is damage (a unit outside its list): clears `Ok` and keeps
+    // where the value begins in `RefusedAt`.
+    void RefuseValue(std::size_t size);
     // Bytes left in the stream, or -1 when the stream cannot tell.
     std::int64_t BytesRemaining() const;
 

@@ -217,6 +217,53 @@ std::string_view IniTrimmed(std::string_view text)
     return text;
 }
 
+// The value of a hexadecimal digit, or -1.
+int IniHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Why QSettings cannot read a value back under the name (a value's name or a section's) as the file gives
+// it: empty when it can. It reads a "\" in a name as "/", and "%XX" and "%UXXXX" as the character of that
+// code; a name is a path of parts between "/", and one that begins or ends with "/" or holds "//" has an
+// empty part: its value reads as none, and a save would write "@Invalid()" in its place.
+std::string IniNameFault(std::string_view name, const char* what)
+{
+    std::string slashes; // the name as read, '/' for a slash and '.' for any other character
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        bool slash = name[at] == '/' || name[at] == '\\';
+        if (name[at] == '%') {
+            std::size_t digits = at + 1 < name.size() && name[at + 1] == 'U' ? 4 : 2;
+            const std::size_t first = at + 1 + (digits == 4 ? 1 : 0);
+            int code = 0;
+            for (std::size_t d = 0; d < digits && code >= 0; ++d)
+                code = first + d < name.size() && IniHexDigit(name[first + d]) >= 0
+                    ? code * 16 + IniHexDigit(name[first + d])
+                    : -1;
+            if (code >= 0) {
+                slash = code == '/';
+                at = first + digits - 1;
+            }
+        }
+        slashes += slash ? '/' : '.';
+    }
+    if (slashes.empty())
+        return {};
+    if (slashes.back() == '/')
+        return std::string(what) + " ending in \"/\"";
+    if (slashes.front() == '/')
+        return std::string(what) + " beginning with \"/\"";
+    if (slashes.find("//") != std::string::npos)
+        return std::string(what) + " holding \"//\"";
+    return {};
+}
+
 // Why QSettings would not read the line (one physical line, without its end) as it stands: empty for a
 // line it reads as meant (a value, a section heading, a comment, a blank line). QSettings itself would
 // take a value with an empty name that nothing can read, file the values after a heading without its
@@ -224,6 +271,9 @@ std::string_view IniTrimmed(std::string_view text)
 // after it, and turn bytes that are not UTF-8 into other characters; none of it is written by a save.
 std::string IniLineFault(std::string_view line)
 {
+    if (line.size() > SettingsStore::MaxLineBytes)
+        return "a line of " + std::to_string(line.size()) + " bytes, more than the " +
+            std::to_string(SettingsStore::MaxLineBytes) + " a line of a settings file may hold";
     for (std::size_t at = 0; at < line.size();) {
         const auto byte = static_cast<unsigned char>(line[at]);
         // A save writes every C0 character but the tab as an escape, never as itself.
@@ -247,7 +297,7 @@ std::string IniLineFault(std::string_view line)
             return "a section heading without its closing \"]\"";
         if (IniTrimmed(text.substr(1, close - 1)).empty())
             return "a section heading without a name";
-        return {};
+        return IniNameFault(IniTrimmed(text.substr(1, close - 1)), "a section name");
     }
     // As QSettings reads a line: a "\" takes the character after it, a quotation runs to its closing
     // mark, and a ";" outside one begins a comment.
@@ -273,7 +323,7 @@ std::string IniLineFault(std::string_view line)
         return "no \"=\" between a name and its value";
     if (IniTrimmed(text.substr(0, equals)).empty())
         return "no name before its \"=\"";
-    return {};
+    return IniNameFault(IniTrimmed(text.substr(0, equals)), "a name");
 }
 
 // The line as the log shows it: at most 40 characters, a control character or a byte that is no UTF-8
@@ -302,27 +352,56 @@ std::string IniExcerpt(std::string_view line)
 
 SettingsStore::SettingsStore(const std::string& filePath) : Path(filePath)
 {
-    TBadLines badLines;
-    Opening = ReadFile(Values, OpeningProblem, badLines);
+    Opening = ReadFile(Values, OpeningProblem, OpeningBadLines);
+    OpeningValueCount = Values.size();
+    ToldOfPassedOver = Opening == TRead::SomeLinesPassedOver;
+    // The first flush replaces it, which the program's start makes at once.
+    ToldOfReplacement = Opening == TRead::NotSettings;
+    ComposeOpeningText();
+}
+
+void SettingsStore::ComposeOpeningText()
+{
     const std::string quoted = "\"" + Path + "\"";
     switch (Opening) {
-    case TRead::Settings: break;
+    case TRead::Settings: OpeningText.clear(); break;
     case TRead::SomeLinesPassedOver:
-        OpeningText = PassedOverText(badLines, Values.size());
-        ToldOfPassedOver = true;
+        OpeningText =
+            PassedOverText(OpeningBadLines, OpeningValueCount - static_cast<qsizetype>(ValuesNotTaken.size()));
         break;
-    // The first flush replaces it, which the program's start makes at once.
     case TRead::NotSettings:
         OpeningText = "The settings file " + quoted + " could not be understood and was replaced by the default settings.";
-        ToldOfReplacement = true;
-        break;
+        return;
     case TRead::Unreadable:
         OpeningText = "The settings could not be read from " + quoted + " (" + OpeningProblem +
             ") when the program started: the file was left as it is, and the settings were not saved.";
-        break;
+        return;
     }
-    if (!OpeningText.empty())
-        LockNotes.push_back(OpeningText);
+    if (ValuesNotTaken.empty())
+        return;
+    const bool one = ValuesNotTaken.size() == 1;
+    std::string text =
+        (OpeningText.empty() ? "The settings file " + quoted + " holds " : std::string(" It also holds ")) +
+        (one ? std::string("a value") : std::to_string(ValuesNotTaken.size()) + " values") +
+        " that could not be taken: ";
+    for (std::size_t i = 0; i < ValuesNotTaken.size(); ++i)
+        text += (i > 0 ? "; \"" : "\"") + ValuesNotTaken[i].Name + "\" is \"" + ValuesNotTaken[i].Text + "\", " +
+            ValuesNotTaken[i].Why;
+    text += one ? ". The setting keeps its default, which is saved in its place."
+                : ". The settings keep their defaults, which are saved in their place.";
+    OpeningText += text;
+}
+
+void SettingsStore::PassOverValue(const std::string& name, const std::string& why)
+{
+    const auto text = StoredText(Values, name);
+    if (!text)
+        return;
+    for (const TValueNotTaken& named : ValuesNotTaken)
+        if (named.Name == name)
+            return;
+    ValuesNotTaken.push_back({IniExcerpt(name), IniExcerpt(*text), why});
+    ComposeOpeningText();
 }
 
 SettingsStore::~SettingsStore()
@@ -438,7 +517,12 @@ void SettingsStore::Remove(const std::string& name)
 
 std::vector<std::string> SettingsStore::TakeLockNotes()
 {
-    return std::exchange(LockNotes, {});
+    std::vector<std::string> notes = std::exchange(LockNotes, {});
+    // What the opening found goes first, as the readers have completed it.
+    if (!OpeningNoteTaken && !OpeningText.empty())
+        notes.insert(notes.begin(), OpeningText);
+    OpeningNoteTaken = true;
+    return notes;
 }
 
 QByteArray SettingsStore::UnderstoodLines(const QByteArray& bytes, TBadLines& badLines)

@@ -25,10 +25,14 @@
 // most MaxFileBytes is read: a folder, a FIFO, a device or a larger file at the path cannot be read, and
 // opening it never blocks. Every line that can be understood is read; a line that cannot (a section
 // heading without its "]", a line without a name and its "=", a quotation mark that is not closed, a
-// control character, bytes that are not UTF-8) is passed over, and the log is told once which lines were
-// passed over and how many values were read: a save leaves those lines out. A file that holds no line
-// that can be understood (junk, NULs) is replaced by this copy's values, and the log is told so once. A
-// settings file that is a symbolic link stays one: the file it names is written.
+// control character, bytes that are not UTF-8, a name that cannot be read back because it begins or ends
+// with "/" or holds "//", a line longer than MaxLineBytes) is passed over, and the log is told once which
+// lines were passed over and how many values were read: a save leaves those lines out. A value that a
+// reader of the program cannot take (a word where a number belongs) is named in the same note
+// (PassOverValue) and not counted among the values read; the reader's own value takes its place at the
+// next save. A file that holds no line that can be understood (junk, NULs) is replaced by this copy's
+// values, and the log is told so once. A settings file that is a symbolic link stays one: the file it
+// names is written.
 //
 // QSettings reads and writes only files of the store's own: each in a folder made for it beside the
 // settings file (on the same file system, so the new file is renamed over the old one at once), under a
@@ -95,10 +99,19 @@ public:
     // texts, each at most 32,767 characters as typed or a path of at most 131,072 bytes as given on the
     // command line, each character at most four bytes in the file as written.
     static constexpr std::int64_t MaxFileBytes = 8 * 1024 * 1024;
+    // The longest line read; a longer one is passed over. A value the program writes takes at most a
+    // quarter of it (a path of 131,072 bytes, each byte written as two at most), and reading a line costs
+    // time and memory in proportion to its length (a hand-made list of numbers, about 130 bytes of
+    // memory a byte).
+    static constexpr std::size_t MaxLineBytes = 1024 * 1024;
 
     // What the store found wrong with the file when it opened it (it could not be read, some of its lines
-    // or all of them could not be understood), in the words the log gets; empty when nothing was.
+    // or all of them could not be understood, values the program could not take), in the words the log
+    // gets; empty when nothing was.
     const std::string& OpeningNote() const { return OpeningText; }
+    // A value of the file that the reader of `name` could not take: `why` says what the setting takes ("a
+    // whole number"). Named in the opening note, not counted among the values read.
+    void PassOverValue(const std::string& name, const std::string& why);
 
     // Writes pending changes to the file now (through a new file renamed over the old one), and reads
     // the other copies' changes. False when the file could not be written: then Problem says why.
@@ -140,6 +153,8 @@ private:
     static QByteArray UnderstoodLines(const QByteArray& bytes, TBadLines& badLines);
     // The log's line for lines passed over, with the count of values read.
     std::string PassedOverText(const TBadLines& badLines, qsizetype valuesRead) const;
+    // The opening note from what the opening found and the values passed over since.
+    void ComposeOpeningText();
     // Writes the values as the whole file (through a new file renamed over it); false, with the reason
     // in `problem`, when it could not.
     bool WriteFile(const QMap<QString, QVariant>& values, std::string& problem) const;
@@ -150,6 +165,18 @@ private:
     TRead Opening = TRead::Settings;
     std::string OpeningProblem;
     std::string OpeningText;
+    TBadLines OpeningBadLines;
+    qsizetype OpeningValueCount = 0;
+    // The values readers could not take: the name, an excerpt of the text and why.
+    struct TValueNotTaken
+    {
+        std::string Name;
+        std::string Text;
+        std::string Why;
+    };
+    std::vector<TValueNotTaken> ValuesNotTaken;
+    // The opening note went to the log's lines (TakeLockNotes).
+    bool OpeningNoteTaken = false;
     // Whether the log was told that a file of no settings was replaced, or that lines were passed over.
     bool ToldOfReplacement = false;
     bool ToldOfPassedOver = false;

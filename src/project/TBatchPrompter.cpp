@@ -1,6 +1,9 @@
 #include "project/TBatchPrompter.h"
 
+#include "mapobjects/Strings.h"
+
 #include <algorithm>
+#include <string_view>
 
 const std::vector<TBatchPrompter::TRule>& TBatchPrompter::Rules()
 {
@@ -62,13 +65,24 @@ void TBatchPrompter::Log(const std::string& line)
     std::replace(flat.begin(), flat.end(), '\n', ' ');
     std::replace(flat.begin(), flat.end(), '\r', ' ');
     if (Sink)
-        Sink(flat);
+        Sink(ControlsAsQuestionMarks(flat));
 }
 
 int TBatchPrompter::MessageBox(const std::string& text, const std::string& caption, Buttons buttons, Icon)
 {
     const int answer = AnswerFor(text, buttons);
-    Messages.push_back(caption + ": " + text);
+    // The messages are printed at the end: their lines stay, any other control character (a name from a
+    // damaged file may hold a carriage return or an escape sequence) is shown as '?'.
+    std::string shown;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find('\n', at);
+        shown += ControlsAsQuestionMarks(std::string_view(text).substr(at, end - at));
+        if (end == std::string::npos)
+            break;
+        shown += '\n';
+        at = end + 1;
+    }
+    Messages.push_back(ControlsAsQuestionMarks(caption) + ": " + shown);
     Log(caption + ": " + text);
     if (buttons != Buttons::OK)
         Log("  Answered: " + AnswerName(answer));

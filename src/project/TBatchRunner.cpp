@@ -130,17 +130,20 @@ TBatchRunner::TBatchRunner(TBatchHost& host, TConfiguration& configuration) : Ho
 
 void TBatchRunner::WriteSimulationLog(const std::string& line)
 {
-    // Each line goes to the disc at once: the log tells how far a batch got, however it ends.
+    // Each line goes to the disc at once: the log tells how far a batch got, however it ends. A control
+    // character (a name from a damaged file may hold any) is shown as '?', so that the log keeps its lines
+    // and a terminal showing it is not steered.
     if (SimulationLog != nullptr && SimulationLog->IsOpen()) {
-        WriteTextLine(SimulationLog->Stream(), line);
+        WriteTextLine(SimulationLog->Stream(), ControlsAsQuestionMarks(line));
         SimulationLog->Flush();
     }
 }
 
 void TBatchRunner::WriteBatchLog(const std::string& line)
 {
+    // Controls as '?', as in the simulation log.
     if (BatchLog != nullptr) {
-        WriteTextLine(BatchLog->Stream(), line);
+        WriteTextLine(BatchLog->Stream(), ControlsAsQuestionMarks(line));
         BatchLog->Flush();
     }
 }

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -35,6 +36,9 @@ constexpr const char* NormalTerminationName = "NMLTERM";
 constexpr const char* ExtraCatalogFolderName = "ExtraCatalogFolder";
 constexpr int FileHistoryLength = 5;
 // The catalog set of the transfer question, for the progress bar.
+
+// Why a yes-or-no value was not taken.
+constexpr const char* NotYesOrNoText = "not a yes-or-no value, which is a whole number: 0 for no, 1 for yes";
 
 // One stored value and the setting it fills. Booleans and integers are stored as 32-bit integers,
 // one-byte settings as integers read back into the byte, the delimiter as a one-character text.
@@ -223,39 +227,69 @@ std::vector<TBinding> Bindings(TConfiguration& c, TProgramState& p)
     };
 }
 
-void ReadSetting(const SettingsStore& store, const TBinding& binding)
+// What a whole number of the range is: "a whole number from 0 to 9", "a whole number of at least 100".
+std::string WholeNumberText(const TSettingRange& range)
+{
+    const auto whole = [](double value) { return SettingsStore::Int32Text(static_cast<std::int32_t>(value)); };
+    const bool low = range.Low >= std::numeric_limits<std::int32_t>::min();
+    const bool high = range.High <= std::numeric_limits<std::int32_t>::max();
+    if (low && high)
+        return "a whole number from " + whole(range.Low) + " to " + whole(range.High);
+    if (low)
+        return "a whole number of at least " + whole(range.Low);
+    return "a whole number";
+}
+
+// Reads the setting from the store; a value that is there but that the setting cannot take leaves the
+// setting as it was, and the result says what the setting takes. Empty when the value was taken or is
+// not there.
+std::string ReadSetting(const SettingsStore& store, const TBinding& binding)
 {
     const std::string name = binding.Name;
-    std::visit(
-        [&](auto* setting) {
+    if (!store.ReadString(name))
+        return {};
+    return std::visit(
+        [&](auto* setting) -> std::string {
             using T = std::remove_pointer_t<decltype(setting)>;
             const auto within = [&binding](double value) {
                 return std::isfinite(value) && value >= binding.Range.Low && value <= binding.Range.High;
             };
             if constexpr (std::is_same_v<T, bool>) {
-                if (const auto value = store.ReadBool(name))
-                    *setting = *value;
+                const auto value = store.ReadBool(name);
+                if (!value)
+                    return NotYesOrNoText;
+                *setting = *value;
             } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                if (const auto value = store.ReadInt32(name); value && within(*value))
-                    *setting = *value;
+                const auto value = store.ReadInt32(name);
+                if (!value || !within(*value))
+                    return "not " + WholeNumberText(binding.Range);
+                *setting = *value;
             } else if constexpr (std::is_same_v<T, std::uint8_t>) {
                 // A value that does not fit the byte (a unit index, a mode) keeps the setting.
-                if (const auto value = store.ReadInt32(name); value && *value >= 0 && *value <= 255 && within(*value))
-                    *setting = static_cast<std::uint8_t>(*value);
+                const TSettingRange range{std::max(binding.Range.Low, 0.0), std::min(binding.Range.High, 255.0)};
+                const auto value = store.ReadInt32(name);
+                if (!value || *value < range.Low || *value > range.High)
+                    return "not " + WholeNumberText(range);
+                *setting = static_cast<std::uint8_t>(*value);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (const auto value = store.ReadDouble(name); value && within(*value))
-                    *setting = *value;
+                const auto value = store.ReadDouble(name);
+                if (!value)
+                    return std::string("not a number");
+                if (!within(*value))
+                    return std::string("a number outside the values the setting takes");
+                *setting = *value;
             } else if constexpr (std::is_same_v<T, std::string>) {
-                if (const auto value = store.ReadString(name))
-                    *setting = *value;
+                *setting = *store.ReadString(name);
             } else {
                 // The first character counts; an empty text or one that is not a delimiter keeps the
                 // setting.
-                if (const auto value = store.ReadString(name);
-                    value && !value->empty() && (*value)[0] != '\0' &&
-                    ColumnDelimiters.find((*value)[0]) != std::string_view::npos)
-                    *setting = (*value)[0];
+                const auto value = store.ReadString(name);
+                if (value->empty() || (*value)[0] == '\0' ||
+                    ColumnDelimiters.find((*value)[0]) == std::string_view::npos)
+                    return std::string("not a column delimiter: a blank, a tab, \";\", \",\" or \":\"");
+                *setting = (*value)[0];
             }
+            return {};
         },
         binding.Setting);
 }
@@ -345,12 +379,15 @@ void TConfiguration::ReadRegistry()
     StoredTexts.clear();
     for (const TBinding& binding : Bindings(*this, program)) {
         StoredTexts[binding.Name] = Store->ReadString(binding.Name);
-        ReadSetting(*Store, binding);
+        if (const std::string why = ReadSetting(*Store, binding); !why.empty())
+            Store->PassOverValue(binding.Name, why);
         if (std::string_view(binding.Name) != "ShowMOF")
             continue;
         // Normal termination: read, then marked false in the store at once, so that a run that
         // never reaches WriteRegistry leaves false behind for the next start.
         std::optional<bool> normal = Store->ReadBool(NormalTerminationName);
+        if (!normal && Store->Contains(NormalTerminationName))
+            Store->PassOverValue(NormalTerminationName, NotYesOrNoText);
         // Every copy stores false while it runs: the copies' locks tell a copy still running from one
         // that died. A dead copy's lock tells of an unexpected end even to a settings file that has never
         // been written (a node's first start beside a home that other nodes share).
@@ -368,11 +405,12 @@ void TConfiguration::ReadRegistry()
         }
         Store->WriteBool(NormalTerminationName, false);
         Store->Flush();
-        if (Copies != nullptr)
-            StartNotes = Copies->Notes();
-        for (std::string& note : Store->TakeLockNotes())
-            StartNotes.push_back(std::move(note));
     }
+    // Told once every value was read: the note names the values no setting could take.
+    if (Copies != nullptr)
+        StartNotes = Copies->Notes();
+    for (std::string& note : Store->TakeLockNotes())
+        StartNotes.push_back(std::move(note));
 
     for (int i = 0; i < FileHistoryLength; ++i) {
         const std::string name = "FHIST" + std::to_string(i);

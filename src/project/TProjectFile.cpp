@@ -525,6 +525,15 @@ bool SaveProjectImage(const TProjectImage& image, const std::string& path, std::
         problem);
 }
 
+std::vector<std::string> WhatSavingLeavesOut()
+{
+    std::vector<std::string> texts;
+    for (const TMapObject* object : MapObjectList().Items())
+        if (std::string text = object->SavingLeavesOut(); !text.empty())
+            texts.push_back(std::move(text));
+    return texts;
+}
+
 bool SaveProjectFile(TProject& project, const std::string& path, std::string* error)
 {
     auto fail = [error](const std::string& why) {
@@ -749,6 +758,9 @@ void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
             if (ReadLegacyObject(this, legacy) == nullptr || !legacy.Ok)
                 LoadOK = false;
         }
+        // A value refused is the byte at fault, not the place where reading stopped.
+        if (!LoadOK && legacy.RefusedAt >= 0)
+            LoadStoppedAt = legacy.RefusedAt;
         LoadOK = LoadOK && MapObjectList().Count() > 0;
         return;
     }
@@ -768,7 +780,7 @@ void TProject::ReadObjects(std::istream& stream, TLegacyStream& legacy)
         LoadOK, ShowPlainMessage);
     // The tagged reader takes the rest of the file at once: the last field it could read tells where.
     if (!LoadOK && LoadStopSignal.empty())
-        LoadStoppedAt = objects.StartPosition + objects.LastFieldEnd;
+        LoadStoppedAt = objects.StartPosition + (objects.RefusedAt >= 0 ? objects.RefusedAt : objects.LastFieldEnd);
     // The file ends between two fields of its last record, which gave the values it lacks their
     // defaults: cut short there, or an older file. Either way it is told, and saving asks first.
     if (LoadOK && objects.TrailingDefaults > 0 && lastMade != nullptr) {

@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TProject;
 class TProjectImage;
@@ -59,6 +60,9 @@ std::unique_ptr<TProject> ReadProjectFromStream(std::istream& stream, const std:
 // project is no longer modified and the file is its file; on failure its modified flag and its file stay
 // and `error` (when given) says why.
 bool SaveProjectFile(TProject& project, const std::string& path, std::string* error = nullptr);
+// What a save of the project leaves out, one text per object that keeps more than its file takes (a chart
+// recorder's oldest values beyond what its reader takes back); empty when the file keeps everything.
+std::vector<std::string> WhatSavingLeavesOut();
 // Opens the file and reads it as ReadProjectFromStream does, the file being the project's file; null
 // when the file cannot be read (then `error`, when given, says why) or its label is refused. On success
 // the project-files folder ("PWPD") becomes the file's folder.

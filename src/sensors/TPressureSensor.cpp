@@ -78,7 +78,7 @@ TPressureSensor::TPressureSensor(TProject* project, TLegacyStream& legacy) : TSc
     legacy.ReadInt32(ignored);
     legacy.ReadInt32(ignored);
     legacy.ReadBool(LegacyElevationFlag);
-    legacy.ReadInt8(PressureUnits);
+    ReadFileUnits(legacy);
     legacy.ReadInt8(LegacyElevationUnits);
     legacy.ReadDouble(LegacyElevation);
     legacy.ReadDouble(Pressure);
@@ -92,9 +92,7 @@ TPressureSensor::TPressureSensor(TProject* project, TProjectStream& stream) : TS
 {
     SetIdentity();
     stream.SetClassID(TPressureSensor::ClassID);
-    uint8_t units = 0;
-    if (stream.ReadByte(0, units))
-        PressureUnits = static_cast<int8_t>(units);
+    ReadFileUnits(stream, 0);
     stream.ReadDouble(1, Pressure);
     AddLoadedToProject();
 }

@@ -2,6 +2,7 @@
 
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
+#include "mapobjects/TProjectStream.h"
 #include "sensors/SensorKinds.h"
 
 #include <algorithm>
@@ -11,6 +12,28 @@ const TUnitEntry* TScalarSensor::UnitAt(int units) const
     const std::span<const TUnitEntry> table = Quantity().Units;
     return units >= 0 && static_cast<std::size_t>(units) < table.size() ? &table[static_cast<std::size_t>(units)]
                                                                         : nullptr;
+}
+
+void TScalarSensor::ReadFileUnits(TProjectStream& stream, int fieldNumber)
+{
+    uint8_t units = 0;
+    if (!stream.ReadByte(fieldNumber, units))
+        return;
+    if (UnitAt(units) == nullptr)
+        stream.RefuseValue();
+    else
+        StoreReadingUnits(static_cast<int8_t>(units));
+}
+
+void TScalarSensor::ReadFileUnits(TLegacyStream& legacy)
+{
+    int8_t units = 0;
+    if (!legacy.ReadInt8(units))
+        return;
+    if (UnitAt(units) == nullptr)
+        legacy.RefuseValue(sizeof units);
+    else
+        StoreReadingUnits(units);
 }
 
 std::string TScalarSensor::UnitNameShown() const

@@ -60,6 +60,11 @@ protected:
     std::string ReadingLabel() const;
     // The unit at an index of the quantity's list; null outside it.
     const TUnitEntry* UnitAt(int units) const;
+    // The unit index of a file's record (one byte). One outside the list is damage: the record is refused
+    // at that byte, and the sensor keeps the unit of the list it has (a temperature sensor hands its unit
+    // on to the next new one).
+    void ReadFileUnits(TProjectStream& stream, int fieldNumber);
+    void ReadFileUnits(TLegacyStream& legacy);
     double ToUnitShown(double stored, int units) const;
 
     TDataChannel* ReadingChannel = nullptr;

@@ -89,18 +89,14 @@ TTemperatureSensor::TTemperatureSensor(TProject* project, TLegacyStream& legacy)
 {
     int32_t ignored = 0;
     legacy.ReadInt32(ignored);
-    int8_t units = 0;
-    if (legacy.ReadInt8(units) && !TakeFileUnits(units))
-        legacy.Ok = false;
+    ReadFileUnits(legacy);
     legacy.ReadDouble(Temperature);
 }
 
 TTemperatureSensor::TTemperatureSensor(TProject* project, TProjectStream& stream) : TScalarSensor(project, stream)
 {
     stream.SetClassID(ClassIDs::TTemperatureSensor);
-    uint8_t units = 0;
-    if (stream.ReadByte(0, units) && !TakeFileUnits(units))
-        stream.Ok = false;
+    ReadFileUnits(stream, 0);
     stream.ReadDouble(1, Temperature);
 }
 
@@ -111,16 +107,6 @@ TTemperatureSensor::~TTemperatureSensor()
     if (UnitAt(TemperatureUnits) != nullptr)
         last.Units = static_cast<uint8_t>(TemperatureUnits);
     last.Value = Temperature;
-}
-
-bool TTemperatureSensor::TakeFileUnits(int units)
-{
-    // A unit outside the list is damage: the record is refused, and the sensor keeps a unit of the list,
-    // which its deletion hands on to the next new temperature sensor.
-    if (UnitAt(units) == nullptr)
-        return false;
-    TemperatureUnits = static_cast<int8_t>(units);
-    return true;
 }
 
 void TTemperatureSensor::CheckNewTemperature()

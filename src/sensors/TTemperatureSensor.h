@@ -46,8 +46,6 @@ protected:
     TTemperatureSensor(TProject* project, TLegacyStream& legacy);
     TTemperatureSensor(TProject* project, TProjectStream& stream);
     void CheckNewTemperature();
-    // Takes a unit index read from a file; false, the unit kept, for an index outside the list.
-    bool TakeFileUnits(int units);
     void StoreReadingUnits(int8_t units) override { TemperatureUnits = units; }
     bool FieldValid() const override;
     std::optional<double> FieldReadingAt(const TSensorLocation& location) const override;

@@ -327,7 +327,10 @@ bool TMapSurface::SetZo(double zo)
         return false;
     Zo = zo;
     FollowSurfaceType();
-    SetNoticeCode(SurfaceTypeNotice, false);
+    // A Zo a run sets (fitted, or brought by a channel) is no choice of a surface type: the notice stays,
+    // so that the window at the run's end lists what the output files' headers listed at its start.
+    if (!SimulationBusy())
+        SetNoticeCode(SurfaceTypeNotice, false);
     UpdateZoError();
     SetZoValid(!ErrorCodes.Has(ZoNotUsableError));
     MarkChanged(ZoChanged, true);

@@ -63,7 +63,16 @@ TPolygon::TImportResult TPolygon::ReadPolygons(TProject* project, std::istream& 
 {
     TImportResult result;
     std::vector<TPoint> points;
+    // The polygon being read has a point beyond any map: it lies outside the present map whatever its other
+    // points, and is not created.
+    bool beyondMaps = false;
     const auto finish = [&]() {
+        if (beyondMaps) {
+            beyondMaps = false;
+            points.clear();
+            ++result.Outside;
+            return;
+        }
         if (points.empty())
             return;
         if (CreateFromPoints(project, points))
@@ -95,18 +104,22 @@ TPolygon::TImportResult TPolygon::ReadPolygons(TProject* project, std::istream& 
             result.BadData = true;
             return result;
         }
-        const std::optional<double> x = ParseNumber(fields[0]);
-        const std::optional<double> y = ParseNumber(fields[1]);
-        if (!x || !y) {
+        const TNumberReading x = ReadNumber(fields[0]);
+        const TNumberReading y = ReadNumber(fields[1]);
+        if (x.Fault == TNumberFault::NotANumber || y.Fault == TNumberFault::NotANumber) {
             result.BadData = true;
             return result;
         }
-        const TDoublePoint pixel = MapToPixelOn(grid, *x, *y);
-        // A point beyond any map and its margin is no coordinate of this site: it would only overflow the
-        // shape's outline arithmetic.
-        if (!IsFileCoordinate(pixel)) {
-            result.BadData = true;
-            return result;
+        if (beyondMaps)
+            continue;
+        // A point beyond any map and its margin (or beyond the range of numbers) is no coordinate of this
+        // site, and would only overflow the shape's outline arithmetic: its polygon is outside the map, and
+        // the polygons after it are read.
+        const TDoublePoint pixel = x && y ? MapToPixelOn(grid, x.Value, y.Value) : TDoublePoint{};
+        if (!x || !y || !IsFileCoordinate(pixel)) {
+            beyondMaps = true;
+            points.clear();
+            continue;
         }
         points.push_back(RoundDoublePoint(pixel));
         // A file cannot make more points than a shape may hold.

@@ -10,6 +10,10 @@
 #include "app/TProjectView.h"
 #include "atmosphere/TAtmosphere.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
+#include "app/TProjectStatusForm.h"
+#include "devices/TChartRecorder.h"
+#include "devices/TSignalGenerator.h"
+#include "mapobjects/TObjectList.h"
 #include "platform/DialogService.h"
 #include "dialogs/StyleQuestions.h"
 #include "platform/TCheckedFile.h"
@@ -638,6 +642,46 @@ TEST_F(TMainFormTest, ASaveOnAFullDiscSaysWhyAndKeepsTheOldFile)
     EXPECT_TRUE(Form->GetProject()->IsModified());
     EXPECT_EQ(QDir(QString::fromStdString(HomePath)).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden),
               QStringList()) << "no half-written file is left";
+}
+
+// A chart recorder whose run recorded more values of a series than a project file keeps: each save says in
+// a box, and in the simulation log, which values the file leaves out (the 2 oldest of 1,000,001), the
+// second save as the first, and the file reopens with the newest 999,999 (2 to 1,000,000).
+TEST_F(TMainFormTest, ASaveThatLeavesARecordersOldestValuesOutSaysSo)
+{
+    const std::string path = OpenWrittenSite();
+    TProject* project = Form->GetProject();
+    auto* generator = new TSignalGenerator(project, TPoint{50, 50});
+    auto* recorder = new TChartRecorder(project, TPoint{200, 100});
+    generator->GetOutputChannel()->ConnectTo(recorder->Input(0));
+    recorder->Storing = true;
+    for (int i = 0; i <= 1'000'000; ++i)
+        recorder->WriteChannel(recorder->Input(0), std::to_string(i));
+    recorder->Storing = false;
+    const std::string told = recorder->GetDisplayName() +
+        ": a project file keeps the newest 999999 values of each series; the oldest values of Input 1 (2 of "
+        "1000001) are not in the saved project.";
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        Prompts.Clear();
+        project->SetModified(true);
+        Trigger("FileSaveMI");
+        EXPECT_TRUE(Form->WasProjectSaved());
+        EXPECT_FALSE(project->IsModified());
+        ASSERT_EQ(MessageTexts(), std::vector<std::string>{told});
+        EXPECT_EQ(Prompts.Messages()[0].Kind, Prompter::Icon::Warning);
+        const QStringList log = Form->StatusForm()->LogLines();
+        EXPECT_EQ(log.count(QString::fromStdString(told)), save);
+    }
+    Form->OpenProjectFile(path);
+    const TChartRecorder* reopened = nullptr;
+    for (TMapObject* object : MapObjectList().Items())
+        if (auto* found = dynamic_cast<TChartRecorder*>(object))
+            reopened = found;
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->Series(0).size(), 999'999u);
+    EXPECT_EQ(reopened->Series(0).front(), 2.0);
+    EXPECT_EQ(reopened->Series(0).back(), 1'000'000.0);
 }
 
 TEST_F(TMainFormTest, ASavedProjectShowsItsChangesInTheTitle)

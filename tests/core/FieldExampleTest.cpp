@@ -183,7 +183,7 @@ TEST_F(FieldExampleTest, ACatalogThatCannotBeReplacedFailsEveryPeriodWithItsReas
         catalogs + ": No such file or directory)";
     const std::vector<std::string> output = OutputTextLines(folder + "/" + FieldExampleOutputName);
     EXPECT_EQ(std::count(output.begin(), output.end(),
-                         "Object error reported: " + reason + ".; skipped line (see log for details)"),
+                         "Object error reported: " + reason + ".; this step produced no results (see log for details)"),
               FieldExamplePeriods);
     const std::vector<std::string> log = OutputTextLines(folder + "/SimulationLog.log");
     EXPECT_EQ(std::count(log.begin(), log.end(),

@@ -169,23 +169,33 @@ TEST_F(TChartRecorderTest, ItsOutputFileMatchesTheGoldenFileByteForByte)
     EXPECT_EQ(ReadFile(path), GoldenFile("chart-recorder-golden.dat"));
 }
 
-TEST_F(TChartRecorderTest, AProjectKeepsTheNewestHundredThousandValuesOfASeriesAndReopens)
+// A series keeps every value its reader takes back, 999,999 (a stored count of 1,000,000 reads none):
+// 1,000,004 values recorded (0 to 1,000,003) reopen as the newest 999,999, 5 to 1,000,003, and the
+// recorder names the 5 left out for the window to tell when the project is saved. Within the limit it names
+// nothing.
+TEST_F(TChartRecorderTest, AProjectKeepsEveryValueItsReaderTakesBackAndNamesTheRest)
 {
     auto* recorder = new TChartRecorder(Project.get(), TPoint{200, 100});
     auto* source = new TProbe(Project.get(), "Source", {TChannelSpec{ChannelMode::Output, "Reading", false}});
     source->GetDataBus().GetChannel(0)->ConnectTo(recorder->Input(0));
     recorder->Storing = true;
-    for (int i = 0; i < TChartRecorder::MaxSavedValues + 5; ++i)
+    for (int i = 0; i < 999'999; ++i)
+        recorder->WriteChannel(recorder->Input(0), std::to_string(i));
+    EXPECT_EQ(recorder->SavingLeavesOut(), "");
+    for (int i = 999'999; i < 1'000'004; ++i)
         recorder->WriteChannel(recorder->Input(0), std::to_string(i));
     recorder->Storing = false;
+    EXPECT_EQ(recorder->SavingLeavesOut(),
+              recorder->GetDisplayName() +
+                  ": a project file keeps the newest 999999 values of each series; the oldest values of Input 1 (5 "
+                  "of 1000004) are not in the saved project.");
     bool ok = false;
     auto* copy = RoundTrip<TChartRecorder>(Project.get(), *recorder, ok);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(copy->Series(0).size(), static_cast<std::size_t>(TChartRecorder::MaxSavedValues));
+    ASSERT_EQ(copy->Series(0).size(), 999'999u);
     EXPECT_EQ(copy->Series(0).front(), 5.0);
-    EXPECT_EQ(copy->Series(0).back(), TChartRecorder::MaxSavedValues + 4.0);
-    EXPECT_EQ(copy->StoredCounts[0], TChartRecorder::MaxSavedValues);
-    EXPECT_TRUE(LogHas("only the newest 100000 values of each series are saved"));
+    EXPECT_EQ(copy->Series(0).back(), 1'000'003.0);
+    EXPECT_EQ(copy->StoredCounts[0], 999'999);
 }
 
 // A stored count of exactly 1,000,000 reads no values: the count must then say 0, since the file writer

@@ -14,6 +14,9 @@
 #include "project/TConfiguration.h"
 #include "project/TProjectStatus.h"
 #include "project/TSimulationLog.h"
+#include "mapobjects/TObjectList.h"
+#include "mapobjects/TStringList.h"
+#include "shapes/TMapSurface.h"
 #include "platform/FileViewer.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 namespace vortisan::test {
 namespace {
@@ -97,6 +101,45 @@ TEST_F(TDataLoggerTest, AWholeOutputFileMatchesItsGoldenFileByteForByte)
     const std::string golden = GoldenFile("output-file-golden.dat");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(ReadFile(path), golden);
+}
+
+// A Zo the run sets (here read each step from a data file into the map surface) is no choice of a surface
+// type: the notices the output file's header lists at the run's start are those the status window lists
+// and counts at its end, the surface's among them.
+TEST_F(TDataLoggerTest, TheHeadersNoticesAreThoseTheStatusWindowHasAtTheRunsEnd)
+{
+    TInputDataFile* input = MakeInput(WriteFile("zo.txt", "0.05\n0.06\n0.07\n"), 1);
+    TMapSurface* surface = TMapSurface::OfProject(Project.get());
+    ASSERT_NE(surface, nullptr);
+    Column(input, 0)->ConnectTo(Column(surface, 0));
+    const std::string path = PathOf("out.dat");
+    MakeLogger(path, {Column(input, 0)});
+    const double zoBefore = surface->Zo;
+    Run();
+    ASSERT_EQ(Steps(), 3);
+    ASSERT_NE(surface->Zo, zoBefore) << "the run set Zo";
+    std::vector<std::string> header;
+    std::istringstream file(ReadFile(path));
+    bool inNotices = false;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "The following notices exist:")
+            inNotices = true;
+        else if (inNotices && line.empty())
+            break;
+        else if (inNotices)
+            header.push_back(line.substr(5));
+    }
+    TStringList notices;
+    Project->ProjectStatus->ListNoticeMessages(notices);
+    std::vector<std::string> listed;
+    for (const TTextLine& line : notices)
+        listed.push_back(line.Text);
+    EXPECT_EQ(header, listed);
+    EXPECT_EQ(GetProjectNoticeCount(), static_cast<int32_t>(listed.size()));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Map Surface: surface type not changed from default."),
+              listed.end());
 }
 
 TEST_F(TDataLoggerTest, NumberFormatsOfTheColumns)

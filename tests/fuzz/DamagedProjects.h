@@ -8,7 +8,11 @@
 // Collaborators: the project file writer and the session; the caller provides a session reset for each
 // project and the headless stand-ins.
 #include "mapobjects/TLocationLabel.h"
+#include "platforms/TInstrumentTower.h"
+#include "platforms/TSensorPlatform.h"
 #include "platforms/TProfilePlot.h"
+#include "sensors/SensorFactory.h"
+#include "sensors/SensorKinds.h"
 #include "project/TProject.h"
 #include "project/TProjectFile.h"
 #include "project/TSession.h"
@@ -42,6 +46,8 @@ struct TDamagedProject
     bool Loads = false;
     // Adds to the new project what the reproducer needs besides the objects every project has.
     std::function<void(TProject&)> Build;
+    // A value refused for what it is: the refusal names the first damaged byte, not the record's end.
+    bool RefusedAtDamagedByte = false;
 };
 
 template <class T> std::string FieldBytes(const T& value)
@@ -63,11 +69,13 @@ inline constexpr int SurfaceLayerModelRecord = 8;
 inline constexpr int RotationPointRecord = 7;
 inline constexpr int LocationLabelRecord = 47;
 inline constexpr int ProfilePlatformRecord = 34;
+inline constexpr int PressureSensorRecord = 30;
 inline constexpr std::uint16_t WidthKey = 53 * 200 + 3;
 inline constexpr std::uint16_t HeightKey = 53 * 200 + 4;
 inline constexpr std::uint16_t PositionKey = 53 * 200 + 5;
 inline constexpr std::uint16_t HotSpotKey = 53 * 200 + 6;
 inline constexpr std::uint16_t LocationCountKey = 77 * 200 + 2; // a sensor platform's
+inline constexpr std::uint16_t PressureUnitKey = 64 * 200 + 0; // a pressure sensor's unit index
 // The map's width and height, one after the other in the header.
 inline constexpr std::uint16_t MapSizeOffset = 26;
 inline constexpr std::size_t DescriptionLines = 13000;
@@ -123,6 +131,15 @@ inline std::vector<TDamagedProject> DamagedProjects()
          {{ProfilePlatformRecord, LocationCountKey, FieldBytes(nearLimit), FieldBytes(std::int32_t{10})}},
          false,
          [](TProject& project) { new TProfilePlot(&project, TPoint{300, 300}); }},
+        {"pressure-unit-beyond-its-list.vsx",
+         "a pressure sensor's unit index 12 of its 10 units: kept, it named no unit",
+         {{PressureSensorRecord, PressureUnitKey, FieldBytes(std::uint8_t{12}), FieldBytes(std::uint8_t{0})}},
+         false,
+         [](TProject& project) {
+             auto* tower = new TInstrumentTower(&project, TPoint{300, 300});
+             CreateSensorOfKind(SensorKindIndex::Pressure, tower->GetPlatform(), 0);
+         },
+         true},
     };
 }
 

@@ -15,10 +15,12 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <string>
 #include <stop_token>
 #include <thread>
@@ -384,10 +386,24 @@ TEST_F(SettingsStoreTest, ALineThatCannotBeUnderstoodIsPassedOverNamedAndLeftOut
         {"Key=\"open", "Key=\"open", "a quotation mark that is not closed"},
         {"Key=\"a\\\"", "Key=\"a\\\"", "a quotation mark that is not closed"},
         {"Key=value\\", "Key=value\\", "a \"\\\" at its end, which would join the next line to it"},
-        {"Key=a\x01" "b", "Key=a?b", "the control character U+0001"},
+        {"Key=a\x01"
+         "b",
+         "Key=a?b", "the control character U+0001"},
         {std::string("Key=a\0b", 7), "Key=a?b", "the control character U+0000"},
         {"Key=\xFF", "Key=?", "bytes that are not UTF-8 text"},
         {"Key=\xC0\xAF", "Key=??", "bytes that are not UTF-8 text"},
+        // Names QSettings cannot read a value back under: it was read as none and saved as "@Invalid()",
+        // under the name without its "/" or under no name at all.
+        {"Key/=2", "Key/=2", "a name ending in \"/\""},
+        {"//=2", "//=2", "a name ending in \"/\""},
+        {"Key %2F = 2", "Key %2F = 2", "a name ending in \"/\""},
+        {"/Key=2", "/Key=2", "a name beginning with \"/\""},
+        {"Key//Sub=2", "Key//Sub=2", "a name holding \"//\""},
+        {"Key\\/Sub=2", "Key\\/Sub=2", "a name holding \"//\""},
+        {"[Section/]", "[Section/]", "a section name ending in \"/\""},
+        // A line beyond the longest read: 4 + 1,048,576 bytes.
+        {"Key=" + std::string(SettingsStore::MaxLineBytes, '1'), "Key=" + std::string(36, '1') + "...",
+         "a line of 1048580 bytes, more than the 1048576 a line of a settings file may hold"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Shown);
@@ -409,6 +425,88 @@ TEST_F(SettingsStoreTest, ALineThatCannotBeUnderstoodIsPassedOverNamedAndLeftOut
         ASSERT_TRUE(store.Flush()) << store.Problem();
         EXPECT_TRUE(store.TakeLockNotes().empty()) << "told once";
         EXPECT_EQ(FileText(FilePath()), "[General]\nAfter=2\nBefore=1\nValue=4\n");
+    }
+}
+
+// The longest value the program writes, a path of 131,072 bytes as the command line may give it, each of
+// its bytes written as two ("\\" for a "\"), is read back whole with nothing passed over; so is a hand-made
+// list of 32,768 numbers (as the values' text, commas between them), before and after a save.
+TEST_F(SettingsStoreTest, TheLongestValueTheProgramWritesAndALongListAreReadBack)
+{
+    const std::string path(131072, '\\');
+    const std::string list = "1" + [] {
+        std::string rest;
+        for (int i = 1; i < 32768; ++i)
+            rest += ",1";
+        return rest;
+    }();
+    std::ofstream(FilePath(), std::ios::binary) << "[General]\nList=" << list << "\n";
+    {
+        SettingsStore store(FilePath());
+        EXPECT_EQ(store.OpeningNote(), "");
+        EXPECT_EQ(store.ReadString("List"), list);
+        store.WriteString("LAFN", path);
+        ASSERT_TRUE(store.Flush()) << store.Problem();
+    }
+    const SettingsStore store(FilePath());
+    EXPECT_EQ(store.OpeningNote(), "");
+    EXPECT_EQ(store.ReadString("LAFN"), path);
+    EXPECT_EQ(store.ReadString("List"), list);
+}
+
+// The settings files that once lost a line or took half a minute (tests/fuzz/reproducers/settings_file):
+// the line whose name cannot be read back is named once, with the values read; a list is read as the file
+// has it; the save that follows keeps every other value and writes nothing a later opening would name.
+TEST_F(SettingsStoreTest, TheSettingsFilesThatOnceLostALineNameItAndKeepTheRest)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(VORTISAN_TEST_DATA) / ".." / "fuzz" / "reproducers" / "settings_file";
+    const std::string passedOver = "\" has a line that could not be understood: ";
+    struct TCase
+    {
+        const char* File;
+        std::string Note; // after the file's quoted path
+        std::map<std::string, std::string> Values; // the values kept; "*" for the text after "a=" in the file
+    };
+    const TCase cases[] = {
+        {"name-ending-in-slash.ini",
+         passedOver +
+             "line 2, \"A/=2\" (a name ending in \"/\"). It was passed over and is left out when the "
+             "settings are saved; 1 value was read from its other lines.",
+         {{"A", "1"}}},
+        {"name-of-slashes-only.ini", "\" could not be understood and was replaced by the default settings.", {}},
+        {"long-list-of-ones-32k.ini", "", {{"a", "*"}}},
+        {"long-list-of-comma-equals-64k.ini", "", {{"a", "*"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        QFile::remove(QString::fromStdString(FilePath()));
+        ASSERT_TRUE(std::filesystem::copy_file(folder / c.File, FilePath()));
+        std::filesystem::permissions(FilePath(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        std::string list = FileText(FilePath());
+        list = list.substr(std::min(list.size(), list.find("a=") + 2));
+        while (!list.empty() && list.back() == '\n')
+            list.pop_back();
+        const std::string note = c.Note.empty() ? std::string() : "The settings file \"" + FilePath() + c.Note;
+        {
+            SettingsStore store(FilePath());
+            EXPECT_EQ(store.OpeningNote(), note);
+            for (const auto& [name, text] : c.Values)
+                EXPECT_EQ(store.ReadString(name), text == "*" ? list : text) << name;
+            store.WriteInt32("Value", 1);
+            ASSERT_TRUE(store.Flush()) << store.Problem();
+            EXPECT_EQ(store.TakeLockNotes(),
+                      note.empty() ? std::vector<std::string>{} : std::vector<std::string>{note});
+        }
+        const std::string saved = FileText(FilePath());
+        EXPECT_EQ(saved.find("@Invalid"), std::string::npos) << saved.substr(0, 200);
+        EXPECT_EQ(saved.find("\n="), std::string::npos) << saved.substr(0, 200);
+        const SettingsStore store(FilePath());
+        EXPECT_EQ(store.OpeningNote(), "");
+        EXPECT_EQ(store.ReadInt32("Value"), 1);
+        for (const auto& [name, text] : c.Values)
+            EXPECT_EQ(store.ReadString(name), text == "*" ? list : text) << name;
     }
 }
 

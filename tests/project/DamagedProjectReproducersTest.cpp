@@ -83,13 +83,16 @@ TEST_F(DamagedProjectReproducersTest, EachReproducerReadsUpToItsDamagedRecordAnd
             }
             continue;
         }
-        // Damaged, the read stops at the end of the first damaged record, having read all before it.
+        // Damaged, the read stops at the end of the first damaged record, having read all before it; a value
+        // refused for what it is names its own byte.
         const fuzz::TStreamRecord* record = fuzz::FirstRecordOfKind(records, damaged.Damage.front().Kind);
         ASSERT_NE(record, nullptr);
         std::unique_ptr<TProject> project = Open(file);
         ASSERT_NE(project, nullptr);
         EXPECT_FALSE(project->LoadOK);
-        EXPECT_EQ(project->LoadStoppedAt, static_cast<int64_t>(record->End));
+        EXPECT_EQ(project->LoadStoppedAt,
+                  static_cast<int64_t>(damaged.RefusedAtDamagedByte ? fuzz::DamageOffset(file, damaged.Damage.front())
+                                                                    : record->End));
     }
 }
 

@@ -301,6 +301,34 @@ TEST_F(HeadlessBatchTest, AFifoAFolderOrADeviceAsTheDataFileIsNamedForWhatItIs)
     }
 }
 
+// An object's name from a damaged file may hold control characters (an escape sequence, a carriage
+// return, the C1 character NEL): the lines that name it in the batch log and the simulation log show each as
+// "?", as every other line of the logs does, so that no line is broken and no terminal showing a log is
+// steered.
+TEST_F(HeadlessBatchTest, AnObjectNameWithControlCharactersIsShownWithQuestionMarksInBothLogs)
+{
+    {
+        TProject project(640, 480);
+        auto* input = new TInputDataFile(&project, TPoint{100, 100});
+        input->Name = "Input \x1b[31mred\r\xC2\x85";
+        input->SetFileName("gone.txt");
+        input->SetChannelCount(1);
+        ASSERT_TRUE(SaveProjectFile(project, Folder + "Data.vsx"));
+    }
+    Session().Reset();
+    EXPECT_EQ(Run("Data.vsx\n"), TBatchResult::SomeProjectsDidNotRun);
+    const std::string told =
+        "    '" + Folder + "Data.vsx': the data file \"" + Folder + "gone.txt\" of Input ?[31mred?? does not exist.";
+    for (const char* log : {"BatchFileLog.dat", "SimulationLog.log"}) {
+        SCOPED_TRACE(log);
+        const QByteArray bytes = ReadFileBytes(Folder + log);
+        for (const char* control : {"\x1b", "red\r", "\x85"})
+            EXPECT_EQ(bytes.indexOf(control), -1) << ::testing::PrintToString(bytes.toStdString());
+        const std::vector<std::string> lines = FileLines(Folder + log);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1) << ::testing::PrintToString(lines);
+    }
+}
+
 // A data source that gives no usable line leaves its run without results: the exit code says so, and
 // the simulation log's summary counts the lines it skipped.
 TEST_F(HeadlessBatchTest, ARunWhoseDataGiveNoUsableLineIsAFailedRun)

@@ -32,6 +32,20 @@ TEST(TBatchPrompterTest, QuestionsTakeTheAnswersOfTheirSuppressingOptions)
         EXPECT_EQ(TBatchPrompter::AnswerFor(c.Text, c.Buttons), c.Answer) << c.Text;
 }
 
+// A message naming an object of a damaged file may hold control characters: the log's line and the message
+// printed at the end show each as "?" (the log's line turns a line end into a blank, as it always did); the
+// message keeps its lines.
+TEST(TBatchPrompterTest, ControlCharactersOfAMessageAreShownAsQuestionMarks)
+{
+    TBatchPrompter prompter;
+    std::vector<std::string> log;
+    prompter.Sink = [&log](const std::string& line) { log.push_back(line); };
+    prompter.MessageBox("Input \x1b[31mred\x7F\xC2\x85 lost\nsecond\tline", "Vortisan", Prompter::Buttons::OK,
+                        Prompter::Icon::None);
+    EXPECT_EQ(log, std::vector<std::string>{"Vortisan: Input ?[31mred?? lost second?line"});
+    EXPECT_EQ(prompter.Messages, std::vector<std::string>{"Vortisan: Input ?[31mred?? lost\nsecond?line"});
+}
+
 TEST(TBatchPrompterTest, MessagesGoToTheLogAndFileDialogsAreCancelled)
 {
     TBatchPrompter prompter;

@@ -659,6 +659,50 @@ TEST_F(TConfigurationTest, ALineThatCannotBeUnderstoodCostsNoOtherValueAndIsName
     EXPECT_TRUE(copy->Registry().TakeLockNotes().empty()) << "told once";
 }
 
+// Values their settings cannot take (a yes-or-no value written as a word, a unit beyond its list of 0 to 5,
+// a word for the particle number, which is at least 100) keep the settings' defaults; the start's note
+// names each with what its setting takes, after the line passed over, and counts only SHOWSPLASH among the
+// values read; the start's save writes the settings' own values in their place, and the next start has
+// nothing to tell. Alone, a value not taken is told in a note of its own.
+TEST_F(TConfigurationTest, AValueItsSettingCannotTakeIsNamedAndNotCountedAmongTheValuesRead)
+{
+    std::ofstream(Path, std::ios::binary)
+        << "[General]\nSHOWHINTS=false\n[Broken\nSASHU=9\nBLSMDPN=many\nSHOWSPLASH=0\n";
+    const std::string told = "The settings file \"" + Path +
+        "\" has a line that could not be understood: line 3, \"[Broken\" (a section heading without its closing "
+        "\"]\"). It was passed over and is left out when the settings are saved; 1 value was read from its other "
+        "lines. It also holds 3 values that could not be taken: \"SHOWHINTS\" is \"false\", not a yes-or-no value, "
+        "which is a whole number: 0 for no, 1 for yes; \"SASHU\" is \"9\", not a whole number from 0 to 5; "
+        "\"BLSMDPN\" is \"many\", not a whole number of at least 100. The settings keep their defaults, which are "
+        "saved in their place.";
+    const TProgramDefaults defaults;
+    auto copy = Start();
+    EXPECT_TRUE(copy->ShowHints);
+    EXPECT_FALSE(copy->ShowSplash);
+    EXPECT_EQ(Session().Program.Defaults.Anemometer.HeightUnits, defaults.Anemometer.HeightUnits);
+    EXPECT_EQ(Session().Program.Defaults.BackwardLSModel.ParticleNumber, defaults.BackwardLSModel.ParticleNumber);
+    EXPECT_EQ(copy->StartNotes, std::vector<std::string>{told});
+    EXPECT_EQ(copy->Registry().OpeningNote(), told);
+    EXPECT_TRUE(copy->WriteRegistry());
+    EXPECT_TRUE(copy->Registry().TakeLockNotes().empty()) << "told once";
+    copy.reset();
+    {
+        const SettingsStore file(Path);
+        EXPECT_EQ(file.ReadInt32("SHOWHINTS"), 1);
+        EXPECT_EQ(file.ReadInt32("SASHU"), defaults.Anemometer.HeightUnits);
+        EXPECT_EQ(file.ReadInt32("BLSMDPN"), defaults.BackwardLSModel.ParticleNumber);
+        EXPECT_EQ(file.ReadInt32("SHOWSPLASH"), 0);
+    }
+    EXPECT_TRUE(Start()->StartNotes.empty());
+
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << "[General]\nSHOWHINTS=no\nSHOWSPLASH=0\n";
+    EXPECT_EQ(Start()->StartNotes,
+              std::vector<std::string>{"The settings file \"" + Path +
+                                       "\" holds a value that could not be taken: \"SHOWHINTS\" is \"no\", not a "
+                                       "yes-or-no value, which is a whole number: 0 for no, 1 for yes. The setting "
+                                       "keeps its default, which is saved in its place."});
+}
+
 // A folder where the settings file belongs cannot be read: the start's notes say so, and the end, which
 // saves nothing, says it no more.
 TEST_F(TConfigurationTest, ASettingsFileThatCannotBeReadIsToldOnce)

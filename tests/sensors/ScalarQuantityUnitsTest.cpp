@@ -6,6 +6,7 @@
 #include "OldSensorBytes.h"
 #include "SensorFixtures.h"
 
+#include "fuzz/DamagedProjects.h"
 #include "mapobjects/RecordObjects.h"
 
 #include "mapobjects/Units.h"
@@ -14,6 +15,7 @@
 #include "sensors/TScalarSensor.h"
 #include "sensors/TTemperatureSensor.h"
 #include "sensors/TThermometer.h"
+#include "project/TProjectFile.h"
 
 #include <cmath>
 #include <functional>
@@ -330,6 +332,7 @@ TEST_F(ScalarQuantityUnitsTest, AFilesTemperatureUnitOutsideTheListIsRefusedAndN
     old.Root(90, KindCode(TKind::Thermometer), "Thermometer 9", {{500, "Sensor Height (m)"}, {501, "Temperature (C)"}});
     old.Sensor(SensorKindIndex::Thermometer, tower->GetPlatform()->ObjectId);
     old.Value(int32_t{0});
+    const std::size_t unitAt = old.Bytes.size();
     old.Value(int8_t{7});
     old.Value(21.5);
     old.Value(int32_t{1});
@@ -344,6 +347,8 @@ TEST_F(ScalarQuantityUnitsTest, AFilesTemperatureUnitOutsideTheListIsRefusedAndN
             TLegacyStream legacy(Project.get(), in);
             read = new TThermometer(Project.get(), legacy);
             loadOK = legacy.Ok;
+            // The unit is the byte after the root's and the sensor's parts and the int32.
+            EXPECT_EQ(legacy.RefusedAt, static_cast<int64_t>(unitAt)) << "the byte at fault";
         } else {
             read = Load<TThermometer>(tagged, loadOK);
         }
@@ -355,6 +360,103 @@ TEST_F(ScalarQuantityUnitsTest, AFilesTemperatureUnitOutsideTheListIsRefusedAndN
             CreateSensorOfKind(SensorKindIndex::Thermometer, NewTower()->GetPlatform(), 0));
         ASSERT_NE(made, nullptr);
         EXPECT_NE(made->GetTemperatureUnitName(), "") << int(made->TemperatureUnits);
+    }
+}
+
+// Every sensor of one quantity (each made by its record) refuses a project file whose unit index lies
+// outside its quantity's list, the index just past the list and the byte 0xFF alike, and the refusal names
+// the unit's own byte, not the end of the record. Each sensor's unit byte is found as the one-byte field of
+// its record that differs between two saves, with the first and with the last unit of its list.
+TEST_F(ScalarQuantityUnitsTest, AFilesUnitOutsideTheListIsRefusedNamingItsByteForEveryQuantity)
+{
+    TInstrumentTower* tower = NewTower();
+    std::vector<TScalarSensor*> sensors;
+    for (const TKindRecord* record : MadeSensorRecords())
+        if (auto* sensor = dynamic_cast<TScalarSensor*>(MakeSensorOf(*record, Project.get(), tower->GetPlatform())))
+            sensors.push_back(sensor);
+    ASSERT_GE(sensors.size(), 2u) << "the pressure and the temperature at least";
+    const auto saved = [&](bool lastUnits) {
+        for (TScalarSensor* sensor : sensors)
+            sensor->SetUnits(static_cast<int8_t>(lastUnits ? sensor->Quantity().Units.size() - 1 : 0));
+        std::ostringstream out(std::ios::binary);
+        EXPECT_TRUE(WriteProjectToStream(*Project, out));
+        return out.str();
+    };
+    const std::string first = saved(false);
+    const std::string file = saved(true);
+    const std::vector<vortisan::fuzz::TStreamRecord> records = vortisan::fuzz::StreamRecords(file);
+    const std::vector<vortisan::fuzz::TStreamRecord> firstRecords = vortisan::fuzz::StreamRecords(first);
+    ASSERT_EQ(records.size(), firstRecords.size());
+    struct TUnitByte
+    {
+        std::string Name;
+        std::size_t At;
+        std::size_t UnitCount;
+    };
+    std::vector<TUnitByte> unitBytes;
+    for (TScalarSensor* sensor : sensors) {
+        std::vector<std::size_t> found;
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            if (records[r].Kind != sensor->Kind || records[r].Fields.size() != firstRecords[r].Fields.size())
+                continue;
+            for (std::size_t f = 0; f < records[r].Fields.size(); ++f) {
+                const vortisan::fuzz::TStreamRecord::TField& field = records[r].Fields[f];
+                if (field.Length == 1 && file[field.Data] != first[firstRecords[r].Fields[f].Data])
+                    found.push_back(field.Data);
+            }
+        }
+        ASSERT_EQ(found.size(), 1u) << sensor->Name;
+        unitBytes.push_back({sensor->Name, found.front(), sensor->Quantity().Units.size()});
+    }
+    Project.reset();
+    Session().Reset();
+    for (const TUnitByte& unit : unitBytes) {
+        for (const unsigned char bad : {static_cast<unsigned char>(unit.UnitCount), static_cast<unsigned char>(0xFF)}) {
+            SCOPED_TRACE(unit.Name + ", unit byte " + std::to_string(bad));
+            std::string damaged = file;
+            damaged[unit.At] = static_cast<char>(bad);
+            std::istringstream in(damaged, std::ios::binary);
+            std::unique_ptr<TProject> opened = ReadProjectFromStream(in);
+            ASSERT_NE(opened, nullptr);
+            EXPECT_FALSE(opened->LoadOK);
+            EXPECT_EQ(opened->LoadStoppedAt, static_cast<int64_t>(unit.At));
+            EXPECT_EQ(ProjectLoadProblem(opened.get()), "damaged at byte " + std::to_string(unit.At));
+            opened.reset();
+            Session().Reset();
+        }
+    }
+}
+
+// An old file's pressure unit outside the list (10 units, index 12) is refused as a temperature unit is,
+// naming its byte: after the root's and the sensor's parts, two int32 and the elevation flag.
+TEST_F(ScalarQuantityUnitsTest, AnOldFilesPressureUnitOutsideTheListIsRefusedAtItsByte)
+{
+    TInstrumentTower* tower = NewTower();
+    TOldSensorBytes old;
+    old.Root(91, KindCode(TKind::PressureSensor), "Pressure Sensor 9",
+             {{500, "Sensor Height (m)"}, {501, "Pressure (Pa)"}});
+    old.Sensor(SensorKindIndex::Pressure, tower->GetPlatform()->ObjectId);
+    old.Value(int32_t{0});
+    old.Value(int32_t{0});
+    old.Value(uint8_t{0});
+    const std::size_t unitAt = old.Bytes.size();
+    for (const int8_t units : {int8_t{3}, int8_t{12}}) {
+        SCOPED_TRACE(int(units));
+        std::string bytes = old.Bytes;
+        bytes += static_cast<char>(units);
+        TOldSensorBytes rest;
+        rest.Value(int8_t{0});
+        rest.Value(0.0);
+        rest.Value(98000.0);
+        rest.Value(int32_t{1});
+        bytes += rest.Bytes;
+        std::istringstream in(bytes);
+        TLegacyStream legacy(Project.get(), in);
+        auto* read = new TPressureSensor(Project.get(), legacy);
+        EXPECT_EQ(legacy.Ok, units == 3);
+        EXPECT_EQ(int(read->PressureUnits), units == 3 ? 3 : 0) << "a unit of the list, kept";
+        EXPECT_EQ(legacy.RefusedAt, units == 3 ? -1 : static_cast<int64_t>(unitAt));
+        Delete(read);
     }
 }
 

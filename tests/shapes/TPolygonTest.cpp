@@ -65,7 +65,7 @@ TEST_F(TPolygonTest, ABadLineStopsTheImportAndKeepsTheCompletedPolygons)
         {"0 0\n10 0\n10 5\n*\n1 2 3\n4 5\n", 1}, // three numbers
         {"0 0\n10 0\nten 5\n", 0}, // not a number
         {"0 0\n10\n", 0}, // one number
-        {"0 0\n10 0\n10 5\n*\n0 0\n1e12 0\n1 1\n", 1}, // a point far beyond any map
+        {"0 0\n10 0\n10 5\n*\n0 0\nMissing 0\n1 1\n", 1}, // the no-value word
     };
     for (const Case& c : cases) {
         const auto result = Read(c.Text);
@@ -82,6 +82,52 @@ TEST_F(TPolygonTest, APolygonEntirelyOutsideTheMapIsNotCreated)
     const auto result = Read("100 0\n110 0\n110 5\n*\n0 0\n1 0\n1 1\n");
     EXPECT_EQ(result.Created, 1);
     EXPECT_EQ(result.Outside, 1);
+}
+
+// A polygon with a point beyond any map (more than 24,000 pixels from the map's corner, 2.4 km at 0.1 m a
+// pixel, or beyond the range of numbers) lies outside the map whatever its other points: it is not created,
+// it counts as outside, and the polygons after it are read. The rectangle after it is at (80, 340) to
+// (180, 290): 0 to 10 m east and 0 to 5 m north of the origin.
+TEST_F(TPolygonTest, APolygonWithAPointBeyondAnyMapIsOutsideAndThePolygonsAfterItAreMade)
+{
+    const std::string rectangle = "0 0\n10 0\n10 5\n0 5\n";
+    struct Case
+    {
+        const char* What;
+        std::string Before;
+    };
+    const Case cases[] = {
+        {"a triangle 50 km east", "50000 0\n50010 0\n50010 5\n*\n"},
+        {"a point 50 km north among points on the map", "0 0\n0 50000\n10 5\n*\n"},
+        {"a point beyond the range of numbers", "0 0\n1e999 0\n10 5\n*\n"},
+        {"a point 10^150 m west", "-1e150 0\n1 1\n*\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto result = Read(c.Before + rectangle);
+        EXPECT_FALSE(result.BadData);
+        EXPECT_EQ(result.Outside, 1);
+        EXPECT_EQ(result.Created, 1);
+        const auto shapes = Shapes();
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(shapes[0]->GetScreenPoints(), (std::vector<TPoint>{{80, 340}, {180, 340}, {180, 290}, {80, 290}}));
+        Project->DeleteObject(shapes[0], true);
+    }
+    // A word after the far point is still bad data.
+    const auto bad = Read("50000 0\nten 0\n*\n" + rectangle);
+    EXPECT_TRUE(bad.BadData);
+    EXPECT_EQ(bad.Created, 0);
+    // Through the command: the outside message, and the rectangle made.
+    {
+        std::ofstream file(FileName);
+        file << "50000 0\n50010 0\n50010 5\n*\n" << rectangle;
+    }
+    Prompts.ScriptFileName(FileName);
+    TPolygon::ImportFromFile(Project.get());
+    EXPECT_EQ(Shapes().size(), 1u);
+    ASSERT_EQ(Prompts.Messages().size(), 1u);
+    EXPECT_EQ(Prompts.Messages()[0].Text,
+              "One or more polygons lay entirely outside the present map and were not created.");
 }
 
 TEST_F(TPolygonTest, TheImportCommandAsksForAFileAndSaysWhatWentWrong)
