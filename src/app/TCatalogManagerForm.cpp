@@ -3,6 +3,7 @@
 #include "app/TCatalogConvertForm.h"
 #include "app/TCopyFilesForm.h"
 #include "app/TMainForm.h"
+#include "controls/MenuLetters.h"
 #include "controls/WindowPlacement.h"
 #include "atmosphere/StabilityClasses.h"
 #include "controls/WindowHelp.h"
@@ -272,6 +273,7 @@ void TCatalogManagerForm::BuildMenus()
     tools->setObjectName(QStringLiteral("ToolsMI"));
     ConvertMI = item(tools, "ConvertMI", "Convert to ASCII...");
     connect(ConvertMI, &QAction::triggered, this, &TCatalogManagerForm::ConvertMIClick);
+    AnswerMenuLetters(*menuBar());
 }
 
 bool TCatalogManagerForm::CDFound() const
