@@ -3,6 +3,7 @@
 #include "app/TCatalogConvertForm.h"
 #include "app/TCopyFilesForm.h"
 #include "app/TMainForm.h"
+#include "controls/MenuLetters.h"
 #include "controls/WindowPlacement.h"
 #include "atmosphere/StabilityClasses.h"
 #include "controls/WindowHelp.h"
@@ -272,6 +273,7 @@ void TCatalogManagerForm::BuildMenus()
     tools->setObjectName(QStringLiteral("ToolsMI"));
     ConvertMI = item(tools, "ConvertMI", "Convert to ASCII...");
     connect(ConvertMI, &QAction::triggered, this, &TCatalogManagerForm::ConvertMIClick);
+    AnswerMenuLetters(*menuBar());
 }
 
 bool TCatalogManagerForm::CDFound() const
@@ -600,9 +602,9 @@ void TCatalogManagerForm::showEvent(QShowEvent* event)
     // As wide as the columns need, up to the screen; the height the window had last.
     const int width = std::min(area.width(), MaximumWindowWidth());
     if (SavedBounds.left() > -10000) {
-        // The bounds kept are the inside's: the frame goes around them.
-        PlaceWindow(*this, QRect(SavedBounds.left(), SavedBounds.top(), width, SavedBounds.height())
-                               .marginsAdded(ExpectedFrameMargins(*this)));
+        // Where the person left the frame, the inside as large as it was (as wide as the columns need).
+        PlaceWindow(*this, QRect(SavedBounds.topLeft(),
+                                 QSize(width, SavedBounds.height()).grownBy(ExpectedFrameMargins(*this))));
     } else {
         resize(width, SavedBounds.height());
         CentreWindow(*this);
@@ -614,7 +616,7 @@ void TCatalogManagerForm::closeEvent(QCloseEvent* event)
 {
     RememberedView = CurrentView;
     if (windowState() == Qt::WindowNoState)
-        SavedBounds = geometry();
+        SavedBounds = QRect(frameGeometry().topLeft(), size());
     Manager.RefreshWindow = nullptr;
     Manager.CloseWindow = nullptr;
     QMainWindow::closeEvent(event);

@@ -102,7 +102,7 @@ public:
 
     // Kept for the program's run: the view and bounds of the last window, the column sorted last.
     static int RememberedView;
-    static QRect SavedBounds; // left -10000: never shown
+    static QRect SavedBounds; // the frame's corner and the inside's size; left -10000: never shown
     static int SortColumn;
 
 protected:

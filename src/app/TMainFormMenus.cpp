@@ -19,6 +19,7 @@
 #include "atmosphere/TConcentrationField.h"
 #include "atmosphere/TMOSurfaceLayerModel.h"
 #include "project/TModel.h"
+#include "controls/MenuLetters.h"
 #include "controls/TNumberEdit.h"
 #include "controls/WindowHelp.h"
 #include "dispersion/TCatalogManager.h"
@@ -72,6 +73,7 @@ void TMainForm::BuildMenus()
     BuildProjectMenu();
     BuildToolsMenu();
     BuildHelpMenu();
+    AnswerMenuLetters(*menuBar());
 }
 
 void TMainForm::BuildFileMenu()

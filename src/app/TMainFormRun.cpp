@@ -221,13 +221,23 @@ void TMainForm::FileBitmapMIClick()
     if (!CurrentPrompter().SaveFileName(question))
         return;
     Session().Program.Folders.ImageOutputFolder = ExtractDirectory(question.FileName);
-    bool saved = false;
-    if (question.FileName.find(".jpg") != std::string::npos)
-        saved = Project->SaveMapImageJpeg(question.FileName, true, 0, false, {}, 100, false);
-    else
-        saved = Project->SaveMapImageBitmap(question.FileName, 10, false, {});
+    // The bytes are the format the name says: a JPEG for ".jpg" or ".jpeg", a bitmap for ".bmp". A name
+    // of any other format (".png") would hold a bitmap that no reader of that format opens, so the name
+    // takes ".bmp"; the file dialog did not ask about that name, so the question is asked here.
+    std::string fileName = question.FileName;
+    const QString suffix = QFileInfo(MainFormDetail::Q(fileName)).suffix().toLower();
+    const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    if (!jpeg && suffix != QLatin1String("bmp")) {
+        fileName += ".bmp";
+        if (QFileInfo::exists(MainFormDetail::Q(fileName)) &&
+            CurrentPrompter().MessageBox(fileName + " already exists.\nDo you want to replace it?", QueryCaption,
+                                         Prompter::Buttons::YesNo, Prompter::Icon::Question) != IDYES)
+            return;
+    }
+    const bool saved = jpeg ? Project->SaveMapImageJpeg(fileName, true, 0, false, {}, 100, false)
+                            : Project->SaveMapImageBitmap(fileName, 10, false, {});
     if (!saved)
-        CurrentPrompter().MessageBox("Unable to save map image (" + question.FileName + ").", FileErrorCaption,
+        CurrentPrompter().MessageBox("Unable to save map image (" + fileName + ").", FileErrorCaption,
                                      Prompter::Buttons::OK, Prompter::Icon::Error);
 }
 

@@ -347,9 +347,10 @@ void TMainForm::BuildToolTabs()
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
         HideHistoryPanel();
         SelectMapTool(ToolCode(TMapTool::Pointer));
-        // The notice shows on the View tab while no simulation is in progress (once it has said something).
+        // The notice says what the run is doing: it shows while a simulation is in progress, never over a
+        // project at rest, whose last text ("The simulation is done.") is no longer true.
         if (Project != nullptr)
-            SetRunStateNoticeVisible(Session().Project.SimulationAtRest && !SimLabel->text().isEmpty());
+            SetRunStateNoticeVisible(!Session().Project.SimulationAtRest);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "app/TProjectStatusForm.h"
 #include "app/THelpForm.h"
+#include "controls/MenuLetters.h"
 #include "controls/ToolWindows.h"
 #include "controls/WindowPlacement.h"
 #include "controls/WindowHelp.h"
@@ -183,6 +184,7 @@ void TProjectStatusForm::BuildMenus()
     helpMenu->setObjectName(QStringLiteral("HelpMenu"));
     connect(addAction(helpMenu, "ProjectStatus1", QStringLiteral("Project &Status")), &QAction::triggered, this,
             [] { THelpForm::ShowKeyword("IDH_STATUSFORM"); });
+    AnswerMenuLetters(*bar);
 }
 
 void TProjectStatusForm::BuildStatusBar()

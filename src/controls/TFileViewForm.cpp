@@ -1,5 +1,6 @@
 #include "controls/TFileViewForm.h"
 
+#include "controls/MenuLetters.h"
 #include "controls/ToolWindows.h"
 #include "controls/WindowPlacement.h"
 
@@ -212,6 +213,7 @@ TFileViewForm::TFileViewForm(QWidget* owner, const std::string& fileName, int co
     textMenu->setObjectName(QStringLiteral("TextMI"));
     TextFontMI = textMenu->addAction(QStringLiteral("&Font"), this, &TFileViewForm::TextFontMIClick);
     TextFontMI->setObjectName(QStringLiteral("TextFontMI"));
+    AnswerMenuLetters(*menuBar());
 
     Grid = new TFileGridModel(Lines, columnCount, delimiter, delimiters);
     Grid->setParent(this);

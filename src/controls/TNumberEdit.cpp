@@ -592,14 +592,10 @@ void TNumberEdit::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (!FCtrlDown && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
         QChar k(13);
-        const int shownBefore = FMessagesShown;
         KeyPress(k);
-        // A committed value lets the dialog's default button act on the same Enter; after a
-        // message the user stays here to correct the text.
-        if (FMessagesShown != shownBefore)
-            event->accept();
-        else
-            event->ignore();
+        // Enter commits and ends there: the value is seen as it was taken before anything closes the
+        // dialog, in every dialog alike, whether it has a default button or not.
+        event->accept();
         return;
     }
     if (isReadOnly()) {

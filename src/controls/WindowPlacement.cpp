@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -104,9 +105,16 @@ void PlaceWindow(QWidget& window, const QRect& frame)
 {
     const QMargins margins = ExpectedFrameMargins(window);
     const QRect fitted = FitFrameInto(frame, WorkAreaAt(frame.center()));
-    window.resize(fitted.size().shrunkBy(margins).expandedTo(QSize(1, 1)));
-    // A window's position is its frame's.
+    const QSize inside = fitted.size().shrunkBy(margins).expandedTo(QSize(1, 1));
+    window.resize(inside);
+    // A window's position is its frame's. Once its native window exists (a window placed as it is being
+    // shown) and before the window manager has framed it, Qt takes a move for the inside's corner, which
+    // would put the frame a title bar higher at every reopening: the native window is told that the
+    // corner is the frame's, and the window manager puts the frame there, whatever frame it draws.
     window.move(fitted.topLeft());
+    if (window.isWindow() && window.testAttribute(Qt::WA_WState_Created) && window.windowHandle() != nullptr &&
+        FramedBySystem(window) && OwnFrameMargins(window).isNull())
+        window.windowHandle()->setFramePosition(fitted.topLeft());
     if (FramedBySystem(window) && OwnFrameMargins(window).isNull() &&
         window.findChild<QObject*>(QString::fromLatin1(TFramedWatcher::Name), Qt::FindDirectChildrenOnly) == nullptr)
         new TFramedWatcher(window);

@@ -213,6 +213,9 @@ TMapObject::~TMapObject()
         AddCountsToTotals(-1);
     state.Objects.Remove(this);
     Registered = false;
+    // An object that goes with one left outside the map is named to the person.
+    if (Project != nullptr && Project->DeletionNames != nullptr && ShowsNotEnabledNotice)
+        Project->DeletionNames->push_back(Name);
     if (Project != nullptr && Project->HoverObject == this)
         Project->HoverObject = nullptr;
     MarkChanged(ChangeCode::Removed, true);

@@ -125,7 +125,7 @@ void TRotatableMapObject::SetSelected(bool selected)
         return;
     // An object left entirely outside the map is deleted, at the project's next safe point.
     if (!IntersectsRect(TRect{0, 0, Project->MapWidth, Project->MapHeight}))
-        Project->PostMessage(WM_USER_DELETE_OBJECT, 0, 0, this);
+        Project->PostMessage(WM_USER_DELETE_OBJECT, DELETE_LEFT_OFF_MAP, 0, this);
 }
 
 void TRotatableMapObject::HandleProjectMessage(TMessage& message)

@@ -69,6 +69,12 @@ constexpr unsigned WM_USER_DELETE_SELECTED = WM_USER + 41; // 1065 delete the se
 // after the steps it asked for before: 1066 presses Run, 1067 completes the run and rewinds it.
 constexpr unsigned WM_USER_REAL_TIME_RUN = WM_USER + 42;
 constexpr unsigned WM_USER_REAL_TIME_DONE = WM_USER + 43;
+// 1068 tells the person what the objects left outside the map took with them, once the deletions that
+// one deselection posted have all been carried out.
+constexpr unsigned WM_USER_OFF_MAP_NOTICE = WM_USER + 44;
+// The first parameter of WM_USER_DELETE_OBJECT for an object that goes because it was left entirely
+// outside the map: the person is told what went.
+constexpr intptr_t DELETE_LEFT_OFF_MAP = 1;
 
 // One message record: number, the two parameters and a result. Messages that name an object carry it in
 // `Object` (typed) instead of smuggling the pointer through a parameter; `WParam` and `LParam` keep the

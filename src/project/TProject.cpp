@@ -13,6 +13,7 @@
 #include "mapobjects/TRotationPoint.h"
 #include "platform/EventPump.h"
 #include "platform/ProgramHome.h"
+#include "platform/Prompter.h"
 #include "platform/ShellView.h"
 #include "mapobjects/Strings.h"
 #include "project/TBatchPrompter.h"
@@ -286,6 +287,38 @@ void TProject::DeleteObject(TMapObject* object, bool force)
     }
     delete object;
     AfterDeletion();
+}
+
+void TProject::DeleteObjectLeftOffMap(TMapObject* object)
+{
+    if (object == nullptr || object->BeingDestroyed || !object->Deletable)
+        return;
+    const std::string name = object->Name;
+    std::vector<std::string> gone;
+    DeletionNames = &gone;
+    DeleteObject(object, false);
+    DeletionNames = nullptr;
+    // The object itself first (also one the object list does not show, a shape), then what went with it.
+    std::erase(gone, name);
+    std::string line = name + " lay entirely outside the map and has been deleted";
+    for (std::size_t i = 0; i < gone.size(); ++i)
+        line += (i == 0 ? ", with " : i + 1 == gone.size() ? " and " : ", ") + gone[i];
+    if (OffMapDeletions.empty())
+        PostMessage(WM_USER_OFF_MAP_NOTICE);
+    OffMapDeletions.push_back(line + ".");
+}
+
+void TProject::TellOffMapDeletions()
+{
+    if (OffMapDeletions.empty())
+        return;
+    std::string text;
+    for (const std::string& line : OffMapDeletions) {
+        CurrentShellView().AddLogLine(line);
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    OffMapDeletions.clear();
+    CurrentPrompter().MessageBox(text, WarningCaption, Prompter::Buttons::OK, Prompter::Icon::Warning);
 }
 
 void TProject::AfterDeletion()
@@ -590,7 +623,13 @@ void TProject::WndProc(TMessage& message)
         RedrawMap();
         PaintToScreen();
         return;
-    case WM_USER_DELETE_OBJECT: DeleteObject(message.Object, message.LParam != 0); return;
+    case WM_USER_DELETE_OBJECT:
+        if (message.WParam == DELETE_LEFT_OFF_MAP)
+            DeleteObjectLeftOffMap(message.Object);
+        else
+            DeleteObject(message.Object, message.LParam != 0);
+        return;
+    case WM_USER_OFF_MAP_NOTICE: TellOffMapDeletions(); return;
     case WM_USER_ROTATION_ANGLE:
     case WM_USER_RESCALE_FACTOR: {
         const double value = message.Data != nullptr ? *static_cast<const double*>(message.Data) : 0.0;

@@ -102,6 +102,13 @@ public:
     // objects ask for their deletion with TMapObject::RequestDeletion.
     void DeleteObject(TMapObject* object, bool force);
     void DeleteSelectedObjects();
+    // Deletes a deletable object that was left entirely outside the map (a position typed far off), and
+    // tells the person, once the deletions of the same deselection are done, in a message and the
+    // simulation log, which objects went: it and those that went with it (its sensors, their cables).
+    void DeleteObjectLeftOffMap(TMapObject* object);
+    // While an object is being deleted so, the names of the listed objects that go (TMapObject's
+    // destructor adds them); null otherwise.
+    std::vector<std::string>* DeletionNames = nullptr;
 
     // ---- Order on the map, merge, copy and paste ----
     void BringSelectedToFront();
@@ -356,6 +363,8 @@ private:
     void FinishNewProject();
     // Steps 3 and 4 of a deletion: the rotation and rescale displays, hover, repaint.
     void AfterDeletion();
+    // Tells what the deletions of objects left outside the map took away (WM_USER_OFF_MAP_NOTICE).
+    void TellOffMapDeletions();
     // The "Copy" item follows whether a copyable object is selected: worked out from the whole list.
     void UpdateCopyMenuItem();
     // Whether the selected copyable object found last is still one.
@@ -416,6 +425,8 @@ private:
     // While the selection is being deleted, the deletions it sets off (cables going with their objects)
     // leave the hover hit-test and the copy item to the end: once, not once per object.
     int BatchDeletions = 0;
+    // One line per object left outside the map and deleted, waiting for WM_USER_OFF_MAP_NOTICE.
+    std::vector<std::string> OffMapDeletions;
     bool CopyItemStale = false;
     // The copy item's last state, whether it still holds without a look at the list (a selection change
     // of an object that cannot be copied leaves it as it is), and a selected copyable object that shows

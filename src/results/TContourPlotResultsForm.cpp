@@ -1,5 +1,6 @@
 #include "results/TContourPlotResultsForm.h"
 
+#include "controls/MenuLetters.h"
 #include "controls/TNBGEPaintBox.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
@@ -306,6 +307,7 @@ void TContourPlotResultsForm::BuildMenu()
         connect(item, &QAction::triggered, this, [this, item] { SelectedDMIClick(item); });
     connect(SaveImage1, &QAction::triggered, this, [this] { SaveImage1Click(); });
     connect(CloseMI, &QAction::triggered, this, [this] { close(); });
+    AnswerMenuLetters(*MainMenu1);
 }
 
 // The table and the control for the platform's grid as it is now.

@@ -1,5 +1,6 @@
 #include "results/TSensorResultsForm.h"
 
+#include "controls/MenuLetters.h"
 #include "controls/ShownUnits.h"
 #include "controls/TFileViewForm.h"
 #include "mapobjects/Strings.h"
@@ -94,6 +95,7 @@ TSensorResultsForm::TSensorResultsForm(TMapObject& owner, TSensorPlatform* platf
     Close1->setObjectName(QStringLiteral("Close1"));
     connect(Close1, &QAction::triggered, this, &QWidget::close);
     outer->setMenuBar(MainMenu1);
+    AnswerMenuLetters(*MainMenu1);
 
     auto* panel1 = new QFrame(this);
     panel1->setObjectName(QStringLiteral("Panel1"));

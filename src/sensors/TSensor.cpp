@@ -416,7 +416,7 @@ void TSensor::SetSelected(bool selected)
     if (!selected) {
         const auto* moveable = dynamic_cast<const TMoveableMapObject*>(carrier);
         if (moveable != nullptr && Project != nullptr && !moveable->IntersectsRect(Project->MapRect))
-            Project->PostMessage(WM_USER_DELETE_OBJECT, 0, 0, this);
+            Project->PostMessage(WM_USER_DELETE_OBJECT, DELETE_LEFT_OFF_MAP, 0, this);
     } else if (carrier != nullptr && !carrier->Selected) {
         carrier->SetSelected(true);
     }

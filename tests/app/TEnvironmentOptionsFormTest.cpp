@@ -370,8 +370,7 @@ TEST_F(TEnvironmentOptionsFormTest, TheAdjustableGasesComeFromTheSettingsFileSki
     EXPECT_EQ(TracerNames()[FirstUserTracer + 2], "Gas3");
     EXPECT_EQ(Control<QLineEdit>("TNE")->text(), "Propene");
 
-    // Gas 2 gets a name entered, which keeps the window open, then a weight committed with Enter,
-    // which also presses "&Close" as in every dialog.
+    // Gas 2 gets a name entered and a weight committed with Enter, each keeping the window open.
     SetUnit("GasCB", 1);
     auto* name = Control<QLineEdit>("TNE");
     name->setText(QStringLiteral("Ethane"));
@@ -384,13 +383,43 @@ TEST_F(TEnvironmentOptionsFormTest, TheAdjustableGasesComeFromTheSettingsFileSki
     QTest::keyClicks(weight, "30.07");
     QTest::keyClick(weight, Qt::Key_Return);
     QTest::qWait(1);
-    EXPECT_FALSE(Options->isVisible());
+    EXPECT_TRUE(Options->isVisible());
     EXPECT_DOUBLE_EQ(MolecularWeights()[FirstUserTracer + 1], 30.07);
+    ASSERT_TRUE(Close());
 
     SettingsStore file(PathOf("settings.ini"));
     EXPECT_EQ(file.ReadString("DNGAS2"), "Ethane");
     EXPECT_DOUBLE_EQ(file.ReadDouble("DMGAS2").value_or(0.0), 30.07);
     EXPECT_EQ(file.ReadString("DNGAS1"), "Propene");
+}
+
+// Enter in any number of the window commits it and leaves the window open, as in an object's dialog: a
+// slip ("1000000000" particles) is seen in the edit before anything is kept. Closing then keeps it.
+TEST_F(TEnvironmentOptionsFormTest, EnterInEveryNumberCommitsItAndKeepsTheWindowOpen)
+{
+    Open();
+    const auto typeAndEnter = [](TNumberEdit* edit, const char* typed) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::qWait(1);
+    };
+    const QList<TNumberEdit*> edits = Options->findChildren<TNumberEdit*>();
+    ASSERT_GT(edits.size(), 20);
+    for (TNumberEdit* edit : edits) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        if (!edit->isEnabled() || edit->isReadOnly())
+            continue;
+        typeAndEnter(edit, "7");
+        ASSERT_TRUE(Options->isVisible());
+    }
+    auto* particles = Control<TNumberEdit>("BLSMParticleNE");
+    typeAndEnter(particles, "1000000000");
+    EXPECT_TRUE(Options->isVisible());
+    EXPECT_EQ(particles->text().toStdString(), "1000000000") << "a whole number shows every digit";
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(Session().Program.Defaults.BackwardLSModel.ParticleNumber, 1000000000);
 }
 
 TEST_F(TEnvironmentOptionsFormTest, TheCatalogDiscIsChosenWithOkKeptOnCancelAndListedByTheCatalogManager)

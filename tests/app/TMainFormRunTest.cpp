@@ -142,6 +142,42 @@ TEST_F(TMainFormRunTest, AStepPausesAndStopReturnsToEditing)
     EXPECT_FALSE(Form->StatusForm()->LogViewShown()) << "a stop brings the status list back";
 }
 
+// The notice beside the View tab's buttons says what the run is doing each time the tab is shown again:
+// over a project at rest, after Rewind or after Stop, it stays away rather than say "done"; a second run
+// goes as the first.
+TEST_F(TMainFormRunTest, TheRunStateNoticeFollowsTheRunOnEveryShowingOfTheViewTab)
+{
+    Form->show();
+    Form->GetProject()->Clock->UpdateRunControls();
+    auto* tabs = Control<QTabWidget>("PageControl");
+    auto* notice = Control<QFrame>("SimStatusPanel");
+    const auto noticeText = [this] { return Label("SimLabel")->text().toStdString(); };
+    const auto leaveAndComeBack = [tabs] {
+        tabs->setCurrentIndex(1);
+        QTest::qWait(1);
+        tabs->setCurrentIndex(0);
+        QTest::qWait(1);
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        Click("RunSpeedButton");
+        ASSERT_TRUE(Session().Project.SimulationDone);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(noticeText().rfind("The simulation is done.", 0), 0u) << noticeText();
+        Click("RewindSpeedButton");
+        EXPECT_FALSE(notice->isVisible());
+        leaveAndComeBack();
+        EXPECT_FALSE(notice->isVisible()) << "a project at rest shown: " << noticeText();
+
+        Click("StepRunSpeedButton");
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(noticeText().rfind("The simulation step is complete.", 0), 0u) << noticeText();
+        Click("StopSpeedButton");
+        leaveAndComeBack();
+        EXPECT_FALSE(notice->isVisible()) << "a project at rest shown: " << noticeText();
+    }
+}
+
 TEST_F(TMainFormRunTest, StopDuringARunEndsItAfterTheStep)
 {
     Form->GetProject()->Clock->UpdateRunControls();

@@ -858,29 +858,63 @@ TEST_F(TMainFormTest, ClosingAsksAboutChangesAndCancelKeepsTheWindow)
     EXPECT_TRUE(Form->close());
 }
 
-TEST_F(TMainFormTest, TheMapImageIsSavedAsJpegOrBitmap)
+// The file's bytes are the format its name says: a JPEG under a ".jpg" or ".jpeg" name in any case, a
+// bitmap under ".bmp"; a name of another format (".png") gets ".bmp" added rather than hold a bitmap
+// under a name that says otherwise.
+TEST_F(TMainFormTest, TheMapImageIsSavedInTheFormatItsNameSays)
 {
     Form->FormActivate();
     struct TCase
     {
-        const char* Name;
+        const char* Typed;
+        const char* Written;
         const char* Magic;
     };
-    const TCase cases[] = {{"map.jpg", "\xFF\xD8"}, {"map.bmp", "BM"}};
+    const TCase cases[] = {{"map.jpg", "map.jpg", "\xFF\xD8"},      {"map.bmp", "map.bmp", "BM"},
+                           {"upper.JPG", "upper.JPG", "\xFF\xD8"},  {"long.jpeg", "long.jpeg", "\xFF\xD8"},
+                           {"map.png", "map.png.bmp", "BM"},        {"map.jpg.bmp", "map.jpg.bmp", "BM"},
+                           {"site.2024", "site.2024.bmp", "BM"}};
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(c.Typed);
         Prompts.Clear();
-        Prompts.ScriptFileName(PathOf(c.Name));
+        Prompts.ScriptFileName(PathOf(c.Typed));
         Trigger("FileBitmapMI");
         ASSERT_EQ(Prompts.FileQuestions().size(), 1u);
         const TFileQuestion& asked = Prompts.FileQuestions()[0];
         EXPECT_EQ(asked.Title, "Save Map Image");
         EXPECT_EQ(asked.FileName, "Untitled");
         EXPECT_EQ(asked.Filter, "JPeg image (*.jpg)|*.jpg|Bitmap image (*.bmp)|*.bmp");
-        EXPECT_TRUE(ReadBytes(PathOf(c.Name)).startsWith(c.Magic));
+        EXPECT_TRUE(ReadBytes(PathOf(c.Written)).startsWith(c.Magic));
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(PathOf(c.Typed))), std::string(c.Typed) == c.Written);
         EXPECT_TRUE(Prompts.Messages().empty());
     }
     EXPECT_EQ(Session().Program.Folders.ImageOutputFolder, HomePath);
+}
+
+// The name a bitmap is given was not asked about by the file dialog: an existing file of that name is
+// replaced only when the person says so, and No leaves it as it was. A second save asks again.
+TEST_F(TMainFormTest, AnImageNameGivenItsExtensionAsksBeforeReplacingAFile)
+{
+    Form->FormActivate();
+    const std::string existing = PathOf("map.png.bmp");
+    WriteBytes(existing, "kept");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Prompts.Clear();
+        Prompts.ScriptFileName(PathOf("map.png"));
+        Prompts.ScriptAnswer(IDNO);
+        Trigger("FileBitmapMI");
+        ASSERT_EQ(MessageTexts().size(), 1u);
+        EXPECT_NE(MessageTexts()[0].find(existing), std::string::npos) << MessageTexts()[0];
+        EXPECT_EQ(ReadBytes(existing), QByteArray("kept"));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(PathOf("map.png"))));
+    }
+    Prompts.Clear();
+    Prompts.ScriptFileName(PathOf("map.png"));
+    Prompts.ScriptAnswer(IDYES);
+    Trigger("FileBitmapMI");
+    EXPECT_EQ(MessageTexts().size(), 1u);
+    EXPECT_TRUE(ReadBytes(existing).startsWith("BM"));
 }
 
 // The Project menu opens the dialogs of the map grid (with the grid tool down while it is open), the

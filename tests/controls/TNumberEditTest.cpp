@@ -438,7 +438,9 @@ TEST_F(TNumberEditTest, EnterCommitsOrShowsTheMessage)
     }
 }
 
-TEST_F(TNumberEditTest, EnterPressesTheDefaultButtonOnlyAfterAGoodCommit)
+// Enter commits the number and ends there, in a dialog with a default button as in one without: the value
+// taken is seen before anything closes the dialog.
+TEST_F(TNumberEditTest, EnterCommitsWithoutPressingTheDefaultButton)
 {
     for (const bool good : {true, false}) {
         SCOPED_TRACE(good ? "good text" : "bad text");
@@ -457,7 +459,8 @@ TEST_F(TNumberEditTest, EnterPressesTheDefaultButtonOnlyAfterAGoodCommit)
         edit->setText(good ? QStringLiteral("2.5") : QStringLiteral("2.5e"));
         PressEnter(*edit);
         ASSERT_EQ(Updates.size(), 1u);
-        EXPECT_EQ(dialog.result(), good ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_EQ(edit->GetValue(), good ? 2.5 : 0.0);
         dialog.hide();
     }

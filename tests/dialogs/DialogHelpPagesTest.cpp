@@ -61,6 +61,8 @@ struct TDialogSeen
     std::set<std::string> Captions;
     std::string Topic;
     QString Page;
+    // Whether the dialog places its object by typed map coordinates (its X edit).
+    bool TypedPosition = false;
 };
 
 class DialogHelpPagesTest : public RegisteredDialogFixture
@@ -84,6 +86,9 @@ protected:
             seen.Form = dialog->objectName().toStdString();
             seen.Frame = dialog->frameGeometry();
             seen.Captions = WindowCaptions(dialog);
+            for (const TNumberEdit* edit : dialog->findChildren<TNumberEdit*>())
+                seen.TypedPosition = seen.TypedPosition ||
+                    (edit->objectName() == QStringLiteral("XNE") || edit->objectName() == QStringLiteral("XNumberEdit"));
             for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
                 if (HelpCaption(button->text()) == "Help" && button->isVisible()) {
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -123,6 +128,11 @@ protected:
         for (const std::string& caption : CaptionsNotOnPage(seen.Captions, seen.Page))
             ADD_FAILURE() << seen.Form << " (" << what << "): \"" << caption << "\" is not on its page "
                           << seen.Topic;
+        // A position typed far off takes the object off the map, which deletes it once it is deselected:
+        // the page of every dialog that places its object by typed coordinates says so.
+        EXPECT_TRUE(!seen.TypedPosition || seen.Page.simplified().contains(QStringLiteral("entirely outside the map")))
+            << seen.Form << " (" << what << ") places its object by typed coordinates; its page " << seen.Topic
+            << " does not say what happens to an object left entirely outside the map";
     }
     void ExpectDescribed(TMapObject* object, const std::string& what)
     {

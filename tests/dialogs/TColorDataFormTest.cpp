@@ -2,6 +2,7 @@
 // moves the shape to another key and the pages then show that key, so OK writes into the key shown and
 // Cancel puts each live edit back on the key it was made on; "Tracer" stands alone among the species.
 #include "DialogFixtures.h"
+#include "app/QuantityHelpChecklist.h"
 
 #include "controls/TNumberEdit.h"
 #include "dialogs/TColorDataForm.h"
@@ -126,6 +127,19 @@ TEST_F(TColorDataFormTest, TheAreaUpdateMeasuredShowsAgainAtTheNextOpening)
         EXPECT_TRUE(moved.ASAP->text().startsWith(QStringLiteral("T.B.D."))) << "a shape moved: measure again";
         Press(&moved, "CancelButton");
     }
+}
+
+// A source whose area is not measured yet shows "T.B.D." in its Area box, and the dialog's help page says
+// what that means.
+TEST_F(TColorDataFormTest, AnAreaNotYetMeasuredShowsWordsItsHelpPageExplains)
+{
+    TColorDataForm form(nullptr, Field);
+    Show(&form);
+    const QString shown = form.ASAP->text().simplified();
+    EXPECT_EQ(shown, QStringLiteral("T.B.D."));
+    const QString page = ShownHelpPageText("IDH_AREASOURCEDATA");
+    EXPECT_TRUE(page.contains(shown + QStringLiteral(" (to be determined)"))) << page.toStdString();
+    Press(&form, "CancelButton");
 }
 
 TEST_F(TColorDataFormTest, CancelPutsEachLiveEditBackOnTheKeyItWasMadeOn)

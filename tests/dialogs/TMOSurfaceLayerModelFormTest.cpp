@@ -2,6 +2,7 @@
 // the project lacks drawn red, the five forms of a given stability kept consistent, the roughness limit,
 // and what OK and Cancel leave in the model. Also the notice of parameters put back at a rewind.
 #include "DialogFixtures.h"
+#include "app/QuantityHelpChecklist.h"
 
 #include "app/TUiRegistry.h"
 #include "atmosphere/TAtmosphere.h"
@@ -69,6 +70,31 @@ TEST_F(TMOSurfaceLayerModelFormTest, TheDemonstrationsStepsGiveTheModelAnObukhov
     EXPECT_DOUBLE_EQ(Model().GetMOLength(), -100.0);
     EXPECT_EQ(Model().DialogPage, 0);
     EXPECT_EQ(Model().InnerDialogPage, 0);
+}
+
+// The button beside a statistics source read from a sensor reads "View" while the sources are chosen by
+// themselves and "Edit" while they are chosen by hand (Environment Options switches the choosing off);
+// the help page names it by the word it shows.
+TEST_F(TMOSurfaceLayerModelFormTest, TheStatisticsSourceButtonIsNamedOnTheHelpPageByEachOfItsCaptions)
+{
+    ASSERT_NE(CreateSensorOfKind(SensorKindIndex::WindStatistics, NewTower()->GetPlatform(), 0), nullptr);
+    const QString page = ShownHelpPageText("IDH_DEFAULTWIND");
+    for (const int manual : {0, 1}) {
+        SCOPED_TRACE(manual == 1 ? "chosen by hand" : "chosen by themselves");
+        Model().SetAutoStatisticsSources(manual == 0);
+        TMOSurfaceLayerModelForm form(nullptr, &Model());
+        Show(&form);
+        auto* button = Control<QPushButton>(&form, "U2SB");
+        if (manual == 1) {
+            Choose(&form, "U2ComboBox", 1); // a wind statistics sensor: its list opens, the button hides it
+            ASSERT_EQ(button->text(), QStringLiteral("Hide"));
+            button->click();
+        }
+        const QString caption = button->text();
+        EXPECT_EQ(caption, manual == 1 ? QStringLiteral("Edit") : QStringLiteral("View"));
+        EXPECT_TRUE(page.contains(caption)) << page.toStdString();
+        Press(&form, "CancelButton");
+    }
 }
 
 TEST_F(TMOSurfaceLayerModelFormTest, OneSourceChoiceSetsTheOthersToMatch)

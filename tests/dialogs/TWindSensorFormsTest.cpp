@@ -2,6 +2,7 @@
 // the unit chosen beside it; the mode hides what the model supplies; Cancel puts back the position
 // and the name.
 #include "DialogFixtures.h"
+#include "app/QuantityHelpChecklist.h"
 
 #include "dialogs/TRadioGroup.h"
 #include "dialogs/TSonicAnemometerDataForm.h"
@@ -284,6 +285,26 @@ TEST_F(TWindSensorFormsTest, TheSonicShowsAndWritesItsStatisticsInTheInstruments
 
 // The values' caption names the convention chosen; a switch relabels the numbers without converting
 // them, and the Data page says so while the convention differs from the one they came in.
+// The sonic's help page writes the second moments as its dialog labels them, in both conventions.
+TEST_F(TWindSensorFormsTest, TheSonicsHelpPageWritesTheMomentsAsTheDialogLabelsThem)
+{
+    auto* sonic = New<TSonicAnemometer>(SensorKindIndex::SonicAnemometer);
+    const QString page = ShownHelpPageText("IDH_SLOWANEMOMETER");
+    for (const int raw : {0, 1}) {
+        SCOPED_TRACE(raw == 1 ? "raw products" : "variances and covariances");
+        TSonicAnemometerDataForm form(nullptr, sonic);
+        Show(&form);
+        Page(&form, 1);
+        Click(&form, "ISRG", raw);
+        Page(&form, 2);
+        QString label = Control<QLabel>(&form, "UWL")->text();
+        label.chop(1); // the colon
+        EXPECT_EQ(label, raw == 1 ? QStringLiteral("<u*w>") : QStringLiteral("<u'w'>"));
+        EXPECT_TRUE(page.contains(label)) << page.toStdString();
+        Press(&form, "CancelButton");
+    }
+}
+
 TEST_F(TWindSensorFormsTest, TheSonicsValuesNameTheirConventionAndSayTheyAreNotConverted)
 {
     auto* sonic = New<TSonicAnemometer>(SensorKindIndex::SonicAnemometer);

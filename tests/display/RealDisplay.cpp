@@ -129,4 +129,21 @@ bool TRealDisplay::Click(QPoint point) const
                               QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")}) == 0;
 }
 
+bool TRealDisplay::MoveTo(QPoint point) const
+{
+    if (!Ready())
+        return false;
+    return QProcess::execute(QString::fromStdString(Xdotool), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                               QString::number(point.x()), QString::number(point.y())}) == 0;
+}
+
+bool TRealDisplay::Keys(const std::string& keys) const
+{
+    if (!Ready())
+        return false;
+    QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")};
+    arguments << QString::fromStdString(keys).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return QProcess::execute(QString::fromStdString(Xdotool), arguments) == 0;
+}
+
 } // namespace vortisan::test

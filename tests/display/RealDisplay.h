@@ -22,6 +22,11 @@ public:
 
     // Moves the real pointer to the screen point and clicks its left button there.
     bool Click(QPoint point) const;
+    // Moves the real pointer to the screen point, no button held.
+    bool MoveTo(QPoint point) const;
+    // Types the keys through the server into the window that has the keyboard, as a person types them:
+    // xdotool's names, one chord after another ("alt+f", "F10", "Escape").
+    bool Keys(const std::string& keys) const;
 
 private:
     TRealDisplay();
