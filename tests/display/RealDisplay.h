@@ -20,8 +20,8 @@ public:
     bool Ready() const { return Why.empty(); }
     const std::string& WhyNot() const { return Why; }
 
-    // Moves the real pointer to the screen point and clicks its left button there.
-    bool Click(QPoint point) const;
+    // Moves the real pointer to the screen point and clicks a button there (1 the left, 3 the right).
+    bool Click(QPoint point, int button = 1) const;
 
 private:
     TRealDisplay();
