@@ -59,6 +59,7 @@ struct TDialogSeen
     QRect Frame;
     QRect HelpFrame;
     std::set<std::string> Captions;
+    std::set<std::string> Buttons;
     std::string Topic;
     QString Page;
 };
@@ -84,6 +85,7 @@ protected:
             seen.Form = dialog->objectName().toStdString();
             seen.Frame = dialog->frameGeometry();
             seen.Captions = WindowCaptions(dialog);
+            seen.Buttons = ButtonTexts(dialog);
             for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
                 if (HelpCaption(button->text()) == "Help" && button->isVisible()) {
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -123,6 +125,11 @@ protected:
         for (const std::string& caption : CaptionsNotOnPage(seen.Captions, seen.Page))
             ADD_FAILURE() << seen.Form << " (" << what << "): \"" << caption << "\" is not on its page "
                           << seen.Topic;
+        // Nor does the page send the reader to a button the window lacks.
+        for (const std::string& arrow : ArrowButtonsNamed(seen.Topic))
+            if (seen.Buttons.count(arrow) == 0)
+                ADD_FAILURE() << seen.Form << " (" << what << "): its page " << seen.Topic << " names a \"" << arrow
+                              << "\" button the window does not have";
     }
     void ExpectDescribed(TMapObject* object, const std::string& what)
     {
