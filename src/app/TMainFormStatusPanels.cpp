@@ -4,6 +4,7 @@
 #include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TMapToolBar.h"
+#include "controls/TElidedLabel.h"
 #include "controls/TNBGEPaintBox.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
@@ -57,8 +58,9 @@ void TMainForm::BuildStatusPanels()
     auto* layout = new QHBoxLayout(StatusPanel);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(2);
-    auto panel = [&](const char* name, const QString& text, int width) {
-        auto* label = new QLabel(text, StatusPanel);
+    auto panel = [&](const char* name, const QString& text, int width, QLabel* label = nullptr) {
+        if (label == nullptr)
+            label = new QLabel(text, StatusPanel);
         label->setObjectName(QString::fromLatin1(name));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
@@ -71,7 +73,8 @@ void TMainForm::BuildStatusPanels()
     LegendImage->setFixedSize(16, 16);
     LegendImage->hide();
     layout->addWidget(LegendImage);
-    LegendLabel = panel("LegendLabel", QStringLiteral("        Map Legend"), 0);
+    // A long message in a narrow window ends in an ellipsis, and its tooltip holds it whole.
+    LegendLabel = panel("LegendLabel", QString(), 0, new TElidedLabel(QStringLiteral("        Map Legend"), StatusPanel));
     layout->addWidget(LegendLabel, 1);
     GridScalePanel = panel("GridScalePanel", QStringLiteral("Grid: 2 m"), 110);
     YPositionPanel = panel("YPositionPanel", QStringLiteral("Y:"), 110);

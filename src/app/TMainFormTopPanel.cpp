@@ -5,6 +5,7 @@
 #include "app/AppIcons.h"
 #include "app/TGraphicsScrollBox.h"
 #include "app/TMapToolBar.h"
+#include "controls/TElidedLabel.h"
 #include "controls/TNBGEPaintBox.h"
 #include "app/TProjectStatusForm.h"
 #include "app/TProjectView.h"
@@ -314,7 +315,8 @@ void TMainForm::BuildToolTabs()
     RunPaintBox->OnPaint = [this](TNBGEPaintBox*, QPainter& canvas) { PaintRunFrame(canvas); };
     RunPaintBox->hide();
     noticeLayout->addWidget(ImagePanel);
-    SimLabel = new QLabel(SimStatusPanel);
+    // A long notice in a narrow window ends in an ellipsis, and its tooltip holds it whole.
+    SimLabel = new TElidedLabel(QString(), SimStatusPanel);
     SimLabel->setObjectName(QStringLiteral("SimLabel"));
     noticeLayout->addWidget(SimLabel);
     SimStatusPanel->hide();

@@ -745,7 +745,12 @@ void TDataLoggerForm::UpdateButtons()
     bool anyChannel = false;
     for (int r = 0; r < DataModel->rowCount(); ++r)
         anyChannel = anyChannel || DataModel->rowCount(DataModel->index(r, 0)) > 0;
-    AddButton->setEnabled(anyChannel);
+    // "<" adds what the node chosen holds (the first object with channels when none is chosen): an
+    // object whose channels are all in columns offers nothing, whatever the others still offer.
+    const QModelIndex chosen = DataTreeView->currentIndex();
+    const bool chosenOffers = chosen.isValid() && (TChannelTreeModel::ChannelAt(chosen) != nullptr ||
+                                                   DataModel->rowCount(chosen) > 0);
+    AddButton->setEnabled(chosen.isValid() ? chosenOffers : anyChannel);
     AddAllButton->setEnabled(anyChannel);
     RemoveButton->setEnabled(!Sources.empty());
     RemoveAllButton->setEnabled(!Sources.empty());

@@ -206,7 +206,11 @@ void TInstrumentPlatformDataForm::UpdateButtons()
 
 void TInstrumentPlatformDataForm::AddSpeedButtonClick()
 {
+    // The height entered, committed or not, is the mast the new sensors go on, though Close writes it.
+    if (!CommitPendingEdits())
+        return;
     TSensorSelectionForm selection(this, Platform);
+    selection.SetNewSensorTop(Platform->HeightFromUnits(HeightNE->GetValue()));
     selection.exec();
     PaintBox->SetAllSelected(false);
     Redraw();

@@ -39,6 +39,9 @@ namespace {
 // L is shown as "Infinite" from this length on (m).
 constexpr double InfiniteLength = 100000.0;
 
+// The box of a length that cannot be read has a caption of its own, without the dash of the others.
+const std::string LengthErrorCaption = ProductPrefixText + "Error"; // "Vortisan Error"
+
 QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items)
 {
     auto* combo = new QComboBox(parent);
@@ -223,7 +226,7 @@ void TMOSurfaceLayerModelForm::MOLengthEditExit()
         length = InfiniteLength + 0.001;
     } else {
         CurrentPrompter().MessageBox("'" + text.toStdString() + "' is not a valid number (or infinite).",
-                                     ErrorCaption, Prompter::Buttons::OK, Prompter::Icon::None);
+                                     LengthErrorCaption, Prompter::Buttons::OK, Prompter::Icon::None);
         MOLengthEdit->setText(QStringLiteral("Infinite"));
         return;
     }

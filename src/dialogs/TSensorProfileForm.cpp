@@ -1,6 +1,7 @@
 #include "dialogs/TSensorProfileForm.h"
 
 #include "atmosphere/TProfile.h"
+#include "controls/TWrappedLabel.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/TRadioGroup.h"
 #include "platforms/TInstrumentTower.h"
@@ -87,8 +88,9 @@ TSensorProfileForm::TSensorProfileForm(QWidget* parent, TProfile* profile)
     ZoGivenRB = new QRadioButton(QStringLiteral("Given (map Surface)"), zo);
     ZoGivenRB->setObjectName(QStringLiteral("ZoGivenRB"));
     zoGrid->addWidget(ZoGivenRB, 1, 2, 1, 3);
-    ZoFitNoteL = MakeLabel(zo, "ZoFitNoteL", QString());
-    ZoFitNoteL->setWordWrap(true);
+    // Its lines show whole at the dialog's own size.
+    ZoFitNoteL = new TWrappedLabel(zo);
+    ZoFitNoteL->setObjectName(QStringLiteral("ZoFitNoteL"));
     zoGrid->addWidget(ZoFitNoteL, 2, 0, 1, 5);
     grid->addWidget(zo, 4, 0, 1, 4);
     grid->setRowStretch(5, 1);

@@ -147,7 +147,7 @@ void TSensorSelectionForm::done(int result)
         if (ChosenKind >= 0) {
             const auto mode = static_cast<uint8_t>(std::max(0, OutputModeRG->ItemIndex()));
             for (int i = 0; i < count; ++i)
-                CreateSensorOfKind(ChosenKind, Platform, mode);
+                CreateSensorOfKind(ChosenKind, Platform, mode, NewSensorTop);
         }
     }
     QDialog::done(result);

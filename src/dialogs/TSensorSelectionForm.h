@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QGroupBox;
@@ -27,6 +28,9 @@ public:
     TSensorSelectionForm(QWidget* parent, TSensorPlatform* platform);
 
     void done(int result) override;
+    // The top of the mast the new sensors go on (metres), when the dialog that asks is changing it: they
+    // stand no higher. Otherwise the platform's own top holds.
+    void SetNewSensorTop(double metres) { NewSensorTop = metres; }
     // The sensor kind clicked last in any selection dialog of this run (255 before any).
     static uint8_t LastChosenKind();
 
@@ -44,4 +48,5 @@ private:
     TSensorPlatform* Platform;
     bool PointPlatform = false;
     int ChosenKind = -1;
+    std::optional<double> NewSensorTop;
 };

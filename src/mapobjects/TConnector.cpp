@@ -352,7 +352,6 @@ void TConnector::BuildPopupMenu()
         return;
     Project->ClearPopupMenu();
     AddArrangeAndZoomItems(); // a cable has no properties of its own
-    Project->ShowPopupMenu();
 }
 
 void TConnector::ShowPropertiesDialog(bool)

@@ -518,7 +518,6 @@ void TMapObject::BuildPopupMenu()
     AddPopupMenuItem(BaseName + PropertiesItemSuffix, true);
     AddPopupMenuItem(SeparatorItem, true);
     AddArrangeAndZoomItems();
-    Project->ShowPopupMenu();
 }
 
 void TMapObject::AddArrangeAndZoomItems()
@@ -536,11 +535,17 @@ void TMapObject::AddArrangeAndZoomItems()
 
 void TMapObject::AddPopupMenuItem(const std::string& caption, bool enabled)
 {
+    if (Project != nullptr)
+        InsertPopupMenuItem(Project->GetPopupMenu().GetItems().size(), caption, enabled);
+}
+
+void TMapObject::InsertPopupMenuItem(std::size_t position, const std::string& caption, bool enabled)
+{
     if (Project == nullptr)
         return;
     // The handler finds the object again by its id: a menu must never call an object that is gone.
     const int32_t id = ObjectId;
-    Project->GetPopupMenu().Add(caption, enabled, [id](const TPopupMenuItem& item) {
+    Project->GetPopupMenu().Insert(position, caption, enabled, [id](const TPopupMenuItem& item) {
         if (TMapObject* object = FindMapObjectById(id)) {
             TBusy busy(*object);
             object->OnPopupCommand(item);

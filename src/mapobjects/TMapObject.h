@@ -114,6 +114,8 @@ public:
     virtual void CanvasResized(int width, int height);
     virtual void CanvasMouseDown(TMessage& message);
     virtual void OnButtonDown(TMessage& message);
+    // Fills the project's popup menu; it is shown once, when the right button is released, so that every
+    // override of the chain adds its items (after the root's, or in its own list) before anyone sees it.
     virtual void BuildPopupMenu();
     virtual void OnPopupCommand(const TPopupMenuItem& item);
     virtual void CanvasMouseUp(TMessage& message);
@@ -212,8 +214,10 @@ public:
     // The clock's call per object and pass: waits while paused, then passes the event to an enabled
     // object and clears its change set at the end of a step.
     void DispatchClockEvent(float time, uint8_t pass);
-    // Adds an item to the project's popup menu whose click calls OnPopupCommand of this object.
+    // Adds an item to the project's popup menu whose click calls OnPopupCommand of this object; with a
+    // position, the item goes there (at the end when the menu is shorter).
     void AddPopupMenuItem(const std::string& caption, bool enabled);
+    void InsertPopupMenuItem(std::size_t position, const std::string& caption, bool enabled);
     // The items every object's menu ends with: front and back, zoom, and Delete for a selected object.
     void AddArrangeAndZoomItems();
     // True while the object is in the project's object list.

@@ -8,6 +8,7 @@
 #include "mapobjects/TRotatableMapObject.h"
 
 #include <functional>
+#include <vector>
 
 // No grab point under the pointer.
 constexpr uint8_t NoPointSelected = 255;
@@ -27,6 +28,11 @@ public:
     virtual void RotateTo(double& angle);
     // Finds the grab point under the pointer (SelectedPoint) and returns the cursor to show there.
     virtual int PickPointAt(int& x, int& y);
+    // The line the object draws through its points (a beam, a path), in map pixels; empty for an object
+    // that draws none. The pointer picks the object anywhere on it, not only at its points.
+    virtual std::vector<TPoint> DrawnLine() const { return {}; }
+    // How far from a drawn line a press still picks it, in pixels: two either side, as for a cable.
+    static constexpr double LinePickReach = 2.5;
 
     // ---- Overrides ----
     void OnButtonDown(TMessage& message) override;

@@ -371,6 +371,8 @@ bool TNPointMapObject::HitTest(int x, int y) const
     if (!Visible)
         return false;
     const TPoint p{x, y};
+    if (PointNearChain(p, DrawnLine(), LinePickReach))
+        return true;
     if (!Selected && Enabled)
         return std::any_of(Nodes.begin(), Nodes.end(), [&](TPoint c) { return PointInSquareAround(p, c, HandleSize); });
     const int w = RoundHalfAway(Width / 2.0);

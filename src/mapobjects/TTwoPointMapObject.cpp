@@ -146,6 +146,8 @@ bool TTwoPointMapObject::HitTest(int x, int y) const
     if (!Visible)
         return false;
     const TPoint p{x, y};
+    if (PointNearChain(p, DrawnLine(), LinePickReach))
+        return true;
     if (!Selected && Enabled)
         return PointInSquareAround(p, Position, HandleSize) || PointInSquareAround(p, EndPoint, HandleSize);
     const int w = RoundHalfAway(Width / 2.0);

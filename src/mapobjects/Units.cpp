@@ -290,6 +290,29 @@ bool PointInBoxAround(TPoint p, TPoint c, int rx, int ry)
     return c.x - rx <= p.x && p.x < c.x + rx - 1 && c.y - ry <= p.y && p.y < c.y + ry - 1;
 }
 
+bool PointNearChain(TPoint p, std::span<const TPoint> chain, double reach)
+{
+    const auto near = [&](TPoint a, TPoint b) {
+        // The distance to the nearest point of the segment, in doubles: the squares of map-wide
+        // distances do not fit an int.
+        const double dx = double(b.x) - a.x;
+        const double dy = double(b.y) - a.y;
+        const double px = double(p.x) - a.x;
+        const double py = double(p.y) - a.y;
+        const double length2 = dx * dx + dy * dy;
+        const double t = length2 > 0.0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+        const double ex = px - t * dx;
+        const double ey = py - t * dy;
+        return ex * ex + ey * ey <= reach * reach;
+    };
+    if (chain.size() == 1)
+        return near(chain[0], chain[0]);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        if (near(chain[i - 1], chain[i]))
+            return true;
+    return false;
+}
+
 bool PointWithinRadius(TPoint p, TPoint c, int r)
 {
     const std::int64_t dx = std::int64_t{p.x} - c.x;

@@ -282,6 +282,9 @@ bool PointInSquareAround(TPoint p, TPoint c, int r);
 bool PointInBoxAround(TPoint p, TPoint c, int rx, int ry);
 // Whether p lies closer to c than r pixels, for any two points (no square of a far distance overflows).
 bool PointWithinRadius(TPoint p, TPoint c, int r);
+// Whether p lies within `reach` pixels of the chain of segments through the points (a single point
+// counts as a segment of no length; no points, no chain).
+bool PointNearChain(TPoint p, std::span<const TPoint> chain, double reach);
 TPoint PointListMin(std::span<const TPoint> points); // from (2147483647, 2147483647)
 TPoint PointListMax(std::span<const TPoint> points); // from (-100000000, -100000000)
 TPoint ListMinCorner(std::span<const TPoint> points); // from (1000000, 1000000)

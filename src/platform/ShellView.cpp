@@ -1,5 +1,7 @@
 #include "platform/ShellView.h"
 
+#include "platform/TPopupMenu.h"
+
 #include <algorithm>
 
 void HeadlessShellView::AddOrRemoveListedObject(TMapObject* object, bool add)
@@ -44,6 +46,14 @@ void HeadlessShellView::ShowObjectInfo(TMapObject* object, int x, int y)
     InfoVisible = true;
     InfoX = x;
     InfoY = y;
+}
+
+void HeadlessShellView::ShowPopupMenu(const TPopupMenu& menu)
+{
+    ++PopupsShown;
+    ShownPopup.clear();
+    for (const TPopupMenuItem& item : menu.GetItems())
+        ShownPopup.push_back(item.Caption);
 }
 
 void HeadlessShellView::LogRunEvent(int event, int argument)

@@ -315,7 +315,7 @@ public:
     TMapObject* InfoPanelObject() const override { return InfoObject; }
     void HideInfoPanel() override { InfoVisible = false; }
 
-    void ShowPopupMenu(const TPopupMenu&) override { ++PopupsShown; }
+    void ShowPopupMenu(const TPopupMenu& menu) override;
     void SetMapCursor(int cursor) override { Cursor = cursor; }
     int MapCursor() const override { return Cursor; }
 
@@ -447,6 +447,8 @@ public:
     int InfoY = 0;
     int InfoUpdates = 0;
     int PopupsShown = 0;
+    // The captions of the menu shown last, "-" for a separator.
+    std::vector<std::string> ShownPopup;
     int Cursor = 0;
     bool StatusVisible = false;
     int StatusUpdates = 0;

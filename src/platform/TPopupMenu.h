@@ -1,6 +1,8 @@
 #pragma once
 // The map's context menu as data: objects fill it (each item calls back the object that added it), the
 // shell view shows it, and a click runs the item's handler.
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,9 +19,16 @@ class TPopupMenu
 public:
     TPopupMenuItem& Add(std::string caption, bool enabled, std::function<void(const TPopupMenuItem&)> onClick)
     {
-        Items.push_back(TPopupMenuItem{std::move(caption), enabled, std::move(onClick)});
-        return Items.back();
+        return Insert(Items.size(), std::move(caption), enabled, std::move(onClick));
     }
+    // The item at the position, or at the end when the menu is shorter.
+    TPopupMenuItem& Insert(std::size_t position, std::string caption, bool enabled,
+                           std::function<void(const TPopupMenuItem&)> onClick)
+    {
+        const auto at = Items.begin() + static_cast<std::ptrdiff_t>(std::min(position, Items.size()));
+        return *Items.insert(at, TPopupMenuItem{std::move(caption), enabled, std::move(onClick)});
+    }
+    bool Empty() const { return Items.empty(); }
     void Clear() { Items.clear(); }
     const std::vector<TPopupMenuItem>& GetItems() const { return Items; }
     // The first item with exactly this caption, or null.

@@ -20,6 +20,8 @@ public:
     static constexpr uint8_t RedrawChange = 67;
 
     void SetSelected(bool selected) override;
+    // The path from node to node.
+    std::vector<TPoint> DrawnLine() const override { return Nodes; }
     void CanvasMouseDown(TMessage& message) override;
     void CanvasMouseUp(TMessage& message) override;
     std::string GetListName() const override;

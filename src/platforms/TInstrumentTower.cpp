@@ -396,8 +396,9 @@ void TInstrumentTower::BuildPopupMenu()
             return;
     }
     TInstrumentPlatform::BuildPopupMenu();
-    AddPopupMenuItem(SeparatorItem, true);
-    AddPopupMenuItem(ProfileItem, true);
+    // Right below the tower's properties.
+    InsertPopupMenuItem(1, SeparatorItem, true);
+    InsertPopupMenuItem(2, ProfileItem, true);
 }
 
 void TInstrumentTower::OnPopupCommand(const TPopupMenuItem& item)

@@ -26,6 +26,8 @@ public:
     void CanvasMouseDown(TMessage& message) override;
     void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
+    // The line from start to end.
+    std::vector<TPoint> DrawnLine() const override { return {Position, EndPoint}; }
     bool IsVisibleInCurrentMode() const override;
     std::string GetListName() const override;
     void DrawIcon(QPainter* canvas, const TRect& rect) override;

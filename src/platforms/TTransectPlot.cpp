@@ -406,6 +406,17 @@ bool TTransectPlot::IsVisibleInCurrentMode() const
         (Project != nullptr && SensorKindForTool(Project->MapTool) >= 0);
 }
 
+std::vector<TPoint> TTransectPlot::DrawnLine() const
+{
+    if (Platform == nullptr || Platform->Arc == 0)
+        return {Position, EndPoint};
+    // As Draw goes: from the start through the sampling points after the first.
+    std::vector<TPoint> arc{Position};
+    for (int i = 1; i < Platform->GetLocationCount(); ++i)
+        arc.push_back(Platform->GetLocationPoint(i));
+    return arc;
+}
+
 void TTransectPlot::Draw(QPainter* painter)
 {
     if (painter == nullptr)

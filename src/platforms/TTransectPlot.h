@@ -30,6 +30,8 @@ public:
     void OnPopupCommand(const TPopupMenuItem& item) override;
     void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
+    // The straight line, or the arc through the sampling points.
+    std::vector<TPoint> DrawnLine() const override;
     void DefineChannels() override;
     void OnClockEvent(float time, uint8_t pass) override;
     bool IsVisibleInCurrentMode() const override;

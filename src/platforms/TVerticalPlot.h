@@ -22,6 +22,8 @@ public:
 
     void ShowPropertiesDialog(bool flag) override;
     void Draw(QPainter* canvas) override;
+    // The line from start to end.
+    std::vector<TPoint> DrawnLine() const override { return {Position, EndPoint}; }
     void OnClockEvent(float time, uint8_t pass) override;
     void Write(TProjectStream& stream) const override;
     void ResolveLinks() override;

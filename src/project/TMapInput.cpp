@@ -87,8 +87,11 @@ void TMapInput::MapMouseDown(TMouseButton button, intptr_t keys, int x, int y)
     Project.PointerPos = PressPos = PreviousPointerPos = TPoint{x, y};
     ShapeCorner =
         TPoint{TruncToInt(x * static_cast<double>(Project.Zoom)), TruncToInt(y * static_cast<double>(Project.Zoom))};
-    if (button == TMouseButton::Right)
+    if (button == TMouseButton::Right) {
+        // The object under the press fills the menu afresh; the release shows it.
+        Project.ClearPopupMenu();
         Project.HoverObject = Project.ObjectUnderPoint(Project.PointerPos);
+    }
     const uint8_t tool = Project.MapTool;
     const TMapToolInfo info = PlacingOfTool(tool);
     const TPlacingGesture* gesture = FindPlacingGesture(info.Placing);

@@ -492,7 +492,9 @@ void TProject::ShowProjectStatus(bool show)
 
 void TProject::ShowPopupMenu()
 {
-    CurrentShellView().ShowPopupMenu(PopupMenu);
+    // A press where no object filled the menu shows none.
+    if (!PopupMenu.Empty())
+        CurrentShellView().ShowPopupMenu(PopupMenu);
 }
 
 // ---- Messages ---------------------------------------------------------------------------------------

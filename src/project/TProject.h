@@ -135,6 +135,7 @@ public:
     // ---- Popup menu ----
     void ClearPopupMenu() { PopupMenu.Clear(); }
     TPopupMenu& GetPopupMenu() { return PopupMenu; }
+    // Shows the menu the objects filled at the right button's press, unless it is empty.
     void ShowPopupMenu();
 
     // ---- Map canvas (TProjectMapCanvas.cpp) ----

@@ -201,7 +201,6 @@ void TProjectStatus::BuildPopupMenu()
         return;
     Project->ClearPopupMenu();
     AddPopupMenuItem(CurrentShellView().StatusWindowVisible() ? HideStatusItem : ShowStatusItem, true);
-    Project->ShowPopupMenu();
 }
 
 void TProjectStatus::OnPopupCommand(const TPopupMenuItem&)

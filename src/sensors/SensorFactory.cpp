@@ -7,7 +7,7 @@
 #include "sensors/TSensor.h"
 #include "sensors/TSensorPlatformInterface.h"
 
-TSensor* CreateSensorOfKind(int kind, TSensorPlatformInterface* platform, uint8_t mode)
+TSensor* CreateSensorOfKind(int kind, TSensorPlatformInterface* platform, uint8_t mode, std::optional<double> top)
 {
     if (platform == nullptr)
         return nullptr;
@@ -27,9 +27,9 @@ TSensor* CreateSensorOfKind(int kind, TSensorPlatformInterface* platform, uint8_
     }
     // A kind's usual height may lie above a low tower's top (a cup anemometer's 10 m on a 5 m mast): the
     // new sensor stands at the top instead, where the tower can hold it.
-    const double top = platform->NewSensorTop();
-    if (top > 0.0 && sensor->GetHeight() > top)
-        sensor->SetHeight(top);
+    const double highest = top.value_or(platform->NewSensorTop());
+    if (highest > 0.0 && sensor->GetHeight() > highest)
+        sensor->SetHeight(highest);
     return sensor;
 }
 

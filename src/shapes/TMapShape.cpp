@@ -612,7 +612,6 @@ void TMapShape::BuildPopupMenu()
         AddPopupMenuItem(SeparatorItem, true);
         AddPopupMenuItem(DeleteItem, true);
     }
-    Project->ShowPopupMenu();
 }
 
 void TMapShape::OnPopupCommand(const TPopupMenuItem& item)

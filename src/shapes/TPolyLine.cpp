@@ -35,6 +35,11 @@ TMapObject* TPolyLine::Clone() const
     return new TPolyLine(*this);
 }
 
+std::vector<TPoint> TPolyLine::DrawnLine() const
+{
+    return Owner == nullptr ? ScreenPoints : std::vector<TPoint>{};
+}
+
 void TPolyLine::Draw(QPainter* painter)
 {
     if (painter == nullptr || Owner != nullptr || ScreenPoints.empty())
@@ -54,7 +59,10 @@ bool TPolyLine::HitTest(int x, int y) const
 {
     if (Owner != nullptr || Selected)
         return TMapShape::HitTest(x, y);
-    if (!Visible || !ShapeRegion.contains(QPoint(x, y)))
+    // The line is picked where it is drawn, as far out as half its width and two pixels more, also where
+    // it runs along the edge of its region or the region is empty (a straight line).
+    const double reach = LinePickReach + (LineWidth - 1) / 2.0;
+    if (!Visible || (!ShapeRegion.contains(QPoint(x, y)) && !PointNearChain(TPoint{x, y}, DrawnLine(), reach)))
         return false;
     // With the paint can only the line itself counts.
     if (Project != nullptr && Project->MapTool == TMapTool::PaintCan) {

@@ -13,5 +13,7 @@ public:
 
     void Draw(QPainter* canvas) override;
     bool HitTest(int x, int y) const override;
+    // The line through its points, of a polyline drawn by itself (not one merged into another shape).
+    std::vector<TPoint> DrawnLine() const override;
     TMapObject* Clone() const override;
 };

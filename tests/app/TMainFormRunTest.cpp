@@ -3,9 +3,11 @@
 #include "MainFormFixture.h"
 
 #include "app/TProjectStatusForm.h"
+#include "controls/TElidedLabel.h"
 #include "project/TClock.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
 
@@ -272,4 +274,46 @@ TEST_F(TMainFormRunTest, TheStatusWindowSavesTheLogLineByLine)
     Form->StatusForm()->findChild<QAction*>(QStringLiteral("FileSaveMI"))->trigger();
     EXPECT_EQ(Prompts.FileQuestions().size(), 1u);
     TProjectStatusForm::LastLogFileName().clear();
+}
+
+// In a narrow window the end-of-run notice and the status line, longer than their labels, end in an
+// ellipsis and hold their whole text as the tooltip; a notice that fits shows whole, without one.
+TEST_F(TMainFormRunTest, ALongEndOfRunTextInANarrowWindowEndsInAnEllipsisAndShowsWholeAsTheTooltip)
+{
+    Form->resize(640, 480);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QLabel* notice = Label("SimLabel");
+    QLabel* status = Label("LegendLabel");
+    auto* tabs = Form->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->isAncestorOf(notice))
+            tabs->setCurrentIndex(i);
+    const QString noticeText = QStringLiteral(
+        "The simulation is done, but 1 of 5 steps produced no results.  Press Rewind to resume editing.");
+    const QString statusText = QStringLiteral(" Simulation is complete, but 1 of 5 steps produced no results; the "
+                                              "first, step 3: it was cut short by an error (Failing Source: no "
+                                              "usable reading).");
+    Form->SetRunText(TRunText::RunState, noticeText.toStdString());
+    Form->SetRunPanelVisible(TRunPanel::RunStateNotice, true);
+    Form->SetStatusMessage(statusText.toStdString());
+    QTest::qWait(20);
+    const QString ellipsis(QChar(0x2026));
+    for (QLabel* label : {notice, status}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        ASSERT_TRUE(label->isVisible());
+        auto* shown = dynamic_cast<TElidedLabel*>(label);
+        ASSERT_NE(shown, nullptr) << "a label that cuts its text off unmarked";
+        EXPECT_TRUE(shown->ShownText().endsWith(ellipsis)) << shown->ShownText().toStdString();
+        EXPECT_EQ(label->toolTip(), label->text());
+    }
+    EXPECT_EQ(notice->text(), noticeText);
+    EXPECT_EQ(status->text(), statusText);
+
+    // Wide, a notice that fits shows whole.
+    Form->resize(1100, 700);
+    Form->SetRunText(TRunText::RunState, "The simulation step is complete.");
+    QTest::qWait(20);
+    EXPECT_EQ(dynamic_cast<TElidedLabel*>(notice)->ShownText(), notice->text());
+    EXPECT_TRUE(notice->toolTip().isEmpty());
 }

@@ -59,6 +59,7 @@ struct TDialogSeen
     QRect Frame;
     QRect HelpFrame;
     std::set<std::string> Captions;
+    std::set<std::string> Buttons;
     std::string Topic;
     QString Page;
     // Whether the dialog places its object by typed map coordinates (its X edit).
@@ -89,6 +90,7 @@ protected:
             for (const TNumberEdit* edit : dialog->findChildren<TNumberEdit*>())
                 seen.TypedPosition = seen.TypedPosition ||
                     (edit->objectName() == QStringLiteral("XNE") || edit->objectName() == QStringLiteral("XNumberEdit"));
+            seen.Buttons = ButtonTexts(dialog);
             for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
                 if (HelpCaption(button->text()) == "Help" && button->isVisible()) {
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -133,6 +135,11 @@ protected:
         EXPECT_TRUE(!seen.TypedPosition || seen.Page.simplified().contains(QStringLiteral("entirely outside the map")))
             << seen.Form << " (" << what << ") places its object by typed coordinates; its page " << seen.Topic
             << " does not say what happens to an object left entirely outside the map";
+        // Nor does the page send the reader to a button the window lacks.
+        for (const std::string& arrow : ArrowButtonsNamed(seen.Topic))
+            if (seen.Buttons.count(arrow) == 0)
+                ADD_FAILURE() << seen.Form << " (" << what << "): its page " << seen.Topic << " names a \"" << arrow
+                              << "\" button the window does not have";
     }
     void ExpectDescribed(TMapObject* object, const std::string& what)
     {

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -85,6 +87,35 @@ inline std::vector<std::string> CaptionsNotOnPage(const std::set<std::string>& c
         if (!text.contains(QString::fromStdString(caption)))
             missing.push_back(caption);
     return missing;
+}
+
+// The arrow buttons ("<", ">>", ...) the page of the topic names in bold, as the program brings it.
+inline std::set<std::string> ArrowButtonsNamed(const std::string& topic)
+{
+    QFile file(THelpForm::BuiltInFile(THelpForm::KeywordPage(topic)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString page = QString::fromUtf8(file.readAll());
+    std::set<std::string> named;
+    static const QRegularExpression bold(QStringLiteral("<b>([^<]*)</b>"));
+    for (const QRegularExpressionMatch& match : bold.globalMatch(page)) {
+        QString text = match.captured(1);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        static const QRegularExpression arrows(QStringLiteral("^[<>]+$"));
+        if (arrows.match(text).hasMatch())
+            named.insert(text.toStdString());
+    }
+    return named;
+}
+
+// The texts of the window's buttons, on every page whether shown or not.
+inline std::set<std::string> ButtonTexts(const QWidget* window)
+{
+    std::set<std::string> texts;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (!button->isHidden())
+            texts.insert(button->text().toStdString());
+    return texts;
 }
 
 // The text of the page the help window shows now.

@@ -114,8 +114,16 @@ TEST_F(TDataLoggerFormTest, AColumnAddedLeavesTheAvailableDataAsThePersonHadIt)
     EXPECT_EQ(form->Sources.size(), 3u);
     EXPECT_EQ(tree->currentIndex(), source());
     EXPECT_FALSE(tree->isExpanded(zulu()));
+    // The node offers nothing more: "<" is off, though Zulu still offers a channel to "<<".
+    auto* add = FindControl<QPushButton>(form.get(), "AddButton");
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(FindControl<QPushButton>(form.get(), "AddAllButton")->isEnabled());
+    tree->setCurrentIndex(Node(form.get(), "Z 1"));
+    EXPECT_TRUE(add->isEnabled()) << "a channel chosen";
+    tree->setCurrentIndex(zulu());
+    EXPECT_TRUE(add->isEnabled()) << "an object with a channel chosen";
     Press(form.get(), "AddButton");
-    EXPECT_EQ(form->Sources.size(), 3u) << "the object's node offers nothing more";
+    EXPECT_EQ(form->Sources.back(), other->GetDataBus().GetChannel(0));
     Press(form.get(), "CancelButton");
 }
 

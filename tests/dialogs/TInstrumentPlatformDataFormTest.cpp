@@ -3,13 +3,19 @@
 // the name, enabled state and position put back by the close box; any number of sensor boxes.
 #include "DialogFixtures.h"
 
+#include "controls/TNumberEdit.h"
 #include "dialogs/TInstrumentPlatformDataForm.h"
 #include "dialogs/TSensorPicture.h"
+#include "dialogs/TSensorSelectionForm.h"
+#include "mapobjects/TKindRegistry.h"
+#include "sensors/SensorKinds.h"
 
 #include <QLineEdit>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace vortisan::test;
 
@@ -236,6 +242,42 @@ TEST_F(TInstrumentPlatformDataFormTest, ASensorStandsOnTheMastAtTheHeightEntered
     EXPECT_EQ(picture->BoxRect(0), SensorBoxRect(2, 8, TSensorPicture::PictureWidth));
     form.close();
     EXPECT_DOUBLE_EQ(tower->GetPlatform()->Height, 100.0);
+}
+
+// "Add..." puts the new sensor on the mast as entered, typed and not yet committed, before Close writes
+// it: a cup anemometer (10 m by its kind) on a 5 m tower typed as 30 keeps its 10 m; typed as 4 it stands
+// at 4 m. The tower itself keeps its 5 m until Close.
+TEST_F(TInstrumentPlatformDataFormTest, ASensorAddedStandsNoHigherThanTheMastTypedForTheTower)
+{
+    auto* tower = NewTower(TPoint{500, 300});
+    tower->GetPlatform()->SetHeightUnits(2); // m
+    tower->GetPlatform()->SetHeight(5.0);
+    TInstrumentPlatformDataForm form(nullptr, tower, tower->GetPlatform());
+    Show(&form);
+    const std::string cup = TKindRegistry::Instance().FindSensor(SensorKindIndex::CupAnemometer)->Sensor.AddCaption;
+    const auto addCupWithMastTyped = [&](const char* typed) {
+        auto* height = Control<TNumberEdit>(&form, "HeightNE");
+        height->selectAll();
+        QTest::keyClicks(height, QString::fromLatin1(typed));
+        EXPECT_TRUE(height->isModified()) << "typed, not committed";
+        QTimer::singleShot(0, [&cup] {
+            auto* selection = qobject_cast<TSensorSelectionForm*>(QApplication::activeModalWidget());
+            if (selection == nullptr)
+                return;
+            for (QRadioButton* choice : selection->Choices)
+                if (choice->text().toStdString() == cup)
+                    QTest::mouseClick(choice, Qt::LeftButton);
+            QTest::mouseClick(selection->OKButton, Qt::LeftButton);
+        });
+        const int before = tower->GetPlatform()->GetSensorCount();
+        Press(&form, "AddSpeedButton");
+        EXPECT_EQ(tower->GetPlatform()->GetSensorCount(), before + 1);
+        return tower->GetPlatform()->GetSensor(before);
+    };
+    EXPECT_DOUBLE_EQ(addCupWithMastTyped("30")->GetHeight(), 10.0);
+    EXPECT_DOUBLE_EQ(addCupWithMastTyped("4")->GetHeight(), 4.0);
+    EXPECT_DOUBLE_EQ(tower->GetPlatform()->Height, 5.0);
+    form.close();
 }
 
 // A project file may bring a platform with more sensors than the dialog adds: every one gets its box.

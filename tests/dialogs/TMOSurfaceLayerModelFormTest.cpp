@@ -184,6 +184,7 @@ TEST_F(TMOSurfaceLayerModelFormTest, TheFiveFormsOfAGivenStabilityStayConsistent
     EnterLength(form, QStringLiteral("150"));
     EnterLength(form, QStringLiteral("abc"));
     EXPECT_EQ(Messages(), std::vector<std::string>{"'abc' is not a valid number (or infinite)."});
+    EXPECT_EQ(Prompts.Messages().back().Caption, "Vortisan Error");
     EXPECT_EQ(form.MOLengthEdit->text(), QStringLiteral("Infinite"));
     EXPECT_EQ(form.PGClassCB->currentText(), QStringLiteral("E"));
     // A class chosen puts its L, its weather and its Richardson number in the other forms.

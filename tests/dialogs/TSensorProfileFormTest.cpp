@@ -70,7 +70,8 @@ TEST_F(TSensorProfileFormTest, ANumberIsReadInTheUnitChosenWithItAndNoWeightingW
 }
 
 // Two cups and a vane give no fit: "Unknown (calculate)" then says that Zo comes from elsewhere and why,
-// and says nothing on a tower whose four cups a fit can use. The vane measures no speed.
+// and says nothing on a tower whose four cups a fit can use. The vane measures no speed. The note reads
+// whole at the dialog's own size, shown at the opening or later: every line of it fits its label.
 TEST_F(TSensorProfileFormTest, UnknownZoOnATowerWithTooFewWindHeightsSaysWhatZoTheModelTakes)
 {
     struct TCase
@@ -94,8 +95,14 @@ TEST_F(TSensorProfileFormTest, UnknownZoOnATowerWithTooFewWindHeightsSaysWhatZoT
 
         TSensorProfileForm form(nullptr, profile);
         Show(&form);
+        const auto readsWhole = [&form] {
+            QTest::qWait(20);
+            const QLabel* note = form.ZoFitNoteL;
+            return note->contentsRect().height() >= note->heightForWidth(note->width()) - 2 * note->margin();
+        };
         EXPECT_TRUE(form.ZoUnknownRB->isChecked()) << c.Name;
         EXPECT_EQ(form.ZoFitNoteL->isVisible(), c.Count != nullptr) << c.Name;
+        EXPECT_TRUE(!form.ZoFitNoteL->isVisible() || readsWhole()) << c.Name;
         if (c.Count != nullptr) {
             EXPECT_EQ(form.ZoFitNoteL->text().toStdString(),
                       "Zo is calculated only by a profile fit, which needs measured wind speeds at 4 heights; this "
@@ -109,8 +116,21 @@ TEST_F(TSensorProfileFormTest, UnknownZoOnATowerWithTooFewWindHeightsSaysWhatZoT
         EXPECT_FALSE(form.ZoFitNoteL->isVisible()) << c.Name;
         QTest::mouseClick(form.ZoUnknownRB, Qt::LeftButton);
         EXPECT_EQ(form.ZoFitNoteL->isVisible(), c.Count != nullptr) << c.Name;
+        EXPECT_TRUE(!form.ZoFitNoteL->isVisible() || readsWhole()) << c.Name;
         Press(&form, "CancelButton");
         EXPECT_FALSE(profile->IsZoGiven()) << c.Name;
+
+        // Opened with the map surface's Zo, the note comes only when "Unknown" is chosen.
+        profile->SetZoGiven(1);
+        TSensorProfileForm given(nullptr, profile);
+        Show(&given);
+        QTest::mouseClick(given.ZoUnknownRB, Qt::LeftButton);
+        QTest::qWait(20);
+        const QLabel* note = given.ZoFitNoteL;
+        EXPECT_TRUE(!note->isVisible() || note->contentsRect().height() >= note->heightForWidth(note->width()))
+            << c.Name << " chosen later";
+        Press(&given, "CancelButton");
+        profile->SetZoGiven(0);
     }
 }
 

@@ -120,13 +120,13 @@ void TRealDisplay::Start()
     std::setlocale(LC_NUMERIC, "C");
 }
 
-bool TRealDisplay::Click(QPoint point) const
+bool TRealDisplay::Click(QPoint point, int button) const
 {
     if (!Ready())
         return false;
     return QProcess::execute(QString::fromStdString(Xdotool),
                              {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-                              QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")}) == 0;
+                              QString::number(point.y()), QStringLiteral("click"), QString::number(button)}) == 0;
 }
 
 bool TRealDisplay::MoveTo(QPoint point) const

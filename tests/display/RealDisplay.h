@@ -20,8 +20,8 @@ public:
     bool Ready() const { return Why.empty(); }
     const std::string& WhyNot() const { return Why; }
 
-    // Moves the real pointer to the screen point and clicks its left button there.
-    bool Click(QPoint point) const;
+    // Moves the real pointer to the screen point and clicks a button there (1 the left, 3 the right).
+    bool Click(QPoint point, int button = 1) const;
     // Moves the real pointer to the screen point, no button held.
     bool MoveTo(QPoint point) const;
     // Types the keys through the server into the window that has the keyboard, as a person types them:

@@ -400,6 +400,50 @@ TEST_F(TMapToolsTest, TheRightButtonOpensThePopupMenuInThePointerAndGridToolsOnl
     }
 }
 
+// An object whose class adds items after the root's, as a tower, a plot or a meter does.
+class TMenuBox : public TBoxObject
+{
+public:
+    using TBoxObject::TBoxObject;
+    void BuildPopupMenu() override
+    {
+        TBoxObject::BuildPopupMenu();
+        AddPopupMenuItem(SeparatorItem, true);
+        AddPopupMenuItem("&Own item", true);
+    }
+};
+
+// A right click on an object shows its menu once, as the button comes up, with the items its own class
+// added after the root's; again on a second click; and in a tool that shows no menu, not at the press
+// either.
+TEST_F(TMapToolsTest, ARightClickShowsTheObjectsWholeMenuOnceAsTheButtonComesUp)
+{
+    new TMenuBox(Project.get(), TPoint{200, 200}, "Box");
+    const struct
+    {
+        uint8_t Tool;
+        int Shown;
+    } cases[] = {{1, 1}, {1, 1}, {8, 0}, {2, 0}};
+    for (const auto& c : cases) {
+        SetTool(c.Tool);
+        View.PopupsShown = 0;
+        View.ShownPopup.clear();
+        Mouse(WM_RBUTTONDOWN, TPoint{200, 200}, MK_RBUTTON);
+        EXPECT_EQ(View.PopupsShown, 0) << "tool " << int(c.Tool) << ": nothing shows while the button is down";
+        Mouse(WM_RBUTTONUP, TPoint{200, 200}, 0);
+        EXPECT_EQ(View.PopupsShown, c.Shown) << int(c.Tool);
+        if (c.Shown == 0)
+            continue;
+        std::vector<std::string> model;
+        for (const TPopupMenuItem& item : Project->GetPopupMenu().GetItems())
+            model.push_back(item.Caption);
+        EXPECT_EQ(View.ShownPopup, model);
+        ASSERT_FALSE(View.ShownPopup.empty());
+        EXPECT_EQ(View.ShownPopup.front(), "Box" + PropertiesItemSuffix);
+        EXPECT_EQ(View.ShownPopup.back(), "&Own item");
+    }
+}
+
 // A square dragged with the right button is made as the left button makes it.
 TEST_F(TMapToolsTest, ASquareDraggedWithTheRightButtonIsMadeFromItsBand)
 {
