@@ -129,4 +129,35 @@ bool TRealDisplay::Click(QPoint point) const
                               QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")}) == 0;
 }
 
+bool TRealDisplay::Run(const QString& command, const QStringList& keys) const
+{
+    if (!Ready())
+        return false;
+    QStringList arguments{command};
+    if (command == QStringLiteral("key") || command == QStringLiteral("type"))
+        arguments << QStringLiteral("--delay") << QStringLiteral("20");
+    arguments << keys;
+    return QProcess::execute(QString::fromStdString(Xdotool), arguments) == 0;
+}
+
+bool TRealDisplay::Keys(const QStringList& keys) const
+{
+    return Run(QStringLiteral("key"), keys);
+}
+
+bool TRealDisplay::Type(const QString& text) const
+{
+    return Run(QStringLiteral("type"), {text});
+}
+
+bool TRealDisplay::KeysDown(const QStringList& keys) const
+{
+    return Run(QStringLiteral("keydown"), keys);
+}
+
+bool TRealDisplay::KeysUp(const QStringList& keys) const
+{
+    return Run(QStringLiteral("keyup"), keys);
+}
+
 } // namespace vortisan::test

@@ -5,6 +5,7 @@
 // come. Offscreen, synthetic clicks reach a window a modal dialog blocks, so these tests run here only.
 // The server and the window manager end with the test program.
 #include <QPoint>
+#include <QStringList>
 
 #include <string>
 
@@ -22,10 +23,19 @@ public:
 
     // Moves the real pointer to the screen point and clicks its left button there.
     bool Click(QPoint point) const;
+    // Presses and lets go each key in turn (xdotool's names: "Tab", "ctrl+Right", "Return"), through the
+    // server to the window that has the keyboard, as a person types them.
+    bool Keys(const QStringList& keys) const;
+    // Types the text into the window that has the keyboard.
+    bool Type(const QString& text) const;
+    // Holds the keys down, or lets them go, in the order given.
+    bool KeysDown(const QStringList& keys) const;
+    bool KeysUp(const QStringList& keys) const;
 
 private:
     TRealDisplay();
     void Start();
+    bool Run(const QString& command, const QStringList& keys) const;
 
     std::string Why;
     std::string Xdotool;
