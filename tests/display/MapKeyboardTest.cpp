@@ -325,7 +325,7 @@ protected:
 };
 
 // Select, move, open, edit, save and New, all by keys: each change marks the project, Save keeps it, and
-// New and Open ask before a change would be lost.
+// New, Open and Exit ask before a change would be lost.
 TEST_F(FieldExampleByKeysTest, AKeyboardOnlyPassAsksBeforeAnyChangeIsLost)
 {
     Form->OpenProjectFile(Path);
@@ -384,7 +384,7 @@ TEST_F(FieldExampleByKeysTest, AKeyboardOnlyPassAsksBeforeAnyChangeIsLost)
     ASSERT_NE(tower, nullptr) << "the move was not saved";
     EXPECT_EQ(tower->GetPlatform()->GetSensor(0)->Name, "Downwind Mast");
 
-    // Moved again: New and Open ask, and Cancel keeps the move; No lets New go on.
+    // Moved again: New, Open and Exit ask, and Cancel keeps the move; No lets New go on.
     ASSERT_NO_FATAL_FAILURE(FocusMap());
     ASSERT_TRUE(TabTo(tower));
     ASSERT_TRUE(Display().Keys({QStringLiteral("ctrl+Left")}));
@@ -398,13 +398,17 @@ TEST_F(FieldExampleByKeysTest, AKeyboardOnlyPassAsksBeforeAnyChangeIsLost)
     Prompts.ScriptAnswer(IDCANCEL);
     ASSERT_TRUE(Display().Keys({QStringLiteral("ctrl+o")}));
     WaitFor([this] { return Prompts.Messages().size() == 2; });
+    Prompts.ScriptAnswer(IDCANCEL);
+    Trigger("FileExitMI");
+    QTest::qWait(100);
+    EXPECT_TRUE(Form->isVisible()) << "Exit went on after Cancel";
     EXPECT_EQ(Form->GetProject(), project);
     EXPECT_EQ(tower->Position, (TPoint{x + 19, y}));
     Prompts.ScriptAnswer(IDNO);
     ASSERT_TRUE(Display().Keys({QStringLiteral("ctrl+p")}));
     EXPECT_TRUE(WaitFor([this] { return Form->GetFileName().empty(); }));
     const std::string question = "Save changes to project\n\"" + Path + "\"?";
-    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{question, question, question}));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{question, question, question, question}));
 }
 
 } // namespace
