@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -225,6 +226,7 @@ void TObjectListForm::SelectListedObject(TMapObject* object)
 void TObjectListForm::OLBMouseDown(QPoint point)
 {
     LastPress = point;
+    const int scrolled = OLB->verticalScrollBar()->value();
     OLB->setCurrentItem(OLB->itemAt(point));
     PressedObject = ItemObject(OLB->currentItem());
     TProject* project = CurrentProject();
@@ -239,7 +241,10 @@ void TObjectListForm::OLBMouseDown(QPoint point)
             object->UpdateInfoPanel(ZoomedPosition(object, *project));
         }
     }
-    // The map selection has moved the current item through SelectListedObject: the pressed one again.
+    // The map selection has moved the current item through SelectListedObject, and may have scrolled the
+    // list to another line (a sensor's carrier): the pressed line goes back under the pointer, so that the
+    // second press of a double click finds it there, and is current again.
+    OLB->verticalScrollBar()->setValue(scrolled);
     OLB->setCurrentItem(OLB->itemAt(LastPress));
 }
 
@@ -251,7 +256,7 @@ void TObjectListForm::OLBDblClick()
     // A dialog that edits nothing (the algebra summary) may show a completed run; every other waits for Rewind.
     const TKindUiRecord* kind = TUiRegistry::Instance().FindKind(PressedObject->Kind);
     if (state.SimulationAtRest || (state.SimulationDone && kind != nullptr && kind->EditsNothing))
-        PressedObject->EditProperties(this, true);
+        PressedObject->EditProperties(PressedObject, true); // asked by itself, a sensor opens its own dialog
     else if (state.SimulationDone && CurrentProject() != nullptr)
         CurrentProject()->SetStatusMessage("Use Rewind to continue.");
 }

@@ -206,5 +206,11 @@ void TProjectView::keyPressEvent(QKeyEvent* event)
 
 void TProjectView::keyReleaseEvent(QKeyEvent* event)
 {
+    // A held key repeats its press alone: the map hears the release once, when the key is let go, so that
+    // a held Ctrl and arrow moves at each repeat and marks the move once.
+    if (event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
     SendKey(WM_KEYUP, event);
 }

@@ -188,11 +188,16 @@ void TMoveableMapObject::OnKeyDown(TMessage& message)
     CanvasMouseDown(down);
     TMessage move = KeyToMoveMessage(message);
     OnMouseMove(move);
+    // Each step shows at once: without a redraw the screen would show nothing of it until the release.
+    if (Project != nullptr && Project->NotifyChanges)
+        Project->PostMessage(WM_USER_REPAINT);
 }
 
 void TMoveableMapObject::OnKeyUp(TMessage& message)
 {
-    if (message.WParam < VK_LEFT || message.WParam > VK_DOWN || !KeyCtrl(message))
+    // The arrow's release ends a series of key moves whether Ctrl is still down or was let go first, as a
+    // window system may report it.
+    if (message.WParam < VK_LEFT || message.WParam > VK_DOWN || !(KeyCtrl(message) || Moved))
         return;
     TMessage move = KeyToMoveMessage(message);
     CanvasMouseUp(move);

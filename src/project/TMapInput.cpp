@@ -454,11 +454,14 @@ void TMapInput::MapKeyDown(intptr_t key, intptr_t keys)
         return objects;
     };
     auto editSelected = [&] {
-        // Each opens its dialog; a dialog may delete objects meanwhile.
-        MapObjectList().ForEach([this](TMapObject* object) {
-            if (object->Selected)
+        // One press opens one dialog: the selected object's that the selection counts. The sensors and
+        // the platform of a carrier follow its selection uncounted, and their dialog is the one the
+        // carrier opens.
+        for (TMapObject* object : selected())
+            if (dynamic_cast<TMoveableMapObject*>(object) != nullptr) {
                 object->EditProperties(&Project, false);
-        });
+                return;
+            }
     };
     switch (key) {
     case VK_DELETE_KEY: Project.DeleteSelectedObjects(); break;

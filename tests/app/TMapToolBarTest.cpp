@@ -76,14 +76,7 @@ protected:
         Tools().RefreshToolAvailability();
     }
 
-    std::vector<TMapObject*> Selection() const
-    {
-        std::vector<TMapObject*> selected;
-        for (TMapObject* object : MapObjectList().Items())
-            if (object->Selected)
-                selected.push_back(object);
-        return selected;
-    }
+    std::vector<TMapObject*> Selection() const { return vortisan::test::SelectedObjects(); }
 
     std::set<uint8_t> Placers;
     std::set<uint8_t> Kinds;

@@ -3,14 +3,18 @@
 // the information panel, a double click or Enter opens the dialog, the keys, and where the window opens.
 #include "ToolWindowFixtures.h"
 
+#include "atmosphere/TAtmosphere.h"
 #include "controls/TInfoPanel.h"
 #include "app/TObjectListForm.h"
 #include "mapobjects/TDataBus.h"
 #include "dispersion/TLSAlgebraEngine.h"
 #include "mapobjects/TKind.h"
 #include "platforms/TInstrumentTower.h"
+#include "mapobjects/FormRecorder.h"
+#include "mapobjects/RecordObjects.h"
 #include "mapobjects/TObjectList.h"
-#include "mapobjects/TObjectList.h"
+#include "sensors/TBGConcentrationSensor.h"
+#include "sensors/TSensor.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -209,6 +213,54 @@ TEST_F(TObjectListFormTest, ADoubleClickOrEnterOpensTheDialogOfTheDialogService)
     EXPECT_EQ(opened, mast);
     Key("OLB", Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(dialogs, 2) << "Enter acts as a double click";
+}
+
+// Every line of the list opens the dialog its object opens itself, as a double click on the map does, once,
+// by a double click and by Enter: a sensor on a tower its own, whatever its kind, a source's colour its own.
+TEST_F(TObjectListFormTest, EveryListedObjectOpensItsOwnDialogOnceByDoubleClickAndByEnter)
+{
+    ASSERT_NO_FATAL_FAILURE(PlaceObjectsOfEveryTool(Project()));
+    Settle();
+    TFormRecorder noted;
+    SetCurrentDialogService(&noted);
+    const auto asked = [&noted] { return std::pair{noted.Forms, noted.Objects}; };
+    QListWidget* list = List("OLB");
+    std::vector<TMapObject*> listed;
+    for (int row = 0; row < list->count(); ++row)
+        listed.push_back(TObjectListForm::ItemObject(list->item(row)));
+    int sensors = 0;
+    for (TMapObject* object : listed) {
+        SCOPED_TRACE(object->GetQualifiedName());
+        // What the object opens itself; the background sensor is shown on a page of the atmosphere's dialog.
+        noted.Clear();
+        if (dynamic_cast<TBGConcentrationSensor*>(object) != nullptr)
+            Project().Atmosphere->ShowPropertiesDialog(true);
+        else
+            object->ShowPropertiesDialog(true);
+        const auto own = asked();
+        ASSERT_LE(own.first.size(), 1u);
+        if (dynamic_cast<TSensor*>(object) != nullptr) {
+            ++sensors;
+            EXPECT_EQ(own.first.size(), 1u) << "a sensor opens a dialog of its own";
+        }
+        QListWidgetItem* item = nullptr;
+        for (int row = 0; row < list->count(); ++row)
+            if (TObjectListForm::ItemObject(list->item(row)) == object)
+                item = list->item(row);
+        ASSERT_NE(item, nullptr);
+        list->scrollToItem(item);
+        const QPoint at = list->visualItemRect(item).center();
+        noted.Clear();
+        Click(list->viewport(), at);
+        EXPECT_EQ(list->itemAt(at), item) << "the press took the line from under the pointer";
+        Mouse(list->viewport(), QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        Release(list->viewport(), at);
+        EXPECT_EQ(asked(), own) << "by a double click";
+        noted.Clear();
+        Key("OLB", Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(asked(), own) << "by Enter";
+    }
+    EXPECT_GE(sensors, static_cast<int>(MadeSensorRecords().size())) << "every kind of sensor is listed";
 }
 
 TEST_F(TObjectListFormTest, UpAndDownMoveTheCurrentItemAndActAsAPressWhileArrowCharactersDoNothing)

@@ -11,6 +11,7 @@
 #include "platform/QtEventPump.h"
 #include "project/TProject.h"
 
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
@@ -167,6 +168,34 @@ TEST_F(TProjectViewTest, ABandOverTheBareMapSelectsWhatItCoversAndCtrlArrowNudge
     EXPECT_EQ(inside->GetRect().top, before.top + 1);
     EXPECT_TRUE(inside->Selected);
     EXPECT_FALSE(outside->Selected);
+}
+
+// A held key repeats as the window system reports it, a press and a release flagged as a repeat each time:
+// Ctrl and the arrow move the box at every repeat and mark the move once, when the key is let go.
+TEST_F(TProjectViewTest, AHeldCtrlArrowMovesAtEachRepeatAndMarksTheMoveOnce)
+{
+    TMoveableMapObject* box = Place("TextBoxSB", TKind::TextBox, QPoint(300, 220));
+    ASSERT_NE(box, nullptr);
+    ChooseTool(TMapToolBar::ViewTab, "PointerSB");
+    ClickMap(QPoint(300, 220));
+    ASSERT_TRUE(box->Selected);
+    const TPoint from = box->Position;
+    const auto key = [this](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Right, Qt::ControlModifier, QString(), repeat);
+        QApplication::sendEvent(&View(), &event);
+    };
+    const int32_t before = Form->GetProject()->ChangeCount;
+    key(QEvent::KeyPress, false);
+    for (int i = 0; i < 4; ++i) {
+        key(QEvent::KeyRelease, true);
+        key(QEvent::KeyPress, true);
+    }
+    EXPECT_EQ(Form->GetProject()->ChangeCount, before) << "a change marked before the key was let go";
+    key(QEvent::KeyRelease, false);
+    Settle();
+    EXPECT_EQ(box->Position, (TPoint{from.x + 5, from.y}));
+    // A text box's move is one change: its own.
+    EXPECT_EQ(Form->GetProject()->ChangeCount, before + 1);
 }
 
 TEST_F(TProjectViewTest, ADeletedObjectLeavesTheMapAsItWas)

@@ -139,11 +139,38 @@ bool TRealDisplay::MoveTo(QPoint point) const
 
 bool TRealDisplay::Keys(const std::string& keys) const
 {
+    return Run(QStringLiteral("key"), QString::fromStdString(keys).split(QLatin1Char(' '), Qt::SkipEmptyParts), 60);
+}
+
+bool TRealDisplay::Run(const QString& command, const QStringList& keys, int delayMs) const
+{
     if (!Ready())
         return false;
-    QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")};
-    arguments << QString::fromStdString(keys).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList arguments{command};
+    if (command == QStringLiteral("key") || command == QStringLiteral("type"))
+        arguments << QStringLiteral("--delay") << QString::number(delayMs);
+    arguments << keys;
     return QProcess::execute(QString::fromStdString(Xdotool), arguments) == 0;
+}
+
+bool TRealDisplay::Keys(const QStringList& keys) const
+{
+    return Run(QStringLiteral("key"), keys);
+}
+
+bool TRealDisplay::Type(const QString& text) const
+{
+    return Run(QStringLiteral("type"), {text});
+}
+
+bool TRealDisplay::KeysDown(const QStringList& keys) const
+{
+    return Run(QStringLiteral("keydown"), keys);
+}
+
+bool TRealDisplay::KeysUp(const QStringList& keys) const
+{
+    return Run(QStringLiteral("keyup"), keys);
 }
 
 } // namespace vortisan::test

@@ -5,6 +5,7 @@
 // come. Offscreen, synthetic clicks reach a window a modal dialog blocks, so these tests run here only.
 // The server and the window manager end with the test program.
 #include <QPoint>
+#include <QStringList>
 
 #include <string>
 
@@ -25,12 +26,23 @@ public:
     // Moves the real pointer to the screen point, no button held.
     bool MoveTo(QPoint point) const;
     // Types the keys through the server into the window that has the keyboard, as a person types them:
-    // xdotool's names, one chord after another ("alt+f", "F10", "Escape").
+    // xdotool's names, one chord after another ("alt+f", "F10", "Escape"), a little slower than
+    // the list form so that a menu opened by one chord is up before the next.
     bool Keys(const std::string& keys) const;
+    // Presses and lets go each key in turn (xdotool's names: "Tab", "ctrl+Right", "Return"), through the
+    // server to the window that has the keyboard, as a person types them.
+    bool Keys(const QStringList& keys) const;
+    // Types the text into the window that has the keyboard.
+    bool Type(const QString& text) const;
+    // Holds the keys down, or lets them go, in the order given.
+    bool KeysDown(const QStringList& keys) const;
+    bool KeysUp(const QStringList& keys) const;
 
 private:
     TRealDisplay();
     void Start();
+    // Runs one xdotool command over the keys; key and type presses come delayMs apart.
+    bool Run(const QString& command, const QStringList& keys, int delayMs = 20) const;
 
     std::string Why;
     std::string Xdotool;

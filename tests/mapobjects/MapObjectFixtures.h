@@ -104,6 +104,16 @@ template <class T> std::vector<T*> ObjectsOf()
     return found;
 }
 
+// The selected objects, in list order.
+inline std::vector<TMapObject*> SelectedObjects()
+{
+    std::vector<TMapObject*> selected;
+    for (TMapObject* object : MapObjectList().Items())
+        if (object->Selected)
+            selected.push_back(object);
+    return selected;
+}
+
 // A fresh project with a headless view and prompter for each test.
 class ProjectFixture : public ::testing::Test
 {

@@ -111,6 +111,28 @@ TEST_F(TMoveableMapObjectTest, CtrlAndAnArrowMoveOnePixelPerPressAndMarkOneMoveP
     EXPECT_EQ(object->Position, before) << "keys reach selected objects only";
 }
 
+// Each step asks for a repaint, so that the person sees it. A window system may report the arrow's
+// release after Ctrl's, without Ctrl: the release still ends the series and marks its move, once.
+TEST_F(TMoveableMapObjectTest, EachKeyStepAsksForARepaintAndTheArrowsReleaseMarksTheMoveWithoutCtrl)
+{
+    TTestObject* object = Make(TPoint{100, 100});
+    Watch();
+    SelectOnly({object});
+    Project->ProcessMessages();
+    for (int i = 1; i <= 2; ++i) {
+        Key(VK_RIGHT, MK_CONTROL, false);
+        EXPECT_EQ(Project->GetQueue().Count(WM_USER_REPAINT), 1u) << "step " << i;
+        Project->ProcessMessages();
+    }
+    EXPECT_EQ(MovesSeenFrom(object), 0);
+    Project->SendMessage(WM_KEYUP, VK_RIGHT, 0);
+    EXPECT_EQ(object->Position, (TPoint{102, 100}));
+    EXPECT_EQ(MovesSeenFrom(object), 1);
+    EXPECT_FALSE(object->Moved);
+    Project->SendMessage(WM_KEYUP, VK_RIGHT, 0);
+    EXPECT_EQ(MovesSeenFrom(object), 1) << "a second release has nothing to mark";
+}
+
 TEST_F(TMoveableMapObjectTest, TheWindowOutlineScalesWithTheZoom)
 {
     // Worked by hand from h = trunc(z / 2), a = 1 above zoom 1: (l z + h, t z + h) - (r z - h + a, b z - h + a).

@@ -117,14 +117,7 @@ protected:
         Project->SendMessage(WM_KEYDOWN, key, modifiers);
         Project->SendMessage(WM_KEYUP, key, modifiers);
     }
-    std::vector<TMapObject*> Selection() const
-    {
-        std::vector<TMapObject*> selected;
-        for (TMapObject* object : MapObjectList().Items())
-            if (object->Selected)
-                selected.push_back(object);
-        return selected;
-    }
+    std::vector<TMapObject*> Selection() const { return SelectedObjects(); }
 
     std::vector<TPlacedObject*> Placed;
     std::set<uint8_t> TestPlacers;

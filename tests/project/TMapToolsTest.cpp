@@ -613,6 +613,42 @@ TEST_F(TMapToolsTest, DeleteEnterAndCtrlTActOnTheSelection)
     EXPECT_FALSE(MapObjectList().Contains(b));
 }
 
+// A selected tower holds its platform and sensors selected too, uncounted: Enter and Ctrl+D open one
+// dialog, the one a double click on the tower opens (its one sensor's, or its own for two), and nothing
+// after it.
+TEST_F(TMapToolsTest, EnterAndCtrlDOpenOneDialogForATowerWithItsSensors)
+{
+    vortisan::test::TFormRecorder dialogs;
+    SetCurrentDialogService(&dialogs);
+    // In a call of its own, so that the service goes back whatever fails.
+    [&] {
+        for (const int sensors : {1, 2}) {
+            SCOPED_TRACE(sensors);
+            auto* tower = new TInstrumentTower(Project.get(), TPoint{100 + 200 * sensors, 300});
+            for (int i = 0; i < sensors; ++i)
+                ASSERT_NE(CreateSensorOfKind(SensorKindIndex::Thermometer, tower->GetPlatform(), 0), nullptr);
+            Project->SendMessage(WM_USER_SELECT_REQUEST, 0, 0);
+            tower->SetSelected(true);
+            ASSERT_EQ(Project->GetSelectionCount(), 1);
+            ASSERT_TRUE(tower->GetPlatform()->GetSensor(0)->Selected);
+            dialogs.Clear();
+            tower->ShowPropertiesDialog(false);
+            const std::vector<std::string> forms = dialogs.Forms;
+            const std::vector<TMapObject*> objects = dialogs.Objects;
+            ASSERT_EQ(forms.size(), 1u);
+            EXPECT_EQ(objects.front(), sensors == 1 ? static_cast<TMapObject*>(tower->GetPlatform()->GetSensor(0))
+                                                    : static_cast<TMapObject*>(tower->GetPlatform()));
+            for (const auto& [key, keys] : {std::pair<intptr_t, intptr_t>{13, 0}, {'D', MK_CONTROL}}) {
+                dialogs.Clear();
+                Key(key, keys);
+                EXPECT_EQ(dialogs.Forms, forms) << key;
+                EXPECT_EQ(dialogs.Objects, objects) << key;
+            }
+        }
+    }();
+    SetCurrentDialogService(nullptr);
+}
+
 // ---- Placing and drawing ----------------------------------------------------------------------------
 
 TEST_F(TMapToolsTest, RectangleAndSquareBandsGiveTheCornersOfTheirShapes)
