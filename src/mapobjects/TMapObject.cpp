@@ -236,6 +236,7 @@ void TMapObject::AddToProject(bool defineChannels)
     if (Registered)
         return;
     Visible = IsVisibleInCurrentMode();
+    TakeCopyableFromKind();
     if (defineChannels)
         DefineChannels();
     UpdateScreenPosition();
@@ -254,11 +255,18 @@ void TMapObject::AddToProject(bool defineChannels)
         Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 1, this);
 }
 
+void TMapObject::TakeCopyableFromKind()
+{
+    if (const TKindRecord* record = TKindRegistry::Instance().Find(Kind))
+        Copyable = record->Has(TKindTrait::Copyable);
+}
+
 void TMapObject::AddLoadedToProject()
 {
     if (Registered)
         return;
     Visible = IsVisibleInCurrentMode();
+    TakeCopyableFromKind();
     if (Enabled)
         AddCountsToTotals(+1);
     Session().Project.Objects.InsertByLayer(this);
