@@ -131,6 +131,31 @@ TEST_F(CopyableKindsTest, CopyTakesAnObjectExactlyWhenItsKindIsCopyable)
     EXPECT_GE(copyable, 10);
 }
 
+// A copy is of its original's kind and of the kind's family, whatever kind it is: the copy of every
+// kind a tool places that makes copies (Clone) is.
+TEST_F(CopyableKindsTest, TheCopyOfEveryKindIsOfItsKindAndItsFamily)
+{
+    int copies = 0;
+    int place = 0;
+    for (const uint8_t tool : PlacingTools()) {
+        TMapObject* placed = PlaceWith(tool, TPoint{20 + (place % 10) * 60, 20 + (place / 10) * 55});
+        ++place;
+        ASSERT_NE(placed, nullptr) << FindMapTool(tool)->PaletteName;
+        const TKindRecord* record = TKindRegistry::Instance().Find(placed->Kind);
+        ASSERT_NE(record, nullptr) << FindMapTool(tool)->PaletteName;
+        TMapObject* copy = placed->Clone();
+        if (copy == nullptr)
+            continue;
+        ++copies;
+        EXPECT_EQ(copy->Kind, placed->Kind) << record->ClassName;
+        EXPECT_EQ(int(copy->Family), int(record->Family)) << record->ClassName << "'s copy is of another family";
+        copy->RequestDeletion(true);
+        Project->ProcessMessages();
+    }
+    // The instrument platforms and the profile plot among them.
+    EXPECT_GE(copies, 15);
+}
+
 // Each copyable kind, placed by each of its tools: the paste puts one more of the kind where the paste
 // point is, and saved and reopened the copy's record holds what the original's does, but in the fields
 // in which two objects of the kind placed apart differ too (their names, ids and places).
