@@ -77,7 +77,6 @@ inline std::set<std::string> WindowCaptions(QWidget* window)
     return captions;
 }
 
-// The captions the page does not name (the page's text with its blanks run together).
 // Whether the text names the caption as words of their own: a caption found only inside longer words
 // ("Head" in "Heading") names nothing.
 inline bool NamesAsWholeWords(const QString& text, const QString& caption,
