@@ -209,14 +209,14 @@ public:
     void UseDefaultStatistics();
     void CheckUStar();
     void CheckMOLength();
-    // Zo takes one road per path: the ground's where it is given (TakeGroundZo, the one place the model
-    // reads the ground's Zo); a fit goes to the ground, which shows and keeps it, and one the ground
-    // refuses (above its limit outside a run) leaves the ground's Zo as the period's. From then on the
-    // model works with its own Zo only. CheckZo then checks the period's Zo and derives 1/Zo and the
-    // corrections at Zo.
+    // Zo takes one road per path: the ground's where it is given (TakeGroundZo, through SurfaceZo, the
+    // model's one reader of the ground's Zo); a fit goes to the ground, which shows and keeps it, and one
+    // the ground refuses (above its limit outside a run) leaves the ground's Zo as the period's. From then
+    // on the model works with its own Zo only. CheckZo then checks the period's Zo and derives 1/Zo and
+    // the corrections at Zo.
     void TakeGroundZo();
-    // The ground's Zo where it is given (its roughness not unknown) goes into the published state, read as
-    // TakeGroundZo reads it; a Zo the model fits stays as published.
+    // The ground's Zo where it is given (its roughness not unknown) goes into the published state, read
+    // through SurfaceZo as TakeGroundZo reads it; a Zo the model fits stays as published.
     void PublishGivenGroundZo();
     void AdoptFittedZo(double fit, TGroundSurface* surface);
     void CheckZo();
@@ -429,8 +429,8 @@ private:
     std::string ChannelValue(TDataChannel* channel, bool brief);
     void SetIdentity();
     TGroundSurface* GetMapSurface() const;
-    // The map surface's roughness length, or 0.01 m without a map surface: the one reader of the ground's
-    // Zo, for TakeGroundZo and PublishGivenGroundZo.
+    // The model's one reader of the ground's Zo, for TakeGroundZo and PublishGivenGroundZo: the map
+    // surface's roughness length, or the ground's default without a map surface (TGroundSurface::ZoOrDefault).
     double SurfaceZo() const;
     // Reports run-time error 23 (severity 2) to the project.
     void ReportCalculationError();

@@ -473,6 +473,7 @@ void RegisterCoreKinds(TKindRegistry& r)
                                      return new TPointSource(p.Project, p.First, p.OutputMode);
                                  },
                                  MapCursor::PointSource, O::InOutputMode))
+                   .With({K::Copyable})
                    .ShowsMenuItems({"VPSMI", "SPSMI"}));
     r.Register(Record<TPointSourceGroup>(TKind::PointSourceGroup, "TPointSourceGroup", TPointSourceGroup::ClassID,
                                          F::Other, Both));
@@ -550,7 +551,7 @@ void RegisterCoreKinds(TKindRegistry& r)
             .PlacedBy(TMapTool::PolyLine, "Poly Line", FromClicks(PlacePolyLine, O::LineWidth | O::InOutputMode))
             .PlacedBy(TMapTool::FreeLine, "Free Line", FromFreeHand(PlacePolyLine, O::LineWidth | O::InOutputMode))
             .PlacedBy(TMapTool::ImportedPolygon, "Imported Polygon", FromChosenFile(ImportPolygons))
-            .With({K::Paintable}));
+            .With({K::Paintable, K::Copyable}));
     // An image is placed with its top-left corner at the press, from the file chosen when the tool was
     // selected.
     r.Register(Record<TImportedImage>(TKind::ImportedImage, "TImportedImage", TImportedImage::ClassID, F::Other, Both)
@@ -558,7 +559,7 @@ void RegisterCoreKinds(TKindRegistry& r)
                              AtPressFromChosenImage([](const TPlacement& p) -> TMapObject* {
                                  return new TImportedImage(p.Project, p.ImageFileName, p.First);
                              }))
-                   .With({K::Backdrop}));
+                   .With({K::Backdrop, K::Copyable}));
     // The merge group writes no part of its own: its record ends with its 2-D map object part.
     r.Register(Record<TMergeShape>(TKind::MergeShape, "TMergeShape", C::T2DMapObject, F::Other, Both));
 }

@@ -134,7 +134,6 @@ void TPointSource::SetIdentity()
 {
     Kind = KindCode(TKind::PointSource);
     Layer = LayerCode;
-    Copyable = true;
     Selectable = true;
     GivenModeAllowed = true;
     InClipRegion = true;

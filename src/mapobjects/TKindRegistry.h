@@ -94,6 +94,11 @@ enum class TKindTrait : uint8_t
     // A carrier whose sensor platform takes a point sensor placed over it with a sensor's tool (the
     // instrument platforms and the plots).
     TakesPlacedSensors,
+    // A kind the Copy command takes (a point source, a drawn shape, an imported picture): a selected
+    // object of it goes to the copy list, and Paste makes its copy through its Clone. Every other kind is
+    // left out of Copy, whatever Clone it has; an object takes the mark from its kind as it joins the
+    // project (TMapObject::Copyable).
+    Copyable,
 };
 
 // What a kind that carries a sensor platform does with its sensors.

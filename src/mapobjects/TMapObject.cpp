@@ -87,6 +87,8 @@ TMapObject::TMapObject(TProject* project) : Project(project)
     TakeJoinSerial();
 }
 
+// A copy is of its original's family as it is of its kind: the classes' copy constructors set none (the
+// instrument platforms' and the sensors' would leave a copy of no family).
 TMapObject::TMapObject(const TMapObject& source)
     : ErrorCount(source.ErrorCount), WarningCount(source.WarningCount), NoticeCount(source.NoticeCount),
       ErrorCodes(source.ErrorCodes), WarningCodes(source.WarningCodes), NoticeCodes(source.NoticeCodes),
@@ -94,9 +96,9 @@ TMapObject::TMapObject(const TMapObject& source)
       ShowsNotEnabledNotice(source.ShowsNotEnabledNotice), GivenModeAllowed(source.GivenModeAllowed),
       Enabled(source.Enabled), Modified(source.Modified), Valid(source.Valid), InClipRegion(source.InClipRegion),
       SetUpDone(source.SetUpDone), DialogPage(source.DialogPage), DialogSubPage(source.DialogSubPage),
-      LastChange(source.LastChange), ChangeCodes(source.ChangeCodes), Kind(source.Kind), Layer(source.Layer),
-      GivenMode(source.GivenMode), InputDevice(source.InputDevice), ScreenPosition(source.ScreenPosition),
-      BaseName(source.BaseName), Name(source.Name), Project(source.Project)
+      LastChange(source.LastChange), ChangeCodes(source.ChangeCodes), Kind(source.Kind), Family(source.Family),
+      Layer(source.Layer), GivenMode(source.GivenMode), InputDevice(source.InputDevice),
+      ScreenPosition(source.ScreenPosition), BaseName(source.BaseName), Name(source.Name), Project(source.Project)
 {
     ObjectId = ++Session().Project.ObjectIdCounter;
     DataBus = new TDataBus(this, *source.DataBus);
@@ -239,6 +241,7 @@ void TMapObject::AddToProject(bool defineChannels)
     if (Registered)
         return;
     Visible = IsVisibleInCurrentMode();
+    TakeCopyableFromKind();
     if (defineChannels)
         DefineChannels();
     UpdateScreenPosition();
@@ -257,11 +260,18 @@ void TMapObject::AddToProject(bool defineChannels)
         Project->SendMessage(WM_USER_UPDATE_MENUS, 0, 1, this);
 }
 
+void TMapObject::TakeCopyableFromKind()
+{
+    if (const TKindRecord* record = TKindRegistry::Instance().Find(Kind))
+        Copyable = record->Has(TKindTrait::Copyable);
+}
+
 void TMapObject::AddLoadedToProject()
 {
     if (Registered)
         return;
     Visible = IsVisibleInCurrentMode();
+    TakeCopyableFromKind();
     if (Enabled)
         AddCountsToTotals(+1);
     Session().Project.Objects.InsertByLayer(this);

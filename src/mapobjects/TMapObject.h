@@ -271,6 +271,8 @@ public:
     TCodeSet NoticeCodes;
     bool Deletable = true;
     bool Selectable = false;
+    // Whether Copy takes the object: its kind's record says so (TKindTrait::Copyable) as the object joins
+    // the project; an object of a kind without a record keeps what it was given.
     bool Copyable = false;
     bool ShowsNotEnabledNotice = true;
     bool GivenModeAllowed = false;
@@ -315,6 +317,8 @@ protected:
 private:
     // Moves the project totals by this object's counts (+1 adds, -1 takes off).
     void AddCountsToTotals(int sign);
+    // Copyable as the kind's record says, for a kind that has one.
+    void TakeCopyableFromKind();
     void RefreshStatusLists(bool errors);
     void SetChannelNotice(TDataChannel* channel, uint8_t code);
     bool Registered = false;

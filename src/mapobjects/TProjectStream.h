@@ -79,6 +79,49 @@ inline constexpr std::int16_t TVerticalPlot = 92;
 inline constexpr std::int16_t TWindModel = 94;
 inline constexpr std::int16_t TNPointMapObject = 102;
 inline constexpr std::int16_t TMultiSegmentPlatform = 105;
+
+// Every level above by its class's name: a kind's own ID is none of them (a kind deriving the level would
+// write two fields under one key), but for a kind whose record ends with the level itself (the merge
+// group's 2-D map object, the multi-segment platforms). A new level joins the list.
+struct TLevel
+{
+    const char* Name;
+    std::int16_t Id;
+};
+inline constexpr std::array<TLevel, 32> Levels{{
+    {"TConcentrationData", TConcentrationData},
+    {"TSonicCalculator", TSonicCalculator},
+    {"TSensorLocation", TSensorLocation},
+    {"TDataChannel", TDataChannel},
+    {"TDataBus", TDataBus},
+    {"T1DPlatform", T1DPlatform},
+    {"T2DMapObject", T2DMapObject},
+    {"T2DPlatform", T2DPlatform},
+    {"TAnemometer", TAnemometer},
+    {"TBasicShape", TBasicShape},
+    {"TClockedMapObject", TClockedMapObject},
+    {"TConcentrationSensor", TConcentrationSensor},
+    {"TDataDevice", TDataDevice},
+    {"TFileDataDevice", TFileDataDevice},
+    {"TIcon2DMapObject", TIcon2DMapObject},
+    {"TInstrumentPlatform", TInstrumentPlatform},
+    {"TLSModel", TLSModel},
+    {"TMapObject", TMapObject},
+    {"TModel", TModel},
+    {"TMoveableMapObject", TMoveableMapObject},
+    {"TMultiPointMapObject", TMultiPointMapObject},
+    {"TPhysicalField", TPhysicalField},
+    {"TProjectColor", TProjectColor},
+    {"TRotatableMapObject", TRotatableMapObject},
+    {"TSensor", TSensor},
+    {"TSensorPlatform", TSensorPlatform},
+    {"TTemperatureSensor", TTemperatureSensor},
+    {"TTwoPointMapObject", TTwoPointMapObject},
+    {"TVerticalPlot", TVerticalPlot},
+    {"TWindModel", TWindModel},
+    {"TNPointMapObject", TNPointMapObject},
+    {"TMultiSegmentPlatform", TMultiSegmentPlatform},
+}};
 } // namespace ClassIDs
 
 // Values that the stream stores as their bytes: plain structures, fixed arrays, points.

@@ -11,65 +11,8 @@ namespace {
 
 const QColor Black(0, 0, 0);
 
-QImage Blank(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-// A lorry seen from the side: a box body, a cab on the right with a window, two wheels.
-QImage Truck(bool mask, int scale100 = 100)
-{
-    const int w = 32 * scale100 / 100;
-    const int h = 18 * scale100 / 100;
-    QImage image = Blank(w, h);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const auto sx = [&](int v) { return v * scale100 / 100; };
-    p.setPen(Qt::NoPen);
-    p.setBrush(mask ? Black : QColor(255, 255, 255));
-    p.drawRect(sx(0), sx(1), sx(21), sx(12));
-    p.setBrush(mask ? Black : Red);
-    p.drawRect(sx(21), sx(5), sx(10), sx(8));
-    p.setBrush(mask ? Black : QColor(128, 200, 255));
-    p.drawRect(sx(24), sx(6), sx(5), sx(3));
-    p.setBrush(Black);
-    p.drawEllipse(sx(3), sx(11), sx(6), sx(6));
-    p.drawEllipse(sx(22), sx(11), sx(6), sx(6));
-    if (!mask) {
-        p.setPen(Black);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(sx(0), sx(1), sx(21) - 1, sx(12) - 1);
-    }
-    return image;
-}
-
-// A balloon with a line down to the instrument box it carries.
-QImage Sonde(bool mask, int scale100 = 100)
-{
-    const auto sx = [&](int v) { return v * scale100 / 100; };
-    QImage image = Blank(sx(20), sx(30));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(Qt::NoPen);
-    p.setBrush(mask ? Black : QColor(255, 255, 255));
-    p.drawEllipse(sx(2), sx(0), sx(16), sx(18));
-    p.setPen(Black);
-    p.drawLine(sx(10), sx(18), sx(10), sx(24));
-    p.setPen(Qt::NoPen);
-    p.setBrush(mask ? Black : Red);
-    p.drawRect(sx(7), sx(24), sx(7), sx(6));
-    if (!mask) {
-        p.setPen(Black);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(sx(2), sx(0), sx(16) - 1, sx(18) - 1);
-    }
-    return image;
-}
-
 // An icon of the lists: the picture shrunk onto a white 18 x 18 square.
-QImage Icon(const QImage& picture)
+QImage ListIconOf(const QImage& picture)
 {
     QImage image(18, 18, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -82,7 +25,7 @@ QImage Icon(const QImage& picture)
 // A vertical axis with a curve bending away from it with height: the profile plot's sign.
 QImage ProfileSymbol()
 {
-    QImage image = Blank(24, 31);
+    QImage image = BlankPicture(24, 31);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Black);
@@ -98,7 +41,7 @@ QImage ProfileSymbol()
 // The mark of a location: a ring with a dot.
 QImage Location(bool mask)
 {
-    QImage image = Blank(20, 20);
+    QImage image = BlankPicture(20, 20);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(mask ? Black : Red);
@@ -112,12 +55,6 @@ QImage Location(bool mask)
 std::map<std::string, QImage, std::less<>> MakePictures()
 {
     std::map<std::string, QImage, std::less<>> pictures;
-    pictures["TRUCKMASK"] = Truck(true);
-    pictures["TRUCKSYMBOL"] = Truck(false);
-    pictures["TRUCKICON"] = Icon(Truck(false));
-    pictures["SONDEMASK"] = Sonde(true);
-    pictures["SONDESYMBOL"] = Sonde(false);
-    pictures["SONDEICON"] = Icon(Sonde(false));
     pictures["PROFILESYMBOL"] = ProfileSymbol();
     pictures["LOCNSYMBOL"] = Location(false);
     pictures["LOCNMASK"] = Location(true);
@@ -125,6 +62,19 @@ std::map<std::string, QImage, std::less<>> MakePictures()
 }
 
 } // namespace
+
+QImage BlankPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+TInstrumentPictures MakeInstrumentPictures(QImage (*draw)(bool mask))
+{
+    const QImage symbol = draw(false);
+    return TInstrumentPictures{draw(true), symbol, ListIconOf(symbol)};
+}
 
 const QImage& InstrumentPicture(std::string_view name)
 {

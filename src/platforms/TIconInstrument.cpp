@@ -2,7 +2,6 @@
 
 #include "mapobjects/TCanvas.h"
 #include "mapobjects/TProjectStream.h"
-#include "platforms/InstrumentPictures.h"
 #include "platforms/TPointPlatform.h"
 #include "sensors/TSensor.h"
 
@@ -13,7 +12,8 @@ TIconInstrument::TIconInstrument(TProject* project, TPoint position, CounterOf c
 {}
 
 TIconInstrument::TIconInstrument(const TIconInstrument& source)
-    : TInstrumentPlatform(source), ClassCounter(source.ClassCounter), CounterClassId(source.CounterClassId)
+    : TInstrumentPlatform(source), Pictures(source.Pictures), ClassCounter(source.ClassCounter),
+      CounterClassId(source.CounterClassId)
 {
     ++ClassCounter();
 }
@@ -38,9 +38,9 @@ void TIconInstrument::Write(TProjectStream& stream) const
     stream.WriteInt32(0, ClassCounter());
 }
 
-void TIconInstrument::SetPictures(const std::string& stem, TPoint referenceOffset)
+void TIconInstrument::SetPictures(const TInstrumentPictures& pictures, TPoint referenceOffset)
 {
-    PictureStem = stem;
+    Pictures = &pictures;
     const QImage& mask = Mask();
     Width = mask.width() + 4;
     Height = mask.height() + 4;
@@ -56,12 +56,14 @@ void TIconInstrument::CreatePointPlatform(double height)
 
 const QImage& TIconInstrument::Mask() const
 {
-    return InstrumentPicture(PictureStem + "MASK");
+    static const QImage none;
+    return Pictures != nullptr ? Pictures->Mask : none;
 }
 
 const QImage& TIconInstrument::Symbol() const
 {
-    return InstrumentPicture(PictureStem + "SYMBOL");
+    static const QImage none;
+    return Pictures != nullptr ? Pictures->Symbol : none;
 }
 
 void TIconInstrument::Draw(QPainter* painter)
@@ -93,5 +95,6 @@ void TIconInstrument::DrawIcon(QPainter* painter, const TRect& rect)
     TCanvas canvas(*painter);
     canvas.SetBrush(Qt::white);
     canvas.FillRect(TRect{rect.left, rect.top, rect.left + 20, rect.top + 20});
-    canvas.Draw(rect.left + 1, rect.top + 1, InstrumentPicture(PictureStem + "ICON"));
+    if (Pictures != nullptr)
+        canvas.Draw(rect.left + 1, rect.top + 1, Pictures->Icon);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The instruments drawn as one picture with the label beside it (the truck and the sonde): they draw no
 // sensor glyphs, always show their own name, and list themselves with their one sensor's list name.
-// Each keeps a class-wide copy counter, written with every object of the class.
+// Each keeps a class-wide copy counter, written with every object of the class. A concrete class draws
+// its pictures in its own source file (MakeInstrumentPictures, platforms/InstrumentPictures.h) and hands
+// them over once; they live as long as the program.
+#include "platforms/InstrumentPictures.h"
 #include "platforms/TInstrumentPlatform.h"
 
 #include <QImage>
@@ -31,15 +34,14 @@ protected:
     // Both formats read the counter after the instrument's part; a tagged file without it leaves it.
     TIconInstrument(TProject* project, TLegacyStream& legacy, CounterOf counter, int16_t classId);
     TIconInstrument(TProject* project, TProjectStream& stream, CounterOf counter, int16_t classId);
-    // The pictures ("TRUCK" gives "TRUCKMASK", "TRUCKSYMBOL", "TRUCKICON") and the geometry from the
-    // mask (w x h): icon box (w + 4) x (h + 4), reference point (w/2 + offset.x, h/2 + offset.y).
-    void SetPictures(const std::string& stem, TPoint referenceOffset);
+    // The class's pictures (kept for the program's life) and the geometry from the mask (w x h): icon box
+    // (w + 4) x (h + 4), reference point (w/2 + offset.x, h/2 + offset.y).
+    void SetPictures(const TInstrumentPictures& pictures, TPoint referenceOffset);
     // A new object's point platform, at the height (m) a new instrument of the class carries it.
     void CreatePointPlatform(double height);
 
-    std::string PictureStem;
-
 private:
+    const TInstrumentPictures* Pictures = nullptr;
     CounterOf ClassCounter;
     int16_t CounterClassId;
 };

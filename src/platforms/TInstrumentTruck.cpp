@@ -1,5 +1,6 @@
 #include "platforms/TInstrumentTruck.h"
 
+#include "mapobjects/NamedColors.h"
 #include "mapobjects/Strings.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TMapGrid.h"
@@ -9,11 +10,44 @@
 #include "project/TProject.h"
 #include "project/TSession.h"
 
+#include <QPainter>
+
 namespace {
 
 int32_t& TruckCounter()
 {
     return Session().Program.KindStates.Of<TKindNumber<TInstrumentTruck>>().Value;
+}
+
+// A lorry seen from the side: a box body, a cab on the right with a window, two wheels.
+QImage DrawTruck(bool mask)
+{
+    const QColor black(0, 0, 0);
+    QImage image = BlankPicture(32, 18);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(mask ? black : QColor(255, 255, 255));
+    p.drawRect(0, 1, 21, 12);
+    p.setBrush(mask ? black : Red);
+    p.drawRect(21, 5, 10, 8);
+    p.setBrush(mask ? black : QColor(128, 200, 255));
+    p.drawRect(24, 6, 5, 3);
+    p.setBrush(black);
+    p.drawEllipse(3, 11, 6, 6);
+    p.drawEllipse(22, 11, 6, 6);
+    if (!mask) {
+        p.setPen(black);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(0, 1, 20, 11);
+    }
+    return image;
+}
+
+const TInstrumentPictures& TruckPictures()
+{
+    static const TInstrumentPictures pictures = MakeInstrumentPictures(DrawTruck);
+    return pictures;
 }
 
 } // namespace
@@ -23,7 +57,7 @@ void TInstrumentTruck::SetIdentity()
     Kind = KindCode(TKind::InstrumentTruck);
     Deletable = true;
     BaseName = "Instrument Truck";
-    SetPictures("TRUCK", TPoint{1, 9});
+    SetPictures(TruckPictures(), TPoint{1, 9});
 }
 
 TInstrumentTruck::TInstrumentTruck(TProject* project, TPoint position)

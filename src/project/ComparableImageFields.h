@@ -28,13 +28,15 @@ struct TImageField
 bool ImageFields(std::string_view bytes, std::vector<TImageField>& fields);
 
 // Whether the objects' image `now` holds the bytes of `then` but in fields that a run changed: the fields
-// where `then` differs from `rest`, the image of the same unmodified project before the run. The three
-// must hold the same objects with the same fields.
+// where `then` differs from `rest`, the image of the same unmodified project before the run. `then` is
+// the image a dialog took when it opened, `now` the one taken as it closes. The three must hold the same
+// objects with the same fields.
 bool SameButForRunMadeFields(const TProjectImage& rest, const TProjectImage& then, const TProjectImage& now);
 
 // The objects' image `base` with the change a run made from `before` to `after` (two images of the
 // project taken as the run began and when it ended), and the user's changes that `base` does not hold
-// left out still:
+// left out still. `base` is the image a dialog took when it opened (with the runs that worked while it was
+// open already taken in); the user's live edits in the dialog since are what `before` holds beyond it:
 // - an object the run changed takes the run's bytes where `base` holds it as `before` did; where the user
 //   changed it too, it takes the fields the run changed, when the three lay out its fields alike, and is
 //   left as `base` holds it otherwise (so that the user's change is never taken for the run's);

@@ -55,7 +55,6 @@ void TImportedImage::SetImageDefaults()
     Kind = KindCode(TKind::ImportedImage);
     Layer = ImageLayer;
     Selectable = true;
-    Copyable = true;
     GivenModeAllowed = true;
     ShowsNotEnabledNotice = true;
     BaseName = TypeLabel;

@@ -41,7 +41,6 @@ void TMapShape::SetShapeDefaults()
     Kind = KindCode(TKind::MapShape);
     Layer = ShapeLayer;
     Selectable = true;
-    Copyable = true;
     BaseName = TypeLabel;
 }
 

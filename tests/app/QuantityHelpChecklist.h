@@ -4,6 +4,7 @@
 // the page finds the row the dialog shows. The page itself, and its link from the contents, are the
 // checklist's other items (tests/app/TUiKindChecklistTest.cpp).
 #include "app/TUiRegistry.h"
+#include "dialogs/HelpPageChecks.h"
 #include "mapobjects/TKindRegistry.h"
 #include "sensors/TScalarQuantity.h"
 
@@ -29,8 +30,8 @@ inline QString ShownHelpPageText(const std::string& page)
 }
 
 // What the help lacks for the one quantity of the record's sensors: the quantity named in the text the
-// page of the kind's dialog shows, by its row's caption, without the colon, in any case ("Pressure:" is
-// <b>Pressure</b>).
+// page of the kind's dialog shows, by its row's caption as words of their own, without the colon, in any
+// case ("Pressure:" is <b>Pressure</b>; "Press:" is not named by "Pressure").
 inline std::vector<std::string> QuantityHelpLacks(const TKindRecord& record, const TScalarQuantity& quantity,
                                                   const TUiRegistry& ui = TUiRegistry::Instance())
 {
@@ -42,7 +43,7 @@ inline std::vector<std::string> QuantityHelpLacks(const TKindRecord& record, con
         caption.pop_back();
     const std::string page = dialog->HelpPage;
     if (!caption.empty() &&
-        ShownHelpPageText(page).contains(QString::fromStdString(caption).simplified(), Qt::CaseInsensitive))
+        NamesAsWholeWords(ShownHelpPageText(page), QString::fromStdString(caption).simplified(), Qt::CaseInsensitive))
         return {};
     return {"its quantity's row \"" + caption + "\" named on its help page " + page + " (src/app/help/" + page +
             ".html)"};

@@ -232,10 +232,21 @@ TEST_F(TUiKindChecklistTest, ASensorOfOneQuantityWhosePageDoesNotNameItIsToldSo)
                   "(src/app/help/IDH_SENSORDATA.html)"});
     quantity.RowCaption = "Head:";
     EXPECT_EQ(vortisan::test::QuantityHelpLacks(probe, quantity).size(), 1u) << "a word of the page's markup only";
+    quantity.RowCaption = "Press:";
+    EXPECT_EQ(vortisan::test::QuantityHelpLacks(probe, quantity).size(), 1u) << "only inside the page's \"Pressure\"";
     for (const char* named : {"Pressure:", "temperature:"}) {
         quantity.RowCaption = named;
         EXPECT_TRUE(vortisan::test::QuantityHelpLacks(probe, quantity).empty()) << named;
     }
+}
+
+// A dialog's caption is named on its page by words of its own: one the page holds only inside longer
+// words names nothing; blanks and punctuation around it do not matter.
+TEST_F(TUiKindChecklistTest, AHelpPageNamesADialogsCaptionOnlyByWordsOfItsOwn)
+{
+    const QString page = QStringLiteral("Heading: the (Set all) button; Offset angles.");
+    EXPECT_EQ(vortisan::test::CaptionsNotOnPage({"Head", "Set all", "Offset", "Offset angle", "angles"}, page),
+              (std::vector<std::string>{"Head", "Offset angle"}));
 }
 
 // Tools that share a help context open one page by it, and no tool takes a window's own context for

@@ -2,7 +2,9 @@
 // groups, check boxes and buttons is named there as it reads on screen. The dialogs are opened as the user
 // opens them (the object's own dialog through the dialog service), their Help pressed, and every dialog
 // of a kind is among them, so that a new dialog, a new page or a renamed control without help fails.
-// Opened once more low on the screen, each dialog and its help window lie within the work area.
+// Every kind a tool places at a press is taken from the registry, placed by its tool, and opens the form
+// its records name; only the kinds no tool places at a press are listed here. Opened once more low on
+// the screen, each dialog and its help window lie within the work area.
 #include "DialogFixtures.h"
 #include "HelpPageChecks.h"
 #include "mapobjects/RecordObjects.h"
@@ -17,10 +19,8 @@
 #include "dispersion/TForwardLSModel.h"
 #include "dispersion/TPointSource.h"
 #include "mapobjects/TCompass.h"
-#include "mapobjects/TLocationLabel.h"
 #include "mapobjects/TMapGrid.h"
 #include "mapobjects/TProjectStream.h"
-#include "mapobjects/TTextBox.h"
 #include "platform/TPopupMenu.h"
 #include "platforms/TContourPlot.h"
 #include "platforms/TCrossSectionPlot.h"
@@ -28,8 +28,6 @@
 #include "platforms/TLaser.h"
 #include "platforms/TMultiPathSensor.h"
 #include "platforms/TMultiPointSensor.h"
-#include "platforms/TProfilePlatform.h"
-#include "platforms/TProfilePlot.h"
 #include "platforms/TTransectPlot.h"
 #include "shapes/ImagePicture.h"
 #include "shapes/KeyColours.h"
@@ -150,10 +148,36 @@ protected:
     // each as ExpectDescribed does, and that every kind's dialog was among them.
     void OpenEveryDialog()
     {
-        // Sensors and the tower that carries them.
+        // Every kind a tool places at a press, placed by its tool (a carrier with a concentration sensor
+        // placed on it, as its dialog then shows the sensor): its Properties open the form its records name.
+        int place = 0;
+        for (const TKindRecord* record : RecordsPlacedAtPress()) {
+            const TPoint at{60 + 50 * (place % 10), 100 + 80 * (place / 10)};
+            ++place;
+            TMapObject* placed = PlaceAtPress(*record, Project.get(), at);
+            ASSERT_NE(placed, nullptr) << record->ClassName;
+            if (record->Has(TKindTrait::TakesPlacedSensors)) {
+                TPlacement sensor;
+                sensor.Project = Project.get();
+                sensor.Tool = ToolCode(TMapTool::ConcentrationSensor);
+                sensor.Carrier = placed;
+                sensor.First = at;
+                ASSERT_NE(TKindRegistry::Instance().Place(sensor), nullptr) << "a sensor on " << record->ClassName;
+            }
+            const TDialogSeen seen = Open([placed] { placed->ShowPropertiesDialog(true); });
+            const TKindUiRecord* dialog = TUiRegistry::Instance().FindKind(KindCode(record->Kind));
+            const std::string named = dialog != nullptr ? dialog->FormName : record->FormName;
+            EXPECT_EQ(seen.Form, named) << record->ClassName << " opens " << seen.Form
+                                        << ", not the form its records name";
+            ExpectDescribed(seen, record->ClassName);
+            if (auto* cerex = dynamic_cast<TCerexDataFile*>(placed))
+                ExpectDescribed(Open([cerex] { cerex->RunSensorWizard(true); }), "Cerex map analysis");
+        }
+        EXPECT_EQ(Seen.count("TCerexMapAnalysisForm"), 1u);
+
+        // The kinds no tool places at a press. Sensors on a tower, and the tower's profile.
         TInstrumentTower* tower = NewTower();
         TLSConcentrationSensor* sensor = NewSensor(tower->GetPlatform());
-        ExpectDescribed(tower, "tower");
         ExpectDescribed(sensor, "concentration sensor");
         TPopupMenuItem profileItem;
         profileItem.Caption = TInstrumentTower::ProfileItem;
@@ -166,13 +190,11 @@ protected:
         ExpectDescribed(new TMultiPointSensor(Project.get(), {{100, 300}, {150, 300}}, true), "multi-point");
         ExpectDescribed(new TIHFSensor(Project.get(), TPoint{100, 400}, TPoint{300, 400}), "IHF sensor");
 
-        // The map, its frame and what is written or drawn on it.
+        // The map, its frame and what is drawn on it.
         if (Project->MapGrid == nullptr)
             new TMapGrid(Project.get(), 800, 600);
         ExpectDescribed(Project->Compass != nullptr ? Project->Compass : new TCompass(Project.get(), TPoint{40, 40}),
                         "compass");
-        ExpectDescribed(new TLocationLabel(Project.get(), TPoint{100, 100}), "location label");
-        ExpectDescribed(new TTextBox(Project.get(), TPoint{200, 100}), "text box");
         ExpectDescribed(&TMapSurface::OfProject(Project.get())->AsMapObject(), "map surface");
         const std::string picture = ScratchPath("help-page-image.bmp");
         {
@@ -196,31 +218,17 @@ protected:
         ExpectDescribed(Project->Atmosphere->SurfaceLayerModel, "surface layer model");
         ExpectDescribed(new TBackwardLSModel(Project.get()), "backward model");
         ExpectDescribed(new TForwardLSModel(Project.get()), "forward model");
+        // Two point sources selected together open a dialog of their own.
         auto* source = new TPointSource(Project.get(), TPoint{500, 500}, false);
-        ExpectDescribed(source, "point source");
         auto* second = new TPointSource(Project.get(), TPoint{550, 500}, false);
         source->Selected = true;
         second->Selected = true;
         ExpectDescribed(source, "two point sources");
 
-        // The plots.
-        auto* profile = new TProfilePlot(Project.get(), TPoint{300, 300});
-        NewSensor(profile->GetProfilePlatform());
-        ExpectDescribed(profile, "profile plot");
+        // The plots drawn with a drag.
         ExpectDescribed(new TTransectPlot(Project.get(), false, TPoint{100, 100}, TPoint{300, 100}), "transect plot");
         ExpectDescribed(new TCrossSectionPlot(Project.get(), TPoint{100, 100}, TPoint{300, 100}), "cross-section plot");
         ExpectDescribed(new TContourPlot(Project.get(), 300, 250, 100, 100), "contour plot");
-
-        // The data devices, each placed by its tool at a point of its own; the Cerex data file's wizard too.
-        int column = 0;
-        for (const TKindRecord* record : RecordsPlacedAtPress(FamilyCode::DataDevice)) {
-            TMapObject* device = PlaceAtPress(*record, Project.get(), TPoint{60 + 40 * column++, 100});
-            ASSERT_NE(device, nullptr) << record->ClassName;
-            ExpectDescribed(device, record->ClassName);
-            if (auto* cerex = dynamic_cast<TCerexDataFile*>(device))
-                ExpectDescribed(Open([cerex] { cerex->RunSensorWizard(true); }), "Cerex map analysis");
-        }
-        EXPECT_EQ(Seen.count("TCerexMapAnalysisForm"), 1u);
 
         // Every kind's dialog was among them, but those without a Help button of their own.
         const std::set<std::string> withoutHelp{

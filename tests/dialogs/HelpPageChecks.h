@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -78,13 +79,26 @@ inline std::set<std::string> WindowCaptions(QWidget* window)
     return captions;
 }
 
-// The captions the page does not name (the page's text with its blanks run together).
+// Whether the text names the caption as words of their own: a caption found only inside longer words
+// ("Head" in "Heading") names nothing.
+inline bool NamesAsWholeWords(const QString& text, const QString& caption,
+                              Qt::CaseSensitivity sensitivity = Qt::CaseSensitive)
+{
+    const QRegularExpression named(
+        QStringLiteral("(?<!\\w)") + QRegularExpression::escape(caption) + QStringLiteral("(?!\\w)"),
+        sensitivity == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                           : QRegularExpression::NoPatternOption);
+    return named.match(text).hasMatch();
+}
+
+// The captions the page does not name as words of their own (the page's text with its blanks run
+// together).
 inline std::vector<std::string> CaptionsNotOnPage(const std::set<std::string>& captions, const QString& page)
 {
     const QString text = page.simplified();
     std::vector<std::string> missing;
     for (const std::string& caption : captions)
-        if (!text.contains(QString::fromStdString(caption)))
+        if (!NamesAsWholeWords(text, QString::fromStdString(caption)))
             missing.push_back(caption);
     return missing;
 }

@@ -4,6 +4,7 @@
 // characters a project file cannot store (and Escape then leaves the object as it was).
 #include "DialogFixtures.h"
 #include "ScratchFiles.h"
+#include "project/ReopenedProject.h"
 
 #include "controls/StoredText.h"
 #include "devices/CerexFiles.h"
@@ -56,7 +57,6 @@
 #include "platforms/TProfilePlot.h"
 #include "platforms/TSectionPlatform.h"
 #include "platforms/TTransectPlot.h"
-#include "project/TProjectFile.h"
 #include "project/TTracerSpecies.h"
 #include "sensors/SensorFactory.h"
 #include "sensors/SensorKinds.h"
@@ -78,7 +78,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,18 +191,6 @@ std::string ImageFile()
 std::string CerexFileBytes()
 {
     return CerexStandardHeader() + ",CH4\r\n" + CerexRecord("10:00", "0", {"5"}) + "\r\n";
-}
-
-// Saves the project into memory and opens it again in its place.
-void SaveAndReopen(std::unique_ptr<TProject>& project)
-{
-    std::ostringstream out(std::ios::binary);
-    ASSERT_TRUE(WriteProjectToStream(*project, out));
-    project.reset();
-    std::istringstream in(out.str(), std::ios::binary);
-    project = ReadProjectFromStream(in);
-    ASSERT_NE(project, nullptr);
-    ASSERT_TRUE(project->LoadOK);
 }
 
 // A mark of an input data file: one field of a line, so no blanks in it.

@@ -42,12 +42,13 @@ inline TSensor* MakeSensorOf(const TKindRecord& record, TProject* project, TSens
     return dynamic_cast<TSensor*>(record.Sensor.Make(project, platform, mode));
 }
 
-// The records of a family whose kind a tool places at the press point.
-inline std::vector<const TKindRecord*> RecordsPlacedAtPress(uint8_t family)
+// The records whose kind a tool places at the press point (all of them, or those of one family).
+inline std::vector<const TKindRecord*> RecordsPlacedAtPress(int family = -1)
 {
     std::vector<const TKindRecord*> records;
     for (const TKindRecord* record : TKindRegistry::Instance().Records())
-        if (record->Family == family && !record->Tools.empty() && record->Tools.front().How == TPlacingKind::AtPress)
+        if ((family < 0 || record->Family == family) && !record->Tools.empty() &&
+            record->Tools.front().How == TPlacingKind::AtPress)
             records.push_back(record);
     return records;
 }

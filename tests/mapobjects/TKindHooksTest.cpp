@@ -3,6 +3,7 @@
 // kind stands for a new kind: registering the record is all it takes.
 #include "FormRecorder.h"
 #include "MapObjectFixtures.h"
+#include "RecordObjects.h"
 
 #include "mapobjects/TKindRegistry.h"
 #include "mapobjects/TMapTool.h"
@@ -57,6 +58,30 @@ TEST_F(TKindHooksTest, AnObjectOpensTheFormItsRecordNamesWhenForcedOrWithThePoin
     Project->MapTool = ToolCode(TMapTool::Pointer);
     probe->ShowPropertiesDialog(false);
     EXPECT_EQ(Dialogs.Forms, (std::vector<std::string>{"TProbeDataForm", "TProbeDataForm"}));
+}
+
+// Every kind a tool places at a press whose record names a form opens that form, by a double click with
+// the pointer tool and by its Properties: a record names no form its object never opens.
+TEST_F(TKindHooksTest, EveryKindPlacedAtAPressOpensTheFormItsRecordNames)
+{
+    Project->MapTool = ToolCode(TMapTool::Pointer);
+    int place = 0;
+    int named = 0;
+    for (const TKindRecord* record : vortisan::test::RecordsPlacedAtPress()) {
+        if (*record->FormName == '\0')
+            continue;
+        ++named;
+        TMapObject* placed =
+            vortisan::test::PlaceAtPress(*record, Project.get(), TPoint{60 + 70 * (place % 8), 80 + 120 * (place / 8)});
+        ++place;
+        ASSERT_NE(placed, nullptr) << record->ClassName;
+        Dialogs.Clear();
+        placed->ShowPropertiesDialog(false);
+        placed->ShowPropertiesDialog(true);
+        EXPECT_EQ(Dialogs.Forms, (std::vector<std::string>{record->FormName, record->FormName}))
+            << record->ClassName << " opens other forms than the one its record names";
+    }
+    EXPECT_GE(named, 10);
 }
 
 TEST_F(TKindHooksTest, AKindWithoutAFormOpensNothing)

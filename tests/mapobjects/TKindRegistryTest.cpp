@@ -414,4 +414,24 @@ TEST(TKindClassIdTest, NoTwoKindsShareAClassIdButThoseTheFormatShares)
     EXPECT_EQ(TKindRegistry::Instance().Find(TKind::StabilitySensor)->ClassId, 0);
 }
 
+// A kind's own class ID is none of the class levels that several kinds write (ClassIDs): a kind deriving
+// the level would write two fields under one key, and one that does not would read another class's
+// fields as its own. Only a kind whose record ends with the level itself takes the level's ID.
+TEST(TKindClassIdTest, NoKindTakesTheClassIdOfAClassLevelButOneItsRecordEndsWith)
+{
+    const std::set<std::pair<std::string, std::string>> endsWithLevel{{"TMergeShape", "T2DMapObject"},
+                                                                      {"TMultiPathPlatform", "TMultiSegmentPlatform"},
+                                                                      {"TMultiPointPlatform", "TMultiSegmentPlatform"}};
+    for (const TKindRecord* record : TKindRegistry::Instance().ProductionRecords()) {
+        if (record->ClassId == 0)
+            continue;
+        for (const ClassIDs::TLevel& level : ClassIDs::Levels)
+            if (level.Id == record->ClassId) {
+                EXPECT_TRUE(endsWithLevel.contains({record->ClassName, level.Name}))
+                    << record->ClassName << "'s class ID " << record->ClassId << " is the class level "
+                    << level.Name << "'s";
+            }
+    }
+}
+
 } // namespace

@@ -1,17 +1,19 @@
-// What every data device owes the user, walking the kinds of the registry (each device placed by its
-// tool, its dialog opened as the user opens it): a data logger's dialog lists every channel the device
-// puts out, and every setting its dialog shows, set to another value than it had, shows so again once
-// the project is saved and reopened. A new device is checked without anyone listing it; each check names
-// the kind at fault.
+// What every kind a tool places at a press owes the user, walking the kinds of the registry (each object
+// placed by its tool, its dialog opened as the user opens it): every setting its own dialog shows, set to
+// another value than it had, shows so again once the project is saved and reopened; and a data logger's
+// dialog lists every channel a data device puts out. A new kind is checked without anyone listing it;
+// each check names the kind at fault.
 #include "DialogFixtures.h"
 #include "mapobjects/RecordObjects.h"
+#include "project/ReopenedProject.h"
+
+#include "app/TUiRegistry.h"
 
 #include "devices/TDataLogger.h"
 #include "dialogs/TChannelTreeModel.h"
 #include "dialogs/TDataLoggerForm.h"
 #include "mapobjects/TDataBus.h"
 #include "mapobjects/TObjectList.h"
-#include "project/TProjectFile.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -22,7 +24,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,23 +111,36 @@ void ChangeSetting(QWidget* control)
     QTest::qWait(1);
 }
 
-class DataDeviceChecklistTest : public RegisteredDialogFixture
+class PlacedKindsChecklistTest : public RegisteredDialogFixture
 {
 protected:
-    // One device of every kind a tool places, each with its record.
-    std::vector<std::pair<const TKindRecord*, TMapObject*>> PlaceEveryDevice()
+    // One object of each record, placed by its tool at a point of its own, with its record.
+    std::vector<std::pair<const TKindRecord*, TMapObject*>> PlaceEach(const std::vector<const TKindRecord*>& records)
     {
-        std::vector<std::pair<const TKindRecord*, TMapObject*>> devices;
+        std::vector<std::pair<const TKindRecord*, TMapObject*>> objects;
         int place = 0;
-        for (const TKindRecord* record : RecordsPlacedAtPress(FamilyCode::DataDevice)) {
-            TMapObject* device =
-                PlaceAtPress(*record, Project.get(), TPoint{60 + 70 * (place % 8), 80 + 90 * (place / 8)});
+        for (const TKindRecord* record : records) {
+            TMapObject* object =
+                PlaceAtPress(*record, Project.get(), TPoint{60 + 70 * (place % 8), 80 + 120 * (place / 8)});
             ++place;
-            EXPECT_NE(device, nullptr) << record->ClassName;
-            if (device != nullptr)
-                devices.emplace_back(record, device);
+            EXPECT_NE(object, nullptr) << record->ClassName;
+            if (object != nullptr)
+                objects.emplace_back(record, object);
         }
-        return devices;
+        return objects;
+    }
+    // The kinds placed at a press whose dialog is their own: not the platform dialog the instruments
+    // share, nor the sensors' shared one (their settings are the platforms' and sensors' own checks).
+    static std::vector<const TKindRecord*> KindsWithADialogOfTheirOwn()
+    {
+        std::vector<const TKindRecord*> records;
+        for (const TKindRecord* record : RecordsPlacedAtPress()) {
+            const TKindUiRecord* dialog = TUiRegistry::Instance().FindKind(KindCode(record->Kind));
+            const std::string form = dialog != nullptr ? dialog->FormName : record->FormName;
+            if (!form.empty() && form != "TInstrumentPlatformDataForm" && form != "TSensorDataForm")
+                records.push_back(record);
+        }
+        return records;
     }
     // Opens the object's dialog as the user does, lets `act` work in it, and closes what it left open by
     // Cancel; false when no dialog opened.
@@ -177,21 +191,11 @@ protected:
         InDialog(object, [&shown](QDialog& dialog) { shown = SettingsShown(&dialog); });
         return shown;
     }
-    // Saves the project and opens what was saved in its place.
-    void SaveAndReopen()
-    {
-        std::ostringstream out(std::ios::binary);
-        ASSERT_TRUE(WriteProjectToStream(*Project, out));
-        Project.reset();
-        std::istringstream in(out.str(), std::ios::binary);
-        Project = ReadProjectFromStream(in);
-        ASSERT_NE(Project, nullptr);
-    }
 };
 
-TEST_F(DataDeviceChecklistTest, ADataLoggersDialogListsEveryChannelEveryDataDevicePutsOut)
+TEST_F(PlacedKindsChecklistTest, ADataLoggersDialogListsEveryChannelEveryDataDevicePutsOut)
 {
-    const auto devices = PlaceEveryDevice();
+    const auto devices = PlaceEach(RecordsPlacedAtPress(FamilyCode::DataDevice));
     auto* logger = new TDataLogger(Project.get(), TPoint{400, 400});
     TDataLoggerForm form(nullptr, logger);
     Show(&form);
@@ -218,28 +222,30 @@ TEST_F(DataDeviceChecklistTest, ADataLoggersDialogListsEveryChannelEveryDataDevi
     Press(&form, "CancelButton");
 }
 
-TEST_F(DataDeviceChecklistTest, EverySettingOfEveryDataDeviceSurvivesASaveAndReopen)
+TEST_F(PlacedKindsChecklistTest, EverySettingOfEveryKindPlacedAtAPressSurvivesASaveAndReopen)
 {
-    const auto devices = PlaceEveryDevice();
+    const std::vector<const TKindRecord*> records = KindsWithADialogOfTheirOwn();
+    ASSERT_GE(records.size(), 12u);
+    const auto objects = PlaceEach(records);
     std::map<int32_t, std::map<std::string, std::string>> placed;
-    for (const auto& [record, device] : devices) {
-        placed[device->ObjectId] = SettingsShownBy(*device);
-        ChangeEverySetting(*device);
+    for (const auto& [record, object] : objects) {
+        placed[object->ObjectId] = SettingsShownBy(*object);
+        ChangeEverySetting(*object);
     }
-    // What the dialogs show once every device is changed (some settings are the program's, which several
+    // What the dialogs show once every object is changed (some settings are the program's, which several
     // dialogs share).
     std::map<int32_t, std::pair<const TKindRecord*, std::map<std::string, std::string>>> changed;
-    for (const auto& [record, device] : devices) {
-        changed[device->ObjectId] = {record, SettingsShownBy(*device)};
-        EXPECT_NE(changed[device->ObjectId].second, placed[device->ObjectId])
+    for (const auto& [record, object] : objects) {
+        changed[object->ObjectId] = {record, SettingsShownBy(*object)};
+        EXPECT_NE(changed[object->ObjectId].second, placed[object->ObjectId])
             << record->ClassName << "'s dialog let no setting be changed";
     }
-    SaveAndReopen();
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen(Project));
     for (const auto& [id, shown] : changed) {
         const auto& [record, settings] = shown;
-        TMapObject* device = FindMapObjectById(id);
-        ASSERT_NE(device, nullptr) << record->ClassName << " is not in the project reopened";
-        const std::map<std::string, std::string> after = SettingsShownBy(*device);
+        TMapObject* object = FindMapObjectById(id);
+        ASSERT_NE(object, nullptr) << record->ClassName << " is not in the project reopened";
+        const std::map<std::string, std::string> after = SettingsShownBy(*object);
         for (const auto& [control, setting] : settings) {
             if (SettingsNotKept.count({record->ClassName, control}) != 0)
                 continue;
