@@ -23,7 +23,21 @@ void TKindRegistry::Register(TKindRecord record)
     const uint8_t kind = KindCode(record.Kind);
     if (record.IsSensorKind())
         ProductionSensorKinds = std::max(ProductionSensorKinds, record.Sensor.Index + 1);
+    if (record.Type != nullptr)
+        PassesByClass[std::type_index(*record.Type)] |= record.ClockPasses;
+    for (const std::type_info* type : record.AlsoMadeAs)
+        PassesByClass[std::type_index(*type)] |= record.ClockPasses;
     Production[kind] = std::move(record);
+}
+
+TClockPassSet TKindRegistry::ClockPassesOf(const std::type_info& type) const
+{
+    // A test's record of the class comes first, as for every other question.
+    for (const auto& [kind, record] : TestRecords)
+        if (record.Type != nullptr && *record.Type == type)
+            return record.ClockPasses;
+    const auto found = PassesByClass.find(std::type_index(type));
+    return found != PassesByClass.end() ? found->second : EveryClockPass;
 }
 
 int TKindRegistry::SensorKindCount() const

@@ -50,6 +50,13 @@ int32_t SplitNumberedName(std::string_view name, std::string& prefix)
     return static_cast<int32_t>(n);
 }
 
+// What the end of a step must look at in the object: its change mark of the step, its change set and
+// modified mark (cleared there), its errors (which clear them every step).
+bool ConcernsStepEnd(const TMapObject& object)
+{
+    return object.ChangedInStep || object.Modified || object.ErrorCount > 0 || !object.ChangeCodes.Empty();
+}
+
 std::unordered_map<std::type_index, TChangeInterest>& DeclaredInterests()
 {
     static std::unordered_map<std::type_index, TChangeInterest> interests;
@@ -191,7 +198,7 @@ TChangeCodes& TObjectList::HeardFromAttached()
 
 void TObjectList::Renumber() const
 {
-    // The keys keep their order, so the hearing lists stay sorted; the layer keys are made anew.
+    // The keys keep their order, so the hearing and pass lists stay sorted; the layer keys are made anew.
     for (auto& keys : LayerKeys)
         keys.clear();
     uint64_t key = 0;
@@ -201,6 +208,10 @@ void TObjectList::Renumber() const
         entry.Key = key;
         LayerKeys[LayerSlot(entry.Layer)].push_back(entry.Key);
     }
+    // A pass being walked stands where it stood, under the new keys.
+    if (PassWalk != nullptr && PassWalk->Current != nullptr && !Gone.contains(PassWalk->CurrentSerial))
+        if (const TEntry* current = Entries.Find(PassWalk->Current))
+            PassWalk->CurrentKey = current->Key;
 }
 
 void TObjectList::InsertByLayer(TMapObject* object)
@@ -219,6 +230,8 @@ void TObjectList::InsertByLayer(TMapObject* object)
     KeyInserted(index);
     Hear(object);
     IndexName(object, plainName);
+    if (StepMarksOn && ConcernsStepEnd(*object))
+        MarkForStepEnd(object, *Entries.Find(object));
 }
 
 void TObjectList::Remove(TMapObject* object)
@@ -240,6 +253,8 @@ void TObjectList::Remove(TMapObject* object)
         StopHearing(object);
     if (!NamesDropped)
         UnindexName(object);
+    if (found->StepMark != 0)
+        Unmark(*Entries.Find(object));
     RemoveLayerKey(found->Layer, found->Key);
     Entries.Erase(object);
 }
@@ -284,7 +299,12 @@ bool TObjectList::RemoveWithoutEntries(const TMapObject* object)
 TObjectList::TEntry TObjectList::EntryFor(const TMapObject& object)
 {
     const TChangeInterest interest = ChangeInterestOf(object);
-    return TEntry{0, SharedHeard(interest), object.Layer, interest.PlainName};
+    TEntry entry;
+    entry.Heard = SharedHeard(interest);
+    entry.Passes = TKindRegistry::Instance().ClockPassesOf(typeid(object));
+    entry.Layer = object.Layer;
+    entry.PlainName = interest.PlainName;
+    return entry;
 }
 
 void TObjectList::EnsureEntries() const
@@ -366,6 +386,10 @@ void TObjectList::Clear()
         list.clear();
     for (auto& list : HearingFrom)
         list.clear();
+    for (auto& list : InPass)
+        list.clear();
+    StepMarked.clear();
+    StepMarksOn = false;
     IndexedNames.Clear();
     NameCounts.Clear();
     Numbers.Clear();
@@ -381,7 +405,12 @@ void TObjectList::DropIndexes()
         list.clear();
     for (auto& list : HearingFrom)
         list.clear();
+    for (auto& list : InPass)
+        list.clear();
     HearingDropped = true;
+    // A project going object by object runs no more steps.
+    StepMarked.clear();
+    StepMarksOn = false;
     IndexedNames.Clear();
     NameCounts.Clear();
     Numbers.Clear();
@@ -503,6 +532,8 @@ void TObjectList::Hear(const TMapObject* object)
     };
     enter(Hearing, entry.Heard->Codes);
     enter(HearingFrom, entry.Heard->From);
+    if (object->Enabled)
+        EnterPasses(object, entry);
 }
 
 void TObjectList::StopHearing(const TMapObject* object)
@@ -520,6 +551,7 @@ void TObjectList::StopHearing(const TMapObject* object)
     };
     leave(Hearing, entry.Heard->Codes);
     leave(HearingFrom, entry.Heard->From);
+    LeavePasses(object, entry);
 }
 
 void TObjectList::RebuildHearing()
@@ -529,6 +561,8 @@ void TObjectList::RebuildHearing()
         list.clear();
     for (auto& list : HearingFrom)
         list.clear();
+    for (auto& list : InPass)
+        list.clear();
     for (TMapObject* object : Objects) {
         const TEntry& entry = Entries[object];
         for (std::size_t bit = 0; bit < Hearing.size(); ++bit) {
@@ -537,6 +571,9 @@ void TObjectList::RebuildHearing()
             if (entry.Heard->From.test(bit))
                 HearingFrom[bit].push_back(object);
         }
+        for (uint8_t pass = 0; pass < ClockPassCount && object->Enabled; ++pass)
+            if (InClockPassSet(entry.Passes, pass))
+                InPass[pass].push_back(object);
     }
 }
 
@@ -546,6 +583,228 @@ void TObjectList::EnsureHearing()
         return;
     HearingDropped = false;
     RebuildHearing();
+}
+
+// ---- Clock passes -----------------------------------------------------------------------------------
+
+void TObjectList::EnterPasses(const TMapObject* object, const TEntry& entry)
+{
+    for (uint8_t pass = 0; pass < ClockPassCount; ++pass) {
+        if (!InClockPassSet(entry.Passes, pass))
+            continue;
+        auto& list = InPass[pass];
+        const std::size_t index = LowerBound(list, entry.Key);
+        if (index == list.size() || list[index] != object)
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), const_cast<TMapObject*>(object));
+    }
+}
+
+void TObjectList::LeavePasses(const TMapObject* object, const TEntry& entry)
+{
+    for (uint8_t pass = 0; pass < ClockPassCount; ++pass) {
+        if (!InClockPassSet(entry.Passes, pass))
+            continue;
+        auto& list = InPass[pass];
+        const std::size_t index = LowerBound(list, entry.Key);
+        if (index < list.size() && list[index] == object)
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+TClockPassSet TObjectList::PassesOf(const TMapObject* object) const
+{
+    EnsureEntries();
+    const TEntry* entry = Entries.Find(object);
+    return entry != nullptr ? entry->Passes : 0;
+}
+
+void TObjectList::EnabledChanged(TMapObject* object)
+{
+    if (HearingDropped || EntriesDropped)
+        return;
+    TEntry* entry = Entries.Find(object);
+    if (entry == nullptr)
+        return;
+    if (!object->Enabled) {
+        LeavePasses(object, *entry);
+        return;
+    }
+    EnterPasses(object, *entry);
+    if (PassWalk != nullptr && InClockPassSet(entry->Passes, PassWalk->Pass))
+        JoinPassWalk(object, *entry);
+}
+
+void TObjectList::JoinPassWalk(TMapObject* object, const TEntry& entry)
+{
+    if (object->ListSerial > PassWalk->LastSerial || entry.Key <= PassWalk->CurrentKey)
+        return;
+    for (const auto& joined : PassWalk->Joined)
+        if (joined.first == object && joined.second == object->ListSerial)
+            return;
+    PassWalk->Joined.emplace_back(object, object->ListSerial);
+}
+
+void TObjectList::MarkForStepEnd(TMapObject* object, TEntry& entry)
+{
+    if (entry.StepMark != 0)
+        return;
+    StepMarked.push_back(object);
+    entry.StepMark = static_cast<uint32_t>(StepMarked.size());
+}
+
+void TObjectList::Unmark(TEntry& entry)
+{
+    const std::size_t index = entry.StepMark - 1;
+    TMapObject* last = StepMarked.back();
+    StepMarked[index] = last;
+    Entries.Find(last)->StepMark = static_cast<uint32_t>(index + 1);
+    StepMarked.pop_back();
+    entry.StepMark = 0;
+}
+
+void TObjectList::BeginStepMarks()
+{
+    EnsureEntries();
+    for (TMapObject* marked : StepMarked)
+        Entries.Find(marked)->StepMark = 0;
+    StepMarked.clear();
+    StepMarksOn = true;
+    for (TMapObject* object : Objects)
+        if (ConcernsStepEnd(*object))
+            MarkForStepEnd(object, *Entries.Find(object));
+}
+
+void TObjectList::EndStepMarks()
+{
+    if (!EntriesDropped)
+        for (TMapObject* marked : StepMarked)
+            if (TEntry* entry = Entries.Find(marked))
+                entry->StepMark = 0;
+    StepMarked.clear();
+    StepMarksOn = false;
+}
+
+void TObjectList::NoteStepChange(TMapObject* object)
+{
+    if (!StepMarksOn || EntriesDropped)
+        return;
+    TEntry* entry = Entries.Find(object);
+    if (entry == nullptr)
+        return;
+    MarkForStepEnd(object, *entry);
+    if (PassWalk != nullptr && PassWalk->Pass == StepEndPass)
+        JoinPassWalk(object, *entry);
+}
+
+std::vector<TMapObject*> TObjectList::StepMarkedInOrder() const
+{
+    std::vector<std::pair<uint64_t, TMapObject*>> keyed;
+    keyed.reserve(StepMarked.size());
+    for (TMapObject* object : StepMarked)
+        keyed.emplace_back(KeyOf(object), object);
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<TMapObject*> ordered;
+    ordered.reserve(keyed.size());
+    for (const auto& [key, object] : keyed)
+        ordered.push_back(object);
+    return ordered;
+}
+
+void TObjectList::ForEachStepReporter(bool all, const std::function<void(const TMapObject*)>& visit)
+{
+    // An object the marks leave out has nothing to report unless all are asked for: its change set is
+    // empty, it did not change in the step and it has no errors.
+    if (all || !StepMarksOn) {
+        for (const TMapObject* object : Objects)
+            visit(object);
+        return;
+    }
+    for (const TMapObject* object : StepMarkedInOrder())
+        visit(object);
+}
+
+void TObjectList::ForEachInPass(uint8_t pass, TMapObject* shown, const std::function<void(TMapObject*)>& visit)
+{
+    if (pass >= ClockPassCount)
+        return;
+    EnsureEntries();
+    EnsureHearing();
+    const bool stepEnd = pass == StepEndPass;
+    if (stepEnd && !StepMarksOn) {
+        // No run keeps the marks: every object may have changed.
+        Walk(Objects, visit, false);
+        return;
+    }
+    std::vector<TMapObject*> objects = InPass[pass];
+    auto mergeIn = [&](const std::vector<TMapObject*>& more) {
+        if (!more.empty())
+            objects = MergedInOrder(objects, more);
+    };
+    if (shown != nullptr && Entries.Contains(shown))
+        mergeIn({shown});
+    if (stepEnd)
+        mergeIn(StepMarkedInOrder());
+
+    std::vector<std::pair<TMapObject*, uint64_t>> snapshot;
+    snapshot.reserve(objects.size());
+    for (TMapObject* object : objects)
+        snapshot.emplace_back(object, object->ListSerial);
+    TPassWalk walk;
+    walk.Pass = pass;
+    walk.LastSerial = NextSerial;
+    ++WalkDepth;
+    TPassWalk* outer = PassWalk;
+    PassWalk = &walk;
+    struct Leave
+    {
+        TObjectList& List;
+        TPassWalk* Outer;
+        ~Leave()
+        {
+            List.PassWalk = Outer;
+            if (--List.WalkDepth == 0)
+                List.Gone.clear();
+        }
+    } leave{*this, outer};
+
+    std::size_t next = 0;
+    for (;;) {
+        while (next < snapshot.size() && Gone.contains(snapshot[next].second))
+            ++next;
+        // The earliest of the objects that joined meanwhile, ahead of the snapshot's next one.
+        std::erase_if(walk.Joined, [this](const auto& joined) { return Gone.contains(joined.second); });
+        TMapObject* object = next < snapshot.size() ? snapshot[next].first : nullptr;
+        if (!walk.Joined.empty()) {
+            auto earliest =
+                std::min_element(walk.Joined.begin(), walk.Joined.end(),
+                                 [this](const auto& a, const auto& b) { return KeyOf(a.first) < KeyOf(b.first); });
+            const uint64_t key = KeyOf(earliest->first);
+            if (object == nullptr || key <= KeyOf(object)) {
+                TMapObject* joined = earliest->first;
+                walk.Joined.erase(earliest);
+                // Met in the snapshot too: visited once, from there.
+                if (object != joined) {
+                    walk.Current = joined;
+                    walk.CurrentSerial = joined->ListSerial;
+                    walk.CurrentKey = key;
+                    visit(joined);
+                    continue;
+                }
+            }
+        }
+        if (object == nullptr)
+            break;
+        ++next;
+        walk.Current = object;
+        walk.CurrentSerial = snapshot[next - 1].second;
+        walk.CurrentKey = KeyOf(object);
+        visit(object);
+    }
+
+    if (stepEnd)
+        for (std::size_t i = StepMarked.size(); i-- > 0;)
+            if (i < StepMarked.size() && !ConcernsStepEnd(*StepMarked[i]))
+                Unmark(*Entries.Find(StepMarked[i]));
 }
 
 // ---- Name index -------------------------------------------------------------------------------------
