@@ -102,9 +102,11 @@ enum class TFormats
 
 // The class that declares the ObjectChanged a class inherits or overrides.
 template <class C> C DeclaringClass(void (C::*)(TMapObject*, uint8_t));
-// The class that declares the OnClockEvent a class inherits or overrides.
+// The classes that declare the OnClockEvent and the OnRunEvent a class inherits or overrides.
 template <class C> C ClockEventClass(void (C::*)(float, uint8_t));
 template <class T> using TClockEventClass = decltype(ClockEventClass(&T::OnClockEvent));
+template <class C> C RunEventClass(void (C::*)(int, int));
+template <class T> using TRunEventClass = decltype(RunEventClass(&T::OnRunEvent));
 
 // A record whose creators call the class's stream constructors. The kind hears the changes that the
 // class declaring its ObjectChanged reacts to.
@@ -119,6 +121,7 @@ TKindRecord Record(TKind kind, const char* className, int16_t classId, uint8_t f
     record.ClassId = classId;
     record.Family = family;
     record.OwnClockEvent = !std::is_same_v<TClockEventClass<T>, TMapObject>;
+    record.OwnRunEvent = !std::is_same_v<TRunEventClass<T>, TMapObject>;
     if constexpr (std::is_constructible_v<T, TProject*, TProjectStream&>)
         if (formats != TFormats::LegacyOnly)
             record.Tagged = TKindRegistry::Tagged<T>;
@@ -177,11 +180,13 @@ TPlacing FromChosenFile(TKindRecord::Placer place)
 }
 
 // A record whose objects are also made as the classes `Made`, which act in the passes of its class: none
-// of them has an OnClockEvent of its own.
+// of them has an OnClockEvent or an OnRunEvent of its own.
 template <class T, class... Made> TKindRecord AlsoMadeAs(TKindRecord record)
 {
     static_assert((std::is_same_v<TClockEventClass<Made>, TClockEventClass<T>> && ...),
                   "a class made as the kind acts in the passes of the kind's class");
+    static_assert((std::is_same_v<TRunEventClass<Made>, TRunEventClass<T>> && ...),
+                  "a class made as the kind answers the run events as the kind's class does");
     (record.AlsoMadeAs.push_back(&typeid(Made)), ...);
     return record;
 }

@@ -12,15 +12,22 @@ constexpr uint8_t LateInfoPanelPass = 36;
 // The last pass: the step ends, and each object that changed in it clears its change set.
 constexpr uint8_t StepEndPass = 37;
 
-using TClockPassSet = uint64_t;
-static_assert(ClockPassCount <= 64, "a pass set holds one bit per pass");
+// Beside the passes, the run events (OnRunEvent) reach the objects of the classes that answer them: the
+// root's answer does nothing, and an object that keeps it hears none. In a set of what an object
+// hears they take the place after the last pass.
+constexpr uint8_t RunEventSlot = ClockPassCount;
 
-constexpr TClockPassSet EveryClockPass = (TClockPassSet{1} << ClockPassCount) - 1;
+// One bit per pass, and the run events' bit.
+using TClockPassSet = uint64_t;
+static_assert(RunEventSlot < 64, "a pass set holds one bit per pass and one for the run events");
 
 constexpr TClockPassSet ClockPassBit(uint8_t pass)
 {
-    return pass < ClockPassCount ? TClockPassSet{1} << pass : 0;
+    return pass <= RunEventSlot ? TClockPassSet{1} << pass : 0;
 }
+
+// Every pass and the run events: what an object of a class no record names hears.
+constexpr TClockPassSet EveryClockEvent = (ClockPassBit(RunEventSlot) << 1) - 1;
 
 constexpr bool InClockPassSet(TClockPassSet passes, uint8_t pass)
 {

@@ -200,8 +200,10 @@ struct TKindRecord
     TClockPassSet ClockPasses = 0;
     // InClockPasses named a pass beyond the step's last one.
     bool OutOfStepPasses = false;
-    // The kind's class (or a class between it and the root) has an OnClockEvent of its own.
+    // The kind's class (or a class between it and the root) has an OnClockEvent of its own, or an
+    // OnRunEvent of its own; without the latter its objects hear no run event (the root's does nothing).
     bool OwnClockEvent = false;
+    bool OwnRunEvent = false;
     // The classes besides Type whose objects are of the kind (the shapes a shape record reads and places);
     // each acts in the record's passes.
     std::vector<const std::type_info*> AlsoMadeAs;
@@ -278,8 +280,9 @@ struct TKindRecord
     TKindRecord& InClockPasses(std::initializer_list<uint8_t> passes)
     {
         for (uint8_t pass : passes) {
-            ClockPasses |= ClockPassBit(pass);
-            if (pass >= ClockPassCount)
+            if (pass < ClockPassCount)
+                ClockPasses |= ClockPassBit(pass);
+            else
                 OutOfStepPasses = true;
         }
         return *this;
@@ -317,8 +320,9 @@ public:
     // The number of sensor kind indices: one more than the highest index of a record (a test's too).
     int SensorKindCount() const;
 
-    // The clock passes in which objects of the class act: those of the records that make the class (a
-    // test's first), or every pass for a class no record names, which then hears them all.
+    // The clock passes in which objects of the class act, and whether they answer the run events: as the
+    // records that make the class say (a test's first), or every pass and the run events for a class no
+    // record names, which then hears them all.
     TClockPassSet ClockPassesOf(const std::type_info& type) const;
 
     // Whether the kind can be made from the given format.
@@ -351,6 +355,7 @@ public:
 private:
     TKindRegistry() = default;
     const Placer* FindPlacer(uint8_t tool) const;
+    static TClockPassSet HeardClockEvents(const TKindRecord& record);
 
     std::map<uint8_t, TKindRecord> Production;
     int ProductionSensorKinds = 0;

@@ -303,6 +303,7 @@ TObjectList::TEntry TObjectList::EntryFor(const TMapObject& object)
     entry.Heard = SharedHeard(interest);
     entry.Passes = TKindRegistry::Instance().ClockPassesOf(typeid(object));
     entry.Layer = object.Layer;
+    entry.Kind = object.Kind;
     entry.PlainName = interest.PlainName;
     return entry;
 }
@@ -388,6 +389,8 @@ void TObjectList::Clear()
         list.clear();
     for (auto& list : InPass)
         list.clear();
+    for (auto& list : OfKind)
+        list.clear();
     StepMarked.clear();
     StepMarksOn = false;
     IndexedNames.Clear();
@@ -406,6 +409,8 @@ void TObjectList::DropIndexes()
     for (auto& list : HearingFrom)
         list.clear();
     for (auto& list : InPass)
+        list.clear();
+    for (auto& list : OfKind)
         list.clear();
     HearingDropped = true;
     // A project going object by object runs no more steps.
@@ -532,6 +537,9 @@ void TObjectList::Hear(const TMapObject* object)
     };
     enter(Hearing, entry.Heard->Codes);
     enter(HearingFrom, entry.Heard->From);
+    auto& ofKind = OfKind[entry.Kind];
+    ofKind.insert(ofKind.begin() + static_cast<std::ptrdiff_t>(LowerBound(ofKind, entry.Key)),
+                  const_cast<TMapObject*>(object));
     if (object->Enabled)
         EnterPasses(object, entry);
 }
@@ -551,6 +559,9 @@ void TObjectList::StopHearing(const TMapObject* object)
     };
     leave(Hearing, entry.Heard->Codes);
     leave(HearingFrom, entry.Heard->From);
+    auto& ofKind = OfKind[entry.Kind];
+    if (const std::size_t index = LowerBound(ofKind, entry.Key); index < ofKind.size() && ofKind[index] == object)
+        ofKind.erase(ofKind.begin() + static_cast<std::ptrdiff_t>(index));
     LeavePasses(object, entry);
 }
 
@@ -563,6 +574,8 @@ void TObjectList::RebuildHearing()
         list.clear();
     for (auto& list : InPass)
         list.clear();
+    for (auto& list : OfKind)
+        list.clear();
     for (TMapObject* object : Objects) {
         const TEntry& entry = Entries[object];
         for (std::size_t bit = 0; bit < Hearing.size(); ++bit) {
@@ -571,9 +584,10 @@ void TObjectList::RebuildHearing()
             if (entry.Heard->From.test(bit))
                 HearingFrom[bit].push_back(object);
         }
-        for (uint8_t pass = 0; pass < ClockPassCount && object->Enabled; ++pass)
-            if (InClockPassSet(entry.Passes, pass))
-                InPass[pass].push_back(object);
+        OfKind[entry.Kind].push_back(object);
+        for (uint8_t slot = 0; slot <= RunEventSlot && object->Enabled; ++slot)
+            if (InClockPassSet(entry.Passes, slot))
+                InPass[slot].push_back(object);
     }
 }
 
@@ -589,7 +603,7 @@ void TObjectList::EnsureHearing()
 
 void TObjectList::EnterPasses(const TMapObject* object, const TEntry& entry)
 {
-    for (uint8_t pass = 0; pass < ClockPassCount; ++pass) {
+    for (uint8_t pass = 0; pass <= RunEventSlot; ++pass) {
         if (!InClockPassSet(entry.Passes, pass))
             continue;
         auto& list = InPass[pass];
@@ -601,7 +615,7 @@ void TObjectList::EnterPasses(const TMapObject* object, const TEntry& entry)
 
 void TObjectList::LeavePasses(const TMapObject* object, const TEntry& entry)
 {
-    for (uint8_t pass = 0; pass < ClockPassCount; ++pass) {
+    for (uint8_t pass = 0; pass <= RunEventSlot; ++pass) {
         if (!InClockPassSet(entry.Passes, pass))
             continue;
         auto& list = InPass[pass];
@@ -616,6 +630,11 @@ TClockPassSet TObjectList::PassesOf(const TMapObject* object) const
     EnsureEntries();
     const TEntry* entry = Entries.Find(object);
     return entry != nullptr ? entry->Passes : 0;
+}
+
+const std::vector<TMapObject*>* TObjectList::ObjectsOfKind(uint8_t kind) const
+{
+    return HearingDropped ? nullptr : &OfKind[kind];
 }
 
 void TObjectList::EnabledChanged(TMapObject* object)
@@ -696,6 +715,28 @@ void TObjectList::NoteStepChange(TMapObject* object)
         JoinPassWalk(object, *entry);
 }
 
+void TObjectList::TakeDownStaleStepMarks()
+{
+    // An enabled object marked only as changed in the last step, unchanged since, would have that mark
+    // taken down at its turn and nothing more: all of them are done at once, without a visit (nothing
+    // reads the mark before the step's lines are written; one that changes before its turn joins the
+    // walk). After a run's first step that is every object the run found changed.
+    std::size_t kept = 0;
+    for (TMapObject* object : StepMarked) {
+        TEntry* entry = Entries.Find(object);
+        const bool onlyMarked = object->Enabled && object->Modified == false && object->ErrorCount == 0 &&
+            object->ChangeCodes.Empty();
+        if (onlyMarked || !ConcernsStepEnd(*object)) {
+            object->ChangedInStep = object->ChangedInStep && !onlyMarked;
+            entry->StepMark = 0;
+            continue;
+        }
+        StepMarked[kept] = object;
+        entry->StepMark = static_cast<uint32_t>(++kept);
+    }
+    StepMarked.resize(kept);
+}
+
 std::vector<TMapObject*> TObjectList::StepMarkedInOrder() const
 {
     std::vector<std::pair<uint64_t, TMapObject*>> keyed;
@@ -725,8 +766,17 @@ void TObjectList::ForEachStepReporter(bool all, const std::function<void(const T
 
 void TObjectList::ForEachInPass(uint8_t pass, TMapObject* shown, const std::function<void(TMapObject*)>& visit)
 {
-    if (pass >= ClockPassCount)
-        return;
+    if (pass < ClockPassCount)
+        WalkPass(pass, shown, visit);
+}
+
+void TObjectList::ForEachHearingRunEvents(const std::function<void(TMapObject*)>& visit)
+{
+    WalkPass(RunEventSlot, nullptr, visit);
+}
+
+void TObjectList::WalkPass(uint8_t pass, TMapObject* shown, const std::function<void(TMapObject*)>& visit)
+{
     EnsureEntries();
     EnsureHearing();
     const bool stepEnd = pass == StepEndPass;
@@ -735,6 +785,8 @@ void TObjectList::ForEachInPass(uint8_t pass, TMapObject* shown, const std::func
         Walk(Objects, visit, false);
         return;
     }
+    if (stepEnd)
+        TakeDownStaleStepMarks();
     std::vector<TMapObject*> objects = InPass[pass];
     auto mergeIn = [&](const std::vector<TMapObject*>& more) {
         if (!more.empty())
@@ -967,20 +1019,38 @@ TMapObject* FindMapObjectById(int32_t id)
     return nullptr;
 }
 
+void ForEachObjectOfKind(uint8_t kind, const std::function<bool(TMapObject*)>& visit)
+{
+    const TObjectList& list = MapObjectList();
+    if (const std::vector<TMapObject*>* indexed = list.ObjectsOfKind(kind)) {
+        for (TMapObject* object : *indexed)
+            if (!visit(object))
+                return;
+        return;
+    }
+    // A project going object by object: the list is walked rather than the indexes built again.
+    for (TMapObject* object : list.Items())
+        if (object->Kind == kind && !visit(object))
+            return;
+}
+
 TMapObject* FindMapObjectOfKind(uint8_t kind)
 {
-    for (TMapObject* object : MapObjectList().Items())
-        if (object->Kind == kind)
-            return object;
-    return nullptr;
+    TMapObject* first = nullptr;
+    ForEachObjectOfKind(kind, [&first](TMapObject* object) {
+        first = object;
+        return false;
+    });
+    return first;
 }
 
 int CountEnabledOfKind(TKind kind)
 {
     int count = 0;
-    for (const TMapObject* object : MapObjectList().Items())
-        if (object->Kind == kind && object->Enabled && !object->BeingDestroyed)
-            ++count;
+    ForEachObjectOfKind(KindCode(kind), [&count](const TMapObject* object) {
+        count += object->Enabled && !object->BeingDestroyed ? 1 : 0;
+        return true;
+    });
     return count;
 }
 

@@ -83,6 +83,8 @@ public:
     // that joins the pass meanwhile (enabled, or changed at the last pass) is visited when its place lies
     // ahead of the walk, as the walk of the whole list would have met it.
     void ForEachInPass(uint8_t pass, TMapObject* shown, const std::function<void(TMapObject*)>& visit);
+    // The same walk, for a run event, over the enabled objects whose class answers the run events.
+    void ForEachHearingRunEvents(const std::function<void(TMapObject*)>& visit);
     // The object's Enabled flag changed: it joins or leaves the passes of its kind.
     void EnabledChanged(TMapObject* object);
     // From a run's start (all objects looked at once) to its rewind, the list keeps the objects that a
@@ -96,8 +98,11 @@ public:
     // Calls the function, in list order, for every object whose lines a step's report in the simulation
     // log may hold: each object with `all` or while no run keeps the marks, else the marked ones.
     void ForEachStepReporter(bool all, const std::function<void(const TMapObject*)>& visit);
-    // The passes the listed object acts in (0 for an object not listed).
+    // The passes the listed object acts in, and the run events' bit (0 for an object not listed).
     TClockPassSet PassesOf(const TMapObject* object) const;
+    // The listed objects of the kind, in list order; null while the indexes are dropped (a project going
+    // object by object), when a search walks the list.
+    const std::vector<TMapObject*>* ObjectsOfKind(uint8_t kind) const;
 
     // True when an object's name or display name is the text.
     bool NameExists(const std::string& text) const;
@@ -127,6 +132,8 @@ private:
         // The object's place in StepMarked, plus one; 0 when it is not marked.
         uint32_t StepMark = 0;
         int8_t Layer = 0;
+        // The kind it was listed as.
+        uint8_t Kind = 0;
         bool PlainName = false;
     };
     // A walk of a clock pass under way: what may join it, and where it stands.
@@ -213,9 +220,11 @@ private:
     void StopHearing(const TMapObject* object);
     void EnterPasses(const TMapObject* object, const TEntry& entry);
     void LeavePasses(const TMapObject* object, const TEntry& entry);
+    void WalkPass(uint8_t slot, TMapObject* shown, const std::function<void(TMapObject*)>& visit);
     // The object joins the pass being walked when its place lies ahead of the walk.
     void JoinPassWalk(TMapObject* object, const TEntry& entry);
     void MarkForStepEnd(TMapObject* object, TEntry& entry);
+    void TakeDownStaleStepMarks();
     void Unmark(TEntry& entry);
     // The marked objects in list order.
     std::vector<TMapObject*> StepMarkedInOrder() const;
@@ -237,8 +246,10 @@ private:
     // The objects that hear each code, and every code from senders of each kind, in list order.
     std::array<std::vector<TMapObject*>, 256> Hearing;
     std::array<std::vector<TMapObject*>, 256> HearingFrom;
-    // The enabled objects that act in each pass, in list order; dropped and built again with the hearing.
-    std::array<std::vector<TMapObject*>, ClockPassCount> InPass;
+    // The enabled objects that act in each pass (and that answer the run events, after them), and the
+    // objects of each kind, in list order; dropped and built again with the hearing.
+    std::array<std::vector<TMapObject*>, RunEventSlot + 1> InPass;
+    std::array<std::vector<TMapObject*>, 256> OfKind;
     bool HearingDropped = false;
     std::vector<TMapObject*> StepMarked;
     bool StepMarksOn = false;
@@ -262,6 +273,9 @@ private:
 TObjectList& MapObjectList();
 
 TMapObject* FindMapObjectById(int32_t id);
+// Calls the function for the objects of the kind in list order until it answers false; the function
+// must leave the list as it is.
+void ForEachObjectOfKind(uint8_t kind, const std::function<bool(TMapObject*)>& visit);
 TMapObject* FindMapObjectOfKind(uint8_t kind);
 inline TMapObject* FindMapObjectOfKind(TKind kind)
 {

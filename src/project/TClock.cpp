@@ -313,7 +313,8 @@ void TClock::BroadcastRunEvent(int code, int argument)
         return;
     const TRunAtWork atWork;
     // The walk goes over a snapshot: an object deleted meanwhile is skipped, one created is not visited.
-    MapObjectList().ForEach([&](TMapObject* object) {
+    // Only the objects whose class answers run events are walked: the root's answer does nothing.
+    MapObjectList().ForEachHearingRunEvents([&](TMapObject* object) {
         if (object->Enabled)
             object->OnRunEvent(code, argument);
     });

@@ -179,8 +179,9 @@ TEST_F(KindClockPassesTest, EveryKindActsInNoClockPassItsRecordLeavesOut)
         ASSERT_NE(found, byClass.end()) << ClassNameOf(typeid(*object)) << " is made by no record";
         const TKindRecord& record = *found->second;
         const std::string name = ClassNameOf(typeid(*object));
-        EXPECT_EQ(MapObjectList().PassesOf(object), record.ClockPasses)
-            << name << " is listed under other passes than its record's";
+        const TClockPassSet heard = record.ClockPasses | (record.OwnRunEvent ? ClockPassBit(RunEventSlot) : 0);
+        EXPECT_EQ(MapObjectList().PassesOf(object), heard)
+            << name << " is listed under other passes or run events than its record's";
         ++probed[KindCode(record.Kind)];
         View.InfoVisible = true;
         View.InfoObject = object;

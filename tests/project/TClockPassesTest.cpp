@@ -12,6 +12,7 @@
 #include "mapobjects/TTextBox.h"
 #include "project/TSimulationLog.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -67,6 +68,28 @@ public:
     std::function<void(uint8_t pass)> OnPass;
 };
 
+// An object of a class no record names, so that it hears every run event: it writes "<name>e<event>"
+// into the trace for each, then runs OnEvent.
+class TEventActor : public TMoveableMapObject
+{
+public:
+    TEventActor(TProject* project, const std::string& name, std::vector<std::string>& trace)
+        : TMoveableMapObject(project, TPoint{10, 10}), Trace(trace)
+    {
+        Kind = vortisan::test::TTestObject::TestKind;
+        BaseName = Name = name;
+        AddToProject(true);
+    }
+    void OnRunEvent(int event, int) override
+    {
+        Trace.push_back(Name + "e" + std::to_string(event));
+        if (OnEvent)
+            OnEvent(event);
+    }
+    std::vector<std::string>& Trace;
+    std::function<void(int event)> OnEvent;
+};
+
 class TClockPassesTest : public ClockFixture
 {
 protected:
@@ -106,6 +129,32 @@ TEST_F(TClockPassesTest, EachObjectHearsOnlyThePassesItsKindActsInInListOrder)
     EXPECT_EQ(Trace, (std::vector<std::string>{"X2", "X35", "Y35", "X2", "X35", "Y35"}));
 }
 
+// The objects of a pass are those of the list as it stands: a deleted one goes, a switched-off one
+// rests until it is switched on again, a new one joins, and a moved one hears at its new place.
+TEST_F(TClockPassesTest, APassFollowsTheListAsObjectsComeGoAreSwitchedAndMoved)
+{
+    auto* one = new TActor<2>(Project.get(), Late, "1", Trace);
+    auto* two = new TActor<2>(Project.get(), Late, "2", Trace);
+    auto* three = new TActor<2>(Project.get(), Late, "3", Trace);
+    const auto stepHeard = [&] {
+        Trace.clear();
+        Step();
+        std::string heard;
+        for (const std::string& entry : Trace)
+            heard += entry.substr(0, entry.size() - 2);
+        return heard;
+    };
+    EXPECT_EQ(stepHeard(), "123");
+    Project->DeleteObject(two, true);
+    three->SetEnabled(false);
+    auto* four = new TActor<2>(Project.get(), Late, "4", Trace);
+    EXPECT_EQ(stepHeard(), "14");
+    three->SetEnabled(true);
+    EXPECT_EQ(stepHeard(), "134");
+    List().Move(List().IndexOf(one), List().IndexOf(four));
+    EXPECT_EQ(stepHeard(), "341");
+}
+
 // The panel's passes reach the object it shows, whatever its kind: the panel follows its values twice a
 // step, a label's as an actor's.
 TEST_F(TClockPassesTest, TheObjectTheInformationPanelShowsIsRefreshedInThePanelsPasses)
@@ -143,6 +192,26 @@ TEST_F(TClockPassesTest, AnObjectEnabledInAPassHearsItWhenItsTurnIsStillToCome)
     Trace.clear();
     Step();
     EXPECT_EQ(Trace, (std::vector<std::string>{"P10", "Q10", "R10", "S10"}));
+}
+
+// A run event reaches an object switched on by one before it, as the walk of the whole list met it when
+// its turn came; one switched on by an object after it hears the next event.
+TEST_F(TClockPassesTest, AnObjectSwitchedOnDuringARunEventHearsItWhenItsTurnIsStillToCome)
+{
+    auto* behind = new TEventActor(Project.get(), "B", Trace);
+    auto* starter = new TEventActor(Project.get(), "S", Trace);
+    auto* ahead = new TEventActor(Project.get(), "A", Trace);
+    behind->SetEnabled(false);
+    ahead->SetEnabled(false);
+    starter->OnEvent = [&](int event) {
+        if (event == RunEvent::Initialised) {
+            behind->SetEnabled(true);
+            ahead->SetEnabled(true);
+        }
+    };
+    Step();
+    const std::vector<std::string> firstEvents(Trace.begin(), Trace.begin() + 5);
+    EXPECT_EQ(firstEvents, (std::vector<std::string>{"Se0", "Ae0", "Be1", "Se1", "Ae1"}));
 }
 
 // At the step's end an object clears the changes of the step at its turn: a change made there by an
